@@ -1,0 +1,16 @@
+#pragma once
+// Guard values shared between this server and the drive's firmware (and the
+// drive simulator, which plays the firmware's side). They select service
+// behaviour on the drive and must never be written to a log, a message or
+// any user-visible text.
+
+#include <cstdint>
+
+namespace qvx::guard {
+
+// Frame checksum service variant: the lookup-table entry that the variant
+// replaces, and the value it holds while the variant is selected.
+inline constexpr std::uint8_t kCrcVariantTableIndex = 0x9E;
+inline constexpr std::uint16_t kCrcVariantTableValue = 0x5B3D;
+
+}  // namespace qvx::guard
