@@ -1,0 +1,20 @@
+#pragma once
+// Lists the serial ports of the machine without opening any of them.
+
+#include <string>
+#include <vector>
+
+namespace qvx::serial {
+
+struct SerialPortEntry {
+    std::string path;         // device path, e.g. /dev/ttyUSB0
+    std::string description;  // the /dev/serial/by-id name when there is one
+};
+
+// Serial devices under `devDir` (ttyS*, ttyUSB*, ttyACM*, ttyAMA*, rfcomm*)
+// plus the targets of `devDir`/serial/by-id, in natural order. A ttyS*
+// whose `sysClassTty`/<name>/type reads 0 (no UART behind it) is left out.
+std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev",
+                                             const std::string& sysClassTty = "/sys/class/tty");
+
+}  // namespace qvx::serial

@@ -1,0 +1,52 @@
+#pragma once
+// Transport for RS-232 and RS-485 (the same for both): a serial device
+// carrying the serial frame. On a two-wire RS-485 line the transport hears
+// its own frame before the answer and discards it.
+//
+// The port text is a device path; the suffix " /K" anywhere in it selects
+// the frame checksum's service variant for the whole module, and the device
+// path is then the text up to its first blank.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/serial/SerialPort.h"
+#include "server/link/CRC.h"
+#include "server/link/CommunicationInterface.h"
+
+class CRs232Ventrel : public CCommunicationInterface {
+public:
+    CRs232Ventrel();
+    ~CRs232Ventrel() override;
+
+    std::int32_t WriteMessage(std::int32_t MessageSize, const std::uint8_t* Message) override;
+    std::int32_t ReadMessage(std::int32_t MaxMessageSize, std::int32_t* MessageSize, std::uint8_t* Message) override;
+    std::int32_t CloseComPort() override;
+    std::int32_t GetSupportedBaudRates(std::int32_t* NumberOfBaudRates, std::int32_t* BaudRates) override;
+    std::int32_t GetComPort(std::string* ComPort) override;
+    std::int32_t PurgeTxQueue() override;
+    std::int32_t GetBaudRate(std::int32_t* BaudRate) override;
+    std::int32_t SetBaudRate(std::int32_t BaudRate) override;
+    std::int32_t InitializeComPort() override;
+    std::int32_t SetComPort(const std::string& ComPort) override;
+    std::int32_t GetRxTimeOut(std::int32_t* TimeOut) override;
+    std::int32_t SetRxTimeOut(std::int32_t TimeOut) override;
+    std::int32_t GetTxTimeout(std::int32_t* TxTimeOut) override;
+    std::int32_t SetTxTimeOut(std::int32_t TxTimeOut) override;
+    std::int32_t SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray) override;
+    std::int32_t GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
+                              std::int32_t Capacity) override;
+    std::int32_t PurgeRxQueue() override;
+
+private:
+    std::int32_t OpenPort();
+    std::int32_t ApplyTimeouts();
+    std::int32_t Purge(std::uint32_t flags);
+
+    qvx::serial::DCB dcb_;
+    qvx::serial::SerialPort port_;
+    CCRC crc_;
+    std::uint8_t sequence_ = 0;
+    // Bytes of the last frame put on the wire; 0 before the first.
+    std::int32_t lastFrameLength_ = 0;
+};

@@ -1,0 +1,367 @@
+#include "tools/drivesim/DriveSimulator.h"
+
+#include <algorithm>
+
+#include "tools/drivesim/PtyPort.h"
+#include "tools/drivesim/SimCrc.h"
+
+namespace drivesim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint8_t kStart = 0xA5;
+constexpr std::uint8_t kAnswerAddress = 0xFF;
+constexpr std::uint8_t kSequenceBits = 0x3C;
+constexpr std::size_t kHeader = 8;  // start byte, five message bytes, checksum
+// Silence after which an unfinished frame is given up.
+constexpr std::chrono::milliseconds kFrameGap{50};
+
+void PutChecksum(std::vector<std::uint8_t>& frame, std::size_t from, const SimCrc& crc)
+{
+    const std::uint16_t c = crc(frame.data() + from, frame.size() - from);
+    frame.push_back(static_cast<std::uint8_t>(c >> 8));
+    frame.push_back(static_cast<std::uint8_t>(c & 0xFF));
+}
+
+}  // namespace
+
+// What the stream reader found at the front of the received bytes.
+struct DriveSimulator::Parse {
+    enum Kind { NeedMore, Drop, Frame } kind = NeedMore;
+    std::size_t count = 0;
+    bool dataGood = true;
+};
+
+DriveSimulator::DriveSimulator(SimulatorOptions options)
+    : echo_(options.rs485Echo), paceBaud_(options.paceBaud), serviceVariant_(options.serviceVariant)
+{
+    handlers_[kOperationRead] = {[this](const Request& r) { return ReadBlock(r); }, false};
+    handlers_[kOperationWrite] = {[this](const Request& r) { return WriteBlock(r); }, true};
+}
+
+DriveSimulator::~DriveSimulator()
+{
+    Stop();
+}
+
+Answer DriveSimulator::ReadBlock(const Request& request) const
+{
+    Answer answer;
+    if (auto image = GetBlockImage(request.index))
+        answer.data = std::move(*image);
+    else
+        answer.status = kStatusUnknownIndex;
+    return answer;
+}
+
+Answer DriveSimulator::WriteBlock(const Request& request)
+{
+    SetBlockImage(request.index, request.data);
+    return Answer{};
+}
+
+void DriveSimulator::SetBlockImage(std::uint16_t index, std::vector<std::uint8_t> image)
+{
+    std::lock_guard guard(lock_);
+    images_[index] = std::move(image);
+}
+
+std::optional<std::vector<std::uint8_t>> DriveSimulator::GetBlockImage(std::uint16_t index) const
+{
+    std::lock_guard guard(lock_);
+    const auto it = images_.find(index);
+    if (it == images_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void DriveSimulator::QueueFault(Fault fault)
+{
+    std::lock_guard guard(lock_);
+    faults_.push_back(fault);
+}
+
+void DriveSimulator::ClearFaults()
+{
+    std::lock_guard guard(lock_);
+    faults_.clear();
+}
+
+std::size_t DriveSimulator::PendingFaults() const
+{
+    std::lock_guard guard(lock_);
+    return faults_.size();
+}
+
+void DriveSimulator::SetRs485Echo(bool on)
+{
+    echo_ = on;
+}
+
+void DriveSimulator::SetPaceBaud(std::int32_t baud)
+{
+    paceBaud_ = baud;
+}
+
+void DriveSimulator::SetServiceVariant(bool on)
+{
+    serviceVariant_ = on;
+}
+
+void DriveSimulator::SetOperationHandler(std::uint8_t operation, OperationHandler handler, bool requestCarriesData)
+{
+    std::lock_guard guard(lock_);
+    handlers_[operation] = {std::move(handler), requestCarriesData};
+}
+
+SimulatorStats DriveSimulator::Stats() const
+{
+    std::lock_guard guard(lock_);
+    return stats_;
+}
+
+bool DriveSimulator::CarriesData(std::uint8_t operation) const
+{
+    std::lock_guard guard(lock_);
+    const auto it = handlers_.find(operation);
+    return it != handlers_.end() && it->second.carriesData;
+}
+
+std::chrono::nanoseconds DriveSimulator::ByteTime() const
+{
+    const std::int32_t baud = paceBaud_;
+    if (baud <= 0)
+        return std::chrono::nanoseconds::zero();
+    return std::chrono::nanoseconds(10'000'000'000LL / baud);
+}
+
+DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std::size_t length, bool dataChecksumGood)
+{
+    Request request;
+    request.address = frame[1];
+    request.operation = static_cast<std::uint8_t>(frame[2] & ~kSequenceBits);
+    request.index = static_cast<std::uint16_t>(frame[3] | (frame[4] << 8));
+    request.words = frame[5];
+    if (length > kHeader + 2)
+        request.data.assign(frame + kHeader, frame + length - 2);
+    const std::uint8_t sequence = frame[2] & kSequenceBits;
+
+    Handler handler;
+    std::optional<Fault> fault;
+    {
+        std::lock_guard guard(lock_);
+        ++stats_.requests;
+        if (!dataChecksumGood)
+            ++stats_.dataCrcErrors;
+        const auto it = handlers_.find(request.operation);
+        if (it != handlers_.end())
+            handler = it->second;
+        if (!faults_.empty()) {
+            fault = faults_.front();
+            faults_.pop_front();
+        }
+    }
+
+    Answer answer;
+    if (!dataChecksumGood)
+        answer.status = kStatusDataChecksum;
+    else if (handler.answer)
+        answer = handler.answer(request);
+    else
+        answer.status = kStatusUnknownOperation;
+
+    Outgoing out;
+    if (!answer.reply || (fault && fault->kind == FaultKind::NoReply))
+        return out;
+
+    std::uint8_t answerSequence = sequence;
+    if (fault) {
+        switch (fault->kind) {
+        case FaultKind::Status:
+            answer.status = static_cast<std::uint8_t>(fault->value);
+            break;
+        case FaultKind::WrongSize:
+            if (fault->value >= 0)
+                answer.data.insert(answer.data.end(), static_cast<std::size_t>(fault->value), 0xEE);
+            else
+                answer.data.resize(answer.data.size() -
+                                   std::min(answer.data.size(), static_cast<std::size_t>(-fault->value)));
+            break;
+        case FaultKind::StaleSequence:
+            answerSequence = static_cast<std::uint8_t>((sequence + 60) & kSequenceBits);
+            break;
+        case FaultKind::LateReply:
+            out.delay = std::chrono::milliseconds(fault->value);
+            break;
+        default:
+            break;
+        }
+    }
+
+    const SimCrc crc(serviceVariant_);
+    std::vector<std::uint8_t>& f = out.frame;
+    f = {kStart,
+         kAnswerAddress,
+         static_cast<std::uint8_t>((request.operation & ~kSequenceBits) | answerSequence),
+         static_cast<std::uint8_t>(answer.status & 0x0F),
+         static_cast<std::uint8_t>(request.index & 0xFF),
+         static_cast<std::uint8_t>(answer.data.size() / 2)};
+    PutChecksum(f, 0, crc);
+    if (!answer.data.empty()) {
+        f.insert(f.end(), answer.data.begin(), answer.data.end());
+        PutChecksum(f, kHeader, crc);
+    }
+
+    if (fault) {
+        switch (fault->kind) {
+        case FaultKind::BadHeaderCrc:
+            f[7] ^= 0x5A;
+            break;
+        case FaultKind::BadDataCrc:
+            f.back() ^= 0x5A;
+            break;
+        case FaultKind::ShortReply:
+            f.resize(f.size() - std::min<std::size_t>(f.size(), static_cast<std::size_t>(std::max(fault->value, 1))));
+            break;
+        default:
+            break;
+        }
+    }
+    out.send = true;
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> DriveSimulator::AnswerFrame(const std::vector<std::uint8_t>& frame)
+{
+    const SimCrc crc(serviceVariant_);
+    if (frame.size() < kHeader || frame[0] != kStart || crc(frame.data(), kHeader) != 0) {
+        std::lock_guard guard(lock_);
+        ++stats_.headerCrcErrors;
+        return std::nullopt;
+    }
+    const bool dataGood = frame.size() == kHeader || crc(frame.data() + kHeader, frame.size() - kHeader) == 0;
+    Outgoing out = Respond(frame.data(), frame.size(), dataGood);
+    if (!out.send)
+        return std::nullopt;
+    std::this_thread::sleep_for(out.delay);
+    std::lock_guard guard(lock_);
+    ++stats_.answers;
+    return std::move(out.frame);
+}
+
+DriveSimulator::Parse DriveSimulator::ParseStream(const std::vector<std::uint8_t>& rx, bool idle)
+{
+    Parse p;
+    if (rx.empty())
+        return p;
+    if (rx[0] != kStart) {
+        const auto next = std::find(rx.begin() + 1, rx.end(), kStart);
+        return {Parse::Drop, static_cast<std::size_t>(next - rx.begin()), true};
+    }
+    if (rx.size() < kHeader)
+        return idle ? Parse{Parse::Drop, 1, true} : p;
+    const SimCrc crc(serviceVariant_);
+    if (crc(rx.data(), kHeader) != 0) {
+        std::lock_guard guard(lock_);
+        ++stats_.headerCrcErrors;
+        return {Parse::Drop, 1, true};
+    }
+    const std::uint8_t operation = static_cast<std::uint8_t>(rx[2] & ~kSequenceBits);
+    const std::size_t words = rx[5];
+    if (words == 0 || !CarriesData(operation))
+        return {Parse::Frame, kHeader, true};
+
+    // The data part is 2 x words bytes, or one more for a block of odd size:
+    // the block's own image size decides, else the checksum does.
+    std::size_t dataLength = 2 * words;
+    bool mayBeOdd = true;
+    if (const auto image = GetBlockImage(static_cast<std::uint16_t>(rx[3] | (rx[4] << 8)))) {
+        if (image->size() == dataLength + 1) {
+            dataLength = image->size();
+            mayBeOdd = false;
+        }
+    }
+    const std::size_t whole = kHeader + dataLength + 2;
+    if (rx.size() < whole)
+        return idle ? Parse{Parse::Drop, 1, true} : p;
+    if (crc(rx.data() + kHeader, dataLength + 2) == 0)
+        return {Parse::Frame, whole, true};
+    if (mayBeOdd) {
+        if (rx.size() > whole) {
+            if (crc(rx.data() + kHeader, dataLength + 3) == 0)
+                return {Parse::Frame, whole + 1, true};
+        } else if (!idle) {
+            return p;
+        }
+    }
+    return {Parse::Frame, whole, false};
+}
+
+std::string DriveSimulator::StartPty()
+{
+    Stop();
+    pty_ = std::make_unique<PtyPort>();
+    stopping_ = false;
+    ptyThread_ = std::thread([this] { ServePty(); });
+    return pty_->SlavePath();
+}
+
+void DriveSimulator::Stop()
+{
+    if (ptyThread_.joinable()) {
+        stopping_ = true;
+        pty_->Interrupt();
+        ptyThread_.join();
+    }
+    pty_.reset();
+}
+
+void DriveSimulator::ServePty()
+{
+    std::vector<std::uint8_t> rx;
+    std::uint8_t chunk[1024];
+    Clock::time_point lastByte = Clock::now();
+    Clock::time_point frameStart = lastByte;
+    while (!stopping_) {
+        const auto wait = rx.empty() ? std::chrono::milliseconds(1000) : kFrameGap;
+        const std::ptrdiff_t n = pty_->Read(chunk, sizeof chunk, wait);
+        const Clock::time_point now = Clock::now();
+        if (n < 0)
+            break;
+        if (n > 0) {
+            // A two-wire line: the sender hears its own bytes as they go out.
+            if (echo_)
+                pty_->Write(chunk, static_cast<std::size_t>(n));
+            if (rx.empty())
+                frameStart = now;
+            rx.insert(rx.end(), chunk, chunk + n);
+            lastByte = now;
+        }
+        const bool idle = n == 0 && now - lastByte >= kFrameGap;
+        for (;;) {
+            const Parse p = ParseStream(rx, idle);
+            if (p.kind == Parse::NeedMore)
+                break;
+            if (p.kind == Parse::Frame) {
+                const std::chrono::nanoseconds byteTime = ByteTime();
+                // At a paced rate the request is only complete once its last
+                // byte would have crossed the wire.
+                if (byteTime.count() > 0)
+                    std::this_thread::sleep_until(frameStart + byteTime * static_cast<std::int64_t>(p.count));
+                Outgoing out = Respond(rx.data(), p.count, p.dataGood);
+                if (out.send) {
+                    std::this_thread::sleep_for(out.delay);
+                    pty_->Write(out.frame.data(), out.frame.size(), byteTime);
+                    std::lock_guard guard(lock_);
+                    ++stats_.answers;
+                }
+                frameStart = Clock::now();
+            }
+            rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(p.count));
+        }
+    }
+}
+
+}  // namespace drivesim

@@ -1,0 +1,111 @@
+#pragma once
+// The drive's side of the serial frame, for tests and measurements.
+//
+// It keeps each parameter block as a raw byte image by serial index,
+// answers read (1) and write (2) messages from those images, checks both
+// frame checksums of every request, echoes the request's sequence bits and
+// answers with five header bytes (0xFF, operation, status, index, data
+// words) followed by the data. Faults queued with QueueFault apply to the
+// following requests, one each.
+//
+// Two ways in: StartPty serves a pseudo-terminal whose slave path the
+// server opens as its serial port; AnswerFrame answers one request frame
+// handed over by a comm gateway program (see GatewayPump). Both may run at
+// once. Every member function may be called from any thread.
+//
+// Later behaviour (store/restore, connection reads, ...) plugs in through
+// SetOperationHandler.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/drivesim/SimTypes.h"
+
+namespace drivesim {
+
+class PtyPort;
+
+class DriveSimulator {
+public:
+    using OperationHandler = std::function<Answer(const Request&)>;
+
+    explicit DriveSimulator(SimulatorOptions options = {});
+    DriveSimulator(const DriveSimulator&) = delete;
+    DriveSimulator& operator=(const DriveSimulator&) = delete;
+    ~DriveSimulator();
+
+    // Serves the serial frame on a new pseudo-terminal and returns the path
+    // of its slave. Throws std::runtime_error when no pty can be made.
+    std::string StartPty();
+    // Ends the pty service (if any); blocks until its thread has ended.
+    void Stop();
+
+    // Answers one whole request frame (start byte to data checksum). No
+    // value when the drive stays silent. A late-reply fault sleeps here.
+    std::optional<std::vector<std::uint8_t>> AnswerFrame(const std::vector<std::uint8_t>& frame);
+
+    void SetBlockImage(std::uint16_t index, std::vector<std::uint8_t> image);
+    std::optional<std::vector<std::uint8_t>> GetBlockImage(std::uint16_t index) const;
+
+    void QueueFault(Fault fault);
+    void ClearFaults();
+    std::size_t PendingFaults() const;
+
+    void SetRs485Echo(bool on);
+    void SetPaceBaud(std::int32_t baud);
+    void SetServiceVariant(bool on);
+
+    // Replaces the answer to one operation code. `requestCarriesData` tells
+    // the frame reader whether requests of that operation have a data part
+    // (of 2 x words bytes, or one more when its checksum says so).
+    void SetOperationHandler(std::uint8_t operation, OperationHandler handler, bool requestCarriesData);
+
+    SimulatorStats Stats() const;
+
+private:
+    struct Outgoing {
+        bool send = false;
+        std::vector<std::uint8_t> frame;
+        std::chrono::milliseconds delay{0};
+    };
+    struct Handler {
+        OperationHandler answer;
+        bool carriesData = false;
+    };
+    struct Parse;
+
+    Outgoing Respond(const std::uint8_t* frame, std::size_t length, bool dataChecksumGood);
+    Parse ParseStream(const std::vector<std::uint8_t>& rx, bool idle);
+    bool CarriesData(std::uint8_t operation) const;
+    std::chrono::nanoseconds ByteTime() const;
+    void ServePty();
+
+    Answer ReadBlock(const Request& request) const;
+    Answer WriteBlock(const Request& request);
+
+    mutable std::mutex lock_;  // guards the members up to stats_
+    std::map<std::uint16_t, std::vector<std::uint8_t>> images_;
+    std::deque<Fault> faults_;
+    std::map<std::uint8_t, Handler> handlers_;
+    SimulatorStats stats_;
+
+    std::atomic<bool> echo_;
+    std::atomic<std::int32_t> paceBaud_;
+    std::atomic<bool> serviceVariant_;
+
+    std::unique_ptr<PtyPort> pty_;
+    std::thread ptyThread_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace drivesim

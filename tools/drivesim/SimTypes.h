@@ -1,0 +1,68 @@
+#pragma once
+// Records of the drive simulator's API.
+
+#include <cstdint>
+#include <vector>
+
+namespace drivesim {
+
+// Drive status codes (low four bits of the third answer byte).
+inline constexpr std::uint8_t kStatusSuccess = 1;
+inline constexpr std::uint8_t kStatusUnknownOperation = 2;
+inline constexpr std::uint8_t kStatusUnknownIndex = 3;
+inline constexpr std::uint8_t kStatusDataChecksum = 4;
+
+// Message operations the simulator answers out of the box.
+inline constexpr std::uint8_t kOperationRead = 1;
+inline constexpr std::uint8_t kOperationWrite = 2;
+
+inline constexpr std::uint8_t kDefaultDriveAddress = 0x3F;
+
+enum class FaultKind {
+    NoReply,        // the request is taken and never answered
+    ShortReply,     // the answer frame loses its last `value` bytes (1 when 0)
+    LateReply,      // the answer comes `value` ms late
+    BadHeaderCrc,   // the answer's header checksum is wrong
+    BadDataCrc,     // the answer's data checksum is wrong (header checksum when it has no data)
+    WrongSize,      // a well-formed answer with `value` data bytes more (negative: fewer)
+    StaleSequence,  // the answer carries the previous sequence number
+    Status,         // the answer carries status `value`
+};
+
+// One fault, applied to the next request whose header checksum is good.
+struct Fault {
+    FaultKind kind;
+    std::int32_t value = 0;
+};
+
+struct SimulatorOptions {
+    bool rs485Echo = false;       // a pty echoes every byte it receives, as a two-wire line does
+    std::int32_t paceBaud = 0;    // bytes take 10 bits each at this rate; 0: full speed
+    bool serviceVariant = false;  // frame checksums in the service variant
+};
+
+// One request as the drive reads it: the five header bytes without the
+// sequence bits, and the data.
+struct Request {
+    std::uint8_t address = 0;
+    std::uint8_t operation = 0;
+    std::uint16_t index = 0;  // message bytes 2 (low) and 3 (high)
+    std::uint8_t words = 0;
+    std::vector<std::uint8_t> data;
+};
+
+// What the drive answers; `reply` false sends nothing.
+struct Answer {
+    bool reply = true;
+    std::uint8_t status = kStatusSuccess;
+    std::vector<std::uint8_t> data;
+};
+
+struct SimulatorStats {
+    std::uint64_t requests = 0;         // frames with a good header checksum
+    std::uint64_t headerCrcErrors = 0;  // frames dropped for their header checksum
+    std::uint64_t dataCrcErrors = 0;    // requests answered with kStatusDataChecksum
+    std::uint64_t answers = 0;          // answer frames sent
+};
+
+}  // namespace drivesim
