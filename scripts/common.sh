@@ -8,7 +8,7 @@ QVX_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
-  python3 util-linux
+  python3 util-linux locales-all
 )
 
 qvx_jobs() { nproc 2>/dev/null || echo 2; }
