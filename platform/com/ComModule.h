@@ -1,0 +1,62 @@
+#pragma once
+// One server module (library or program): its classes with their registration records, and the
+// count of live objects and server locks that decides whether it may be unloaded.
+//
+// A server library declares its module once and exports the four entry points:
+//
+//   static qvx::com::ComModule g_module{{&kWidgetRecord, qvx::com::CreateComObject<CWidget>}};
+//   QVX_COM_EXPORT_SERVER(g_module)
+
+#include "platform/com/ClassFactory.h"
+#include "platform/com/Registration.h"
+
+#include <atomic>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace qvx::com {
+
+struct ClassEntry {
+  const ServerRecord* record;
+  CreateInstanceFn create;
+};
+
+class ComModule {
+ public:
+  ComModule(std::initializer_list<ClassEntry> classes);
+
+  void Lock() { m_locks.fetch_add(1, std::memory_order_relaxed); }
+  void Unlock() { m_locks.fetch_sub(1, std::memory_order_acq_rel); }
+  LONG GetLockCount() const { return m_locks.load(); }
+
+  // A class factory for the class (CLASS_E_CLASSNOTAVAILABLE for classes of other modules).
+  HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
+  HRESULT CanUnloadNow() const { return GetLockCount() == 0 ? S_OK : S_FALSE; }
+  HRESULT RegisterServer(const std::string& modulePath) const;
+  HRESULT UnregisterServer() const;
+
+  const std::vector<ClassEntry>& Classes() const { return m_classes; }
+
+ private:
+  std::vector<ClassEntry> m_classes;
+  std::atomic<LONG> m_locks{0};
+};
+
+}  // namespace qvx::com
+
+#define QVX_COM_EXPORT_SERVER(module)                                                        \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(              \
+      REFCLSID rclsid, REFIID riid, void** ppv) {                                            \
+    return (module).GetClassObject(rclsid, riid, ppv);                                       \
+  }                                                                                          \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {             \
+    return (module).CanUnloadNow();                                                          \
+  }                                                                                          \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {           \
+    return (module).RegisterServer(                                                          \
+        qvx::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));          \
+  }                                                                                          \
+  extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {         \
+    return (module).UnregisterServer();                                                      \
+  }

@@ -1,0 +1,121 @@
+#include "platform/com/ComRuntime.h"
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/InprocServerCache.h"
+#include "platform/com/TextConversion.h"
+#include "platform/com/Unknown.h"
+#include "platform/registry/RegKey.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+thread_local int t_initCount = 0;
+
+std::mutex g_activatorMutex;
+LocalServerActivator g_activator;
+
+// The default value of HKEY_CLASSES_ROOT\<path>, or false.
+bool readDefault(const std::string& path, std::string& value) {
+  CRegKey key;
+  return key.Open(HKEY_CLASSES_ROOT, path.c_str(), KEY_READ) == ERROR_SUCCESS &&
+         key.QueryStringValue(nullptr, value) == ERROR_SUCCESS;
+}
+
+// Leaves the reason of a failed creation for the caller (GetErrorInfo / _com_error).
+HRESULT failWith(HRESULT hr, const std::string& why) {
+  return qvx::com::ReportError(u"COM", IID_IClassFactory, qvx::com::utf8ToUtf16(why), hr);
+}
+
+}  // namespace
+
+HRESULT CoInitialize(void* pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
+
+HRESULT CoInitializeEx(void*, DWORD) { return t_initCount++ == 0 ? S_OK : S_FALSE; }
+
+void CoUninitialize() {
+  if (t_initCount > 0) --t_initCount;
+}
+
+void* CoTaskMemAlloc(std::size_t cb) { return std::malloc(cb ? cb : 1); }
+void* CoTaskMemRealloc(void* pv, std::size_t cb) { return std::realloc(pv, cb ? cb : 1); }
+void CoTaskMemFree(void* pv) { std::free(pv); }
+
+HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid) {
+  if (!lpszProgID || !lpclsid) return E_INVALIDARG;
+  std::string progId = qvx::com::utf16ToUtf8(lpszProgID);
+  if (progId.empty()) return CO_E_CLASSSTRING;
+  // A version-independent ProgID names its current version; follow a few steps at most.
+  for (int step = 0; step < 8; ++step) {
+    std::string current;
+    if (!readDefault(progId + "\\CurVer", current) || current.empty() || current == progId) break;
+    std::string clsid;
+    if (!readDefault(current + "\\CLSID", clsid)) break;
+    progId = current;
+  }
+  std::string text;
+  if (!readDefault(progId + "\\CLSID", text)) return CO_E_CLASSSTRING;
+  const auto clsid = qvx::com::parseGuid(text);
+  if (!clsid) return CO_E_CLASSSTRING;
+  *lpclsid = *clsid;
+  return S_OK;
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
+  if (!lplpszProgID) return E_INVALIDARG;
+  *lplpszProgID = nullptr;
+  std::string progId;
+  if (!readDefault("CLSID\\" + qvx::com::guidToString(clsid) + "\\ProgID", progId)) return REGDB_E_CLASSNOTREG;
+  const std::u16string text = qvx::com::utf8ToUtf16(progId);
+  auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
+  if (!out) return E_OUTOFMEMORY;
+  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(OLECHAR));
+  *lplpszProgID = out;
+  return S_OK;
+}
+
+HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void*, REFIID riid, void** ppv) {
+  if (!ppv) return E_INVALIDARG;
+  *ppv = nullptr;
+  const std::string classKey = "CLSID\\" + qvx::com::guidToString(rclsid);
+  std::string path;
+  if ((dwClsContext & CLSCTX_INPROC_SERVER) && readDefault(classKey + "\\InprocServer32", path) && !path.empty()) {
+    std::string detail;
+    const HRESULT hr = qvx::com::InprocServerCache::instance().getClassObject(path, rclsid, riid, ppv, detail);
+    return detail.empty() ? hr : failWith(hr, detail);
+  }
+  if ((dwClsContext & CLSCTX_LOCAL_SERVER) && readDefault(classKey + "\\LocalServer32", path) && !path.empty()) {
+    LocalServerActivator activator;
+    {
+      std::lock_guard lock(g_activatorMutex);
+      activator = g_activator;
+    }
+    if (!activator) return failWith(CO_E_SERVER_EXEC_FAILURE, "no transport to local servers for " + path);
+    return activator(rclsid, path, riid, ppv);
+  }
+  return REGDB_E_CLASSNOTREG;
+}
+
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (pUnkOuter && riid != IID_IUnknown) return CLASS_E_NOAGGREGATION;
+  IClassFactory* factory = nullptr;
+  HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return hr;
+  hr = factory->CreateInstance(pUnkOuter, riid, ppv);
+  factory->Release();
+  return hr;
+}
+
+void CoFreeUnusedLibraries() { qvx::com::InprocServerCache::instance().freeUnused(); }
+
+HRESULT OleRun(IUnknown* pUnknown) { return pUnknown ? S_OK : E_INVALIDARG; }
+
+void CoSetLocalServerActivator(LocalServerActivator activator) {
+  std::lock_guard lock(g_activatorMutex);
+  g_activator = std::move(activator);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The COM library calls: initialisation, task memory, ProgID lookup and object creation.
+//
+// In-process servers: HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 names the library (.so);
+// it is loaded with dlopen (RTLD_NOW | RTLD_LOCAL) once and kept until CoFreeUnusedLibraries
+// finds that its DllCanUnloadNow answers S_OK. Local servers (LocalServer32) are reached through
+// an activator installed with CoSetLocalServerActivator; without one their creation fails with
+// CO_E_SERVER_EXEC_FAILURE. There are no apartments: every thread may call everything, and
+// CoInitialize only counts.
+
+#include "platform/com/Guid.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+struct IUnknown;
+
+HRESULT CoInitialize(void* pvReserved);
+HRESULT CoInitializeEx(void* pvReserved, DWORD dwCoInit);  // S_OK first time on a thread, else S_FALSE
+void CoUninitialize();
+
+void* CoTaskMemAlloc(std::size_t cb);
+void* CoTaskMemRealloc(void* pv, std::size_t cb);
+void CoTaskMemFree(void* pv);
+
+// ProgID -> CLSID through HKEY_CLASSES_ROOT\<ProgID>\CLSID; a ProgID with a CurVer key resolves
+// through the ProgID CurVer names. Unknown ProgIDs answer CO_E_CLASSSTRING.
+HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
+// CLSID -> HKEY_CLASSES_ROOT\CLSID\{clsid}\ProgID (CoTaskMemAlloc'd); REGDB_E_CLASSNOTREG if none.
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+
+HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid,
+                         void** ppv);
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
+                         void** ppv);
+// Unloads every cached in-process library whose DllCanUnloadNow answers S_OK.
+void CoFreeUnusedLibraries();
+
+// Starting a registered object: kept for callers; everything here runs once created.
+HRESULT OleRun(IUnknown* pUnknown);
+
+// How CLSCTX_LOCAL_SERVER creations reach their server process: given the class, the
+// registered LocalServer32 command and the wanted interface, the activator answers the
+// class object (riid of IClassFactory) or an error.
+using LocalServerActivator =
+    std::function<HRESULT(REFCLSID rclsid, const std::string& localServer32, REFIID riid, void** ppv)>;
+void CoSetLocalServerActivator(LocalServerActivator activator);

@@ -1,0 +1,18 @@
+#pragma once
+// Conversions between the UTF-16 texts of COM and the byte strings of the rest of the system.
+// UTF-8 <-> UTF-16 is lossless for every UTF-16 text: a lone surrogate travels as its own
+// three-byte sequence (as WTF-8 does). Windows-1252 is the code page of drive and project texts;
+// characters it lacks become '?'.
+
+#include <string>
+#include <string_view>
+
+namespace qvx::com {
+
+std::u16string utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+
+std::u16string cp1252ToUtf16(std::string_view text);
+std::string utf16ToCp1252(std::u16string_view text);
+
+}  // namespace qvx::com
