@@ -65,7 +65,8 @@ public:
     void SetPaceBaud(std::int32_t baud);
     void SetServiceVariant(bool on);
 
-    // Replaces the answer to one operation code. `requestCarriesData` tells
+    // Replaces the answer to one operation code (message byte 1 without the
+    // sequence bits 2-5, so bits 0-1 and 6-7). `requestCarriesData` tells
     // the frame reader whether requests of that operation have a data part
     // (of 2 x words bytes, or one more when its checksum says so).
     void SetOperationHandler(std::uint8_t operation, OperationHandler handler, bool requestCarriesData);

@@ -44,8 +44,10 @@ void GatewayPump::Run()
             continue;
         }
         pause = std::chrono::microseconds(20);
-        if (auto answer = simulator_.AnswerFrame(request))
+        if (auto answer = simulator_.AnswerFrame(request)) {
             deliver_(*answer);
+            ++delivered_;
+        }
     }
 }
 

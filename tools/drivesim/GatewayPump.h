@@ -29,6 +29,9 @@ public:
     void Start();
     void Stop();
 
+    // Answer frames handed back so far.
+    std::uint64_t Delivered() const { return delivered_; }
+
 private:
     void Run();
 
@@ -36,6 +39,7 @@ private:
     Fetch fetch_;
     Deliver deliver_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> delivered_{0};
     std::thread thread_;
 };
 

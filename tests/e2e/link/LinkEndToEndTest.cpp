@@ -1,0 +1,170 @@
+// Messages framed by the server's transports, carried to the drive
+// simulator over a pty (RS-232, and RS-485 with the line's echo) or through
+// the comm gateway, answered, and checked.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "server/link/CRC.h"
+#include "tests/e2e/link/LinkRig.h"
+
+namespace {
+
+using drivesim::Fault;
+using drivesim::FaultKind;
+using linkrig::Bytes;
+using linkrig::Path;
+using linkrig::ReadRequest;
+using linkrig::Reply;
+
+constexpr std::int32_t kRxTimeOut = 100;
+constexpr std::uint8_t kIndex = 0x22;
+const Bytes kImage = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0};
+
+// A rig with the test's time-out and the standard block image.
+class Rig : public linkrig::Rig {
+public:
+    explicit Rig(Path path, drivesim::SimulatorOptions options = {}) : linkrig::Rig(path, kRxTimeOut, options)
+    {
+        EXPECT_EQ(SetupCode(), INTERFACE_OK);
+        Sim().SetBlockImage(kIndex, kImage);
+    }
+
+    Reply Exchange(const Bytes& message, std::int32_t expected, std::int32_t capacity = 512)
+    {
+        Reply r = linkrig::Rig::Exchange(message, expected, capacity);
+        EXPECT_EQ(r.sendCode, INTERFACE_OK);
+        return r;
+    }
+};
+
+class LinkEndToEnd : public ::testing::TestWithParam<Path> {};
+
+TEST_P(LinkEndToEnd, WritesAndReadsBlockImages)
+{
+    Rig rig(GetParam());
+
+    // A block of odd size: the word count rounds down, the data goes whole.
+    const Bytes odd = {1, 2, 3, 4, 5, 6, 7};
+    rig.Sim().SetBlockImage(0x31, Bytes(7, 0));
+    Bytes write = {0x3F, 0x02, 0x31, 0x00, 0x03};
+    write.insert(write.end(), odd.begin(), odd.end());
+    const Reply written = rig.Exchange(write, 5);
+    ASSERT_EQ(written.code, INTERFACE_OK);
+    EXPECT_EQ(written.count, 5);
+    EXPECT_EQ(written.bytes[0], 0xFF);
+    EXPECT_EQ(written.bytes[2] & 0x0F, drivesim::kStatusSuccess);
+    EXPECT_EQ(rig.Sim().GetBlockImage(0x31), odd);
+
+    const Reply read = rig.Exchange(ReadRequest(0x31, 7), 12);
+    ASSERT_EQ(read.code, INTERFACE_OK);
+    EXPECT_EQ(Bytes(read.bytes.begin() + 5, read.bytes.end()), odd);
+
+    // The largest answer a 512-byte receive buffer holds.
+    Bytes large(507);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<std::uint8_t>(i ^ 0x5A);
+    rig.Sim().SetBlockImage(0x40, large);
+    for (int round = 0; round < 3; ++round) {
+        const Reply big = rig.Exchange(ReadRequest(0x40, large.size()), 512);
+        ASSERT_EQ(big.code, INTERFACE_OK) << round;
+        EXPECT_EQ(Bytes(big.bytes.begin() + 5, big.bytes.end()), large);
+    }
+    EXPECT_EQ(rig.Sim().Stats().headerCrcErrors, 0u);
+}
+
+struct FaultCase {
+    const char* name;
+    std::optional<Fault> fault;
+    std::int32_t capacity;
+    std::int32_t serialCode;
+    std::int32_t gatewayCode;
+};
+
+// Each simulator fault against the status the framing gives for it.
+TEST_P(LinkEndToEnd, SimulatorFaultsMapToLinkStatuses)
+{
+    const FaultCase cases[] = {
+        {"clean", std::nullopt, 512, INTERFACE_OK, INTERFACE_OK},
+        {"no reply", Fault{FaultKind::NoReply}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
+        {"short reply", Fault{FaultKind::ShortReply, 1}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
+        {"late reply", Fault{FaultKind::LateReply, 4 * kRxTimeOut}, 512, RX_MESSAGE_WRONG_SIZE,
+         RX_MESSAGE_WRONG_SIZE},
+        {"bad header checksum", Fault{FaultKind::BadHeaderCrc}, 512, MESSAGE_CRC_FAILED, MESSAGE_CRC_FAILED},
+        {"bad data checksum", Fault{FaultKind::BadDataCrc}, 512, MESSAGE_CRC_FAILED, MESSAGE_CRC_FAILED},
+        {"answer too short", Fault{FaultKind::WrongSize, -2}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
+        // The serial frame is read to its expected end, so a longer answer
+        // fails its data checksum there; the gateway sees the whole frame.
+        {"answer too long", Fault{FaultKind::WrongSize, 2}, 512, MESSAGE_CRC_FAILED, RX_MESSAGE_WRONG_SIZE},
+        {"answer larger than the buffer", std::nullopt, 14, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
+        {"stale sequence", Fault{FaultKind::StaleSequence}, 512, MAX_INTERFACE_ERROR, MAX_INTERFACE_ERROR},
+        {"drive status 5", Fault{FaultKind::Status, 5}, 512, INTERFACE_OK, INTERFACE_OK},
+    };
+    const bool gateway = GetParam() == Path::Gateway;
+    const std::int32_t expected = static_cast<std::int32_t>(kImage.size()) + 5;
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(GetParam());
+        if (c.fault)
+            rig.Sim().QueueFault(*c.fault);
+        const Reply reply = rig.Exchange(ReadRequest(kIndex, kImage.size()), expected, c.capacity);
+        EXPECT_EQ(reply.code, gateway ? c.gatewayCode : c.serialCode);
+        if (reply.code == INTERFACE_OK || reply.code == MAX_INTERFACE_ERROR) {
+            // The answer message is in the buffer even when it is stale.
+            ASSERT_EQ(reply.count, expected);
+            EXPECT_EQ(Bytes(reply.bytes.begin() + 5, reply.bytes.end()), kImage);
+            const std::uint8_t status = c.fault && c.fault->kind == FaultKind::Status ? 5 : 1;
+            EXPECT_EQ(reply.bytes[2] & 0x0F, status);
+        }
+        EXPECT_EQ(rig.Sim().PendingFaults(), 0u);
+    }
+}
+
+// An answer that comes after its time-out is stale for the next request;
+// reading again yields the answer to that request.
+TEST_P(LinkEndToEnd, LateAnswerIsStaleForTheNextRequest)
+{
+    Rig rig(GetParam());
+    const std::int32_t expected = static_cast<std::int32_t>(kImage.size()) + 5;
+    rig.Sim().QueueFault({FaultKind::LateReply, 2 * kRxTimeOut});
+    EXPECT_EQ(rig.Exchange(ReadRequest(kIndex, kImage.size()), expected).code, RX_MESSAGE_WRONG_SIZE);
+    ASSERT_TRUE(rig.WaitForAnswers(1));
+
+    // The next answer comes late too, so that the gateway's single answer
+    // slot still holds the stale one when the receive looks.
+    rig.Sim().QueueFault({FaultKind::LateReply, 3 * kRxTimeOut});
+    const Reply stale = rig.Exchange(ReadRequest(kIndex, kImage.size()), expected);
+    EXPECT_EQ(stale.code, MAX_INTERFACE_ERROR);
+    SetLinkRxTimeOut(&rig.Link(), 5000);
+    const Reply fresh = rig.Receive(expected);
+    EXPECT_EQ(fresh.code, INTERFACE_OK);
+    EXPECT_EQ(Bytes(fresh.bytes.begin() + 5, fresh.bytes.end()), kImage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LinkEndToEnd, ::testing::Values(Path::Rs232, Path::Rs485Echo, Path::Gateway),
+                         [](const auto& info) { return linkrig::Name(info.param); });
+
+// The port suffix " /K" makes every checksum of the module use the service
+// variant; the drive must be in the same mode to understand the frames.
+TEST(LinkServiceVariant, PortSuffixSwitchesTheWholeModule)
+{
+    // Data that runs through the switched table entry.
+    const Bytes image = {0x9E, 0x00, 0x9E, 0x11};
+    {
+        Rig rig(Path::Rs232, {.serviceVariant = true});
+        rig.Sim().SetBlockImage(0x50, image);
+        ASSERT_EQ(SetLinkComPort(&rig.Link(), rig.Port() + " /K"), INTERFACE_OK);
+        const Reply reply = rig.Exchange(ReadRequest(0x50, image.size()), 9);
+        EXPECT_EQ(reply.code, INTERFACE_OK);
+        EXPECT_EQ(Bytes(reply.bytes.begin() + 5, reply.bytes.end()), image);
+
+        // Back to the standard table while the drive stays in service mode.
+        ASSERT_EQ(SetLinkComPort(&rig.Link(), rig.Port()), INTERFACE_OK);
+        const Reply mismatch = rig.Exchange(ReadRequest(0x50, image.size()), 9);
+        EXPECT_TRUE(mismatch.code == MESSAGE_CRC_FAILED || mismatch.code == RX_MESSAGE_WRONG_SIZE) << mismatch.code;
+    }
+    EXPECT_FALSE(IsCrcTableVariantSelected());
+}
+
+}  // namespace
