@@ -328,6 +328,18 @@ TEST_F(ComServerTest, ReferenceCountsHoldUnderConcurrentUseAndUnusedLibrariesUnl
   CoFreeUnusedLibraries();
   EXPECT_TRUE(qvx::com::InprocServerCache::instance().isLoaded(path)) << "an object still lives";
   widget.Release();
+  // A server lock keeps the library loaded without any object or factory.
+  auto lockServer = [](BOOL lock) {
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(CLSID_TestWidget, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                               reinterpret_cast<void**>(&factory)),
+              S_OK);
+    EXPECT_EQ(factory->LockServer(lock), S_OK);
+  };
+  lockServer(TRUE);
+  CoFreeUnusedLibraries();
+  EXPECT_TRUE(qvx::com::InprocServerCache::instance().isLoaded(path)) << "locked";
+  lockServer(FALSE);
   CoFreeUnusedLibraries();
   EXPECT_FALSE(qvx::com::InprocServerCache::instance().isLoaded(path));
   EXPECT_TRUE(create()) << "loads again on demand";
