@@ -214,8 +214,7 @@ std::int32_t CRs232Ventrel::SetTxTimeOut(std::int32_t TxTimeOut)
 
 std::int32_t CRs232Ventrel::SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray)
 {
-    if (ArraySize < CSerialFrame::kMinMessageLength || ArraySize > CSerialFrame::kMaxMessageLength ||
-        ByteArray == nullptr)
+    if (!CSerialFrame::CanFrame(ByteArray, ArraySize))
         return WRITE_MESSAGE_FAILED;
     std::lock_guard guard(lock_);
     sequence_ = CSerialFrame::NextSequence(sequence_);
@@ -240,8 +239,7 @@ std::int32_t CRs232Ventrel::SendByteArray(std::int32_t ArraySize, const std::uin
 std::int32_t CRs232Ventrel::GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
                                          std::int32_t Capacity)
 {
-    if (BytesToRead < CSerialFrame::kMinMessageLength || BytesToRead > CSerialFrame::kMaxMessageLength ||
-        ByteArray == nullptr || BytesToRead > Capacity) {
+    if (!CSerialFrame::AnswerFits(BytesToRead, ByteArray, Capacity)) {
         *BtyeRead = 0;
         return RX_MESSAGE_WRONG_SIZE;
     }

@@ -4,6 +4,17 @@
 
 #include "interfaces/PellixTypes.h"
 
+bool CSerialFrame::CanFrame(const std::uint8_t* message, std::int32_t length)
+{
+    return message != nullptr && length >= kMinMessageLength && length <= kMaxMessageLength;
+}
+
+bool CSerialFrame::AnswerFits(std::int32_t expected, const std::uint8_t* buffer, std::int32_t capacity)
+{
+    return buffer != nullptr && expected >= kMinMessageLength && expected <= kMaxMessageLength &&
+           expected <= capacity;
+}
+
 std::int32_t CSerialFrame::FrameLength(std::int32_t messageLength)
 {
     return messageLength > kMinMessageLength ? messageLength + 5 : messageLength + 3;

@@ -22,6 +22,13 @@ public:
     static constexpr std::int32_t kMaxMessageLength = 515;
     static constexpr std::int32_t kMaxFrameLength = kMaxMessageLength + 5;
 
+    // True when `message` of `length` bytes can travel in one frame.
+    static bool CanFrame(const std::uint8_t* message, std::int32_t length);
+
+    // True when the answer of `expected` message bytes can be received into
+    // `buffer` of `capacity` bytes.
+    static bool AnswerFits(std::int32_t expected, const std::uint8_t* buffer, std::int32_t capacity);
+
     // Frame length of a message of `messageLength` bytes (at least 5).
     static std::int32_t FrameLength(std::int32_t messageLength);
 

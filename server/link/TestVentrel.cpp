@@ -76,8 +76,7 @@ std::int32_t CTestVentrel::SetTxTimeOut(std::int32_t TxTimeOut)
 
 std::int32_t CTestVentrel::SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray)
 {
-    if (ArraySize < CSerialFrame::kMinMessageLength || ArraySize > CSerialFrame::kMaxMessageLength ||
-        ByteArray == nullptr)
+    if (!CSerialFrame::CanFrame(ByteArray, ArraySize))
         return WRITE_MESSAGE_FAILED;
     std::unique_lock guard(lock_);
     // The outside program has about the Tx time-out to fetch the last frame.
@@ -94,8 +93,7 @@ std::int32_t CTestVentrel::SendByteArray(std::int32_t ArraySize, const std::uint
 std::int32_t CTestVentrel::GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
                                         std::int32_t Capacity)
 {
-    if (BytesToRead < CSerialFrame::kMinMessageLength || BytesToRead > CSerialFrame::kMaxMessageLength ||
-        ByteArray == nullptr || BytesToRead > Capacity) {
+    if (!CSerialFrame::AnswerFits(BytesToRead, ByteArray, Capacity)) {
         *BtyeRead = 0;
         return RX_MESSAGE_WRONG_SIZE;
     }

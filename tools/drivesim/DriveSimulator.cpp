@@ -4,6 +4,7 @@
 
 #include "tools/drivesim/PtyPort.h"
 #include "tools/drivesim/SimCrc.h"
+#include "tools/drivesim/SimFrame.h"
 
 namespace drivesim {
 
@@ -17,13 +18,6 @@ constexpr std::uint8_t kSequenceBits = 0x3C;
 constexpr std::size_t kHeader = 8;  // start byte, five message bytes, checksum
 // Silence after which an unfinished frame is given up.
 constexpr std::chrono::milliseconds kFrameGap{50};
-
-void PutChecksum(std::vector<std::uint8_t>& frame, std::size_t from, const SimCrc& crc)
-{
-    const std::uint16_t c = crc(frame.data() + from, frame.size() - from);
-    frame.push_back(static_cast<std::uint8_t>(c >> 8));
-    frame.push_back(static_cast<std::uint8_t>(c & 0xFF));
-}
 
 }  // namespace
 
@@ -200,19 +194,12 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         }
     }
 
-    const SimCrc crc(serviceVariant_);
+    const std::array<std::uint8_t, 5> header = {
+        kAnswerAddress, static_cast<std::uint8_t>((request.operation & ~kSequenceBits) | answerSequence),
+        static_cast<std::uint8_t>(answer.status & 0x0F), static_cast<std::uint8_t>(request.index & 0xFF),
+        static_cast<std::uint8_t>(answer.data.size() / 2)};
+    out.frame = FrameMessage(header, answer.data, serviceVariant_);
     std::vector<std::uint8_t>& f = out.frame;
-    f = {kStart,
-         kAnswerAddress,
-         static_cast<std::uint8_t>((request.operation & ~kSequenceBits) | answerSequence),
-         static_cast<std::uint8_t>(answer.status & 0x0F),
-         static_cast<std::uint8_t>(request.index & 0xFF),
-         static_cast<std::uint8_t>(answer.data.size() / 2)};
-    PutChecksum(f, 0, crc);
-    if (!answer.data.empty()) {
-        f.insert(f.end(), answer.data.begin(), answer.data.end());
-        PutChecksum(f, kHeader, crc);
-    }
 
     if (fault) {
         switch (fault->kind) {

@@ -7,6 +7,7 @@
 
 #include "tools/drivesim/PtyPort.h"
 #include "tools/drivesim/SimCrc.h"
+#include "tools/drivesim/SimFrame.h"
 
 namespace {
 
@@ -30,22 +31,12 @@ Bytes Wire(drivesim::PtyPort& pty, std::size_t count)
     return out;
 }
 
-// An answer frame made with the drive's own checksum.
+// An answer frame made with the drive's own framing.
 Bytes AnswerFrame(std::uint8_t sequence, const Bytes& data)
 {
-    const drivesim::SimCrc crc;
-    Bytes f = {0xA5, 0xFF, static_cast<std::uint8_t>(0x01 | sequence), 0x01, 0x10,
-               static_cast<std::uint8_t>(data.size() / 2)};
-    std::uint16_t c = crc(f.data(), f.size());
-    f.push_back(static_cast<std::uint8_t>(c >> 8));
-    f.push_back(static_cast<std::uint8_t>(c));
-    if (!data.empty()) {
-        f.insert(f.end(), data.begin(), data.end());
-        c = crc(data.data(), data.size());
-        f.push_back(static_cast<std::uint8_t>(c >> 8));
-        f.push_back(static_cast<std::uint8_t>(c));
-    }
-    return f;
+    return drivesim::FrameMessage(
+        {0xFF, static_cast<std::uint8_t>(0x01 | sequence), 0x01, 0x10, static_cast<std::uint8_t>(data.size() / 2)},
+        data);
 }
 
 class Rs232VentrelTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/drivesim/SimCrc.h"
+#include "tools/drivesim/SimFrame.h"
 
 namespace {
 
@@ -15,20 +15,12 @@ const Bytes kHeaderOnlyRequest = {0x3F, 0x01, 0x10, 0x00, 0x02};
 
 Bytes AnswerFrame(std::uint8_t sequence, std::size_t dataLength)
 {
-    const drivesim::SimCrc crc;
-    Bytes f = {0xA5, 0xFF, static_cast<std::uint8_t>(0x01 | sequence), 0x01, 0x10,
-               static_cast<std::uint8_t>(dataLength / 2)};
-    std::uint16_t c = crc(f.data(), f.size());
-    f.push_back(static_cast<std::uint8_t>(c >> 8));
-    f.push_back(static_cast<std::uint8_t>(c));
-    if (dataLength > 0) {
-        for (std::size_t i = 0; i < dataLength; ++i)
-            f.push_back(static_cast<std::uint8_t>(i + 1));
-        c = crc(f.data() + 8, dataLength);
-        f.push_back(static_cast<std::uint8_t>(c >> 8));
-        f.push_back(static_cast<std::uint8_t>(c));
-    }
-    return f;
+    Bytes data(dataLength);
+    for (std::size_t i = 0; i < dataLength; ++i)
+        data[i] = static_cast<std::uint8_t>(i + 1);
+    return drivesim::FrameMessage(
+        {0xFF, static_cast<std::uint8_t>(0x01 | sequence), 0x01, 0x10, static_cast<std::uint8_t>(dataLength / 2)},
+        data);
 }
 
 class TestVentrelTest : public ::testing::Test {

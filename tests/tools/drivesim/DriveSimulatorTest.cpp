@@ -8,6 +8,7 @@
 #include "server/guard/GuardValues.h"
 #include "server/link/CRC.h"
 #include "tools/drivesim/SimCrc.h"
+#include "tools/drivesim/SimFrame.h"
 
 namespace {
 
@@ -23,18 +24,7 @@ Bytes Text(const std::string& s)
 Bytes RequestFrame(std::uint8_t operation, std::uint8_t sequence, std::uint8_t index, const Bytes& data,
                    std::uint8_t words)
 {
-    const drivesim::SimCrc crc;
-    Bytes f = {0xA5, 0x3F, static_cast<std::uint8_t>(operation | sequence), index, 0x00, words};
-    std::uint16_t c = crc(f.data(), 6);
-    f.push_back(static_cast<std::uint8_t>(c >> 8));
-    f.push_back(static_cast<std::uint8_t>(c));
-    if (!data.empty()) {
-        f.insert(f.end(), data.begin(), data.end());
-        c = crc(data.data(), data.size());
-        f.push_back(static_cast<std::uint8_t>(c >> 8));
-        f.push_back(static_cast<std::uint8_t>(c));
-    }
-    return f;
+    return drivesim::FrameMessage({0x3F, static_cast<std::uint8_t>(operation | sequence), index, 0x00, words}, data);
 }
 
 TEST(SimCrc, PublishedCheckValuesAndAgreementWithTheServer)
