@@ -200,13 +200,17 @@ uint32_t CParameterData::BlockPartCount() const
     return std::max(GetRequestInfo(readEntryId, true).subIndex, GetRequestInfo(writeEntryId, false).subIndex);
 }
 
-uint32_t CParameterData::GetDataSize(uint32_t id) const
+const ParameterEntry* CParameterData::SizeEntry(uint32_t id) const
 {
     if (id == blockId)
         id = readEntryId;
     const ParameterEntry* e = Find(id);
-    if (e != nullptr && e->wholeBlock)
-        e = Find(readEntryId);
+    return e != nullptr && e->wholeBlock ? Find(readEntryId) : e;
+}
+
+uint32_t CParameterData::GetDataSize(uint32_t id) const
+{
+    const ParameterEntry* e = SizeEntry(id);
     if (e == nullptr)
         return 0;
     uint32_t size = 0;
@@ -219,11 +223,7 @@ uint32_t CParameterData::GetDataSize(uint32_t id) const
 
 uint32_t CParameterData::SumFieldSizes(uint32_t id) const
 {
-    if (id == blockId)
-        id = readEntryId;
-    const ParameterEntry* e = Find(id);
-    if (e != nullptr && e->wholeBlock)
-        e = Find(readEntryId);
+    const ParameterEntry* e = SizeEntry(id);
     if (e == nullptr)
         return 0;
     if (!e->blockTransfer)

@@ -173,6 +173,11 @@ private:
     enum class Form { Serial, Can };
 
     const ParameterEntry* Find(uint32_t id) const;
+    // The entry whose sub-index bounds a write of `id` (the block id and the
+    // values of a checksummed block stand for the write entry).
+    const ParameterEntry* WriteEntry(uint32_t id, bool& checksum) const;
+    // The entry whose sub-index bounds the size of a read of `id`.
+    const ParameterEntry* SizeEntry(uint32_t id) const;
     int32_t ReadRaw(uint32_t id, uint32_t& value, bool consumeQueue);
     // Calls visit(field) for the first `count` fields of fieldList until it
     // returns false.

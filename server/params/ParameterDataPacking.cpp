@@ -399,15 +399,21 @@ void CParameterData::AppendChecksum(ByteList& image, const ParameterBinding* las
         *s = static_cast<int32_t>(swapped);
 }
 
-ByteList CParameterData::PackValues(uint32_t id, const UnitScalingTable& units)
+const ParameterEntry* CParameterData::WriteEntry(uint32_t id, bool& checksum) const
 {
     if (id == blockId)
         id = writeEntryId;
     const ParameterEntry* e = Find(id);
+    checksum = e != nullptr && e->wholeBlock;
+    // A value of a checksummed block always travels with the whole block.
+    return checksum ? Find(writeEntryId) : e;
+}
+
+ByteList CParameterData::PackValues(uint32_t id, const UnitScalingTable& units)
+{
+    bool checksum = false;
+    const ParameterEntry* e = WriteEntry(id, checksum);
     if (e == nullptr)
-        return {};
-    const bool checksum = e->wholeBlock != 0;
-    if (checksum && (e = Find(writeEntryId)) == nullptr)
         return {};
     ByteList image;
     const ParameterBinding* last = nullptr;
@@ -458,13 +464,9 @@ void CParameterData::PackField(ByteList& image, const ParameterBinding& field, c
 
 ByteList CParameterData::PackBlockParts(uint32_t id, const UnitScalingTable& units)
 {
-    if (id == blockId)
-        id = writeEntryId;
-    const ParameterEntry* e = Find(id);
+    bool checksum = false;
+    const ParameterEntry* e = WriteEntry(id, checksum);
     if (e == nullptr)
-        return {};
-    const bool checksum = e->wholeBlock != 0;
-    if (checksum && (e = Find(writeEntryId)) == nullptr)
         return {};
     ByteList image;
     const ParameterBinding* last = nullptr;

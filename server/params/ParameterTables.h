@@ -304,7 +304,7 @@ consteval std::array<LayoutEntry, N> MakeLayout(const LayoutRow& common, const L
 
 // Rows of `first` followed by rows of `second`.
 template <std::size_t N, std::size_t M>
-consteval std::array<LayoutRow, N + M> JoinRows(const LayoutRow (&first)[N], const LayoutRow (&second)[M])
+consteval std::array<LayoutRow, N + M> JoinRows(const std::array<LayoutRow, N>& first, const LayoutRow (&second)[M])
 {
     std::array<LayoutRow, N + M> rows{};
     for (std::size_t i = 0; i < N; ++i)
@@ -315,14 +315,9 @@ consteval std::array<LayoutRow, N + M> JoinRows(const LayoutRow (&first)[N], con
 }
 
 template <std::size_t N, std::size_t M>
-consteval std::array<LayoutRow, N + M> JoinRows(const std::array<LayoutRow, N>& first, const LayoutRow (&second)[M])
+consteval std::array<LayoutRow, N + M> JoinRows(const LayoutRow (&first)[N], const LayoutRow (&second)[M])
 {
-    std::array<LayoutRow, N + M> rows{};
-    for (std::size_t i = 0; i < N; ++i)
-        rows[i] = first[i];
-    for (std::size_t i = 0; i < M; ++i)
-        rows[N + i] = second[i];
-    return rows;
+    return JoinRows(std::to_array(first), second);
 }
 
 // A layout registered under a feature level.
