@@ -35,8 +35,11 @@
 //    PdoMappable, ReservedOption, WholeBlock, Describe, Section,
 //    Keys(long, aliases...), Scale (PowerOfTwo(-14) for 2^-14), Unit,
 //    UnpackAction, Range(min, max), ForbiddenBits(mask), Accept(list),
-//    Reject(list), MaxLength(n), NoValidation. Lists are named constexpr
-//    ValueCell arrays; JoinRows(a, b) concatenates row arrays when one
+//    Reject(list), MaxLength(n), NoValidation. The option flags of the
+//    common row and of a row add up; every other attribute of a row
+//    replaces the common one. Lists are named constexpr ValueCell arrays
+//    (a signed, unsigned or floating value each, converted to the member's
+//    type when read); JoinRows(a, b) concatenates row arrays when one
 //    layout extends another.
 //
 //        constexpr LayoutRow kCommon =
