@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "server/params/TextUtilities.h"
+
 namespace {
 
 struct FeatureRow
@@ -90,27 +92,6 @@ constexpr std::string_view kFamilyOneCodes[] = {"SSL", "TKSL", "ST", "SN", "SV"}
 bool Contains(const std::string& text, std::string_view code)
 {
     return text.find(code) != std::string::npos;
-}
-
-// Upper-cases ASCII letters only, so the result does not depend on the
-// process locale (firmware texts are single-byte Windows-1252).
-void UpperCaseAscii(std::string& text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-}
-
-// Reads the token at the cursor up to the next blank and leaves the cursor on
-// that blank, or on npos when there is none. The caller steps the cursor by
-// one before the next read; stepping from npos wraps to 0, so reading past the
-// last token starts over at the beginning of the text.
-std::string ReadToken(const std::string& text, std::size_t& cursor)
-{
-    const std::size_t blank = text.find(' ', cursor);
-    std::string token = text.substr(cursor, blank == std::string::npos ? std::string::npos : blank - cursor);
-    cursor = blank;
-    return token;
 }
 
 bool IsCSpace(char c)
@@ -200,14 +181,17 @@ ParsedFirmwareText ParseFirmwareText(const std::string& text)
     for (std::string_view code : kDottedFamilyCodes)
         dotted = dotted || Contains(text, code);
 
-    ReadToken(text, cursor); // the name part
+    // Tokens are read at a cursor that is stepped past the blank before each
+    // further read; stepping from npos wraps to 0, so reading beyond the last
+    // token starts over at the beginning of the text ("1536" is every token).
+    SplitString(text, " ", cursor); // the name part
     ++cursor;
-    const std::string version = ReadToken(text, cursor);
+    const std::string version = SplitString(text, " ", cursor);
     if (!dotted) {
         parsed.key = {ParseVersionNumber(version), 0, 0};
         ++cursor;
         bool fits = true;
-        parsed.familySelector = LeadingInt(ReadToken(text, cursor), fits);
+        parsed.familySelector = LeadingInt(SplitString(text, " ", cursor), fits);
         return parsed;
     }
     parsed.key = ParseDottedVersion(version);
@@ -262,7 +246,7 @@ void BuildFirmwareFeatureTable(FirmwareFeatureTable& table)
 uint32_t GetFirmwareFeatureLevel(const FirmwareFeatureTable& table, std::vector<uint32_t> levels,
                                  int32_t levelMode, std::string firmwareText)
 {
-    UpperCaseAscii(firmwareText);
+    MakeUpper(firmwareText);
     const ParsedFirmwareText parsed = ParseFirmwareText(firmwareText);
     const auto row = table.find(parsed.key);
     if (row == table.end())
