@@ -1,0 +1,37 @@
+#pragma once
+// Helpers shared by the control classes: routing a Qt signal to the window
+// that wraps the widget now (a default wrapper or a subclassing member), and
+// marking programmatic changes so they do not pass for the user's.
+
+#include <QObject>
+#include <QVariant>
+
+#include "platform/ui/FaultReporter.h"
+#include "platform/ui/WindowManager.h"
+#include "platform/ui/Wnd.h"
+
+// Runs f(window) for the window of `widget`, when it has one; faults are reported.
+template <class F>
+void RouteToWnd(const QObject* widget, const char* where, F&& f) {
+  CWindowManager* mgr = CWindowManager::Existing();
+  CWnd* wnd = mgr ? mgr->FromWidgetExact(widget) : nullptr;
+  if (!wnd) return;
+  SafeCall(where, [&] { f(*wnd); });
+}
+
+// While alive, changes to the widget count as made by the program.
+class CSilentScope {
+ public:
+  explicit CSilentScope(QObject* widget) : m_widget(widget) {
+    if (m_widget) m_widget->setProperty("qvxSilent", m_widget->property("qvxSilent").toInt() + 1);
+  }
+  ~CSilentScope() {
+    if (m_widget) m_widget->setProperty("qvxSilent", m_widget->property("qvxSilent").toInt() - 1);
+  }
+  CSilentScope(const CSilentScope&) = delete;
+  CSilentScope& operator=(const CSilentScope&) = delete;
+  static bool IsSilent(const QObject* widget) { return widget && widget->property("qvxSilent").toInt() > 0; }
+
+ private:
+  QObject* m_widget;
+};

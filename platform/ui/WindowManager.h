@@ -1,0 +1,63 @@
+#pragma once
+// The UI thread's window bookkeeping: handles and widgets of the live windows,
+// the queue for posted messages, focus notifications and the keyboard
+// pre-translate chain. Created on the UI thread with the first window.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/ui/UiDefs.h"
+
+class CWnd;
+class QObject;
+class QWidget;
+class QKeyEvent;
+
+class CWindowManager {
+ public:
+  // The manager of the UI thread; created on first use, which must be on the
+  // thread that runs QApplication.
+  static CWindowManager& Instance();
+  // The manager when it exists (any thread); null before the first window.
+  static CWindowManager* Existing();
+
+  HWND Register(CWnd* wnd, QWidget* widget);
+  void Rebind(HWND hWnd, CWnd* wnd);
+  void Unregister(HWND hWnd);
+
+  CWnd* FromHandle(HWND hWnd) const;
+  CWnd* FromWidgetExact(const QObject* widget) const;
+  CWnd* FromWidgetOrAncestor(const QWidget* widget) const;
+  bool IsLive(HWND hWnd) const;
+
+  bool Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+  UINT RegisterMessage(const std::string& name);
+  bool IsUiThread() const;
+
+  // Walks the pre-translate chain from msg->hwnd up to its top-level window,
+  // then the application hook. True when a window swallowed the message.
+  bool PreTranslate(MSG* msg);
+  // The hook that sees what no window swallowed (the application object's
+  // accelerators); empty by default.
+  void SetPreTranslateHook(std::function<bool(MSG*)> hook);
+
+  // Internal entry points of the event hub.
+  bool HandleKeyEvent(QWidget* receiver, QKeyEvent* event);
+  void HandleFocusChange(QWidget* now);
+  void DeliverPosted(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  CWindowManager();
+
+  mutable std::mutex m_mutex;
+  std::unordered_map<HWND, CWnd*> m_byHandle;
+  std::unordered_map<const QObject*, HWND> m_byWidget;
+  std::uintptr_t m_nextHandle = 0x1000;
+  std::unordered_map<std::string, UINT> m_registered;
+  HWND m_trackedFocus = nullptr;
+  bool m_synthesizing = false;
+  std::function<bool(MSG*)> m_hook;
+  QObject* m_hub = nullptr;
+};
