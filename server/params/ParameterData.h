@@ -39,8 +39,9 @@
 //    common row and of a row add up; every other attribute of a row
 //    replaces the common one. Lists are named constexpr ValueCell arrays
 //    (a signed, unsigned or floating value each, converted to the member's
-//    type when read); JoinRows(a, b) concatenates row arrays when one
-//    layout extends another.
+//    type when read); JoinRows(a, b, ...) concatenates row arrays when one
+//    layout extends another. Tables whose ids ascend are checked in linear
+//    time, others in quadratic time: keep large tables in id order.
 //
 //        constexpr LayoutRow kCommon =
 //            Row().Object(0x2041, 0x41).Access(3).Section("Next Gear Ratio");

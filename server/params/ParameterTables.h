@@ -82,6 +82,16 @@ constexpr bool MemberFits(uint32_t wireType, uint32_t memberType, MemberKind kin
     }
 }
 
+// Whether the ids of a table are in strictly ascending order.
+template <class Table>
+constexpr bool StrictlyAscending(const Table& table)
+{
+    for (std::size_t i = 1; i < std::size(table); ++i)
+        if (!(table[i - 1].id < table[i].id))
+            return false;
+    return true;
+}
+
 }  // namespace table_detail
 
 // The member that holds a value: Member<&Block::name>, or for one element of
@@ -113,6 +123,31 @@ struct MemberDecl {
     uint32_t memberType;
     MemberRef member;
 };
+
+namespace table_detail {
+
+// The declaration of `id`, or null; a binary search when `sorted`.
+constexpr const MemberDecl* FindMember(std::span<const MemberDecl> members, uint32_t id, bool sorted)
+{
+    if (!sorted) {
+        for (const MemberDecl& m : members)
+            if (m.id == id)
+                return &m;
+        return nullptr;
+    }
+    std::size_t lo = 0;
+    std::size_t hi = members.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (members[mid].id < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < members.size() && members[lo].id == id ? &members[lo] : nullptr;
+}
+
+}  // namespace table_detail
 
 // One row of a layout table, or the attributes all rows of a layout share.
 class LayoutRow {
@@ -288,11 +323,13 @@ consteval std::array<LayoutEntry, N> MakeLayout(const LayoutRow& common, const s
         const bool wholeWord = e.firstBit == 16 && e.lastBit == 16;
         if (!wholeWord && !(e.firstBit <= e.lastBit && e.lastBit <= 31))
             table_detail::TableError("a bit range is 16/16 or first <= last <= 31");
-        for (std::size_t j = 0; j < i; ++j)
-            if (layout[j].id == e.id)
-                table_detail::TableError("an id appears twice in one layout");
         layout[i] = e;
     }
+    if (!table_detail::StrictlyAscending(layout))
+        for (std::size_t i = 0; i < N; ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (layout[j].id == layout[i].id)
+                    table_detail::TableError("an id appears twice in one layout");
     return layout;
 }
 
@@ -318,6 +355,36 @@ template <std::size_t N, std::size_t M>
 consteval std::array<LayoutRow, N + M> JoinRows(const LayoutRow (&first)[N], const LayoutRow (&second)[M])
 {
     return JoinRows(std::to_array(first), second);
+}
+
+namespace table_detail {
+
+template <class>
+struct RowCount;
+template <std::size_t N>
+struct RowCount<std::array<LayoutRow, N>> {
+    static constexpr std::size_t value = N;
+};
+template <std::size_t N>
+struct RowCount<LayoutRow[N]> {
+    static constexpr std::size_t value = N;
+};
+
+}  // namespace table_detail
+
+// Rows of every part in order; a part is a std::array or a built-in array of
+// rows (a layout assembled from several groups of rows).
+template <class... Parts>
+consteval std::array<LayoutRow, (table_detail::RowCount<Parts>::value + ...)> JoinRows(const Parts&... parts)
+{
+    std::array<LayoutRow, (table_detail::RowCount<Parts>::value + ...)> rows{};
+    std::size_t i = 0;
+    auto append = [&](const auto& part) {
+        for (const LayoutRow& row : part)
+            rows[i++] = row;
+    };
+    (append(parts), ...);
+    return rows;
 }
 
 // A layout registered under a feature level.
@@ -350,19 +417,20 @@ private:
 
 consteval BlockTables DeclareBlock(const BlockDeclaration& d)
 {
-    for (std::size_t i = 0; i < d.members.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (d.members[i].id == d.members[j].id)
-                table_detail::TableError("a parameter id is declared twice");
+    // A member table in ascending id order is checked in linear time; large
+    // blocks would otherwise exceed the compiler's evaluation limits.
+    const bool sorted = table_detail::StrictlyAscending(d.members);
+    if (!sorted)
+        for (std::size_t i = 0; i < d.members.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (d.members[i].id == d.members[j].id)
+                    table_detail::TableError("a parameter id is declared twice");
     for (std::size_t l = 0; l < d.levels.size(); ++l) {
         for (std::size_t k = 0; k < l; ++k)
             if (d.levels[k].level == d.levels[l].level)
                 table_detail::TableError("a feature level is registered twice");
         for (const LayoutEntry& row : d.levels[l].layout) {
-            const MemberDecl* declared = nullptr;
-            for (const MemberDecl& m : d.members)
-                if (m.id == row.id)
-                    declared = &m;
+            const MemberDecl* declared = table_detail::FindMember(d.members, row.id, sorted);
             if (declared == nullptr)
                 table_detail::TableError("a layout names an id the member table does not declare");
             else if (!(row.firstBit == 16 && row.lastBit == 16) && declared->memberType != wire::kBitField)
