@@ -13,4 +13,11 @@ namespace qvx::guard {
 inline constexpr std::uint8_t kCrcVariantTableIndex = 0x9E;
 inline constexpr std::uint16_t kCrcVariantTableValue = 0x5B3D;
 
+// Operational mode command words: written with a mode change into the
+// command word of the operational mode block, they name the change. The
+// drive reboots on the first (written with mode 0) and switches to its
+// bootloader on the second (written after mode 1).
+inline constexpr std::uint32_t kRebootModeCommand = 0x6D2F91C4;
+inline constexpr std::uint32_t kBootloaderModeCommand = 0x3A8E5B17;
+
 }  // namespace qvx::guard

@@ -1,0 +1,122 @@
+#pragma once
+
+// The amplifier enable block (block 0x13, drive object 0x2001): the drive
+// control word through which the server enables and disables the power
+// bridge, the second control word (from feature level 48) and the virtual
+// digital outputs word (from level 6).
+//
+// A change of the control word made by a command is stored and a copy of the
+// whole word is appended to a queue of pending words; every message that
+// carries the control word takes the oldest pending word, or the current
+// word when none waits. Each queued word is followed by exactly one write
+// request (IControlWordRequests), so a quick succession of commands reaches
+// the drive as the same succession of words and, once the requests are
+// sent, the drive holds the current word. Without a request sink the
+// commands only change the current word, which then leaves with the next
+// write of the control word.
+//
+// One lock guards the words, the queue and the flags; it is the innermost
+// lock of the server, and the request sink is called after it is released.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "server/params/ParameterData.h"
+
+class IControlWordRequests;
+
+class CAmplifierEnableData : public CParameterData {
+public:
+    static constexpr uint32_t kBlockId = 0x40130000;
+    // The disable option bits: bridge disable, dynamic braking, quick stop.
+    static constexpr uint32_t kInhibitBits = 0x0043;
+
+    CAmplifierEnableData();
+    ~CAmplifierEnableData() override;
+    CAmplifierEnableData(const CAmplifierEnableData&) = delete;
+    CAmplifierEnableData& operator=(const CAmplifierEnableData&) = delete;
+
+    // Bit views of the three words. Setting a control-word view changes the
+    // current word only; it leaves with the caller's next write of the word.
+    // Ids without a drive address in the applied layout are refused.
+    int32_t GetRawValue(uint32_t id, uint32_t& value) override;
+    int32_t SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units) override;
+
+    // Serial image: the first n words, n the sub-index of the id's entry; the
+    // control word is the oldest pending word or the current word.
+    ByteList PackValues(uint32_t id, const UnitScalingTable& units) override;
+    // The block id fills every word from the front of the answer; any other
+    // id stores the answer's last two bytes in its word. Always 0.
+    int32_t UnpackValues(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units) override;
+    // CAN form: the one word of the field (taking a pending control word).
+    void PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable& units) override;
+
+    // The session's request queue; null detaches it.
+    void SetControlWordRequests(IControlWordRequests* requests);
+
+    // Connect: empties the queue, the control word becomes 0 and the user
+    // inhibit false; the disable option and the other words stay.
+    void ClearQueuedControlWords();
+
+    // Commands. Each changes the control word, queues it and queues its one
+    // write request; the result is the request's (ticket, non-zero when
+    // queued, 0 when refused or without a sink).
+    //
+    // Disable: clears bits 0, 1, 5 and 6, sets the disable option. The
+    // disable drops every older pending word, so the first message that
+    // carries the control word carries the disable. Its request goes to the
+    // front of the request queue unless `atFront` is false.
+    uint32_t QueueBridgeDisable(bool atFront = true, bool verified = false);
+    // Enable: clears bits 0, 1, 5 and 6 (and 8, 9 where the layout has them);
+    // the disable option stays set while the user inhibit is on.
+    uint32_t QueueBridgeEnable(bool verified = false);
+    // Direction inhibits (bits 10, 11) and power: power on lifts bits 0, 1,
+    // 5 and 6 (the disable option stays set while the user inhibit is on),
+    // power off sets bit 0.
+    uint32_t QueueBridgeState(bool powerOn, bool positiveDirectionEnable, bool negativeDirectionEnable);
+    // Quick stop (bit 6) and homing request (bit 5).
+    uint32_t QueueQuickStop(bool enable);
+    uint32_t QueueHomingRequest(bool active);
+    // User inhibit: on sets the disable option (after clearing bits 0, 1 and
+    // 6), off clears bits 0, 1 and 6.
+    uint32_t SetUserInhibit(bool on);
+
+    // Project migration: clears bits 0 and 1; with `enable` also bits 8 and
+    // 9 (where the layout has them) and then sets bit 0. A project value: it
+    // changes the current word without queuing it.
+    void QueueEnableBit(bool enable);
+
+    // Keeps only the inhibit bits of `option`; an option without any of them
+    // is refused (false) and the previous option stays.
+    bool SetDisableBridgeOption(uint32_t option);
+
+    uint32_t GetControlWord() const;
+    uint32_t GetDisableOption() const;
+    bool GetUserInhibit() const;
+    std::size_t GetPendingWordCount() const;
+
+private:
+    struct Tables;
+
+    // Whether the applied layout gives `id` a drive address.
+    bool HasAddress(uint32_t id) const;
+    // The word a field or entry binding names (null for none of the three).
+    uint32_t* WordOf(const ParameterBinding& binding);
+    // The value a message carries for a field; takes a pending control word.
+    uint32_t TakeFieldWord(const ParameterBinding& field);
+    // Runs `change` on the control word under the lock, queues the result
+    // and then the request `code`.
+    template <class Change>
+    uint32_t ChangeAndSend(Change change, uint32_t code, bool verified, bool dropOlder = false);
+
+    std::deque<uint32_t> pendingWords;
+    uint32_t controlWord = 0;
+    uint32_t secondControlWord = 0;
+    uint32_t virtualOutputs = 0;
+    uint32_t disableOption = 1;
+    mutable std::mutex lock;
+    bool userInhibit = false;
+    IControlWordRequests* requests = nullptr;
+};
