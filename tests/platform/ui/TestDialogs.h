@@ -69,8 +69,8 @@ class CRecorderDialog : public CDialog {
   void OnEnChange(UINT id) { log.push_back("EN_CHANGE " + std::to_string(id)); }
   void OnEnSetFocus(UINT id) { log.push_back("EN_SETFOCUS " + std::to_string(id)); }
   void OnEnKillFocus(UINT id) { log.push_back("EN_KILLFOCUS " + std::to_string(id)); }
-  void OnCbnSelChange(UINT id) { log.push_back("CBN_SELCHANGE " + std::to_string(id)); }
-  void OnLbnSelChange(UINT id) { log.push_back("LBN_SELCHANGE " + std::to_string(id)); }
+  // CBN_SELCHANGE and LBN_SELCHANGE share their code.
+  void OnSelChange(UINT id) { log.push_back("SELCHANGE " + std::to_string(id)); }
   void OnClbnChkChange(UINT id) { log.push_back("CLBN_CHKCHANGE " + std::to_string(id)); }
   void OnBnClicked(UINT id) { log.push_back("BN_CLICKED " + std::to_string(id)); }
   void OnIpnFieldChanged(UINT id, NMHDR*, LRESULT*) { log.push_back("IPN_FIELDCHANGED " + std::to_string(id)); }
