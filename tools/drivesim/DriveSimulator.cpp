@@ -116,6 +116,29 @@ SimulatorStats DriveSimulator::Stats() const
     return stats_;
 }
 
+void DriveSimulator::SetReplyDelay(std::chrono::milliseconds delay)
+{
+    replyDelayMs_ = delay.count();
+}
+
+std::vector<JournalEntry> DriveSimulator::Journal() const
+{
+    std::lock_guard guard(lock_);
+    return {journal_.begin(), journal_.end()};
+}
+
+void DriveSimulator::ClearJournal()
+{
+    std::lock_guard guard(lock_);
+    journal_.clear();
+}
+
+bool DriveSimulator::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, timeout, [&] { return journal_.size() >= count; });
+}
+
 bool DriveSimulator::CarriesData(std::uint8_t operation) const
 {
     std::lock_guard guard(lock_);
@@ -131,7 +154,8 @@ std::chrono::nanoseconds DriveSimulator::ByteTime() const
     return std::chrono::nanoseconds(10'000'000'000LL / baud);
 }
 
-DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std::size_t length, bool dataChecksumGood)
+DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std::size_t length, bool dataChecksumGood,
+                                                 Clock::time_point firstByte)
 {
     Request request;
     request.address = frame[1];
@@ -156,11 +180,17 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
             fault = faults_.front();
             faults_.pop_front();
         }
+        if (journal_.size() == kJournalCapacity)
+            journal_.pop_front();
+        journal_.push_back({request, firstByte});
     }
+    changed_.notify_all();
 
     Answer answer;
     if (!dataChecksumGood)
         answer.status = kStatusDataChecksum;
+    else if (fault && fault->kind == FaultKind::IgnoreWrite && request.operation == kOperationWrite)
+        answer = Answer{};
     else if (handler.answer)
         answer = handler.answer(request);
     else
@@ -193,6 +223,7 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
             break;
         }
     }
+    out.delay += std::chrono::milliseconds(replyDelayMs_.load());
 
     const std::array<std::uint8_t, 5> header = {
         kAnswerAddress, static_cast<std::uint8_t>((request.operation & ~kSequenceBits) | answerSequence),
@@ -212,6 +243,18 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         case FaultKind::ShortReply:
             f.resize(f.size() - std::min<std::size_t>(f.size(), static_cast<std::size_t>(std::max(fault->value, 1))));
             break;
+        case FaultKind::StaleFirst: {
+            std::array<std::uint8_t, 5> stale = header;
+            stale[1] = static_cast<std::uint8_t>((request.operation & ~kSequenceBits) |
+                                                 ((sequence + 60) & kSequenceBits));
+            const std::vector<std::uint8_t> staleFrame = FrameMessage(stale, answer.data, serviceVariant_);
+            std::vector<std::uint8_t> all;
+            for (std::int32_t i = 0; i < fault->value; ++i)
+                all.insert(all.end(), staleFrame.begin(), staleFrame.end());
+            all.insert(all.end(), f.begin(), f.end());
+            f = std::move(all);
+            break;
+        }
         default:
             break;
         }
@@ -229,7 +272,7 @@ std::optional<std::vector<std::uint8_t>> DriveSimulator::AnswerFrame(const std::
         return std::nullopt;
     }
     const bool dataGood = frame.size() == kHeader || crc(frame.data() + kHeader, frame.size() - kHeader) == 0;
-    Outgoing out = Respond(frame.data(), frame.size(), dataGood);
+    Outgoing out = Respond(frame.data(), frame.size(), dataGood, Clock::now());
     if (!out.send)
         return std::nullopt;
     std::this_thread::sleep_for(out.delay);
@@ -337,7 +380,7 @@ void DriveSimulator::ServePty()
                 // byte would have crossed the wire.
                 if (byteTime.count() > 0)
                     std::this_thread::sleep_until(frameStart + byteTime * static_cast<std::int64_t>(p.count));
-                Outgoing out = Respond(rx.data(), p.count, p.dataGood);
+                Outgoing out = Respond(rx.data(), p.count, p.dataGood, frameStart);
                 if (out.send) {
                     std::this_thread::sleep_for(out.delay);
                     pty_->Write(out.frame.data(), out.frame.size(), byteTime);

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -73,6 +74,18 @@ public:
 
     SimulatorStats Stats() const;
 
+    // Every answer leaves `delay` late, on top of a late-reply fault.
+    void SetReplyDelay(std::chrono::milliseconds delay);
+
+    // The requests taken so far (good header checksum), oldest first; only
+    // the newest kJournalCapacity are kept.
+    static constexpr std::size_t kJournalCapacity = 65536;
+    std::vector<JournalEntry> Journal() const;
+    void ClearJournal();
+    // Waits until the journal holds `count` entries; false when `timeout`
+    // passed first.
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
 private:
     struct Outgoing {
         bool send = false;
@@ -85,7 +98,8 @@ private:
     };
     struct Parse;
 
-    Outgoing Respond(const std::uint8_t* frame, std::size_t length, bool dataChecksumGood);
+    Outgoing Respond(const std::uint8_t* frame, std::size_t length, bool dataChecksumGood,
+                     std::chrono::steady_clock::time_point firstByte);
     Parse ParseStream(const std::vector<std::uint8_t>& rx, bool idle);
     bool CarriesData(std::uint8_t operation) const;
     std::chrono::nanoseconds ByteTime() const;
@@ -99,10 +113,13 @@ private:
     std::deque<Fault> faults_;
     std::map<std::uint8_t, Handler> handlers_;
     SimulatorStats stats_;
+    std::deque<JournalEntry> journal_;
+    mutable std::condition_variable changed_;  // the journal grew
 
     std::atomic<bool> echo_;
     std::atomic<std::int32_t> paceBaud_;
     std::atomic<bool> serviceVariant_;
+    std::atomic<std::int64_t> replyDelayMs_{0};
 
     std::unique_ptr<PtyPort> pty_;
     std::thread ptyThread_;

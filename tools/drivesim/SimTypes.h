@@ -1,6 +1,7 @@
 #pragma once
 // Records of the drive simulator's API.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,8 @@ enum class FaultKind {
     WrongSize,      // a well-formed answer with `value` data bytes more (negative: fewer)
     StaleSequence,  // the answer carries the previous sequence number
     Status,         // the answer carries status `value`
+    StaleFirst,     // `value` copies of the answer with the previous sequence number go first
+    IgnoreWrite,    // a write is answered with success, but the block keeps its old image
 };
 
 // One fault, applied to the next request whose header checksum is good.
@@ -56,6 +59,12 @@ struct Answer {
     bool reply = true;
     std::uint8_t status = kStatusSuccess;
     std::vector<std::uint8_t> data;
+};
+
+// One request as the drive took it, and when its first byte arrived.
+struct JournalEntry {
+    Request request;
+    std::chrono::steady_clock::time_point firstByte;
 };
 
 struct SimulatorStats {
