@@ -1,0 +1,272 @@
+#pragma once
+// The message engine of one drive session. Callers on any thread queue
+// requests (a parameter id and an operation) and return at once; the
+// communication thread takes them one at a time, builds the drive message
+// from the parameter store, hands it to the current transport, checks the
+// reply, retries, copies the answered data back into the store, reads
+// writes back, and raises error events. A verified request carries a
+// ticket; every ticket ends with one final status (TicketStatus.h), which a
+// caller collects or waits for.
+//
+// Lock order: a caller's own lock (VerifiedWriteLock, VerifiedReadLock),
+// then the ticket-counter lock, released before queuing; then the queue
+// lock; then the store's lock inside the store. The ticket-status lock is
+// always taken alone, and so are the work-event, ring and log locks. The
+// communication thread calls the store without the queue lock, and never
+// takes the queue lock from inside a store call.
+//
+// The session wires the owner (error events), the transport selector and
+// the store before it queues the first request; the manager owns none of
+// them.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/link/CommLogFile.h"
+#include "server/link/LinkErrorSink.h"
+#include "server/link/LinkServices.h"
+#include "server/link/LinkSettings.h"
+#include "server/link/MessageRing.h"
+#include "server/link/QueuedRequest.h"
+
+class CInterfaceSelector;
+
+class CCommunicationManager {
+public:
+    // Option bits of a parameter code.
+    static constexpr std::uint32_t kFrontOfQueue = 1u << 25;
+    static constexpr std::uint32_t kUnpackOption = 1u << 26;
+    static constexpr std::uint32_t kNoReadBack = 1u << 27;
+    static constexpr std::uint32_t kNoMerge = 1u << 28;
+    static constexpr std::uint32_t kVerified = 1u << 29;
+    static constexpr std::uint32_t kIdMask = 0xC1FFFFFF;
+
+    // The fixed ticket of the connection probe, outside the counter's use.
+    static constexpr std::uint32_t kProbeTicket = 1;
+    // The operational-mode value, read by the probe.
+    static constexpr std::uint32_t kProbeId = 0x200000;
+    // The raw message of the transmit-message block.
+    static constexpr std::uint32_t kTransmitMessageId = 0x610000;
+
+    static constexpr std::int32_t kDefaultTries = 3;
+    static constexpr std::int32_t kNormalTimeOut = 220;
+    static constexpr std::int32_t kExtendedTimeOut = 30000;
+    static constexpr std::int32_t kDefaultBaudRate = 9600;
+    static constexpr std::uint8_t kDefaultDriveAddress = 0x3F;
+
+    static constexpr std::size_t kReceiveCapacity = 512;
+    static constexpr std::size_t kSendCapacity = 521;
+    static constexpr std::size_t kHeaderLength = 5;
+    // Reads up to this many times while the transport reports a stale sequence.
+    static constexpr int kStaleReads = 11;
+    // Pause after a failed exchange before the receive queue is purged.
+    static constexpr std::chrono::milliseconds kFailurePause{60};
+    // How long the probe waits for its reply.
+    static constexpr std::chrono::milliseconds kProbeWait{800};
+
+    // Opens the logs (in the folder the settings name), reads "LogData.txt",
+    // starts the communication thread and becomes the module's newest
+    // manager.
+    explicit CCommunicationManager(const ILinkSettings& settings);
+    CCommunicationManager(const CCommunicationManager&) = delete;
+    CCommunicationManager& operator=(const CCommunicationManager&) = delete;
+    // Closes the log and waits for the communication thread to end (at most
+    // the time-out of the reply in flight).
+    virtual ~CCommunicationManager();
+
+    void SetOwner(ILinkErrorSink* owner) { owner_ = owner; }
+    void SetLink(CInterfaceSelector* link) { link_ = link; }
+    void SetStore(ILinkServices* store) { store_ = store; }
+
+    // Queues or merges one request (code with option bits, operation 0
+    // write or 1 read, ticket of a verified request or 0). True while a
+    // drive is connected; a write refused while disconnected marks the
+    // project as changed.
+    bool QueueRequest(std::uint32_t code, std::uint8_t operation, std::uint32_t ticket);
+    bool QueueWrite(std::uint32_t code);
+    bool QueueRead(std::uint32_t code);
+    // A verified request; the ticket, or 0 when it was refused.
+    std::uint32_t QueueVerifiedWrite(std::uint32_t code);
+    std::uint32_t QueueVerifiedRead(std::uint32_t code);
+
+    std::uint32_t NewTicket();
+    // The ticket that follows `last`: never 0.
+    static std::uint32_t NextTicket(std::uint32_t last);
+    // Records a status under a ticket (after any already there) and wakes
+    // the waiters.
+    void SetTicketStatus(std::uint32_t ticket, std::int32_t status);
+    // Takes the ticket's first status; false (output untouched) when it has none.
+    bool TakeTicketStatus(std::uint32_t ticket, std::int32_t* status);
+    // Waits until the ticket has a status and takes it; false when the
+    // deadline passed first (output untouched).
+    bool WaitTicketStatusUntil(std::uint32_t ticket, std::chrono::steady_clock::time_point deadline,
+                               std::int32_t* status);
+    bool WaitTicketStatus(std::uint32_t ticket, std::chrono::milliseconds timeout, std::int32_t* status);
+    // Forgets every recorded status.
+    void ForgetTicketStatuses();
+
+    // Lock held by a session over the numbering and queuing of one verified
+    // write or read of its own.
+    std::mutex& VerifiedWriteLock() { return verifiedWriteLock_; }
+    std::mutex& VerifiedReadLock() { return verifiedReadLock_; }
+
+    std::int32_t SetComPort(const std::string& port);
+    std::string GetComPort();
+    std::int32_t SetBaudRate(const std::string& text);
+    std::string GetBaudRate();
+    // The baud rate a text names: its leading decimal digits after blanks
+    // and an optional sign, 0 without digits.
+    static std::int32_t BaudRateFromText(const std::string& text);
+
+    std::int32_t SetNormalTimeOut();
+    std::int32_t ExtendTimeOut();
+    // Milliseconds to wait for a reply of `expectedLength` bytes: ten bits a
+    // byte at `baudRate`, plus `base`.
+    static std::int32_t ReplyTimeOut(std::int32_t expectedLength, std::int32_t baudRate, std::int32_t base);
+
+    // The connection probe: a verified read of the operational mode with
+    // one try; IsConnected tells the result.
+    void AttemptToConnect();
+
+    bool IsConnected() const { return connected_ != 0; }
+    bool IsBusy() const { return busy_; }
+    bool IsReadBackPending() const { return readBackPending_; }
+    std::size_t QueueLength();
+    std::int32_t GetInterfaceType() const { return interfaceType_; }
+    // The log file in use; empty when the log is closed.
+    std::string GetLogPath() const { return log_.Path(); }
+
+    // Log records (written by the communication thread).
+    void LogMessage(const std::vector<std::uint8_t>& bytes, double time, std::uint32_t count,
+                    std::size_t maskFrom = static_cast<std::size_t>(-1));
+    void DumpCircularBuffer();
+    void ClearMessageRing();
+    std::vector<MessageRingEntry> CopyMessageRing();
+
+private:
+    void CommThreadProc();
+    void ServeOneMessage();
+    bool PrepareNextMessage();
+    bool ReceiveReply(std::int32_t tryNumber, std::int32_t tries);
+    void ProcessReply();
+
+    void HandleWrongSize(std::int32_t tryNumber, std::int32_t tries);
+    void HandleFrameChecksum(std::int32_t tryNumber, std::int32_t tries);
+    void HandleDriveStatus(std::int32_t tryNumber, std::int32_t tries);
+    void CompareReadBack();
+    // Ends the message in flight without an answer (status for its ticket).
+    void AbandonCurrent(std::int32_t status);
+    // Marks the drive lost: disconnects and empties the queue.
+    void LoseConnection();
+    // Empties the queue; its verified requests end as abandoned. Takes the
+    // queue lock, then the ticket lock, one after the other.
+    void EmptyQueue();
+
+    void RaiseEvent(std::int32_t code, std::int32_t value);
+    void SetWorkEvent();
+    void ResetWorkEventLocked();
+    void WaitForWork(std::chrono::milliseconds timeout);
+
+    // Hooks of later work; each does nothing yet.
+    // The transmit-message block's raw message (body and reply length).
+    bool BuildTransmitMessage(std::vector<std::uint8_t>* body, std::int32_t* expectedLength);
+    // The PVT spooler's status poll when the queue is idle.
+    bool MakePvtStatusPoll(QueuedRequest* poll);
+    // Follow-up requests of the PVT spooler after a read.
+    std::vector<QueuedRequest> FeedPvtSpooler();
+    // What a new connection must reset in the store before the probe, and
+    // read after it (board and firmware identity).
+    void ResetStoreForProbe();
+    void AfterConnect();
+
+    void ReadLogSettings(const std::string& path);
+    void LogLine(std::string_view text);
+    void LogReportedFault(std::string_view what);
+    static double Now();
+    // Where the guarded bytes of the message in flight start in a list
+    // with (or, `headerless`, without) the five header bytes; none when it
+    // carries no guard value.
+    std::size_t MaskFrom(bool headerless = false) const;
+
+    // Flags shared with callers' threads.
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<ILinkErrorSink*> owner_{nullptr};
+    std::atomic<bool> probeInProgress_{false};
+    std::atomic<bool> lastTry_{false};
+    std::atomic<std::int32_t> connected_{0};
+    std::atomic<std::int32_t> baudRate_{kDefaultBaudRate};
+    std::atomic<CInterfaceSelector*> link_{nullptr};
+    std::atomic<std::uint8_t> driveAddress_{kDefaultDriveAddress};
+    std::string portName_ = "COM1";
+
+    std::mutex queueLock_;
+    std::mutex ticketLock_;
+    std::condition_variable ticketChanged_;
+    std::mutex ticketCounterLock_;
+    std::mutex verifiedWriteLock_;
+    std::mutex verifiedReadLock_;
+    std::deque<QueuedRequest> queue_;                     // guarded by queueLock_
+    std::multimap<std::uint32_t, std::int32_t> ticketStatuses_;  // guarded by ticketLock_
+    std::atomic<ILinkServices*> store_{nullptr};
+
+    // The work event: set when a request is queued, reset when the thread
+    // finds the queue empty (under the queue lock, so no wake-up is lost).
+    std::mutex workLock_;
+    std::condition_variable workChanged_;
+    bool workSignalled_ = false;
+
+    std::atomic<std::int32_t> tries_{kDefaultTries};
+    std::uint32_t ticketCounter_ = 1;  // guarded by ticketCounterLock_
+
+    // The exchange; only the communication thread touches these, except
+    // where they are atomic.
+    std::int32_t replyTimeOut_ = 0;
+    std::atomic<bool> busy_{false};
+    std::vector<std::uint8_t> sentBytes_;
+    std::atomic<bool> readBackPending_{false};
+    LinkRequestDescriptor currentEntry_;
+    bool currentIsWrite_ = false;
+    std::array<std::uint8_t, kReceiveCapacity> receiveBuffer_{};
+    std::array<std::uint8_t, kSendCapacity> sendBuffer_{};
+    std::array<std::uint8_t, kSendCapacity> sentCopy_{};
+    std::uint32_t currentId_ = 0;
+    std::uint32_t readBackId_ = 0;
+    std::atomic<std::int32_t> timeOutBase_{kNormalTimeOut};
+    std::vector<std::uint8_t> replyBytes_;
+    QueuedRequest current_;
+    std::int32_t receivedCount_ = 0;
+    std::uint8_t replyStatus_ = 0;
+    std::int32_t sendCount_ = 0;
+    std::atomic<std::int32_t> interfaceType_{0};
+    std::int32_t expectedReplyLength_ = 0;
+    std::vector<std::uint8_t> writtenBytes_;
+    bool currentCarriesGuard_ = false;
+    bool currentIsRaw_ = false;
+
+    // The logs.
+    CCommLogFile log_;
+    std::mutex ringLock_;
+    MessageRing messageRing_;  // guarded by ringLock_
+    std::vector<std::uint8_t> loggedIndexes_;
+    bool logThisExchange_ = false;
+    bool logHex_ = false;
+
+    std::thread thread_;
+};
+
+// The module's newest manager (null when none lives).
+CCommunicationManager* GetNewestCommunicationManager();
+
+// The spooler polling interval in milliseconds (20 at load): the longest
+// idle wait of every communication thread.
+std::int32_t GetSpoolerPollingInterval();
+void SetSpoolerPollingInterval(std::int32_t milliseconds);

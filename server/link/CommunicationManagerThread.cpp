@@ -1,0 +1,369 @@
+// The communication thread of CCommunicationManager (serial-type links):
+// message bodies, replies, time-outs, retries, read-back and events.
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "interfaces/PellixTypes.h"
+#include "server/link/CommunicationManager.h"
+#include "server/link/InterfaceSelector.h"
+#include "server/link/LogText.h"
+#include "server/link/TicketStatus.h"
+
+namespace {
+
+constexpr std::uint8_t kBodyRead = 1;
+constexpr std::uint8_t kBodyWrite = 2;
+constexpr std::uint8_t kDriveSuccess = 1;
+// A write's data: at most 255 words, counted in one byte.
+constexpr std::size_t kMaxWriteData = 510;
+
+}  // namespace
+
+void CCommunicationManager::CommThreadProc()
+{
+    while (!stopRequested_) {
+        try {
+            ServeOneMessage();
+        } catch (const std::exception& e) {
+            LogReportedFault(std::string("the communication thread failed: ") + e.what());
+            AbandonCurrent(ticket_status::kAbandoned);
+        } catch (...) {
+            LogReportedFault("the communication thread failed");
+            AbandonCurrent(ticket_status::kAbandoned);
+        }
+    }
+}
+
+void CCommunicationManager::ServeOneMessage()
+{
+    if (!PrepareNextMessage()) {
+        WaitForWork(std::chrono::milliseconds(std::max(GetSpoolerPollingInterval(), 0)));
+        return;
+    }
+    if (stopRequested_)
+        return;
+
+    const std::int32_t tries = std::max<std::int32_t>(tries_, 1);
+    CInterfaceSelector* link = link_;
+    for (std::int32_t t = 1;; ++t) {
+        if (t == tries)
+            lastTry_ = true;
+        SendLinkMessage(link, sendCount_, sendBuffer_.data());
+        replyTimeOut_ = ReplyTimeOut(expectedReplyLength_, baudRate_, timeOutBase_);
+        SetLinkRxTimeOut(link, replyTimeOut_);
+        if (logThisExchange_)
+            LogMessage(sentBytes_, Now(), static_cast<std::uint32_t>(sentBytes_.size()), MaskFrom());
+
+        if (ReceiveReply(t, tries)) {
+            ProcessReply();
+            lastTry_ = false;
+            return;
+        }
+        if (t >= tries) {
+            // Given up; the failure has been handled by the receive step.
+            lastTry_ = false;
+            readBackPending_ = false;
+            busy_ = false;
+            return;
+        }
+        if (stopRequested_)
+            return;
+    }
+}
+
+bool CCommunicationManager::PrepareNextMessage()
+{
+    if (readBackPending_) {
+        current_.id = readBackId_;
+        current_.operation = QueuedRequest::kRead;
+        current_.verified = false;
+    } else {
+        std::lock_guard guard(queueLock_);
+        if (!queue_.empty()) {
+            current_ = queue_.front();
+            queue_.pop_front();
+        } else if (!MakePvtStatusPoll(&current_)) {
+            ResetWorkEventLocked();
+            return false;
+        }
+    }
+
+    currentId_ = current_.id;
+    busy_ = true;
+    sentBytes_.clear();
+    currentIsRaw_ = false;
+    currentCarriesGuard_ = false;
+    logThisExchange_ = false;
+
+    ILinkServices* store = store_;
+    const bool read = current_.operation == QueuedRequest::kRead;
+    const LinkRequestDescriptor descriptor = store ? store->GetRequestDescriptor(current_.operation, currentId_)
+                                                   : LinkRequestDescriptor{};
+    const bool allowed = (descriptor.access & (read ? 1u : 2u)) != 0 && descriptor.address != 0 &&
+                         descriptor.subIndex != 0;
+    if (!allowed) {
+        AbandonCurrent(ticket_status::kNotSent);
+        return false;
+    }
+    currentCarriesGuard_ = descriptor.carriesGuardValue;
+
+    std::vector<std::uint8_t> body;
+    const std::uint8_t index = static_cast<std::uint8_t>(descriptor.address & 0xFF);
+    if (currentId_ == kTransmitMessageId) {
+        currentIsRaw_ = true;
+        if (!BuildTransmitMessage(&body, &expectedReplyLength_) || body.empty() || body.size() > kSendCapacity ||
+            expectedReplyLength_ < 3 || expectedReplyLength_ > static_cast<std::int32_t>(kReceiveCapacity)) {
+            AbandonCurrent(ticket_status::kNotSent);
+            return false;
+        }
+        if (!read)
+            currentEntry_ = descriptor;
+    } else if (read) {
+        const std::uint32_t size = store->GetDataSize(currentId_);
+        if (size > kReceiveCapacity - kHeaderLength) {
+            LogLine("Message too long: index " + std::to_string(index) + " answers " + std::to_string(size) +
+                    " data bytes");
+            AbandonCurrent(ticket_status::kNotSent);
+            return false;
+        }
+        expectedReplyLength_ = static_cast<std::int32_t>(size + kHeaderLength);
+        body = {driveAddress_, kBodyRead, index, 0, static_cast<std::uint8_t>((size / 2) & 0xFF)};
+    } else {
+        const std::vector<std::uint8_t> data = store->GetPackedBytes(currentId_);
+        if (data.size() > kMaxWriteData) {
+            LogLine("Message too long: index " + std::to_string(index) + " sends " + std::to_string(data.size()) +
+                    " data bytes");
+            AbandonCurrent(ticket_status::kNotSent);
+            return false;
+        }
+        expectedReplyLength_ = static_cast<std::int32_t>(kHeaderLength);
+        body = {driveAddress_, kBodyWrite, index, 0, static_cast<std::uint8_t>((data.size() / 2) & 0xFF)};
+        body.insert(body.end(), data.begin(), data.end());
+        currentEntry_ = descriptor;
+    }
+    currentIsWrite_ = !read;
+
+    if (!currentIsRaw_)
+        logThisExchange_ = std::find(loggedIndexes_.begin(), loggedIndexes_.end(), index) != loggedIndexes_.end();
+
+    sendCount_ = static_cast<std::int32_t>(body.size());
+    std::copy(body.begin(), body.end(), sendBuffer_.begin());
+    sentCopy_.fill(0);
+    std::copy(body.begin(), body.end(), sentCopy_.begin());
+    sentBytes_ = std::move(body);
+    {
+        std::lock_guard guard(ringLock_);
+        AddToMessageRing(Now(), sendCount_, messageRing_, sendBuffer_.data(), MaskFrom());
+    }
+    return true;
+}
+
+bool CCommunicationManager::ReceiveReply(std::int32_t tryNumber, std::int32_t tries)
+{
+    CInterfaceSelector* link = link_;
+    std::int32_t code = INTERFACE_OK;
+    bool allStale = true;
+    for (int read = 0; read < kStaleReads; ++read) {
+        receivedCount_ = 0;
+        code = ReadLinkReply(link, expectedReplyLength_, &receivedCount_, receiveBuffer_.data(),
+                             static_cast<std::int32_t>(kReceiveCapacity));
+        receivedCount_ = std::clamp<std::int32_t>(receivedCount_, 0, static_cast<std::int32_t>(kReceiveCapacity));
+        if (logThisExchange_) {
+            logThisExchange_ = false;
+            LogMessage({receiveBuffer_.begin(), receiveBuffer_.begin() + receivedCount_}, Now(),
+                       static_cast<std::uint32_t>(receivedCount_), MaskFrom());
+        }
+        {
+            std::lock_guard guard(ringLock_);
+            AddToMessageRing(Now(), receivedCount_, messageRing_, receiveBuffer_.data(), MaskFrom());
+        }
+        if (code != MAX_INTERFACE_ERROR) {
+            allStale = false;
+            break;
+        }
+        // An answer to an earlier try: the one to this try may follow.
+        SetLinkRxTimeOut(link, replyTimeOut_);
+    }
+
+    // A short answer can leave a count that happens to match: the
+    // transport's own verdict of a wrong size counts as well.
+    if ((receivedCount_ != expectedReplyLength_ && code != MESSAGE_CRC_FAILED) || code == RX_MESSAGE_WRONG_SIZE ||
+        allStale) {
+        HandleWrongSize(tryNumber, tries);
+        return false;
+    }
+    replyBytes_.assign(receiveBuffer_.begin(), receiveBuffer_.begin() + receivedCount_);
+    if (code == MESSAGE_CRC_FAILED) {
+        HandleFrameChecksum(tryNumber, tries);
+        return false;
+    }
+
+    // The raw message keeps its whole reply; others lose the header.
+    if (!currentIsRaw_)
+        replyBytes_.erase(replyBytes_.begin(), replyBytes_.begin() + std::min(replyBytes_.size(), kHeaderLength));
+    const std::uint8_t status = receiveBuffer_[2];
+    replyStatus_ = static_cast<std::uint8_t>(status & 0x0F);
+    if (replyStatus_ == kDriveSuccess)
+        return true;
+    HandleDriveStatus(tryNumber, tries);
+    return false;
+}
+
+void CCommunicationManager::HandleWrongSize(std::int32_t tryNumber, std::int32_t tries)
+{
+    const bool probe = probeInProgress_;
+    readBackPending_ = false;
+    currentIsWrite_ = false;
+    if (lastTry_ && !probe && !current_.verified) {
+        lastTry_ = false;
+        // The link is down before anyone hears of it.
+        LoseConnection();
+        RaiseEvent(MESSAGE_WRONG_SIZE_EVENT, 0);
+    }
+    if (tryNumber == 3)
+        DumpCircularBuffer();
+    CLogText text(logHex_);
+    text.Text("Message Sent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
+    text.Text("Message size wrong expected = ").Number(expectedReplyLength_).Text(" received = ").Number(receivedCount_).EndLine();
+    text.Text("Message received = ")
+        .Bytes(receiveBuffer_.data(), static_cast<std::size_t>(receivedCount_), MaskFrom())
+        .EndLine();
+    log_.Write(text.Str());
+
+    busy_ = false;
+    std::this_thread::sleep_for(kFailurePause);
+    PurgeLinkRxQueue(link_);
+    if (current_.verified) {
+        if (probe)
+            SetTicketStatus(current_.ticket, ticket_status::kProbeNoReply);
+        else if (tryNumber >= tries)
+            SetTicketStatus(current_.ticket, ticket_status::kNoReply);
+    }
+}
+
+void CCommunicationManager::HandleFrameChecksum(std::int32_t tryNumber, std::int32_t tries)
+{
+    const bool probe = probeInProgress_;
+    readBackPending_ = false;
+    if (lastTry_ && !probe) {
+        lastTry_ = false;
+        // The link is down before anyone hears of it.
+        LoseConnection();
+        RaiseEvent(RX_MESSAGE_CRC_ERROR_EVENT, 0);
+    }
+    DumpCircularBuffer();
+    // Only what arrived is shown.
+    CLogText text(logHex_);
+    text.Text("CRC error").EndLine();
+    text.Text("Message -- ").Bytes(receiveBuffer_.data(), static_cast<std::size_t>(receivedCount_), MaskFrom()).EndLine();
+    log_.Write(text.Str());
+
+    std::this_thread::sleep_for(kFailurePause);
+    PurgeLinkRxQueue(link_);
+    if (current_.verified) {
+        if (probe)
+            SetTicketStatus(current_.ticket, ticket_status::kProbeFrameChecksum);
+        else if (tryNumber >= tries)
+            SetTicketStatus(current_.ticket, ticket_status::kFrameChecksum);
+    }
+    busy_ = false;
+}
+
+void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32_t tries)
+{
+    if (current_.verified) {
+        if (tryNumber == tries)
+            SetTicketStatus(current_.ticket, replyStatus_);
+    } else if (lastTry_ && !probeInProgress_) {
+        lastTry_ = false;
+        RaiseEvent(STATUS_ERROR_EVENT, replyStatus_);
+        readBackPending_ = false;
+    }
+    CLogText text(logHex_);
+    text.Text("MessageSent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
+    text.Text("comm error = ").Number(replyStatus_).Text(" ").Bytes(replyBytes_, MaskFrom(true)).EndLine();
+    log_.Write(text.Str());
+    busy_ = false;
+}
+
+void CCommunicationManager::ProcessReply()
+{
+    if (currentIsWrite_) {
+        writtenBytes_.assign(sentBytes_.begin() + static_cast<std::ptrdiff_t>(std::min(sentBytes_.size(), kHeaderLength)),
+                             sentBytes_.end());
+        if (current_.verified)
+            SetTicketStatus(current_.ticket, replyStatus_);
+        if ((currentEntry_.access & 1u) != 0 && !current_.noReadBack) {
+            readBackId_ = current_.id;
+            readBackPending_ = true;
+        }
+        currentIsWrite_ = false;
+        busy_ = false;
+        lastTry_ = false;
+        return;
+    }
+
+    if (readBackPending_) {
+        CompareReadBack();
+        readBackPending_ = false;
+        busy_ = false;
+        return;
+    }
+
+    if (receivedCount_ == expectedReplyLength_ && expectedReplyLength_ != static_cast<std::int32_t>(kHeaderLength)) {
+        ILinkServices* store = store_;
+        if (store && store->UnpackReply(currentId_, replyBytes_, current_.unpackOption ? 1u : 0u) ==
+                         PARAMETER_DATA_CRC_FAILED) {
+            RaiseEvent(PARAMETER_DATA_CRC_FAILED_EVENT, 0);
+            replyStatus_ = static_cast<std::uint8_t>(ticket_status::kBlockChecksum);
+        }
+    }
+    if (current_.verified)
+        SetTicketStatus(current_.ticket, replyStatus_);
+    busy_ = false;
+
+    if (connected_ != 0) {
+        const std::vector<QueuedRequest> followUps = FeedPvtSpooler();
+        if (!followUps.empty()) {
+            std::lock_guard guard(queueLock_);
+            queue_.insert(queue_.begin(), followUps.begin(), followUps.end());
+        }
+    }
+}
+
+void CCommunicationManager::CompareReadBack()
+{
+    // A shorter answer differs where it ends.
+    const std::size_t common = std::min(writtenBytes_.size(), replyBytes_.size());
+    std::size_t first = 0;
+    while (first < common && writtenBytes_[first] == replyBytes_[first])
+        ++first;
+    if (first == writtenBytes_.size())
+        return;
+
+    if (!probeInProgress_)
+        RaiseEvent(COMM_ERROR_DATA_MISMATCH_EVENT, 0);
+    const std::size_t mask = MaskFrom(true);
+    const auto zero = std::find(sentCopy_.begin(), sentCopy_.end(), 0);
+    CLogText text(logHex_);
+    text.Text("Byte List info").EndLine();
+    text.Bytes(sentCopy_.data(), static_cast<std::size_t>(zero - sentCopy_.begin()), MaskFrom()).EndLine();
+    text.Text("Written Byte Read Byte").EndLine();
+    for (std::size_t i = first; i < common; ++i) {
+        text.Bytes(&writtenBytes_[i], 1, mask).Text(" ").Bytes(&replyBytes_[i], 1, mask).EndLine();
+    }
+    log_.Write(text.Str());
+}
+
+void CCommunicationManager::AbandonCurrent(std::int32_t status)
+{
+    if (current_.verified)
+        SetTicketStatus(current_.ticket, status);
+    current_.verified = false;
+    busy_ = false;
+    lastTry_ = false;
+    readBackPending_ = false;
+    currentIsWrite_ = false;
+}

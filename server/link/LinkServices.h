@@ -1,0 +1,47 @@
+#pragma once
+// What the communication manager needs of the parameter store: the request
+// descriptor of an id, the image to send with a write, the size of a read's
+// data, the unpacking of received data, and the change mark of a write that
+// could not be sent. The store implements this interface; the manager never
+// touches a parameter block itself.
+//
+// GetRequestDescriptor takes the store's lock inside; the packing, size and
+// unpacking services run on the communication thread. The manager may call
+// GetRequestDescriptor while it holds its queue lock, never the reverse.
+
+#include <cstdint>
+#include <vector>
+
+// The part of a parameter's request descriptor that the link uses.
+struct LinkRequestDescriptor {
+    std::uint32_t address = 0;   // serial index of the block; 0: the drive lacks the parameter
+    std::uint32_t access = 0;    // bit 0 readable, bit 1 writable
+    std::uint32_t subIndex = 0;  // 1-based field position; 0: not addressable
+    std::uint32_t wireType = 0;  // wire type code of the parameter
+    std::uint32_t memberType = 0;
+    // The data of this parameter's messages hold a guard value shared with
+    // the drive (access value, store and restore command words, mode guard
+    // word): logs show those bytes masked.
+    bool carriesGuardValue = false;
+};
+
+class ILinkServices {
+public:
+    virtual ~ILinkServices() = default;
+
+    // `operation` 1 read, 0 write; chooses the read or write entry when a
+    // block id is asked. The empty descriptor (address 0) when there is none.
+    virtual LinkRequestDescriptor GetRequestDescriptor(std::uint8_t operation, std::uint32_t id) = 0;
+    // Data bytes a serial read of `id` answers; 0 when there is no block.
+    virtual std::uint32_t GetDataSize(std::uint32_t id) = 0;
+    // The image a write of `id` sends; empty when there is no block.
+    virtual std::vector<std::uint8_t> GetPackedBytes(std::uint32_t id) = 0;
+    // Takes the data of a read's reply (without its header). Returns a
+    // PARAMETER_ERRORS code: 0, or PARAMETER_DATA_CRC_FAILED (3) when a
+    // protected block's checksum does not match.
+    virtual std::int32_t UnpackReply(std::uint32_t id, const std::vector<std::uint8_t>& data,
+                                     std::uint32_t option) = 0;
+    // A write was refused while no drive is connected: the project now
+    // differs from the drive (the two parameter-set change markers).
+    virtual void MarkProjectChanged() = 0;
+};
