@@ -247,6 +247,8 @@ TEST_P(EngineFaults, EndsEveryRequestAsTheDriveAnswered)
     }
     // A lost link drops what waits; the fence then ends as abandoned.
     EXPECT_EQ(rig.Status(fence), c.connectedAfter ? ts::kSuccess : ts::kAbandoned);
+    // The link goes down just before the event is raised.
+    rig.Events().WaitForEvents(c.events.size());
     EXPECT_EQ(rig.Events().Events(), c.events);
     EXPECT_EQ(rig.RequestsFor(c.block).size() - before, c.sent);
     EXPECT_EQ(m.IsConnected(), c.connectedAfter);
