@@ -172,15 +172,24 @@ void AppendWord(ByteList& image, uint32_t word)
 
 }  // namespace
 
-struct CAmplifierEnableData::Tables {
-    static constexpr auto kMembers = WordMembers(
-        Member<&CAmplifierEnableData::controlWord>, Member<&CAmplifierEnableData::secondControlWord>,
-        Member<&CAmplifierEnableData::virtualOutputs>, std::make_index_sequence<0x2C>());
-    static constexpr BlockTables kTables =
-        DeclareBlock({.blockId = CAmplifierEnableData::kBlockId, .members = kMembers, .levels = kLevels});
+// The block's words are private; the member table reaches them here.
+struct AmplifierEnableWords {
+    static constexpr MemberRef kControl = Member<&CAmplifierEnableData::controlWord>;
+    static constexpr MemberRef kSecond = Member<&CAmplifierEnableData::secondControlWord>;
+    static constexpr MemberRef kOutputs = Member<&CAmplifierEnableData::virtualOutputs>;
 };
 
-CAmplifierEnableData::CAmplifierEnableData() : CParameterData(Tables::kTables) {}
+namespace {
+
+constexpr auto kMembers = WordMembers(AmplifierEnableWords::kControl, AmplifierEnableWords::kSecond,
+                                      AmplifierEnableWords::kOutputs, std::make_index_sequence<0x2C>());
+
+constexpr BlockTables kTables =
+    DeclareBlock({.blockId = CAmplifierEnableData::kBlockId, .members = kMembers, .levels = kLevels});
+
+}  // namespace
+
+CAmplifierEnableData::CAmplifierEnableData() : CParameterData(kTables) {}
 
 CAmplifierEnableData::~CAmplifierEnableData() = default;
 

@@ -98,7 +98,7 @@ public:
     std::size_t GetPendingWordCount() const;
 
 private:
-    struct Tables;
+    friend struct AmplifierEnableWords;  // the member table
 
     // Whether the applied layout gives `id` a drive address.
     bool HasAddress(uint32_t id) const;

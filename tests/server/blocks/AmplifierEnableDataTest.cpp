@@ -395,8 +395,8 @@ TEST(AmplifierEnableData, ImagesByLevel)
         EXPECT_EQ(block.PackValues(CAmplifierEnableData::kBlockId, units).size(), e.imageBytes);
     }
 
-    // Level 48: a read of the whole block fills the three words and leaves
-    // the queue alone; a write of a virtual output carries all three words
+    // Three words (from level 48 on): a read of the whole block fills them and leaves
+    // the queue alone; a write of a virtual output carries all three
     // and takes one queued control word.
     block.QueueQuickStop(true);
     block.QueueHomingRequest(true);
