@@ -1,0 +1,179 @@
+#include "tools/drivesim/DriveProfile.h"
+
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace drivesim {
+
+namespace {
+
+constexpr std::size_t kTextBytes = 32;
+
+class ImageWriter {
+public:
+    void U16(std::uint16_t v)
+    {
+        bytes_.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    void U32(std::uint32_t v)
+    {
+        U16(static_cast<std::uint16_t>(v & 0xFFFF));
+        U16(static_cast<std::uint16_t>(v >> 16));
+    }
+    // A text field: the text, cut to the field, NUL-padded.
+    void Text(const std::string& text)
+    {
+        for (std::size_t i = 0; i < kTextBytes; ++i)
+            bytes_.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+    }
+    void Zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> DriveProfile::AmplifierEnableImage() const
+{
+    ImageWriter w;
+    w.U16(controlWord);
+    if (featureLevel >= 48)
+        w.U16(secondControlWord);
+    if (featureLevel >= 6)
+        w.U16(virtualOutputs);
+    return w.Take();
+}
+
+std::vector<std::uint8_t> DriveProfile::OperationalModeImage() const
+{
+    ImageWriter w;
+    w.U16(operationalMode);
+    w.U32(0);  // the mode command word, written only
+    return w.Take();
+}
+
+std::vector<std::uint8_t> DriveProfile::ControlBoardImage() const
+{
+    ImageWriter w;
+    w.U16(0x0300);  // hardware id
+    w.Text(controlBoardName);
+    w.Text(controlBoardVersion);
+    w.Text(serialNumber);
+    w.Text("03/14/24");
+    w.Text("10:20:30");
+    w.U16(digitalInputs);
+    w.U16(digitalOutputs);
+    w.U16(analogInputs);
+    w.U16(analogOutputs);
+    if (featureLevel < 2)
+        return w.Take();
+    w.Zeros(3 * 2 + 2 * 8);  // words 0A to 0C, values 0D and 0E
+    w.Text("QVX Servo 300");
+    w.Text("1");
+    w.Text(serialNumber);
+    w.Text("03/14/24");
+    w.Text("10:20:30");
+    if (featureLevel < 3)
+        return w.Take();
+    if (featureLevel < 36) {
+        w.Text("");  // text 14
+    } else if (featureLevel < 47) {
+        w.U32(fileStorageAreaSize);
+        w.Zeros(7 * 4);  // words 16 to 1C
+    } else {
+        w.U32(fileStorageAreaSize);
+        w.U32(motionEngineStorageAreaSize);
+        w.U32(0xFFFFFFFF);  // no gain scheduling table area
+        w.U32(0xFFFFFFFF);  // no camming table area
+        w.Zeros(2 * 4);     // words 16 and 17
+        w.U32(0);           // feature keys
+        w.U32(0);
+    }
+    return w.Take();
+}
+
+std::vector<std::uint8_t> DriveProfile::FirmwareImage() const
+{
+    ImageWriter w;
+    w.Text(firmwareText);
+    w.Text(bootLoaderText);
+    w.Text(fpgaText);
+    if (featureLevel < 3)
+        return w.Take();
+    if (featureLevel < 10) {
+        w.Text("");
+        w.Text("");
+        return w.Take();
+    }
+    // Words 05 to 12 in code order; 09 the release number, 0A the version
+    // word, 0B the variant word, 0C the configuration word.
+    for (std::uint16_t code = 0x05; code <= 0x12; ++code) {
+        switch (code) {
+        case 0x09: w.U16(releaseNumber); break;
+        case 0x0A: w.U16(versionWord); break;
+        case 0x0B: w.U16(variantWord); break;
+        case 0x0C: w.U16(configurationWord); break;
+        default: w.U16(0); break;
+        }
+    }
+    if (featureLevel < 35)
+        return w.Take();
+    if (featureLevel < 53) {
+        w.U32(0);  // word 13
+    } else {
+        w.U16(0);  // word 15 with its two bytes
+        w.U16(0);  // word 18
+    }
+    w.Text("");  // the co-processor's firmware text
+    return w.Take();
+}
+
+std::vector<std::uint8_t> DriveProfile::PowerBoardImage() const
+{
+    ImageWriter w;
+    w.U16(1);  // data structure id
+    w.Text(powerBoardName);
+    w.Text("A");
+    w.Text("PB-0001");
+    w.Text("02/02/24");
+    w.Text("08:00:00");
+    w.U16(325);  // rated bus voltage
+    w.U16(busUnderVoltage);
+    w.U16(busOverVoltage);
+    w.U32(0x00010000);  // bus voltage measurement gain
+    w.U32(0);           // and offset
+    w.U16(ratedPeakCurrent);
+    w.U16(ratedContinuousCurrent);
+    w.U16(2000);  // maximum peak current time
+    w.U16(500);   // maximum peak to continuous time
+    w.U16(220);   // over-current level
+    w.U32(0x00010000);
+    w.U32(0x00010000);
+    w.U32(0x00010000);
+    w.U16(0);  // current sense type
+    w.U16(maximumSwitchingFrequency);
+    w.Zeros(4 * 2);  // dead times and low current ranges
+    w.U16(0);        // internal shunt regulator maximum frequency
+    w.U16(0);        // shunt regulator rated power
+    w.Zeros(5 * 2);  // temperature sensor values
+    w.U16(0);        // internal shunt resistance
+    w.U16(0);        // internal shunt maximum continuous current
+    w.U16(0);        // shunt configuration
+    w.U32(outputSwitchingFrequency);
+    if (featureLevel >= 38)
+        w.Zeros(7 * 2);
+    return w.Take();
+}
+
+void DriveProfile::Apply(DriveSimulator& drive) const
+{
+    drive.SetBlockImage(kAmplifierEnableIndex, AmplifierEnableImage());
+    drive.SetBlockImage(kOperationalModeIndex, OperationalModeImage());
+    drive.SetBlockImage(kControlBoardIndex, ControlBoardImage());
+    drive.SetBlockImage(kFirmwareIndex, FirmwareImage());
+    drive.SetBlockImage(kPowerBoardIndex, PowerBoardImage());
+}
+
+}  // namespace drivesim

@@ -1,0 +1,74 @@
+#pragma once
+// The identity a simulated drive reports when a host connects: its
+// operational mode, amplifier enable word(s), control board, firmware texts
+// and numbers, and power board, laid out as the drive's firmware of one
+// feature level lays out those blocks. Apply writes the images into a
+// simulator; every other block image stays as it was.
+//
+// The layouts are the drive's own (serial index, field order and field
+// sizes by feature level); nothing here comes from the server.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drivesim {
+
+class DriveSimulator;
+
+struct DriveProfile {
+    // Serial indexes of the identity blocks.
+    static constexpr std::uint16_t kAmplifierEnableIndex = 0x01;
+    static constexpr std::uint16_t kOperationalModeIndex = 0x81;
+    static constexpr std::uint16_t kControlBoardIndex = 0x8C;
+    static constexpr std::uint16_t kFirmwareIndex = 0x8D;
+    static constexpr std::uint16_t kPowerBoardIndex = 0xD8;
+
+    // Firmware feature level, 1 to 54: it decides every layout below.
+    std::uint32_t featureLevel = 54;
+
+    std::uint16_t operationalMode = 2;
+    std::uint16_t controlWord = 0x0001;   // the amplifier is inhibited
+    std::uint16_t secondControlWord = 0;  // from level 48
+    std::uint16_t virtualOutputs = 0;     // from level 6
+
+    // Control board.
+    std::string controlBoardName = "QD300X-01";
+    std::string controlBoardVersion = "B";
+    std::string serialNumber = "48213-00771";
+    std::uint16_t digitalInputs = 8;
+    std::uint16_t digitalOutputs = 4;
+    std::uint16_t analogInputs = 2;
+    std::uint16_t analogOutputs = 1;
+    std::uint32_t fileStorageAreaSize = 64;           // from level 36
+    std::uint32_t motionEngineStorageAreaSize = 32;   // from level 47
+
+    // Firmware texts and numbers (the numbers from level 10).
+    std::string firmwareText = "QVX300 2304.0 0";
+    std::string bootLoaderText = "BootLoader 3.2.1";
+    std::string fpgaText = "Config 5.1.0";
+    std::uint16_t releaseNumber = 2304;  // numeric version, second number
+    std::uint16_t versionWord = 2304;    // numeric version, first number
+    std::uint16_t variantWord = 0;       // numeric version, third number
+    std::uint16_t configurationWord = 0; // numeric version, fourth number
+
+    // Power board.
+    std::string powerBoardName = "PBG48A-2";
+    std::uint16_t busUnderVoltage = 180;
+    std::uint16_t busOverVoltage = 900;
+    std::uint16_t ratedPeakCurrent = 200;
+    std::uint16_t ratedContinuousCurrent = 100;
+    std::uint16_t maximumSwitchingFrequency = 20;
+    std::uint32_t outputSwitchingFrequency = 0x00140000;  // 20.0 in 16.16 fixed point
+
+    // The images of the five identity blocks, by serial index.
+    std::vector<std::uint8_t> AmplifierEnableImage() const;
+    std::vector<std::uint8_t> OperationalModeImage() const;
+    std::vector<std::uint8_t> ControlBoardImage() const;
+    std::vector<std::uint8_t> FirmwareImage() const;
+    std::vector<std::uint8_t> PowerBoardImage() const;
+
+    void Apply(DriveSimulator& drive) const;
+};
+
+}  // namespace drivesim
