@@ -1,0 +1,925 @@
+#include "server/session/Pellix.h"
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/SafeArray.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// What a method answers, after its argument checks, until the drive session
+// carries it. The comment beside each use names the area that will.
+constexpr HRESULT kAwaitingSession = E_NOTIMPL;
+
+template <class... P>
+bool anyNull(P*... pointers) {
+    return ((pointers == nullptr) || ...);
+}
+
+constexpr qvx::com::TypeLibRecord kTypeLib{LIBID_QVX_Pellix300, PELLIX_TYPELIB_MAJOR, PELLIX_TYPELIB_MINOR,
+                                           "QVX_Pellix300 7.3 Type Library"};
+constexpr qvx::com::InterfaceRecord kInterfaces[] = {
+    {IID_IPellix, "IPellix", false},
+    {DIID__IPellixErrorEvents, "_IPellixErrorEvents", true},
+};
+constexpr qvx::com::ServerRecord kRecord{
+    .clsid = CLSID_Pellix300,
+    .description = "CPellix Object",
+    .progId = PROGID_Pellix300.narrow,
+    .versionIndependentProgId = PROGID_Pellix300_VersionIndependent.narrow,
+    .threadingModel = "both",
+    .programmable = true,
+    .appId = &APPID_QVX_Pellix,
+    .appName = "QVX_Pellix",
+    .appModuleName = "QVX_Pellix.DLL",
+    .typeLib = &kTypeLib,
+    .interfaces = kInterfaces,
+};
+
+// Makes a failed sink call's exception record the thread's error information.
+void SetErrorFromException(EXCEPINFO& exception) {
+    if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
+    CComPtr<ICreateErrorInfo> create;
+    if (FAILED(CreateErrorInfo(&create))) return;
+    create->SetGUID(DIID__IPellixErrorEvents);
+    create->SetSource(exception.bstrSource);
+    create->SetDescription(exception.bstrDescription);
+    create->SetHelpFile(exception.bstrHelpFile);
+    create->SetHelpContext(exception.dwHelpContext);
+    CComQIPtr<IErrorInfo> info(create.p);
+    SetErrorInfo(0, info);
+}
+
+// One "ErrorEvent" call on one sink.
+HRESULT InvokeErrorEvent(IDispatch* sink, ERROR_EVENTS code, LONG value) {
+    VARIANT args[2];  // IDispatch order: the last argument first
+    VariantInit(&args[0]);
+    args[0].vt = VT_I4;
+    args[0].lVal = value;
+    VariantInit(&args[1]);
+    args[1].vt = VT_I4;
+    args[1].lVal = code;
+    DISPPARAMS params{args, nullptr, 2, 0};
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO exception{};
+    HRESULT hr;
+    try {
+        hr = sink->Invoke(DISPID_ErrorEvent, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result,
+                          &exception, nullptr);
+    } catch (...) {
+        hr = E_UNEXPECTED;  // a sink's exception must not end the firing thread
+    }
+    VariantClear(&result);
+    if (FAILED(hr)) SetErrorFromException(exception);
+    ClearExcepInfo(&exception);
+    return hr;
+}
+
+}  // namespace
+
+CPellix::CPellix() = default;
+
+CPellix::~CPellix() = default;
+
+const qvx::com::ServerRecord& CPellix::Registration() {
+    return kRecord;
+}
+
+HRESULT CPellix::Fire_ErrorEvent(ERROR_EVENTS ErrorCode, LONG ErrorValue) {
+    HRESULT result = S_OK;
+    // Sinks() holds a reference to each sink, so a sink that disconnects
+    // itself (or is disconnected by another thread) lives through its call.
+    for (const CComPtr<IUnknown>& sink : m_errorEvents.Sinks()) {
+        const HRESULT hr = InvokeErrorEvent(static_cast<IDispatch*>(sink.p), ErrorCode, ErrorValue);
+        if (FAILED(hr)) result = hr;
+    }
+    return result;
+}
+
+SessionErrorCallback CPellix::ErrorEventCallback() {
+    return [this](int32_t code, int32_t value) { Fire_ErrorEvent(static_cast<ERROR_EVENTS>(code), value); };
+}
+
+HRESULT CPellix::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
+    if (ppEnum) *ppEnum = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT CPellix::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
+    return qvx::com::ConnectionPoint::Find({&m_errorEvents, &m_propertyNotify}, riid, ppCP);
+}
+
+// ---------------------------------------------------------------------------
+// Parameter values in the store
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::GetParameterValueInt(LONG, LONG* Value, PARAMETER_ERRORS* Error) {
+    if (anyNull(Value, Error)) return E_POINTER;
+    return kAwaitingSession;  // store: integer get under the parameter lock
+}
+
+HRESULT CPellix::GetParameterValueDouble(LONG, DOUBLE* Value, PARAMETER_ERRORS* Error) {
+    if (anyNull(Value, Error)) return E_POINTER;
+    return kAwaitingSession;  // store: double get under the parameter lock
+}
+
+HRESULT CPellix::SetParameterValueInt(LONG, LONG, PARAMETER_ERRORS* Error) {
+    if (!Error) return E_POINTER;
+    return kAwaitingSession;  // store: integer set under the parameter lock
+}
+
+HRESULT CPellix::GetParameterString(LONG, BSTR* String, PARAMETER_ERRORS* Error) {
+    if (anyNull(String, Error)) return E_POINTER;
+    return kAwaitingSession;  // store: text of the value (NarrowToWide) under the parameter lock
+}
+
+HRESULT CPellix::SetParameterString(LONG, BSTR, PARAMETER_ERRORS* Error) {
+    if (!Error) return E_POINTER;
+    return kAwaitingSession;  // session: SetParameterString with WideToNarrow(String)
+}
+
+HRESULT CPellix::SetParameterValueDouble(LONG, DOUBLE, PARAMETER_ERRORS* Error) {
+    if (!Error) return E_POINTER;
+    return kAwaitingSession;  // store: double set under the parameter lock
+}
+
+HRESULT CPellix::GetParameterValueFloat(LONG, FLOAT* Value, PARAMETER_ERRORS* Error) {
+    if (anyNull(Value, Error)) return E_POINTER;
+    return kAwaitingSession;  // store: float get, without the parameter lock
+}
+
+HRESULT CPellix::SetParameterValueFloat(LONG, FLOAT, PARAMETER_ERRORS* Error) {
+    if (!Error) return E_POINTER;
+    return kAwaitingSession;  // store: float set, without the parameter lock
+}
+
+HRESULT CPellix::GetParameterValueLongLong(LONG, LONGLONG* Value, PARAMETER_ERRORS* Error) {
+    if (anyNull(Value, Error)) return E_POINTER;
+    return kAwaitingSession;  // store: 64-bit get under the parameter lock
+}
+
+HRESULT CPellix::SetParameterValueLongLong(LONG, LONGLONG, PARAMETER_ERRORS* Error) {
+    if (!Error) return E_POINTER;
+    return kAwaitingSession;  // store: 64-bit set under the parameter lock
+}
+
+HRESULT CPellix::SetParameterValueByteArray(LONG, LONG, BYTE*) {
+    return kAwaitingSession;  // store: byte-array set, without the parameter lock
+}
+
+HRESULT CPellix::GetParameterValueByteArray(LONG, LONG, BYTE*) {
+    return kAwaitingSession;  // store: byte-array get, without the parameter lock
+}
+
+HRESULT CPellix::LoadEpromParametersDefaults() {
+    return kAwaitingSession;  // store: default values of every block that has them
+}
+
+HRESULT CPellix::IsAvailable(LONG, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // session: IsAvailable as 1 or 0
+}
+
+HRESULT CPellix::GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode) {
+    if (!DriveMode) return E_POINTER;
+    return kAwaitingSession;  // store: driveModeFlags bit 2 PositionMode, bit 1 VelocityMode, bit 0 TorqueMode
+}
+
+// ---------------------------------------------------------------------------
+// Drive requests through the communication manager
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::WriteParameterToDrive(LONG, LONG*) {
+    // Result is optional: the write is queued even without it.
+    return kAwaitingSession;  // manager: queue a write, Result := connected answer when given
+}
+
+HRESULT CPellix::ReadParameterFromDrive(ULONG, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // manager: queue a read, Result := connected answer
+}
+
+HRESULT CPellix::WriteParameterVerifiedToDrive(ULONG, ULONG* Handle, LONG* Result) {
+    if (anyNull(Handle, Result)) return E_POINTER;
+    return kAwaitingSession;  // tickets: verified write under the verified-write lock
+}
+
+HRESULT CPellix::ReadParameterVerifiedFromDrive(ULONG, ULONG* Handle, LONG* Result) {
+    if (anyNull(Handle, Result)) return E_POINTER;
+    return kAwaitingSession;  // tickets: verified read under the verified-read lock
+}
+
+HRESULT CPellix::MessageVerifiedSentStatus(ULONG, ULONG* MessageStatus, ULONG, ULONG* Sent) {
+    if (!MessageStatus) return E_INVALIDARG;
+    if (!Sent) return E_POINTER;
+    return kAwaitingSession;  // tickets: the session's ticket status
+}
+
+HRESULT CPellix::GetConnectionStatus(LONG* Status) {
+    if (!Status) return E_INVALIDARG;
+    return kAwaitingSession;  // manager: connection state
+}
+
+HRESULT CPellix::AttemptToConnect() {
+    return kAwaitingSession;  // manager: connection probe, then clear both read marks
+}
+
+HRESULT CPellix::ExtendTimeOut() {
+    return kAwaitingSession;  // manager: extended reply time-out on manager and transport
+}
+
+HRESULT CPellix::SetNormalTimeOut() {
+    return kAwaitingSession;  // manager: normal reply time-out on manager and transport
+}
+
+HRESULT CPellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES, PELLIX_INTERFACE_ERRORS* Error) {
+    if (!Error) return E_POINTER;
+    return kAwaitingSession;  // manager: interface switch
+}
+
+HRESULT CPellix::SendWriteMessage(ULONG, BYTE*, BYTE, ULONG* Status) {
+    if (!Status) return E_POINTER;
+    return kAwaitingSession;  // messages: CAN frame through the transmit-message block
+}
+
+HRESULT CPellix::SendReadMessage(ULONG, BYTE*, BYTE, LONG* ReceivedByteCount, ULONG* Status) {
+    if (anyNull(ReceivedByteCount, Status)) return E_POINTER;
+    return kAwaitingSession;  // messages: CAN frame through the transmit-message block
+}
+
+HRESULT CPellix::SendMessageToDrive(LONG, BYTE* DataBuffer, UINT DataLength, UINT, LONG* Result) {
+    if (anyNull(DataBuffer, Result) || DataLength == 0) return E_POINTER;
+    return kAwaitingSession;  // messages: raw message through the transmit-message block
+}
+
+HRESULT CPellix::GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) {
+    if (anyNull(ExtendPosition, Result)) return E_POINTER;
+    return kAwaitingSession;  // messages: 64-bit position from the drive's 32-bit one
+}
+
+// ---------------------------------------------------------------------------
+// Port, transport and connection settings
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::InitComPort(PELLIX_INTERFACE_ERRORS* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // transport: open the port
+}
+
+HRESULT CPellix::InitComPortByID(ULONG, PELLIX_INTERFACE_ERRORS* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // transport: open the port by device id
+}
+
+HRESULT CPellix::PurgeRxQueue() {
+    return kAwaitingSession;  // transport: purge the receive queue
+}
+
+HRESULT CPellix::ReadByteArray(LONG, LONG* BytesRead, BYTE*, PELLIX_INTERFACE_ERRORS* Error) {
+    if (anyNull(BytesRead, Error)) return E_POINTER;
+    return kAwaitingSession;  // transport: raw read
+}
+
+HRESULT CPellix::WriteByteArray(LONG, BYTE*, PELLIX_INTERFACE_ERRORS* Error) {
+    if (!Error) return E_POINTER;
+    return kAwaitingSession;  // transport: raw write
+}
+
+HRESULT CPellix::SetDriveAddress(LONG) {
+    return kAwaitingSession;  // transport and manager: the low byte as drive address
+}
+
+HRESULT CPellix::GetDriveAddress(LONG* DriveAddress) {
+    if (!DriveAddress) return E_POINTER;
+    return kAwaitingSession;  // transport: drive address
+}
+
+HRESULT CPellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
+                                                PELLIX_INTERFACE_ERRORS* Error) {
+    if (anyNull(Interface, Error)) return E_POINTER;
+    return kAwaitingSession;  // interface selector: current type, Error := INTERFACE_OK
+}
+
+HRESULT CPellix::GetNetworkDevices(LONG, LONG* NumDevices, ULONG*, PELLIX_INTERFACE_ERRORS* Error) {
+    if (anyNull(NumDevices, Error)) return E_POINTER;
+    // DeviceList is only needed (and checked) for USB; other types leave it untouched.
+    return kAwaitingSession;  // interface selector: USB lists devices, others NumDevices := 0, INTERFACE_OK
+}
+
+HRESULT CPellix::GetComPort(BSTR* ComPort) {
+    if (!ComPort) return E_POINTER;
+    return kAwaitingSession;  // connection settings: manager's port name (NarrowToWide)
+}
+
+HRESULT CPellix::SetComPort(BSTR, PELLIX_INTERFACE_ERRORS* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // connection settings: WideToNarrow(ComPort) to the manager
+}
+
+HRESULT CPellix::GetBaudRate(BSTR* BaudRate) {
+    if (!BaudRate) return E_POINTER;
+    return kAwaitingSession;  // connection settings: manager's baud rate text
+}
+
+HRESULT CPellix::SetBaudRate(BSTR, PELLIX_INTERFACE_ERRORS* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // connection settings: WideToNarrow(BaudRate) to the session
+}
+
+HRESULT CPellix::SetDriveDatabasePath(BSTR) {
+    return kAwaitingSession;  // connection settings: WideToNarrow(DatabasePath) to the session
+}
+
+HRESULT CPellix::SetDefaultProjectPath(BSTR) {
+    return kAwaitingSession;  // connection settings: WideToNarrow(Path) to the session
+}
+
+HRESULT CPellix::GetVersion(BSTR* Version) {
+    if (!Version) return E_POINTER;
+    return kAwaitingSession;  // connection settings: the session's version text
+}
+
+HRESULT CPellix::GetOrvaneSettings(BSTR* Settings) {
+    if (!Settings) return E_POINTER;
+    return kAwaitingSession;  // connection settings: library settings text
+}
+
+HRESULT CPellix::SetOrvaneSettings(BSTR) {
+    return kAwaitingSession;  // connection settings: WideToNarrow(Settings) to the session
+}
+
+HRESULT CPellix::Connect(ULONG, BSTR, LONG* Status) {
+    if (!Status) return E_POINTER;
+    return kAwaitingSession;  // connection: Connect(Id, WideToNarrow(FileName))
+}
+
+HRESULT CPellix::Disconnect(LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // connection: the session's disconnect
+}
+
+// ---------------------------------------------------------------------------
+// Identity blocks
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::GetNumberOfDigitalInputs(LONG* NumberOfDigitalInputs) {
+    if (!NumberOfDigitalInputs) return E_POINTER;
+    return kAwaitingSession;  // identity blocks: control-board values
+}
+
+HRESULT CPellix::GetNumberOfDigitalOutputs(LONG* NumberOfDigitalOutputs) {
+    if (!NumberOfDigitalOutputs) return E_POINTER;
+    return kAwaitingSession;  // identity blocks: control-board values
+}
+
+HRESULT CPellix::GetNumberOfAnalogInputs(LONG* NumberOfAnalogInputs) {
+    if (!NumberOfAnalogInputs) return E_POINTER;
+    return kAwaitingSession;  // identity blocks: control-board values
+}
+
+HRESULT CPellix::GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs) {
+    if (!NumberOfAnalogOutputs) return E_POINTER;
+    return kAwaitingSession;  // identity blocks: control-board values
+}
+
+// ---------------------------------------------------------------------------
+// Projects, versions and signatures
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::OpenProject(BSTR, LONG* Status) {
+    if (!Status) return E_POINTER;
+    return kAwaitingSession;  // project: OpenProject(WideToNarrow(ProjectName)); fires events 0 and 8
+}
+
+HRESULT CPellix::SaveProject(BSTR, LONG) {
+    return kAwaitingSession;  // project: SaveProject(WideToNarrow(ProjectName), CheckForUpdate)
+}
+
+HRESULT CPellix::WriteProjectToDrive(LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // project: write to the drive
+}
+
+HRESULT CPellix::ReadProjectFromDrive(LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // project: read from the drive
+}
+
+HRESULT CPellix::CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) {
+    if (!CompareResult) return E_POINTER;
+    return kAwaitingSession;  // versions: project signatures
+}
+
+HRESULT CPellix::CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) {
+    if (!CompareResult) return E_POINTER;
+    return kAwaitingSession;  // versions
+}
+
+HRESULT CPellix::IsProjectVersionEarlierThan(ProjectVersions, CHAR* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // versions
+}
+
+HRESULT CPellix::ConvertProjectVersionTo(ProjectVersions, CHAR* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // versions
+}
+
+HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions, CHAR* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // versions
+}
+
+// ---------------------------------------------------------------------------
+// Store, restore, bridge, firmware burn and mode state
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::StoreDriveParameter() {
+    return kAwaitingSession;  // store/restore: store command
+}
+
+HRESULT CPellix::RestoreDriveParameter() {
+    return kAwaitingSession;  // store/restore: restore command
+}
+
+HRESULT CPellix::GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState) {
+    if (!DriveModeState) return E_POINTER;
+    return kAwaitingSession;  // store/restore: the session's mode state
+}
+
+HRESULT CPellix::GetFaultActionsAvailable(LONG, UINT* available) {
+    if (!available) return E_POINTER;
+    return kAwaitingSession;  // store/restore: fault actions available
+}
+
+HRESULT CPellix::SetDisableBridgeOption(LONG) {
+    return kAwaitingSession;  // amplifier enable block: bridge-disable option word
+}
+
+HRESULT CPellix::CommandDisableBridge() {
+    return kAwaitingSession;  // bridge: disable
+}
+
+HRESULT CPellix::CommandEnableBridge() {
+    return kAwaitingSession;  // bridge: enable
+}
+
+HRESULT CPellix::GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LONG* Progress) {
+    if (anyNull(ErrorCode, ErrorString, Progress)) return E_POINTER;
+    return kAwaitingSession;  // firmware burn: progress, error text through NarrowToWide
+}
+
+HRESULT CPellix::BurnFirmwareFile(BSTR, BSTR, LONG, BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result) {
+    if (anyNull(BurnError, Result)) return E_POINTER;
+    return kAwaitingSession;  // firmware burn: both names through WideToNarrow
+}
+
+HRESULT CPellix::AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) {
+    if (!Result) return E_POINTER;
+    // A burn cannot be aborted: say so instead of reporting success.
+    *Result = FUNCTION_NOT_AVAILABLE;
+    return S_OK;
+}
+
+HRESULT CPellix::ClearFirmwareBurnData() {
+    return kAwaitingSession;  // firmware burn: clear queued images, then sync derived motor values
+}
+
+// ---------------------------------------------------------------------------
+// Auto-commutation record and drive values
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData) {
+    if (!AutoCommData) return E_POINTER;
+    // One form only: a one-dimensional byte array of exactly the record's size.
+    if (AutoCommData->vt != (VT_ARRAY | VT_UI1)) return E_INVALIDARG;
+    SAFEARRAY* array = AutoCommData->parray;
+    if (!array || SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != 1 ||
+        array->rgsabound[0].cElements != sizeof(AutoCommutationData))
+        return E_INVALIDARG;
+    void* bytes = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &bytes)) || !bytes) return E_INVALIDARG;
+    {
+        // Once the session's store keeps the record, the bytes go there.
+        std::lock_guard lock(ObjectLock());
+        std::memcpy(&m_autoCommutation, bytes, sizeof m_autoCommutation);
+    }
+    SafeArrayUnaccessData(array);
+    return S_OK;
+}
+
+HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData) {
+    if (!AutoCommData) return E_POINTER;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, sizeof(AutoCommutationData));
+    if (!array) return E_OUTOFMEMORY;
+    void* bytes = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &bytes))) {
+        SafeArrayDestroy(array);
+        return E_OUTOFMEMORY;
+    }
+    {
+        std::lock_guard lock(ObjectLock());
+        std::memcpy(bytes, &m_autoCommutation, sizeof m_autoCommutation);
+    }
+    SafeArrayUnaccessData(array);
+    VariantInit(AutoCommData);
+    AutoCommData->vt = VT_ARRAY | VT_UI1;
+    AutoCommData->parray = array;  // the caller's copy; VariantClear frees it
+    return S_OK;
+}
+
+HRESULT CPellix::GetDriveValues(VARIANT*) {
+    return E_NOTIMPL;  // not offered; the VARIANT is left as it is
+}
+
+// ---------------------------------------------------------------------------
+// Scope trace
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::ClearTraceData() {
+    return kAwaitingSession;  // scope trace block: drop queued samples
+}
+
+HRESULT CPellix::SetRollModeBlockSize(LONG) {
+    return kAwaitingSession;  // scope trace block: roll-mode block size
+}
+
+HRESULT CPellix::GetTraceData(LONG, DOUBLE*) {
+    return kAwaitingSession;  // scope trace block: scaled samples into the caller's array
+}
+
+HRESULT CPellix::GetTraceDataSize(LONG* TraceSize) {
+    if (!TraceSize) return E_POINTER;
+    return kAwaitingSession;  // scope trace block: queued sample count
+}
+
+// ---------------------------------------------------------------------------
+// PVT streaming
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) {
+    if (!PvtStatus) return E_POINTER;
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG, PVT_SPOOLER_ERRORS* SpoolerError) {
+    if (anyNull(PvtDataArray, SpoolerError)) return E_POINTER;
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::ClearPvtBuffer(USHORT, USHORT) {
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::InitializePvt() {
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) {
+    if (anyNull(NumberOfPoints, PvtStatus)) return E_POINTER;
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::StartPvtMotion(UINT) {
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) {
+    if (!NumberOfPoints) return E_POINTER;
+    return kAwaitingSession;  // PVT: PVT data block's queue, CANopen command block's for CAN and Powerlink
+}
+
+HRESULT CPellix::GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) {
+    if (!LastPvtPoint) return E_POINTER;
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) {
+    if (anyNull(PvtQuickStatus, Result)) return E_POINTER;
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::EnablePvtSpooler(USHORT) {
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) {
+    if (!PvtArmStatus) return E_POINTER;
+    return kAwaitingSession;  // PVT
+}
+
+HRESULT CPellix::GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) {
+    if (!LastPvtPoint) return E_POINTER;
+    return kAwaitingSession;  // PVT
+}
+
+// ---------------------------------------------------------------------------
+// PDO configuration and CAN objects
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::GetPdoConfiguration(PdoTypes, PdoConfiguration*, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // PDO: build the PDO table
+}
+
+HRESULT CPellix::SetPdoConfiguration(PdoTypes, PdoConfiguration* Pdos, LONG* Result) {
+    if (!Result) return E_POINTER;
+    if (!Pdos) {
+        *Result = -1;
+        return S_OK;
+    }
+    return kAwaitingSession;  // PDO: store and write the configuration
+}
+
+HRESULT CPellix::GetCanObjects(CanObjectTypes, UINT* NumberOfCanObjects, CanObject*, LONG* Result) {
+    // A null CanObjects asks for the count only.
+    if (anyNull(NumberOfCanObjects, Result)) return E_POINTER;
+    return kAwaitingSession;  // PDO: CAN object table
+}
+
+// ---------------------------------------------------------------------------
+// Control-loop modes and drive mode configuration
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::SetDriveControlLoopMode(ULONG, PARAMETER_ERRORS* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // modes: control-loop mode change
+}
+
+HRESULT CPellix::GetDriveModeConfiguration(LoopConfigurations, DriveModeConfiguration* Configuration,
+                                           DriveUpdateOptions, LONG* Result) {
+    if (anyNull(Configuration, Result)) return E_POINTER;
+    return kAwaitingSession;  // modes
+}
+
+HRESULT CPellix::SetDriveModeConfiguration(LoopConfigurations, DriveModeConfiguration, DriveUpdateOptions,
+                                           LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // modes
+}
+
+HRESULT CPellix::GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions, LONG* Result) {
+    if (anyNull(DriveMode, Result)) return E_POINTER;
+    return kAwaitingSession;  // modes
+}
+
+HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode, DriveUpdateOptions, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // modes
+}
+
+// ---------------------------------------------------------------------------
+// Mode entry, jogging, homing, quick stop, bridge state and input switches
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::EnableQuickStop(SHORT) {
+    return kAwaitingSession;  // mode entry: quick stop
+}
+
+HRESULT CPellix::ActivateHomingMethod(UINT) {
+    return kAwaitingSession;  // mode entry: homing
+}
+
+HRESULT CPellix::SetBridgeState(USHORT, USHORT, USHORT) {
+    return kAwaitingSession;  // mode entry: bridge state
+}
+
+HRESULT CPellix::GetCaptureStates(CaptureStates* States, DriveUpdateOptions, LONG* Result) {
+    if (anyNull(States, Result)) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::SetCaptureStates(CaptureStates, DriveUpdateOptions, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions,
+                                               LONG* Result) {
+    if (anyNull(State, Result)) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates, DriveUpdateOptions, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions, LONG* Result) {
+    if (anyNull(PwmInputState, Result)) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::SetPwmInputState(PwmInputStates, DriveUpdateOptions, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions, LONG* Result) {
+    if (anyNull(State, Result)) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::SetPwmDirectionState(PwmDirectionStates, DriveUpdateOptions, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // input switches
+}
+
+HRESULT CPellix::ActivateJogging(JogDirections, USHORT, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // mode entry: jogging
+}
+
+HRESULT CPellix::EnterMode(EnterModes, LoopConfigurations, LONG, LONG* Result) {
+    if (!Result) return E_POINTER;
+    return kAwaitingSession;  // mode entry
+}
+
+HRESULT CPellix::SetCaptureStatesByRef(CaptureStates* States, DriveUpdateOptions Option, LONG* Result) {
+    if (!States) return E_POINTER;
+    return SetCaptureStates(*States, Option, Result);
+}
+
+HRESULT CPellix::SetDriveModeConfigurationByRef(LoopConfigurations Configuration,
+                                                DriveModeConfiguration* ModeConfiguration, DriveUpdateOptions Option,
+                                                LONG* Result) {
+    if (!ModeConfiguration) return E_POINTER;
+    return SetDriveModeConfiguration(Configuration, *ModeConfiguration, Option, Result);
+}
+
+HRESULT CPellix::SetActiveDriveModeByRef(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result) {
+    if (!DriveMode) return E_POINTER;
+    return SetActiveDriveMode(*DriveMode, Option, Result);
+}
+
+// ---------------------------------------------------------------------------
+// Storage areas, user memory and serial encoder
+// ---------------------------------------------------------------------------
+
+HRESULT CPellix::ReadUserMemoryStorage(UINT, UINT, BYTE* ReadBuffer, UINT* Result) {
+    if (anyNull(ReadBuffer, Result)) return E_POINTER;
+    return kAwaitingSession;  // storage: user memory
+}
+
+HRESULT CPellix::WriteUserMemoryStorage(UINT, UINT, BYTE* WriteBuffer, UINT* Result) {
+    if (anyNull(WriteBuffer, Result)) return E_POINTER;
+    return kAwaitingSession;  // storage: user memory
+}
+
+HRESULT CPellix::SerialEncoderAccess(SerialEncoderCommands, ULONG, USHORT* Buffer, UINT* BufferSize,
+                                     ULONG* Result) {
+    if (anyNull(Buffer, BufferSize, Result)) return E_POINTER;
+    return kAwaitingSession;  // storage: serial encoder memory
+}
+
+HRESULT CPellix::PutStorage(StorageTypes, ULONG, BYTE* DataArray, ULONG* Result) {
+    if (anyNull(DataArray, Result)) return E_POINTER;
+    return kAwaitingSession;  // storage areas
+}
+
+HRESULT CPellix::GetStorage(StorageTypes, ULONG Length, BYTE* DataArray, ULONG* Result) {
+    if (anyNull(DataArray, Result) || Length == 0) return E_POINTER;
+    return kAwaitingSession;  // storage areas
+}
+
+HRESULT CPellix::GetStorageLength(StorageTypes, ULONG* Length, ULONG* Result) {
+    if (anyNull(Length, Result)) return E_POINTER;
+    return kAwaitingSession;  // storage areas
+}
+
+// ---------------------------------------------------------------------------
+// IDispatch
+// ---------------------------------------------------------------------------
+
+const qvx::com::DispatchTable& CPellix::DispatchMap() {
+    using D = qvx::com::DispatchBuilder<CPellix>;
+    constexpr auto R = D::Retval;
+    static const qvx::com::DispatchTable table{
+        D::Method<&CPellix::GetParameterValueInt, R>("GetParameterValueInt", 1),
+        D::Method<&CPellix::GetParameterValueDouble, R>("GetParameterValueDouble", 2),
+        D::Method<&CPellix::SetParameterValueInt, R>("SetParameterValueInt", 3),
+        D::Method<&CPellix::GetParameterString, R>("GetParameterString", 4),
+        D::Method<&CPellix::SetParameterString, R>("SetParameterString", 5),
+        D::Method<&CPellix::WriteParameterToDrive, R>("WriteParameterToDrive", 6),
+        D::Method<&CPellix::InitComPort, R>("InitComPort", 7),
+        D::Method<&CPellix::AttemptToConnect>("AttemptToConnect", 8),
+        D::Method<&CPellix::GetNumberOfDigitalInputs, R>("GetNumberOfDigitalInputs", 10),
+        D::Method<&CPellix::GetNumberOfDigitalOutputs, R>("GetNumberOfDigitalOutputs", 11),
+        D::Method<&CPellix::GetNumberOfAnalogInputs, R>("GetNumberOfAnalogInputs", 12),
+        D::Method<&CPellix::GetNumberOfAnalogOutputs, R>("GetNumberOfAnalogOutputs", 13),
+        D::Method<&CPellix::OpenProject, R>("OpenProject", 14),
+        D::Method<&CPellix::Disconnect, R>("Disconnect", 15),
+        D::Method<&CPellix::SaveProject>("SaveProject", 16),
+        D::Method<&CPellix::GetConnectionStatus, R>("GetConnectionStatus", 17),
+        D::Method<&CPellix::GetDriveMode, R>("GetDriveMode", 18),
+        D::Method<&CPellix::GetDriveModeState, R>("GetDriveModeState", 19),
+        D::Method<&CPellix::SetParameterValueDouble, R>("SetParameterValueDouble", 20),
+        D::Method<&CPellix::SetAutoCommutationData>("SetAutoCommutationData", 21),
+        D::Method<&CPellix::GetAutoCommutationData, R>("GetAutoCommutationData", 22),
+        D::Method<&CPellix::ClearTraceData>("ClearTraceData", 23),
+        D::Method<&CPellix::SetRollModeBlockSize>("SetRollModeBlockSize", 24),
+        D::Method<&CPellix::GetTraceData>("GetTraceData", 26),
+        D::Method<&CPellix::GetTraceDataSize, R>("GetTraceDataSize", 27),
+        D::Method<&CPellix::SetParameterValueByteArray>("SetParameterValueByteArray", 29),
+        D::Method<&CPellix::ExtendTimeOut>("ExtendTimeOut", 30),
+        D::Method<&CPellix::GetFirmwareBurnProgress, R>("GetFirmwareBurnProgress", 31),
+        D::Method<&CPellix::SetNormalTimeOut>("SetNormalTimeOut", 32),
+        D::Method<&CPellix::WriteProjectToDrive, R>("WriteProjectToDrive", 33),
+        D::Method<&CPellix::StoreDriveParameter>("StoreDriveParameter", 34),
+        D::Method<&CPellix::RestoreDriveParameter>("RestoreDriveParameter", 35),
+        D::Method<&CPellix::ReadProjectFromDrive, R>("ReadProjectFromDrive", 36),
+        D::Method<&CPellix::ClearFirmwareBurnData>("ClearFirmwareBurnData", 37),
+        D::Method<&CPellix::IsAvailable, R>("IsAvailable", 38),
+        D::Method<&CPellix::GetParameterValueFloat, R>("GetParameterValueFloat", 39),
+        D::Method<&CPellix::SetParameterValueFloat, R>("SetParameterValueFloat", 40),
+        D::Method<&CPellix::GetComPort, R>("GetComPort", 41),
+        D::Method<&CPellix::SetComPort, R>("SetComPort", 42),
+        D::Method<&CPellix::GetBaudRate, R>("GetBaudRate", 43),
+        D::Method<&CPellix::SetBaudRate, R>("SetBaudRate", 44),
+        D::Method<&CPellix::SetDriveAddress>("SetDriveAddress", 45),
+        D::Method<&CPellix::SetDriveDatabasePath>("SetDriveDatabasePath", 46),
+        D::Method<&CPellix::SetDefaultProjectPath>("SetDefaultProjectPath", 47),
+        D::Method<&CPellix::GetDriveValues, R>("GetDriveValues", 48),
+        D::Method<&CPellix::SetDisableBridgeOption>("SetDisableBridgeOption", 49),
+        D::Method<&CPellix::CommandDisableBridge>("CommandDisableBridge", 50),
+        D::Method<&CPellix::CommandEnableBridge>("CommandEnableBridge", 51),
+        D::Method<&CPellix::PurgeRxQueue>("PurgeRxQueue", 52),
+        D::Method<&CPellix::SetDriveCommunicationInterface, R>("SetDriveCommunicationInterface", 53),
+        D::Method<&CPellix::ReadByteArray, R>("ReadByteArray", 54),
+        D::Method<&CPellix::WriteByteArray, R>("WriteByteArray", 55),
+        D::Method<&CPellix::BurnFirmwareFile, R>("BurnFirmwareFile", 56),
+        D::Method<&CPellix::AbortFirmwareBurn, R>("AbortFirmwareBurn", 57),
+        D::Method<&CPellix::GetDriveCommunicationInterface, R>("GetDriveCommunicationInterface", 58),
+        D::Method<&CPellix::GetDriveAddress>("GetDriveAddress", 59),
+        D::Method<&CPellix::GetVersion, R>("GetVersion", 60),
+        D::Method<&CPellix::ReadParameterFromDrive, R>("ReadParameterFromDrive", 61),
+        D::Method<&CPellix::GetFaultActionsAvailable, R>("GetFaultActionsAvailable", 62),
+        D::Method<&CPellix::SetDriveControlLoopMode, R>("SetDriveControlLoopMode", 63),
+        D::Method<&CPellix::GetStatusOfPvtPointsSent, R>("GetStatusOfPvtPointsSent", 64),
+        D::Method<&CPellix::SendPvtPointsToDrive, R>("SendPvtPointsToDrive", 65),
+        D::Method<&CPellix::ClearPvtBuffer>("ClearPvtBuffer", 66),
+        D::Method<&CPellix::InitializePvt>("InitializePvt", 67),
+        D::Method<&CPellix::GetNumberOfPvtPointsInDrive, R>("GetNumberOfPvtPointsInDrive", 68),
+        D::Method<&CPellix::StartPvtMotion>("StartPvtMotion", 69),
+        D::Method<&CPellix::EnableQuickStop>("EnableQuickStop", 70),
+        D::Method<&CPellix::ActivateHomingMethod>("ActivateHomingMethod", 71),
+        D::Method<&CPellix::LoadEpromParametersDefaults>("LoadEpromParametersDefaults", 72),
+        D::Method<&CPellix::GetParameterValueLongLong, R>("GetParameterValueLongLong", 73),
+        D::Method<&CPellix::SetParameterValueLongLong, R>("SetParameterValueLongLong", 74),
+        D::Method<&CPellix::SetBridgeState>("SetBridgeState", 75),
+        D::Method<&CPellix::GetNumberOfPointsInPvtSpooler, R>("GetNumberOfPointsInPvtSpooler", 76),
+        D::Method<&CPellix::GetLastPvtPointSentToDrive>("GetLastPvtPointSentToDrive", 77),
+        D::Method<&CPellix::GetPvtQuickStatus, R>("GetPvtQuickStatus", 78),
+        D::Method<&CPellix::EnablePvtSpooler>("EnablePvtSpooler", 79),
+        D::Method<&CPellix::GetOrvaneSettings, R>("GetOrvaneSettings", 80),
+        D::Method<&CPellix::SetOrvaneSettings>("SetOrvaneSettings", 81),
+        D::Method<&CPellix::Connect, R>("Connect", 82),
+        D::Method<&CPellix::ArmPvtGenerator, R>("ArmPvtGenerator", 83),
+        D::Method<&CPellix::SendWriteMessage, R>("SendWriteMessage", 84),
+        D::Method<&CPellix::SendReadMessage, R>("SendReadMessage", 85),
+        D::Method<&CPellix::MessageVerifiedSentStatus, R>("MessageVerifiedSentStatus", 86),
+        D::Method<&CPellix::WriteParameterVerifiedToDrive, R>("WriteParameterVerifiedToDrive", 87),
+        D::Method<&CPellix::ReadParameterVerifiedFromDrive, R>("ReadParameterVerifiedFromDrive", 88),
+        D::Method<&CPellix::CompareCurrentProjectAndDriveProjectSignature, R>(
+            "CompareCurrentProjectAndDriveProjectSignature", 89),
+        D::Method<&CPellix::GetExtendPosition, R>("GetExtendPosition", 90),
+        D::Method<&CPellix::CompareTheProjectVersionAndTheDriveVersion, R>(
+            "CompareTheProjectVersionAndTheDriveVersion", 91),
+        // The record travels by reference: automation results here are scalars, texts and VARIANTs.
+        D::Method<&CPellix::GetLastPvtPointConsumedByTheDrive>("GetLastPvtPointConsumedByTheDrive", 92),
+        D::Method<&CPellix::GetNetworkDevices, R>("GetNetworkDevices", 93),
+        D::Method<&CPellix::InitComPortByID, R>("InitComPortByID", 94),
+        D::Method<&CPellix::ReadUserMemoryStorage, R>("ReadUserMemoryStorage", 95),
+        D::Method<&CPellix::WriteUserMemoryStorage, R>("WriteUserMemoryStorage", 96),
+        D::Method<&CPellix::SendMessageToDrive, R>("SendMessageToDrive", 97),
+        D::Method<&CPellix::SerialEncoderAccess, R>("SerialEncoderAccess", 98),
+        D::Method<&CPellix::GetPdoConfiguration, R>("GetPdoConfiguration", 99),
+        D::Method<&CPellix::SetPdoConfiguration, R>("SetPdoConfiguration", 100),
+        D::Method<&CPellix::GetCanObjects, R>("GetCanObjects", 101),
+        D::Method<&CPellix::GetParameterValueByteArray>("GetParameterValueByteArray", 102),
+        D::Method<&CPellix::GetCaptureStates, R>("GetCaptureStates", 103),
+        D::Method<&CPellix::SetCaptureStatesByRef, R>("SetCaptureStates", 104),
+        D::Method<&CPellix::GetAuxiliaryEncoderIndexState, R>("GetAuxiliaryEncoderIndexState", 105),
+        D::Method<&CPellix::SetAuxiliaryEncoderIndexState, R>("SetAuxiliaryEncoderIndexState", 106),
+        D::Method<&CPellix::GetPwmInputState, R>("GetPwmInputState", 107),
+        D::Method<&CPellix::SetPwmInputState, R>("SetPwmInputState", 108),
+        D::Method<&CPellix::GetPwmDirectionState, R>("GetPwmDirectionState", 109),
+        D::Method<&CPellix::SetPwmDirectionState, R>("SetPwmDirectionState", 110),
+        D::Method<&CPellix::GetDriveModeConfiguration, R>("GetDriveModeConfiguration", 111),
+        D::Method<&CPellix::SetDriveModeConfigurationByRef, R>("SetDriveModeConfiguration", 112),
+        D::Method<&CPellix::GetActiveDriveMode, R>("GetActiveDriveMode", 113),
+        D::Method<&CPellix::SetActiveDriveModeByRef, R>("SetActiveDriveMode", 114),
+        D::Method<&CPellix::IsProjectVersionEarlierThan, R>("IsProjectVersionEarlierThan", 115),
+        D::Method<&CPellix::ConvertProjectVersionTo, R>("ConvertProjectVersionTo", 116),
+        D::Method<&CPellix::PutStorage, R>("PutStorage", 117),
+        D::Method<&CPellix::GetStorage, R>("GetStorage", 118),
+        D::Method<&CPellix::GetStorageLength, R>("GetStorageLength", 119),
+        D::Method<&CPellix::ActivateJogging, R>("ActivateJogging", 120),
+        D::Method<&CPellix::EnterMode, R>("EnterMode", 121),
+        D::Method<&CPellix::IsDriveProjectVersionEarlierThan, R>("IsDriveProjectVersionEarlierThan", 122),
+    };
+    return table;
+}

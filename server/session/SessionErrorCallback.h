@@ -1,0 +1,11 @@
+#pragma once
+
+// How a drive session reports an error event (an ERROR_EVENTS code and a
+// value) to the server object that owns it. The owner binds the callback to
+// itself, so each session's events reach the sinks of its own object only.
+// It is called on the communication thread and on callers' threads.
+
+#include <cstdint>
+#include <functional>
+
+using SessionErrorCallback = std::function<void(int32_t code, int32_t value)>;

@@ -1,0 +1,676 @@
+// The drive-access server as another program meets it: _QVX_Pellix300.so is
+// registered by the registration tool into a private registry folder, created
+// through CoCreateInstance by its ProgIDs, aggregated, called early-bound and
+// through IDispatch, and unregistered. Nothing here links the server's code.
+
+#include "interfaces/IPellix.h"
+#include "platform/com/Com.h"
+#include "platform/registry/RegKey.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kClassKey = "CLSID\\{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}";
+constexpr std::size_t kAutoCommutationSize = 216;
+
+int runRegistrationTool(const std::string& args) {
+    const std::string command = std::string(QVX_REGSVR) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string regValue(const std::string& key, const char* name = nullptr) {
+    CRegKey k;
+    std::string value;
+    if (k.Open(HKEY_CLASSES_ROOT, key.c_str()) != ERROR_SUCCESS) return "<no key>";
+    if (k.QueryStringValue(name, value) != ERROR_SUCCESS) return "<no value>";
+    return value;
+}
+
+bool keyExists(const std::string& key) {
+    CRegKey k;
+    return k.Open(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS;
+}
+
+struct Variant {
+    VARIANT v;
+    Variant() { VariantInit(&v); }
+    ~Variant() { VariantClear(&v); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+};
+
+// A VT_ARRAY|VT_UI1 variant of the given bytes.
+void setByteArray(VARIANT& v, const std::vector<BYTE>& bytes) {
+    VariantClear(&v);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    ASSERT_NE(array, nullptr);
+    void* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(array, &data), S_OK);
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    SafeArrayUnaccessData(array);
+    v.vt = VT_ARRAY | VT_UI1;
+    v.parray = array;
+}
+
+std::vector<BYTE> byteArrayOf(const VARIANT& v) {
+    if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray) return {};
+    void* data = nullptr;
+    if (SafeArrayAccessData(v.parray, &data) != S_OK) return {};
+    std::vector<BYTE> bytes(static_cast<const BYTE*>(data),
+                            static_cast<const BYTE*>(data) + v.parray->rgsabound[0].cElements);
+    SafeArrayUnaccessData(v.parray);
+    return bytes;
+}
+
+class PellixClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/qvxpellixXXXXXX";
+        ASSERT_NE(::mkdtemp(dir), nullptr);
+        m_dir = dir;
+        ::setenv("QVX_REGISTRY_DIR", m_dir.c_str(), 1);
+        CoInitialize(nullptr);
+        ASSERT_EQ(runRegistrationTool(QVX_PELLIX_SERVER), 0);
+    }
+    void TearDown() override {
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+        ::unsetenv("QVX_REGISTRY_DIR");
+        fs::remove_all(m_dir);
+    }
+
+    CComPtr<IPellix> create() {
+        CComPtr<IPellix> pellix;
+        EXPECT_EQ(pellix.CoCreateInstance(u"QVX_Pellix300.Pellix.7_3_2"), S_OK);
+        return pellix;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(PellixClient, RegistrationWritesEveryEntryAndUnregistrationRemovesThem) {
+    const std::string cls = kClassKey;
+    const std::string guid = "{7B2E9F40-16C3-4D8A-B5E2-93F0A4C6D718}";  // application and type library
+    const std::string lib = "TypeLib\\" + guid;
+    const std::string app = "AppID\\" + guid;
+    const std::string itf = "Interface\\{C4816E0B-3A27-4E95-8D1F-60B2E7A9C543}";
+    const std::string events = "Interface\\{A9F3025D-7E14-4B68-9C30-D5E87B61F240}";
+    const std::string path = fs::canonical(QVX_PELLIX_SERVER).string();
+    ASSERT_EQ(fs::path(path).filename(), "_QVX_Pellix300.so");
+    struct Expect {
+        std::string key;
+        const char* name;
+        std::string value;
+    };
+    const std::vector<Expect> expected = {
+        {cls, nullptr, "CPellix Object"},
+        {cls, "AppID", guid},
+        {cls + "\\ProgID", nullptr, "QVX_Pellix300.Pellix.7_3_2"},
+        {cls + "\\VersionIndependentProgID", nullptr, "QVX_Pellix300.Pellix300"},
+        {cls + "\\InprocServer32", nullptr, path},
+        {cls + "\\InprocServer32", "ThreadingModel", "both"},
+        {"QVX_Pellix300.Pellix300", nullptr, "CPellix Object"},
+        {"QVX_Pellix300.Pellix300\\CLSID", nullptr, "{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}"},
+        {"QVX_Pellix300.Pellix300\\CurVer", nullptr, "QVX_Pellix300.Pellix.7_3_2"},
+        {"QVX_Pellix300.Pellix.7_3_2", nullptr, "CPellix Object"},
+        {"QVX_Pellix300.Pellix.7_3_2\\CLSID", nullptr, "{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}"},
+        {app, nullptr, "QVX_Pellix"},
+        {"AppID\\QVX_Pellix.DLL", "AppID", guid},
+        {lib + "\\1.0", nullptr, "QVX_Pellix300 7.3 Type Library"},
+        {lib + "\\1.0\\0\\linux64", nullptr, path},
+        {itf, nullptr, "IPellix"},
+        {itf + "\\TypeLib", nullptr, guid},
+        {itf + "\\TypeLib", "Version", "1.0"},
+        {events, nullptr, "_IPellixErrorEvents"},
+        {events + "\\TypeLib", nullptr, guid},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(regValue(e.key, e.name), e.value) << e.key << " " << (e.name ? e.name : "(default)");
+    EXPECT_TRUE(keyExists(cls + "\\Programmable"));
+
+    ASSERT_EQ(runRegistrationTool("-u " QVX_PELLIX_SERVER), 0);
+    for (const std::string& gone : {cls, std::string("QVX_Pellix300.Pellix300"),
+                                    std::string("QVX_Pellix300.Pellix.7_3_2"), app,
+                                    std::string("AppID\\QVX_Pellix.DLL"), lib, itf, events})
+        EXPECT_FALSE(keyExists(gone)) << gone;
+    CComPtr<IPellix> none;
+    EXPECT_EQ(none.CoCreateInstance(u"QVX_Pellix300.Pellix.7_3_2"), CO_E_CLASSSTRING);
+    EXPECT_EQ(none.CoCreateInstance(CLSID_Pellix300), REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(PellixClient, CreationByEitherProgIdAndTheInterfacesAnObjectAnswers) {
+    CLSID versioned{}, independent{};
+    ASSERT_EQ(CLSIDFromProgID(u"QVX_Pellix300.Pellix.7_3_2", &versioned), S_OK);
+    ASSERT_EQ(CLSIDFromProgID(u"QVX_Pellix300.Pellix300", &independent), S_OK);
+    EXPECT_EQ(versioned, CLSID_Pellix300);
+    EXPECT_EQ(independent, CLSID_Pellix300);
+
+    CComPtr<IPellix> first = create();
+    CComPtr<IPellix> second;
+    ASSERT_EQ(second.CoCreateInstance(u"QVX_Pellix300.Pellix300"), S_OK);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first.IsEqualObject(second)) << "every creation is a server object of its own";
+
+    CComPtr<IUnknown> identity, identityAgain;
+    CComPtr<IDispatch> dispatch;
+    CComPtr<IConnectionPointContainer> container;
+    CComPtr<IProvideClassInfo2> info;
+    ASSERT_EQ(first.QueryInterface(&identity), S_OK);
+    ASSERT_EQ(first.QueryInterface(&dispatch), S_OK);
+    ASSERT_EQ(first.QueryInterface(&container), S_OK);
+    ASSERT_EQ(container.QueryInterface(&info), S_OK);
+    ASSERT_EQ(info.QueryInterface(&identityAgain), S_OK);
+    EXPECT_EQ(identity.p, identityAgain.p) << "one IUnknown per object";
+    CComQIPtr<IPellix> fromDispatch(dispatch);
+    EXPECT_EQ(fromDispatch.p, first.p);
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(first->QueryInterface(IID_ISupportErrorInfo, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(first->QueryInterface(DIID__IPellixErrorEvents, &none), E_NOINTERFACE) << "a source, not a sink";
+
+    GUID source{};
+    EXPECT_EQ(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+    EXPECT_EQ(source, DIID__IPellixErrorEvents);
+
+    CComPtr<IConnectionPoint> events, notify, other;
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IPellixErrorEvents, &events), S_OK);
+    ASSERT_EQ(container->FindConnectionPoint(IID_IPropertyNotifySink, &notify), S_OK);
+    EXPECT_EQ(container->FindConnectionPoint(IID_IPellix, &other), CONNECT_E_NOCONNECTION);
+    IID iid{};
+    EXPECT_EQ(events->GetConnectionInterface(&iid), S_OK);
+    EXPECT_EQ(iid, DIID__IPellixErrorEvents);
+    // A sink must offer the event interface to connect.
+    DWORD cookie = 0;
+    EXPECT_EQ(events->Advise(identity, &cookie), CONNECT_E_CANNOTCONNECT);
+}
+
+// An outer object that aggregates the server and exposes its IPellix as its own.
+class Outer final : public IUnknown {
+public:
+    HRESULT init() {
+        return CoCreateInstance(CLSID_Pellix300, this, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                reinterpret_cast<void**>(&inner));
+    }
+    ~Outer() {
+        if (inner) inner->Release();
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (riid == IID_IUnknown) {
+            *ppv = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (riid == IID_IPellix) return inner->QueryInterface(riid, ppv);
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }  // lives on the test's stack
+
+    std::atomic<ULONG> refs{1};
+    IUnknown* inner = nullptr;
+};
+
+TEST_F(PellixClient, AggregatedCreation) {
+    Outer outer;
+    ASSERT_EQ(outer.init(), S_OK);
+    ASSERT_NE(outer.inner, nullptr);
+    IPellix* pellix = nullptr;
+    ASSERT_EQ(outer.QueryInterface(IID_IPellix, reinterpret_cast<void**>(&pellix)), S_OK);
+    EXPECT_EQ(outer.refs, 2u) << "the inner object's interfaces count on the outer one";
+    PELLIX_INTERFACE_ERRORS result = INTERFACE_OK;
+    EXPECT_EQ(pellix->AbortFirmwareBurn(&result), S_OK);
+    EXPECT_EQ(result, FUNCTION_NOT_AVAILABLE);
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(pellix->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
+    identity->Release();
+    pellix->Release();
+    EXPECT_EQ(outer.refs, 1u);
+
+    void* p = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_Pellix300, &outer, CLSCTX_INPROC_SERVER, IID_IPellix, &p),
+              CLASS_E_NOAGGREGATION)
+        << "an aggregated object is asked for IUnknown";
+}
+
+// The vtable slot of a virtual member function (Itanium C++ ABI).
+template <class M>
+std::ptrdiff_t vtableSlot(M member) {
+    static_assert(sizeof(M) == 2 * sizeof(std::ptrdiff_t));
+    std::ptrdiff_t raw[2];
+    std::memcpy(raw, &member, sizeof raw);
+#if defined(__aarch64__) || defined(__arm__)
+    if (!(raw[1] & 1)) return -1;
+    return raw[0] / static_cast<std::ptrdiff_t>(sizeof(void*));
+#else
+    if (!(raw[0] & 1)) return -1;
+    return (raw[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+#endif
+}
+
+struct Method {
+    const char* name;
+    DISPID dispid;
+    std::ptrdiff_t slot;
+};
+
+#define METHOD(name, dispid) Method{#name, dispid, vtableSlot(&IPellix::name)}
+
+const std::vector<Method>& methods() {
+    static const std::vector<Method> table = {
+        METHOD(GetParameterValueInt, 1), METHOD(GetParameterValueDouble, 2), METHOD(SetParameterValueInt, 3),
+        METHOD(GetParameterString, 4), METHOD(SetParameterString, 5), METHOD(WriteParameterToDrive, 6),
+        METHOD(InitComPort, 7), METHOD(AttemptToConnect, 8), METHOD(GetNumberOfDigitalInputs, 10),
+        METHOD(GetNumberOfDigitalOutputs, 11), METHOD(GetNumberOfAnalogInputs, 12),
+        METHOD(GetNumberOfAnalogOutputs, 13), METHOD(OpenProject, 14), METHOD(Disconnect, 15),
+        METHOD(SaveProject, 16), METHOD(GetConnectionStatus, 17), METHOD(GetDriveMode, 18),
+        METHOD(GetDriveModeState, 19), METHOD(SetParameterValueDouble, 20), METHOD(SetAutoCommutationData, 21),
+        METHOD(GetAutoCommutationData, 22), METHOD(ClearTraceData, 23), METHOD(SetRollModeBlockSize, 24),
+        METHOD(GetTraceData, 26), METHOD(GetTraceDataSize, 27), METHOD(SetParameterValueByteArray, 29),
+        METHOD(ExtendTimeOut, 30), METHOD(GetFirmwareBurnProgress, 31), METHOD(SetNormalTimeOut, 32),
+        METHOD(WriteProjectToDrive, 33), METHOD(StoreDriveParameter, 34), METHOD(RestoreDriveParameter, 35),
+        METHOD(ReadProjectFromDrive, 36), METHOD(ClearFirmwareBurnData, 37), METHOD(IsAvailable, 38),
+        METHOD(GetParameterValueFloat, 39), METHOD(SetParameterValueFloat, 40), METHOD(GetComPort, 41),
+        METHOD(SetComPort, 42), METHOD(GetBaudRate, 43), METHOD(SetBaudRate, 44), METHOD(SetDriveAddress, 45),
+        METHOD(SetDriveDatabasePath, 46), METHOD(SetDefaultProjectPath, 47), METHOD(GetDriveValues, 48),
+        METHOD(SetDisableBridgeOption, 49), METHOD(CommandDisableBridge, 50), METHOD(CommandEnableBridge, 51),
+        METHOD(PurgeRxQueue, 52), METHOD(SetDriveCommunicationInterface, 53), METHOD(ReadByteArray, 54),
+        METHOD(WriteByteArray, 55), METHOD(BurnFirmwareFile, 56), METHOD(AbortFirmwareBurn, 57),
+        METHOD(GetDriveCommunicationInterface, 58), METHOD(GetDriveAddress, 59), METHOD(GetVersion, 60),
+        METHOD(ReadParameterFromDrive, 61), METHOD(GetFaultActionsAvailable, 62),
+        METHOD(SetDriveControlLoopMode, 63), METHOD(GetStatusOfPvtPointsSent, 64),
+        METHOD(SendPvtPointsToDrive, 65), METHOD(ClearPvtBuffer, 66), METHOD(InitializePvt, 67),
+        METHOD(GetNumberOfPvtPointsInDrive, 68), METHOD(StartPvtMotion, 69), METHOD(EnableQuickStop, 70),
+        METHOD(ActivateHomingMethod, 71), METHOD(LoadEpromParametersDefaults, 72),
+        METHOD(GetParameterValueLongLong, 73), METHOD(SetParameterValueLongLong, 74), METHOD(SetBridgeState, 75),
+        METHOD(GetNumberOfPointsInPvtSpooler, 76), METHOD(GetLastPvtPointSentToDrive, 77),
+        METHOD(GetPvtQuickStatus, 78), METHOD(EnablePvtSpooler, 79), METHOD(GetOrvaneSettings, 80),
+        METHOD(SetOrvaneSettings, 81), METHOD(Connect, 82), METHOD(ArmPvtGenerator, 83),
+        METHOD(SendWriteMessage, 84), METHOD(SendReadMessage, 85), METHOD(MessageVerifiedSentStatus, 86),
+        METHOD(WriteParameterVerifiedToDrive, 87), METHOD(ReadParameterVerifiedFromDrive, 88),
+        METHOD(CompareCurrentProjectAndDriveProjectSignature, 89), METHOD(GetExtendPosition, 90),
+        METHOD(CompareTheProjectVersionAndTheDriveVersion, 91), METHOD(GetLastPvtPointConsumedByTheDrive, 92),
+        METHOD(GetNetworkDevices, 93), METHOD(InitComPortByID, 94), METHOD(ReadUserMemoryStorage, 95),
+        METHOD(WriteUserMemoryStorage, 96), METHOD(SendMessageToDrive, 97), METHOD(SerialEncoderAccess, 98),
+        METHOD(GetPdoConfiguration, 99), METHOD(SetPdoConfiguration, 100), METHOD(GetCanObjects, 101),
+        METHOD(GetParameterValueByteArray, 102), METHOD(GetCaptureStates, 103), METHOD(SetCaptureStates, 104),
+        METHOD(GetAuxiliaryEncoderIndexState, 105), METHOD(SetAuxiliaryEncoderIndexState, 106),
+        METHOD(GetPwmInputState, 107), METHOD(SetPwmInputState, 108), METHOD(GetPwmDirectionState, 109),
+        METHOD(SetPwmDirectionState, 110), METHOD(GetDriveModeConfiguration, 111),
+        METHOD(SetDriveModeConfiguration, 112), METHOD(GetActiveDriveMode, 113), METHOD(SetActiveDriveMode, 114),
+        METHOD(IsProjectVersionEarlierThan, 115), METHOD(ConvertProjectVersionTo, 116), METHOD(PutStorage, 117),
+        METHOD(GetStorage, 118), METHOD(GetStorageLength, 119), METHOD(ActivateJogging, 120),
+        METHOD(EnterMode, 121), METHOD(IsDriveProjectVersionEarlierThan, 122),
+    };
+    return table;
+}
+
+// Invokes with more arguments than any method takes: an existing member
+// answers DISP_E_BADPARAMCOUNT without running, a missing one
+// DISP_E_MEMBERNOTFOUND.
+HRESULT probe(IDispatch* dispatch, DISPID dispid) {
+    VARIANT args[12];
+    for (VARIANT& a : args) VariantInit(&a);
+    DISPPARAMS params{args, nullptr, 12, 0};
+    return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                            nullptr);
+}
+
+HRESULT invoke(IDispatch* dispatch, DISPID dispid, std::vector<VARIANT> argsLastFirst, VARIANT* result) {
+    DISPPARAMS params{argsLastFirst.data(), nullptr, static_cast<UINT>(argsLastFirst.size()), 0};
+    return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr,
+                            nullptr);
+}
+
+VARIANT i4(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+TEST_F(PellixClient, TheDualInterfaceInDispidOrderByVtableByNameAndById) {
+    CComPtr<IPellix> pellix = create();
+    CComQIPtr<IDispatch> dispatch(pellix.p);
+    ASSERT_TRUE(dispatch);
+    ASSERT_EQ(methods().size(), 119u);
+    for (std::size_t i = 0; i < methods().size(); ++i) {
+        const Method& m = methods()[i];
+        SCOPED_TRACE(m.name);
+        // Three IUnknown and four IDispatch entries come first.
+        EXPECT_EQ(m.slot, static_cast<std::ptrdiff_t>(7 + i)) << "vtable position";
+        std::u16string name(m.name, m.name + std::strlen(m.name));
+        LPOLESTR names[] = {name.data()};
+        DISPID dispid = 0;
+        EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid), S_OK);
+        EXPECT_EQ(dispid, m.dispid);
+        EXPECT_EQ(probe(dispatch, m.dispid), DISP_E_BADPARAMCOUNT);
+    }
+    for (DISPID unused : {0, 9, 25, 28, 123}) EXPECT_EQ(probe(dispatch, unused), DISP_E_MEMBERNOTFOUND) << unused;
+    std::u16string lower = u"abortfirmwareburn", unknown = u"AbortEverything";
+    LPOLESTR names[] = {lower.data()};
+    DISPID dispid = 0;
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid), S_OK);
+    EXPECT_EQ(dispid, 57) << "names compare without regard to case";
+    names[0] = unknown.data();
+    EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &dispid), DISP_E_UNKNOWNNAME);
+
+    // Methods reached by dispid with automation arguments.
+    Variant result;
+    EXPECT_EQ(invoke(dispatch, 57, {}, &result.v), S_OK);
+    EXPECT_EQ(result.v.vt, VT_I4);
+    EXPECT_EQ(result.v.lVal, FUNCTION_NOT_AVAILABLE);
+
+    VARIANT noPdos;
+    VariantInit(&noPdos);
+    noPdos.vt = VT_BYREF | VT_I4;  // a record by reference, here a null one
+    noPdos.byref = nullptr;
+    VariantClear(&result.v);
+    EXPECT_EQ(invoke(dispatch, 100, {noPdos, i4(Receive)}, &result.v), S_OK);
+    EXPECT_EQ(result.v.lVal, -1);
+
+    std::vector<BYTE> record(kAutoCommutationSize);
+    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>(0xFF - i);
+    Variant in;
+    setByteArray(in.v, record);
+    EXPECT_EQ(invoke(dispatch, 21, {in.v}, nullptr), S_OK);
+    VariantClear(&result.v);
+    EXPECT_EQ(invoke(dispatch, 22, {}, &result.v), S_OK);
+    EXPECT_EQ(byteArrayOf(result.v), record);
+
+    VariantClear(&result.v);
+    EXPECT_EQ(invoke(dispatch, 48, {}, &result.v), E_NOTIMPL);
+}
+
+// Every argument check of the method table: with the named pointer null (or
+// the named length 0) the call is refused with the given result; with it
+// valid the call is not refused that way. No drive is attached.
+TEST_F(PellixClient, NullPointersAndEmptyLengthsAreRefused) {
+    CComPtr<IPellix> pellix = create();
+    ASSERT_TRUE(pellix);
+    struct Scratch {
+        LONG l = 0, l2 = 0;
+        ULONG ul = 0, ul2 = 0;
+        UINT ui = 0;
+        USHORT us = 0;
+        DOUBLE d = 0;
+        FLOAT f = 0;
+        LONGLONG ll = 0;
+        CHAR c = 0;
+        PARAMETER_ERRORS pe{};
+        PELLIX_INTERFACE_ERRORS ie{};
+        PELLIX_COMMUNICATION_INTERFACES ci{};
+        DRIVE_CONTROL_LOOP_MODES mode{};
+        BURN_FIRMWARE_CODES burn{};
+        PVT_STATUS pvt{};
+        PVT_SPOOLER_ERRORS spool{};
+        PVT_ARM_WARNINGS arm{};
+        PvtDataStruct point{};
+        BYTE bytes[64]{};
+        USHORT words[32]{};
+        CaptureStates capture{};
+        AuxiliaryEncoderIndexStates aux{};
+        PwmInputStates pwm{};
+        PwmDirectionStates direction{};
+        DriveModeConfiguration configuration{};
+        ActiveDriveMode active{};
+        PdoConfiguration pdos{};
+        CComBSTR text, text2;
+        Variant variant;
+    } s;
+#define N(x) (null ? nullptr : (x))
+    using Call = std::function<HRESULT(IPellix*, bool null)>;
+    struct Row {
+        const char* what;
+        HRESULT refusal;
+        Call call;
+    };
+    const HRESULT P = E_POINTER, A = E_INVALIDARG;
+    const std::vector<Row> rows = {
+        {"GetParameterValueInt Value", P, [&](IPellix* p, bool null) { return p->GetParameterValueInt(1, N(&s.l), &s.pe); }},
+        {"GetParameterValueInt Error", P, [&](IPellix* p, bool null) { return p->GetParameterValueInt(1, &s.l, N(&s.pe)); }},
+        {"GetParameterValueDouble Value", P, [&](IPellix* p, bool null) { return p->GetParameterValueDouble(1, N(&s.d), &s.pe); }},
+        {"GetParameterValueDouble Error", P, [&](IPellix* p, bool null) { return p->GetParameterValueDouble(1, &s.d, N(&s.pe)); }},
+        {"SetParameterValueInt Error", P, [&](IPellix* p, bool null) { return p->SetParameterValueInt(1, 0, N(&s.pe)); }},
+        {"GetParameterString String", P, [&](IPellix* p, bool null) { return p->GetParameterString(1, N(&s.text), &s.pe); }},
+        {"GetParameterString Error", P, [&](IPellix* p, bool null) { return p->GetParameterString(1, &s.text, N(&s.pe)); }},
+        {"SetParameterString Error", P, [&](IPellix* p, bool null) { return p->SetParameterString(1, nullptr, N(&s.pe)); }},
+        {"InitComPort", P, [&](IPellix* p, bool null) { return p->InitComPort(N(&s.ie)); }},
+        {"GetNumberOfDigitalInputs", P, [&](IPellix* p, bool null) { return p->GetNumberOfDigitalInputs(N(&s.l)); }},
+        {"GetNumberOfDigitalOutputs", P, [&](IPellix* p, bool null) { return p->GetNumberOfDigitalOutputs(N(&s.l)); }},
+        {"GetNumberOfAnalogInputs", P, [&](IPellix* p, bool null) { return p->GetNumberOfAnalogInputs(N(&s.l)); }},
+        {"GetNumberOfAnalogOutputs", P, [&](IPellix* p, bool null) { return p->GetNumberOfAnalogOutputs(N(&s.l)); }},
+        {"OpenProject Status", P, [&](IPellix* p, bool null) { return p->OpenProject(nullptr, N(&s.l)); }},
+        {"Disconnect", P, [&](IPellix* p, bool null) { return p->Disconnect(N(&s.l)); }},
+        {"GetConnectionStatus", A, [&](IPellix* p, bool null) { return p->GetConnectionStatus(N(&s.l)); }},
+        {"GetDriveMode", P, [&](IPellix* p, bool null) { return p->GetDriveMode(N(&s.mode)); }},
+        {"GetDriveModeState", P, [&](IPellix* p, bool null) { return p->GetDriveModeState(N(&s.mode)); }},
+        {"SetParameterValueDouble Error", P, [&](IPellix* p, bool null) { return p->SetParameterValueDouble(1, 0, N(&s.pe)); }},
+        {"SetAutoCommutationData", P, [&](IPellix* p, bool null) { return p->SetAutoCommutationData(N(&s.variant.v)); }},
+        {"GetAutoCommutationData", P, [&](IPellix* p, bool null) {
+             VariantClear(&s.variant.v);
+             return p->GetAutoCommutationData(N(&s.variant.v));
+         }},
+        {"GetTraceDataSize", P, [&](IPellix* p, bool null) { return p->GetTraceDataSize(N(&s.l)); }},
+        {"GetFirmwareBurnProgress ErrorCode", P, [&](IPellix* p, bool null) { return p->GetFirmwareBurnProgress(N(&s.l), &s.text, &s.l2); }},
+        {"GetFirmwareBurnProgress ErrorString", P, [&](IPellix* p, bool null) { return p->GetFirmwareBurnProgress(&s.l, N(&s.text), &s.l2); }},
+        {"GetFirmwareBurnProgress Progress", P, [&](IPellix* p, bool null) { return p->GetFirmwareBurnProgress(&s.l, &s.text, N(&s.l2)); }},
+        {"WriteProjectToDrive", P, [&](IPellix* p, bool null) { return p->WriteProjectToDrive(N(&s.l)); }},
+        {"ReadProjectFromDrive", P, [&](IPellix* p, bool null) { return p->ReadProjectFromDrive(N(&s.l)); }},
+        {"IsAvailable", P, [&](IPellix* p, bool null) { return p->IsAvailable(1, N(&s.l)); }},
+        {"GetParameterValueFloat Value", P, [&](IPellix* p, bool null) { return p->GetParameterValueFloat(1, N(&s.f), &s.pe); }},
+        {"GetParameterValueFloat Error", P, [&](IPellix* p, bool null) { return p->GetParameterValueFloat(1, &s.f, N(&s.pe)); }},
+        {"SetParameterValueFloat Error", P, [&](IPellix* p, bool null) { return p->SetParameterValueFloat(1, 0, N(&s.pe)); }},
+        {"GetComPort", P, [&](IPellix* p, bool null) { return p->GetComPort(N(&s.text)); }},
+        {"SetComPort Result", P, [&](IPellix* p, bool null) { return p->SetComPort(nullptr, N(&s.ie)); }},
+        {"GetBaudRate", P, [&](IPellix* p, bool null) { return p->GetBaudRate(N(&s.text)); }},
+        {"SetBaudRate Result", P, [&](IPellix* p, bool null) { return p->SetBaudRate(nullptr, N(&s.ie)); }},
+        {"SetDriveCommunicationInterface Error", P, [&](IPellix* p, bool null) { return p->SetDriveCommunicationInterface(RS_232, N(&s.ie)); }},
+        {"ReadByteArray BytesRead", P, [&](IPellix* p, bool null) { return p->ReadByteArray(0, N(&s.l), s.bytes, &s.ie); }},
+        {"ReadByteArray Error", P, [&](IPellix* p, bool null) { return p->ReadByteArray(0, &s.l, s.bytes, N(&s.ie)); }},
+        {"WriteByteArray Error", P, [&](IPellix* p, bool null) { return p->WriteByteArray(0, s.bytes, N(&s.ie)); }},
+        {"BurnFirmwareFile BurnError", P, [&](IPellix* p, bool null) { return p->BurnFirmwareFile(nullptr, nullptr, 0, N(&s.burn), &s.ie); }},
+        {"BurnFirmwareFile Result", P, [&](IPellix* p, bool null) { return p->BurnFirmwareFile(nullptr, nullptr, 0, &s.burn, N(&s.ie)); }},
+        {"AbortFirmwareBurn", P, [&](IPellix* p, bool null) { return p->AbortFirmwareBurn(N(&s.ie)); }},
+        {"GetDriveCommunicationInterface Interface", P, [&](IPellix* p, bool null) { return p->GetDriveCommunicationInterface(N(&s.ci), &s.ie); }},
+        {"GetDriveCommunicationInterface Error", P, [&](IPellix* p, bool null) { return p->GetDriveCommunicationInterface(&s.ci, N(&s.ie)); }},
+        {"GetDriveAddress", P, [&](IPellix* p, bool null) { return p->GetDriveAddress(N(&s.l)); }},
+        {"GetVersion", P, [&](IPellix* p, bool null) { return p->GetVersion(N(&s.text)); }},
+        {"ReadParameterFromDrive", P, [&](IPellix* p, bool null) { return p->ReadParameterFromDrive(1, N(&s.l)); }},
+        {"GetFaultActionsAvailable", P, [&](IPellix* p, bool null) { return p->GetFaultActionsAvailable(1, N(&s.ui)); }},
+        {"SetDriveControlLoopMode", P, [&](IPellix* p, bool null) { return p->SetDriveControlLoopMode(4, N(&s.pe)); }},
+        {"GetStatusOfPvtPointsSent", P, [&](IPellix* p, bool null) { return p->GetStatusOfPvtPointsSent(N(&s.pvt)); }},
+        {"SendPvtPointsToDrive PvtDataArray", P, [&](IPellix* p, bool null) { return p->SendPvtPointsToDrive(N(&s.point), 0, &s.spool); }},
+        {"SendPvtPointsToDrive SpoolerError", P, [&](IPellix* p, bool null) { return p->SendPvtPointsToDrive(&s.point, 0, N(&s.spool)); }},
+        {"GetNumberOfPvtPointsInDrive NumberOfPoints", P, [&](IPellix* p, bool null) { return p->GetNumberOfPvtPointsInDrive(N(&s.l), &s.pvt); }},
+        {"GetNumberOfPvtPointsInDrive PvtStatus", P, [&](IPellix* p, bool null) { return p->GetNumberOfPvtPointsInDrive(&s.l, N(&s.pvt)); }},
+        {"GetParameterValueLongLong Value", P, [&](IPellix* p, bool null) { return p->GetParameterValueLongLong(1, N(&s.ll), &s.pe); }},
+        {"GetParameterValueLongLong Error", P, [&](IPellix* p, bool null) { return p->GetParameterValueLongLong(1, &s.ll, N(&s.pe)); }},
+        {"SetParameterValueLongLong Error", P, [&](IPellix* p, bool null) { return p->SetParameterValueLongLong(1, 0, N(&s.pe)); }},
+        {"GetNumberOfPointsInPvtSpooler", P, [&](IPellix* p, bool null) { return p->GetNumberOfPointsInPvtSpooler(N(&s.ul)); }},
+        {"GetLastPvtPointSentToDrive", P, [&](IPellix* p, bool null) { return p->GetLastPvtPointSentToDrive(N(&s.point)); }},
+        {"GetPvtQuickStatus PvtQuickStatus", P, [&](IPellix* p, bool null) { return p->GetPvtQuickStatus(N(&s.us), &s.ul); }},
+        {"GetPvtQuickStatus Result", P, [&](IPellix* p, bool null) { return p->GetPvtQuickStatus(&s.us, N(&s.ul)); }},
+        {"GetOrvaneSettings", P, [&](IPellix* p, bool null) { return p->GetOrvaneSettings(N(&s.text)); }},
+        {"Connect Status", P, [&](IPellix* p, bool null) { return p->Connect(0, nullptr, N(&s.l)); }},
+        {"ArmPvtGenerator", P, [&](IPellix* p, bool null) { return p->ArmPvtGenerator(N(&s.arm)); }},
+        {"SendWriteMessage Status", P, [&](IPellix* p, bool null) { return p->SendWriteMessage(0x601, s.bytes, 8, N(&s.ul)); }},
+        {"SendReadMessage ReceivedByteCount", P, [&](IPellix* p, bool null) { return p->SendReadMessage(0x601, s.bytes, 8, N(&s.l), &s.ul); }},
+        {"SendReadMessage Status", P, [&](IPellix* p, bool null) { return p->SendReadMessage(0x601, s.bytes, 8, &s.l, N(&s.ul)); }},
+        {"MessageVerifiedSentStatus MessageStatus", A, [&](IPellix* p, bool null) { return p->MessageVerifiedSentStatus(0, N(&s.ul), 0, &s.ul2); }},
+        {"MessageVerifiedSentStatus Sent", P, [&](IPellix* p, bool null) { return p->MessageVerifiedSentStatus(0, &s.ul, 0, N(&s.ul2)); }},
+        {"WriteParameterVerifiedToDrive Handle", P, [&](IPellix* p, bool null) { return p->WriteParameterVerifiedToDrive(1, N(&s.ul), &s.l); }},
+        {"WriteParameterVerifiedToDrive Result", P, [&](IPellix* p, bool null) { return p->WriteParameterVerifiedToDrive(1, &s.ul, N(&s.l)); }},
+        {"ReadParameterVerifiedFromDrive Handle", P, [&](IPellix* p, bool null) { return p->ReadParameterVerifiedFromDrive(1, N(&s.ul), &s.l); }},
+        {"ReadParameterVerifiedFromDrive Result", P, [&](IPellix* p, bool null) { return p->ReadParameterVerifiedFromDrive(1, &s.ul, N(&s.l)); }},
+        {"CompareCurrentProjectAndDriveProjectSignature", P, [&](IPellix* p, bool null) { return p->CompareCurrentProjectAndDriveProjectSignature(N(&s.l)); }},
+        {"GetExtendPosition ExtendPosition", P, [&](IPellix* p, bool null) { return p->GetExtendPosition(N(&s.d), &s.l); }},
+        {"GetExtendPosition Result", P, [&](IPellix* p, bool null) { return p->GetExtendPosition(&s.d, N(&s.l)); }},
+        {"CompareTheProjectVersionAndTheDriveVersion", P, [&](IPellix* p, bool null) { return p->CompareTheProjectVersionAndTheDriveVersion(N(&s.l)); }},
+        {"GetLastPvtPointConsumedByTheDrive", P, [&](IPellix* p, bool null) { return p->GetLastPvtPointConsumedByTheDrive(N(&s.point)); }},
+        {"GetNetworkDevices NumDevices", P, [&](IPellix* p, bool null) { return p->GetNetworkDevices(0, N(&s.l), nullptr, &s.ie); }},
+        {"GetNetworkDevices Error", P, [&](IPellix* p, bool null) { return p->GetNetworkDevices(0, &s.l, nullptr, N(&s.ie)); }},
+        {"InitComPortByID", P, [&](IPellix* p, bool null) { return p->InitComPortByID(0, N(&s.ie)); }},
+        {"ReadUserMemoryStorage ReadBuffer", P, [&](IPellix* p, bool null) { return p->ReadUserMemoryStorage(0, 1, N(s.bytes), &s.ui); }},
+        {"ReadUserMemoryStorage Result", P, [&](IPellix* p, bool null) { return p->ReadUserMemoryStorage(0, 1, s.bytes, N(&s.ui)); }},
+        {"WriteUserMemoryStorage WriteBuffer", P, [&](IPellix* p, bool null) { return p->WriteUserMemoryStorage(0, 1, N(s.bytes), &s.ui); }},
+        {"WriteUserMemoryStorage Result", P, [&](IPellix* p, bool null) { return p->WriteUserMemoryStorage(0, 1, s.bytes, N(&s.ui)); }},
+        {"SendMessageToDrive DataBuffer", P, [&](IPellix* p, bool null) { return p->SendMessageToDrive(1, N(s.bytes), 4, 4, &s.l); }},
+        {"SendMessageToDrive Result", P, [&](IPellix* p, bool null) { return p->SendMessageToDrive(1, s.bytes, 4, 4, N(&s.l)); }},
+        {"SendMessageToDrive DataLength 0", P, [&](IPellix* p, bool null) { return p->SendMessageToDrive(1, s.bytes, null ? 0 : 4, 4, &s.l); }},
+        {"SerialEncoderAccess Buffer", P, [&](IPellix* p, bool null) { s.ui = 4; return p->SerialEncoderAccess(SerialEncoderCommandReadModel, 0, N(s.words), &s.ui, &s.ul); }},
+        {"SerialEncoderAccess BufferSize", P, [&](IPellix* p, bool null) { s.ui = 4; return p->SerialEncoderAccess(SerialEncoderCommandReadModel, 0, s.words, N(&s.ui), &s.ul); }},
+        {"SerialEncoderAccess Result", P, [&](IPellix* p, bool null) { s.ui = 4; return p->SerialEncoderAccess(SerialEncoderCommandReadModel, 0, s.words, &s.ui, N(&s.ul)); }},
+        {"GetPdoConfiguration Result", P, [&](IPellix* p, bool null) { return p->GetPdoConfiguration(Transmit, &s.pdos, N(&s.l)); }},
+        {"SetPdoConfiguration Result", P, [&](IPellix* p, bool null) { return p->SetPdoConfiguration(Transmit, nullptr, N(&s.l)); }},
+        {"GetCanObjects NumberOfCanObjects", P, [&](IPellix* p, bool null) { return p->GetCanObjects(TransmitMappable, N(&s.ui), nullptr, &s.l); }},
+        {"GetCanObjects Result", P, [&](IPellix* p, bool null) { return p->GetCanObjects(TransmitMappable, &s.ui, nullptr, N(&s.l)); }},
+        {"GetCaptureStates States", P, [&](IPellix* p, bool null) { return p->GetCaptureStates(N(&s.capture), UseCurrentValues, &s.l); }},
+        {"GetCaptureStates Result", P, [&](IPellix* p, bool null) { return p->GetCaptureStates(&s.capture, UseCurrentValues, N(&s.l)); }},
+        {"SetCaptureStates Result", P, [&](IPellix* p, bool null) { return p->SetCaptureStates(s.capture, UseCurrentValues, N(&s.l)); }},
+        {"GetAuxiliaryEncoderIndexState State", P, [&](IPellix* p, bool null) { return p->GetAuxiliaryEncoderIndexState(N(&s.aux), UseCurrentValues, &s.l); }},
+        {"GetAuxiliaryEncoderIndexState Result", P, [&](IPellix* p, bool null) { return p->GetAuxiliaryEncoderIndexState(&s.aux, UseCurrentValues, N(&s.l)); }},
+        {"SetAuxiliaryEncoderIndexState Result", P, [&](IPellix* p, bool null) { return p->SetAuxiliaryEncoderIndexState(s.aux, UseCurrentValues, N(&s.l)); }},
+        {"GetPwmInputState State", P, [&](IPellix* p, bool null) { return p->GetPwmInputState(N(&s.pwm), UseCurrentValues, &s.l); }},
+        {"GetPwmInputState Result", P, [&](IPellix* p, bool null) { return p->GetPwmInputState(&s.pwm, UseCurrentValues, N(&s.l)); }},
+        {"SetPwmInputState Result", P, [&](IPellix* p, bool null) { return p->SetPwmInputState(s.pwm, UseCurrentValues, N(&s.l)); }},
+        {"GetPwmDirectionState State", P, [&](IPellix* p, bool null) { return p->GetPwmDirectionState(N(&s.direction), UseCurrentValues, &s.l); }},
+        {"GetPwmDirectionState Result", P, [&](IPellix* p, bool null) { return p->GetPwmDirectionState(&s.direction, UseCurrentValues, N(&s.l)); }},
+        {"SetPwmDirectionState Result", P, [&](IPellix* p, bool null) { return p->SetPwmDirectionState(s.direction, UseCurrentValues, N(&s.l)); }},
+        {"GetDriveModeConfiguration Configuration", P, [&](IPellix* p, bool null) { return p->GetDriveModeConfiguration(Configuration0, N(&s.configuration), UseCurrentValues, &s.l); }},
+        {"GetDriveModeConfiguration Result", P, [&](IPellix* p, bool null) { return p->GetDriveModeConfiguration(Configuration0, &s.configuration, UseCurrentValues, N(&s.l)); }},
+        {"SetDriveModeConfiguration Result", P, [&](IPellix* p, bool null) { return p->SetDriveModeConfiguration(Configuration0, s.configuration, UseCurrentValues, N(&s.l)); }},
+        {"GetActiveDriveMode DriveMode", P, [&](IPellix* p, bool null) { return p->GetActiveDriveMode(N(&s.active), UseCurrentValues, &s.l); }},
+        {"GetActiveDriveMode Result", P, [&](IPellix* p, bool null) { return p->GetActiveDriveMode(&s.active, UseCurrentValues, N(&s.l)); }},
+        {"SetActiveDriveMode Result", P, [&](IPellix* p, bool null) { return p->SetActiveDriveMode(s.active, UseCurrentValues, N(&s.l)); }},
+        {"IsProjectVersionEarlierThan", P, [&](IPellix* p, bool null) { return p->IsProjectVersionEarlierThan(ProjectVersion_7_0, N(&s.c)); }},
+        {"ConvertProjectVersionTo", P, [&](IPellix* p, bool null) { return p->ConvertProjectVersionTo(ProjectVersionLatest, N(&s.c)); }},
+        {"PutStorage DataArray", P, [&](IPellix* p, bool null) { return p->PutStorage(UserStorage, 4, N(s.bytes), &s.ul); }},
+        {"PutStorage Result", P, [&](IPellix* p, bool null) { return p->PutStorage(UserStorage, 4, s.bytes, N(&s.ul)); }},
+        {"GetStorage DataArray", P, [&](IPellix* p, bool null) { return p->GetStorage(UserStorage, 4, N(s.bytes), &s.ul); }},
+        {"GetStorage Result", P, [&](IPellix* p, bool null) { return p->GetStorage(UserStorage, 4, s.bytes, N(&s.ul)); }},
+        {"GetStorage Length 0", P, [&](IPellix* p, bool null) { return p->GetStorage(UserStorage, null ? 0 : 4, s.bytes, &s.ul); }},
+        {"GetStorageLength Length", P, [&](IPellix* p, bool null) { return p->GetStorageLength(UserStorage, N(&s.ul), &s.ul2); }},
+        {"GetStorageLength Result", P, [&](IPellix* p, bool null) { return p->GetStorageLength(UserStorage, &s.ul, N(&s.ul2)); }},
+        {"ActivateJogging", P, [&](IPellix* p, bool null) { return p->ActivateJogging(JogStop, 0, N(&s.l)); }},
+        {"EnterMode", P, [&](IPellix* p, bool null) { return p->EnterMode(EnterJoggingMode, Configuration0, 0, N(&s.l)); }},
+        {"IsDriveProjectVersionEarlierThan", P, [&](IPellix* p, bool null) { return p->IsDriveProjectVersionEarlierThan(ProjectVersion_7_0, N(&s.c)); }},
+    };
+#undef N
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.call(pellix, true), row.refusal) << row.what;
+        EXPECT_NE(row.call(pellix, false), row.refusal) << row.what << " refused with a valid argument";
+    }
+}
+
+TEST_F(PellixClient, OptionalAndSettledResults) {
+    CComPtr<IPellix> pellix = create();
+    ASSERT_TRUE(pellix);
+
+    // A burn cannot be aborted, and the answer says so.
+    PELLIX_INTERFACE_ERRORS result = INTERFACE_OK;
+    EXPECT_EQ(pellix->AbortFirmwareBurn(&result), S_OK);
+    EXPECT_EQ(result, FUNCTION_NOT_AVAILABLE);
+
+    // Drive values are not offered; the caller's VARIANT stays as it was.
+    VARIANT values;
+    VariantInit(&values);
+    values.vt = VT_I4;
+    values.lVal = 42;
+    EXPECT_EQ(pellix->GetDriveValues(&values), E_NOTIMPL);
+    EXPECT_EQ(values.vt, VT_I4);
+    EXPECT_EQ(values.lVal, 42);
+
+    // Without a configuration SetPdoConfiguration answers -1, not a failure.
+    LONG pdoResult = 0;
+    EXPECT_EQ(pellix->SetPdoConfiguration(Receive, nullptr, &pdoResult), S_OK);
+    EXPECT_EQ(pdoResult, -1);
+
+    // The connected answer of a queued write is optional.
+    EXPECT_NE(pellix->WriteParameterToDrive(0x40000000, nullptr), E_POINTER);
+}
+
+TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
+    CComPtr<IPellix> pellix = create();
+    ASSERT_TRUE(pellix);
+
+    // A new object holds the defaults: four 10.0 at 136, 5.0 at 184, 1 at 200.
+    Variant out;
+    ASSERT_EQ(pellix->GetAutoCommutationData(&out.v), S_OK);
+    const std::vector<BYTE> defaults = byteArrayOf(out.v);
+    ASSERT_EQ(defaults.size(), kAutoCommutationSize);
+    auto doubleAt = [](const std::vector<BYTE>& b, std::size_t offset) {
+        double d;
+        std::memcpy(&d, b.data() + offset, sizeof d);
+        return d;
+    };
+    auto intAt = [](const std::vector<BYTE>& b, std::size_t offset) {
+        int32_t i;
+        std::memcpy(&i, b.data() + offset, sizeof i);
+        return i;
+    };
+    for (std::size_t offset : {136, 144, 152, 160}) EXPECT_EQ(doubleAt(defaults, offset), 10.0) << offset;
+    EXPECT_EQ(doubleAt(defaults, 184), 5.0);
+    EXPECT_EQ(intAt(defaults, 200), 1);
+    EXPECT_EQ(doubleAt(defaults, 0), 0.0);
+
+    // The caller's copy is its own: changing it changes nothing in the server.
+    void* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData(out.v.parray, &data), S_OK);
+    std::memset(data, 0xAB, kAutoCommutationSize);
+    SafeArrayUnaccessData(out.v.parray);
+    Variant again;
+    ASSERT_EQ(pellix->GetAutoCommutationData(&again.v), S_OK);
+    EXPECT_EQ(byteArrayOf(again.v), defaults);
+
+    std::vector<BYTE> record(kAutoCommutationSize);
+    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>(i * 7 + 1);
+    Variant in;
+    setByteArray(in.v, record);
+    ASSERT_EQ(pellix->SetAutoCommutationData(&in.v), S_OK);
+
+    // Anything but a byte array of exactly 216 bytes is refused and changes nothing.
+    Variant empty, number, shortArray, longArray, wordArray, byReference, nullArray;
+    number.v.vt = VT_I4;
+    number.v.lVal = 216;
+    setByteArray(shortArray.v, std::vector<BYTE>(kAutoCommutationSize - 1, 0xEE));
+    setByteArray(longArray.v, std::vector<BYTE>(kAutoCommutationSize + 1, 0xEE));
+    wordArray.v.vt = VT_ARRAY | VT_I4;  // 54 four-byte elements: 216 bytes, but not bytes
+    wordArray.v.parray = SafeArrayCreateVector(VT_I4, 0, kAutoCommutationSize / 4);
+    std::vector<BYTE> foreign(kAutoCommutationSize, 0xEE);
+    byReference.v.vt = VT_BYREF;  // a reference into the caller's memory, as the older form took
+    byReference.v.byref = foreign.data();
+    nullArray.v.vt = VT_ARRAY | VT_UI1;
+    nullArray.v.parray = nullptr;
+    for (Variant* bad : {&empty, &number, &shortArray, &longArray, &wordArray, &byReference, &nullArray})
+        EXPECT_EQ(pellix->SetAutoCommutationData(&bad->v), E_INVALIDARG) << "vt " << bad->v.vt;
+    byReference.v.vt = VT_EMPTY;  // the bytes are the test's, not the variant's
+
+    Variant back;
+    ASSERT_EQ(pellix->GetAutoCommutationData(&back.v), S_OK);
+    EXPECT_EQ(back.v.vt, VT_ARRAY | VT_UI1);
+    EXPECT_EQ(byteArrayOf(back.v), record);
+
+    // Each server object keeps its own record.
+    CComPtr<IPellix> other = create();
+    Variant otherRecord;
+    ASSERT_EQ(other->GetAutoCommutationData(&otherRecord.v), S_OK);
+    EXPECT_EQ(byteArrayOf(otherRecord.v), defaults);
+}
+
+}  // namespace
