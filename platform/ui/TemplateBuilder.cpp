@@ -10,13 +10,16 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GridCtrl.h"
 #include "platform/ui/HotKeyCtrl.h"
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/ListCtrl.h"
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WidgetText.h"
 
 QWidget* CTemplateBuilder::CreateControlWidget(CtlKind kind, DWORD style, QWidget* parent) {
@@ -34,6 +37,9 @@ QWidget* CTemplateBuilder::CreateControlWidget(CtlKind kind, DWORD style, QWidge
     case CtlKind::Slider: return CSliderCtrl::CreateWidget(style, parent);
     case CtlKind::IPAddress: return CIPAddressCtrl::CreateWidget(style, parent);
     case CtlKind::HotKey: return CHotKeyCtrl::CreateWidget(style, parent);
+    case CtlKind::Tree: return CTreeCtrl::CreateWidget(style, parent);
+    case CtlKind::ListView: return CListCtrl::CreateWidget(style, parent);
+    case CtlKind::Grid: return CGridCtrl::CreateWidget(style, parent);
     default: return new QFrame(parent);
   }
 }
@@ -53,6 +59,9 @@ CWnd* CTemplateBuilder::CreateDefaultWindow(CtlKind kind) {
     case CtlKind::Slider: return new CSliderCtrl();
     case CtlKind::IPAddress: return new CIPAddressCtrl();
     case CtlKind::HotKey: return new CHotKeyCtrl();
+    case CtlKind::Tree: return new CTreeCtrl();
+    case CtlKind::ListView: return new CListCtrl();
+    case CtlKind::Grid: return new CGridCtrl();
     default: return new CWnd();
   }
 }

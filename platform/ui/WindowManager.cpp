@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
 #include <atomic>
@@ -37,7 +38,14 @@ class WindowHub : public QObject {
   explicit WindowHub(CWindowManager& mgr) : m_mgr(mgr) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick) {
+      const QPoint p = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      m_mgr.NoteMousePosition(p.x(), p.y());
+      return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return false;
     // A key event climbing from the focus widget to its parents was seen once.

@@ -43,6 +43,12 @@ class CWindowManager {
   // accelerators); empty by default.
   void SetPreTranslateHook(std::function<bool(MSG*)> hook);
 
+  // Screen position of the last mouse button message.
+  void NoteMousePosition(int x, int y) { m_mouseX = x; m_mouseY = y; }
+  DWORD LastMousePosition() const {
+    return static_cast<DWORD>((m_mouseX & 0xFFFF) | ((m_mouseY & 0xFFFF) << 16));
+  }
+
   // Internal entry points of the event hub.
   bool HandleKeyEvent(QWidget* receiver, QKeyEvent* event);
   void HandleFocusChange(QWidget* now);
@@ -60,4 +66,6 @@ class CWindowManager {
   bool m_synthesizing = false;
   std::function<bool(MSG*)> m_hook;
   QObject* m_hub = nullptr;
+  int m_mouseX = 0;
+  int m_mouseY = 0;
 };

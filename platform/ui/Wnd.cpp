@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolTip>
@@ -667,4 +668,16 @@ BOOL IsWindow(HWND hWnd) {
 
 UINT RegisterWindowMessage(const std::string& name) {
   return CWindowManager::Instance().RegisterMessage(name);
+}
+
+DWORD GetMessagePos() {
+  CWindowManager* mgr = CWindowManager::Existing();
+  return mgr ? mgr->LastMousePosition() : 0;
+}
+
+BOOL GetCursorPos(CPoint* pPoint) {
+  if (!pPoint) return FALSE;
+  const QPoint p = QCursor::pos();
+  *pPoint = CPoint(p.x(), p.y());
+  return TRUE;
 }

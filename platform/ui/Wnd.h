@@ -194,5 +194,8 @@ class CWnd : public CCmdTarget {
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL IsWindow(HWND hWnd);
+// Screen position of the last mouse button message (x in the low word, y in the high word).
+DWORD GetMessagePos();
+BOOL GetCursorPos(CPoint* pPoint);
 // A message number unique to the name within this process (0xC000..0xFFFF).
 UINT RegisterWindowMessage(const std::string& name);

@@ -1,0 +1,93 @@
+#pragma once
+// A grid of text cells with fixed (header) rows and columns, per-cell item
+// data, read-only state and colours, and in-place editing. Notifications to
+// the parent (WM_NOTIFY with NM_GRIDVIEW): GVN_BEGINLABELEDIT before a cell
+// edit (a negative result refuses it), GVN_ENDLABELEDIT after it (a negative
+// result restores the old text), GVN_SELCHANGED when the focus cell changes,
+// NM_CLICK, NM_DBLCLK and NM_RCLICK.
+
+#include "platform/ui/Wnd.h"
+
+class QTableWidget;
+class QTableWidgetItem;
+class GridDelegate;
+
+constexpr UINT GVIS_FOCUSED = 0x0001;
+constexpr UINT GVIS_SELECTED = 0x0002;
+constexpr UINT GVIS_READONLY = 0x0008;
+constexpr UINT GVIS_FIXED = 0x0010;
+constexpr UINT GVIS_MODIFIED = 0x0080;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
+struct NM_GRIDVIEW {
+  NMHDR hdr;
+  int iRow = -1;
+  int iColumn = -1;
+};
+
+class CGridCtrl : public CWnd {
+ public:
+  static QWidget* CreateWidget(DWORD style, QWidget* parent);
+  BOOL Create(const CRect& rect, CWnd* pParent, UINT nID, DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+
+  BOOL SetRowCount(int nRows);
+  BOOL SetColumnCount(int nCols);
+  int GetRowCount() const;
+  int GetColumnCount() const;
+  BOOL SetFixedRowCount(int nFixedRows);
+  BOOL SetFixedColumnCount(int nFixedCols);
+  int GetFixedRowCount() const { return m_fixedRows; }
+  int GetFixedColumnCount() const { return m_fixedCols; }
+  // Appends a row (nRow -1) or inserts it; its first cell gets the heading. Returns the row.
+  int InsertRow(const std::string& heading, int nRow = -1);
+  BOOL DeleteRow(int nRow);
+  BOOL DeleteNonFixedRows();
+  BOOL DeleteAllItems();
+
+  BOOL SetItemText(int nRow, int nCol, const std::string& text);
+  std::string GetItemText(int nRow, int nCol) const;
+  BOOL SetItemData(int nRow, int nCol, LPARAM lParam);
+  LPARAM GetItemData(int nRow, int nCol) const;
+  BOOL SetItemState(int nRow, int nCol, UINT state);
+  UINT GetItemState(int nRow, int nCol) const;
+  BOOL SetItemBkColour(int nRow, int nCol, COLORREF cr = CLR_DEFAULT);
+  BOOL SetItemFgColour(int nRow, int nCol, COLORREF cr = CLR_DEFAULT);
+  COLORREF GetItemBkColour(int nRow, int nCol) const;
+  // Colour of the area without cells, and of cells without their own colour.
+  void SetBkColor(COLORREF cr);
+  void SetDefaultCellBkColor(COLORREF cr);
+  BOOL SetColumnWidth(int nCol, int width);
+  int GetColumnWidth(int nCol) const;
+  BOOL SetRowHeight(int nRow, int height);
+  int GetRowHeight(int nRow) const;
+  void AutoSizeColumns();
+  BOOL AutoSizeColumn(int nCol);
+  void AutoSize();
+  void SetEditable(BOOL bEditable = TRUE);
+  BOOL IsEditable() const { return m_editable; }
+  BOOL IsCellEditable(int nRow, int nCol) const;
+  BOOL IsCellFixed(int nRow, int nCol) const;
+
+  // Opens the in-place editor on a cell (editable cells only).
+  BOOL EditCell(int nRow, int nCol);
+  // Commits an open edit; GVN_ENDLABELEDIT has reached the parent when this returns.
+  void EndEditing();
+  BOOL IsEditing() const;
+  // The open in-place editor's window widget, null when none.
+  QWidget* GetInPlaceEditor() const;
+  BOOL SetFocusCell(int nRow, int nCol);
+
+  QTableWidget* Table() const;
+
+ protected:
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  QTableWidgetItem* Cell(int nRow, int nCol, bool create) const;
+  void StyleCell(int nRow, int nCol) const;
+  GridDelegate* Delegate() const;
+  int m_fixedRows = 0;
+  int m_fixedCols = 0;
+  bool m_editable = true;
+  COLORREF m_cellBack = CLR_DEFAULT;
+};

@@ -1,0 +1,70 @@
+#include "platform/ui/GridDelegate.h"
+
+#include <QTableWidget>
+#include <QTimer>
+
+#include "platform/ui/ControlSupport.h"
+#include "platform/ui/GridCtrl.h"
+
+namespace {
+
+LRESULT NotifyGrid(QTableWidget* grid, UINT code, int row, int column) {
+  NM_GRIDVIEW nm;
+  nm.hdr.code = code;
+  nm.iRow = row;
+  nm.iColumn = column;
+  LRESULT result = 0;
+  RouteToWnd(grid, "grid notification", [&](CWnd& w) { result = w.NotifyParent(nm.hdr); });
+  return result;
+}
+
+}  // namespace
+
+GridDelegate::GridDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+  if (NotifyGrid(m_grid, GVN_BEGINLABELEDIT, index.row(), index.column()) < 0) return nullptr;
+  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  m_editor = editor;
+  m_row = index.row();
+  m_column = index.column();
+  m_oldText = index.data(Qt::DisplayRole).toString();
+  return editor;
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+  if (editor == m_editor) {
+    m_editor = nullptr;
+    m_pendingEnd = true;
+  }
+  QStyledItemDelegate::destroyEditor(editor, index);
+  // The view is still closing the editor: the parent hears of it afterwards.
+  QPointer<GridDelegate> self(const_cast<GridDelegate*>(this));
+  QTimer::singleShot(0, m_grid, [self] {
+    if (self) self->FlushEnd();
+  });
+}
+
+void GridDelegate::EndEditing() {
+  if (QWidget* editor = m_editor.data()) {
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+  FlushEnd();
+}
+
+void GridDelegate::FlushEnd() {
+  if (!m_pendingEnd) return;
+  m_pendingEnd = false;
+  const int row = m_row;
+  const int column = m_column;
+  const QString oldText = m_oldText;
+  if (NotifyGrid(m_grid, GVN_ENDLABELEDIT, row, column) < 0) {
+    if (QTableWidgetItem* item = m_grid->item(row, column)) item->setText(oldText);
+  }
+}

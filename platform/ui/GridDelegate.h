@@ -1,0 +1,34 @@
+#pragma once
+// The in-place editor of a CGridCtrl cell: asks the grid's parent before an
+// edit begins (GVN_BEGINLABELEDIT) and tells it when the edit has ended
+// (GVN_ENDLABELEDIT), at once when the program ends the edit, or as soon as
+// the view has closed the editor when the user ends it.
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+class QTableWidget;
+
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  explicit GridDelegate(QTableWidget* grid);
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+  bool IsEditing() const { return !m_editor.isNull(); }
+  QWidget* Editor() const { return m_editor.data(); }
+  // Commits and closes an open editor, then reports the end of the edit.
+  void EndEditing();
+  // Reports an edit that ended and was not reported yet.
+  void FlushEnd();
+
+ private:
+  QTableWidget* m_grid;
+  mutable QPointer<QWidget> m_editor;
+  mutable bool m_pendingEnd = false;
+  mutable int m_row = -1;
+  mutable int m_column = -1;
+  mutable QString m_oldText;
+};

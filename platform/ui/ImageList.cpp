@@ -1,0 +1,60 @@
+#include "platform/ui/ImageList.h"
+
+
+BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int) {
+  if (cx <= 0 || cy <= 0) return FALSE;
+  m_cx = cx;
+  m_cy = cy;
+  m_flags = nFlags;
+  m_images.clear();
+  m_images.reserve(nInitial > 0 ? static_cast<std::size_t>(nInitial) : 0);
+  return TRUE;
+}
+
+int CImageList::Add(const QImage& bitmap, COLORREF crMask) {
+  if (bitmap.isNull() || bitmap.height() <= 0) return -1;
+  QImage image = bitmap.convertToFormat(QImage::Format_ARGB32);
+  if ((m_flags & ILC_MASK) && crMask != CLR_NONE) {
+    const QRgb mask = qRgb(GetRValue(crMask), GetGValue(crMask), GetBValue(crMask));
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) {
+        if ((line[x] & 0x00FFFFFF) == (mask & 0x00FFFFFF)) line[x] = 0;
+      }
+    }
+  }
+  const int first = GetImageCount();
+  const int count = image.width() >= m_cx ? image.width() / m_cx : 1;
+  for (int i = 0; i < count; ++i) {
+    const QImage part = image.copy(i * m_cx, 0, m_cx, m_cy);
+    m_images.push_back(QPixmap::fromImage(part));
+  }
+  return first;
+}
+
+int CImageList::Add(const QIcon& icon) {
+  if (icon.isNull()) return -1;
+  m_images.push_back(icon.pixmap(m_cx, m_cy));
+  return GetImageCount() - 1;
+}
+
+BOOL CImageList::Remove(int nImage) {
+  if (nImage == -1) {
+    m_images.clear();
+    return TRUE;
+  }
+  if (nImage < 0 || nImage >= GetImageCount()) return FALSE;
+  m_images.erase(m_images.begin() + nImage);
+  return TRUE;
+}
+
+void CImageList::DeleteImageList() { m_images.clear(); }
+
+QPixmap CImageList::GetPixmap(int nImage) const {
+  return nImage >= 0 && nImage < GetImageCount() ? m_images[static_cast<std::size_t>(nImage)] : QPixmap();
+}
+
+QIcon CImageList::GetIcon(int nImage) const {
+  const QPixmap p = GetPixmap(nImage);
+  return p.isNull() ? QIcon() : QIcon(p);
+}
