@@ -4,9 +4,13 @@
 #include <utility>
 
 #include "server/blocks/ControlWordRequests.h"
+#include "server/link/CommunicationManager.h"
 #include "server/params/ParameterTables.h"
 
 namespace {
+
+constexpr uint32_t kRequestAtFront = CCommunicationManager::kFrontOfQueue;
+constexpr uint32_t kRequestUnmerged = CCommunicationManager::kNoMerge;
 
 // Ids that name a whole word or a bit of one.
 constexpr uint32_t kDisableId = 0x130000;       // bit 0 of the control word

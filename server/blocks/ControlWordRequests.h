@@ -9,17 +9,14 @@
 
 #include <cstdint>
 
-// Request option bits of a parameter code (the low 24 bits are the id).
-inline constexpr uint32_t kRequestAtFront = 1u << 25;   // goes before every waiting request
-inline constexpr uint32_t kRequestUnmerged = 1u << 28;  // never stands in for an equal waiting request
-
 class IControlWordRequests {
 public:
     virtual ~IControlWordRequests() = default;
 
-    // Queues one write of `code` (an id of the amplifier enable block with
-    // option bits). With `verified` the write is checked and the result is its
-    // ticket. Any other result that is not 0 means queued; 0 means the request
-    // was refused (no drive connected).
+    // Queues one write of `code`: an id of the amplifier enable block with
+    // the option bits of CCommunicationManager (front of queue, no merge).
+    // With `verified` the write is checked and the result is its ticket;
+    // otherwise any result but 0 means queued. 0: the request was refused
+    // (no drive connected).
     virtual uint32_t QueueControlWordWrite(uint32_t code, bool verified) = 0;
 };

@@ -12,10 +12,11 @@
 
 #include "CanLinkLevels.h"
 #include "server/blocks/ControlWordRequests.h"
+#include "server/link/CommunicationManager.h"
 
 namespace {
 
-constexpr uint32_t kIdMask = 0x00FFFFFF;
+constexpr uint32_t kIdMask = CCommunicationManager::kIdMask;
 
 // The request queue of a session, reduced to what the block relies on:
 // write requests in order, the front-placement bit honoured. Its consumer
@@ -31,7 +32,7 @@ public:
         std::lock_guard guard(lock_);
         if (refuse)
             return 0;
-        if (code & kRequestAtFront)
+        if (code & CCommunicationManager::kFrontOfQueue)
             codes_.push_front(code);
         else
             codes_.push_back(code);
