@@ -319,21 +319,19 @@ const std::vector<Method>& methods() {
     return table;
 }
 
-// Invokes with more arguments than any method takes: an existing member
-// answers DISP_E_BADPARAMCOUNT without running, a missing one
-// DISP_E_MEMBERNOTFOUND.
-HRESULT probe(IDispatch* dispatch, DISPID dispid) {
-    VARIANT args[12];
-    for (VARIANT& a : args) VariantInit(&a);
-    DISPPARAMS params{args, nullptr, 12, 0};
-    return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
-                            nullptr);
-}
-
 HRESULT invoke(IDispatch* dispatch, DISPID dispid, std::vector<VARIANT> argsLastFirst, VARIANT* result) {
     DISPPARAMS params{argsLastFirst.data(), nullptr, static_cast<UINT>(argsLastFirst.size()), 0};
     return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr,
                             nullptr);
+}
+
+// Invokes with more arguments than any method takes: an existing member
+// answers DISP_E_BADPARAMCOUNT without running, a missing one
+// DISP_E_MEMBERNOTFOUND.
+HRESULT probe(IDispatch* dispatch, DISPID dispid) {
+    VARIANT empty;
+    VariantInit(&empty);
+    return invoke(dispatch, dispid, std::vector<VARIANT>(12, empty), nullptr);
 }
 
 VARIANT i4(LONG value) {
