@@ -155,6 +155,8 @@ public:
 private:
     void CommThreadProc();
     void ServeOneMessage();
+    // Logs what went wrong and ends the message in flight as abandoned.
+    void RecoverFromFault(const char* what) noexcept;
     bool PrepareNextMessage();
     bool ReceiveReply(std::int32_t tryNumber, std::int32_t tries);
     void ProcessReply();

@@ -27,19 +27,35 @@ void CCommunicationManager::CommThreadProc()
         try {
             ServeOneMessage();
         } catch (const std::exception& e) {
-            LogReportedFault(std::string("the communication thread failed: ") + e.what());
-            AbandonCurrent(ticket_status::kAbandoned);
+            RecoverFromFault(e.what());
         } catch (...) {
-            LogReportedFault("the communication thread failed");
-            AbandonCurrent(ticket_status::kAbandoned);
+            RecoverFromFault("unknown exception");
         }
+    }
+}
+
+void CCommunicationManager::RecoverFromFault(const char* what) noexcept
+{
+    try {
+        LogReportedFault(std::string("the communication thread failed: ") + what);
+    } catch (...) {
+    }
+    try {
+        AbandonCurrent(ticket_status::kAbandoned);
+    } catch (...) {
+        // Its ticket could not be recorded; the message still ends here.
+        busy_ = false;
+        lastTry_ = false;
+        readBackPending_ = false;
     }
 }
 
 void CCommunicationManager::ServeOneMessage()
 {
     if (!PrepareNextMessage()) {
-        WaitForWork(std::chrono::milliseconds(std::max(GetSpoolerPollingInterval(), 0)));
+        // At least a millisecond: an interval of 0 must not make the idle
+        // thread spin.
+        WaitForWork(std::chrono::milliseconds(std::max(GetSpoolerPollingInterval(), 1)));
         return;
     }
     if (stopRequested_)
