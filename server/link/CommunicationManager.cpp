@@ -97,8 +97,9 @@ bool CCommunicationManager::QueueRequest(std::uint32_t code, std::uint8_t operat
 
         bool put = true;
         if (!request.verified && (code & kNoMerge) == 0) {
-            const auto equal = std::find_if(queue_.begin(), queue_.end(),
-                                            [&](const QueuedRequest& waiting) { return SameRequest(waiting, request); });
+            const auto equal = std::find_if(queue_.begin(), queue_.end(), [&](const QueuedRequest& waiting) {
+                return SameRequest(waiting, request);
+            });
             if (equal != queue_.end()) {
                 ILinkServices* store = store_;
                 put = store != nullptr && !MayMerge(store->GetRequestDescriptor(equal->operation, equal->id));

@@ -164,6 +164,9 @@ private:
     void HandleWrongSize(std::int32_t tryNumber, std::int32_t tries);
     void HandleFrameChecksum(std::int32_t tryNumber, std::int32_t tries);
     void HandleDriveStatus(std::int32_t tryNumber, std::int32_t tries);
+    // Pauses, purges the receive queue and records the ticket's status: the
+    // probe's on every try, the final one on the last try.
+    void SettleFailedTry(bool probe, bool finalTry, std::int32_t probeStatus, std::int32_t finalStatus);
     void CompareReadBack();
     // Ends the message in flight without an answer (status for its ticket).
     void AbandonCurrent(std::int32_t status);

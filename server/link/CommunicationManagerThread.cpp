@@ -242,21 +242,18 @@ void CCommunicationManager::HandleWrongSize(std::int32_t tryNumber, std::int32_t
         DumpCircularBuffer();
     CLogText text(logHex_);
     text.Text("Message Sent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
-    text.Text("Message size wrong expected = ").Number(expectedReplyLength_).Text(" received = ").Number(receivedCount_).EndLine();
+    text.Text("Message size wrong expected = ")
+        .Number(expectedReplyLength_)
+        .Text(" received = ")
+        .Number(receivedCount_)
+        .EndLine();
     text.Text("Message received = ")
         .Bytes(receiveBuffer_.data(), static_cast<std::size_t>(receivedCount_), MaskFrom())
         .EndLine();
     log_.Write(text.Str());
 
     busy_ = false;
-    std::this_thread::sleep_for(kFailurePause);
-    PurgeLinkRxQueue(link_);
-    if (current_.verified) {
-        if (probe)
-            SetTicketStatus(current_.ticket, ticket_status::kProbeNoReply);
-        else if (tryNumber >= tries)
-            SetTicketStatus(current_.ticket, ticket_status::kNoReply);
-    }
+    SettleFailedTry(probe, tryNumber >= tries, ticket_status::kProbeNoReply, ticket_status::kNoReply);
 }
 
 void CCommunicationManager::HandleFrameChecksum(std::int32_t tryNumber, std::int32_t tries)
@@ -273,18 +270,27 @@ void CCommunicationManager::HandleFrameChecksum(std::int32_t tryNumber, std::int
     // Only what arrived is shown.
     CLogText text(logHex_);
     text.Text("CRC error").EndLine();
-    text.Text("Message -- ").Bytes(receiveBuffer_.data(), static_cast<std::size_t>(receivedCount_), MaskFrom()).EndLine();
+    text.Text("Message -- ")
+        .Bytes(receiveBuffer_.data(), static_cast<std::size_t>(receivedCount_), MaskFrom())
+        .EndLine();
     log_.Write(text.Str());
 
+    SettleFailedTry(probe, tryNumber >= tries, ticket_status::kProbeFrameChecksum, ticket_status::kFrameChecksum);
+    busy_ = false;
+}
+
+void CCommunicationManager::SettleFailedTry(bool probe, bool finalTry, std::int32_t probeStatus,
+                                            std::int32_t finalStatus)
+{
+    // What is left of the answer goes before the next try.
     std::this_thread::sleep_for(kFailurePause);
     PurgeLinkRxQueue(link_);
-    if (current_.verified) {
-        if (probe)
-            SetTicketStatus(current_.ticket, ticket_status::kProbeFrameChecksum);
-        else if (tryNumber >= tries)
-            SetTicketStatus(current_.ticket, ticket_status::kFrameChecksum);
-    }
-    busy_ = false;
+    if (!current_.verified)
+        return;
+    if (probe)
+        SetTicketStatus(current_.ticket, probeStatus);
+    else if (finalTry)
+        SetTicketStatus(current_.ticket, finalStatus);
 }
 
 void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32_t tries)
@@ -307,8 +313,8 @@ void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32
 void CCommunicationManager::ProcessReply()
 {
     if (currentIsWrite_) {
-        writtenBytes_.assign(sentBytes_.begin() + static_cast<std::ptrdiff_t>(std::min(sentBytes_.size(), kHeaderLength)),
-                             sentBytes_.end());
+        const std::size_t header = std::min(sentBytes_.size(), kHeaderLength);
+        writtenBytes_.assign(sentBytes_.begin() + static_cast<std::ptrdiff_t>(header), sentBytes_.end());
         if (current_.verified)
             SetTicketStatus(current_.ticket, replyStatus_);
         if ((currentEntry_.access & 1u) != 0 && !current_.noReadBack) {

@@ -20,7 +20,8 @@ void CopyMessageRingInOrder(const MessageRing& ring, std::vector<MessageRingEntr
 {
     out.clear();
     const std::size_t size = ring.entries.size();
-    if (size < static_cast<std::size_t>(ring.capacity) || ring.next <= 0 || static_cast<std::size_t>(ring.next) >= size) {
+    const bool full = size >= static_cast<std::size_t>(ring.capacity);
+    if (!full || ring.next <= 0 || static_cast<std::size_t>(ring.next) >= size) {
         out = ring.entries;
         return;
     }

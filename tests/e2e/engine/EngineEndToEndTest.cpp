@@ -236,7 +236,8 @@ TEST_P(EngineFaults, EndsEveryRequestAsTheDriveAnswered)
         rig.Sim().QueueFault(f);
     std::uint32_t ticket = 0;
     if (c.verified)
-        ticket = c.operation == QueuedRequest::kRead ? m.QueueVerifiedRead(Id(c.block)) : m.QueueVerifiedWrite(Id(c.block));
+        ticket = c.operation == QueuedRequest::kRead ? m.QueueVerifiedRead(Id(c.block))
+                                                     : m.QueueVerifiedWrite(Id(c.block));
     else
         EXPECT_TRUE(c.operation == QueuedRequest::kRead ? m.QueueRead(Id(c.block)) : m.QueueWrite(Id(c.block)));
     const std::uint32_t fence = m.QueueVerifiedRead(Id(kReadOnlyBlock));
