@@ -100,6 +100,9 @@ bool CCommunicationManager::PrepareNextMessage()
         if (!queue_.empty()) {
             current_ = queue_.front();
             queue_.pop_front();
+            // Busy before the queue lock is let go: whoever waits for the
+            // link to fall quiet never sees an empty queue and no message.
+            busy_ = true;
         } else if (!MakePvtStatusPoll(&current_)) {
             ResetWorkEventLocked();
             return false;
