@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "server/params/ParameterData.h"
+
+// The internal current loop values.
+// Structure index 0x09. Its values and layouts are not declared yet:
+// until they are, no id of the block has a drive address.
+class CInternalCLValues : public CParameterData {
+public:
+    static constexpr uint32_t kBlockId = 0x40090000;
+
+    CInternalCLValues();
+};
