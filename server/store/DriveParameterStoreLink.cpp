@@ -1,0 +1,215 @@
+// The services of the store for the communication manager: request
+// descriptors, id lists, packed images, sizes, unpacking, and the two
+// project iterations.
+//
+// Packing, unpacking and sizes run on the communication thread while
+// callers change block values under the store lock, so they take the store
+// lock too: an image is always packed from, and a reply always unpacked
+// into, a block no other thread is changing at that moment.
+
+#include "server/store/DriveParameterStore.h"
+
+namespace {
+
+constexpr uint32_t kRequestOptionBits = 0x3E000000;  // bits 25 to 29
+constexpr uint32_t kNoReadBackBit = 1u << 27;
+constexpr uint32_t kUnmergedAndVerifiedBits = (1u << 28) | (1u << 29);
+
+// Blocks a project write passes over whatever their descriptors say.
+constexpr bool SkippedInProjectWrite(uint32_t index)
+{
+    switch (index) {
+    case 0x19: case 0x23: case 0x2E: case 0x38: case 0x39: case 0x3A: case 0x41: case 0x45: case 0x4C:
+    case 0x4D: case 0x61: case 0x62: case 0x66: case 0x67: case 0x68: case 0x69: case 0x6A: case 0x6B:
+    case 0x6C: case 0x6E: case 0x73:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Blocks a project read passes over whatever their descriptors say.
+constexpr bool SkippedInProjectRead(uint32_t index)
+{
+    switch (index) {
+    case 0x2E: case 0x3A: case 0x45: case 0x4D: case 0x60: case 0x61: case 0x67: case 0x68: case 0x69:
+    case 0x6A: case 0x6C: case 0x73:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The operational mode's command word: a project never sends it.
+constexpr uint32_t kOperationalModeCommandId = 0x200001;
+
+}  // namespace
+
+ParameterEntry CDriveParameterStore::GetRequestDescriptor(uint8_t operation, uint32_t id)
+{
+    std::lock_guard guard(storeLock);
+    const uint32_t index = (id >> 16) & 0x7FF;
+    CParameterData* block = BlockAt(index);
+    if (block == nullptr)
+        return {};
+    return block->GetRequestInfo(id & ~kRequestOptionBits, operation == 1);
+}
+
+void CDriveParameterStore::GetBlockIds(uint32_t id, uint8_t readFlag, std::vector<uint32_t>& ids)
+{
+    // The no-read-back flag travels with every id of the list; the
+    // unmerged and verified flags belong to the request, not to its ids.
+    const uint32_t noReadBack = id & kNoReadBackBit;
+    id &= ~(kNoReadBackBit | kUnmergedAndVerifiedBits);
+    ids.clear();
+    std::lock_guard guard(storeLock);
+    CParameterData* block = BlockOf(id);
+    if (block == nullptr)
+        return;
+    bool wholeBlock = false;
+    if (id == block->BlockId()) {
+        id = readFlag != 0 ? block->ReadEntryId() : block->WriteEntryId();
+        wholeBlock = true;
+    }
+    block->ListRequestIds(id, wholeBlock, ids);
+    for (uint32_t& listed : ids)
+        listed |= noReadBack;
+}
+
+ByteList CDriveParameterStore::GetPackedBytes(uint32_t id)
+{
+    std::lock_guard guard(storeLock);
+    CParameterData* block = BlockOf(id);
+    return block != nullptr ? block->PackValues(id, unitScaling.Table()) : ByteList{};
+}
+
+ByteList CDriveParameterStore::GetPackedBlockParts(uint32_t id)
+{
+    std::lock_guard guard(storeLock);
+    CParameterData* block = BlockOf(id);
+    return block != nullptr ? block->PackBlockParts(id, unitScaling.Table()) : ByteList{};
+}
+
+int32_t CDriveParameterStore::UnpackReply(uint32_t id, ByteList bytes, uint32_t option)
+{
+    std::lock_guard guard(storeLock);
+    CParameterData* block = BlockOf(id);
+    // A reply for an id without a block has nowhere to go.
+    if (block == nullptr)
+        return PARAMETER_OK;
+    return block->UnpackValues(std::move(bytes), id, option, unitScaling.Table());
+}
+
+int32_t CDriveParameterStore::UnpackBlockReply(uint32_t id, ByteList bytes, uint32_t option)
+{
+    std::lock_guard guard(storeLock);
+    CParameterData* block = BlockOf(id);
+    if (block == nullptr)
+        return PARAMETER_OK;
+    return block->UnpackBlockParts(std::move(bytes), id, option, unitScaling.Table());
+}
+
+uint32_t CDriveParameterStore::GetDataSize(uint32_t id)
+{
+    std::lock_guard guard(storeLock);
+    CParameterData* block = BlockOf(id);
+    return block != nullptr ? block->GetDataSize(id) : 0;
+}
+
+uint32_t CDriveParameterStore::SumFieldSizes(uint32_t id)
+{
+    std::lock_guard guard(storeLock);
+    CParameterData* block = BlockOf(id);
+    return block != nullptr ? block->SumFieldSizes(id) : 0;
+}
+
+uint32_t CDriveParameterStore::StartWriteIteration()
+{
+    std::lock_guard guard(storeLock);
+    for (writeCursor = 0; writeCursor < kBlockTableSize; ++writeCursor) {
+        CParameterData* block = blockTable[writeCursor];
+        if (block == nullptr)
+            continue;
+        const uint32_t w = block->WriteEntryId();
+        const ParameterEntry d = GetRequestDescriptor(0, w);
+        const bool excluded = writeCursor == 0x00 || writeCursor == 0x23 || writeCursor == 0x41 ||
+                              writeCursor == 0x46 || writeCursor == 0x4D;
+        if (w != 0 && (d.access & 1) != 0 && w != kOperationalModeCommandId && !excluded)
+            return w;  // the cursor stays on the block
+    }
+    return 0;
+}
+
+uint32_t CDriveParameterStore::NextWritableBlock()
+{
+    // Asked before the store lock: the link may take its own locks.
+    const PELLIX_COMMUNICATION_INTERFACES type = LinkInterfaceType();
+    const bool serialLine = type == RS_232 || type == RS_485 || type == USB;
+    const bool can = type == CAN_KVASER;
+
+    std::lock_guard guard(storeLock);
+    uint32_t result = 0;
+    for (; writeCursor < kBlockTableSize; ++writeCursor) {
+        CParameterData* block = blockTable[writeCursor];
+        if (block == nullptr)
+            continue;
+        const uint32_t w = block->WriteEntryId();
+        const ParameterEntry d = GetRequestDescriptor(0, w);
+        if (w == 0 || (d.access & 1) == 0 || d.address == 0 || w == kOperationalModeCommandId)
+            continue;
+        if (SkippedInProjectWrite(writeCursor))
+            continue;
+        if (writeCursor == 0x00 && serialLine)
+            continue;  // the line's own settings would cut the link
+        if ((writeCursor == 0x46 || writeCursor == 0x70) && can)
+            continue;
+        result = block->BlockId();
+        if (writeCursor == 0x13 && can)
+            result |= kNoReadBackBit;
+        ++writeCursor;
+        break;
+    }
+    // At the end of a write the node id keeps its low 16 bits.
+    if (writeCursor >= kBlockTableSize && canOpenParameters.nodeId > 0xFFFF)
+        canOpenParameters.nodeId &= 0xFFFF;
+    return result;
+}
+
+uint32_t CDriveParameterStore::StartReadIteration()
+{
+    std::lock_guard guard(storeLock);
+    pdoConfigurationParameters.objectCount = 0xFFFF0000;
+    for (readCursor = 0; readCursor < kBlockTableSize; ++readCursor) {
+        CParameterData* block = blockTable[readCursor];
+        if (block == nullptr)
+            continue;
+        if (block->ReadEntryId() != 0 && block->WriteEntryId() != 0 && readCursor != 0x45 && readCursor != 0x4D)
+            return block->ReadEntryId();  // the cursor stays on the block
+    }
+    return 0;
+}
+
+uint32_t CDriveParameterStore::NextReadableBlock()
+{
+    std::lock_guard guard(storeLock);
+    for (; readCursor < kBlockTableSize; ++readCursor) {
+        CParameterData* block = blockTable[readCursor];
+        if (block == nullptr)
+            continue;
+        const uint32_t r = block->ReadEntryId();
+        const uint32_t w = block->WriteEntryId();
+        const ParameterEntry d = GetRequestDescriptor(1, r);
+        if (r == 0 || w == 0 || d.address == 0 || SkippedInProjectRead(readCursor))
+            continue;
+        const uint32_t result = block->BlockId();
+        ++readCursor;
+        return result;
+    }
+    return 0;
+}
+
+PELLIX_COMMUNICATION_INTERFACES CDriveParameterStore::LinkInterfaceType() const
+{
+    const IStoreLink* link = link_.load();
+    return link != nullptr ? link->GetLinkInterfaceType() : RS_232;
+}

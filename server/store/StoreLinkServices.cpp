@@ -1,0 +1,58 @@
+#include "server/store/StoreLinkServices.h"
+
+#include "server/store/DriveParameterStore.h"
+
+namespace {
+
+// Parameters whose values are guard values: the guard word and the command
+// queue of the store and restore command blocks, the access value and the
+// operational mode's command word.
+constexpr uint32_t kGuardIds[] = {0x0E0000, 0x0E0002, 0x0F0000, 0x0F0002, 0x450000, 0x200001};
+
+}  // namespace
+
+LinkRequestDescriptor CStoreLinkServices::GetRequestDescriptor(std::uint8_t operation, std::uint32_t id)
+{
+    const ParameterEntry entry = store_.GetRequestDescriptor(operation, id);
+    LinkRequestDescriptor descriptor;
+    descriptor.address = entry.address;
+    descriptor.access = entry.access;
+    descriptor.subIndex = entry.subIndex;
+    descriptor.wireType = entry.binding.wireType;
+    descriptor.memberType = entry.binding.memberType;
+    if (entry.address == 0)
+        return descriptor;
+    // A request sends the fields of its block up to its own sub-index, so it
+    // carries a guard value when a guard parameter of the same block lies
+    // within them.
+    const uint32_t blockIndex = (id >> 16) & 0x7FF;
+    for (uint32_t guardId : kGuardIds) {
+        if (((guardId >> 16) & 0x7FF) != blockIndex)
+            continue;
+        const ParameterEntry guard = store_.GetRequestDescriptor(operation, guardId);
+        if (guard.address != 0 && guard.subIndex != 0 && entry.subIndex >= guard.subIndex)
+            descriptor.carriesGuardValue = true;
+    }
+    return descriptor;
+}
+
+std::uint32_t CStoreLinkServices::GetDataSize(std::uint32_t id)
+{
+    return store_.GetDataSize(id);
+}
+
+std::vector<std::uint8_t> CStoreLinkServices::GetPackedBytes(std::uint32_t id)
+{
+    return store_.GetPackedBytes(id);
+}
+
+std::int32_t CStoreLinkServices::UnpackReply(std::uint32_t id, const std::vector<std::uint8_t>& data,
+                                             std::uint32_t option)
+{
+    return store_.UnpackReply(id, data, option);
+}
+
+void CStoreLinkServices::MarkProjectChanged()
+{
+    store_.MarkParameterSetsChanged();
+}

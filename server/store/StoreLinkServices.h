@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "server/link/LinkServices.h"
+
+class CDriveParameterStore;
+
+// The parameter store as its session's communication manager sees it: the
+// request descriptor, size, packing and unpacking services and the change
+// mark of a refused write, forwarded to the store. A descriptor also tells
+// whether the data of the request hold one of the guard values shared with
+// the drive (the access value, the store and restore command words, the
+// operational mode's command word), so that logs can mask them.
+class CStoreLinkServices : public ILinkServices {
+public:
+    explicit CStoreLinkServices(CDriveParameterStore& store) : store_(store) {}
+
+    LinkRequestDescriptor GetRequestDescriptor(std::uint8_t operation, std::uint32_t id) override;
+    std::uint32_t GetDataSize(std::uint32_t id) override;
+    std::vector<std::uint8_t> GetPackedBytes(std::uint32_t id) override;
+    std::int32_t UnpackReply(std::uint32_t id, const std::vector<std::uint8_t>& data, std::uint32_t option) override;
+    void MarkProjectChanged() override;
+
+private:
+    CDriveParameterStore& store_;
+};
