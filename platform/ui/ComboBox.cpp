@@ -32,26 +32,16 @@ BOOL CComboBox::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) 
 QComboBox* CComboBox::Combo() const { return qobject_cast<QComboBox*>(GetWidget()); }
 
 LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_SETFOCUS: NotifyParent(CBN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyParent(CBN_KILLFOCUS); return 0;
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
-  }
+  if (ReportFocusChange(message, CBN_SETFOCUS, CBN_KILLFOCUS)) return 0;
+  return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
 int CComboBox::AddString(const std::string& text) {
   QComboBox* c = Combo();
   if (!c) return CB_ERR;
-  const QString t = Cp1252ToQString(text);
-  int index = c->count();
-  if (c->property("qvxSorted").toBool()) {
-    for (int i = 0; i < c->count(); ++i) {
-      if (QString::compare(c->itemText(i), t, Qt::CaseInsensitive) > 0) {
-        index = i;
-        break;
-      }
-    }
-  }
+  const int index = c->property("qvxSorted").toBool()
+                        ? SortedInsertIndex(c->count(), [c](int i) { return c->itemText(i); }, Cp1252ToQString(text))
+                        : c->count();
   return InsertString(index, text);
 }
 
@@ -135,29 +125,16 @@ DWORD_PTR CComboBox::GetItemData(int nIndex) const {
   return static_cast<DWORD_PTR>(c->itemData(nIndex).toULongLong());
 }
 
-namespace {
-
-int FindItem(const QComboBox* c, int nStartAfter, const QString& text, bool exact) {
-  if (!c) return CB_ERR;
-  const int n = c->count();
-  for (int k = 1; k <= n; ++k) {
-    const int i = (nStartAfter + k) % n;
-    const QString item = c->itemText(i);
-    const bool match = exact ? QString::compare(item, text, Qt::CaseInsensitive) == 0
-                             : item.startsWith(text, Qt::CaseInsensitive);
-    if (match) return i;
-  }
-  return CB_ERR;
-}
-
-}  // namespace
-
 int CComboBox::FindString(int nStartAfter, const std::string& text) const {
-  return FindItem(Combo(), nStartAfter < 0 ? -1 : nStartAfter, Cp1252ToQString(text), false);
+  QComboBox* c = Combo();
+  return c ? FindTextIndex(c->count(), nStartAfter, [c](int i) { return c->itemText(i); }, Cp1252ToQString(text), false)
+           : CB_ERR;
 }
 
 int CComboBox::FindStringExact(int nStartAfter, const std::string& text) const {
-  return FindItem(Combo(), nStartAfter < 0 ? -1 : nStartAfter, Cp1252ToQString(text), true);
+  QComboBox* c = Combo();
+  return c ? FindTextIndex(c->count(), nStartAfter, [c](int i) { return c->itemText(i); }, Cp1252ToQString(text), true)
+           : CB_ERR;
 }
 
 int CComboBox::SelectString(int nStartAfter, const std::string& text) {

@@ -10,6 +10,18 @@
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/Wnd.h"
 
+#include <QString>
+#include <functional>
+
+// Where a text goes in a list kept sorted without regard to case: before the
+// first item whose text is greater.
+int SortedInsertIndex(int count, const std::function<QString(int)>& textAt, const QString& text);
+// The first item after startAfter (-1: from the top, wrapping round) whose text
+// begins with the text, or equals it when exact, without regard to case; -1
+// when none.
+int FindTextIndex(int count, int startAfter, const std::function<QString(int)>& textAt, const QString& text,
+                  bool exact);
+
 // Runs f(window) for the window of `widget`, when it has one; faults are reported.
 template <class F>
 void RouteToWnd(const QObject* widget, const char* where, F&& f) {

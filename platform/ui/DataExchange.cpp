@@ -158,26 +158,28 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
   else combo->SetCurSel(index);
 }
 
-void DDX_CBString(CDataExchange* pDX, int nIDC, std::string& value) {
-  auto* combo = dynamic_cast<CComboBox*>(pDX->PrepareCtrl(nIDC));
-  if (!combo) return;
-  if (pDX->m_bSaveAndValidate) {
-    value = combo->GetWindowText();
-  } else if (combo->SelectString(-1, value) == CB_ERR) {
-    combo->SetWindowText(value);
-  }
-}
+namespace {
 
-void DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::string& value) {
+// Saving reads the combo box's text; loading selects the matching item, or
+// puts the text into the edit part when no item matches.
+void ExchangeComboString(CDataExchange* pDX, int nIDC, std::string& value, bool exact) {
   auto* combo = dynamic_cast<CComboBox*>(pDX->PrepareCtrl(nIDC));
   if (!combo) return;
   if (pDX->m_bSaveAndValidate) {
     value = combo->GetWindowText();
     return;
   }
-  const int index = combo->FindStringExact(-1, value);
+  const int index = exact ? combo->FindStringExact(-1, value) : combo->FindString(-1, value);
   if (index != CB_ERR) combo->SetCurSel(index);
   else combo->SetWindowText(value);
+}
+
+}  // namespace
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, std::string& value) { ExchangeComboString(pDX, nIDC, value, false); }
+
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::string& value) {
+  ExchangeComboString(pDX, nIDC, value, true);
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {

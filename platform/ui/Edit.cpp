@@ -62,10 +62,8 @@ LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_SETFOCUS:
-      NotifyParent(EN_SETFOCUS);
-      return 0;
     case WM_KILLFOCUS:
-      NotifyParent(EN_KILLFOCUS);
+      ReportFocusChange(message, EN_SETFOCUS, EN_KILLFOCUS);
       return 0;
     case WM_CUT: Cut(); return 0;
     case WM_COPY: Copy(); return 0;

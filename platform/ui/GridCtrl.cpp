@@ -60,12 +60,7 @@ GridDelegate* CGridCtrl::Delegate() const {
 }
 
 LRESULT CGridCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
-    NMHDR hdr;
-    hdr.code = message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS;
-    NotifyParent(hdr);
-    return 0;
-  }
+  if (ReportFocusChange(message)) return 0;
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
@@ -100,6 +95,14 @@ void CGridCtrl::StyleCell(int nRow, int nCol) const {
   }
 }
 
+void CGridCtrl::StyleAllCells() const {
+  QTableWidget* t = Table();
+  if (!t) return;
+  for (int r = 0; r < t->rowCount(); ++r) {
+    for (int c = 0; c < t->columnCount(); ++c) StyleCell(r, c);
+  }
+}
+
 BOOL CGridCtrl::SetRowCount(int nRows) {
   QTableWidget* t = Table();
   if (!t || nRows < 0) return FALSE;
@@ -122,9 +125,7 @@ BOOL CGridCtrl::SetFixedRowCount(int nFixedRows) {
   if (!t || nFixedRows < 0) return FALSE;
   if (t->rowCount() < nFixedRows) t->setRowCount(nFixedRows);
   m_fixedRows = nFixedRows;
-  for (int r = 0; r < t->rowCount(); ++r) {
-    for (int c = 0; c < t->columnCount(); ++c) StyleCell(r, c);
-  }
+  StyleAllCells();
   return TRUE;
 }
 
@@ -133,9 +134,7 @@ BOOL CGridCtrl::SetFixedColumnCount(int nFixedCols) {
   if (!t || nFixedCols < 0) return FALSE;
   if (t->columnCount() < nFixedCols) t->setColumnCount(nFixedCols);
   m_fixedCols = nFixedCols;
-  for (int r = 0; r < t->rowCount(); ++r) {
-    for (int c = 0; c < t->columnCount(); ++c) StyleCell(r, c);
-  }
+  StyleAllCells();
   return TRUE;
 }
 
@@ -246,11 +245,7 @@ void CGridCtrl::SetBkColor(COLORREF cr) {
 
 void CGridCtrl::SetDefaultCellBkColor(COLORREF cr) {
   m_cellBack = cr;
-  if (QTableWidget* t = Table()) {
-    for (int r = 0; r < t->rowCount(); ++r) {
-      for (int c = 0; c < t->columnCount(); ++c) StyleCell(r, c);
-    }
-  }
+  StyleAllCells();
 }
 
 BOOL CGridCtrl::SetColumnWidth(int nCol, int width) {
@@ -291,11 +286,7 @@ void CGridCtrl::AutoSize() {
 
 void CGridCtrl::SetEditable(BOOL bEditable) {
   m_editable = bEditable != FALSE;
-  if (QTableWidget* t = Table()) {
-    for (int r = 0; r < t->rowCount(); ++r) {
-      for (int c = 0; c < t->columnCount(); ++c) StyleCell(r, c);
-    }
-  }
+  StyleAllCells();
 }
 
 BOOL CGridCtrl::IsCellEditable(int nRow, int nCol) const {

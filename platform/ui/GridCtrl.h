@@ -85,6 +85,7 @@ class CGridCtrl : public CWnd {
  private:
   QTableWidgetItem* Cell(int nRow, int nCol, bool create) const;
   void StyleCell(int nRow, int nCol) const;
+  void StyleAllCells() const;
   GridDelegate* Delegate() const;
   int m_fixedRows = 0;
   int m_fixedCols = 0;

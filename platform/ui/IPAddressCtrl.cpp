@@ -26,11 +26,8 @@ BOOL CIPAddressCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT 
 IpAddressWidget* CIPAddressCtrl::Address() const { return dynamic_cast<IpAddressWidget*>(GetWidget()); }
 
 LRESULT CIPAddressCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_SETFOCUS: NotifyParent(EN_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyParent(EN_KILLFOCUS); return 0;
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
-  }
+  if (ReportFocusChange(message, EN_SETFOCUS, EN_KILLFOCUS)) return 0;
+  return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
 void CIPAddressCtrl::SetAddress(DWORD dwAddress) {

@@ -89,30 +89,16 @@ void CListBox::OnAttached() {}
 void CListBox::PrepareNewItem(int) {}
 
 LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_SETFOCUS:
-      if (m_dwStyle & LBS_NOTIFY) NotifyParent(LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      if (m_dwStyle & LBS_NOTIFY) NotifyParent(LBN_KILLFOCUS);
-      return 0;
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
-  }
+  if ((m_dwStyle & LBS_NOTIFY) && ReportFocusChange(message, LBN_SETFOCUS, LBN_KILLFOCUS)) return 0;
+  return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
 int CListBox::AddString(const std::string& text) {
   QListWidget* l = List();
   if (!l) return LB_ERR;
-  const QString t = Cp1252ToQString(text);
-  int index = l->count();
-  if (l->property("qvxSorted").toBool()) {
-    for (int i = 0; i < l->count(); ++i) {
-      if (QString::compare(l->item(i)->text(), t, Qt::CaseInsensitive) > 0) {
-        index = i;
-        break;
-      }
-    }
-  }
+  const int index = l->property("qvxSorted").toBool()
+                        ? SortedInsertIndex(l->count(), [l](int i) { return l->item(i)->text(); }, Cp1252ToQString(text))
+                        : l->count();
   return InsertString(index, text);
 }
 
@@ -237,29 +223,18 @@ DWORD_PTR CListBox::GetItemData(int nIndex) const {
   return static_cast<DWORD_PTR>(l->item(nIndex)->data(kDataRole).toULongLong());
 }
 
-namespace {
-
-int FindRow(const QListWidget* l, int nStartAfter, const QString& text, bool exact) {
-  if (!l) return LB_ERR;
-  const int n = l->count();
-  for (int k = 1; k <= n; ++k) {
-    const int i = ((nStartAfter < 0 ? -1 : nStartAfter) + k) % n;
-    const QString item = l->item(i)->text();
-    const bool match = exact ? QString::compare(item, text, Qt::CaseInsensitive) == 0
-                             : item.startsWith(text, Qt::CaseInsensitive);
-    if (match) return i;
-  }
-  return LB_ERR;
-}
-
-}  // namespace
-
 int CListBox::FindString(int nStartAfter, const std::string& text) const {
-  return FindRow(List(), nStartAfter, Cp1252ToQString(text), false);
+  QListWidget* l = List();
+  return l ? FindTextIndex(l->count(), nStartAfter, [l](int i) { return l->item(i)->text(); }, Cp1252ToQString(text),
+                           false)
+           : LB_ERR;
 }
 
 int CListBox::FindStringExact(int nStartAfter, const std::string& text) const {
-  return FindRow(List(), nStartAfter, Cp1252ToQString(text), true);
+  QListWidget* l = List();
+  return l ? FindTextIndex(l->count(), nStartAfter, [l](int i) { return l->item(i)->text(); }, Cp1252ToQString(text),
+                           true)
+           : LB_ERR;
 }
 
 int CListBox::SelectString(int nStartAfter, const std::string& text) {

@@ -101,12 +101,7 @@ BOOL CListCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) 
 QTreeWidget* CListCtrl::Tree() const { return qobject_cast<QTreeWidget*>(GetWidget()); }
 
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
-    NMHDR hdr;
-    hdr.code = message == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS;
-    NotifyParent(hdr);
-    return 0;
-  }
+  if (ReportFocusChange(message)) return 0;
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
 

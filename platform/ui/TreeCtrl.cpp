@@ -107,11 +107,8 @@ BOOL CTreeCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) 
 QTreeWidget* CTreeCtrl::Tree() const { return qobject_cast<QTreeWidget*>(GetWidget()); }
 
 LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_SETFOCUS: NotifyCode(Tree(), NM_SETFOCUS); return 0;
-    case WM_KILLFOCUS: NotifyCode(Tree(), NM_KILLFOCUS); return 0;
-    default: return CWnd::DefWindowProc(message, wParam, lParam);
-  }
+  if (ReportFocusChange(message)) return 0;
+  return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM hParent, HTREEITEM hInsertAfter) {

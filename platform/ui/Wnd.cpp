@@ -578,6 +578,19 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pR
   return handled;
 }
 
+bool CWnd::ReportFocusChange(UINT message, UINT setCode, UINT killCode) {
+  if (message != WM_SETFOCUS && message != WM_KILLFOCUS) return false;
+  const bool gained = message == WM_SETFOCUS;
+  if (setCode == 0 && killCode == 0) {
+    NMHDR hdr;
+    hdr.code = gained ? NM_SETFOCUS : NM_KILLFOCUS;
+    NotifyParent(hdr);
+  } else {
+    NotifyParent(gained ? setCode : killCode);
+  }
+  return true;
+}
+
 void CWnd::NotifyParent(UINT nCode) {
   CWnd* parent = GetParent();
   if (parent) parent->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(m_nID), nCode), reinterpret_cast<LPARAM>(m_hWnd));

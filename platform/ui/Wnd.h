@@ -166,6 +166,11 @@ class CWnd : public CCmdTarget {
   // Called after a widget is attached or a window subclassed: control classes
   // configure the widget for what they add (check boxes in a list, owner draw).
   virtual void OnAttached() {}
+  // Reports WM_SETFOCUS / WM_KILLFOCUS to the parent as the control's own
+  // notification codes (WM_COMMAND), or as NM_SETFOCUS / NM_KILLFOCUS
+  // (WM_NOTIFY) when both codes are 0. False for any other message.
+  bool ReportFocusChange(UINT message, UINT setCode = 0, UINT killCode = 0);
+
   // Binds a widget made for a control created at run time: id, style,
   // rectangle (parent client pixels), WS_VISIBLE and WS_DISABLED.
   BOOL CreateControlWindow(QWidget* widget, DWORD style, const CRect& rect, UINT nID);
