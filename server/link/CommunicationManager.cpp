@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 
 #include "interfaces/PellixTypes.h"
 #include "server/link/InterfaceSelector.h"
@@ -58,23 +57,14 @@ CCommunicationManager::CCommunicationManager(const ILinkSettings& settings)
     const std::string prefix = settings.GetAppPath();
     log_.Open(prefix);
     ReadLogSettings(prefix + "LogData.txt");
-    try {
-        thread_ = std::thread([this] { CommThreadProc(); });
-    } catch (const std::system_error& e) {
-        LogReportedFault(std::string("the communication thread could not be started: ") + e.what());
-    }
+    StartThread();
     newestManager = this;
 }
 
 CCommunicationManager::~CCommunicationManager()
 {
     log_.Close();
-    stopRequested_ = true;
-    SetWorkEvent();
-    // The thread uses this object to its end, so it is always waited for;
-    // it ends within the reply time-out of the message in flight.
-    if (thread_.joinable())
-        thread_.join();
+    StopThread();
     CCommunicationManager* self = this;
     newestManager.compare_exchange_strong(self, nullptr);
     store_ = nullptr;
@@ -386,16 +376,4 @@ bool CCommunicationManager::MakePvtStatusPoll(QueuedRequest*)
 std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
 {
     return {};  // the PVT spooler is not built yet
-}
-
-void CCommunicationManager::ResetStoreForProbe()
-{
-    // The store's pending control and command words, point queues and
-    // firmware-burn texts are reset here once those blocks exist.
-}
-
-void CCommunicationManager::AfterConnect()
-{
-    // The reads of the board's firmware identity and amplifier state follow
-    // here once the store holds those blocks.
 }

@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,6 +37,7 @@
 #include "server/link/LinkServices.h"
 #include "server/link/LinkSettings.h"
 #include "server/link/MessageRing.h"
+#include "server/link/ProjectTransferServices.h"
 #include "server/link/QueuedRequest.h"
 
 class CInterfaceSelector;
@@ -86,6 +88,8 @@ public:
     void SetOwner(ILinkErrorSink* owner) { owner_ = owner; }
     void SetLink(CInterfaceSelector* link) { link_ = link; }
     void SetStore(ILinkServices* store) { store_ = store; }
+    // What the probe and the project transfers need of the session.
+    void SetTransferServices(IProjectTransferServices* services) { transfer_ = services; }
 
     // Queues or merges one request (code with option bits, operation 0
     // write or 1 read, ticket of a verified request or 0). True while a
@@ -134,8 +138,39 @@ public:
     static std::int32_t ReplyTimeOut(std::int32_t expectedLength, std::int32_t baudRate, std::int32_t base);
 
     // The connection probe: a verified read of the operational mode with
-    // one try; IsConnected tells the result.
+    // one try; IsConnected tells the result. After a good answer it reads
+    // the firmware identity and applies it to the store.
     void AttemptToConnect();
+    // Marks the link disconnected, lets the work in flight finish (about
+    // 12 s at most), turns PVT polling off and closes the port; false when
+    // the wait ran out (the port is closed all the same).
+    bool DrainQueue();
+    // Stops the communication thread, replaces the transport by one of
+    // `type` and starts the thread again: the PELLIX_INTERFACE_ERRORS code
+    // of the replacement. A type whose transport cannot be made leaves the
+    // old transport and type in force.
+    std::int32_t SetDriveCommunicationInterface(std::int32_t type);
+    // Reads every block of the project from the drive: 1 done, 3 a block
+    // failed its block checksum, 0 the link was down, a block went
+    // unanswered or the wait (about 30 s) ran out.
+    std::int32_t ReadAllBlocksFromDrive();
+    // Writes every block of the project into the drive: 1 done; an
+    // ERROR_EVENTS code 11 to 15 from the compatibility test; 0 the link
+    // was lost, a block went unanswered or the wait ran out; else the drive
+    // status of the last block write that did not succeed (0 included).
+    std::int32_t WriteProjectBlocks(bool checkCompatibility, const std::string& firmwareText);
+    // Whether a project made for one drive may be written into another:
+    // true, or false with an ERROR_EVENTS code 11 to 15 in `code`.
+    static bool CheckBoardCompatibility(std::string projectControlBoard, std::string projectPowerBoard,
+                                        std::string projectVersionText, std::uint32_t projectConfigurationWord,
+                                        std::string driveControlBoard, std::string drivePowerBoard,
+                                        std::string firmwareText, std::uint32_t driveConfigurationWord,
+                                        std::int32_t* code);
+
+    // The PVT spooler's switch. Only the flags are kept so far: the status
+    // poll and the point feed come with the spooler.
+    void EnablePolling(bool on);
+    bool IsPollingEnabled() const { return pollingEnabled_; }
 
     bool IsConnected() const { return connected_ != 0; }
     bool IsBusy() const { return busy_; }
@@ -153,6 +188,9 @@ public:
     std::vector<MessageRingEntry> CopyMessageRing();
 
 private:
+    void StartThread();
+    // Ends the communication thread and waits for it.
+    void StopThread();
     void CommThreadProc();
     void ServeOneMessage();
     // Logs what went wrong and ends the message in flight as abandoned.
@@ -188,10 +226,14 @@ private:
     bool MakePvtStatusPoll(QueuedRequest* poll);
     // Follow-up requests of the PVT spooler after a read.
     std::vector<QueuedRequest> FeedPvtSpooler();
-    // What a new connection must reset in the store before the probe, and
-    // read after it (board and firmware identity).
+    // What a new connection resets before the probe, and reads after a
+    // good answer (board and firmware identity).
     void ResetStoreForProbe();
     void AfterConnect();
+    // Collects the final statuses of `tickets`, front first, handing each
+    // to `onStatus`, while the link stays up; false when the link went down
+    // or the wait ran out before all were in.
+    bool CollectTicketStatuses(std::deque<std::uint32_t>& tickets, const std::function<void(std::int32_t)>& onStatus);
 
     void ReadLogSettings(const std::string& path);
     void LogLine(std::string_view text);
@@ -222,6 +264,9 @@ private:
     std::deque<QueuedRequest> queue_;                     // guarded by queueLock_
     std::multimap<std::uint32_t, std::int32_t> ticketStatuses_;  // guarded by ticketLock_
     std::atomic<ILinkServices*> store_{nullptr};
+    std::atomic<IProjectTransferServices*> transfer_{nullptr};
+    // Serialises interface switches: one thread per manager, always.
+    std::mutex switchLock_;
 
     // The work event: set when a request is queued, reset when the thread
     // finds the queue empty (under the queue lock, so no wake-up is lost).
@@ -256,6 +301,12 @@ private:
     std::vector<std::uint8_t> writtenBytes_;
     bool currentCarriesGuard_ = false;
     bool currentIsRaw_ = false;
+
+    // The PVT spooler's flags (the spooler itself comes later).
+    std::atomic<bool> pollingEnabled_{false};
+    std::atomic<bool> pollOutstanding_{false};
+    std::atomic<bool> endReached_{false};
+    std::atomic<bool> endSeen_{false};
 
     // The logs.
     CCommLogFile log_;

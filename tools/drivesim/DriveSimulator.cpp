@@ -43,16 +43,30 @@ DriveSimulator::~DriveSimulator()
 Answer DriveSimulator::ReadBlock(const Request& request) const
 {
     Answer answer;
-    if (auto image = GetBlockImage(request.index))
-        answer.data = std::move(*image);
-    else
+    auto image = GetBlockImage(request.index);
+    if (!image) {
         answer.status = kStatusUnknownIndex;
+        return answer;
+    }
+    // A read names its length in words: fewer than the block holds read the
+    // leading fields; a block of odd size is read whole by its word count
+    // rounded down.
+    const std::size_t asked = 2 * static_cast<std::size_t>(request.words);
+    if (asked < image->size() && asked + 1 != image->size())
+        image->resize(asked);
+    answer.data = std::move(*image);
     return answer;
 }
 
 Answer DriveSimulator::WriteBlock(const Request& request)
 {
-    SetBlockImage(request.index, request.data);
+    std::lock_guard guard(lock_);
+    std::vector<std::uint8_t>& image = images_[request.index];
+    // A write of the leading fields keeps the rest of the block.
+    if (request.data.size() >= image.size())
+        image = request.data;
+    else
+        std::copy(request.data.begin(), request.data.end(), image.begin());
     return Answer{};
 }
 
@@ -60,6 +74,23 @@ void DriveSimulator::SetBlockImage(std::uint16_t index, std::vector<std::uint8_t
 {
     std::lock_guard guard(lock_);
     images_[index] = std::move(image);
+}
+
+std::map<std::uint16_t, std::vector<std::uint8_t>> DriveSimulator::BlockImages() const
+{
+    std::lock_guard guard(lock_);
+    return images_;
+}
+
+void DriveSimulator::SetBlockImages(std::map<std::uint16_t, std::vector<std::uint8_t>> images)
+{
+    std::lock_guard guard(lock_);
+    images_ = std::move(images);
+}
+
+void DriveSimulator::SetSilent(bool silent)
+{
+    silent_ = silent;
 }
 
 std::optional<std::vector<std::uint8_t>> DriveSimulator::GetBlockImage(std::uint16_t index) const
@@ -197,7 +228,7 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         answer.status = kStatusUnknownOperation;
 
     Outgoing out;
-    if (!answer.reply || (fault && fault->kind == FaultKind::NoReply))
+    if (!answer.reply || silent_ || (fault && fault->kind == FaultKind::NoReply))
         return out;
 
     std::uint8_t answerSequence = sequence;

@@ -2,7 +2,9 @@
 // The drive's side of the serial frame, for tests and measurements.
 //
 // It keeps each parameter block as a raw byte image by serial index,
-// answers read (1) and write (2) messages from those images, checks both
+// answers read (1) and write (2) messages from those images (a message of
+// fewer words than the block reads or writes its leading fields; a block's
+// identity images come from DriveProfile), checks both
 // frame checksums of every request, echoes the request's sequence bits and
 // answers with five header bytes (0xFF, operation, status, index, data
 // words) followed by the data. Faults queued with QueueFault apply to the
@@ -13,8 +15,7 @@
 // handed over by a comm gateway program (see GatewayPump). Both may run at
 // once. Every member function may be called from any thread.
 //
-// Later behaviour (store/restore, connection reads, ...) plugs in through
-// SetOperationHandler.
+// Later behaviour (store/restore, ...) plugs in through SetOperationHandler.
 
 #include <atomic>
 #include <chrono>
@@ -57,6 +58,14 @@ public:
 
     void SetBlockImage(std::uint16_t index, std::vector<std::uint8_t> image);
     std::optional<std::vector<std::uint8_t>> GetBlockImage(std::uint16_t index) const;
+    // Every block image at once (a whole project's worth), by serial index;
+    // the setter replaces them all.
+    std::map<std::uint16_t, std::vector<std::uint8_t>> BlockImages() const;
+    void SetBlockImages(std::map<std::uint16_t, std::vector<std::uint8_t>> images);
+
+    // A silent drive takes (and journals) every request and answers none,
+    // until it is told to speak again.
+    void SetSilent(bool silent);
 
     void QueueFault(Fault fault);
     void ClearFaults();
@@ -119,6 +128,7 @@ private:
     std::atomic<bool> echo_;
     std::atomic<std::int32_t> paceBaud_;
     std::atomic<bool> serviceVariant_;
+    std::atomic<bool> silent_{false};
     std::atomic<std::int64_t> replyDelayMs_{0};
 
     std::unique_ptr<PtyPort> pty_;

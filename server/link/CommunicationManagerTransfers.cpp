@@ -1,0 +1,407 @@
+// The connection probe, the wind-down before a port closes, the switch to
+// another interface type and the two project transfers of
+// CCommunicationManager. They run on the caller's thread and drive the
+// communication thread through the queue and tickets.
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <optional>
+#include <functional>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "interfaces/PellixTypes.h"
+#include "server/link/CommunicationManager.h"
+#include "server/link/InterfaceSelector.h"
+#include "server/link/TicketStatus.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Parameter codes and blocks the probe and the transfers name.
+constexpr std::uint32_t kFirmwareVersionTextId = 0x2C0001;
+constexpr std::uint32_t kConfigurationWordId = 0x2C000C;
+constexpr std::uint32_t kOperationalModeId = 0x200000;
+constexpr std::uint32_t kAmplifierEnableBlock = 0x40130000;
+constexpr std::uint32_t kPowerBoardBlock = 0x40190000;
+constexpr std::uint32_t kControlBoardBlock = 0x40230000;
+constexpr std::uint32_t kControlBoardFirmwareBlock = 0x402C0000;
+constexpr std::uint32_t kFunctionalityBlock = 0x404E0000;
+constexpr std::uint32_t kCanOpenParametersBlock = 0x40470000;
+constexpr std::uint32_t kControlBoardNameId = 0x230001;
+constexpr std::uint32_t kPowerBoardNameId = 0x190001;
+constexpr std::uint32_t kPowerBoardTimeBaseId = 0x190023;
+constexpr std::uint32_t kCurrentLoopWrites[] = {0x30006, 0x30008};
+// CANopen values a project write keeps across the read of their block
+// (0x47000B shares its member with 0x47000C).
+constexpr std::uint32_t kKeptCanOpenValues[] = {0x470006, 0x470007, 0x47000B, 0x47000D, 0x47000E};
+
+// The identification a CAN link assumes until the drive tells its own.
+constexpr const char* kCanIdentification = "SSL300EE 2.2";
+
+// Waits of the probe and the transfers.
+constexpr auto kFirmwareTextWait = 200ms;
+constexpr auto kDrainSettle = 50ms;
+constexpr auto kDrainPoll = 55ms;
+constexpr int kDrainPolls = 220;
+constexpr auto kCollectSlice = 55ms;
+constexpr int kCollectSlices = 546;  // about 30 s for a whole project
+constexpr auto kBoardReadWait = 20 * 50ms;
+constexpr auto kBlockReadWait = 40 * 50ms;
+
+bool IsSerialLineType(std::int32_t type)
+{
+    return type == RS_232 || type == RS_485 || type == USB;
+}
+
+bool Contains(const std::string& text, std::string_view part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string UpToNul(std::string text)
+{
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    return text;
+}
+
+// A board name reduced to the base the compatibility test compares: a
+// leading "Y" or "y" dropped, then the characters before the one that
+// precedes the first "-" (with no "-", all but the last character). No
+// value when the name is too short to reduce (its first character after
+// the "Y" is the "-", or nothing is left).
+std::optional<std::string> BoardBase(std::string name)
+{
+    name = UpToNul(std::move(name));
+    if (!name.empty() && (name.front() == 'Y' || name.front() == 'y'))
+        name.erase(0, 1);
+    const std::size_t dash = name.find('-');
+    const std::size_t keep = dash == std::string::npos ? name.size() : dash;
+    if (keep == 0)
+        return std::nullopt;
+    name.resize(keep - 1);
+    if (name.empty())
+        return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+void CCommunicationManager::ResetStoreForProbe()
+{
+    endReached_ = false;
+    endSeen_ = false;
+    if (IProjectTransferServices* services = transfer_)
+        services->ResetForNewConnection();
+}
+
+void CCommunicationManager::AfterConnect()
+{
+    IProjectTransferServices* services = transfer_;
+    if (services == nullptr)
+        return;
+    QueueRead(kFirmwareVersionTextId);
+    std::this_thread::sleep_for(kFirmwareTextWait);
+    services->ApplyFirmwareVersion(services->GetFirmwareVersion());
+    if (services->GetIntValue(kOperationalModeId) >= 3)
+        QueueRead(kAmplifierEnableBlock);
+}
+
+bool CCommunicationManager::DrainQueue()
+{
+    const bool wasConnected = connected_ != 0;
+    connected_ = 0;
+    std::this_thread::sleep_for(kDrainSettle);
+    bool drained = true;
+    if (wasConnected) {
+        int polls = 0;
+        while (QueueLength() != 0 || readBackPending_ || busy_) {
+            if (polls++ == kDrainPolls) {
+                drained = false;
+                break;
+            }
+            std::this_thread::sleep_for(kDrainPoll);
+        }
+    }
+    EnablePolling(false);
+    CloseLinkPort(link_);
+    return drained;
+}
+
+void CCommunicationManager::StopThread()
+{
+    stopRequested_ = true;
+    SetWorkEvent();
+    // The thread ends within the reply time-out of the message in flight;
+    // it is always waited for, so one manager never has two threads.
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void CCommunicationManager::StartThread()
+{
+    stopRequested_ = false;
+    try {
+        thread_ = std::thread([this] { CommThreadProc(); });
+    } catch (const std::system_error& e) {
+        LogReportedFault(std::string("the communication thread could not be started: ") + e.what());
+    }
+}
+
+std::int32_t CCommunicationManager::SetDriveCommunicationInterface(std::int32_t type)
+{
+    std::lock_guard guard(switchLock_);
+    EnablePolling(false);
+    pollOutstanding_ = false;
+    // The thread must be gone before its transport is replaced.
+    StopThread();
+    const std::int32_t code = SetLinkInterfaceType(link_, type);
+    if (code == INTERFACE_OK) {
+        interfaceType_ = type;
+        if (IProjectTransferServices* services = transfer_) {
+            if (type == CAN_KVASER)
+                services->ApplyFirmwareVersion(kCanIdentification);
+            else
+                services->ApplyFirmwareVersion(services->GetDriveIdentification());
+        }
+    }
+    // The CAN variant of the thread comes with the CAN transport; until then
+    // every type is served by the serial-type thread.
+    StartThread();
+    return code;
+}
+
+bool CCommunicationManager::CollectTicketStatuses(std::deque<std::uint32_t>& tickets,
+                                                  const std::function<void(std::int32_t)>& onStatus)
+{
+    const Clock::time_point deadline = Clock::now() + kCollectSlice * kCollectSlices;
+    while (!tickets.empty()) {
+        if (connected_ == 0)
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return false;
+        std::int32_t status = 0;
+        if (WaitTicketStatusUntil(tickets.front(), std::min(deadline, now + kCollectSlice), &status)) {
+            tickets.pop_front();
+            onStatus(status);
+        }
+    }
+    return connected_ != 0;
+}
+
+std::int32_t CCommunicationManager::ReadAllBlocksFromDrive()
+{
+    IProjectTransferServices* services = transfer_;
+    if (services == nullptr)
+        return 0;
+
+    QueueRead(services->GetReadEntryId(kPowerBoardBlock));
+    std::deque<std::uint32_t> tickets;
+    for (std::uint32_t id = services->StartReadIteration(); id != 0; id = services->NextReadableBlock())
+        tickets.push_back(QueueVerifiedRead(id));
+    QueueRead(kFunctionalityBlock);
+    QueueRead(kControlBoardBlock);
+    tickets.push_back(QueueVerifiedRead(kControlBoardFirmwareBlock));
+
+    // A block the drive did not answer leaves the project incomplete; a
+    // drive status other than success, or a block not sent because the
+    // drive lacks it, does not.
+    bool checksumFailed = false;
+    bool incomplete = false;
+    const bool collected = CollectTicketStatuses(tickets, [&](std::int32_t status) {
+        if (status == ticket_status::kBlockChecksum)
+            checksumFailed = true;
+        else if (status < 0 && status != ticket_status::kNotSent)
+            incomplete = true;
+    });
+    ForgetTicketStatuses();
+    if (!collected || incomplete)
+        return 0;
+    return checksumFailed ? 3 : 1;
+}
+
+std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, const std::string& firmwareText)
+{
+    IProjectTransferServices* services = transfer_;
+    if (services == nullptr)
+        return 0;
+
+    // The project's identity as it stands, before the drive's replaces it.
+    const std::string projectControlBoard = services->GetTextValue(kControlBoardNameId);
+    const std::string projectPowerBoard = services->GetTextValue(kPowerBoardNameId);
+    const double projectTimeBase = services->GetDoubleValue(kPowerBoardTimeBaseId);
+    const std::uint32_t projectConfiguration = services->GetProjectConfigurationWord();
+
+    QueueRead(services->GetReadEntryId(kPowerBoardBlock));
+    QueueRead(services->GetReadEntryId(kControlBoardBlock));
+    const std::uint32_t boardTicket = QueueVerifiedRead(services->GetReadEntryId(kControlBoardFirmwareBlock));
+    std::int32_t status = 0;
+    if (boardTicket != 0)
+        WaitTicketStatus(boardTicket, kBoardReadWait, &status);
+
+    const std::string driveControlBoard = services->GetTextValue(kControlBoardNameId);
+    const std::string drivePowerBoard = services->GetTextValue(kPowerBoardNameId);
+    const std::string driveFirmware = services->GetFirmwareVersion();
+    const double driveTimeBase = services->GetDoubleValue(kPowerBoardTimeBaseId);
+    const auto driveConfiguration = static_cast<std::uint32_t>(services->GetIntValue(kConfigurationWordId));
+
+    if (checkCompatibility) {
+        std::int32_t code = 0;
+        if (!CheckBoardCompatibility(projectControlBoard, projectPowerBoard, services->GetProjectVersionText(),
+                                     projectConfiguration, driveControlBoard, drivePowerBoard, firmwareText,
+                                     driveConfiguration, &code)) {
+            services->SetTextValue(kControlBoardNameId, projectControlBoard);
+            services->SetTextValue(kPowerBoardNameId, projectPowerBoard);
+            return code;
+        }
+    }
+
+    const bool burnPending = services->IsFirmwareBurnPending();
+    if (burnPending && services->IsModeName(driveFirmware))
+        services->PrepareProjectForWrite();
+    if (driveTimeBase != projectTimeBase)
+        services->RescaleValues(projectTimeBase, driveTimeBase);
+    services->MigrateProjectData(services->GetProjectVersionText(), firmwareText);
+
+    QueueRead(services->GetReadEntryId(kPowerBoardBlock));
+
+    std::array<std::int64_t, std::size(kKeptCanOpenValues)> kept{};
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        kept[i] = services->GetIntValue(kKeptCanOpenValues[i]);
+    if (!burnPending) {
+        if (const std::uint32_t ticket = QueueVerifiedRead(kCanOpenParametersBlock))
+            WaitTicketStatus(ticket, kBlockReadWait, &status);
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            services->SetIntValue(kKeptCanOpenValues[i], kept[i]);
+    }
+
+    std::deque<std::uint32_t> tickets;
+    bool failed = false;
+    bool incomplete = false;
+    std::int32_t lastFailure = 0;
+    const auto note = [&](std::int32_t s) {
+        if (s < 0) {
+            incomplete = true;
+        } else if (s != ticket_status::kSuccess) {
+            failed = true;
+            lastFailure = s;
+        }
+    };
+    if (!IsSerialLineType(interfaceType_)) {
+        for (const std::uint32_t id : kCurrentLoopWrites)
+            tickets.push_back(QueueVerifiedWrite(id));
+        // The first statuses are taken while they come; a ticket still open
+        // stays in the list for the collection below.
+        const Clock::time_point deadline = Clock::now() + kBlockReadWait;
+        for (std::size_t i = 0; i < tickets.size() && connected_ != 0;) {
+            std::int32_t s = 0;
+            if (WaitTicketStatusUntil(tickets[i], std::min(deadline, Clock::now() + kCollectSlice), &s)) {
+                note(s);
+                tickets.erase(tickets.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (Clock::now() >= deadline) {
+                break;
+            }
+        }
+    }
+
+    for (std::uint32_t id = services->StartWriteIteration(); id != 0; id = services->NextWritableBlock())
+        if (services->HasReadAddress(id))
+            tickets.push_back(QueueVerifiedWrite(id));
+
+    if (!CollectTicketStatuses(tickets, note) || incomplete)
+        return 0;
+    // Any block that the drive did not answer with success fails the write,
+    // whatever its status (a drive status of 0 included).
+    return failed ? lastFailure : 1;
+}
+
+bool CCommunicationManager::CheckBoardCompatibility(std::string projectControlBoard, std::string projectPowerBoard,
+                                                    std::string projectVersionText,
+                                                    std::uint32_t projectConfigurationWord,
+                                                    std::string driveControlBoard, std::string drivePowerBoard,
+                                                    std::string firmwareText, std::uint32_t driveConfigurationWord,
+                                                    std::int32_t* code)
+{
+    *code = 0;
+    std::erase_if(projectControlBoard, [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\0'; });
+    projectPowerBoard = UpToNul(std::move(projectPowerBoard));
+    driveControlBoard = UpToNul(std::move(driveControlBoard));
+    drivePowerBoard = UpToNul(std::move(drivePowerBoard));
+
+    if (projectConfigurationWord != driveConfigurationWord) {
+        *code = FILE_IS_NOT_COMPATIBLE_FEEDBACK_SENSORS_DIFFER;
+        return false;
+    }
+    if (projectControlBoard.size() <= 1 || driveControlBoard.size() <= 1) {
+        *code = FILE_IS_NOT_COMPATIBLE_NO_CONTROL_BOARD_NAME;
+        return false;
+    }
+    if (projectPowerBoard.size() <= 1 || drivePowerBoard.size() <= 1) {
+        *code = FILE_IS_NOT_COMPATIBLE_NO_POWER_BOARD_NAME;
+        return false;
+    }
+    if (Contains(projectVersionText, "-g") && !Contains(firmwareText, "-g")) {
+        *code = FILE_IS_NOT_COMPATIBLE_FEEDBACK_SENSORS_DIFFER;
+        return false;
+    }
+
+    // A name too short to reduce matches nothing; a project control-board
+    // base that is empty would match every drive, so it matches nothing too.
+    const std::optional<std::string> projectControlBase = BoardBase(projectControlBoard);
+    const std::optional<std::string> driveControlBase = BoardBase(driveControlBoard);
+    const std::optional<std::string> projectPowerBase = BoardBase(projectPowerBoard);
+    const std::optional<std::string> drivePowerBase = BoardBase(drivePowerBoard);
+
+    bool controlAgrees = false;
+    if (projectControlBase) {
+        const std::string& base = *projectControlBase;
+        std::optional<std::string> variant;
+        std::string model;
+        if (Contains(base, "TKL300") || Contains(base, "TKSL300")) {
+            variant = base;
+            if (Contains(base, "TKSL")) {
+                (*variant)[5] = '2';
+                model = "VELMORA";
+            } else {
+                (*variant)[4] = '2';
+                model = "VELSINA";
+            }
+        }
+        if (driveControlBase) {
+            const std::string& drive = *driveControlBase;
+            controlAgrees = drive == base || Contains(drive, base) ||
+                            (variant && (drive == *variant || Contains(drive, *variant)));
+        }
+        controlAgrees = controlAgrees || (!model.empty() && Contains(driveControlBoard, model));
+    }
+
+    bool powerAgrees = false;
+    if (projectPowerBase && projectPowerBase->size() >= 3 && drivePowerBase) {
+        std::string variant = *projectPowerBase;
+        variant[2] = variant[2] == 'G' ? 'K' : 'G';
+        powerAgrees = *drivePowerBase == *projectPowerBase || *drivePowerBase == variant;
+    }
+
+    if (controlAgrees && powerAgrees)
+        return true;
+    *code = controlAgrees ? FILE_IS_NOT_COMPATIBLE_POWER_BOARD_NAMES_DIFFER
+                          : FILE_IS_NOT_COMPATIBLE_CONTROL_BOARD_NAMES_DIFFER;
+    return false;
+}
+
+void CCommunicationManager::EnablePolling(bool on)
+{
+    // Stand-in of the PVT spooler's switch: it keeps the spooler's flags so
+    // that the probe, the wind-down and the interface switch leave them as
+    // they must; the status poll and the point feed come with the spooler.
+    pollingEnabled_ = on;
+    if (on)
+        pollOutstanding_ = false;
+}
