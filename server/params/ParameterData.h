@@ -81,6 +81,7 @@
 #include "server/params/UnitScalingTable.h"
 
 class BlockTables;
+class IProjectTextFile;
 
 inline constexpr int32_t kBlockOk = 0;
 inline constexpr int32_t kBlockUnsuitable = 1;
@@ -145,6 +146,36 @@ public:
     uint32_t SumFieldSizes(uint32_t id) const;
     void ListRequestIds(uint32_t id, bool wholeBlock, std::vector<uint32_t>& ids) const;
 
+    // Text entries of a project file (ParameterDataText.cpp). Writing
+    // corrects a value that breaks its validation rule in the block before
+    // it writes it; reading refuses text that breaks the rule with one
+    // message line and leaves the member as it was.
+    //
+    // Writes every field that has a section and a key name under its first
+    // key; false when the file refused a line (see IProjectTextFile).
+    bool FormatTextEntries(IProjectTextFile& file, const UnitScalingTable& units);
+    // Reads every field that has a section and key names; true when each
+    // was found and accepted. Accepted values are stored at once.
+    bool ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units);
+    // Whether the text passes the binding's validation; appends at most one
+    // message.
+    static bool ValidateTextValue(const ParameterBinding& binding, const std::string& value, std::string& messages,
+                                  const UnitScalingTable& units);
+    // The first line of a section whose key is one of the names (tried in
+    // order): the key that matched, the value as read and as written.
+    struct TextEntry {
+        std::string key;      // empty when no name matched
+        std::string value;    // the value with its quoting undone
+        std::string written;  // the value as the line holds it
+    };
+    static TextEntry FindKeyValue(const std::vector<std::string>& lines, const KeyNames& keys);
+    // Whether the text may be read as a member of the type; appends the
+    // message when not.
+    static bool CheckValueCharacters(uint32_t memberType, const std::string& value, std::string& messages);
+    // Parses the text into the binding's member; types that are not read
+    // back leave it alone.
+    void StoreTextValue(const ParameterBinding& binding, const std::string& value);
+
     // Block state.
     uint32_t BlockId() const { return blockId; }
     uint32_t ReadEntryId() const { return readEntryId; }
@@ -193,6 +224,9 @@ private:
     void AppendChecksum(ByteList& image, const ParameterBinding* lastField);
     void DecodeCanField(ByteReader& reader, const ParameterBinding& field, uint32_t mergeFlag,
                         const UnitScalingTable& units);
+    // The member corrected by its validation rule, as written text; false
+    // when the member type has no text form.
+    bool CorrectAndFormat(const ParameterBinding& field, const UnitScalingTable& units, std::string& text);
     uint32_t BlockPartCount() const;
 };
 

@@ -1,0 +1,19 @@
+#pragma once
+
+// The written form of a value in a project text line. Most values are
+// written as they are. A value that would not survive a line of its own is
+// written quoted: one with a line feed, a carriage return or a NUL byte, one
+// that starts with a blank (readers drop one blank after the "="), and one
+// that is itself enclosed in double quotes. Inside the quotes a backslash,
+// a line feed, a carriage return and a NUL are written as the pairs \\, \n,
+// \r and \0; every other byte stands for itself.
+//
+// Reading undoes the quoting only for a value that is enclosed in double
+// quotes and whose backslashes all start one of the four pairs, so a value
+// of an older file such as "C:\Data" (quotes and all) reads as it stands.
+
+#include <string>
+#include <string_view>
+
+std::string EncodeProjectValue(std::string_view value);
+std::string DecodeProjectValue(std::string_view written);
