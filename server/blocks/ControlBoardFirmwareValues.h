@@ -51,4 +51,7 @@ public:
     uint32_t word13 = 0;
     uint32_t word15 = 0; // 0x2C0015 whole, 0x2C0016 bits 8-15, 0x2C0017 bits 0-7
     uint32_t word18 = 0;
+    // No drive parameter: carried by project files only.
+    uint32_t motionEngineVersion = 0;
+    uint32_t motionEngineProgramPageSize = 0;
 };

@@ -176,6 +176,11 @@ public:
     // back leave it alone.
     void StoreTextValue(const ParameterBinding& binding, const std::string& value);
 
+    // Copies the value of every declared member (each id's member, whatever
+    // layout is active) from a block of the same class: numbers, texts and
+    // byte lists; queues stay as they are. Layouts are not copied.
+    void CopyValuesFrom(const CParameterData& other);
+
     // Block state.
     uint32_t BlockId() const { return blockId; }
     uint32_t ReadEntryId() const { return readEntryId; }

@@ -10,6 +10,8 @@
 #include <limits>
 #include <locale.h>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "server/params/ParameterData.h"
 #include "server/params/ProjectTextFile.h"
@@ -36,26 +38,6 @@ bool IsDigit(char c)
 // ---- Numbers as the reader takes them: leading blanks, a sign, the digits
 // up to the first other character; no number reads as 0. ----
 
-struct LeadingInteger {
-    bool negative = false;
-    uint64_t magnitude = 0;  // saturated at UINT64_MAX
-};
-
-LeadingInteger ScanInteger(std::string_view t)
-{
-    LeadingInteger n;
-    std::size_t i = 0;
-    while (i < t.size() && IsSpace(t[i]))
-        ++i;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        n.negative = t[i++] == '-';
-    for (; i < t.size() && IsDigit(t[i]); ++i) {
-        const uint64_t digit = static_cast<uint64_t>(t[i] - '0');
-        n.magnitude = n.magnitude > (UINT64_MAX - digit) / 10 ? UINT64_MAX : n.magnitude * 10 + digit;
-    }
-    return n;
-}
-
 int64_t SaturatedSigned(const LeadingInteger& n, int64_t lowest, int64_t highest)
 {
     if (n.negative)
@@ -65,7 +47,7 @@ int64_t SaturatedSigned(const LeadingInteger& n, int64_t lowest, int64_t highest
 
 int32_t ParseSigned32(std::string_view t)
 {
-    return static_cast<int32_t>(SaturatedSigned(ScanInteger(t), INT32_MIN, INT32_MAX));
+    return ReadLeadingInt32(t);
 }
 
 // All 64 bits of a decimal: a negative one as its two's complement, a
@@ -73,14 +55,14 @@ int32_t ParseSigned32(std::string_view t)
 // writer puts out reads back).
 uint64_t ParseBits64(std::string_view t)
 {
-    const LeadingInteger n = ScanInteger(t);
+    const LeadingInteger n = ScanLeadingInteger(t);
     return n.negative ? static_cast<uint64_t>(SaturatedSigned(n, INT64_MIN, INT64_MAX)) : n.magnitude;
 }
 
 // An unsigned decimal; a leading minus gives the 32-bit two's complement.
 uint32_t ParseUnsigned32(std::string_view t)
 {
-    const LeadingInteger n = ScanInteger(t);
+    const LeadingInteger n = ScanLeadingInteger(t);
     if (n.magnitude > UINT32_MAX)
         return UINT32_MAX;
     const uint32_t m = static_cast<uint32_t>(n.magnitude);
@@ -788,4 +770,31 @@ bool CParameterData::ReadTextEntries(const IProjectTextFile& file, std::string& 
         StoreTextValue(field, entry.value);
     }
     return accepted;
+}
+
+void CParameterData::CopyValuesFrom(const CParameterData& other)
+{
+    if (typeid(*this) != typeid(other))
+        return;
+    auto& source = const_cast<CParameterData&>(other);  // only read: locate needs a mutable block
+    for (const auto& [id, entry] : entries) {
+        const MemberRef& m = entry.binding.member;
+        if (!m.IsBound())
+            continue;
+        const auto copy = [&](auto* typed) {
+            using T = std::remove_pointer_t<decltype(typed)>;
+            static_cast<T*>(m.locate(*this))[m.index] = static_cast<const T*>(m.locate(source))[m.index];
+        };
+        switch (m.kind) {
+        case MemberKind::Int32: copy(static_cast<int32_t*>(nullptr)); break;
+        case MemberKind::Uint32: copy(static_cast<uint32_t*>(nullptr)); break;
+        case MemberKind::Int64: copy(static_cast<int64_t*>(nullptr)); break;
+        case MemberKind::Uint64: copy(static_cast<uint64_t*>(nullptr)); break;
+        case MemberKind::Float: copy(static_cast<float*>(nullptr)); break;
+        case MemberKind::Double: copy(static_cast<double*>(nullptr)); break;
+        case MemberKind::Text: copy(static_cast<std::string*>(nullptr)); break;
+        case MemberKind::Bytes: copy(static_cast<ByteList*>(nullptr)); break;
+        default: break;  // queues belong to the live block
+        }
+    }
 }

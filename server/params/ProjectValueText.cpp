@@ -1,5 +1,6 @@
 #include "server/params/ProjectValueText.h"
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -65,4 +66,30 @@ std::string DecodeProjectValue(std::string_view written)
         if (std::optional<std::string> inner = Unescape(written.substr(1, written.size() - 2)))
             return *inner;
     return std::string(written);
+}
+
+LeadingInteger ScanLeadingInteger(std::string_view t)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    LeadingInteger n;
+    std::size_t i = 0;
+    while (i < t.size() && space(t[i]))
+        ++i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        n.negative = t[i++] == '-';
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+        const uint64_t digit = static_cast<uint64_t>(t[i] - '0');
+        n.magnitude = n.magnitude > (kMax - digit) / 10 ? kMax : n.magnitude * 10 + digit;
+    }
+    return n;
+}
+
+int32_t ReadLeadingInt32(std::string_view text)
+{
+    const LeadingInteger n = ScanLeadingInteger(text);
+    constexpr uint64_t kLimit = uint64_t{1} << 31;
+    if (n.negative)
+        return n.magnitude >= kLimit ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(n.magnitude);
+    return n.magnitude >= kLimit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n.magnitude);
 }

@@ -12,8 +12,21 @@
 // quotes and whose backslashes all start one of the four pairs, so a value
 // of an older file such as "C:\Data" (quotes and all) reads as it stands.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 std::string EncodeProjectValue(std::string_view value);
 std::string DecodeProjectValue(std::string_view written);
+
+// The decimal integer at the start of a value as the project readers take
+// it: after leading white space an optional sign and the digits up to the
+// first other character; no digits read as 0. The magnitude saturates at
+// the largest unsigned 64-bit number.
+struct LeadingInteger {
+    bool negative = false;
+    uint64_t magnitude = 0;
+};
+LeadingInteger ScanLeadingInteger(std::string_view text);
+// The same as a signed 32-bit number, saturated at its bounds.
+int32_t ReadLeadingInt32(std::string_view text);

@@ -304,6 +304,14 @@ bool CProjectIniFile::GetByteArray(const std::string& section, const std::string
     return true;
 }
 
+std::vector<std::string> CProjectIniFile::SectionNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, section] : sections_)
+        names.push_back(name);
+    return names;
+}
+
 bool CProjectIniFile::AddSection(const std::string& name)
 {
     sections_.try_emplace(name);

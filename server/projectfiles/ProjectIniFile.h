@@ -73,6 +73,9 @@ public:
     bool GetByteArray(const std::string& section, const std::string& key, std::vector<uint8_t>& bytes,
                       std::size_t count) const;
 
+    // The names of all sections, in byte-wise order.
+    std::vector<std::string> SectionNames() const;
+
     // Adds an empty section unless one of that name exists.
     bool AddSection(const std::string& name);
     // Appends text to the section's comment written after its lines

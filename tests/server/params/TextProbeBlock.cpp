@@ -68,7 +68,6 @@ constexpr auto kLayout = MakeLayout(Row().Object(0x2070, 0x70).Access(3).Section
     Row(T::kS8).Keys("S8"),
     Row(T::kU64).Keys("U64"),
     Row(T::kS64).Keys("S64"),
-    Row(T::kBytes).Keys("Bytes"),
     Row(T::kAlias).Keys("Long_Name", "Alias"),
     Row(T::kNoKey).Range(0, 100),
     Row(T::kNoSection).Keys("No_Section").Section(""),
@@ -76,6 +75,8 @@ constexpr auto kLayout = MakeLayout(Row().Object(0x2070, 0x70).Access(3).Section
     Row(T::kPlainF).Keys("Plain_F"),
     Row(T::kOther).Keys("Other").Section("Other Probe"),
     Row(T::kOtherMissing).Keys("Other_Missing").Section("Other Probe"),
+    // A byte list ends the image: last.
+    Row(T::kBytes).Keys("Bytes"),
 });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};

@@ -13,7 +13,8 @@ class CTextProbeBlock : public CParameterData {
 public:
     CTextProbeBlock();
 
-    // Ids in sub-index order; the key of each is in the layout table.
+    // Ids (in sub-index order but for kBytes, which comes last); the key of
+    // each is in the layout table.
     enum Id : uint32_t {
         kRangeS32 = 0x7B0000,  // s32, 0..100
         kRangeU32,             // u32, 0..100
@@ -54,5 +55,5 @@ public:
     std::string text[kIdCount];
     uint64_t u64 = 0;
     int64_t s64 = 0;
-    ByteList bytes;
+    ByteList bytes = {'A', 'B'};  // as long as its counted size, so the image is whole
 };

@@ -1,0 +1,295 @@
+#include "server/projectfiles/KdfProjectReader.h"
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+
+#include "server/blocks/ControlBoardFirmwareValues.h"
+#include "server/blocks/ControlBoardValues.h"
+#include "server/blocks/PowerBoardValues.h"
+#include "server/params/ProjectValueText.h"
+#include "server/params/TextUtilities.h"
+#include "server/projectfiles/KdfProjectLayout.h"
+#include "server/projectfiles/ProjectRules.h"
+
+namespace {
+
+// The interval the communication thread uses when a project names an
+// interface but not all of its library settings.
+constexpr int32_t kDefaultSpoolerPollingInterval = 20;
+
+void NotFound(std::string& messages, const std::string& section, const std::string& key)
+{
+    messages += section + ": parameter \"" + key + "\" was not found.\n";
+}
+
+// The key's value, or a "was not found" message.
+bool Required(const CProjectIniFile& file, std::string& messages, const char* section, const char* key,
+              std::string& value)
+{
+    if (file.GetValue(section, key, value))
+        return true;
+    NotFound(messages, section, key);
+    return false;
+}
+
+uint32_t Decimal(const std::string& text)
+{
+    return static_cast<uint32_t>(ReadLeadingInt32(text));
+}
+
+bool HasLetter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+template <class Block>
+Block* BlockOf(IKdfProjectStore& store, uint32_t index)
+{
+    return dynamic_cast<Block*>(store.BlockAt(index));
+}
+
+void ReadVersion(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file,
+                 const std::string& currentVersionText, bool& known)
+{
+    std::string version;
+    if (!Required(file, messages, kdf::kHeaderSection, kdf::kConfigVersionKey, version))
+        return;  // the layouts stay as they are
+    ParseConfigVersionNumbers(store, version);
+    if (store.ApplyFirmwareVersion(version, false) < 0) {
+        store.ApplyFirmwareVersion(currentVersionText, false);
+        messages += std::string(kdf::kHeaderSection) + ": parameter \"" + kdf::kConfigVersionKey +
+                    "\" unknown version.\n";
+        known = false;
+        return;
+    }
+    if (auto* firmware = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock))
+        store.SetProjectConfigurationWord(firmware->word0C);
+    MakeUpper(version);
+    store.SetProjectVersionText(version);
+}
+
+void ReadHeader(std::string& messages, const CProjectIniFile& file, KdfProjectHeader& header)
+{
+    std::string value;
+    for (const kdf::RatingKey& rating : kdf::kRatingKeys)
+        if (Required(file, messages, kdf::kHeaderSection, rating.key, value))
+            header.*rating.field = Decimal(value);
+    if (Required(file, messages, kdf::kHeaderSection, kdf::kShuntConfigurationKey, value))
+        header.externalShunt = static_cast<uint8_t>((Decimal(value) >> 1) & 1);
+    if (Required(file, messages, kdf::kHeaderSection, kdf::kControlBoardKey, value))
+        header.controlBoardName = value;
+    if (Required(file, messages, kdf::kHeaderSection, kdf::kPowerBoardKey, value))
+        header.powerBoardName = value;
+}
+
+void ReadAutoCommutation(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file)
+{
+    std::vector<uint8_t> bytes;
+    if (!file.GetByteArray(kdf::kAdditionalDataSection, kdf::kCommutationDataKey, bytes, 32767) &&
+        !file.GetByteArray(kdf::kAdditionalDataSection, kdf::kCtnDataKey, bytes, 32767)) {
+        NotFound(messages, kdf::kAdditionalDataSection, kdf::kCtnDataKey);
+        return;
+    }
+    // A short value leaves the rest of the record zero.
+    AutoCommutationBytes record{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), record.size()), record.begin());
+    store.SetAutoCommutation(record);
+}
+
+void ReadFirmwareTexts(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file)
+{
+    CControlBoardFirmwareValues fallback;
+    auto* block = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock);
+    CControlBoardFirmwareValues& firmware = block != nullptr ? *block : fallback;
+    std::string value;
+    if (Required(file, messages, kdf::kFirmwareSection, "Bootloader", value))
+        firmware.SetBootLoaderVersion(value);
+    if (Required(file, messages, kdf::kFirmwareSection, "FPGA", value))
+        firmware.SetFpgaVersion(value);
+    if (Required(file, messages, kdf::kFirmwareSection, "Main", value))
+        firmware.SetFirmwareVersion(value);
+    value.clear();
+    file.GetValue(kdf::kFirmwareSection, "MicroBlaze", value);
+    firmware.SetMicroBlazeVersion(value);
+    firmware.motionEngineVersion =
+        file.GetValue(kdf::kFirmwareSection, "Motion Engine Version", value) ? Decimal(value) : 0;
+    firmware.motionEngineProgramPageSize =
+        file.GetValue(kdf::kFirmwareSection, "Motion Engine Program Page Size", value) ? Decimal(value) : 0;
+}
+
+void ReadLibrarySettings(const CProjectIniFile& file, KdfHeaderReading& reading)
+{
+    std::string interface;
+    if (!file.GetValue(kdf::kLibSection, "Interface", interface))
+        return;
+    const char* const keys[] = {"Port", "BaudRate", "PVT_Step_Size", "Lib_Polling_Interval",
+                                "Spooler_Polling_Interval", "Network_File_Path"};
+    std::string values[std::size(keys)];
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        if (!file.GetValue(kdf::kLibSection, keys[i], values[i])) {
+            reading.spoolerPollingInterval = kDefaultSpoolerPollingInterval;
+            return;
+        }
+    }
+    std::string settings;
+    FormatText(settings, "-%i -%s -%s -%s -%s -%s -%s", ReadLeadingInt32(interface), values[0], values[1],
+               values[2], values[3], values[4], values[5]);
+    reading.librarySettings = settings;
+    reading.spoolerPollingInterval = ReadLeadingInt32(values[4]);
+}
+
+// The header values win over those of the board sections.
+void MoveHeaderIntoBlocks(IKdfProjectStore& store, const KdfProjectHeader& header)
+{
+    store.SetProjectHeader(header);
+    if (auto* power = BlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock)) {
+        power->ratedPeakCurrent = header.ratedPeakCurrent;
+        power->ratedContinuousCurrent = header.ratedContinuousCurrent;
+        power->busOverVoltage = header.busOverVoltage;
+        power->busUnderVoltage = header.busUnderVoltage;
+        power->maximumSwitchingFrequency = header.maxSwitchingFrequency;
+        power->shuntRegulatorRatedPower = header.ratedShuntPower;
+        power->internalShuntResistance = header.internalShuntResistance;
+        power->internalShuntInductance = static_cast<int32_t>(header.internalShuntInductance);
+        power->internalShuntRegulatorMaximumFrequency = header.maxShuntFrequency;
+        power->internalShuntMaximumContinuousCurrent = header.internalShuntMaxContinuousCurrent;
+        power->DeriveShuntConfiguration(header.externalShunt);
+        power->name = header.powerBoardName;
+        power->OnValuesUpdated();  // the peak-current factor and the others
+    }
+    if (auto* control = BlockOf<CControlBoardValues>(store, IKdfProjectStore::kControlBoardBlock))
+        control->boardName = header.controlBoardName;
+}
+
+// Text as a Windows text file stores it: every line feed as CR LF.
+std::string AsWindowsText(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void ParseConfigVersionNumbers(IKdfProjectStore& store, const std::string& text)
+{
+    if (HasLetter(text))
+        return;
+    uint32_t numbers[4] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t blank = i < 3 ? text.find(' ', start) : text.size();
+        if (blank == std::string::npos)
+            return;
+        const std::string part = text.substr(start, blank - start);
+        if (part.empty() || part.find_first_of("0123456789") == std::string::npos)
+            return;
+        numbers[i] = Decimal(part);
+        start = blank + 1;
+    }
+    if (auto* firmware = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock)) {
+        firmware->word0A = numbers[0];
+        firmware->releaseNumber = numbers[1];
+        firmware->variant = numbers[2];
+        firmware->word0C = numbers[3];
+    }
+}
+
+bool ReadKdfProject(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file,
+                    const std::string& currentVersionText, KdfHeaderReading& reading)
+{
+    bool known = true;
+    ReadVersion(messages, store, file, currentVersionText, known);
+    if (!known)
+        return false;
+    ReadHeader(messages, file, reading.header);
+    ReadAutoCommutation(messages, store, file);
+    ReadFirmwareTexts(messages, store, file);
+    ReadLibrarySettings(file, reading);
+    if (reading.librarySettings)
+        store.SetLibrarySettings(*reading.librarySettings);
+    return true;
+}
+
+bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file)
+{
+    const std::string kept = store.GetCurrentVersionText();
+    const std::string project = store.GetProjectVersionText();
+    store.ApplyFirmwareVersion(project.empty() ? kept : project, true);
+    const UnitScalingTable units = store.UnitScaling();
+    bool accepted = true;
+    // The power board first: its factors scale the values of the others.
+    CParameterData* power = store.BlockAt(IKdfProjectStore::kPowerBoardBlock);
+    if (power != nullptr) {
+        accepted = power->ReadTextEntries(file, messages, units);
+        power->OnValuesUpdated();
+    }
+    for (uint32_t index = 0; index < store.BlockSlotCount(); ++index) {
+        CParameterData* block = store.BlockAt(index);
+        if (block == nullptr || block == power || !kdf::CarriesSection(*block, index, units))
+            continue;
+        if (!block->ReadTextEntries(file, messages, units))
+            accepted = false;
+    }
+    store.ApplyFirmwareVersion(kept, false);
+    return accepted;
+}
+
+ProjectResult OpenKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
+{
+    std::string messages;
+    file.Load();
+    messages += file.LoadMessages();
+
+    std::unique_ptr<IKdfProjectStore> copy = store.CloneForProject();
+    KdfHeaderReading reading;
+    if (ReadKdfProject(messages, *copy, file, copy->GetCurrentVersionText(), reading)) {
+        ReadKdfBlockSections(messages, *copy, file);
+        ValidateDriveConfigurationSection(*copy, reading.header, messages);
+        MoveHeaderIntoBlocks(*copy, reading.header);
+        if (messages.empty())
+            ValidateProject(*copy, messages);
+    }
+    if (!messages.empty()) {
+        AppendProjectLog(file.FileName(), messages);
+        return {false, messages};
+    }
+    store.AdoptProject(*copy);
+    store.SetProjectFormat(0);
+    if (reading.spoolerPollingInterval)
+        store.SetSpoolerPollingInterval(*reading.spoolerPollingInterval);
+    return {true, {}};
+}
+
+std::string ProjectLogName(const std::string& projectName)
+{
+    const std::size_t slash = projectName.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = projectName.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > nameStart;
+    return (hasExtension ? projectName.substr(0, dot) : projectName) + ".log";
+}
+
+bool AppendProjectLog(const std::string& projectName, const std::string& messages)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[16];
+    char clock[16];
+    std::strftime(date, sizeof date, "%m/%d/%y", &local);
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    std::ofstream log(ProjectLogName(projectName), std::ios::binary | std::ios::app);
+    if (!log)
+        return false;
+    log << AsWindowsText("\n;" + std::string(date) + " " + clock + "\n" + messages);
+    log.flush();
+    return static_cast<bool>(log);
+}

@@ -1,0 +1,136 @@
+#include "server/projectfiles/KdfProjectWriter.h"
+
+#include <numeric>
+
+#include "server/blocks/ControlBoardFirmwareValues.h"
+#include "server/blocks/ControlBoardValues.h"
+#include "server/blocks/PowerBoardValues.h"
+#include "server/params/TextUtilities.h"
+#include "server/projectfiles/KdfProjectLayout.h"
+#include "server/projectfiles/ProjectRules.h"
+
+namespace {
+
+// Firmware release numbers above this keep the record's trailing byte in
+// "Ctn_Data"; older ones expect a check byte there.
+constexpr uint32_t kLastReleaseWithCheckByte = 0x500;
+
+std::string Unsigned(uint32_t value)
+{
+    return std::to_string(value);
+}
+
+// A version text up to the byte that ends it.
+std::string VersionText(std::string text)
+{
+    TruncateAtNul(text);
+    return text;
+}
+
+template <class Block>
+Block* BlockOf(IKdfProjectStore& store, uint32_t index)
+{
+    return dynamic_cast<Block*>(store.BlockAt(index));
+}
+
+}  // namespace
+
+bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int32_t checkForUpdate)
+{
+    CControlBoardFirmwareValues firmwareFallback;
+    CPowerBoardValues powerFallback;
+    CControlBoardValues controlFallback;
+    auto* firmwareBlock = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock);
+    auto* powerBlock = BlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock);
+    auto* controlBlock = BlockOf<CControlBoardValues>(store, IKdfProjectStore::kControlBoardBlock);
+    CControlBoardFirmwareValues& firmware = firmwareBlock != nullptr ? *firmwareBlock : firmwareFallback;
+    CPowerBoardValues& power = powerBlock != nullptr ? *powerBlock : powerFallback;
+    CControlBoardValues& control = controlBlock != nullptr ? *controlBlock : controlFallback;
+
+    const std::string keptMain = firmware.GetFirmwareVersion();
+    std::string project = store.GetProjectVersionText();
+    if (project.empty())
+        project = store.GetCurrentVersionText();
+    else
+        MakeUpper(project);
+    store.SetProjectVersionText(project);
+    if (checkForUpdate != 0) {
+        store.MigrateProjectData(project, store.GetCurrentVersionText());
+        project = store.GetCurrentVersionText();
+        store.SetProjectVersionText(project);
+        firmware.SetFirmwareVersion(keptMain);
+    }
+
+    bool stored = true;
+    const auto set = [&](const char* section, const char* key, const std::string& value) {
+        stored = file.SetValue(section, key, value) && stored;
+    };
+    const auto* section = kdf::kHeaderSection;
+    set(section, kdf::kConfigVersionKey, project);
+    KdfProjectHeader ratings;
+    ratings.ratedPeakCurrent = power.ratedPeakCurrent;
+    ratings.ratedContinuousCurrent = power.ratedContinuousCurrent;
+    ratings.busOverVoltage = power.busOverVoltage;
+    ratings.busUnderVoltage = power.busUnderVoltage;
+    ratings.maxSwitchingFrequency = power.maximumSwitchingFrequency;
+    ratings.ratedShuntPower = power.shuntRegulatorRatedPower;
+    ratings.internalShuntResistance = power.internalShuntResistance;
+    ratings.internalShuntInductance = static_cast<uint32_t>(power.internalShuntInductance);
+    ratings.maxShuntFrequency = power.internalShuntRegulatorMaximumFrequency;
+    ratings.internalShuntMaxContinuousCurrent = power.internalShuntMaximumContinuousCurrent;
+    for (const kdf::RatingKey& rating : kdf::kRatingKeys)
+        set(section, rating.key, Unsigned(ratings.*rating.field));
+    set(section, kdf::kShuntConfigurationKey, Unsigned(power.shuntConfiguration));
+    set(section, kdf::kControlBoardKey, control.GetName());
+    set(section, kdf::kPowerBoardKey, power.GetName());
+
+    AutoCommutationBytes record = store.GetAutoCommutation();
+    if (firmware.releaseNumber <= kLastReleaseWithCheckByte)
+        record.back() = static_cast<uint8_t>(std::accumulate(record.begin(), record.end() - 1, 0u));
+    stored = file.SetByteArray(kdf::kAdditionalDataSection, kdf::kCtnDataKey,
+                               std::vector<uint8_t>(record.begin(), record.end())) &&
+             stored;
+
+    section = kdf::kFirmwareSection;
+    set(section, "Bootloader", VersionText(firmware.GetBootLoaderVersion()));
+    set(section, "FPGA", VersionText(firmware.GetFpgaVersion()));
+    set(section, "Main", VersionText(firmware.GetFirmwareVersion()));
+    set(section, "MicroBlaze", firmware.GetMicroBlazeVersion());
+    set(section, "Motion Engine Version", Unsigned(firmware.motionEngineVersion));
+    set(section, "Motion Engine Program Page Size", Unsigned(firmware.motionEngineProgramPageSize));
+
+    if (checkForUpdate != 0)
+        firmware.SetFirmwareVersion(keptMain);
+    return stored;
+}
+
+bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file)
+{
+    const std::string kept = store.GetCurrentVersionText();
+    store.ApplyFirmwareVersion(store.GetProjectVersionText(), true);
+    const UnitScalingTable units = store.UnitScaling();
+    bool stored = true;
+    for (uint32_t index = 0; index < store.BlockSlotCount(); ++index) {
+        CParameterData* block = store.BlockAt(index);
+        if (block != nullptr && kdf::CarriesSection(*block, index, units))
+            stored = block->FormatTextEntries(file, units) && stored;
+    }
+    store.ApplyFirmwareVersion(kept, false);
+    return stored;
+}
+
+ProjectResult SaveKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int32_t checkForUpdate)
+{
+    file.SaveWithBanners();
+    CorrectProjectValues(store);
+    ProjectResult result{true, {}};
+    if (!WriteKdfProject(store, file, checkForUpdate)) {
+        result.ok = false;
+        result.messages += "The project header could not be written whole.\n";
+    }
+    if (!WriteKdfBlockSections(store, file)) {
+        result.ok = false;
+        result.messages += "The values of some parameter blocks could not be written whole.\n";
+    }
+    return result;
+}

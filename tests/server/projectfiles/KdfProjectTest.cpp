@@ -1,0 +1,412 @@
+// Text projects through the store: a project of every block round trips
+// byte for byte and an independent INI reader sees its sections and keys;
+// broken projects fail with their log lines and leave the store as it was;
+// the header sections as the writer puts them out.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "TestProjectStore.h"
+#include "server/projectfiles/KdfProjectReader.h"
+#include "server/projectfiles/KdfProjectWriter.h"
+#include "tests/server/blocks/BlockLevels.h"
+
+namespace {
+
+const std::string& Version()
+{
+    static const std::string text = FirmwareTextOfLevel(53);
+    return text;
+}
+
+// A store whose blocks hold values of their own, among them texts that
+// carry the characters of the file's own syntax.
+std::unique_ptr<CTestProjectStore> FilledStore()
+{
+    auto s = std::make_unique<CTestProjectStore>();
+    EXPECT_EQ(s->ApplyFirmwareVersion(Version(), false), 1);
+    s->projectVersion = Version();
+    s->powerBoard.ratedPeakCurrent = 400;
+    s->powerBoard.ratedContinuousCurrent = 200;
+    s->powerBoard.busOverVoltage = 4000;
+    s->powerBoard.internalShuntInductance = 12;
+    s->powerBoard.internalShuntRegulatorMaximumFrequency = 0;
+    s->powerBoard.name = "PB-400 [rev;2]";
+    s->powerBoard.serialNumber = " 12=34";
+    s->controlBoard.boardName = "CB \"one\"";
+    s->controlBoard.productName = "line\nbreak";
+    s->firmware.bootLoaderVersion = "BootLoader 2.0.1";
+    s->firmware.fpgaVersion = "Config 5.1";
+    s->firmware.firmwareVersion = Version();
+    s->firmware.microBlazeVersion = "MB 1";
+    s->firmware.motionEngineVersion = 7;
+    s->firmware.motionEngineProgramPageSize = 256;
+    for (uint32_t i = 0; i < CDriveConfigurationData::kSlotCount; ++i)
+        s->driveConfiguration.slots[i] = i % 5;
+    s->nextGearRatio.inputCount = 3;
+    s->nextGearRatio.signedOutputCount = -7;
+    for (uint32_t i = 0; i < CFunctionalityIdValues::kWordCount; ++i)
+        s->functionality.words[i] = i;
+    s->probe.text[CTextProbeBlock::kText - CTextProbeBlock::kRangeS32] = std::string("a\r\nb\0c", 6);
+    s->probe.text[CTextProbeBlock::kLongText - CTextProbeBlock::kRangeS32] = " [Firmware]\n;x=\"y\" \\";
+    s->probe.d[CTextProbeBlock::kPlainD - CTextProbeBlock::kRangeS32] = 0.1;
+    for (std::size_t i = 0; i < kAutoCommutationSize; ++i)
+        s->autoCommutation[i] = static_cast<uint8_t>(i * 7);
+    return s;
+}
+
+ProjectResult Save(IKdfProjectStore& store, const std::string& path)
+{
+    CProjectIniFile file;
+    file.Open(path);
+    ProjectResult written = SaveKdfProject(store, file, 0);
+    if (!written.ok)
+        return written;
+    return file.Save();
+}
+
+ProjectResult Open(IKdfProjectStore& store, const std::string& path)
+{
+    CProjectIniFile file;
+    file.Open(path);
+    return OpenKdfProject(store, file);
+}
+
+// "section<TAB>key" for every key of the file, as our container reads it.
+std::string OurKeys(const std::string& path)
+{
+    CProjectIniFile file;
+    file.Open(path);
+    file.Load();
+    std::string out;
+    for (const std::string& section : file.SectionNames()) {
+        std::vector<std::string> lines;
+        file.HasSection(section, lines);
+        for (const std::string& line : lines)
+            out += section + "\t" + line.substr(0, line.find('=')) + "\n";
+    }
+    return out;
+}
+
+// The same as Python's configparser sees it; empty when python3 is absent.
+std::string IndependentKeys(const std::string& path, bool& ran)
+{
+    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
+    if (!ran)
+        return {};
+    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    if (pipe == nullptr || ::pclose(pipe) != 0)
+        out += "(the reader failed)";
+    return out;
+}
+
+// Lines sorted, so that two listings compare whatever their section order.
+std::vector<std::string> Sorted(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(KdfProject, OpenSaveOpenIsByteIdenticalAndReadableByAnotherReader)
+{
+    TempFolder folder;
+    auto original = FilledStore();
+    ProjectResult saved = Save(*original, folder.Path("first.kdf"));
+    ASSERT_TRUE(saved.ok) << saved.messages;
+    const std::string first = folder.Read("first.kdf");
+    for (const char* section : {"[Drive Configuration Parameters]", "[Drive Parameters Section]",
+                                "[Control Loops Configuration Section]", "\r[Powerboard Section]",
+                                "[Controlboard Section]", "\r[Functionality ID Values]", "\r[Additional Data]",
+                                "[Firmware]", "[Next Gear Ratio]", "[Other Probe]", "[Text Probe]"})
+        EXPECT_NE(first.find(std::string(section) + "\r\n"), std::string::npos) << section;
+
+    CTestProjectStore opened;
+    opened.ApplyFirmwareVersion(FirmwareTextOfLevel(20), false);
+    ProjectResult read = Open(opened, folder.Path("first.kdf"));
+    ASSERT_TRUE(read.ok) << read.messages;
+    EXPECT_FALSE(folder.Exists("first.log"));
+    EXPECT_EQ(opened.projectVersion, Version());
+    EXPECT_EQ(opened.projectFormat, 0u);
+    EXPECT_EQ(opened.powerBoard.name, "PB-400 [rev;2]");
+    EXPECT_EQ(opened.powerBoard.serialNumber, " 12=34");
+    EXPECT_EQ(opened.powerBoard.ratedPeakCurrent, 400u);
+    EXPECT_EQ(opened.powerBoard.internalShuntInductance, 12);
+    EXPECT_DOUBLE_EQ(opened.cells[7], 0.5 / 40.0) << "the peak-current factor follows the header";
+    EXPECT_EQ(opened.projectHeader.powerBoardName, "PB-400 [rev;2]");
+    EXPECT_EQ(opened.controlBoard.boardName, "CB \"one\"");
+    EXPECT_EQ(opened.controlBoard.productName, "line\nbreak");
+    EXPECT_EQ(opened.firmware.motionEngineProgramPageSize, 256u);
+    EXPECT_EQ(opened.nextGearRatio.signedOutputCount, -7);
+    EXPECT_EQ(opened.probe.text[CTextProbeBlock::kText - CTextProbeBlock::kRangeS32], std::string("a\r\nb\0c", 6));
+    EXPECT_EQ(opened.probe.d[CTextProbeBlock::kPlainD - CTextProbeBlock::kRangeS32], 0.1);
+    EXPECT_TRUE(opened.autoCommutationFromProject);
+    EXPECT_TRUE(std::equal(opened.autoCommutation.begin(), opened.autoCommutation.end() - 1,
+                           original->autoCommutation.begin()));
+
+    ASSERT_TRUE(Save(opened, folder.Path("second.kdf")).ok);
+    EXPECT_EQ(folder.Read("second.kdf"), first);
+    CTestProjectStore again;
+    ASSERT_TRUE(Open(again, folder.Path("second.kdf")).ok);
+    ASSERT_TRUE(Save(again, folder.Path("third.kdf")).ok);
+    EXPECT_EQ(folder.Read("third.kdf"), first);
+
+    bool ran = false;
+    const std::string independent = IndependentKeys(folder.Path("first.kdf"), ran);
+    if (!ran)
+        GTEST_SKIP() << "python3 is not installed: the independent INI reader was not run";
+    EXPECT_EQ(Sorted(independent), Sorted(OurKeys(folder.Path("first.kdf"))));
+}
+
+TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
+{
+    TempFolder folder;
+    auto source = FilledStore();
+    ASSERT_TRUE(Save(*source, folder.Path("good.kdf")).ok);
+    const std::string good = folder.Read("good.kdf");
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string header = "Drive Configuration Parameters: parameter ";
+    std::string headerMissing;
+    for (const char* key : {"Config_Version", "Rated_Peak_Current", "Rated_Continuous_Current", "Bus_Over_Voltage",
+                            "Bus_Under_Voltage", "Max_Switching_Freq", "Rated_Shunt_Power",
+                            "Internal_Shunt_Resistance", "Internal_Shunt_Inductance", "Max_Shunt_Freq",
+                            "Internal_Shunt_Max_Cont_Current", "Shunt_Configuration", "Controlboard", "Powerboard"})
+        headerMissing += header + "\"" + key + "\" was not found.\n";
+    const std::size_t cut = good.find("Bootloader=") + 5;
+    const std::string overlong(CProjectIniFile::kMaxLineLength + 10, 'x');
+    std::string garbage;
+    for (uint32_t i = 0, x = 12345; i < 4000; ++i, x = x * 1103515245u + 12345u)
+        garbage += static_cast<char>((x >> 16) & 0xFF);
+
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string log;  // the messages after the date line; a prefix when `prefixOnly`
+        bool prefixOnly;
+    };
+    const Case cases[] = {
+        {"bad header", replaced("[Drive Configuration Parameters]", "Drive Configuration Parameters]"),
+         headerMissing, true},
+        {"wrong version", replaced("Config_Version=" + Version(), "Config_Version=NOT A DRIVE 9.9"),
+         header + "\"Config_Version\" unknown version.\n", false},
+        {"garbage", garbage, header + "\"Config_Version\" was not found.\n", true},
+        {"truncated", good.substr(0, cut),
+         "Firmware: parameter \"Bootloader\" was not found.\n"
+         "Firmware: parameter \"FPGA\" was not found.\n"
+         "Firmware: parameter \"Main\" was not found.\n"
+         "Next Gear Ratio was not found.\n"
+         "Text Probe was not found.\n"
+         "Other Probe was not found.\n",
+         false},
+        {"oversized line", replaced("[Next Gear Ratio]\r\n", "[Next Gear Ratio]\r\n" + overlong + "\r\n"),
+         "Line " + std::to_string(std::count(good.begin(), good.begin() + good.find("[Next Gear Ratio]"), '\n') + 2) +
+             " of the project file is longer than 1048576 characters and was skipped.\n",
+         false},
+        {"section header inside a value", replaced("Input_Count=3", "Input_Count=3[Firmware]"),
+         "Next Gear Ratio: \"Input_Count=3[Firmware]\",Invalid character in value.\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".kdf";
+        folder.Write(name, c.content);
+
+        auto store = FilledStore();
+        store->spoolerPollingInterval = 55;
+        store->projectFormat = 1;
+        store->projectVersion = "BEFORE";
+        ASSERT_TRUE(Save(*store, folder.Path("before.kdf")).ok);
+        store->ApplyFirmwareVersion(FirmwareTextOfLevel(30), false);
+        const std::string version = store->currentVersion;
+        const uint32_t gearLevel = store->LevelOf(0x5F);
+
+        const ProjectResult result = Open(*store, folder.Path(name));
+        EXPECT_FALSE(result.ok);
+        if (c.prefixOnly)
+            EXPECT_EQ(result.messages.substr(0, c.log.size()), c.log);
+        else
+            EXPECT_EQ(result.messages, c.log);
+
+        // The log holds a date line and the messages, as Windows text.
+        std::string expectedLog = result.messages;
+        for (std::size_t at = 0; (at = expectedLog.find('\n', at)) != std::string::npos; at += 2)
+            expectedLog.insert(at, "\r");
+        const std::string log = folder.Read(std::string(c.name) + ".log");
+        std::smatch date;
+        ASSERT_TRUE(std::regex_search(log, date, std::regex("^\r\n;\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r\n")));
+        EXPECT_EQ(log.substr(date.length()), expectedLog);
+
+        // Nothing of the project reached the store.
+        EXPECT_EQ(store->spoolerPollingInterval, 55);
+        EXPECT_EQ(store->projectFormat, 1u);
+        EXPECT_EQ(store->currentVersion, version);
+        EXPECT_EQ(store->LevelOf(0x5F), gearLevel);
+        store->ApplyFirmwareVersion(Version(), false);
+        ASSERT_TRUE(Save(*store, folder.Path("after.kdf")).ok);
+        EXPECT_EQ(folder.Read("after.kdf"), folder.Read("before.kdf"));
+    }
+
+    // A second failed open adds a second dated block.
+    CTestProjectStore store;
+    const std::string once = folder.Read("wrong version.log");
+    EXPECT_FALSE(Open(store, folder.Path("wrong version.kdf")).ok);
+    const std::string twice = folder.Read("wrong version.log");
+    EXPECT_EQ(twice.substr(0, once.size()), once);
+    EXPECT_EQ(twice.size(), 2 * once.size());
+}
+
+TEST(KdfProject, HeaderSectionsAsWritten)
+{
+    struct Case {
+        const char* name;
+        uint32_t release;
+        int32_t checkForUpdate;
+        const char* projectVersion;
+        const char* configVersion;  // "" for the current version
+        uint8_t lastByte;           // of Ctn_Data
+    };
+    // The record's bytes 0, 1, ... sum to 216 * 215 / 2 = 23220 = 0x5AB4.
+    const Case cases[] = {
+        {"old release: check byte", 0x500, 0, "x 1.2", "X 1.2", 0xB4},
+        {"new release: kept byte", 0x501, 0, "", "", 0x99},
+        {"check for update", 0x501, 1, "x 1.2", "", 0x99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestProjectStore store;
+        store.ApplyFirmwareVersion(Version(), false);
+        store.firmware.releaseNumber = c.release;
+        store.firmware.firmwareVersion = Version();
+        store.firmware.bootLoaderVersion = std::string("BL 1\xFF\xFF", 6);
+        store.firmware.fpgaVersion.clear();
+        store.firmware.microBlazeVersion.clear();
+        store.projectVersion = c.projectVersion;
+        for (std::size_t i = 0; i < kAutoCommutationSize; ++i)
+            store.autoCommutation[i] = static_cast<uint8_t>(i);
+        store.autoCommutation.back() = 0x99;
+        CProjectIniFile file;
+        ASSERT_TRUE(SaveKdfProject(store, file, c.checkForUpdate).ok);
+        std::string value;
+        ASSERT_TRUE(file.GetValue("Drive Configuration Parameters", "Config_Version", value));
+        EXPECT_EQ(value, std::string(c.configVersion).empty() ? store.currentVersion : c.configVersion);
+        EXPECT_EQ(store.migrations, c.checkForUpdate);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(file.GetByteArray("Additional Data", "Ctn_Data", bytes, 1000));
+        ASSERT_EQ(bytes.size(), kAutoCommutationSize + 1);
+        EXPECT_EQ(bytes.back(), c.lastByte);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(file.HasSection("Firmware", lines));
+        EXPECT_EQ(lines, (std::vector<std::string>{"Bootloader=BL 1", "FPGA=", "Main=" + Version(), "MicroBlaze=",
+                                                   "Motion Engine Version=0", "Motion Engine Program Page Size=0"}));
+        EXPECT_EQ(store.currentVersion, Version()) << "the store's own layouts are restored";
+    }
+}
+
+TEST(KdfProject, LibrarySettingsAndShortRecordsOnASuccessfulOpen)
+{
+    TempFolder folder;
+    auto source = FilledStore();
+    ASSERT_TRUE(Save(*source, folder.Path("good.kdf")).ok);
+    const std::string good = folder.Read("good.kdf");
+    const std::size_t ctn = good.find("Ctn_Data=");
+    const std::string shortRecord =
+        good.substr(0, ctn) + "Ctn_Data=0102" + good.substr(good.find("\r\n", ctn));
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string settings;
+        int32_t interval;
+    };
+    const Case cases[] = {
+        {"no Lib", good, "-0 -COM1 -9600 -50 -20 -20 -c:\\", -1},
+        {"Lib without Interface", good + "[Lib]\r\nPort=COM4\r\n", "-0 -COM1 -9600 -50 -20 -20 -c:\\", -1},
+        {"Lib with a key missing", good + "[Lib]\r\nInterface=3\r\nPort=COM4\r\n", "-0 -COM1 -9600 -50 -20 -20 -c:\\",
+         20},
+        {"Lib whole",
+         good + "[Lib]\r\nInterface=3\r\nPort=COM4\r\nBaudRate=115200\r\nPVT_Step_Size=10\r\n"
+                "Lib_Polling_Interval=30\r\nSpooler_Polling_Interval=45\r\nNetwork_File_Path=d:\\net\\a.xml\r\n",
+         "-3 -COM4 -115200 -10 -30 -45 -d:\\net\\a.xml", 45},
+        {"short record", shortRecord, "-0 -COM1 -9600 -50 -20 -20 -c:\\", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("p.kdf", c.content);
+        CTestProjectStore store;
+        store.autoCommutation.fill(0xEE);
+        const ProjectResult result = Open(store, folder.Path("p.kdf"));
+        ASSERT_TRUE(result.ok) << result.messages;
+        EXPECT_EQ(store.librarySettings, c.settings);
+        EXPECT_EQ(store.spoolerPollingInterval, c.interval);
+        const AutoCommutationBytes& record = store.autoCommutation;
+        if (c.content == shortRecord) {
+            EXPECT_EQ(record[0], 1);
+            EXPECT_EQ(record[1], 2);
+            EXPECT_TRUE(std::all_of(record.begin() + 2, record.end(), [](uint8_t b) { return b == 0; }));
+        } else {
+            EXPECT_EQ(record[1], 7);
+        }
+    }
+    // A saved project has no "Lib" section.
+    CTestProjectStore store;
+    folder.Write("lib.kdf", cases[3].content);
+    ASSERT_TRUE(Open(store, folder.Path("lib.kdf")).ok);
+    ASSERT_TRUE(Save(store, folder.Path("saved.kdf")).ok);
+    EXPECT_EQ(folder.Read("saved.kdf"), good);
+}
+
+TEST(KdfProject, VersionNumbersAndLogNames)
+{
+    struct Numbers {
+        const char* text;
+        std::array<uint32_t, 4> words;  // 0x2C000A, 0x2C0009, 0x2C000B, 0x2C000C
+    };
+    const Numbers numbers[] = {
+        {"1 1536 3 7", {1, 1536, 3, 7}},
+        {"1 1536 3", {9, 9, 9, 9}},
+        {"TK 1 2 3", {9, 9, 9, 9}},
+        {"1 2 3 4 5", {1, 2, 3, 4}},
+    };
+    for (const Numbers& n : numbers) {
+        SCOPED_TRACE(n.text);
+        CTestProjectStore store;
+        store.firmware.word0A = store.firmware.releaseNumber = store.firmware.variant = store.firmware.word0C = 9;
+        ParseConfigVersionNumbers(store, n.text);
+        EXPECT_EQ((std::array<uint32_t, 4>{store.firmware.word0A, store.firmware.releaseNumber,
+                                           store.firmware.variant, store.firmware.word0C}),
+                  n.words);
+    }
+    const std::pair<const char*, const char*> names[] = {
+        {"/data/p.kdf", "/data/p.log"},
+        {"/data/old.kdf/p.KDF", "/data/old.kdf/p.log"},
+        {"/data/old.kdf/p", "/data/old.kdf/p.log"},
+        {"p.kdf.bak", "p.kdf.log"},
+        {"/data/.kdf", "/data/.kdf.log"},
+    };
+    for (const auto& [project, log] : names)
+        EXPECT_EQ(ProjectLogName(project), log);
+}
+
+}  // namespace
