@@ -35,30 +35,30 @@ std::unique_ptr<CTestProjectStore> FilledStore()
     auto s = std::make_unique<CTestProjectStore>();
     EXPECT_EQ(s->ApplyFirmwareVersion(Version(), false), 1);
     s->projectVersion = Version();
-    s->powerBoard.ratedPeakCurrent = 400;
-    s->powerBoard.ratedContinuousCurrent = 200;
-    s->powerBoard.busOverVoltage = 4000;
-    s->powerBoard.internalShuntInductance = 12;
-    s->powerBoard.internalShuntRegulatorMaximumFrequency = 0;
-    s->powerBoard.name = "PB-400 [rev;2]";
-    s->powerBoard.serialNumber = " 12=34";
-    s->controlBoard.boardName = "CB \"one\"";
-    s->controlBoard.productName = "line\nbreak";
-    s->firmware.bootLoaderVersion = "BootLoader 2.0.1";
-    s->firmware.fpgaVersion = "Config 5.1";
-    s->firmware.firmwareVersion = Version();
-    s->firmware.microBlazeVersion = "MB 1";
-    s->firmware.motionEngineVersion = 7;
-    s->firmware.motionEngineProgramPageSize = 256;
+    s->PowerBoard().ratedPeakCurrent = 400;
+    s->PowerBoard().ratedContinuousCurrent = 200;
+    s->PowerBoard().busOverVoltage = 4000;
+    s->PowerBoard().internalShuntInductance = 12;
+    s->PowerBoard().internalShuntRegulatorMaximumFrequency = 0;
+    s->PowerBoard().name = "PB-400 [rev;2]";
+    s->PowerBoard().serialNumber = " 12=34";
+    s->ControlBoard().boardName = "CB \"one\"";
+    s->ControlBoard().productName = "line\nbreak";
+    s->Firmware().bootLoaderVersion = "BootLoader 2.0.1";
+    s->Firmware().fpgaVersion = "Config 5.1";
+    s->Firmware().firmwareVersion = Version();
+    s->Firmware().microBlazeVersion = "MB 1";
+    s->Firmware().motionEngineVersion = 7;
+    s->Firmware().motionEngineProgramPageSize = 256;
     for (uint32_t i = 0; i < CDriveConfigurationData::kSlotCount; ++i)
-        s->driveConfiguration.slots[i] = i % 5;
-    s->nextGearRatio.inputCount = 3;
-    s->nextGearRatio.signedOutputCount = -7;
+        s->DriveConfiguration().slots[i] = i % 5;
+    s->NextGearRatio().inputCount = 3;
+    s->NextGearRatio().signedOutputCount = -7;
     for (uint32_t i = 0; i < CFunctionalityIdValues::kWordCount; ++i)
-        s->functionality.words[i] = i;
-    s->probe.text[CTextProbeBlock::kText - CTextProbeBlock::kRangeS32] = std::string("a\r\nb\0c", 6);
-    s->probe.text[CTextProbeBlock::kLongText - CTextProbeBlock::kRangeS32] = " [Firmware]\n;x=\"y\" \\";
-    s->probe.d[CTextProbeBlock::kPlainD - CTextProbeBlock::kRangeS32] = 0.1;
+        s->Functionality().words[i] = i;
+    s->Probe().text[CTextProbeBlock::kText - CTextProbeBlock::kRangeS32] = std::string("a\r\nb\0c", 6);
+    s->Probe().text[CTextProbeBlock::kLongText - CTextProbeBlock::kRangeS32] = " [Firmware]\n;x=\"y\" \\";
+    s->Probe().d[CTextProbeBlock::kPlainD - CTextProbeBlock::kRangeS32] = 0.1;
     for (std::size_t i = 0; i < kAutoCommutationSize; ++i)
         s->autoCommutation[i] = static_cast<uint8_t>(i * 7);
     return s;
@@ -134,10 +134,11 @@ TEST(KdfProject, OpenSaveOpenIsByteIdenticalAndReadableByAnotherReader)
     ProjectResult saved = Save(*original, folder.Path("first.kdf"));
     ASSERT_TRUE(saved.ok) << saved.messages;
     const std::string first = folder.Read("first.kdf");
-    for (const char* section : {"[Drive Configuration Parameters]", "[Drive Parameters Section]",
-                                "[Control Loops Configuration Section]", "\r[Powerboard Section]",
-                                "[Controlboard Section]", "\r[Functionality ID Values]", "\r[Additional Data]",
-                                "[Firmware]", "[Next Gear Ratio]", "[Other Probe]", "[Text Probe]"})
+    for (const char* section :
+         {"[Drive Configuration Parameters]", "[Drive Parameters Section]", "[Drive Connection Section]",
+          "[Control Loops Configuration Section]", "[Commutation Section]", "\r[Powerboard Section]",
+          "[Controlboard Section]", "\r[Functionality ID Values]", "\r[Additional Data]", "[Firmware]",
+          "[Next Gear Ratio]", "[Drive Signature Parameters]", "[Other Probe]", "[Text Probe]"})
         EXPECT_NE(first.find(std::string(section) + "\r\n"), std::string::npos) << section;
 
     CTestProjectStore opened;
@@ -147,18 +148,18 @@ TEST(KdfProject, OpenSaveOpenIsByteIdenticalAndReadableByAnotherReader)
     EXPECT_FALSE(folder.Exists("first.log"));
     EXPECT_EQ(opened.projectVersion, Version());
     EXPECT_EQ(opened.projectFormat, 0u);
-    EXPECT_EQ(opened.powerBoard.name, "PB-400 [rev;2]");
-    EXPECT_EQ(opened.powerBoard.serialNumber, " 12=34");
-    EXPECT_EQ(opened.powerBoard.ratedPeakCurrent, 400u);
-    EXPECT_EQ(opened.powerBoard.internalShuntInductance, 12);
+    EXPECT_EQ(opened.PowerBoard().name, "PB-400 [rev;2]");
+    EXPECT_EQ(opened.PowerBoard().serialNumber, " 12=34");
+    EXPECT_EQ(opened.PowerBoard().ratedPeakCurrent, 400u);
+    EXPECT_EQ(opened.PowerBoard().internalShuntInductance, 12);
     EXPECT_DOUBLE_EQ(opened.cells[7], 0.5 / 40.0) << "the peak-current factor follows the header";
     EXPECT_EQ(opened.projectHeader.powerBoardName, "PB-400 [rev;2]");
-    EXPECT_EQ(opened.controlBoard.boardName, "CB \"one\"");
-    EXPECT_EQ(opened.controlBoard.productName, "line\nbreak");
-    EXPECT_EQ(opened.firmware.motionEngineProgramPageSize, 256u);
-    EXPECT_EQ(opened.nextGearRatio.signedOutputCount, -7);
-    EXPECT_EQ(opened.probe.text[CTextProbeBlock::kText - CTextProbeBlock::kRangeS32], std::string("a\r\nb\0c", 6));
-    EXPECT_EQ(opened.probe.d[CTextProbeBlock::kPlainD - CTextProbeBlock::kRangeS32], 0.1);
+    EXPECT_EQ(opened.ControlBoard().boardName, "CB \"one\"");
+    EXPECT_EQ(opened.ControlBoard().productName, "line\nbreak");
+    EXPECT_EQ(opened.Firmware().motionEngineProgramPageSize, 256u);
+    EXPECT_EQ(opened.NextGearRatio().signedOutputCount, -7);
+    EXPECT_EQ(opened.Probe().text[CTextProbeBlock::kText - CTextProbeBlock::kRangeS32], std::string("a\r\nb\0c", 6));
+    EXPECT_EQ(opened.Probe().d[CTextProbeBlock::kPlainD - CTextProbeBlock::kRangeS32], 0.1);
     EXPECT_TRUE(opened.autoCommutationFromProject);
     EXPECT_TRUE(std::equal(opened.autoCommutation.begin(), opened.autoCommutation.end() - 1,
                            original->autoCommutation.begin()));
@@ -218,9 +219,10 @@ TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
          "Firmware: parameter \"Bootloader\" was not found.\n"
          "Firmware: parameter \"FPGA\" was not found.\n"
          "Firmware: parameter \"Main\" was not found.\n"
-         "Next Gear Ratio was not found.\n"
          "Text Probe was not found.\n"
-         "Other Probe was not found.\n",
+         "Other Probe was not found.\n"
+         "Next Gear Ratio was not found.\n"
+         "Drive Signature Parameters was not found.\n",
          false},
         {"oversized line", replaced("[Next Gear Ratio]\r\n", "[Next Gear Ratio]\r\n" + overlong + "\r\n"),
          "Line " + std::to_string(std::count(good.begin(), good.begin() + good.find("[Next Gear Ratio]"), '\n') + 2) +
@@ -298,11 +300,11 @@ TEST(KdfProject, HeaderSectionsAsWritten)
         SCOPED_TRACE(c.name);
         CTestProjectStore store;
         store.ApplyFirmwareVersion(Version(), false);
-        store.firmware.releaseNumber = c.release;
-        store.firmware.firmwareVersion = Version();
-        store.firmware.bootLoaderVersion = std::string("BL 1\xFF\xFF", 6);
-        store.firmware.fpgaVersion.clear();
-        store.firmware.microBlazeVersion.clear();
+        store.Firmware().releaseNumber = c.release;
+        store.Firmware().firmwareVersion = Version();
+        store.Firmware().bootLoaderVersion = std::string("BL 1\xFF\xFF", 6);
+        store.Firmware().fpgaVersion.clear();
+        store.Firmware().microBlazeVersion.clear();
         store.projectVersion = c.projectVersion;
         for (std::size_t i = 0; i < kAutoCommutationSize; ++i)
             store.autoCommutation[i] = static_cast<uint8_t>(i);
@@ -392,10 +394,10 @@ TEST(KdfProject, VersionNumbersAndLogNames)
     for (const Numbers& n : numbers) {
         SCOPED_TRACE(n.text);
         CTestProjectStore store;
-        store.firmware.word0A = store.firmware.releaseNumber = store.firmware.variant = store.firmware.word0C = 9;
+        store.Firmware().word0A = store.Firmware().releaseNumber = store.Firmware().variant = store.Firmware().word0C = 9;
         ParseConfigVersionNumbers(store, n.text);
-        EXPECT_EQ((std::array<uint32_t, 4>{store.firmware.word0A, store.firmware.releaseNumber,
-                                           store.firmware.variant, store.firmware.word0C}),
+        EXPECT_EQ((std::array<uint32_t, 4>{store.Firmware().word0A, store.Firmware().releaseNumber,
+                                           store.Firmware().variant, store.Firmware().word0C}),
                   n.words);
     }
     const std::pair<const char*, const char*> names[] = {

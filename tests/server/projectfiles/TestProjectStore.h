@@ -1,44 +1,38 @@
 #pragma once
 
 // A parameter store for the project file tests: one instance of every block
-// built so far at its slot, the text probe block of the text entry tests,
-// the scale cells and unit entries, the version texts and the records a
-// project carries. Layouts follow the firmware feature table.
+// class at its slot, the text probe block of the text entry tests in the
+// free slot 0x29, the scale cells and unit entries, the version texts and
+// the records a project carries. Layouts follow the firmware feature table.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "server/blocks/ActiveModeSelectionRequest.h"
-#include "server/blocks/ActiveModeStatus.h"
-#include "server/blocks/AmplifierEnableData.h"
 #include "server/blocks/ControlBoardFirmwareValues.h"
 #include "server/blocks/ControlBoardValues.h"
 #include "server/blocks/DriveConfigurationData.h"
-#include "server/blocks/FirmwareBurnData.h"
-#include "server/blocks/FpgaFirmwareBurnData.h"
 #include "server/blocks/FunctionalityIdValues.h"
 #include "server/blocks/NextGearRatio.h"
-#include "server/blocks/OperationalModeData.h"
 #include "server/blocks/PowerBoardValues.h"
-#include "server/blocks/StatusData.h"
 #include "server/projectfiles/KdfProjectStore.h"
 #include "tests/server/params/TextProbeBlock.h"
 
 class CTestProjectStore : public IKdfProjectStore {
 public:
     static constexpr uint32_t kSlots = 130;
-    static constexpr uint32_t kProbeBlock = 0x7B;
+    static constexpr uint32_t kProbeBlock = 0x29;
 
     CTestProjectStore();
+    ~CTestProjectStore() override;
     CTestProjectStore(const CTestProjectStore&) = delete;
     CTestProjectStore& operator=(const CTestProjectStore&) = delete;
 
     std::unique_ptr<IKdfProjectStore> CloneForProject() const override;
     void AdoptProject(IKdfProjectStore& copy) override;
     uint32_t BlockSlotCount() const override { return kSlots; }
-    CParameterData* BlockAt(uint32_t index) override { return index < kSlots ? table_[index] : nullptr; }
+    CParameterData* BlockAt(uint32_t index) override { return index < kSlots ? blocks_[index].get() : nullptr; }
     UnitScalingTable UnitScaling() const override { return units_; }
     int32_t ApplyFirmwareVersion(const std::string& text, bool forceSerial) override;
     std::string GetCurrentVersionText() const override { return currentVersion; }
@@ -56,20 +50,18 @@ public:
     // The registered level a block's layout was last chosen at (0: none).
     uint32_t LevelOf(uint32_t index) const { return levels_[index]; }
 
-    CStatusData status;
-    CFirmwareBurnData firmwareBurn;
-    CAmplifierEnableData amplifierEnable;
-    CPowerBoardValues powerBoard;
-    COperationalModeData operationalMode;
-    CControlBoardValues controlBoard;
-    CControlBoardFirmwareValues firmware;
-    CDriveConfigurationData driveConfiguration;
-    CFunctionalityIdValues functionality;
-    CFpgaFirmwareBurnData fpgaBurn;
-    CNextGearRatio nextGearRatio;
-    CActiveModeSelectionRequest modeRequest;
-    CActiveModeStatus modeStatus;
-    CTextProbeBlock probe;
+    template <class Block>
+    Block& At(uint32_t index)
+    {
+        return dynamic_cast<Block&>(*blocks_[index]);
+    }
+    CPowerBoardValues& PowerBoard() { return At<CPowerBoardValues>(0x19); }
+    CControlBoardValues& ControlBoard() { return At<CControlBoardValues>(0x23); }
+    CControlBoardFirmwareValues& Firmware() { return At<CControlBoardFirmwareValues>(0x2C); }
+    CDriveConfigurationData& DriveConfiguration() { return At<CDriveConfigurationData>(0x2F); }
+    CFunctionalityIdValues& Functionality() { return At<CFunctionalityIdValues>(0x4E); }
+    CNextGearRatio& NextGearRatio() { return At<CNextGearRatio>(0x5F); }
+    CTextProbeBlock& Probe() { return At<CTextProbeBlock>(kProbeBlock); }
 
     std::array<double, 24> cells{};
     std::string currentVersion;
@@ -86,9 +78,9 @@ public:
 
 private:
     // Takes what a project can change from another store.
-    void CopyProjectFrom(const CTestProjectStore& other);
+    void CopyProjectFrom(CTestProjectStore& other);
 
-    std::array<CParameterData*, kSlots> table_{};
+    std::array<std::unique_ptr<CParameterData>, kSlots> blocks_;
     std::array<uint32_t, kSlots> levels_{};
     UnitScalingTable units_;
 };
