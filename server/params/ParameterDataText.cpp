@@ -300,214 +300,126 @@ bool HasLine(const std::string& messages, const std::string& line)
 
 // ---- Validation per group of member types ----
 
-template <class T, class Read>
-bool ListHolds(const ParameterBinding& b, T v, Read read, ValueCell* match = nullptr)
-{
-    for (const ValueCell& cell : b.listValues)
-        if (read(cell) == v) {
-            if (match != nullptr)
-                *match = cell;
-            return true;
-        }
-    return false;
-}
-
 bool Fail(std::string& messages, const std::string& message)
 {
     messages += message;
     return false;
 }
 
-bool NotAccepted(std::string& messages)
+// Kinds 3 and 4: the value against the list, each cell read by `read`; a
+// rejected value is shown by `shown` (a cell) in `rejectFormat`.
+template <class T, class Read, class Shown>
+bool CheckList(const ParameterBinding& b, T v, Read read, const char* rejectFormat, Shown shown,
+               std::string& messages)
 {
-    return Fail(messages, "Not an accepted value.\n");
+    const ValueCell* match = nullptr;
+    for (const ValueCell& cell : b.listValues)
+        if (match == nullptr && read(cell) == v)
+            match = &cell;
+    if (b.validation == check::kAccept && match == nullptr)
+        return Fail(messages, "Not an accepted value.\n");
+    if (b.validation == check::kReject && match != nullptr) {
+        std::string m;
+        FormatText(m, rejectFormat, shown(*match));
+        return Fail(messages, m);
+    }
+    return true;
+}
+
+// Kind 2: the value AND the mask in `maximum`, shown in `format`.
+template <class Unsigned>
+bool CheckMask(Unsigned v, Unsigned mask, const char* format, std::string& messages)
+{
+    if ((v & mask) == 0)
+        return true;
+    std::string m;
+    FormatText(m, format, v & mask);
+    return Fail(messages, m);
+}
+
+template <class... Bounds>
+bool OutOfRange(std::string& messages, const char* format, Bounds... bounds)
+{
+    std::string m;
+    FormatText(m, format, bounds...);
+    return Fail(messages, m);
 }
 
 bool ValidateSigned32(const ParameterBinding& b, int32_t v, std::string& messages)
 {
+    if (b.validation == check::kRange)
+        return (v >= b.minimum.AsInt32() && v <= b.maximum.AsInt32()) ||
+               OutOfRange(messages, "Out of range(%d - %d).\n", b.minimum.AsInt32(), b.maximum.AsInt32());
+    if (b.validation == check::kMask)
+        return CheckMask(static_cast<uint32_t>(v), b.maximum.AsUint32(), "Matched invalid bitfields, 0x%x\n", messages);
     const auto read = [](const ValueCell& c) { return c.AsInt32(); };
-    std::string m;
-    switch (b.validation) {
-    case check::kRange:
-        if (v < b.minimum.AsInt32() || v > b.maximum.AsInt32()) {
-            FormatText(m, "Out of range(%d - %d).\n", b.minimum.AsInt32(), b.maximum.AsInt32());
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kMask:
-        if (const uint32_t hit = static_cast<uint32_t>(v) & b.maximum.AsUint32(); hit != 0) {
-            FormatText(m, "Matched invalid bitfields, 0x%x\n", hit);
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kAccept:
-        return ListHolds(b, v, read) || NotAccepted(messages);
-    case check::kReject:
-        if (ValueCell cell; ListHolds(b, v, read, &cell)) {
-            FormatText(m, "Matched invalid value, %d.\n", cell.AsInt32());
-            return Fail(messages, m);
-        }
-        return true;
-    default:
-        return true;
-    }
+    return CheckList(b, v, read, "Matched invalid value, %d.\n", read, messages);
 }
 
 bool ValidateUnsigned32(const ParameterBinding& b, uint32_t v, std::string& messages)
 {
-    const auto read = [](const ValueCell& c) { return c.AsUint32(); };
-    std::string m;
-    switch (b.validation) {
-    case check::kRange:
-        if (MinimumIsMinusOne(b)) {
-            const int32_t s = static_cast<int32_t>(v);
-            if (s < -1 || s > b.maximum.AsInt32()) {
-                FormatText(m, "Out of range(%d - %u).\n", -1, b.maximum.AsUint32());
-                return Fail(messages, m);
-            }
-            return true;
-        }
-        if (v < b.minimum.AsUint32() || v > b.maximum.AsUint32()) {
-            FormatText(m, "Out of range(%u - %u).\n", b.minimum.AsUint32(), b.maximum.AsUint32());
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kMask:
-        if (const uint32_t hit = v & b.maximum.AsUint32(); hit != 0) {
-            FormatText(m, "Matched invalid bitfields, 0x%x.\n", hit);
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kAccept:
-        return ListHolds(b, v, read) || NotAccepted(messages);
-    case check::kReject:
-        if (ValueCell cell; ListHolds(b, v, read, &cell)) {
-            FormatText(m, "Matched invalid value, %u.\n", cell.AsUint32());
-            return Fail(messages, m);
-        }
-        return true;
-    default:
-        return true;
+    if (b.validation == check::kRange && MinimumIsMinusOne(b)) {
+        const int32_t s = static_cast<int32_t>(v);
+        return (s >= -1 && s <= b.maximum.AsInt32()) ||
+               OutOfRange(messages, "Out of range(%d - %u).\n", -1, b.maximum.AsUint32());
     }
+    if (b.validation == check::kRange)
+        return (v >= b.minimum.AsUint32() && v <= b.maximum.AsUint32()) ||
+               OutOfRange(messages, "Out of range(%u - %u).\n", b.minimum.AsUint32(), b.maximum.AsUint32());
+    if (b.validation == check::kMask)
+        return CheckMask(v, b.maximum.AsUint32(), "Matched invalid bitfields, 0x%x.\n", messages);
+    const auto read = [](const ValueCell& c) { return c.AsUint32(); };
+    return CheckList(b, v, read, "Matched invalid value, %u.\n", read, messages);
 }
 
 bool ValidateSigned64(const ParameterBinding& b, int64_t v, std::string& messages)
 {
+    if (b.validation == check::kRange)
+        return (v >= b.minimum.AsInt64() && v <= b.maximum.AsInt64()) ||
+               OutOfRange(messages, "Out of range(%d - %d).\n", b.minimum.AsInt32(), b.maximum.AsInt32());
+    if (b.validation == check::kMask)
+        return CheckMask(static_cast<uint64_t>(v), b.maximum.AsUint64(), "Matched invalid bitfields, 0x%llx\n",
+                         messages);
     const auto read = [](const ValueCell& c) { return c.AsInt64(); };
-    std::string m;
-    switch (b.validation) {
-    case check::kRange:
-        if (v < b.minimum.AsInt64() || v > b.maximum.AsInt64()) {
-            FormatText(m, "Out of range(%d - %d).\n", b.minimum.AsInt32(), b.maximum.AsInt32());
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kMask:
-        if (const uint64_t hit = static_cast<uint64_t>(v) & b.maximum.AsUint64(); hit != 0) {
-            FormatText(m, "Matched invalid bitfields, 0x%llx\n", hit);
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kAccept:
-        return ListHolds(b, v, read) || NotAccepted(messages);
-    case check::kReject:
-        if (ValueCell cell; ListHolds(b, v, read, &cell)) {
-            FormatText(m, "Matched invalid value, %lld.\n", cell.AsInt64());
-            return Fail(messages, m);
-        }
-        return true;
-    default:
-        return true;
-    }
+    return CheckList(b, v, read, "Matched invalid value, %lld.\n", read, messages);
 }
 
 bool ValidateUnsigned64(const ParameterBinding& b, uint64_t v, std::string& messages)
 {
-    const auto read = [](const ValueCell& c) { return c.AsUint64(); };
-    std::string m;
-    switch (b.validation) {
-    case check::kRange: {
+    if (b.validation == check::kRange) {
         if (v >= b.minimum.AsUint64() && v <= b.maximum.AsUint64())
             return true;
         const int64_t s = static_cast<int64_t>(v);
-        if (s < b.minimum.AsInt64() || s > b.maximum.AsInt64()) {
-            FormatText(m, "Out of range(%d - %u).\n", b.minimum.AsInt32(), b.maximum.AsUint32());
-            return Fail(messages, m);
-        }
-        if (b.minimum.AsUint64() == UINT32_MAX)
-            return true;
-        FormatText(m, "Out of range(%u - %u).\n", b.minimum.AsUint32(), b.maximum.AsUint32());
-        return Fail(messages, m);
+        if (s < b.minimum.AsInt64() || s > b.maximum.AsInt64())
+            return OutOfRange(messages, "Out of range(%d - %u).\n", b.minimum.AsInt32(), b.maximum.AsUint32());
+        return b.minimum.AsUint64() == UINT32_MAX ||
+               OutOfRange(messages, "Out of range(%u - %u).\n", b.minimum.AsUint32(), b.maximum.AsUint32());
     }
-    case check::kMask:
-        if (const uint64_t hit = v & b.maximum.AsUint64(); hit != 0) {
-            FormatText(m, "Matched invalid bitfields, 0x%llx.\n", hit);
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kAccept:
-        return ListHolds(b, v, read) || NotAccepted(messages);
-    case check::kReject:
-        if (ValueCell cell; ListHolds(b, v, read, &cell)) {
-            FormatText(m, "Matched invalid value, %u.\n", cell.AsUint32());
-            return Fail(messages, m);
-        }
-        return true;
-    default:
-        return true;
-    }
+    if (b.validation == check::kMask)
+        return CheckMask(v, b.maximum.AsUint64(), "Matched invalid bitfields, 0x%llx.\n", messages);
+    return CheckList(b, v, [](const ValueCell& c) { return c.AsUint64(); }, "Matched invalid value, %u.\n",
+                     [](const ValueCell& c) { return c.AsUint32(); }, messages);
 }
 
 bool ValidateFloat(const ParameterBinding& b, float v, std::string& messages)
 {
+    if (b.validation == check::kRange)
+        return !(b.minimum.AsFloat() > v || v > b.maximum.AsFloat()) ||
+               OutOfRange(messages, "Out of range(%g - %g).\n", b.minimum.AsFloat(), b.maximum.AsFloat());
     const auto read = [](const ValueCell& c) { return c.AsFloat(); };
-    std::string m;
-    switch (b.validation) {
-    case check::kRange:
-        if (b.minimum.AsFloat() > v || v > b.maximum.AsFloat()) {
-            FormatText(m, "Out of range(%g - %g).\n", b.minimum.AsFloat(), b.maximum.AsFloat());
-            return Fail(messages, m);
-        }
-        return true;
-    case check::kAccept:
-        return ListHolds(b, v, read) || NotAccepted(messages);
-    case check::kReject:
-        if (ValueCell cell; ListHolds(b, v, read, &cell)) {
-            FormatText(m, "Matched invalid value, %g.\n", cell.AsFloat());
-            return Fail(messages, m);
-        }
-        return true;
-    default:
-        return true;
-    }
+    return CheckList(b, v, read, "Matched invalid value, %g.\n", read, messages);
 }
 
 bool ValidateDouble(const ParameterBinding& b, double v, std::string& messages, const UnitScalingTable& units)
 {
+    if (b.validation == check::kRange) {
+        const DoubleRange r = RangeOfDouble(b, units);
+        return DoubleInRange(v, r) || OutOfRange(messages, "Out of range(%.15g - %.15g).\n", r.low, r.high);
+    }
     // Lists compare the value as the writer corrects it: with each cell's
     // own value.
     const auto read = [](const ValueCell& c) { return c.AsDouble(); };
-    std::string m;
-    switch (b.validation) {
-    case check::kRange: {
-        const DoubleRange r = RangeOfDouble(b, units);
-        if (!DoubleInRange(v, r)) {
-            FormatText(m, "Out of range(%.15g - %.15g).\n", r.low, r.high);
-            return Fail(messages, m);
-        }
-        return true;
-    }
-    case check::kAccept:
-        return ListHolds(b, v, read) || NotAccepted(messages);
-    case check::kReject:
-        if (ValueCell cell; ListHolds(b, v, read, &cell)) {
-            FormatText(m, "Matched invalid value, %.15g.\n", cell.AsDouble());
-            return Fail(messages, m);
-        }
-        return true;
-    default:
-        return true;
-    }
+    return CheckList(b, v, read, "Matched invalid value, %.15g.\n", read, messages);
 }
 
 // Whether the whole text is one number of the member type's form.
