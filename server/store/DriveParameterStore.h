@@ -410,6 +410,8 @@ public:
     // 1 when the open project came from the fixed-width format.
     uint32_t projectFormat = 0;
     AutoCommutationData projectAutoCommutation;
+    // The byte a text project keeps after the record.
+    uint8_t projectAutoCommutationTail = 0;
     bool projectAutoCommutationPresent = false;
     DriveConfigurationHeader projectConfiguration;
     std::string driveDatabasePath;

@@ -1,0 +1,116 @@
+#include "server/store/StoreKdfProject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "server/link/CommunicationManager.h"
+
+CStoreKdfProject::CStoreKdfProject(CDriveParameterStore& store) : store_(store) {}
+
+CStoreKdfProject::CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own)
+    : owned_(std::move(own)), store_(*owned_)
+{
+}
+
+CStoreKdfProject::~CStoreKdfProject() = default;
+
+void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStore& from)
+{
+    for (uint32_t index = 0; index < CDriveParameterStore::kBlockTableSize; ++index) {
+        CParameterData* target = to.BlockAt(index);
+        const CParameterData* source = from.BlockAt(index);
+        if (target != nullptr && source != nullptr)
+            target->CopyValuesFrom(*source);
+    }
+    // Members without a parameter id that a project sets.
+    to.powerBoardValues.internalShuntInductance = from.powerBoardValues.internalShuntInductance;
+    to.controlBoardFirmwareValues.motionEngineVersion = from.controlBoardFirmwareValues.motionEngineVersion;
+    to.controlBoardFirmwareValues.motionEngineProgramPageSize =
+        from.controlBoardFirmwareValues.motionEngineProgramPageSize;
+    std::copy_n(from.unitScaling.Cells(), StoreUnitScaling::kCellCount, to.unitScaling.Cells());
+    // The layouts follow the version text; each store applies it on its own
+    // link.
+    const std::string version = from.GetDriveVersionText();
+    if (!version.empty())
+        to.ApplyFirmwareVersion(version, false);
+    to.SetProjectVersionText(from.GetProjectVersionText());
+    // Setting the text also hands its interval to the link: only a changed
+    // text.
+    if (const std::string settings = from.GetOrvaneSettings(); settings != to.GetOrvaneSettings())
+        to.SetOrvaneSettings(settings);
+    to.projectFormat = from.projectFormat;
+    to.projectAutoCommutation = from.projectAutoCommutation;
+    to.projectAutoCommutationTail = from.projectAutoCommutationTail;
+    to.projectAutoCommutationPresent = from.projectAutoCommutationPresent;
+    to.projectConfiguration = from.projectConfiguration;
+    to.projectConfigurationWord = from.projectConfigurationWord;
+}
+
+std::unique_ptr<IKdfProjectStore> CStoreKdfProject::CloneForProject() const
+{
+    auto copy = std::make_unique<CDriveParameterStore>();
+    {
+        std::lock_guard guard(store_.StoreLock());
+        CopyProject(*copy, store_);
+    }
+    return std::unique_ptr<IKdfProjectStore>(new CStoreKdfProject(std::move(copy)));
+}
+
+void CStoreKdfProject::AdoptProject(IKdfProjectStore& copy)
+{
+    CDriveParameterStore& source = dynamic_cast<CStoreKdfProject&>(copy).store_;
+    std::lock_guard guard(store_.StoreLock());
+    CopyProject(store_, source);
+}
+
+int32_t CStoreKdfProject::ApplyFirmwareVersion(const std::string& text, bool forceSerial)
+{
+    return store_.ApplyFirmwareVersion(text, forceSerial);
+}
+
+int32_t CStoreKdfProject::MigrateProjectData(const std::string&, const std::string&)
+{
+    // The store has no value migration yet: values are written as they
+    // stand.
+    return 1;
+}
+
+void CStoreKdfProject::SetProjectHeader(const KdfProjectHeader& header)
+{
+    DriveConfigurationHeader& h = store_.projectConfiguration;
+    h.ratedPeakCurrent = header.ratedPeakCurrent;
+    h.ratedContinuousCurrent = header.ratedContinuousCurrent;
+    h.busOverVoltage = header.busOverVoltage;
+    h.busUnderVoltage = header.busUnderVoltage;
+    h.maxSwitchingFrequency = header.maxSwitchingFrequency;
+    h.ratedShuntPower = header.ratedShuntPower;
+    h.internalShuntResistance = header.internalShuntResistance;
+    h.internalShuntInductance = header.internalShuntInductance;
+    h.maxShuntFrequency = header.maxShuntFrequency;
+    h.externalShunt = header.externalShunt;
+    h.internalShuntMaxContCurrent = header.internalShuntMaxContinuousCurrent;
+    h.controlBoardName = header.controlBoardName;
+    h.powerBoardName = header.powerBoardName;
+}
+
+AutoCommutationBytes CStoreKdfProject::GetAutoCommutation() const
+{
+    AutoCommutationBytes bytes{};
+    std::memcpy(bytes.data(), &store_.projectAutoCommutation, kAutoCommutationSize);
+    bytes.back() = store_.projectAutoCommutationTail;
+    return bytes;
+}
+
+void CStoreKdfProject::SetAutoCommutation(const AutoCommutationBytes& bytes)
+{
+    static_assert(sizeof(AutoCommutationData) == kAutoCommutationSize);
+    std::memcpy(&store_.projectAutoCommutation, bytes.data(), kAutoCommutationSize);
+    store_.projectAutoCommutationTail = bytes.back();
+    store_.projectAutoCommutationPresent = true;
+}
+
+void CStoreKdfProject::SetSpoolerPollingInterval(int32_t milliseconds)
+{
+    ::SetSpoolerPollingInterval(milliseconds);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The parameter store as the text project reader and writer see it. A
+// project is read into a second store (made by CloneForProject) and taken
+// over under the store lock only when it was read whole.
+//
+// Reading and writing work on the blocks directly; the caller holds the
+// session's parameter lock so that no other project or accessor call runs
+// in between.
+
+#include <memory>
+
+#include "server/projectfiles/KdfProjectStore.h"
+#include "server/store/DriveParameterStore.h"
+
+class CStoreKdfProject : public IKdfProjectStore {
+public:
+    explicit CStoreKdfProject(CDriveParameterStore& store);
+    ~CStoreKdfProject() override;
+
+    std::unique_ptr<IKdfProjectStore> CloneForProject() const override;
+    void AdoptProject(IKdfProjectStore& copy) override;
+    uint32_t BlockSlotCount() const override { return CDriveParameterStore::kBlockTableSize; }
+    CParameterData* BlockAt(uint32_t index) override { return store_.BlockAt(index); }
+    UnitScalingTable UnitScaling() const override { return store_.unitScaling.Table(); }
+    int32_t ApplyFirmwareVersion(const std::string& text, bool forceSerial) override;
+    std::string GetCurrentVersionText() const override { return store_.GetDriveVersionText(); }
+    std::string GetProjectVersionText() const override { return store_.GetProjectVersionText(); }
+    void SetProjectVersionText(const std::string& text) override { store_.SetProjectVersionText(text); }
+    void SetProjectConfigurationWord(uint32_t word) override { store_.projectConfigurationWord = word; }
+    int32_t MigrateProjectData(const std::string& projectText, const std::string& targetText) override;
+    void SetProjectHeader(const KdfProjectHeader& header) override;
+    AutoCommutationBytes GetAutoCommutation() const override;
+    void SetAutoCommutation(const AutoCommutationBytes& bytes) override;
+    void SetLibrarySettings(const std::string& text) override { store_.SetOrvaneSettings(text); }
+    void SetSpoolerPollingInterval(int32_t milliseconds) override;
+    void SetProjectFormat(uint32_t format) override { store_.projectFormat = format; }
+
+private:
+    explicit CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own);
+    // What a project can change, from one store into another.
+    static void CopyProject(CDriveParameterStore& to, CDriveParameterStore& from);
+
+    std::unique_ptr<CDriveParameterStore> owned_;
+    CDriveParameterStore& store_;
+};
