@@ -47,7 +47,10 @@ class CNotifyDialog : public CDialog {
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
     Seen s{static_cast<int>(wParam), hdr->code, {}, {}, {}};
-    if (wParam == 2001) s.tree = *reinterpret_cast<NMTREEVIEW*>(lParam);
+    // The tree's NM_ codes carry only the header.
+    if (wParam == 2001 && hdr->code >= TVN_BEGINDRAG && hdr->code <= TVN_SELCHANGING) {
+      s.tree = *reinterpret_cast<NMTREEVIEW*>(lParam);
+    }
     if (wParam == 2002 && hdr->code != NM_SETFOCUS && hdr->code != NM_KILLFOCUS) {
       s.list = *reinterpret_cast<NMLISTVIEW*>(lParam);
     }

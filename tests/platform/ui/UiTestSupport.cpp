@@ -60,3 +60,7 @@ void UiTest::TearDown() {
   SetTimerService(nullptr);
   SetFileDialogService(nullptr);
 }
+
+// The font configuration library keeps caches for the life of the process;
+// the leak checker of sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
