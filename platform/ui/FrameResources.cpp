@@ -1,0 +1,6 @@
+#include "platform/ui/FrameResources.h"
+
+CFrameResources& CFrameResources::Instance() {
+  static CFrameResources resources;
+  return resources;
+}

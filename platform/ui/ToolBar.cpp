@@ -1,0 +1,216 @@
+#include "platform/ui/ToolBar.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/ui/Cp1252.h"
+#include "platform/ui/FaultReporter.h"
+#include "platform/ui/FrameResources.h"
+#include "platform/ui/ResourceTable.h"
+
+namespace {
+
+// "prompt\ntip": the tip part, or the whole text when it has no "\n".
+std::string ToolTipOf(UINT id) {
+  std::string s = AfxLoadString(id);
+  const auto nl = s.find('\n');
+  return nl == std::string::npos ? s : s.substr(nl + 1);
+}
+
+std::string PromptOf(UINT id) {
+  std::string s = AfxLoadString(id);
+  const auto nl = s.find('\n');
+  return nl == std::string::npos ? s : s.substr(0, nl);
+}
+
+}  // namespace
+
+CToolBar::CToolBar() = default;
+
+CToolBar::~CToolBar() {
+  if (m_bar && !m_bar->parent()) delete m_bar.data();
+}
+
+BOOL CToolBar::Create(QWidget* parent, UINT nID) {
+  if (m_bar) return FALSE;
+  m_bar = new QToolBar(parent);
+  m_bar->setObjectName(QStringLiteral("ToolBar%1").arg(nID));
+  m_bar->setMovable(true);
+  m_bar->setFloatable(true);
+  m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  m_nID = nID;
+  return TRUE;
+}
+
+BOOL CToolBar::LoadToolBarEx(UINT nIDResource, const CToolBarInfo& info, BOOL /*bLocked*/) {
+  if (!m_bar) return FALSE;
+  const ToolBarTemplate* tpl = CFrameResources::Instance().FindToolBar(nIDResource);
+  if (!tpl) return FALSE;
+  const CSize size(tpl->cxImage, tpl->cyImage);
+  bool anyButton = false;
+  for (UINT id : tpl->buttons) anyButton = anyButton || id != ID_SEPARATOR;
+  if (!m_cold.Load(info.m_uiColdResID, size) && anyButton) return FALSE;
+  m_hot.Load(info.m_uiHotResID, size);
+  m_disabled.Load(info.m_uiDisabledResID, size);
+  // Large images are twice the size of the small ones.
+  const CSize large(size.cx * 2, size.cy * 2);
+  m_largeCold.Load(info.m_uiLargeColdResID, large);
+  m_largeHot.Load(info.m_uiLargeHotResID, large);
+  m_largeDisabled.Load(info.m_uiLargeDisabledResID, large);
+  m_bar->setIconSize(QSize(size.cx, size.cy));
+  return SetButtons(tpl->buttons.data(), static_cast<int>(tpl->buttons.size()));
+}
+
+BOOL CToolBar::SetButtons(const UINT* ids, int count) {
+  if (!m_bar || count < 0 || (count > 0 && !ids)) return FALSE;
+  std::vector<Button> buttons;
+  int image = 0;
+  for (int i = 0; i < count; ++i) {
+    Button b;
+    b.id = ids[i];
+    b.image = ids[i] == ID_SEPARATOR ? -1 : image++;
+    buttons.push_back(b);
+  }
+  m_original = buttons;
+  BuildButtons(buttons);
+  return TRUE;
+}
+
+QIcon CToolBar::IconFor(int image) const {
+  QIcon icon;
+  if (image < 0) return icon;
+  const auto add = [&](const CToolBarImages& strip, QIcon::Mode mode) {
+    const QPixmap pm = strip.GetImage(image);
+    if (!pm.isNull()) icon.addPixmap(pm, mode);
+  };
+  add(m_cold, QIcon::Normal);
+  add(m_hot, QIcon::Active);
+  add(m_disabled, QIcon::Disabled);
+  add(m_largeCold, QIcon::Normal);
+  add(m_largeHot, QIcon::Active);
+  add(m_largeDisabled, QIcon::Disabled);
+  return icon;
+}
+
+void CToolBar::BuildButtons(const std::vector<Button>& buttons) {
+  for (Button& b : m_buttons) {
+    m_bar->removeAction(b.action);
+    delete b.action;
+  }
+  m_buttons.clear();
+  for (Button b : buttons) {
+    if (b.image < 0) {
+      b.action = new QAction(m_bar);
+      b.action->setSeparator(true);
+    } else {
+      b.action = new QAction(IconFor(b.image), Cp1252ToQString(ToolTipOf(b.id)), m_bar);
+      b.action->setToolTip(Cp1252ToQString(ToolTipOf(b.id)));
+      b.action->setStatusTip(Cp1252ToQString(PromptOf(b.id)));
+      const UINT id = b.id;
+      QObject::connect(b.action, &QAction::triggered, m_bar, [this, id] { Send(id); });
+    }
+    b.action->setData(b.id);
+    m_bar->insertAction(m_customizeAction, b.action);
+    m_buttons.push_back(b);
+  }
+}
+
+void CToolBar::Send(UINT id) {
+  SafeCall("toolbar command", [&] {
+    if (m_handler) m_handler(id);
+  });
+}
+
+void CToolBar::SetWindowText(const std::string& caption) {
+  if (m_bar) m_bar->setWindowTitle(Cp1252ToQString(caption));
+}
+
+std::string CToolBar::GetWindowText() const { return m_bar ? QStringToCp1252(m_bar->windowTitle()) : std::string(); }
+
+UINT CToolBar::GetItemID(int index) const { return Valid(index) ? m_buttons[index].id : 0; }
+
+int CToolBar::CommandToIndex(UINT nID) const {
+  for (int i = 0; i < GetCount(); ++i) {
+    if (m_buttons[i].id == nID) return i;
+  }
+  return -1;
+}
+
+QAction* CToolBar::GetButtonAction(int index) const { return Valid(index) ? m_buttons[index].action : nullptr; }
+
+BOOL CToolBar::SetToolBarBtnText(int index, const std::string& text, BOOL bShowText, BOOL bShowImage) {
+  if (!Valid(index) || m_buttons[index].image < 0) return FALSE;
+  QAction* a = m_buttons[index].action;
+  a->setText(Cp1252ToQString(text.empty() ? ToolTipOf(m_buttons[index].id) : text));
+  auto* button = qobject_cast<QToolButton*>(m_bar->widgetForAction(a));
+  if (!button) return FALSE;
+  Qt::ToolButtonStyle style = Qt::ToolButtonIconOnly;
+  if (bShowText && bShowImage) style = Qt::ToolButtonTextBesideIcon;
+  else if (bShowText) style = Qt::ToolButtonTextOnly;
+  button->setToolButtonStyle(style);
+  return TRUE;
+}
+
+std::string CToolBar::GetButtonText(int index) const {
+  return Valid(index) ? QStringToCp1252(m_buttons[index].action->text()) : std::string();
+}
+
+bool CToolBar::IsButtonTextShown(int index) const {
+  if (!Valid(index)) return false;
+  auto* button = qobject_cast<QToolButton*>(m_bar->widgetForAction(m_buttons[index].action));
+  return button && button->toolButtonStyle() != Qt::ToolButtonIconOnly;
+}
+
+BOOL CToolBar::RemoveButton(int index) {
+  if (!Valid(index)) return FALSE;
+  m_bar->removeAction(m_buttons[index].action);
+  delete m_buttons[index].action;
+  m_buttons.erase(m_buttons.begin() + index);
+  return TRUE;
+}
+
+BOOL CToolBar::RestoreOriginalState() {
+  if (!m_bar) return FALSE;
+  BuildButtons(m_original);
+  OnReset();
+  return TRUE;
+}
+
+void CToolBar::EnableButton(int index, bool enable) {
+  if (Valid(index)) m_buttons[index].action->setEnabled(enable);
+}
+
+bool CToolBar::IsButtonEnabled(int index) const { return Valid(index) && m_buttons[index].action->isEnabled(); }
+
+void CToolBar::SetButtonChecked(int index, bool checked) {
+  if (!Valid(index)) return;
+  QAction* a = m_buttons[index].action;
+  if (checked && !a->isCheckable()) a->setCheckable(true);
+  a->setChecked(checked);
+}
+
+bool CToolBar::IsButtonChecked(int index) const { return Valid(index) && m_buttons[index].action->isChecked(); }
+
+void CToolBar::EnableCustomizeButton(BOOL bEnable, UINT idCustomize, const std::string& text) {
+  if (!m_bar) return;
+  if (m_customizeAction) {
+    m_bar->removeAction(m_customizeAction);
+    delete m_customizeAction;
+    m_customizeAction = nullptr;
+  }
+  if (!bEnable) return;
+  auto* button = new QToolButton(m_bar);
+  button->setObjectName(QStringLiteral("Customize"));
+  button->setArrowType(Qt::DownArrow);
+  button->setAutoRaise(true);
+  button->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(button);
+  QAction* item = menu->addAction(Cp1252ToQString(text));
+  QObject::connect(item, &QAction::triggered, m_bar, [this, idCustomize] { Send(idCustomize); });
+  button->setMenu(menu);
+  m_customize = button;
+  m_customizeAction = m_bar->addWidget(button);
+}

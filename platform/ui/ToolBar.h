@@ -1,0 +1,107 @@
+#pragma once
+// A toolbar whose buttons are commands by id: images from cold, hot and
+// disabled strips (ToolBarImages), text beside the image for chosen buttons,
+// per-button enable and check, removal of buttons and a reset to the button
+// set of its template (FrameTemplates.h). A click hands the button's command
+// id to the command handler (the owning frame routes it). The optional
+// customize button at the end of the bar sends its own command.
+//
+// A button's tool tip is the part after "\n" of the string-table entry with
+// its id; texts are Windows-1252.
+
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/FrameTemplates.h"
+#include "platform/ui/ToolBarImages.h"
+
+class QAction;
+#include <QToolBar>
+#include <QToolButton>
+class QWidget;
+
+constexpr UINT AFX_IDW_TOOLBAR = 0xE800;  // 59392
+
+// Image resources of one toolbar (0 = none).
+struct CToolBarInfo {
+  UINT m_uiColdResID = 0;
+  UINT m_uiHotResID = 0;
+  UINT m_uiDisabledResID = 0;
+  UINT m_uiLargeColdResID = 0;
+  UINT m_uiLargeHotResID = 0;
+  UINT m_uiLargeDisabledResID = 0;
+};
+
+class CToolBar {
+ public:
+  CToolBar();
+  virtual ~CToolBar();
+  CToolBar(const CToolBar&) = delete;
+  CToolBar& operator=(const CToolBar&) = delete;
+
+  BOOL Create(QWidget* parent, UINT nID = AFX_IDW_TOOLBAR);
+  QToolBar* GetToolBar() const { return m_bar.data(); }
+  UINT GetDlgCtrlID() const { return m_nID; }
+
+  // Loads the button list of the template nIDResource and the images named by
+  // info (the cold strip is required when the template has buttons).
+  BOOL LoadToolBarEx(UINT nIDResource, const CToolBarInfo& info, BOOL bLocked = FALSE);
+  // Buttons from a list of ids (ID_SEPARATOR for a separator), images in order
+  // from the strips already loaded. This set becomes the one a reset restores.
+  BOOL SetButtons(const UINT* ids, int count);
+
+  void SetWindowText(const std::string& caption);
+  std::string GetWindowText() const;
+
+  int GetCount() const { return static_cast<int>(m_buttons.size()); }
+  UINT GetItemID(int index) const;
+  int CommandToIndex(UINT nID) const;
+  QAction* GetButtonAction(int index) const;
+
+  // Text beside the image: an empty text takes the button's tool tip text.
+  BOOL SetToolBarBtnText(int index, const std::string& text = {}, BOOL bShowText = TRUE, BOOL bShowImage = TRUE);
+  std::string GetButtonText(int index) const;
+  bool IsButtonTextShown(int index) const;
+
+  BOOL RemoveButton(int index);
+  // The button set of the template (or of SetButtons), without texts.
+  virtual BOOL RestoreOriginalState();
+
+  void EnableButton(int index, bool enable);
+  bool IsButtonEnabled(int index) const;
+  void SetButtonChecked(int index, bool checked);
+  bool IsButtonChecked(int index) const;
+
+  void EnableCustomizeButton(BOOL bEnable, UINT idCustomize, const std::string& text);
+  QToolButton* GetCustomizeButton() const { return m_customize.data(); }
+
+  // Receives the command id of a clicked button or of the customize command.
+  void SetCommandHandler(std::function<void(UINT)> handler) { m_handler = std::move(handler); }
+
+ protected:
+  // Called after RestoreOriginalState rebuilt the buttons.
+  virtual void OnReset() {}
+
+ private:
+  struct Button {
+    UINT id = 0;
+    int image = -1;  // index into the image strips, -1 for a separator
+    QAction* action = nullptr;
+  };
+
+  bool Valid(int index) const { return index >= 0 && index < GetCount(); }
+  void BuildButtons(const std::vector<Button>& buttons);
+  QIcon IconFor(int image) const;
+  void Send(UINT id);
+
+  QPointer<QToolBar> m_bar;
+  UINT m_nID = AFX_IDW_TOOLBAR;
+  CToolBarImages m_cold, m_hot, m_disabled, m_largeCold, m_largeHot, m_largeDisabled;
+  std::vector<Button> m_buttons;
+  std::vector<Button> m_original;
+  QPointer<QToolButton> m_customize;
+  QAction* m_customizeAction = nullptr;
+  std::function<void(UINT)> m_handler;
+};
