@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/ToolBarImages.h"
 
@@ -31,6 +32,20 @@ CCaptionBarEx::~CCaptionBarEx() {
 }
 
 QWidget* CCaptionBarEx::GetWidget() const { return m_frame.data(); }
+
+BOOL CCaptionBarEx::Create(DWORD dwStyle, CWnd* pParentWnd, UINT nID, int nHeight) {
+  if (!pParentWnd || !pParentWnd->GetWidget()) return FALSE;
+  if (!Create(pParentWnd->GetWidget(), nID, nHeight)) return FALSE;
+  if (auto* frame = dynamic_cast<CFrameWnd*>(pParentWnd)) frame->AddTopBar(m_frame);
+  m_frame->setVisible((dwStyle & WS_VISIBLE) != 0);
+  return TRUE;
+}
+
+void CCaptionBarEx::ShowPane(BOOL bShow, BOOL, BOOL) {
+  if (m_frame) m_frame->setVisible(bShow);
+}
+
+bool CCaptionBarEx::IsVisible() const { return m_frame && !m_frame->isHidden(); }
 
 BOOL CCaptionBarEx::Create(QWidget* parent, UINT nID, int nHeight) {
   if (m_frame) return FALSE;

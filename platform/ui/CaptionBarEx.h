@@ -9,6 +9,7 @@
 
 #include "platform/ui/UiDefs.h"
 
+class CWnd;
 class QLabel;
 class QWidget;
 class QFrame;
@@ -24,7 +25,11 @@ class CCaptionBarEx {
 
   // nHeight -1 takes the height the font and the image need.
   BOOL Create(QWidget* parent, UINT nID, int nHeight = -1);
+  // The caption bar of a frame: it goes above the frame's documents.
+  BOOL Create(DWORD dwStyle, CWnd* pParentWnd, UINT nID, int nHeight = -1);
   QWidget* GetWidget() const;
+  void ShowPane(BOOL bShow, BOOL bDelay = FALSE, BOOL bActivate = FALSE);
+  bool IsVisible() const;
   UINT GetDlgCtrlID() const { return m_nID; }
 
   void SetText(const std::string& text, BarElementAlignment align = BarElementAlignment::ALIGN_LEFT);

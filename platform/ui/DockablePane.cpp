@@ -8,6 +8,7 @@
 
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/FaultReporter.h"
+#include "platform/ui/Wnd.h"
 
 namespace {
 
@@ -89,6 +90,12 @@ BOOL CDockablePane::Create(const std::string& title, QMainWindow* frame, const C
                          : Qt::Vertical);
   m_lastShown = true;
   return TRUE;
+}
+
+BOOL CDockablePane::Create(const std::string& title, CWnd* pParentWnd, const CRect& rect, BOOL bHasGripper,
+                           UINT nID, DWORD dwStyle) {
+  auto* frame = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
+  return Create(title, frame, rect, bHasGripper, nID, dwStyle);
 }
 
 void CDockablePane::SetWindowText(const std::string& title) {

@@ -18,6 +18,7 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QDockWidget>
+class CWnd;
 class QIcon;
 class QMainWindow;
 class QWidget;
@@ -49,6 +50,9 @@ class CDockablePane {
   // Creates the pane in the frame, docked on the side named by dwStyle
   // (CBRS_LEFT ... CBRS_BOTTOM) with the size of rect.
   BOOL Create(const std::string& title, QMainWindow* frame, const CRect& rect, BOOL bHasGripper, UINT nID,
+              DWORD dwStyle);
+  // The same in a frame window.
+  BOOL Create(const std::string& title, CWnd* pParentWnd, const CRect& rect, BOOL bHasGripper, UINT nID,
               DWORD dwStyle);
   QDockWidget* GetDock() const { return m_dock.data(); }
   QWidget* GetContent() const { return m_content.data(); }

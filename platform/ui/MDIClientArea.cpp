@@ -155,6 +155,12 @@ void CMDIClientArea::SetTabIcon(QWidget* window, const QIcon& icon) {
   if (g >= 0) m_groups[g]->setTabIcon(m_groups[g]->indexOf(window), icon);
 }
 
+void CMDIClientArea::SetCloseButtons(bool onActiveTab, bool onTabArea) {
+  m_closeOnActiveTab = onActiveTab;
+  m_closeOnTabArea = onTabArea;
+  for (QTabWidget* g : m_groups) RefreshCloseButtons(g);
+}
+
 void CMDIClientArea::SetTabPinned(QWidget* window, bool pinned) {
   if (IsTabPinned(window) == pinned) return;
   if (pinned) m_pinned.emplace_back(window);
@@ -180,7 +186,7 @@ void CMDIClientArea::RefreshCloseButtons(QTabWidget* group) {
   QTabBar* bar = group->tabBar();
   for (int i = 0; i < group->count(); ++i) {
     QWidget* old = bar->tabButton(i, QTabBar::RightSide);
-    const bool wanted = i == group->currentIndex() && !IsTabPinned(group->widget(i));
+    const bool wanted = m_closeOnActiveTab && i == group->currentIndex() && !IsTabPinned(group->widget(i));
     if (wanted && old) continue;
     if (old) {
       bar->setTabButton(i, QTabBar::RightSide, nullptr);
@@ -196,6 +202,7 @@ void CMDIClientArea::RefreshCloseButtons(QTabWidget* group) {
     }
   }
   if (QWidget* corner = group->cornerWidget(Qt::TopRightCorner)) {
+    corner->setVisible(m_closeOnTabArea);
     corner->setEnabled(group->currentWidget() && !IsTabPinned(group->currentWidget()));
   }
 }

@@ -48,6 +48,10 @@ class CMDIClientArea {
   std::string GetTabTitle(const QWidget* window) const;
   void SetTabIcon(QWidget* window, const QIcon& icon);
 
+  // Which close buttons the tabs have: one on the active tab, one at the
+  // edge of each group's tab area (both by default).
+  void SetCloseButtons(bool onActiveTab, bool onTabArea);
+
   void SetTabPinned(QWidget* window, bool pinned);
   bool IsTabPinned(const QWidget* window) const;
 
@@ -92,6 +96,8 @@ class CMDIClientArea {
   std::vector<QPointer<QWidget>> m_pinned;
   int m_activeGroup = 0;
   bool m_vertical = true;
+  bool m_closeOnActiveTab = true;
+  bool m_closeOnTabArea = true;
   QPointer<QWidget> m_lastActive;
   std::function<void(QWidget*)> m_onActivate;
   std::function<void(QWidget*)> m_onClose;

@@ -7,6 +7,7 @@
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/FrameResources.h"
 #include "platform/ui/PopupMenuService.h"
+#include "platform/ui/ResourceTable.h"
 
 namespace {
 
@@ -152,6 +153,9 @@ QAction* CMenu::MakeAction(UINT nFlags, UINT_PTR nID, const std::string& text, I
     } else {
       a->setText(Cp1252ToQString(text));
       a->setData(static_cast<UINT>(nID));
+      // The prompt (before "\n") of the string with the command's id.
+      const std::string prompt = AfxLoadString(static_cast<UINT>(nID));
+      a->setStatusTip(Cp1252ToQString(prompt.substr(0, prompt.find('\n'))));
       QObject::connect(a, &QAction::triggered, m_menu, [this, a] { NotifyCommand(a->data().toUInt()); });
     }
   }

@@ -2,11 +2,13 @@
 
 #include <QIcon>
 #include <QLayout>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QToolBox>
 
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ResourceTable.h"
+#include "platform/ui/Wnd.h"
 
 CNavigationBar::CNavigationBar() = default;
 CNavigationBar::~CNavigationBar() = default;
@@ -17,6 +19,11 @@ BOOL CNavigationBar::Create(const std::string& title, QMainWindow* frame, const 
   m_box->setObjectName(QStringLiteral("NavigationPages"));
   GetContent()->layout()->addWidget(m_box);
   return TRUE;
+}
+
+BOOL CNavigationBar::Create(const std::string& title, CWnd* pParentWnd, const CRect& rect, UINT nID, DWORD dwStyle) {
+  auto* frame = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
+  return Create(title, frame, rect, nID, dwStyle);
 }
 
 int CNavigationBar::AddTab(QWidget* page, const std::string& label, UINT imageId) {

@@ -16,6 +16,7 @@ class CNavigationBar : public CDockablePane {
   ~CNavigationBar() override;
 
   BOOL Create(const std::string& title, QMainWindow* frame, const CRect& rect, UINT nID, DWORD dwStyle);
+  BOOL Create(const std::string& title, CWnd* pParentWnd, const CRect& rect, UINT nID, DWORD dwStyle);
 
   // Adds a page; image is a resource-table image id (0 for none). Returns the
   // page's index.

@@ -2,10 +2,14 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStatusBar>
+#include <algorithm>
 
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ResourceTable.h"
+#include "platform/ui/Wnd.h"
 
 namespace {
 
@@ -15,13 +19,90 @@ QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValu
 
 bool IsDefaultColor(COLORREF c) { return c == CLR_DEFAULT || c == COLORREF(-1); }
 
+std::vector<CStatusBar*>& LiveStatusBars() {
+  static std::vector<CStatusBar*> bars;
+  return bars;
+}
+
+class CStatusCmdUI : public CCmdUI {
+ public:
+  explicit CStatusCmdUI(CStatusBar& bar) : m_bar(bar) {}
+  void Enable(BOOL bOn) override {
+    m_bEnableChanged = TRUE;
+    m_bar.EnablePane(static_cast<int>(m_nIndex), bOn != FALSE);
+  }
+  void SetCheck(int nCheck) override {
+    const int i = static_cast<int>(m_nIndex);
+    const UINT style = m_bar.GetPaneStyle(i);
+    const UINT wanted = nCheck ? (style | SBPS_POPOUT) : (style & ~SBPS_POPOUT);
+    if (wanted != style) m_bar.SetPaneStyle(i, wanted);
+  }
+  void SetText(const std::string& text) override { m_bar.SetPaneText(static_cast<int>(m_nIndex), text); }
+
+ private:
+  CStatusBar& m_bar;
+};
+
 }  // namespace
 
-CStatusBar::CStatusBar() = default;
+CStatusBar::CStatusBar() { LiveStatusBars().push_back(this); }
 
 CStatusBar::~CStatusBar() {
+  auto& bars = LiveStatusBars();
+  bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
   if (m_bar && !m_bar->parent()) delete m_bar.data();
 }
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD, UINT nID) {
+  if (!pParentWnd || !pParentWnd->GetWidget()) return FALSE;
+  if (!Create(pParentWnd->GetWidget(), nID)) return FALSE;
+  SetOwner(pParentWnd);
+  if (auto* main = qobject_cast<QMainWindow*>(pParentWnd->GetWidget())) main->setStatusBar(m_bar);
+  return TRUE;
+}
+
+void CStatusBar::SetOwner(CWnd* pOwner) { m_owner = pOwner ? pOwner->GetSafeHwnd() : nullptr; }
+
+CWnd* CStatusBar::GetOwner() const { return m_owner ? CWnd::FromHandle(m_owner) : nullptr; }
+
+void CStatusBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  if (!pTarget) return;
+  for (int i = 0; i < GetCount(); ++i) {
+    CStatusCmdUI ui(*this);
+    ui.m_nID = m_panes[i].id;
+    ui.m_nIndex = static_cast<UINT>(i);
+    ui.m_nIndexMax = static_cast<UINT>(GetCount());
+    ui.DoUpdate(pTarget, bDisableIfNoHndler);
+  }
+}
+
+void CStatusBar::IdleUpdateAll() {
+  const std::vector<CStatusBar*> bars = LiveStatusBars();
+  for (CStatusBar* bar : bars) {
+    if (std::find(LiveStatusBars().begin(), LiveStatusBars().end(), bar) == LiveStatusBars().end()) continue;
+    CWnd* owner = bar->GetOwner();
+    if (owner && bar->m_bar && !bar->m_bar->isHidden()) bar->OnUpdateCmdUI(owner, TRUE);
+  }
+}
+
+CStatusBar* CStatusBar::FromOwner(const CWnd* pOwner) {
+  if (!pOwner || !pOwner->GetSafeHwnd()) return nullptr;
+  for (CStatusBar* bar : LiveStatusBars()) {
+    if (bar->m_owner == pOwner->GetSafeHwnd()) return bar;
+  }
+  return nullptr;
+}
+
+BOOL CStatusBar::SetMessageText(const std::string& text) {
+  const int index = CommandToIndex(ID_SEPARATOR);
+  return index >= 0 && SetPaneText(index, text);
+}
+
+void CStatusBar::ShowPane(BOOL bShow, BOOL, BOOL) {
+  if (m_bar) m_bar->setVisible(bShow);
+}
+
+bool CStatusBar::IsVisible() const { return m_bar && !m_bar->isHidden(); }
 
 BOOL CStatusBar::Create(QWidget* parent, UINT nID) {
   if (m_bar) return FALSE;

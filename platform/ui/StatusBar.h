@@ -9,13 +9,15 @@
 // Texts are Windows-1252.
 
 #include <QPointer>
+#include <QStatusBar>
 #include <string>
 #include <vector>
 
 #include "platform/ui/FrameTemplates.h"
 
+class CCmdTarget;
+class CWnd;
 class QLabel;
-#include <QStatusBar>
 class QWidget;
 
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;  // 59393
@@ -39,7 +41,12 @@ class CStatusBar {
 
   // Creates the bar's widget (owned by the parent when one is given).
   BOOL Create(QWidget* parent, UINT nID = AFX_IDW_STATUS_BAR);
+  // The status bar of a frame (or of another window): the parent answers the
+  // panes' update rules.
+  BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0, UINT nID = AFX_IDW_STATUS_BAR);
   QStatusBar* GetStatusBar() const { return m_bar.data(); }
+  void SetOwner(CWnd* pOwner);
+  CWnd* GetOwner() const;
   UINT GetDlgCtrlID() const { return m_nID; }
 
   BOOL SetIndicators(const UINT* ids, int count);
@@ -74,6 +81,19 @@ class CStatusBar {
   // What the pane shows right now (empty while disabled).
   std::string GetShownText(int index) const;
 
+  // Runs the update rule of every pane with an id through pTarget: a rule
+  // enables the pane (a disabled pane hides its text), sets its text, and a
+  // check draws it raised.
+  void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+  static void IdleUpdateAll();
+  // The status bar owned by a window (the frame's message bar), null when none.
+  static CStatusBar* FromOwner(const CWnd* pOwner);
+  // The message pane (id 0) shows text; FALSE without one.
+  BOOL SetMessageText(const std::string& text);
+
+  void ShowPane(BOOL bShow, BOOL bDelay = FALSE, BOOL bActivate = FALSE);
+  bool IsVisible() const;
+
  private:
   struct Pane {
     UINT id = 0;
@@ -93,5 +113,6 @@ class CStatusBar {
 
   QPointer<QStatusBar> m_bar;
   UINT m_nID = AFX_IDW_STATUS_BAR;
+  HWND m_owner = nullptr;
   std::vector<Pane> m_panes;
 };

@@ -2,14 +2,19 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QMainWindow>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DockablePane.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/FrameResources.h"
 #include "platform/ui/ResourceTable.h"
+#include "platform/ui/Wnd.h"
 
 namespace {
 
@@ -26,13 +31,77 @@ std::string PromptOf(UINT id) {
   return nl == std::string::npos ? s : s.substr(0, nl);
 }
 
+std::vector<CToolBar*>& LiveToolBars() {
+  static std::vector<CToolBar*> bars;
+  return bars;
+}
+
+// A button's update: enable and check; a button keeps its text.
+class CToolCmdUI : public CCmdUI {
+ public:
+  void SetText(const std::string&) override {}
+};
+
 }  // namespace
 
-CToolBar::CToolBar() = default;
+CToolBar::CToolBar() { LiveToolBars().push_back(this); }
 
 CToolBar::~CToolBar() {
+  auto& bars = LiveToolBars();
+  bars.erase(std::remove(bars.begin(), bars.end(), this), bars.end());
   if (m_bar && !m_bar->parent()) delete m_bar.data();
 }
+
+BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD, UINT nID) {
+  if (!pParentWnd || !pParentWnd->GetWidget()) return FALSE;
+  if (!Create(pParentWnd->GetWidget(), nID)) return FALSE;
+  SetOwner(pParentWnd);
+  if (auto* main = qobject_cast<QMainWindow*>(pParentWnd->GetWidget())) main->addToolBar(Qt::TopToolBarArea, m_bar);
+  return TRUE;
+}
+
+void CToolBar::SetOwner(CWnd* pOwner) { m_owner = pOwner ? pOwner->GetSafeHwnd() : nullptr; }
+
+CWnd* CToolBar::GetOwner() const { return m_owner ? CWnd::FromHandle(m_owner) : nullptr; }
+
+void CToolBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
+  if (!pTarget) return;
+  for (int i = 0; i < GetCount(); ++i) {
+    const Button& b = m_buttons[i];
+    if (b.image < 0) continue;
+    CToolCmdUI ui;
+    ui.m_nID = b.id;
+    ui.m_nIndex = static_cast<UINT>(i);
+    ui.m_nIndexMax = static_cast<UINT>(GetCount());
+    ui.m_pAction = b.action;
+    ui.DoUpdate(pTarget, bDisableIfNoHndler);
+  }
+}
+
+void CToolBar::IdleUpdateAll() {
+  const std::vector<CToolBar*> bars = LiveToolBars();
+  for (CToolBar* bar : bars) {
+    if (std::find(LiveToolBars().begin(), LiveToolBars().end(), bar) == LiveToolBars().end()) continue;
+    CWnd* owner = bar->GetOwner();
+    if (owner && bar->m_bar && !bar->m_bar->isHidden()) bar->OnUpdateCmdUI(owner, TRUE);
+  }
+}
+
+void CToolBar::EnableDocking(DWORD dwAlignment) {
+  if (!m_bar) return;
+  Qt::ToolBarAreas areas;
+  if (dwAlignment & CBRS_ALIGN_LEFT) areas |= Qt::LeftToolBarArea;
+  if (dwAlignment & CBRS_ALIGN_TOP) areas |= Qt::TopToolBarArea;
+  if (dwAlignment & CBRS_ALIGN_RIGHT) areas |= Qt::RightToolBarArea;
+  if (dwAlignment & CBRS_ALIGN_BOTTOM) areas |= Qt::BottomToolBarArea;
+  m_bar->setAllowedAreas(areas);
+}
+
+void CToolBar::ShowPane(BOOL bShow, BOOL, BOOL) {
+  if (m_bar) m_bar->setVisible(bShow);
+}
+
+bool CToolBar::IsVisible() const { return m_bar && !m_bar->isHidden(); }
 
 BOOL CToolBar::Create(QWidget* parent, UINT nID) {
   if (m_bar) return FALSE;
@@ -121,6 +190,7 @@ void CToolBar::BuildButtons(const std::vector<Button>& buttons) {
 void CToolBar::Send(UINT id) {
   SafeCall("toolbar command", [&] {
     if (m_handler) m_handler(id);
+    else if (m_owner) ::PostMessage(m_owner, WM_COMMAND, id, 0);
   });
 }
 

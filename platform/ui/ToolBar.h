@@ -10,6 +10,8 @@
 // its id; texts are Windows-1252.
 
 #include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,10 +19,12 @@
 #include "platform/ui/FrameTemplates.h"
 #include "platform/ui/ToolBarImages.h"
 
+class CCmdTarget;
+class CWnd;
 class QAction;
-#include <QToolBar>
-#include <QToolButton>
 class QWidget;
+
+constexpr DWORD TBSTYLE_FLAT = 0x0800;
 
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;  // 59392
 
@@ -42,7 +46,14 @@ class CToolBar {
   CToolBar& operator=(const CToolBar&) = delete;
 
   BOOL Create(QWidget* parent, UINT nID = AFX_IDW_TOOLBAR);
+  // A toolbar of a window: in a frame's top dock area when the parent is a
+  // frame; clicks go to the parent as WM_COMMAND, which also answers the
+  // buttons' update rules.
+  BOOL CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT, DWORD dwStyle = 0, UINT nID = AFX_IDW_TOOLBAR);
   QToolBar* GetToolBar() const { return m_bar.data(); }
+  // The window whose route answers the update rules and gets the commands.
+  void SetOwner(CWnd* pOwner);
+  CWnd* GetOwner() const;
   UINT GetDlgCtrlID() const { return m_nID; }
 
   // Loads the button list of the template nIDResource and the images named by
@@ -77,8 +88,18 @@ class CToolBar {
   void EnableCustomizeButton(BOOL bEnable, UINT idCustomize, const std::string& text);
   QToolButton* GetCustomizeButton() const { return m_customize.data(); }
 
-  // Receives the command id of a clicked button or of the customize command.
+  // Receives the command id of a clicked button or of the customize command
+  // (instead of the owner).
   void SetCommandHandler(std::function<void(UINT)> handler) { m_handler = std::move(handler); }
+
+  // Runs the update rule of every button through pTarget.
+  void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
+  // The idle pass: every shown toolbar that has an owner.
+  static void IdleUpdateAll();
+
+  void EnableDocking(DWORD dwAlignment);
+  void ShowPane(BOOL bShow, BOOL bDelay = FALSE, BOOL bActivate = FALSE);
+  bool IsVisible() const;
 
  protected:
   // Called after RestoreOriginalState rebuilt the buttons.
@@ -104,4 +125,5 @@ class CToolBar {
   QPointer<QToolButton> m_customize;
   QAction* m_customizeAction = nullptr;
   std::function<void(UINT)> m_handler;
+  HWND m_owner = nullptr;
 };

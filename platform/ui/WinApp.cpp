@@ -1,0 +1,178 @@
+#include "platform/ui/WinApp.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+
+#include "platform/registry/RegKey.h"
+#include "platform/ui/AppName.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/FaultReporter.h"
+#include "platform/ui/MDIFrameWndEx.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+void ConnectIdle(CWinApp* app) {
+  QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+  if (!d) return;
+  QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [app] {
+    if (g_app == app) SafeCall("idle", [&] { app->OnIdle(0); });
+  });
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+
+CWinApp::CWinApp(const char* lpszAppName) {
+  if (lpszAppName) AfxSetAppName(lpszAppName);
+  g_app = this;
+  ConnectIdle(this);
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+int CWinApp::Run() {
+  const int code = m_pMainWnd ? QApplication::exec() : 0;
+  const int exitCode = ExitInstance();
+  return exitCode != 0 ? exitCode : code;
+}
+
+BOOL CWinApp::OnIdle(LONG) {
+  if (m_inIdle) return FALSE;
+  m_inIdle = true;
+  CToolBar::IdleUpdateAll();
+  CStatusBar::IdleUpdateAll();
+  m_inIdle = false;
+  return FALSE;
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
+  if (pTemplate) m_templates.emplace_back(pTemplate);
+}
+
+std::vector<CDocTemplate*> CWinApp::GetDocTemplates() const {
+  std::vector<CDocTemplate*> out;
+  for (const auto& t : m_templates) out.push_back(t.get());
+  return out;
+}
+
+CDocTemplate* CWinApp::FindDocTemplate(UINT nIDResource) const {
+  for (const auto& t : m_templates) {
+    if (t->GetResourceID() == nIDResource) return t.get();
+  }
+  return nullptr;
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+  for (const auto& t : m_templates) t->CloseAllDocuments(bEndSession);
+}
+
+BOOL CWinApp::SaveAllModified() {
+  for (const auto& t : m_templates) {
+    if (!t->SaveAllModified()) return FALSE;
+  }
+  return TRUE;
+}
+
+std::string CWinApp::ProfileSectionPath(const char* section) const {
+  std::string path = "Software\\";
+  if (!m_registryKey.empty()) path += m_registryKey + "\\";
+  path += AfxGetAppName().empty() ? std::string("Application") : AfxGetAppName();
+  if (section && *section) path += std::string("\\") + section;
+  return path;
+}
+
+UINT CWinApp::GetProfileInt(const char* section, const char* entry, int nDefault) const {
+  CRegKey key;
+  DWORD value = 0;
+  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS ||
+      key.QueryDWORDValue(entry, value) != ERROR_SUCCESS) {
+    return static_cast<UINT>(nDefault);
+  }
+  return value;
+}
+
+BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int nValue) {
+  CRegKey key;
+  if (key.Create(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
+  return key.SetDWORDValue(entry, static_cast<DWORD>(nValue)) == ERROR_SUCCESS;
+}
+
+std::string CWinApp::GetProfileString(const char* section, const char* entry, const std::string& def) const {
+  CRegKey key;
+  std::string value;
+  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS ||
+      key.QueryStringValue(entry, value) != ERROR_SUCCESS) {
+    return def;
+  }
+  return value;
+}
+
+BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const std::string& value) {
+  CRegKey key;
+  if (key.Create(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
+  return key.SetStringValue(entry, value) == ERROR_SUCCESS;
+}
+
+BOOL CWinApp::GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) const {
+  data.clear();
+  CRegKey key;
+  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS) return FALSE;
+  return key.QueryBinaryValue(entry, data) == ERROR_SUCCESS;
+}
+
+BOOL CWinApp::WriteProfileBinary(const char* section, const char* entry, const void* data, UINT nBytes) {
+  CRegKey key;
+  if (key.Create(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
+  return key.SetBinaryValue(entry, data, nBytes) == ERROR_SUCCESS;
+}
+
+BOOL CWinApp::DeleteProfileEntry(const char* section, const char* entry) {
+  CRegKey key;
+  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
+  return key.DeleteValue(entry) == ERROR_SUCCESS;
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+  m_pRecentFileList = std::make_unique<CRecentFileList>(0xE110, "Recent File List", "File%d", static_cast<int>(nMaxMRU));
+  m_pRecentFileList->ReadList(
+      [this](const std::string& s, const std::string& e) { return GetProfileString(s.c_str(), e.c_str()); });
+}
+
+void CWinApp::AddToRecentFileList(const std::string& path) {
+  if (!m_pRecentFileList) return;
+  m_pRecentFileList->Add(path);
+  SaveStdProfileSettings();
+}
+
+void CWinApp::SaveStdProfileSettings() {
+  if (!m_pRecentFileList) return;
+  m_pRecentFileList->WriteList([this](const std::string& s, const std::string& e, const std::string& v) {
+    if (v.empty()) DeleteProfileEntry(s.c_str(), e.c_str());
+    else WriteProfileString(s.c_str(), e.c_str(), v);
+  });
+}
+
+BOOL CWinApp::SaveState(CMDIFrameWndEx* pFrame, const char* section) {
+  if (!pFrame) return FALSE;
+  const std::vector<BYTE> state = pFrame->SaveFrameState();
+  return WriteProfileBinary(section, "FrameState", state.data(), static_cast<UINT>(state.size()));
+}
+
+BOOL CWinApp::LoadState(CMDIFrameWndEx* pFrame, const char* section) {
+  std::vector<BYTE> state;
+  if (!pFrame || !GetProfileBinary(section, "FrameState", state)) return FALSE;
+  return pFrame->LoadFrameState(state);
+}

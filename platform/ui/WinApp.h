@@ -1,0 +1,74 @@
+#pragma once
+// The application object: the end of every command route, the owner of the
+// document templates, the main window, the recent-file list and the
+// application profile (per-user values under
+// HKEY_CURRENT_USER\Software\<registry key>\<application name>\<section>).
+// When the event loop has nothing to do, OnIdle runs the update rules of every
+// toolbar and status bar.
+//
+// One application object exists at a time (AfxGetApp).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/CmdTarget.h"
+
+class CDocTemplate;
+class CMDIFrameWndEx;
+class CRecentFileList;
+class CWnd;
+
+class CWinApp : public CCmdTarget {
+  DECLARE_MESSAGE_MAP()
+
+ public:
+  explicit CWinApp(const char* lpszAppName = nullptr);
+  ~CWinApp() override;
+
+  CWnd* m_pMainWnd = nullptr;
+
+  virtual BOOL InitInstance() { return TRUE; }
+  virtual int ExitInstance() { return 0; }
+  // The event loop until the main window goes.
+  virtual int Run();
+  // The update rules of the bars; TRUE would ask for more idle time.
+  virtual BOOL OnIdle(LONG lCount);
+
+  void AddDocTemplate(CDocTemplate* pTemplate);  // the application owns it
+  std::vector<CDocTemplate*> GetDocTemplates() const;
+  CDocTemplate* FindDocTemplate(UINT nIDResource) const;
+  void CloseAllDocuments(BOOL bEndSession);
+  BOOL SaveAllModified();
+
+  void SetRegistryKey(const std::string& key) { m_registryKey = key; }
+  const std::string& GetRegistryKey() const { return m_registryKey; }
+  // The key path of a section under HKEY_CURRENT_USER.
+  std::string ProfileSectionPath(const char* section) const;
+  UINT GetProfileInt(const char* section, const char* entry, int nDefault) const;
+  BOOL WriteProfileInt(const char* section, const char* entry, int nValue);
+  std::string GetProfileString(const char* section, const char* entry, const std::string& def = {}) const;
+  BOOL WriteProfileString(const char* section, const char* entry, const std::string& value);
+  BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) const;
+  BOOL WriteProfileBinary(const char* section, const char* entry, const void* data, UINT nBytes);
+  BOOL DeleteProfileEntry(const char* section, const char* entry);
+
+  // The recent-file list of nMaxMRU entries, read from the profile.
+  void LoadStdProfileSettings(UINT nMaxMRU = 4);
+  CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+  virtual void AddToRecentFileList(const std::string& path);
+  void SaveStdProfileSettings();
+
+  // The frame's docking and bar layout in the profile (section, "FrameState").
+  BOOL SaveState(CMDIFrameWndEx* pFrame, const char* section = "Workspace");
+  BOOL LoadState(CMDIFrameWndEx* pFrame, const char* section = "Workspace");
+
+ private:
+  std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+  std::unique_ptr<CRecentFileList> m_pRecentFileList;
+  std::string m_registryKey;
+  bool m_inIdle = false;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
