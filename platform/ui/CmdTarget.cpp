@@ -54,6 +54,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) {
     return false;
   });
   if (!e) return FALSE;
+  if (args.probeOnly) return TRUE;
   args.id = nID;
   args.code = nCode;
   return RunEntry(*e, args);

@@ -38,6 +38,9 @@ struct MsgArgs {
   UINT id = 0;
   UINT code = 0;
   LRESULT result = 0;
+  // Set to only ask whether a handler exists: OnCmdMsg answers TRUE for a
+  // matching entry without running it (update rules of commands need this).
+  bool probeOnly = false;
 };
 
 // Returns TRUE when the message counts as handled (the _EX handlers decide).
