@@ -191,7 +191,7 @@ BOOL CallNotifyEx(T& t, BOOL (B::*f)(UINT, NMHDR*, LRESULT*), MsgArgs& a) {
 // ---- standard window messages with cracked arguments ----
 #define QVX_ON_WM(message, body)                                                              \
   ::MsgMapEntry{::MsgKind::Message, (message), 0, 0, 0, nullptr,                             \
-                [](::CCmdTarget& t_, ::MsgArgs& a_) -> BOOL {                                \
+                [](::CCmdTarget& t_, [[maybe_unused]] ::MsgArgs& a_) -> BOOL {               \
                   [[maybe_unused]] ThisClass& self_ = static_cast<ThisClass&>(t_);           \
                   body;                                                                      \
                   return TRUE;                                                               \
