@@ -88,6 +88,8 @@ BOOL CDockablePane::Create(const std::string& title, QMainWindow* frame, const C
                      AreaOf(dwStyle) == Qt::LeftDockWidgetArea || AreaOf(dwStyle) == Qt::RightDockWidgetArea
                          ? Qt::Horizontal
                          : Qt::Vertical);
+  // Created shown, also in a frame that is already on the screen.
+  m_dock->show();
   m_lastShown = true;
   return TRUE;
 }
@@ -182,8 +184,11 @@ DWORD CDockablePane::GetCurrentAlignment() const {
 std::vector<CDockablePane*> CDockablePane::GetTabbedPanes() const {
   std::vector<CDockablePane*> panes{const_cast<CDockablePane*>(this)};
   if (!m_dock || !m_frame) return panes;
+  if (m_dock->isFloating()) return panes;
+  // Qt keeps a place in the tabs for a pane that floats off; it is not a mate.
   for (QDockWidget* d : m_frame->tabifiedDockWidgets(m_dock)) {
-    if (CDockablePane* p = FromDock(d)) panes.push_back(p);
+    CDockablePane* p = FromDock(d);
+    if (p && !d->isFloating()) panes.push_back(p);
   }
   return panes;
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/UiDefs.h"
 
 #include <QDockWidget>
+#include <QMainWindow>
 class CWnd;
 class QIcon;
 class QMainWindow;
@@ -72,8 +73,8 @@ class CDockablePane {
   BOOL FloatPane(const CRect& rect);
   bool IsFloating() const;
   DWORD GetCurrentAlignment() const;
-  // The panes that share this pane's place as tabs (this one included), in tab
-  // order; just this pane when it stands alone.
+  // The panes that share this pane's place as tabs (this one first; hidden
+  // ones count, floating ones do not); just this pane when it stands alone.
   std::vector<CDockablePane*> GetTabbedPanes() const;
 
   void ShowPane(BOOL bShow, BOOL bDelay = FALSE, BOOL bActivate = TRUE);
@@ -94,7 +95,7 @@ class CDockablePane {
  private:
   QPointer<QDockWidget> m_dock;
   QPointer<QWidget> m_content;
-  QMainWindow* m_frame = nullptr;
+  QPointer<QMainWindow> m_frame;
   UINT m_nID = 0;
   bool m_autoHide = false;
   bool m_lastShown = false;

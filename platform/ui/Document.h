@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/CmdTarget.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/RuntimeClass.h"
 
 class CDocTemplate;

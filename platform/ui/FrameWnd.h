@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/CreateContext.h"
 #include "platform/ui/Wnd.h"
 

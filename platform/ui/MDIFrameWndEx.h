@@ -27,7 +27,7 @@ class CDockablePane;
 class CMDIChildWnd;
 class CStatusBar;
 class CToolBar;
-class QMainWindow;
+#include <QMainWindow>
 
 struct CMDITabInfo {
   bool m_bActiveTabCloseButton = false;  // a close button on the active tab

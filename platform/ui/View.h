@@ -3,6 +3,7 @@
 // reach a view go to its own map first, then to its document. A view is
 // deleted with its window.
 
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/CreateContext.h"
 #include "platform/ui/Wnd.h"
 

@@ -3,7 +3,6 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 
-#include "platform/registry/RegKey.h"
 #include "platform/ui/AppName.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FaultReporter.h"
@@ -86,63 +85,32 @@ BOOL CWinApp::SaveAllModified() {
   return TRUE;
 }
 
-std::string CWinApp::ProfileSectionPath(const char* section) const {
-  std::string path = "Software\\";
-  if (!m_registryKey.empty()) path += m_registryKey + "\\";
-  path += AfxGetAppName().empty() ? std::string("Application") : AfxGetAppName();
-  if (section && *section) path += std::string("\\") + section;
-  return path;
+CAppProfile CWinApp::GetProfile() const {
+  return CAppProfile(m_registryKey, AfxGetAppName().empty() ? std::string("Application") : AfxGetAppName());
 }
 
 UINT CWinApp::GetProfileInt(const char* section, const char* entry, int nDefault) const {
-  CRegKey key;
-  DWORD value = 0;
-  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS ||
-      key.QueryDWORDValue(entry, value) != ERROR_SUCCESS) {
-    return static_cast<UINT>(nDefault);
-  }
-  return value;
+  return GetProfile().GetProfileInt(section, entry, nDefault);
 }
 
 BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int nValue) {
-  CRegKey key;
-  if (key.Create(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
-  return key.SetDWORDValue(entry, static_cast<DWORD>(nValue)) == ERROR_SUCCESS;
+  return GetProfile().WriteProfileInt(section, entry, nValue);
 }
 
-std::string CWinApp::GetProfileString(const char* section, const char* entry, const std::string& def) const {
-  CRegKey key;
-  std::string value;
-  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS ||
-      key.QueryStringValue(entry, value) != ERROR_SUCCESS) {
-    return def;
-  }
-  return value;
+std::string CWinApp::GetProfileString(const char* section, const char* entry, const char* lpszDefault) const {
+  return GetProfile().GetProfileString(section, entry, lpszDefault);
 }
 
-BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const std::string& value) {
-  CRegKey key;
-  if (key.Create(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
-  return key.SetStringValue(entry, value) == ERROR_SUCCESS;
+BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const char* value) {
+  return GetProfile().WriteProfileString(section, entry, value);
 }
 
 BOOL CWinApp::GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) const {
-  data.clear();
-  CRegKey key;
-  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str(), KEY_READ) != ERROR_SUCCESS) return FALSE;
-  return key.QueryBinaryValue(entry, data) == ERROR_SUCCESS;
+  return GetProfile().GetProfileBinary(section, entry, data);
 }
 
-BOOL CWinApp::WriteProfileBinary(const char* section, const char* entry, const void* data, UINT nBytes) {
-  CRegKey key;
-  if (key.Create(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
-  return key.SetBinaryValue(entry, data, nBytes) == ERROR_SUCCESS;
-}
-
-BOOL CWinApp::DeleteProfileEntry(const char* section, const char* entry) {
-  CRegKey key;
-  if (key.Open(HKEY_CURRENT_USER, ProfileSectionPath(section).c_str()) != ERROR_SUCCESS) return FALSE;
-  return key.DeleteValue(entry) == ERROR_SUCCESS;
+BOOL CWinApp::WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT nBytes) {
+  return GetProfile().WriteProfileBinary(section, entry, data, nBytes);
 }
 
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
@@ -160,8 +128,7 @@ void CWinApp::AddToRecentFileList(const std::string& path) {
 void CWinApp::SaveStdProfileSettings() {
   if (!m_pRecentFileList) return;
   m_pRecentFileList->WriteList([this](const std::string& s, const std::string& e, const std::string& v) {
-    if (v.empty()) DeleteProfileEntry(s.c_str(), e.c_str());
-    else WriteProfileString(s.c_str(), e.c_str(), v);
+    WriteProfileString(s.c_str(), e.c_str(), v.empty() ? nullptr : v.c_str());
   });
 }
 

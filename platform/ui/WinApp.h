@@ -1,8 +1,7 @@
 #pragma once
 // The application object: the end of every command route, the owner of the
 // document templates, the main window, the recent-file list and the
-// application profile (per-user values under
-// HKEY_CURRENT_USER\Software\<registry key>\<application name>\<section>).
+// application profile (CAppProfile).
 // When the event loop has nothing to do, OnIdle runs the update rules of every
 // toolbar and status bar.
 //
@@ -12,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/CmdTarget.h"
+#include "platform/ui/AppProfile.h"
+#include "platform/ui/CmdUI.h"
 
 class CDocTemplate;
 class CMDIFrameWndEx;
@@ -41,17 +41,17 @@ class CWinApp : public CCmdTarget {
   void CloseAllDocuments(BOOL bEndSession);
   BOOL SaveAllModified();
 
+  // The profile lives under Software\<key>\<application name>.
   void SetRegistryKey(const std::string& key) { m_registryKey = key; }
   const std::string& GetRegistryKey() const { return m_registryKey; }
-  // The key path of a section under HKEY_CURRENT_USER.
-  std::string ProfileSectionPath(const char* section) const;
+  CAppProfile GetProfile() const;
   UINT GetProfileInt(const char* section, const char* entry, int nDefault) const;
   BOOL WriteProfileInt(const char* section, const char* entry, int nValue);
-  std::string GetProfileString(const char* section, const char* entry, const std::string& def = {}) const;
-  BOOL WriteProfileString(const char* section, const char* entry, const std::string& value);
+  std::string GetProfileString(const char* section, const char* entry, const char* lpszDefault = nullptr) const;
+  // A null value deletes the entry, a null entry the section.
+  BOOL WriteProfileString(const char* section, const char* entry, const char* value);
   BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) const;
-  BOOL WriteProfileBinary(const char* section, const char* entry, const void* data, UINT nBytes);
-  BOOL DeleteProfileEntry(const char* section, const char* entry);
+  BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT nBytes);
 
   // The recent-file list of nMaxMRU entries, read from the profile.
   void LoadStdProfileSettings(UINT nMaxMRU = 4);

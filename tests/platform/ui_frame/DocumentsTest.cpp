@@ -1,0 +1,232 @@
+// Document templates, form views with pending changes, document frames that
+// refuse to close, tab groups of the main frame.
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "FrameFixture.h"
+#include "platform/ui/FormView.h"
+#include "platform/ui/PopupMenuService.h"
+#include "platform/ui/ResourceTable.h"
+
+namespace frame_test {
+namespace {
+
+constexpr DlgControl kFormControls[] = {
+    dlg::LTEXT("Gain:", IDC_STATIC, 7, 9, 40, 8),
+    dlg::EDITTEXT(1001, 50, 7, 60, 14),
+};
+constexpr DlgTemplate kFormTemplate{702, "", 0, 0, 200, 120, WS_CHILD, "MS Shell Dlg", 8, kFormControls};
+
+// A form view that marks its frame's caption while it has changes.
+class PendingFormView : public CFormView {
+  DECLARE_MESSAGE_MAP()
+  DECLARE_DYNCREATE(PendingFormView)
+ public:
+  PendingFormView() : CFormView(702) {}
+  bool m_bPending = false;
+  void SetPending(bool pending) {
+    m_bPending = pending;
+    GetDocument()->SetModifiedFlag(pending);
+    CFrameWnd* f = GetParentFrame();
+    std::string title = f->GetWindowText();
+    if (pending && title.find('*') == std::string::npos) title += "*";
+    while (!pending && !title.empty() && title.back() == '*') title.pop_back();
+    f->SetWindowText(title);
+  }
+  void OnEditChange() { SetPending(true); }
+  void OnApply() { SetPending(false); }
+  void OnUpdateApply(CCmdUI* p) { p->Enable(m_bPending); }
+};
+
+IMPLEMENT_DYNCREATE(PendingFormView)
+BEGIN_MESSAGE_MAP(PendingFormView, CFormView)
+  ON_EN_CHANGE(1001, &PendingFormView::OnEditChange)
+  ON_COMMAND(1, &PendingFormView::OnApply)
+  ON_UPDATE_COMMAND_UI(1, &PendingFormView::OnUpdateApply)
+END_MESSAGE_MAP()
+
+class DocumentsTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    CResourceTable::Instance().AddDialog(kFormTemplate);
+    app->AddDocTemplate(new CMultiDocTemplate(702, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
+                                              RUNTIME_CLASS(PendingFormView)));
+  }
+  std::string TabTitle(CMDIChildWnd* child) { return frame->GetMDIClientArea().GetTabTitle(child->GetWidget()); }
+};
+
+TEST_F(DocumentsTest, TemplatesMakeDocumentFrameAndViewAndCloseThemTogether) {
+  CDocTemplate* alpha = app->FindDocTemplate(700);
+  ASSERT_NE(alpha, nullptr);
+  std::string name;
+  EXPECT_TRUE(alpha->GetDocString(name, CDocTemplate::docName));
+  EXPECT_EQ(name, "Alpha");
+  EXPECT_FALSE(alpha->GetDocString(name, CDocTemplate::windowTitle));
+
+  CDocument* doc = Open(700);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetDocTemplate(), alpha);
+  EXPECT_EQ(doc->GetTitle(), "Alpha");
+  ASSERT_EQ(doc->GetViews().size(), 1u);
+  CMDIChildWnd* child = FrameOf(doc);
+  ASSERT_NE(child, nullptr);
+  // The frame takes no document title into its caption; it shows the name.
+  EXPECT_FALSE(child->GetStyle() & FWS_ADDTOTITLE);
+  EXPECT_FALSE(child->GetStyle() & WS_SYSMENU);
+  EXPECT_EQ(child->GetWindowText(), "Alpha");
+  EXPECT_EQ(TabTitle(child), "Alpha");
+  EXPECT_EQ(child->GetActiveView(), doc->GetFirstView());
+  EXPECT_EQ(frame->GetActiveDocument(), doc);
+  EXPECT_EQ(static_cast<TestView*>(doc->GetFirstView())->m_activations, 1);
+
+  // Closing the document closes its frame and deletes it.
+  doc->OnCloseDocument();
+  Pump();
+  EXPECT_TRUE(alpha->GetDocuments().empty());
+  EXPECT_TRUE(frame->GetMDIChildren().empty());
+  EXPECT_EQ(frame->GetMDIClientArea().GetAllTabs().size(), 0u);
+}
+
+TEST_F(DocumentsTest, FormViewMarksItsTitleWhileChangesArePending) {
+  CDocument* doc = Open(702);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<PendingFormView*>(doc->GetFirstView());
+  ASSERT_NE(view, nullptr);
+  CMDIChildWnd* child = FrameOf(doc);
+  CWnd* edit = view->GetDlgItem(1001);
+  ASSERT_NE(edit, nullptr);
+  // The controls stand where their dialog units say.
+  CRect r;
+  edit->GetWindowRect(&r);
+  EXPECT_EQ(r.Width(), view->GetDialogUnits().MapX(60));
+  EXPECT_EQ(TabTitle(child), "Form");
+  EXPECT_FALSE(IsCommandEnabled(frame, 1));
+
+  view->SetDlgItemText(1001, "42");
+  EXPECT_TRUE(view->m_bPending);
+  EXPECT_EQ(child->GetWindowText(), "Form*");
+  EXPECT_EQ(TabTitle(child), "Form*");
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_TRUE(IsCommandEnabled(frame, 1));
+  view->SetDlgItemText(1001, "43");
+  EXPECT_EQ(TabTitle(child), "Form*");
+
+  // Apply through the main frame reaches the active view.
+  frame->SendMessage(WM_COMMAND, 1, 0);
+  EXPECT_FALSE(view->m_bPending);
+  EXPECT_EQ(TabTitle(child), "Form");
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_FALSE(IsCommandEnabled(frame, 1));
+}
+
+TEST_F(DocumentsTest, DocumentFramesMayRefuseToClose) {
+  CDocument* doc = Open(700);
+  auto* child = dynamic_cast<TestChildFrame*>(FrameOf(doc));
+  ASSERT_NE(child, nullptr);
+  child->m_bCloseAlert = true;
+  child->m_closeAlertText = "Changes have not been applied and will be lost if the window is closed.  Do you want to continue?.";
+  auto* close = frame->GetMainWindow()->findChild<QToolButton*>(QStringLiteral("TabClose"));
+  ASSERT_NE(close, nullptr);
+
+  boxes->Answer(IDCANCEL);
+  close->click();
+  Pump();
+  ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+  EXPECT_EQ(boxes->ShownBoxes()[0].caption, "Close Alert");
+  EXPECT_EQ(boxes->ShownBoxes()[0].type & MB_TYPEMASK, MB_OKCANCEL);
+  EXPECT_EQ(frame->GetMDIChildren().size(), 1u);
+
+  // The document may refuse too (its last frame asks SaveModified).
+  child->m_bCloseAlert = false;
+  static_cast<TestDoc*>(doc)->m_bMayClose = false;
+  child->SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_EQ(frame->GetMDIChildren().size(), 1u);
+
+  static_cast<TestDoc*>(doc)->m_bMayClose = true;
+  child->m_bCloseAlert = true;
+  boxes->Answer(IDOK);
+  close = frame->GetMainWindow()->findChild<QToolButton*>(QStringLiteral("TabClose"));
+  close->click();
+  Pump();
+  EXPECT_TRUE(frame->GetMDIChildren().empty());
+  EXPECT_TRUE(app->FindDocTemplate(700)->GetDocuments().empty());
+  EXPECT_EQ(boxes->Unexpected(), 0);
+}
+
+class ScriptedPopup : public IPopupMenuService {
+ public:
+  UINT answer = 0;
+  std::vector<UINT> offered;
+  UINT Track(CMenu& menu, CPoint) override {
+    offered.clear();
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+      if (menu.FindAction(i, MF_BYPOSITION)->isEnabled()) offered.push_back(menu.GetMenuItemID(i));
+    }
+    return answer;
+  }
+};
+
+TEST_F(DocumentsTest, TabGroupsAreCreatedAndTabsMoveBetweenThem) {
+  CDocument* a = Open(700);
+  CDocument* b = Open(701);
+  CDocument* c = Open(703);
+  CMDIChildWnd* fa = FrameOf(a);
+  CMDIChildWnd* fb = FrameOf(b);
+  CMDIChildWnd* fc = FrameOf(c);
+  EXPECT_EQ(frame->MDIGetActive(), fc);
+  EXPECT_EQ(frame->GetMDITabsContextMenuAllowedItems(), AFX_MDI_CREATE_VERT_GROUP | AFX_MDI_CREATE_HORZ_GROUP);
+
+  ASSERT_TRUE(frame->MDITabNewGroup(TRUE));
+  ASSERT_EQ(frame->GetMDITabGroupCount(), 2);
+  EXPECT_EQ(frame->GetMDITabGroup(0), (std::vector<CMDIChildWnd*>{fa, fb}));
+  EXPECT_EQ(frame->GetMDITabGroup(1), (std::vector<CMDIChildWnd*>{fc}));
+  EXPECT_EQ(frame->GetMDITabsContextMenuAllowedItems(), AFX_MDI_CAN_MOVE_PREV);
+
+  // Activation decides where commands go.
+  fa->MDIActivate();
+  EXPECT_EQ(frame->MDIGetActive(), fa);
+  EXPECT_EQ(frame->GetActiveDocument(), a);
+  ASSERT_TRUE(frame->MDITabMoveToNextGroup(TRUE));
+  EXPECT_EQ(frame->GetMDITabGroup(1), (std::vector<CMDIChildWnd*>{fc, fa}));
+  EXPECT_EQ(frame->MDIGetActive(), fa);
+  fb->MDIActivate();
+  ASSERT_TRUE(frame->MDITabMoveToNextGroup(TRUE));
+  ASSERT_EQ(frame->GetMDITabGroupCount(), 1);
+  EXPECT_EQ(frame->GetMDITabGroup(0), (std::vector<CMDIChildWnd*>{fc, fa, fb}));
+
+  // The tab context menu: the frame gets the point and the allowed items and
+  // shows a popup whose choice is a command.
+  auto* bar = frame->GetMainWindow()->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  emit bar->customContextMenuRequested(bar->tabRect(0).center());
+  ASSERT_EQ(frame->m_tabMenus.size(), 1u);
+  EXPECT_EQ(frame->m_tabMenus[0], AFX_MDI_CREATE_VERT_GROUP | AFX_MDI_CREATE_HORZ_GROUP);
+  EXPECT_EQ(frame->MDIGetActive(), fc);
+
+  auto popup = std::make_shared<ScriptedPopup>();
+  auto previous = SetPopupMenuService(popup);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, 32901, "New &Horizontal Tab Group");
+  menu.AppendMenu(MF_STRING, 32902, "New &Vertical Tab Group");
+  popup->answer = 32902;
+  EXPECT_EQ(frame->ShowPopupMenu(menu, CPoint(10, 10)), 32902u);
+  SetPopupMenuService(previous);
+  // Only 32902 has a handler in this frame.
+  EXPECT_EQ(popup->offered, std::vector<UINT>{32902});
+  Pump();
+  ASSERT_EQ(frame->GetMDITabGroupCount(), 2);
+  EXPECT_EQ(frame->GetMDITabGroup(1), std::vector<CMDIChildWnd*>{fc});
+
+  // A pinned tab stands first in its group.
+  static_cast<CMDIChildWndEx*>(fb)->SetPinned(TRUE);
+  EXPECT_TRUE(static_cast<CMDIChildWndEx*>(fb)->IsPinned());
+  EXPECT_EQ(frame->GetMDITabGroup(0), (std::vector<CMDIChildWnd*>{fb, fa}));
+}
+
+}  // namespace
+}  // namespace frame_test
