@@ -15,6 +15,11 @@ RouteLog& Log() {
   return log;
 }
 
+BOOL Visit(const char* stage) {
+  Log().visits.push_back(stage);
+  return Log().stopAt == stage;
+}
+
 namespace {
 
 using namespace menu;
@@ -46,7 +51,7 @@ constexpr ACCEL kKeys[] = {
 };
 constexpr AcceleratorTemplate kAccel{128, kKeys};
 
-constexpr UINT kButtons[] = {6001, 6002, ID_SEPARATOR, 6004, 6005};
+constexpr UINT kButtons[] = {6001, 6002, ID_SEPARATOR, 6004, 6005, 6007};
 constexpr ToolBarTemplate kBar{128, 16, 15, kButtons};
 
 constexpr StringEntry kStrings[] = {
@@ -78,10 +83,7 @@ BEGIN_MESSAGE_MAP(TestApp, CWinApp)
   ON_COMMAND(57601, &TestApp::OnOpen)
 END_MESSAGE_MAP()
 
-BOOL TestApp::OnRouted(UINT) {
-  Log().visits.push_back("app");
-  return Log().stopAt == "app";
-}
+BOOL TestApp::OnRouted(UINT) { return Visit("app"); }
 
 BEGIN_MESSAGE_MAP(TestMainFrame, CMDIFrameWndEx)
   ON_WM_CREATE()
@@ -90,6 +92,8 @@ BEGIN_MESSAGE_MAP(TestMainFrame, CMDIFrameWndEx)
   ON_COMMAND(6001, &TestMainFrame::OnCommand6001)
   ON_COMMAND(6004, &TestMainFrame::OnCommand6004)
   ON_COMMAND(32902, &TestMainFrame::OnNewVerticalGroup)
+  ON_COMMAND(6006, &TestMainFrame::OnThrow)
+  ON_UPDATE_COMMAND_UI(6007, &TestMainFrame::OnUpdateThrow)
   ON_UPDATE_COMMAND_UI(6001, &TestMainFrame::OnUpdate6001)
   ON_UPDATE_COMMAND_UI(6002, &TestMainFrame::OnUpdate6002)
   ON_UPDATE_COMMAND_UI(6003, &TestMainFrame::OnUpdate6003)
@@ -111,10 +115,7 @@ int TestMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   return 0;
 }
 
-BOOL TestMainFrame::OnRouted(UINT) {
-  Log().visits.push_back("main frame");
-  return Log().stopAt == "main frame";
-}
+BOOL TestMainFrame::OnRouted(UINT) { return Visit("main frame"); }
 
 void TestMainFrame::OnInitMenu(CMenu* pMenu) {
   ++m_initMenus;
@@ -134,10 +135,7 @@ BEGIN_MESSAGE_MAP(TestDoc, CDocument)
   ON_COMMAND_EX(kRouted, &TestDoc::OnRouted)
 END_MESSAGE_MAP()
 
-BOOL TestDoc::OnRouted(UINT) {
-  Log().visits.push_back("document");
-  return Log().stopAt == "document";
-}
+BOOL TestDoc::OnRouted(UINT) { return Visit("document"); }
 
 bool TestView::s_overrule6001 = false;
 
@@ -147,10 +145,7 @@ BEGIN_MESSAGE_MAP(TestView, CView)
   ON_UPDATE_COMMAND_UI(6001, &TestView::OnUpdate6001)
 END_MESSAGE_MAP()
 
-BOOL TestView::OnRouted(UINT) {
-  Log().visits.push_back("view");
-  return Log().stopAt == "view";
-}
+BOOL TestView::OnRouted(UINT) { return Visit("view"); }
 
 void TestView::OnUpdate6001(CCmdUI* p) {
   if (s_overrule6001) p->Enable(FALSE);
@@ -173,10 +168,7 @@ BOOL TestChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
   return CMDIChildWndEx::PreCreateWindow(cs);
 }
 
-BOOL TestChildFrame::OnRouted(UINT) {
-  Log().visits.push_back("child frame");
-  return Log().stopAt == "child frame";
-}
+BOOL TestChildFrame::OnRouted(UINT) { return Visit("child frame"); }
 
 void TestChildFrame::OnClose() {
   if (m_bCloseAlert && MessageBox(m_closeAlertText, "Close Alert", MB_OKCANCEL) == IDCANCEL) return;
@@ -192,7 +184,7 @@ void FrameTest::SetUp() {
   CFrameResources::Instance().AddAccelerators(kAccel);
   CFrameResources::Instance().AddToolBar(kBar);
   CResourceTable::Instance().AddStrings(kStrings);
-  CResourceTable::Instance().AddImage(9128, Strip(4));
+  CResourceTable::Instance().AddImage(9128, Strip(5));
   boxes = std::make_shared<ScriptedMessageBox>();
   SetMessageBoxService(boxes);
 

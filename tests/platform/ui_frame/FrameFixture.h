@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct RouteLog {
   std::vector<UINT> handled;
 };
 RouteLog& Log();
+// Records a stage of the route; TRUE when the command stops there.
+BOOL Visit(const char* stage);
 
 class TestApp : public CWinApp {
   DECLARE_MESSAGE_MAP()
@@ -58,6 +61,12 @@ class TestMainFrame : public CMDIFrameWndEx {
   void OnCommand6001() { Log().handled.push_back(6001); }
   void OnCommand6004() { Log().handled.push_back(6004); }
   void OnNewVerticalGroup() { MDITabNewGroup(TRUE); }
+  void OnThrow() { throw std::runtime_error("drive gone"); }
+  bool m_bRuleThrows = false;
+  void OnUpdateThrow(CCmdUI* p) {
+    if (m_bRuleThrows) throw std::runtime_error("rule failed");
+    p->ContinueRouting();
+  }
   void OnUpdate6001(CCmdUI* p) { p->Enable(m_bEnable6001); }
   void OnUpdate6002(CCmdUI* p) { p->SetCheck(m_bCheck6002); }
   void OnUpdate6003(CCmdUI* p) { p->SetText(m_text6003); }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "FrameFixture.h"
+#include "platform/ui/FaultReporter.h"
 #include "platform/ui/MDIChildWnd.h"
 
 namespace frame_test {
@@ -126,6 +127,26 @@ TEST_F(FrameTest, DisabledCommandsDoNotRunFromMenusButtonsOrKeys) {
   frame->GetMenu()->FindAction(6004, MF_BYCOMMAND)->trigger();
   Pump();
   EXPECT_EQ(Log().handled, (std::vector<UINT>{6001, 6004}));
+}
+
+TEST_F(FrameTest, FailingHandlersAreReportedAndTheFrameCarriesOn) {
+  std::vector<std::string> faults;
+  SetHandlerFaultReporter([&](const std::string& where, const std::string& what) { faults.push_back(where + ": " + what); });
+  frame->SendMessage(WM_COMMAND, 6006, 0);
+  // A rule that throws leaves its button as the handler test decides (6007
+  // has no command handler) and the other buttons are still updated.
+  frame->m_bEnable6001 = false;
+  frame->m_bRuleThrows = true;
+  app->OnIdle(0);
+  SetHandlerFaultReporter({});
+  ASSERT_EQ(faults.size(), 2u);
+  EXPECT_NE(faults[0].find("drive gone"), std::string::npos);
+  EXPECT_NE(faults[1].find("rule failed"), std::string::npos);
+  CToolBar& bar = frame->m_wndToolBar;
+  EXPECT_FALSE(bar.IsButtonEnabled(bar.CommandToIndex(6007)));
+  EXPECT_FALSE(bar.IsButtonEnabled(bar.CommandToIndex(6001)));
+  frame->SendMessage(WM_COMMAND, 6004, 0);
+  EXPECT_EQ(Log().handled, std::vector<UINT>{6004});
 }
 
 TEST_F(FrameTest, AcceleratorsBecomeCommandsAfterTheFocusWindow) {
