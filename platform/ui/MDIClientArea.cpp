@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -13,6 +14,59 @@
 #include "platform/ui/FaultReporter.h"
 
 namespace {
+
+// Watches a tab bar for a tab dragged off it with the left button.
+class TabDragWatcher : public QObject {
+ public:
+  TabDragWatcher(QTabBar* bar, QTabWidget* group, CMDIClientArea& area)
+      : QObject(bar), m_bar(bar), m_group(group), m_area(area) {}
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        m_index = m->button() == Qt::LeftButton ? m_bar->tabAt(m->position().toPoint()) : -1;
+        m_start = m->position().toPoint();
+        m_dragging = false;
+        break;
+      }
+      case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        const QPoint p = m->position().toPoint();
+        if (m_index >= 0 && (m->buttons() & Qt::LeftButton) && !m_bar->rect().contains(p) &&
+            (p - m_start).manhattanLength() >= QApplication::startDragDistance()) {
+          m_dragging = true;
+        }
+        break;
+      }
+      case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m_dragging && m->button() == Qt::LeftButton && m_index < m_group->count()) {
+          QWidget* window = m_group->widget(m_index);
+          const QPoint global = m_bar->mapToGlobal(m->position().toPoint());
+          m_index = -1;
+          m_dragging = false;
+          m_area.OnTabDropped(window, CPoint(global.x(), global.y()));
+          return true;
+        }
+        m_index = -1;
+        m_dragging = false;
+        break;
+      }
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QTabBar* m_bar;
+  QTabWidget* m_group;
+  CMDIClientArea& m_area;
+  int m_index = -1;
+  QPoint m_start;
+  bool m_dragging = false;
+};
 
 QToolButton* MakeCloseButton(QWidget* parent) {
   auto* b = new QToolButton(parent);
@@ -63,6 +117,7 @@ QTabWidget* CMDIClientArea::NewGroup(int index) {
   group->setUsesScrollButtons(true);
   QTabBar* bar = group->tabBar();
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
+  bar->installEventFilter(new TabDragWatcher(bar, group, *this));
   bar->setElideMode(Qt::ElideRight);
 
   QToolButton* corner = MakeCloseButton(group);
@@ -88,7 +143,7 @@ QTabWidget* CMDIClientArea::NewGroup(int index) {
     QWidget* w = group->widget(index);
     Activate(w);
     const QPoint global = bar->mapToGlobal(pos);
-    if (m_onContextMenu) SafeCall("tab context menu", [&] { m_onContextMenu(w, CPoint(global.x(), global.y())); });
+    if (m_onContextMenu) SafeCall("tab context menu", [&] { m_onContextMenu(w, CPoint(global.x(), global.y()), false); });
   });
   m_splitter->insertWidget(index, group);
   m_groups.insert(m_groups.begin() + index, group);
@@ -153,6 +208,12 @@ std::string CMDIClientArea::GetTabTitle(const QWidget* window) const {
 void CMDIClientArea::SetTabIcon(QWidget* window, const QIcon& icon) {
   const int g = GroupOf(window);
   if (g >= 0) m_groups[g]->setTabIcon(m_groups[g]->indexOf(window), icon);
+}
+
+void CMDIClientArea::OnTabDropped(QWidget* window, CPoint screenPoint) {
+  if (!HasTab(window)) return;
+  Activate(window);
+  if (m_onContextMenu) SafeCall("tab drop", [&] { m_onContextMenu(window, screenPoint, true); });
 }
 
 void CMDIClientArea::SetCloseButtons(bool onActiveTab, bool onTabArea) {

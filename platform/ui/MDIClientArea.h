@@ -8,7 +8,9 @@
 // button. Tab texts are Windows-1252.
 //
 // The frame learns of activation, close requests and context-menu requests
-// through handlers; the area itself never closes a window.
+// through handlers; the area itself never closes a window. A tab dragged off
+// its tab bar and dropped asks for the context menu too (tabDrop set), so the
+// frame can offer the group commands for it.
 
 #include <QPointer>
 #include <functional>
@@ -76,9 +78,12 @@ class CMDIClientArea {
 
   void SetActivateHandler(std::function<void(QWidget* active)> handler) { m_onActivate = std::move(handler); }
   void SetCloseHandler(std::function<void(QWidget* window)> handler) { m_onClose = std::move(handler); }
-  void SetContextMenuHandler(std::function<void(QWidget* window, CPoint screenPoint)> handler) {
+  void SetContextMenuHandler(std::function<void(QWidget* window, CPoint screenPoint, bool tabDrop)> handler) {
     m_onContextMenu = std::move(handler);
   }
+  // A tab of the group under the mouse was dragged off its bar and dropped at
+  // a screen point (called by the tab bars' mouse watcher).
+  void OnTabDropped(QWidget* window, CPoint screenPoint);
 
  private:
   QTabWidget* NewGroup(int index);
@@ -101,5 +106,5 @@ class CMDIClientArea {
   QPointer<QWidget> m_lastActive;
   std::function<void(QWidget*)> m_onActivate;
   std::function<void(QWidget*)> m_onClose;
-  std::function<void(QWidget*, CPoint)> m_onContextMenu;
+  std::function<void(QWidget*, CPoint, bool)> m_onContextMenu;
 };

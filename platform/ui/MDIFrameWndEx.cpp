@@ -103,8 +103,8 @@ QWidget* CMDIFrameWndEx::CreateFrameWidget(QWidget* parent, const CREATESTRUCT& 
   m_area.SetCloseHandler([this](QWidget* w) {
     if (CMDIChildWnd* child = ChildOf(w)) child->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
   });
-  m_area.SetContextMenuHandler([this](QWidget*, CPoint pt) {
-    OnShowMDITabContextMenu(pt, GetMDITabsContextMenuAllowedItems(), FALSE);
+  m_area.SetContextMenuHandler([this](QWidget*, CPoint pt, bool tabDrop) {
+    OnShowMDITabContextMenu(pt, GetMDITabsContextMenuAllowedItems(), tabDrop ? TRUE : FALSE);
   });
   return main;
 }
@@ -193,6 +193,10 @@ std::vector<CMDIChildWnd*> CMDIFrameWndEx::GetMDITabGroup(int group) const {
 }
 
 DWORD CMDIFrameWndEx::GetMDITabsContextMenuAllowedItems() const { return m_area.GetAllowedItems(); }
+
+void CMDIFrameWndEx::SetMDITabIcon(CMDIChildWnd* pChild, const QIcon& icon) {
+  if (pChild && pChild->GetWidget()) m_area.SetTabIcon(pChild->GetWidget(), icon);
+}
 
 void CMDIFrameWndEx::SetMDITabPinned(CMDIChildWnd* pChild, BOOL bPinned) {
   if (pChild && pChild->GetWidget()) m_area.SetTabPinned(pChild->GetWidget(), bPinned != FALSE);

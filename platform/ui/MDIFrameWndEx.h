@@ -83,12 +83,13 @@ class CMDIFrameWndEx : public CFrameWnd {
   int GetMDITabGroupCount() const;
   std::vector<CMDIChildWnd*> GetMDITabGroup(int group) const;
   DWORD GetMDITabsContextMenuAllowedItems() const;
+  void SetMDITabIcon(CMDIChildWnd* pChild, const QIcon& icon);
   void SetMDITabPinned(CMDIChildWnd* pChild, BOOL bPinned);
   BOOL IsMDITabPinned(const CMDIChildWnd* pChild) const;
   CMDIClientArea& GetMDIClientArea() { return m_area; }
   // A tab's context menu was asked for at a screen point; the frame shows
-  // what it likes (nothing by default). bTabDrop: the request came during a
-  // tab drag.
+  // what it likes (nothing by default). bTabDrop: a tab was dragged off its
+  // bar and dropped there.
   virtual BOOL OnShowMDITabContextMenu(CPoint point, DWORD dwAllowedItems, BOOL bTabDrop);
 
   // ---- menus ----

@@ -1,6 +1,8 @@
 // Document templates, form views with pending changes, document frames that
 // refuse to close, tab groups of the main frame.
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -206,6 +208,26 @@ TEST_F(DocumentsTest, TabGroupsAreCreatedAndTabsMoveBetweenThem) {
   ASSERT_EQ(frame->m_tabMenus.size(), 1u);
   EXPECT_EQ(frame->m_tabMenus[0], AFX_MDI_CREATE_VERT_GROUP | AFX_MDI_CREATE_HORZ_GROUP);
   EXPECT_EQ(frame->MDIGetActive(), fc);
+  ASSERT_EQ(frame->m_tabDrops.size(), 1u);
+  EXPECT_FALSE(frame->m_tabDrops[0]);
+
+  // Dragging a tab off its bar and dropping it asks for the menu as a drop.
+  const QPoint from = bar->tabRect(1).center();
+  const QPoint to = from + QPoint(0, 200);
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, at, bar->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  ASSERT_EQ(frame->m_tabDrops.size(), 2u);
+  EXPECT_TRUE(frame->m_tabDrops[1]);
+  EXPECT_EQ(frame->MDIGetActive(), fa);
+  // A click that stays on the bar is no drop.
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, from, Qt::NoButton);
+  EXPECT_EQ(frame->m_tabDrops.size(), 2u);
 
   auto popup = std::make_shared<ScriptedPopup>();
   auto previous = SetPopupMenuService(popup);
@@ -220,12 +242,12 @@ TEST_F(DocumentsTest, TabGroupsAreCreatedAndTabsMoveBetweenThem) {
   EXPECT_EQ(popup->offered, std::vector<UINT>{32902});
   Pump();
   ASSERT_EQ(frame->GetMDITabGroupCount(), 2);
-  EXPECT_EQ(frame->GetMDITabGroup(1), std::vector<CMDIChildWnd*>{fc});
+  EXPECT_EQ(frame->GetMDITabGroup(1), std::vector<CMDIChildWnd*>{fa});
 
   // A pinned tab stands first in its group.
   static_cast<CMDIChildWndEx*>(fb)->SetPinned(TRUE);
   EXPECT_TRUE(static_cast<CMDIChildWndEx*>(fb)->IsPinned());
-  EXPECT_EQ(frame->GetMDITabGroup(0), (std::vector<CMDIChildWnd*>{fb, fa}));
+  EXPECT_EQ(frame->GetMDITabGroup(0), (std::vector<CMDIChildWnd*>{fb, fc}));
 }
 
 }  // namespace

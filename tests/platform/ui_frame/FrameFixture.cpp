@@ -125,8 +125,9 @@ void TestMainFrame::OnInitMenu(CMenu* pMenu) {
   drive->ModifyMenu(32782, MF_BYCOMMAND | MF_STRING, 32782, m_bConnected ? "&Connection Settings" : "Co&nnect\tCtrl+N");
 }
 
-BOOL TestMainFrame::OnShowMDITabContextMenu(CPoint, DWORD dwAllowedItems, BOOL) {
+BOOL TestMainFrame::OnShowMDITabContextMenu(CPoint, DWORD dwAllowedItems, BOOL bTabDrop) {
   m_tabMenus.push_back(dwAllowedItems);
+  m_tabDrops.push_back(bTabDrop != FALSE);
   return TRUE;
 }
 

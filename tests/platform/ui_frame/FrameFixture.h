@@ -55,6 +55,7 @@ class TestMainFrame : public CMDIFrameWndEx {
   bool m_bConnected = false;
   int m_initMenus = 0;
   std::vector<DWORD> m_tabMenus;
+  std::vector<bool> m_tabDrops;
 
   int OnCreate(LPCREATESTRUCT lpcs);
   BOOL OnRouted(UINT id);
