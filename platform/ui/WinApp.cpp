@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include "platform/ui/AppName.h"
 #include "platform/ui/DocTemplate.h"
@@ -15,13 +17,49 @@ namespace {
 
 CWinApp* g_app = nullptr;
 
-void ConnectIdle(CWinApp* app) {
-  QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-  if (!d) return;
-  QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, [app] {
-    if (g_app == app) SafeCall("idle", [&] { app->OnIdle(0); });
-  });
-}
+// Runs the application's idle pass when the event loop is about to wait and
+// some event came since the last pass, at most every kIdleGapMs: a wait that
+// comes sooner is served by a timer, so the last change before a quiet spell
+// is always shown, and a quiet program does no passes at all.
+class IdleDriver : public QObject {
+ public:
+  static constexpr int kIdleGapMs = 50;
+
+  explicit IdleDriver(CWinApp& app) : m_app(app) {
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Run(); });
+    QCoreApplication::instance()->installEventFilter(this);
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) {
+      QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { OnAboutToBlock(); });
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent*) override {
+    if (watched != &m_timer) ++m_events;
+    return false;
+  }
+
+ private:
+  void OnAboutToBlock() {
+    if (m_events == m_eventsAtPass) return;
+    if (!m_last.isValid() || m_last.elapsed() >= kIdleGapMs) {
+      Run();
+    } else if (!m_timer.isActive()) {
+      m_timer.start(static_cast<int>(kIdleGapMs - m_last.elapsed()));
+    }
+  }
+  void Run() {
+    m_last.start();
+    m_eventsAtPass = m_events;
+    SafeCall("idle", [&] { m_app.OnIdle(0); });
+  }
+
+  CWinApp& m_app;
+  QElapsedTimer m_last;
+  QTimer m_timer;
+  unsigned long long m_events = 1;
+  unsigned long long m_eventsAtPass = 0;
+};
 
 }  // namespace
 
@@ -35,7 +73,7 @@ CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 CWinApp::CWinApp(const char* lpszAppName) {
   if (lpszAppName) AfxSetAppName(lpszAppName);
   g_app = this;
-  ConnectIdle(this);
+  if (QCoreApplication::instance()) m_idle = std::make_unique<IdleDriver>(*this);
 }
 
 CWinApp::~CWinApp() {
@@ -43,6 +81,7 @@ CWinApp::~CWinApp() {
 }
 
 int CWinApp::Run() {
+  if (!m_idle && QCoreApplication::instance()) m_idle = std::make_unique<IdleDriver>(*this);
   const int code = m_pMainWnd ? QApplication::exec() : 0;
   const int exitCode = ExitInstance();
   return exitCode != 0 ? exitCode : code;

@@ -2,8 +2,8 @@
 // The application object: the end of every command route, the owner of the
 // document templates, the main window, the recent-file list and the
 // application profile (CAppProfile).
-// When the event loop has nothing to do, OnIdle runs the update rules of every
-// toolbar and status bar.
+// When the event loop has nothing to do (at most every 50 ms), OnIdle runs the
+// update rules of every toolbar and status bar.
 //
 // One application object exists at a time (AfxGetApp).
 
@@ -18,6 +18,7 @@ class CDocTemplate;
 class CMDIFrameWndEx;
 class CRecentFileList;
 class CWnd;
+class QObject;
 
 class CWinApp : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
@@ -68,6 +69,7 @@ class CWinApp : public CCmdTarget {
   std::unique_ptr<CRecentFileList> m_pRecentFileList;
   std::string m_registryKey;
   bool m_inIdle = false;
+  std::unique_ptr<QObject> m_idle;
 };
 
 CWinApp* AfxGetApp();

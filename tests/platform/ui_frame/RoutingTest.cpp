@@ -3,6 +3,9 @@
 // accelerators.
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -108,6 +111,29 @@ TEST_F(FrameTest, RulesEnableCheckAndRelabelMenuItemsAndButtons) {
   TestView::s_overrule6001 = false;
   app->OnIdle(0);
   EXPECT_TRUE(bar.IsButtonEnabled(bar.CommandToIndex(6001)));
+}
+
+// Runs a real event loop (one that waits, as the program's does) until pred
+// holds or the generous deadline passes.
+bool RunLoopUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (pred()) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  poll.start(20);
+  loop.exec();
+  return pred();
+}
+
+TEST_F(FrameTest, RulesRunWhenTheEventLoopWaits) {
+  CToolBar& bar = frame->m_wndToolBar;
+  const int index = bar.CommandToIndex(6001);
+  frame->m_bEnable6001 = false;
+  EXPECT_TRUE(RunLoopUntil([&] { return !bar.IsButtonEnabled(index); }));
+  frame->m_bEnable6001 = true;
+  EXPECT_TRUE(RunLoopUntil([&] { return bar.IsButtonEnabled(index); }));
 }
 
 TEST_F(FrameTest, DisabledCommandsDoNotRunFromMenusButtonsOrKeys) {
