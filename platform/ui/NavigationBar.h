@@ -1,7 +1,7 @@
 #pragma once
-// A navigation bar in the manner of an outlook bar: a docking pane whose pages
-// are stacked under title buttons; choosing a button shows its page. The
-// frame usually docks it on the left.
+// A navigation bar: a docking pane whose pages are stacked under title
+// buttons; choosing a button shows its page. The frame usually docks it on
+// the left.
 
 #include <QPointer>
 #include <string>
