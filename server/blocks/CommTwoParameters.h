@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "server/params/ParameterData.h"
 
@@ -13,6 +14,10 @@ public:
     static constexpr uint32_t kBlockId = 0x40460000;
 
     CCommTwoParameters();
+
+    // The bit rate (kbit/s) and the node address as decimal texts.
+    std::string GetBaudRateText() const { return std::to_string(baudRate); }
+    std::string GetDriveAddressText() const { return std::to_string(driveAddress); }
 
     uint32_t driveAddress = 63;              // 0x460000
     uint32_t baudRate = 1000;                // 0x460001, kbit/s

@@ -1,8 +1,12 @@
 #include "server/blocks/Rs232Data.h"
 
+#include <charconv>
+
 #include "server/params/ParameterTables.h"
 
 namespace {
+
+constexpr uint32_t kBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400};
 
 using B = CRs232Data;
 
@@ -35,3 +39,23 @@ constexpr BlockTables kTables = DeclareBlock({
 }  // namespace
 
 CRs232Data::CRs232Data() : CParameterData(kTables) {}
+
+std::string CRs232Data::BaudRateText(uint32_t code)
+{
+    return std::to_string(code < std::size(kBaudRates) ? kBaudRates[code] : kBaudRates[0]);
+}
+
+uint32_t CRs232Data::BaudRateCode(const std::string& text)
+{
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return 0;
+    if (text[start] == '+')
+        ++start;
+    uint64_t rate = 0;
+    std::from_chars(text.data() + start, text.data() + text.size(), rate);
+    for (uint32_t code = 0; code < std::size(kBaudRates); ++code)
+        if (rate == kBaudRates[code])
+            return code;
+    return 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "server/params/ParameterData.h"
 
@@ -13,6 +14,18 @@ public:
     static constexpr uint32_t kBlockId = 0x40000000;
 
     CRs232Data();
+
+    // The decimal baud rate of a code ("9600" for a code outside 0 to 5).
+    static std::string BaudRateText(uint32_t code);
+    // The code of a baud-rate text read as a decimal number from its
+    // leading digits: 19200 1, 38400 2, 57600 3, 115200 4, 230400 5, any
+    // other number (9600 and an unreadable text included) 0.
+    static uint32_t BaudRateCode(const std::string& text);
+
+    std::string GetRs232BaudRateText() const { return BaudRateText(rs232BaudRateCode); }
+    std::string GetRs485BaudRateText() const { return BaudRateText(rs485BaudRateCode); }
+    void SetRs232BaudRateText(const std::string& text) { rs232BaudRateCode = BaudRateCode(text); }
+    void SetRs485BaudRateText(const std::string& text) { rs485BaudRateCode = BaudRateCode(text); }
 
     uint32_t rs232DriveAddress = 63;  // 0x0
     uint32_t rs232BaudRateCode = 0;   // 0x1

@@ -20,4 +20,8 @@ inline constexpr std::uint16_t kCrcVariantTableValue = 0x5B3D;
 inline constexpr std::uint32_t kRebootModeCommand = 0x6D2F91C4;
 inline constexpr std::uint32_t kBootloaderModeCommand = 0x3A8E5B17;
 
+// The value of the access-control word (0x450000) that grants a host write
+// access; written on every RS-232 connect.
+inline constexpr std::uint32_t kOpenAccessValue = 0x00A5;
+
 }  // namespace qvx::guard

@@ -172,6 +172,10 @@ public:
     void EnablePolling(bool on);
     bool IsPollingEnabled() const { return pollingEnabled_; }
 
+    // Returns once the queue is empty and no message (or read-back) is in
+    // flight, or when `limit` has passed: true when the work was done.
+    bool WaitForIdle(std::chrono::milliseconds limit);
+
     bool IsConnected() const { return connected_ != 0; }
     bool IsBusy() const { return busy_; }
     bool IsReadBackPending() const { return readBackPending_; }

@@ -45,9 +45,9 @@ constexpr const char* kCanIdentification = "SSL300EE 2.2";
 
 // Waits of the probe and the transfers.
 constexpr auto kFirmwareTextWait = 200ms;
+constexpr auto kIdlePoll = 2ms;
 constexpr auto kDrainSettle = 50ms;
-constexpr auto kDrainPoll = 55ms;
-constexpr int kDrainPolls = 220;
+constexpr auto kDrainLimit = 220 * 55ms;
 constexpr auto kCollectSlice = 55ms;
 constexpr int kCollectSlices = 546;  // about 30 s for a whole project
 constexpr auto kBoardReadWait = 20 * 50ms;
@@ -107,10 +107,23 @@ void CCommunicationManager::AfterConnect()
     if (services == nullptr)
         return;
     QueueRead(kFirmwareVersionTextId);
-    std::this_thread::sleep_for(kFirmwareTextWait);
+    WaitForIdle(kFirmwareTextWait);
     services->ApplyFirmwareVersion(services->GetFirmwareVersion());
     if (services->GetIntValue(kOperationalModeId) >= 3)
         QueueRead(kAmplifierEnableBlock);
+}
+
+bool CCommunicationManager::WaitForIdle(std::chrono::milliseconds limit)
+{
+    // The thread offers no idle notification: look every few milliseconds.
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+        if (QueueLength() == 0 && !busy_ && !readBackPending_)
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(kIdlePoll);
+    }
 }
 
 bool CCommunicationManager::DrainQueue()
@@ -118,17 +131,8 @@ bool CCommunicationManager::DrainQueue()
     const bool wasConnected = connected_ != 0;
     connected_ = 0;
     std::this_thread::sleep_for(kDrainSettle);
-    bool drained = true;
-    if (wasConnected) {
-        int polls = 0;
-        while (QueueLength() != 0 || readBackPending_ || busy_) {
-            if (polls++ == kDrainPolls) {
-                drained = false;
-                break;
-            }
-            std::this_thread::sleep_for(kDrainPoll);
-        }
-    }
+    // The work in flight finishes (about 12 s at most).
+    const bool drained = !wasConnected || WaitForIdle(kDrainLimit);
     EnablePolling(false);
     CloseLinkPort(link_);
     return drained;

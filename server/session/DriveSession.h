@@ -1,0 +1,201 @@
+#pragma once
+// The per-object core of the drive-access server: everything that belongs to
+// one drive connection. Each server object owns exactly one session, which
+// lives as long as the object. The session holds the parameter store with
+// every parameter block, the communication manager with its interface
+// selector, transport and communication thread, the firmware engine, the
+// locks that order concurrent COM callers, and the caches that several
+// methods share. Almost every IPellix method is carried out by one session
+// operation on the caller's thread.
+//
+// Locks, in the server's order: a session lock (the parameter lock, or the
+// verified-write or verified-read lock) before the manager's ticket-counter
+// lock, released before queuing; then the manager's queue lock; then the
+// store lock. The ticket-status lock is taken alone. The communication
+// thread takes none of the session's locks; it reports error events through
+// ErrorEventCallback. No operation holds two session locks at once.
+//
+// Events: the error callback receives (ERROR_EVENTS code, value) from the
+// communication thread (codes 1, 2, 3, 4, 6) and from the callers of
+// OpenProject and SaveProject (0, 8). The owner sets it once, before it
+// shares the session.
+
+#include <cstdint>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "interfaces/PellixTypes.h"
+#include "server/link/CommunicationManager.h"
+#include "server/link/LinkErrorSink.h"
+#include "server/link/LinkSettings.h"
+#include "server/session/SessionErrorCallback.h"
+
+class CDriveParameterStore;
+class CFirmwareBurn;
+class CInterfaceSelector;
+class CProjectIniFile;
+class CSessionStoreLink;
+class CStoreLinkServices;
+class CStoreTransferServices;
+
+class CDriveSession : public ILinkErrorSink {
+public:
+    // The server's version text.
+    static constexpr const char* kVersion = "7.3.2.0";
+    // The file that SetDriveDatabasePath names in its folder.
+    static constexpr const char* kDriveDatabaseFile = "\\QVX_Drives.txt";
+
+    // Builds the manager (its logs in the folder the settings name, its
+    // thread running), the store, the firmware engine and the RS-232
+    // selector, and applies the layouts of the firmware the store assumes.
+    explicit CDriveSession(const ILinkSettings& settings);
+    CDriveSession(const CDriveSession&) = delete;
+    CDriveSession& operator=(const CDriveSession&) = delete;
+    // Ends the communication thread before the store and the engine go.
+    ~CDriveSession() override;
+
+    void SetErrorCallback(SessionErrorCallback callback);
+    // Hands an error event to the owner's callback (any thread).
+    void ErrorEventCallback(int32_t code, int32_t value) override;
+
+    CCommunicationManager& Manager() { return *manager_; }
+    CDriveParameterStore& Store() { return *store_; }
+    CInterfaceSelector& Link() { return *link_; }
+    CFirmwareBurn& Burner() { return *burner_; }
+
+    // The four session locks.
+    std::recursive_mutex& ParameterLock() { return parameterLock_; }
+    std::mutex& VerifiedWriteLock() { return verifiedWriteLock_; }
+    std::mutex& VerifiedReadLock() { return verifiedReadLock_; }
+    std::mutex& TicketStatusLock() { return ticketStatusLock_; }
+
+    // ---- Internal accessors of the session operations ----
+
+    // The store's integer value of the code (0 when it has none), under the
+    // parameter lock.
+    int32_t GetStoreInt(uint32_t code);
+    // The store's integer set under the parameter lock: PARAMETER_ERRORS.
+    int32_t SetStoreInt(uint32_t code, int32_t value);
+    // Queues a write without a ticket: the manager's connected answer.
+    bool QueueWrite(uint32_t code);
+    // A verified write or read under the session's lock; the ticket (0 when
+    // refused) goes to `ticket`; true when it is not 0.
+    bool QueueVerifiedWrite(uint32_t code, uint32_t* ticket);
+    bool QueueVerifiedRead(uint32_t code, uint32_t* ticket);
+    // Waits for a ticket's final status under the ticket-status lock: true
+    // with the status, false when none came within `timeout`.
+    bool WaitTicket(uint32_t ticket, std::chrono::milliseconds timeout, int32_t* status);
+    // Whether the drive has the parameter under the firmware now applied.
+    bool IsAvailable(uint32_t code);
+    std::string GetComPort();
+    std::string GetBaudRate();
+
+    // ---- Connection, port and settings ----
+
+    // Opens the project, opens the port, probes the drive and writes the
+    // project into it. 1 when the drive holds the project, 0 otherwise (the
+    // project's own failures are also raised as events).
+    int32_t Connect(const std::string& projectFileName);
+    // Lets the queued work finish and closes the link; false (0) when the
+    // wait ran out. Resets a drive left under the motion engine's command.
+    int32_t Disconnect();
+    // The manager's PELLIX_INTERFACE_ERRORS code; the text is also kept in
+    // the store's serial line settings of the current interface.
+    int32_t SetBaudRate(const std::string& text);
+    int32_t SetComPort(const std::string& port);
+    void SetDriveDatabasePath(const std::string& folder);
+    void SetDefaultProjectPath(const std::string& folder);
+    static std::string GetVersion() { return kVersion; }
+    std::string GetOrvaneSettings();
+    void SetOrvaneSettings(const std::string& text);
+
+    // IPellix::InitComPort: opens the current transport's port.
+    int32_t InitComPort();
+    // IPellix::AttemptToConnect: probes the drive without a project.
+    void AttemptToConnect();
+    int32_t SetDriveCommunicationInterface(int32_t type);
+    int32_t GetDriveCommunicationInterface(int32_t* type);
+    bool IsConnected() const;
+
+    // ---- Projects ----
+
+    // Reads a project file into the store: 1, or 0 with event 8 (not a
+    // project name) or 0 (the file could not be read).
+    int32_t OpenProject(const std::string& fileName);
+    // Writes the store as a project file: true when it was written; else
+    // event 0 is raised and the project stays marked as changed.
+    bool SaveProject(const std::string& fileName, int32_t checkForUpdate);
+    // 1 done, 10 the drive's firmware has no layout, else the block write's
+    // result.
+    int32_t WriteProjectToDrive();
+    // 1 done, 3 a block failed its checksum, 10 the drive's firmware has no
+    // layout, 0 the link failed.
+    int32_t ReadProjectFromDrive();
+
+    void WriteIndexSequenceSection(CProjectIniFile& file);
+    void ReadIndexSequenceSection(const CProjectIniFile& file);
+    void WriteUserStorageSection(CProjectIniFile& file);
+    void ReadUserStorageSection(const CProjectIniFile& file);
+
+    // Whether a path names a text project: the extension of its last
+    // component is ".kdf", in any case.
+    static bool IsProjectFileName(const std::string& path);
+
+    // ---- Operations of other areas that the flows above use ----
+
+    // Bridge commands of the serial-type links.
+    void CommandDisableBridge();
+    void CommandEnableBridge();
+    // Whether the drive has the storage area whose size the code holds.
+    bool HasStorageArea(uint32_t sizeCode);
+    uint32_t ReadUserMemoryStorage(uint32_t startWord, uint32_t words, uint8_t* buffer);
+    uint32_t WriteUserMemoryStorage(uint32_t startWord, uint32_t words, const uint8_t* buffer);
+    bool WriteSequenceData(std::vector<uint8_t> bytes);
+    bool ReadSequenceData();
+    uint32_t GetStorageLength(StorageTypes type, uint32_t* length);
+    uint32_t GetStorage(StorageTypes type, uint32_t words, uint8_t* bytes);
+    // Copies the first min(count, size of `bytes`) bytes into `out`; the
+    // number copied.
+    static uint32_t CopyBytesOut(uint32_t count, const std::vector<uint8_t>& bytes, uint8_t* out);
+    int32_t GetActiveDriveMode(ActiveDriveMode* mode, DriveUpdateOptions option);
+    int32_t SetActiveDriveMode(const ActiveDriveMode& mode, DriveUpdateOptions option);
+
+    // The caches of the drive's storage areas.
+    const std::vector<uint8_t>& UserStorageCache() const { return userStorage_; }
+    const std::vector<uint8_t>& MotionEngineStorageCache() const { return motionEngineStorage_; }
+    void SetUserStorageCache(std::vector<uint8_t> bytes) { userStorage_ = std::move(bytes); }
+    void SetMotionEngineStorageCache(std::vector<uint8_t> bytes) { motionEngineStorage_ = std::move(bytes); }
+
+private:
+    void ClearReadMarks();
+
+    // Declared first so that they outlive the manager's thread.
+    std::unique_ptr<CDriveParameterStore> store_;
+    std::unique_ptr<CInterfaceSelector> link_;
+    std::unique_ptr<CFirmwareBurn> burner_;
+    std::unique_ptr<CStoreLinkServices> linkServices_;
+    std::unique_ptr<CSessionStoreLink> storeLink_;
+    std::unique_ptr<CStoreTransferServices> transfers_;
+    // Destroyed first: its destructor ends the communication thread.
+    std::unique_ptr<CCommunicationManager> manager_;
+
+    std::recursive_mutex parameterLock_;
+    std::mutex verifiedWriteLock_;
+    std::mutex verifiedReadLock_;
+    std::mutex ticketStatusLock_;
+
+    // The drive's file storage area size has not been read yet.
+    bool sizeNotRead_ = true;
+    std::vector<uint8_t> userStorage_;
+    std::vector<uint8_t> motionEngineStorage_;
+
+    std::mutex callbackLock_;
+    SessionErrorCallback errorCallback_;
+
+    // The caches hold the drive's areas (cleared together).
+    bool motionEngineRead_ = false;
+    bool userMemoryRead_ = false;
+};

@@ -1,0 +1,147 @@
+// Session operations of other areas that the connection and project flows
+// call, built as far as those flows need them. Each says what it does not
+// do yet; their own work completes them:
+// - the bridge commands serve the serial-type links only (the CAN and
+//   Powerlink forms use the CiA 402 objects, which are not built);
+// - the user memory and motion-engine storage transfers move nothing yet
+//   (the window blocks have no drive layout) and answer "failed";
+// - the active drive mode is read from and set into the cached values only,
+//   on the links that use the drive's own control words.
+
+#include <algorithm>
+#include <mutex>
+
+#include "server/session/DriveSession.h"
+#include "server/store/DriveParameterStore.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kSecondControlWordGainSetId = 0x130027;
+constexpr uint32_t kSecondControlWordId = 0x130028;
+constexpr auto kAreaSizeWait = 1000ms;
+
+bool UsesModeObjects(int32_t type)
+{
+    return type == CAN_KVASER || type == POWER_LINK;
+}
+
+}  // namespace
+
+void CDriveSession::CommandDisableBridge()
+{
+    const int32_t type = manager_->GetInterfaceType();
+    if (UsesModeObjects(type))
+        return;
+    store_->amplifierEnableData.QueueBridgeDisable();
+}
+
+void CDriveSession::CommandEnableBridge()
+{
+    const int32_t type = manager_->GetInterfaceType();
+    if (UsesModeObjects(type))
+        return;
+    store_->amplifierEnableData.QueueBridgeEnable();
+}
+
+bool CDriveSession::HasStorageArea(uint32_t sizeCode)
+{
+    if (!IsAvailable(sizeCode))
+        return false;
+    if (manager_->IsConnected()) {
+        uint32_t ticket = 0;
+        int32_t status = 0;
+        if (!QueueVerifiedRead(sizeCode, &ticket) || !WaitTicket(ticket, kAreaSizeWait, &status) || status != 1)
+            return false;
+    }
+    const int32_t size = GetStoreInt(sizeCode);
+    return size != 0 && size != -1;
+}
+
+uint32_t CDriveSession::ReadUserMemoryStorage(uint32_t, uint32_t, uint8_t*)
+{
+    return userMemoryRead_ ? 1 : 0;
+}
+
+uint32_t CDriveSession::WriteUserMemoryStorage(uint32_t, uint32_t, const uint8_t*)
+{
+    return 0;
+}
+
+bool CDriveSession::WriteSequenceData(std::vector<uint8_t> bytes)
+{
+    // No window to send is a complete download.
+    return bytes.empty();
+}
+
+bool CDriveSession::ReadSequenceData()
+{
+    return motionEngineRead_;
+}
+
+uint32_t CDriveSession::GetStorageLength(StorageTypes, uint32_t*)
+{
+    return 0;
+}
+
+uint32_t CDriveSession::GetStorage(StorageTypes, uint32_t, uint8_t*)
+{
+    return 0;
+}
+
+uint32_t CDriveSession::CopyBytesOut(uint32_t count, const std::vector<uint8_t>& bytes, uint8_t* out)
+{
+    const auto n = static_cast<uint32_t>(std::min<std::size_t>(count, bytes.size()));
+    std::copy_n(bytes.begin(), n, out);
+    return n;
+}
+
+int32_t CDriveSession::GetActiveDriveMode(ActiveDriveMode* mode, DriveUpdateOptions option)
+{
+    if (option != UseCurrentValues || UsesModeObjects(manager_->GetInterfaceType()))
+        return 0;
+    uint32_t word = 0;
+    uint32_t source = 0;
+    uint32_t status = 0;
+    uint32_t sets = 0;
+    {
+        std::lock_guard guard(store_->StoreLock());
+        word = store_->activeModeStatus.activeModeWord;
+        source = store_->activeModeStatus.commandSourceWord;
+        status = store_->activeModeStatus.activeModeStatusWord;
+        sets = ~store_->activeModeStatus.parameterSetWord;
+    }
+    mode->LoopConfiguration = static_cast<LoopConfigurations>(word & 0x1);
+    mode->ControlLoopConfiguration = static_cast<ControlLoopConfigurations>((word >> 1) & 0x7);
+    mode->CommandProfilerSelection = static_cast<CommandProfilerSelect>((word >> 4) & 0xF);
+    mode->SourceModifierSelection = static_cast<SourceModifierSelect>((word >> 8) & 0x1F);
+    mode->LoopOffsetSourceSelection = static_cast<LoopOffsetSourceSelect>((word >> 13) & 0x3);
+    mode->CommandSourceControl = static_cast<CommandSourceControls>(source);
+    mode->ActiveModeStatus = static_cast<ActiveModeStatuses>(status);
+    mode->GainSet = static_cast<ActiveConfigurationStatuses>(sets & 0x1);
+    mode->ProfilerParameterSet = static_cast<ActiveConfigurationStatuses>((sets >> 2) & 0x1);
+    mode->SourceModifierParameterSet = static_cast<ActiveConfigurationStatuses>((sets >> 4) & 0x1);
+    return 1;
+}
+
+int32_t CDriveSession::SetActiveDriveMode(const ActiveDriveMode& mode, DriveUpdateOptions option)
+{
+    if (option == WriteValuesToTheDrive || option == WriteValuesToTheDriveDoNotVerify ||
+        UsesModeObjects(manager_->GetInterfaceType()))
+        return 0;
+    const uint32_t word = (static_cast<uint32_t>(mode.LoopConfiguration) & 0x1) |
+                          ((static_cast<uint32_t>(mode.ControlLoopConfiguration) & 0x7) << 1) |
+                          ((static_cast<uint32_t>(mode.CommandProfilerSelection) & 0xF) << 4) |
+                          ((static_cast<uint32_t>(mode.SourceModifierSelection) & 0x1F) << 8) |
+                          ((static_cast<uint32_t>(mode.LoopOffsetSourceSelection) & 0x3) << 13);
+    {
+        std::lock_guard guard(store_->StoreLock());
+        store_->activeModeSelectionRequest.requestWord1 = word;
+        store_->activeModeSelectionRequest.requestWord2 = static_cast<uint32_t>(mode.CommandSourceControl);
+    }
+    SetStoreInt(kSecondControlWordGainSetId, mode.GainSet != 0 ? 1 : 0);
+    uint32_t ticket = 0;
+    QueueVerifiedWrite(kSecondControlWordId, &ticket);
+    return 1;
+}

@@ -1,0 +1,129 @@
+// A whole project between the session's store and a connected drive.
+
+#include <mutex>
+
+#include "server/session/DriveSession.h"
+#include "server/store/DriveParameterStore.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kDriveNameId = 0x250000;
+constexpr uint32_t kDriveStatusWordId = 0xD0003;
+constexpr uint32_t kDriveFirmwareNameId = 0x250018;
+constexpr uint32_t kFirmwareVersionTextId = 0x2C0001;
+constexpr uint32_t kConfigurationWordId = 0x2C000C;
+constexpr uint32_t kFunctionalityBlock = 0x404E0000;
+constexpr uint32_t kPowerBoardBlock = 0x40190000;
+constexpr uint32_t kControlBoardBlock = 0x40230000;
+constexpr uint32_t kSignatureReads[] = {0x660004, 0x660001, 0x660003, 0x660002};
+constexpr uint32_t kNetworkStateId = 0x4D000B;
+constexpr uint32_t kPreOperational = 0x80;
+constexpr uint32_t kFileStorageSizeId = 0x230015;
+constexpr uint32_t kMotionEngineStorageSizeId = 0x23001D;
+// Bit 1 of the drive status word: the bridge is disabled already.
+constexpr int32_t kBridgeDisabledBit = 0x2;
+
+constexpr auto kIdentityWait = 400ms;
+constexpr auto kFirmwareTextWait = 200ms;
+
+bool IsAreaSize(int32_t size)
+{
+    return size != 0 && size != -1;
+}
+
+}  // namespace
+
+int32_t CDriveSession::WriteProjectToDrive()
+{
+    std::string driveName;
+    store_->GetParameterString(kDriveNameId, driveName);
+
+    manager_->QueueRead(kDriveStatusWordId);
+    manager_->QueueRead(kDriveFirmwareNameId);
+    manager_->QueueRead(kFirmwareVersionTextId);
+    manager_->QueueRead(kFunctionalityBlock);
+    manager_->WaitForIdle(kIdentityWait);
+
+    const bool bridgeWasDisabled = (GetStoreInt(kDriveStatusWordId) & kBridgeDisabledBit) != 0;
+    std::string firmwareText;
+    {
+        std::lock_guard guard(store_->StoreLock());
+        firmwareText = store_->controlBoardFirmwareValues.GetFirmwareVersion();
+    }
+    // The read of the firmware name brought the drive's own name along.
+    store_->SetParameterString(kDriveNameId, driveName);
+
+    if (store_->ApplyFirmwareVersion(firmwareText, false) == -1) {
+        store_->SetProjectVersionText(store_->GetDriveVersionText());
+        return DRIVE_FIRMWARE_IS_NOT_SUPPORTED;
+    }
+
+    manager_->QueueRead(kFunctionalityBlock);
+    manager_->QueueRead(kPowerBoardBlock);
+    manager_->QueueRead(kControlBoardBlock);
+    SetStoreInt(kNetworkStateId, static_cast<int32_t>(kPreOperational));
+    manager_->QueueWrite(kNetworkStateId);
+    CommandDisableBridge();
+
+    const int32_t result = manager_->WriteProjectBlocks(true, firmwareText);
+
+    const int32_t fileStorageSize = GetStoreInt(kFileStorageSizeId);
+    if (IsAreaSize(fileStorageSize)) {
+        std::vector<uint8_t> area(static_cast<uint32_t>(fileStorageSize), 0);
+        CopyBytesOut(static_cast<uint32_t>(area.size()), userStorage_, area.data());
+        WriteUserMemoryStorage(0, static_cast<uint32_t>(area.size() / 2), area.data());
+    }
+    WriteSequenceData(motionEngineStorage_);
+
+    if (!bridgeWasDisabled)
+        CommandEnableBridge();
+    return result;
+}
+
+int32_t CDriveSession::ReadProjectFromDrive()
+{
+    ClearReadMarks();
+    manager_->QueueRead(kFirmwareVersionTextId);
+    manager_->WaitForIdle(kFirmwareTextWait);
+
+    std::string firmwareText;
+    {
+        std::lock_guard guard(store_->StoreLock());
+        firmwareText = store_->controlBoardFirmwareValues.GetFirmwareVersion();
+    }
+    const bool hasLayout = store_->ApplyFirmwareVersion(firmwareText, false) != -1;
+    store_->SetProjectVersionText(store_->GetDriveVersionText());
+
+    manager_->QueueRead(kControlBoardBlock);
+    manager_->QueueRead(kPowerBoardBlock);
+    for (const uint32_t id : kSignatureReads)
+        manager_->QueueRead(id);
+    int32_t result = manager_->ReadAllBlocksFromDrive();
+
+    {
+        std::lock_guard guard(store_->StoreLock());
+        int32_t word = 0;
+        store_->GetParameterValueInt(kConfigurationWordId, word);
+        store_->projectConfigurationWord = static_cast<uint32_t>(word);
+    }
+    if (!hasLayout)
+        result = DRIVE_FIRMWARE_IS_NOT_SUPPORTED;
+
+    const int32_t fileStorageSize = GetStoreInt(kFileStorageSizeId);
+    if (IsAreaSize(fileStorageSize) && !userMemoryRead_) {
+        const auto size = static_cast<uint32_t>(fileStorageSize);
+        std::vector<uint8_t> area(size, 0);
+        // A failed read leaves the cache as it was.
+        if (ReadUserMemoryStorage(0, size / 2, area.data()) == 1) {
+            if (userStorage_.size() < size)
+                userStorage_.resize(size);
+            std::copy(area.begin(), area.end(), userStorage_.begin());
+            userMemoryRead_ = true;
+        }
+    }
+    if (HasStorageArea(kMotionEngineStorageSizeId))
+        ReadSequenceData();
+    return result;
+}

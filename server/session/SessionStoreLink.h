@@ -1,0 +1,31 @@
+#pragma once
+// The session's link as its parameter store and the amplifier enable block
+// see it: the interface type, the reads that identify the drive with a
+// bounded wait for their answers, the spooler polling interval, and the
+// write request that carries each queued control word. All of it goes
+// through the session's own communication manager.
+
+#include <chrono>
+#include <cstdint>
+
+#include "server/blocks/ControlWordRequests.h"
+#include "server/store/StoreLink.h"
+
+class CCommunicationManager;
+
+class CSessionStoreLink : public IStoreLink, public IControlWordRequests {
+public:
+    explicit CSessionStoreLink(CCommunicationManager& manager) : manager_(manager) {}
+
+    PELLIX_COMMUNICATION_INTERFACES GetLinkInterfaceType() const override;
+    bool QueueParameterRead(uint32_t id) override;
+    // Returns once the queue is empty and nothing is in flight, or when
+    // `limit` has passed.
+    void WaitForReplies(std::chrono::milliseconds limit) override;
+    void SetSpoolerPollingInterval(int32_t milliseconds) override;
+
+    uint32_t QueueControlWordWrite(uint32_t code, bool verified) override;
+
+private:
+    CCommunicationManager& manager_;
+};

@@ -1,0 +1,129 @@
+#include "server/session/StoreTransferServices.h"
+
+#include <mutex>
+
+#include "server/firmware/FirmwareBurn.h"
+#include "server/store/DriveParameterStore.h"
+
+void CStoreTransferServices::ResetForNewConnection()
+{
+    {
+        std::lock_guard guard(store_.StoreLock());
+        store_.amplifierEnableData.ClearQueuedControlWords();
+        store_.storeDriveParametersData.ClearQueuedCommands();
+        store_.firmwareBurnData.ClearQueuedBlocks();
+        // The point queues of the PVT data and CANopen command blocks are
+        // reset here once those blocks hold them.
+    }
+    burner_.ForgetDriveFirmwareTexts();
+}
+
+std::string CStoreTransferServices::GetFirmwareVersion()
+{
+    std::lock_guard guard(store_.StoreLock());
+    return store_.controlBoardFirmwareValues.GetFirmwareVersion();
+}
+
+std::int32_t CStoreTransferServices::ApplyFirmwareVersion(const std::string& text)
+{
+    return store_.ApplyFirmwareVersion(text, false);
+}
+
+std::string CStoreTransferServices::GetDriveIdentification()
+{
+    return store_.GetDriveIdentification();
+}
+
+std::string CStoreTransferServices::GetProjectVersionText()
+{
+    return store_.GetProjectVersionText();
+}
+
+std::uint32_t CStoreTransferServices::GetProjectConfigurationWord()
+{
+    std::lock_guard guard(store_.StoreLock());
+    return store_.projectConfigurationWord;
+}
+
+std::uint32_t CStoreTransferServices::GetReadEntryId(std::uint32_t blockId)
+{
+    std::lock_guard guard(store_.StoreLock());
+    const CParameterData* block = store_.BlockAt((blockId >> 16) & 0xFFF);
+    return block ? block->ReadEntryId() : 0;
+}
+
+std::uint32_t CStoreTransferServices::StartReadIteration()
+{
+    return store_.StartReadIteration();
+}
+
+std::uint32_t CStoreTransferServices::NextReadableBlock()
+{
+    return store_.NextReadableBlock();
+}
+
+std::uint32_t CStoreTransferServices::StartWriteIteration()
+{
+    return store_.StartWriteIteration();
+}
+
+std::uint32_t CStoreTransferServices::NextWritableBlock()
+{
+    return store_.NextWritableBlock();
+}
+
+bool CStoreTransferServices::HasReadAddress(std::uint32_t id)
+{
+    return store_.GetRequestDescriptor(1, id).address != 0;
+}
+
+std::int64_t CStoreTransferServices::GetIntValue(std::uint32_t id)
+{
+    int32_t value = 0;
+    if (store_.GetParameterValueInt(id, value) != PARAMETER_OK)
+        return 0;
+    return value;
+}
+
+void CStoreTransferServices::SetIntValue(std::uint32_t id, std::int64_t value)
+{
+    store_.SetParameterValueInt(id, static_cast<int32_t>(value));
+}
+
+double CStoreTransferServices::GetDoubleValue(std::uint32_t id)
+{
+    double value = 0.0;
+    if (store_.GetParameterValueDouble(id, value) != PARAMETER_OK)
+        return 0.0;
+    return value;
+}
+
+std::string CStoreTransferServices::GetTextValue(std::uint32_t id)
+{
+    std::string text;
+    store_.GetParameterString(id, text);
+    return text;
+}
+
+void CStoreTransferServices::SetTextValue(std::uint32_t id, const std::string& text)
+{
+    store_.SetParameterString(id, text);
+}
+
+bool CStoreTransferServices::IsFirmwareBurnPending()
+{
+    return store_.firmwareBurnData.IsDataQueued();
+}
+
+bool CStoreTransferServices::IsModeName(const std::string& firmwareText)
+{
+    return CDriveParameterStore::IsModeName(firmwareText);
+}
+
+// The project migration and its derived values come with the project
+// migration; until then a project is written as it stands.
+void CStoreTransferServices::PrepareProjectForWrite() {}
+
+void CStoreTransferServices::RescaleValues(double, double) {}
+
+void CStoreTransferServices::MigrateProjectData(const std::string&, const std::string&) {}

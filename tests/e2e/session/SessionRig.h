@@ -1,0 +1,120 @@
+#pragma once
+// A drive session wired to the drive simulator over a pty (RS-232). The
+// simulator holds an image of every block a drive of the profile's feature
+// level has: the identity blocks from the simulator's own profile, every
+// other block packed by a reference store of the same level (with values the
+// test may change first), so that a whole project can be read and written.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/session/DriveSession.h"
+#include "server/store/DriveParameterStore.h"
+#include "tests/e2e/engine/EngineRig.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace sessionrig {
+
+using enginerig::Bytes;
+using enginerig::Event;
+using enginerig::EventRecorder;
+using enginerig::FixedSettings;
+using enginerig::TempFolder;
+using namespace std::chrono_literals;
+
+using Images = std::map<std::uint16_t, Bytes>;
+
+// The serial index of a block under the store's active layouts; 0 when the
+// drive has no such block.
+inline std::uint16_t SerialIndex(CDriveParameterStore& store, std::uint32_t blockId)
+{
+    std::uint32_t address = store.GetRequestDescriptor(1, blockId).address;
+    if (address == 0)
+        address = store.GetRequestDescriptor(0, blockId).address;
+    return static_cast<std::uint16_t>(address & 0xFF);
+}
+
+// Every block image of a drive of the profile's firmware, as a reference
+// store packs it after `change` has set its values.
+inline Images DriveImages(const drivesim::DriveProfile& profile,
+                          const std::function<void(CDriveParameterStore&)>& change = {})
+{
+    CDriveParameterStore reference;
+    reference.ApplyFirmwareVersion(profile.firmwareText, false);
+    if (change)
+        change(reference);
+    Images images;
+    for (std::uint32_t index = 0; index < CDriveParameterStore::kBlockTableSize; ++index) {
+        CParameterData* block = reference.BlockAt(index);
+        if (block == nullptr || block->BlockId() == 0)
+            continue;
+        const std::uint16_t serial = SerialIndex(reference, block->BlockId());
+        if (serial == 0)
+            continue;
+        // The whole image: the fields up to the read entry or the write
+        // entry, whichever reaches further.
+        Bytes read = block->ReadEntryId() ? reference.GetPackedBytes(block->ReadEntryId()) : Bytes{};
+        Bytes written = block->WriteEntryId() ? reference.GetPackedBytes(block->WriteEntryId()) : Bytes{};
+        images[serial] = read.size() > written.size() ? std::move(read) : std::move(written);
+    }
+    return images;
+}
+
+class SessionRig {
+public:
+    explicit SessionRig(drivesim::DriveProfile profile = {},
+                        const std::function<void(CDriveParameterStore&)>& change = {})
+        : profile_(std::move(profile)), settings_(folder_.Prefix()), session_(settings_)
+    {
+        sim_.SetBlockImages(DriveImages(profile_, change));
+        profile_.Apply(sim_);
+        port_ = sim_.StartPty();
+        session_.SetErrorCallback([this](std::int32_t code, std::int32_t value) {
+            events_.ErrorEventCallback(code, value);
+        });
+        setupCode_ = session_.SetComPort(port_);
+    }
+
+    std::int32_t SetupCode() const { return setupCode_; }
+    bool Connect()
+    {
+        session_.AttemptToConnect();
+        return session_.IsConnected();
+    }
+
+    CDriveSession& Session() { return session_; }
+    CDriveParameterStore& Store() { return session_.Store(); }
+    drivesim::DriveSimulator& Sim() { return sim_; }
+    EventRecorder& Events() { return events_; }
+    const drivesim::DriveProfile& Profile() const { return profile_; }
+    const TempFolder& Folder() const { return folder_; }
+    const std::string& Port() const { return port_; }
+
+    // The serial indexes of the blocks a project write sends, under the
+    // session store's layouts.
+    std::vector<std::uint16_t> WrittenBlocks()
+    {
+        std::vector<std::uint16_t> blocks;
+        CDriveParameterStore& store = Store();
+        for (std::uint32_t id = store.StartWriteIteration(); id != 0; id = store.NextWritableBlock())
+            if (store.GetRequestDescriptor(1, id).address != 0)
+                blocks.push_back(SerialIndex(store, id));
+        return blocks;
+    }
+
+private:
+    drivesim::DriveProfile profile_;
+    TempFolder folder_;
+    FixedSettings settings_;
+    drivesim::DriveSimulator sim_;
+    EventRecorder events_;
+    CDriveSession session_;
+    std::string port_;
+    std::int32_t setupCode_ = -1;
+};
+
+}  // namespace sessionrig
