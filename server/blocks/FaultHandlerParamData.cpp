@@ -29,3 +29,15 @@ constexpr BlockTables kTables = DeclareBlock({
 }  // namespace
 
 CFaultHandlerParamData::CFaultHandlerParamData() : CParameterData(kTables) {}
+
+bool CFaultHandlerParamData::UsesExtendedEventActions() const
+{
+    for (uint32_t index = 0; index < kIndexCount; ++index) {
+        // 0x0C belongs to no code; 0x0D does not count.
+        if (index == 0x0C || index == 0x0D)
+            continue;
+        if (actions[index] >= 8 && actions[index] <= 11)
+            return true;
+    }
+    return false;
+}

@@ -15,6 +15,10 @@ public:
 
     CFaultHandlerParamData();
 
+    // True when a member other than 0x28000D holds action code 8, 9, 10 or
+    // 11, whether or not the active layout carries it.
+    bool UsesExtendedEventActions() const;
+
     // actions[n] holds code 0x280000 + n; actions[0x0C] belongs to no code.
     uint32_t actions[kIndexCount] = {};
 };

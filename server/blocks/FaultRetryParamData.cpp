@@ -1,12 +1,16 @@
 #include "server/blocks/FaultRetryParamData.h"
 
-#include "server/params/ParameterTables.h"
+#include "server/blocks/ArrayMembers.h"
 
 namespace {
 
+using B = CFaultRetryParamData;
+
+constexpr auto kMembers = ArrayMembers<&B::recoveries, B::kIndexCount>(0x2B0000, wire::kU16, wire::kU16);
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CFaultRetryParamData::kBlockId,
-    .members = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
     .levels = {},
 });
 

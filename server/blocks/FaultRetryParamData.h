@@ -4,12 +4,19 @@
 
 #include "server/params/ParameterData.h"
 
-// The maximum number of recoveries per drive event.
-// Structure index 0x2B. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The maximum number of recoveries per drive event (structure index 0x2B,
+// "Event Handling Section"), codes 0x2B0000 to 0x2B0033. The values are
+// declared, their layouts are not yet: no id has a drive address.
 class CFaultRetryParamData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x402B0000;
+    static constexpr uint32_t kIndexCount = 0x34;
 
     CFaultRetryParamData();
+
+    // recoveries[n] holds code 0x2B0000 + n.
+    uint32_t recoveries[kIndexCount] = {
+        1, 1, 1, 1, 65535, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 32768, 0, 10, 65535, 10, 10, 10, 10,
+        10, 10, 10, 65535, 0, 65535, 65535, 65535, 65535, 65535, 65535, 65535, 65535, 65535, 65535,
+        65535, 65535, 65535, 65535, 65535, 65535, 65535, 0, 1, 0, 65535, 0};
 };
