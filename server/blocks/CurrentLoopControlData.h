@@ -4,9 +4,10 @@
 
 #include "server/params/ParameterData.h"
 
-// The current loop control settings (structure index 0x03). Only the motor
-// type is declared yet, without a layout: no id of the block has a drive
-// address.
+// The current loop control settings (structure index 0x03) with the motor
+// and commutation values the current loop needs. The motor and commutation
+// values are declared, without a layout yet: no id of the block has a
+// drive address.
 class CCurrentLoopControlData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40030000;
@@ -14,5 +15,33 @@ public:
 
     CCurrentLoopControlData();
 
-    uint32_t motorType = 0;  // 0x30010, Motor_Type
+    // Resets the commutation values that follow from a feedback type code:
+    // the hall synchronization angles, the hall state mask and the hall
+    // angles first; then, for codes 0 to 7, the counts per electrical cycle
+    // and the synchronization mode, and for codes 0 and 3 the hall settings
+    // of a hall sensor with the default angles.
+    void ApplyFeedbackDefaults(uint32_t feedbackType);
+
+    double fluxGainA = 1.0;                            // 0x30003, no key
+    double fluxGainB = 1.0;                            // 0x30004, no key
+    uint32_t ratedLineFrequency = 0;                   // 0x3000D, Rated_Line_Frequency (0 or 1)
+    uint32_t motorType = 0;                            // 0x30010, Motor_Type
+    uint32_t auxiliaryCommutationMode = 0;             // 0x30011
+    uint32_t encoderDirection = 3;                     // 0x30012
+    uint32_t synchronizationMode = 6;                  // 0x30013 and 0x3002C
+    int32_t encoderCountsPerElectricalCycle = 1250;    // 0x30014
+    uint32_t nullTorqueHallSynchronizationAngle1 = 0;  // 0x30015
+    uint32_t nullTorqueHallSynchronizationAngle2 = 0;  // 0x30016
+    uint32_t nullTorqueIndexSynchronizationAngle1 = 0; // 0x30017
+    uint32_t nullTorqueIndexSynchronizationAngle2 = 0; // 0x30018
+    uint32_t nullTorqueAngleAtEncoderZero = 0;         // 0x30019
+    uint32_t maxSynchronizationPhaseAngleError = 3640;       // 0x3001A
+    uint32_t maxSynchronizationPhaseAngleAdjustment = 1820;  // 0x3001B
+    uint32_t electricalCycleAdjustCount = 1;           // 0x3001C
+    int32_t encoderCountsAdjustAmount = 0;             // 0x3001D
+    uint32_t validHallStateMask = 255;                 // 0x3001E
+    uint32_t hallAngles[8] = {16380, 16380, 16380, 16380, 16380, 16380, 16380, 16380};  // 0x3001F..0x30026
+    double fluxRefProportionalGain = 0.05;             // 0x30027
+    double fluxRefIntegralGain = 1.0;                  // 0x30028
+    int32_t ratedLineFrequencyVariable = 60;           // 0x3002A
 };
