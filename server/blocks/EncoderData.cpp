@@ -136,3 +136,28 @@ void CEncoderData::SetDefaults(uint32_t, uint32_t, uint32_t)
     encoderResF = 5000.0f;
     analogFeedbackPositionScaling = analogFeedbackVelocityScaling = 0.0f;
 }
+
+void CEncoderData::UpdateFeedbackSelection(uint32_t linear, uint32_t positionSource, uint32_t velocitySource)
+{
+    const auto analogInput = [](uint32_t source) { return source >= 20 && source <= 23; };
+    analogFeedbackPositionScaling = 0.0f;
+    analogFeedbackVelocityScaling = 0.0f;
+    if (analogInput(positionSource)) {
+        analogFeedbackPositionGeometry = linear;
+        analogFeedbackPositionUnitId = linear == 1 ? 2 : 13;
+    }
+    if (analogInput(velocitySource)) {
+        analogFeedbackVelocityGeometry = linear;
+        analogFeedbackVelocityUnitId = linear == 1 ? 34 : 24;
+    }
+}
+
+void CEncoderData::SetResolutionFromFeedbackType(uint32_t feedbackType)
+{
+    switch (feedbackType) {
+    case 0: encoderResF = 4000.0f; break;
+    case 2: case 3: encoderResF = 4096.0f; break;
+    case 6: case 7: encoderResF = 65536.0f; break;
+    default: break;
+    }
+}

@@ -23,6 +23,15 @@ public:
 
     uint32_t GetCrcValue() const { return crcValue; }
 
+    // Loop feedback taken from an analog input (selection codes 20 to 23):
+    // both analog scalings become 0.0; a position source of 20 to 23 gets
+    // geometry `linear` and unit 2 (linear) or 13, a velocity source of 20
+    // to 23 geometry `linear` and unit 34 (linear) or 24.
+    void UpdateFeedbackSelection(uint32_t linear, uint32_t positionSource, uint32_t velocitySource);
+    // Encoder_Res_F of the control board's feedback type: 4000 for type 0,
+    // 4096 for 2 and 3, 65536 for 6 and 7; other types keep it.
+    void SetResolutionFromFeedbackType(uint32_t feedbackType);
+
     std::string texts[7];                  // 0x180002 .. 0x180008
     int32_t encoderResolution = 5000;      // 0x180000, Encoder_Resolution
     int32_t encoderIndexOffset = 0;        // 0x180001

@@ -8,6 +8,7 @@ using B = CStoredMotorData2;
 
 constexpr MemberDecl kMembers[] = {
     {0x2D0002, wire::kText, wire::kText, Member<&B::motorMaximumSpeedUnits>},
+    {0x2D0003, wire::kU16, wire::kU16, Member<&B::motorFeedbackDevice>},
     {0x2D0004, wire::kU16, wire::kU16, Member<&B::motorCommutationType>},
 };
 
@@ -25,5 +26,16 @@ CStoredMotorData2::CStoredMotorData2() : CParameterData(kTables) {}
 void CStoredMotorData2::SetDefaults(uint32_t, uint32_t, uint32_t)
 {
     motorMaximumSpeedUnits = "RPM";
+    motorFeedbackDevice = 0;
     motorCommutationType = 1;
+}
+
+void CStoredMotorData2::SetFeedbackDeviceFromType(uint32_t feedbackType)
+{
+    switch (feedbackType) {
+    case 0: case 3: motorFeedbackDevice = 3; break;
+    case 1: case 4: case 5: motorFeedbackDevice = 4; break;
+    case 6: motorFeedbackDevice = 1; break;
+    default: motorFeedbackDevice &= 5; break;
+    }
 }

@@ -19,6 +19,12 @@ public:
 
     void SetDefaults(uint32_t a, uint32_t b, uint32_t c) override;
 
+    // Motor_Feedback_Device from the control board's feedback type: 3 for
+    // types 0 and 3, 4 for 1, 4 and 5, 1 for 6; any other type keeps bits 0
+    // and 2 of the value.
+    void SetFeedbackDeviceFromType(uint32_t feedbackType);
+
     std::string motorMaximumSpeedUnits = "RPM";  // 0x2D0002, Motor_Maximum_Speed_Units
+    uint32_t motorFeedbackDevice = 0;            // 0x2D0003, Motor_Feedback_Device
     uint32_t motorCommutationType = 1;           // 0x2D0004, Motor_Commutation_Type
 };

@@ -18,5 +18,15 @@ public:
 
     void SetDefaults(uint32_t a, uint32_t b, uint32_t c) override;
 
+    // A copy of the auxiliary encoder's label.
+    std::string GetAuxEncoderLabel() const { return auxEncoderLabel; }
+
     float nominalBusVoltage = 350.5f;  // 0x240000, nominal_bus_voltage
+    uint32_t feedbackAvailability = 0;       // 0x240005, Feedback_Availability
+    uint32_t auxEncoderPresent = 0;          // 0x240022, AuxEncoderPresent
+    std::string auxEncoderLabel = "Lines / Rev";  // 0x240025, AuxEncoderLabel
+    uint32_t orvaneOption = 0;               // 0x240029, Orvane_Option
+    // Gain_Config_Switch_State_Word: 0x24002B to 0x24002D are its bits 0 to
+    // 2 (bit 2 the brake control switch), 0x24002E the whole word.
+    uint32_t gainConfigSwitchStateWord = 0;
 };
