@@ -7,6 +7,8 @@ namespace {
 using B = CApplyBrakeParameters;
 
 constexpr MemberDecl kMembers[] = {
+    {0x440002, wire::kS32, wire::kDouble, Member<&B::quickStopDecelerationLimit>},
+    {0x440003, wire::kS32, wire::kDouble, Member<&B::quickStopDecelerationLimitVelocityMode>},
     {0x440004, wire::kS32, wire::kDouble, Member<&B::stopJerkLimitTorqueMode>},
 };
 

@@ -8,6 +8,8 @@ using B = CCanOpenParameters;
 
 constexpr MemberDecl kMembers[] = {
     {B::kNodeIdId, wire::kU16, wire::kU16, Member<&B::nodeId>},
+    {0x47000B, wire::kU16, wire::kU16, Member<&B::canOptions>},
+    {0x47000C, wire::kU16, wire::kU16, Member<&B::canOptions>},
 };
 
 constexpr BlockTables kTables = DeclareBlock({

@@ -1,12 +1,16 @@
 #include "server/blocks/CommandProfilerParameters.h"
 
-#include "server/params/ParameterTables.h"
+#include "server/blocks/ArrayMembers.h"
 
 namespace {
 
+using B = CCommandProfilerParameters;
+
+constexpr auto kMembers = ArrayMembers<&B::changeLimits, B::kChangeLimitCount>(0x370000, wire::kU48, wire::kDouble);
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CCommandProfilerParameters::kBlockId,
-    .members = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
     .levels = {},
 });
 

@@ -1,12 +1,16 @@
 #include "server/blocks/ProgrammableStatusParameters.h"
 
-#include "server/params/ParameterTables.h"
+#include "server/blocks/ArrayMembers.h"
 
 namespace {
 
+using B = CProgrammableStatusParameters;
+
+constexpr auto kMembers = ArrayMembers<&B::conditions, B::kConditionCount>(0x4C0000, wire::kU16, wire::kU16);
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CProgrammableStatusParameters::kBlockId,
-    .members = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
     .levels = {},
 });
 

@@ -4,9 +4,16 @@
 
 namespace {
 
+using B = CVoltageProtectionData;
+
+constexpr MemberDecl kMembers[] = {
+    {0x1A0004, wire::kU16, wire::kU16, Member<&B::externalShuntResistance>},
+    {0x1A0005, wire::kU16, wire::kU16, Member<&B::externalShuntPower>},
+};
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CVoltageProtectionData::kBlockId,
-    .members = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
     .levels = {},
 });
 
