@@ -227,7 +227,7 @@ bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const 
     bool accepted = true;
     // The power board first: its factors scale the values of the others.
     CParameterData* power = store.BlockAt(IKdfProjectStore::kPowerBoardBlock);
-    if (power != nullptr) {
+    if (power != nullptr && kdf::CarriesSection(*power, IKdfProjectStore::kPowerBoardBlock, units)) {
         accepted = power->ReadTextEntries(file, messages, units);
         power->OnValuesUpdated();
     }

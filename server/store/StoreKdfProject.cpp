@@ -30,7 +30,8 @@ void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStor
         from.controlBoardFirmwareValues.motionEngineProgramPageSize;
     std::copy_n(from.unitScaling.Cells(), StoreUnitScaling::kCellCount, to.unitScaling.Cells());
     // The layouts follow the version text; each store applies it on its own
-    // link.
+    // link. The text is one the source store recognised, so applying it
+    // never waits for the drive (Adopt holds the store lock).
     const std::string version = from.GetDriveVersionText();
     if (!version.empty())
         to.ApplyFirmwareVersion(version, false);

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TempFolder.h"
@@ -112,6 +112,21 @@ std::string IndependentKeys(const std::string& path, bool& ran)
     if (pipe == nullptr || ::pclose(pipe) != 0)
         out += "(the reader failed)";
     return out;
+}
+
+// The line a log block starts with: "\r\n;MM/DD/YY HH:MM:SS\r\n".
+constexpr std::string_view kDateLine = "\r\n;00/00/00 00:00:00\r\n";
+
+bool IsDateLine(std::string_view text)
+{
+    if (text.size() != kDateLine.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kDateLine[i] == '0' ? !digit : text[i] != kDateLine[i])
+            return false;
+    }
+    return true;
 }
 
 // Lines sorted, so that two listings compare whatever their section order.
@@ -257,9 +272,8 @@ TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
         for (std::size_t at = 0; (at = expectedLog.find('\n', at)) != std::string::npos; at += 2)
             expectedLog.insert(at, "\r");
         const std::string log = folder.Read(std::string(c.name) + ".log");
-        std::smatch date;
-        ASSERT_TRUE(std::regex_search(log, date, std::regex("^\r\n;\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\r\n")));
-        EXPECT_EQ(log.substr(date.length()), expectedLog);
+        ASSERT_TRUE(IsDateLine(log.substr(0, kDateLine.size()))) << log.substr(0, kDateLine.size());
+        EXPECT_EQ(log.substr(kDateLine.size()), expectedLog);
 
         // Nothing of the project reached the store.
         EXPECT_EQ(store->spoolerPollingInterval, 55);
