@@ -7,7 +7,7 @@ namespace {
 using B = CDrivePowerUpData;
 
 constexpr MemberDecl kMembers[] = {
-    {0x2A0000, wire::kU16, wire::kBitField, Member<&B::startUpSequenceControl>},
+    {0x2A0000, wire::kU16, wire::kU16, Member<&B::startUpSequenceControl>},
     {0x2A0001, wire::kU16, wire::kU16, Member<&B::startUpPhaseDetectConfig>},
 };
 

@@ -8,8 +8,9 @@
 // Parameters Section"): the start-up sequence control word of option bits
 // (bit 0 enable the bridge, bit 1 commanded disable at start-up, bit 2
 // phase detection at power-up) and the phase-detection configuration.
-// From feature level 48 the single bits have ids of their own; the values
-// are declared, without a layout yet: no id has a drive address.
+// From feature level 48 the single bits have ids of their own, which come
+// with the layouts; the values are declared, without a layout yet: no id
+// has a drive address.
 class CDrivePowerUpData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x402A0000;

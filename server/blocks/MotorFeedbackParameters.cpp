@@ -9,8 +9,8 @@ using B = CMotorFeedbackParameters;
 constexpr MemberDecl kMembers[] = {
     {0x420006, wire::kU16, wire::kU16, Member<&B::serialEncoderType>},
     {0x420007, wire::kU16, wire::kU16, Member<&B::positionInterpolation>},
-    {0x420010, wire::kU16, wire::kBitField, Member<&B::serialEncoderResolution>},
-    {0x420015, wire::kU16, wire::kBitField, Member<&B::serialEncoderFormat>},
+    {0x420010, wire::kU16, wire::kU16, Member<&B::serialEncoderResolution>},
+    {0x420015, wire::kU16, wire::kU16, Member<&B::serialEncoderFormat>},
 };
 
 constexpr BlockTables kTables = DeclareBlock({

@@ -20,6 +20,6 @@ public:
 
     uint32_t serialEncoderType = 0;        // 0x420006, Serial_Encoder_Type
     uint32_t positionInterpolation = 0;    // 0x420007, Position_Interpolation
-    uint32_t serialEncoderResolution = 0;  // 0x420010, Serial_Encoder_Resolution (a word of bit fields)
-    uint32_t serialEncoderFormat = 0;      // 0x420015, Serial_Encoder_Format (a word of bit fields)
+    uint32_t serialEncoderResolution = 0;  // 0x420010, Serial_Encoder_Resolution, whole word
+    uint32_t serialEncoderFormat = 0;      // 0x420015, Serial_Encoder_Format, whole word
 };

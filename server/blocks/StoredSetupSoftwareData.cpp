@@ -12,7 +12,7 @@ constexpr MemberDecl kMembers[] = {
     {0x240022, wire::kU16, wire::kU16, Member<&B::auxEncoderPresent>},
     {0x240025, wire::kText, wire::kText, Member<&B::auxEncoderLabel>},
     {0x240029, wire::kU16, wire::kU16, Member<&B::orvaneOption>},
-    {0x24002E, wire::kU16, wire::kBitField, Member<&B::gainConfigSwitchStateWord>},
+    {0x24002E, wire::kU16, wire::kU16, Member<&B::gainConfigSwitchStateWord>},
 };
 
 constexpr BlockTables kTables = DeclareBlock({

@@ -26,7 +26,7 @@ public:
     uint32_t auxEncoderPresent = 0;          // 0x240022, AuxEncoderPresent
     std::string auxEncoderLabel = "Lines / Rev";  // 0x240025, AuxEncoderLabel
     uint32_t orvaneOption = 0;               // 0x240029, Orvane_Option
-    // Gain_Config_Switch_State_Word: 0x24002B to 0x24002D are its bits 0 to
-    // 2 (bit 2 the brake control switch), 0x24002E the whole word.
+    // Gain_Config_Switch_State_Word (0x24002E, the whole word); bit 2 is
+    // the brake control switch. Its bit ids come with the layouts.
     uint32_t gainConfigSwitchStateWord = 0;
 };
