@@ -1,0 +1,201 @@
+#include "server/store/LegacyProjectFile.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+
+namespace {
+
+std::string AsText(const std::vector<uint8_t>& bytes, std::size_t offset, std::size_t size)
+{
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+}
+
+std::string Padded(const std::string& text, std::size_t width = 32)
+{
+    return text + std::string(width - text.size(), '\0');
+}
+
+CLegacyProjectFile SampleFile()
+{
+    CLegacyProjectFile file;
+    file.versionText = "TORQUE MODE 5.21.0";
+    file.ratings = {300, 150, 3850, 650, 20, 0, 7, 99999, 12, 40};
+    file.shuntConfiguration = 2;
+    file.controlBoardName = "Control Board";
+    file.powerBoardName = "PB-10";
+    file.autoCommutation.emplace();
+    std::iota(file.autoCommutation->begin(), file.autoCommutation->end(), uint8_t{1});
+    file.blockImages = {0xDE, 0xAD, 0x00, 0x0A, 0xBE, 0xEF};
+    file.firmwareTexts = CLegacyProjectFile::FirmwareTexts{"BootLoader 1.11.11", "Config 4.44.44", "TORQUE MODE 5.21.0"};
+    return file;
+}
+
+TEST(LegacyProjectFile, FieldsStandAtTheirOffsets)
+{
+    std::string report;
+    const std::vector<uint8_t> bytes = SampleFile().Encode(report);
+    EXPECT_EQ(report, "");
+    ASSERT_EQ(bytes.size(), 368u + 6 + 96);
+
+    EXPECT_EQ(AsText(bytes, 0, 32), Padded("TORQUE MODE 5.21.0"));
+    EXPECT_EQ(AsText(bytes, 32, 50), "  300  150 3850  650   20    0    799999   12   40");
+    EXPECT_EQ(AsText(bytes, 82, 1), "2");
+    EXPECT_EQ(AsText(bytes, 83, 32), Padded("Control Board"));
+    EXPECT_EQ(AsText(bytes, 115, 32), Padded("PB-10"));
+    EXPECT_EQ(bytes[147], 1);
+    EXPECT_EQ(bytes[362], 216);
+    EXPECT_EQ(AsText(bytes, 363, 5), "[End]");
+    EXPECT_EQ(AsText(bytes, 368, 6), std::string("\xDE\xAD\x00\x0A\xBE\xEF", 6));
+    EXPECT_EQ(AsText(bytes, 374, 32), Padded("BootLoader 1.11.11"));
+    EXPECT_EQ(AsText(bytes, 406, 32), Padded("Config 4.44.44"));
+    EXPECT_EQ(AsText(bytes, 438, 32), Padded("TORQUE MODE 5.21.0"));
+}
+
+TEST(LegacyProjectFile, RoundTrip)
+{
+    const CLegacyProjectFile written = SampleFile();
+    std::string report;
+    const std::vector<uint8_t> bytes = written.Encode(report);
+
+    CLegacyProjectFile read;
+    ASSERT_TRUE(read.Decode(bytes, written.blockImages.size(), report)) << report;
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(read.versionText, written.versionText);
+    EXPECT_EQ(read.ratings, written.ratings);
+    EXPECT_EQ(read.shuntConfiguration, 2u);
+    EXPECT_EQ(read.ExternalShunt(), 1u);
+    EXPECT_EQ(read.controlBoardName, written.controlBoardName);
+    EXPECT_EQ(read.powerBoardName, written.powerBoardName);
+    EXPECT_EQ(read.autoCommutation, written.autoCommutation);
+    EXPECT_EQ(read.blockImages, written.blockImages);
+    ASSERT_TRUE(read.firmwareTexts.has_value());
+    EXPECT_EQ(read.firmwareTexts->bootLoader, "BootLoader 1.11.11");
+    EXPECT_EQ(read.firmwareTexts->fpga, "Config 4.44.44");
+    EXPECT_EQ(read.firmwareTexts->main, "TORQUE MODE 5.21.0");
+}
+
+TEST(LegacyProjectFile, OlderFilesWithoutRecordOrTrailer)
+{
+    // The header closes right after the names, and the file ends after the
+    // images.
+    std::string report;
+    std::vector<uint8_t> bytes = SampleFile().Encode(report);
+    bytes.erase(bytes.begin() + 147, bytes.begin() + 363);
+    bytes.resize(bytes.size() - 96);
+
+    CLegacyProjectFile read;
+    read.autoCommutation.emplace();
+    ASSERT_TRUE(read.Decode(bytes, 6, report)) << report;
+    EXPECT_FALSE(read.autoCommutation.has_value());
+    EXPECT_FALSE(read.firmwareTexts.has_value());
+    EXPECT_EQ(read.blockImages.size(), 6u);
+    EXPECT_EQ(read.powerBoardName, "PB-10");
+}
+
+TEST(LegacyProjectFile, ExternalShuntIsBitOneOfTheDigit)
+{
+    for (uint32_t configuration : {0u, 1u, 2u, 3u}) {
+        CLegacyProjectFile file = SampleFile();
+        file.shuntConfiguration = configuration;
+        std::string report;
+        CLegacyProjectFile read;
+        ASSERT_TRUE(read.Decode(file.Encode(report), 6, report));
+        EXPECT_EQ(read.ExternalShunt(), configuration >= 2 ? 1u : 0u) << configuration;
+    }
+}
+
+// Values the fields cannot hold are cut as the format demands, and each cut
+// is reported.
+TEST(LegacyProjectFile, OversizedValuesAreCutAndReported)
+{
+    struct Case {
+        const char* what;
+        void (*change)(CLegacyProjectFile&);
+        std::size_t offset;
+        std::string written;
+        std::string reported;
+    };
+    const std::string long40(40, 'x');
+    const Case cases[] = {
+        {"peak current", [](CLegacyProjectFile& f) { f.ratings[0] = 123456; }, 32, "12345",
+         "Rated_Peak_Current: 123456 does not fit in 5 digits; 12345 is saved.\n"},
+        {"largest rating", [](CLegacyProjectFile& f) { f.ratings[9] = 4294967295u; }, 77, "42949",
+         "Internal_Shunt_Max_Cont_Current: 4294967295 does not fit in 5 digits; 42949 is saved.\n"},
+        {"shunt configuration", [](CLegacyProjectFile& f) { f.shuntConfiguration = 12; }, 82, "1",
+         "Shunt_Configuration: 12 does not fit in 1 digit; 1 is saved.\n"},
+        {"version text", [](CLegacyProjectFile& f) { f.versionText = std::string(33, 'V'); }, 0,
+         std::string(32, 'V'), "version text: 33 bytes do not fit in 32; the first 32 are saved.\n"},
+        {"power-board name", [](CLegacyProjectFile& f) { f.powerBoardName = std::string(40, 'P'); }, 115,
+         std::string(32, 'P'), "power-board name: 40 bytes do not fit in 32; the first 32 are saved.\n"},
+        {"firmware text", [](CLegacyProjectFile& f) { f.firmwareTexts->main = std::string(50, 'M'); }, 438,
+         std::string(32, 'M'), "firmware version: 50 bytes do not fit in 32; the first 32 are saved.\n"},
+    };
+    for (const Case& c : cases) {
+        CLegacyProjectFile file = SampleFile();
+        c.change(file);
+        std::string report;
+        const std::vector<uint8_t> bytes = file.Encode(report);
+        ASSERT_EQ(bytes.size(), 470u) << c.what;
+        EXPECT_EQ(AsText(bytes, c.offset, c.written.size()), c.written) << c.what;
+        EXPECT_EQ(report, c.reported) << c.what;
+    }
+
+    // A text of exactly 32 bytes fills its field without a NUL and is whole.
+    CLegacyProjectFile file = SampleFile();
+    file.controlBoardName = std::string(32, 'C');
+    std::string report;
+    CLegacyProjectFile read;
+    ASSERT_TRUE(read.Decode(file.Encode(report), 6, report));
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(read.controlBoardName, std::string(32, 'C'));
+}
+
+// A file that ends inside a field, or whose number fields hold no number,
+// is refused with the field named.
+TEST(LegacyProjectFile, DamagedFilesAreRefused)
+{
+    std::string ignored;
+    const std::vector<uint8_t> whole = SampleFile().Encode(ignored);
+    struct Case {
+        const char* what;
+        std::size_t keep;       // bytes of the whole file kept
+        std::size_t offset;     // where to overwrite, when `bytes` is not empty
+        std::string bytes;
+        std::string reported;   // the start of the report
+    };
+    const Case cases[] = {
+        {"empty file", 0, 0, "", "The file ends inside the field version text (offset 0, 32 bytes, 0 left)"},
+        {"inside a rating", 40, 0, "", "The file ends inside the field Rated_Continuous_Current"},
+        {"inside the names", 130, 0, "", "The file ends inside the field power-board name"},
+        {"inside the record", 300, 0, "", "The file ends inside the field auto-commutation record"},
+        {"before the closing mark", 365, 0, "", "The file ends inside the field [End]"},
+        {"inside the images", 370, 0, "", "The file ends inside the field block images (offset 368, 6 bytes, 2 left)"},
+        {"inside the trailer", 400, 0, "", "The file ends inside the field boot-loader version"},
+        {"between trailer texts", 420, 0, "", "The file ends inside the field FPGA version"},
+        {"letters in a rating", 470, 37, " 1a0 ", "The field Rated_Continuous_Current holds no number: \" 1a0 \""},
+        {"blank rating", 470, 42, "     ", "The field Bus_Over_Voltage holds no number"},
+        {"sign in a rating", 470, 47, "  -65", "The field Bus_Under_Voltage holds no number"},
+        {"shunt not a digit", 470, 82, "x", "The field Shunt_Configuration holds no number"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep));
+        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
+        CLegacyProjectFile read;
+        std::string report;
+        EXPECT_FALSE(read.Decode(bytes, 6, report)) << c.what;
+        EXPECT_EQ(report.rfind(c.reported, 0), 0u) << c.what << ": " << report;
+    }
+}
+
+TEST(LegacyProjectFile, VersionTextAlone)
+{
+    std::string ignored;
+    const std::vector<uint8_t> bytes = SampleFile().Encode(ignored);
+    EXPECT_EQ(CLegacyProjectFile::DecodeVersionText(bytes), "TORQUE MODE 5.21.0");
+    EXPECT_EQ(CLegacyProjectFile::DecodeVersionText(std::span(bytes).first(31)), std::nullopt);
+}
+
+}  // namespace
