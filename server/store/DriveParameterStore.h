@@ -265,6 +265,28 @@ public:
     // SetDefaults on the six stored sets, then remembers 0x2C000C.
     void LoadEpromParametersDefaults();
 
+    // ---- Project value migration and derived values ----
+    // Each takes the store lock for the time it changes blocks.
+
+    // Moves the values of a project of the firmware `projectText` names to
+    // where the firmware `targetText` names expects them, version step by
+    // version step. 0 when the user units of the 7.1 step could not be
+    // carried over (they were reset; the later steps are not done), else 1.
+    int32_t MigrateProjectData(std::string projectText, std::string targetText);
+    // Multiplies the position loop gains and the command profiler change
+    // limits by a / b. False, and nothing changes, when b is 0 or the
+    // factor is not a finite number.
+    bool RescaleValues(double a, double b);
+    // The corrections a project needs before it is written to a drive after
+    // a firmware update: input masks, the external shunt resistance from
+    // the bus over-voltage, the phase detect action of firmware without a
+    // separate commutation response time.
+    void PrepareProjectForWrite();
+    // Brings the packed commutation words and the commutation values in
+    // step, whichever of them the active firmware carries; limits the motor
+    // commutation type.
+    void SyncDerivedMotorValues();
+
     // ---- Library settings text ----
 
     void SetOrvaneSettings(std::string text);

@@ -70,11 +70,9 @@ int32_t CStoreKdfProject::ApplyFirmwareVersion(const std::string& text, bool for
     return store_.ApplyFirmwareVersion(text, forceSerial);
 }
 
-int32_t CStoreKdfProject::MigrateProjectData(const std::string&, const std::string&)
+int32_t CStoreKdfProject::MigrateProjectData(const std::string& projectText, const std::string& targetText)
 {
-    // The store has no value migration yet: values are written as they
-    // stand.
-    return 1;
+    return store_.MigrateProjectData(projectText, targetText);
 }
 
 void CStoreKdfProject::SetProjectHeader(const KdfProjectHeader& header)
