@@ -1,31 +1,44 @@
-// Project files through the session: opening and saving them around the
-// store's project reader and writer, with the session's own sections.
-//
-// The text project reader and writer are not in the tree yet: until they
-// are, no file can be opened or saved and every attempt reports it.
+// Project files through the session: the store's text project reader and
+// writer around the session's own two sections (the index sequence program
+// and the user storage memory), and the project-file error events.
 
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "server/link/InterfaceSelector.h"
+#include "server/projectfiles/KdfProjectReader.h"
+#include "server/projectfiles/KdfProjectWriter.h"
+#include "server/projectfiles/ProjectIniFile.h"
 #include "server/session/DriveSession.h"
+#include "server/store/DriveParameterStore.h"
+#include "server/store/StoreKdfProject.h"
 
-int32_t CDriveSession::OpenProject(const std::string& fileName)
+namespace {
+
+constexpr const char* kIndexSequenceSection = "Index Sequence Parameters";
+constexpr const char* kIndexSequenceKey = "Index_Sequence_Program";
+constexpr const char* kUserStorageSection = "User Storage Memory";
+constexpr const char* kUserStorageKey = "User Storage";
+
+constexpr uint32_t kSequenceDownloadAddressId = 0x6B0000;
+constexpr uint32_t kMotionEngineStorageSizeId = 0x23001D;
+constexpr uint32_t kFileStorageSizeId = 0x230015;
+constexpr uint32_t kProjectReleaseWordId = 0x2C0009;
+constexpr uint32_t kProjectVersionWordId = 0x2C000A;
+// Projects carry the user storage from this version word on.
+constexpr int32_t kUserStorageVersion = 0x600;
+// The user storage size assumed when the drive names none.
+constexpr uint32_t kDefaultUserStorageSize = 8192;
+// The length in front of the user storage data.
+constexpr std::size_t kLengthBytes = 4;
+
+bool IsAreaSize(int32_t size)
 {
-    if (!IsProjectFileName(fileName)) {
-        ErrorEventCallback(FILE_IS_NOT_A_PROJECT_FILE_EVENT, 0);
-        return 0;
-    }
-    ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
-    return 0;
+    return size != 0 && size != -1;
 }
 
-bool CDriveSession::SaveProject(const std::string&, int32_t)
-{
-    ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
-    return false;
-}
-
-void CDriveSession::WriteIndexSequenceSection(CProjectIniFile&) {}
-void CDriveSession::ReadIndexSequenceSection(const CProjectIniFile&) {}
-void CDriveSession::WriteUserStorageSection(CProjectIniFile&) {}
-void CDriveSession::ReadUserStorageSection(const CProjectIniFile&) {}
+}  // namespace
 
 bool CDriveSession::IsProjectFileName(const std::string& path)
 {
@@ -35,8 +48,144 @@ bool CDriveSession::IsProjectFileName(const std::string& path)
     if (dot == std::string::npos)
         return false;
     std::string extension = name.substr(dot);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return extension == ".kdf";
+}
+
+int32_t CDriveSession::OpenProject(const std::string& fileName)
+{
+    int32_t type = RS_232;
+    GetLinkInterfaceType(link_.get(), &type);
+    if (!IsProjectFileName(fileName)) {
+        ErrorEventCallback(FILE_IS_NOT_A_PROJECT_FILE_EVENT, 0);
+        return 0;
+    }
+
+    CProjectIniFile file;
+    file.Open(fileName);
+    bool opened = false;
+    {
+        std::lock_guard guard(parameterLock_);
+        store_->MarkParameterSetsChanged();
+        store_->SetParameterValueInt(kProjectReleaseWordId, 0);
+        store_->SetParameterValueInt(kProjectVersionWordId, 0);
+        CStoreKdfProject project(*store_);
+        opened = OpenKdfProject(project, file).ok;
+    }
+    ReadIndexSequenceSection(file);
+    ReadUserStorageSection(file);
+
+    if (!opened) {
+        ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
+        return 0;
+    }
+    std::string baudRate;
+    {
+        std::lock_guard guard(store_->StoreLock());
+        switch (type) {
+        case RS_232:
+        case COMM_GATEWAY:
+        case ETHERNET:
+        case USB:
+            baudRate = store_->rs232Data.GetRs232BaudRateText();
+            break;
+        case RS_485:
+            baudRate = store_->rs232Data.GetRs485BaudRateText();
+            break;
+        default:
+            // The fieldbus rate is kept in kbit/s.
+            baudRate = std::to_string(store_->commTwoParameters.baudRate * 1000u);
+            break;
+        }
+    }
+    if (!manager_->IsConnected())
+        manager_->SetBaudRate(baudRate);
+    return 1;
+}
+
+bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpdate)
+{
+    CProjectIniFile file;
+    file.Open(fileName);
+    ProjectResult saved;
+    // Only the text project can be written so far; the store's fixed-width
+    // format comes with its own work.
+    if (IsProjectFileName(fileName)) {
+        {
+            std::lock_guard guard(parameterLock_);
+            CStoreKdfProject project(*store_);
+            saved = SaveKdfProject(project, file, checkForUpdate);
+        }
+        if (saved.ok) {
+            WriteIndexSequenceSection(file);
+            if (GetStoreInt(kProjectVersionWordId) >= kUserStorageVersion)
+                WriteUserStorageSection(file);
+            saved = file.Save();
+        }
+    }
+    if (!saved.ok) {
+        // The project was not written: it still differs from every file.
+        store_->MarkParameterSetsChanged();
+        ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
+    }
+    return saved.ok;
+}
+
+void CDriveSession::WriteIndexSequenceSection(CProjectIniFile& file)
+{
+    if (!IsAvailable(kSequenceDownloadAddressId) || !HasStorageArea(kMotionEngineStorageSizeId))
+        return;
+    std::vector<uint8_t> area(static_cast<uint32_t>(GetStoreInt(kMotionEngineStorageSizeId)), 0);
+    std::copy_n(motionEngineStorage_.begin(), std::min(area.size(), motionEngineStorage_.size()), area.begin());
+    file.SetByteArray(kIndexSequenceSection, kIndexSequenceKey, area);
+}
+
+void CDriveSession::ReadIndexSequenceSection(const CProjectIniFile& file)
+{
+    const int32_t size = GetStoreInt(kMotionEngineStorageSizeId);
+    if (!IsAvailable(kSequenceDownloadAddressId) || !IsAreaSize(size))
+        return;
+    std::vector<uint8_t> bytes;
+    motionEngineStorage_.clear();
+    if (file.GetByteArray(kIndexSequenceSection, kIndexSequenceKey, bytes, static_cast<uint32_t>(size)))
+        motionEngineStorage_ = std::move(bytes);
+}
+
+void CDriveSession::WriteUserStorageSection(CProjectIniFile& file)
+{
+    const int32_t size = GetStoreInt(kFileStorageSizeId);
+    if (!IsAreaSize(size)) {
+        file.SetByteArray(kUserStorageSection, kUserStorageKey, {});
+        return;
+    }
+    const auto areaSize = static_cast<uint32_t>(size);
+    if (userStorage_.empty() && manager_->IsConnected()) {
+        uint32_t length = 0;
+        if (GetStorageLength(UserStorage, &length) == 1) {
+            const uint32_t n = std::max(length, areaSize);
+            std::vector<uint8_t> value(kLengthBytes + n, 0);
+            if (GetStorage(UserStorage, n, value.data() + kLengthBytes) == 1) {
+                for (std::size_t i = 0; i < kLengthBytes; ++i)
+                    value[i] = static_cast<uint8_t>(n >> (8 * i));
+                file.SetByteArray(kUserStorageSection, kUserStorageKey, value);
+                return;
+            }
+        }
+    }
+    // The cache holds the length and the data: as much as a project reads
+    // back of it.
+    const std::size_t kept = std::min<std::size_t>(userStorage_.size(), kLengthBytes + areaSize);
+    file.SetByteArray(kUserStorageSection, kUserStorageKey,
+                      std::vector<uint8_t>(userStorage_.begin(), userStorage_.begin() + kept));
+}
+
+void CDriveSession::ReadUserStorageSection(const CProjectIniFile& file)
+{
+    const int32_t size = GetStoreInt(kFileStorageSizeId);
+    const uint32_t areaSize = IsAreaSize(size) ? static_cast<uint32_t>(size) : kDefaultUserStorageSize;
+    userStorage_.clear();
+    std::vector<uint8_t> bytes;
+    if (file.GetByteArray(kUserStorageSection, kUserStorageKey, bytes, kLengthBytes + areaSize))
+        userStorage_ = std::move(bytes);
 }
