@@ -3,6 +3,10 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
+#include "server/link/RegistryLinkSettings.h"
+#include "server/session/DriveSession.h"
+#include "server/session/PellixText.h"
+#include "server/store/DriveParameterStore.h"
 
 #include <cstring>
 #include <mutex>
@@ -80,7 +84,11 @@ HRESULT InvokeErrorEvent(IDispatch* sink, ERROR_EVENTS code, LONG value) {
 
 }  // namespace
 
-CPellix::CPellix() = default;
+CPellix::CPellix() {
+    const CRegistryLinkSettings settings;
+    m_session = std::make_unique<CDriveSession>(settings);
+    m_session->SetErrorCallback(ErrorEventCallback());
+}
 
 CPellix::~CPellix() = default;
 
@@ -220,11 +228,13 @@ HRESULT CPellix::MessageVerifiedSentStatus(ULONG, ULONG* MessageStatus, ULONG, U
 
 HRESULT CPellix::GetConnectionStatus(LONG* Status) {
     if (!Status) return E_INVALIDARG;
-    return kAwaitingSession;  // manager: connection state
+    *Status = m_session->IsConnected() ? 1 : 0;
+    return S_OK;
 }
 
 HRESULT CPellix::AttemptToConnect() {
-    return kAwaitingSession;  // manager: connection probe, then clear both read marks
+    m_session->AttemptToConnect();
+    return S_OK;
 }
 
 HRESULT CPellix::ExtendTimeOut() {
@@ -235,9 +245,11 @@ HRESULT CPellix::SetNormalTimeOut() {
     return kAwaitingSession;  // manager: normal reply time-out on manager and transport
 }
 
-HRESULT CPellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES, PELLIX_INTERFACE_ERRORS* Error) {
+HRESULT CPellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface,
+                                                PELLIX_INTERFACE_ERRORS* Error) {
     if (!Error) return E_POINTER;
-    return kAwaitingSession;  // manager: interface switch
+    *Error = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetDriveCommunicationInterface(Interface));
+    return S_OK;
 }
 
 HRESULT CPellix::SendWriteMessage(ULONG, BYTE*, BYTE, ULONG* Status) {
@@ -266,7 +278,8 @@ HRESULT CPellix::GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) {
 
 HRESULT CPellix::InitComPort(PELLIX_INTERFACE_ERRORS* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // transport: open the port
+    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->InitComPort());
+    return S_OK;
 }
 
 HRESULT CPellix::InitComPortByID(ULONG, PELLIX_INTERFACE_ERRORS* Result) {
@@ -300,7 +313,10 @@ HRESULT CPellix::GetDriveAddress(LONG* DriveAddress) {
 HRESULT CPellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
                                                 PELLIX_INTERFACE_ERRORS* Error) {
     if (anyNull(Interface, Error)) return E_POINTER;
-    return kAwaitingSession;  // interface selector: current type, Error := INTERFACE_OK
+    int32_t type = RS_232;
+    *Error = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->GetDriveCommunicationInterface(&type));
+    *Interface = static_cast<PELLIX_COMMUNICATION_INTERFACES>(type);
+    return S_OK;
 }
 
 HRESULT CPellix::GetNetworkDevices(LONG, LONG* NumDevices, ULONG*, PELLIX_INTERFACE_ERRORS* Error) {
@@ -309,56 +325,69 @@ HRESULT CPellix::GetNetworkDevices(LONG, LONG* NumDevices, ULONG*, PELLIX_INTERF
     return kAwaitingSession;  // interface selector: USB lists devices, others NumDevices := 0, INTERFACE_OK
 }
 
-HRESULT CPellix::GetComPort(BSTR* ComPort) {
-    if (!ComPort) return E_POINTER;
-    return kAwaitingSession;  // connection settings: manager's port name (NarrowToWide)
+// A new BSTR for an out-parameter.
+static HRESULT ReturnText(const std::string& text, BSTR* out) {
+    *out = NarrowToWide(text);
+    return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CPellix::SetComPort(BSTR, PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::GetComPort(BSTR* ComPort) {
+    if (!ComPort) return E_POINTER;
+    return ReturnText(m_session->GetComPort(), ComPort);
+}
+
+HRESULT CPellix::SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // connection settings: WideToNarrow(ComPort) to the manager
+    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetComPort(WideToNarrow(ComPort)));
+    return S_OK;
 }
 
 HRESULT CPellix::GetBaudRate(BSTR* BaudRate) {
     if (!BaudRate) return E_POINTER;
-    return kAwaitingSession;  // connection settings: manager's baud rate text
+    return ReturnText(m_session->GetBaudRate(), BaudRate);
 }
 
-HRESULT CPellix::SetBaudRate(BSTR, PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // connection settings: WideToNarrow(BaudRate) to the session
+    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetBaudRate(WideToNarrow(BaudRate)));
+    return S_OK;
 }
 
-HRESULT CPellix::SetDriveDatabasePath(BSTR) {
-    return kAwaitingSession;  // connection settings: WideToNarrow(DatabasePath) to the session
+HRESULT CPellix::SetDriveDatabasePath(BSTR DatabasePath) {
+    m_session->SetDriveDatabasePath(WideToNarrow(DatabasePath));
+    return S_OK;
 }
 
-HRESULT CPellix::SetDefaultProjectPath(BSTR) {
-    return kAwaitingSession;  // connection settings: WideToNarrow(Path) to the session
+HRESULT CPellix::SetDefaultProjectPath(BSTR Path) {
+    m_session->SetDefaultProjectPath(WideToNarrow(Path));
+    return S_OK;
 }
 
 HRESULT CPellix::GetVersion(BSTR* Version) {
     if (!Version) return E_POINTER;
-    return kAwaitingSession;  // connection settings: the session's version text
+    return ReturnText(CDriveSession::GetVersion(), Version);
 }
 
 HRESULT CPellix::GetOrvaneSettings(BSTR* Settings) {
     if (!Settings) return E_POINTER;
-    return kAwaitingSession;  // connection settings: library settings text
+    return ReturnText(m_session->GetOrvaneSettings(), Settings);
 }
 
-HRESULT CPellix::SetOrvaneSettings(BSTR) {
-    return kAwaitingSession;  // connection settings: WideToNarrow(Settings) to the session
+HRESULT CPellix::SetOrvaneSettings(BSTR Settings) {
+    m_session->SetOrvaneSettings(WideToNarrow(Settings));
+    return S_OK;
 }
 
-HRESULT CPellix::Connect(ULONG, BSTR, LONG* Status) {
+HRESULT CPellix::Connect(ULONG, BSTR FileName, LONG* Status) {
     if (!Status) return E_POINTER;
-    return kAwaitingSession;  // connection: Connect(Id, WideToNarrow(FileName))
+    *Status = m_session->Connect(WideToNarrow(FileName));
+    return S_OK;
 }
 
 HRESULT CPellix::Disconnect(LONG* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // connection: the session's disconnect
+    *Result = m_session->Disconnect();
+    return S_OK;
 }
 
 // ---------------------------------------------------------------------------
@@ -389,23 +418,28 @@ HRESULT CPellix::GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs) {
 // Projects, versions and signatures
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::OpenProject(BSTR, LONG* Status) {
+HRESULT CPellix::OpenProject(BSTR ProjectName, LONG* Status) {
     if (!Status) return E_POINTER;
-    return kAwaitingSession;  // project: OpenProject(WideToNarrow(ProjectName)); fires events 0 and 8
+    *Status = m_session->OpenProject(WideToNarrow(ProjectName));
+    return S_OK;
 }
 
-HRESULT CPellix::SaveProject(BSTR, LONG) {
-    return kAwaitingSession;  // project: SaveProject(WideToNarrow(ProjectName), CheckForUpdate)
+HRESULT CPellix::SaveProject(BSTR ProjectName, LONG CheckForUpdate) {
+    // A failed save is reported by "ErrorEvent" (UNABLE_TO_OPEN_FILE_EVENT).
+    m_session->SaveProject(WideToNarrow(ProjectName), CheckForUpdate);
+    return S_OK;
 }
 
 HRESULT CPellix::WriteProjectToDrive(LONG* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // project: write to the drive
+    *Result = m_session->WriteProjectToDrive();
+    return S_OK;
 }
 
 HRESULT CPellix::ReadProjectFromDrive(LONG* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // project: read from the drive
+    *Result = m_session->ReadProjectFromDrive();
+    return S_OK;
 }
 
 HRESULT CPellix::CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) {
@@ -503,9 +537,9 @@ HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData) {
     void* bytes = nullptr;
     if (FAILED(SafeArrayAccessData(array, &bytes)) || !bytes) return E_INVALIDARG;
     {
-        // Once the session's store keeps the record, the bytes go there.
-        std::lock_guard lock(ObjectLock());
-        std::memcpy(&m_autoCommutation, bytes, sizeof m_autoCommutation);
+        CDriveParameterStore& store = m_session->Store();
+        std::lock_guard lock(store.StoreLock());
+        std::memcpy(&store.projectAutoCommutation, bytes, sizeof store.projectAutoCommutation);
     }
     SafeArrayUnaccessData(array);
     return S_OK;
@@ -521,8 +555,9 @@ HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData) {
         return E_OUTOFMEMORY;
     }
     {
-        std::lock_guard lock(ObjectLock());
-        std::memcpy(bytes, &m_autoCommutation, sizeof m_autoCommutation);
+        CDriveParameterStore& store = m_session->Store();
+        std::lock_guard lock(store.StoreLock());
+        std::memcpy(bytes, &store.projectAutoCommutation, sizeof store.projectAutoCommutation);
     }
     SafeArrayUnaccessData(array);
     VariantInit(AutoCommData);

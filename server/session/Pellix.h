@@ -24,8 +24,11 @@
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ProvideClassInfo.h"
 #include "platform/com/Registration.h"
-#include "server/session/AutoCommutationData.h"
 #include "server/session/SessionErrorCallback.h"
+
+#include <memory>
+
+class CDriveSession;
 
 class CPellix final
     : public qvx::com::ComClass<CPellix, qvx::com::IDispatchImpl<CPellix, IPellix>, IConnectionPointContainer,
@@ -199,7 +202,7 @@ private:
     qvx::com::ConnectionPoint m_errorEvents{*this, DIID__IPellixErrorEvents};
     qvx::com::ConnectionPoint m_propertyNotify{*this, IID_IPropertyNotifySink};
 
-    // The auto-commutation record, kept here until the session's store keeps
-    // it; guarded by the object lock.
-    AutoCommutationData m_autoCommutation = AutoCommutationData::Defaults();
+    // The drive session behind every method: it lives as long as the object
+    // and ends (with its threads) before the connection points.
+    std::unique_ptr<CDriveSession> m_session;
 };
