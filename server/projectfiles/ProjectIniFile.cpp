@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "server/params/ProjectValueText.h"
+#include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
 
@@ -66,62 +64,6 @@ int HexDigit(char c)
     return -1;
 }
 
-std::string Failure(const std::string& path, const char* what, int error)
-{
-    return "The project file " + path + " could not be " + what + ": " + std::strerror(error) + ".\n";
-}
-
-// Writes `content` to a new file beside `path` and renames it over `path`,
-// so the file is either the old one or the whole new one. Empty on success.
-std::string ReplaceFile(const std::string& path, const std::string& content)
-{
-    static int serial = 0;
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        return Failure(path, "created", errno);
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-    std::size_t done = 0;
-    int error = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return Failure(path, "written", error);
-    }
-    // Make the rename itself durable.
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-}
-
 }  // namespace
 
 void CProjectIniFile::Open(const std::string& fileName)
@@ -160,7 +102,7 @@ bool CProjectIniFile::Load()
     loadMessages_.clear();
     std::ifstream in(fileName_, std::ios::binary);
     if (!in) {
-        loadMessages_ = Failure(fileName_, "opened", errno);
+        loadMessages_ = ProjectFileFailure(fileName_, "opened", errno);
         return false;
     }
     Section* current = nullptr;
@@ -207,7 +149,7 @@ bool CProjectIniFile::Load()
     if (!line.empty() || tooLong)
         finish();  // a last line without a line end
     if (in.bad()) {
-        loadMessages_ += Failure(fileName_, "read completely", EIO);
+        loadMessages_ += ProjectFileFailure(fileName_, "read completely", EIO);
         return false;
     }
     return true;
@@ -363,6 +305,6 @@ ProjectResult CProjectIniFile::Save() const
         if (!known && !section.lines.empty())
             AppendSection(out, name, section);
     }
-    std::string error = ReplaceFile(fileName_, out);
+    std::string error = ReplaceProjectFile(fileName_, out);
     return {error.empty(), std::move(error)};
 }
