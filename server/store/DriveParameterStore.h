@@ -162,8 +162,11 @@
 #include "server/blocks/WaveFormGeneratorData.h"
 #include "server/blocks/FirmwareFeatureTable.h"
 #include "server/blocks/RequestDescriptorSource.h"
+#include "server/projectfiles/ProjectIniFile.h"
+#include "server/projectfiles/ProjectResult.h"
 #include "server/store/AutoCommutationData.h"
 #include "server/store/DriveConfigurationHeader.h"
+#include "server/store/ProjectFormatChoice.h"
 #include "server/store/StoreLink.h"
 #include "server/store/StoreUnitScaling.h"
 
@@ -264,6 +267,31 @@ public:
     uint32_t GetDriveModeFlags() const { return driveModeFlags.load(); }
     // SetDefaults on the six stored sets, then remembers 0x2C000C.
     void LoadEpromParametersDefaults();
+
+    // ---- Project files ----
+    // Each runs on the caller's thread; the caller keeps other users of the
+    // store out meanwhile (the layouts change for the time of a project).
+
+    // Queues reads of the drive's parameter-set signatures (when the
+    // firmware has them), then saves the project under the name `file`
+    // holds, in the format ChooseProjectSaveFormat gives. The text format
+    // goes into `file`, which the caller saves after adding its own
+    // sections; the other formats are written to disk here.
+    ProjectSaveResult SaveProject(CProjectIniFile& file, int32_t checkForUpdate);
+    // Reads the project `file` names, in the format its first line shows.
+    // Only a fixed-width file read whole makes later saves use that format.
+    // In every case the CANopen node id then follows the project's drive
+    // address.
+    ProjectResult OpenProject(CProjectIniFile& file);
+    // The fixed-width format. The writer reports every value it had to cut
+    // and a file it could not write; the reader refuses a file whose
+    // version names no known firmware or that ends too soon, and changes
+    // nothing then but the layouts, which follow the drive again.
+    ProjectResult WriteLegacyProject(const std::string& path, int32_t checkForUpdate);
+    ProjectResult ReadLegacyProject(const std::string& path);
+    // The text format into `file`, with the project's layouts for the time
+    // of the writing.
+    ProjectResult WriteKdfProject(CProjectIniFile& file, int32_t checkForUpdate);
 
     // ---- Project value migration and derived values ----
     // Each takes the store lock for the time it changes blocks.

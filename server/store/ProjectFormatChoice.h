@@ -6,10 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "server/projectfiles/ProjectResult.h"
+
 enum class ProjectSaveFormat {
     Text,                 // the ".kdf" INI text project
     FixedWidth,           // the older binary format of fixed-size fields
     DeviceConfiguration,  // the CANopen device configuration export
+};
+
+// How a save went, and in which format.
+struct ProjectSaveResult {
+    ProjectSaveFormat format = ProjectSaveFormat::Text;
+    ProjectResult result;
 };
 
 // What the first line of a file says about its format.

@@ -1,0 +1,309 @@
+// Project files through the store: the choice of format when a project is
+// saved or opened, and the fixed-width format's writer and reader.
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/params/TextUtilities.h"
+#include "server/projectfiles/KdfProjectReader.h"
+#include "server/projectfiles/KdfProjectWriter.h"
+#include "server/projectfiles/ProjectFileReplacement.h"
+#include "server/store/DriveParameterStore.h"
+#include "server/store/LegacyProjectFile.h"
+#include "server/store/StoreKdfProject.h"
+
+namespace {
+
+// The drive's parameter-set signatures, read before every save; the first
+// tells whether the firmware has them.
+constexpr uint32_t kSignatureTimeStamp = 0x660000;
+constexpr uint32_t kSignatureIds[] = {0x660001, 0x660002, 0x660003, 0x660004};
+
+// The control board and project name that mark the default project of a
+// drive whose firmware is chosen at its first connection.
+constexpr std::string_view kDefaultProjectBoard = "SLW";
+constexpr std::string_view kDefaultProjectName = "QVX_DefaultProject.xxx";
+
+// The export of the CANopen device configuration comes with the project
+// files of the CANopen export; until then a ".dcf" name is refused.
+ProjectResult ExportDeviceConfiguration(const std::string& path)
+{
+    return {false, "The CANopen device configuration export is not available: " + path + " was not written.\n"};
+}
+
+// The blocks whose byte images a fixed-width file carries, in ascending
+// block index, with the image each packs under the active layouts: every
+// block with a read and a write entry whose packed image has the size its
+// read entry gives, and is not empty.
+std::vector<std::pair<CParameterData*, ByteList>> FixedWidthImages(CDriveParameterStore& store)
+{
+    std::vector<std::pair<CParameterData*, ByteList>> images;
+    const UnitScalingTable units = store.unitScaling.Table();
+    for (uint32_t index = 0; index < CDriveParameterStore::kBlockTableSize; ++index) {
+        CParameterData* block = store.BlockAt(index);
+        if (block == nullptr || block->ReadEntryId() == 0 || block->WriteEntryId() == 0)
+            continue;
+        ByteList image = block->PackValues(block->WriteEntryId(), units);
+        if (!image.empty() && image.size() == block->GetDataSize(block->ReadEntryId()))
+            images.emplace_back(block, std::move(image));
+    }
+    return images;
+}
+
+// Up to `limit` bytes from the start of the file; false when it cannot be
+// opened or read.
+bool ReadFileStart(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes, std::string& report)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report += ProjectFileFailure(path, "opened", errno);
+        return false;
+    }
+    bytes.resize(limit);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+    if (in.bad()) {
+        report += ProjectFileFailure(path, "read", EIO);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+std::string FormatHex(uint32_t value)
+{
+    std::string text;
+    FormatText(text, "0x%08X", value);
+    return text;
+}
+
+uint32_t DecimalNumber(const std::string& text)
+{
+    uint32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+ProjectSaveResult CDriveParameterStore::SaveProject(CProjectIniFile& file, int32_t checkForUpdate)
+{
+    if (GetRequestDescriptor(1, kSignatureTimeStamp).address != 0) {
+        if (IStoreLink* link = link_.load())
+            for (const uint32_t id : kSignatureIds)
+                link->QueueParameterRead(id);
+    }
+    ProjectSaveResult save;
+    save.format = ChooseProjectSaveFormat(projectFormat, file.FileName());
+    switch (save.format) {
+    case ProjectSaveFormat::FixedWidth:
+        save.result = WriteLegacyProject(file.FileName(), checkForUpdate);
+        break;
+    case ProjectSaveFormat::DeviceConfiguration:
+        save.result = ExportDeviceConfiguration(file.FileName());
+        break;
+    case ProjectSaveFormat::Text:
+        save.result = WriteKdfProject(file, checkForUpdate);
+        break;
+    }
+    return save;
+}
+
+ProjectResult CDriveParameterStore::OpenProject(CProjectIniFile& file)
+{
+    ProjectResult result;
+    switch (ClassifyProjectFile(file.FileName())) {
+    case ProjectFileContent::Unreadable:
+        result = {false, ProjectFileFailure(file.FileName(), "opened", errno)};
+        break;
+    case ProjectFileContent::FixedWidth:
+        result = ReadLegacyProject(file.FileName());
+        if (result)
+            projectFormat = kFixedWidthProjectFormat;
+        break;
+    case ProjectFileContent::Text: {
+        CStoreKdfProject project(*this);
+        result = OpenKdfProject(project, file);
+        break;
+    }
+    }
+    std::lock_guard guard(storeLock);
+    canOpenParameters.nodeId = DecimalNumber(commTwoParameters.GetDriveAddressText());
+    return result;
+}
+
+ProjectResult CDriveParameterStore::WriteKdfProject(CProjectIniFile& file, int32_t checkForUpdate)
+{
+    CStoreKdfProject project(*this);
+    return SaveKdfProject(project, file, checkForUpdate);
+}
+
+ProjectResult CDriveParameterStore::WriteLegacyProject(const std::string& path, int32_t checkForUpdate)
+{
+    const std::string keptDriveVersion = GetDriveVersionText();
+    std::string version;
+    {
+        std::lock_guard guard(storeLock);
+        version = projectVersionText;
+    }
+    if (version.empty())
+        version = keptDriveVersion;
+    else
+        MakeUpper(version);
+    SetProjectVersionText(version);
+    if (checkForUpdate != 0) {
+        MigrateProjectData(version, keptDriveVersion);
+        version = GetDriveVersionText();
+        SetProjectVersionText(version);
+        std::lock_guard guard(storeLock);
+        controlBoardFirmwareValues.SetFirmwareVersion(version);
+    }
+
+    CLegacyProjectFile content;
+    content.versionText = version;
+    {
+        std::lock_guard guard(storeLock);
+        const CPowerBoardValues& power = powerBoardValues;
+        content.ratings = {power.ratedPeakCurrent,
+                           power.ratedContinuousCurrent,
+                           power.busOverVoltage,
+                           power.busUnderVoltage,
+                           power.maximumSwitchingFrequency,
+                           power.shuntRegulatorRatedPower,
+                           power.internalShuntResistance,
+                           static_cast<uint32_t>(power.internalShuntInductance),
+                           power.internalShuntRegulatorMaximumFrequency,
+                           power.internalShuntMaximumContinuousCurrent};
+        content.shuntConfiguration = power.shuntConfiguration;
+        content.controlBoardName = controlBoardValues.GetName();
+        content.powerBoardName = power.GetName();
+        content.autoCommutation.emplace();
+        std::memcpy(content.autoCommutation->data(), &projectAutoCommutation, sizeof(AutoCommutationData));
+    }
+
+    // The images as the project's firmware lays them out.
+    ApplyFirmwareVersion(version, false);
+    {
+        std::lock_guard guard(storeLock);
+        for (const auto& [block, image] : FixedWidthImages(*this))
+            content.blockImages.insert(content.blockImages.end(), image.begin(), image.end());
+        CControlBoardFirmwareValues& firmware = controlBoardFirmwareValues;
+        content.firmwareTexts = CLegacyProjectFile::FirmwareTexts{
+            firmware.GetBootLoaderVersion(), firmware.GetFpgaVersion(), firmware.GetFirmwareVersion()};
+    }
+    ApplyFirmwareVersion(keptDriveVersion, false);
+
+    ProjectResult result{true, {}};
+    const std::vector<uint8_t> bytes = content.Encode(result.messages);
+    const std::string failure =
+        ReplaceProjectFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!failure.empty()) {
+        result.ok = false;
+        result.messages += failure;
+    }
+    return result;
+}
+
+ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
+{
+    const std::string keptDriveVersion = GetDriveVersionText();
+    ProjectResult result{false, {}};
+    std::vector<uint8_t> bytes;
+    if (!ReadFileStart(path, CLegacyProjectFile::kTextSize, bytes, result.messages))
+        return result;
+    const std::optional<std::string> version = CLegacyProjectFile::DecodeVersionText(bytes);
+    if (!version) {
+        result.messages += "The project file " + path + " ends inside its version text.\n";
+        return result;
+    }
+    if (ApplyFirmwareVersion(*version, false) < 0) {
+        ApplyFirmwareVersion(keptDriveVersion, false);
+        result.messages += "The version \"" + *version + "\" of the project file " + path +
+                           " names no known firmware.\n";
+        return result;
+    }
+
+    // The whole file is read and checked before anything changes.
+    std::vector<std::pair<CParameterData*, ByteList>> images;
+    std::size_t imageSize = 0;
+    {
+        std::lock_guard guard(storeLock);
+        images = FixedWidthImages(*this);
+    }
+    for (const auto& image : images)
+        imageSize += image.second.size();
+    CLegacyProjectFile content;
+    const std::size_t limit = CLegacyProjectFile::kHeaderSize + imageSize + CLegacyProjectFile::kTrailerSize;
+    if (!ReadFileStart(path, limit, bytes, result.messages) || !content.Decode(bytes, imageSize, result.messages)) {
+        ApplyFirmwareVersion(keptDriveVersion, false);
+        result.messages = "The project file " + path + " is damaged; nothing was read from it.\n" + result.messages;
+        return result;
+    }
+
+    std::string upperVersion = *version;
+    MakeUpper(upperVersion);
+    SetProjectVersionText(upperVersion);
+    std::lock_guard guard(storeLock);
+    DriveConfigurationHeader& header = projectConfiguration;
+    const auto& r = content.ratings;
+    header.ratedPeakCurrent = r[0];
+    header.ratedContinuousCurrent = r[1];
+    header.busOverVoltage = r[2];
+    header.busUnderVoltage = r[3];
+    header.maxSwitchingFrequency = r[4];
+    header.ratedShuntPower = r[5];
+    header.internalShuntResistance = r[6];
+    header.internalShuntInductance = r[7];
+    header.maxShuntFrequency = r[8];
+    header.internalShuntMaxContCurrent = r[9];
+    header.externalShunt = static_cast<uint8_t>(content.ExternalShunt());
+    header.controlBoardName = content.controlBoardName;
+    header.powerBoardName = content.powerBoardName;
+    if (content.autoCommutation)
+        std::memcpy(&projectAutoCommutation, content.autoCommutation->data(), sizeof(AutoCommutationData));
+
+    CPowerBoardValues& power = powerBoardValues;
+    power.ratedPeakCurrent = header.ratedPeakCurrent;
+    power.ratedContinuousCurrent = header.ratedContinuousCurrent;
+    power.busOverVoltage = header.busOverVoltage;
+    power.busUnderVoltage = header.busUnderVoltage;
+    power.maximumSwitchingFrequency = header.maxSwitchingFrequency;
+    power.shuntRegulatorRatedPower = header.ratedShuntPower;
+    power.internalShuntResistance = header.internalShuntResistance;
+    power.internalShuntInductance = static_cast<int32_t>(header.internalShuntInductance);
+    power.internalShuntRegulatorMaximumFrequency = header.maxShuntFrequency;
+    power.internalShuntMaximumContinuousCurrent = header.internalShuntMaxContCurrent;
+    power.DeriveShuntConfiguration(header.externalShunt);
+    power.name = header.powerBoardName;
+    // The scale factors follow the project's ratings before the images are
+    // unpacked with them; a rating of 0 keeps its factor.
+    power.OnValuesUpdated();
+    if (header.ratedPeakCurrent == 0)
+        result.messages += "Rated_Peak_Current is 0: the current scaling stays as it was.\n";
+
+    const UnitScalingTable units = unitScaling.Table();
+    const uint8_t* next = content.blockImages.data();
+    for (const auto& [block, image] : images) {
+        if (block->UnpackValues(ByteList(next, next + image.size()), block->ReadEntryId(), 0, units) ==
+            kBlockChecksumFailed)
+            result.messages += "The values of block " + FormatHex(block->BlockId()) +
+                               " fail their checksum and were not taken.\n";
+        next += image.size();
+    }
+    CControlBoardFirmwareValues& firmware = controlBoardFirmwareValues;
+    if (content.firmwareTexts) {
+        firmware.SetBootLoaderVersion(content.firmwareTexts->bootLoader);
+        firmware.SetFpgaVersion(content.firmwareTexts->fpga);
+        firmware.SetFirmwareVersion(content.firmwareTexts->main);
+    }
+    if (controlBoardValues.GetName().find(kDefaultProjectBoard) != std::string::npos &&
+        path.find(kDefaultProjectName) != std::string::npos)
+        firmware.SetFirmwareVersion({});
+    result.ok = true;
+    return result;
+}
