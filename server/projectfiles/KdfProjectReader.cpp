@@ -10,6 +10,7 @@
 #include "server/params/ProjectValueText.h"
 #include "server/params/TextUtilities.h"
 #include "server/projectfiles/KdfProjectLayout.h"
+#include "server/projectfiles/PowerBoardHeader.h"
 #include "server/projectfiles/ProjectRules.h"
 
 namespace {
@@ -144,21 +145,8 @@ void ReadLibrarySettings(const CProjectIniFile& file, KdfHeaderReading& reading)
 void MoveHeaderIntoBlocks(IKdfProjectStore& store, const KdfProjectHeader& header)
 {
     store.SetProjectHeader(header);
-    if (auto* power = BlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock)) {
-        power->ratedPeakCurrent = header.ratedPeakCurrent;
-        power->ratedContinuousCurrent = header.ratedContinuousCurrent;
-        power->busOverVoltage = header.busOverVoltage;
-        power->busUnderVoltage = header.busUnderVoltage;
-        power->maximumSwitchingFrequency = header.maxSwitchingFrequency;
-        power->shuntRegulatorRatedPower = header.ratedShuntPower;
-        power->internalShuntResistance = header.internalShuntResistance;
-        power->internalShuntInductance = static_cast<int32_t>(header.internalShuntInductance);
-        power->internalShuntRegulatorMaximumFrequency = header.maxShuntFrequency;
-        power->internalShuntMaximumContinuousCurrent = header.internalShuntMaxContinuousCurrent;
-        power->DeriveShuntConfiguration(header.externalShunt);
-        power->name = header.powerBoardName;
-        power->OnValuesUpdated();  // the peak-current factor and the others
-    }
+    if (auto* power = BlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock))
+        TakePowerBoardHeader(*power, header);
     if (auto* control = BlockOf<CControlBoardValues>(store, IKdfProjectStore::kControlBoardBlock))
         control->boardName = header.controlBoardName;
 }

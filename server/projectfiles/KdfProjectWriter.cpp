@@ -7,6 +7,7 @@
 #include "server/blocks/PowerBoardValues.h"
 #include "server/params/TextUtilities.h"
 #include "server/projectfiles/KdfProjectLayout.h"
+#include "server/projectfiles/PowerBoardHeader.h"
 #include "server/projectfiles/ProjectRules.h"
 
 namespace {
@@ -67,17 +68,7 @@ bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int32_t che
     };
     const auto* section = kdf::kHeaderSection;
     set(section, kdf::kConfigVersionKey, project);
-    KdfProjectHeader ratings;
-    ratings.ratedPeakCurrent = power.ratedPeakCurrent;
-    ratings.ratedContinuousCurrent = power.ratedContinuousCurrent;
-    ratings.busOverVoltage = power.busOverVoltage;
-    ratings.busUnderVoltage = power.busUnderVoltage;
-    ratings.maxSwitchingFrequency = power.maximumSwitchingFrequency;
-    ratings.ratedShuntPower = power.shuntRegulatorRatedPower;
-    ratings.internalShuntResistance = power.internalShuntResistance;
-    ratings.internalShuntInductance = static_cast<uint32_t>(power.internalShuntInductance);
-    ratings.maxShuntFrequency = power.internalShuntRegulatorMaximumFrequency;
-    ratings.internalShuntMaxContinuousCurrent = power.internalShuntMaximumContinuousCurrent;
+    const KdfProjectHeader ratings = PowerBoardRatings(power);
     for (const kdf::RatingKey& rating : kdf::kRatingKeys)
         set(section, rating.key, Unsigned(ratings.*rating.field));
     set(section, kdf::kShuntConfigurationKey, Unsigned(power.shuntConfiguration));

@@ -13,6 +13,7 @@
 #include "server/params/TextUtilities.h"
 #include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/KdfProjectWriter.h"
+#include "server/projectfiles/PowerBoardHeader.h"
 #include "server/projectfiles/ProjectFileReplacement.h"
 #include "server/store/DriveParameterStore.h"
 #include "server/store/LegacyProjectFile.h"
@@ -168,20 +169,10 @@ ProjectResult CDriveParameterStore::WriteLegacyProject(const std::string& path, 
     content.versionText = version;
     {
         std::lock_guard guard(storeLock);
-        const CPowerBoardValues& power = powerBoardValues;
-        content.ratings = {power.ratedPeakCurrent,
-                           power.ratedContinuousCurrent,
-                           power.busOverVoltage,
-                           power.busUnderVoltage,
-                           power.maximumSwitchingFrequency,
-                           power.shuntRegulatorRatedPower,
-                           power.internalShuntResistance,
-                           static_cast<uint32_t>(power.internalShuntInductance),
-                           power.internalShuntRegulatorMaximumFrequency,
-                           power.internalShuntMaximumContinuousCurrent};
-        content.shuntConfiguration = power.shuntConfiguration;
-        content.controlBoardName = controlBoardValues.GetName();
-        content.powerBoardName = power.GetName();
+        content.header = PowerBoardRatings(powerBoardValues);
+        content.header.controlBoardName = controlBoardValues.GetName();
+        content.header.powerBoardName = powerBoardValues.GetName();
+        content.shuntConfiguration = powerBoardValues.shuntConfiguration;
         content.autoCommutation.emplace();
         std::memcpy(content.autoCommutation->data(), &projectAutoCommutation, sizeof(AutoCommutationData));
     }
@@ -249,41 +240,13 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
     MakeUpper(upperVersion);
     SetProjectVersionText(upperVersion);
     std::lock_guard guard(storeLock);
-    DriveConfigurationHeader& header = projectConfiguration;
-    const auto& r = content.ratings;
-    header.ratedPeakCurrent = r[0];
-    header.ratedContinuousCurrent = r[1];
-    header.busOverVoltage = r[2];
-    header.busUnderVoltage = r[3];
-    header.maxSwitchingFrequency = r[4];
-    header.ratedShuntPower = r[5];
-    header.internalShuntResistance = r[6];
-    header.internalShuntInductance = r[7];
-    header.maxShuntFrequency = r[8];
-    header.internalShuntMaxContCurrent = r[9];
-    header.externalShunt = static_cast<uint8_t>(content.ExternalShunt());
-    header.controlBoardName = content.controlBoardName;
-    header.powerBoardName = content.powerBoardName;
+    CStoreKdfProject(*this).SetProjectHeader(content.header);
     if (content.autoCommutation)
         std::memcpy(&projectAutoCommutation, content.autoCommutation->data(), sizeof(AutoCommutationData));
-
-    CPowerBoardValues& power = powerBoardValues;
-    power.ratedPeakCurrent = header.ratedPeakCurrent;
-    power.ratedContinuousCurrent = header.ratedContinuousCurrent;
-    power.busOverVoltage = header.busOverVoltage;
-    power.busUnderVoltage = header.busUnderVoltage;
-    power.maximumSwitchingFrequency = header.maxSwitchingFrequency;
-    power.shuntRegulatorRatedPower = header.ratedShuntPower;
-    power.internalShuntResistance = header.internalShuntResistance;
-    power.internalShuntInductance = static_cast<int32_t>(header.internalShuntInductance);
-    power.internalShuntRegulatorMaximumFrequency = header.maxShuntFrequency;
-    power.internalShuntMaximumContinuousCurrent = header.internalShuntMaxContCurrent;
-    power.DeriveShuntConfiguration(header.externalShunt);
-    power.name = header.powerBoardName;
     // The scale factors follow the project's ratings before the images are
-    // unpacked with them; a rating of 0 keeps its factor.
-    power.OnValuesUpdated();
-    if (header.ratedPeakCurrent == 0)
+    // unpacked with them. The control-board name stays in the header.
+    TakePowerBoardHeader(powerBoardValues, content.header);
+    if (content.header.ratedPeakCurrent == 0)
         result.messages += "Rated_Peak_Current is 0: the current scaling stays as it was.\n";
 
     const UnitScalingTable units = unitScaling.Table();

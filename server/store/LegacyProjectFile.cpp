@@ -102,11 +102,11 @@ std::vector<uint8_t> CLegacyProjectFile::Encode(std::string& report) const
     std::vector<uint8_t> out;
     out.reserve(kHeaderSize + blockImages.size() + kTrailerSize);
     PutText(out, versionText, kTextSize, "version text", report);
-    for (std::size_t i = 0; i < kRatingCount; ++i)
-        PutNumber(out, ratings[i], kNumberSize, kRatingNames[i], report);
+    for (const kdf::RatingKey& rating : kdf::kRatingKeys)
+        PutNumber(out, header.*rating.field, kNumberSize, rating.key, report);
     PutNumber(out, shuntConfiguration, 1, "Shunt_Configuration", report);
-    PutText(out, controlBoardName, kTextSize, "control-board name", report);
-    PutText(out, powerBoardName, kTextSize, "power-board name", report);
+    PutText(out, header.controlBoardName, kTextSize, "control-board name", report);
+    PutText(out, header.powerBoardName, kTextSize, "power-board name", report);
     if (autoCommutation)
         out.insert(out.end(), autoCommutation->begin(), autoCommutation->end());
     else
@@ -135,12 +135,15 @@ bool CLegacyProjectFile::Decode(std::span<const uint8_t> bytes, std::size_t imag
     FieldReader reader(bytes, report);
     if (!reader.Text(versionText, "version text"))
         return false;
-    for (std::size_t i = 0; i < kRatingCount; ++i)
-        if (!reader.Number(ratings[i], kNumberSize, kRatingNames[i]))
+    for (const kdf::RatingKey& rating : kdf::kRatingKeys)
+        if (!reader.Number(header.*rating.field, kNumberSize, rating.key))
             return false;
     if (!reader.Number(shuntConfiguration, 1, "Shunt_Configuration"))
         return false;
-    if (!reader.Text(controlBoardName, "control-board name") || !reader.Text(powerBoardName, "power-board name"))
+    // A file carries the external shunt as bit 1 of the configuration.
+    header.externalShunt = static_cast<uint8_t>((shuntConfiguration >> 1) & 1);
+    if (!reader.Text(header.controlBoardName, "control-board name") ||
+        !reader.Text(header.powerBoardName, "power-board name"))
         return false;
 
     // Older files close the header right after the names.

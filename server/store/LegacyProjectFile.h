@@ -29,24 +29,18 @@
 #include <string>
 #include <vector>
 
+#include "server/projectfiles/KdfProjectLayout.h"
+
 class CLegacyProjectFile {
 public:
     static constexpr std::size_t kTextSize = 32;
     static constexpr std::size_t kNumberSize = 5;
-    static constexpr std::size_t kRatingCount = 10;
+    static constexpr std::size_t kRatingCount = kdf::kRatingKeys.size();
     static constexpr std::size_t kAutoCommutationSize = 216;
     // The header up to "[End]" without the auto-commutation record, and with it.
     static constexpr std::size_t kShortHeaderSize = kTextSize + kRatingCount * kNumberSize + 1 + 2 * kTextSize + 5;
     static constexpr std::size_t kHeaderSize = kShortHeaderSize + kAutoCommutationSize;
     static constexpr std::size_t kTrailerSize = 3 * kTextSize;
-
-    // The names of the ten ratings in file order, as reports call them.
-    static constexpr std::array<const char*, kRatingCount> kRatingNames = {
-        "Rated_Peak_Current",        "Rated_Continuous_Current", "Bus_Over_Voltage",
-        "Bus_Under_Voltage",         "Max_Switching_Freq",       "Rated_Shunt_Power",
-        "Internal_Shunt_Resistance", "Internal_Shunt_Inductance", "Max_Shunt_Freq",
-        "Internal_Shunt_Max_Cont_Current",
-    };
 
     using AutoCommutationRecord = std::array<uint8_t, kAutoCommutationSize>;
 
@@ -57,16 +51,13 @@ public:
     };
 
     std::string versionText;
-    std::array<uint32_t, kRatingCount> ratings{};
+    // The ten ratings (in the order of kdf::kRatingKeys) and the two board
+    // names; decoding also sets the external-shunt flag.
+    KdfProjectHeader header;
     uint32_t shuntConfiguration = 0;  // 0 to 3
-    std::string controlBoardName;
-    std::string powerBoardName;
     std::optional<AutoCommutationRecord> autoCommutation;  // always written; older files lack it
     std::vector<uint8_t> blockImages;
     std::optional<FirmwareTexts> firmwareTexts;  // written as empty texts when missing
-
-    // The external-shunt flag a file carries: bit 1 of the shunt configuration.
-    uint32_t ExternalShunt() const { return (shuntConfiguration >> 1) & 1; }
 
     // The file's bytes. Each field cut to its width adds a line to `report`.
     std::vector<uint8_t> Encode(std::string& report) const;

@@ -22,10 +22,12 @@ CLegacyProjectFile SampleFile()
 {
     CLegacyProjectFile file;
     file.versionText = "TORQUE MODE 5.21.0";
-    file.ratings = {300, 150, 3850, 650, 20, 0, 7, 99999, 12, 40};
+    const uint32_t ratings[] = {300, 150, 3850, 650, 20, 0, 7, 99999, 12, 40};
+    for (std::size_t i = 0; i < std::size(ratings); ++i)
+        file.header.*kdf::kRatingKeys[i].field = ratings[i];
     file.shuntConfiguration = 2;
-    file.controlBoardName = "Control Board";
-    file.powerBoardName = "PB-10";
+    file.header.controlBoardName = "Control Board";
+    file.header.powerBoardName = "PB-10";
     file.autoCommutation.emplace();
     std::iota(file.autoCommutation->begin(), file.autoCommutation->end(), uint8_t{1});
     file.blockImages = {0xDE, 0xAD, 0x00, 0x0A, 0xBE, 0xEF};
@@ -64,11 +66,12 @@ TEST(LegacyProjectFile, RoundTrip)
     ASSERT_TRUE(read.Decode(bytes, written.blockImages.size(), report)) << report;
     EXPECT_EQ(report, "");
     EXPECT_EQ(read.versionText, written.versionText);
-    EXPECT_EQ(read.ratings, written.ratings);
+    for (const kdf::RatingKey& rating : kdf::kRatingKeys)
+        EXPECT_EQ(read.header.*rating.field, written.header.*rating.field) << rating.key;
     EXPECT_EQ(read.shuntConfiguration, 2u);
-    EXPECT_EQ(read.ExternalShunt(), 1u);
-    EXPECT_EQ(read.controlBoardName, written.controlBoardName);
-    EXPECT_EQ(read.powerBoardName, written.powerBoardName);
+    EXPECT_EQ(read.header.externalShunt, 1u);
+    EXPECT_EQ(read.header.controlBoardName, written.header.controlBoardName);
+    EXPECT_EQ(read.header.powerBoardName, written.header.powerBoardName);
     EXPECT_EQ(read.autoCommutation, written.autoCommutation);
     EXPECT_EQ(read.blockImages, written.blockImages);
     ASSERT_TRUE(read.firmwareTexts.has_value());
@@ -92,7 +95,7 @@ TEST(LegacyProjectFile, OlderFilesWithoutRecordOrTrailer)
     EXPECT_FALSE(read.autoCommutation.has_value());
     EXPECT_FALSE(read.firmwareTexts.has_value());
     EXPECT_EQ(read.blockImages.size(), 6u);
-    EXPECT_EQ(read.powerBoardName, "PB-10");
+    EXPECT_EQ(read.header.powerBoardName, "PB-10");
 }
 
 TEST(LegacyProjectFile, ExternalShuntIsBitOneOfTheDigit)
@@ -103,7 +106,7 @@ TEST(LegacyProjectFile, ExternalShuntIsBitOneOfTheDigit)
         std::string report;
         CLegacyProjectFile read;
         ASSERT_TRUE(read.Decode(file.Encode(report), 6, report));
-        EXPECT_EQ(read.ExternalShunt(), configuration >= 2 ? 1u : 0u) << configuration;
+        EXPECT_EQ(read.header.externalShunt, configuration >= 2 ? 1u : 0u) << configuration;
     }
 }
 
@@ -120,15 +123,15 @@ TEST(LegacyProjectFile, OversizedValuesAreCutAndReported)
     };
     const std::string long40(40, 'x');
     const Case cases[] = {
-        {"peak current", [](CLegacyProjectFile& f) { f.ratings[0] = 123456; }, 32, "12345",
+        {"peak current", [](CLegacyProjectFile& f) { f.header.ratedPeakCurrent = 123456; }, 32, "12345",
          "Rated_Peak_Current: 123456 does not fit in 5 digits; 12345 is saved.\n"},
-        {"largest rating", [](CLegacyProjectFile& f) { f.ratings[9] = 4294967295u; }, 77, "42949",
+        {"largest rating", [](CLegacyProjectFile& f) { f.header.internalShuntMaxContinuousCurrent = 4294967295u; }, 77, "42949",
          "Internal_Shunt_Max_Cont_Current: 4294967295 does not fit in 5 digits; 42949 is saved.\n"},
         {"shunt configuration", [](CLegacyProjectFile& f) { f.shuntConfiguration = 12; }, 82, "1",
          "Shunt_Configuration: 12 does not fit in 1 digit; 1 is saved.\n"},
         {"version text", [](CLegacyProjectFile& f) { f.versionText = std::string(33, 'V'); }, 0,
          std::string(32, 'V'), "version text: 33 bytes do not fit in 32; the first 32 are saved.\n"},
-        {"power-board name", [](CLegacyProjectFile& f) { f.powerBoardName = std::string(40, 'P'); }, 115,
+        {"power-board name", [](CLegacyProjectFile& f) { f.header.powerBoardName = std::string(40, 'P'); }, 115,
          std::string(32, 'P'), "power-board name: 40 bytes do not fit in 32; the first 32 are saved.\n"},
         {"firmware text", [](CLegacyProjectFile& f) { f.firmwareTexts->main = std::string(50, 'M'); }, 438,
          std::string(32, 'M'), "firmware version: 50 bytes do not fit in 32; the first 32 are saved.\n"},
@@ -145,12 +148,12 @@ TEST(LegacyProjectFile, OversizedValuesAreCutAndReported)
 
     // A text of exactly 32 bytes fills its field without a NUL and is whole.
     CLegacyProjectFile file = SampleFile();
-    file.controlBoardName = std::string(32, 'C');
+    file.header.controlBoardName = std::string(32, 'C');
     std::string report;
     CLegacyProjectFile read;
     ASSERT_TRUE(read.Decode(file.Encode(report), 6, report));
     EXPECT_EQ(report, "");
-    EXPECT_EQ(read.controlBoardName, std::string(32, 'C'));
+    EXPECT_EQ(read.header.controlBoardName, std::string(32, 'C'));
 }
 
 // A file that ends inside a field, or whose number fields hold no number,

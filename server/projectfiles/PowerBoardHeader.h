@@ -1,0 +1,15 @@
+#pragma once
+
+// The power-board part of a project's header, in both directions.
+
+#include "server/blocks/PowerBoardValues.h"
+#include "server/projectfiles/KdfProjectStore.h"
+
+// The ten ratings of a header from the power board's values (names and the
+// shunt flag are left empty).
+KdfProjectHeader PowerBoardRatings(const CPowerBoardValues& power);
+
+// A header's ratings, external-shunt flag and power-board name into the
+// power board, which then derives its shunt configuration and scale
+// factors from them (a rating of 0 keeps the factors it divides).
+void TakePowerBoardHeader(CPowerBoardValues& power, const KdfProjectHeader& header);
