@@ -3,13 +3,17 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
+#include "server/link/InterfaceSelector.h"
 #include "server/link/RegistryLinkSettings.h"
 #include "server/session/DriveSession.h"
 #include "server/session/PellixText.h"
 #include "server/store/DriveParameterStore.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -20,6 +24,20 @@ constexpr HRESULT kAwaitingSession = E_NOTIMPL;
 template <class... P>
 bool anyNull(P*... pointers) {
     return ((pointers == nullptr) || ...);
+}
+
+// A parameter code as the store and the manager take it: the caller's 32
+// bits unchanged, option bits included.
+uint32_t Code(LONG parameter) {
+    return static_cast<uint32_t>(parameter);
+}
+
+// A narrow result as a new BSTR for an out-parameter.
+HRESULT TextOut(const std::string& text, BSTR* out) {
+    BSTR result = NarrowToWide(text);
+    if (!result) return E_OUTOFMEMORY;
+    *out = result;
+    return S_OK;
 }
 
 constexpr qvx::com::TypeLibRecord kTypeLib{LIBID_QVX_Pellix300, PELLIX_TYPELIB_MAJOR, PELLIX_TYPELIB_MINOR,
@@ -85,6 +103,8 @@ HRESULT InvokeErrorEvent(IDispatch* sink, ERROR_EVENTS code, LONG value) {
 }  // namespace
 
 CPellix::CPellix() {
+    // The manager's log folder comes from the program's registry settings,
+    // read once here.
     const CRegistryLinkSettings settings;
     m_session = std::make_unique<CDriveSession>(settings);
     m_session->SetErrorCallback(ErrorEventCallback());
@@ -124,106 +144,174 @@ HRESULT CPellix::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
 // Parameter values in the store
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::GetParameterValueInt(LONG, LONG* Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterValueInt(LONG Parameter, LONG* Value, PARAMETER_ERRORS* Error) {
     if (anyNull(Value, Error)) return E_POINTER;
-    return kAwaitingSession;  // store: integer get under the parameter lock
+    std::lock_guard guard(m_session->ParameterLock());
+    int32_t value = 0;
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueInt(Code(Parameter), value));
+    *Value = value;
+    return S_OK;
 }
 
-HRESULT CPellix::GetParameterValueDouble(LONG, DOUBLE* Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterValueDouble(LONG Parameter, DOUBLE* Value, PARAMETER_ERRORS* Error) {
     if (anyNull(Value, Error)) return E_POINTER;
-    return kAwaitingSession;  // store: double get under the parameter lock
+    std::lock_guard guard(m_session->ParameterLock());
+    double value = 0;
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueDouble(Code(Parameter), value));
+    *Value = value;
+    return S_OK;
 }
 
-HRESULT CPellix::SetParameterValueInt(LONG, LONG, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueInt(LONG Parameter, LONG Value, PARAMETER_ERRORS* Error) {
     if (!Error) return E_POINTER;
-    return kAwaitingSession;  // store: integer set under the parameter lock
+    std::lock_guard guard(m_session->ParameterLock());
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueInt(Code(Parameter), Value));
+    return S_OK;
 }
 
-HRESULT CPellix::GetParameterString(LONG, BSTR* String, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRORS* Error) {
     if (anyNull(String, Error)) return E_POINTER;
-    return kAwaitingSession;  // store: text of the value (NarrowToWide) under the parameter lock
+    std::string text;
+    int32_t error = 0;
+    {
+        std::lock_guard guard(m_session->ParameterLock());
+        error = m_session->Store().GetParameterString(Code(Parameter), text);
+    }
+    BSTR result = NarrowToWide(text);
+    if (!result) return E_OUTOFMEMORY;
+    *String = result;
+    *Error = static_cast<PARAMETER_ERRORS>(error);
+    return S_OK;
 }
 
-HRESULT CPellix::SetParameterString(LONG, BSTR, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterString(LONG Parameter, BSTR String, PARAMETER_ERRORS* Error) {
     if (!Error) return E_POINTER;
-    return kAwaitingSession;  // session: SetParameterString with WideToNarrow(String)
+    const std::string text = WideToNarrow(String);
+    std::lock_guard guard(m_session->ParameterLock());
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterString(Code(Parameter), text));
+    return S_OK;
 }
 
-HRESULT CPellix::SetParameterValueDouble(LONG, DOUBLE, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueDouble(LONG Command, DOUBLE Value, PARAMETER_ERRORS* Error) {
     if (!Error) return E_POINTER;
-    return kAwaitingSession;  // store: double set under the parameter lock
+    std::lock_guard guard(m_session->ParameterLock());
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueDouble(Code(Command), Value));
+    return S_OK;
 }
 
-HRESULT CPellix::GetParameterValueFloat(LONG, FLOAT* Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterValueFloat(LONG Parameter, FLOAT* Value, PARAMETER_ERRORS* Error) {
     if (anyNull(Value, Error)) return E_POINTER;
-    return kAwaitingSession;  // store: float get, without the parameter lock
+    // The float accessors run without the parameter lock; the store's own
+    // lock keeps each call whole.
+    float value = 0;
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueFloat(Code(Parameter), value));
+    *Value = value;
+    return S_OK;
 }
 
-HRESULT CPellix::SetParameterValueFloat(LONG, FLOAT, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueFloat(LONG Parameter, FLOAT Value, PARAMETER_ERRORS* Error) {
     if (!Error) return E_POINTER;
-    return kAwaitingSession;  // store: float set, without the parameter lock
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueFloat(Code(Parameter), Value));
+    return S_OK;
 }
 
-HRESULT CPellix::GetParameterValueLongLong(LONG, LONGLONG* Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterValueLongLong(LONG Parameter, LONGLONG* Value, PARAMETER_ERRORS* Error) {
     if (anyNull(Value, Error)) return E_POINTER;
-    return kAwaitingSession;  // store: 64-bit get under the parameter lock
+    std::lock_guard guard(m_session->ParameterLock());
+    int64_t value = 0;
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueLongLong(Code(Parameter), value));
+    *Value = value;
+    return S_OK;
 }
 
-HRESULT CPellix::SetParameterValueLongLong(LONG, LONGLONG, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAMETER_ERRORS* Error) {
     if (!Error) return E_POINTER;
-    return kAwaitingSession;  // store: 64-bit set under the parameter lock
+    std::lock_guard guard(m_session->ParameterLock());
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueLongLong(Code(Parameter), Value));
+    return S_OK;
 }
 
-HRESULT CPellix::SetParameterValueByteArray(LONG, LONG, BYTE*) {
-    return kAwaitingSession;  // store: byte-array set, without the parameter lock
+HRESULT CPellix::SetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) {
+    // A negative size or a missing array carries no bytes.
+    if (Size <= 0 || !ByteArray) return S_OK;
+    m_session->Store().SetParameterValueByteArray(Code(Parameter), static_cast<uint32_t>(Size), ByteArray);
+    return S_OK;
 }
 
-HRESULT CPellix::GetParameterValueByteArray(LONG, LONG, BYTE*) {
-    return kAwaitingSession;  // store: byte-array get, without the parameter lock
+HRESULT CPellix::GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) {
+    // The store writes at most Size bytes; without room nothing is written.
+    if (Size <= 0 || !ByteArray) return S_OK;
+    m_session->Store().GetParameterValueByteArray(Code(Parameter), static_cast<uint32_t>(Size), ByteArray);
+    return S_OK;
 }
 
 HRESULT CPellix::LoadEpromParametersDefaults() {
-    return kAwaitingSession;  // store: default values of every block that has them
+    m_session->Store().LoadEpromParametersDefaults();
+    return S_OK;
 }
 
-HRESULT CPellix::IsAvailable(LONG, LONG* Result) {
+HRESULT CPellix::IsAvailable(LONG Parameter, LONG* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // session: IsAvailable as 1 or 0
+    *Result = m_session->IsAvailable(Code(Parameter)) ? 1 : 0;
+    return S_OK;
 }
 
 HRESULT CPellix::GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode) {
     if (!DriveMode) return E_POINTER;
-    return kAwaitingSession;  // store: driveModeFlags bit 2 PositionMode, bit 1 VelocityMode, bit 0 TorqueMode
+    const uint32_t flags = m_session->Store().GetDriveModeFlags();
+    // Without any of the three bits the store is as newly built: torque.
+    if (flags & 4u)
+        *DriveMode = PositionMode;
+    else if (flags & 2u)
+        *DriveMode = VelocityMode;
+    else
+        *DriveMode = TorqueMode;
+    return S_OK;
 }
 
 // ---------------------------------------------------------------------------
 // Drive requests through the communication manager
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::WriteParameterToDrive(LONG, LONG*) {
+HRESULT CPellix::WriteParameterToDrive(LONG Parameter, LONG* Result) {
     // Result is optional: the write is queued even without it.
-    return kAwaitingSession;  // manager: queue a write, Result := connected answer when given
+    const bool connected = m_session->QueueWrite(Code(Parameter));
+    if (Result) *Result = connected ? 1 : 0;
+    return S_OK;
 }
 
-HRESULT CPellix::ReadParameterFromDrive(ULONG, LONG* Result) {
+HRESULT CPellix::ReadParameterFromDrive(ULONG Command, LONG* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // manager: queue a read, Result := connected answer
+    *Result = m_session->Manager().QueueRead(Command) ? 1 : 0;
+    return S_OK;
 }
 
-HRESULT CPellix::WriteParameterVerifiedToDrive(ULONG, ULONG* Handle, LONG* Result) {
+HRESULT CPellix::WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result) {
     if (anyNull(Handle, Result)) return E_POINTER;
-    return kAwaitingSession;  // tickets: verified write under the verified-write lock
+    uint32_t ticket = 0;
+    *Result = m_session->QueueVerifiedWrite(Command, &ticket) ? 1 : 0;
+    *Handle = ticket;
+    return S_OK;
 }
 
-HRESULT CPellix::ReadParameterVerifiedFromDrive(ULONG, ULONG* Handle, LONG* Result) {
+HRESULT CPellix::ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result) {
     if (anyNull(Handle, Result)) return E_POINTER;
-    return kAwaitingSession;  // tickets: verified read under the verified-read lock
+    uint32_t ticket = 0;
+    *Result = m_session->QueueVerifiedRead(Command, &ticket) ? 1 : 0;
+    *Handle = ticket;
+    return S_OK;
 }
 
-HRESULT CPellix::MessageVerifiedSentStatus(ULONG, ULONG* MessageStatus, ULONG, ULONG* Sent) {
+HRESULT CPellix::MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, ULONG TimeOut, ULONG* Sent) {
     if (!MessageStatus) return E_INVALIDARG;
     if (!Sent) return E_POINTER;
-    return kAwaitingSession;  // tickets: the session's ticket status
+    // Sent := 1 once the ticket has its final status (then in MessageStatus);
+    // 0 when none came within TimeOut milliseconds or the ticket is unknown.
+    int32_t status = 0;
+    const bool done = m_session->WaitTicket(Handle, std::chrono::milliseconds(TimeOut), &status);
+    if (done) *MessageStatus = static_cast<ULONG>(status);
+    *Sent = done ? 1 : 0;
+    return S_OK;
 }
 
 HRESULT CPellix::GetConnectionStatus(LONG* Status) {
@@ -238,11 +326,13 @@ HRESULT CPellix::AttemptToConnect() {
 }
 
 HRESULT CPellix::ExtendTimeOut() {
-    return kAwaitingSession;  // manager: extended reply time-out on manager and transport
+    m_session->Manager().ExtendTimeOut();
+    return S_OK;
 }
 
 HRESULT CPellix::SetNormalTimeOut() {
-    return kAwaitingSession;  // manager: normal reply time-out on manager and transport
+    m_session->Manager().SetNormalTimeOut();
+    return S_OK;
 }
 
 HRESULT CPellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface,
@@ -282,13 +372,15 @@ HRESULT CPellix::InitComPort(PELLIX_INTERFACE_ERRORS* Result) {
     return S_OK;
 }
 
-HRESULT CPellix::InitComPortByID(ULONG, PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result) {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // transport: open the port by device id
+    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->Link().InitializeComPortByID(Id));
+    return S_OK;
 }
 
 HRESULT CPellix::PurgeRxQueue() {
-    return kAwaitingSession;  // transport: purge the receive queue
+    m_session->Link().PurgeRxQueue();
+    return S_OK;
 }
 
 HRESULT CPellix::ReadByteArray(LONG, LONG* BytesRead, BYTE*, PELLIX_INTERFACE_ERRORS* Error) {
@@ -307,33 +399,44 @@ HRESULT CPellix::SetDriveAddress(LONG) {
 
 HRESULT CPellix::GetDriveAddress(LONG* DriveAddress) {
     if (!DriveAddress) return E_POINTER;
-    return kAwaitingSession;  // transport: drive address
+    int32_t address = 0;
+    m_session->Link().GetDriveAddress(&address);
+    *DriveAddress = address;
+    return S_OK;
 }
 
 HRESULT CPellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
                                                 PELLIX_INTERFACE_ERRORS* Error) {
     if (anyNull(Interface, Error)) return E_POINTER;
-    int32_t type = RS_232;
-    *Error = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->GetDriveCommunicationInterface(&type));
+    int32_t type = 0;
+    m_session->GetDriveCommunicationInterface(&type);
     *Interface = static_cast<PELLIX_COMMUNICATION_INTERFACES>(type);
+    *Error = INTERFACE_OK;
     return S_OK;
 }
 
-HRESULT CPellix::GetNetworkDevices(LONG, LONG* NumDevices, ULONG*, PELLIX_INTERFACE_ERRORS* Error) {
+HRESULT CPellix::GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* DeviceList,
+                                   PELLIX_INTERFACE_ERRORS* Error) {
     if (anyNull(NumDevices, Error)) return E_POINTER;
-    // DeviceList is only needed (and checked) for USB; other types leave it untouched.
-    return kAwaitingSession;  // interface selector: USB lists devices, others NumDevices := 0, INTERFACE_OK
-}
-
-// A new BSTR for an out-parameter.
-static HRESULT ReturnText(const std::string& text, BSTR* out) {
-    *out = NarrowToWide(text);
-    return *out ? S_OK : E_OUTOFMEMORY;
+    int32_t type = 0;
+    m_session->GetDriveCommunicationInterface(&type);
+    if (type != USB) {
+        // Only USB lists devices; DeviceList stays untouched.
+        *NumDevices = 0;
+        *Error = INTERFACE_OK;
+        return S_OK;
+    }
+    if (!DeviceList && MaxNumDevices > 0) return E_POINTER;
+    int32_t count = 0;
+    *Error = static_cast<PELLIX_INTERFACE_ERRORS>(
+        m_session->Link().GetNetworkDevices(std::max<LONG>(MaxNumDevices, 0), &count, DeviceList));
+    *NumDevices = count;
+    return S_OK;
 }
 
 HRESULT CPellix::GetComPort(BSTR* ComPort) {
     if (!ComPort) return E_POINTER;
-    return ReturnText(m_session->GetComPort(), ComPort);
+    return TextOut(m_session->GetComPort(), ComPort);
 }
 
 HRESULT CPellix::SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result) {
@@ -344,7 +447,7 @@ HRESULT CPellix::SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result) {
 
 HRESULT CPellix::GetBaudRate(BSTR* BaudRate) {
     if (!BaudRate) return E_POINTER;
-    return ReturnText(m_session->GetBaudRate(), BaudRate);
+    return TextOut(m_session->GetBaudRate(), BaudRate);
 }
 
 HRESULT CPellix::SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result) {
@@ -365,12 +468,12 @@ HRESULT CPellix::SetDefaultProjectPath(BSTR Path) {
 
 HRESULT CPellix::GetVersion(BSTR* Version) {
     if (!Version) return E_POINTER;
-    return ReturnText(CDriveSession::GetVersion(), Version);
+    return TextOut(CDriveSession::GetVersion(), Version);
 }
 
 HRESULT CPellix::GetOrvaneSettings(BSTR* Settings) {
     if (!Settings) return E_POINTER;
-    return ReturnText(m_session->GetOrvaneSettings(), Settings);
+    return TextOut(m_session->GetOrvaneSettings(), Settings);
 }
 
 HRESULT CPellix::SetOrvaneSettings(BSTR Settings) {
@@ -425,7 +528,6 @@ HRESULT CPellix::OpenProject(BSTR ProjectName, LONG* Status) {
 }
 
 HRESULT CPellix::SaveProject(BSTR ProjectName, LONG CheckForUpdate) {
-    // A failed save is reported by "ErrorEvent" (UNABLE_TO_OPEN_FILE_EVENT).
     m_session->SaveProject(WideToNarrow(ProjectName), CheckForUpdate);
     return S_OK;
 }
@@ -539,7 +641,7 @@ HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData) {
     {
         CDriveParameterStore& store = m_session->Store();
         std::lock_guard lock(store.StoreLock());
-        std::memcpy(&store.projectAutoCommutation, bytes, sizeof store.projectAutoCommutation);
+        std::memcpy(&store.projectAutoCommutation, bytes, sizeof(AutoCommutationData));
     }
     SafeArrayUnaccessData(array);
     return S_OK;
@@ -557,7 +659,7 @@ HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData) {
     {
         CDriveParameterStore& store = m_session->Store();
         std::lock_guard lock(store.StoreLock());
-        std::memcpy(bytes, &store.projectAutoCommutation, sizeof store.projectAutoCommutation);
+        std::memcpy(bytes, &store.projectAutoCommutation, sizeof(AutoCommutationData));
     }
     SafeArrayUnaccessData(array);
     VariantInit(AutoCommData);

@@ -6,9 +6,10 @@
 //
 // The class holds no drive logic. A method checks its arguments, converts
 // texts (Windows-1252 inside, UTF-16 outside) and records, and hands the
-// call to the object's drive session. Until the session carries a method,
-// the method answers E_NOTIMPL after its argument checks (grep for
-// kAwaitingSession in Pellix.cpp; the comment beside each names the area).
+// call to the object's drive session, its store or its link. A method whose
+// area the session does not carry yet answers E_NOTIMPL after its argument
+// checks (grep for kAwaitingSession in Pellix.cpp; the comment beside each
+// names the area).
 //
 // Events: each object fires on its own sinks. ErrorEventCallback() is the
 // callback that the object's session gets; nothing is module-wide, so with

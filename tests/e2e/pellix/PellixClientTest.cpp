@@ -5,15 +5,22 @@
 
 #include "interfaces/IPellix.h"
 #include "platform/com/Com.h"
+#include "platform/com/DispatchTable.h"
 #include "platform/registry/RegKey.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -84,6 +91,10 @@ protected:
         ::setenv("QVX_REGISTRY_DIR", m_dir.c_str(), 1);
         CoInitialize(nullptr);
         ASSERT_EQ(runRegistrationTool(QVX_PELLIX_SERVER), 0);
+        // The servers' communication logs go into the test's folder.
+        CRegKey settings;
+        ASSERT_EQ(settings.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quivex\\Kavelin\\7.3"), ERROR_SUCCESS);
+        ASSERT_EQ(settings.SetStringValue("App Path", m_dir + "/"), ERROR_SUCCESS);
     }
     void TearDown() override {
         CoFreeUnusedLibraries();
@@ -573,6 +584,7 @@ TEST_F(PellixClient, NullPointersAndEmptyLengthsAreRefused) {
     for (const Row& row : rows) {
         EXPECT_EQ(row.call(pellix, true), row.refusal) << row.what;
         EXPECT_NE(row.call(pellix, false), row.refusal) << row.what << " refused with a valid argument";
+        s.text.Empty();  // out texts are the caller's to free
     }
 }
 
@@ -669,6 +681,231 @@ TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
     Variant otherRecord;
     ASSERT_EQ(other->GetAutoCommutationData(&otherRecord.v), S_OK);
     EXPECT_EQ(byteArrayOf(otherRecord.v), defaults);
+}
+
+
+// ---------------------------------------------------------------------------
+// The server on a simulated drive: RS-232 over a pty served by the drive
+// simulator, reached only through IPellix and "ErrorEvent".
+// ---------------------------------------------------------------------------
+
+constexpr LONG kSerialNumberId = 0x230003;   // control board serial number (text)
+constexpr LONG kDigitalInputsId = 0x230006;  // control board digital input count
+constexpr LONG kGearRatioId = 0x5F0000;      // a writable 16-bit count (input count of the next gear ratio)
+constexpr ULONG kTicketSuccess = 1;
+constexpr ULONG kWait = 5000;                // ms; generous for a loaded machine
+
+// An "ErrorEvent" sink that records what arrives, on whatever thread fires.
+class EventSink : public qvx::com::ComClass<EventSink, qvx::com::IDispatchImpl<EventSink, IDispatch>> {
+public:
+    static const qvx::com::DispatchTable& DispatchMap() {
+        using D = qvx::com::DispatchBuilder<EventSink>;
+        static const qvx::com::DispatchTable table{
+            D::Method<&EventSink::ErrorEvent>("ErrorEvent", DISPID_ErrorEvent)};
+        return table;
+    }
+    IUnknown* GetInterface(REFIID riid) override {
+        if (riid == DIID__IPellixErrorEvents) return static_cast<IDispatch*>(this);
+        return ComClass::GetInterface(riid);
+    }
+
+    HRESULT ErrorEvent(LONG code, LONG value) {
+        {
+            std::lock_guard guard(m_lock);
+            m_events.push_back({code, value});
+        }
+        m_changed.notify_all();
+        return S_OK;
+    }
+
+    struct Event {
+        LONG code, value;
+        bool operator==(const Event&) const = default;
+    };
+    // Waits until an event with `code` has arrived.
+    bool WaitFor(LONG code) {
+        std::unique_lock guard(m_lock);
+        return m_changed.wait_for(guard, std::chrono::milliseconds(kWait), [&] {
+            return std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) { return e.code == code; });
+        });
+    }
+    std::vector<Event> Events() {
+        std::lock_guard guard(m_lock);
+        return m_events;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Event> m_events;
+};
+
+// One simulated drive with its identity, and one server object connected
+// to it with an advised sink.
+struct DriveAndServer {
+    drivesim::DriveProfile profile;
+    drivesim::DriveSimulator sim;
+    std::string port;
+    CComPtr<IPellix> pellix;
+    CComPtr<IConnectionPoint> point;
+    CComPtr<IDispatch> sinkHolder;
+    EventSink* sink = nullptr;
+    DWORD cookie = 0;
+
+    explicit DriveAndServer(const std::string& serialNumber) {
+        profile.serialNumber = serialNumber;
+        profile.Apply(sim);
+        port = sim.StartPty();
+    }
+    ~DriveAndServer() {
+        if (point && cookie) point->Unadvise(cookie);
+        pellix.Release();  // the object's thread ends before the simulator goes
+    }
+
+    // Creates the object, advises the sink, selects RS-232 on the pty and connects.
+    void Connect() {
+        ASSERT_EQ(pellix.CoCreateInstance(u"QVX_Pellix300.Pellix.7_3_2"), S_OK);
+        CComQIPtr<IConnectionPointContainer> container(pellix.p);
+        ASSERT_TRUE(container);
+        ASSERT_EQ(container->FindConnectionPoint(DIID__IPellixErrorEvents, &point), S_OK);
+        ASSERT_EQ(qvx::com::CreateComObject<EventSink>(&sinkHolder), S_OK);
+        sink = static_cast<EventSink*>(sinkHolder.p);
+        ASSERT_EQ(point->Advise(sinkHolder, &cookie), S_OK);
+
+        PELLIX_INTERFACE_ERRORS result = COULD_NOT_CONNECT_TO_DRIVE;
+        ASSERT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &result), S_OK);
+        ASSERT_EQ(result, INTERFACE_OK);
+        CComBSTR name(port.c_str());
+        ASSERT_EQ(pellix->SetComPort(name, &result), S_OK);
+        ASSERT_EQ(result, INTERFACE_OK);
+        ASSERT_EQ(pellix->InitComPort(&result), S_OK);
+        ASSERT_EQ(result, INTERFACE_OK);
+        ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
+        ASSERT_EQ(Status(), 1);
+    }
+    LONG Status() {
+        LONG status = -1;
+        EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
+        return status;
+    }
+    // A verified read or write, waited for: its final ticket status.
+    ULONG Verified(bool write, LONG code) {
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        const HRESULT hr = write ? pellix->WriteParameterVerifiedToDrive(code, &handle, &queued)
+                                 : pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(queued, 1);
+        EXPECT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, kWait, &sent), S_OK);
+        EXPECT_EQ(sent, 1u) << "no final status within the wait";
+        return status;
+    }
+    std::string Text(LONG code) {
+        CComBSTR text;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->GetParameterString(code, &text, &error), S_OK);
+        std::string narrow;
+        for (UINT i = 0; i < text.Length(); ++i) narrow += static_cast<char>(text.m_str[i]);
+        return narrow;
+    }
+    LONG Int(LONG code) {
+        LONG value = 0;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->GetParameterValueInt(code, &value, &error), S_OK);
+        return value;
+    }
+    // Sets a 16-bit value, writes it to the drive and answers whether a block
+    // of the simulator now holds its bytes where it did not before.
+    bool WriteAndFind(LONG code, uint16_t value) {
+        const auto before = sim.BlockImages();
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->SetParameterValueInt(code, value, &error), S_OK);
+        EXPECT_EQ(Verified(true, code), kTicketSuccess);
+        const BYTE bytes[2] = {static_cast<BYTE>(value & 0xFF), static_cast<BYTE>(value >> 8)};
+        auto holds = [&](const std::vector<std::uint8_t>& image) {
+            return std::search(image.begin(), image.end(), bytes, bytes + 2) != image.end();
+        };
+        for (const auto& [index, image] : sim.BlockImages()) {
+            auto old = before.find(index);
+            if (holds(image) && (old == before.end() || !holds(old->second))) return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
+    DriveAndServer drive("48213-00771");
+    ASSERT_NO_FATAL_FAILURE(drive.Connect());
+
+    CComBSTR port;
+    ASSERT_EQ(drive.pellix->GetComPort(&port), S_OK);
+    EXPECT_EQ(port.Length(), drive.port.size());
+    PELLIX_COMMUNICATION_INTERFACES type{};
+    PELLIX_INTERFACE_ERRORS error = COULD_NOT_CONNECT_TO_DRIVE;
+    EXPECT_EQ(drive.pellix->GetDriveCommunicationInterface(&type, &error), S_OK);
+    EXPECT_EQ(type, RS_232);
+
+    // The drive's identity changes behind the server's back; reading it
+    // from the drive brings the new values into the server.
+    drive.profile.serialNumber = "77001-12345";
+    drive.profile.digitalInputs = 12;
+    drive.profile.Apply(drive.sim);
+    EXPECT_EQ(drive.Verified(false, kSerialNumberId), kTicketSuccess);
+    EXPECT_EQ(drive.Verified(false, kDigitalInputsId), kTicketSuccess);
+    EXPECT_EQ(drive.Text(kSerialNumberId), "77001-12345");
+    EXPECT_EQ(drive.Int(kDigitalInputsId), 12);
+
+    // A value set and written lands in the drive's image.
+    EXPECT_TRUE(drive.WriteAndFind(kGearRatioId, 0xABCD));
+    EXPECT_EQ(drive.Int(kGearRatioId), 0xABCD);
+    EXPECT_TRUE(drive.sink->Events().empty());
+
+    // Answers with bad checksums: "ErrorEvent" with the reply checksum code,
+    // and the link is down.
+    for (int i = 0; i < 3; ++i) drive.sim.QueueFault(drivesim::Fault{drivesim::FaultKind::BadDataCrc});
+    LONG queued = 0;
+    ASSERT_EQ(drive.pellix->ReadParameterFromDrive(kSerialNumberId, &queued), S_OK);
+    EXPECT_EQ(queued, 1);
+    EXPECT_TRUE(drive.sink->WaitFor(RX_MESSAGE_CRC_ERROR_EVENT));
+    EXPECT_EQ(drive.Status(), 0);
+
+    // A new probe brings it back; a drive that stops answering is reported too.
+    ASSERT_EQ(drive.pellix->AttemptToConnect(), S_OK);
+    ASSERT_EQ(drive.Status(), 1);
+    drive.sim.SetSilent(true);
+    ASSERT_EQ(drive.pellix->ReadParameterFromDrive(kSerialNumberId, &queued), S_OK);
+    EXPECT_TRUE(drive.sink->WaitFor(MESSAGE_WRONG_SIZE_EVENT));
+    EXPECT_EQ(drive.Status(), 0);
+    drive.sim.SetSilent(false);
+
+    LONG disconnected = 0;
+    EXPECT_EQ(drive.pellix->Disconnect(&disconnected), S_OK);
+    EXPECT_EQ(disconnected, 1);
+}
+
+TEST_F(PellixClient, TwoServerObjectsOnTwoDrivesKeepTheirValuesAndEvents) {
+    DriveAndServer first("11111-00001"), second("22222-00002");
+    ASSERT_NO_FATAL_FAILURE(first.Connect());
+    ASSERT_NO_FATAL_FAILURE(second.Connect());
+
+    EXPECT_EQ(first.Verified(false, kSerialNumberId), kTicketSuccess);
+    EXPECT_EQ(second.Verified(false, kSerialNumberId), kTicketSuccess);
+    EXPECT_EQ(first.Text(kSerialNumberId), "11111-00001");
+    EXPECT_EQ(second.Text(kSerialNumberId), "22222-00002");
+    EXPECT_TRUE(first.WriteAndFind(kGearRatioId, 0x1357));
+    EXPECT_TRUE(second.WriteAndFind(kGearRatioId, 0x2468));
+    EXPECT_EQ(first.Int(kGearRatioId), 0x1357);
+    EXPECT_EQ(second.Int(kGearRatioId), 0x2468);
+
+    // A fault on the first drive reaches the first object's sink only.
+    for (int i = 0; i < 3; ++i) first.sim.QueueFault(drivesim::Fault{drivesim::FaultKind::BadDataCrc});
+    LONG queued = 0;
+    ASSERT_EQ(first.pellix->ReadParameterFromDrive(kSerialNumberId, &queued), S_OK);
+    EXPECT_TRUE(first.sink->WaitFor(RX_MESSAGE_CRC_ERROR_EVENT));
+    EXPECT_EQ(first.Status(), 0);
+    EXPECT_EQ(second.Status(), 1);
+    EXPECT_EQ(second.Verified(false, kSerialNumberId), kTicketSuccess);
+    EXPECT_TRUE(second.sink->Events().empty());
 }
 
 }  // namespace
