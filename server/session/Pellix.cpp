@@ -499,22 +499,26 @@ HRESULT CPellix::Disconnect(LONG* Result) {
 
 HRESULT CPellix::GetNumberOfDigitalInputs(LONG* NumberOfDigitalInputs) {
     if (!NumberOfDigitalInputs) return E_POINTER;
-    return kAwaitingSession;  // identity blocks: control-board values
+    *NumberOfDigitalInputs = m_session->GetStoreInt(0x230006);  // control-board values block
+    return S_OK;
 }
 
 HRESULT CPellix::GetNumberOfDigitalOutputs(LONG* NumberOfDigitalOutputs) {
     if (!NumberOfDigitalOutputs) return E_POINTER;
-    return kAwaitingSession;  // identity blocks: control-board values
+    *NumberOfDigitalOutputs = m_session->GetStoreInt(0x230007);  // control-board values block
+    return S_OK;
 }
 
 HRESULT CPellix::GetNumberOfAnalogInputs(LONG* NumberOfAnalogInputs) {
     if (!NumberOfAnalogInputs) return E_POINTER;
-    return kAwaitingSession;  // identity blocks: control-board values
+    *NumberOfAnalogInputs = m_session->GetStoreInt(0x230008);  // control-board values block
+    return S_OK;
 }
 
 HRESULT CPellix::GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs) {
     if (!NumberOfAnalogOutputs) return E_POINTER;
-    return kAwaitingSession;  // identity blocks: control-board values
+    *NumberOfAnalogOutputs = m_session->GetStoreInt(0x230009);  // control-board values block
+    return S_OK;
 }
 
 // ---------------------------------------------------------------------------

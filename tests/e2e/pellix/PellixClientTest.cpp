@@ -854,6 +854,9 @@ TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
     EXPECT_EQ(drive.Verified(false, kDigitalInputsId), kTicketSuccess);
     EXPECT_EQ(drive.Text(kSerialNumberId), "77001-12345");
     EXPECT_EQ(drive.Int(kDigitalInputsId), 12);
+    LONG inputs = 0;
+    EXPECT_EQ(drive.pellix->GetNumberOfDigitalInputs(&inputs), S_OK);
+    EXPECT_EQ(inputs, 12);
 
     // A value set and written lands in the drive's image.
     EXPECT_TRUE(drive.WriteAndFind(kGearRatioId, 0xABCD));
