@@ -684,6 +684,57 @@ TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
 }
 
 
+// Every typed accessor stores in the object's own store and reads back what
+// it stored; texts cross as Windows-1252 bytes; no drive is needed.
+TEST_F(PellixClient, TypedAccessorsKeepValuesPerObject) {
+    CComPtr<IPellix> pellix = create(), other = create();
+    ASSERT_TRUE(pellix && other);
+    PARAMETER_ERRORS error = OUT_OF_RANGE;
+
+    ASSERT_EQ(pellix->SetParameterValueFloat(0x180017, 0.375f, &error), S_OK);
+    EXPECT_EQ(error, PARAMETER_OK);
+    FLOAT f = 0;
+    ASSERT_EQ(pellix->GetParameterValueFloat(0x180017, &f, &error), S_OK);
+    EXPECT_EQ(f, 0.375f);
+
+    ASSERT_EQ(pellix->SetParameterValueDouble(0x440002, 1250.0, &error), S_OK);
+    EXPECT_EQ(error, PARAMETER_OK);
+    DOUBLE d = 0;
+    ASSERT_EQ(pellix->GetParameterValueDouble(0x440002, &d, &error), S_OK);
+    EXPECT_EQ(d, 1250.0);
+
+    ASSERT_EQ(pellix->SetParameterValueLongLong(0x660000, 0x123456789ALL, &error), S_OK);
+    EXPECT_EQ(error, PARAMETER_OK);
+    LONGLONG ll = 0;
+    ASSERT_EQ(pellix->GetParameterValueLongLong(0x660000, &ll, &error), S_OK);
+    EXPECT_EQ(ll, 0x123456789ALL);
+
+    CComBSTR name(u"Ax\u00E9 1");  // e acute: byte 0xE9 inside the server
+    ASSERT_EQ(pellix->SetParameterString(0x250000, name, &error), S_OK);
+    EXPECT_EQ(error, PARAMETER_OK);
+    CComBSTR back;
+    ASSERT_EQ(pellix->GetParameterString(0x250000, &back, &error), S_OK);
+    EXPECT_EQ(std::u16string(back.m_str, back.Length()), u"Ax\u00E9 1");
+
+    // The other object's store kept its own values.
+    ASSERT_EQ(other->GetParameterValueLongLong(0x660000, &ll, &error), S_OK);
+    EXPECT_NE(ll, 0x123456789ALL);
+
+    // An unknown code is an error in the result, not a failed call.
+    LONG value = 0;
+    ASSERT_EQ(pellix->GetParameterValueInt(0x7FFF0000, &value, &error), S_OK);
+    EXPECT_NE(error, PARAMETER_OK);
+
+    // Without a drive nothing is queued and no ticket is given.
+    ULONG handle = 7, status = 0, sent = 1;
+    LONG queued = 1;
+    ASSERT_EQ(pellix->WriteParameterVerifiedToDrive(0x250000, &handle, &queued), S_OK);
+    EXPECT_EQ(handle, 0u);
+    EXPECT_EQ(queued, 0);
+    ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 0, &sent), S_OK);
+    EXPECT_EQ(sent, 0u);
+}
+
 // ---------------------------------------------------------------------------
 // The server on a simulated drive: RS-232 over a pty served by the drive
 // simulator, reached only through IPellix and "ErrorEvent".
