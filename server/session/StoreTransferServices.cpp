@@ -120,10 +120,20 @@ bool CStoreTransferServices::IsModeName(const std::string& firmwareText)
     return CDriveParameterStore::IsModeName(firmwareText);
 }
 
-// The project migration and its derived values come with the project
-// migration; until then a project is written as it stands.
-void CStoreTransferServices::PrepareProjectForWrite() {}
+// Each takes the store lock itself; the write flow calls them without it.
+void CStoreTransferServices::PrepareProjectForWrite()
+{
+    store_.PrepareProjectForWrite();
+}
 
-void CStoreTransferServices::RescaleValues(double, double) {}
+void CStoreTransferServices::RescaleValues(double projectValue, double driveValue)
+{
+    // A drive without a switching frequency keeps the project's values.
+    store_.RescaleValues(projectValue, driveValue);
+}
 
-void CStoreTransferServices::MigrateProjectData(const std::string&, const std::string&) {}
+void CStoreTransferServices::MigrateProjectData(const std::string& projectVersionText,
+                                                const std::string& firmwareText)
+{
+    store_.MigrateProjectData(projectVersionText, firmwareText);
+}
