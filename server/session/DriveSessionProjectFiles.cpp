@@ -1,5 +1,5 @@
-// Project files through the session: the store's text project reader and
-// writer around the session's own two sections (the index sequence program
+// Project files through the session: the store's project readers and
+// writers around the session's own two sections (the index sequence program
 // and the user storage memory), and the project-file error events.
 
 #include <algorithm>
@@ -7,12 +7,10 @@
 #include <mutex>
 
 #include "server/link/InterfaceSelector.h"
-#include "server/projectfiles/KdfProjectReader.h"
-#include "server/projectfiles/KdfProjectWriter.h"
 #include "server/projectfiles/ProjectIniFile.h"
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
-#include "server/store/StoreKdfProject.h"
+#include "server/store/ProjectFormatChoice.h"
 
 namespace {
 
@@ -70,8 +68,9 @@ int32_t CDriveSession::OpenProject(const std::string& fileName)
         store_->MarkParameterSetsChanged();
         store_->SetParameterValueInt(kProjectReleaseWordId, 0);
         store_->SetParameterValueInt(kProjectVersionWordId, 0);
-        CStoreKdfProject project(*store_);
-        opened = OpenKdfProject(project, file).ok;
+        // The store tells the text project from the older fixed-width one
+        // by the file's first line.
+        opened = store_->OpenProject(file).ok;
     }
     ReadIndexSequenceSection(file);
     ReadUserStorageSection(file);
@@ -108,21 +107,21 @@ bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpd
 {
     CProjectIniFile file;
     file.Open(fileName);
-    ProjectResult saved;
-    // Only the text project can be written so far; the store's fixed-width
-    // format comes with its own work.
-    if (IsProjectFileName(fileName)) {
-        {
-            std::lock_guard guard(parameterLock_);
-            CStoreKdfProject project(*store_);
-            saved = SaveKdfProject(project, file, checkForUpdate);
-        }
-        if (saved.ok) {
+    ProjectSaveResult save;
+    {
+        // The store picks the format by the name; only the text project
+        // goes through the container, with the session's own sections.
+        std::lock_guard guard(parameterLock_);
+        save = store_->SaveProject(file, checkForUpdate);
+    }
+    ProjectResult saved = save.result;
+    if (saved.ok && save.format == ProjectSaveFormat::Text) {
+        if (IsProjectFileName(fileName)) {
             WriteIndexSequenceSection(file);
             if (GetStoreInt(kProjectVersionWordId) >= kUserStorageVersion)
                 WriteUserStorageSection(file);
-            saved = file.Save();
         }
+        saved = file.Save();
     }
     if (!saved.ok) {
         // The project was not written: it still differs from every file.

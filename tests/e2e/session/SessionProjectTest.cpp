@@ -152,7 +152,7 @@ TEST(SessionProject, AFailedSaveRaisesItsEventAndLeavesTheProjectChanged)
         std::string path;
     } cases[] = {
         {"a folder that does not exist", rig.Folder().File("missing/axis.kdf").string()},
-        {"a name that is not a text project", rig.Folder().File("axis.dat").string()},
+        {"a device configuration export, which the store cannot write", rig.Folder().File("axis.dcf").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
