@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "interfaces/PellixTypes.h"
+#include "server/store/ProjectFormatChoice.h"
 #include "tests/e2e/session/SessionRig.h"
 
 namespace {
@@ -139,6 +140,31 @@ TEST(SessionProject, ACapitalExtensionOpensAndSavesWithTheSessionSections)
     session.SetUserStorageCache({});
     ASSERT_EQ(session.OpenProject(project), 1);
     EXPECT_EQ(session.UserStorageCache(), (std::vector<std::uint8_t>{2, 0, 0, 0, 0xAB, 0xCD, 0xEF, 0x01}));
+    EXPECT_TRUE(rig.Events().Events().empty());
+}
+
+TEST(SessionProject, AFixedWidthProjectOpensByContentAndIsSavedInItsOwnFormat)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    CDriveParameterStore& store = rig.Store();
+    // A project names the firmware it was made for: the drive's.
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(session.Disconnect());
+    store.SetParameterValueInt(kInputCountId, 321);
+    const std::string older = rig.Folder().File("older.kdf").string();
+    ASSERT_TRUE(store.WriteLegacyProject(older, 0).ok);
+    ASSERT_EQ(ClassifyProjectFile(older), ProjectFileContent::FixedWidth);
+
+    store.SetParameterValueInt(kInputCountId, 7);
+    ASSERT_EQ(session.OpenProject(older), 1);
+    EXPECT_EQ(Int(store, kInputCountId), 321);
+
+    // Opened from a fixed-width file, the project keeps that format under
+    // a new name, without the session's text sections.
+    const std::string copy = rig.Folder().File("copy.kdf").string();
+    ASSERT_TRUE(session.SaveProject(copy, 0));
+    EXPECT_EQ(ClassifyProjectFile(copy), ProjectFileContent::FixedWidth);
     EXPECT_TRUE(rig.Events().Events().empty());
 }
 
