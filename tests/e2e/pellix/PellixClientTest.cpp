@@ -7,6 +7,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/registry/RegKey.h"
+#include "tests/platform/com/AggregatingOuter.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 
@@ -208,40 +209,13 @@ TEST_F(PellixClient, CreationByEitherProgIdAndTheInterfacesAnObjectAnswers) {
     EXPECT_EQ(events->Advise(identity, &cookie), CONNECT_E_CANNOTCONNECT);
 }
 
-// An outer object that aggregates the server and exposes its IPellix as its own.
-class Outer final : public IUnknown {
-public:
-    HRESULT init() {
-        return CoCreateInstance(CLSID_Pellix300, this, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                reinterpret_cast<void**>(&inner));
-    }
-    ~Outer() {
-        if (inner) inner->Release();
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (riid == IID_IUnknown) {
-            *ppv = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
-        if (riid == IID_IPellix) return inner->QueryInterface(riid, ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }  // lives on the test's stack
-
-    std::atomic<ULONG> refs{1};
-    IUnknown* inner = nullptr;
-};
-
 TEST_F(PellixClient, AggregatedCreation) {
-    Outer outer;
+    AggregatingOuter outer(CLSID_Pellix300, {IID_IPellix});
     ASSERT_EQ(outer.init(), S_OK);
-    ASSERT_NE(outer.inner, nullptr);
+    ASSERT_NE(outer.m_inner, nullptr);
     IPellix* pellix = nullptr;
     ASSERT_EQ(outer.QueryInterface(IID_IPellix, reinterpret_cast<void**>(&pellix)), S_OK);
-    EXPECT_EQ(outer.refs, 2u) << "the inner object's interfaces count on the outer one";
+    EXPECT_EQ(outer.m_refs, 2u) << "the inner object's interfaces count on the outer one";
     PELLIX_INTERFACE_ERRORS result = INTERFACE_OK;
     EXPECT_EQ(pellix->AbortFirmwareBurn(&result), S_OK);
     EXPECT_EQ(result, FUNCTION_NOT_AVAILABLE);
@@ -250,7 +224,7 @@ TEST_F(PellixClient, AggregatedCreation) {
     EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
     identity->Release();
     pellix->Release();
-    EXPECT_EQ(outer.refs, 1u);
+    EXPECT_EQ(outer.m_refs, 1u);
 
     void* p = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_Pellix300, &outer, CLSCTX_INPROC_SERVER, IID_IPellix, &p),

@@ -2,6 +2,7 @@
 // created, aggregated, called and unloaded as clients do.
 
 #include "TestWidget.h"
+#include "tests/platform/com/AggregatingOuter.h"
 
 #include "platform/com/InprocServerCache.h"
 #include "platform/registry/RegKey.h"
@@ -237,35 +238,8 @@ TEST_F(ComServerTest, CreationFailures) {
   CoSetLocalServerActivator(nullptr);
 }
 
-// An outer object that aggregates the widget and exposes its ITestWidget as its own.
-class Outer final : public IUnknown {
- public:
-  HRESULT init() {
-    return CoCreateInstance(CLSID_TestWidget, this, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                            reinterpret_cast<void**>(&m_inner));
-  }
-  ~Outer() {
-    if (m_inner) m_inner->Release();
-  }
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) {
-      *ppv = static_cast<IUnknown*>(this);
-      AddRef();
-      return S_OK;
-    }
-    if (riid == IID_ITestWidget || riid == IID_IDispatch) return m_inner->QueryInterface(riid, ppv);
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++m_refs; }
-  ULONG Release() override { return --m_refs; }  // lives on the test's stack
-
-  std::atomic<ULONG> m_refs{1};
-  IUnknown* m_inner = nullptr;
-};
-
 TEST_F(ComServerTest, AggregationFollowsTheIdentityRules) {
-  Outer outer;
+  AggregatingOuter outer(CLSID_TestWidget, {IID_ITestWidget, IID_IDispatch});
   ASSERT_EQ(outer.init(), S_OK);
   ASSERT_NE(outer.m_inner, static_cast<IUnknown*>(&outer));
   EXPECT_EQ(outer.m_refs, 1u) << "creation leaves the outer count alone";
