@@ -14,18 +14,31 @@ function(qvx_add_subfolders)
   endforeach()
 endfunction()
 
+# The sanitizer settings the test programs carry compiled in (leak checks,
+# suppressions, stack traces), so a test run by hand behaves as under ctest.
+if(QVX_SANITIZE_ADDRESS OR QVX_SANITIZE_THREAD)
+  add_library(qvx_sanitizer_defaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp)
+  target_compile_definitions(qvx_sanitizer_defaults PRIVATE
+    QVX_LSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/lsan.supp"
+    QVX_TSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
+endif()
+
 # qvx_test(<name> SOURCES ... LIBS ... [QT])
-# One GoogleTest executable registered with CTest. QT sets the offscreen
-# platform so widget tests never need a display.
+# One GoogleTest executable registered with CTest; every test carries the
+# program's name as its label (ctest -L test_server_link). QT sets the
+# offscreen platform so widget tests never need a display.
 function(qvx_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(TARGET qvx_sanitizer_defaults)
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:qvx_sanitizer_defaults>)
+  endif()
   set(props "")
   if(T_QT)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} LABELS ${name} TIMEOUT 300)
 endfunction()
 
 # qvx_bench(<name> SOURCES ... LIBS ...)

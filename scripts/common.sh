@@ -1,17 +1,33 @@
-# Shared by scripts/test and scripts/run. Source it; do not run it.
+# Shared by the scripts in this folder. Source it; do not run it.
 set -euo pipefail
 QVX_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-QVX_BUILD="${QVX_BUILD_DIR:-$QVX_ROOT/build}"
 
-# Debian packages the build and the tests need.
+# Debian packages the builds and the tests need. clang, its runtime
+# libraries (libFuzzer, the sanitizer runtimes) and llvm (llvm-symbolizer,
+# for readable sanitizer stacks) serve the fuzz build.
 QVX_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev
+  clang libclang-rt-14-dev llvm
   python3 util-linux locales-all
 )
 
-qvx_jobs() { nproc 2>/dev/null || echo 2; }
+# QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
+qvx_jobs() { echo "${QVX_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
+
+# qvx_build_dir <variable> <default folder name>: the build folder, from the
+# variable when it is set (relative to the current folder), otherwise
+# <default> under the source tree. Each script has its own folder so that
+# builds with different flags never overwrite each other.
+qvx_build_dir() {
+  local value="${!1:-}"
+  if [ -n "$value" ]; then
+    case "$value" in /*) echo "$value" ;; *) echo "$PWD/$value" ;; esac
+  else
+    echo "$QVX_ROOT/$2"
+  fi
+}
 
 # Installs the packages that are missing, when we may (root or sudo without
 # a password). Otherwise it names what is missing and carries on: the
@@ -30,13 +46,38 @@ qvx_install_missing() {
     fi
   fi
   echo "Installing: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-qvx_configure_and_build() {
-  if [ ! -f "$QVX_BUILD/build.ninja" ]; then
-    cmake -S "$QVX_ROOT" -B "$QVX_BUILD" -G Ninja "$@"
+# ccache shares results between clones and build folders of one tree.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$QVX_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
+# Sanitizer settings for everything the tests start (test programs, the
+# tools they run). The test programs carry the same defaults compiled in
+# (cmake/SanitizerDefaults.cpp), so running one by hand behaves alike.
+qvx_sanitizer_env() {
+  local symbolizer
+  symbolizer="$(command -v llvm-symbolizer || true)"
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$QVX_ROOT/cmake/lsan.supp:print_suppressions=0}"
+  export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:suppressions=$QVX_ROOT/cmake/tsan.supp}"
+  if [ -n "$symbolizer" ]; then
+    export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$symbolizer}"
+    export TSAN_SYMBOLIZER_PATH="${TSAN_SYMBOLIZER_PATH:-$symbolizer}"
   fi
-  cmake --build "$QVX_BUILD" -j "$(qvx_jobs)"
+}
+
+# qvx_configure <build folder> <cmake options...>: configures when the folder
+# is new or its options differ from the ones asked for.
+qvx_configure() {
+  local dir="$1"; shift
+  local stamp="$dir/.qvx-options"
+  local wanted="$*"
+  if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
+    cmake -S "$QVX_ROOT" -B "$dir" -G Ninja "$@"
+    printf '%s' "$wanted" > "$stamp"
+  fi
 }
