@@ -189,6 +189,9 @@ LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM
   if (!resolve(hKey, root, base)) return finish(ERROR_INVALID_HANDLE);
   KeyPath sub;
   appendSubKey(sub, lpSubKey);
+  if (base.size() + sub.size() > qvx::registry::kMaxKeyDepth)
+    return finish(ERROR_BADKEY, "the key path has more than " +
+                                    std::to_string(qvx::registry::kMaxKeyDepth) + " levels");
   bool created = false;
   const LONG rc = changeKey(hKey, [&](RegistryKeyNode& node, bool& changed) -> LONG {
     node.obtainPath(sub, &created);
@@ -337,6 +340,7 @@ std::string RegErrorText(LONG code) {
     case ERROR_INVALID_PARAMETER: return "The parameter is incorrect.";
     case ERROR_MORE_DATA: return "More data is available than the buffer holds.";
     case ERROR_NO_MORE_ITEMS: return "No more data is available.";
+    case ERROR_BADKEY: return "The registry key name is invalid.";
     case ERROR_CANTOPEN: return "The registry file could not be opened.";
     case ERROR_CANTREAD: return "The registry file could not be read.";
     case ERROR_CANTWRITE: return "The registry file could not be written.";

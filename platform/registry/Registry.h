@@ -52,6 +52,7 @@ LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDe
 LONG RegOpenKey(HKEY hKey, const char* lpSubKey, PHKEY phkResult);
 
 // Opens a key, creating it and any missing parents. lpClass and lpSecurityAttributes are ignored.
+// A key more than 512 levels below its root is refused with ERROR_BADKEY.
 LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD Reserved, char* lpClass,
                     DWORD dwOptions, REGSAM samDesired, const void* lpSecurityAttributes,
                     PHKEY phkResult, DWORD* lpdwDisposition);

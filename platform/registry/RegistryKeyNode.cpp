@@ -19,6 +19,26 @@ int compareNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+RegistryKeyNode::~RegistryKeyNode() { destroySubkeys(); }
+
+void RegistryKeyNode::destroySubkeys() noexcept {
+  // Each key taken off hands its own subkeys to this key's list before it goes, so the
+  // destructor of every key below runs on an empty list and nothing recurses.
+  try {
+    while (!m_subkeys.empty()) {
+      std::unique_ptr<RegistryKeyNode> node = std::move(m_subkeys.back());
+      m_subkeys.pop_back();
+      if (!node) continue;
+      for (auto& sub : node->m_subkeys) m_subkeys.push_back(std::move(sub));
+      node->m_subkeys.clear();
+    }
+  } catch (...) {
+    // Growing the list fails only when memory is exhausted. What is left then goes the
+    // ordinary way (skipping the entries already handed over), which the depth bound keeps
+    // safe for every tree a file or a call can create.
+  }
+}
+
 std::vector<std::unique_ptr<RegistryKeyNode>>::iterator RegistryKeyNode::lowerBound(
     std::string_view name) {
   return std::lower_bound(m_subkeys.begin(), m_subkeys.end(), name,

@@ -4,6 +4,7 @@
 
 #include "platform/registry/WinTypes.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,9 +24,17 @@ inline bool namesEqual(std::string_view a, std::string_view b) { return compareN
 
 using KeyPath = std::vector<std::string>;
 
+// The most levels of keys below a root, as Windows allows. A file that holds a deeper key is
+// damaged, and no call creates one.
+constexpr std::size_t kMaxKeyDepth = 512;
+
 class RegistryKeyNode {
  public:
   explicit RegistryKeyNode(std::string name = {}) : m_name(std::move(name)) {}
+  // Destroys the keys below without recursion, so no depth of tree can exhaust the stack.
+  ~RegistryKeyNode();
+  RegistryKeyNode(const RegistryKeyNode&) = delete;
+  RegistryKeyNode& operator=(const RegistryKeyNode&) = delete;
 
   const std::string& name() const { return m_name; }
 
@@ -53,6 +62,7 @@ class RegistryKeyNode {
 
  private:
   std::vector<std::unique_ptr<RegistryKeyNode>>::iterator lowerBound(std::string_view name);
+  void destroySubkeys() noexcept;
 
   std::string m_name;
   std::vector<RegistryValue> m_values;

@@ -96,17 +96,6 @@ void appendValue(std::string& out, const RegistryValue& v) {
   out += '\n';
 }
 
-void appendKey(std::string& out, const RegistryKeyNode& node, const std::string& path) {
-  out += '[' + path + "]\n";
-  for (const auto& v : node.values()) appendValue(out, v);
-  for (const auto& sub : node.subkeys()) {
-    std::string subPath = path;
-    if (!subPath.empty()) subPath += '\\';
-    appendKeyName(subPath, sub->name());
-    appendKey(out, *sub, subPath);
-  }
-}
-
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
 bool readQuoted(std::string_view line, std::size_t& pos, std::string& out) {
   if (pos >= line.size() || line[pos] != '"') return false;
@@ -140,26 +129,29 @@ bool readQuoted(std::string_view line, std::size_t& pos, std::string& out) {
   return false;
 }
 
-bool parseKeyPath(std::string_view text, KeyPath& path) {
+enum class PathResult { Ok, Malformed, TooDeep };
+
+PathResult parseKeyPath(std::string_view text, KeyPath& path) {
   std::string part;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || text[i] == '\\') {
-      if (part.empty()) return false;
+      if (part.empty()) return PathResult::Malformed;
+      if (path.size() == kMaxKeyDepth) return PathResult::TooDeep;
       path.push_back(std::move(part));
       part.clear();
       continue;
     }
     if (text[i] == '%') {
-      if (i + 2 >= text.size()) return false;
+      if (i + 2 >= text.size()) return PathResult::Malformed;
       const int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
-      if (hi < 0 || lo < 0) return false;
+      if (hi < 0 || lo < 0) return PathResult::Malformed;
       part += static_cast<char>(hi * 16 + lo);
       i += 2;
     } else {
       part += text[i];
     }
   }
-  return true;
+  return PathResult::Ok;
 }
 
 bool parseFixedHex(std::string_view digits, std::size_t bytes, std::string& data) {
@@ -237,14 +229,28 @@ std::string RegistryText::format(const RegistryKeyNode& root, std::string_view r
   out += "\n; ";
   out += rootName;
   out += " of the Quivex programs; rewritten whole on every change.\n";
-  if (!root.values().empty()) {
-    out += "[]\n";
-    for (const auto& v : root.values()) appendValue(out, v);
-  }
-  for (const auto& sub : root.subkeys()) {
+  // Keys in depth-first order, each with its whole path; an explicit stack instead of
+  // recursion, so the depth of the tree never matters to the stack.
+  struct Pending {
+    const RegistryKeyNode* node;
     std::string path;
-    appendKeyName(path, sub->name());
-    appendKey(out, *sub, path);
+  };
+  std::vector<Pending> pending;
+  pending.push_back({&root, {}});
+  while (!pending.empty()) {
+    Pending key = std::move(pending.back());
+    pending.pop_back();
+    if (key.node != &root || !root.values().empty()) {
+      out += '[' + key.path + "]\n";
+      for (const auto& v : key.node->values()) appendValue(out, v);
+    }
+    const auto& subkeys = key.node->subkeys();
+    for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it) {
+      std::string subPath = key.path;
+      if (key.node != &root) subPath += '\\';
+      appendKeyName(subPath, (*it)->name());
+      pending.push_back({it->get(), std::move(subPath)});
+    }
   }
   out += kEnd;
   out += '\n';
@@ -285,7 +291,10 @@ bool RegistryText::parse(std::string_view text, RegistryKeyNode& root, std::stri
       if (!line.ends_with(']')) return fail("a key line does not end with ']'");
       const auto inner = line.substr(1, line.size() - 2);
       KeyPath path;
-      if (!inner.empty() && !parseKeyPath(inner, path)) return fail("bad key path");
+      const PathResult parsed = inner.empty() ? PathResult::Ok : parseKeyPath(inner, path);
+      if (parsed == PathResult::Malformed) return fail("bad key path");
+      if (parsed == PathResult::TooDeep)
+        return fail("a key path with more than " + std::to_string(kMaxKeyDepth) + " levels");
       current = &root.obtainPath(path);
       continue;
     }

@@ -1,5 +1,6 @@
 #include "platform/registry/RegKey.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryKeyNode.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,67 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndLeftAlone) {
   // The other roots work on.
   EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Fine"), ERROR_SUCCESS);
   EXPECT_TRUE(RegLastErrorText().empty());
+}
+
+TEST_F(RegistryTest, KeyDepthIsBoundedInFilesAndCalls) {
+  auto keyLine = [](std::size_t levels) {
+    std::string line = "[a";
+    for (std::size_t i = 1; i < levels; ++i) line += "\\a";
+    return line + "]\n";
+  };
+  struct Case {
+    std::size_t levels;
+    LONG expected;
+  };
+  for (const Case& c : {Case{512, ERROR_SUCCESS}, Case{513, ERROR_REGISTRY_CORRUPT},
+                        Case{300000, ERROR_REGISTRY_CORRUPT}}) {
+    SCOPED_TRACE(c.levels);
+    const std::string content = "QUIVEX REGISTRY 1\n" + keyLine(c.levels) + "@=\"deep\"\nEND\n";
+    {
+      std::ofstream out(file("HKEY_CURRENT_USER"), std::ios::binary | std::ios::trunc);
+      out << content;
+    }
+    CRegKey k;
+    EXPECT_EQ(k.Open(HKEY_CURRENT_USER, "a"), c.expected);
+    if (c.expected != ERROR_SUCCESS) {
+      EXPECT_NE(RegLastErrorText().find("line 2: a key path with more than 512 levels"), std::string::npos)
+          << RegLastErrorText();
+      EXPECT_EQ(slurp(file("HKEY_CURRENT_USER")), content) << "never overwritten";
+    }
+  }
+
+  // Calls create keys down to the bound and no further, so they never write a file that
+  // every reader would refuse.
+  fs::remove(file("HKEY_CURRENT_USER"));
+  std::string path = "a";
+  for (int i = 1; i < 511; ++i) path += "\\a";
+  CRegKey parent;
+  ASSERT_EQ(parent.Create(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
+  CRegKey deepest, tooDeep;
+  EXPECT_EQ(deepest.Create(parent, "b"), ERROR_SUCCESS) << "level 512";
+  EXPECT_EQ(tooDeep.Create(deepest, "c"), ERROR_BADKEY) << "level 513";
+  EXPECT_NE(RegLastErrorText().find("more than 512 levels"), std::string::npos) << RegLastErrorText();
+  EXPECT_EQ(tooDeep.Create(HKEY_CURRENT_USER, (path + "\\b\\c").c_str()), ERROR_BADKEY);
+  EXPECT_EQ(deepest.SetDWORDValue("v", 1), ERROR_SUCCESS);
+  CRegKey reopened;
+  EXPECT_EQ(reopened.Open(HKEY_CURRENT_USER, (path + "\\B").c_str()), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "A"), ERROR_SUCCESS);
+}
+
+TEST(RegistryKeyNodeTest, DeepTreesAreDestroyedWithoutRecursion) {
+  using qvx::registry::RegistryKeyNode;
+  constexpr int kLevels = 300000;
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    auto root = std::make_unique<RegistryKeyNode>();
+    RegistryKeyNode* node = &root->obtainSubkey("top");
+    root->obtainSubkey("other").obtainSubkey("x");
+    for (int i = 0; i < kLevels; ++i) node = &node->obtainSubkey(i % 2 ? "a" : "b");
+    node->setValue("v", REG_DWORD, std::string(4, '\0'));
+    if (how == 0) root.reset();
+    else if (how == 1) EXPECT_TRUE(root->removeSubkey("TOP"));
+    else EXPECT_TRUE(root->clear());
+  }
 }
 
 }  // namespace
