@@ -11,9 +11,13 @@ HRESULT ClassFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** pp
 HRESULT ClassFactory::LockServer(BOOL fLock) {
   ComModule* module = GetModule();
   if (!module) return S_OK;
-  if (fLock) module->Lock();
-  else module->Unlock();
-  return S_OK;
+  if (fLock) {
+    module->LockServer();
+    return S_OK;
+  }
+  // An unlock without a lock of its own would drive the count below what the module's live
+  // objects hold and let the library be unloaded under them.
+  return module->UnlockServer() ? S_OK : E_UNEXPECTED;
 }
 
 }  // namespace qvx::com

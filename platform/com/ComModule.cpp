@@ -6,6 +6,14 @@ namespace qvx::com {
 
 ComModule::ComModule(std::initializer_list<ClassEntry> classes) : m_classes(classes) {}
 
+bool ComModule::UnlockServer() {
+  LONG held = m_serverLocks.load(std::memory_order_relaxed);
+  do {
+    if (held <= 0) return false;
+  } while (!m_serverLocks.compare_exchange_weak(held, held - 1, std::memory_order_acq_rel));
+  return true;
+}
+
 HRESULT ComModule::GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
@@ -17,20 +25,15 @@ HRESULT ComModule::GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
 
 HRESULT ComModule::RegisterServer(const std::string& modulePath) const {
   if (modulePath.empty()) return E_UNEXPECTED;
-  for (const ClassEntry& entry : m_classes) {
-    const HRESULT hr = qvx::com::RegisterServer(*entry.record, modulePath);
-    if (FAILED(hr)) return hr;
-  }
-  return S_OK;
+  std::vector<const ServerRecord*> records;
+  for (const ClassEntry& entry : m_classes) records.push_back(entry.record);
+  return qvx::com::RegisterServers(records, modulePath);
 }
 
 HRESULT ComModule::UnregisterServer() const {
-  HRESULT result = S_OK;
-  for (const ClassEntry& entry : m_classes) {
-    const HRESULT hr = qvx::com::UnregisterServer(*entry.record);
-    if (FAILED(hr) && SUCCEEDED(result)) result = hr;
-  }
-  return result;
+  std::vector<const ServerRecord*> records;
+  for (const ClassEntry& entry : m_classes) records.push_back(entry.record);
+  return qvx::com::UnregisterServers(records);
 }
 
 }  // namespace qvx::com

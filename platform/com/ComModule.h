@@ -26,9 +26,16 @@ class ComModule {
  public:
   ComModule(std::initializer_list<ClassEntry> classes);
 
+  // The count of live objects (each object holds one from creation to destruction).
   void Lock() { m_locks.fetch_add(1, std::memory_order_relaxed); }
   void Unlock() { m_locks.fetch_sub(1, std::memory_order_acq_rel); }
-  LONG GetLockCount() const { return m_locks.load(); }
+  // Live objects plus server locks.
+  LONG GetLockCount() const { return m_locks.load() + m_serverLocks.load(); }
+
+  // IClassFactory::LockServer. An unlock without a lock left to release changes nothing and
+  // answers false, so a client's surplus unlock can never release what objects still hold.
+  void LockServer() { m_serverLocks.fetch_add(1, std::memory_order_relaxed); }
+  bool UnlockServer();
 
   // A class factory for the class (CLASS_E_CLASSNOTAVAILABLE for classes of other modules).
   HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
@@ -41,6 +48,7 @@ class ComModule {
  private:
   std::vector<ClassEntry> m_classes;
   std::atomic<LONG> m_locks{0};
+  std::atomic<LONG> m_serverLocks{0};
 };
 
 }  // namespace qvx::com

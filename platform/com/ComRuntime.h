@@ -2,8 +2,8 @@
 // The COM library calls: initialisation, task memory, ProgID lookup and object creation.
 //
 // In-process servers: HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 names the library (.so);
-// it is loaded with dlopen (RTLD_NOW | RTLD_LOCAL) once and kept until CoFreeUnusedLibraries
-// finds that its DllCanUnloadNow answers S_OK. Local servers (LocalServer32) are reached through
+// it is loaded with dlopen (RTLD_NOW | RTLD_LOCAL) once and kept until a CoFreeUnusedLibraries
+// call comes a short delay (one second) after its DllCanUnloadNow first answered S_OK. Local servers (LocalServer32) are reached through
 // an activator installed with CoSetLocalServerActivator; without one their creation fails with
 // CO_E_SERVER_EXEC_FAILURE. There are no apartments: every thread may call everything, and
 // CoInitialize only counts.
@@ -26,6 +26,10 @@ void CoTaskMemFree(void* pv);
 
 // ProgID -> CLSID through HKEY_CLASSES_ROOT\<ProgID>\CLSID; a ProgID with a CurVer key resolves
 // through the ProgID CurVer names. Unknown ProgIDs answer CO_E_CLASSSTRING.
+//
+// Every lookup here tells "not registered" (CO_E_CLASSSTRING, REGDB_E_CLASSNOTREG) from a
+// registry that cannot be read (a damaged or unreadable file): that answers REGDB_E_READREGDB
+// with error information that names the file and, for a damaged one, the line.
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
 // CLSID -> HKEY_CLASSES_ROOT\CLSID\{clsid}\ProgID (CoTaskMemAlloc'd); REGDB_E_CLASSNOTREG if none.
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
@@ -34,7 +38,8 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, 
                          void** ppv);
 HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
                          void** ppv);
-// Unloads every cached in-process library whose DllCanUnloadNow answers S_OK.
+// Unloads every cached in-process library whose DllCanUnloadNow has answered S_OK, unused,
+// for the unload delay (InprocServerCache).
 void CoFreeUnusedLibraries();
 
 // Starting a registered object: kept for callers; everything here runs once created.

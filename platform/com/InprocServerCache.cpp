@@ -31,25 +31,47 @@ HRESULT InprocServerCache::getClassObject(const std::string& path, REFCLSID rcls
     }
     it = m_libraries.emplace(path, lib).first;
   }
+  it->second.idleSince.reset();  // in use again: the delay starts afresh
   return it->second.getClassObject(rclsid, riid, ppv);
 }
 
 void InprocServerCache::freeUnused() {
   std::lock_guard lock(m_mutex);
+  const Clock::time_point at = now();
   for (auto it = m_libraries.begin(); it != m_libraries.end();) {
-    const Library& lib = it->second;
-    if (lib.canUnloadNow && lib.canUnloadNow() == S_OK) {
-      ::dlclose(lib.handle);
-      it = m_libraries.erase(it);
-    } else {
+    Library& lib = it->second;
+    if (!lib.canUnloadNow || lib.canUnloadNow() != S_OK) {
+      lib.idleSince.reset();
       ++it;
+      continue;
     }
+    if (!lib.idleSince) lib.idleSince = at;
+    if (at - *lib.idleSince < m_unloadDelay) {
+      ++it;
+      continue;
+    }
+    ::dlclose(lib.handle);
+    it = m_libraries.erase(it);
   }
 }
 
 bool InprocServerCache::isLoaded(const std::string& path) {
   std::lock_guard lock(m_mutex);
   return m_libraries.count(path) != 0;
+}
+
+void InprocServerCache::setUnloadDelay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(m_mutex);
+  m_unloadDelay = delay;
+}
+
+void InprocServerCache::setClock(std::function<Clock::time_point()> now) {
+  std::lock_guard lock(m_mutex);
+  m_now = std::move(now);
+}
+
+InprocServerCache::Clock::time_point InprocServerCache::now() const {
+  return m_now ? m_now() : Clock::now();
 }
 
 }  // namespace qvx::com

@@ -1,6 +1,6 @@
 #include "platform/com/Registration.h"
 
-#include "platform/registry/RegKey.h"
+#include "platform/registry/Registry.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,21 +17,44 @@ constexpr CLSID kProxyStubDual = GuidLiteral("{00020424-0000-0000-C000-000000000
 constexpr CLSID kProxyStubDispatch = GuidLiteral("{00020420-0000-0000-C000-000000000046}");
 
 using NamedValues = std::initializer_list<std::pair<const char*, std::string>>;
+using qvx::registry::KeyPath;
+using qvx::registry::RegistryKeyNode;
 
-// Creates HKCR\path, sets its default value when given and the named text values.
-LONG writeKey(const std::string& path, const char* defaultValue, NamedValues values = {}) {
-  CRegKey key;
-  LONG rc = key.Create(HKEY_CLASSES_ROOT, path.c_str());
-  if (rc == ERROR_SUCCESS && defaultValue) rc = key.SetStringValue(nullptr, defaultValue);
-  for (const auto& [name, value] : values)
-    if (rc == ERROR_SUCCESS) rc = key.SetStringValue(name, value);
-  return rc;
-}
+// The keys of one registration or unregistration, changed in memory on the tree of
+// HKEY_CLASSES_ROOT; the registry rewrites its file once, after every step has succeeded.
+class Keys {
+ public:
+  Keys(RegistryKeyNode& root, bool& changed) : m_root(root), m_changed(changed) {}
 
-LONG deleteTree(const std::string& path) {
-  const LONG rc = RegDeleteTree(HKEY_CLASSES_ROOT, path.c_str());
-  return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
-}
+  // Creates path, sets its default value when given and the named text values.
+  LONG write(const std::string& path, const char* defaultValue, NamedValues values = {}) {
+    const KeyPath parts = qvx::registry::SplitKeyPath(path);
+    if (parts.size() > qvx::registry::kMaxKeyDepth) return ERROR_BADKEY;
+    bool created = false;
+    RegistryKeyNode& key = m_root.obtainPath(parts, &created);
+    m_changed |= created;
+    if (defaultValue) m_changed |= key.setValue({}, REG_SZ, defaultValue);
+    for (const auto& [name, value] : values) m_changed |= key.setValue(name, REG_SZ, value);
+    return ERROR_SUCCESS;
+  }
+
+  // Removes path with everything below it; a key already gone is no failure.
+  void remove(const std::string& path) {
+    KeyPath parts = qvx::registry::SplitKeyPath(path);
+    if (parts.empty()) return;
+    const std::string last = std::move(parts.back());
+    parts.pop_back();
+    if (RegistryKeyNode* parent = m_root.descend(parts)) m_changed |= parent->removeSubkey(last);
+  }
+
+  const RegistryKeyNode* find(const std::string& path) const {
+    return m_root.descend(qvx::registry::SplitKeyPath(path));
+  }
+
+ private:
+  RegistryKeyNode& m_root;
+  bool& m_changed;
+};
 
 std::string versionKey(const TypeLibRecord& lib) {
   char buf[16];
@@ -44,128 +67,132 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-// Runs the steps in order and stops at the first failure.
-HRESULT runSteps(std::initializer_list<LONG (*)(const ServerRecord&, const std::string&)> steps,
-                 const ServerRecord& record, const std::string& modulePath) {
-  for (auto step : steps) {
-    const LONG rc = step(record, modulePath);
-    if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
-  }
-  return S_OK;
-}
-
-LONG writeClassKey(const ServerRecord& r, const std::string& modulePath) {
+LONG writeClassKey(Keys& keys, const ServerRecord& r, const std::string& modulePath) {
   const std::string clsKey = "CLSID\\" + guidToString(r.clsid);
-  LONG rc = r.appId ? writeKey(clsKey, r.description, {{"AppID", guidToString(*r.appId)}})
-                    : writeKey(clsKey, r.description);
-  if (rc == ERROR_SUCCESS && r.progId) rc = writeKey(clsKey + "\\ProgID", r.progId);
+  LONG rc = r.appId ? keys.write(clsKey, r.description, {{"AppID", guidToString(*r.appId)}})
+                    : keys.write(clsKey, r.description);
+  if (rc == ERROR_SUCCESS && r.progId) rc = keys.write(clsKey + "\\ProgID", r.progId);
   if (rc == ERROR_SUCCESS && r.versionIndependentProgId)
-    rc = writeKey(clsKey + "\\VersionIndependentProgID", r.versionIndependentProgId);
-  if (rc == ERROR_SUCCESS && r.programmable) rc = writeKey(clsKey + "\\Programmable", nullptr);
+    rc = keys.write(clsKey + "\\VersionIndependentProgID", r.versionIndependentProgId);
+  if (rc == ERROR_SUCCESS && r.programmable) rc = keys.write(clsKey + "\\Programmable", nullptr);
   if (rc != ERROR_SUCCESS) return rc;
-  if (r.localServer) return writeKey(clsKey + "\\LocalServer32", modulePath.c_str());
+  if (r.localServer) return keys.write(clsKey + "\\LocalServer32", modulePath.c_str());
   if (r.threadingModel)
-    return writeKey(clsKey + "\\InprocServer32", modulePath.c_str(), {{"ThreadingModel", r.threadingModel}});
-  return writeKey(clsKey + "\\InprocServer32", modulePath.c_str());
+    return keys.write(clsKey + "\\InprocServer32", modulePath.c_str(), {{"ThreadingModel", r.threadingModel}});
+  return keys.write(clsKey + "\\InprocServer32", modulePath.c_str());
 }
 
-LONG writeProgIds(const ServerRecord& r, const std::string&) {
+LONG writeProgIds(Keys& keys, const ServerRecord& r) {
   const std::string clsid = guidToString(r.clsid);
   LONG rc = ERROR_SUCCESS;
   if (r.progId) {
-    rc = writeKey(r.progId, r.description);
-    if (rc == ERROR_SUCCESS) rc = writeKey(std::string(r.progId) + "\\CLSID", clsid.c_str());
+    rc = keys.write(r.progId, r.description);
+    if (rc == ERROR_SUCCESS) rc = keys.write(std::string(r.progId) + "\\CLSID", clsid.c_str());
   }
   if (rc == ERROR_SUCCESS && r.versionIndependentProgId) {
     const std::string key = r.versionIndependentProgId;
-    rc = writeKey(key, r.description);
-    if (rc == ERROR_SUCCESS) rc = writeKey(key + "\\CLSID", clsid.c_str());
-    if (rc == ERROR_SUCCESS && r.progId) rc = writeKey(key + "\\CurVer", r.progId);
+    rc = keys.write(key, r.description);
+    if (rc == ERROR_SUCCESS) rc = keys.write(key + "\\CLSID", clsid.c_str());
+    if (rc == ERROR_SUCCESS && r.progId) rc = keys.write(key + "\\CurVer", r.progId);
   }
   return rc;
 }
 
-LONG writeAppId(const ServerRecord& r, const std::string&) {
+LONG writeAppId(Keys& keys, const ServerRecord& r) {
   if (!r.appId) return ERROR_SUCCESS;
   const std::string appId = guidToString(*r.appId);
-  LONG rc = writeKey("AppID\\" + appId, r.appName);
+  LONG rc = keys.write("AppID\\" + appId, r.appName);
   if (rc == ERROR_SUCCESS && r.appModuleName)
-    rc = writeKey(std::string("AppID\\") + r.appModuleName, nullptr, {{"AppID", appId}});
+    rc = keys.write(std::string("AppID\\") + r.appModuleName, nullptr, {{"AppID", appId}});
   return rc;
 }
 
-LONG writeTypeLib(const ServerRecord& r, const std::string& modulePath) {
+LONG writeTypeLib(Keys& keys, const ServerRecord& r, const std::string& modulePath) {
   if (!r.typeLib) return ERROR_SUCCESS;
   const TypeLibRecord& lib = *r.typeLib;
   const std::string key = "TypeLib\\" + guidToString(lib.libid) + "\\" + versionKey(lib);
-  LONG rc = writeKey(key, lib.helpText);
-  if (rc == ERROR_SUCCESS) rc = writeKey(key + "\\0\\linux64", modulePath.c_str());
-  if (rc == ERROR_SUCCESS) rc = writeKey(key + "\\FLAGS", "0");
-  if (rc == ERROR_SUCCESS) rc = writeKey(key + "\\HELPDIR", folderOf(modulePath).c_str());
+  LONG rc = keys.write(key, lib.helpText);
+  if (rc == ERROR_SUCCESS) rc = keys.write(key + "\\0\\linux64", modulePath.c_str());
+  if (rc == ERROR_SUCCESS) rc = keys.write(key + "\\FLAGS", "0");
+  if (rc == ERROR_SUCCESS) rc = keys.write(key + "\\HELPDIR", folderOf(modulePath).c_str());
   return rc;
 }
 
-LONG writeInterfaces(const ServerRecord& r, const std::string&) {
+LONG writeInterfaces(Keys& keys, const ServerRecord& r) {
   for (const InterfaceRecord& itf : r.interfaces) {
     const std::string key = "Interface\\" + guidToString(itf.iid);
     const std::string proxy = guidToString(itf.dispatchOnly ? kProxyStubDispatch : kProxyStubDual);
-    LONG rc = writeKey(key, itf.name);
-    if (rc == ERROR_SUCCESS) rc = writeKey(key + "\\ProxyStubClsid", proxy.c_str());
-    if (rc == ERROR_SUCCESS) rc = writeKey(key + "\\ProxyStubClsid32", proxy.c_str());
+    LONG rc = keys.write(key, itf.name);
+    if (rc == ERROR_SUCCESS) rc = keys.write(key + "\\ProxyStubClsid", proxy.c_str());
+    if (rc == ERROR_SUCCESS) rc = keys.write(key + "\\ProxyStubClsid32", proxy.c_str());
     if (rc == ERROR_SUCCESS && r.typeLib) {
-      rc = writeKey(key + "\\TypeLib", guidToString(r.typeLib->libid).c_str(),
-                    {{"Version", std::to_string(r.typeLib->majorVersion) + "." +
-                                     std::to_string(r.typeLib->minorVersion)}});
+      rc = keys.write(key + "\\TypeLib", guidToString(r.typeLib->libid).c_str(),
+                      {{"Version", std::to_string(r.typeLib->majorVersion) + "." +
+                                       std::to_string(r.typeLib->minorVersion)}});
     }
     if (rc != ERROR_SUCCESS) return rc;
   }
   return ERROR_SUCCESS;
 }
 
-LONG removeClassAndProgIds(const ServerRecord& r, const std::string&) {
-  LONG rc = deleteTree("CLSID\\" + guidToString(r.clsid));
-  if (rc == ERROR_SUCCESS && r.progId) rc = deleteTree(r.progId);
-  if (rc == ERROR_SUCCESS && r.versionIndependentProgId) rc = deleteTree(r.versionIndependentProgId);
+LONG writeServer(Keys& keys, const ServerRecord& r, const std::string& modulePath) {
+  LONG rc = writeClassKey(keys, r, modulePath);
+  if (rc == ERROR_SUCCESS) rc = writeProgIds(keys, r);
+  if (rc == ERROR_SUCCESS) rc = writeAppId(keys, r);
+  if (rc == ERROR_SUCCESS) rc = writeTypeLib(keys, r, modulePath);
+  if (rc == ERROR_SUCCESS) rc = writeInterfaces(keys, r);
   return rc;
 }
 
-LONG removeAppId(const ServerRecord& r, const std::string&) {
-  if (!r.appId) return ERROR_SUCCESS;
-  LONG rc = deleteTree("AppID\\" + guidToString(*r.appId));
-  if (rc == ERROR_SUCCESS && r.appModuleName) rc = deleteTree(std::string("AppID\\") + r.appModuleName);
-  return rc;
-}
-
-LONG removeTypeLib(const ServerRecord& r, const std::string&) {
-  if (!r.typeLib) return ERROR_SUCCESS;
-  const std::string libKey = "TypeLib\\" + guidToString(r.typeLib->libid);
-  LONG rc = deleteTree(libKey + "\\" + versionKey(*r.typeLib));
-  if (rc != ERROR_SUCCESS) return rc;
-  // The library's key goes with its last version.
-  CRegKey key;
-  if (key.Open(HKEY_CLASSES_ROOT, libKey.c_str()) != ERROR_SUCCESS) return ERROR_SUCCESS;
-  std::string name;
-  if (key.EnumKey(0, name) == ERROR_NO_MORE_ITEMS) rc = deleteTree(libKey);
-  return rc;
-}
-
-LONG removeInterfaces(const ServerRecord& r, const std::string&) {
-  for (const InterfaceRecord& itf : r.interfaces) {
-    const LONG rc = deleteTree("Interface\\" + guidToString(itf.iid));
-    if (rc != ERROR_SUCCESS) return rc;
+void removeServer(Keys& keys, const ServerRecord& r) {
+  keys.remove("CLSID\\" + guidToString(r.clsid));
+  if (r.progId) keys.remove(r.progId);
+  if (r.versionIndependentProgId) keys.remove(r.versionIndependentProgId);
+  if (r.appId) {
+    keys.remove("AppID\\" + guidToString(*r.appId));
+    if (r.appModuleName) keys.remove(std::string("AppID\\") + r.appModuleName);
   }
-  return ERROR_SUCCESS;
+  if (r.typeLib) {
+    const std::string libKey = "TypeLib\\" + guidToString(r.typeLib->libid);
+    keys.remove(libKey + "\\" + versionKey(*r.typeLib));
+    // The library's key goes with its last version.
+    const RegistryKeyNode* lib = keys.find(libKey);
+    if (lib && lib->subkeys().empty()) keys.remove(libKey);
+  }
+  for (const InterfaceRecord& itf : r.interfaces) keys.remove("Interface\\" + guidToString(itf.iid));
 }
 
 }  // namespace
 
+HRESULT RegisterServers(std::span<const ServerRecord* const> records, const std::string& modulePath) {
+  const LONG rc = qvx::registry::ModifyRoot(HKEY_CLASSES_ROOT, [&](RegistryKeyNode& root, bool& changed) {
+    Keys keys(root, changed);
+    for (const ServerRecord* record : records) {
+      const LONG step = writeServer(keys, *record, modulePath);
+      if (step != ERROR_SUCCESS) return step;
+    }
+    return ERROR_SUCCESS;
+  });
+  return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
+}
+
+HRESULT UnregisterServers(std::span<const ServerRecord* const> records) {
+  const LONG rc = qvx::registry::ModifyRoot(HKEY_CLASSES_ROOT, [&](RegistryKeyNode& root, bool& changed) {
+    Keys keys(root, changed);
+    for (const ServerRecord* record : records) removeServer(keys, *record);
+    return ERROR_SUCCESS;
+  });
+  return rc == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(rc);
+}
+
 HRESULT RegisterServer(const ServerRecord& record, const std::string& modulePath) {
-  return runSteps({writeClassKey, writeProgIds, writeAppId, writeTypeLib, writeInterfaces}, record,
-                  modulePath);
+  const ServerRecord* one[] = {&record};
+  return RegisterServers(one, modulePath);
 }
 
 HRESULT UnregisterServer(const ServerRecord& record) {
-  return runSteps({removeClassAndProgIds, removeAppId, removeTypeLib, removeInterfaces}, record, {});
+  const ServerRecord* one[] = {&record};
+  return UnregisterServers(one);
 }
 
 std::string modulePathOf(const void* addressInModule) {

@@ -15,6 +15,7 @@
 //   Interface\{iid}                      (default) name; ProxyStubClsid32 and TypeLib + "Version"
 //
 // Unregistration removes the same keys (the CLSID, AppID, TypeLib and Interface keys stay).
+// Each registration and unregistration changes the registry file whole or not at all.
 
 #include "platform/com/Guid.h"
 
@@ -51,10 +52,14 @@ struct ServerRecord {
   std::span<const InterfaceRecord> interfaces = {};
 };
 
-// Writes everything the record describes, for the server at modulePath. Answers S_OK or the
-// registry failure as an HRESULT (HRESULT_FROM_WIN32).
+// Writes everything the records describe, for the server at modulePath, as one change of the
+// registry: on any failure nothing is written and what was registered before stays as it was.
+// Answers S_OK or the registry failure as an HRESULT (HRESULT_FROM_WIN32); RegLastErrorText
+// tells why.
+HRESULT RegisterServers(std::span<const ServerRecord* const> records, const std::string& modulePath);
 HRESULT RegisterServer(const ServerRecord& record, const std::string& modulePath);
-// Removes it again; keys already gone are no failure.
+// Removes them again, as one change; keys already gone are no failure.
+HRESULT UnregisterServers(std::span<const ServerRecord* const> records);
 HRESULT UnregisterServer(const ServerRecord& record);
 
 // The path of the loaded library (or program) that holds the given address (dladdr).

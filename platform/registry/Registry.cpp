@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -53,16 +54,8 @@ bool resolve(HKEY h, int& root, KeyPath& path) {
 // Appends the parts of a backslash-separated subkey name; empty parts are skipped.
 void appendSubKey(KeyPath& path, const char* subKey) {
   if (!subKey) return;
-  std::string part;
-  for (const char* p = subKey;; ++p) {
-    if (*p == '\\' || *p == '\0') {
-      if (!part.empty()) path.push_back(std::move(part));
-      part.clear();
-      if (*p == '\0') return;
-    } else {
-      part += *p;
-    }
-  }
+  KeyPath parts = qvx::registry::SplitKeyPath(subKey);
+  path.insert(path.end(), std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
 }
 
 RegistryStore storeFor(int root) { return RegistryStore(qvx::registry::registryFolder(), kRootNames[root]); }
@@ -158,6 +151,30 @@ std::string registryFolder() {
   }
   return std::string(home) + "/.config/quivex";
 }
+
+KeyPath SplitKeyPath(std::string_view subKey) {
+  KeyPath path;
+  std::string part;
+  for (const char ch : subKey) {
+    if (ch == '\\') {
+      if (!part.empty()) path.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += ch;
+    }
+  }
+  if (!part.empty()) path.push_back(std::move(part));
+  return path;
+}
+
+LONG ModifyRoot(HKEY root, const RootChange& change) {
+  const int index = predefinedRoot(root);
+  if (index < 0) return finish(ERROR_INVALID_HANDLE);
+  std::string detail;
+  const LONG rc = storeFor(index).modify(change, detail);
+  return finish(rc, detail);
+}
+
 }  // namespace qvx::registry
 
 LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD, REGSAM, PHKEY phkResult) {

@@ -9,10 +9,13 @@
 // A damaged file answers ERROR_REGISTRY_CORRUPT and is never rewritten; RegLastErrorText() then
 // tells what is wrong and where.
 
+#include "platform/registry/RegistryKeyNode.h"
 #include "platform/registry/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -106,4 +109,14 @@ std::string RegErrorText(LONG code);
 namespace qvx::registry {
 // The folder that holds the registry files (QVX_REGISTRY_DIR, else the default above).
 std::string registryFolder();
+
+// The parts of a backslash-separated key name (empty parts skipped), as the calls above read it.
+KeyPath SplitKeyPath(std::string_view subKey);
+
+// Changes several keys of one predefined root together: the change runs on the root's whole tree
+// under the root's lock, and the file is rewritten once, only when the change answers
+// ERROR_SUCCESS and sets `changed`. Whatever fails (the change itself, reading or writing the
+// file), the registry stays as it was; RegLastErrorText tells why.
+using RootChange = std::function<LONG(RegistryKeyNode& tree, bool& changed)>;
+LONG ModifyRoot(HKEY root, const RootChange& change);
 }  // namespace qvx::registry

@@ -299,6 +299,14 @@ TEST_F(ComServerTest, ReferenceCountsHoldUnderConcurrentUseAndUnusedLibrariesUnl
   EXPECT_EQ(widget.p->Release(), 1u);
 
   const std::string path = regValue("CLSID\\{92F082C9-5430-41DF-8A48-A4C63B535ECE}\\InprocServer32");
+  // Unloading without the delay here; the delay has its own test (ComRuntimeTest).
+  auto& cache = qvx::com::InprocServerCache::instance();
+  cache.setUnloadDelay(std::chrono::milliseconds(0));
+  struct RestoreDelay {
+    ~RestoreDelay() {
+      qvx::com::InprocServerCache::instance().setUnloadDelay(qvx::com::InprocServerCache::kDefaultUnloadDelay);
+    }
+  } restoreDelay;
   CoFreeUnusedLibraries();
   EXPECT_TRUE(qvx::com::InprocServerCache::instance().isLoaded(path)) << "an object still lives";
   widget.Release();
