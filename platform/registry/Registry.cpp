@@ -247,6 +247,9 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
   if (!lpData && cbData) return finish(ERROR_INVALID_PARAMETER);
   if ((dwType == REG_DWORD && cbData != 4) || (dwType == REG_QWORD && cbData != 8))
     return finish(ERROR_INVALID_PARAMETER);
+  if (cbData > RegistryStore::kMaxFileBytes)
+    return finish(ERROR_NOT_ENOUGH_QUOTA, "a value of " + std::to_string(cbData) +
+                                              " bytes does not fit in a registry file");
   std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
   if (isText(dwType) && !data.empty() && data.back() == '\0') data.pop_back();
   const std::string_view name = lpValueName ? lpValueName : "";
@@ -362,6 +365,7 @@ std::string RegErrorText(LONG code) {
     case ERROR_CANTREAD: return "The registry file could not be read.";
     case ERROR_CANTWRITE: return "The registry file could not be written.";
     case ERROR_REGISTRY_CORRUPT: return "The registry file is damaged.";
+    case ERROR_NOT_ENOUGH_QUOTA: return "The registry file would grow beyond its limit.";
     case ERROR_KEY_DELETED: return "The registry key has been deleted.";
     default: return "Registry error " + std::to_string(code) + ".";
   }

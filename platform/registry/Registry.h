@@ -70,7 +70,8 @@ LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWOR
                      BYTE* lpData, DWORD* lpcbData);
 
 // Writes a value. For REG_SZ and REG_EXPAND_SZ one trailing NUL of the data is not stored;
-// REG_DWORD needs 4 bytes and REG_QWORD 8.
+// REG_DWORD needs 4 bytes and REG_QWORD 8. A root's file holds at most 64 MiB: a change that
+// would make it larger is refused with ERROR_NOT_ENOUGH_QUOTA (a larger file is damaged).
 LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType,
                    const BYTE* lpData, DWORD cbData);
 

@@ -68,6 +68,14 @@ LONG RegistryStore::load(RegistryKeyNode& root, std::string& detail) const {
     detail = errnoText("cannot open the registry file", path);
     return ERROR_CANTOPEN;
   }
+  auto tooLarge = [&] {
+    detail = "the registry file " + path + " is damaged (larger than " +
+             std::to_string(kMaxFileBytes >> 20) +
+             " MiB); it is left unchanged until it is repaired or removed";
+    return ERROR_REGISTRY_CORRUPT;
+  };
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > static_cast<off_t>(kMaxFileBytes)) return tooLarge();
   std::string text;
   char buf[65536];
   for (;;) {
@@ -78,6 +86,7 @@ LONG RegistryStore::load(RegistryKeyNode& root, std::string& detail) const {
       return ERROR_CANTREAD;
     }
     if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxFileBytes) return tooLarge();
     text.append(buf, static_cast<std::size_t>(n));
   }
   std::string why;
@@ -114,7 +123,13 @@ LONG RegistryStore::modify(const Change& change, std::string& detail) const {
   bool changed = false;
   rc = change(root, changed);
   if (rc != ERROR_SUCCESS || !changed) return rc;
-  return writeAtomically(RegistryText::format(root, m_rootName), detail);
+  const std::string text = RegistryText::format(root, m_rootName);
+  if (text.size() > kMaxFileBytes) {
+    detail = "the change would make the registry file " + filePath() + " larger than " +
+             std::to_string(kMaxFileBytes >> 20) + " MiB; nothing was written";
+    return ERROR_NOT_ENOUGH_QUOTA;
+  }
+  return writeAtomically(text, detail);
 }
 
 LONG RegistryStore::writeAtomically(const std::string& text, std::string& detail) const {

@@ -6,6 +6,7 @@
 
 #include "platform/registry/RegistryKeyNode.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,11 @@ namespace qvx::registry {
 
 class RegistryStore {
  public:
+  // The largest registry file read or written: far beyond any real registry, and small enough
+  // that a runaway or hostile file cannot exhaust memory. A larger file is damaged; a change
+  // that would make the file larger is refused with ERROR_NOT_ENOUGH_QUOTA.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
+
   RegistryStore(std::string folder, std::string rootName);
 
   // A missing file is an empty root. On failure detail tells what went wrong.

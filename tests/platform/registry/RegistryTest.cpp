@@ -295,6 +295,35 @@ TEST_F(RegistryTest, KeyDepthIsBoundedInFilesAndCalls) {
   EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "A"), ERROR_SUCCESS);
 }
 
+TEST_F(RegistryTest, FileSizeIsBoundedWhenReadAndWhenWritten) {
+  constexpr std::size_t kLimit = std::size_t{64} << 20;
+  // A file that is whole and well formed but larger than the limit is refused unread.
+  const std::string head = "QUIVEX REGISTRY 1\n[Big]\n@=\"x\"\n;";
+  const std::string tail = "\nEND\n";
+  {
+    std::ofstream out(file("HKEY_CURRENT_USER"), std::ios::binary | std::ios::trunc);
+    out << head << std::string(kLimit + 1 - head.size() - tail.size(), 'c') << tail;
+  }
+  CRegKey big;
+  EXPECT_EQ(big.Open(HKEY_CURRENT_USER, "Big"), ERROR_REGISTRY_CORRUPT);
+  EXPECT_NE(RegLastErrorText().find("HKEY_CURRENT_USER.reg is damaged (larger than 64 MiB)"), std::string::npos)
+      << RegLastErrorText();
+  fs::remove(file("HKEY_CURRENT_USER"));
+
+  // A change that would make the file larger is refused and writes nothing.
+  CRegKey key;
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Blobs"), ERROR_SUCCESS);
+  const std::string before = slurp(file("HKEY_CURRENT_USER"));
+  const std::vector<BYTE> blob(kLimit / 3 + 1024, 0xAB);  // "ab," per byte in the file
+  EXPECT_EQ(key.SetBinaryValue("Blob", blob.data(), static_cast<DWORD>(blob.size())), ERROR_NOT_ENOUGH_QUOTA);
+  EXPECT_NE(RegLastErrorText().find("larger than 64 MiB; nothing was written"), std::string::npos)
+      << RegLastErrorText();
+  EXPECT_EQ(slurp(file("HKEY_CURRENT_USER")), before);
+  std::vector<BYTE> got;
+  EXPECT_EQ(key.QueryBinaryValue("Blob", got), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(key.SetBinaryValue("Blob", blob.data(), 4096), ERROR_SUCCESS) << "a value that fits";
+}
+
 TEST(RegistryKeyNodeTest, DeepTreesAreDestroyedWithoutRecursion) {
   using qvx::registry::RegistryKeyNode;
   constexpr int kLevels = 300000;
