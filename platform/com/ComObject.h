@@ -113,14 +113,23 @@ class ComClass : public ComObjectRoot, public Interfaces... {
 
 // Creates a T (constructed from args), stand-alone or aggregated into outer, and answers its
 // interface riid. Aggregation needs riid == IID_IUnknown and a T that allows it, else
-// CLASS_E_NOAGGREGATION. A failing FinalConstruct destroys the object and is answered.
+// CLASS_E_NOAGGREGATION. A failing FinalConstruct destroys the object and is answered; a
+// constructor that throws answers E_OUTOFMEMORY (out of memory) or E_FAIL.
 template <class T, class... Args>
 HRESULT CreateComObject(ComModule* module, IUnknown* outer, REFIID riid, void** ppv, Args&&... args) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (outer && (!T::kAggregatable || riid != IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  T* object = new (std::nothrow) T(std::forward<Args>(args)...);
-  if (!object) return E_OUTOFMEMORY;
+  // No exception leaves a creation: a constructor that throws (a session that cannot start its
+  // thread, memory that runs out) fails the creation.
+  T* object = nullptr;
+  try {
+    object = new T(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
   object->SetModule(module);
   object->SetOuter(outer);
   object->InternalAddRef();  // keeps the object alive through FinalConstruct

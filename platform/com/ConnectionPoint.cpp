@@ -1,5 +1,6 @@
 #include "platform/com/ConnectionPoint.h"
 
+#include "platform/com/EnumConnectionPoints.h"
 #include "platform/com/EnumConnections.h"
 
 #include <algorithm>
@@ -106,6 +107,15 @@ HRESULT ConnectionPoint::Find(std::initializer_list<ConnectionPoint*> points, RE
     }
   }
   return CONNECT_E_NOCONNECTION;
+}
+
+HRESULT ConnectionPoint::Enumerate(std::initializer_list<ConnectionPoint*> points, IEnumConnectionPoints** ppEnum) {
+  if (!ppEnum) return E_POINTER;
+  *ppEnum = nullptr;
+  std::vector<CComPtr<IConnectionPoint>> held;
+  held.reserve(points.size());
+  for (ConnectionPoint* point : points) held.emplace_back(point);
+  return CreateComObject<EnumConnectionPoints>(ppEnum, std::move(held));
 }
 
 }  // namespace qvx::com

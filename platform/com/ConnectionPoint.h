@@ -62,6 +62,8 @@ class ConnectionPoint : public IConnectionPoint {
 
   // FindConnectionPoint over a container's connection points.
   static HRESULT Find(std::initializer_list<ConnectionPoint*> points, REFIID riid, IConnectionPoint** ppCP);
+  // EnumConnectionPoints over a container's connection points, in the order given.
+  static HRESULT Enumerate(std::initializer_list<ConnectionPoint*> points, IEnumConnectionPoints** ppEnum);
 
  private:
   struct Connection {

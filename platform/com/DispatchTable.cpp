@@ -3,6 +3,9 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace qvx::com {
 
 namespace {
@@ -27,6 +30,90 @@ void fillException(EXCEPINFO* info, HRESULT hr) {
     error->GetHelpFile(&info->bstrHelpFile);
     error->GetHelpContext(&info->dwHelpContext);
   }
+}
+
+// Integer element types of one size stand for one another in a buffer; everything else must
+// match exactly.
+bool sameElementType(VARTYPE given, VARTYPE wanted) {
+  auto norm = [](VARTYPE t) -> VARTYPE {
+    switch (t) {
+      case VT_I1: return VT_UI1;
+      case VT_I2: return VT_UI2;
+      case VT_I4: case VT_INT: case VT_UINT: return VT_UI4;
+      case VT_I8: return VT_UI8;
+      default: return t;
+    }
+  };
+  return norm(given) == norm(wanted);
+}
+
+// The value of a count argument: by value converted, by reference read through (a null
+// reference counts as 0: the member refuses it).
+HRESULT countOf(const VARIANT& a, const ParamInfo& info, LONGLONG& n) {
+  n = 0;
+  if (info.pointer) {
+    if (a.vt != (VT_BYREF | info.type)) return DISP_E_TYPEMISMATCH;
+    if (!a.byref) return S_OK;
+    switch (info.type) {
+      case VT_I1: n = *static_cast<const std::int8_t*>(a.byref); break;
+      case VT_UI1: n = *static_cast<const std::uint8_t*>(a.byref); break;
+      case VT_I2: n = *static_cast<const std::int16_t*>(a.byref); break;
+      case VT_UI2: n = *static_cast<const std::uint16_t*>(a.byref); break;
+      case VT_I4: n = *static_cast<const std::int32_t*>(a.byref); break;
+      case VT_UI4: n = *static_cast<const std::uint32_t*>(a.byref); break;
+      case VT_I8: n = *static_cast<const std::int64_t*>(a.byref); break;
+      default: return DISP_E_TYPEMISMATCH;
+    }
+    return S_OK;
+  }
+  VARIANT v;
+  VariantInit(&v);
+  const HRESULT hr = VariantChangeType(&v, &a, 0, VT_I8);
+  if (FAILED(hr)) return hr;
+  n = v.llVal;
+  return S_OK;
+}
+
+// Checks one pointer parameter's argument before the member sees it: its form (by reference
+// of exactly the type, a byte array of exactly a record, an array of the element type) and,
+// for a buffer, its length against the counts the member is given.
+HRESULT checkPointer(const DispatchEntry& e, const DISPPARAMS& dp, UINT k) {
+  const ParamInfo& info = e.params[k];
+  const VARIANT& a = dp.rgvarg[dp.cArgs - 1 - k];
+  const bool record = info.type == VT_EMPTY;
+  const BufferRule* rule = nullptr;
+  for (const BufferRule& r : e.buffers)
+    if (r.param == k) rule = &r;
+
+  if (!rule && !record) {
+    // A single value by reference of exactly its type (a VARIANT* takes any argument).
+    if (info.type == VT_VARIANT) return S_OK;
+    if (!(a.vt & VT_BYREF) || (a.vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+    const VARTYPE base = a.vt & VT_TYPEMASK;
+    if (info.type == VT_UNKNOWN) return (base == VT_UNKNOWN || base == VT_DISPATCH) ? S_OK : DISP_E_TYPEMISMATCH;
+    return base == info.type ? S_OK : DISP_E_TYPEMISMATCH;
+  }
+  if (a.vt == VT_EMPTY) return S_OK;  // a null pointer
+  if (!(a.vt & VT_ARRAY)) return DISP_E_TYPEMISMATCH;
+  const VARTYPE element = record ? VARTYPE{VT_UI1} : info.type;
+  const ULONGLONG elementSize = record ? 1 : info.elementSize;
+  const ULONGLONG unit = record ? info.elementSize : 1;  // array elements per counted item
+  if (!sameElementType(a.vt & VT_TYPEMASK, element)) return DISP_E_TYPEMISMATCH;
+  SAFEARRAY* array = dispatch_detail::arrayOf(a);
+  if (!array) return S_OK;  // no array: a null pointer
+  if (array->cDims != 1 || array->cbElements != elementSize) return DISP_E_TYPEMISMATCH;
+  const ULONGLONG have = array->rgsabound[0].cElements;
+  if (!rule) return have == unit ? S_OK : E_INVALIDARG;  // exactly one record
+  if (record && unit != 0 && have % unit != 0) return E_INVALIDARG;
+  ULONGLONG need = ULONGLONG{rule->minimum} * unit;
+  for (int c : {rule->count, rule->count2}) {
+    if (c < 0) continue;
+    LONGLONG n = 0;
+    const HRESULT hr = countOf(dp.rgvarg[dp.cArgs - 1 - static_cast<UINT>(c)], e.params[c], n);
+    if (FAILED(hr)) return hr;
+    if (n > 0) need = std::max(need, static_cast<ULONGLONG>(n) * rule->perCount * unit);
+  }
+  return have >= need ? S_OK : E_INVALIDARG;
 }
 
 }  // namespace
@@ -72,6 +159,15 @@ HRESULT DispatchTable::Invoke(void* object, DISPID dispIdMember, REFIID riid, WO
     if (a.vt == VT_ERROR && a.scode == DISP_E_PARAMNOTFOUND) {  // an omitted argument
       if (puArgErr) *puArgErr = k;
       return DISP_E_PARAMNOTOPTIONAL;
+    }
+  }
+  if (entry->params) {
+    for (UINT k = 0; k < entry->paramCount; ++k) {
+      if (!entry->params[k].pointer) continue;
+      if (const HRESULT hr = checkPointer(*entry, *pDispParams, k); FAILED(hr)) {
+        if (puArgErr) *puArgErr = pDispParams->cArgs - 1 - k;
+        return hr;
+      }
     }
   }
   if (pVarResult) VariantInit(pVarResult);

@@ -19,9 +19,14 @@
 // Parameter mapping: numbers and enumerations by value are converted from the argument
 // (VariantChangeType); BSTR, VARIANT, IUnknown* / IDispatch* / other interface pointers by value;
 // a pointer to a number, BSTR* or VARIANT* takes the caller's VT_BYREF argument of exactly that
-// type (the callee writes through it); BYTE* also takes a VT_ARRAY|VT_UI1 argument; a pointer
-// to anything else takes any VT_BYREF argument. With Retval the last parameter is the result
-// (pVarResult) and is not counted as an argument. Names compare without regard to case.
+// type (the callee writes through it). A pointer to a record (any other type) takes only a
+// one-dimensional VT_ARRAY|VT_UI1 argument (by value or VT_BYREF) of exactly the record's size.
+// A parameter that the entry names as a buffer (Buffer below) takes only a one-dimensional
+// VT_ARRAY of its element type (bytes for records), checked before the member runs against the
+// count argument the member is given: too short answers E_INVALIDARG, another element type
+// DISP_E_TYPEMISMATCH. VT_EMPTY passes a null pointer, which the member refuses or ignores.
+// With Retval the last parameter is the result (pVarResult) and is not counted as an
+// argument. Names compare without regard to case.
 
 #include "platform/com/ComObject.h"
 #include "platform/com/Dispatch.h"
@@ -38,12 +43,34 @@ namespace qvx::com {
 
 using DispatchInvoker = HRESULT (*)(void* object, DISPPARAMS& params, VARIANT* result, UINT* argErr);
 
+// What the dispatch boundary knows of one parameter of a member.
+struct ParamInfo {
+  VARTYPE type;      // the automation type of the value (VT_EMPTY: a record)
+  bool pointer;      // passed by reference (the member gets a pointer)
+  UINT elementSize;  // size of what the pointer points to
+};
+
+// A pointer parameter that is a caller's buffer: its length comes from count arguments.
+// The buffer must hold at least max(count * perCount, count2 * perCount, minimum) elements
+// (bytes for a record buffer, which must also be whole records).
+struct BufferRule {
+  UINT param;              // the buffer (0 = the member's first parameter)
+  int count = -1;          // the parameter holding the count; -1: none
+  int count2 = -1;         // a second count that also has to fit
+  UINT perCount = 1;       // elements per unit of the count (2 bytes per 16-bit word)
+  UINT minimum = 0;        // elements the member reads whatever the count says
+};
+
 struct DispatchEntry {
   const char* name;
   DISPID dispid;
   WORD flags;       // the DISPATCH_ kinds this entry answers
   UINT paramCount;  // arguments the caller passes
   DispatchInvoker invoke;
+  const ParamInfo* params = nullptr;  // paramCount entries
+  std::vector<BufferRule> buffers = {};
+  const char* help = nullptr;         // the help text of the type information
+  std::vector<const char*> paramNames = {};
 };
 
 class DispatchTable {
@@ -81,6 +108,36 @@ template <class T>
 constexpr bool isScalar = scalarType<T>() != VT_EMPTY && (!std::is_enum_v<T> || sizeof(T) == 4);
 template <class T>
 constexpr bool isInterface = std::is_base_of_v<IUnknown, T>;
+template <class T>
+constexpr bool isRecord = std::is_class_v<T> && !isInterface<T> && !std::is_same_v<T, VARIANT>;
+
+// The automation type of a parameter, by value or through its pointer.
+template <class P>
+constexpr ParamInfo paramInfo() {
+  if constexpr (std::is_pointer_v<P>) {
+    using T = std::remove_cv_t<std::remove_pointer_t<P>>;
+    if constexpr (isInterface<T>) return {std::is_base_of_v<IDispatch, T> ? VARTYPE{VT_DISPATCH} : VARTYPE{VT_UNKNOWN}, false, 0};
+    else if constexpr (std::is_same_v<T, OLECHAR>) return {VT_BSTR, false, 0};
+    else if constexpr (std::is_same_v<T, VARIANT>) return {VT_VARIANT, true, sizeof(VARIANT)};
+    else if constexpr (std::is_same_v<T, BSTR>) return {VT_BSTR, true, sizeof(BSTR)};
+    else if constexpr (isScalar<T>) return {scalarType<T>(), true, sizeof(T)};
+    else if constexpr (std::is_pointer_v<T> && isInterface<std::remove_pointer_t<T>>) return {VT_UNKNOWN, true, sizeof(T)};
+    else if constexpr (isRecord<T>) return {VT_EMPTY, true, sizeof(T)};
+    else return {VT_EMPTY, true, 0};
+  } else if constexpr (std::is_same_v<P, VARIANT>) {
+    return {VT_VARIANT, false, sizeof(VARIANT)};
+  } else if constexpr (isScalar<P>) {
+    return {scalarType<P>(), false, sizeof(P)};
+  } else {
+    return {VT_EMPTY, false, sizeof(P)};
+  }
+}
+
+// The array inside a VT_ARRAY argument (by value or by reference), or null.
+inline SAFEARRAY* arrayOf(const VARIANT& a) {
+  if (!(a.vt & VT_ARRAY)) return nullptr;
+  return (a.vt & VT_BYREF) ? (a.pparray ? *a.pparray : nullptr) : a.parray;
+}
 
 // Writes a scalar into a VARIANT of its own type.
 template <class T>
@@ -160,28 +217,18 @@ struct Arg<I*, std::enable_if_t<isInterface<I>>> {
 template <class T>
 struct Arg<T*, std::enable_if_t<!isInterface<T> && !std::is_same_v<T, OLECHAR> && !std::is_same_v<T, VARIANT>>> {
   T* p = nullptr;
+  // The table checked the argument's form and length before the member runs (checkPointer).
   HRESULT load(VARIANT& a) {
-    constexpr VARTYPE want = [] {
-      if constexpr (isScalar<T>) return scalarType<T>();
-      else if constexpr (std::is_same_v<T, BSTR>) return VARTYPE{VT_BSTR};
-      else if constexpr (std::is_pointer_v<T> && isInterface<std::remove_pointer_t<T>>) return VARTYPE{VT_UNKNOWN};
-      else return VARTYPE{VT_EMPTY};
-    }();
-    if constexpr (std::is_same_v<T, BYTE>) {
-      if ((a.vt & ~VT_BYREF) == (VT_ARRAY | VT_UI1)) {
-        SAFEARRAY* array = (a.vt & VT_BYREF) ? *a.pparray : a.parray;
-        p = array ? static_cast<BYTE*>(array->pvData) : nullptr;
-        return S_OK;
-      }
+    if (a.vt == VT_EMPTY) {
+      p = nullptr;
+    } else if (a.vt & VT_ARRAY) {
+      SAFEARRAY* array = arrayOf(a);
+      p = array ? static_cast<T*>(array->pvData) : nullptr;
+    } else if (a.vt & VT_BYREF) {
+      p = static_cast<T*>(a.byref);
+    } else {
+      return DISP_E_TYPEMISMATCH;
     }
-    if (!(a.vt & VT_BYREF)) return DISP_E_TYPEMISMATCH;
-    const VARTYPE base = a.vt & ~VT_BYREF;
-    if constexpr (want == VT_UNKNOWN) {
-      if (base != VT_UNKNOWN && base != VT_DISPATCH) return DISP_E_TYPEMISMATCH;
-    } else if constexpr (want != VT_EMPTY) {
-      if (base != want) return DISP_E_TYPEMISMATCH;
-    }
-    p = static_cast<T*>(a.byref);
     return S_OK;
   }
   T* get() { return p; }
@@ -246,6 +293,7 @@ template <class C, class... P>
 struct MemberTraits<HRESULT (C::*)(P...)> {
   using Params = std::tuple<P...>;
   static constexpr std::size_t count = sizeof...(P);
+  static constexpr ParamInfo infos[sizeof...(P) + 1] = {paramInfo<P>()..., ParamInfo{VT_EMPTY, false, 0}};
 };
 
 template <class Derived, auto Member, bool HasResult, std::size_t... I>
@@ -289,21 +337,31 @@ template <class Derived>
 struct DispatchBuilder {
   enum ResultKind { NoRetval, Retval };
 
+  // A member with its buffers, parameter names and help text (for the type information).
   template <auto Member, ResultKind R = NoRetval>
-  static DispatchEntry Method(const char* name, DISPID dispid) {
+  static DispatchEntry Method(const char* name, DISPID dispid, std::vector<const char*> paramNames = {},
+                              std::vector<BufferRule> buffers = {}, const char* help = nullptr) {
     constexpr bool hasResult = R == Retval;
-    return {name, dispid, static_cast<WORD>(DISPATCH_METHOD | (hasResult ? DISPATCH_PROPERTYGET : 0)),
-            paramCount<Member, hasResult>(), &dispatch_detail::invoke<Derived, Member, hasResult>};
+    return {name,
+            dispid,
+            static_cast<WORD>(DISPATCH_METHOD | (hasResult ? DISPATCH_PROPERTYGET : 0)),
+            paramCount<Member, hasResult>(),
+            &dispatch_detail::invoke<Derived, Member, hasResult>,
+            dispatch_detail::MemberTraits<decltype(Member)>::infos,
+            std::move(buffers),
+            help,
+            std::move(paramNames)};
   }
   template <auto Member>
   static DispatchEntry PropertyGet(const char* name, DISPID dispid) {
     return {name, dispid, static_cast<WORD>(DISPATCH_PROPERTYGET | DISPATCH_METHOD), paramCount<Member, true>(),
-            &dispatch_detail::invoke<Derived, Member, true>};
+            &dispatch_detail::invoke<Derived, Member, true>, dispatch_detail::MemberTraits<decltype(Member)>::infos};
   }
   template <auto Member>
   static DispatchEntry PropertyPut(const char* name, DISPID dispid) {
     return {name, dispid, static_cast<WORD>(DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF),
-            paramCount<Member, false>(), &dispatch_detail::invoke<Derived, Member, false>};
+            paramCount<Member, false>(), &dispatch_detail::invoke<Derived, Member, false>,
+            dispatch_detail::MemberTraits<decltype(Member)>::infos};
   }
 
  private:
@@ -314,17 +372,30 @@ struct DispatchBuilder {
 };
 
 // IDispatch for a dual interface (or IDispatch itself) answered from Derived::DispatchMap().
+// Asked once the class is complete (inside the member functions).
+template <class D>
+constexpr bool hasTypeInfo() {
+  return requires(D& d, ITypeInfo** pp) { d.CreateTypeInfo(pp); };
+}
+
 template <class Derived, class Itf>
 class IDispatchImpl : public Itf {
  public:
+  // Type information when Derived offers it (HRESULT CreateTypeInfo(ITypeInfo**)).
   HRESULT GetTypeInfoCount(UINT* pctinfo) override {
     if (!pctinfo) return E_POINTER;
-    *pctinfo = 0;
+    *pctinfo = hasTypeInfo<Derived>() ? 1 : 0;
     return S_OK;
   }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return E_NOTIMPL;
+  HRESULT GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo) override {
+    if (!ppTInfo) return E_POINTER;
+    *ppTInfo = nullptr;
+    if constexpr (hasTypeInfo<Derived>()) {
+      if (iTInfo != 0) return DISP_E_BADINDEX;
+      return static_cast<Derived*>(this)->CreateTypeInfo(ppTInfo);
+    } else {
+      return E_NOTIMPL;
+    }
   }
   HRESULT GetIDsOfNames(REFIID, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) override {
     return Derived::DispatchMap().GetIDsOfNames(rgszNames, cNames, rgDispId);

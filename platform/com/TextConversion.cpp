@@ -1,5 +1,7 @@
 #include "platform/com/TextConversion.h"
 
+#include "platform/com/Cp1252Table.h"
+
 #include <cstdint>
 
 namespace qvx::com {
@@ -7,13 +9,6 @@ namespace qvx::com {
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-
-// Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character (those map to the C1
-// control of the same value, as Windows does).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void appendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -104,32 +99,56 @@ std::string utf16ToUtf8(std::u16string_view text) {
 std::u16string cp1252ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80]) out += kCp1252High[b - 0x80];
-    else out += static_cast<char16_t>(b);
-  }
+  for (char ch : text) out += cp1252ToChar(static_cast<unsigned char>(ch));
   return out;
 }
 
 std::string utf16ToCp1252(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char16_t c : text) {
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
-      out += static_cast<char>(c);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const int byte = charToCp1252(c);
+    if (byte >= 0) {
+      out += static_cast<char>(byte);
       continue;
     }
-    char mapped = '?';
-    for (int k = 0; k < 32; ++k) {
-      const char16_t entry = kCp1252High[k] ? kCp1252High[k] : static_cast<char16_t>(0x80 + k);
-      if (entry == c) {
-        mapped = static_cast<char>(0x80 + k);
-        break;
-      }
-    }
-    out += mapped;
+    // A surrogate pair is one character outside the code page: one '?'.
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
+    out += '?';
   }
+  return out;
+}
+
+std::optional<std::string> utf16ToCp1252Exact(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    const int byte = charToCp1252(c);
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+std::optional<std::string> utf16ToUtf8Exact(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00) {
+      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] >= 0xE000) return std::nullopt;
+      ++i;
+    } else if (c >= 0xDC00 && c < 0xE000) {
+      return std::nullopt;
+    }
+  }
+  return utf16ToUtf8(text);
+}
+
+std::optional<std::u16string> utf8ToUtf16Exact(std::string_view text) {
+  std::u16string out = utf8ToUtf16(text);
+  // Valid UTF-8 without encoded surrogates converts back to the same bytes; anything else
+  // went through the replacement character or a lone surrogate.
+  if (utf16ToUtf8Exact(out) != std::optional<std::string>(std::string(text))) return std::nullopt;
   return out;
 }
 

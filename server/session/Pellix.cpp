@@ -3,6 +3,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
+#include "platform/com/TextConversion.h"
 #include "server/link/InterfaceSelector.h"
 #include "server/link/RegistryLinkSettings.h"
 #include "server/session/DriveSession.h"
@@ -12,14 +13,43 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 
 namespace {
 
+constexpr const char16_t* kSource = u"QVX_Pellix300.Pellix";
+
 // What a method answers, after its argument checks, until the drive session
-// carries it. The comment beside each use names the area that will.
-constexpr HRESULT kAwaitingSession = E_NOTIMPL;
+// carries it: E_NOTIMPL with "not built" as error information, its [out]
+// values set empty (0, a null BSTR, a zeroed record). The comment beside
+// each use names the area that will carry it.
+template <class... P>
+HRESULT NotBuilt(P*... outs) {
+    ((*outs = P{}), ...);
+    return qvx::com::ReportError(kSource, IID_IPellix, u"not built", E_NOTIMPL);
+}
+
+// What leaves a method when an exception reaches its boundary: every method
+// of the class is a function-try-block that ends here, so no exception
+// crosses into the caller. Out of memory is E_OUTOFMEMORY, anything else
+// E_FAIL, each with the reason as error information.
+HRESULT FailureFromException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            return qvx::com::ReportError(kSource, IID_IPellix, u"out of memory", E_OUTOFMEMORY);
+        } catch (const std::exception& e) {
+            return qvx::com::ReportError(kSource, IID_IPellix, qvx::com::utf8ToUtf16(e.what()), E_FAIL);
+        }
+    } catch (...) {
+    }
+    return E_FAIL;
+}
 
 template <class... P>
 bool anyNull(P*... pointers) {
@@ -32,12 +62,20 @@ uint32_t Code(LONG parameter) {
     return static_cast<uint32_t>(parameter);
 }
 
-// A narrow result as a new BSTR for an out-parameter.
+// A drive text as a new BSTR for an out-parameter (null when it fails).
 HRESULT TextOut(const std::string& text, BSTR* out) {
-    BSTR result = NarrowToWide(text);
-    if (!result) return E_OUTOFMEMORY;
-    *out = result;
-    return S_OK;
+    *out = NarrowToWide(text);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// A file or device name as a new BSTR for an out-parameter (null when it
+// fails).
+HRESULT PathOut(const std::string& path, BSTR* out) {
+    bool invalid = false;
+    *out = ::PathOut(path, &invalid);
+    if (invalid)
+        return qvx::com::ReportError(kSource, IID_IPellix, u"the name held is not UTF-8", E_FAIL);
+    return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 constexpr qvx::com::TypeLibRecord kTypeLib{LIBID_QVX_Pellix300, PELLIX_TYPELIB_MAJOR, PELLIX_TYPELIB_MINOR,
@@ -59,6 +97,35 @@ constexpr qvx::com::ServerRecord kRecord{
     .typeLib = &kTypeLib,
     .interfaces = kInterfaces,
 };
+
+// The type information of the class, built once from the dispatch table.
+std::shared_ptr<const qvx::com::TypeDescription> PellixType() {
+    static const auto type = std::make_shared<const qvx::com::TypeDescription>(qvx::com::TypeDescription{
+        IID_IPellix, TKIND_DISPATCH, "IPellix", "IPellix Interface",
+        static_cast<WORD>(TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE), PELLIX_TYPELIB_MAJOR, PELLIX_TYPELIB_MINOR,
+        qvx::com::TypeDescription::MembersOf(CPellix::DispatchMap()), {}});
+    return type;
+}
+
+std::shared_ptr<const qvx::com::TypeDescription> EventsType() {
+    using Param = qvx::com::TypeMember::Param;
+    static const auto type = std::make_shared<const qvx::com::TypeDescription>(qvx::com::TypeDescription{
+        DIID__IPellixErrorEvents, TKIND_DISPATCH, "_IPellixErrorEvents", "_IPellixErrorEvents Interface",
+        TYPEFLAG_FDISPATCHABLE, PELLIX_TYPELIB_MAJOR, PELLIX_TYPELIB_MINOR,
+        {{"ErrorEvent", DISPID_ErrorEvent, INVOKE_FUNC, "",
+          {Param{"ErrorCode", VT_I4, false, false, PARAMFLAG_FIN},
+           Param{"ErrorValue", VT_I4, false, false, PARAMFLAG_FIN}}}},
+        {}});
+    return type;
+}
+
+std::shared_ptr<const qvx::com::TypeDescription> ClassType() {
+    static const auto type = std::make_shared<const qvx::com::TypeDescription>(qvx::com::TypeDescription{
+        CLSID_Pellix300, TKIND_COCLASS, "Pellix300", "Pellix300 Class", TYPEFLAG_FCANCREATE, PELLIX_TYPELIB_MAJOR,
+        PELLIX_TYPELIB_MINOR, {},
+        {{PellixType(), IMPLTYPEFLAG_FDEFAULT}, {EventsType(), IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}}});
+    return type;
+}
 
 // Makes a failed sink call's exception record the thread's error information.
 void SetErrorFromException(EXCEPINFO& exception) {
@@ -116,7 +183,7 @@ const qvx::com::ServerRecord& CPellix::Registration() {
     return kRecord;
 }
 
-HRESULT CPellix::Fire_ErrorEvent(ERROR_EVENTS ErrorCode, LONG ErrorValue) {
+HRESULT CPellix::Fire_ErrorEvent(ERROR_EVENTS ErrorCode, LONG ErrorValue) try {
     HRESULT result = S_OK;
     // Sinks() holds a reference to each sink, so a sink that disconnects
     // itself (or is disconnected by another thread) lives through its call.
@@ -125,51 +192,86 @@ HRESULT CPellix::Fire_ErrorEvent(ERROR_EVENTS ErrorCode, LONG ErrorValue) {
         if (FAILED(hr)) result = hr;
     }
     return result;
+} catch (...) {
+    return FailureFromException();
+}
+
+HRESULT CPellix::CreateTypeInfo(ITypeInfo** ppTInfo) try {
+    return qvx::com::TypeInfo::Create(GetModule(), PellixType(), ppTInfo);
+} catch (...) {
+    return FailureFromException();
+}
+
+HRESULT CPellix::CreateClassTypeInfo(ITypeInfo** ppTInfo) try {
+    return qvx::com::TypeInfo::Create(GetModule(), ClassType(), ppTInfo);
+} catch (...) {
+    return FailureFromException();
 }
 
 SessionErrorCallback CPellix::ErrorEventCallback() {
     return [this](int32_t code, int32_t value) { Fire_ErrorEvent(static_cast<ERROR_EVENTS>(code), value); };
 }
 
-HRESULT CPellix::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {
-    if (ppEnum) *ppEnum = nullptr;
-    return E_NOTIMPL;
+HRESULT CPellix::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) try {
+    return qvx::com::ConnectionPoint::Enumerate({&m_errorEvents, &m_propertyNotify}, ppEnum);
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) {
+HRESULT CPellix::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) try {
     return qvx::com::ConnectionPoint::Find({&m_errorEvents, &m_propertyNotify}, riid, ppCP);
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Parameter values in the store
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::GetParameterValueInt(LONG Parameter, LONG* Value, PARAMETER_ERRORS* Error) {
+// The typed getters leave the caller's variable untouched unless the store
+// answers PARAMETER_OK.
+HRESULT CPellix::GetParameterValueInt(LONG Parameter, LONG* Value, PARAMETER_ERRORS* Error) try {
     if (anyNull(Value, Error)) return E_POINTER;
     std::lock_guard guard(m_session->ParameterLock());
-    int32_t value = 0;
-    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueInt(Code(Parameter), value));
-    *Value = value;
+    int32_t value = *Value;
+    const int32_t result = m_session->Store().GetParameterValueInt(Code(Parameter), value);
+    if (result == PARAMETER_OK) *Value = value;
+    *Error = static_cast<PARAMETER_ERRORS>(result);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetParameterValueDouble(LONG Parameter, DOUBLE* Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterValueDouble(LONG Parameter, DOUBLE* Value, PARAMETER_ERRORS* Error) try {
     if (anyNull(Value, Error)) return E_POINTER;
     std::lock_guard guard(m_session->ParameterLock());
-    double value = 0;
-    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueDouble(Code(Parameter), value));
-    *Value = value;
+    CDriveParameterStore& store = m_session->Store();
+    double value = *Value;
+    int32_t result = store.GetParameterValueDouble(Code(Parameter), value);
+    if (result == PARAMETER_OK) {
+        *Value = value;
+    } else {
+        // A text parameter has no double: the answer is OK and the value
+        // stays as it was.
+        std::string text;
+        if (store.GetParameterString(Code(Parameter), text) == PARAMETER_OK) result = PARAMETER_OK;
+    }
+    *Error = static_cast<PARAMETER_ERRORS>(result);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetParameterValueInt(LONG Parameter, LONG Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueInt(LONG Parameter, LONG Value, PARAMETER_ERRORS* Error) try {
     if (!Error) return E_POINTER;
     std::lock_guard guard(m_session->ParameterLock());
     *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueInt(Code(Parameter), Value));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRORS* Error) try {
     if (anyNull(String, Error)) return E_POINTER;
     std::string text;
     int32_t error = 0;
@@ -177,86 +279,111 @@ HRESULT CPellix::GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRO
         std::lock_guard guard(m_session->ParameterLock());
         error = m_session->Store().GetParameterString(Code(Parameter), text);
     }
-    BSTR result = NarrowToWide(text);
-    if (!result) return E_OUTOFMEMORY;
-    *String = result;
     *Error = static_cast<PARAMETER_ERRORS>(error);
-    return S_OK;
+    return TextOut(text, String);
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetParameterString(LONG Parameter, BSTR String, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterString(LONG Parameter, BSTR String, PARAMETER_ERRORS* Error) try {
     if (!Error) return E_POINTER;
-    const std::string text = WideToNarrow(String);
+    const std::optional<std::string> text = DriveTextIn(String);
+    if (!text) {
+        *Error = PARAMETER_ERRORS{};
+        return RefuseText(u"String");
+    }
     std::lock_guard guard(m_session->ParameterLock());
-    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterString(Code(Parameter), text));
+    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterString(Code(Parameter), *text));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetParameterValueDouble(LONG Command, DOUBLE Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueDouble(LONG Command, DOUBLE Value, PARAMETER_ERRORS* Error) try {
     if (!Error) return E_POINTER;
     std::lock_guard guard(m_session->ParameterLock());
     *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueDouble(Code(Command), Value));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetParameterValueFloat(LONG Parameter, FLOAT* Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterValueFloat(LONG Parameter, FLOAT* Value, PARAMETER_ERRORS* Error) try {
     if (anyNull(Value, Error)) return E_POINTER;
     // The float accessors run without the parameter lock; the store's own
     // lock keeps each call whole.
-    float value = 0;
-    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueFloat(Code(Parameter), value));
-    *Value = value;
+    float value = *Value;
+    const int32_t result = m_session->Store().GetParameterValueFloat(Code(Parameter), value);
+    if (result == PARAMETER_OK) *Value = value;
+    *Error = static_cast<PARAMETER_ERRORS>(result);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetParameterValueFloat(LONG Parameter, FLOAT Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueFloat(LONG Parameter, FLOAT Value, PARAMETER_ERRORS* Error) try {
     if (!Error) return E_POINTER;
     *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueFloat(Code(Parameter), Value));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetParameterValueLongLong(LONG Parameter, LONGLONG* Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::GetParameterValueLongLong(LONG Parameter, LONGLONG* Value, PARAMETER_ERRORS* Error) try {
     if (anyNull(Value, Error)) return E_POINTER;
     std::lock_guard guard(m_session->ParameterLock());
-    int64_t value = 0;
-    *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().GetParameterValueLongLong(Code(Parameter), value));
-    *Value = value;
+    int64_t value = *Value;
+    const int32_t result = m_session->Store().GetParameterValueLongLong(Code(Parameter), value);
+    if (result == PARAMETER_OK) *Value = value;
+    *Error = static_cast<PARAMETER_ERRORS>(result);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAMETER_ERRORS* Error) {
+HRESULT CPellix::SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAMETER_ERRORS* Error) try {
     if (!Error) return E_POINTER;
     std::lock_guard guard(m_session->ParameterLock());
     *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueLongLong(Code(Parameter), Value));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) {
+HRESULT CPellix::SetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) try {
     // A negative size or a missing array carries no bytes.
     if (Size <= 0 || !ByteArray) return S_OK;
     m_session->Store().SetParameterValueByteArray(Code(Parameter), static_cast<uint32_t>(Size), ByteArray);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) {
+HRESULT CPellix::GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) try {
     // The store writes at most Size bytes; without room nothing is written.
     if (Size <= 0 || !ByteArray) return S_OK;
     m_session->Store().GetParameterValueByteArray(Code(Parameter), static_cast<uint32_t>(Size), ByteArray);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::LoadEpromParametersDefaults() {
+HRESULT CPellix::LoadEpromParametersDefaults() try {
     m_session->Store().LoadEpromParametersDefaults();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::IsAvailable(LONG Parameter, LONG* Result) {
+HRESULT CPellix::IsAvailable(LONG Parameter, LONG* Result) try {
     if (!Result) return E_POINTER;
     *Result = m_session->IsAvailable(Code(Parameter)) ? 1 : 0;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode) {
+HRESULT CPellix::GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode) try {
     if (!DriveMode) return E_POINTER;
     const uint32_t flags = m_session->Store().GetDriveModeFlags();
     // Without any of the three bits the store is as newly built: torque.
@@ -267,156 +394,204 @@ HRESULT CPellix::GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode) {
     else
         *DriveMode = TorqueMode;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Drive requests through the communication manager
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::WriteParameterToDrive(LONG Parameter, LONG* Result) {
+HRESULT CPellix::WriteParameterToDrive(LONG Parameter, LONG* Result) try {
     // Result is optional: the write is queued even without it.
     const bool connected = m_session->QueueWrite(Code(Parameter));
     if (Result) *Result = connected ? 1 : 0;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ReadParameterFromDrive(ULONG Command, LONG* Result) {
+HRESULT CPellix::ReadParameterFromDrive(ULONG Command, LONG* Result) try {
     if (!Result) return E_POINTER;
     *Result = m_session->Manager().QueueRead(Command) ? 1 : 0;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result) {
+HRESULT CPellix::WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result) try {
     if (anyNull(Handle, Result)) return E_POINTER;
     uint32_t ticket = 0;
     *Result = m_session->QueueVerifiedWrite(Command, &ticket) ? 1 : 0;
     *Handle = ticket;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result) {
+HRESULT CPellix::ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result) try {
     if (anyNull(Handle, Result)) return E_POINTER;
     uint32_t ticket = 0;
     *Result = m_session->QueueVerifiedRead(Command, &ticket) ? 1 : 0;
     *Handle = ticket;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, ULONG TimeOut, ULONG* Sent) {
+HRESULT CPellix::MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, ULONG TimeOut, ULONG* Sent) try {
     if (!MessageStatus) return E_INVALIDARG;
     if (!Sent) return E_POINTER;
     // Sent := 1 once the ticket has its final status (then in MessageStatus);
     // 0 when none came within TimeOut milliseconds or the ticket is unknown.
+    // A ticket whose status was taken before gets status 0, as one that
+    // never got any.
     int32_t status = 0;
     const bool done = m_session->WaitTicket(Handle, std::chrono::milliseconds(TimeOut), &status);
-    if (done) *MessageStatus = static_cast<ULONG>(status);
+    *MessageStatus = done ? static_cast<ULONG>(status) : 0;
     *Sent = done ? 1 : 0;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetConnectionStatus(LONG* Status) {
+HRESULT CPellix::GetConnectionStatus(LONG* Status) try {
     if (!Status) return E_INVALIDARG;
     *Status = m_session->IsConnected() ? 1 : 0;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::AttemptToConnect() {
+HRESULT CPellix::AttemptToConnect() try {
     m_session->AttemptToConnect();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ExtendTimeOut() {
+HRESULT CPellix::ExtendTimeOut() try {
     m_session->Manager().ExtendTimeOut();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetNormalTimeOut() {
+HRESULT CPellix::SetNormalTimeOut() try {
     m_session->Manager().SetNormalTimeOut();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface,
-                                                PELLIX_INTERFACE_ERRORS* Error) {
+                                                PELLIX_INTERFACE_ERRORS* Error) try {
     if (!Error) return E_POINTER;
     *Error = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetDriveCommunicationInterface(Interface));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SendWriteMessage(ULONG, BYTE*, BYTE, ULONG* Status) {
+HRESULT CPellix::SendWriteMessage(ULONG, BYTE*, BYTE, ULONG* Status) try {
     if (!Status) return E_POINTER;
-    return kAwaitingSession;  // messages: CAN frame through the transmit-message block
+    return NotBuilt(Status);  // messages: CAN frame through the transmit-message block
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SendReadMessage(ULONG, BYTE*, BYTE, LONG* ReceivedByteCount, ULONG* Status) {
+HRESULT CPellix::SendReadMessage(ULONG, BYTE*, BYTE, LONG* ReceivedByteCount, ULONG* Status) try {
     if (anyNull(ReceivedByteCount, Status)) return E_POINTER;
-    return kAwaitingSession;  // messages: CAN frame through the transmit-message block
+    return NotBuilt(ReceivedByteCount, Status);  // messages: CAN frame through the transmit-message block
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SendMessageToDrive(LONG, BYTE* DataBuffer, UINT DataLength, UINT, LONG* Result) {
+HRESULT CPellix::SendMessageToDrive(LONG, BYTE* DataBuffer, UINT DataLength, UINT, LONG* Result) try {
     if (anyNull(DataBuffer, Result) || DataLength == 0) return E_POINTER;
-    return kAwaitingSession;  // messages: raw message through the transmit-message block
+    return NotBuilt(Result);  // messages: raw message through the transmit-message block
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) {
+HRESULT CPellix::GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) try {
     if (anyNull(ExtendPosition, Result)) return E_POINTER;
-    return kAwaitingSession;  // messages: 64-bit position from the drive's 32-bit one
+    return NotBuilt(Result);  // messages: 64-bit position from the drive's 32-bit one
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Port, transport and connection settings
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::InitComPort(PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::InitComPort(PELLIX_INTERFACE_ERRORS* Result) try {
     if (!Result) return E_POINTER;
     *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->InitComPort());
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result) try {
     if (!Result) return E_POINTER;
     *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->Link().InitializeComPortByID(Id));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::PurgeRxQueue() {
+HRESULT CPellix::PurgeRxQueue() try {
     m_session->Link().PurgeRxQueue();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ReadByteArray(LONG, LONG* BytesRead, BYTE*, PELLIX_INTERFACE_ERRORS* Error) {
+HRESULT CPellix::ReadByteArray(LONG, LONG* BytesRead, BYTE*, PELLIX_INTERFACE_ERRORS* Error) try {
     if (anyNull(BytesRead, Error)) return E_POINTER;
-    return kAwaitingSession;  // transport: raw read
+    return NotBuilt(BytesRead, Error);  // transport: raw read
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::WriteByteArray(LONG, BYTE*, PELLIX_INTERFACE_ERRORS* Error) {
+HRESULT CPellix::WriteByteArray(LONG, BYTE*, PELLIX_INTERFACE_ERRORS* Error) try {
     if (!Error) return E_POINTER;
-    return kAwaitingSession;  // transport: raw write
+    return NotBuilt(Error);  // transport: raw write
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetDriveAddress(LONG) {
-    return kAwaitingSession;  // transport and manager: the low byte as drive address
+HRESULT CPellix::SetDriveAddress(LONG) try {
+    return NotBuilt();  // transport and manager: the low byte as drive address
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetDriveAddress(LONG* DriveAddress) {
+HRESULT CPellix::GetDriveAddress(LONG* DriveAddress) try {
     if (!DriveAddress) return E_POINTER;
     int32_t address = 0;
     m_session->Link().GetDriveAddress(&address);
     *DriveAddress = address;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
-                                                PELLIX_INTERFACE_ERRORS* Error) {
+                                                PELLIX_INTERFACE_ERRORS* Error) try {
     if (anyNull(Interface, Error)) return E_POINTER;
     int32_t type = 0;
     m_session->GetDriveCommunicationInterface(&type);
     *Interface = static_cast<PELLIX_COMMUNICATION_INTERFACES>(type);
     *Error = INTERFACE_OK;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* DeviceList,
-                                   PELLIX_INTERFACE_ERRORS* Error) {
+                                   PELLIX_INTERFACE_ERRORS* Error) try {
     if (anyNull(NumDevices, Error)) return E_POINTER;
     int32_t type = 0;
     m_session->GetDriveCommunicationInterface(&type);
@@ -432,207 +607,316 @@ HRESULT CPellix::GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* 
         m_session->Link().GetNetworkDevices(std::max<LONG>(MaxNumDevices, 0), &count, DeviceList));
     *NumDevices = count;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetComPort(BSTR* ComPort) {
+// Port names are device paths: UTF-8 file names.
+HRESULT CPellix::GetComPort(BSTR* ComPort) try {
     if (!ComPort) return E_POINTER;
-    return TextOut(m_session->GetComPort(), ComPort);
+    return PathOut(m_session->GetComPort(), ComPort);
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result) try {
     if (!Result) return E_POINTER;
-    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetComPort(WideToNarrow(ComPort)));
+    const std::optional<std::string> port = PathIn(ComPort);
+    if (!port) {
+        *Result = PELLIX_INTERFACE_ERRORS{};
+        return RefuseText(u"ComPort");
+    }
+    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetComPort(*port));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetBaudRate(BSTR* BaudRate) {
+HRESULT CPellix::GetBaudRate(BSTR* BaudRate) try {
     if (!BaudRate) return E_POINTER;
     return TextOut(m_session->GetBaudRate(), BaudRate);
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result) try {
     if (!Result) return E_POINTER;
-    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetBaudRate(WideToNarrow(BaudRate)));
+    const std::optional<std::string> text = DriveTextIn(BaudRate);
+    if (!text) {
+        *Result = PELLIX_INTERFACE_ERRORS{};
+        return RefuseText(u"BaudRate");
+    }
+    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetBaudRate(*text));
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetDriveDatabasePath(BSTR DatabasePath) {
-    m_session->SetDriveDatabasePath(WideToNarrow(DatabasePath));
+HRESULT CPellix::SetDriveDatabasePath(BSTR DatabasePath) try {
+    const std::optional<std::string> folder = PathIn(DatabasePath);
+    if (!folder) return RefuseText(u"DatabasePath");
+    m_session->SetDriveDatabasePath(*folder);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetDefaultProjectPath(BSTR Path) {
-    m_session->SetDefaultProjectPath(WideToNarrow(Path));
+HRESULT CPellix::SetDefaultProjectPath(BSTR Path) try {
+    const std::optional<std::string> folder = PathIn(Path);
+    if (!folder) return RefuseText(u"Path");
+    m_session->SetDefaultProjectPath(*folder);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetVersion(BSTR* Version) {
+HRESULT CPellix::GetVersion(BSTR* Version) try {
     if (!Version) return E_POINTER;
     return TextOut(CDriveSession::GetVersion(), Version);
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetOrvaneSettings(BSTR* Settings) {
+HRESULT CPellix::GetOrvaneSettings(BSTR* Settings) try {
     if (!Settings) return E_POINTER;
     return TextOut(m_session->GetOrvaneSettings(), Settings);
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetOrvaneSettings(BSTR Settings) {
-    m_session->SetOrvaneSettings(WideToNarrow(Settings));
+HRESULT CPellix::SetOrvaneSettings(BSTR Settings) try {
+    const std::optional<std::string> text = DriveTextIn(Settings);
+    if (!text) return RefuseText(u"Settings");
+    m_session->SetOrvaneSettings(*text);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::Connect(ULONG, BSTR FileName, LONG* Status) {
+HRESULT CPellix::Connect(ULONG, BSTR FileName, LONG* Status) try {
     if (!Status) return E_POINTER;
-    *Status = m_session->Connect(WideToNarrow(FileName));
+    const std::optional<std::string> project = PathIn(FileName);
+    if (!project) {
+        *Status = 0;
+        return RefuseText(u"FileName");
+    }
+    *Status = m_session->Connect(*project);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::Disconnect(LONG* Result) {
+HRESULT CPellix::Disconnect(LONG* Result) try {
     if (!Result) return E_POINTER;
     *Result = m_session->Disconnect();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Identity blocks
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::GetNumberOfDigitalInputs(LONG* NumberOfDigitalInputs) {
+HRESULT CPellix::GetNumberOfDigitalInputs(LONG* NumberOfDigitalInputs) try {
     if (!NumberOfDigitalInputs) return E_POINTER;
     *NumberOfDigitalInputs = m_session->GetStoreInt(0x230006);  // control-board values block
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetNumberOfDigitalOutputs(LONG* NumberOfDigitalOutputs) {
+HRESULT CPellix::GetNumberOfDigitalOutputs(LONG* NumberOfDigitalOutputs) try {
     if (!NumberOfDigitalOutputs) return E_POINTER;
     *NumberOfDigitalOutputs = m_session->GetStoreInt(0x230007);  // control-board values block
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetNumberOfAnalogInputs(LONG* NumberOfAnalogInputs) {
+HRESULT CPellix::GetNumberOfAnalogInputs(LONG* NumberOfAnalogInputs) try {
     if (!NumberOfAnalogInputs) return E_POINTER;
     *NumberOfAnalogInputs = m_session->GetStoreInt(0x230008);  // control-board values block
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs) {
+HRESULT CPellix::GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs) try {
     if (!NumberOfAnalogOutputs) return E_POINTER;
     *NumberOfAnalogOutputs = m_session->GetStoreInt(0x230009);  // control-board values block
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Projects, versions and signatures
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::OpenProject(BSTR ProjectName, LONG* Status) {
+HRESULT CPellix::OpenProject(BSTR ProjectName, LONG* Status) try {
     if (!Status) return E_POINTER;
-    *Status = m_session->OpenProject(WideToNarrow(ProjectName));
+    const std::optional<std::string> project = PathIn(ProjectName);
+    if (!project) {
+        *Status = 0;
+        return RefuseText(u"ProjectName");
+    }
+    *Status = m_session->OpenProject(*project);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SaveProject(BSTR ProjectName, LONG CheckForUpdate) {
-    m_session->SaveProject(WideToNarrow(ProjectName), CheckForUpdate);
+HRESULT CPellix::SaveProject(BSTR ProjectName, LONG CheckForUpdate) try {
+    const std::optional<std::string> project = PathIn(ProjectName);
+    if (!project) return RefuseText(u"ProjectName");
+    m_session->SaveProject(*project, CheckForUpdate);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::WriteProjectToDrive(LONG* Result) {
+HRESULT CPellix::WriteProjectToDrive(LONG* Result) try {
     if (!Result) return E_POINTER;
     *Result = m_session->WriteProjectToDrive();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ReadProjectFromDrive(LONG* Result) {
+HRESULT CPellix::ReadProjectFromDrive(LONG* Result) try {
     if (!Result) return E_POINTER;
     *Result = m_session->ReadProjectFromDrive();
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) {
+HRESULT CPellix::CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) try {
     if (!CompareResult) return E_POINTER;
-    return kAwaitingSession;  // versions: project signatures
+    return NotBuilt(CompareResult);  // versions: project signatures
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) {
+HRESULT CPellix::CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) try {
     if (!CompareResult) return E_POINTER;
-    return kAwaitingSession;  // versions
+    return NotBuilt(CompareResult);  // versions
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::IsProjectVersionEarlierThan(ProjectVersions, CHAR* Result) {
+HRESULT CPellix::IsProjectVersionEarlierThan(ProjectVersions, CHAR* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // versions
+    return NotBuilt(Result);  // versions
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ConvertProjectVersionTo(ProjectVersions, CHAR* Result) {
+HRESULT CPellix::ConvertProjectVersionTo(ProjectVersions, CHAR* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // versions
+    return NotBuilt(Result);  // versions
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions, CHAR* Result) {
+HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions, CHAR* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // versions
+    return NotBuilt(Result);  // versions
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Store, restore, bridge, firmware burn and mode state
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::StoreDriveParameter() {
-    return kAwaitingSession;  // store/restore: store command
+HRESULT CPellix::StoreDriveParameter() try {
+    return NotBuilt();  // store/restore: store command
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::RestoreDriveParameter() {
-    return kAwaitingSession;  // store/restore: restore command
+HRESULT CPellix::RestoreDriveParameter() try {
+    return NotBuilt();  // store/restore: restore command
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState) {
+HRESULT CPellix::GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState) try {
     if (!DriveModeState) return E_POINTER;
-    return kAwaitingSession;  // store/restore: the session's mode state
+    return NotBuilt(DriveModeState);  // store/restore: the session's mode state
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetFaultActionsAvailable(LONG, UINT* available) {
+HRESULT CPellix::GetFaultActionsAvailable(LONG, UINT* available) try {
     if (!available) return E_POINTER;
-    return kAwaitingSession;  // store/restore: fault actions available
+    return NotBuilt(available);  // store/restore: fault actions available
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetDisableBridgeOption(LONG) {
-    return kAwaitingSession;  // amplifier enable block: bridge-disable option word
+HRESULT CPellix::SetDisableBridgeOption(LONG) try {
+    return NotBuilt();  // amplifier enable block: bridge-disable option word
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::CommandDisableBridge() {
-    return kAwaitingSession;  // bridge: disable
+HRESULT CPellix::CommandDisableBridge() try {
+    return NotBuilt();  // bridge: disable
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::CommandEnableBridge() {
-    return kAwaitingSession;  // bridge: enable
+HRESULT CPellix::CommandEnableBridge() try {
+    return NotBuilt();  // bridge: enable
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LONG* Progress) {
+HRESULT CPellix::GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LONG* Progress) try {
     if (anyNull(ErrorCode, ErrorString, Progress)) return E_POINTER;
-    return kAwaitingSession;  // firmware burn: progress, error text through NarrowToWide
+    return NotBuilt(ErrorCode, ErrorString, Progress);  // firmware burn: progress, error text through NarrowToWide
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::BurnFirmwareFile(BSTR, BSTR, LONG, BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG, BURN_FIRMWARE_CODES* BurnError,
+                                  PELLIX_INTERFACE_ERRORS* Result) try {
     if (anyNull(BurnError, Result)) return E_POINTER;
-    return kAwaitingSession;  // firmware burn: both names through WideToNarrow
+    const std::optional<std::string> upgrade = PathIn(UpgradeFileName);
+    const std::optional<std::string> downgrade = PathIn(DowngradeFileName);
+    if (!upgrade || !downgrade) {
+        *BurnError = BURN_FIRMWARE_CODES{};
+        *Result = PELLIX_INTERFACE_ERRORS{};
+        return RefuseText(upgrade ? u"DowngradeFileName" : u"UpgradeFileName");
+    }
+    return NotBuilt(BurnError, Result);  // firmware burn: both names as UTF-8 file names
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) {
+HRESULT CPellix::AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) try {
     if (!Result) return E_POINTER;
     // A burn cannot be aborted: say so instead of reporting success.
     *Result = FUNCTION_NOT_AVAILABLE;
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ClearFirmwareBurnData() {
-    return kAwaitingSession;  // firmware burn: clear queued images, then sync derived motor values
+HRESULT CPellix::ClearFirmwareBurnData() try {
+    return NotBuilt();  // firmware burn: clear queued images, then sync derived motor values
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Auto-commutation record and drive values
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData) {
+HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData) try {
     if (!AutoCommData) return E_POINTER;
     // One form only: a one-dimensional byte array of exactly the record's size.
     if (AutoCommData->vt != (VT_ARRAY | VT_UI1)) return E_INVALIDARG;
@@ -649,9 +933,11 @@ HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData) {
     }
     SafeArrayUnaccessData(array);
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData) {
+HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData) try {
     if (!AutoCommData) return E_POINTER;
     SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, sizeof(AutoCommutationData));
     if (!array) return E_OUTOFMEMORY;
@@ -670,265 +956,384 @@ HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData) {
     AutoCommData->vt = VT_ARRAY | VT_UI1;
     AutoCommData->parray = array;  // the caller's copy; VariantClear frees it
     return S_OK;
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetDriveValues(VARIANT*) {
+HRESULT CPellix::GetDriveValues(VARIANT*) try {
     return E_NOTIMPL;  // not offered; the VARIANT is left as it is
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Scope trace
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::ClearTraceData() {
-    return kAwaitingSession;  // scope trace block: drop queued samples
+HRESULT CPellix::ClearTraceData() try {
+    return NotBuilt();  // scope trace block: drop queued samples
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetRollModeBlockSize(LONG) {
-    return kAwaitingSession;  // scope trace block: roll-mode block size
+HRESULT CPellix::SetRollModeBlockSize(LONG) try {
+    return NotBuilt();  // scope trace block: roll-mode block size
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetTraceData(LONG, DOUBLE*) {
-    return kAwaitingSession;  // scope trace block: scaled samples into the caller's array
+HRESULT CPellix::GetTraceData(LONG, DOUBLE*) try {
+    return NotBuilt();  // scope trace block: scaled samples into the caller's array
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetTraceDataSize(LONG* TraceSize) {
+HRESULT CPellix::GetTraceDataSize(LONG* TraceSize) try {
     if (!TraceSize) return E_POINTER;
-    return kAwaitingSession;  // scope trace block: queued sample count
+    return NotBuilt(TraceSize);  // scope trace block: queued sample count
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // PVT streaming
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) {
+HRESULT CPellix::GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) try {
     if (!PvtStatus) return E_POINTER;
-    return kAwaitingSession;  // PVT
+    return NotBuilt(PvtStatus);  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG, PVT_SPOOLER_ERRORS* SpoolerError) {
+HRESULT CPellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG, PVT_SPOOLER_ERRORS* SpoolerError) try {
     if (anyNull(PvtDataArray, SpoolerError)) return E_POINTER;
-    return kAwaitingSession;  // PVT
+    return NotBuilt(SpoolerError);  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ClearPvtBuffer(USHORT, USHORT) {
-    return kAwaitingSession;  // PVT
+HRESULT CPellix::ClearPvtBuffer(USHORT, USHORT) try {
+    return NotBuilt();  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::InitializePvt() {
-    return kAwaitingSession;  // PVT
+HRESULT CPellix::InitializePvt() try {
+    return NotBuilt();  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) {
+HRESULT CPellix::GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) try {
     if (anyNull(NumberOfPoints, PvtStatus)) return E_POINTER;
-    return kAwaitingSession;  // PVT
+    return NotBuilt(NumberOfPoints, PvtStatus);  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::StartPvtMotion(UINT) {
-    return kAwaitingSession;  // PVT
+HRESULT CPellix::StartPvtMotion(UINT) try {
+    return NotBuilt();  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) {
+HRESULT CPellix::GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) try {
     if (!NumberOfPoints) return E_POINTER;
-    return kAwaitingSession;  // PVT: PVT data block's queue, CANopen command block's for CAN and Powerlink
+    return NotBuilt(NumberOfPoints);  // PVT: PVT data block's queue, CANopen command block's for CAN and Powerlink
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) {
+HRESULT CPellix::GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) try {
     if (!LastPvtPoint) return E_POINTER;
-    return kAwaitingSession;  // PVT
+    return NotBuilt(LastPvtPoint);  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) {
+HRESULT CPellix::GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) try {
     if (anyNull(PvtQuickStatus, Result)) return E_POINTER;
-    return kAwaitingSession;  // PVT
+    return NotBuilt(PvtQuickStatus, Result);  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::EnablePvtSpooler(USHORT) {
-    return kAwaitingSession;  // PVT
+HRESULT CPellix::EnablePvtSpooler(USHORT) try {
+    return NotBuilt();  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) {
+HRESULT CPellix::ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) try {
     if (!PvtArmStatus) return E_POINTER;
-    return kAwaitingSession;  // PVT
+    return NotBuilt(PvtArmStatus);  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) {
+HRESULT CPellix::GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) try {
     if (!LastPvtPoint) return E_POINTER;
-    return kAwaitingSession;  // PVT
+    return NotBuilt(LastPvtPoint);  // PVT
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // PDO configuration and CAN objects
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::GetPdoConfiguration(PdoTypes, PdoConfiguration*, LONG* Result) {
+HRESULT CPellix::GetPdoConfiguration(PdoTypes, PdoConfiguration*, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // PDO: build the PDO table
+    return NotBuilt(Result);  // PDO: build the PDO table
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetPdoConfiguration(PdoTypes, PdoConfiguration* Pdos, LONG* Result) {
+HRESULT CPellix::SetPdoConfiguration(PdoTypes, PdoConfiguration* Pdos, LONG* Result) try {
     if (!Result) return E_POINTER;
     if (!Pdos) {
         *Result = -1;
         return S_OK;
     }
-    return kAwaitingSession;  // PDO: store and write the configuration
+    return NotBuilt(Result);  // PDO: store and write the configuration
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetCanObjects(CanObjectTypes, UINT* NumberOfCanObjects, CanObject*, LONG* Result) {
+HRESULT CPellix::GetCanObjects(CanObjectTypes, UINT* NumberOfCanObjects, CanObject*, LONG* Result) try {
     // A null CanObjects asks for the count only.
     if (anyNull(NumberOfCanObjects, Result)) return E_POINTER;
-    return kAwaitingSession;  // PDO: CAN object table
+    return NotBuilt(NumberOfCanObjects, Result);  // PDO: CAN object table
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Control-loop modes and drive mode configuration
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::SetDriveControlLoopMode(ULONG, PARAMETER_ERRORS* Result) {
+HRESULT CPellix::SetDriveControlLoopMode(ULONG, PARAMETER_ERRORS* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // modes: control-loop mode change
+    return NotBuilt(Result);  // modes: control-loop mode change
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::GetDriveModeConfiguration(LoopConfigurations, DriveModeConfiguration* Configuration,
-                                           DriveUpdateOptions, LONG* Result) {
+                                           DriveUpdateOptions, LONG* Result) try {
     if (anyNull(Configuration, Result)) return E_POINTER;
-    return kAwaitingSession;  // modes
+    return NotBuilt(Configuration, Result);  // modes
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::SetDriveModeConfiguration(LoopConfigurations, DriveModeConfiguration, DriveUpdateOptions,
-                                           LONG* Result) {
+                                           LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // modes
+    return NotBuilt(Result);  // modes
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions, LONG* Result) try {
     if (anyNull(DriveMode, Result)) return E_POINTER;
-    return kAwaitingSession;  // modes
+    return NotBuilt(DriveMode, Result);  // modes
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode, DriveUpdateOptions, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // modes
+    return NotBuilt(Result);  // modes
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Mode entry, jogging, homing, quick stop, bridge state and input switches
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::EnableQuickStop(SHORT) {
-    return kAwaitingSession;  // mode entry: quick stop
+HRESULT CPellix::EnableQuickStop(SHORT) try {
+    return NotBuilt();  // mode entry: quick stop
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ActivateHomingMethod(UINT) {
-    return kAwaitingSession;  // mode entry: homing
+HRESULT CPellix::ActivateHomingMethod(UINT) try {
+    return NotBuilt();  // mode entry: homing
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetBridgeState(USHORT, USHORT, USHORT) {
-    return kAwaitingSession;  // mode entry: bridge state
+HRESULT CPellix::SetBridgeState(USHORT, USHORT, USHORT) try {
+    return NotBuilt();  // mode entry: bridge state
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetCaptureStates(CaptureStates* States, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::GetCaptureStates(CaptureStates* States, DriveUpdateOptions, LONG* Result) try {
     if (anyNull(States, Result)) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(States, Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetCaptureStates(CaptureStates, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::SetCaptureStates(CaptureStates, DriveUpdateOptions, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions,
-                                               LONG* Result) {
+                                               LONG* Result) try {
     if (anyNull(State, Result)) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(State, Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates, DriveUpdateOptions, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions, LONG* Result) try {
     if (anyNull(PwmInputState, Result)) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(PwmInputState, Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetPwmInputState(PwmInputStates, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::SetPwmInputState(PwmInputStates, DriveUpdateOptions, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions, LONG* Result) try {
     if (anyNull(State, Result)) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(State, Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetPwmDirectionState(PwmDirectionStates, DriveUpdateOptions, LONG* Result) {
+HRESULT CPellix::SetPwmDirectionState(PwmDirectionStates, DriveUpdateOptions, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // input switches
+    return NotBuilt(Result);  // input switches
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::ActivateJogging(JogDirections, USHORT, LONG* Result) {
+HRESULT CPellix::ActivateJogging(JogDirections, USHORT, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // mode entry: jogging
+    return NotBuilt(Result);  // mode entry: jogging
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::EnterMode(EnterModes, LoopConfigurations, LONG, LONG* Result) {
+HRESULT CPellix::EnterMode(EnterModes, LoopConfigurations, LONG, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return kAwaitingSession;  // mode entry
+    return NotBuilt(Result);  // mode entry
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetCaptureStatesByRef(CaptureStates* States, DriveUpdateOptions Option, LONG* Result) {
+HRESULT CPellix::SetCaptureStatesByRef(CaptureStates* States, DriveUpdateOptions Option, LONG* Result) try {
     if (!States) return E_POINTER;
     return SetCaptureStates(*States, Option, Result);
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::SetDriveModeConfigurationByRef(LoopConfigurations Configuration,
                                                 DriveModeConfiguration* ModeConfiguration, DriveUpdateOptions Option,
-                                                LONG* Result) {
+                                                LONG* Result) try {
     if (!ModeConfiguration) return E_POINTER;
     return SetDriveModeConfiguration(Configuration, *ModeConfiguration, Option, Result);
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::SetActiveDriveModeByRef(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result) {
+HRESULT CPellix::SetActiveDriveModeByRef(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result) try {
     if (!DriveMode) return E_POINTER;
     return SetActiveDriveMode(*DriveMode, Option, Result);
+} catch (...) {
+    return FailureFromException();
+}
+
+// Through IDispatch a PDO configuration is a byte array of its record: the
+// address of a mapping array inside it is nothing the boundary could check,
+// so a record that carries one is refused.
+HRESULT CPellix::GetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) try {
+    if (Pdos && Pdos->PdoMappings) {
+        if (Result) *Result = 0;
+        return qvx::com::ReportError(kSource, IID_IPellix, u"PdoMappings cannot cross IDispatch", E_INVALIDARG);
+    }
+    return GetPdoConfiguration(PdoType, Pdos, Result);
+} catch (...) {
+    return FailureFromException();
+}
+
+HRESULT CPellix::SetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) try {
+    if (Pdos && Pdos->PdoMappings) {
+        if (Result) *Result = 0;
+        return qvx::com::ReportError(kSource, IID_IPellix, u"PdoMappings cannot cross IDispatch", E_INVALIDARG);
+    }
+    return SetPdoConfiguration(PdoType, Pdos, Result);
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
 // Storage areas, user memory and serial encoder
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::ReadUserMemoryStorage(UINT, UINT, BYTE* ReadBuffer, UINT* Result) {
+HRESULT CPellix::ReadUserMemoryStorage(UINT, UINT, BYTE* ReadBuffer, UINT* Result) try {
     if (anyNull(ReadBuffer, Result)) return E_POINTER;
-    return kAwaitingSession;  // storage: user memory
+    return NotBuilt(Result);  // storage: user memory
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::WriteUserMemoryStorage(UINT, UINT, BYTE* WriteBuffer, UINT* Result) {
+HRESULT CPellix::WriteUserMemoryStorage(UINT, UINT, BYTE* WriteBuffer, UINT* Result) try {
     if (anyNull(WriteBuffer, Result)) return E_POINTER;
-    return kAwaitingSession;  // storage: user memory
+    return NotBuilt(Result);  // storage: user memory
+} catch (...) {
+    return FailureFromException();
 }
 
 HRESULT CPellix::SerialEncoderAccess(SerialEncoderCommands, ULONG, USHORT* Buffer, UINT* BufferSize,
-                                     ULONG* Result) {
+                                     ULONG* Result) try {
     if (anyNull(Buffer, BufferSize, Result)) return E_POINTER;
-    return kAwaitingSession;  // storage: serial encoder memory
+    return NotBuilt(Result);  // storage: serial encoder memory
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::PutStorage(StorageTypes, ULONG, BYTE* DataArray, ULONG* Result) {
+HRESULT CPellix::PutStorage(StorageTypes, ULONG, BYTE* DataArray, ULONG* Result) try {
     if (anyNull(DataArray, Result)) return E_POINTER;
-    return kAwaitingSession;  // storage areas
+    return NotBuilt(Result);  // storage areas
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetStorage(StorageTypes, ULONG Length, BYTE* DataArray, ULONG* Result) {
+HRESULT CPellix::GetStorage(StorageTypes, ULONG Length, BYTE* DataArray, ULONG* Result) try {
     if (anyNull(DataArray, Result) || Length == 0) return E_POINTER;
-    return kAwaitingSession;  // storage areas
+    return NotBuilt(Result);  // storage areas
+} catch (...) {
+    return FailureFromException();
 }
 
-HRESULT CPellix::GetStorageLength(StorageTypes, ULONG* Length, ULONG* Result) {
+HRESULT CPellix::GetStorageLength(StorageTypes, ULONG* Length, ULONG* Result) try {
     if (anyNull(Length, Result)) return E_POINTER;
-    return kAwaitingSession;  // storage areas
+    return NotBuilt(Length, Result);  // storage areas
+} catch (...) {
+    return FailureFromException();
 }
 
 // ---------------------------------------------------------------------------
@@ -938,129 +1343,214 @@ HRESULT CPellix::GetStorageLength(StorageTypes, ULONG* Length, ULONG* Result) {
 const qvx::com::DispatchTable& CPellix::DispatchMap() {
     using D = qvx::com::DispatchBuilder<CPellix>;
     constexpr auto R = D::Retval;
+    // Per member: its parameter names (the result last), the buffers whose
+    // lengths the boundary checks against their counts ({buffer, count,
+    // second count, elements per count, elements read whatever the count})
+    // and its help text. Records travel as byte arrays of their exact size.
     static const qvx::com::DispatchTable table{
-        D::Method<&CPellix::GetParameterValueInt, R>("GetParameterValueInt", 1),
-        D::Method<&CPellix::GetParameterValueDouble, R>("GetParameterValueDouble", 2),
-        D::Method<&CPellix::SetParameterValueInt, R>("SetParameterValueInt", 3),
-        D::Method<&CPellix::GetParameterString, R>("GetParameterString", 4),
-        D::Method<&CPellix::SetParameterString, R>("SetParameterString", 5),
-        D::Method<&CPellix::WriteParameterToDrive, R>("WriteParameterToDrive", 6),
-        D::Method<&CPellix::InitComPort, R>("InitComPort", 7),
-        D::Method<&CPellix::AttemptToConnect>("AttemptToConnect", 8),
-        D::Method<&CPellix::GetNumberOfDigitalInputs, R>("GetNumberOfDigitalInputs", 10),
-        D::Method<&CPellix::GetNumberOfDigitalOutputs, R>("GetNumberOfDigitalOutputs", 11),
-        D::Method<&CPellix::GetNumberOfAnalogInputs, R>("GetNumberOfAnalogInputs", 12),
-        D::Method<&CPellix::GetNumberOfAnalogOutputs, R>("GetNumberOfAnalogOutputs", 13),
-        D::Method<&CPellix::OpenProject, R>("OpenProject", 14),
-        D::Method<&CPellix::Disconnect, R>("Disconnect", 15),
-        D::Method<&CPellix::SaveProject>("SaveProject", 16),
-        D::Method<&CPellix::GetConnectionStatus, R>("GetConnectionStatus", 17),
-        D::Method<&CPellix::GetDriveMode, R>("GetDriveMode", 18),
-        D::Method<&CPellix::GetDriveModeState, R>("GetDriveModeState", 19),
-        D::Method<&CPellix::SetParameterValueDouble, R>("SetParameterValueDouble", 20),
-        D::Method<&CPellix::SetAutoCommutationData>("SetAutoCommutationData", 21),
-        D::Method<&CPellix::GetAutoCommutationData, R>("GetAutoCommutationData", 22),
-        D::Method<&CPellix::ClearTraceData>("ClearTraceData", 23),
-        D::Method<&CPellix::SetRollModeBlockSize>("SetRollModeBlockSize", 24),
-        D::Method<&CPellix::GetTraceData>("GetTraceData", 26),
-        D::Method<&CPellix::GetTraceDataSize, R>("GetTraceDataSize", 27),
-        D::Method<&CPellix::SetParameterValueByteArray>("SetParameterValueByteArray", 29),
-        D::Method<&CPellix::ExtendTimeOut>("ExtendTimeOut", 30),
-        D::Method<&CPellix::GetFirmwareBurnProgress, R>("GetFirmwareBurnProgress", 31),
-        D::Method<&CPellix::SetNormalTimeOut>("SetNormalTimeOut", 32),
-        D::Method<&CPellix::WriteProjectToDrive, R>("WriteProjectToDrive", 33),
-        D::Method<&CPellix::StoreDriveParameter>("StoreDriveParameter", 34),
-        D::Method<&CPellix::RestoreDriveParameter>("RestoreDriveParameter", 35),
-        D::Method<&CPellix::ReadProjectFromDrive, R>("ReadProjectFromDrive", 36),
-        D::Method<&CPellix::ClearFirmwareBurnData>("ClearFirmwareBurnData", 37),
-        D::Method<&CPellix::IsAvailable, R>("IsAvailable", 38),
-        D::Method<&CPellix::GetParameterValueFloat, R>("GetParameterValueFloat", 39),
-        D::Method<&CPellix::SetParameterValueFloat, R>("SetParameterValueFloat", 40),
-        D::Method<&CPellix::GetComPort, R>("GetComPort", 41),
-        D::Method<&CPellix::SetComPort, R>("SetComPort", 42),
-        D::Method<&CPellix::GetBaudRate, R>("GetBaudRate", 43),
-        D::Method<&CPellix::SetBaudRate, R>("SetBaudRate", 44),
-        D::Method<&CPellix::SetDriveAddress>("SetDriveAddress", 45),
-        D::Method<&CPellix::SetDriveDatabasePath>("SetDriveDatabasePath", 46),
-        D::Method<&CPellix::SetDefaultProjectPath>("SetDefaultProjectPath", 47),
-        D::Method<&CPellix::GetDriveValues, R>("GetDriveValues", 48),
-        D::Method<&CPellix::SetDisableBridgeOption>("SetDisableBridgeOption", 49),
-        D::Method<&CPellix::CommandDisableBridge>("CommandDisableBridge", 50),
-        D::Method<&CPellix::CommandEnableBridge>("CommandEnableBridge", 51),
-        D::Method<&CPellix::PurgeRxQueue>("PurgeRxQueue", 52),
-        D::Method<&CPellix::SetDriveCommunicationInterface, R>("SetDriveCommunicationInterface", 53),
-        D::Method<&CPellix::ReadByteArray, R>("ReadByteArray", 54),
-        D::Method<&CPellix::WriteByteArray, R>("WriteByteArray", 55),
-        D::Method<&CPellix::BurnFirmwareFile, R>("BurnFirmwareFile", 56),
-        D::Method<&CPellix::AbortFirmwareBurn, R>("AbortFirmwareBurn", 57),
-        D::Method<&CPellix::GetDriveCommunicationInterface, R>("GetDriveCommunicationInterface", 58),
-        D::Method<&CPellix::GetDriveAddress>("GetDriveAddress", 59),
-        D::Method<&CPellix::GetVersion, R>("GetVersion", 60),
-        D::Method<&CPellix::ReadParameterFromDrive, R>("ReadParameterFromDrive", 61),
-        D::Method<&CPellix::GetFaultActionsAvailable, R>("GetFaultActionsAvailable", 62),
-        D::Method<&CPellix::SetDriveControlLoopMode, R>("SetDriveControlLoopMode", 63),
-        D::Method<&CPellix::GetStatusOfPvtPointsSent, R>("GetStatusOfPvtPointsSent", 64),
-        D::Method<&CPellix::SendPvtPointsToDrive, R>("SendPvtPointsToDrive", 65),
-        D::Method<&CPellix::ClearPvtBuffer>("ClearPvtBuffer", 66),
-        D::Method<&CPellix::InitializePvt>("InitializePvt", 67),
-        D::Method<&CPellix::GetNumberOfPvtPointsInDrive, R>("GetNumberOfPvtPointsInDrive", 68),
-        D::Method<&CPellix::StartPvtMotion>("StartPvtMotion", 69),
-        D::Method<&CPellix::EnableQuickStop>("EnableQuickStop", 70),
-        D::Method<&CPellix::ActivateHomingMethod>("ActivateHomingMethod", 71),
-        D::Method<&CPellix::LoadEpromParametersDefaults>("LoadEpromParametersDefaults", 72),
-        D::Method<&CPellix::GetParameterValueLongLong, R>("GetParameterValueLongLong", 73),
-        D::Method<&CPellix::SetParameterValueLongLong, R>("SetParameterValueLongLong", 74),
-        D::Method<&CPellix::SetBridgeState>("SetBridgeState", 75),
-        D::Method<&CPellix::GetNumberOfPointsInPvtSpooler, R>("GetNumberOfPointsInPvtSpooler", 76),
-        D::Method<&CPellix::GetLastPvtPointSentToDrive>("GetLastPvtPointSentToDrive", 77),
-        D::Method<&CPellix::GetPvtQuickStatus, R>("GetPvtQuickStatus", 78),
-        D::Method<&CPellix::EnablePvtSpooler>("EnablePvtSpooler", 79),
-        D::Method<&CPellix::GetOrvaneSettings, R>("GetOrvaneSettings", 80),
-        D::Method<&CPellix::SetOrvaneSettings>("SetOrvaneSettings", 81),
-        D::Method<&CPellix::Connect, R>("Connect", 82),
-        D::Method<&CPellix::ArmPvtGenerator, R>("ArmPvtGenerator", 83),
-        D::Method<&CPellix::SendWriteMessage, R>("SendWriteMessage", 84),
-        D::Method<&CPellix::SendReadMessage, R>("SendReadMessage", 85),
-        D::Method<&CPellix::MessageVerifiedSentStatus, R>("MessageVerifiedSentStatus", 86),
-        D::Method<&CPellix::WriteParameterVerifiedToDrive, R>("WriteParameterVerifiedToDrive", 87),
-        D::Method<&CPellix::ReadParameterVerifiedFromDrive, R>("ReadParameterVerifiedFromDrive", 88),
-        D::Method<&CPellix::CompareCurrentProjectAndDriveProjectSignature, R>(
-            "CompareCurrentProjectAndDriveProjectSignature", 89),
-        D::Method<&CPellix::GetExtendPosition, R>("GetExtendPosition", 90),
-        D::Method<&CPellix::CompareTheProjectVersionAndTheDriveVersion, R>(
-            "CompareTheProjectVersionAndTheDriveVersion", 91),
-        // The record travels by reference: automation results here are scalars, texts and VARIANTs.
-        D::Method<&CPellix::GetLastPvtPointConsumedByTheDrive>("GetLastPvtPointConsumedByTheDrive", 92),
-        D::Method<&CPellix::GetNetworkDevices, R>("GetNetworkDevices", 93),
-        D::Method<&CPellix::InitComPortByID, R>("InitComPortByID", 94),
-        D::Method<&CPellix::ReadUserMemoryStorage, R>("ReadUserMemoryStorage", 95),
-        D::Method<&CPellix::WriteUserMemoryStorage, R>("WriteUserMemoryStorage", 96),
-        D::Method<&CPellix::SendMessageToDrive, R>("SendMessageToDrive", 97),
-        D::Method<&CPellix::SerialEncoderAccess, R>("SerialEncoderAccess", 98),
-        D::Method<&CPellix::GetPdoConfiguration, R>("GetPdoConfiguration", 99),
-        D::Method<&CPellix::SetPdoConfiguration, R>("SetPdoConfiguration", 100),
-        D::Method<&CPellix::GetCanObjects, R>("GetCanObjects", 101),
-        D::Method<&CPellix::GetParameterValueByteArray>("GetParameterValueByteArray", 102),
-        D::Method<&CPellix::GetCaptureStates, R>("GetCaptureStates", 103),
-        D::Method<&CPellix::SetCaptureStatesByRef, R>("SetCaptureStates", 104),
-        D::Method<&CPellix::GetAuxiliaryEncoderIndexState, R>("GetAuxiliaryEncoderIndexState", 105),
-        D::Method<&CPellix::SetAuxiliaryEncoderIndexState, R>("SetAuxiliaryEncoderIndexState", 106),
-        D::Method<&CPellix::GetPwmInputState, R>("GetPwmInputState", 107),
-        D::Method<&CPellix::SetPwmInputState, R>("SetPwmInputState", 108),
-        D::Method<&CPellix::GetPwmDirectionState, R>("GetPwmDirectionState", 109),
-        D::Method<&CPellix::SetPwmDirectionState, R>("SetPwmDirectionState", 110),
-        D::Method<&CPellix::GetDriveModeConfiguration, R>("GetDriveModeConfiguration", 111),
-        D::Method<&CPellix::SetDriveModeConfigurationByRef, R>("SetDriveModeConfiguration", 112),
-        D::Method<&CPellix::GetActiveDriveMode, R>("GetActiveDriveMode", 113),
-        D::Method<&CPellix::SetActiveDriveModeByRef, R>("SetActiveDriveMode", 114),
-        D::Method<&CPellix::IsProjectVersionEarlierThan, R>("IsProjectVersionEarlierThan", 115),
-        D::Method<&CPellix::ConvertProjectVersionTo, R>("ConvertProjectVersionTo", 116),
-        D::Method<&CPellix::PutStorage, R>("PutStorage", 117),
-        D::Method<&CPellix::GetStorage, R>("GetStorage", 118),
-        D::Method<&CPellix::GetStorageLength, R>("GetStorageLength", 119),
-        D::Method<&CPellix::ActivateJogging, R>("ActivateJogging", 120),
-        D::Method<&CPellix::EnterMode, R>("EnterMode", 121),
-        D::Method<&CPellix::IsDriveProjectVersionEarlierThan, R>("IsDriveProjectVersionEarlierThan", 122),
+        D::Method<&CPellix::GetParameterValueInt, R>("GetParameterValueInt", 1,
+            {"Parameter", "Value", "Error"}, {}, "method GetParameterValueInt"),
+        D::Method<&CPellix::GetParameterValueDouble, R>("GetParameterValueDouble", 2,
+            {"Parameter", "Value", "Error"}, {}, "method GetParameterValueDouble"),
+        D::Method<&CPellix::SetParameterValueInt, R>("SetParameterValueInt", 3,
+            {"Parameter", "Value", "Error"}, {}, "method SetParameterValueInt"),
+        D::Method<&CPellix::GetParameterString, R>("GetParameterString", 4,
+            {"Parameter", "String", "Error"}, {}, "method GetParameterString"),
+        D::Method<&CPellix::SetParameterString, R>("SetParameterString", 5,
+            {"Parameter", "String", "Error"}, {}, "method SetParameterString"),
+        D::Method<&CPellix::WriteParameterToDrive, R>("WriteParameterToDrive", 6,
+            {"Parameter", "Result"}, {}, "method WriteParameterToDrive"),
+        D::Method<&CPellix::InitComPort, R>("InitComPort", 7, {"Result"}, {}, "method InitComPort"),
+        D::Method<&CPellix::AttemptToConnect>("AttemptToConnect", 8, {}, {}, "method AttemptToConnect"),
+        D::Method<&CPellix::GetNumberOfDigitalInputs, R>("GetNumberOfDigitalInputs", 10,
+            {"NumberOfDigitalInputs"}, {}, "method GetNumberOfDigitalInputs"),
+        D::Method<&CPellix::GetNumberOfDigitalOutputs, R>("GetNumberOfDigitalOutputs", 11,
+            {"NumberOfDigitalOutputs"}, {}, "method GetNumberOfDigitalOutputs"),
+        D::Method<&CPellix::GetNumberOfAnalogInputs, R>("GetNumberOfAnalogInputs", 12,
+            {"NumberOfAnalogInputs"}, {}, "method GetNumberOfAnalogInputs"),
+        D::Method<&CPellix::GetNumberOfAnalogOutputs, R>("GetNumberOfAnalogOutputs", 13,
+            {"NumberOfAnalogOutputs"}, {}, "method GetNumberOfAnalogOutputs"),
+        D::Method<&CPellix::OpenProject, R>("OpenProject", 14, {"ProjectName", "Status"}, {}, "method OpenProject"),
+        D::Method<&CPellix::Disconnect, R>("Disconnect", 15, {"Result"}, {}, "method Disconnect"),
+        D::Method<&CPellix::SaveProject>("SaveProject", 16,
+            {"ProjectName", "CheckForUpdate"}, {}, "method SaveProject"),
+        D::Method<&CPellix::GetConnectionStatus, R>("GetConnectionStatus", 17,
+            {"Status"}, {}, "method GetConnectionStatus"),
+        D::Method<&CPellix::GetDriveMode, R>("GetDriveMode", 18, {"DriveMode"}, {}, "method GetDriveMode"),
+        D::Method<&CPellix::GetDriveModeState, R>("GetDriveModeState", 19,
+            {"DriveModeState"}, {}, "method GetDriveModeState"),
+        D::Method<&CPellix::SetParameterValueDouble, R>("SetParameterValueDouble", 20,
+            {"Command", "Value", "Error"}, {}, "method SetParameterValueDouble"),
+        D::Method<&CPellix::SetAutoCommutationData>("SetAutoCommutationData", 21,
+            {"AutoCommData"}, {}, "method SetAutoCommutationData"),
+        D::Method<&CPellix::GetAutoCommutationData, R>("GetAutoCommutationData", 22,
+            {"AutoCommData"}, {}, "method GetAutoCommutationData"),
+        D::Method<&CPellix::ClearTraceData>("ClearTraceData", 23, {}, {}, "method ClearTraceData"),
+        D::Method<&CPellix::SetRollModeBlockSize>("SetRollModeBlockSize", 24,
+            {"Size"}, {}, "method SetRollModeBlockSize"),
+        D::Method<&CPellix::GetTraceData>("GetTraceData", 26,
+            {"TraceDepth", "TraceData"}, {{1, 0}}, "method GetTraceData"),
+        D::Method<&CPellix::GetTraceDataSize, R>("GetTraceDataSize", 27, {"TraceSize"}, {}, "method GetTraceDataSize"),
+        D::Method<&CPellix::SetParameterValueByteArray>("SetParameterValueByteArray", 29,
+            {"Parameter", "Size", "ByteArray"}, {{2, 1}}, "method SetParameterValueByteArray"),
+        D::Method<&CPellix::ExtendTimeOut>("ExtendTimeOut", 30, {}, {}, "method ExtendTimeOut"),
+        D::Method<&CPellix::GetFirmwareBurnProgress, R>("GetFirmwareBurnProgress", 31,
+            {"ErrorCode", "ErrorString", "Progress"}, {}, "method GetFirmwareBurnProgress"),
+        D::Method<&CPellix::SetNormalTimeOut>("SetNormalTimeOut", 32, {}, {}, "method SetNormalTimeOut"),
+        D::Method<&CPellix::WriteProjectToDrive, R>("WriteProjectToDrive", 33,
+            {"Result"}, {}, "method WriteProjectToDrive"),
+        D::Method<&CPellix::StoreDriveParameter>("StoreDriveParameter", 34, {}, {}, "method StoreDriveParameter"),
+        D::Method<&CPellix::RestoreDriveParameter>("RestoreDriveParameter", 35, {}, {}, "method RestoreDriveParameter"),
+        D::Method<&CPellix::ReadProjectFromDrive, R>("ReadProjectFromDrive", 36,
+            {"Result"}, {}, "method ReadProjectFromDrive"),
+        D::Method<&CPellix::ClearFirmwareBurnData>("ClearFirmwareBurnData", 37, {}, {}, "method ClearFirmwareBurnData"),
+        D::Method<&CPellix::IsAvailable, R>("IsAvailable", 38, {"Parameter", "Result"}, {}, "method IsAvailable"),
+        D::Method<&CPellix::GetParameterValueFloat, R>("GetParameterValueFloat", 39,
+            {"Parameter", "Value", "Error"}, {}, "method GetParameterValueFloat"),
+        D::Method<&CPellix::SetParameterValueFloat, R>("SetParameterValueFloat", 40,
+            {"Parameter", "Value", "Error"}, {}, "method SetParameterValueFloat"),
+        D::Method<&CPellix::GetComPort, R>("GetComPort", 41, {"ComPort"}, {}, "method GetComPort"),
+        D::Method<&CPellix::SetComPort, R>("SetComPort", 42, {"ComPort", "Result"}, {}, "method SetComPort"),
+        D::Method<&CPellix::GetBaudRate, R>("GetBaudRate", 43, {"BaudRate"}, {}, "method GetBaudRate"),
+        D::Method<&CPellix::SetBaudRate, R>("SetBaudRate", 44, {"BaudRate", "Result"}, {}, "method SetBaudRate"),
+        D::Method<&CPellix::SetDriveAddress>("SetDriveAddress", 45, {"Address"}, {}, "method SetDriveAddress"),
+        D::Method<&CPellix::SetDriveDatabasePath>("SetDriveDatabasePath", 46,
+            {"DatabasePath"}, {}, "method SetDriveDatabasePath"),
+        D::Method<&CPellix::SetDefaultProjectPath>("SetDefaultProjectPath", 47,
+            {"Path"}, {}, "method SetDefaultProjectPath"),
+        D::Method<&CPellix::GetDriveValues, R>("GetDriveValues", 48, {"DriveValues"}, {}, "method GetDriveValues"),
+        D::Method<&CPellix::SetDisableBridgeOption>("SetDisableBridgeOption", 49,
+            {"Option"}, {}, "method SetDisableBridgeOption"),
+        D::Method<&CPellix::CommandDisableBridge>("CommandDisableBridge", 50, {}, {}, "method CommandDisableBridge"),
+        D::Method<&CPellix::CommandEnableBridge>("CommandEnableBridge", 51, {}, {}, "method CommandEnableBridge"),
+        D::Method<&CPellix::PurgeRxQueue>("PurgeRxQueue", 52, {}, {}, "method PurgeRxQueue"),
+        D::Method<&CPellix::SetDriveCommunicationInterface, R>("SetDriveCommunicationInterface", 53,
+            {"Interface", "Error"}, {}, "method SetDriveCommunicationInterface"),
+        D::Method<&CPellix::ReadByteArray, R>("ReadByteArray", 54,
+            {"BytesToRead", "BytesRead", "Array", "Error"}, {{2, 0}}, "method ReadByteArray"),
+        D::Method<&CPellix::WriteByteArray, R>("WriteByteArray", 55,
+            {"BytesToWrite", "Array", "Error"}, {{1, 0}}, "method WriteByteArray"),
+        D::Method<&CPellix::BurnFirmwareFile, R>("BurnFirmwareFile", 56,
+            {"UpgradeFileName", "DowngradeFileName", "ReconfigureDrive", "BurnError", "Result"}, {}, "method BurnFirmwareFile"),
+        D::Method<&CPellix::AbortFirmwareBurn, R>("AbortFirmwareBurn", 57, {"Result"}, {}, "method AbortFirmwareBurn"),
+        D::Method<&CPellix::GetDriveCommunicationInterface, R>("GetDriveCommunicationInterface", 58,
+            {"Interface", "Error"}, {}, "method GetDriveCommunicationInterface"),
+        D::Method<&CPellix::GetDriveAddress>("GetDriveAddress", 59, {"DriveAddress"}, {}, "method GetDriveAddress"),
+        D::Method<&CPellix::GetVersion, R>("GetVersion", 60, {"Version"}, {}, "method GetVersion"),
+        D::Method<&CPellix::ReadParameterFromDrive, R>("ReadParameterFromDrive", 61,
+            {"Command", "Result"}, {}, "method ReadParameterFromDrive"),
+        D::Method<&CPellix::GetFaultActionsAvailable, R>("GetFaultActionsAvailable", 62,
+            {"Parameter", "available"}, {}, "method GetFaultActionsAvailable"),
+        D::Method<&CPellix::SetDriveControlLoopMode, R>("SetDriveControlLoopMode", 63,
+            {"ControlLoopMode", "Result"}, {}, "method SetDriveControlLoopMode"),
+        D::Method<&CPellix::GetStatusOfPvtPointsSent, R>("GetStatusOfPvtPointsSent", 64,
+            {"PvtStatus"}, {}, "method GetStatusOfPvtPointsSent"),
+        D::Method<&CPellix::SendPvtPointsToDrive, R>("SendPvtPointsToDrive", 65,
+            {"PvtDataArray", "NumberOfPvtPoints", "SpoolerError"}, {{0, 1}}, "method SendPvtPointsToDrive"),
+        D::Method<&CPellix::ClearPvtBuffer>("ClearPvtBuffer", 66,
+            {"InDrive", "InSpooler"}, {}, "method ClearPvtBuffer"),
+        D::Method<&CPellix::InitializePvt>("InitializePvt", 67, {}, {}, "method InitializePvt"),
+        D::Method<&CPellix::GetNumberOfPvtPointsInDrive, R>("GetNumberOfPvtPointsInDrive", 68,
+            {"NumberOfPoints", "PvtStatus"}, {}, "method GetNumberOfPvtPointsInDrive"),
+        D::Method<&CPellix::StartPvtMotion>("StartPvtMotion", 69, {"CobId"}, {}, "method StartPvtMotion"),
+        D::Method<&CPellix::EnableQuickStop>("EnableQuickStop", 70, {"Enable"}, {}, "method EnableQuickStop"),
+        D::Method<&CPellix::ActivateHomingMethod>("ActivateHomingMethod", 71,
+            {"Active"}, {}, "method ActivateHomingMethod"),
+        D::Method<&CPellix::LoadEpromParametersDefaults>("LoadEpromParametersDefaults", 72,
+            {}, {}, "method LoadEpromParametersDefaults"),
+        D::Method<&CPellix::GetParameterValueLongLong, R>("GetParameterValueLongLong", 73,
+            {"Parameter", "Value", "Error"}, {}, "method GetParameterValueLongLong"),
+        D::Method<&CPellix::SetParameterValueLongLong, R>("SetParameterValueLongLong", 74,
+            {"Parameter", "Value", "Error"}, {}, "method SetParameterValueLongLong"),
+        D::Method<&CPellix::SetBridgeState>("SetBridgeState", 75,
+            {"PowerOn", "PositiveDirectionEnable", "NegativeDirectionEnable"}, {}, "method SetBridgeState"),
+        D::Method<&CPellix::GetNumberOfPointsInPvtSpooler, R>("GetNumberOfPointsInPvtSpooler", 76,
+            {"NumberOfPoints"}, {}, "method GetNumberOfPointsInPvtSpooler"),
+        D::Method<&CPellix::GetLastPvtPointSentToDrive>("GetLastPvtPointSentToDrive", 77,
+            {"LastPvtPoint"}, {}, "method GetLastPvtPointSentToDrive"),
+        D::Method<&CPellix::GetPvtQuickStatus, R>("GetPvtQuickStatus", 78,
+            {"PvtQuickStatus", "Result"}, {}, "method GetPvtQuickStatus"),
+        D::Method<&CPellix::EnablePvtSpooler>("EnablePvtSpooler", 79, {"Enable"}, {}, "method EnablePvtSpooler"),
+        D::Method<&CPellix::GetOrvaneSettings, R>("GetOrvaneSettings", 80,
+            {"Settings"}, {}, "method GetOrvaneSettings"),
+        D::Method<&CPellix::SetOrvaneSettings>("SetOrvaneSettings", 81, {"Settings"}, {}, "method SetOrvaneSettings"),
+        D::Method<&CPellix::Connect, R>("Connect", 82, {"Id", "FileName", "Status"}, {}, "method Connect"),
+        D::Method<&CPellix::ArmPvtGenerator, R>("ArmPvtGenerator", 83, {"PvtArmStatus"}, {}, "method ArmPvtGenerator"),
+        D::Method<&CPellix::SendWriteMessage, R>("SendWriteMessage", 84,
+            {"CobId", "Data", "LengthOfData", "Status"}, {{1, 2, -1, 1, 8}}, "method SendWriteMessage"),
+        D::Method<&CPellix::SendReadMessage, R>("SendReadMessage", 85,
+            {"CobId", "Data", "LengthOfData", "ReceivedByteCount", "Status"}, {{1, 2, -1, 1, 8}}, "method SendReadMessage"),
+        D::Method<&CPellix::MessageVerifiedSentStatus, R>("MessageVerifiedSentStatus", 86,
+            {"Handle", "MessageStatus", "TimeOut", "Sent"}, {}, "method MessageVerifiedSentStatus"),
+        D::Method<&CPellix::WriteParameterVerifiedToDrive, R>("WriteParameterVerifiedToDrive", 87,
+            {"Command", "Handle", "Result"}, {}, "method WriteParameterVerifiedToDrive"),
+        D::Method<&CPellix::ReadParameterVerifiedFromDrive, R>("ReadParameterVerifiedFromDrive", 88,
+            {"Command", "Handle", "Result"}, {}, "method ReadParameterVerifiedFromDrive"),
+        D::Method<&CPellix::CompareCurrentProjectAndDriveProjectSignature, R>("CompareCurrentProjectAndDriveProjectSignature", 89,
+            {"CompareResult"}, {}, "method CompareCurrentProjectAndDriveProjectSignature"),
+        D::Method<&CPellix::GetExtendPosition, R>("GetExtendPosition", 90,
+            {"ExtendPosition", "Result"}, {}, "method GetExtendPosition"),
+        D::Method<&CPellix::CompareTheProjectVersionAndTheDriveVersion, R>("CompareTheProjectVersionAndTheDriveVersion", 91,
+            {"CompareResult"}, {}, "method CompareTheProjectVersionAndTheDriveVersion"),
+        D::Method<&CPellix::GetLastPvtPointConsumedByTheDrive>("GetLastPvtPointConsumedByTheDrive", 92,
+            {"LastPvtPoint"}, {}, "method GetLastPvtPointConsumedByTheDrive"),
+        D::Method<&CPellix::GetNetworkDevices, R>("GetNetworkDevices", 93,
+            {"MaxNumDevices", "NumDevices", "DeviceList", "Error"}, {{2, 0}}, "method GetNetworkDevices"),
+        D::Method<&CPellix::InitComPortByID, R>("InitComPortByID", 94, {"Id", "Result"}, {}, "method InitComPortByID"),
+        D::Method<&CPellix::ReadUserMemoryStorage, R>("ReadUserMemoryStorage", 95,
+            {"StartAdress", "NumberOfWords", "ReadBuffer", "Result"}, {{2, 1, -1, 2}}, "method ReadUserMemoryStorage"),
+        D::Method<&CPellix::WriteUserMemoryStorage, R>("WriteUserMemoryStorage", 96,
+            {"StartAddress", "NumberOfWords", "WriteBuffer", "Result"}, {{2, 1, -1, 2}}, "method WriteUserMemoryStorage"),
+        D::Method<&CPellix::SendMessageToDrive, R>("SendMessageToDrive", 97,
+            {"Read", "DataBuffer", "DataLength", "ResponseLength", "Result"}, {{1, 2, 3}}, "method SendMessageToDrive"),
+        D::Method<&CPellix::SerialEncoderAccess, R>("SerialEncoderAccess", 98,
+            {"CommandEnum", "MemoryAddress", "Buffer", "BufferSize", "Result"}, {{2, 3, -1, 1, 1}}, "method SerialEncoderAccess"),
+        D::Method<&CPellix::GetPdoConfigurationByDispatch, R>("GetPdoConfiguration", 99,
+            {"PdoType", "Pdos", "Result"}, {}, "method GetPdoConfiguration"),
+        D::Method<&CPellix::SetPdoConfigurationByDispatch, R>("SetPdoConfiguration", 100,
+            {"PdoType", "Pdos", "Result"}, {}, "method SetPdoConfiguration"),
+        D::Method<&CPellix::GetCanObjects, R>("GetCanObjects", 101,
+            {"ObjectType", "NumberOfCanObjects", "CanObjects", "Result"}, {{2, 1}}, "method GetCanObjects"),
+        D::Method<&CPellix::GetParameterValueByteArray>("GetParameterValueByteArray", 102,
+            {"Parameter", "Size", "ByteArray"}, {{2, 1}}, "method GetParameterValueByteArray"),
+        D::Method<&CPellix::GetCaptureStates, R>("GetCaptureStates", 103, {"States", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::SetCaptureStatesByRef, R>("SetCaptureStates", 104,
+            {"States", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::GetAuxiliaryEncoderIndexState, R>("GetAuxiliaryEncoderIndexState", 105,
+            {"State", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::SetAuxiliaryEncoderIndexState, R>("SetAuxiliaryEncoderIndexState", 106,
+            {"State", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::GetPwmInputState, R>("GetPwmInputState", 107,
+            {"PwmInputState", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::SetPwmInputState, R>("SetPwmInputState", 108, {"State", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::GetPwmDirectionState, R>("GetPwmDirectionState", 109,
+            {"State", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::SetPwmDirectionState, R>("SetPwmDirectionState", 110,
+            {"State", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::GetDriveModeConfiguration, R>("GetDriveModeConfiguration", 111,
+            {"LoopConfiguration", "Configuration", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::SetDriveModeConfigurationByRef, R>("SetDriveModeConfiguration", 112,
+            {"Configuration", "ModeConfiguration", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::GetActiveDriveMode, R>("GetActiveDriveMode", 113,
+            {"DriveMode", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::SetActiveDriveModeByRef, R>("SetActiveDriveMode", 114,
+            {"DriveMode", "Option", "Result"}, {}, nullptr),
+        D::Method<&CPellix::IsProjectVersionEarlierThan, R>("IsProjectVersionEarlierThan", 115,
+            {"ProjectVersion", "Result"}, {}, nullptr),
+        D::Method<&CPellix::ConvertProjectVersionTo, R>("ConvertProjectVersionTo", 116,
+            {"ProjectVersion", "Result"}, {}, nullptr),
+        D::Method<&CPellix::PutStorage, R>("PutStorage", 117,
+            {"StorageType", "Length", "DataArray", "Result"}, {{2, 1, -1, 2}}, nullptr),
+        D::Method<&CPellix::GetStorage, R>("GetStorage", 118,
+            {"StorageType", "Length", "DataArray", "Result"}, {{2, 1, -1, 2}}, nullptr),
+        D::Method<&CPellix::GetStorageLength, R>("GetStorageLength", 119,
+            {"StorageType", "Length", "Result"}, {}, nullptr),
+        D::Method<&CPellix::ActivateJogging, R>("ActivateJogging", 120,
+            {"JogDirection", "JogSelection", "Result"}, {}, nullptr),
+        D::Method<&CPellix::EnterMode, R>("EnterMode", 121,
+            {"Mode", "LoopConfiguration", "Enter", "Result"}, {}, nullptr),
+        D::Method<&CPellix::IsDriveProjectVersionEarlierThan, R>("IsDriveProjectVersionEarlierThan", 122,
+            {"ProjectVersion", "Result"}, {}, nullptr),
     };
     return table;
 }

@@ -25,6 +25,7 @@
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ProvideClassInfo.h"
 #include "platform/com/Registration.h"
+#include "platform/com/TypeInfo.h"
 #include "server/session/SessionErrorCallback.h"
 
 #include <memory>
@@ -33,7 +34,7 @@ class CDriveSession;
 
 class CPellix final
     : public qvx::com::ComClass<CPellix, qvx::com::IDispatchImpl<CPellix, IPellix>, IConnectionPointContainer,
-                                qvx::com::IProvideClassInfo2Impl<DIID__IPellixErrorEvents>> {
+                                qvx::com::IProvideClassInfo2Impl<DIID__IPellixErrorEvents, CPellix>> {
 public:
     CPellix();
     ~CPellix() override;
@@ -42,6 +43,10 @@ public:
     static const qvx::com::ServerRecord& Registration();
     // IDispatch by dispid and by name (dispids 9, 25 and 28 are unused).
     static const qvx::com::DispatchTable& DispatchMap();
+    // Type information built from the dispatch table: IPellix (GetTypeInfo)
+    // and the class with IPellix and _IPellixErrorEvents (GetClassInfo).
+    HRESULT CreateTypeInfo(ITypeInfo** ppTInfo);
+    HRESULT CreateClassTypeInfo(ITypeInfo** ppTInfo);
 
     // Raises "ErrorEvent" on every sink connected when firing starts. A
     // failing sink does not stop the others; its exception record becomes
@@ -52,7 +57,8 @@ public:
     SessionErrorCallback ErrorEventCallback();
 
     // IConnectionPointContainer: _IPellixErrorEvents and IPropertyNotifySink
-    // (the latter is never fired). Enumerating the points is not offered.
+    // (the latter is never fired), found by interface or enumerated in that
+    // order.
     HRESULT EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override;
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
 
@@ -192,11 +198,14 @@ public:
 
 private:
     // Automation has no records by value here: IDispatch callers pass these
-    // three records by reference (VT_BYREF to the record).
+    // three records as byte arrays of exactly the record's size.
     HRESULT SetCaptureStatesByRef(CaptureStates* States, DriveUpdateOptions Option, LONG* Result);
     HRESULT SetDriveModeConfigurationByRef(LoopConfigurations Configuration, DriveModeConfiguration* ModeConfiguration,
                                            DriveUpdateOptions Option, LONG* Result);
     HRESULT SetActiveDriveModeByRef(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result);
+    // The PDO configuration through IDispatch: without a mapping array.
+    HRESULT GetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result);
+    HRESULT SetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result);
 
     // Declared before anything a session would own, so that they outlive it:
     // the session's threads may fire until the session has ended.

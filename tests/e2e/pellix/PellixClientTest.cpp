@@ -7,6 +7,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/DispatchTable.h"
 #include "platform/registry/RegKey.h"
+#include "tests/interfaces/PellixEventSink.h"
 #include "tests/platform/com/AggregatingOuter.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -360,9 +361,7 @@ TEST_F(PellixClient, TheDualInterfaceInDispidOrderByVtableByNameAndById) {
     EXPECT_EQ(result.v.lVal, FUNCTION_NOT_AVAILABLE);
 
     VARIANT noPdos;
-    VariantInit(&noPdos);
-    noPdos.vt = VT_BYREF | VT_I4;  // a record by reference, here a null one
-    noPdos.byref = nullptr;
+    VariantInit(&noPdos);  // no record: a null one
     VariantClear(&result.v);
     EXPECT_EQ(invoke(dispatch, 100, {noPdos, i4(Receive)}, &result.v), S_OK);
     EXPECT_EQ(result.v.lVal, -1);
@@ -585,8 +584,480 @@ TEST_F(PellixClient, OptionalAndSettledResults) {
     EXPECT_EQ(pellix->SetPdoConfiguration(Receive, nullptr, &pdoResult), S_OK);
     EXPECT_EQ(pdoResult, -1);
 
-    // The connected answer of a queued write is optional.
-    EXPECT_NE(pellix->WriteParameterToDrive(0x40000000, nullptr), E_POINTER);
+    // The connected answer of a queued write is optional: without it the
+    // write is still queued (here, with no drive, refused as a queued write
+    // is: the project counts as changed, which the signatures show).
+    constexpr LONG kAxisSignature = 0x660004;
+    PARAMETER_ERRORS error{};
+    LONG signature = -1;
+    ASSERT_EQ(pellix->GetParameterValueInt(kAxisSignature, &signature, &error), S_OK);
+    ASSERT_EQ(signature, 0) << "a new object's project has not changed";
+    EXPECT_EQ(pellix->WriteParameterToDrive(0x5F0000, nullptr), S_OK);
+    ASSERT_EQ(pellix->GetParameterValueInt(kAxisSignature, &signature, &error), S_OK);
+    EXPECT_EQ(signature, 1) << "the write went to the queue";
+}
+
+// A VT_ARRAY of n zeroed elements of type vt (bytes, words, longs, doubles).
+VARIANT arrayOf(VARTYPE vt, ULONG n) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | vt;
+    v.parray = SafeArrayCreateVector(vt, 0, n);
+    return v;
+}
+
+VARIANT empty() {
+    VARIANT v;
+    VariantInit(&v);
+    return v;
+}
+
+template <class T>
+VARIANT byRef(VARTYPE vt, T* p) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | vt;
+    v.byref = p;
+    return v;
+}
+
+// Every method that takes a buffer, a count or a record, through Invoke:
+// the boundary checks each array's element type and length against the
+// count the method is given, and takes a record only as a byte array of
+// exactly its size. Refused calls never reach the method.
+TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary) {
+    CComPtr<IPellix> pellix = create();
+    CComQIPtr<IDispatch> dispatch(pellix.p);
+    ASSERT_TRUE(dispatch);
+    BYTE oneByte = 0;
+    LONG longOut = 0;
+    UINT uintCount = 0;
+    constexpr ULONG kPvt = sizeof(PvtDataStruct), kCan = sizeof(CanObject);
+    struct Case {
+        const char* what;
+        DISPID dispid;
+        std::function<std::vector<VARIANT>()> args;  // last first, as DISPPARAMS holds them
+        HRESULT expected;                            // S_OK: not refused at the boundary
+    };
+    const HRESULT Short = E_INVALIDARG, Type = DISP_E_TYPEMISMATCH, Pass = S_OK;
+    const std::vector<Case> cases = {
+        // SetParameterValueByteArray (Parameter, Size, ByteArray)
+        {"29 short", 29, [&] { return std::vector{arrayOf(VT_UI1, 4), i4(4096), i4(0x100000)}; }, Short},
+        {"29 exact", 29, [&] { return std::vector{arrayOf(VT_UI1, 4), i4(4), i4(0x100000)}; }, Pass},
+        {"29 long", 29, [&] { return std::vector{arrayOf(VT_UI1, 64), i4(4), i4(0x100000)}; }, Pass},
+        {"29 wrong type", 29, [&] { return std::vector{arrayOf(VT_R8, 4096), i4(4096), i4(0x100000)}; }, Type},
+        {"29 one byte by reference", 29, [&] { return std::vector{byRef(VT_UI1, &oneByte), i4(4), i4(0x100000)}; }, Type},
+        {"29 empty array", 29, [&] { return std::vector{arrayOf(VT_UI1, 0), i4(1), i4(0x100000)}; }, Short},
+        {"29 empty array, no bytes", 29, [&] { return std::vector{arrayOf(VT_UI1, 0), i4(0), i4(0x100000)}; }, Pass},
+        {"29 no array", 29, [&] { return std::vector{empty(), i4(16), i4(0x100000)}; }, Pass},
+        // GetParameterValueByteArray (Parameter, Size, ByteArray)
+        {"102 short", 102, [&] { return std::vector{arrayOf(VT_UI1, 4), i4(4096), i4(0x40083)}; }, Short},
+        {"102 long", 102, [&] { return std::vector{arrayOf(VT_UI1, 128), i4(64), i4(0x40083)}; }, Pass},
+        {"102 wrong type", 102, [&] { return std::vector{arrayOf(VT_I4, 64), i4(64), i4(0x40083)}; }, Type},
+        {"102 empty", 102, [&] { return std::vector{arrayOf(VT_UI1, 0), i4(8), i4(0x40083)}; }, Short},
+        // GetTraceData (TraceDepth, TraceData)
+        {"26 short", 26, [&] { return std::vector{arrayOf(VT_R8, 2), i4(3)}; }, Short},
+        {"26 exact", 26, [&] { return std::vector{arrayOf(VT_R8, 3), i4(3)}; }, Pass},
+        {"26 bytes for doubles", 26, [&] { return std::vector{arrayOf(VT_UI1, 24), i4(3)}; }, Type},
+        // ReadByteArray (BytesToRead, BytesRead, Array) and WriteByteArray (BytesToWrite, Array)
+        {"54 short", 54, [&] { return std::vector{arrayOf(VT_UI1, 8), byRef(VT_I4, &longOut), i4(9)}; }, Short},
+        {"54 exact", 54, [&] { return std::vector{arrayOf(VT_UI1, 9), byRef(VT_I4, &longOut), i4(9)}; }, Pass},
+        {"54 count by value", 54, [&] { return std::vector{arrayOf(VT_UI1, 9), i4(0), i4(9)}; }, Type},
+        {"55 short", 55, [&] { return std::vector{arrayOf(VT_UI1, 2), i4(3)}; }, Short},
+        {"55 exact", 55, [&] { return std::vector{arrayOf(VT_UI1, 3), i4(3)}; }, Pass},
+        // SendPvtPointsToDrive (PvtDataArray, NumberOfPvtPoints): whole records
+        {"65 short", 65, [&] { return std::vector{i4(3), arrayOf(VT_UI1, 2 * kPvt)}; }, Short},
+        {"65 exact", 65, [&] { return std::vector{i4(2), arrayOf(VT_UI1, 2 * kPvt)}; }, Pass},
+        {"65 part of a record", 65, [&] { return std::vector{i4(1), arrayOf(VT_UI1, kPvt + 1)}; }, Short},
+        // One record out: GetLastPvtPointSentToDrive, GetLastPvtPointConsumedByTheDrive
+        {"77 short", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt - 1)}; }, Short},
+        {"77 long", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt + 1)}; }, Short},
+        {"77 exact", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt)}; }, Pass},
+        {"92 one byte by reference", 92, [&] { return std::vector{byRef(VT_UI1, &oneByte)}; }, Type},
+        // SendWriteMessage / SendReadMessage: the frame takes eight data bytes
+        {"84 four bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 4), i4(0x601)}; }, Short},
+        {"84 eight bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 8), i4(0x601)}; }, Pass},
+        {"85 four bytes", 85, [&] { return std::vector{byRef(VT_I4, &longOut), i4(2), arrayOf(VT_UI1, 4), i4(0x601)}; }, Short},
+        // GetNetworkDevices (MaxNumDevices, NumDevices, DeviceList)
+        {"93 short", 93, [&] { return std::vector{arrayOf(VT_UI4, 2), byRef(VT_I4, &longOut), i4(8)}; }, Short},
+        {"93 exact", 93, [&] { return std::vector{arrayOf(VT_UI4, 8), byRef(VT_I4, &longOut), i4(8)}; }, Pass},
+        {"93 words for longs", 93, [&] { return std::vector{arrayOf(VT_UI2, 16), byRef(VT_I4, &longOut), i4(8)}; }, Type},
+        // User memory: two bytes per word
+        {"95 short", 95, [&] { return std::vector{arrayOf(VT_UI1, 7), i4(4), i4(0)}; }, Short},
+        {"95 exact", 95, [&] { return std::vector{arrayOf(VT_UI1, 8), i4(4), i4(0)}; }, Pass},
+        {"96 short", 96, [&] { return std::vector{arrayOf(VT_UI1, 3), i4(2), i4(0)}; }, Short},
+        // SendMessageToDrive (Read, DataBuffer, DataLength, ResponseLength): both lengths fit
+        {"97 reply longer", 97, [&] { return std::vector{i4(16), i4(4), arrayOf(VT_UI1, 8), i4(1)}; }, Short},
+        {"97 fits", 97, [&] { return std::vector{i4(8), i4(4), arrayOf(VT_UI1, 8), i4(1)}; }, Pass},
+        // SerialEncoderAccess (CommandEnum, MemoryAddress, Buffer, BufferSize)
+        {"98 short", 98, [&] {
+             uintCount = 9;
+             return std::vector{byRef(VT_UI4, &uintCount), arrayOf(VT_UI2, 4), i4(0), i4(1)};
+         }, Short},
+        {"98 exact", 98, [&] {
+             uintCount = 4;
+             return std::vector{byRef(VT_UI4, &uintCount), arrayOf(VT_UI2, 4), i4(0), i4(1)};
+         }, Pass},
+        {"98 empty", 98, [&] {
+             uintCount = 0;
+             return std::vector{byRef(VT_UI4, &uintCount), arrayOf(VT_UI2, 0), i4(0), i4(1)};
+         }, Short},
+        // GetCanObjects (ObjectType, NumberOfCanObjects, CanObjects)
+        {"101 short", 101, [&] {
+             uintCount = 2;
+             return std::vector{arrayOf(VT_UI1, kCan), byRef(VT_UI4, &uintCount), i4(TransmitMappable)};
+         }, Short},
+        {"101 exact", 101, [&] {
+             uintCount = 2;
+             return std::vector{arrayOf(VT_UI1, 2 * kCan), byRef(VT_UI4, &uintCount), i4(TransmitMappable)};
+         }, Pass},
+        // Storage areas: two bytes per word
+        {"117 short", 117, [&] { return std::vector{arrayOf(VT_UI1, 6), i4(4), i4(UserStorage)}; }, Short},
+        {"117 exact", 117, [&] { return std::vector{arrayOf(VT_UI1, 8), i4(4), i4(UserStorage)}; }, Pass},
+        {"118 short", 118, [&] { return std::vector{arrayOf(VT_UI1, 6), i4(4), i4(UserStorage)}; }, Short},
+        {"118 wrong type", 118, [&] { return std::vector{arrayOf(VT_R8, 8), i4(4), i4(UserStorage)}; }, Type},
+        // Records by reference: exactly their size, as bytes
+        {"103 short", 103, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 11)}; }, Short},
+        {"103 exact", 103, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 12)}; }, Pass},
+        {"104 long", 104, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 13)}; }, Short},
+        {"104 exact", 104, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 12)}; }, Pass},
+        {"111 short", 111, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 200), i4(Configuration0)}; }, Short},
+        {"112 exact", 112, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 204), i4(Configuration0)}; }, Pass},
+        {"112 by reference", 112, [&] { return std::vector{i4(UseCurrentValues), byRef(VT_UI1, &oneByte), i4(Configuration0)}; }, Type},
+        {"113 short", 113, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 39)}; }, Short},
+        {"114 one byte by reference", 114, [&] { return std::vector{i4(UseCurrentValues), byRef(VT_UI1, &oneByte)}; }, Type},
+        {"114 short", 114, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 39)}; }, Short},
+        {"114 words", 114, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI2, 20)}; }, Type},
+        {"114 exact", 114, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 40)}; }, Pass},
+        {"99 short", 99, [&] { return std::vector{arrayOf(VT_UI1, sizeof(PdoConfiguration) - 1), i4(Transmit)}; }, Short},
+        {"100 no record", 100, [&] { return std::vector{empty(), i4(Receive)}; }, Pass},
+        {"100 a number", 100, [&] { return std::vector{i4(0), i4(Receive)}; }, Type},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<VARIANT> args = c.args();
+        Variant result;
+        const HRESULT hr = invoke(dispatch, c.dispid, args, &result.v);
+        if (c.expected == Pass) {
+            EXPECT_NE(hr, E_INVALIDARG);
+            EXPECT_NE(hr, DISP_E_TYPEMISMATCH);
+            EXPECT_NE(hr, DISP_E_BADPARAMCOUNT);
+        } else {
+            EXPECT_EQ(hr, c.expected);
+        }
+        for (VARIANT& a : args)
+            if (a.vt & VT_ARRAY) VariantClear(&a);
+    }
+
+    // What passes is handled as the method says: the byte-array get writes no
+    // more than Size, SetPdoConfiguration without a record answers -1.
+    Variant result;
+    EXPECT_EQ(invoke(dispatch, 100, {empty(), i4(Receive)}, &result.v), S_OK);
+    EXPECT_EQ(result.v.lVal, -1);
+    VARIANT longArray = arrayOf(VT_UI1, 16);
+    std::memset(longArray.parray->pvData, 0x5A, 16);
+    EXPECT_EQ(invoke(dispatch, 102, {longArray, i4(8), i4(0x40083)}, nullptr), S_OK);
+    EXPECT_EQ(static_cast<const BYTE*>(longArray.parray->pvData)[15], 0x5A);
+    VariantClear(&longArray);
+    // A PDO configuration with a mapping array cannot cross IDispatch.
+    VARIANT pdos = arrayOf(VT_UI1, sizeof(PdoConfiguration));
+    PdoMappingParameters mappings[1]{};
+    PdoConfiguration withMappings{};
+    withMappings.NumberOfPdoMappings = 1;
+    withMappings.PdoMappings = mappings;
+    std::memcpy(pdos.parray->pvData, &withMappings, sizeof withMappings);
+    VariantClear(&result.v);
+    EXPECT_EQ(invoke(dispatch, 100, {pdos, i4(Receive)}, &result.v), E_INVALIDARG);
+    VariantClear(&pdos);
+}
+
+// The description of the thread's error information ("" when there is none).
+std::u16string errorDescription() {
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK) return {};
+    CComBSTR text;
+    info->GetDescription(&text);
+    return text ? std::u16string(text.m_str, text.Length()) : std::u16string();
+}
+
+// File names cross as UTF-16 outside and UTF-8 inside; drive texts as
+// Windows-1252. What the inside form cannot hold is refused, never turned
+// into '?'.
+TEST_F(PellixClient, FileNamesTravelAsUtf8AndUnrepresentableTextsAreRefused) {
+    CComPtr<IPellix> pellix = create();
+    ASSERT_TRUE(pellix);
+    const std::u16string folder(m_dir.begin(), m_dir.end());
+    auto bstr = [](const std::u16string& text) { return CComBSTR(static_cast<int>(text.size()), text.data()); };
+
+    // Two Cyrillic names are two files, each under its own UTF-8 name.
+    const std::u16string first = folder + u"/\u041F\u0440\u043E\u0435\u043A\u0442.kdf";  // Проект
+    const std::u16string second = folder + u"/\u0422\u0435\u0441\u0442.kdf";            // Тест
+    ASSERT_EQ(pellix->SaveProject(bstr(first), 0), S_OK);
+    ASSERT_EQ(pellix->SaveProject(bstr(second), 0), S_OK);
+    EXPECT_TRUE(fs::exists(fs::path(m_dir) / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82.kdf"));
+    EXPECT_TRUE(fs::exists(fs::path(m_dir) / "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.kdf"));
+    EXPECT_FALSE(fs::exists(fs::path(m_dir) / "??????.kdf"));
+
+    // A project whose name is UTF-8 on disk opens by that name.
+    const std::string onDisk = m_dir + "/\xC3\x9C" "bung \xE2\x82\xAC.kdf";  // Übung €.kdf
+    fs::copy_file(fs::path(m_dir) / "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.kdf", onDisk);
+    LONG status = 0;
+    ASSERT_EQ(pellix->OpenProject(bstr(folder + u"/\u00DCbung \u20AC.kdf"), &status), S_OK);
+    EXPECT_EQ(status, 1);
+
+    // A lone surrogate is no file name: refused, nothing written, status 0.
+    const std::u16string broken = folder + u"/a\xD800" u"b.kdf";
+    EXPECT_EQ(pellix->SaveProject(bstr(broken), 0), E_INVALIDARG);
+    EXPECT_NE(errorDescription(), u"");
+    status = 7;
+    EXPECT_EQ(pellix->OpenProject(bstr(broken), &status), E_INVALIDARG);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()),
+              std::ptrdiff_t{5})
+        << "the registry files, two saved projects and the copy";
+
+    // A device path is a file name too.
+    const std::u16string device = u"/dev/\u0442\u0442\u0443";
+    PELLIX_INTERFACE_ERRORS portResult{};
+    ASSERT_EQ(pellix->SetComPort(bstr(device), &portResult), S_OK);
+    CComBSTR port;
+    ASSERT_EQ(pellix->GetComPort(&port), S_OK);
+    EXPECT_EQ(std::u16string(port.m_str, port.Length()), device);
+
+    // A drive text outside the code page is refused and changes nothing.
+    PARAMETER_ERRORS error = OUT_OF_RANGE;
+    ASSERT_EQ(pellix->SetParameterString(0x250000, bstr(u"Axis \u00E9"), &error), S_OK);
+    EXPECT_EQ(pellix->SetParameterString(0x250000, bstr(u"Axis \u4E2D"), &error), E_INVALIDARG);
+    EXPECT_NE(errorDescription(), u"");
+    CComBSTR kept;
+    ASSERT_EQ(pellix->GetParameterString(0x250000, &kept, &error), S_OK);
+    EXPECT_EQ(std::u16string(kept.m_str, kept.Length()), u"Axis \u00E9");
+    PELLIX_INTERFACE_ERRORS rateResult = COULD_NOT_CONNECT_TO_DRIVE;
+    EXPECT_EQ(pellix->SetBaudRate(bstr(u"57600\u2603"), &rateResult), E_INVALIDARG);
+    EXPECT_EQ(rateResult, INTERFACE_OK) << "a failed call leaves its result 0";
+}
+
+// A failed getter leaves the caller's variable as it was; a failed call
+// leaves its [out] values empty, never as they happened to be.
+TEST_F(PellixClient, FailedCallsLeaveWhatTheCallerExpects) {
+    CComPtr<IPellix> pellix = create();
+    ASSERT_TRUE(pellix);
+    constexpr LONG kUnknown = 0x7FFF0000, kText = 0x250000;
+    PARAMETER_ERRORS error = PARAMETER_OK;
+    LONG i = 11;
+    EXPECT_EQ(pellix->GetParameterValueInt(kUnknown, &i, &error), S_OK);
+    EXPECT_NE(error, PARAMETER_OK);
+    EXPECT_EQ(i, 11);
+    FLOAT f = 1.5f;
+    EXPECT_EQ(pellix->GetParameterValueFloat(kUnknown, &f, &error), S_OK);
+    EXPECT_NE(error, PARAMETER_OK);
+    EXPECT_EQ(f, 1.5f);
+    LONGLONG ll = 0x1122334455LL;
+    EXPECT_EQ(pellix->GetParameterValueLongLong(kText, &ll, &error), S_OK);
+    EXPECT_NE(error, PARAMETER_OK);
+    EXPECT_EQ(ll, 0x1122334455LL);
+    DOUBLE d = 2.25;
+    EXPECT_EQ(pellix->GetParameterValueDouble(kUnknown, &d, &error), S_OK);
+    EXPECT_NE(error, PARAMETER_OK);
+    EXPECT_EQ(d, 2.25);
+    // A text parameter read as a double: OK, and the value stays.
+    error = OUT_OF_RANGE;
+    EXPECT_EQ(pellix->GetParameterValueDouble(kText, &d, &error), S_OK);
+    EXPECT_EQ(error, PARAMETER_OK);
+    EXPECT_EQ(d, 2.25);
+
+    // A ticket whose status is not there (never given, or already taken):
+    // not sent, status 0.
+    ULONG status = 77, sent = 1;
+    EXPECT_EQ(pellix->MessageVerifiedSentStatus(12345, &status, 0, &sent), S_OK);
+    EXPECT_EQ(sent, 0u);
+    EXPECT_EQ(status, 0u);
+
+    // A method that is not built yet says so, with its [out] values empty.
+    LONG code = 5, progress = 6;
+    CComBSTR text(u"stale");
+    BSTR raw = text.Detach();
+    BSTR held = raw;
+    EXPECT_EQ(pellix->GetFirmwareBurnProgress(&code, &raw, &progress), E_NOTIMPL);
+    EXPECT_EQ(errorDescription(), u"not built");
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(progress, 0);
+    SysFreeString(held);  // an [out] BSTR is the callee's to allocate, never to free
+    PvtDataStruct point{};
+    point.Velocity = 3.0;
+    EXPECT_EQ(pellix->GetLastPvtPointSentToDrive(&point), E_NOTIMPL);
+    EXPECT_EQ(point.Velocity, 0.0);
+    ULONG length = 9, result = 9;
+    EXPECT_EQ(pellix->GetStorageLength(UserStorage, &length, &result), E_NOTIMPL);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(result, 0u);
+}
+
+std::string narrow(const CComBSTR& text) {
+    std::string out;
+    for (UINT i = 0; i < text.Length(); ++i) out += static_cast<char>(text.m_str[i]);
+    return out;
+}
+
+// A client lists IPellix's methods, their dispids, parameters and help texts
+// at run time through GetTypeInfo, and the class's interfaces through
+// GetClassInfo.
+TEST_F(PellixClient, TypeInformationListsTheMethodsAndTheClass) {
+    CComPtr<IPellix> pellix = create();
+    CComQIPtr<IDispatch> dispatch(pellix.p);
+    ASSERT_TRUE(dispatch);
+    UINT count = 0;
+    ASSERT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+    CComPtr<ITypeInfo> info;
+    ASSERT_EQ(dispatch->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info), S_OK);
+    ASSERT_TRUE(info);
+
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+    EXPECT_EQ(attr->guid, IID_IPellix);
+    EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
+    EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FDUAL);
+    const WORD functions = attr->cFuncs;
+    info->ReleaseTypeAttr(attr);
+    ASSERT_EQ(functions, methods().size());
+
+    // Every method in dispid order with its name, arguments and help text.
+    for (UINT i = 0; i < functions; ++i) {
+        const Method& m = methods()[i];
+        SCOPED_TRACE(m.name);
+        FUNCDESC* f = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(i, &f), S_OK);
+        EXPECT_EQ(f->memid, m.dispid);
+        EXPECT_EQ(f->funckind, FUNC_DISPATCH);
+        const MEMBERID memid = f->memid;
+        info->ReleaseFuncDesc(f);
+        BSTR names[8] = {};
+        UINT named = 0;
+        ASSERT_EQ(info->GetNames(memid, names, 8, &named), S_OK);
+        ASSERT_GE(named, 1u);
+        CComBSTR name;
+        name.Attach(names[0]);
+        EXPECT_EQ(narrow(name), m.name);
+        for (UINT k = 1; k < named; ++k) SysFreeString(names[k]);
+        CComBSTR help;
+        ASSERT_EQ(info->GetDocumentation(memid, nullptr, &help, nullptr, nullptr), S_OK);
+        if (m.dispid <= 102) EXPECT_EQ(narrow(help), std::string("method ") + m.name);
+        else EXPECT_FALSE(help);
+    }
+
+    // One method in detail: SetParameterValueByteArray (Parameter, Size, ByteArray).
+    MEMBERID id = 0;
+    std::u16string method = u"SetParameterValueByteArray";
+    LPOLESTR lookup[] = {method.data()};
+    ASSERT_EQ(info->GetIDsOfNames(lookup, 1, &id), S_OK);
+    EXPECT_EQ(id, 29);
+    BSTR names[4] = {};
+    UINT named = 0;
+    ASSERT_EQ(info->GetNames(29, names, 4, &named), S_OK);
+    ASSERT_EQ(named, 4u);
+    std::vector<std::string> got;
+    for (UINT k = 0; k < named; ++k) {
+        CComBSTR n;
+        n.Attach(names[k]);
+        got.push_back(narrow(n));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"SetParameterValueByteArray", "Parameter", "Size", "ByteArray"}));
+    FUNCDESC* f = nullptr;
+    ASSERT_EQ(info->GetFuncDesc(25, &f), S_OK);  // dispid 29 is the 26th method
+    ASSERT_EQ(f->memid, 29);
+    ASSERT_EQ(f->cParams, 3);
+    EXPECT_EQ(f->lprgelemdescParam[0].tdesc.vt, VT_I4);
+    EXPECT_EQ(f->lprgelemdescParam[2].tdesc.vt, VT_SAFEARRAY);
+    EXPECT_EQ(f->lprgelemdescParam[2].tdesc.lptdesc->vt, VT_UI1);
+    info->ReleaseFuncDesc(f);
+    // A retval is the last parameter, flagged as such.
+    ASSERT_EQ(info->GetFuncDesc(0, &f), S_OK);  // GetParameterValueInt (Parameter, Value, Error)
+    ASSERT_EQ(f->cParams, 3);
+    EXPECT_EQ(f->lprgelemdescParam[1].tdesc.vt, VT_PTR);
+    EXPECT_EQ(f->lprgelemdescParam[1].tdesc.lptdesc->vt, VT_I4);
+    EXPECT_TRUE(f->lprgelemdescParam[2].paramdesc.wParamFlags & PARAMFLAG_FRETVAL);
+    info->ReleaseFuncDesc(f);
+    EXPECT_EQ(info->GetFuncDesc(functions, &f), TYPE_E_ELEMENTNOTFOUND);
+    CComBSTR interfaceName, interfaceHelp;
+    ASSERT_EQ(info->GetDocumentation(MEMBERID_NIL, &interfaceName, &interfaceHelp, nullptr, nullptr), S_OK);
+    EXPECT_EQ(narrow(interfaceName), "IPellix");
+    EXPECT_EQ(narrow(interfaceHelp), "IPellix Interface");
+
+    // The class: IPellix by default, the events as its default source.
+    CComQIPtr<IProvideClassInfo> provider(pellix.p);
+    ASSERT_TRUE(provider);
+    CComPtr<ITypeInfo> cls;
+    ASSERT_EQ(provider->GetClassInfo(&cls), S_OK);
+    ASSERT_EQ(cls->GetTypeAttr(&attr), S_OK);
+    EXPECT_EQ(attr->guid, CLSID_Pellix300);
+    EXPECT_EQ(attr->typekind, TKIND_COCLASS);
+    ASSERT_EQ(attr->cImplTypes, 2);
+    cls->ReleaseTypeAttr(attr);
+    CComBSTR classHelp;
+    ASSERT_EQ(cls->GetDocumentation(MEMBERID_NIL, nullptr, &classHelp, nullptr, nullptr), S_OK);
+    EXPECT_EQ(narrow(classHelp), "Pellix300 Class");
+    const GUID expected[2] = {IID_IPellix, DIID__IPellixErrorEvents};
+    const INT flags[2] = {IMPLTYPEFLAG_FDEFAULT, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE};
+    for (UINT k = 0; k < 2; ++k) {
+        HREFTYPE ref = 0;
+        INT implFlags = 0;
+        ASSERT_EQ(cls->GetRefTypeOfImplType(k, &ref), S_OK);
+        ASSERT_EQ(cls->GetImplTypeFlags(k, &implFlags), S_OK);
+        EXPECT_EQ(implFlags, flags[k]);
+        CComPtr<ITypeInfo> implemented;
+        ASSERT_EQ(cls->GetRefTypeInfo(ref, &implemented), S_OK);
+        ASSERT_EQ(implemented->GetTypeAttr(&attr), S_OK);
+        EXPECT_EQ(attr->guid, expected[k]);
+        implemented->ReleaseTypeAttr(attr);
+    }
+    CComPtr<ITypeInfo> events;
+    HREFTYPE ref = 0;
+    ASSERT_EQ(cls->GetRefTypeOfImplType(1, &ref), S_OK);
+    ASSERT_EQ(cls->GetRefTypeInfo(ref, &events), S_OK);
+    BSTR eventNames[3] = {};
+    ASSERT_EQ(events->GetNames(DISPID_ErrorEvent, eventNames, 3, &named), S_OK);
+    ASSERT_EQ(named, 3u);
+    std::vector<std::string> eventGot;
+    for (UINT k = 0; k < named; ++k) {
+        CComBSTR n;
+        n.Attach(eventNames[k]);
+        eventGot.push_back(narrow(n));
+    }
+    EXPECT_EQ(eventGot, (std::vector<std::string>{"ErrorEvent", "ErrorCode", "ErrorValue"}));
+}
+
+// The container offers both of its connection points, in a fixed order.
+TEST_F(PellixClient, ConnectionPointsAreEnumerated) {
+    CComPtr<IPellix> pellix = create();
+    CComQIPtr<IConnectionPointContainer> container(pellix.p);
+    ASSERT_TRUE(container);
+    CComPtr<IEnumConnectionPoints> points;
+    ASSERT_EQ(container->EnumConnectionPoints(&points), S_OK);
+    IConnectionPoint* found[3] = {};
+    ULONG fetched = 0;
+    EXPECT_EQ(points->Next(3, found, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 2u);
+    IID first{}, second{};
+    EXPECT_EQ(found[0]->GetConnectionInterface(&first), S_OK);
+    EXPECT_EQ(found[1]->GetConnectionInterface(&second), S_OK);
+    EXPECT_EQ(first, DIID__IPellixErrorEvents);
+    EXPECT_EQ(second, IID_IPropertyNotifySink);
+    CComPtr<IConnectionPointContainer> back;
+    EXPECT_EQ(found[0]->GetConnectionPointContainer(&back), S_OK);
+    EXPECT_TRUE(back.IsEqualObject(container));
+    found[0]->Release();
+    found[1]->Release();
+    CComPtr<IEnumConnectionPoints> clone;
+    ASSERT_EQ(points->Reset(), S_OK);
+    ASSERT_EQ(points->Skip(1), S_OK);
+    ASSERT_EQ(points->Clone(&clone), S_OK);
+    IConnectionPoint* last = nullptr;
+    ASSERT_EQ(clone->Next(1, &last, nullptr), S_OK);
+    EXPECT_EQ(last->GetConnectionInterface(&first), S_OK);
+    EXPECT_EQ(first, IID_IPropertyNotifySink);
+    last->Release();
 }
 
 TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
@@ -720,50 +1191,7 @@ constexpr LONG kGearRatioId = 0x5F0000;      // a writable 16-bit count (input c
 constexpr ULONG kTicketSuccess = 1;
 constexpr ULONG kWait = 5000;                // ms; generous for a loaded machine
 
-// An "ErrorEvent" sink that records what arrives, on whatever thread fires.
-class EventSink : public qvx::com::ComClass<EventSink, qvx::com::IDispatchImpl<EventSink, IDispatch>> {
-public:
-    static const qvx::com::DispatchTable& DispatchMap() {
-        using D = qvx::com::DispatchBuilder<EventSink>;
-        static const qvx::com::DispatchTable table{
-            D::Method<&EventSink::ErrorEvent>("ErrorEvent", DISPID_ErrorEvent)};
-        return table;
-    }
-    IUnknown* GetInterface(REFIID riid) override {
-        if (riid == DIID__IPellixErrorEvents) return static_cast<IDispatch*>(this);
-        return ComClass::GetInterface(riid);
-    }
-
-    HRESULT ErrorEvent(LONG code, LONG value) {
-        {
-            std::lock_guard guard(m_lock);
-            m_events.push_back({code, value});
-        }
-        m_changed.notify_all();
-        return S_OK;
-    }
-
-    struct Event {
-        LONG code, value;
-        bool operator==(const Event&) const = default;
-    };
-    // Waits until an event with `code` has arrived.
-    bool WaitFor(LONG code) {
-        std::unique_lock guard(m_lock);
-        return m_changed.wait_for(guard, std::chrono::milliseconds(kWait), [&] {
-            return std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) { return e.code == code; });
-        });
-    }
-    std::vector<Event> Events() {
-        std::lock_guard guard(m_lock);
-        return m_events;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<Event> m_events;
-};
+using EventSink = PellixEventSink;
 
 // One simulated drive with its identity, and one server object connected
 // to it with an advised sink.

@@ -12,40 +12,13 @@
 #include "server/session/Pellix.h"
 #include "server/session/PellixText.h"
 #include "tests/e2e/session/SessionRig.h"
+#include "tests/interfaces/PellixEventSink.h"
 
 namespace {
 
 using namespace sessionrig;
 
-class Sink : public qvx::com::ComClass<Sink, qvx::com::IDispatchImpl<Sink, IDispatch>> {
-public:
-    static const qvx::com::DispatchTable& DispatchMap()
-    {
-        using D = qvx::com::DispatchBuilder<Sink>;
-        static const qvx::com::DispatchTable table{D::Method<&Sink::ErrorEvent>("ErrorEvent", DISPID_ErrorEvent)};
-        return table;
-    }
-    HRESULT ErrorEvent(LONG code, LONG value)
-    {
-        std::lock_guard guard(lock);
-        received.push_back({code, value});
-        return S_OK;
-    }
-    IUnknown* GetInterface(REFIID riid) override
-    {
-        if (riid == DIID__IPellixErrorEvents)
-            return static_cast<IDispatch*>(this);
-        return ComClass::GetInterface(riid);
-    }
-    std::vector<Event> Received()
-    {
-        std::lock_guard guard(lock);
-        return received;
-    }
-
-    std::mutex lock;
-    std::vector<Event> received;
-};
+using Sink = PellixEventSink;
 
 BSTR Narrow(const std::string& text, CComBSTR& holder)
 {
@@ -57,7 +30,13 @@ BSTR Narrow(const std::string& text, CComBSTR& holder)
 
 TEST(PellixSession, ClientConnectsReadsTheProjectAndReceivesProjectEvents)
 {
-    SessionRig rig;  // the drive; the client brings its own server object
+    // The drive, without storage areas (they do not move yet, and a project
+    // read that leaves them answers 0); the client brings its own server
+    // object.
+    drivesim::DriveProfile profile;
+    profile.fileStorageAreaSize = 0;
+    profile.motionEngineStorageAreaSize = 0;
+    SessionRig rig(profile);
     CloseLinkPort(&rig.Session().Link());  // the port is the client's alone
     CComPtr<IPellix> pellix;
     ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix), S_OK);
@@ -103,8 +82,8 @@ TEST(PellixSession, ClientConnectsReadsTheProjectAndReceivesProjectEvents)
     ASSERT_EQ(pellix->SaveProject(Narrow(rig.Folder().File("none/axis.kdf").string(), text), 0), S_OK);
     ASSERT_EQ(pellix->OpenProject(Narrow(rig.Folder().File("axis.txt").string(), text), &status), S_OK);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(sink->Received(), (std::vector<Event>{{UNABLE_TO_OPEN_FILE_EVENT, 0},
-                                                    {FILE_IS_NOT_A_PROJECT_FILE_EVENT, 0}}));
+    EXPECT_EQ(sink->Events(), (std::vector<Sink::Event>{{UNABLE_TO_OPEN_FILE_EVENT, 0},
+                                                        {FILE_IS_NOT_A_PROJECT_FILE_EVENT, 0}}));
     const std::string project = rig.Folder().File("axis.kdf").string();
     ASSERT_EQ(pellix->SaveProject(Narrow(project, text), 0), S_OK);
     ASSERT_EQ(pellix->OpenProject(Narrow(project, text), &status), S_OK);

@@ -7,6 +7,7 @@
 #include "platform/com/ComBSTR.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
+#include "tests/interfaces/PellixEventSink.h"
 
 #include <gtest/gtest.h>
 
@@ -16,47 +17,7 @@ namespace {
 
 using qvx::com::CreateComObject;
 
-// An event sink that records what it receives. It may refuse the call, or
-// disconnect itself during it.
-class Sink : public qvx::com::ComClass<Sink, qvx::com::IDispatchImpl<Sink, IDispatch>> {
-public:
-    static const qvx::com::DispatchTable& DispatchMap() {
-        using D = qvx::com::DispatchBuilder<Sink>;
-        static const qvx::com::DispatchTable table{D::Method<&Sink::ErrorEvent>("ErrorEvent", DISPID_ErrorEvent)};
-        return table;
-    }
-
-    explicit Sink(bool* destroyedInCall = nullptr) : m_destroyedInCall(destroyedInCall) {}
-    ~Sink() override {
-        if (m_destroyedInCall) *m_destroyedInCall = m_inCall;
-    }
-
-    HRESULT ErrorEvent(LONG code, LONG value) {
-        m_inCall = true;
-        received.push_back({code, value});
-        if (leaveDuringCall) leaveDuringCall->Unadvise(cookie);
-        m_inCall = false;  // touches the sink after it has left: it must still be alive
-        if (refuse) return qvx::com::ReportError(u"TestSink", DIID__IPellixErrorEvents, u"sink refused", E_FAIL);
-        return S_OK;
-    }
-    IUnknown* GetInterface(REFIID riid) override {
-        if (riid == DIID__IPellixErrorEvents) return static_cast<IDispatch*>(this);
-        return ComClass::GetInterface(riid);
-    }
-
-    struct Event {
-        LONG code, value;
-        bool operator==(const Event&) const = default;
-    };
-    std::vector<Event> received;
-    bool refuse = false;
-    IConnectionPoint* leaveDuringCall = nullptr;
-    DWORD cookie = 0;
-
-private:
-    bool* m_destroyedInCall;
-    bool m_inCall = false;
-};
+using Sink = PellixEventSink;
 
 struct Server {
     CComPtr<IPellix> itf;
@@ -94,15 +55,15 @@ TEST(PellixEvents, EachObjectsSessionReachesOnlyItsOwnSinks) {
     const SessionErrorCallback secondSession = second->object()->ErrorEventCallback();
     firstSession(STATUS_ERROR_EVENT, 0x1234);
     secondSession(RX_MESSAGE_CRC_ERROR_EVENT, 7);
-    EXPECT_EQ(a->received, (std::vector<Sink::Event>{{STATUS_ERROR_EVENT, 0x1234}}));
-    EXPECT_EQ(b->received, (std::vector<Sink::Event>{{RX_MESSAGE_CRC_ERROR_EVENT, 7}}));
+    EXPECT_EQ(a->Events(), (std::vector<Sink::Event>{{STATUS_ERROR_EVENT, 0x1234}}));
+    EXPECT_EQ(b->Events(), (std::vector<Sink::Event>{{RX_MESSAGE_CRC_ERROR_EVENT, 7}}));
 
     // The newest object goes first; the older one's events still arrive, at its own sinks.
     second.reset();
     firstSession(PARAMETER_DATA_CRC_FAILED_EVENT, -1);
-    EXPECT_EQ(a->received.size(), 2u);
-    EXPECT_EQ(a->received.back(), (Sink::Event{PARAMETER_DATA_CRC_FAILED_EVENT, -1}));
-    EXPECT_EQ(b->received.size(), 1u);
+    EXPECT_EQ(a->Events().size(), 2u);
+    EXPECT_EQ(a->Events().back(), (Sink::Event{PARAMETER_DATA_CRC_FAILED_EVENT, -1}));
+    EXPECT_EQ(b->Events().size(), 1u);
 }
 
 TEST(PellixEvents, AFailingSinkDoesNotStopTheOthersAndItsErrorIsKept) {
@@ -117,7 +78,7 @@ TEST(PellixEvents, AFailingSinkDoesNotStopTheOthersAndItsErrorIsKept) {
     SetErrorInfo(0, nullptr);
     const HRESULT hr = server.object()->Fire_ErrorEvent(MESSAGE_WRONG_SIZE_EVENT, 9);
     EXPECT_TRUE(FAILED(hr));
-    EXPECT_EQ(healthy->received, (std::vector<Sink::Event>{{MESSAGE_WRONG_SIZE_EVENT, 9}}));
+    EXPECT_EQ(healthy->Events(), (std::vector<Sink::Event>{{MESSAGE_WRONG_SIZE_EVENT, 9}}));
     CComPtr<IErrorInfo> error;
     ASSERT_EQ(GetErrorInfo(0, &error), S_OK) << "the sink's exception record becomes the error information";
     CComBSTR text;
