@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -70,6 +71,17 @@ TEST(Bstr, EverySixteenBitValueRoundTrips) {
   EXPECT_EQ(qvx::com::utf8ToUtf16("bad\xFFz"), u"bad\uFFFDz");
   EXPECT_EQ(qvx::com::cp1252ToUtf16("\x80\xE9"), u"\u20AC\u00E9");
   EXPECT_EQ(qvx::com::utf16ToCp1252(u"\u20AC\u00E9\u4E2D"), "\x80\xE9?");
+  // A surrogate pair is one character outside the code page: one '?'.
+  EXPECT_EQ(qvx::com::utf16ToCp1252(u"a\U0001F600b"), "a?b");
+  // The exact forms refuse what the target cannot hold.
+  EXPECT_EQ(qvx::com::utf16ToCp1252Exact(u"\u20AC\u00E9"), std::optional<std::string>("\x80\xE9"));
+  EXPECT_EQ(qvx::com::utf16ToCp1252Exact(u"a\u4E2D"), std::nullopt);
+  EXPECT_EQ(qvx::com::utf16ToUtf8Exact(u"\u041F\U0001F600"), std::optional<std::string>("\xD0\x9F\xF0\x9F\x98\x80"));
+  EXPECT_EQ(qvx::com::utf16ToUtf8Exact(std::u16string(u"a") + char16_t(0xD800) + u"b"), std::nullopt);
+  EXPECT_EQ(qvx::com::utf16ToUtf8Exact(std::u16string(1, char16_t(0xDC00))), std::nullopt);
+  EXPECT_EQ(qvx::com::utf8ToUtf16Exact("\xD0\x9F"), std::optional<std::u16string>(u"\u041F"));
+  EXPECT_EQ(qvx::com::utf8ToUtf16Exact("bad\xFFz"), std::nullopt);
+  EXPECT_EQ(qvx::com::utf8ToUtf16Exact("\xED\xA0\x80"), std::nullopt) << "an encoded surrogate";
 
   CComBSTR owned("caf\xC3\xA9");
   EXPECT_EQ(owned.View(), u"caf\u00e9");

@@ -434,7 +434,7 @@ TEST_F(ComServerTest, InvokeByDispidAndName) {
   ASSERT_TRUE(disp);
   UINT count = 5;
   EXPECT_EQ(disp->GetTypeInfoCount(&count), S_OK);
-  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(count, 0u) << "a class without type information";
 
   // Names, any case; unknown names.
   OLECHAR nameSub[] = u"sUbTrAcT";
@@ -512,16 +512,32 @@ TEST_F(ComServerTest, InvokeByDispidAndName) {
   EXPECT_EQ(disp->Invoke(3, IID_NULL, 0, DISPATCH_METHOD, &put, &result, nullptr, nullptr), DISP_E_BADPARAMCOUNT)
       << "a getter takes no arguments";
 
-  // A caller-owned buffer and an out-parameter by reference.
-  BYTE buffer[4] = {};
+  // A caller-owned buffer (an array at least as long as its count) and an out-parameter by
+  // reference.
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, 4);
   LONG written = 0;
-  VARIANT fill[3] = {byRef(VT_I4, &written), longValue(4), byRef(VT_UI1, buffer)};
+  VARIANT bytes;
+  VariantInit(&bytes);
+  bytes.vt = VT_ARRAY | VT_UI1;
+  bytes.parray = array;
+  VARIANT fill[3] = {byRef(VT_I4, &written), longValue(4), bytes};
   DISPPARAMS fillParams{fill, nullptr, 3, 0};
   ASSERT_EQ(disp->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &fillParams, nullptr, nullptr, nullptr), S_OK);
   EXPECT_EQ(written, 4);
-  EXPECT_EQ(buffer[3], 4);
+  EXPECT_EQ(static_cast<BYTE*>(array->pvData)[3], 4);
+  fill[1] = longValue(5);
+  EXPECT_EQ(disp->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &fillParams, nullptr, nullptr, &argErr), E_INVALIDARG)
+      << "five bytes into four";
+  EXPECT_EQ(argErr, 0u + 2) << "the buffer is the first argument";
+  fill[1] = longValue(4);
+  BYTE one = 0;
+  fill[2] = byRef(VT_UI1, &one);
+  EXPECT_EQ(disp->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &fillParams, nullptr, nullptr, &argErr), DISP_E_TYPEMISMATCH)
+      << "one byte by reference is no buffer";
+  fill[2] = bytes;
   fill[0] = byRef(VT_R8, &written);
   EXPECT_EQ(disp->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &fillParams, nullptr, nullptr, &argErr), DISP_E_TYPEMISMATCH);
+  VariantClear(&bytes);
 
   // A failing member reports through EXCEPINFO; early binding leaves the error information.
   EXCEPINFO exc{};

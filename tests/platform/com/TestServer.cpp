@@ -20,7 +20,7 @@ class CTestWidget : public ComClass<CTestWidget, IDispatchImpl<CTestWidget, ITes
         D::Method<&CTestWidget::Greet, D::Retval>("Greet", 2),
         D::PropertyGet<&CTestWidget::get_Scale>("Scale", 3),
         D::PropertyPut<&CTestWidget::put_Scale>("Scale", 3),
-        D::Method<&CTestWidget::Fill>("Fill", 4),
+        D::Method<&CTestWidget::Fill>("Fill", 4, {"buffer", "size", "written"}, {{0, 1}}),
         D::Method<&CTestWidget::Raise>("Raise", 5),
         D::Method<&CTestWidget::Fail>("Fail", 6),
     };
