@@ -1,7 +1,9 @@
-// Round trips of one drive message through the serial transport over a pty
-// and through the comm gateway, against the drive simulator: at full speed
-// (round trips per second) and with the simulator pacing its bytes at
-// 115200 baud (measured time against the time the bytes need on a wire).
+// Round trips of one drive message through the serial transport over a pty,
+// against the drive simulator: at full speed (round trips per second) and
+// with the simulator pacing its bytes at 115200 baud (measured time against
+// the time the bytes need on a wire). The comm gateway has no round trip of
+// its own here: through the test rig's pump it would time the pump's
+// polling, not the link.
 
 #include <benchmark/benchmark.h>
 
@@ -63,16 +65,10 @@ void BM_Pty115200(benchmark::State& state)
     RoundTrips(state, Path::Rs232, 115200);
 }
 
-void BM_GatewayFullSpeed(benchmark::State& state)
-{
-    RoundTrips(state, Path::Gateway, 0);
-}
-
 }  // namespace
 
 BENCHMARK(BM_PtyFullSpeed)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PtyRs485EchoFullSpeed)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Pty115200)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_GatewayFullSpeed)->Arg(16)->Arg(256)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -57,14 +57,22 @@ CCommunicationManager::CCommunicationManager(const ILinkSettings& settings)
     const std::string prefix = settings.GetAppPath();
     log_.Open(prefix);
     ReadLogSettings(prefix + "LogData.txt");
+    events_ = std::make_unique<CLinkEventDispatcher>(
+        [this](std::int32_t code, std::int32_t value) { DeliverEvent(code, value); });
     StartThread();
     newestManager = this;
 }
 
 CCommunicationManager::~CCommunicationManager()
 {
+    // No handler runs once the manager starts to come apart (at most the
+    // dispatcher's limit for one that is still running).
+    StopEvents();
+    stopRequested_ = true;
+    SetWorkEvent();
+    JoinThreadWithin(std::chrono::milliseconds(5000));
+    // Closed last, so that a thread let go is logged.
     log_.Close();
-    StopThread();
     CCommunicationManager* self = this;
     newestManager.compare_exchange_strong(self, nullptr);
     store_ = nullptr;
@@ -162,6 +170,8 @@ void CCommunicationManager::SetTicketStatus(std::uint32_t ticket, std::int32_t s
 {
     {
         std::lock_guard guard(ticketLock_);
+        if (forgottenTickets_.erase(ticket) != 0)
+            return;
         // A multimap keeps equal keys in the order of insertion.
         ticketStatuses_.emplace(ticket, status);
     }
@@ -201,11 +211,27 @@ void CCommunicationManager::ForgetTicketStatuses()
 {
     std::lock_guard guard(ticketLock_);
     ticketStatuses_.clear();
+    forgottenTickets_.clear();
+}
+
+void CCommunicationManager::ForgetTickets(const std::deque<std::uint32_t>& tickets)
+{
+    // A bound on tickets that never come back (none should): the oldest
+    // marks go first.
+    constexpr std::size_t kForgottenLimit = 4096;
+    std::lock_guard guard(ticketLock_);
+    for (const std::uint32_t ticket : tickets) {
+        if (ticket == 0)
+            continue;  // refused: it never gets a status
+        if (ticketStatuses_.erase(ticket) == 0)
+            forgottenTickets_.insert(ticket);
+    }
+    while (forgottenTickets_.size() > kForgottenLimit)
+        forgottenTickets_.erase(forgottenTickets_.begin());
 }
 
 std::int32_t CCommunicationManager::SetComPort(const std::string& port)
 {
-    portName_ = port;
     return SetLinkComPort(link_, port);
 }
 
@@ -282,7 +308,12 @@ void CCommunicationManager::AttemptToConnect()
     lastTry_ = false;
     PurgeLinkRxQueue(link_);
     PurgeLinkTxQueue(link_);
-    ForgetTicketStatuses();
+    // Only what an earlier probe left under its ticket: statuses of other
+    // callers' tickets stay theirs to collect.
+    {
+        std::lock_guard guard(ticketLock_);
+        ticketStatuses_.erase(kProbeTicket);
+    }
     ResetStoreForProbe();
     ClearMessageRing();
 
@@ -318,6 +349,7 @@ void CCommunicationManager::EmptyQueue()
     for (const QueuedRequest& request : dropped)
         if (request.verified)
             SetTicketStatus(request.ticket, ticket_status::kAbandoned);
+    NotifyIdleChanged();
 }
 
 void CCommunicationManager::LoseConnection()
@@ -348,6 +380,17 @@ void CCommunicationManager::WaitForWork(std::chrono::milliseconds timeout)
 }
 
 void CCommunicationManager::RaiseEvent(std::int32_t code, std::int32_t value)
+{
+    events_->Post(code, value);
+}
+
+void CCommunicationManager::StopEvents()
+{
+    if (!events_->Stop() && !events_->OnDeliveryThread())
+        LogReportedFault("an error event handler did not return in time; its thread was let go");
+}
+
+void CCommunicationManager::DeliverEvent(std::int32_t code, std::int32_t value)
 {
     ILinkErrorSink* owner = owner_;
     if (owner == nullptr)

@@ -27,13 +27,16 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "server/link/CommLogFile.h"
 #include "server/link/LinkErrorSink.h"
+#include "server/link/LinkEventDispatcher.h"
 #include "server/link/LinkServices.h"
 #include "server/link/LinkSettings.h"
 #include "server/link/MessageRing.h"
@@ -117,6 +120,10 @@ public:
     bool WaitTicketStatus(std::uint32_t ticket, std::chrono::milliseconds timeout, std::int32_t* status);
     // Forgets every recorded status.
     void ForgetTicketStatuses();
+    // Forgets the statuses of the caller's own tickets: those recorded now,
+    // and those still to come (a ticket given up before it ended). Other
+    // callers' statuses stay.
+    void ForgetTickets(const std::deque<std::uint32_t>& tickets);
 
     // Lock held by a session over the numbering and queuing of one verified
     // write or read of its own.
@@ -172,9 +179,17 @@ public:
     void EnablePolling(bool on);
     bool IsPollingEnabled() const { return pollingEnabled_; }
 
-    // Returns once the queue is empty and no message (or read-back) is in
-    // flight, or when `limit` has passed: true when the work was done.
+    // Returns once the queue is empty, no message (or read-back) is in
+    // flight and every error event raised so far has been delivered, or
+    // when `limit` has passed: true when the work was done. Called from an
+    // event handler it does not wait for the handler's own delivery.
     bool WaitForIdle(std::chrono::milliseconds limit);
+    // Ends the delivery of error events (events still waiting are dropped);
+    // the owner calls it before it starts to come apart. Safe from inside a
+    // handler.
+    void StopEvents();
+    // Whether the caller runs inside an error event handler.
+    bool OnEventThread() const { return events_->OnDeliveryThread(); }
 
     bool IsConnected() const { return connected_ != 0; }
     bool IsBusy() const { return busy_; }
@@ -218,7 +233,15 @@ private:
     // queue lock, then the ticket lock, one after the other.
     void EmptyQueue();
 
+    // Queues an error event for the delivery thread.
     void RaiseEvent(std::int32_t code, std::int32_t value);
+    // Hands one event to the owner (on the delivery thread).
+    void DeliverEvent(std::int32_t code, std::int32_t value);
+    // Wakes WaitForIdle after the queue or the message in flight changed.
+    void NotifyIdleChanged();
+    // Joins the communication thread within `limit`; lets it go with a log
+    // line when it does not end in time or when asked on the thread itself.
+    void JoinThreadWithin(std::chrono::milliseconds limit);
     void SetWorkEvent();
     void ResetWorkEventLocked();
     void WaitForWork(std::chrono::milliseconds timeout);
@@ -257,7 +280,6 @@ private:
     std::atomic<std::int32_t> baudRate_{kDefaultBaudRate};
     std::atomic<CInterfaceSelector*> link_{nullptr};
     std::atomic<std::uint8_t> driveAddress_{kDefaultDriveAddress};
-    std::string portName_ = "COM1";
 
     std::mutex queueLock_;
     std::mutex ticketLock_;
@@ -267,6 +289,9 @@ private:
     std::mutex verifiedReadLock_;
     std::deque<QueuedRequest> queue_;                     // guarded by queueLock_
     std::multimap<std::uint32_t, std::int32_t> ticketStatuses_;  // guarded by ticketLock_
+    // Tickets whose owner gave up on them: their status, when it comes, is
+    // not recorded.
+    std::set<std::uint32_t> forgottenTickets_;  // guarded by ticketLock_
     std::atomic<ILinkServices*> store_{nullptr};
     std::atomic<IProjectTransferServices*> transfer_{nullptr};
     // Serialises interface switches: one thread per manager, always.
@@ -303,6 +328,8 @@ private:
     std::atomic<std::int32_t> interfaceType_{0};
     std::int32_t expectedReplyLength_ = 0;
     std::vector<std::uint8_t> writtenBytes_;
+    // The store's change mark when the read in flight was built.
+    std::uint64_t readChangeMark_ = 0;
     bool currentCarriesGuard_ = false;
     bool currentIsRaw_ = false;
 
@@ -320,7 +347,23 @@ private:
     bool logThisExchange_ = false;
     bool logHex_ = false;
 
+    // WaitForIdle's wake-up: notified whenever a message ends or the queue
+    // is emptied.
+    std::mutex idleLock_;
+    std::condition_variable idleChanged_;
+    // The end of the communication thread, told to a bounded join; shared
+    // so that a thread let go never touches a freed flag.
+    struct ThreadEnd {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    std::shared_ptr<ThreadEnd> threadEnd_;
+
     std::thread thread_;
+    // Declared last: created first in the constructor's body, it delivers
+    // events on its own thread, never on the communication thread.
+    std::unique_ptr<CLinkEventDispatcher> events_;
 };
 
 // The module's newest manager (null when none lives).

@@ -31,6 +31,7 @@ void CCommunicationManager::CommThreadProc()
         } catch (...) {
             RecoverFromFault("unknown exception");
         }
+        NotifyIdleChanged();
     }
 }
 
@@ -149,6 +150,8 @@ bool CCommunicationManager::PrepareNextMessage()
         }
         expectedReplyLength_ = static_cast<std::int32_t>(size + kHeaderLength);
         body = {driveAddress_, kBodyRead, index, 0, static_cast<std::uint8_t>((size / 2) & 0xFF)};
+        // Values a caller sets from here on are newer than the answer.
+        readChangeMark_ = store->ChangeMark();
     } else {
         const std::vector<std::uint8_t> data = store->GetPackedBytes(currentId_);
         if (data.size() > kMaxWriteData) {
@@ -339,10 +342,18 @@ void CCommunicationManager::ProcessReply()
 
     if (receivedCount_ == expectedReplyLength_ && expectedReplyLength_ != static_cast<std::int32_t>(kHeaderLength)) {
         ILinkServices* store = store_;
-        if (store && store->UnpackReply(currentId_, replyBytes_, current_.unpackOption ? 1u : 0u) ==
-                         PARAMETER_DATA_CRC_FAILED) {
+        const std::int32_t unpacked =
+            store ? store->UnpackReplySince(currentId_, replyBytes_, current_.unpackOption ? 1u : 0u, readChangeMark_)
+                  : PARAMETER_OK;
+        if (unpacked == PARAMETER_DATA_CRC_FAILED) {
             RaiseEvent(PARAMETER_DATA_CRC_FAILED_EVENT, 0);
             replyStatus_ = static_cast<std::uint8_t>(ticket_status::kBlockChecksum);
+        } else if (unpacked == ILinkServices::kUnpackSkipped) {
+            CLogText text(logHex_);
+            text.Text("Reply not taken: a value of its block was set after the read was sent, id = ")
+                .Number(static_cast<std::int64_t>(currentId_))
+                .EndLine();
+            log_.Write(text.Str());
         }
     }
     if (current_.verified)

@@ -45,7 +45,6 @@ constexpr const char* kCanIdentification = "SSL300EE 2.2";
 
 // Waits of the probe and the transfers.
 constexpr auto kFirmwareTextWait = 200ms;
-constexpr auto kIdlePoll = 2ms;
 constexpr auto kDrainSettle = 50ms;
 constexpr auto kDrainLimit = 220 * 55ms;
 constexpr auto kCollectSlice = 55ms;
@@ -115,15 +114,25 @@ void CCommunicationManager::AfterConnect()
 
 bool CCommunicationManager::WaitForIdle(std::chrono::milliseconds limit)
 {
-    // The thread offers no idle notification: look every few milliseconds.
     const Clock::time_point deadline = Clock::now() + limit;
-    for (;;) {
-        if (QueueLength() == 0 && !busy_ && !readBackPending_)
-            return true;
-        if (Clock::now() >= deadline)
+    {
+        // The communication thread notifies after every message it ends and
+        // whenever the queue is emptied.
+        std::unique_lock guard(idleLock_);
+        if (!idleChanged_.wait_until(guard, deadline,
+                                     [this] { return QueueLength() == 0 && !busy_ && !readBackPending_; }))
             return false;
-        std::this_thread::sleep_for(kIdlePoll);
     }
+    // What the work raised reaches the handlers before the caller goes on.
+    return events_->Flush(deadline);
+}
+
+void CCommunicationManager::NotifyIdleChanged()
+{
+    {
+        std::lock_guard guard(idleLock_);
+    }
+    idleChanged_.notify_all();
 }
 
 bool CCommunicationManager::DrainQueue()
@@ -142,17 +151,56 @@ void CCommunicationManager::StopThread()
 {
     stopRequested_ = true;
     SetWorkEvent();
+    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) {
+        // Asked on the thread itself: it cannot wait for itself.
+        LogReportedFault("the communication thread was asked to stop itself");
+        thread_.detach();
+        return;
+    }
     // The thread ends within the reply time-out of the message in flight;
     // it is always waited for, so one manager never has two threads.
     if (thread_.joinable())
         thread_.join();
 }
 
+void CCommunicationManager::JoinThreadWithin(std::chrono::milliseconds limit)
+{
+    if (!thread_.joinable())
+        return;
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        LogReportedFault("the communication thread was asked to stop itself");
+        thread_.detach();
+        return;
+    }
+    const std::shared_ptr<ThreadEnd> end = threadEnd_;
+    bool ended = true;
+    if (end) {
+        std::unique_lock guard(end->lock);
+        ended = end->ended.wait_for(guard, limit, [&] { return end->done; });
+    }
+    if (ended) {
+        thread_.join();
+        return;
+    }
+    LogReportedFault("the communication thread did not end within " + std::to_string(limit.count()) +
+                     " ms and was abandoned");
+    thread_.detach();
+}
+
 void CCommunicationManager::StartThread()
 {
     stopRequested_ = false;
     try {
-        thread_ = std::thread([this] { CommThreadProc(); });
+        auto end = std::make_shared<ThreadEnd>();
+        threadEnd_ = end;
+        thread_ = std::thread([this, end] {
+            CommThreadProc();
+            {
+                std::lock_guard guard(end->lock);
+                end->done = true;
+            }
+            end->ended.notify_all();
+        });
     } catch (const std::system_error& e) {
         LogReportedFault(std::string("the communication thread could not be started: ") + e.what());
     }
@@ -225,7 +273,9 @@ std::int32_t CCommunicationManager::ReadAllBlocksFromDrive()
         else if (status < 0 && status != ticket_status::kNotSent)
             incomplete = true;
     });
-    ForgetTicketStatuses();
+    // Only the tickets of this read that were not collected: statuses of
+    // other callers' tickets stay theirs.
+    ForgetTickets(tickets);
     if (!collected || incomplete)
         return 0;
     return checksumFailed ? 3 : 1;
@@ -247,8 +297,8 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
     QueueRead(services->GetReadEntryId(kControlBoardBlock));
     const std::uint32_t boardTicket = QueueVerifiedRead(services->GetReadEntryId(kControlBoardFirmwareBlock));
     std::int32_t status = 0;
-    if (boardTicket != 0)
-        WaitTicketStatus(boardTicket, kBoardReadWait, &status);
+    if (boardTicket != 0 && !WaitTicketStatus(boardTicket, kBoardReadWait, &status))
+        ForgetTickets({boardTicket});
 
     const std::string driveControlBoard = services->GetTextValue(kControlBoardNameId);
     const std::string drivePowerBoard = services->GetTextValue(kPowerBoardNameId);
@@ -280,8 +330,9 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
     for (std::size_t i = 0; i < kept.size(); ++i)
         kept[i] = services->GetIntValue(kKeptCanOpenValues[i]);
     if (!burnPending) {
-        if (const std::uint32_t ticket = QueueVerifiedRead(kCanOpenParametersBlock))
-            WaitTicketStatus(ticket, kBlockReadWait, &status);
+        const std::uint32_t ticket = QueueVerifiedRead(kCanOpenParametersBlock);
+        if (ticket != 0 && !WaitTicketStatus(ticket, kBlockReadWait, &status))
+            ForgetTickets({ticket});
         for (std::size_t i = 0; i < kept.size(); ++i)
             services->SetIntValue(kKeptCanOpenValues[i], kept[i]);
     }
@@ -319,7 +370,9 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
         if (services->HasReadAddress(id))
             tickets.push_back(QueueVerifiedWrite(id));
 
-    if (!CollectTicketStatuses(tickets, note) || incomplete)
+    const bool collected = CollectTicketStatuses(tickets, note);
+    ForgetTickets(tickets);
+    if (!collected || incomplete)
         return 0;
     // Any block that the drive did not answer with success fails the write,
     // whatever its status (a drive status of 0 included).

@@ -44,4 +44,19 @@ public:
     // A write was refused while no drive is connected: the project now
     // differs from the drive (the two parameter-set change markers).
     virtual void MarkProjectChanged() = 0;
+
+    // The answer of UnpackReplySince when the data were dropped.
+    static constexpr std::int32_t kUnpackSkipped = -1;
+    // A mark of the values callers have set so far; the engine takes it
+    // when it sends a read.
+    virtual std::uint64_t ChangeMark() { return 0; }
+    // UnpackReply, unless a caller set a value of the id's block after
+    // `mark` was taken: a read answer never undoes a later set (the data
+    // are dropped and the answer is kUnpackSkipped). The test and the
+    // unpacking are one step against the callers' sets.
+    virtual std::int32_t UnpackReplySince(std::uint32_t id, const std::vector<std::uint8_t>& data,
+                                          std::uint32_t option, std::uint64_t /*mark*/)
+    {
+        return UnpackReply(id, data, option);
+    }
 };

@@ -48,6 +48,10 @@ CDriveSession::CDriveSession(const ILinkSettings& settings)
 
 CDriveSession::~CDriveSession()
 {
+    // No event handler may call into a session that is coming apart; from
+    // inside a handler (the client released its last reference there) this
+    // lets the delivery thread go, to end when the handler returns.
+    manager_->StopEvents();
     store_->AttachLink(nullptr);
     store_->amplifierEnableData.SetControlWordRequests(nullptr);
     // The engine's work goes through the manager, and the manager's thread

@@ -226,6 +226,11 @@ public:
     static bool IsModeName(std::string text);
     // Sets both parameter-set signatures (0x660003, 0x660004) to 1.
     void MarkParameterSetsChanged();
+    // A mark of the values callers have set so far (it grows with every
+    // typed set), and whether a value of the block of `id` was set after
+    // `mark` was taken. Each takes the store lock.
+    uint64_t ChangeMark() const;
+    bool ChangedSince(uint32_t id, uint64_t mark) const;
 
     // ---- Services of the communication manager ----
 
@@ -237,6 +242,10 @@ public:
     ByteList GetPackedBytes(uint32_t id);
     ByteList GetPackedBlockParts(uint32_t id);
     int32_t UnpackReply(uint32_t id, ByteList bytes, uint32_t option);
+    // UnpackReply, unless a caller set a value of the id's block after
+    // `mark` (ChangeMark) was taken: then nothing is unpacked and `skipped`
+    // is set. The test and the unpacking are one step under the store lock.
+    int32_t UnpackReplySince(uint32_t id, ByteList bytes, uint32_t option, uint64_t mark, bool& skipped);
     int32_t UnpackBlockReply(uint32_t id, ByteList bytes, uint32_t option);
     uint32_t GetDataSize(uint32_t id);
     uint32_t SumFieldSizes(uint32_t id);
@@ -502,6 +511,12 @@ private:
     std::array<CParameterData*, kBlockTableSize> blockTable{};
     std::map<uint32_t, CUserInterface*> viewTable;
     mutable std::recursive_mutex storeLock;
+    // Change marks of the typed sets: a counter, the mark of each block's
+    // last set, and that of the last set through a user-unit view (which
+    // counts for every block). Guarded by storeLock.
+    uint64_t changeCounter = 0;
+    std::array<uint64_t, kBlockTableSize> blockChangeMarks{};
+    uint64_t viewChangeMark = 0;
     std::atomic<IStoreLink*> link_{nullptr};
     std::atomic<uint32_t> driveModeFlags{1};
     std::string projectVersionText;

@@ -154,10 +154,30 @@ int32_t CDriveParameterStore::SetTyped(uint32_t id, const typename Ops::Value& v
         // what was read: the caller meant to change it.
         if (counts && Ops::Differs(previous, value))
             MarkParameterSetsChanged();
+        // A read answer sent before this set must not undo it.
+        if (target.view != nullptr)
+            viewChangeMark = ++changeCounter;
+        else
+            blockChangeMarks[(id >> 16) & 0xFFF] = ++changeCounter;
     }
     if (target.view != nullptr)
         target.view->CompleteOutsideStoreLock();
     return result;
+}
+
+uint64_t CDriveParameterStore::ChangeMark() const
+{
+    std::lock_guard guard(storeLock);
+    return changeCounter;
+}
+
+bool CDriveParameterStore::ChangedSince(uint32_t id, uint64_t mark) const
+{
+    std::lock_guard guard(storeLock);
+    const uint32_t index = (id >> 16) & 0xFFF;
+    if (viewChangeMark > mark)
+        return true;
+    return index < kBlockTableSize && blockChangeMarks[index] > mark;
 }
 
 void CDriveParameterStore::MarkParameterSetsChanged()

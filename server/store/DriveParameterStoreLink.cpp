@@ -9,6 +9,8 @@
 
 #include "server/store/DriveParameterStore.h"
 
+#include <limits>
+
 namespace {
 
 constexpr uint32_t kRequestOptionBits = 0x3E000000;  // bits 25 to 29
@@ -92,7 +94,21 @@ ByteList CDriveParameterStore::GetPackedBlockParts(uint32_t id)
 
 int32_t CDriveParameterStore::UnpackReply(uint32_t id, ByteList bytes, uint32_t option)
 {
+    bool skipped = false;
+    return UnpackReplySince(id, std::move(bytes), option, std::numeric_limits<uint64_t>::max(), skipped);
+}
+
+int32_t CDriveParameterStore::UnpackReplySince(uint32_t id, ByteList bytes, uint32_t option, uint64_t mark,
+                                               bool& skipped)
+{
     std::lock_guard guard(storeLock);
+    skipped = false;
+    // A value a caller set after the read was sent stays: the answer is
+    // older than the set.
+    if (mark != std::numeric_limits<uint64_t>::max() && ChangedSince(id, mark)) {
+        skipped = true;
+        return PARAMETER_OK;
+    }
     CParameterData* block = BlockOf(id);
     // A reply for an id without a block has nowhere to go.
     if (block == nullptr)

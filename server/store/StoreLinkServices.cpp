@@ -56,3 +56,16 @@ void CStoreLinkServices::MarkProjectChanged()
 {
     store_.MarkParameterSetsChanged();
 }
+
+std::uint64_t CStoreLinkServices::ChangeMark()
+{
+    return store_.ChangeMark();
+}
+
+std::int32_t CStoreLinkServices::UnpackReplySince(std::uint32_t id, const std::vector<std::uint8_t>& data,
+                                                  std::uint32_t option, std::uint64_t mark)
+{
+    bool skipped = false;
+    const std::int32_t result = store_.UnpackReplySince(id, data, option, mark, skipped);
+    return skipped ? kUnpackSkipped : result;
+}

@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "interfaces/PellixTypes.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/com/ComPtr.h"
 #include "server/link/InterfaceSelector.h"
+#include "server/session/Pellix.h"
+#include "server/session/PellixText.h"
 #include "tests/e2e/session/SessionRig.h"
 
 namespace {
@@ -120,7 +127,12 @@ TEST(Session, ConnectsAndFailsOnASilentDrive)
 
 TEST(Session, ReadsAWholeProjectFromOneDriveAndWritesItIntoAnother)
 {
-    SessionRig rig({}, ChangeDriveValues);
+    // A drive without storage areas: the user memory and the motion-engine
+    // storage do not move yet, and a transfer that leaves them answers 0.
+    drivesim::DriveProfile profile;
+    profile.fileStorageAreaSize = 0;
+    profile.motionEngineStorageAreaSize = 0;
+    SessionRig rig(profile, ChangeDriveValues);
     ASSERT_EQ(rig.SetupCode(), INTERFACE_OK);
     ASSERT_TRUE(rig.Connect());
     CDriveParameterStore& store = rig.Store();
@@ -160,7 +172,10 @@ TEST(Session, ReadsAWholeProjectFromOneDriveAndWritesItIntoAnother)
 
 TEST(Session, WritingIntoADriveWithOtherBoardsIsRefused)
 {
-    SessionRig rig;
+    drivesim::DriveProfile profile;  // without storage areas, as above
+    profile.fileStorageAreaSize = 0;
+    profile.motionEngineStorageAreaSize = 0;
+    SessionRig rig(profile);
     ASSERT_TRUE(rig.Connect());
     ASSERT_EQ(rig.Session().ReadProjectFromDrive(), 1);
     drivesim::DriveProfile other = rig.Profile();
@@ -251,4 +266,262 @@ TEST(Session, InterfaceSwitchWhileTrafficRuns)
     ASSERT_TRUE(rig.Session().QueueVerifiedRead(0x230000, &ticket));
     ASSERT_TRUE(rig.Session().WaitTicket(ticket, 10s, &status));
     EXPECT_EQ(status, 1);
+}
+
+TEST(Session, AValueSetWhileAReadOfItsBlockIsOnTheWireIsWrittenNotLost)
+{
+    SessionRig rig;
+    ASSERT_TRUE(rig.Connect());
+    CCommunicationManager& manager = rig.Session().Manager();
+    CDriveParameterStore& store = rig.Store();
+    constexpr std::uint32_t kBlockId = 0x405F0000;
+    const std::uint16_t index = SerialIndex(store, kBlockId);
+    ASSERT_NE(index, 0);
+
+    // The drive holds the read of the block until the test lets it answer;
+    // then it answers from its image as it stands.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool arrived = false;
+    bool released = false;
+    drivesim::DriveSimulator& sim = rig.Sim();
+    sim.SetOperationHandler(
+        drivesim::kOperationRead,
+        [&](const drivesim::Request& r) {
+            if (r.index == index) {
+                std::unique_lock guard(lock);
+                arrived = true;
+                changed.notify_all();
+                changed.wait_for(guard, 20s, [&] { return released; });
+            }
+            // As the drive reads: the leading fields its word count asks
+            // for, a block of odd size whole.
+            drivesim::Answer answer;
+            answer.data = sim.GetBlockImage(r.index).value_or(Bytes{});
+            const std::size_t asked = std::size_t{r.words} * 2;
+            if (asked < answer.data.size() && asked + 1 != answer.data.size())
+                answer.data.resize(asked);
+            return answer;
+        },
+        false);
+
+    const std::int32_t before = Int(store, kInputCountId);
+    const std::int32_t wanted = before + 1000;
+    ASSERT_TRUE(manager.QueueRead(kBlockId));
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, 20s, [&] { return arrived; }));
+    }
+    // The read is on the wire: the caller sets a value of its block and
+    // writes it.
+    ASSERT_EQ(store.SetParameterValueInt(kInputCountId, wanted), PARAMETER_OK);
+    ASSERT_TRUE(manager.QueueWrite(kInputCountId));
+    {
+        std::lock_guard guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(manager.WaitForIdle(20s));
+    EXPECT_EQ(Int(store, kInputCountId), wanted) << "the older answer undid the set";
+
+    // The drive has the value: a fresh read brings it back.
+    ASSERT_EQ(store.SetParameterValueInt(kInputCountId, before), PARAMETER_OK);
+    std::uint32_t ticket = 0;
+    ASSERT_TRUE(rig.Session().QueueVerifiedRead(kBlockId, &ticket));
+    std::int32_t status = 0;
+    ASSERT_TRUE(rig.Session().WaitTicket(ticket, 20s, &status));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Int(store, kInputCountId), wanted) << "the drive kept the old value";
+    EXPECT_TRUE(rig.Events().Events().empty()) << rig.Events().Events().front();
+}
+
+TEST(Session, AProjectReadAndAProbeLeaveOtherCallersTicketStatuses)
+{
+    drivesim::DriveProfile profile;  // without storage areas, as above
+    profile.fileStorageAreaSize = 0;
+    profile.motionEngineStorageAreaSize = 0;
+    SessionRig rig(profile);
+    ASSERT_TRUE(rig.Connect());
+    CCommunicationManager& manager = rig.Session().Manager();
+
+    // Another caller's verified requests end before it looks for them.
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    ASSERT_TRUE(rig.Session().QueueVerifiedWrite(kInputCountId, &first));
+    ASSERT_TRUE(manager.WaitForIdle(20s));
+    ASSERT_EQ(rig.Session().ReadProjectFromDrive(), 1);
+    ASSERT_TRUE(rig.Session().QueueVerifiedRead(kOutputCountId, &second));
+    ASSERT_TRUE(manager.WaitForIdle(20s));
+    ASSERT_TRUE(rig.Connect());
+
+    std::int32_t status = 0;
+    EXPECT_TRUE(manager.TakeTicketStatus(first, &status)) << "erased by the project read";
+    EXPECT_EQ(status, 1);
+    status = 0;
+    EXPECT_TRUE(manager.TakeTicketStatus(second, &status)) << "erased by the probe";
+    EXPECT_EQ(status, 1);
+}
+
+namespace {
+
+// An "ErrorEvent" sink whose handler runs the test's action, once, on
+// whatever thread fires, and tells when the action has returned.
+class CallingSink : public qvx::com::ComClass<CallingSink, qvx::com::IDispatchImpl<CallingSink, IDispatch>> {
+public:
+    static const qvx::com::DispatchTable& DispatchMap()
+    {
+        using D = qvx::com::DispatchBuilder<CallingSink>;
+        static const qvx::com::DispatchTable table{
+            D::Method<&CallingSink::ErrorEvent>("ErrorEvent", DISPID_ErrorEvent)};
+        return table;
+    }
+    IUnknown* GetInterface(REFIID riid) override
+    {
+        if (riid == DIID__IPellixErrorEvents)
+            return static_cast<IDispatch*>(this);
+        return ComClass::GetInterface(riid);
+    }
+    HRESULT ErrorEvent(LONG code, LONG value)
+    {
+        std::function<void()> run;
+        {
+            std::lock_guard guard(lock_);
+            events_.push_back({code, value});
+            run.swap(action_);
+        }
+        if (run) {
+            run();
+            {
+                std::lock_guard guard(lock_);
+                acted_ = true;
+            }
+            changed_.notify_all();
+        }
+        return S_OK;
+    }
+    void SetAction(std::function<void()> action)
+    {
+        std::lock_guard guard(lock_);
+        action_ = std::move(action);
+    }
+    bool WaitActed(std::chrono::milliseconds limit)
+    {
+        std::unique_lock guard(lock_);
+        return changed_.wait_for(guard, limit, [&] { return acted_; });
+    }
+    std::vector<Event> Events()
+    {
+        std::lock_guard guard(lock_);
+        return events_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::function<void()> action_;
+    bool acted_ = false;
+    std::vector<Event> events_;
+};
+
+// A client's server object with a calling sink, connected to the rig's
+// simulated drive (the port is the client's alone).
+struct Client {
+    CComPtr<IPellix> pellix;
+    CComPtr<IConnectionPoint> point;
+    CComPtr<IDispatch> sinkHolder;
+    CallingSink* sink = nullptr;
+    DWORD cookie = 0;
+};
+
+void ConnectClient(SessionRig& rig, Client& client)
+{
+    CloseLinkPort(&rig.Session().Link());
+    ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&client.pellix), S_OK);
+    CComQIPtr<IConnectionPointContainer> container(client.pellix.p);
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IPellixErrorEvents, &client.point), S_OK);
+    ASSERT_EQ(qvx::com::CreateComObject<CallingSink>(&client.sinkHolder), S_OK);
+    client.sink = static_cast<CallingSink*>(client.sinkHolder.p);
+    ASSERT_EQ(client.point->Advise(client.sinkHolder, &client.cookie), S_OK);
+    CComBSTR port;
+    port.Attach(NarrowToWide(rig.Port()));
+    PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
+    ASSERT_EQ(client.pellix->SetComPort(port, &error), S_OK);
+    ASSERT_EQ(error, INTERFACE_OK);
+    ASSERT_EQ(client.pellix->InitComPort(&error), S_OK);
+    ASSERT_EQ(error, INTERFACE_OK);
+    ASSERT_EQ(client.pellix->AttemptToConnect(), S_OK);
+    LONG status = 0;
+    ASSERT_EQ(client.pellix->GetConnectionStatus(&status), S_OK);
+    ASSERT_EQ(status, 1);
+}
+
+// The drive answers the next three requests with a status other than
+// success: the read gives up and raises "ErrorEvent" (4, 5).
+void RaiseStatusEvent(SessionRig& rig, IPellix* pellix)
+{
+    for (int i = 0; i < 3; ++i)
+        rig.Sim().QueueFault(drivesim::Fault{drivesim::FaultKind::Status, 5});
+    LONG result = 0;
+    ASSERT_EQ(pellix->ReadParameterFromDrive(0x230000, &result), S_OK);
+}
+
+}  // namespace
+
+TEST(Session, AnEventHandlerMayReleaseTheLastReferenceToTheServer)
+{
+    SessionRig rig;
+    Client client;
+    ConnectClient(rig, client);
+    CCommunicationManager* clientManager = GetNewestCommunicationManager();
+    ASSERT_NE(clientManager, &rig.Session().Manager());
+
+    // The handler holds the only reference and lets it go (the connection
+    // point holds its object too).
+    client.point.Release();
+    IPellix* owned = client.pellix.Detach();
+    client.sink->SetAction([owned] { owned->Release(); });
+    RaiseStatusEvent(rig, owned);
+    ASSERT_TRUE(client.sink->WaitActed(30s));
+    EXPECT_EQ(client.sink->Events(), (std::vector<Event>{{STATUS_ERROR_EVENT, 5}}));
+    // The object and its manager are gone, and so is its hold on the port:
+    // the rig's session reaches the drive again.
+    EXPECT_EQ(GetNewestCommunicationManager(), nullptr);
+    ASSERT_EQ(OpenLinkPort(&rig.Session().Link()), INTERFACE_OK);
+    EXPECT_TRUE(rig.Connect());
+}
+
+TEST(Session, AnEventHandlerMaySwitchTheInterface)
+{
+    SessionRig rig;
+    Client client;
+    ConnectClient(rig, client);
+    IPellix* pellix = client.pellix.p;
+    HRESULT hr = E_FAIL;
+    PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
+    client.sink->SetAction([&] { hr = pellix->SetDriveCommunicationInterface(RS_232, &error); });
+    RaiseStatusEvent(rig, pellix);
+    ASSERT_TRUE(client.sink->WaitActed(30s));
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(error, INTERFACE_OK);
+
+    // The switch restarted the link: the client connects again and reads.
+    CComBSTR port;
+    port.Attach(NarrowToWide(rig.Port()));
+    ASSERT_EQ(pellix->SetComPort(port, &error), S_OK);
+    ASSERT_EQ(pellix->InitComPort(&error), S_OK);
+    ASSERT_EQ(error, INTERFACE_OK);
+    ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
+    LONG status = 0;
+    ASSERT_EQ(pellix->GetConnectionStatus(&status), S_OK);
+    EXPECT_EQ(status, 1);
+    ULONG handle = 0;
+    ULONG answer = 0;
+    ULONG sent = 0;
+    LONG queued = 0;
+    ASSERT_EQ(pellix->ReadParameterVerifiedFromDrive(0x230000, &handle, &queued), S_OK);
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &answer, 20000, &sent), S_OK);
+    EXPECT_EQ(sent, 1u);
+    EXPECT_EQ(answer, 1u);
+    client.point->Unadvise(client.cookie);
 }

@@ -54,6 +54,27 @@ TEST_F(Idle, CollectsStatusesOneAtATimeInTheOrderSet)
     EXPECT_FALSE(manager.TakeTicketStatus(9, &status));
 }
 
+TEST_F(Idle, ForgetsOnlyTheTicketsItIsGiven)
+{
+    manager.SetTicketStatus(20, 1);  // another caller's
+    manager.SetTicketStatus(21, 1);  // the resetting flow's, collected late
+    manager.ForgetTickets({21, 22, 0});
+    // 22 was given up before it ended: its status, when it comes, is not kept.
+    manager.SetTicketStatus(22, 1);
+    manager.SetTicketStatus(23, 4);
+    std::int32_t status = 0;
+    EXPECT_TRUE(manager.TakeTicketStatus(20, &status));
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(manager.TakeTicketStatus(21, &status));
+    EXPECT_FALSE(manager.TakeTicketStatus(22, &status));
+    EXPECT_TRUE(manager.TakeTicketStatus(23, &status));
+    EXPECT_EQ(status, 4);
+    // Only once: a later status of the same number is kept.
+    manager.SetTicketStatus(22, 5);
+    EXPECT_TRUE(manager.TakeTicketStatus(22, &status));
+    EXPECT_EQ(status, 5);
+}
+
 TEST_F(Idle, AWaiterWakesWhenItsStatusIsSet)
 {
     std::int32_t status = -100;
