@@ -25,39 +25,48 @@ namespace {
 
 constexpr const char* kClassKey = "CLSID\\{92F082C9-5430-41DF-8A48-A4C63B535ECE}";
 
-HRESULT callEntry(const char* entry) {
+HRESULT CallEntry(const char* entry)
+{
     void* handle = ::dlopen(QVX_TEST_SERVER, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return E_FAIL;
+    if (!handle)
+        return E_FAIL;
     auto fn = reinterpret_cast<HRESULT (*)()>(::dlsym(handle, entry));
     const HRESULT hr = fn ? fn() : E_FAIL;
     ::dlclose(handle);
     return hr;
 }
 
-std::string slurp(const std::string& path) {
+std::string Slurp(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-void spill(const std::string& path, const std::string& content) {
+void Spill(const std::string& path, const std::string& content)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
 }
 
-std::string regValue(const std::string& key, const char* name = nullptr) {
+std::string RegValue(const std::string& key, const char* name = nullptr)
+{
     CRegKey k;
     std::string value;
-    if (k.Open(HKEY_CLASSES_ROOT, key.c_str()) != ERROR_SUCCESS) return "<no key>";
-    if (k.QueryStringValue(name, value) != ERROR_SUCCESS) return "<no value>";
+    if (k.Open(HKEY_CLASSES_ROOT, key.c_str()) != ERROR_SUCCESS)
+        return "<no key>";
+    if (k.QueryStringValue(name, value) != ERROR_SUCCESS)
+        return "<no value>";
     return value;
 }
 
 // The description the last failing call left in the thread's error information.
-std::string TakeErrorDescription() {
+std::string TakeErrorDescription()
+{
     CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK) return "<none>";
+    if (GetErrorInfo(0, &info) != S_OK)
+        return "<none>";
     BSTR text = nullptr;
     info->GetDescription(&text);
     const std::string description = qvx::com::utf16ToUtf8(qvx::com::bstrView(text));
@@ -67,7 +76,8 @@ std::string TakeErrorDescription() {
 
 // Puts the unload timing of the process-wide library cache back whatever a test set.
 struct RestoreUnloadTiming {
-    ~RestoreUnloadTiming() {
+    ~RestoreUnloadTiming()
+    {
         auto& cache = qvx::com::InprocServerCache::instance();
         cache.setUnloadDelay(qvx::com::InprocServerCache::kDefaultUnloadDelay);
         cache.setClock(nullptr);
@@ -76,43 +86,46 @@ struct RestoreUnloadTiming {
 
 class ComRuntimeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char tmpl[] = "/tmp/qvxcomrtXXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         m_dir = tmpl;
         ::setenv("QVX_REGISTRY_DIR", m_dir.c_str(), 1);
         CoInitialize(nullptr);
-        ASSERT_EQ(callEntry("DllRegisterServer"), S_OK);
-        m_serverPath = regValue(std::string(kClassKey) + "\\InprocServer32");
+        ASSERT_EQ(CallEntry("DllRegisterServer"), S_OK);
+        m_serverPath = RegValue(std::string(kClassKey) + "\\InprocServer32");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         CoUninitialize();
         ::unsetenv("QVX_REGISTRY_DIR");
         fs::remove_all(m_dir);
     }
 
-    std::string classesFile() const { return m_dir + "/HKEY_CLASSES_ROOT.reg"; }
-    bool loaded() const { return qvx::com::InprocServerCache::instance().isLoaded(m_serverPath); }
+    std::string ClassesFile() const { return m_dir + "/HKEY_CLASSES_ROOT.reg"; }
+    bool Loaded() const { return qvx::com::InprocServerCache::instance().isLoaded(m_serverPath); }
 
     std::string m_dir;
     std::string m_serverPath;
 };
 
-TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered) {
-    const std::string whole = slurp(classesFile());
+TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered)
+{
+    const std::string whole = Slurp(ClassesFile());
     struct Case {
         const char* what;
         std::function<void()> damage;
         std::string cause;  // what the error information must say besides the file name
     };
     const std::vector<Case> cases = {
-        {"garbled key line", [&] { spill(classesFile(), "QUIVEX REGISTRY 1\n[CLSID\nEND\n"); },
+        {"garbled key line", [&] { Spill(ClassesFile(), "QUIVEX REGISTRY 1\n[CLSID\nEND\n"); },
          "line 2: a key line does not end with ']'"},
-        {"cut short", [&] { spill(classesFile(), whole.substr(0, whole.size() - 4)); },
-         "ends before its END line"},
-        {"not a file", [&] {
-             fs::remove(classesFile());
-             fs::create_directory(classesFile());
+        {"cut short", [&] { Spill(ClassesFile(), whole.substr(0, whole.size() - 4)); }, "ends before its END line"},
+        {"not a file",
+         [&] {
+             fs::remove(ClassesFile());
+             fs::create_directory(ClassesFile());
          },
          "cannot read the registry file"},
     };
@@ -122,7 +135,7 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered) {
         auto expectReadFailure = [&](HRESULT hr, const char* call) {
             EXPECT_EQ(hr, REGDB_E_READREGDB) << call;
             const std::string description = TakeErrorDescription();
-            EXPECT_NE(description.find(classesFile()), std::string::npos) << call << ": " << description;
+            EXPECT_NE(description.find(ClassesFile()), std::string::npos) << call << ": " << description;
             EXPECT_NE(description.find(c.cause), std::string::npos) << call << ": " << description;
         };
         SetErrorInfo(0, nullptr);
@@ -141,19 +154,20 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered) {
                           "CoCreateInstance of a local server");
 
         // Mended, the registry answers again.
-        fs::remove_all(classesFile());
-        spill(classesFile(), whole);
+        fs::remove_all(ClassesFile());
+        Spill(ClassesFile(), whole);
         CComPtr<ITestWidget> again;
         EXPECT_EQ(again.CoCreateInstance(u"QvxTest.Widget"), S_OK);
     }
     // A registry that reads fine but lacks the class still answers "not registered".
-    fs::remove(classesFile());
+    fs::remove(ClassesFile());
     CComPtr<ITestWidget> missing;
     EXPECT_EQ(missing.CoCreateInstance(CLSID_TestWidget), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(missing.CoCreateInstance(u"QvxTest.Widget"), CO_E_CLASSSTRING);
 }
 
-TEST_F(ComRuntimeTest, AnUnlockWithoutALockIsRefusedAndKeepsTheLibrary) {
+TEST_F(ComRuntimeTest, AnUnlockWithoutALockIsRefusedAndKeepsTheLibrary)
+{
     RestoreUnloadTiming restore;
     qvx::com::InprocServerCache::instance().setUnloadDelay(0ms);
     CComPtr<ITestWidget> widget;
@@ -167,7 +181,7 @@ TEST_F(ComRuntimeTest, AnUnlockWithoutALockIsRefusedAndKeepsTheLibrary) {
     };
     EXPECT_EQ(lockServer(FALSE), E_UNEXPECTED) << "no lock to release";
     CoFreeUnusedLibraries();
-    if (!loaded()) {
+    if (!Loaded()) {
         widget.Detach();  // its code is gone; releasing it would crash the test
         FAIL() << "the library was unloaded under a live object";
     }
@@ -178,10 +192,11 @@ TEST_F(ComRuntimeTest, AnUnlockWithoutALockIsRefusedAndKeepsTheLibrary) {
     EXPECT_EQ(lockServer(FALSE), E_UNEXPECTED);
     widget.Release();
     CoFreeUnusedLibraries();
-    EXPECT_FALSE(loaded()) << "no object and no lock left";
+    EXPECT_FALSE(Loaded()) << "no object and no lock left";
 }
 
-TEST_F(ComRuntimeTest, AnUnusedLibraryIsUnloadedOnlyAfterTheDelay) {
+TEST_F(ComRuntimeTest, AnUnusedLibraryIsUnloadedOnlyAfterTheDelay)
+{
     RestoreUnloadTiming restore;
     auto& cache = qvx::com::InprocServerCache::instance();
     std::chrono::steady_clock::time_point now{};
@@ -192,14 +207,14 @@ TEST_F(ComRuntimeTest, AnUnusedLibraryIsUnloadedOnlyAfterTheDelay) {
     ASSERT_EQ(widget.CoCreateInstance(CLSID_TestWidget), S_OK);
     now += 1h;
     CoFreeUnusedLibraries();
-    EXPECT_TRUE(loaded()) << "an object lives";
+    EXPECT_TRUE(Loaded()) << "an object lives";
     widget.Release();
 
     CoFreeUnusedLibraries();  // the count is zero from here on
-    EXPECT_TRUE(loaded()) << "the last Release may still be returning through the library";
+    EXPECT_TRUE(Loaded()) << "the last Release may still be returning through the library";
     now += 999ms;
     CoFreeUnusedLibraries();
-    EXPECT_TRUE(loaded()) << "before the delay";
+    EXPECT_TRUE(Loaded()) << "before the delay";
 
     // Any use starts the delay afresh.
     CComPtr<IClassFactory> factory;
@@ -209,28 +224,28 @@ TEST_F(ComRuntimeTest, AnUnusedLibraryIsUnloadedOnlyAfterTheDelay) {
     factory.Release();
     now += 500ms;
     CoFreeUnusedLibraries();
-    EXPECT_TRUE(loaded()) << "used again";
+    EXPECT_TRUE(Loaded()) << "used again";
     now += 999ms;
     CoFreeUnusedLibraries();
-    EXPECT_TRUE(loaded()) << "999 ms after the first S_OK since the use";
+    EXPECT_TRUE(Loaded()) << "999 ms after the first S_OK since the use";
     now += 1ms;
     CoFreeUnusedLibraries();
-    EXPECT_FALSE(loaded()) << "the delay has passed";
+    EXPECT_FALSE(Loaded()) << "the delay has passed";
 }
 
-TEST_F(ComRuntimeTest, ARegistrationThatFailsPartWayLeavesTheRegistryAsItWas) {
+TEST_F(ComRuntimeTest, ARegistrationThatFailsPartWayLeavesTheRegistryAsItWas)
+{
     // An older registration of the class: another library path of the same length, and no type
     // library or interface keys yet. Re-registering changes the path first and adds keys after.
     const std::string olderPath = "/" + std::string(m_serverPath.size() - 1, 'o');
     {
         CRegKey server;
-        ASSERT_EQ(server.Open(HKEY_CLASSES_ROOT, (std::string(kClassKey) + "\\InprocServer32").c_str()),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(server.Open(HKEY_CLASSES_ROOT, (std::string(kClassKey) + "\\InprocServer32").c_str()), ERROR_SUCCESS);
         ASSERT_EQ(server.SetStringValue(nullptr, olderPath), ERROR_SUCCESS);
         ASSERT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, "TypeLib"), ERROR_SUCCESS);
         ASSERT_EQ(RegDeleteTree(HKEY_CLASSES_ROOT, "Interface"), ERROR_SUCCESS);
     }
-    const std::string before = slurp(classesFile());
+    const std::string before = Slurp(ClassesFile());
 
     // In a child whose files cannot grow past the registry's present size, registration fails
     // at the first write that needs more room.
@@ -239,21 +254,22 @@ TEST_F(ComRuntimeTest, ARegistrationThatFailsPartWayLeavesTheRegistryAsItWas) {
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(before.size()), static_cast<rlim_t>(before.size())};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
-        const HRESULT hr = callEntry("DllRegisterServer");
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(3);
+        const HRESULT hr = CallEntry("DllRegisterServer");
         ::_exit(hr == HRESULT_FROM_WIN32(ERROR_CANTWRITE) ? 0 : SUCCEEDED(hr) ? 1 : 2);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "registration answers the failed write";
-    EXPECT_EQ(slurp(classesFile()), before) << "nothing of the failed registration is left";
-    EXPECT_EQ(regValue(std::string(kClassKey) + "\\InprocServer32"), olderPath);
+    EXPECT_EQ(Slurp(ClassesFile()), before) << "nothing of the failed registration is left";
+    EXPECT_EQ(RegValue(std::string(kClassKey) + "\\InprocServer32"), olderPath);
 
     // With room, the same registration succeeds whole.
-    ASSERT_EQ(callEntry("DllRegisterServer"), S_OK);
-    EXPECT_EQ(regValue(std::string(kClassKey) + "\\InprocServer32"), m_serverPath);
-    EXPECT_EQ(regValue("Interface\\{02E2D3E2-9E55-41E4-B8D2-F4F973F87D07}"), "ITestWidget");
+    ASSERT_EQ(CallEntry("DllRegisterServer"), S_OK);
+    EXPECT_EQ(RegValue(std::string(kClassKey) + "\\InprocServer32"), m_serverPath);
+    EXPECT_EQ(RegValue("Interface\\{02E2D3E2-9E55-41E4-B8D2-F4F973F87D07}"), "ITestWidget");
 }
 
 }  // namespace
