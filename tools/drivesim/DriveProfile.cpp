@@ -167,6 +167,18 @@ std::vector<std::uint8_t> DriveProfile::PowerBoardImage() const
     return w.Take();
 }
 
+std::vector<std::uint8_t> DriveProfile::NextGearRatioImage() const
+{
+    ImageWriter w;
+    if (featureLevel < kNextGearRatioLevel)
+        return w.Take();
+    w.U16(gearInputCount);
+    // Two's complement from level 49; below it the count is unsigned and a
+    // negative value keeps its low 16 bits.
+    w.U16(static_cast<std::uint16_t>(gearOutputCount & 0xFFFF));
+    return w.Take();
+}
+
 void DriveProfile::Apply(DriveSimulator& drive) const
 {
     drive.SetBlockImage(kAmplifierEnableIndex, AmplifierEnableImage());
@@ -174,6 +186,8 @@ void DriveProfile::Apply(DriveSimulator& drive) const
     drive.SetBlockImage(kControlBoardIndex, ControlBoardImage());
     drive.SetBlockImage(kFirmwareIndex, FirmwareImage());
     drive.SetBlockImage(kPowerBoardIndex, PowerBoardImage());
+    if (featureLevel >= kNextGearRatioLevel)
+        drive.SetBlockImage(kNextGearRatioIndex, NextGearRatioImage());
 }
 
 }  // namespace drivesim

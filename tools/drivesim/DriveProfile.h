@@ -2,8 +2,9 @@
 // The identity a simulated drive reports when a host connects: its
 // operational mode, amplifier enable word(s), control board, firmware texts
 // and numbers, and power board, laid out as the drive's firmware of one
-// feature level lays out those blocks. Apply writes the images into a
-// simulator; every other block image stays as it was.
+// feature level lays out those blocks; and the electronic gearing ratio,
+// whose values the end-to-end tests change and check. Apply writes the
+// images into a simulator; every other block image stays as it was.
 //
 // The layouts are the drive's own (serial index, field order and field
 // sizes by feature level); nothing here comes from the server.
@@ -23,6 +24,11 @@ struct DriveProfile {
     static constexpr std::uint16_t kControlBoardIndex = 0x8C;
     static constexpr std::uint16_t kFirmwareIndex = 0x8D;
     static constexpr std::uint16_t kPowerBoardIndex = 0xD8;
+    static constexpr std::uint16_t kNextGearRatioIndex = 0x41;
+    // The firmware level from which the drive has the gearing ratio, and
+    // from which its output count is signed.
+    static constexpr std::uint32_t kNextGearRatioLevel = 26;
+    static constexpr std::uint32_t kSignedOutputCountLevel = 49;
 
     // Firmware feature level, 1 to 54: it decides every layout below.
     std::uint32_t featureLevel = 54;
@@ -61,12 +67,19 @@ struct DriveProfile {
     std::uint16_t maximumSwitchingFrequency = 20;
     std::uint32_t outputSwitchingFrequency = 0x00140000;  // 20.0 in 16.16 fixed point
 
+    // Electronic gearing ratio: input counts to output counts (16 bits
+    // each on the wire; the output count signed from level 49).
+    std::uint16_t gearInputCount = 1;
+    std::int32_t gearOutputCount = 1;
+
     // The images of the five identity blocks, by serial index.
     std::vector<std::uint8_t> AmplifierEnableImage() const;
     std::vector<std::uint8_t> OperationalModeImage() const;
     std::vector<std::uint8_t> ControlBoardImage() const;
     std::vector<std::uint8_t> FirmwareImage() const;
     std::vector<std::uint8_t> PowerBoardImage() const;
+    // Empty below the level that has the block.
+    std::vector<std::uint8_t> NextGearRatioImage() const;
 
     void Apply(DriveSimulator& drive) const;
 };

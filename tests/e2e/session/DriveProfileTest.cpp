@@ -11,6 +11,7 @@
 #include "server/blocks/AmplifierEnableData.h"
 #include "server/blocks/ControlBoardFirmwareValues.h"
 #include "server/blocks/ControlBoardValues.h"
+#include "server/blocks/NextGearRatio.h"
 #include "server/blocks/OperationalModeData.h"
 #include "server/blocks/PowerBoardValues.h"
 #include "server/params/UnitScalingTable.h"
@@ -112,5 +113,35 @@ TEST(DriveProfile, ServerReadsTheProfileValues)
         EXPECT_EQ(power.ratedPeakCurrent, profile.ratedPeakCurrent);
         EXPECT_EQ(power.busOverVoltage, profile.busOverVoltage);
         EXPECT_DOUBLE_EQ(power.outputSwitchingFrequency, 20.0);
+    }
+}
+
+TEST(DriveProfile, GearingRatioIsLaidOutAsTheDriveOfEachLevelHasIt)
+{
+    const UnitScalingTable units;
+    for (std::uint32_t level = 1; level <= 54; ++level) {
+        SCOPED_TRACE(level);
+        drivesim::DriveProfile profile;
+        profile.featureLevel = level;
+        profile.gearInputCount = 3;
+        profile.gearOutputCount = level >= 49 ? -2 : 40000;
+        CNextGearRatio block;
+        const bool present = ApplyFirmwareLevel(block, level) != 0;
+        ASSERT_EQ(present, level >= 26);
+        if (!present) {
+            EXPECT_TRUE(profile.NextGearRatioImage().empty());
+            continue;
+        }
+        // Two 16-bit fields, little-endian.
+        const ByteList expected = level >= 49 ? ByteList{0x03, 0x00, 0xFE, 0xFF} : ByteList{0x03, 0x00, 0x40, 0x9C};
+        EXPECT_EQ(profile.NextGearRatioImage(), expected);
+        EXPECT_EQ(ServerImageSize(block), expected.size());
+        ASSERT_EQ(block.UnpackValues(profile.NextGearRatioImage(), block.BlockId(), 0, units), 0);
+        EXPECT_EQ(block.inputCount, 3u);
+        if (level >= 49) {
+            EXPECT_EQ(block.signedOutputCount, -2);
+        } else {
+            EXPECT_EQ(block.outputCount, 40000u);
+        }
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 // A drive session wired to the drive simulator over a pty (RS-232). The
 // simulator holds an image of every block a drive of the profile's feature
-// level has: the identity blocks from the simulator's own profile, every
-// other block packed by a reference store of the same level (with values the
-// test may change first), so that a whole project can be read and written.
+// level has. The blocks whose values the tests look at (the identity blocks
+// and the gearing ratio) are laid out by the simulator's own profile, so
+// that a layout fault of the server shows; every other block is packed by a
+// reference store of the same level, only so that a whole project can be
+// read and written. Values a test changes in the reference store reach the
+// profile's blocks as values, never as bytes.
 
 #include <functional>
 #include <map>
@@ -40,13 +43,24 @@ inline std::uint16_t SerialIndex(CDriveParameterStore& store, std::uint32_t bloc
 
 // Every block image of a drive of the profile's firmware, as a reference
 // store packs it after `change` has set its values.
-inline Images DriveImages(const drivesim::DriveProfile& profile,
+inline Images DriveImages(drivesim::DriveProfile& profile,
                           const std::function<void(CDriveParameterStore&)>& change = {})
 {
     CDriveParameterStore reference;
     reference.ApplyFirmwareVersion(profile.firmwareText, false);
-    if (change)
+    if (change) {
         change(reference);
+        // The gearing counts as values; the simulator lays them out.
+        std::int32_t input = profile.gearInputCount;
+        std::int32_t output = profile.gearOutputCount;
+        reference.GetParameterValueInt(0x5F0000, input);
+        reference.GetParameterValueInt(profile.featureLevel >= drivesim::DriveProfile::kSignedOutputCountLevel
+                                           ? 0x5F0002
+                                           : 0x5F0001,
+                                       output);
+        profile.gearInputCount = static_cast<std::uint16_t>(input);
+        profile.gearOutputCount = output;
+    }
     Images images;
     for (std::uint32_t index = 0; index < CDriveParameterStore::kBlockTableSize; ++index) {
         CParameterData* block = reference.BlockAt(index);
