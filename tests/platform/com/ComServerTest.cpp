@@ -530,8 +530,8 @@ TEST_F(ComServerTest, InvokeByDispidAndName) {
       << "five bytes into four";
   EXPECT_EQ(argErr, 0u + 2) << "the buffer is the first argument";
   fill[1] = longValue(4);
-  BYTE one = 0;
-  fill[2] = byRef(VT_UI1, &one);
+  BYTE single = 0;
+  fill[2] = byRef(VT_UI1, &single);
   EXPECT_EQ(disp->Invoke(4, IID_NULL, 0, DISPATCH_METHOD, &fillParams, nullptr, nullptr, &argErr), DISP_E_TYPEMISMATCH)
       << "one byte by reference is no buffer";
   fill[2] = bytes;
