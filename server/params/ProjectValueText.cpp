@@ -62,9 +62,13 @@ std::string EncodeProjectValue(std::string_view value)
 
 std::string DecodeProjectValue(std::string_view written)
 {
+    // Only what EncodeProjectValue itself writes is unquoted: a quoted value
+    // of an older file such as "C:\\Data", which the quoting would write
+    // without quotes, keeps its bytes.
     if (Quoted(written))
         if (std::optional<std::string> inner = Unescape(written.substr(1, written.size() - 2)))
-            return *inner;
+            if (EncodeProjectValue(*inner) == written)
+                return *inner;
     return std::string(written);
 }
 

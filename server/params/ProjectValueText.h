@@ -9,8 +9,9 @@
 // \r and \0; every other byte stands for itself.
 //
 // Reading undoes the quoting only for a value that is enclosed in double
-// quotes and whose backslashes all start one of the four pairs, so a value
-// of an older file such as "C:\Data" (quotes and all) reads as it stands.
+// quotes, whose backslashes all start one of the four pairs, and that the
+// quoting writes back byte for byte, so a value of an older file such as
+// "C:\Data" or "C:\\Data" (quotes and all) reads as it stands.
 
 #include <cstdint>
 #include <string>

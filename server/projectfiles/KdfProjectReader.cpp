@@ -1,6 +1,7 @@
 #include "server/projectfiles/KdfProjectReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "server/params/TextUtilities.h"
 #include "server/projectfiles/KdfProjectLayout.h"
 #include "server/projectfiles/PowerBoardHeader.h"
+#include "server/projectfiles/ProjectFileName.h"
 #include "server/projectfiles/ProjectRules.h"
 
 namespace {
@@ -34,21 +36,20 @@ bool Required(const CProjectIniFile& file, std::string& messages, const char* se
     return false;
 }
 
+// An unsigned 32-bit number as the writer puts it out ("%u"): the full
+// range reads back; a minus sign wraps as an unsigned conversion does, and a
+// larger magnitude stays at the largest number.
 uint32_t Decimal(const std::string& text)
 {
-    return static_cast<uint32_t>(ReadLeadingInt32(text));
+    const LeadingInteger n = ScanLeadingInteger(text);
+    const uint32_t magnitude = n.magnitude > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n.magnitude);
+    return n.negative ? 0u - magnitude : magnitude;
 }
 
 bool HasLetter(const std::string& text)
 {
     return std::any_of(text.begin(), text.end(),
                        [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
-}
-
-template <class Block>
-Block* BlockOf(IKdfProjectStore& store, uint32_t index)
-{
-    return dynamic_cast<Block*>(store.BlockAt(index));
 }
 
 void ReadVersion(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file,
@@ -65,7 +66,7 @@ void ReadVersion(std::string& messages, IKdfProjectStore& store, const CProjectI
         known = false;
         return;
     }
-    if (auto* firmware = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock))
+    if (auto* firmware = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock))
         store.SetProjectConfigurationWord(firmware->word0C);
     MakeUpper(version);
     store.SetProjectVersionText(version);
@@ -102,7 +103,7 @@ void ReadAutoCommutation(std::string& messages, IKdfProjectStore& store, const C
 void ReadFirmwareTexts(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file)
 {
     CControlBoardFirmwareValues fallback;
-    auto* block = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock);
+    auto* block = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock);
     CControlBoardFirmwareValues& firmware = block != nullptr ? *block : fallback;
     std::string value;
     if (Required(file, messages, kdf::kFirmwareSection, "Bootloader", value))
@@ -145,23 +146,20 @@ void ReadLibrarySettings(const CProjectIniFile& file, KdfHeaderReading& reading)
 void MoveHeaderIntoBlocks(IKdfProjectStore& store, const KdfProjectHeader& header)
 {
     store.SetProjectHeader(header);
-    if (auto* power = BlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock))
+    if (auto* power = KdfBlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock))
         TakePowerBoardHeader(*power, header);
-    if (auto* control = BlockOf<CControlBoardValues>(store, IKdfProjectStore::kControlBoardBlock))
+    if (auto* control = KdfBlockOf<CControlBoardValues>(store, IKdfProjectStore::kControlBoardBlock))
         control->boardName = header.controlBoardName;
 }
 
-// Text as a Windows text file stores it: every line feed as CR LF.
-std::string AsWindowsText(const std::string& text)
+// Every open starts from project version words of 0: a version text with
+// letters leaves them so.
+void ClearProjectVersionWords(IKdfProjectStore& store)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
+    if (auto* firmware = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock)) {
+        firmware->word0A = 0;
+        firmware->releaseNumber = 0;
     }
-    return out;
 }
 
 }  // namespace
@@ -182,7 +180,7 @@ void ParseConfigVersionNumbers(IKdfProjectStore& store, const std::string& text)
         numbers[i] = Decimal(part);
         start = blank + 1;
     }
-    if (auto* firmware = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock)) {
+    if (auto* firmware = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock)) {
         firmware->word0A = numbers[0];
         firmware->releaseNumber = numbers[1];
         firmware->variant = numbers[2];
@@ -237,6 +235,7 @@ ProjectResult OpenKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
     messages += file.LoadMessages();
 
     std::unique_ptr<IKdfProjectStore> copy = store.CloneForProject();
+    ClearProjectVersionWords(*copy);
     KdfHeaderReading reading;
     if (ReadKdfProject(messages, *copy, file, copy->GetCurrentVersionText(), reading)) {
         ReadKdfBlockSections(messages, *copy, file);
@@ -258,11 +257,8 @@ ProjectResult OpenKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
 
 std::string ProjectLogName(const std::string& projectName)
 {
-    const std::size_t slash = projectName.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = projectName.rfind('.');
-    const bool hasExtension = dot != std::string::npos && dot > nameStart;
-    return (hasExtension ? projectName.substr(0, dot) : projectName) + ".log";
+    const std::size_t extension = LastComponentExtension(projectName).size();
+    return projectName.substr(0, projectName.size() - extension) + ".log";
 }
 
 bool AppendProjectLog(const std::string& projectName, const std::string& messages)
@@ -277,7 +273,9 @@ bool AppendProjectLog(const std::string& projectName, const std::string& message
     std::ofstream log(ProjectLogName(projectName), std::ios::binary | std::ios::app);
     if (!log)
         return false;
-    log << AsWindowsText("\n;" + std::string(date) + " " + clock + "\n" + messages);
+    std::string text;
+    CProjectIniFile::AppendWindowsText(text, "\n;" + std::string(date) + " " + clock + "\n" + messages);
+    log << text;
     log.flush();
     return static_cast<bool>(log);
 }

@@ -69,6 +69,10 @@ public:
     virtual int32_t ApplyFirmwareVersion(const std::string& text, bool forceSerial) = 0;
     // The version text the store's layouts were last chosen by.
     virtual std::string GetCurrentVersionText() const = 0;
+    // A version text of the newest firmware level the store knows, for a
+    // project that names no version of its own and a store that never
+    // applied one.
+    virtual std::string GetNewestVersionText() const = 0;
     // The open project's version text; empty when none was opened.
     virtual std::string GetProjectVersionText() const = 0;
     virtual void SetProjectVersionText(const std::string& text) = 0;
@@ -90,3 +94,11 @@ public:
     // 0 once a text project is open (1 stands for the fixed-width format).
     virtual void SetProjectFormat(uint32_t format) = 0;
 };
+
+// The block at a slot as its own class; null for an empty slot or another
+// class.
+template <class Block>
+Block* KdfBlockOf(IKdfProjectStore& store, uint32_t index)
+{
+    return dynamic_cast<Block*>(store.BlockAt(index));
+}

@@ -7,6 +7,7 @@
 #include "server/blocks/PowerBoardValues.h"
 #include "server/params/TextUtilities.h"
 #include "server/projectfiles/KdfProjectLayout.h"
+#include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/PowerBoardHeader.h"
 #include "server/projectfiles/ProjectRules.h"
 
@@ -28,39 +29,43 @@ std::string VersionText(std::string text)
     return text;
 }
 
-template <class Block>
-Block* BlockOf(IKdfProjectStore& store, uint32_t index)
-{
-    return dynamic_cast<Block*>(store.BlockAt(index));
-}
-
 }  // namespace
 
-bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int32_t checkForUpdate)
+std::string TakeProjectVersion(IKdfProjectStore& store, int32_t checkForUpdate)
 {
-    CControlBoardFirmwareValues firmwareFallback;
-    CPowerBoardValues powerFallback;
-    CControlBoardValues controlFallback;
-    auto* firmwareBlock = BlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock);
-    auto* powerBlock = BlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock);
-    auto* controlBlock = BlockOf<CControlBoardValues>(store, IKdfProjectStore::kControlBoardBlock);
-    CControlBoardFirmwareValues& firmware = firmwareBlock != nullptr ? *firmwareBlock : firmwareFallback;
-    CPowerBoardValues& power = powerBlock != nullptr ? *powerBlock : powerFallback;
-    CControlBoardValues& control = controlBlock != nullptr ? *controlBlock : controlFallback;
-
-    const std::string keptMain = firmware.GetFirmwareVersion();
+    auto* firmware = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock);
+    const std::string keptMain = firmware != nullptr ? firmware->GetFirmwareVersion() : std::string();
+    std::string current = store.GetCurrentVersionText();
+    if (current.empty())
+        current = store.GetNewestVersionText();
     std::string project = store.GetProjectVersionText();
     if (project.empty())
-        project = store.GetCurrentVersionText();
+        project = current;
     else
         MakeUpper(project);
     store.SetProjectVersionText(project);
     if (checkForUpdate != 0) {
-        store.MigrateProjectData(project, store.GetCurrentVersionText());
-        project = store.GetCurrentVersionText();
+        store.MigrateProjectData(project, current);
+        project = current;
         store.SetProjectVersionText(project);
-        firmware.SetFirmwareVersion(keptMain);
+        if (firmware != nullptr)
+            firmware->SetFirmwareVersion(keptMain);
     }
+    return project;
+}
+
+bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
+{
+    CControlBoardFirmwareValues firmwareFallback;
+    CPowerBoardValues powerFallback;
+    CControlBoardValues controlFallback;
+    auto* firmwareBlock = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock);
+    auto* powerBlock = KdfBlockOf<CPowerBoardValues>(store, IKdfProjectStore::kPowerBoardBlock);
+    auto* controlBlock = KdfBlockOf<CControlBoardValues>(store, IKdfProjectStore::kControlBoardBlock);
+    CControlBoardFirmwareValues& firmware = firmwareBlock != nullptr ? *firmwareBlock : firmwareFallback;
+    CPowerBoardValues& power = powerBlock != nullptr ? *powerBlock : powerFallback;
+    CControlBoardValues& control = controlBlock != nullptr ? *controlBlock : controlFallback;
+    const std::string project = store.GetProjectVersionText();
 
     bool stored = true;
     const auto set = [&](const char* section, const char* key, const std::string& value) {
@@ -89,16 +94,20 @@ bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int32_t che
     set(section, "MicroBlaze", firmware.GetMicroBlazeVersion());
     set(section, "Motion Engine Version", Unsigned(firmware.motionEngineVersion));
     set(section, "Motion Engine Program Page Size", Unsigned(firmware.motionEngineProgramPageSize));
-
-    if (checkForUpdate != 0)
-        firmware.SetFirmwareVersion(keptMain);
     return stored;
 }
 
-bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file)
+bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file, std::string& messages)
 {
     const std::string kept = store.GetCurrentVersionText();
-    store.ApplyFirmwareVersion(store.GetProjectVersionText(), true);
+    const std::string project = store.GetProjectVersionText();
+    if (project.empty() || store.ApplyFirmwareVersion(project, true) < 0) {
+        messages += "The project version \"" + project +
+                    "\" names no known firmware: the project would not open again.\n";
+        if (!kept.empty())
+            store.ApplyFirmwareVersion(kept, false);
+        return false;
+    }
     const UnitScalingTable units = store.UnitScaling();
     bool stored = true;
     for (uint32_t index = 0; index < store.BlockSlotCount(); ++index) {
@@ -106,7 +115,10 @@ bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file)
         if (block != nullptr && kdf::CarriesSection(*block, index, units))
             stored = block->FormatTextEntries(file, units) && stored;
     }
-    store.ApplyFirmwareVersion(kept, false);
+    if (!stored)
+        messages += "The values of some parameter blocks could not be written whole.\n";
+    if (!kept.empty())
+        store.ApplyFirmwareVersion(kept, false);
     return stored;
 }
 
@@ -114,14 +126,20 @@ ProjectResult SaveKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int
 {
     file.SaveWithBanners();
     CorrectProjectValues(store);
+    TakeProjectVersion(store, checkForUpdate);
+    // The copy is taken whole under the store's lock; the layouts switch in
+    // the copy only, so the communication thread never sees them change.
+    const std::unique_ptr<IKdfProjectStore> copy = store.CloneForProject();
+    // A numeric version selects its layouts by the version words, as a
+    // drive would answer them: the copy holds those of the text, as the
+    // reader will.
+    ParseConfigVersionNumbers(*copy, copy->GetProjectVersionText());
     ProjectResult result{true, {}};
-    if (!WriteKdfProject(store, file, checkForUpdate)) {
+    if (!WriteKdfProject(*copy, file)) {
         result.ok = false;
         result.messages += "The project header could not be written whole.\n";
     }
-    if (!WriteKdfBlockSections(store, file)) {
+    if (!WriteKdfBlockSections(*copy, file, result.messages))
         result.ok = false;
-        result.messages += "The values of some parameter blocks could not be written whole.\n";
-    }
     return result;
 }

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +14,49 @@ std::string ProjectFileFailure(const std::string& path, const char* what, int er
     return "The project file " + path + " could not be " + what + ": " + std::strerror(error) + ".\n";
 }
 
-std::string ReplaceProjectFile(const std::string& path, std::string_view content)
+namespace {
+
+// The file a path names in the end: a symbolic link is followed (a relative
+// target from the link's folder) until a path that is not a link, or one
+// that does not exist yet. Empty with errno set when the links loop.
+std::string FinalTarget(const std::string& path)
 {
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        // A link's target is bounded by the size lstat gives, or PATH_MAX.
+        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0)
+            return {};
+        if (static_cast<std::size_t>(n) >= target.size()) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (!next.empty() && next.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos)
+                next = current.substr(0, slash + 1) + next;
+        }
+        current = std::move(next);
+    }
+    errno = ELOOP;
+    return {};
+}
+
+}  // namespace
+
+std::string ReplaceProjectFile(const std::string& linkOrPath, std::string_view content)
+{
+    // Saving over a symbolic link replaces the file it names, in that
+    // file's folder; the link stays.
+    const std::string path = FinalTarget(linkOrPath);
+    if (path.empty())
+        return ProjectFileFailure(linkOrPath, "written", errno);
     // Distinct temporary names for saves that run at once.
     static std::atomic<int> serial{0};
     std::string temporary;
@@ -25,7 +68,7 @@ std::string ReplaceProjectFile(const std::string& path, std::string_view content
             break;
     }
     if (fd < 0)
-        return ProjectFileFailure(path, "created", errno);
+        return ProjectFileFailure(linkOrPath, "created", errno);
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
@@ -49,7 +92,7 @@ std::string ReplaceProjectFile(const std::string& path, std::string_view content
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        return ProjectFileFailure(path, "written", error);
+        return ProjectFileFailure(linkOrPath, "written", error);
     }
     // Make the rename itself durable.
     const std::size_t slash = path.rfind('/');

@@ -7,7 +7,9 @@
 
 // Writes `content` to a new file beside `path`, flushes it to disk and
 // renames it over `path`, so the file is either the old one or the whole
-// new one. Empty on success, else the message line that says what failed.
+// new one. When `path` is a symbolic link, the file it finally names is
+// replaced (in that file's folder) and the link stays. Empty on success,
+// else the message line that says what failed.
 std::string ReplaceProjectFile(const std::string& path, std::string_view content);
 
 // "The project file <path> could not be <what>: <reason>.\n"

@@ -43,16 +43,6 @@ bool HasAny(std::string_view text, std::string_view bytes)
     return text.find_first_of(bytes) != std::string_view::npos;
 }
 
-// Text as the file stores it: every line feed becomes CR LF.
-void AppendText(std::string& out, std::string_view text)
-{
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-}
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -65,6 +55,16 @@ int HexDigit(char c)
 }
 
 }  // namespace
+
+void CProjectIniFile::AppendWindowsText(std::string& out, std::string_view text)
+{
+    out.reserve(out.size() + text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+}
 
 void CProjectIniFile::Open(const std::string& fileName)
 {
@@ -279,14 +279,14 @@ void CProjectIniFile::SaveWithBanners()
 
 void CProjectIniFile::AppendSection(std::string& out, const std::string& name, const Section& section)
 {
-    AppendText(out, section.leadingComment);
+    AppendWindowsText(out, section.leadingComment);
     out += "[" + name + "]\r\n";
     for (const std::string& line : section.lines) {
         out += line;
         out += "\r\n";
     }
     if (!section.trailingComment.empty())
-        AppendText(out, std::string_view(section.trailingComment).substr(0, section.trailingComment.size() - 1));
+        AppendWindowsText(out, std::string_view(section.trailingComment).substr(0, section.trailingComment.size() - 1));
     out += "\r\n";
 }
 

@@ -50,6 +50,9 @@ public:
 
     CProjectIniFile() = default;
 
+    // Text as a Windows text file stores it: every line feed becomes CR LF.
+    static void AppendWindowsText(std::string& out, std::string_view text);
+
     // Binds the container to a file name; nothing is read or created yet.
     void Open(const std::string& fileName);
     const std::string& FileName() const { return fileName_; }

@@ -171,6 +171,8 @@ public:
 
 private:
     void ClearReadMarks();
+    // Appends what a project transfer could not do to the project's log.
+    void ReportTransferNotices(const std::string& notices);
 
     // Declared first so that they outlive the manager's thread.
     std::unique_ptr<CDriveParameterStore> store_;
@@ -191,6 +193,9 @@ private:
     bool sizeNotRead_ = true;
     std::vector<uint8_t> userStorage_;
     std::vector<uint8_t> motionEngineStorage_;
+    // The project last opened or saved: its log beside it takes the notices
+    // of the project transfers.
+    std::string projectFileName_;
 
     std::mutex callbackLock_;
     SessionErrorCallback errorCallback_;

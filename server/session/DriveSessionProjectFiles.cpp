@@ -7,8 +7,11 @@
 #include <mutex>
 
 #include "server/link/InterfaceSelector.h"
+#include "server/projectfiles/KdfProjectReader.h"
+#include "server/projectfiles/ProjectFileName.h"
 #include "server/projectfiles/ProjectIniFile.h"
 #include "server/session/DriveSession.h"
+#include "server/session/StorageAreaSizes.h"
 #include "server/store/DriveParameterStore.h"
 #include "server/store/ProjectFormatChoice.h"
 
@@ -20,9 +23,6 @@ constexpr const char* kUserStorageSection = "User Storage Memory";
 constexpr const char* kUserStorageKey = "User Storage";
 
 constexpr uint32_t kSequenceDownloadAddressId = 0x6B0000;
-constexpr uint32_t kMotionEngineStorageSizeId = 0x23001D;
-constexpr uint32_t kFileStorageSizeId = 0x230015;
-constexpr uint32_t kProjectReleaseWordId = 0x2C0009;
 constexpr uint32_t kProjectVersionWordId = 0x2C000A;
 // Projects carry the user storage from this version word on.
 constexpr int32_t kUserStorageVersion = 0x600;
@@ -31,24 +31,11 @@ constexpr uint32_t kDefaultUserStorageSize = 8192;
 // The length in front of the user storage data.
 constexpr std::size_t kLengthBytes = 4;
 
-bool IsAreaSize(int32_t size)
-{
-    return size != 0 && size != -1;
-}
-
 }  // namespace
 
 bool CDriveSession::IsProjectFileName(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string extension = name.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return extension == ".kdf";
+    return LastComponentExtension(path) == ".kdf";
 }
 
 int32_t CDriveSession::OpenProject(const std::string& fileName)
@@ -64,21 +51,25 @@ int32_t CDriveSession::OpenProject(const std::string& fileName)
     file.Open(fileName);
     bool opened = false;
     {
+        // The store reads into a copy and takes it over only whole (the
+        // text project), or reads the whole file before it changes anything
+        // (the fixed-width one, told by its first line); either logs its
+        // messages beside the project. A failed open changes nothing.
         std::lock_guard guard(parameterLock_);
-        store_->MarkParameterSetsChanged();
-        store_->SetParameterValueInt(kProjectReleaseWordId, 0);
-        store_->SetParameterValueInt(kProjectVersionWordId, 0);
-        // The store tells the text project from the older fixed-width one
-        // by the file's first line.
         opened = store_->OpenProject(file).ok;
+        if (opened)
+            store_->MarkParameterSetsChanged();
     }
-    ReadIndexSequenceSection(file);
-    ReadUserStorageSection(file);
-
     if (!opened) {
         ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
         return 0;
     }
+    // The session's own sections, with the area sizes of the project just
+    // read.
+    ReadIndexSequenceSection(file);
+    ReadUserStorageSection(file);
+    projectFileName_ = fileName;
+
     std::string baudRate;
     {
         std::lock_guard guard(store_->StoreLock());
@@ -121,14 +112,22 @@ bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpd
             if (GetStoreInt(kProjectVersionWordId) >= kUserStorageVersion)
                 WriteUserStorageSection(file);
         }
-        saved = file.Save();
+        const ProjectResult written = file.Save();
+        saved.ok = written.ok;
+        saved.messages += written.messages;
     }
+    // Every notice of the save (values cut to the format's fields, why it
+    // failed) goes to the log beside the project.
+    if (!saved.messages.empty())
+        AppendProjectLog(fileName, saved.messages);
     if (!saved.ok) {
         // The project was not written: it still differs from every file.
         store_->MarkParameterSetsChanged();
         ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
+        return false;
     }
-    return saved.ok;
+    projectFileName_ = fileName;
+    return true;
 }
 
 void CDriveSession::WriteIndexSequenceSection(CProjectIniFile& file)
@@ -143,7 +142,7 @@ void CDriveSession::WriteIndexSequenceSection(CProjectIniFile& file)
 void CDriveSession::ReadIndexSequenceSection(const CProjectIniFile& file)
 {
     const int32_t size = GetStoreInt(kMotionEngineStorageSizeId);
-    if (!IsAvailable(kSequenceDownloadAddressId) || !IsAreaSize(size))
+    if (!IsAvailable(kSequenceDownloadAddressId) || !IsStorageAreaSize(size))
         return;
     std::vector<uint8_t> bytes;
     motionEngineStorage_.clear();
@@ -154,7 +153,7 @@ void CDriveSession::ReadIndexSequenceSection(const CProjectIniFile& file)
 void CDriveSession::WriteUserStorageSection(CProjectIniFile& file)
 {
     const int32_t size = GetStoreInt(kFileStorageSizeId);
-    if (!IsAreaSize(size)) {
+    if (!IsStorageAreaSize(size)) {
         file.SetByteArray(kUserStorageSection, kUserStorageKey, {});
         return;
     }
@@ -182,7 +181,7 @@ void CDriveSession::WriteUserStorageSection(CProjectIniFile& file)
 void CDriveSession::ReadUserStorageSection(const CProjectIniFile& file)
 {
     const int32_t size = GetStoreInt(kFileStorageSizeId);
-    const uint32_t areaSize = IsAreaSize(size) ? static_cast<uint32_t>(size) : kDefaultUserStorageSize;
+    const uint32_t areaSize = IsStorageAreaSize(size) ? static_cast<uint32_t>(size) : kDefaultUserStorageSize;
     userStorage_.clear();
     std::vector<uint8_t> bytes;
     if (file.GetByteArray(kUserStorageSection, kUserStorageKey, bytes, kLengthBytes + areaSize))

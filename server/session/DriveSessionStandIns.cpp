@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "server/session/DriveSession.h"
+#include "server/session/StorageAreaSizes.h"
 #include "server/store/DriveParameterStore.h"
 
 namespace {
@@ -55,8 +56,7 @@ bool CDriveSession::HasStorageArea(uint32_t sizeCode)
         if (!QueueVerifiedRead(sizeCode, &ticket) || !WaitTicket(ticket, kAreaSizeWait, &status) || status != 1)
             return false;
     }
-    const int32_t size = GetStoreInt(sizeCode);
-    return size != 0 && size != -1;
+    return IsStorageAreaSize(GetStoreInt(sizeCode));
 }
 
 uint32_t CDriveSession::ReadUserMemoryStorage(uint32_t, uint32_t, uint8_t*)

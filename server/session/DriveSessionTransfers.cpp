@@ -2,7 +2,10 @@
 
 #include <mutex>
 
+#include "server/projectfiles/KdfProjectReader.h"
 #include "server/session/DriveSession.h"
+#include "server/session/StorageAreaSizes.h"
+#include "server/session/StoreTransferServices.h"
 #include "server/store/DriveParameterStore.h"
 
 namespace {
@@ -20,18 +23,11 @@ constexpr uint32_t kControlBoardBlock = 0x40230000;
 constexpr uint32_t kSignatureReads[] = {0x660004, 0x660001, 0x660003, 0x660002};
 constexpr uint32_t kNetworkStateId = 0x4D000B;
 constexpr uint32_t kPreOperational = 0x80;
-constexpr uint32_t kFileStorageSizeId = 0x230015;
-constexpr uint32_t kMotionEngineStorageSizeId = 0x23001D;
 // Bit 1 of the drive status word: the bridge is disabled already.
 constexpr int32_t kBridgeDisabledBit = 0x2;
 
 constexpr auto kIdentityWait = 400ms;
 constexpr auto kFirmwareTextWait = 200ms;
-
-bool IsAreaSize(int32_t size)
-{
-    return size != 0 && size != -1;
-}
 
 }  // namespace
 
@@ -67,15 +63,28 @@ int32_t CDriveSession::WriteProjectToDrive()
     manager_->QueueWrite(kNetworkStateId);
     CommandDisableBridge();
 
-    const int32_t result = manager_->WriteProjectBlocks(true, firmwareText);
+    int32_t result = manager_->WriteProjectBlocks(true, firmwareText);
+    std::string notices = transfers_->TakeMessages();
 
+    // The byte areas belong to the project as much as the blocks do: the
+    // answer is 1 only when every part reached the drive.
+    bool partsWritten = true;
     const int32_t fileStorageSize = GetStoreInt(kFileStorageSizeId);
-    if (IsAreaSize(fileStorageSize)) {
+    if (IsStorageAreaSize(fileStorageSize)) {
         std::vector<uint8_t> area(static_cast<uint32_t>(fileStorageSize), 0);
         CopyBytesOut(static_cast<uint32_t>(area.size()), userStorage_, area.data());
-        WriteUserMemoryStorage(0, static_cast<uint32_t>(area.size() / 2), area.data());
+        if (WriteUserMemoryStorage(0, static_cast<uint32_t>(area.size() / 2), area.data()) != 1) {
+            partsWritten = false;
+            notices += "The user storage was not written into the drive.\n";
+        }
     }
-    WriteSequenceData(motionEngineStorage_);
+    if (!WriteSequenceData(motionEngineStorage_)) {
+        partsWritten = false;
+        notices += "The index sequence program was not written into the drive.\n";
+    }
+    if (result == 1 && !partsWritten)
+        result = 0;
+    ReportTransferNotices(notices);
 
     if (!bridgeWasDisabled)
         CommandEnableBridge();
@@ -111,8 +120,11 @@ int32_t CDriveSession::ReadProjectFromDrive()
     if (!hasLayout)
         result = DRIVE_FIRMWARE_IS_NOT_SUPPORTED;
 
+    // The answer is 1 only when every part came from the drive.
+    std::string notices;
+    bool partsRead = true;
     const int32_t fileStorageSize = GetStoreInt(kFileStorageSizeId);
-    if (IsAreaSize(fileStorageSize) && !userMemoryRead_) {
+    if (IsStorageAreaSize(fileStorageSize) && !userMemoryRead_) {
         const auto size = static_cast<uint32_t>(fileStorageSize);
         std::vector<uint8_t> area(size, 0);
         // A failed read leaves the cache as it was.
@@ -121,9 +133,25 @@ int32_t CDriveSession::ReadProjectFromDrive()
                 userStorage_.resize(size);
             std::copy(area.begin(), area.end(), userStorage_.begin());
             userMemoryRead_ = true;
+        } else {
+            partsRead = false;
+            notices += "The user storage was not read from the drive.\n";
         }
     }
-    if (HasStorageArea(kMotionEngineStorageSizeId))
-        ReadSequenceData();
+    if (HasStorageArea(kMotionEngineStorageSizeId) && !ReadSequenceData()) {
+        partsRead = false;
+        notices += "The index sequence program was not read from the drive.\n";
+    }
+    if (result == 1 && !partsRead)
+        result = 0;
+    ReportTransferNotices(notices);
     return result;
+}
+
+void CDriveSession::ReportTransferNotices(const std::string& notices)
+{
+    // The log beside the project in hand; without one they stay in the
+    // answer alone.
+    if (!notices.empty() && !projectFileName_.empty())
+        AppendProjectLog(projectFileName_, notices);
 }

@@ -1,6 +1,7 @@
 #include "server/session/StoreTransferServices.h"
 
 #include <mutex>
+#include <utility>
 
 #include "server/firmware/FirmwareBurn.h"
 #include "server/store/DriveParameterStore.h"
@@ -128,8 +129,19 @@ void CStoreTransferServices::PrepareProjectForWrite()
 
 void CStoreTransferServices::RescaleValues(double projectValue, double driveValue)
 {
-    // A drive without a switching frequency keeps the project's values.
-    store_.RescaleValues(projectValue, driveValue);
+    // A drive without a switching frequency keeps the project's values;
+    // the caller learns it.
+    if (!store_.RescaleValues(projectValue, driveValue)) {
+        std::lock_guard guard(messagesLock_);
+        messages_ += "The loop gains and profiler slopes were not rescaled from the project's switching "
+                     "frequency to the drive's (the drive names none): they keep the project's values.\n";
+    }
+}
+
+std::string CStoreTransferServices::TakeMessages()
+{
+    std::lock_guard guard(messagesLock_);
+    return std::exchange(messages_, {});
 }
 
 void CStoreTransferServices::MigrateProjectData(const std::string& projectVersionText,

@@ -2,6 +2,9 @@
 // The session's parameter store and firmware engine as the connection probe
 // and the project transfers of the communication manager use them.
 
+#include <mutex>
+#include <string>
+
 #include "server/link/ProjectTransferServices.h"
 
 class CDriveParameterStore;
@@ -37,7 +40,13 @@ public:
     void RescaleValues(double projectValue, double driveValue) override;
     void MigrateProjectData(const std::string& projectVersionText, const std::string& firmwareText) override;
 
+    // The notices of the services since the last call (one line each), and
+    // empties them.
+    std::string TakeMessages();
+
 private:
     CDriveParameterStore& store_;
     CFirmwareBurn& burner_;
+    std::mutex messagesLock_;
+    std::string messages_;
 };

@@ -264,6 +264,12 @@ public:
     // when none was (the layouts then stay as the identification text left
     // them).
     int32_t ApplyFirmwareVersion(std::string text, bool forceSerial);
+    // Selects the layouts of a text that ApplyFirmwareVersion recognised (a
+    // store's drive version text) in one step under the store lock, without
+    // asking the drive. `linkType` comes from LinkTypeForLayouts, taken
+    // before the store lock.
+    void ApplyRecognisedVersion(const std::string& text, PELLIX_COMMUNICATION_INTERFACES linkType);
+    PELLIX_COMMUNICATION_INTERFACES LinkTypeForLayouts() const { return LinkInterfaceType(); }
     void InitLatestVersionTexts();
     std::string GetDriveIdentification();
     std::string GetDriveVersionText() const;
@@ -292,6 +298,8 @@ public:
     // In every case the CANopen node id then follows the project's drive
     // address.
     ProjectResult OpenProject(CProjectIniFile& file);
+    // After every open: the CANopen node id from the drive address.
+    ProjectResult TakeNodeId(ProjectResult result);
     // The fixed-width format. The writer reports every value it had to cut
     // and a file it could not write; the reader refuses a file whose
     // version names no known firmware or that ends too soon, and changes
@@ -502,8 +510,12 @@ private:
     // The link's interface type; RS-232 without a link. Called without the
     // store lock.
     PELLIX_COMMUNICATION_INTERFACES LinkInterfaceType() const;
-    // Applies to every block the layout the feature table gives `text`.
-    void ApplyLayouts(const FirmwareFeatureTable& table, const std::string& text, bool forceSerial);
+    // Applies to every block the layout the feature table gives `text`;
+    // the caller holds the store lock.
+    void ApplyLayouts(const FirmwareFeatureTable& table, const std::string& text, bool forceSerial,
+                      PELLIX_COMMUNICATION_INTERFACES linkType);
+    // What a recognised version sets besides the layouts; under the lock.
+    void TakeVersionText(const std::string& text);
     // The drive's numeric version text from 0x2C000A, 0x2C0009, 0x2C000B and
     // 0x2C000C.
     std::string NumericVersionText();

@@ -38,10 +38,10 @@ std::string ShortVersion(const std::string& text)
 
 }  // namespace
 
-void CDriveParameterStore::ApplyLayouts(const FirmwareFeatureTable& table, const std::string& text, bool forceSerial)
+void CDriveParameterStore::ApplyLayouts(const FirmwareFeatureTable& table, const std::string& text, bool forceSerial,
+                                        PELLIX_COMMUNICATION_INTERFACES linkType)
 {
-    const FixedLinkType linkType(LinkInterfaceType());
-    std::lock_guard guard(storeLock);
+    const FixedLinkType type(linkType);
     for (CParameterData* block : blockTable) {
         if (block == nullptr)
             continue;
@@ -49,10 +49,18 @@ void CDriveParameterStore::ApplyLayouts(const FirmwareFeatureTable& table, const
         const uint32_t mode = block->ListSectionTables(levels);
         const uint32_t level = GetFirmwareFeatureLevel(table, levels, static_cast<int32_t>(mode), text);
         if (level != 0)
-            block->ApplySectionLayout(level, forceSerial, &linkType);
+            block->ApplySectionLayout(level, forceSerial, &type);
         else
             block->ClearLayout();
     }
+}
+
+void CDriveParameterStore::TakeVersionText(const std::string& text)
+{
+    driveModeFlags.store((driveModeFlags.load() & ~3u) | 4u);
+    driveVersionText = text;
+    const ParameterEntry resolution = GetRequestDescriptor(1, CEncoderData::kResolutionFloatId);
+    unitScaling.SetFloatResolutionFlag(resolution.address != 0 && resolution.subIndex != 0 ? 1 : 0);
 }
 
 std::string CDriveParameterStore::NumericVersionText()
@@ -76,32 +84,47 @@ int32_t CDriveParameterStore::ApplyFirmwareVersion(std::string text, bool forceS
 
     FirmwareFeatureTable table;
     BuildFirmwareFeatureTable(table);
-    const bool known = IsKnownFirmwareVersion(table, version);
-    if (!known)
-        text = GetDriveIdentification();
-    ApplyLayouts(table, text, forceSerial);
-
-    if (!known) {
-        // Ask the drive for its numeric version. The store lock is not held
-        // here: the link queues under its own locks, and the replies are
-        // unpacked into the store while this thread waits.
-        if (IStoreLink* link = link_.load()) {
-            for (uint32_t id : kNumericVersionReads)
-                link->QueueParameterRead(id);
-            link->WaitForReplies(kNumericVersionWait);
-        }
-        text = NumericVersionText();
-        if (!IsKnownFirmwareVersion(table, text))
-            return -1;
-        ApplyLayouts(table, text, forceSerial);
+    // The link is asked for its type before the store lock is taken.
+    const PELLIX_COMMUNICATION_INTERFACES linkType = LinkInterfaceType();
+    if (IsKnownFirmwareVersion(table, version)) {
+        std::lock_guard guard(storeLock);
+        ApplyLayouts(table, text, forceSerial, linkType);
+        TakeVersionText(text);
+        return 1;
     }
 
+    // The identification's layouts first, so that the reads of the drive's
+    // version words resolve.
+    {
+        std::lock_guard guard(storeLock);
+        ApplyLayouts(table, GetDriveIdentification(), forceSerial, linkType);
+    }
+    // Ask the drive for its numeric version. The store lock is not held
+    // here: the link queues under its own locks, and the replies are
+    // unpacked into the store while this thread waits.
+    if (IStoreLink* link = link_.load()) {
+        for (uint32_t id : kNumericVersionReads)
+            link->QueueParameterRead(id);
+        link->WaitForReplies(kNumericVersionWait);
+    }
+    // The words, the layouts they select and the version text in one step:
+    // a reply that arrives meanwhile cannot come between them.
     std::lock_guard guard(storeLock);
-    driveModeFlags.store((driveModeFlags.load() & ~3u) | 4u);
-    driveVersionText = text;
-    const ParameterEntry resolution = GetRequestDescriptor(1, CEncoderData::kResolutionFloatId);
-    unitScaling.SetFloatResolutionFlag(resolution.address != 0 && resolution.subIndex != 0 ? 1 : 0);
+    text = NumericVersionText();
+    if (!IsKnownFirmwareVersion(table, text))
+        return -1;
+    ApplyLayouts(table, text, forceSerial, linkType);
+    TakeVersionText(text);
     return 1;
+}
+
+void CDriveParameterStore::ApplyRecognisedVersion(const std::string& text, PELLIX_COMMUNICATION_INTERFACES linkType)
+{
+    FirmwareFeatureTable table;
+    BuildFirmwareFeatureTable(table);
+    std::lock_guard guard(storeLock);
+    ApplyLayouts(table, text, false, linkType);
+    TakeVersionText(text);
 }
 
 void CDriveParameterStore::InitLatestVersionTexts()

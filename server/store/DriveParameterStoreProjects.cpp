@@ -128,11 +128,22 @@ ProjectResult CDriveParameterStore::OpenProject(CProjectIniFile& file)
             projectFormat = kFixedWidthProjectFormat;
         break;
     case ProjectFileContent::Text: {
+        // The text reader logs its own messages.
         CStoreKdfProject project(*this);
-        result = OpenKdfProject(project, file);
-        break;
+        return TakeNodeId(OpenKdfProject(project, file));
     }
     }
+    // Every notice of the fixed-width reader, also of an open that
+    // succeeded, goes to the log beside the project as the text reader's do.
+    if (!result.messages.empty())
+        AppendProjectLog(file.FileName(), result.messages);
+    return TakeNodeId(std::move(result));
+}
+
+ProjectResult CDriveParameterStore::TakeNodeId(ProjectResult result)
+{
+    // The node id follows the drive address the project holds; after a
+    // failed open that is the address the store kept.
     std::lock_guard guard(storeLock);
     canOpenParameters.nodeId = DecimalNumber(commTwoParameters.GetDriveAddressText());
     return result;
@@ -146,7 +157,9 @@ ProjectResult CDriveParameterStore::WriteKdfProject(CProjectIniFile& file, int32
 
 ProjectResult CDriveParameterStore::WriteLegacyProject(const std::string& path, int32_t checkForUpdate)
 {
-    const std::string keptDriveVersion = GetDriveVersionText();
+    std::string keptDriveVersion = GetDriveVersionText();
+    if (keptDriveVersion.empty())
+        keptDriveVersion = GetDriveIdentification();
     std::string version;
     {
         std::lock_guard guard(storeLock);
@@ -159,37 +172,38 @@ ProjectResult CDriveParameterStore::WriteLegacyProject(const std::string& path, 
     SetProjectVersionText(version);
     if (checkForUpdate != 0) {
         MigrateProjectData(version, keptDriveVersion);
-        version = GetDriveVersionText();
+        version = keptDriveVersion;
         SetProjectVersionText(version);
         std::lock_guard guard(storeLock);
         controlBoardFirmwareValues.SetFirmwareVersion(version);
     }
 
+    // The images as the project's firmware lays them out, packed from a
+    // copy: the store's own layouts never change for a save.
+    const std::unique_ptr<CDriveParameterStore> copy = CStoreKdfProject::CopyOf(*this);
+    ProjectResult result{true, {}};
+    if (copy->ApplyFirmwareVersion(version, false) < 0) {
+        result = {false, "The project version \"" + version + "\" names no known firmware: " + path +
+                             " would not open again and was not written.\n"};
+        return result;
+    }
     CLegacyProjectFile content;
     content.versionText = version;
     {
-        std::lock_guard guard(storeLock);
-        content.header = PowerBoardRatings(powerBoardValues);
-        content.header.controlBoardName = controlBoardValues.GetName();
-        content.header.powerBoardName = powerBoardValues.GetName();
-        content.shuntConfiguration = powerBoardValues.shuntConfiguration;
+        std::lock_guard guard(copy->storeLock);
+        content.header = PowerBoardRatings(copy->powerBoardValues);
+        content.header.controlBoardName = copy->controlBoardValues.GetName();
+        content.header.powerBoardName = copy->powerBoardValues.GetName();
+        content.shuntConfiguration = copy->powerBoardValues.shuntConfiguration;
         content.autoCommutation.emplace();
-        std::memcpy(content.autoCommutation->data(), &projectAutoCommutation, sizeof(AutoCommutationData));
-    }
-
-    // The images as the project's firmware lays them out.
-    ApplyFirmwareVersion(version, false);
-    {
-        std::lock_guard guard(storeLock);
-        for (const auto& [block, image] : FixedWidthImages(*this))
+        std::memcpy(content.autoCommutation->data(), &copy->projectAutoCommutation, sizeof(AutoCommutationData));
+        for (const auto& [block, image] : FixedWidthImages(*copy))
             content.blockImages.insert(content.blockImages.end(), image.begin(), image.end());
-        CControlBoardFirmwareValues& firmware = controlBoardFirmwareValues;
+        CControlBoardFirmwareValues& firmware = copy->controlBoardFirmwareValues;
         content.firmwareTexts = CLegacyProjectFile::FirmwareTexts{
             firmware.GetBootLoaderVersion(), firmware.GetFpgaVersion(), firmware.GetFirmwareVersion()};
     }
-    ApplyFirmwareVersion(keptDriveVersion, false);
 
-    ProjectResult result{true, {}};
     const std::vector<uint8_t> bytes = content.Encode(result.messages);
     const std::string failure =
         ReplaceProjectFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -240,6 +254,9 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
     MakeUpper(upperVersion);
     SetProjectVersionText(upperVersion);
     std::lock_guard guard(storeLock);
+    // A fixed-width file carries no version words: an open leaves them 0.
+    controlBoardFirmwareValues.word0A = 0;
+    controlBoardFirmwareValues.releaseNumber = 0;
     CStoreKdfProject(*this).SetProjectHeader(content.header);
     if (content.autoCommutation)
         std::memcpy(&projectAutoCommutation, content.autoCommutation->data(), sizeof(AutoCommutationData));

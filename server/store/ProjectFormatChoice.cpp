@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "server/params/TextUtilities.h"
+#include "server/projectfiles/ProjectFileName.h"
 
 namespace {
 
@@ -19,15 +19,7 @@ struct FileCloser {
 
 bool HasDeviceConfigurationExtension(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = path.rfind('.');
-    // A leading dot names a hidden file, not an extension.
-    if (dot == std::string::npos || dot <= nameStart)
-        return false;
-    std::string extension = path.substr(dot);
-    MakeLower(extension);
-    return extension == ".dcf";
+    return LastComponentExtension(path) == ".dcf";
 }
 
 ProjectSaveFormat ChooseProjectSaveFormat(uint32_t projectFormat, const std::string& path)
@@ -47,17 +39,24 @@ ProjectFileContent ClassifyProjectFile(const std::string& path)
     std::size_t taken = 0;
     std::size_t beforeNul = 0;
     bool nulSeen = false;
+    bool lineEnded = false;
     while (taken < kFirstLineLimit) {
         const int c = std::fgetc(file.get());
         if (c == EOF)
             break;
         ++taken;
-        if (c == '\n')
+        if (c == '\n') {
+            lineEnded = true;
             break;
+        }
         if (c == '\0')
             nulSeen = true;
         else if (!nulSeen)
             ++beforeNul;
     }
+    // A text project holds no NUL byte: a short file that ends in its first
+    // line after one is a cut fixed-width file, which its reader refuses.
+    if (nulSeen && !lineEnded && taken < kFirstLineLimit)
+        return ProjectFileContent::FixedWidth;
     return taken > beforeNul + 2 ? ProjectFileContent::FixedWidth : ProjectFileContent::Text;
 }

@@ -41,5 +41,6 @@ ProjectSaveFormat ChooseProjectSaveFormat(uint32_t projectFormat, const std::str
 
 // Reads the first line of the file (up to 32766 bytes, ending at a line
 // feed) and calls it fixed-width when the bytes before its first NUL are
-// more than 2 fewer than the bytes read.
+// more than 2 fewer than the bytes read, or when the file ends in that
+// line after a NUL byte.
 ProjectFileContent ClassifyProjectFile(const std::string& path);

@@ -15,7 +15,8 @@ CStoreKdfProject::CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own)
 
 CStoreKdfProject::~CStoreKdfProject() = default;
 
-void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStore& from)
+void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStore& from,
+                                   PELLIX_COMMUNICATION_INTERFACES linkType)
 {
     for (uint32_t index = 0; index < CDriveParameterStore::kBlockTableSize; ++index) {
         CParameterData* target = to.BlockAt(index);
@@ -29,17 +30,12 @@ void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStor
     to.controlBoardFirmwareValues.motionEngineProgramPageSize =
         from.controlBoardFirmwareValues.motionEngineProgramPageSize;
     std::copy_n(from.unitScaling.Cells(), StoreUnitScaling::kCellCount, to.unitScaling.Cells());
-    // The layouts follow the version text; each store applies it on its own
-    // link. The text is one the source store recognised, so applying it
-    // never waits for the drive (Adopt holds the store lock).
+    // The layouts follow the version text, one the source store recognised:
+    // applied as it stands, without asking a drive.
     const std::string version = from.GetDriveVersionText();
     if (!version.empty())
-        to.ApplyFirmwareVersion(version, false);
+        to.ApplyRecognisedVersion(version, linkType);
     to.SetProjectVersionText(from.GetProjectVersionText());
-    // Setting the text also hands its interval to the link: only a changed
-    // text.
-    if (const std::string settings = from.GetOrvaneSettings(); settings != to.GetOrvaneSettings())
-        to.SetOrvaneSettings(settings);
     to.projectFormat = from.projectFormat;
     to.projectAutoCommutation = from.projectAutoCommutation;
     to.projectAutoCommutationTail = from.projectAutoCommutationTail;
@@ -48,21 +44,37 @@ void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStor
     to.projectConfigurationWord = from.projectConfigurationWord;
 }
 
-std::unique_ptr<IKdfProjectStore> CStoreKdfProject::CloneForProject() const
+std::unique_ptr<CDriveParameterStore> CStoreKdfProject::CopyOf(CDriveParameterStore& store)
 {
     auto copy = std::make_unique<CDriveParameterStore>();
+    // The copy's layouts as the store's link would place them.
+    const PELLIX_COMMUNICATION_INTERFACES linkType = store.LinkTypeForLayouts();
     {
-        std::lock_guard guard(store_.StoreLock());
-        CopyProject(*copy, store_);
+        std::lock_guard guard(store.StoreLock());
+        CopyProject(*copy, store, linkType);
     }
-    return std::unique_ptr<IKdfProjectStore>(new CStoreKdfProject(std::move(copy)));
+    // The copy has no link: its settings text changes nothing else.
+    copy->SetOrvaneSettings(store.GetOrvaneSettings());
+    return copy;
+}
+
+std::unique_ptr<IKdfProjectStore> CStoreKdfProject::CloneForProject() const
+{
+    return std::unique_ptr<IKdfProjectStore>(new CStoreKdfProject(CopyOf(store_)));
 }
 
 void CStoreKdfProject::AdoptProject(IKdfProjectStore& copy)
 {
     CDriveParameterStore& source = dynamic_cast<CStoreKdfProject&>(copy).store_;
-    std::lock_guard guard(store_.StoreLock());
-    CopyProject(store_, source);
+    const PELLIX_COMMUNICATION_INTERFACES linkType = store_.LinkTypeForLayouts();
+    {
+        std::lock_guard guard(store_.StoreLock());
+        CopyProject(store_, source, linkType);
+    }
+    // Setting the text also hands its interval to the link: only a changed
+    // text, and never under the store lock.
+    if (const std::string settings = source.GetOrvaneSettings(); settings != store_.GetOrvaneSettings())
+        store_.SetOrvaneSettings(settings);
 }
 
 int32_t CStoreKdfProject::ApplyFirmwareVersion(const std::string& text, bool forceSerial)

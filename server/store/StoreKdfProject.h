@@ -4,9 +4,10 @@
 // project is read into a second store (made by CloneForProject) and taken
 // over under the store lock only when it was read whole.
 //
-// Reading and writing work on the blocks directly; the caller holds the
-// session's parameter lock so that no other project or accessor call runs
-// in between.
+// Reading and writing work on such a copy (a save writes from one taken
+// under the store lock); the caller holds the session's parameter lock so
+// that no other project or accessor call runs in between. Nothing here
+// calls the link or waits while it holds the store lock.
 
 #include <memory>
 
@@ -19,12 +20,16 @@ public:
     ~CStoreKdfProject() override;
 
     std::unique_ptr<IKdfProjectStore> CloneForProject() const override;
+    // A second store holding what `store` holds of a project, taken under
+    // its store lock (the fixed-width writer packs its images from one).
+    static std::unique_ptr<CDriveParameterStore> CopyOf(CDriveParameterStore& store);
     void AdoptProject(IKdfProjectStore& copy) override;
     uint32_t BlockSlotCount() const override { return CDriveParameterStore::kBlockTableSize; }
     CParameterData* BlockAt(uint32_t index) override { return store_.BlockAt(index); }
     UnitScalingTable UnitScaling() const override { return store_.unitScaling.Table(); }
     int32_t ApplyFirmwareVersion(const std::string& text, bool forceSerial) override;
     std::string GetCurrentVersionText() const override { return store_.GetDriveVersionText(); }
+    std::string GetNewestVersionText() const override { return store_.GetDriveIdentification(); }
     std::string GetProjectVersionText() const override { return store_.GetProjectVersionText(); }
     void SetProjectVersionText(const std::string& text) override { store_.SetProjectVersionText(text); }
     void SetProjectConfigurationWord(uint32_t word) override { store_.projectConfigurationWord = word; }
@@ -38,8 +43,11 @@ public:
 
 private:
     explicit CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own);
-    // What a project can change, from one store into another.
-    static void CopyProject(CDriveParameterStore& to, CDriveParameterStore& from);
+    // What a project can change, from one store into another, under the
+    // target's store lock: no link call and no wait. The host library
+    // settings text is handed over by the caller, after the lock.
+    static void CopyProject(CDriveParameterStore& to, CDriveParameterStore& from,
+                            PELLIX_COMMUNICATION_INTERFACES linkType);
 
     std::unique_ptr<CDriveParameterStore> owned_;
     CDriveParameterStore& store_;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "interfaces/PellixTypes.h"
 #include "server/store/ProjectFormatChoice.h"
@@ -31,6 +34,20 @@ void ClearSignatures(CDriveParameterStore& store)
     store.driveSignatureParameters.axisParametersSignature = 0;
 }
 
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool HasTemporaryFiles(const std::filesystem::path& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            return true;
+    return false;
+}
+
 bool SignaturesMarked(CDriveParameterStore& store)
 {
     std::lock_guard guard(store.StoreLock());
@@ -40,9 +57,28 @@ bool SignaturesMarked(CDriveParameterStore& store)
 
 }  // namespace
 
+// The user memory and the motion-engine storage do not move between the
+// session and a drive yet (their window blocks have no drive layout), so a
+// project transfer with a drive that has those areas answers 0 (below).
+// This drive has none: the round trip covers the blocks only. The user
+// storage section of a project file is covered by
+// ACapitalExtensionOpensAndSavesWithTheSessionSections, with a cache filled
+// by hand, not from a drive.
+namespace {
+
+drivesim::DriveProfile WithoutStorageAreas()
+{
+    drivesim::DriveProfile profile;
+    profile.fileStorageAreaSize = 0;
+    profile.motionEngineStorageAreaSize = 0;
+    return profile;
+}
+
+}  // namespace
+
 TEST(SessionProject, ReadSaveOpenConnectAndDisconnect)
 {
-    SessionRig rig({}, [](CDriveParameterStore& store) {
+    SessionRig rig(WithoutStorageAreas(), [](CDriveParameterStore& store) {
         store.SetParameterValueInt(kInputCountId, 1234);
         store.SetParameterValueInt(kOutputCountId, -4321);
     });
@@ -50,12 +86,10 @@ TEST(SessionProject, ReadSaveOpenConnectAndDisconnect)
     CDriveParameterStore& store = rig.Store();
     const std::string project = (rig.Folder().File("axis one.kdf")).string();
 
-    // Read the drive's project and save it, with a user storage image.
+    // Read the drive's project and save it.
     ASSERT_TRUE(rig.Connect());
     const Images drive = rig.Sim().BlockImages();
     ASSERT_EQ(session.ReadProjectFromDrive(), 1);
-    const std::vector<std::uint8_t> userStorage = {6, 0, 0, 0, 'p', 'r', 'o', 'j', 'e', 'c', 't', '!', 1, 2, 3, 4};
-    session.SetUserStorageCache(userStorage);
     ASSERT_TRUE(session.SaveProject(project, 0));
     ASSERT_EQ(session.Disconnect(), 1);
     EXPECT_FALSE(session.IsConnected());
@@ -67,14 +101,12 @@ TEST(SessionProject, ReadSaveOpenConnectAndDisconnect)
         blank[index].assign(drive.at(index).size(), 0);
     rig.Sim().SetBlockImages(blank);
     store.SetParameterValueInt(kInputCountId, 1);
-    session.SetUserStorageCache({});
 
     // Connecting with the project opens it, probes the drive and writes the
     // project into it block by block.
     ASSERT_EQ(session.Connect(project), 1);
     EXPECT_EQ(Int(store, kInputCountId), 1234);
     EXPECT_EQ(Int(store, kOutputCountId), -4321);
-    EXPECT_EQ(session.UserStorageCache(), userStorage);
     ASSERT_TRUE(session.Manager().WaitForIdle(10s));
     const Images after = rig.Sim().BlockImages();
     for (const std::uint16_t index : written) {
@@ -84,6 +116,59 @@ TEST(SessionProject, ReadSaveOpenConnectAndDisconnect)
     }
     EXPECT_EQ(session.Disconnect(), 1);
     EXPECT_TRUE(rig.Events().Events().empty()) << rig.Events().Events().front();
+}
+
+TEST(SessionProject, TransfersThatCannotMoveTheStorageAreasSaySo)
+{
+    SessionRig rig;  // a drive with a user storage and a motion-engine storage area
+    CDriveSession& session = rig.Session();
+    const std::string project = rig.Folder().File("axis.kdf").string();
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(session.SaveProject(project, 0));  // the project in hand, beside which the log goes
+    EXPECT_EQ(session.ReadProjectFromDrive(), 0);
+    // A drive that names no switching frequency: the project's gains cannot
+    // be rescaled to it.
+    drivesim::DriveProfile noFrequency = rig.Profile();
+    noFrequency.outputSwitchingFrequency = 0;
+    noFrequency.Apply(rig.Sim());
+    EXPECT_EQ(session.WriteProjectToDrive(), 0);
+    ASSERT_TRUE(session.Manager().WaitForIdle(10s));
+    // The blocks went; the log beside the project names what did not.
+    const std::string log = ReadFile(rig.Folder().File("axis.log"));
+    EXPECT_NE(log.find("The user storage was not read from the drive."), std::string::npos) << log;
+    EXPECT_NE(log.find("The user storage was not written into the drive."), std::string::npos) << log;
+    EXPECT_NE(log.find("The index sequence program was not read from the drive."), std::string::npos) << log;
+    EXPECT_NE(log.find("were not rescaled"), std::string::npos) << log;
+}
+
+TEST(SessionProject, FixedWidthNoticesGoToTheLogBesideTheProject)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    CDriveParameterStore& store = rig.Store();
+    ASSERT_TRUE(rig.Connect());  // the drive's firmware text names the fixed-width file's version
+    ASSERT_TRUE(session.Disconnect());
+    const std::string older = rig.Folder().File("older.kdf").string();
+    ASSERT_TRUE(store.WriteLegacyProject(older, 0).ok);
+    ASSERT_EQ(session.OpenProject(older), 1);
+
+    // A rating wider than its field is cut: the save succeeds and says so.
+    {
+        std::lock_guard guard(store.StoreLock());
+        store.powerBoardValues.ratedPeakCurrent = 123456;
+    }
+    const std::string wide = rig.Folder().File("wide.kdf").string();
+    ASSERT_TRUE(session.SaveProject(wide, 0));
+    EXPECT_NE(ReadFile(rig.Folder().File("wide.log"))
+                  .find("Rated_Peak_Current: 123456 does not fit in 5 digits; 12345 is saved."),
+              std::string::npos);
+
+    // A damaged file fails to open with its event, and the log says why.
+    rig.Folder().Write("cut.kdf", ReadFile(wide).substr(0, 100));
+    EXPECT_EQ(session.OpenProject(rig.Folder().File("cut.kdf").string()), 0);
+    EXPECT_EQ(rig.Events().Events().back(), (Event{UNABLE_TO_OPEN_FILE_EVENT, 0}));
+    EXPECT_NE(ReadFile(rig.Folder().File("cut.log")).find("is damaged; nothing was read from it."),
+              std::string::npos);
 }
 
 TEST(SessionProject, ConnectWithAProjectThatDoesNotOpenAnswers0WithoutTouchingTheDrive)
@@ -117,7 +202,7 @@ TEST(SessionProject, ProjectNamesAreToldByTheExtensionOfTheLastComponent)
     } cases[] = {
         {"axis.kdf", true},        {"AXIS.KDF", true},         {"/p/axis.Kdf", true},   {"C:\\p\\axis.kdf", true},
         {"axis.kdf.bak", false},   {"axis.kdf/", false},      {"x.kdf/axis.txt", false}, {"axis", false},
-        {"a.kdfx", false},         {".kdf", true},
+        {"a.kdfx", false},         {".kdf", false},            {"/p/.hidden.kdf", true}, {"/p/..", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CDriveSession::IsProjectFileName(c.path), c.project) << c.path;
@@ -207,4 +292,120 @@ TEST(SessionProject, OpeningWhileDisconnectedTakesTheProjectsBaudRate)
     ASSERT_EQ(session.Disconnect(), 1);
     ASSERT_EQ(session.OpenProject(project), 1);
     EXPECT_EQ(session.GetBaudRate(), "115200");
+}
+
+
+TEST(SessionProject, AProjectSavedOfflineOpensAgain)
+{
+    SessionRig rig;  // never connected: the store has no drive version
+    CDriveSession& session = rig.Session();
+    rig.Store().SetParameterValueInt(kInputCountId, 77);
+    const std::filesystem::path project = rig.Folder().File("offline.kdf");
+    ASSERT_TRUE(session.SaveProject(project.string(), 0));
+    const std::string text = ReadFile(project);
+    EXPECT_EQ(text.find("Config_Version=\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Config_Version=" + rig.Store().GetDriveIdentification() + "\r\n"), std::string::npos);
+
+    rig.Store().SetParameterValueInt(kInputCountId, 1);
+    ASSERT_EQ(session.OpenProject(project.string()), 1);
+    EXPECT_EQ(Int(rig.Store(), kInputCountId), 77);
+    EXPECT_TRUE(rig.Events().Events().empty()) << rig.Events().Events().front();
+    EXPECT_FALSE(std::filesystem::exists(rig.Folder().File("offline.log")));
+}
+
+TEST(SessionProject, SavingOverASymbolicLinkReplacesTheFileItNames)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    const std::filesystem::path real = rig.Folder().File("projects");
+    std::filesystem::create_directory(real);
+    rig.Folder().Write("projects/axis.kdf", "old");
+    const std::filesystem::path link = rig.Folder().File("axis.kdf");
+    std::filesystem::create_symlink("projects/axis.kdf", link);
+
+    rig.Store().SetParameterValueInt(kInputCountId, 55);
+    ASSERT_TRUE(session.SaveProject(link.string(), 0));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(real / "axis.kdf").rfind("[Drive Configuration Parameters]\r\n", 0), 0u);
+    EXPECT_FALSE(HasTemporaryFiles(rig.Folder().File("")));
+    EXPECT_FALSE(HasTemporaryFiles(real));
+
+    rig.Store().SetParameterValueInt(kInputCountId, 1);
+    ASSERT_EQ(session.OpenProject(link.string()), 1);
+    EXPECT_EQ(Int(rig.Store(), kInputCountId), 55);
+    EXPECT_TRUE(rig.Events().Events().empty()) << rig.Events().Events().front();
+}
+
+TEST(SessionProject, AFailedOpenChangesNothingThatTheNextSaveWrites)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    CDriveParameterStore& store = rig.Store();
+    // A project of firmware that carries the user storage, for a board with
+    // a file storage area, and a user storage image.
+    store.SetParameterValueInt(0x2C000A, 0x900);
+    store.SetParameterValueInt(0x230015, 64);
+    const std::vector<std::uint8_t> userStorage = {2, 0, 0, 0, 0xAB, 0xCD, 0xEF, 0x01};
+    session.SetUserStorageCache(userStorage);
+    store.SetParameterValueInt(kInputCountId, 99);
+    ClearSignatures(store);
+    const std::string good = rig.Folder().File("good.kdf").string();
+    ASSERT_TRUE(session.SaveProject(good, 0));
+
+    // The same project with a version no firmware has, and other bytes in
+    // its user storage.
+    std::string broken = ReadFile(good);
+    const std::size_t version = broken.find("Config_Version=");
+    broken.replace(version, broken.find('\r', version) - version, "Config_Version=UNKNOWN 1.1");
+    const std::size_t storage = broken.find("User Storage=");
+    ASSERT_NE(storage, std::string::npos);
+    broken.replace(storage, broken.find('\r', storage) - storage, "User Storage=0100000011ff");
+    rig.Folder().Write("broken.kdf", broken);
+
+    ASSERT_EQ(session.OpenProject(rig.Folder().File("broken.kdf").string()), 0);
+    ASSERT_EQ(rig.Events().Events().size(), 1u);
+    EXPECT_EQ(rig.Events().Events().back(), (Event{UNABLE_TO_OPEN_FILE_EVENT, 0}));
+    EXPECT_FALSE(SignaturesMarked(store));
+    EXPECT_EQ(Int(store, 0x2C000A), 0x900);
+    EXPECT_EQ(session.UserStorageCache(), userStorage);
+    EXPECT_EQ(Int(store, kInputCountId), 99);
+
+    // The next save writes the project as it was, user storage and all.
+    const std::string after = rig.Folder().File("after.kdf").string();
+    ASSERT_TRUE(session.SaveProject(after, 0));
+    EXPECT_EQ(ReadFile(after), ReadFile(good));
+    EXPECT_EQ(rig.Events().Events().size(), 1u);
+}
+
+TEST(SessionProject, SavesDuringHeavyLinkTrafficOpenAgain)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    CDriveParameterStore& store = rig.Store();
+    ASSERT_TRUE(rig.Connect());
+    std::vector<std::uint32_t> blocks;
+    for (std::uint32_t id = store.StartReadIteration(); id != 0; id = store.NextReadableBlock())
+        blocks.push_back(id);
+    ASSERT_FALSE(blocks.empty());
+
+    // Reads of every block, again and again, unpacked into the store on the
+    // communication thread while the project is saved.
+    std::atomic<bool> stop{false};
+    std::thread traffic([&] {
+        while (!stop) {
+            for (const std::uint32_t id : blocks)
+                session.Manager().QueueRead(id);
+            session.Manager().WaitForIdle(5s);
+        }
+    });
+    std::vector<std::string> saved;
+    for (int i = 0; i < 4; ++i) {
+        saved.push_back(rig.Folder().File("busy" + std::to_string(i) + ".kdf").string());
+        EXPECT_TRUE(session.SaveProject(saved.back(), 0));
+    }
+    stop = true;
+    traffic.join();
+    for (const std::string& project : saved)
+        EXPECT_EQ(session.OpenProject(project), 1) << project;
+    EXPECT_TRUE(rig.Events().Events().empty()) << rig.Events().Events().front();
 }

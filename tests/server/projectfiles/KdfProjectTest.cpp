@@ -254,7 +254,7 @@ TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
         auto store = FilledStore();
         store->spoolerPollingInterval = 55;
         store->projectFormat = 1;
-        store->projectVersion = "BEFORE";
+        store->projectVersion = "TK 3.1";  // a version other than the one the store applies
         ASSERT_TRUE(Save(*store, folder.Path("before.kdf")).ok);
         store->ApplyFirmwareVersion(FirmwareTextOfLevel(30), false);
         const std::string version = store->currentVersion;
@@ -306,9 +306,9 @@ TEST(KdfProject, HeaderSectionsAsWritten)
     };
     // The record's bytes 0, 1, ... sum to 216 * 215 / 2 = 23220 = 0x5AB4.
     const Case cases[] = {
-        {"old release: check byte", 0x500, 0, "x 1.2", "X 1.2", 0xB4},
+        {"old release: check byte", 0x500, 0, "tk 3.1", "TK 3.1", 0xB4},
         {"new release: kept byte", 0x501, 0, "", "", 0x99},
-        {"check for update", 0x501, 1, "x 1.2", "", 0x99},
+        {"check for update", 0x501, 1, "tk 3.1", "", 0x99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -284,6 +284,13 @@ const Slot kBlockSlots[] = {
 
 CTestProjectStore::CTestProjectStore() : cells(kInitialCells)
 {
+    FirmwareFeatureTable features;
+    BuildFirmwareFeatureTable(features);
+    if (!features.empty()) {
+        const auto& key = features.rbegin()->first;
+        newestVersion = key.versionNumber != 0 ? "X " + std::to_string(key.versionNumber) + " 0 0"
+                                               : "TK " + std::to_string(key.major) + "." + std::to_string(key.minor);
+    }
     for (const Slot& slot : kBlockSlots)
         blocks_[slot.index] = slot.make();
     blocks_[kProbeBlock] = std::make_unique<CTextProbeBlock>();
@@ -320,6 +327,7 @@ void CTestProjectStore::CopyProjectFrom(CTestProjectStore& other)
     autoCommutation = other.autoCommutation;
     autoCommutationFromProject = other.autoCommutationFromProject;
     librarySettings = other.librarySettings;
+    newestVersion = other.newestVersion;
     spoolerPollingInterval = other.spoolerPollingInterval;
     projectFormat = other.projectFormat;
     migrations = other.migrations;

@@ -36,6 +36,7 @@ public:
     UnitScalingTable UnitScaling() const override { return units_; }
     int32_t ApplyFirmwareVersion(const std::string& text, bool forceSerial) override;
     std::string GetCurrentVersionText() const override { return currentVersion; }
+    std::string GetNewestVersionText() const override { return newestVersion; }
     std::string GetProjectVersionText() const override { return projectVersion; }
     void SetProjectVersionText(const std::string& text) override { projectVersion = text; }
     void SetProjectConfigurationWord(uint32_t word) override { projectConfigurationWord = word; }
@@ -66,6 +67,8 @@ public:
     std::array<double, 24> cells{};
     std::string currentVersion;
     std::string projectVersion;
+    // The text of the feature table's last row.
+    std::string newestVersion;
     uint32_t projectConfigurationWord = 0;
     KdfProjectHeader projectHeader;
     AutoCommutationBytes autoCommutation{};

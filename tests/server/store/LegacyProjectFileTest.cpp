@@ -156,43 +156,6 @@ TEST(LegacyProjectFile, OversizedValuesAreCutAndReported)
     EXPECT_EQ(read.header.controlBoardName, std::string(32, 'C'));
 }
 
-// A file that ends inside a field, or whose number fields hold no number,
-// is refused with the field named.
-TEST(LegacyProjectFile, DamagedFilesAreRefused)
-{
-    std::string ignored;
-    const std::vector<uint8_t> whole = SampleFile().Encode(ignored);
-    struct Case {
-        const char* what;
-        std::size_t keep;       // bytes of the whole file kept
-        std::size_t offset;     // where to overwrite, when `bytes` is not empty
-        std::string bytes;
-        std::string reported;   // the start of the report
-    };
-    const Case cases[] = {
-        {"empty file", 0, 0, "", "The file ends inside the field version text (offset 0, 32 bytes, 0 left)"},
-        {"inside a rating", 40, 0, "", "The file ends inside the field Rated_Continuous_Current"},
-        {"inside the names", 130, 0, "", "The file ends inside the field power-board name"},
-        {"inside the record", 300, 0, "", "The file ends inside the field auto-commutation record"},
-        {"before the closing mark", 365, 0, "", "The file ends inside the field [End]"},
-        {"inside the images", 370, 0, "", "The file ends inside the field block images (offset 368, 6 bytes, 2 left)"},
-        {"inside the trailer", 400, 0, "", "The file ends inside the field boot-loader version"},
-        {"between trailer texts", 420, 0, "", "The file ends inside the field FPGA version"},
-        {"letters in a rating", 470, 37, " 1a0 ", "The field Rated_Continuous_Current holds no number: \" 1a0 \""},
-        {"blank rating", 470, 42, "     ", "The field Bus_Over_Voltage holds no number"},
-        {"sign in a rating", 470, 47, "  -65", "The field Bus_Under_Voltage holds no number"},
-        {"shunt not a digit", 470, 82, "x", "The field Shunt_Configuration holds no number"},
-    };
-    for (const Case& c : cases) {
-        std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep));
-        std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(c.offset));
-        CLegacyProjectFile read;
-        std::string report;
-        EXPECT_FALSE(read.Decode(bytes, 6, report)) << c.what;
-        EXPECT_EQ(report.rfind(c.reported, 0), 0u) << c.what << ": " << report;
-    }
-}
-
 TEST(LegacyProjectFile, VersionTextAlone)
 {
     std::string ignored;

@@ -52,6 +52,9 @@ TEST(ProjectFormatChoice, OpenFormatByFirstLine)
         {"one-nul.kdf", std::string("ab\0\n", 4), ProjectFileContent::Text},
         {"two-nuls.kdf", std::string("ab\0\0\n", 5), ProjectFileContent::FixedWidth},
         {"fixed.kdf", "TORQUE MODE 2.3.1" + std::string(15, '\0') + "  300  150", ProjectFileContent::FixedWidth},
+        // A fixed-width file cut inside its version text ends in its first
+        // line after a NUL: no text project does.
+        {"cut-fixed.kdf", std::string("X 2048.0\0\0", 10), ProjectFileContent::FixedWidth},
         // Only the first line counts.
         {"nul-later.kdf", "[Section]\nkey=" + std::string(10, '\0'), ProjectFileContent::Text},
     };

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/KdfProjectWriter.h"
 #include "server/store/StoreKdfProject.h"
 #include "tests/server/projectfiles/TempFolder.h"
+#include "tests/server/store/FakeStoreLink.h"
 
 namespace {
 
@@ -74,3 +77,94 @@ TEST(StoreKdfProject, EveryBlockRoundTripsAndAFailedOpenChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The newest numeric version text the store knows, with the version words
+// that make a drive answer it.
+void TakeNewestNumericVersion(CDriveParameterStore& store)
+{
+    const std::string latest = store.GetLatestVersionText();  // "N N 0 0"
+    const uint32_t newest = static_cast<uint32_t>(std::stoul(latest));
+    store.controlBoardFirmwareValues.word0A = newest;
+    store.controlBoardFirmwareValues.releaseNumber = newest;
+    store.controlBoardFirmwareValues.variant = 0;
+    store.controlBoardFirmwareValues.word0C = 0;
+    ASSERT_EQ(store.ApplyFirmwareVersion(latest, false), 1);
+    ASSERT_EQ(store.GetDriveVersionText(), latest);
+}
+
+}  // namespace
+
+TEST(StoreKdfProject, AStoreThatNeverAppliedAVersionSavesAProjectThatOpens)
+{
+    TempFolder folder;
+    CDriveParameterStore fresh;
+    ASSERT_EQ(fresh.GetDriveVersionText(), "");
+    fresh.nextGearRatio.signedOutputCount = -3;
+    ASSERT_TRUE(SaveProject(fresh, folder.Path("fresh.kdf")).ok);
+    EXPECT_EQ(folder.Read("fresh.kdf").find("Config_Version=\r\n"), std::string::npos);
+
+    CDriveParameterStore opened;
+    const ProjectResult read = OpenProject(opened, folder.Path("fresh.kdf"));
+    ASSERT_TRUE(read.ok) << read.messages;
+    EXPECT_EQ(opened.nextGearRatio.signedOutputCount, -3);
+
+    // A project version that names no firmware would not open again: the
+    // save says so.
+    fresh.SetProjectVersionText("UNKNOWN 1.1");
+    const ProjectResult refused = SaveProject(fresh, folder.Path("unknown.kdf"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.messages.find("names no known firmware"), std::string::npos) << refused.messages;
+    EXPECT_FALSE(folder.Exists("unknown.kdf"));
+}
+
+TEST(StoreKdfProject, HeaderRatingsKeepTheirWholeUnsignedRange)
+{
+    TempFolder folder;
+    CDriveParameterStore original;
+    ASSERT_EQ(original.ApplyFirmwareVersion("X 2048.0", false), 1);
+    original.powerBoardValues.ratedPeakCurrent = 250;
+    original.powerBoardValues.ratedContinuousCurrent = 2147483648u;
+    original.powerBoardValues.internalShuntResistance = 4294967295u;
+    ASSERT_TRUE(SaveProject(original, folder.Path("wide.kdf")).ok);
+
+    CDriveParameterStore opened;
+    const ProjectResult read = OpenProject(opened, folder.Path("wide.kdf"));
+    ASSERT_TRUE(read.ok) << read.messages;
+    EXPECT_EQ(opened.projectConfiguration.ratedContinuousCurrent, 2147483648u);
+    EXPECT_EQ(opened.projectConfiguration.internalShuntResistance, 4294967295u);
+    EXPECT_EQ(opened.powerBoardValues.ratedContinuousCurrent, 2147483648u);
+    EXPECT_EQ(opened.powerBoardValues.internalShuntResistance, 4294967295u);
+}
+
+// Taking over an opened project calls nothing on the link under the store
+// lock and never waits for the drive, also for a numeric version text (whose
+// application otherwise asks the drive for its version words).
+TEST(StoreKdfProject, TakingOverAProjectNeitherCallsTheLinkNorWaitsUnderTheStoreLock)
+{
+    TempFolder folder;
+    CDriveParameterStore store;
+    FakeStoreLink link(store);
+    store.AttachLink(&link);
+    TakeNewestNumericVersion(store);
+    store.nextGearRatio.signedOutputCount = 41;
+    ASSERT_TRUE(SaveProject(store, folder.Path("numeric.kdf")).ok);
+    // With host library settings whose polling interval goes to the link.
+    folder.Write("numeric.kdf", folder.Read("numeric.kdf") +
+                                    "[Lib]\r\nInterface=3\r\nPort=COM4\r\nBaudRate=500\r\nPVT_Step_Size=50\r\n"
+                                    "Lib_Polling_Interval=20\r\nSpooler_Polling_Interval=35\r\n"
+                                    "Network_File_Path=c:\\\r\n");
+
+    store.nextGearRatio.signedOutputCount = 1;
+    link.queuedReads.clear();
+    link.waitedFor = std::chrono::milliseconds(0);
+    const ProjectResult read = OpenProject(store, folder.Path("numeric.kdf"));
+    ASSERT_TRUE(read.ok) << read.messages;
+    EXPECT_EQ(store.nextGearRatio.signedOutputCount, 41);
+    EXPECT_EQ(store.GetDriveVersionText(), store.GetLatestVersionText());
+    EXPECT_TRUE(link.queuedReads.empty());
+    EXPECT_EQ(link.waitedFor, std::chrono::milliseconds(0));
+    EXPECT_EQ(link.pollingIntervals, std::vector<int32_t>{35});
+    EXPECT_FALSE(link.calledUnderStoreLock);
+}

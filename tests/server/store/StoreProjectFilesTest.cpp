@@ -202,12 +202,20 @@ TEST(StoreProjectFiles, FixedWidthErrors)
         file.replace(offset, bytes.size(), bytes);
         return file;
     };
+    // Every damage names the field it struck; the codec's offsets are
+    // LegacyProjectFile's own test.
     const Case cases[] = {
         {"whole file", [&] { return good; }, true, ""},
+        {"cut to 10 bytes", [&] { return good.substr(0, 10); }, false, "ends inside its version text"},
+        {"cut inside the header", [&] { return good.substr(0, 100); }, false, "control-board name"},
+        {"cut inside the record", [&] { return good.substr(0, 300); }, false, "auto-commutation record"},
+        {"cut before the closing mark", [&] { return good.substr(0, 365); }, false, "[End]"},
         {"cut inside the images", [&] { return good.substr(0, 380); }, false, "block images"},
         {"cut inside the trailing texts", [&] { return good.substr(0, good.size() - 40); }, false, "FPGA version"},
-        {"cut inside the header", [&] { return good.substr(0, 100); }, false, "control-board name"},
         {"no number in a rating", [&] { return changed(37, "12x45"); }, false, "Rated_Continuous_Current"},
+        {"blank rating", [&] { return changed(42, "     "); }, false, "Bus_Over_Voltage holds no number"},
+        {"sign in a rating", [&] { return changed(47, "  -65"); }, false, "Bus_Under_Voltage holds no number"},
+        {"shunt not a digit", [&] { return changed(82, "x"); }, false, "Shunt_Configuration holds no number"},
         {"unknown version", [&] { return changed(0, std::string("UNKNOWN 1.1") + std::string(21, '\0')); },
          false, "names no known firmware"},
         {"without trailing texts", [&] { return good.substr(0, good.size() - 96); }, true, ""},
