@@ -52,6 +52,12 @@ std::uint32_t SpeedRate(speed_t code)
     return 0;
 }
 
+// What a terminal answers once its device has gone.
+bool IsLossError(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
+
 int MillisUntil(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -74,6 +80,12 @@ bool SerialPort::Fail(int error)
     return false;
 }
 
+bool SerialPort::Lose()
+{
+    lost_ = true;
+    return Fail(kPortLostError);
+}
+
 bool SerialPort::Open(const std::string& path)
 {
     CloseHandle();
@@ -91,6 +103,7 @@ bool SerialPort::Open(const std::string& path)
         return Fail(error);
     }
     fd_ = fd;
+    lost_ = false;
     timeouts_ = COMMTIMEOUTS{};
     return true;
 }
@@ -243,6 +256,8 @@ bool SerialPort::ReadFile(std::uint8_t* buffer, std::uint32_t count, std::uint32
     *bytesRead = 0;
     if (fd_ < 0)
         return Fail(EBADF);
+    if (lost_)
+        return Lose();
     const COMMTIMEOUTS& to = timeouts_;
     const bool immediate = to.ReadIntervalTimeout == MAXDWORD && to.ReadTotalTimeoutMultiplier == 0 &&
                            to.ReadTotalTimeoutConstant == 0;
@@ -264,28 +279,38 @@ bool SerialPort::ReadFile(std::uint8_t* buffer, std::uint32_t count, std::uint32
         }
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && IsLossError(errno)) {
+            *bytesRead = got;
+            return Lose();
+        }
         if (n < 0 && errno != EAGAIN) {
             *bytesRead = got;
             return Fail(errno);
         }
-        if (immediate)
-            break;
+        // Nothing to read now (a raw terminal answers 0, a hung-up one too).
         int wait = -1;
+        if (immediate)
+            wait = 0;
         if (hasTotal)
             wait = MillisUntil(totalDeadline);
         if (hasInterval && got > 0) {
             const int gap = MillisUntil(lastByte + std::chrono::milliseconds(to.ReadIntervalTimeout));
             wait = wait < 0 ? gap : std::min(wait, gap);
         }
-        if (wait == 0)
-            break;
+        // Polled even when no time is left, so that a hang-up is never
+        // taken for a quiet line.
         pollfd p{fd_, POLLIN, 0};
         const int r = ::poll(&p, 1, wait);
         if (r < 0 && errno != EINTR) {
             *bytesRead = got;
             return Fail(errno);
         }
-        // A hang-up with nothing to read shows up as an error on the next read.
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            *bytesRead = got;
+            return Lose();
+        }
+        if (r == 0 && wait == 0)
+            break;
     }
     *bytesRead = got;
     return true;
@@ -296,6 +321,8 @@ bool SerialPort::WriteFile(const std::uint8_t* buffer, std::uint32_t count, std:
     *bytesWritten = 0;
     if (fd_ < 0)
         return Fail(EBADF);
+    if (lost_)
+        return Lose();
     const std::uint64_t totalMs =
         std::uint64_t{timeouts_.WriteTotalTimeoutMultiplier} * count + timeouts_.WriteTotalTimeoutConstant;
     const bool hasTotal = totalMs != 0;
@@ -309,6 +336,10 @@ bool SerialPort::WriteFile(const std::uint8_t* buffer, std::uint32_t count, std:
         }
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && IsLossError(errno)) {
+            *bytesWritten = done;
+            return Lose();
+        }
         if (n < 0 && errno != EAGAIN) {
             *bytesWritten = done;
             return Fail(errno);
@@ -317,9 +348,14 @@ bool SerialPort::WriteFile(const std::uint8_t* buffer, std::uint32_t count, std:
         if (wait == 0)
             break;
         pollfd p{fd_, POLLOUT, 0};
-        if (::poll(&p, 1, wait) < 0 && errno != EINTR) {
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno != EINTR) {
             *bytesWritten = done;
             return Fail(errno);
+        }
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            *bytesWritten = done;
+            return Lose();
         }
     }
     *bytesWritten = done;

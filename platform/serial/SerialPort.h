@@ -4,6 +4,7 @@
 // device control block, time-outs, purge, read and write with time-outs.
 // Port names are device paths (/dev/ttyS0, /dev/ttyUSB0, a pty slave).
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -95,10 +96,19 @@ public:
     // Reads up to `count` bytes within the read time-outs. True when the
     // read ended normally (all bytes, or the time-out ran out with fewer);
     // false on a device error. `bytesRead` always holds what was placed.
+    // Bytes that arrived before a hang-up are read first; then the read
+    // stops at once (see IsLost).
     bool ReadFile(std::uint8_t* buffer, std::uint32_t count, std::uint32_t* bytesRead);
     // Writes `count` bytes within the write time-outs. True unless the
     // device reported an error; `bytesWritten` may be short after a time-out.
     bool WriteFile(const std::uint8_t* buffer, std::uint32_t count, std::uint32_t* bytesWritten);
+
+    // True once the device has gone: the terminal was hung up (an adapter
+    // pulled out, the far end of a pty closed) or reports EIO, ENXIO or
+    // ENODEV. Every read and write then fails at once with LastError()
+    // kPortLostError, without waiting; only closing and opening again helps.
+    bool IsLost() const { return lost_; }
+    static constexpr int kPortLostError = ENODEV;
 
     // Bytes received and not yet read.
     std::uint32_t BytesWaiting() const;
@@ -108,9 +118,12 @@ public:
 
 private:
     bool Fail(int error);
+    // Marks the device gone and fails with kPortLostError.
+    bool Lose();
 
     int fd_ = -1;
     int lastError_ = 0;
+    bool lost_ = false;
     COMMTIMEOUTS timeouts_{};
 };
 

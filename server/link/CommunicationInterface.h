@@ -8,6 +8,11 @@
 // Transports are called from the communication thread and from callers'
 // threads; each one serialises its operations with its own lock, so two
 // calls never interleave a frame.
+//
+// A port is opened only when asked: InitializeComPort, InitializeComPortByID,
+// and a SetComPort or SetBaudRate that changes the setting. A send or
+// receive on a closed port answers NO_COMM_PORT_INITIALIZED and opens
+// nothing, so that a port closed on request stays closed and unlocked.
 
 #include <cstdint>
 #include <mutex>
@@ -20,6 +25,11 @@ class CCommunicationInterface {
 public:
     // Leading message bytes that form the frame header.
     static constexpr std::int32_t kHeaderLength = 5;
+    // The device went away while open (a hang-up: an adapter pulled out, the
+    // far end of the line closed). The transport has closed it; only an
+    // explicit open brings it back. Beyond the codes of
+    // PELLIX_INTERFACE_ERRORS, so that no caller takes it for a silent drive.
+    static constexpr std::int32_t kPortLost = MAX_INTERFACE_ERROR + 1;
 
     CCommunicationInterface();
     CCommunicationInterface(const CCommunicationInterface&) = delete;

@@ -193,6 +193,9 @@ public:
 
     bool IsConnected() const { return connected_ != 0; }
     bool IsBusy() const { return busy_; }
+    // True from the moment a stop of the communication thread is asked for
+    // until the next thread starts.
+    bool IsStopRequested() const { return stopRequested_; }
     bool IsReadBackPending() const { return readBackPending_; }
     std::size_t QueueLength();
     std::int32_t GetInterfaceType() const { return interfaceType_; }
@@ -227,6 +230,16 @@ private:
     void CompareReadBack();
     // Ends the message in flight without an answer (status for its ticket).
     void AbandonCurrent(std::int32_t status);
+    // The one place where the message in flight ends (busy_ falls).
+    void EndMessage();
+    // On the way out of the thread: the queue is emptied (verified requests
+    // end as abandoned) and nothing counts as in flight any more.
+    void EndOnStop() noexcept;
+    // A transport answer that says the port is closed or gone.
+    static bool IsPortGone(std::int32_t code);
+    // Ends the message in flight on a closed or lost port: no retry, the
+    // link is down, the queue emptied, one event when it was connected.
+    void EndOnClosedPort(std::int32_t code);
     // Marks the drive lost: disconnects and empties the queue.
     void LoseConnection();
     // Empties the queue; its verified requests end as abandoned. Takes the
@@ -323,6 +336,8 @@ private:
     std::vector<std::uint8_t> replyBytes_;
     QueuedRequest current_;
     std::int32_t receivedCount_ = 0;
+    // The transport's answer to the last receive.
+    std::int32_t readCode_ = 0;
     std::uint8_t replyStatus_ = 0;
     std::int32_t sendCount_ = 0;
     std::atomic<std::int32_t> interfaceType_{0};

@@ -33,6 +33,26 @@ void CCommunicationManager::CommThreadProc()
         }
         NotifyIdleChanged();
     }
+    EndOnStop();
+}
+
+void CCommunicationManager::EndOnStop() noexcept
+{
+    // Whatever waits ends here, whoever stopped the thread and whether or
+    // not the stop is waited for: verified requests as abandoned.
+    readBackPending_ = false;
+    lastTry_ = false;
+    try {
+        EmptyQueue();
+    } catch (...) {
+        // A status could not be recorded; the queue is gone all the same.
+    }
+    EndMessage();
+}
+
+void CCommunicationManager::EndMessage()
+{
+    busy_ = false;
 }
 
 void CCommunicationManager::RecoverFromFault(const char* what) noexcept
@@ -45,9 +65,9 @@ void CCommunicationManager::RecoverFromFault(const char* what) noexcept
         AbandonCurrent(ticket_status::kAbandoned);
     } catch (...) {
         // Its ticket could not be recorded; the message still ends here.
-        busy_ = false;
         lastTry_ = false;
         readBackPending_ = false;
+        EndMessage();
     }
 }
 
@@ -59,15 +79,25 @@ void CCommunicationManager::ServeOneMessage()
         WaitForWork(std::chrono::milliseconds(std::max(GetSpoolerPollingInterval(), 1)));
         return;
     }
-    if (stopRequested_)
+    // From here the message is busy until it ends: answered, given up,
+    // abandoned or cut off with its port. Only then may a wind-down close
+    // the port.
+    if (stopRequested_) {
+        AbandonCurrent(ticket_status::kAbandoned);
         return;
+    }
 
     const std::int32_t tries = std::max<std::int32_t>(tries_, 1);
     CInterfaceSelector* link = link_;
     for (std::int32_t t = 1;; ++t) {
         if (t == tries)
             lastTry_ = true;
-        SendLinkMessage(link, sendCount_, sendBuffer_.data());
+        // Otherwise its result is not used: the reply decides.
+        const std::int32_t sent = SendLinkMessage(link, sendCount_, sendBuffer_.data());
+        if (IsPortGone(sent)) {
+            EndOnClosedPort(sent);
+            return;
+        }
         replyTimeOut_ = ReplyTimeOut(expectedReplyLength_, baudRate_, timeOutBase_);
         SetLinkRxTimeOut(link, replyTimeOut_);
         if (logThisExchange_)
@@ -76,18 +106,46 @@ void CCommunicationManager::ServeOneMessage()
         if (ReceiveReply(t, tries)) {
             ProcessReply();
             lastTry_ = false;
+            EndMessage();
+            return;
+        }
+        if (IsPortGone(readCode_)) {
+            EndOnClosedPort(readCode_);
             return;
         }
         if (t >= tries) {
             // Given up; the failure has been handled by the receive step.
             lastTry_ = false;
             readBackPending_ = false;
-            busy_ = false;
+            EndMessage();
             return;
         }
-        if (stopRequested_)
+        if (stopRequested_) {
+            AbandonCurrent(ticket_status::kAbandoned);
             return;
+        }
     }
+}
+
+bool CCommunicationManager::IsPortGone(std::int32_t code)
+{
+    return code == CCommunicationInterface::kPortLost || code == NO_COMM_PORT_INITIALIZED;
+}
+
+void CCommunicationManager::EndOnClosedPort(std::int32_t code)
+{
+    // Nothing is tried again on a port that is closed or gone: the link is
+    // down, what waits is abandoned, and the owner hears of it once (only
+    // a connected link can be lost; the probe learns it from its ticket).
+    const bool lost = code == CCommunicationInterface::kPortLost;
+    LogLine(lost ? "Port lost" : "Port closed");
+    const bool wasConnected = connected_.exchange(0) != 0;
+    EmptyQueue();
+    // Raised while the message is still busy, so that a wind-down waiting
+    // for the link to fall quiet also waits for the event.
+    if (wasConnected)
+        RaiseEvent(MESSAGE_WRONG_SIZE_EVENT, 0);
+    AbandonCurrent(probeInProgress_ ? ticket_status::kProbeNoReply : ticket_status::kAbandoned);
 }
 
 bool CCommunicationManager::PrepareNextMessage()
@@ -208,6 +266,9 @@ bool CCommunicationManager::ReceiveReply(std::int32_t tryNumber, std::int32_t tr
         // An answer to an earlier try: the one to this try may follow.
         SetLinkRxTimeOut(link, replyTimeOut_);
     }
+    readCode_ = code;
+    if (IsPortGone(code))
+        return false;
 
     // A short answer can leave a count that happens to match: the
     // transport's own verdict of a wrong size counts as well.
@@ -258,7 +319,6 @@ void CCommunicationManager::HandleWrongSize(std::int32_t tryNumber, std::int32_t
         .EndLine();
     log_.Write(text.Str());
 
-    busy_ = false;
     SettleFailedTry(probe, tryNumber >= tries, ticket_status::kProbeNoReply, ticket_status::kNoReply);
 }
 
@@ -282,7 +342,6 @@ void CCommunicationManager::HandleFrameChecksum(std::int32_t tryNumber, std::int
     log_.Write(text.Str());
 
     SettleFailedTry(probe, tryNumber >= tries, ticket_status::kProbeFrameChecksum, ticket_status::kFrameChecksum);
-    busy_ = false;
 }
 
 void CCommunicationManager::SettleFailedTry(bool probe, bool finalTry, std::int32_t probeStatus,
@@ -313,7 +372,6 @@ void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32
     text.Text("MessageSent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
     text.Text("comm error = ").Number(replyStatus_).Text(" ").Bytes(replyBytes_, MaskFrom(true)).EndLine();
     log_.Write(text.Str());
-    busy_ = false;
 }
 
 void CCommunicationManager::ProcessReply()
@@ -328,7 +386,6 @@ void CCommunicationManager::ProcessReply()
             readBackPending_ = true;
         }
         currentIsWrite_ = false;
-        busy_ = false;
         lastTry_ = false;
         return;
     }
@@ -336,7 +393,6 @@ void CCommunicationManager::ProcessReply()
     if (readBackPending_) {
         CompareReadBack();
         readBackPending_ = false;
-        busy_ = false;
         return;
     }
 
@@ -358,7 +414,6 @@ void CCommunicationManager::ProcessReply()
     }
     if (current_.verified)
         SetTicketStatus(current_.ticket, replyStatus_);
-    busy_ = false;
 
     if (connected_ != 0) {
         const std::vector<QueuedRequest> followUps = FeedPvtSpooler();
@@ -398,8 +453,8 @@ void CCommunicationManager::AbandonCurrent(std::int32_t status)
     if (current_.verified)
         SetTicketStatus(current_.ticket, status);
     current_.verified = false;
-    busy_ = false;
     lastTry_ = false;
     readBackPending_ = false;
     currentIsWrite_ = false;
+    EndMessage();
 }

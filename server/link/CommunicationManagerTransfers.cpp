@@ -47,6 +47,8 @@ constexpr const char* kCanIdentification = "SSL300EE 2.2";
 constexpr auto kFirmwareTextWait = 200ms;
 constexpr auto kDrainSettle = 50ms;
 constexpr auto kDrainLimit = 220 * 55ms;
+// What is left after the port closed ends within a pause after a failed try.
+constexpr auto kAfterCloseLimit = 2000ms;
 constexpr auto kCollectSlice = 55ms;
 constexpr int kCollectSlices = 546;  // about 30 s for a whole project
 constexpr auto kBoardReadWait = 20 * 50ms;
@@ -137,13 +139,18 @@ void CCommunicationManager::NotifyIdleChanged()
 
 bool CCommunicationManager::DrainQueue()
 {
-    const bool wasConnected = connected_ != 0;
-    connected_ = 0;
+    const bool wasConnected = connected_.exchange(0) != 0;
     std::this_thread::sleep_for(kDrainSettle);
-    // The work in flight finishes (about 12 s at most).
+    // The work in flight finishes, its retries included (about 12 s at most).
     const bool drained = !wasConnected || WaitForIdle(kDrainLimit);
     EnablePolling(false);
+    // The transport lets its call in progress end first. The port stays
+    // closed: what is still queued or on its way ends at its next step
+    // without a byte on the wire, and is waited for, so that no event of
+    // it comes after the wind-down.
     CloseLinkPort(link_);
+    EmptyQueue();
+    WaitForIdle(kAfterCloseLimit);
     return drained;
 }
 

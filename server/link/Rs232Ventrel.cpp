@@ -64,6 +64,14 @@ std::int32_t CRs232Ventrel::CloseComPort()
     return INTERFACE_OK;
 }
 
+std::int32_t CRs232Ventrel::LosePort()
+{
+    // A dead descriptor is closed at once: nothing waits on it again, and
+    // the device is free for whoever opens it when it comes back.
+    port_.CloseHandle();
+    return kPortLost;
+}
+
 std::int32_t CRs232Ventrel::GetSupportedBaudRates(std::int32_t* NumberOfBaudRates, std::int32_t* BaudRates)
 {
     std::lock_guard guard(lock_);
@@ -222,15 +230,15 @@ std::int32_t CRs232Ventrel::SendByteArray(std::int32_t ArraySize, const std::uin
     const std::int32_t length = CSerialFrame::Build(crc_, ByteArray, ArraySize, sequence_, frame.data());
 
     lastFrameLength_ = 0;
-    if (!port_.IsOpen()) {
-        const std::int32_t code = OpenPort();
-        if (code != INTERFACE_OK)
-            return code;
-    }
+    // A closed port stays closed: only an explicit request opens it.
+    if (!port_.IsOpen())
+        return NO_COMM_PORT_INITIALIZED;
     std::uint32_t written = 0;
     const bool ok = port_.WriteFile(frame.data(), static_cast<std::uint32_t>(length), &written);
     // What went out is what a two-wire line echoes back.
     lastFrameLength_ = static_cast<std::int32_t>(written);
+    if (port_.IsLost())
+        return LosePort();
     if (!ok || written != static_cast<std::uint32_t>(length))
         return WRITE_MESSAGE_FAILED;
     return INTERFACE_OK;
@@ -244,12 +252,21 @@ std::int32_t CRs232Ventrel::GetByteArray(std::int32_t BytesToRead, std::int32_t*
         return RX_MESSAGE_WRONG_SIZE;
     }
     std::lock_guard guard(lock_);
+    if (!port_.IsOpen()) {
+        *BtyeRead = 0;
+        return NO_COMM_PORT_INITIALIZED;
+    }
     const std::int32_t frameLength = CSerialFrame::FrameLength(BytesToRead);
     std::array<std::uint8_t, CSerialFrame::kMaxFrameLength> frame{};
     bool readError = false;
 
     std::uint32_t got = 0;
     readError |= !port_.ReadFile(frame.data(), 2, &got);
+    // A gone device is not waited for again: neither the echo nor the rest.
+    if (port_.IsLost()) {
+        *BtyeRead = static_cast<std::int32_t>(got);
+        return LosePort();
+    }
     if (got < 2) {
         // Nothing, or one byte: no answer to test.
         KeepRawBytes(frame.data(), static_cast<std::int32_t>(got), ByteArray, Capacity);
@@ -271,10 +288,18 @@ std::int32_t CRs232Ventrel::GetByteArray(std::int32_t BytesToRead, std::int32_t*
         std::array<std::uint8_t, CSerialFrame::kMaxFrameLength> echo{};
         std::uint32_t discarded = 0;
         readError |= !port_.ReadFile(echo.data(), static_cast<std::uint32_t>(lastFrameLength_ - 2), &discarded);
+        if (port_.IsLost()) {
+            *BtyeRead = 0;
+            return LosePort();
+        }
     }
 
     got = 0;
     readError |= !port_.ReadFile(frame.data() + placed, static_cast<std::uint32_t>(frameLength - placed), &got);
+    if (port_.IsLost()) {
+        *BtyeRead = static_cast<std::int32_t>(got);
+        return LosePort();
+    }
     const std::int32_t received = placed + static_cast<std::int32_t>(got);
     if (received != frameLength) {
         KeepRawBytes(frame.data(), received, ByteArray, Capacity);

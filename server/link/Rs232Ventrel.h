@@ -3,6 +3,11 @@
 // carrying the serial frame. On a two-wire RS-485 line the transport hears
 // its own frame before the answer and discards it.
 //
+// The port opens only on request (InitializeComPort, or a SetComPort or
+// SetBaudRate that changes the setting); a send or receive never opens it.
+// A device that goes away (hang-up) is closed at once and reported as
+// kPortLost.
+//
 // The port text is a device path; the suffix " /K" anywhere in it selects
 // the frame checksum's service variant for the whole module, and the device
 // path is then the text up to its first blank.
@@ -42,6 +47,8 @@ private:
     std::int32_t OpenPort();
     std::int32_t ApplyTimeouts();
     std::int32_t Purge(std::uint32_t flags);
+    // Closes a port whose device has gone; kPortLost.
+    std::int32_t LosePort();
 
     qvx::serial::DCB dcb_;
     qvx::serial::SerialPort port_;

@@ -26,6 +26,8 @@ std::int32_t CTestVentrel::WriteMessage(std::int32_t MessageSize, const std::uin
         return UNINITIALIZED_POINTER;
     {
         std::lock_guard guard(lock_);
+        if (closed_)
+            return NO_COMM_PORT_INITIALIZED;
         std::memcpy(answer_.data(), Message, static_cast<std::size_t>(MessageSize));
         answerLength_ = MessageSize;
     }
@@ -49,7 +51,23 @@ std::int32_t CTestVentrel::ReadMessage(std::int32_t MaxMessageSize, std::int32_t
 
 std::int32_t CTestVentrel::CloseComPort()
 {
+    {
+        // A frame not yet fetched never reaches the drive after the close,
+        // and an answer delivered late is never taken for a new one.
+        std::lock_guard guard(lock_);
+        closed_ = true;
+        pendingLength_ = 0;
+        answerLength_ = 0;
+    }
+    changed_.notify_all();
     SelectCrcTableVariant(false);
+    return INTERFACE_OK;
+}
+
+std::int32_t CTestVentrel::InitializeComPort()
+{
+    std::lock_guard guard(lock_);
+    closed_ = false;
     return INTERFACE_OK;
 }
 
@@ -79,12 +97,16 @@ std::int32_t CTestVentrel::SendByteArray(std::int32_t ArraySize, const std::uint
     if (!CSerialFrame::CanFrame(ByteArray, ArraySize))
         return WRITE_MESSAGE_FAILED;
     std::unique_lock guard(lock_);
+    if (closed_)
+        return NO_COMM_PORT_INITIALIZED;
     // The outside program has about the Tx time-out to fetch the last frame.
     const auto patience = std::chrono::milliseconds(std::max(1, txTimeOut_ / 10) * 10);
-    if (!changed_.wait_for(guard, patience, [this] { return pendingLength_ == 0; })) {
+    if (!changed_.wait_for(guard, patience, [this] { return pendingLength_ == 0 || closed_; })) {
         pendingLength_ = 0;
         return WRITE_MESSAGE_FAILED;
     }
+    if (closed_)
+        return NO_COMM_PORT_INITIALIZED;
     sequence_ = CSerialFrame::NextSequence(sequence_);
     pendingLength_ = CSerialFrame::Build(crc_, ByteArray, ArraySize, sequence_, request_.data());
     return INTERFACE_OK;
@@ -98,8 +120,16 @@ std::int32_t CTestVentrel::GetByteArray(std::int32_t BytesToRead, std::int32_t* 
         return RX_MESSAGE_WRONG_SIZE;
     }
     std::unique_lock guard(lock_);
+    if (closed_) {
+        *BtyeRead = 0;
+        return NO_COMM_PORT_INITIALIZED;
+    }
     const auto patience = std::chrono::milliseconds(std::max(rxTimeOut_, 0));
-    changed_.wait_for(guard, patience, [&] { return answerLength_ >= BytesToRead; });
+    changed_.wait_for(guard, patience, [&] { return answerLength_ >= BytesToRead || closed_; });
+    if (closed_) {
+        *BtyeRead = 0;
+        return NO_COMM_PORT_INITIALIZED;
+    }
 
     // The answer is examined once: whatever the outcome it is consumed, so
     // that a retry or a re-read waits for the next delivery.

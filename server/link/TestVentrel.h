@@ -5,6 +5,10 @@
 // carries it to the drive by its own means and hands the answer frame back
 // with WriteMessage, which the framed receive waits for.
 //
+// The gateway is usable as soon as it is made. CloseComPort drops what
+// waits in both directions and refuses framed traffic (and answers) until
+// InitializeComPort, as a closed serial port does.
+//
 // The outside program's calls arrive on another thread while the
 // communication thread waits; the waits release the transport's lock and
 // are woken by a condition variable.
@@ -28,6 +32,7 @@ public:
     std::int32_t WriteMessage(std::int32_t MessageSize, const std::uint8_t* Message) override;
     std::int32_t ReadMessage(std::int32_t MaxMessageSize, std::int32_t* MessageSize, std::uint8_t* Message) override;
     std::int32_t CloseComPort() override;
+    std::int32_t InitializeComPort() override;
     std::int32_t GetRxTimeOut(std::int32_t* TimeOut) override;
     std::int32_t SetRxTimeOut(std::int32_t TimeOut) override;
     std::int32_t SetTxTimeOut(std::int32_t TxTimeOut) override;
@@ -44,5 +49,7 @@ private:
     std::int32_t pendingLength_ = 0;
     CCRC crc_;
     std::uint8_t sequence_ = 0;
+    // Usable when made; closed by CloseComPort until InitializeComPort.
+    bool closed_ = false;
     std::condition_variable changed_;
 };

@@ -228,6 +228,12 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         answer.status = kStatusUnknownOperation;
 
     Outgoing out;
+    if (fault && fault->kind == FaultKind::Disconnect) {
+        // The request was taken; the line drops before any answer (a hang-up
+        // discards what waits on the line anyway).
+        out.hangUp = true;
+        return out;
+    }
     if (!answer.reply || silent_ || (fault && fault->kind == FaultKind::NoReply))
         return out;
 
@@ -304,7 +310,9 @@ std::optional<std::vector<std::uint8_t>> DriveSimulator::AnswerFrame(const std::
     }
     const bool dataGood = frame.size() == kHeader || crc(frame.data() + kHeader, frame.size() - kHeader) == 0;
     Outgoing out = Respond(frame.data(), frame.size(), dataGood, Clock::now());
-    if (!out.send)
+    // A gateway has no line of the drive's to hang up: a disconnect leaves
+    // the request unanswered.
+    if (!out.send || out.hangUp)
         return std::nullopt;
     std::this_thread::sleep_for(out.delay);
     std::lock_guard guard(lock_);
@@ -365,6 +373,8 @@ std::string DriveSimulator::StartPty()
     Stop();
     pty_ = std::make_unique<PtyPort>();
     stopping_ = false;
+    hangUpRequested_ = false;
+    hungUp_ = false;
     ptyThread_ = std::thread([this] { ServePty(); });
     return pty_->SlavePath();
 }
@@ -379,6 +389,17 @@ void DriveSimulator::Stop()
     pty_.reset();
 }
 
+void DriveSimulator::HangUp()
+{
+    if (!ptyThread_.joinable())
+        return;
+    // The pty's own thread hangs up, so that no Read or Write is in
+    // progress on the descriptors it closes.
+    hangUpRequested_ = true;
+    pty_->Interrupt();
+    ptyThread_.join();
+}
+
 void DriveSimulator::ServePty()
 {
     std::vector<std::uint8_t> rx;
@@ -386,6 +407,11 @@ void DriveSimulator::ServePty()
     Clock::time_point lastByte = Clock::now();
     Clock::time_point frameStart = lastByte;
     while (!stopping_) {
+        if (hangUpRequested_) {
+            pty_->HangUp();
+            hungUp_ = true;
+            return;
+        }
         const auto wait = rx.empty() ? std::chrono::milliseconds(1000) : kFrameGap;
         const std::ptrdiff_t n = pty_->Read(chunk, sizeof chunk, wait);
         const Clock::time_point now = Clock::now();
@@ -412,6 +438,11 @@ void DriveSimulator::ServePty()
                 if (byteTime.count() > 0)
                     std::this_thread::sleep_until(frameStart + byteTime * static_cast<std::int64_t>(p.count));
                 Outgoing out = Respond(rx.data(), p.count, p.dataGood, frameStart);
+                if (out.hangUp) {
+                    pty_->HangUp();
+                    hungUp_ = true;
+                    return;
+                }
                 if (out.send) {
                     std::this_thread::sleep_for(out.delay);
                     pty_->Write(out.frame.data(), out.frame.size(), byteTime);

@@ -51,6 +51,13 @@ public:
     std::string StartPty();
     // Ends the pty service (if any); blocks until its thread has ended.
     void Stop();
+    // Hangs up the drive's side of the pty now, as a pulled-out adapter
+    // does (see PtyPort::HangUp); blocks until the pty service has ended.
+    // A Disconnect fault does the same on its request. StartPty serves a
+    // new pty (under a new path) afterwards.
+    void HangUp();
+    // Whether the pty has been hung up (until the next StartPty).
+    bool IsHungUp() const { return hungUp_; }
 
     // Answers one whole request frame (start byte to data checksum). No
     // value when the drive stays silent. A late-reply fault sleeps here.
@@ -100,6 +107,8 @@ private:
         bool send = false;
         std::vector<std::uint8_t> frame;
         std::chrono::milliseconds delay{0};
+        // Hang up instead of answering.
+        bool hangUp = false;
     };
     struct Handler {
         OperationHandler answer;
@@ -134,6 +143,8 @@ private:
     std::unique_ptr<PtyPort> pty_;
     std::thread ptyThread_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> hangUpRequested_{false};
+    std::atomic<bool> hungUp_{false};
 };
 
 }  // namespace drivesim

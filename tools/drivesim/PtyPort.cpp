@@ -57,6 +57,8 @@ PtyPort::~PtyPort()
 
 std::ptrdiff_t PtyPort::Read(std::uint8_t* buffer, std::size_t size, std::chrono::milliseconds timeout)
 {
+    if (master_ < 0)
+        return -1;
     pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
     const int r = ::poll(p, 2, static_cast<int>(timeout.count()));
     if (r < 0)
@@ -74,6 +76,12 @@ std::ptrdiff_t PtyPort::Read(std::uint8_t* buffer, std::size_t size, std::chrono
     return n;
 }
 
+void PtyPort::HangUp()
+{
+    CloseFd(slave_);
+    CloseFd(master_);
+}
+
 void PtyPort::Interrupt()
 {
     const std::uint8_t b = 1;
@@ -82,6 +90,8 @@ void PtyPort::Interrupt()
 
 bool PtyPort::Write(const std::uint8_t* data, std::size_t size, std::chrono::nanoseconds byteTime)
 {
+    if (master_ < 0)
+        return false;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     std::size_t sent = 0;

@@ -32,6 +32,14 @@ public:
     bool Write(const std::uint8_t* data, std::size_t size,
                std::chrono::nanoseconds byteTime = std::chrono::nanoseconds::zero());
 
+    // Hangs up the line as an unplugged adapter does: the master and the
+    // simulator's own slave are closed, so the server's open slave reads 0
+    // with a hang-up at once, fails its writes with EIO, and the slave path
+    // is gone. Read and Write fail from then on. Not while another thread
+    // is inside Read or Write.
+    void HangUp();
+    bool IsHungUp() const { return master_ < 0; }
+
 private:
     int master_ = -1;
     int slave_ = -1;

@@ -30,6 +30,7 @@ enum class FaultKind {
     Status,         // the answer carries status `value`
     StaleFirst,     // `value` copies of the answer with the previous sequence number go first
     IgnoreWrite,    // a write is answered with success, but the block keeps its old image
+    Disconnect,     // the request is taken and the drive hangs up its side of the pty instead of answering
 };
 
 // One fault, applied to the next request whose header checksum is good.

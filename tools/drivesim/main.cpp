@@ -1,20 +1,26 @@
 // drivesim: the drive simulator as a program.
 //
 //   drivesim [--echo] [--baud N] [--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]...
-//            [--gateway]
+//            [--disconnect-after MS] [--gateway]
 //
 // Without --gateway it serves the serial frame on a new pseudo-terminal,
-// prints "PTY <slave path>" and runs until SIGINT or SIGTERM. With
+// prints "PTY <slave path>" and runs until SIGINT or SIGTERM, or until
+// the line is hung up (it then prints "HANGUP" and ends). With
 // --gateway it reads request frames as hex lines on standard input and
 // writes each answer frame as a hex line (an empty line when the drive
 // stays silent), until the input ends.
 //
 // Fault kinds: no-reply, short-reply, late-reply, bad-header-crc,
-// bad-data-crc, wrong-size, stale-sequence, status.
+// bad-data-crc, wrong-size, stale-sequence, status, disconnect (the drive
+// hangs up its side of the pty instead of answering, as a pulled-out adapter
+// does; the program then ends). --disconnect-after MS hangs up after that
+// many milliseconds whatever the traffic.
 
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -80,10 +86,15 @@ bool ParseFault(std::string_view text, drivesim::Fault* fault)
     const std::size_t colon = text.find(':');
     const std::string_view name = text.substr(0, colon);
     static const std::pair<std::string_view, FaultKind> kinds[] = {
-        {"no-reply", FaultKind::NoReply},           {"short-reply", FaultKind::ShortReply},
-        {"late-reply", FaultKind::LateReply},       {"bad-header-crc", FaultKind::BadHeaderCrc},
-        {"bad-data-crc", FaultKind::BadDataCrc},    {"wrong-size", FaultKind::WrongSize},
-        {"stale-sequence", FaultKind::StaleSequence}, {"status", FaultKind::Status},
+        {"no-reply", FaultKind::NoReply},
+        {"short-reply", FaultKind::ShortReply},
+        {"late-reply", FaultKind::LateReply},
+        {"bad-header-crc", FaultKind::BadHeaderCrc},
+        {"bad-data-crc", FaultKind::BadDataCrc},
+        {"wrong-size", FaultKind::WrongSize},
+        {"stale-sequence", FaultKind::StaleSequence},
+        {"status", FaultKind::Status},
+        {"disconnect", FaultKind::Disconnect},
     };
     for (const auto& [n, kind] : kinds) {
         if (n == name) {
@@ -98,7 +109,7 @@ bool ParseFault(std::string_view text, drivesim::Fault* fault)
 int Usage()
 {
     std::cerr << "usage: drivesim [--echo] [--baud N] [--variant] [--block INDEX=HEX]... "
-                 "[--fault KIND[:VALUE]]... [--gateway]\n";
+                 "[--fault KIND[:VALUE]]... [--disconnect-after MS] [--gateway]\n";
     return 2;
 }
 
@@ -110,6 +121,7 @@ int main(int argc, char** argv)
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> blocks;
     std::vector<drivesim::Fault> faults;
     bool gateway = false;
+    std::int32_t disconnectAfterMs = -1;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -122,6 +134,9 @@ int main(int argc, char** argv)
             gateway = true;
         } else if (arg == "--baud" && hasValue) {
             if (!ParseInt(argv[++i], &options.paceBaud) || options.paceBaud < 0)
+                return Usage();
+        } else if (arg == "--disconnect-after" && hasValue) {
+            if (!ParseInt(argv[++i], &disconnectAfterMs) || disconnectAfterMs < 0)
                 return Usage();
         } else if (arg == "--block" && hasValue) {
             const std::string_view block = argv[++i];
@@ -173,8 +188,20 @@ int main(int argc, char** argv)
         std::cerr << "drivesim: " << e.what() << "\n";
         return 1;
     }
-    int received = 0;
-    sigwait(&signals, &received);
+    // Until a signal, or until the line has been hung up.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const timespec tick{0, 50'000'000};
+        if (sigtimedwait(&signals, nullptr, &tick) >= 0)
+            break;
+        if (disconnectAfterMs >= 0 &&
+            std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(disconnectAfterMs))
+            simulator.HangUp();
+        if (simulator.IsHungUp()) {
+            std::cout << "HANGUP\n" << std::flush;
+            break;
+        }
+    }
     simulator.Stop();
     return 0;
 }

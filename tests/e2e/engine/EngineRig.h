@@ -146,6 +146,31 @@ public:
         gateChanged_.notify_all();
     }
 
+    // The next packing of `block` waits until OpenPackingGate, so that the
+    // communication thread stands still inside the building of a message.
+    void GateNextPacking(std::uint16_t block)
+    {
+        std::lock_guard guard(lock_);
+        packGateBlock_ = block;
+        packGateOpen_ = false;
+        packGated_ = false;
+    }
+
+    bool WaitUntilPackingGated(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock guard(lock_);
+        return gateChanged_.wait_for(guard, timeout, [this] { return packGated_; });
+    }
+
+    void OpenPackingGate()
+    {
+        {
+            std::lock_guard guard(lock_);
+            packGateOpen_ = true;
+        }
+        gateChanged_.notify_all();
+    }
+
     // The next packing of `block` throws.
     void FailNextPacking(std::uint16_t block)
     {
@@ -174,7 +199,13 @@ public:
 
     Bytes GetPackedBytes(std::uint32_t id) override
     {
-        std::lock_guard guard(lock_);
+        std::unique_lock guard(lock_);
+        if (packGateBlock_ != 0 && packGateBlock_ == ((id >> 16) & 0x7FF)) {
+            packGateBlock_ = 0;
+            packGated_ = true;
+            gateChanged_.notify_all();
+            gateChanged_.wait(guard, [this] { return packGateOpen_; });
+        }
         const FakeBlock* block = Find(id);
         if (!block)
             return {};
@@ -236,6 +267,9 @@ private:
     std::uint32_t gateBlock_ = 0;
     bool gated_ = false;
     bool gateOpen_ = true;
+    std::uint32_t packGateBlock_ = 0;
+    bool packGated_ = false;
+    bool packGateOpen_ = true;
     std::condition_variable gateChanged_;
 };
 
@@ -346,6 +380,7 @@ public:
     ~EngineRig()
     {
         store_.OpenGate();
+        store_.OpenPackingGate();
         manager_.reset();
         CloseLinkPort(&link_);
         sim_.Stop();
@@ -395,6 +430,8 @@ public:
     FakeLinkStore& Store() { return store_; }
     EventRecorder& Events() { return events_; }
     CInterfaceSelector& Link() { return link_; }
+    // The device path of the simulator's pty.
+    const std::string& Port() const { return port_; }
     const TempFolder& Folder() const { return folder_; }
     std::string Log() const { return folder_.Read("CommErr.txt"); }
 

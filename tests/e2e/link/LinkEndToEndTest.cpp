@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
+#include "platform/serial/SerialPort.h"
 #include "server/link/CRC.h"
 #include "tests/e2e/link/LinkRig.h"
 
@@ -140,6 +143,79 @@ TEST_P(LinkEndToEnd, LateAnswerIsStaleForTheNextRequest)
     const Reply fresh = rig.Receive(expected);
     EXPECT_EQ(fresh.code, INTERFACE_OK);
     EXPECT_EQ(Bytes(fresh.bytes.begin() + 5, fresh.bytes.end()), kImage);
+}
+
+// Whether any descriptor of this process still refers to `path`.
+bool HoldsDescriptorOf(const std::string& path)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        if (target.rfind(path, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A port closed on request stays closed, and free for other programs,
+// until it is opened on request again: a send or a receive opens nothing.
+TEST_P(LinkEndToEnd, AClosedPortOpensOnlyOnRequest)
+{
+    Rig rig(GetParam());
+    const std::int32_t expected = static_cast<std::int32_t>(kImage.size()) + 5;
+    EXPECT_EQ(rig.Exchange(ReadRequest(kIndex, kImage.size()), expected).code, INTERFACE_OK);
+
+    ASSERT_EQ(CloseLinkPort(&rig.Link()), INTERFACE_OK);
+    const Bytes request = ReadRequest(kIndex, kImage.size());
+    EXPECT_EQ(SendLinkMessage(&rig.Link(), static_cast<std::int32_t>(request.size()), request.data()),
+              NO_COMM_PORT_INITIALIZED);
+    const Reply none = rig.Receive(expected);
+    EXPECT_EQ(none.code, NO_COMM_PORT_INITIALIZED);
+    EXPECT_EQ(none.count, 0);
+    if (GetParam() != Path::Gateway) {
+        qvx::serial::SerialPort other;
+        EXPECT_TRUE(other.Open(rig.Port())) << "the device is still locked: " << other.LastError();
+    }
+
+    ASSERT_EQ(OpenLinkPort(&rig.Link()), INTERFACE_OK);
+    EXPECT_EQ(rig.Exchange(ReadRequest(kIndex, kImage.size()), expected).code, INTERFACE_OK);
+}
+
+// A drive that hangs up its side of the line (an adapter pulled out) is a
+// port loss, told at once: the dead descriptor is closed, nothing is tried
+// on it again, and the port opens again only on request (here under the
+// new path of the device that came back). A gateway has no line to lose:
+// the request just goes unanswered.
+TEST_P(LinkEndToEnd, AHungUpLineIsAPortLossAndStaysClosed)
+{
+    Rig rig(GetParam());
+    const std::int32_t expected = static_cast<std::int32_t>(kImage.size()) + 5;
+    const Bytes request = ReadRequest(kIndex, kImage.size());
+    rig.Sim().QueueFault(Fault{FaultKind::Disconnect});
+    const Reply lost = rig.Exchange(request, expected);
+    if (GetParam() == Path::Gateway) {
+        EXPECT_EQ(lost.code, RX_MESSAGE_WRONG_SIZE);
+        EXPECT_EQ(rig.Exchange(request, expected).code, INTERFACE_OK);
+        return;
+    }
+    EXPECT_EQ(lost.code, CCommunicationInterface::kPortLost);
+    EXPECT_TRUE(rig.Sim().IsHungUp());
+    EXPECT_FALSE(HoldsDescriptorOf(rig.Port()));
+    EXPECT_EQ(SendLinkMessage(&rig.Link(), static_cast<std::int32_t>(request.size()), request.data()),
+              NO_COMM_PORT_INITIALIZED);
+    EXPECT_EQ(rig.Receive(expected).code, NO_COMM_PORT_INITIALIZED);
+    EXPECT_EQ(OpenLinkPort(&rig.Link()), UNABLE_TO_OPEN_COMM_PORT);
+
+    // The device may come back under the same path, which the port name
+    // then keeps: an explicit open is what brings the port back.
+    const std::string back = rig.Sim().StartPty();
+    ASSERT_EQ(SetLinkComPort(&rig.Link(), back), INTERFACE_OK);
+    ASSERT_EQ(OpenLinkPort(&rig.Link()), INTERFACE_OK);
+    SetLinkRxTimeOut(&rig.Link(), kRxTimeOut);
+    const Reply good = rig.Exchange(request, expected);
+    EXPECT_EQ(good.code, INTERFACE_OK);
+    ASSERT_EQ(good.count, expected);
+    EXPECT_EQ(Bytes(good.bytes.begin() + 5, good.bytes.end()), kImage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LinkEndToEnd, ::testing::Values(Path::Rs232, Path::Rs485Echo, Path::Gateway),

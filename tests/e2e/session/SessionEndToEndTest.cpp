@@ -225,7 +225,9 @@ TEST(Session, DisconnectResetsADriveLeftToTheMotionEngine)
     EXPECT_EQ(store.activeModeSelectionRequest.requestWord2, 0u);
     EXPECT_EQ(Int(store, 0x130027), 1);  // the gain set kept
 
-    // Any other command source is left alone.
+    // Any other command source is left alone. The port stays closed after
+    // the disconnect until it is opened again.
+    ASSERT_EQ(rig.Session().InitComPort(), INTERFACE_OK);
     ASSERT_TRUE(rig.Connect());
     {
         std::lock_guard guard(store.StoreLock());

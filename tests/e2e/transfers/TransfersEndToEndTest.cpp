@@ -260,9 +260,11 @@ TEST_F(Transfers, DrainingClosesThePortAfterTheWorkInFlight)
     EXPECT_EQ(m.QueueLength(), 0u);
     EXPECT_EQ(rig.RequestsFor(kLargeBlock).size(), 5u);  // all of them were served
     EXPECT_FALSE(m.IsPollingEnabled());
-    // A new probe starts the traffic again (the serial transport opens its
-    // closed port on the next send).
+    // The port stays closed until it is opened on request; then a new probe
+    // starts the traffic again.
     rig.Sim().SetReplyDelay(0ms);
+    EXPECT_FALSE(rig.Connect());
+    ASSERT_EQ(OpenLinkPort(&rig.Link()), INTERFACE_OK);
     EXPECT_TRUE(rig.Connect());
 }
 

@@ -160,3 +160,66 @@ TEST(SerialPortClosed, EveryCallFailsCleanly)
 }
 
 }  // namespace
+
+namespace {
+
+// A hung-up line (the far end gone, as when an adapter is pulled out) reads
+// as nothing at once and forever: every wait on it must end at once as a
+// loss, whatever the time-outs, and bytes that came before are not lost to
+// the caller's count.
+TEST_F(SerialPortTest, AHungUpLineIsLostAtOnceWhateverTheTimeOuts)
+{
+    const COMMTIMEOUTS waits[] = {
+        {0, 0, 60000, 0, 0},     // a long total time-out
+        {MAXDWORD, 0, 0, 0, 0},  // return at once
+        {50, 0, 0, 0, 0},        // no total: wait for the first byte
+    };
+    std::uint8_t buffer[16] = {};
+    std::uint32_t count = 99;
+    pty.HangUp();
+    for (const COMMTIMEOUTS& w : waits) {
+        ASSERT_TRUE(port.SetCommTimeouts(w));
+        EXPECT_FALSE(port.ReadFile(buffer, sizeof buffer, &count));
+        EXPECT_EQ(count, 0u);
+        EXPECT_TRUE(port.IsLost());
+        EXPECT_EQ(port.LastError(), SerialPort::kPortLostError);
+    }
+    EXPECT_FALSE(port.WriteFile(buffer, 4, &count));
+    EXPECT_TRUE(port.IsLost());
+    EXPECT_EQ(port.LastError(), SerialPort::kPortLostError);
+
+    // The device is gone; a new open of the path fails, and leaves no loss
+    // behind on a port that opens.
+    EXPECT_TRUE(port.CloseHandle());
+    EXPECT_FALSE(port.Open(pty.SlavePath()));
+    drivesim::PtyPort other;
+    ASSERT_TRUE(port.Open(other.SlavePath()));
+    EXPECT_FALSE(port.IsLost());
+}
+
+TEST_F(SerialPortTest, AReadInProgressEndsAsLostWhenTheLineHangsUp)
+{
+    ASSERT_TRUE(port.SetCommTimeouts({0, 0, 60000, 0, 0}));
+    // Two bytes arrive, the read takes them and waits for more; then the
+    // line goes.
+    const std::uint8_t two[] = {0x11, 0x22};
+    ASSERT_TRUE(pty.Write(two, sizeof two));
+    for (int i = 0; i < 10000 && port.BytesWaiting() < 2; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(port.BytesWaiting(), 2u);
+    std::uint8_t buffer[16] = {};
+    std::uint32_t count = 0;
+    bool ok = true;
+    std::thread reader([&] { ok = port.ReadFile(buffer, sizeof buffer, &count); });
+    while (port.BytesWaiting() != 0)
+        std::this_thread::sleep_for(1ms);
+    pty.HangUp();
+    reader.join();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(port.IsLost());
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(buffer[0], 0x11);
+    EXPECT_EQ(buffer[1], 0x22);
+}
+
+}  // namespace

@@ -220,14 +220,14 @@ TEST(Rs232VentrelSettings, DefaultsRatesTimeOutsAndClosedPort)
     EXPECT_EQ(link.ReadMessage(8, &size, b), FUNCTION_NOT_AVAILABLE);
     EXPECT_EQ(size, 0);
 
-    // Closed: time-outs are kept for the next open, purges fail, a send
-    // without a port name cannot open one.
+    // Closed: time-outs are kept for the next open, purges fail, a send or
+    // receive opens nothing.
     EXPECT_EQ(link.SetRxTimeOut(45), SET_TIMEOUT_FAILED);
     link.GetRxTimeOut(&value);
     EXPECT_EQ(value, 45);
     EXPECT_EQ(link.PurgeRxQueue(), PURGE_QUEUE_FAILED);
     EXPECT_EQ(link.PurgeTxQueue(), PURGE_QUEUE_FAILED);
-    EXPECT_EQ(link.SendByteArray(5, kHeaderOnlyRequest.data()), UNABLE_TO_OPEN_COMM_PORT);
+    EXPECT_EQ(link.SendByteArray(5, kHeaderOnlyRequest.data()), NO_COMM_PORT_INITIALIZED);
     EXPECT_EQ(link.SetComPort("/nonexistent/ttyUSB7"), UNABLE_TO_OPEN_COMM_PORT);
 
     // A new rate on a closed port opens it; on an open one it is applied.
