@@ -213,6 +213,26 @@ TEST(ProjectIniFile, RefusesNamesThatWouldNotReadBackAndQuotesOddValues)
         EXPECT_EQ(value, values[i]);
     }
     EXPECT_EQ(SectionLines(reader, "S")[3], "K3=\"line\\nfeed\"");
+
+    // A quoted value of an older file that this quoting would never write
+    // (its unquoted form needs no quotes) keeps its bytes; one it writes is
+    // unquoted.
+    folder.Write("older.kdf",
+                 "[S]\r\n"
+                 "Path=\"C:\\\\Data\"\r\n"
+                 "Own=\"a\\\\b\\nc\\\\\"\r\n");
+    CProjectIniFile older;
+    older.Open(folder.Path("older.kdf"));
+    ASSERT_TRUE(older.Load());
+    const std::pair<const char*, std::string> kept[] = {
+        {"Path", "\"C:\\\\Data\""},
+        {"Own", "a\\b\nc\\"},
+    };
+    for (const auto& [key, expected] : kept) {
+        std::string value;
+        EXPECT_TRUE(older.GetValue("S", key, value));
+        EXPECT_EQ(value, expected) << key;
+    }
 }
 
 TEST(ProjectIniFile, SavingReplacesTheFileWholeOrReportsWhyNot)
