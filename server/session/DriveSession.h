@@ -12,13 +12,15 @@
 // verified-write or verified-read lock) before the manager's ticket-counter
 // lock, released before queuing; then the manager's queue lock; then the
 // store lock. The ticket-status lock is taken alone. The communication
-// thread takes none of the session's locks; it reports error events through
-// ErrorEventCallback. No operation holds two session locks at once.
+// thread takes none of the session's locks; it posts error events, which
+// the manager's delivery thread hands to ErrorEventCallback. No operation
+// holds two session locks at once.
 //
 // Events: the error callback receives (ERROR_EVENTS code, value) from the
-// communication thread (codes 1, 2, 3, 4, 6) and from the callers of
-// OpenProject and SaveProject (0, 8). The owner sets it once, before it
-// shares the session.
+// manager's delivery thread (codes 1, 2, 3, 4, 6; a handler may call any
+// session operation, and may destroy the session's owner) and from the
+// callers of OpenProject and SaveProject (0, 8). The owner sets it once,
+// before it shares the session.
 
 #include <cstdint>
 #include <chrono>

@@ -3,7 +3,9 @@
 // How a drive session reports an error event (an ERROR_EVENTS code and a
 // value) to the server object that owns it. The owner binds the callback to
 // itself, so each session's events reach the sinks of its own object only.
-// It is called on the communication thread and on callers' threads.
+// It is called on the link's event delivery thread (never on the thread that
+// talks to the drive, so it may call back into the server) and on callers'
+// threads.
 
 #include <cstdint>
 #include <functional>
