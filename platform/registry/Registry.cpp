@@ -37,10 +37,19 @@ int predefinedRoot(HKEY h) {
   return (v >= 0x80000000u && v <= 0x80000002u) ? static_cast<int>(v - 0x80000000u) : -1;
 }
 
-// The root and path an HKEY names; false for a null handle.
+// The values Windows reserves for predefined keys (HKEY_USERS, HKEY_CURRENT_CONFIG, ...); only
+// the three above exist here, and the others are no pointers to follow.
+bool reservedRoot(HKEY h) {
+  const auto v = reinterpret_cast<std::uintptr_t>(h);
+  return v >= 0x80000000u && v <= 0x800000FFu;
+}
+
+// The root and path an HKEY names; false for a null handle or a predefined key that does not
+// exist here.
 bool resolve(HKEY h, int& root, KeyPath& path) {
   if (!h) return false;
   const int predefined = predefinedRoot(h);
+  if (predefined < 0 && reservedRoot(h)) return false;
   if (predefined >= 0) {
     root = predefined;
     path.clear();
@@ -229,7 +238,7 @@ LONG RegCreateKey(HKEY hKey, const char* lpSubKey, PHKEY phkResult) {
 
 LONG RegCloseKey(HKEY hKey) {
   if (!hKey) return finish(ERROR_INVALID_HANDLE);
-  if (predefinedRoot(hKey) < 0) delete hKey;
+  if (!reservedRoot(hKey)) delete hKey;
   return finish(ERROR_SUCCESS);
 }
 

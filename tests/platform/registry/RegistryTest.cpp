@@ -324,6 +324,19 @@ TEST_F(RegistryTest, FileSizeIsBoundedWhenReadAndWhenWritten) {
   EXPECT_EQ(key.SetBinaryValue("Blob", blob.data(), 4096), ERROR_SUCCESS) << "a value that fits";
 }
 
+TEST_F(RegistryTest, PredefinedKeysThatDoNotExistHereAreInvalidHandles) {
+  for (const std::uintptr_t value : {0x80000003u, 0x80000005u, 0x80000050u}) {
+    SCOPED_TRACE(value);
+    const HKEY other = reinterpret_cast<HKEY>(value);  // HKEY_USERS, HKEY_CURRENT_CONFIG, ...
+    HKEY out = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegOpenKeyEx(other, "Software", 0, KEY_READ, &out), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(RegCreateKey(other, "Software", &out), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegSetValueEx(other, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("a"), 2), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(other), ERROR_SUCCESS) << "closing a predefined key is allowed";
+  }
+}
+
 TEST(RegistryKeyNodeTest, DeepTreesAreDestroyedWithoutRecursion) {
   using qvx::registry::RegistryKeyNode;
   constexpr int kLevels = 300000;
