@@ -161,9 +161,11 @@ void CDriveSession::WriteUserStorageSection(CProjectIniFile& file)
     if (userStorage_.empty() && manager_->IsConnected()) {
         uint32_t length = 0;
         if (GetStorageLength(UserStorage, &length) == 1) {
-            const uint32_t n = std::max(length, areaSize);
-            std::vector<uint8_t> value(kLengthBytes + n, 0);
+            const uint32_t n = std::max(std::min(length, kMaxStorageAreaSize), areaSize);
+            // GetStorage counts 16-bit words: room for two bytes each.
+            std::vector<uint8_t> value(kLengthBytes + 2 * std::size_t{n}, 0);
             if (GetStorage(UserStorage, n, value.data() + kLengthBytes) == 1) {
+                value.resize(kLengthBytes + n);
                 for (std::size_t i = 0; i < kLengthBytes; ++i)
                     value[i] = static_cast<uint8_t>(n >> (8 * i));
                 file.SetByteArray(kUserStorageSection, kUserStorageKey, value);

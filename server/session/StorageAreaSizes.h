@@ -11,8 +11,13 @@ inline constexpr uint32_t kFileStorageSizeId = 0x230015;
 // bytes.
 inline constexpr uint32_t kMotionEngineStorageSizeId = 0x23001D;
 
-// A size names an area unless it is 0 or -1 (0xFFFFFFFF).
+// The largest area the session keeps a copy of: a drive's or a project's
+// size above it is no area the session can hold.
+inline constexpr uint32_t kMaxStorageAreaSize = 1u << 20;
+
+// A size names an area unless it is 0 or -1 (0xFFFFFFFF), or larger than
+// the session holds.
 inline bool IsStorageAreaSize(int32_t size)
 {
-    return size != 0 && size != -1;
+    return size != 0 && size != -1 && static_cast<uint32_t>(size) <= kMaxStorageAreaSize;
 }

@@ -409,3 +409,20 @@ TEST(SessionProject, SavesDuringHeavyLinkTrafficOpenAgain)
         EXPECT_EQ(session.OpenProject(project), 1) << project;
     EXPECT_TRUE(rig.Events().Events().empty()) << rig.Events().Events().front();
 }
+
+TEST(SessionProject, StorageAreaSizesBeyondWhatTheSessionHoldsAreNoAreas)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    CDriveParameterStore& store = rig.Store();
+    store.SetParameterValueInt(0x2C000A, 0x900);  // a firmware that carries the user storage
+    store.SetParameterValueInt(0x230015, -2);     // 0xFFFFFFFE bytes of user storage
+    store.SetParameterValueInt(0x23001D, -2);     // and of motion-engine storage
+    const std::filesystem::path project = rig.Folder().File("huge.kdf");
+    ASSERT_TRUE(session.SaveProject(project.string(), 0));
+    const std::string text = ReadFile(project);
+    EXPECT_NE(text.find("User Storage=\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("Index_Sequence_Program="), std::string::npos);
+    ASSERT_EQ(session.OpenProject(project.string()), 1);
+    EXPECT_TRUE(session.UserStorageCache().empty());
+}
