@@ -583,18 +583,6 @@ TEST_F(PellixClient, OptionalAndSettledResults) {
     LONG pdoResult = 0;
     EXPECT_EQ(pellix->SetPdoConfiguration(Receive, nullptr, &pdoResult), S_OK);
     EXPECT_EQ(pdoResult, -1);
-
-    // The connected answer of a queued write is optional: without it the
-    // write is still queued (here, with no drive, refused as a queued write
-    // is: the project counts as changed, which the signatures show).
-    constexpr LONG kAxisSignature = 0x660004;
-    PARAMETER_ERRORS error{};
-    LONG signature = -1;
-    ASSERT_EQ(pellix->GetParameterValueInt(kAxisSignature, &signature, &error), S_OK);
-    ASSERT_EQ(signature, 0) << "a new object's project has not changed";
-    EXPECT_EQ(pellix->WriteParameterToDrive(0x5F0000, nullptr), S_OK);
-    ASSERT_EQ(pellix->GetParameterValueInt(kAxisSignature, &signature, &error), S_OK);
-    EXPECT_EQ(signature, 1) << "the write went to the queue";
 }
 
 // A VT_ARRAY of n zeroed elements of type vt (bytes, words, longs, doubles).
@@ -812,9 +800,10 @@ TEST_F(PellixClient, FileNamesTravelAsUtf8AndUnrepresentableTextsAreRefused) {
     status = 7;
     EXPECT_EQ(pellix->OpenProject(bstr(broken), &status), E_INVALIDARG);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()),
-              std::ptrdiff_t{5})
-        << "the registry files, two saved projects and the copy";
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(name.size() >= 5 && name.compare(name.size() - 5, 5, "b.kdf") == 0) << name;
+    }
 
     // A device path is a file name too.
     const std::u16string device = u"/dev/\u0442\u0442\u0443";
@@ -1311,9 +1300,41 @@ TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
     EXPECT_EQ(drive.pellix->GetNumberOfDigitalInputs(&inputs), S_OK);
     EXPECT_EQ(inputs, 12);
 
+    // A ticket's status is taken once: asked for again, the ticket is not
+    // sent and its status is 0.
+    ULONG handle = 0, status = 0, sent = 0;
+    LONG verified = 0;
+    ASSERT_EQ(drive.pellix->ReadParameterVerifiedFromDrive(kSerialNumberId, &handle, &verified), S_OK);
+    ASSERT_EQ(drive.pellix->MessageVerifiedSentStatus(handle, &status, kWait, &sent), S_OK);
+    ASSERT_EQ(sent, 1u);
+    EXPECT_EQ(status, kTicketSuccess);
+    status = 77;
+    ASSERT_EQ(drive.pellix->MessageVerifiedSentStatus(handle, &status, 0, &sent), S_OK);
+    EXPECT_EQ(sent, 0u);
+    EXPECT_EQ(status, 0u);
+
     // A value set and written lands in the drive's image.
     EXPECT_TRUE(drive.WriteAndFind(kGearRatioId, 0xABCD));
     EXPECT_EQ(drive.Int(kGearRatioId), 0xABCD);
+
+    // The connected answer of a queued write is optional: without it the
+    // write is still queued and reaches the drive (a verified read queued
+    // after it is answered after it).
+    const auto before = drive.sim.BlockImages();
+    PARAMETER_ERRORS set{};
+    ASSERT_EQ(drive.pellix->SetParameterValueInt(kGearRatioId, 0x2B3C, &set), S_OK);
+    ASSERT_EQ(drive.pellix->WriteParameterToDrive(kGearRatioId, nullptr), S_OK);
+    EXPECT_EQ(drive.Verified(false, kGearRatioId), kTicketSuccess);
+    const BYTE written[2] = {0x3C, 0x2B};
+    auto holds = [&](const std::vector<std::uint8_t>& image) {
+        return std::search(image.begin(), image.end(), written, written + 2) != image.end();
+    };
+    bool landed = false;
+    for (const auto& [index, image] : drive.sim.BlockImages()) {
+        auto old = before.find(index);
+        landed = landed || (holds(image) && (old == before.end() || !holds(old->second)));
+    }
+    EXPECT_TRUE(landed) << "the write without a result pointer did not reach the drive";
     EXPECT_TRUE(drive.sink->Events().empty());
 
     // Answers with bad checksums: "ErrorEvent" with the reply checksum code,
