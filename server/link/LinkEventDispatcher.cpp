@@ -71,17 +71,20 @@ CLinkEventDispatcher::~CLinkEventDispatcher()
 
 void CLinkEventDispatcher::Post(std::int32_t code, std::int32_t value)
 {
-    if (state_->threadless) {
-        state_->deliver(code, value);
+    // Once the event is queued its handler may destroy this dispatcher:
+    // from then on only the shared state is touched.
+    const std::shared_ptr<State> state = state_;
+    if (state->threadless) {
+        state->deliver(code, value);
         return;
     }
     {
-        std::lock_guard guard(state_->lock);
-        if (state_->stopped)
+        std::lock_guard guard(state->lock);
+        if (state->stopped)
             return;
-        state_->events.emplace_back(code, value);
+        state->events.emplace_back(code, value);
     }
-    state_->changed.notify_all();
+    state->changed.notify_all();
 }
 
 bool CLinkEventDispatcher::OnDeliveryThread() const

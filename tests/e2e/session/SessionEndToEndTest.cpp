@@ -281,20 +281,24 @@ TEST(Session, AValueSetWhileAReadOfItsBlockIsOnTheWireIsWrittenNotLost)
     ASSERT_NE(index, 0);
 
     // The drive holds the read of the block until the test lets it answer;
-    // then it answers from its image as it stands.
-    std::mutex lock;
-    std::condition_variable changed;
-    bool arrived = false;
-    bool released = false;
+    // then it answers from its image as it stands. The gate is shared with
+    // the simulator's thread, which outlives the test's locals.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool arrived = false;
+        bool released = false;
+    };
+    const auto gate = std::make_shared<Gate>();
     drivesim::DriveSimulator& sim = rig.Sim();
     sim.SetOperationHandler(
         drivesim::kOperationRead,
-        [&](const drivesim::Request& r) {
+        [gate, &sim, index](const drivesim::Request& r) {
             if (r.index == index) {
-                std::unique_lock guard(lock);
-                arrived = true;
-                changed.notify_all();
-                changed.wait_for(guard, 20s, [&] { return released; });
+                std::unique_lock guard(gate->lock);
+                gate->arrived = true;
+                gate->changed.notify_all();
+                gate->changed.wait_for(guard, 20s, [&] { return gate->released; });
             }
             // As the drive reads: the leading fields its word count asks
             // for, a block of odd size whole.
@@ -311,18 +315,18 @@ TEST(Session, AValueSetWhileAReadOfItsBlockIsOnTheWireIsWrittenNotLost)
     const std::int32_t wanted = before + 1000;
     ASSERT_TRUE(manager.QueueRead(kBlockId));
     {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, 20s, [&] { return arrived; }));
+        std::unique_lock guard(gate->lock);
+        ASSERT_TRUE(gate->changed.wait_for(guard, 20s, [&] { return gate->arrived; }));
     }
     // The read is on the wire: the caller sets a value of its block and
     // writes it.
     ASSERT_EQ(store.SetParameterValueInt(kInputCountId, wanted), PARAMETER_OK);
     ASSERT_TRUE(manager.QueueWrite(kInputCountId));
     {
-        std::lock_guard guard(lock);
-        released = true;
+        std::lock_guard guard(gate->lock);
+        gate->released = true;
     }
-    changed.notify_all();
+    gate->changed.notify_all();
     ASSERT_TRUE(manager.WaitForIdle(20s));
     EXPECT_EQ(Int(store, kInputCountId), wanted) << "the older answer undid the set";
 

@@ -54,8 +54,7 @@ TEST(LinkEventDispatcher, AHandlerMayDestroyItsDispatcher)
         destroyed = true;
         changed.notify_all();
     });
-    (*holder)->Post(1, 0);
-    (*holder)->Post(2, 0);  // dropped: the dispatcher is gone by then
+    (*holder)->Post(1, 0);  // from here only the handler touches the dispatcher
     std::unique_lock guard(lock);
     ASSERT_TRUE(changed.wait_for(guard, 20s, [&] { return destroyed; }));
     EXPECT_TRUE(flushedInside);
