@@ -151,23 +151,6 @@ consteval std::array<MemberDecl, sizeof...(I)> WordMembers(MemberRef control, Me
                        ref(static_cast<uint32_t>(I)))...};
 }
 
-// Pops the entry bit range of a view: first bit 16 is the whole word.
-uint32_t ReadView(uint32_t word, const ParameterEntry& e)
-{
-    if (e.firstBit == 16)
-        return word;
-    const uint32_t mask = static_cast<uint32_t>((uint64_t{1} << (e.lastBit - e.firstBit + 1)) - 1);
-    return (word >> e.firstBit) & mask;
-}
-
-uint32_t WriteView(uint32_t word, const ParameterEntry& e, uint32_t value)
-{
-    if (e.firstBit == 16)
-        return value;
-    const uint32_t mask = static_cast<uint32_t>((uint64_t{1} << (e.lastBit - e.firstBit + 1)) - 1);
-    return (word & ~(mask << e.firstBit)) | ((value & mask) << e.firstBit);
-}
-
 void AppendWord(ByteList& image, uint32_t word)
 {
     image.push_back(static_cast<uint8_t>(word & 0xFF));
@@ -226,39 +209,28 @@ uint32_t CAmplifierEnableData::TakeFieldWord(const ParameterBinding& field)
 int32_t CAmplifierEnableData::GetRawValue(uint32_t id, uint32_t& value)
 {
     std::lock_guard guard(lock);
-    const auto found = entries.find(id);
-    if (found == entries.end())
-        return kBlockUnsuitable;
-    const uint32_t* word = WordOf(found->second.binding);
-    if (word == nullptr)
-        return kBlockUnsuitable;
-    value = ReadView(*word, found->second);
-    return kBlockOk;
+    return CParameterData::GetRawValue(id, value);
 }
 
-int32_t CAmplifierEnableData::SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable&)
+int32_t CAmplifierEnableData::SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units)
 {
     std::lock_guard guard(lock);
-    const auto found = entries.find(id);
-    // An id outside the applied layout has no bits of its own (its range is
-    // 0/0, which would be the bridge disable bit).
-    if (found == entries.end() || found->second.address == 0)
-        return kBlockUnsuitable;
-    uint32_t* word = WordOf(found->second.binding);
-    if (word == nullptr)
-        return kBlockUnsuitable;
-    *word = WriteView(*word, found->second, value);
-    return kBlockOk;
+    return CParameterData::SetRawValue(id, value, units);
 }
 
-ByteList CAmplifierEnableData::PackValues(uint32_t id, const UnitScalingTable&)
+std::size_t CAmplifierEnableData::PackedWordCount(uint32_t id) const
 {
     if (id == blockId)
         id = writeEntryId;
     const auto found = entries.find(id);
     if (found == entries.end())
-        return {};
-    const std::size_t n = std::min<std::size_t>(found->second.subIndex, fieldList.size());
+        return 0;
+    return std::min<std::size_t>(found->second.subIndex, fieldList.size());
+}
+
+ByteList CAmplifierEnableData::PackValues(uint32_t id, const UnitScalingTable&)
+{
+    const std::size_t n = PackedWordCount(id);
     ByteList image;
     std::lock_guard guard(lock);
     for (std::size_t i = 0; i < n; ++i)
@@ -266,10 +238,22 @@ ByteList CAmplifierEnableData::PackValues(uint32_t id, const UnitScalingTable&)
     return image;
 }
 
+uint32_t CAmplifierEnableData::GetPackedSize(uint32_t id, const UnitScalingTable&)
+{
+    return static_cast<uint32_t>(2 * PackedWordCount(id));
+}
+
 void CAmplifierEnableData::PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable&)
 {
     std::lock_guard guard(lock);
     AppendWord(image, TakeFieldWord(field));
+}
+
+int32_t CAmplifierEnableData::UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag,
+                                               const UnitScalingTable& units)
+{
+    std::lock_guard guard(lock);
+    return CParameterData::UnpackBlockParts(std::move(bytes), id, mergeFlag, units);
 }
 
 int32_t CAmplifierEnableData::UnpackValues(ByteList bytes, uint32_t id, uint32_t, const UnitScalingTable&)

@@ -38,20 +38,25 @@ public:
     CAmplifierEnableData(const CAmplifierEnableData&) = delete;
     CAmplifierEnableData& operator=(const CAmplifierEnableData&) = delete;
 
-    // Bit views of the three words. Setting a control-word view changes the
-    // current word only; it leaves with the caller's next write of the word.
-    // Ids without a drive address in the applied layout are refused.
+    // Bit views of the three words, under the block's lock. Setting a
+    // control-word view changes the current word only; it leaves with the
+    // caller's next write of the word.
     int32_t GetRawValue(uint32_t id, uint32_t& value) override;
     int32_t SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units) override;
 
     // Serial image: the first n words, n the sub-index of the id's entry; the
     // control word is the oldest pending word or the current word.
     ByteList PackValues(uint32_t id, const UnitScalingTable& units) override;
+    // Two bytes a word; no pending word is taken.
+    uint32_t GetPackedSize(uint32_t id, const UnitScalingTable& units) override;
     // The block id fills every word from the front of the answer; any other
     // id stores the answer's last two bytes in its word. Always 0.
     int32_t UnpackValues(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units) override;
     // CAN form: the one word of the field (taking a pending control word).
     void PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable& units) override;
+    // The base unpacking of the CAN form, under the block's lock: a reply
+    // fills the words that the commands change on callers' threads.
+    int32_t UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units) override;
 
     // The session's request queue; null detaches it.
     void SetControlWordRequests(IControlWordRequests* requests);
@@ -99,6 +104,9 @@ public:
 
 private:
     friend struct AmplifierEnableWords;  // the member table
+
+    // The number of words a serial image of `id` carries.
+    std::size_t PackedWordCount(uint32_t id) const;
 
     // Whether the applied layout gives `id` a drive address.
     bool HasAddress(uint32_t id) const;

@@ -20,8 +20,13 @@ int32_t CCommandedUserInhibit::SetRawValue(uint32_t id, uint32_t value, const Un
 
 void CCommandedUserInhibit::CompleteOutsideStoreLock()
 {
-    // Of several sets racing here, the last hand-over carries the flag that
-    // stands last, so the amplifier block ends with the view's flag.
+    // A set stores the flag before it marks the hand-over, and a hand-over
+    // reads the flag after it takes the mark, under the lock: whichever
+    // hand-over takes the last mark passes on the last flag, and no older
+    // flag can reach the block after it. Waiting for the lock also keeps a
+    // caller that finds nothing pending from returning while another
+    // caller's hand-over is still on its way.
+    std::lock_guard guard(handOverLock);
     if (!handOverPending.exchange(false) || amplifierEnable == nullptr)
         return;
     amplifierEnable->SetUserInhibit(inhibitFlag.load() != 0);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "server/blocks/UserInterface.h"
 
@@ -28,4 +29,7 @@ private:
     CAmplifierEnableData* amplifierEnable = nullptr;
     std::atomic<uint8_t> inhibitFlag{0};
     std::atomic<bool> handOverPending{false};
+    // Held from taking the pending hand-over to the block's answer; taken
+    // after the store lock is released, before the block's own lock.
+    std::mutex handOverLock;
 };

@@ -69,6 +69,16 @@ ByteList CFirmwareBurnData::PackValues(uint32_t id, const UnitScalingTable& unit
     return CParameterData::PackValues(id, units);
 }
 
+uint32_t CFirmwareBurnData::GetPackedSize(uint32_t id, const UnitScalingTable& units)
+{
+    std::lock_guard lock(queueLock);
+    const uint32_t current = CParameterData::GetPackedSize(id, units);
+    // The image is the block itself, the oldest queued one when any waits.
+    if (current == 0 || queuedBlocks.empty())
+        return current;
+    return static_cast<uint32_t>(queuedBlocks.front().size());
+}
+
 void CFirmwareBurnData::PackField(ByteList& image, const ParameterBinding&, const UnitScalingTable&)
 {
     std::lock_guard lock(queueLock);

@@ -29,6 +29,8 @@ public:
     std::size_t QueuedBlockCount() const;
 
     ByteList PackValues(uint32_t id, const UnitScalingTable& units) override;
+    // The size of the block the next packing would send; the queue stays.
+    uint32_t GetPackedSize(uint32_t id, const UnitScalingTable& units) override;
     void PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable& units) override;
 
     // The block most recently taken off the queue, bound to 0x100000.

@@ -143,7 +143,16 @@ void CPowerBoardValues::DeriveShuntConfiguration(uint32_t externalShunt)
 
 void CPowerBoardValues::OnValuesUpdated()
 {
-    DeriveScaleFactors();
+    // Whoever filled the block holds the store lock here: the factors wait
+    // to be reported until it is released.
+    unreportedFactors = DeriveScaleFactors() & ~(1u << kUnreportedFactor);
+}
+
+uint32_t CPowerBoardValues::TakeUnreportedFactors()
+{
+    const uint32_t factors = unreportedFactors;
+    unreportedFactors = 0;
+    return factors;
 }
 
 void CPowerBoardValues::BindScaleFactors(double* table)

@@ -44,6 +44,12 @@ public:
     uint32_t DeriveScaleFactors();
     // The result of the last derivation.
     uint32_t GetUnderivedFactors() const { return underivedFactors; }
+    // The factors that the last OnValuesUpdated could not derive and that
+    // no one has taken yet; the next call answers 0 until values arrive
+    // again. Factor 22 is left out: its divisor, the bus voltage measurement
+    // offset, is 0 by default, so it is underived on most boards.
+    uint32_t TakeUnreportedFactors();
+    static constexpr uint32_t kUnreportedFactor = 22;
 
     // Members in the order of the drive image, except where noted. Values the
     // drive fills before they mean anything start at 0.
@@ -98,4 +104,5 @@ private:
     // Factors 7, 0, 10, 11, 20, 12, 13, 16, 21 and 22 of the store's table.
     std::array<double*, 10> factors{};
     uint32_t underivedFactors = 0;
+    uint32_t unreportedFactors = 0;
 };

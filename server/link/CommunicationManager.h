@@ -206,6 +206,10 @@ public:
     void LogMessage(const std::vector<std::uint8_t>& bytes, double time, std::uint32_t count,
                     std::size_t maskFrom = static_cast<std::size_t>(-1));
     void DumpCircularBuffer();
+    // A line of text in the log and an error event to the owner, for what
+    // the store reports about received values (any thread, no lock held).
+    void LogText(std::string_view text) { LogLine(text); }
+    void RaiseErrorEvent(std::int32_t code, std::int32_t value) { RaiseEvent(code, value); }
     void ClearMessageRing();
     std::vector<MessageRingEntry> CopyMessageRing();
 

@@ -6,7 +6,10 @@
 
 namespace {
 
-// Serial and CAN counted sizes by wire type 0..30.
+// Serial and CAN counted sizes by wire type 0..30. The CAN sizes of the trace
+// packet types 23 to 29 are cumulative: one CAN read of a packet returns the
+// trace word and every packet before it, the bytes a serial read of its
+// sub-index counts.
 constexpr uint32_t kSerialSizes[] = {2, 2, 4, 4, 0, 4, 8, 32, 2, 0, 6, 6, 2, 4, 2, 4,
                                      0, 2, 2, 0, 8, 8, 64, 52, 56, 98, 98, 56, 42, 104, 256};
 constexpr uint32_t kCanSizes[] = {2, 2, 4, 4, 0, 4, 8, 32, 2, 0, 6, 6, 2, 4, 2, 4,
@@ -98,6 +101,7 @@ void CParameterData::ApplySectionLayout(uint32_t level, bool forceSerial, const 
             entry.address = entry.access = entry.subIndex = 0;
             entry.firstBit = entry.lastBit = 0;
             entry.blockTransfer = entry.wholeBlock = 0;
+            entry.inLayout = 0;
             b.scale = 1.0;
             b.unitClass = 1;
             continue;
@@ -105,6 +109,7 @@ void CParameterData::ApplySectionLayout(uint32_t level, bool forceSerial, const 
         entry.address = canColumn ? row->canObject : row->serialIndex;
         entry.subIndex = canColumn ? row->canSubIndex : row->serialSubIndex;
         entry.access = row->access;
+        entry.inLayout = 1;
         entry.firstBit = row->firstBit;
         entry.lastBit = row->lastBit;
         entry.description = row->description;
@@ -176,6 +181,7 @@ void CParameterData::ClearLayout()
     for (auto& [id, entry] : entries) {
         entry.address = 0;
         entry.subIndex = 0;
+        entry.inLayout = 0;
     }
     readEntryId = writeEntryId = 0;
     fieldList.clear();

@@ -104,6 +104,10 @@ public:
 
     // Byte images.
     virtual ByteList PackValues(uint32_t id, const UnitScalingTable& units);
+    // The byte count PackValues(id) would give, found without packing: no
+    // queued word, value or point is taken and no checksum member is
+    // written. A block that packs differently sizes its own way.
+    virtual uint32_t GetPackedSize(uint32_t id, const UnitScalingTable& units);
     virtual ByteList PackBlockParts(uint32_t id, const UnitScalingTable& units);
     virtual int32_t UnpackValues(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units);
     virtual int32_t UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag,
@@ -223,10 +227,14 @@ private:
     // returns false.
     template <class Visit>
     void ForEachField(uint32_t count, Visit visit) const;
-    bool EncodeField(ByteList& image, const ParameterBinding& field, const UnitScalingTable& units, Form form);
+    // `consume` false leaves queues and the checksum member as they are.
+    bool EncodeField(ByteList& image, const ParameterBinding& field, const UnitScalingTable& units, Form form,
+                     bool consume);
+    ByteList PackSerial(uint32_t id, const UnitScalingTable& units, bool consume);
     bool DecodeField(ByteReader& reader, const ParameterBinding& field, uint32_t mergeFlag,
                      const UnitScalingTable& units, Form form);
-    void AppendChecksum(ByteList& image, const ParameterBinding* lastField);
+    // `store` false leaves the checksum member as it is.
+    void AppendChecksum(ByteList& image, const ParameterBinding* lastField, bool store);
     void DecodeCanField(ByteReader& reader, const ParameterBinding& field, uint32_t mergeFlag,
                         const UnitScalingTable& units);
     // The member corrected by its validation rule, as written text; false

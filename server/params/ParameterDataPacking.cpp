@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "server/params/ParameterData.h"
+#include "server/params/RealToInteger.h"
 
 namespace {
 
@@ -20,17 +21,6 @@ constexpr int64_t kS48Min = -(int64_t{1} << 47);
 constexpr int64_t kS48Max = (int64_t{1} << 47) - 1;
 constexpr uint64_t kU48Max = (uint64_t{1} << 48) - 1;
 constexpr std::size_t kTextBytes = 32;
-
-int64_t ToInt64(double v, int64_t lo, int64_t hi)
-{
-    if (v != v)
-        return std::clamp<int64_t>(0, lo, hi);
-    if (v >= static_cast<double>(hi))
-        return hi;
-    if (v <= static_cast<double>(lo))
-        return lo;
-    return static_cast<int64_t>(v);
-}
 
 uint64_t ToUint64(double v, uint64_t hi)
 {
@@ -77,6 +67,18 @@ bool IsSignedCode(uint32_t code)
 bool IsTraceBlockCode(uint32_t code)
 {
     return code >= wire::kTraceFirst && code <= wire::kTraceLast;
+}
+
+// The front point of a queue, removed when `consume` is set.
+bool TakeFrontPoint(PvtPointQueue& queue, PvtPointRecord& point, bool consume)
+{
+    if (consume)
+        return queue.PopFront(point);
+    const auto guard = queue.Lock();
+    if (queue.points.empty())
+        return false;
+    point = queue.points.front();
+    return true;
 }
 
 }  // namespace
@@ -127,8 +129,8 @@ private:
     std::size_t pos_ = 0;
 };
 
-bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, const UnitScalingTable& units,
-                                 Form form)
+bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, const UnitScalingTable& units, Form form,
+                                 bool consume)
 {
     const uint32_t code = f.wireType;
     const bool can = form == Form::Can;
@@ -157,28 +159,32 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
         auto signedField = [&](int64_t lo, int64_t hi) -> uint64_t {
             if (integer)
                 return static_cast<uint64_t>(can ? s : std::clamp(s, lo, hi));
-            return static_cast<uint64_t>(ToInt64(d, can ? INT64_MIN : lo, can ? INT64_MAX : hi));
+            return static_cast<uint64_t>(TruncateToInt64(d, can ? INT64_MIN : lo, can ? INT64_MAX : hi));
         };
         auto unsignedField = [&](uint64_t hi) -> uint64_t {
             if (integer)
                 return can ? u : std::min(u, hi);
             if (can)
-                return d >= 0.0 ? ToUint64(d, UINT64_MAX) : static_cast<uint64_t>(ToInt64(d, INT64_MIN, 0));
+                return d >= 0.0 ? ToUint64(d, UINT64_MAX) : static_cast<uint64_t>(TruncateToInt64(d, INT64_MIN, 0));
             return ToUint64(d, hi);
         };
         switch (code) {
         case wire::kS16: AppendLittleEndian(image, signedField(INT16_MIN, INT16_MAX), 2); break;
         case wire::kU16: AppendLittleEndian(image, unsignedField(UINT16_MAX), 2); break;
         case wire::kS32:
-            AppendLittleEndian(image, integer ? static_cast<uint64_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX))
-                                              : static_cast<uint64_t>(ToInt64(d, INT32_MIN, INT32_MAX)), 4);
+            AppendLittleEndian(image,
+                               integer ? static_cast<uint64_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX))
+                                       : static_cast<uint64_t>(TruncateToInt64(d, INT32_MIN, INT32_MAX)),
+                               4);
             break;
         case wire::kU32: AppendLittleEndian(image, unsignedField(UINT32_MAX), 4); break;
         case wire::kU8: AppendLittleEndian(image, unsignedField(UINT8_MAX), can ? 1 : 2); break;
         case wire::kS8: AppendLittleEndian(image, signedField(INT8_MIN, INT8_MAX), can ? 1 : 2); break;
         case wire::kS48:
-            AppendLittleEndian(image, static_cast<uint64_t>(integer ? std::clamp(s, kS48Min, kS48Max)
-                                                                    : ToInt64(d, kS48Min, kS48Max)), 6);
+            AppendLittleEndian(
+                image,
+                static_cast<uint64_t>(integer ? std::clamp(s, kS48Min, kS48Max) : TruncateToInt64(d, kS48Min, kS48Max)),
+                6);
             break;
         case wire::kU48: AppendLittleEndian(image, integer ? std::min(u, kU48Max) : ToUint64(d, kU48Max), 6); break;
         case wire::kS64: AppendLittleEndian(image, signedField(INT64_MIN, INT64_MAX), 8); break;
@@ -222,7 +228,8 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
         uint32_t word = 0;
         if (ValueQueue<uint32_t>* q = MemberOf<ValueQueue<uint32_t>>(f); q != nullptr && !q->items.empty()) {
             word = q->items.front();
-            q->items.pop_front();
+            if (consume)
+                q->items.pop_front();
         }
         AppendLittleEndian(image, word & 0xFFFF, 2);
         return true;
@@ -231,7 +238,8 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
         int32_t value = 0;
         if (ValueQueue<int32_t>* q = MemberOf<ValueQueue<int32_t>>(f); q != nullptr && !q->items.empty()) {
             value = q->items.front();
-            q->items.pop_front();
+            if (consume)
+                q->items.pop_front();
         }
         AppendLittleEndian(image, static_cast<uint32_t>(value), 4);
         return true;
@@ -239,8 +247,9 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
     case wire::kDoubleQueue: {
         int64_t value = 0;
         if (ValueQueue<double>* q = MemberOf<ValueQueue<double>>(f); q != nullptr && !q->items.empty()) {
-            value = ToInt64(scaled(q->items.front()), INT32_MIN, INT32_MAX);
-            q->items.pop_front();
+            value = TruncateToInt64(scaled(q->items.front()), INT32_MIN, INT32_MAX);
+            if (consume)
+                q->items.pop_front();
         }
         AppendLittleEndian(image, static_cast<uint64_t>(value), 4);
         return true;
@@ -248,9 +257,10 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
     case wire::kPvtSerial: {
         PvtPointRecord p;
         PvtPointQueue* q = MemberOf<PvtPointQueue>(f);
-        if (q != nullptr && q->PopFront(p)) {
-            AppendLittleEndian(image, static_cast<uint64_t>(ToInt64(p.absolutePosition, INT64_MIN, INT64_MAX)), 4);
-            AppendLittleEndian(image, static_cast<uint64_t>(ToInt64(p.velocity, INT64_MIN, INT64_MAX)), 4);
+        if (q != nullptr && TakeFrontPoint(*q, p, consume)) {
+            AppendLittleEndian(image, static_cast<uint64_t>(TruncateToInt64(p.absolutePosition, INT64_MIN, INT64_MAX)),
+                               4);
+            AppendLittleEndian(image, static_cast<uint64_t>(TruncateToInt64(p.velocity, INT64_MIN, INT64_MAX)), 4);
             AppendLittleEndian(image, static_cast<uint32_t>(p.time), 2);
             AppendLittleEndian(image, p.sequenceNumber, 2);
             AppendLittleEndian(image, p.kind, 2);
@@ -263,12 +273,12 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
             return true;
         PvtPointRecord p;
         PvtPointQueue* q = MemberOf<PvtPointQueue>(f);
-        if (q == nullptr || !q->PopFront(p)) {
+        if (q == nullptr || !TakeFrontPoint(*q, p, consume)) {
             image.insert(image.end(), 8, 0);
             return true;
         }
-        AppendLittleEndian(image, static_cast<uint64_t>(ToInt64(p.absolutePosition, INT64_MIN, INT64_MAX)), 3);
-        AppendLittleEndian(image, static_cast<uint64_t>(ToInt64(p.velocity, INT64_MIN, INT64_MAX)), 3);
+        AppendLittleEndian(image, static_cast<uint64_t>(TruncateToInt64(p.absolutePosition, INT64_MIN, INT64_MAX)), 3);
+        AppendLittleEndian(image, static_cast<uint64_t>(TruncateToInt64(p.velocity, INT64_MIN, INT64_MAX)), 3);
         AppendLittleEndian(image, static_cast<uint32_t>(p.time), 1);
         AppendLittleEndian(image, p.sequenceNumber, 1);
         return true;
@@ -380,7 +390,7 @@ bool CParameterData::DecodeField(ByteReader& reader, const ParameterBinding& f, 
     return true;  // 4, 9, 16, 19 and codes above 30 consume nothing
 }
 
-void CParameterData::AppendChecksum(ByteList& image, const ParameterBinding* lastField)
+void CParameterData::AppendChecksum(ByteList& image, const ParameterBinding* lastField, bool store)
 {
     // The last two bytes are the checksum field itself; the checksum covers
     // what comes before it and goes out high byte first.
@@ -388,7 +398,7 @@ void CParameterData::AppendChecksum(ByteList& image, const ParameterBinding* las
     const uint16_t sum = crc.Compute(image.data(), static_cast<int32_t>(image.size()));
     image.push_back(static_cast<uint8_t>(sum >> 8));
     image.push_back(static_cast<uint8_t>(sum & 0xFF));
-    if (lastField == nullptr)
+    if (lastField == nullptr || !store)
         return;
     // The member holds it byte-swapped, so that packing it little-endian
     // gives the same two bytes.
@@ -409,7 +419,7 @@ const ParameterEntry* CParameterData::WriteEntry(uint32_t id, bool& checksum) co
     return checksum ? Find(writeEntryId) : e;
 }
 
-ByteList CParameterData::PackValues(uint32_t id, const UnitScalingTable& units)
+ByteList CParameterData::PackSerial(uint32_t id, const UnitScalingTable& units, bool consume)
 {
     bool checksum = false;
     const ParameterEntry* e = WriteEntry(id, checksum);
@@ -419,11 +429,21 @@ ByteList CParameterData::PackValues(uint32_t id, const UnitScalingTable& units)
     const ParameterBinding* last = nullptr;
     ForEachField(e->subIndex, [&](const ParameterBinding& field) {
         last = &field;
-        return EncodeField(image, field, units, Form::Serial);
+        return EncodeField(image, field, units, Form::Serial, consume);
     });
     if (checksum)
-        AppendChecksum(image, last);
+        AppendChecksum(image, last, consume);
     return image;
+}
+
+ByteList CParameterData::PackValues(uint32_t id, const UnitScalingTable& units)
+{
+    return PackSerial(id, units, true);
+}
+
+uint32_t CParameterData::GetPackedSize(uint32_t id, const UnitScalingTable& units)
+{
+    return static_cast<uint32_t>(PackSerial(id, units, false).size());
 }
 
 int32_t CParameterData::UnpackValues(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units)
@@ -459,7 +479,7 @@ int32_t CParameterData::UnpackValues(ByteList bytes, uint32_t id, uint32_t merge
 
 void CParameterData::PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable& units)
 {
-    EncodeField(image, field, units, Form::Can);
+    EncodeField(image, field, units, Form::Can, true);
 }
 
 ByteList CParameterData::PackBlockParts(uint32_t id, const UnitScalingTable& units)
@@ -481,7 +501,7 @@ ByteList CParameterData::PackBlockParts(uint32_t id, const UnitScalingTable& uni
         }
     }
     if (checksum)
-        AppendChecksum(image, last);
+        AppendChecksum(image, last, true);
     return image;
 }
 

@@ -17,6 +17,14 @@ bool IsWholeWord(const ParameterEntry& e)
     return e.firstBit == 16;
 }
 
+// A bit view (or the whole-word id of a bit-field word) that the applied
+// layout does not list has no bits of its own: reading or writing it would
+// reach bit 0 of the word.
+bool IsUnplacedBitView(const ParameterEntry& e)
+{
+    return e.binding.memberType == wire::kBitField && e.inLayout == 0;
+}
+
 }  // namespace
 
 int32_t CParameterData::ReadRaw(uint32_t id, uint32_t& value, bool consumeQueue)
@@ -28,7 +36,7 @@ int32_t CParameterData::ReadRaw(uint32_t id, uint32_t& value, bool consumeQueue)
 
     if (b.memberType == wire::kBitField) {
         const uint32_t* word = MemberOf<uint32_t>(b);
-        if (word == nullptr)
+        if (word == nullptr || IsUnplacedBitView(*e))
             return kBlockUnsuitable;
         value = IsWholeWord(*e) ? *word : (*word >> e->firstBit) & RangeMask(*e);
         return kBlockOk;
@@ -96,7 +104,7 @@ int32_t CParameterData::SetRawValue(uint32_t id, uint32_t value, const UnitScali
 
     if (b.memberType == wire::kBitField) {
         uint32_t* word = MemberOf<uint32_t>(b);
-        if (word == nullptr)
+        if (word == nullptr || IsUnplacedBitView(*e))
             return kBlockUnsuitable;
         if (IsWholeWord(*e)) {
             *word = value;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "server/params/PvtPointQueue.h"
+#include "server/params/RealToInteger.h"
 #include "server/params/ValueQueue.h"
 
 class CParameterData;
@@ -98,7 +99,10 @@ public:
     }
 
     constexpr bool IsReal() const { return kind_ == Kind::Real; }
-    constexpr uint64_t AsUint64() const { return kind_ == Kind::Real ? static_cast<uint64_t>(TruncateReal(real_)) : bits_; }
+    constexpr uint64_t AsUint64() const
+    {
+        return kind_ == Kind::Real ? static_cast<uint64_t>(TruncateToInt64(real_)) : bits_;
+    }
     constexpr int64_t AsInt64() const { return static_cast<int64_t>(AsUint64()); }
     constexpr uint32_t AsUint32() const { return static_cast<uint32_t>(AsUint64()); }
     constexpr int32_t AsInt32() const { return static_cast<int32_t>(AsUint32()); }
@@ -116,17 +120,6 @@ public:
 
 private:
     enum class Kind : uint8_t { Signed, Unsigned, Real };
-
-    static constexpr int64_t TruncateReal(double v)
-    {
-        if (v != v)
-            return 0;
-        if (v >= 9223372036854775807.0)
-            return INT64_MAX;
-        if (v <= -9223372036854775808.0)
-            return INT64_MIN;
-        return static_cast<int64_t>(v);
-    }
 
     Kind kind_ = Kind::Signed;
     uint64_t bits_ = 0;
@@ -224,6 +217,9 @@ struct ParameterEntry {
     uint8_t wholeBlock = 0;
     uint8_t reservedOption = 0;
     uint8_t pdoMappable = 0;
+    // 1 when the applied layout lists the id. A bit view whose layout does
+    // not list it has no bit range of its own (its range reads 0..0).
+    uint8_t inLayout = 0;
     std::string_view description;
     ParameterBinding binding;
 };

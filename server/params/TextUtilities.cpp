@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "server/params/RealToInteger.h"
+
 namespace {
 
 // The C locale for this thread while a text is formatted.
@@ -175,7 +177,8 @@ private:
     {
         if (v == nullptr)
             return 0;
-        const uint64_t raw = v->kind() == FormatArg::Kind::Real ? static_cast<uint64_t>(Truncate(v->real())) : v->bits();
+        const uint64_t raw =
+            v->kind() == FormatArg::Kind::Real ? static_cast<uint64_t>(TruncateToInt64(v->real())) : v->bits();
         switch (bits) {
         case 8: return static_cast<int8_t>(raw);
         case 16: return static_cast<int16_t>(raw);
@@ -199,17 +202,6 @@ private:
         default: return 0.0;
         }
     }
-    static int64_t Truncate(double d)
-    {
-        if (d != d)
-            return 0;
-        if (d >= 9223372036854775807.0)
-            return INT64_MAX;
-        if (d <= -9223372036854775808.0)
-            return INT64_MIN;
-        return static_cast<int64_t>(d);
-    }
-
     std::string_view format_;
     std::span<const FormatArg> values_;
     std::size_t pos_ = 0;

@@ -50,7 +50,7 @@ inline bool CarriesSection(CParameterData& block, uint32_t index, const UnitScal
         return true;
     if (index == IKdfProjectStore::kWaveformGeneratorBlock || block.ReadEntryId() != block.WriteEntryId())
         return false;
-    return block.PackValues(block.WriteEntryId(), units).size() == block.GetDataSize(block.ReadEntryId());
+    return block.GetPackedSize(block.WriteEntryId(), units) == block.GetDataSize(block.ReadEntryId());
 }
 
 }  // namespace kdf

@@ -22,6 +22,12 @@ void CSessionStoreLink::SetSpoolerPollingInterval(int32_t milliseconds)
     ::SetSpoolerPollingInterval(milliseconds);
 }
 
+void CSessionStoreLink::ReportDriveValueFault(int32_t event, int32_t value, const std::string& line)
+{
+    manager_.LogText(line);
+    manager_.RaiseErrorEvent(event, value);
+}
+
 uint32_t CSessionStoreLink::QueueControlWordWrite(uint32_t code, bool verified)
 {
     if (verified)

@@ -23,6 +23,8 @@ public:
     // `limit` has passed.
     void WaitForReplies(std::chrono::milliseconds limit) override;
     void SetSpoolerPollingInterval(int32_t milliseconds) override;
+    // The line goes into the communication log, the event to the session.
+    void ReportDriveValueFault(int32_t event, int32_t value, const std::string& line) override;
 
     uint32_t QueueControlWordWrite(uint32_t code, bool verified) override;
 

@@ -241,12 +241,18 @@ public:
     void GetBlockIds(uint32_t id, uint8_t readFlag, std::vector<uint32_t>& ids);
     ByteList GetPackedBytes(uint32_t id);
     ByteList GetPackedBlockParts(uint32_t id);
+    // A reply that filled the power board values reports, once the store
+    // lock is released, the scale factors its values could not give.
     int32_t UnpackReply(uint32_t id, ByteList bytes, uint32_t option);
     // UnpackReply, unless a caller set a value of the id's block after
     // `mark` (ChangeMark) was taken: then nothing is unpacked and `skipped`
     // is set. The test and the unpacking are one step under the store lock.
     int32_t UnpackReplySince(uint32_t id, ByteList bytes, uint32_t option, uint64_t mark, bool& skipped);
     int32_t UnpackBlockReply(uint32_t id, ByteList bytes, uint32_t option);
+    // Reports through the link (a log line and PARAMETER_DATA_CRC_FAILED_EVENT
+    // with the factor mask as its value) the scale factors the power board's
+    // last values could not give. Call it without holding the store lock.
+    void ReportUnderivedFactors();
     uint32_t GetDataSize(uint32_t id);
     uint32_t SumFieldSizes(uint32_t id);
     // Project write: StartWriteIteration once, then NextWritableBlock until

@@ -26,10 +26,12 @@ struct IntOps {
     {
         return v.SetRawValue(id, static_cast<uint32_t>(value), u);
     }
+    // A get answers a queued word's front value and leaves it queued: a
+    // command waiting to be sent is not lost to a read.
     static int32_t GetBlock(CParameterData& b, uint32_t id, Value& out)
     {
         uint32_t raw = 0;
-        const int32_t result = b.GetRawValue(id, raw);
+        const int32_t result = b.PeekRawValue(id, raw);
         if (result == kBlockOk)
             out = static_cast<int32_t>(raw);
         return result;

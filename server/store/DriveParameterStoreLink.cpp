@@ -7,15 +7,21 @@
 // lock too: an image is always packed from, and a reply always unpacked
 // into, a block no other thread is changing at that moment.
 
-#include "server/store/DriveParameterStore.h"
-
 #include <limits>
+#include <string>
+
+#include "server/link/CommunicationManager.h"
+#include "server/store/DriveParameterStore.h"
 
 namespace {
 
-constexpr uint32_t kRequestOptionBits = 0x3E000000;  // bits 25 to 29
-constexpr uint32_t kNoReadBackBit = 1u << 27;
-constexpr uint32_t kUnmergedAndVerifiedBits = (1u << 28) | (1u << 29);
+// The request option bits are the communication manager's: bits 25 to 29.
+using Options = CCommunicationManager;
+constexpr uint32_t kRequestOptionBits = ~Options::kIdMask;
+constexpr uint32_t kNoReadBackBit = Options::kNoReadBack;
+constexpr uint32_t kUnmergedAndVerifiedBits = Options::kNoMerge | Options::kVerified;
+static_assert(kRequestOptionBits == (Options::kFrontOfQueue | Options::kUnpackOption | Options::kNoReadBack |
+                                     Options::kNoMerge | Options::kVerified));
 
 // Blocks a project write passes over whatever their descriptors say.
 constexpr bool SkippedInProjectWrite(uint32_t index)
@@ -101,28 +107,60 @@ int32_t CDriveParameterStore::UnpackReply(uint32_t id, ByteList bytes, uint32_t 
 int32_t CDriveParameterStore::UnpackReplySince(uint32_t id, ByteList bytes, uint32_t option, uint64_t mark,
                                                bool& skipped)
 {
-    std::lock_guard guard(storeLock);
+    int32_t result = PARAMETER_OK;
+    CParameterData* block = nullptr;
     skipped = false;
-    // A value a caller set after the read was sent stays: the answer is
-    // older than the set.
-    if (mark != std::numeric_limits<uint64_t>::max() && ChangedSince(id, mark)) {
-        skipped = true;
-        return PARAMETER_OK;
+    {
+        std::lock_guard guard(storeLock);
+        // A value a caller set after the read was sent stays: the answer is
+        // older than the set.
+        if (mark != std::numeric_limits<uint64_t>::max() && ChangedSince(id, mark)) {
+            skipped = true;
+            return PARAMETER_OK;
+        }
+        block = BlockOf(id);
+        // A reply for an id without a block has nowhere to go.
+        if (block == nullptr)
+            return PARAMETER_OK;
+        result = block->UnpackValues(std::move(bytes), id, option, unitScaling.Table());
     }
-    CParameterData* block = BlockOf(id);
-    // A reply for an id without a block has nowhere to go.
-    if (block == nullptr)
-        return PARAMETER_OK;
-    return block->UnpackValues(std::move(bytes), id, option, unitScaling.Table());
+    if (block == &powerBoardValues)
+        ReportUnderivedFactors();
+    return result;
 }
 
 int32_t CDriveParameterStore::UnpackBlockReply(uint32_t id, ByteList bytes, uint32_t option)
 {
-    std::lock_guard guard(storeLock);
-    CParameterData* block = BlockOf(id);
-    if (block == nullptr)
-        return PARAMETER_OK;
-    return block->UnpackBlockParts(std::move(bytes), id, option, unitScaling.Table());
+    int32_t result = PARAMETER_OK;
+    CParameterData* block = nullptr;
+    {
+        std::lock_guard guard(storeLock);
+        block = BlockOf(id);
+        if (block == nullptr)
+            return PARAMETER_OK;
+        result = block->UnpackBlockParts(std::move(bytes), id, option, unitScaling.Table());
+    }
+    if (block == &powerBoardValues)
+        ReportUnderivedFactors();
+    return result;
+}
+
+void CDriveParameterStore::ReportUnderivedFactors()
+{
+    uint32_t factors = 0;
+    {
+        std::lock_guard guard(storeLock);
+        factors = powerBoardValues.TakeUnreportedFactors();
+    }
+    if (factors == 0)
+        return;
+    std::string line = "Power board values: a rating or calibration value is 0; scale factors not derived "
+                       "(their previous values kept):";
+    for (uint32_t k = 0; k < 32; ++k)
+        if ((factors & (1u << k)) != 0)
+            line += " " + std::to_string(k);
+    if (IStoreLink* link = link_.load())
+        link->ReportDriveValueFault(PARAMETER_DATA_CRC_FAILED_EVENT, static_cast<int32_t>(factors), line);
 }
 
 uint32_t CDriveParameterStore::GetDataSize(uint32_t id)

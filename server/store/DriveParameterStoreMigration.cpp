@@ -57,7 +57,7 @@ std::optional<uint32_t> ReleaseNumber(const std::string& text)
 uint32_t Word(CParameterData& block, uint32_t id)
 {
     uint32_t value = 0;
-    block.GetRawValue(id, value);
+    block.PeekRawValue(id, value);
     return value;
 }
 

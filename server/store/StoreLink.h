@@ -2,15 +2,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "server/params/LinkTypeSource.h"
 
 // What the parameter store needs of its own session's link: the interface
 // type (through ILinkTypeSource), queuing the reads that identify the drive
-// and waiting for their replies, and the polling interval that the library
-// settings text carries. The session implements it over its communication
-// manager. The store calls it only while it holds none of its own locks,
-// so the manager may take its queue lock inside.
+// and waiting for their replies, the polling interval that the library
+// settings text carries, and the report of drive values it cannot use. The
+// session implements it over its communication manager. The store calls it
+// only while it holds none of its own locks, so the manager may take its
+// queue lock inside.
 class IStoreLink : public ILinkTypeSource {
 public:
     // Queues an ordinary read of `id` (no ticket); false when refused (no
@@ -21,4 +23,8 @@ public:
     virtual void WaitForReplies(std::chrono::milliseconds limit) = 0;
     // The communication thread's polling interval in milliseconds.
     virtual void SetSpoolerPollingInterval(int32_t milliseconds) = 0;
+    // Values the drive sent that the store could take but not use: `line`
+    // goes into the communication log and (event, value) to the session's
+    // error event.
+    virtual void ReportDriveValueFault(int32_t event, int32_t value, const std::string& line) = 0;
 };

@@ -10,10 +10,11 @@ TEST(ActiveModeSelectionRequest, FieldsOfTheRequestWords)
 {
     CActiveModeSelectionRequest block;
     const UnitScalingTable units;
+    // Before a layout places them, the fields have no bits to read.
     uint32_t value = 7;
     for (uint32_t id = 0x700000; id <= 0x700007; ++id) {
-        ASSERT_EQ(block.GetRawValue(id, value), kBlockOk);
-        EXPECT_EQ(value, 0u);
+        EXPECT_EQ(block.GetRawValue(id, value), kBlockUnsuitable);
+        EXPECT_EQ(value, 7u);
     }
 
     ApplyFirmwareLevel(block, 48);

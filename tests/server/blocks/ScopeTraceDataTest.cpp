@@ -2,6 +2,8 @@
 
 #include "server/blocks/ScopeTraceData.h"
 
+#include "CanLinkLevels.h"
+
 namespace {
 
 const UnitScalingTable kNoUnits;
@@ -45,6 +47,30 @@ TEST(ScopeTraceData, LayoutsOfWordChunksAndOfPackets)
     EXPECT_EQ(trace.Entries().at(0x40085).binding.wireType, 27u);
     EXPECT_EQ(trace.ReadEntryId(), 0x40089u);
     EXPECT_EQ(trace.WriteEntryId(), 0u);
+}
+
+// A packet read counts the same bytes on either link: the serial image of
+// the trace word and every packet up to this one, and the CAN size of the
+// packet's wire type, which counts the same.
+TEST(ScopeTraceData, PacketSizesAgreeOnSerialAndCan)
+{
+    struct Case {
+        uint32_t id;
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {0x40083, 56}, {0x40084, 112}, {0x40086, 210}, {0x40087, 308}, {0x40085, 364}, {0x40088, 406}, {0x40089, 510},
+    };
+    for (const bool overCan : {false, true}) {
+        CScopeTraceData trace;
+        const FixedLinkType can(CAN_KVASER);
+        trace.ApplySectionLayout(47, false, overCan ? &can : nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.id << (overCan ? " CAN" : " serial"));
+            EXPECT_EQ(trace.GetDataSize(c.id), c.size);
+            EXPECT_EQ(trace.SumFieldSizes(c.id), c.size);
+        }
+    }
 }
 
 }  // namespace

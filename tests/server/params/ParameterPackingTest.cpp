@@ -468,3 +468,71 @@ TEST(ParameterPacking, StoredBlockChecksumIsTestedUnlessErasedOrDefault)
 }
 
 }  // namespace
+
+namespace {
+
+// Sizing an image takes nothing from the block: queued words, values and
+// points stay queued and the checksum member keeps its value, and the size
+// is the one the packing then gives.
+TEST(ParameterPacking, SizingAnImageLeavesQueuesAndChecksumAlone)
+{
+    const PvtPointRecord point{.absolutePosition = 5.0, .time = 3, .sequenceNumber = 1, .kind = 3};
+    struct Case {
+        const char* name;
+        uint32_t id;
+        std::function<void(P&)> fill;
+        std::function<std::size_t(const P&)> queued;
+        uint32_t size;
+    };
+    const Case cases[] = {
+        {"word queue", P::kWords,
+         [](P& b) {
+             b.words.items = {1, 2};
+         },
+         [](const P& b) { return b.words.items.size(); }, 2},
+        {"int queue", P::kInts,
+         [](P& b) {
+             b.ints.items = {-1, 2};
+         },
+         [](const P& b) { return b.ints.items.size(); }, 4},
+        {"double queue", P::kDoubles,
+         [](P& b) {
+             b.doubles.items = {1.5, 2.5};
+         },
+         [](const P& b) { return b.doubles.items.size(); }, 4},
+        {"serial PVT point", P::kPvtSerial,
+         [&](P& b) {
+             b.points.points = {point, point};
+         },
+         [](const P& b) { return b.points.points.size(); }, 16},
+        {"CAN PVT point", P::kPvtCan,
+         [&](P& b) {
+             b.points.points = {point, point};
+         },
+         [](const P& b) { return b.points.points.size(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe probe(c.id);
+        c.fill(probe.block);
+        EXPECT_EQ(probe.block.GetPackedSize(c.id, kNoUnits), c.size);
+        EXPECT_EQ(probe.block.GetPackedSize(c.id, kNoUnits), c.size);
+        EXPECT_EQ(c.queued(probe.block), 2u);
+        EXPECT_EQ(probe.block.PackValues(c.id, kNoUnits).size(), c.size);
+    }
+
+    CStoredBlock stored;
+    stored.ApplySectionLayout(1, false);
+    stored.speed = 1000;
+    stored.checksum = 0x1111;
+    EXPECT_EQ(stored.GetPackedSize(CStoredBlock::kBlockId, kNoUnits), 8u);
+    EXPECT_EQ(stored.checksum, 0x1111u);
+    EXPECT_EQ(stored.PackValues(CStoredBlock::kBlockId, kNoUnits).size(), 8u);
+    EXPECT_NE(stored.checksum, 0x1111u);
+
+    // An id the block does not declare has no image.
+    CStoredBlock undeclared;
+    EXPECT_EQ(undeclared.GetPackedSize(0x7E0009, kNoUnits), 0u);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,62 @@ TEST(ParameterValues, BitRangesReadAndWriteTheirBitsOnly)
         ASSERT_EQ(block.SetRawValue(c.id, c.write, kNoUnits), kBlockOk);
         EXPECT_EQ(block.flags, c.wordAfter);
     }
+}
+
+// A bit view (or the whole word of a bit-field group) has bits only where
+// the applied layout lists it: elsewhere a get or set answers 1 and changes
+// nothing, instead of reaching bit 0. Other member types keep answering.
+TEST(ParameterValues, BitViewsOutsideTheAppliedLayoutAnswerOneAndChangeNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(F&)> prepare;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {"no layout applied", [](F&) {}, F::kBit3},
+        {"no layout applied, whole word", [](F&) {}, F::kWord},
+        {"layout without the id", [](F& b) { b.ApplySectionLayout(2, false); }, F::kBit3},
+        {"layout without the whole word", [](F& b) { b.ApplySectionLayout(2, false); }, F::kWord},
+        {"after ClearLayout",
+         [](F& b) {
+             b.ApplySectionLayout(1, false);
+             b.ClearLayout();
+         },
+         F::kTop},
+        {"level without a layout",
+         [](F& b) {
+             b.ApplySectionLayout(1, false);
+             b.ApplySectionLayout(9, false);
+         },
+         F::kBit3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        F block;
+        c.prepare(block);
+        block.flags = 0xABCD;
+        uint32_t value = 0xDEAD;
+        EXPECT_EQ(block.GetRawValue(c.id, value), kBlockUnsuitable);
+        EXPECT_EQ(value, 0xDEADu);
+        EXPECT_EQ(block.PeekRawValue(c.id, value), kBlockUnsuitable);
+        EXPECT_EQ(block.SetRawValue(c.id, 0x1234, kNoUnits), kBlockUnsuitable);
+        EXPECT_EQ(block.SetRawValue(c.id, 0, kNoUnits), kBlockUnsuitable);
+        EXPECT_EQ(block.flags, 0xABCDu);
+        // A plain word answers whatever the layout.
+        EXPECT_EQ(block.SetRawValue(F::kBefore, 9, kNoUnits), kBlockOk);
+        EXPECT_EQ(block.before, 9u);
+    }
+
+    // The ids the layout holds keep their bits.
+    F block;
+    block.ApplySectionLayout(2, false);
+    block.flags = 0xABCD;
+    uint32_t value = 0;
+    EXPECT_EQ(block.GetRawValue(F::kLow, value), kBlockOk);
+    EXPECT_EQ(value, 0xCDu);
+    EXPECT_EQ(block.SetRawValue(F::kHigh, 0x12, kNoUnits), kBlockOk);
+    EXPECT_EQ(block.flags, 0x12CDu);
 }
 
 TEST(ParameterValues, RawAndTypedAccessAnswerOneForUnsuitableTypes)

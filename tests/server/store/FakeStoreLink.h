@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,7 +47,20 @@ public:
         pollingIntervals.push_back(milliseconds);
     }
 
+    void ReportDriveValueFault(int32_t event, int32_t value, const std::string& line) override
+    {
+        CheckStoreLockFree();
+        faults.push_back({event, value, line});
+    }
+
     void SetInterfaceType(PELLIX_COMMUNICATION_INTERFACES type) { type_ = type; }
+
+    struct Fault {
+        int32_t event;
+        int32_t value;
+        std::string line;
+    };
+    std::vector<Fault> faults;
 
     // What the drive answers while the store waits; runs on another thread.
     std::function<void(CDriveParameterStore&)> replies;

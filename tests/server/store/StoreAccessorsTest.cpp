@@ -102,11 +102,14 @@ TEST(StoreAccessors, IntegerSetLeavesQueuedCommandWordsQueued)
     EXPECT_EQ(store->SetParameterValueInt(0x0E0002, 0x44), PARAMETER_OK);
     EXPECT_EQ(store->restoreDriveParametersData.commandQueue.items, (std::deque<uint32_t>{0x11, 0x22}));
     EXPECT_EQ(store->storeDriveParametersData.commandQueue.items, (std::deque<uint32_t>{0x33, 0x44}));
-    // The raw getter takes the oldest word.
+    // A get answers the oldest word and leaves it queued: the command still
+    // goes to the drive.
     int32_t value = 0;
     EXPECT_EQ(store->GetParameterValueInt(0x0F0002, value), PARAMETER_OK);
     EXPECT_EQ(value, 0x11);
-    EXPECT_EQ(store->restoreDriveParametersData.commandQueue.items, (std::deque<uint32_t>{0x22}));
+    EXPECT_EQ(store->GetParameterValueInt(0x0F0002, value), PARAMETER_OK);
+    EXPECT_EQ(value, 0x11);
+    EXPECT_EQ(store->restoreDriveParametersData.commandQueue.items, (std::deque<uint32_t>{0x11, 0x22}));
 }
 
 TEST(StoreAccessors, ByteArraysQueueImageBlocksAndReadTraceBytes)

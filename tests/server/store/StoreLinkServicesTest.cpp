@@ -248,3 +248,40 @@ TEST(StoreLinkServices, PackingNeverSeesAHalfChangedValue)
 }
 
 }  // namespace
+
+namespace {
+
+// A power board reply whose ratings give no scale factor is reported once,
+// after the store lock is released: a log line and the parameter data event
+// with the factors as its value. The measurement offset, 0 on most boards,
+// is no such case.
+TEST(StoreLinkServices, UnderivedPowerBoardFactorsAreReported)
+{
+    LinkedStore s(RS_232);
+    CStoreLinkServices services(*s.store);
+    CPowerBoardValues& board = s.store->powerBoardValues;
+    constexpr uint32_t kBoardBlock = CPowerBoardValues::kBlockId;
+    ASSERT_EQ(board.busVoltageMeasurementOffset, 0);
+
+    EXPECT_EQ(services.UnpackReply(kBoardBlock, {}, 0), PARAMETER_OK);
+    EXPECT_TRUE(s.link.faults.empty());
+
+    board.ratedPeakCurrent = 0;
+    board.busOverVoltage = 0;
+    EXPECT_EQ(services.UnpackReply(kBoardBlock, {}, 0), PARAMETER_OK);
+    ASSERT_EQ(s.link.faults.size(), 1u);
+    EXPECT_EQ(s.link.faults[0].event, PARAMETER_DATA_CRC_FAILED_EVENT);
+    EXPECT_EQ(s.link.faults[0].value, (1 << 0) | (1 << 7));
+    EXPECT_NE(s.link.faults[0].line.find("Power board values"), std::string::npos);
+    EXPECT_NE(s.link.faults[0].line.find(": 0 7"), std::string::npos);
+    EXPECT_FALSE(s.link.calledUnderStoreLock);
+
+    // Other blocks' replies report nothing more; good ratings neither.
+    EXPECT_EQ(services.UnpackReply(0x40180000, services.GetPackedBytes(0x40180000), 0), PARAMETER_OK);
+    board.ratedPeakCurrent = 300;
+    board.busOverVoltage = 3850;
+    EXPECT_EQ(services.UnpackReply(kBoardBlock, {}, 0), PARAMETER_OK);
+    EXPECT_EQ(s.link.faults.size(), 1u);
+}
+
+}  // namespace
