@@ -1,5 +1,6 @@
 #include "platform/ui/Dialog.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <string>
@@ -190,6 +191,18 @@ void CDialog::HandleDialogKey(UINT vk) {
   CWnd* target = GetDlgItem(static_cast<int>(id));
   if (target && !target->IsWindowEnabled()) return;
   SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), target ? reinterpret_cast<LPARAM>(target->m_hWnd) : 0);
+}
+
+bool CDialog::RouteDialogKey(QWidget* widget, QKeyEvent* event) {
+  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  const int key = event->key();
+  if (!plain || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)) return false;
+  auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(widget));
+  if (!dialog) return false;
+  const UINT vk = key == Qt::Key_Escape ? VK_ESCAPE : VK_RETURN;
+  SafeCall("dialog key", [&] { dialog->HandleDialogKey(vk); });
+  event->accept();
+  return true;
 }
 
 LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

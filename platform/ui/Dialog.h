@@ -16,6 +16,8 @@
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Wnd.h"
 
+class QKeyEvent;
+
 class CDialog : public CWnd {
   DECLARE_MESSAGE_MAP()
 
@@ -54,6 +56,10 @@ class CDialog : public CWnd {
 
   // Enter (VK_RETURN) or Escape (VK_ESCAPE) that reached the dialog.
   void HandleDialogKey(UINT vk);
+  // The key handling of a dialog's Qt window (top-level or child pane): plain
+  // Enter and Escape go to the widget's dialog object (HandleDialogKey).
+  // TRUE when the key was taken.
+  static bool RouteDialogKey(QWidget* widget, QKeyEvent* event);
 
  protected:
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

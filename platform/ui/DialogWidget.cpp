@@ -5,7 +5,6 @@
 
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FaultReporter.h"
-#include "platform/ui/VirtualKeys.h"
 
 namespace {
 
@@ -16,17 +15,7 @@ CDialog* DialogOf(QWidget* w) { return dynamic_cast<CDialog*>(CWnd::FromWidget(w
 DialogWidget::DialogWidget(QWidget* parent) : QDialog(parent) {}
 
 void DialogWidget::keyPressEvent(QKeyEvent* event) {
-  const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-  const int key = event->key();
-  if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)) {
-    if (CDialog* d = DialogOf(this)) {
-      const UINT vk = key == Qt::Key_Escape ? VK_ESCAPE : VK_RETURN;
-      SafeCall("dialog key", [&] { d->HandleDialogKey(vk); });
-      event->accept();
-      return;
-    }
-  }
-  QDialog::keyPressEvent(event);
+  if (!CDialog::RouteDialogKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 void DialogWidget::closeEvent(QCloseEvent* event) {

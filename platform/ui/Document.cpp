@@ -4,6 +4,7 @@
 
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 
@@ -57,9 +58,13 @@ void CDocument::OnChangedViewList() {
 }
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, void* pHint) {
+  // A view's OnUpdate may close frames: views and even this document can go.
+  const std::weak_ptr<int> life = m_life;
   const std::vector<CView*> views = m_views;
   for (CView* v : views) {
-    if (v != pSender) v->OnUpdate(pSender, lHint, pHint);
+    if (life.expired()) return;
+    if (v == pSender || std::find(m_views.begin(), m_views.end(), v) == m_views.end()) continue;
+    v->OnUpdate(pSender, lHint, pHint);
   }
 }
 
@@ -95,6 +100,26 @@ BOOL CDocument::CanCloseFrame(CFrameWnd* pFrame) {
   return SaveModified();
 }
 
-BOOL CDocument::SaveModified() { return TRUE; }
+BOOL CDocument::SaveModified() {
+  if (!IsModified()) return TRUE;
+  std::string name = m_strPathName.empty() ? m_strTitle : m_strPathName;
+  if (name.empty()) name = "Untitled";
+  switch (AfxMessageBox("Save changes to " + name + "?", MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES:
+      return DoFileSave();
+    case IDNO:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL CDocument::DoFileSave() {
+  if (!OnSaveDocument(m_strPathName)) return FALSE;
+  SetModifiedFlag(FALSE);
+  return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(const std::string&) { return FALSE; }
 
 void CDocument::PreCloseFrame(CFrameWnd*) {}

@@ -4,6 +4,7 @@
 // to its document. Closing the last frame of a document closes the document
 // (and deletes it, unless m_bAutoDelete is cleared).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ class CDocument : public CCmdTarget {
   CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
   void AddView(CView* pView);
   void RemoveView(CView* pView);
-  // OnUpdate on every view but the sender.
+  // OnUpdate on every view but the sender. A view that leaves the document
+  // while the views are updated (its frame closed) is skipped; when the
+  // document itself closes, the remaining views are not updated.
   void UpdateAllViews(CView* pSender, LPARAM lHint = 0, void* pHint = nullptr);
 
   virtual BOOL OnNewDocument();
@@ -43,9 +46,16 @@ class CDocument : public CCmdTarget {
   virtual void OnCloseDocument();
   // May the frame close? When it is the document's last frame, SaveModified decides.
   virtual BOOL CanCloseFrame(CFrameWnd* pFrame);
-  // Asked before the document's last frame closes; FALSE keeps it open. The
-  // layer itself saves nothing and answers TRUE.
+  // Asked before the document's last frame closes; FALSE keeps it open. A
+  // modified document asks "Save changes to <name>?" through the message box
+  // service: Yes saves (DoFileSave), No discards, Cancel keeps the frame.
   virtual BOOL SaveModified();
+  // Saves under the document's path; FALSE when the save failed.
+  virtual BOOL DoFileSave();
+  // Writes the document to a file. The layer has no storage of its own: a
+  // document that can be saved overrides this; the default saves nothing and
+  // answers FALSE, so a modified document is never shown as saved.
+  virtual BOOL OnSaveDocument(const std::string& pathName);
   virtual void PreCloseFrame(CFrameWnd* pFrame);
   virtual void DeleteContents() {}
 
@@ -63,4 +73,6 @@ class CDocument : public CCmdTarget {
   std::string m_strPathName;
   bool m_bModified = false;
   bool m_bClosing = false;
+  // Expires when the document is deleted (a loop over the views checks it).
+  std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

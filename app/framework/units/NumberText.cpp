@@ -10,26 +10,6 @@
 
 namespace {
 
-bool IsCBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-void SkipSign(std::string_view text, std::size_t& i)
-{
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-}
-
-// Advances past decimal digits and says how many there were.
-std::size_t SkipDigits(std::string_view text, std::size_t& i)
-{
-    const std::size_t start = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        ++i;
-    return i - start;
-}
-
 // Powers of ten that a double holds exactly.
 constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -78,15 +58,6 @@ std::string ToCharsText(double value, std::chars_format format, int precision)
 }
 
 } // namespace
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && IsCBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsCBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 void TrimBlanks(std::string& text)
 {
@@ -153,39 +124,4 @@ std::string FormatFixed(double value, int precision)
 std::string FormatGeneral(double value, int precision)
 {
     return ToCharsText(value, std::chars_format::general, precision);
-}
-
-bool ParseDecimal(std::string_view text, double& value)
-{
-    std::size_t i = 0;
-    SkipSign(text, i);
-    std::size_t mantissaDigits = SkipDigits(text, i);
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissaDigits += SkipDigits(text, i);
-    }
-    if (mantissaDigits == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        SkipSign(text, i);
-        if (SkipDigits(text, i) == 0)
-            return false;
-    }
-    if (i != text.size())
-        return false;
-
-    // from_chars takes no leading "+"; the grammar above already refused
-    // everything else it would accept beyond plain decimals.
-    std::string_view body = text;
-    if (body.front() == '+')
-        body.remove_prefix(1);
-    double parsed = 0;
-    const auto result = std::from_chars(body.data(), body.data() + body.size(), parsed,
-                                        std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != body.data() + body.size() ||
-        !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
 }

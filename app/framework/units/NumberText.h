@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
-// The text without the C-locale white space (blank, tab, new line, vertical
-// tab, form feed, carriage return) at either end.
-std::string_view TrimBlanks(std::string_view text);
+// TrimBlanks(std::string_view) and ParseDecimal come from the window layer's
+// number text: the program and its dialogs read numbers the same way.
+#include "platform/ui/NumberText.h"
+
+// The text without the C-locale white space at either end (TrimBlanks).
 void TrimBlanks(std::string& text);
 
 // Trims blanks; unless the text is in exponent form, drops trailing "0"s after
@@ -31,10 +33,3 @@ double RoundToSignificant(double value, int digits);
 // "nan", "inf" and "-inf".
 std::string FormatFixed(double value, int precision);
 std::string FormatGeneral(double value, int precision);
-
-// Reads a whole text as a finite decimal number: an optional "+" or "-",
-// digits with an optional "." (at least one digit), and an optional exponent
-// "e"/"E" with optional sign and at least one digit. Refuses anything else
-// (blanks, "nan", "inf", hexadecimal, trailing characters, values beyond the
-// double range); the value is written only on success.
-bool ParseDecimal(std::string_view text, double& value);

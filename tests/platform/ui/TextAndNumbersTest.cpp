@@ -33,7 +33,8 @@ TEST(NumberTextTest, ParsingAcceptsBlanksAndSignsAndRefusesJunk) {
   const IntCase ints[] = {{" 42 ", true, 42},          {"+7", true, 7},     {"-2147483648", true, INT32_MIN},
                           {"2147483648", false, 0},    {"12abc", false, 0}, {"", false, 0},
                           {"  ", false, 0},            {"1 2", false, 0},   {"0x10", false, 0},
-                          {"+-3", false, 0}};
+                          {"+-3", false, 0},           {"\r\n12\t", true, 12}, {"- 3", false, 0},
+                          {"+", false, 0}};
   for (const IntCase& c : ints) {
     std::int32_t v = -99;
     EXPECT_EQ(ParseInt32(c.text, v), c.ok) << c.text;
@@ -57,13 +58,19 @@ TEST(NumberTextTest, ParsingAcceptsBlanksAndSignsAndRefusesJunk) {
   };
   const DoubleCase doubles[] = {{"1e3", true, 1000.0}, {" -2.25 ", true, -2.25}, {"+0.5", true, 0.5},
                                 {"1,5", false, 0},     {"1.5x", false, 0},      {"nan", false, 0},
-                                {"inf", false, 0},     {"1e400", false, 0},     {".", false, 0}};
+                                {"inf", false, 0},     {"1e400", false, 0},     {".", false, 0},
+                                {"\n.5e-1\r", true, 0.05}, {"5.", true, 5.0},  {"1e", false, 0},
+                                {"0x1p3", false, 0},   {"1.5 e3", false, 0}};
   for (const DoubleCase& c : doubles) {
     double v = -99;
     EXPECT_EQ(ParseDouble(c.text, v), c.ok) << c.text;
     if (c.ok) {
       EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     }
+    // Without the blanks, the text reads as the program's decimal grammar does.
+    double strict = -99;
+    EXPECT_EQ(ParseDecimal(TrimBlanks(c.text), strict), c.ok) << c.text;
+    EXPECT_EQ(ParseDecimal(std::string(" ") + c.text, strict), false) << "no blanks in the grammar: " << c.text;
   }
 }
 

@@ -2,6 +2,7 @@
 // refuse to close, tab groups of the main frame.
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -248,6 +249,128 @@ TEST_F(DocumentsTest, TabGroupsAreCreatedAndTabsMoveBetweenThem) {
   static_cast<CMDIChildWndEx*>(fb)->SetPinned(TRUE);
   EXPECT_TRUE(static_cast<CMDIChildWndEx*>(fb)->IsPinned());
   EXPECT_EQ(frame->GetMDITabGroup(0), (std::vector<CMDIChildWnd*>{fb, fc}));
+}
+
+
+// A document the layer itself may be asked to save; it records the saves.
+class SavingDoc : public CDocument {
+  DECLARE_DYNCREATE(SavingDoc)
+ public:
+  static inline bool s_saveSucceeds = true;
+  static inline int s_saves = 0;
+  BOOL OnSaveDocument(const std::string&) override {
+    ++s_saves;
+    return s_saveSucceeds;
+  }
+};
+IMPLEMENT_DYNCREATE(SavingDoc)
+
+// A view whose update closes frames of its own document: hint 1 closes the
+// frame of the view listed after it, hint 2 closes the whole document.
+class ClosingView : public CView {
+  DECLARE_DYNCREATE(ClosingView)
+ public:
+  static inline std::vector<const CView*> s_updated;
+  void OnUpdate(CView*, LPARAM lHint, void*) override {
+    s_updated.push_back(this);
+    CDocument* doc = GetDocument();
+    if (lHint == 1) {
+      const auto& views = doc->GetViews();
+      auto it = std::find(views.begin(), views.end(), this);
+      if (it != views.end() && ++it != views.end()) (*it)->GetParentFrame()->DestroyWindow();
+    } else if (lHint == 2) {
+      doc->OnCloseDocument();
+    }
+  }
+};
+IMPLEMENT_DYNCREATE(ClosingView)
+
+class DocumentCloseTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    CResourceTable::Instance().AddStrings(kDocStrings);
+    app->AddDocTemplate(new CMultiDocTemplate(704, RUNTIME_CLASS(SavingDoc), RUNTIME_CLASS(TestChildFrame),
+                                              RUNTIME_CLASS(ClosingView)));
+    SavingDoc::s_saves = 0;
+    SavingDoc::s_saveSucceeds = true;
+    ClosingView::s_updated.clear();
+  }
+  // The document in three frames.
+  CDocument* OpenThrice() {
+    CDocument* doc = Open(704);
+    CDocTemplate* t = app->FindDocTemplate(704);
+    for (int i = 0; i < 2; ++i) {
+      CFrameWnd* f = t->CreateNewFrame(doc, nullptr);
+      if (f) t->InitialUpdateFrame(f, doc);
+    }
+    return doc;
+  }
+  static constexpr StringEntry kDocStrings[] = {{704, "\nDelta"}};
+};
+
+TEST_F(DocumentCloseTest, UpdateSkipsViewsWhoseFramesCloseDuringTheUpdate) {
+  CDocument* doc = OpenThrice();
+  ASSERT_EQ(doc->GetViews().size(), 3u);
+  const std::vector<CView*> views = doc->GetViews();
+  ClosingView::s_updated.clear();  // the first updates of the views
+  // The first view closes the second one's frame: the second is skipped.
+  doc->UpdateAllViews(nullptr, 1);
+  EXPECT_EQ(ClosingView::s_updated, (std::vector<const CView*>{views[0], views[2]}));
+  ASSERT_EQ(doc->GetViews().size(), 2u);
+  Pump();
+
+  // The first view closes the document: nothing after it is updated.
+  ClosingView::s_updated.clear();
+  doc->UpdateAllViews(nullptr, 2);
+  EXPECT_EQ(ClosingView::s_updated, (std::vector<const CView*>{views[0]}));
+  Pump();
+  EXPECT_TRUE(app->FindDocTemplate(704)->GetDocuments().empty());
+}
+
+TEST_F(DocumentCloseTest, ClosingAModifiedDocumentAsksWhetherToSave) {
+  struct Case {
+    int answer;
+    bool saveSucceeds;
+    bool closes;
+    int saves;
+  };
+  const Case cases[] = {
+      {IDCANCEL, true, false, 0},
+      {IDYES, false, false, 1},  // a failed save keeps the frame open
+      {IDNO, true, true, 0},
+      {IDYES, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CDocument* doc = Open(704);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    SavingDoc::s_saves = 0;
+    SavingDoc::s_saveSucceeds = c.saveSucceeds;
+    const std::size_t shown = boxes->ShownBoxes().size();
+    boxes->Answer(c.answer);
+    FrameOf(doc)->SendMessage(WM_CLOSE);
+    Pump();
+    ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(boxes->ShownBoxes().back().text, "Save changes to Delta?");
+    EXPECT_EQ(boxes->ShownBoxes().back().type & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(SavingDoc::s_saves, c.saves);
+    EXPECT_EQ(app->FindDocTemplate(704)->GetDocuments().empty(), c.closes);
+    if (!c.closes) {
+      doc->SetModifiedFlag(FALSE);
+      doc->OnCloseDocument();
+      Pump();
+    }
+  }
+  // An unmodified document closes without asking.
+  CDocument* doc = Open(704);
+  const std::size_t shown = boxes->ShownBoxes().size();
+  FrameOf(doc)->SendMessage(WM_CLOSE);
+  Pump();
+  EXPECT_EQ(boxes->ShownBoxes().size(), shown);
+  EXPECT_TRUE(app->FindDocTemplate(704)->GetDocuments().empty());
+  EXPECT_EQ(boxes->Unexpected(), 0);
 }
 
 }  // namespace

@@ -232,3 +232,7 @@ CMDIChildWnd* FrameTest::FrameOf(CDocument* doc) {
 }
 
 }  // namespace frame_test
+
+// The font configuration library keeps caches for the life of the process;
+// the leak checker of sanitizer builds is told so (as in the window tests).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
