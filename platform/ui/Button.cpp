@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -16,7 +17,39 @@ bool IsAutomatic(DWORD type) {
   return type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON || type == BS_AUTO3STATE;
 }
 
+// A button whose window draws it (BS_OWNERDRAW).
+class OwnerDrawButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = ODT_BUTTON;
+    dis.itemState = (isDown() ? ODS_SELECTED : 0) | (hasFocus() ? ODS_FOCUS : 0) | (isEnabled() ? 0 : ODS_DISABLED);
+    dis.painter = &painter;
+    dis.rcItem = CRect(0, 0, width(), height());
+    RouteToWnd(this, "DrawItem", [&](CWnd& w) {
+      dis.CtlID = static_cast<UINT>(w.GetDlgCtrlID());
+      dis.hwndItem = w.GetSafeHwnd();
+      if (auto* b = dynamic_cast<CButton*>(&w)) b->DrawItem(&dis);
+    });
+  }
+};
+
 }  // namespace
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CMFCButton::SetTooltip(const std::string& text) {
+  if (QWidget* w = GetWidget()) w->setToolTip(Cp1252ToQString(text));
+}
+
+std::string CMFCButton::GetTooltip() const {
+  QWidget* w = GetWidget();
+  return w ? QStringToCp1252(w->toolTip()) : std::string();
+}
 
 QWidget* CButton::CreateWidget(DWORD style, QWidget* parent) {
   const DWORD type = style & BS_TYPEMASK;
@@ -40,6 +73,9 @@ QWidget* CButton::CreateWidget(DWORD style, QWidget* parent) {
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
       button = new QRadioButton(parent);
+      break;
+    case BS_OWNERDRAW:
+      button = new OwnerDrawButton(parent);
       break;
     default: {
       auto* push = new QPushButton(parent);

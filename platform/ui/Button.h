@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 
+#include "platform/ui/OwnerDraw.h"
 #include "platform/ui/Wnd.h"
 
 class QAbstractButton;
@@ -28,14 +29,21 @@ class CButton : public CWnd {
   // A click as the user makes it (BN_CLICKED follows).
   void Click();
 
+  // BS_OWNERDRAW buttons: called whenever the button paints, with a painter
+  // on the button and its state (ODS_SELECTED while pressed, ODS_FOCUS,
+  // ODS_DISABLED). The base draws nothing.
+  virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+
   static int GetButtonCheck(const QAbstractButton* button);
   // Sets the state without notification; clearing a radio button of an
   // exclusive group is allowed.
   static void SetButtonCheck(QAbstractButton* button, int nCheck);
 };
 
-// The feature pack's button: a push button with an image.
+// The feature pack's button: a push button with an image and a tool tip.
 class CMFCButton : public CButton {
  public:
   void SetImage(const QImage& image) { SetBitmap(image); }
+  void SetTooltip(const std::string& text);
+  std::string GetTooltip() const;
 };

@@ -32,7 +32,8 @@ enum class CtlKind : std::uint8_t {
   CheckBox,     // BS_AUTOCHECKBOX, BS_CHECKBOX, BS_AUTO3STATE, BS_3STATE
   RadioButton,  // BS_AUTORADIOBUTTON, BS_RADIOBUTTON; WS_GROUP starts a group
   Edit,         // ES_MULTILINE, ES_READONLY, ES_PASSWORD, ES_NUMBER, ES_RIGHT ...
-  ComboBox,     // CBS_DROPDOWNLIST or CBS_DROPDOWN, CBS_SORT; cy is the dropped-down height
+  ComboBox,     // CBS_DROPDOWNLIST or CBS_DROPDOWN, CBS_SORT; cy is the dropped-down height;
+                // the text is the initial list, items separated by "\n"
   ListBox,      // LBS_SORT, LBS_EXTENDEDSEL, LBS_MULTIPLESEL, LBS_OWNERDRAW*
   Progress,     // PBS_VERTICAL
   Slider,       // TBS_VERT, TBS_AUTOTICKS, TBS_NOTICKS, TBS_REVERSED
@@ -43,6 +44,7 @@ enum class CtlKind : std::uint8_t {
   Grid,         // cell grid
   Picture,      // icon or bitmap; text "#<image id>"
   Custom,       // an empty child area (placeholder for a custom control)
+  Spin,         // up-down arrows (UDS_* styles of SpinButtonCtrl.h); UDS_AUTOBUDDY takes the control before it
 };
 
 struct DlgControl {
@@ -107,6 +109,10 @@ constexpr DlgControl EDITTEXT(int id, short x, short y, short cx, short cy, DWOR
 }
 constexpr DlgControl COMBOBOX(int id, short x, short y, short cx, short cy, DWORD style = CBS_DROPDOWNLIST) {
   return {CtlKind::ComboBox, id, "", x, y, cx, cy, style};
+}
+// A combo box with its initial list items ("First\nSecond\nThird").
+constexpr DlgControl COMBOBOX_ITEMS(int id, short x, short y, short cx, short cy, DWORD style, const char* items) {
+  return {CtlKind::ComboBox, id, items, x, y, cx, cy, style};
 }
 constexpr DlgControl LISTBOX(int id, short x, short y, short cx, short cy, DWORD style = LBS_NOTIFY) {
   return {CtlKind::ListBox, id, "", x, y, cx, cy, style};

@@ -6,7 +6,9 @@
 #include <QMainWindow>
 #include <QVBoxLayout>
 
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/CreateContext.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/Wnd.h"
 
@@ -45,6 +47,9 @@ Qt::DockWidgetAreas AreasOf(DWORD align) {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CDockablePane, CWnd)
+END_MESSAGE_MAP()
+
 CDockablePane::CDockablePane() = default;
 
 CDockablePane::~CDockablePane() {
@@ -64,7 +69,7 @@ BOOL CDockablePane::Create(const std::string& title, QMainWindow* frame, const C
                            UINT nID, DWORD dwStyle) {
   if (m_dock || !frame) return FALSE;
   m_frame = frame;
-  m_nID = nID;
+  m_nID = static_cast<int>(nID);
   m_dock = new QDockWidget(Cp1252ToQString(title), frame);
   m_dock->setObjectName(QStringLiteral("Pane%1").arg(nID));
   m_dock->setProperty(kPaneProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
@@ -77,7 +82,19 @@ BOOL CDockablePane::Create(const std::string& title, QMainWindow* frame, const C
   layout->setContentsMargins(0, 0, 0, 0);
   m_content->resize(rect.Width(), rect.Height());
   m_dock->setWidget(m_content);
+  // The content is the pane's window; OnCreate makes the pane's controls.
+  AttachWidget(m_content, false);
+  CREATESTRUCT cs;
+  cs.cx = rect.Width();
+  cs.cy = rect.Height();
+  cs.style = dwStyle;
+  cs.hwndParent = CWnd::FromWidget(frame);
+  if (SendMessage(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    AbandonCreate();
+    return FALSE;
+  }
   m_dock->installEventFilter(new CloseWatcher(m_dock, [this] {
+    OnPressCloseButton();
     m_lastShown = false;
     if (m_onShow) m_onShow(false);
   }));
@@ -98,6 +115,22 @@ BOOL CDockablePane::Create(const std::string& title, CWnd* pParentWnd, const CRe
                            UINT nID, DWORD dwStyle) {
   auto* frame = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
   return Create(title, frame, rect, bHasGripper, nID, dwStyle);
+}
+
+void CDockablePane::AbandonCreate() {
+  // A failed creation leaves nothing behind.
+  QDockWidget* dock = m_dock.data();
+  m_dock = nullptr;
+  m_content = nullptr;
+  m_frame = nullptr;
+  delete dock;
+}
+
+BOOL CDockablePane::OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) {
+  if (CWnd::OnCmdMsg(nID, nCode, kind, args)) return TRUE;
+  if (kind != CmdKind::Command || (nCode != 0 && nCode != CN_UPDATE_COMMAND_UI)) return FALSE;
+  CWnd* frame = m_frame ? CWnd::FromWidget(m_frame) : nullptr;
+  return frame && frame != this ? frame->OnCmdMsg(nID, nCode, kind, args) : FALSE;
 }
 
 void CDockablePane::SetWindowText(const std::string& title) {

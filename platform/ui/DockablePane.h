@@ -5,6 +5,12 @@
 // pane's content is a widget of its own (GetContent) that the pane's windows
 // are placed in.
 //
+// The pane is a window: its content widget is the window's widget, so the
+// pane has a message map, gets WM_CREATE (OnCreate, where it makes its
+// controls and toolbar), WM_SIZE and WM_SETFOCUS, and finds its controls by id.
+// Commands that reach the pane (from its own toolbar, whose owner it is) are
+// handled by the pane's map first, then routed through the frame.
+//
 // There is no sliding auto-hide: a pane in auto-hide mode starts hidden and is
 // shown docked when asked; Qt's own drop placeholders stand in for docking
 // markers.
@@ -16,6 +22,7 @@
 
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiDefs.h"
+#include "platform/ui/Wnd.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -41,15 +48,16 @@ constexpr DWORD CBRS_FLYBY = 0x0020;
 constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0400;
 constexpr DWORD AFX_DEFAULT_DOCKING_PANE_STYLE = 0x07;  // can float, close, auto-hide
 
-class CDockablePane {
+class CDockablePane : public CWnd {
+  DECLARE_MESSAGE_MAP()
+
  public:
   CDockablePane();
-  virtual ~CDockablePane();
-  CDockablePane(const CDockablePane&) = delete;
-  CDockablePane& operator=(const CDockablePane&) = delete;
+  ~CDockablePane() override;
 
   // Creates the pane in the frame, docked on the side named by dwStyle
-  // (CBRS_LEFT ... CBRS_BOTTOM) with the size of rect.
+  // (CBRS_LEFT ... CBRS_BOTTOM) with the size of rect. The pane gets
+  // WM_CREATE first; an OnCreate that answers -1 fails the creation.
   BOOL Create(const std::string& title, QMainWindow* frame, const CRect& rect, BOOL bHasGripper, UINT nID,
               DWORD dwStyle);
   // The same in a frame window.
@@ -57,7 +65,6 @@ class CDockablePane {
               DWORD dwStyle);
   QDockWidget* GetDock() const { return m_dock.data(); }
   QWidget* GetContent() const { return m_content.data(); }
-  UINT GetDlgCtrlID() const { return m_nID; }
 
   void SetWindowText(const std::string& title);
   std::string GetWindowText() const;
@@ -92,11 +99,19 @@ class CDockablePane {
 
   static CDockablePane* FromDock(const QDockWidget* dock);
 
+  // The user pressed the pane's close button (the pane hides after this).
+  virtual void OnPressCloseButton() {}
+
+  // The pane's own map first; commands it does not handle (and their update
+  // rules) go on through the frame's route.
+  BOOL OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) override;
+
  private:
+  void AbandonCreate();
+
   QPointer<QDockWidget> m_dock;
   QPointer<QWidget> m_content;
   QPointer<QMainWindow> m_frame;
-  UINT m_nID = 0;
   bool m_autoHide = false;
   bool m_lastShown = false;
   std::function<void(bool)> m_onShow;

@@ -1,5 +1,6 @@
 #include "platform/ui/Edit.h"
 
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -185,6 +186,27 @@ UINT CEdit::GetLimitText() const {
 int CEdit::GetLineCount() const {
   if (QPlainTextEdit* p = PlainTextEdit()) return p->document()->blockCount();
   return 1;
+}
+
+int CEdit::GetFirstVisibleLine() const {
+  if (QPlainTextEdit* p = PlainTextEdit()) {
+    // The plain text view scrolls by lines: the bar's value is the first one.
+    return p->verticalScrollBar()->value();
+  }
+  if (QLineEdit* e = LineEdit()) return e->cursorPositionAt(QPoint(e->contentsRect().left() + 2, e->height() / 2));
+  return 0;
+}
+
+BOOL CEdit::LineScroll(int nLines, int nChars) {
+  QPlainTextEdit* p = PlainTextEdit();
+  if (!p) return FALSE;
+  QScrollBar* v = p->verticalScrollBar();
+  v->setValue(v->value() + nLines);
+  if (nChars != 0) {
+    QScrollBar* h = p->horizontalScrollBar();
+    h->setValue(h->value() + nChars * p->fontMetrics().averageCharWidth());
+  }
+  return TRUE;
 }
 
 void CEdit::SetTextColor(COLORREF color) {

@@ -32,6 +32,10 @@ class CEdit : public CWnd {
   void SetLimitText(UINT nMax);
   UINT GetLimitText() const;
   int GetLineCount() const;
+  // Multi-line: the first line shown and scrolling by lines (and characters
+  // of the average width across). Single-line: the first character shown.
+  int GetFirstVisibleLine() const;
+  BOOL LineScroll(int nLines, int nChars = 0);
   // Colours of the text and the background (what a control-colour handler sets).
   void SetTextColor(COLORREF color);
   void SetBackgroundColor(COLORREF color);

@@ -1,5 +1,7 @@
 #include "platform/ui/FormView.h"
 
+#include <algorithm>
+
 #include <QScrollArea>
 #include <QWidget>
 
@@ -56,4 +58,21 @@ BOOL CFormView::Create(CFrameWnd* pFrame, UINT nID, CCreateContext* pContext) {
 void CFormView::OnInitialUpdate() {
   UpdateData(FALSE);
   CView::OnInitialUpdate();
+}
+
+void CFormView::ResizeParentToFit(BOOL bShrinkOnly) {
+  CFrameWnd* frame = GetParentFrame();
+  QWidget* form = GetWidget();
+  if (!frame || !frame->GetWidget() || !m_scroll || !form) return;
+  QWidget* top = frame->GetWidget();
+  // The frame grows or shrinks by what the view's area lacks or has too much.
+  const QSize inner = m_scroll->viewport()->size();
+  int dx = form->width() - inner.width();
+  int dy = form->height() - inner.height();
+  if (bShrinkOnly) {
+    dx = std::min(dx, 0);
+    dy = std::min(dy, 0);
+  }
+  if (dx == 0 && dy == 0) return;
+  top->resize(top->width() + dx, top->height() + dy);
 }

@@ -25,6 +25,9 @@ class CFormView : public CView {
   QWidget* GetViewContainer() const override;
   // Shows the template's data (UpdateData(FALSE)), then CView's first update.
   void OnInitialUpdate() override;
+  // Resizes the parent frame so that the form fits its view without scroll
+  // bars; with bShrinkOnly the frame only gets smaller.
+  void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
 
  private:
   UINT m_nIDTemplate;

@@ -1,5 +1,7 @@
 #include "platform/ui/FrameWnd.h"
 
+#include <QLayout>
+
 #include <QCoreApplication>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -200,4 +202,11 @@ void CFrameWnd::PostNcDestroy() {
   const bool main = app && app->m_pMainWnd == this;
   delete this;
   if (main) QCoreApplication::quit();
+}
+
+void CFrameWnd::RecalcLayout(BOOL) {
+  QWidget* w = GetWidget();
+  if (!w) return;
+  for (QLayout* layout : w->findChildren<QLayout*>()) layout->activate();
+  if (QLayout* layout = w->layout()) layout->activate();
 }

@@ -45,6 +45,9 @@ class CFrameWnd : public CWnd {
   virtual void SetMessageText(const std::string& text);
   // Places a bar (a caption bar) above the frame's views.
   virtual void AddTopBar(QWidget* bar);
+  // Lays out the bars and the view now (after bars were shown or hidden),
+  // so that their sizes can be read at once; the view gets WM_SIZE.
+  virtual void RecalcLayout(BOOL bNotify = TRUE);
 
   // Commands: active view (then its document), then the frame's own map, then
   // the application.

@@ -6,6 +6,7 @@
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/GridDelegate.h"
 #include "platform/ui/ItemViewMouse.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kStateRole = Qt::UserRole + 1;
 constexpr int kOwnBackRole = Qt::UserRole + 2;
+constexpr int kImageRole = Qt::UserRole + 6;
+constexpr int kKnownCheckRole = Qt::UserRole + 7;  // the check state last reported
 
 void NotifyCell(QTableWidget* table, UINT code, int row, int column) {
   NM_GRIDVIEW nm;
@@ -33,6 +36,17 @@ QWidget* CGridCtrl::CreateWidget(DWORD, QWidget* parent) {
   table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                          QAbstractItemView::AnyKeyPressed);
   table->setItemDelegate(new GridDelegate(table));
+  // A user's click on a check cell is a finished edit of that cell.
+  QObject::connect(table, &QTableWidget::itemChanged, table, [table](QTableWidgetItem* item) {
+    if (CSilentScope::IsSilent(table) || !(item->flags() & Qt::ItemIsUserCheckable)) return;
+    const int now = item->data(Qt::CheckStateRole).toInt();
+    if (item->data(kKnownCheckRole).toInt() == now) return;
+    {
+      CSilentScope silent(table);
+      item->setData(kKnownCheckRole, now);
+    }
+    NotifyCell(table, GVN_ENDLABELEDIT, item->row(), item->column());
+  });
   QObject::connect(table, &QTableWidget::currentCellChanged, table, [table](int row, int column, int, int) {
     NotifyCell(table, GVN_SELCHANGED, row, column);
   });
@@ -86,7 +100,8 @@ void CGridCtrl::StyleCell(int nRow, int nCol) const {
   const bool fixed = IsCellFixed(nRow, nCol);
   Qt::ItemFlags flags = Qt::ItemIsEnabled;
   if (!fixed) flags |= Qt::ItemIsSelectable;
-  if (!fixed && m_editable && !(state & GVIS_READONLY)) flags |= Qt::ItemIsEditable;
+  const bool check = item->data(Qt::CheckStateRole).isValid();
+  if (!fixed && m_editable && !(state & GVIS_READONLY)) flags |= check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
   item->setFlags(flags);
   if (!item->data(kOwnBackRole).toBool()) {
     if (fixed) item->setBackground(t->palette().button());
@@ -324,4 +339,67 @@ BOOL CGridCtrl::SetFocusCell(int nRow, int nCol) {
   if (!t || nRow < 0 || nCol < 0 || nRow >= t->rowCount() || nCol >= t->columnCount()) return FALSE;
   t->setCurrentCell(nRow, nCol);
   return TRUE;
+}
+
+// ---- cell kinds ----
+
+BOOL CGridCtrl::SetCellCombo(int nRow, int nCol, const std::vector<std::string>& options, DWORD dwStyle) {
+  QTableWidgetItem* item = Cell(nRow, nCol, true);
+  if (!item) return FALSE;
+  QStringList list;
+  for (const std::string& o : options) list << Cp1252ToQString(o);
+  CSilentScope silent(Table());
+  item->setData(GridDelegate::kOptionsRole, list);
+  item->setData(GridDelegate::kComboStyleRole, static_cast<uint>(dwStyle));
+  return TRUE;
+}
+
+std::vector<std::string> CGridCtrl::GetCellOptions(int nRow, int nCol) const {
+  std::vector<std::string> out;
+  if (QTableWidgetItem* item = Cell(nRow, nCol, false)) {
+    for (const QString& o : item->data(GridDelegate::kOptionsRole).toStringList()) out.push_back(QStringToCp1252(o));
+  }
+  return out;
+}
+
+BOOL CGridCtrl::SetCellCheck(int nRow, int nCol, BOOL bChecked) {
+  QTableWidgetItem* item = Cell(nRow, nCol, true);
+  if (!item) return FALSE;
+  CSilentScope silent(Table());
+  const Qt::CheckState state = bChecked ? Qt::Checked : Qt::Unchecked;
+  item->setCheckState(state);
+  item->setData(kKnownCheckRole, static_cast<int>(state));
+  StyleCell(nRow, nCol);
+  return TRUE;
+}
+
+BOOL CGridCtrl::GetCellCheck(int nRow, int nCol) const {
+  QTableWidgetItem* item = Cell(nRow, nCol, false);
+  return item && item->data(Qt::CheckStateRole).isValid() && item->checkState() == Qt::Checked;
+}
+
+BOOL CGridCtrl::IsCheckCell(int nRow, int nCol) const {
+  QTableWidgetItem* item = Cell(nRow, nCol, false);
+  return item && item->data(Qt::CheckStateRole).isValid();
+}
+
+CImageList* CGridCtrl::SetImageList(CImageList* pList) {
+  CImageList* old = m_pImageList;
+  m_pImageList = pList;
+  return old;
+}
+
+BOOL CGridCtrl::SetItemImage(int nRow, int nCol, int nImage) {
+  QTableWidgetItem* item = Cell(nRow, nCol, true);
+  if (!item) return FALSE;
+  CSilentScope silent(Table());
+  item->setData(kImageRole, nImage);
+  const bool shown = m_pImageList && nImage >= 0 && nImage < m_pImageList->GetImageCount();
+  item->setIcon(shown ? m_pImageList->GetIcon(nImage) : QIcon());
+  return TRUE;
+}
+
+int CGridCtrl::GetItemImage(int nRow, int nCol) const {
+  QTableWidgetItem* item = Cell(nRow, nCol, false);
+  return item && item->data(kImageRole).isValid() ? item->data(kImageRole).toInt() : -1;
 }

@@ -1,6 +1,10 @@
 #pragma once
-// A grid of text cells with fixed (header) rows and columns, per-cell item
-// data, read-only state and colours, and in-place editing. Notifications to
+// A grid of cells with fixed (header) rows and columns, per-cell item data,
+// read-only state and colours, and in-place editing. A cell is a text cell
+// unless made a drop-down list or editable combo cell (its options offered by
+// the in-place editor) or a check-box cell; any cell may show an image of the
+// grid's image list. A user's change of a combo or check cell reaches the
+// parent as GVN_ENDLABELEDIT like a text edit. Notifications to
 // the parent (WM_NOTIFY with NM_GRIDVIEW): GVN_BEGINLABELEDIT before a cell
 // edit (a negative result refuses it), GVN_ENDLABELEDIT after it (a negative
 // result restores the old text), GVN_SELCHANGED when the focus cell changes,
@@ -8,6 +12,10 @@
 
 #include "platform/ui/Wnd.h"
 
+#include <string>
+#include <vector>
+
+class CImageList;
 class QTableWidget;
 class QTableWidgetItem;
 class GridDelegate;
@@ -77,6 +85,20 @@ class CGridCtrl : public CWnd {
   QWidget* GetInPlaceEditor() const;
   BOOL SetFocusCell(int nRow, int nCol);
 
+  // ---- cell kinds ----
+  // A combo cell: CBS_DROPDOWNLIST offers only the options, CBS_DROPDOWN also
+  // takes typed text. The cell's text is the chosen option.
+  BOOL SetCellCombo(int nRow, int nCol, const std::vector<std::string>& options, DWORD dwStyle = CBS_DROPDOWNLIST);
+  std::vector<std::string> GetCellOptions(int nRow, int nCol) const;
+  // A check-box cell (its text stays beside the box).
+  BOOL SetCellCheck(int nRow, int nCol, BOOL bChecked = FALSE);
+  BOOL GetCellCheck(int nRow, int nCol) const;
+  BOOL IsCheckCell(int nRow, int nCol) const;
+  // Images of the grid's list (not owned); -1 shows none.
+  CImageList* SetImageList(CImageList* pList);
+  BOOL SetItemImage(int nRow, int nCol, int nImage);
+  int GetItemImage(int nRow, int nCol) const;
+
   QTableWidget* Table() const;
 
  protected:
@@ -91,4 +113,5 @@ class CGridCtrl : public CWnd {
   int m_fixedCols = 0;
   bool m_editable = true;
   COLORREF m_cellBack = CLR_DEFAULT;
+  CImageList* m_pImageList = nullptr;
 };

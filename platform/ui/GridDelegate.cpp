@@ -1,5 +1,6 @@
 #include "platform/ui/GridDelegate.h"
 
+#include <QComboBox>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -25,7 +26,16 @@ GridDelegate::GridDelegate(QTableWidget* grid) : QStyledItemDelegate(grid), m_gr
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
   if (NotifyGrid(m_grid, GVN_BEGINLABELEDIT, index.row(), index.column()) < 0) return nullptr;
-  QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  QWidget* editor = nullptr;
+  const QVariant options = index.data(kOptionsRole);
+  if (options.isValid()) {
+    auto* combo = new QComboBox(parent);
+    combo->setEditable((index.data(kComboStyleRole).toUInt() & CBS_TYPEMASK) == CBS_DROPDOWN);
+    combo->addItems(options.toStringList());
+    editor = combo;
+  } else {
+    editor = QStyledItemDelegate::createEditor(parent, option, index);
+  }
   m_editor = editor;
   m_row = index.row();
   m_column = index.column();
@@ -33,7 +43,22 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
   return editor;
 }
 
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int at = combo->findText(text);
+    if (at >= 0) combo->setCurrentIndex(at);
+    else if (combo->isEditable()) combo->setEditText(text);
+    return;
+  }
+  QStyledItemDelegate::setEditorData(editor, index);
+}
+
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+  if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    model->setData(index, combo->currentText(), Qt::EditRole);
+    return;
+  }
   QStyledItemDelegate::setModelData(editor, model, index);
 }
 

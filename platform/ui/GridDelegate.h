@@ -11,9 +11,14 @@ class QTableWidget;
 
 class GridDelegate : public QStyledItemDelegate {
  public:
+  // A cell with options is edited in a combo box (CBS_DROPDOWN: editable).
+  static constexpr int kOptionsRole = Qt::UserRole + 4;
+  static constexpr int kComboStyleRole = Qt::UserRole + 5;
+
   explicit GridDelegate(QTableWidget* grid);
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
   void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 

@@ -1,5 +1,107 @@
 #include "platform/ui/ImageList.h"
 
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ui/Wnd.h"
+
+namespace {
+
+// The one drag image of the process.
+struct DragImage {
+  QPixmap image;
+  QPoint hotSpot;
+  QPointer<QLabel> window;
+  HWND lock = nullptr;
+  bool dragging = false;
+  bool shown = false;
+  QPoint screen;
+};
+
+DragImage& Drag() {
+  static DragImage drag;
+  return drag;
+}
+
+QPoint ToScreen(CPoint pt) {
+  CWnd* lock = CWnd::FromHandle(Drag().lock);
+  if (lock && lock->GetWidget()) return lock->GetWidget()->mapToGlobal(QPoint(pt.x, pt.y));
+  return QPoint(pt.x, pt.y);
+}
+
+void PlaceDragWindow() {
+  DragImage& d = Drag();
+  if (!d.window) return;
+  d.window->move(d.screen - d.hotSpot);
+  d.window->setVisible(d.shown);
+  if (d.shown) d.window->raise();
+}
+
+}  // namespace
+
+BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot) {
+  if (nImage < 0 || nImage >= GetImageCount()) return FALSE;
+  EndDrag();
+  DragImage& d = Drag();
+  d.image = m_images[static_cast<std::size_t>(nImage)];
+  d.hotSpot = QPoint(ptHotSpot.x, ptHotSpot.y);
+  d.dragging = true;
+  auto* window = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+  window->setObjectName(QStringLiteral("DragImage"));
+  window->setAttribute(Qt::WA_TransparentForMouseEvents);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setWindowOpacity(0.7);
+  window->setPixmap(d.image);
+  window->resize(d.image.size());
+  d.window = window;
+  return TRUE;
+}
+
+BOOL CImageList::DragEnter(CWnd* pWndLock, CPoint point) {
+  DragImage& d = Drag();
+  if (!d.dragging) return FALSE;
+  d.lock = pWndLock ? pWndLock->GetSafeHwnd() : nullptr;
+  d.screen = ToScreen(point);
+  d.shown = true;
+  PlaceDragWindow();
+  return TRUE;
+}
+
+BOOL CImageList::DragMove(CPoint pt) {
+  DragImage& d = Drag();
+  if (!d.dragging) return FALSE;
+  d.screen = ToScreen(pt);
+  PlaceDragWindow();
+  return TRUE;
+}
+
+BOOL CImageList::DragLeave(CWnd*) {
+  DragImage& d = Drag();
+  if (!d.dragging) return FALSE;
+  d.shown = false;
+  PlaceDragWindow();
+  return TRUE;
+}
+
+void CImageList::EndDrag() {
+  DragImage& d = Drag();
+  if (d.window) delete d.window.data();
+  d = DragImage{};
+}
+
+BOOL CImageList::DragShowNolock(BOOL bShow) {
+  DragImage& d = Drag();
+  if (!d.dragging) return FALSE;
+  d.shown = bShow != FALSE;
+  PlaceDragWindow();
+  return TRUE;
+}
+
+bool CImageList::IsDragImageShown() { return Drag().dragging && Drag().shown; }
+
+CPoint CImageList::GetDragImageScreenPosition() { return CPoint(Drag().screen.x(), Drag().screen.y()); }
+
 
 BOOL CImageList::Create(int cx, int cy, UINT nFlags, int nInitial, int) {
   if (cx <= 0 || cy <= 0) return FALSE;

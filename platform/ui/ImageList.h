@@ -2,14 +2,22 @@
 // A list of equally sized images for trees, report lists and buttons. A
 // bitmap strip adds one image per cx pixels of its width; with ILC_MASK the
 // mask colour becomes transparent.
+//
+// Dragging: one image of one list at a time follows the mouse in a window of
+// its own above every other (BeginDrag, DragEnter, DragMove, DragLeave,
+// EndDrag). Points are client coordinates of the window given to DragEnter
+// (screen coordinates without one).
 
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <vector>
 
+#include "platform/ui/Point.h"
 #include "platform/ui/Size.h"
 #include "platform/ui/UiDefs.h"
+
+class CWnd;
 
 constexpr UINT ILC_MASK = 0x1;
 constexpr UINT ILC_COLOR4 = 0x4;
@@ -30,6 +38,19 @@ class CImageList {
   CSize GetImageSize() const { return {m_cx, m_cy}; }
   QPixmap GetPixmap(int nImage) const;
   QIcon GetIcon(int nImage) const;
+
+  // ---- the drag image ----
+  // Takes image nImage of this list as the drag image; the hot spot is the
+  // image's point that stays under the mouse.
+  BOOL BeginDrag(int nImage, CPoint ptHotSpot);
+  static BOOL DragEnter(CWnd* pWndLock, CPoint point);
+  static BOOL DragMove(CPoint pt);
+  static BOOL DragLeave(CWnd* pWndLock);
+  static void EndDrag();
+  static BOOL DragShowNolock(BOOL bShow);
+  // Where the drag image's hot spot is (screen), and whether it is shown.
+  static bool IsDragImageShown();
+  static CPoint GetDragImageScreenPosition();
 
  private:
   int m_cx = 16;

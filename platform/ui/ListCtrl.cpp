@@ -1,6 +1,9 @@
 #include "platform/ui/ListCtrl.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <QTreeWidget>
 
 #include "platform/ui/ControlSupport.h"
@@ -13,6 +16,20 @@ namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kKnownStateRole = Qt::UserRole + 2;  // LVIS_SELECTED and the check image last reported
+constexpr int kDropRole = Qt::UserRole + 3;        // LVIS_DROPHILITED
+
+// The drop target look: the row in the highlight colour.
+void SetDropHilite(QTreeWidget* tree, QTreeWidgetItem* item, bool on) {
+  if (item->data(0, kDropRole).toBool() == on) return;
+  CSilentScope silent(tree);
+  item->setData(0, kDropRole, on);
+  const QBrush back = on ? tree->palette().brush(QPalette::Highlight) : QBrush();
+  const QBrush fore = on ? tree->palette().brush(QPalette::HighlightedText) : QBrush();
+  for (int c = 0; c < std::max(1, tree->columnCount()); ++c) {
+    item->setBackground(c, back);
+    item->setForeground(c, fore);
+  }
+}
 
 UINT CurrentState(QTreeWidgetItem* item) {
   UINT state = item->isSelected() ? LVIS_SELECTED : 0;
@@ -275,6 +292,7 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED)) {
       tree->selectionModel()->setCurrentIndex(tree->indexFromItem(item), QItemSelectionModel::NoUpdate);
     }
+    if (nMask & LVIS_DROPHILITED) SetDropHilite(tree, item, (nState & LVIS_DROPHILITED) != 0);
     if ((nMask & LVIS_STATEIMAGEMASK) && item->data(0, Qt::CheckStateRole).isValid()) {
       item->setCheckState(0, (nState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2) ? Qt::Checked : Qt::Unchecked);
     }
@@ -289,6 +307,7 @@ UINT CListCtrl::GetItemState(int nItem, UINT nMask) const {
   QTreeWidgetItem* item = tree->topLevelItem(nItem);
   UINT state = CurrentState(item);
   if (tree->currentItem() == item) state |= LVIS_FOCUSED;
+  if (item->data(0, kDropRole).toBool()) state |= LVIS_DROPHILITED;
   return state & nMask;
 }
 
@@ -396,4 +415,65 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int) {
     }
   }
   return old;
+}
+
+int CListCtrl::GetTopIndex() const {
+  QTreeWidget* tree = Tree();
+  if (!tree || tree->topLevelItemCount() == 0) return 0;
+  QTreeWidgetItem* top = tree->itemAt(QPoint(1, 1));
+  return top ? tree->indexOfTopLevelItem(top) : 0;
+}
+
+int CListCtrl::GetCountPerPage() const {
+  QTreeWidget* tree = Tree();
+  if (!tree) return 0;
+  int row = tree->topLevelItemCount() > 0 ? tree->visualItemRect(tree->topLevelItem(0)).height() : 0;
+  if (row <= 0) row = tree->fontMetrics().height() + 4;
+  return std::max(0, tree->viewport()->height() / row);
+}
+
+BOOL CListCtrl::Scroll(CSize size) {
+  QTreeWidget* tree = Tree();
+  if (!tree) return FALSE;
+  if (size.cy != 0) {
+    QScrollBar* v = tree->verticalScrollBar();
+    if (tree->verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+      int row = tree->topLevelItemCount() > 0 ? tree->visualItemRect(tree->topLevelItem(0)).height() : 0;
+      if (row <= 0) row = tree->fontMetrics().height() + 4;
+      // Part of a row scrolls a whole one, as the list scrolls in rows.
+      const int rows = size.cy / row + (size.cy % row != 0 ? (size.cy > 0 ? 1 : -1) : 0);
+      v->setValue(v->value() + rows);
+    } else {
+      v->setValue(v->value() + size.cy);
+    }
+  }
+  if (size.cx != 0) {
+    QScrollBar* h = tree->horizontalScrollBar();
+    h->setValue(h->value() + size.cx);
+  }
+  return TRUE;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+  QTreeWidget* tree = Tree();
+  if (!tree || !pfnCompare) return FALSE;
+  QTreeWidgetItem* current = tree->currentItem();
+  std::vector<QTreeWidgetItem*> selected;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    if (tree->topLevelItem(i)->isSelected()) selected.push_back(tree->topLevelItem(i));
+  }
+  // The items leave the view and come back in order; the selection the view
+  // forgets meanwhile is put back without a notice (the states are unchanged).
+  const QSignalBlocker quiet(tree);
+  QList<QTreeWidgetItem*> items = tree->invisibleRootItem()->takeChildren();
+  std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    const auto da = static_cast<LPARAM>(a->data(0, kDataRole).toLongLong());
+    const auto db = static_cast<LPARAM>(b->data(0, kDataRole).toLongLong());
+    return pfnCompare(da, db, static_cast<LPARAM>(dwData)) < 0;
+  });
+  tree->addTopLevelItems(items);
+  if (current) tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+  for (QTreeWidgetItem* item : selected) item->setSelected(true);
+  tree->viewport()->update();
+  return TRUE;
 }

@@ -6,6 +6,7 @@
 // the item and sub-item under the mouse); LVN_COLUMNCLICK; LVN_BEGINDRAG;
 // NM_SETFOCUS and NM_KILLFOCUS.
 
+#include "platform/ui/Size.h"
 #include "platform/ui/Wnd.h"
 
 class CImageList;
@@ -18,6 +19,7 @@ constexpr int LVSCW_AUTOSIZE = -1;
 constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 constexpr UINT LVIS_FOCUSED = 0x1;
 constexpr UINT LVIS_SELECTED = 0x2;
+constexpr UINT LVIS_DROPHILITED = 0x8;
 constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT LVIF_TEXT = 0x1;
 constexpr UINT LVIF_IMAGE = 0x2;
@@ -49,6 +51,8 @@ using NMITEMACTIVATE = NMLISTVIEW;
 using LPNMITEMACTIVATE = NMLISTVIEW*;
 
 using POSITION = void*;
+// Compares two items by their item data: negative, zero or positive.
+using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
 class CListCtrl : public CWnd {
  public:
@@ -84,6 +88,14 @@ class CListCtrl : public CWnd {
   POSITION GetFirstSelectedItemPosition() const;
   int GetNextSelectedItem(POSITION& pos) const;
   BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+  // The first item shown, how many items fit the view, and scrolling by
+  // pixels (rounded to whole items down the list).
+  int GetTopIndex() const;
+  int GetCountPerPage() const;
+  BOOL Scroll(CSize size);
+  // Orders the items by the callback on their item data (a stable sort);
+  // selection, checks and texts move with the items and no change is notified.
+  BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
   // Point in the control's client coordinates.
   int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
   int SubItemHitTest(CPoint pt, int* pSubItem) const;

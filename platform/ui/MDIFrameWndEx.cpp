@@ -344,26 +344,6 @@ BOOL CMDIFrameWndEx::LoadFrameState(const std::vector<BYTE>& state) {
   return TRUE;
 }
 
-BOOL CMDIFrameWndEx::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
-  QMainWindow* main = GetMainWindow();
-  if (!main || !wp) return FALSE;
-  *wp = WINDOWPLACEMENT{};
-  wp->showCmd = main->isMaximized() ? SW_SHOWMAXIMIZED : main->isMinimized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
-  const QRect r = main->isMaximized() || main->isMinimized() ? main->normalGeometry() : main->geometry();
-  wp->rcNormalPosition = CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
-  return TRUE;
-}
-
-BOOL CMDIFrameWndEx::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
-  QMainWindow* main = GetMainWindow();
-  if (!main || !wp || wp->length != sizeof(WINDOWPLACEMENT)) return FALSE;
-  const CRect& r = wp->rcNormalPosition;
-  if (!r.IsRectEmpty()) main->setGeometry(r.left, r.top, r.Width(), r.Height());
-  if (wp->showCmd == SW_SHOWMAXIMIZED) main->showMaximized();
-  else if (wp->showCmd == SW_SHOWMINIMIZED) main->showMinimized();
-  return TRUE;
-}
-
 // ---- routing ----
 
 BOOL CMDIFrameWndEx::RouteToSelfAndApp(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) {

@@ -39,15 +39,6 @@ struct CMDITabInfo {
 };
 
 // The window's place on the screen, as kept in the profile ("WP").
-struct WINDOWPLACEMENT {
-  UINT length = 44;
-  UINT flags = 0;
-  UINT showCmd = 0;
-  CPoint ptMinPosition;
-  CPoint ptMaxPosition;
-  CRect rcNormalPosition;
-};
-static_assert(sizeof(WINDOWPLACEMENT) == 44);
 
 constexpr int DT_IMMEDIATE = 0;
 constexpr int DT_STANDARD = 1;
@@ -111,6 +102,9 @@ class CMDIFrameWndEx : public CFrameWnd {
 
   // ---- bars and panes ----
   void EnableDocking(DWORD dwDockStyle);
+  // Panes do not slide in from the frame's edges: a pane put into auto-hide
+  // mode starts hidden and is shown docked in its place when asked (see
+  // CDockablePane::SetAutoHideMode). The sides are accepted and not used.
   void EnableAutoHidePanes(DWORD) {}
   void SetDockingMode(int mode);
   void DockPane(CDockablePane* pPane, DWORD dwAlignment = 0);
@@ -123,8 +117,6 @@ class CMDIFrameWndEx : public CFrameWnd {
   std::vector<BYTE> SaveFrameState() const;
   BOOL LoadFrameState(const std::vector<BYTE>& state);
 
-  BOOL GetWindowPlacement(WINDOWPLACEMENT* wp) const;
-  BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp);
 
   // ---- routing ----
   BOOL OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) override;

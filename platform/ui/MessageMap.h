@@ -210,3 +210,27 @@ BOOL CallNotifyEx(T& t, BOOL (B::*f)(UINT, NMHDR*, LRESULT*), MsgArgs& a) {
   QVX_ON_WM(WM_SETFOCUS, self_.OnSetFocus(::CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam))))
 #define ON_WM_KILLFOCUS() \
   QVX_ON_WM(WM_KILLFOCUS, self_.OnKillFocus(::CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam))))
+
+// Client coordinates packed into a mouse message's lParam (signed 16-bit each).
+#define QVX_MSG_POINT(l) ::CPoint(int(short(LOWORD(UINT_PTR(l)))), int(short(HIWORD(UINT_PTR(l)))))
+
+#define ON_WM_MOUSEMOVE() QVX_ON_WM(WM_MOUSEMOVE, self_.OnMouseMove(UINT(a_.wParam), QVX_MSG_POINT(a_.lParam)))
+#define ON_WM_LBUTTONDOWN() QVX_ON_WM(WM_LBUTTONDOWN, self_.OnLButtonDown(UINT(a_.wParam), QVX_MSG_POINT(a_.lParam)))
+#define ON_WM_LBUTTONUP() QVX_ON_WM(WM_LBUTTONUP, self_.OnLButtonUp(UINT(a_.wParam), QVX_MSG_POINT(a_.lParam)))
+#define ON_WM_LBUTTONDBLCLK() \
+  QVX_ON_WM(WM_LBUTTONDBLCLK, self_.OnLButtonDblClk(UINT(a_.wParam), QVX_MSG_POINT(a_.lParam)))
+#define ON_WM_RBUTTONDOWN() QVX_ON_WM(WM_RBUTTONDOWN, self_.OnRButtonDown(UINT(a_.wParam), QVX_MSG_POINT(a_.lParam)))
+#define ON_WM_RBUTTONUP() QVX_ON_WM(WM_RBUTTONUP, self_.OnRButtonUp(UINT(a_.wParam), QVX_MSG_POINT(a_.lParam)))
+// The point of a wheel message is in screen coordinates.
+#define ON_WM_MOUSEWHEEL()                                                                          \
+  QVX_ON_WM(WM_MOUSEWHEEL, a_.result = self_.OnMouseWheel(LOWORD(a_.wParam), short(HIWORD(a_.wParam)), \
+                                                          QVX_MSG_POINT(a_.lParam)))
+#define ON_WM_KEYDOWN() \
+  QVX_ON_WM(WM_KEYDOWN, self_.OnKeyDown(UINT(a_.wParam), LOWORD(UINT_PTR(a_.lParam)), HIWORD(UINT_PTR(a_.lParam))))
+#define ON_WM_KEYUP() \
+  QVX_ON_WM(WM_KEYUP, self_.OnKeyUp(UINT(a_.wParam), LOWORD(UINT_PTR(a_.lParam)), HIWORD(UINT_PTR(a_.lParam))))
+#define ON_WM_CHAR() \
+  QVX_ON_WM(WM_CHAR, self_.OnChar(UINT(a_.wParam), LOWORD(UINT_PTR(a_.lParam)), HIWORD(UINT_PTR(a_.lParam))))
+#define ON_WM_SHOWWINDOW() QVX_ON_WM(WM_SHOWWINDOW, self_.OnShowWindow(BOOL(a_.wParam), UINT(a_.lParam)))
+#define ON_WM_GETMINMAXINFO() \
+  QVX_ON_WM(WM_GETMINMAXINFO, self_.OnGetMinMaxInfo(reinterpret_cast<::MINMAXINFO*>(a_.lParam)))

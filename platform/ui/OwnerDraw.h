@@ -1,5 +1,5 @@
 #pragma once
-// What an owner-drawn list box hands its DrawItem and MeasureItem.
+// What an owner-drawn list box or button hands its DrawItem and MeasureItem.
 
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiDefs.h"
@@ -7,8 +7,10 @@
 class QPainter;
 
 constexpr UINT ODT_LISTBOX = 2;
+constexpr UINT ODT_BUTTON = 4;
 constexpr UINT ODA_DRAWENTIRE = 1;
 constexpr UINT ODS_SELECTED = 0x1;
+constexpr UINT ODS_GRAYED = 0x2;
 constexpr UINT ODS_DISABLED = 0x4;
 constexpr UINT ODS_FOCUS = 0x10;
 

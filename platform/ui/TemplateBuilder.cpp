@@ -1,5 +1,7 @@
 #include "platform/ui/TemplateBuilder.h"
 
+#include <string_view>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -18,6 +20,7 @@
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/SliderCtrl.h"
+#include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/WidgetText.h"
@@ -40,6 +43,7 @@ QWidget* CTemplateBuilder::CreateControlWidget(CtlKind kind, DWORD style, QWidge
     case CtlKind::Tree: return CTreeCtrl::CreateWidget(style, parent);
     case CtlKind::ListView: return CListCtrl::CreateWidget(style, parent);
     case CtlKind::Grid: return CGridCtrl::CreateWidget(style, parent);
+    case CtlKind::Spin: return CSpinButtonCtrl::CreateWidget(style, parent);
     default: return new QFrame(parent);
   }
 }
@@ -62,6 +66,7 @@ CWnd* CTemplateBuilder::CreateDefaultWindow(CtlKind kind) {
     case CtlKind::Tree: return new CTreeCtrl();
     case CtlKind::ListView: return new CListCtrl();
     case CtlKind::Grid: return new CGridCtrl();
+    case CtlKind::Spin: return new CSpinButtonCtrl();
     default: return new CWnd();
   }
 }
@@ -70,6 +75,7 @@ void CTemplateBuilder::Build(CWnd& parent, std::span<const DlgControl> controls)
   QWidget* host = parent.GetWidget();
   if (!host) return;
   QButtonGroup* radioGroup = nullptr;
+  HWND previous = nullptr;
   for (const DlgControl& c : controls) {
     // A radio group runs from a control with WS_GROUP to the next one.
     if (c.style & WS_GROUP) radioGroup = nullptr;
@@ -84,6 +90,18 @@ void CTemplateBuilder::Build(CWnd& parent, std::span<const DlgControl> controls)
       if (image[0] == '#') {
         const QImage img = CResourceTable::Instance().FindImage(static_cast<UINT>(std::atoi(image + 1)));
         if (!img.isNull()) static_cast<CStatic*>(wnd)->SetBitmap(img);
+      }
+    } else if (c.kind == CtlKind::ComboBox) {
+      // The text of a combo box entry is its initial list.
+      if (c.text && c.text[0] != '\0') {
+        auto* combo = static_cast<CComboBox*>(wnd);
+        std::string_view items(c.text);
+        while (true) {
+          const auto nl = items.find('\n');
+          combo->AddString(std::string(items.substr(0, nl)));
+          if (nl == std::string_view::npos) break;
+          items.remove_prefix(nl + 1);
+        }
       }
     } else if (c.text && c.text[0] != '\0') {
       SetWidgetText(w, Cp1252ToQString(c.text));
@@ -107,5 +125,9 @@ void CTemplateBuilder::Build(CWnd& parent, std::span<const DlgControl> controls)
     if (c.kind == CtlKind::GroupBox) w->lower();
     w->setEnabled(!(c.style & WS_DISABLED));
     w->setVisible(!(c.style & NOT_WS_VISIBLE));
+    if (c.kind == CtlKind::Spin && (c.style & UDS_AUTOBUDDY)) {
+      static_cast<CSpinButtonCtrl*>(wnd)->SetBuddy(CWnd::FromHandle(previous));
+    }
+    previous = wnd->GetSafeHwnd();
   }
 }

@@ -44,6 +44,9 @@ class CToolCmdUI : public CCmdUI {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(CToolBar, CWnd)
+END_MESSAGE_MAP()
+
 CToolBar::CToolBar() { LiveToolBars().push_back(this); }
 
 CToolBar::~CToolBar() {
@@ -58,6 +61,12 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD, DWORD, UINT nID) {
   SetOwner(pParentWnd);
   if (auto* main = qobject_cast<QMainWindow*>(pParentWnd->GetWidget())) main->addToolBar(Qt::TopToolBarArea, m_bar);
   return TRUE;
+}
+
+CSize CToolBar::CalcFixedLayout(BOOL, BOOL) const {
+  if (!m_bar) return CSize(0, 0);
+  const QSize hint = m_bar->sizeHint();
+  return CSize(hint.width(), hint.height());
 }
 
 void CToolBar::SetOwner(CWnd* pOwner) { m_owner = pOwner ? pOwner->GetSafeHwnd() : nullptr; }
@@ -110,7 +119,8 @@ BOOL CToolBar::Create(QWidget* parent, UINT nID) {
   m_bar->setMovable(true);
   m_bar->setFloatable(true);
   m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  m_nID = nID;
+  m_nID = static_cast<int>(nID);
+  AttachWidget(m_bar, false);
   return TRUE;
 }
 

@@ -8,6 +8,10 @@
 //
 // A button's tool tip is the part after "\n" of the string-table entry with
 // its id; texts are Windows-1252.
+//
+// The toolbar is a window (its QToolBar is the window's widget): it has a
+// message map and an id, mouse messages reach it, and its parent finds it by
+// id. A toolbar made with CreateEx on a pane sends its commands to that pane.
 
 #include <QPointer>
 #include <QToolBar>
@@ -18,9 +22,9 @@
 
 #include "platform/ui/FrameTemplates.h"
 #include "platform/ui/ToolBarImages.h"
+#include "platform/ui/Wnd.h"
 
 class CCmdTarget;
-class CWnd;
 class QAction;
 class QWidget;
 
@@ -38,12 +42,12 @@ struct CToolBarInfo {
   UINT m_uiLargeDisabledResID = 0;
 };
 
-class CToolBar {
+class CToolBar : public CWnd {
+  DECLARE_MESSAGE_MAP()
+
  public:
   CToolBar();
-  virtual ~CToolBar();
-  CToolBar(const CToolBar&) = delete;
-  CToolBar& operator=(const CToolBar&) = delete;
+  ~CToolBar() override;
 
   BOOL Create(QWidget* parent, UINT nID = AFX_IDW_TOOLBAR);
   // A toolbar of a window: in a frame's top dock area when the parent is a
@@ -54,7 +58,8 @@ class CToolBar {
   // The window whose route answers the update rules and gets the commands.
   void SetOwner(CWnd* pOwner);
   CWnd* GetOwner() const;
-  UINT GetDlgCtrlID() const { return m_nID; }
+  // The size the bar takes in its parent (for a parent that lays it out).
+  CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) const;
 
   // Loads the button list of the template nIDResource and the images named by
   // info (the cold strip is required when the template has buttons).
@@ -118,7 +123,6 @@ class CToolBar {
   void Send(UINT id);
 
   QPointer<QToolBar> m_bar;
-  UINT m_nID = AFX_IDW_TOOLBAR;
   CToolBarImages m_cold, m_hot, m_disabled, m_largeCold, m_largeHot, m_largeDisabled;
   std::vector<Button> m_buttons;
   std::vector<Button> m_original;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Cp1252.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelectedImageRole = Qt::UserRole + 2;
+constexpr int kDropRole = Qt::UserRole + 7;  // TVIS_DROPHILITED
 
 TVITEM ItemInfo(QTreeWidgetItem* item) {
   TVITEM info;
@@ -222,6 +224,7 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
   if (item->isSelected()) state |= TVIS_SELECTED;
   if (item->isExpanded()) state |= TVIS_EXPANDED;
   if (item->font(0).bold()) state |= TVIS_BOLD;
+  if (item->data(0, kDropRole).toBool()) state |= TVIS_DROPHILITED;
   return state & nStateMask;
 }
 
@@ -234,6 +237,13 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
     item->setFont(0, f);
   }
   if (nStateMask & TVIS_EXPANDED) item->setExpanded(nState & TVIS_EXPANDED);
+  if (nStateMask & TVIS_DROPHILITED) {
+    const bool on = (nState & TVIS_DROPHILITED) != 0;
+    QTreeWidget* tree = Tree();
+    item->setData(0, kDropRole, on);
+    item->setBackground(0, on && tree ? tree->palette().brush(QPalette::Highlight) : QBrush());
+    item->setForeground(0, on && tree ? tree->palette().brush(QPalette::HighlightedText) : QBrush());
+  }
   if (nStateMask & TVIS_SELECTED) {
     if (nState & TVIS_SELECTED) SelectItem(hItem);
     else item->setSelected(false);
@@ -405,3 +415,40 @@ CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int) {
 }
 
 CImageList* CTreeCtrl::GetImageList(int) const { return m_pImageList; }
+
+BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem) {
+  QTreeWidget* tree = Tree();
+  if (!tree) return FALSE;
+  if (HTREEITEM old = GetDropHilightItem(); old && old != hItem) SetItemState(old, 0, TVIS_DROPHILITED);
+  if (hItem) SetItemState(hItem, TVIS_DROPHILITED, TVIS_DROPHILITED);
+  return TRUE;
+}
+
+HTREEITEM CTreeCtrl::GetDropHilightItem() const {
+  QTreeWidget* tree = Tree();
+  if (!tree) return nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->data(0, kDropRole).toBool()) return HandleOf(*it);
+  }
+  return nullptr;
+}
+
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem) {
+  QTreeWidget* tree = Tree();
+  QTreeWidgetItem* item = ItemOf(hItem);
+  if (!tree || !item) return nullptr;
+  const QRect r = tree->visualItemRect(item);
+  QPixmap picture;
+  if (r.isValid()) {
+    picture = tree->viewport()->grab(r);
+  } else {
+    // An item out of view: its icon and text on the base colour.
+    const QFontMetrics fm(tree->font());
+    picture = QPixmap(fm.horizontalAdvance(item->text(0)) + 24, fm.height() + 4);
+    picture.fill(tree->palette().color(QPalette::Base));
+  }
+  auto* list = new CImageList();
+  list->Create(picture.width(), picture.height(), ILC_COLOR32, 1, 0);
+  list->Add(picture.toImage());
+  return list;
+}

@@ -31,6 +31,7 @@ constexpr UINT TVE_COLLAPSE = 0x1;
 constexpr UINT TVE_EXPAND = 0x2;
 constexpr UINT TVE_TOGGLE = 0x3;
 constexpr UINT TVIS_SELECTED = 0x2;
+constexpr UINT TVIS_DROPHILITED = 0x8;
 constexpr UINT TVIS_BOLD = 0x10;
 constexpr UINT TVIS_EXPANDED = 0x20;
 constexpr UINT TVC_UNKNOWN = 0x0;
@@ -94,6 +95,11 @@ class CTreeCtrl : public CWnd {
   HTREEITEM GetNextItem(HTREEITEM hItem, UINT nCode) const;
   HTREEITEM GetSelectedItem() const;
   BOOL SelectItem(HTREEITEM hItem);
+  // Shows hItem as the drop target (TVIS_DROPHILITED); null shows none.
+  BOOL SelectDropTarget(HTREEITEM hItem);
+  HTREEITEM GetDropHilightItem() const;
+  // A drag image of the item as it is drawn now; the caller deletes it.
+  CImageList* CreateDragImage(HTREEITEM hItem);
   BOOL ItemHasChildren(HTREEITEM hItem) const;
   UINT GetCount() const;
   BOOL Expand(HTREEITEM hItem, UINT nCode);

@@ -5,7 +5,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <atomic>
 
 #include "platform/ui/Cp1252.h"
@@ -39,6 +42,21 @@ class WindowHub : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) {
+      if (watched->isWidgetType()) {
+        SafeCall("window geometry", [&] { m_mgr.HandleGeometryEvent(static_cast<QWidget*>(watched), event); });
+      }
+      return false;
+    }
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel) &&
+        watched->isWidgetType()) {
+      bool eaten = false;
+      SafeCall("mouse message", [&] {
+        eaten = m_mgr.HandleMouseEvent(static_cast<QWidget*>(watched), static_cast<QSinglePointEvent*>(event));
+      });
+      return eaten;
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
         type == QEvent::MouseButtonDblClick) {
       const QPoint p = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
@@ -142,6 +160,8 @@ void CWindowManager::Unregister(HWND hWnd) {
     }
   }
   if (m_trackedFocus == hWnd) m_trackedFocus = nullptr;
+  if (m_capture == hWnd) m_capture = nullptr;
+  if (m_pressTarget == hWnd) m_pressTarget = nullptr;
 }
 
 CWnd* CWindowManager::FromHandle(HWND hWnd) const {
@@ -223,6 +243,23 @@ bool CWindowManager::HandleKeyEvent(QWidget* receiver, QKeyEvent* event) {
     msg.wParam = vk;
     msg.lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (press ? 0 : (3 << 30));
     if (PreTranslate(&msg)) return true;
+    if (msg.wParam == vk && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP)) {
+      // The window's own key handler; without its default processing the
+      // widget does not see the key (a character still follows, as typed).
+      if (DispatchInput(msg)) {
+        if (press && !event->text().isEmpty()) {
+          const unsigned char ch = UnicodeToCp1252(event->text().at(0).unicode());
+          if (ch != 0) {
+            MSG chr = msg;
+            chr.message = WM_CHAR;
+            chr.wParam = ch;
+            chr.lParam = 1;
+            if (!PreTranslate(&chr)) DispatchInput(chr);
+          }
+        }
+        return true;
+      }
+    }
     if (msg.wParam != vk) {
       // A window exchanged the key: the widget gets the exchanged key instead.
       bool keypad = false;
@@ -246,9 +283,135 @@ bool CWindowManager::HandleKeyEvent(QWidget* receiver, QKeyEvent* event) {
       msg.wParam = ch;
       msg.lParam = 1;
       if (PreTranslate(&msg)) return true;
+      if (DispatchInput(msg)) return true;
     }
   }
   return false;
+}
+
+bool CWindowManager::DispatchInput(MSG& msg) {
+  CWnd* wnd = FromHandle(msg.hwnd);
+  if (!wnd) return false;
+  const bool outer = m_passInput;
+  m_passInput = false;
+  wnd->SendMessage(msg.message, msg.wParam, msg.lParam);
+  const bool kept = !m_passInput;
+  m_passInput = outer;
+  return kept;
+}
+
+void CWindowManager::SetCapture(HWND hWnd) {
+  if (CWnd* old = FromHandle(m_capture)) {
+    if (QWidget* w = old->GetWidget(); w && QWidget::mouseGrabber() == w) w->releaseMouse();
+  }
+  m_capture = hWnd;
+  if (CWnd* now = FromHandle(hWnd)) {
+    if (QWidget* w = now->GetWidget(); w && w->isVisible()) w->grabMouse();
+  }
+}
+
+bool CWindowManager::HandleMouseEvent(QWidget* receiver, QSinglePointEvent* event) {
+  const QPoint global = event->globalPosition().toPoint();
+  const QEvent::Type type = event->type();
+  // Propagation to the parents hands them copies of the same event.
+  const SeenMouse seen{static_cast<int>(type), event->timestamp(), global.x(), global.y(),
+                       static_cast<int>(event->buttons())};
+  if (seen.type == m_lastMouse.type && seen.timestamp == m_lastMouse.timestamp && seen.x == m_lastMouse.x &&
+      seen.y == m_lastMouse.y && seen.buttons == m_lastMouse.buttons) {
+    return false;
+  }
+  m_lastMouse = seen;
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
+    NoteMousePosition(global.x(), global.y());
+  }
+  if (InPopup(receiver)) return false;
+  HWND target = m_capture;
+  if (!target && m_pressTarget && type != QEvent::MouseButtonPress && type != QEvent::Wheel) target = m_pressTarget;
+  if (!target) {
+    CWnd* wnd = FromWidgetOrAncestor(receiver);
+    target = wnd ? wnd->m_hWnd : nullptr;
+  }
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    if (!m_capture) m_pressTarget = target;
+  }
+  CWnd* wnd = FromHandle(target);
+  if (!wnd || !wnd->GetWidget()) return false;
+
+  const Qt::MouseButtons buttons = event->buttons();
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  UINT flags = 0;
+  if (buttons & Qt::LeftButton) flags |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) flags |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) flags |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) flags |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) flags |= MK_CONTROL;
+
+  MSG msg;
+  msg.hwnd = target;
+  if (type == QEvent::Wheel) {
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (delta == 0) return false;
+    msg.message = WM_MOUSEWHEEL;
+    msg.wParam = MAKEWPARAM(flags, static_cast<UINT>(static_cast<std::uint16_t>(static_cast<std::int16_t>(delta))));
+    msg.lParam = MAKELPARAM(static_cast<UINT>(global.x()), static_cast<UINT>(global.y()));
+  } else {
+    const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+    const bool left = button == Qt::LeftButton;
+    const bool right = button == Qt::RightButton;
+    const bool middle = button == Qt::MiddleButton;
+    if (type == QEvent::MouseMove) {
+      msg.message = WM_MOUSEMOVE;
+    } else if (type == QEvent::MouseButtonPress) {
+      msg.message = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : middle ? WM_MBUTTONDOWN : 0;
+    } else if (type == QEvent::MouseButtonDblClick) {
+      msg.message = left ? WM_LBUTTONDBLCLK : 0;
+    } else {
+      msg.message = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : middle ? WM_MBUTTONUP : 0;
+    }
+    if (msg.message == 0) return false;
+    const QPoint client = wnd->GetWidget()->mapFromGlobal(global);
+    msg.lParam = MAKELPARAM(static_cast<UINT>(client.x()), static_cast<UINT>(client.y()));
+    msg.wParam = flags;
+  }
+  if (type == QEvent::MouseButtonRelease && buttons == Qt::NoButton) m_pressTarget = nullptr;
+  if (PreTranslate(&msg)) return true;
+  return DispatchInput(msg);
+}
+
+void CWindowManager::HandleGeometryEvent(QWidget* widget, QEvent* event) {
+  CWnd* wnd = FromWidgetExact(widget);
+  if (!wnd) return;
+  switch (event->type()) {
+    case QEvent::Resize: {
+      const UINT kind = widget->isMaximized() ? SIZE_MAXIMIZED : widget->isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
+      wnd->SendMessage(WM_SIZE, kind, MAKELPARAM(static_cast<UINT>(widget->width()), static_cast<UINT>(widget->height())));
+      break;
+    }
+    case QEvent::Show:
+      if (widget->isWindow()) {
+        // The window says how small and how large it may be made.
+        MINMAXINFO info;
+        info.ptMinTrackSize = CPoint(widget->minimumWidth(), widget->minimumHeight());
+        info.ptMaxTrackSize = CPoint(widget->maximumWidth(), widget->maximumHeight());
+        const MINMAXINFO asked = info;
+        wnd->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        if (!FromWidgetExact(widget)) return;
+        if (info.ptMinTrackSize != asked.ptMinTrackSize) {
+          widget->setMinimumSize(std::max(0, info.ptMinTrackSize.x), std::max(0, info.ptMinTrackSize.y));
+        }
+        if (info.ptMaxTrackSize != asked.ptMaxTrackSize) {
+          widget->setMaximumSize(std::clamp(info.ptMaxTrackSize.x, 0, QWIDGETSIZE_MAX),
+                                 std::clamp(info.ptMaxTrackSize.y, 0, QWIDGETSIZE_MAX));
+        }
+      }
+      wnd->SendMessage(WM_SHOWWINDOW, TRUE, 0);
+      break;
+    case QEvent::Hide:
+      if (!event->spontaneous()) wnd->SendMessage(WM_SHOWWINDOW, FALSE, 0);
+      break;
+    default:
+      break;
+  }
 }
 
 void CWindowManager::HandleFocusChange(QWidget* now) {

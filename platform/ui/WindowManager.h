@@ -13,7 +13,9 @@
 class CWnd;
 class QObject;
 class QWidget;
+class QEvent;
 class QKeyEvent;
+class QSinglePointEvent;
 
 class CWindowManager {
  public:
@@ -49,8 +51,20 @@ class CWindowManager {
     return static_cast<DWORD>((m_mouseX & 0xFFFF) | ((m_mouseY & 0xFFFF) << 16));
   }
 
+  // The window that holds the mouse (SetCapture); null for none.
+  void SetCapture(HWND hWnd);
+  HWND Capture() const { return m_capture; }
+  // Called by the default processing of an input message: the widget gets
+  // the Qt event the message came from.
+  void PassInputToWidget() { m_passInput = true; }
+
   // Internal entry points of the event hub.
   bool HandleKeyEvent(QWidget* receiver, QKeyEvent* event);
+  // A mouse or wheel event on its way to a widget (seen once, at the first
+  // widget that receives it).
+  bool HandleMouseEvent(QWidget* receiver, QSinglePointEvent* event);
+  // Resize, show and hide of a window's widget.
+  void HandleGeometryEvent(QWidget* widget, QEvent* event);
   void HandleFocusChange(QWidget* now);
   void DeliverPosted(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -68,4 +82,20 @@ class CWindowManager {
   QObject* m_hub = nullptr;
   int m_mouseX = 0;
   int m_mouseY = 0;
+  HWND m_capture = nullptr;
+  HWND m_pressTarget = nullptr;  // gets the mouse while a button is held
+  bool m_passInput = false;
+  // The last mouse event handled: Qt hands a copy of it to each parent
+  // widget while it propagates.
+  struct SeenMouse {
+    int type = 0;
+    std::uint64_t timestamp = 0;
+    int x = 0;
+    int y = 0;
+    int buttons = 0;
+  } m_lastMouse;
+
+  // Sends an input message to its window after the pre-translate chain. True
+  // when the window kept it from its widget.
+  bool DispatchInput(MSG& msg);
 };

@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/NumberText.h"
 #include "platform/ui/TimerService.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowManager.h"
@@ -422,6 +423,50 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   m_widget->move(topLeft);
 }
 
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const {
+  if (!m_widget || !wp) return FALSE;
+  *wp = WINDOWPLACEMENT{};
+  const QWidget* w = m_widget.data();
+  wp->showCmd = w->isHidden()      ? SW_HIDE
+                : w->isMaximized() ? SW_SHOWMAXIMIZED
+                : w->isMinimized() ? SW_SHOWMINIMIZED
+                                   : SW_SHOWNORMAL;
+  const QRect r = w->isWindow() && (w->isMaximized() || w->isMinimized()) ? w->normalGeometry() : w->geometry();
+  wp->rcNormalPosition = CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+  return TRUE;
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
+  if (!m_widget || !wp || wp->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+  const CRect& r = wp->rcNormalPosition;
+  if (!r.IsRectEmpty()) m_widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+  switch (wp->showCmd) {
+    case SW_HIDE: m_widget->hide(); break;
+    case SW_SHOWMAXIMIZED: m_widget->showMaximized(); break;
+    case SW_SHOWMINIMIZED: m_widget->showMinimized(); break;
+    default:
+      // A window that was maximized comes back to its normal place.
+      if (m_widget->isWindow() && (m_widget->isMaximized() || m_widget->isMinimized())) m_widget->showNormal();
+      break;
+  }
+  return TRUE;
+}
+
+CWnd* CWnd::SetCapture() {
+  CWnd* old = GetCapture();
+  if (m_hWnd) CWindowManager::Instance().SetCapture(m_hWnd);
+  return old;
+}
+
+CWnd* CWnd::GetCapture() {
+  CWindowManager* mgr = CWindowManager::Existing();
+  return mgr ? mgr->FromHandle(mgr->Capture()) : nullptr;
+}
+
+CWnd* CWnd::WindowFromPoint(CPoint point) {
+  return FromWidget(QApplication::widgetAt(QPoint(point.x, point.y)));
+}
+
 CWnd* CWnd::SetFocus() {
   CWnd* old = GetFocus();
   if (!m_widget) return old;
@@ -473,11 +518,15 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   const MSG saved = m_current;
+  const HWND self = m_hWnd;
   m_current.hwnd = m_hWnd;
   m_current.message = message;
   m_current.wParam = wParam;
   m_current.lParam = lParam;
   const LRESULT r = WindowProc(message, wParam, lParam);
+  // A handler may have destroyed the window and deleted this object (a frame
+  // closed by WM_CLOSE): only a window that is still registered is touched.
+  if (self && mgr && mgr->FromHandle(self) != this) return r;
   m_current = saved;
   return r;
 }
@@ -524,6 +573,23 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       DestroyWindow();
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+      // The default processing of input is the widget's own.
+      if (CWindowManager* mgr = CWindowManager::Existing()) mgr->PassInputToWidget();
       return 0;
     default:
       return 0;
@@ -611,6 +677,18 @@ void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnSetFocus(CWnd*) { Default(); }
 void CWnd::OnKillFocus(CWnd*) { Default(); }
+void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonUp(UINT, CPoint) { Default(); }
+void CWnd::OnLButtonDblClk(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonDown(UINT, CPoint) { Default(); }
+void CWnd::OnRButtonUp(UINT, CPoint) { Default(); }
+BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+void CWnd::OnKeyDown(UINT, UINT, UINT) { Default(); }
+void CWnd::OnKeyUp(UINT, UINT, UINT) { Default(); }
+void CWnd::OnChar(UINT, UINT, UINT) { Default(); }
+void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
+void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 
 // ---- data exchange ----
 
@@ -686,6 +764,29 @@ UINT RegisterWindowMessage(const std::string& name) {
 DWORD GetMessagePos() {
   CWindowManager* mgr = CWindowManager::Existing();
   return mgr ? mgr->LastMousePosition() : 0;
+}
+
+BOOL ReleaseCapture() {
+  CWindowManager* mgr = CWindowManager::Existing();
+  if (!mgr) return FALSE;
+  mgr->SetCapture(nullptr);
+  return TRUE;
+}
+
+SHORT GetKeyState(int nVirtKey) {
+  const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+  const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  bool down = false;
+  switch (static_cast<UINT>(nVirtKey)) {
+    case VK_SHIFT: down = mods & Qt::ShiftModifier; break;
+    case VK_CONTROL: down = mods & Qt::ControlModifier; break;
+    case VK_MENU: down = mods & Qt::AltModifier; break;
+    case VK_LBUTTON: down = buttons & Qt::LeftButton; break;
+    case VK_RBUTTON: down = buttons & Qt::RightButton; break;
+    case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
+    default: break;
+  }
+  return down ? static_cast<SHORT>(0x8000) : 0;
 }
 
 BOOL GetCursorPos(CPoint* pPoint) {

@@ -19,6 +19,26 @@
 class QWidget;
 class CDataExchange;
 
+// Where a window stands and how it is shown (normal, minimized, maximized).
+struct WINDOWPLACEMENT {
+  UINT length = 44;
+  UINT flags = 0;
+  UINT showCmd = 0;
+  CPoint ptMinPosition;
+  CPoint ptMaxPosition;
+  CRect rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+// The sizes a window may take (WM_GETMINMAXINFO); zero fields leave Qt's limits.
+struct MINMAXINFO {
+  CPoint ptReserved;
+  CPoint ptMaxSize;
+  CPoint ptMaxPosition;
+  CPoint ptMinTrackSize;
+  CPoint ptMaxTrackSize;
+};
+
 class CWnd : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 
@@ -97,6 +117,18 @@ class CWnd : public CCmdTarget {
   void ClientToScreen(CRect* pRect) const;
   void ClientToScreen(CPoint* pPoint) const;
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  // Top-level windows: frame position on the screen; child windows: position
+  // in the parent's client area.
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
+
+  // ---- mouse ----
+  // Every mouse message goes to this window until ReleaseCapture, also while
+  // the mouse is outside it. Returns the window that had the capture.
+  CWnd* SetCapture();
+  static CWnd* GetCapture();
+  // The window under a screen point (the innermost one with a window object).
+  static CWnd* WindowFromPoint(CPoint point);
   CWnd* SetFocus();
   static CWnd* GetFocus();
   void Invalidate(BOOL bErase = TRUE);
@@ -162,6 +194,22 @@ class CWnd : public CCmdTarget {
   void OnVScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar);
   void OnSetFocus(CWnd* pOldWnd);
   void OnKillFocus(CWnd* pNewWnd);
+  // Mouse messages carry MK_* flags and client coordinates; unless the handler
+  // calls Default() (the base handler), the control does not see the event.
+  void OnMouseMove(UINT nFlags, CPoint point);
+  void OnLButtonDown(UINT nFlags, CPoint point);
+  void OnLButtonUp(UINT nFlags, CPoint point);
+  void OnLButtonDblClk(UINT nFlags, CPoint point);
+  void OnRButtonDown(UINT nFlags, CPoint point);
+  void OnRButtonUp(UINT nFlags, CPoint point);
+  BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+  // Keys reach the window with the focus after the pre-translate chain; the
+  // same rule: without Default() the control does not see the key.
+  void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+  void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+  void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+  void OnShowWindow(BOOL bShow, UINT nStatus);
+  void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
   // Called after a widget is attached or a window subclassed: control classes
   // configure the widget for what they add (check boxes in a list, owner draw).
@@ -199,6 +247,11 @@ class CWnd : public CCmdTarget {
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 BOOL IsWindow(HWND hWnd);
+BOOL ReleaseCapture();
+// The state of a key or mouse button as of the last input event: the high bit
+// (negative value) while it is down. VK_SHIFT, VK_CONTROL, VK_MENU, VK_LBUTTON,
+// VK_RBUTTON and VK_MBUTTON are known; other keys read as up.
+SHORT GetKeyState(int nVirtKey);
 // Screen position of the last mouse button message (x in the low word, y in the high word).
 DWORD GetMessagePos();
 BOOL GetCursorPos(CPoint* pPoint);

@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QTreeWidget>
+#include <cmath>
+#include <vector>
 
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -40,6 +42,17 @@ constexpr ACCEL kKeys[] = {{FCONTROL | FVIRTKEY, 'N', kConnect}};
 constexpr AcceleratorTemplate kAccel{128, kKeys};
 constexpr UINT kButtons[] = {57601, 57603, ID_SEPARATOR, kConnect, kDisconnect, ID_SEPARATOR, kStore, kScope, kHelp};
 constexpr ToolBarTemplate kBar{128, 16, 15, kButtons};
+constexpr UINT kClearLog = 32950;
+constexpr UINT kLogButtons[] = {kClearLog, 57603};
+constexpr ToolBarTemplate kLogBar{140, 16, 15, kLogButtons};
+
+constexpr DlgControl kJogControls[] = {
+    dlg::PUSHBUTTON("<< Jog -", 2001, 4, 4, 50, 14),
+    dlg::PUSHBUTTON("Jog + >>", 2002, 60, 4, 50, 14),
+    dlg::LTEXT("Speed:", IDC_STATIC, 4, 24, 30, 8),
+    dlg::EDITTEXT(2003, 36, 22, 40, 12),
+};
+constexpr DlgTemplate kJogTemplate{146, "", 0, 0, 120, 40, WS_CHILD, "MS Shell Dlg", 8, kJogControls};
 
 constexpr StringEntry kStrings[] = {
     {128, "Frame Example"},
@@ -51,6 +64,7 @@ constexpr StringEntry kStrings[] = {
     {kStore, "Store the settings in the drive\nStore"},
     {kScope, "Open the scope\nScope"},
     {kHelp, "Help\nHelp"},
+    {kClearLog, "Clear the fault log\nClear"},
     {184, "Motion"},
     {134, "  NOT CONNECTED  "},
     {282, "READ-ONLY      "},
@@ -120,6 +134,64 @@ QImage CaptionImage() {
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(FaultLogPane, CDockablePane)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_COMMAND(kClearLog, &FaultLogPane::OnClear)
+END_MESSAGE_MAP()
+
+int FaultLogPane::OnCreate(LPCREATESTRUCT) {
+  if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, 0, 140)) return -1;
+  CToolBarInfo images;
+  images.m_uiColdResID = 9003;
+  if (!m_wndToolBar.LoadToolBarEx(140, images)) return -1;
+  if (!m_wndList.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, CRect(0, 0, 10, 10), this, 301)) return -1;
+  for (const char* line : {"12:00:01  Under voltage", "12:00:07  Feedback loss", "12:01:30  Over current"}) {
+    m_wndList.AddString(line);
+  }
+  return 0;
+}
+
+void FaultLogPane::OnSize(UINT, int cx, int cy) {
+  const int bar = m_wndToolBar.CalcFixedLayout(FALSE, TRUE).cy;
+  m_wndToolBar.SetWindowPos(nullptr, 0, 0, cx, bar, SWP_NOZORDER);
+  m_wndList.SetWindowPos(nullptr, 0, bar, cx, cy - bar, SWP_NOZORDER);
+}
+
+void FaultLogPane::OnClear() {
+  ++m_clears;
+  m_wndList.ResetContent();
+}
+
+BEGIN_MESSAGE_MAP(ScopePane, CDockablePane)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+int ScopePane::OnCreate(LPCREATESTRUCT) {
+  if (!m_wndPlot.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, 302)) return -1;
+  const int speed = m_wndPlot.AddTrace("Velocity", RGB(200, 0, 0));
+  const int current = m_wndPlot.AddTrace("Current", RGB(0, 110, 200), CPlotCtrl::RightAxis);
+  std::vector<double> t(400), v(400), c(400);
+  for (int i = 0; i < 400; ++i) {
+    t[i] = i * 0.005;
+    v[i] = 1000.0 * std::sin(t[i] * 3.0);
+    c[i] = 2.0 * std::cos(t[i] * 7.0);
+  }
+  m_wndPlot.AppendSamples(speed, t.data(), v.data(), t.size());
+  m_wndPlot.AppendSamples(current, t.data(), c.data(), t.size());
+  m_wndPlot.SetAxisTitle(CPlotCtrl::LeftAxis, "Velocity (rpm)");
+  m_wndPlot.SetAxisTitle(CPlotCtrl::RightAxis, "Current (A)");
+  m_wndPlot.ShowGrid(TRUE);
+  m_wndPlot.ShowLegend(TRUE);
+  m_wndPlot.AutoScale();
+  m_wndPlot.ShowCursor(CPlotCtrl::CursorX1, TRUE, 0.5);
+  m_wndPlot.ShowCursor(CPlotCtrl::CursorX2, TRUE, 1.2);
+  return 0;
+}
+
+void ScopePane::OnSize(UINT, int cx, int cy) { m_wndPlot.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER); }
+
 BEGIN_MESSAGE_MAP(ExampleMainFrame, CMDIFrameWndEx)
   ON_WM_CREATE()
   ON_COMMAND(kConnect, &ExampleMainFrame::OnConnect)
@@ -186,6 +258,22 @@ int ExampleMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   m_wndEventsPane.GetContent()->layout()->addWidget(new QLabel(QStringLiteral("No events")));
   m_wndEventsPane.AttachToTabWnd(&m_wndStatusPane);
   m_wndStatusPane.ShowPane(TRUE, FALSE, TRUE);
+
+  if (!m_wndLogPane.Create("Fault Log", this, CRect(0, 0, 300, 130), TRUE, 32890, CBRS_BOTTOM)) return -1;
+  if (!m_wndScopePane.Create("Scope", this, CRect(0, 0, 500, 130), TRUE, 32891, CBRS_BOTTOM)) return -1;
+  m_wndScopePane.DockToWindow(&m_wndLogPane, CBRS_ALIGN_RIGHT);
+
+  if (!m_wndTasksPane.Create("Motion Panel", this, CRect(0, 0, 180, 300), TRUE, 32892, CBRS_LEFT)) return -1;
+  const int jog = m_wndTasksPane.AddGroup("Jog");
+  const int meter = m_wndTasksPane.AddGroup("Velocity");
+  m_wndTasksPane.AddGroup("Moves");
+  if (!m_wndJogTask.CreateIndirect(kJogTemplate, &m_wndTasksPane)) return -1;
+  m_wndTasksPane.AddWindow(jog, &m_wndJogTask, 70);
+  if (!m_wndMeter.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 50), &m_wndTasksPane, 2768)) return -1;
+  m_wndMeter.SetDigits(6, 3);
+  m_wndMeter.SetDisplayValue(123.45);
+  m_wndTasksPane.AddWindow(meter, &m_wndMeter, 50);
+  m_wndTasksPane.CollapseGroup(2);
   return 0;
 }
 
@@ -197,6 +285,8 @@ BOOL ExampleApp::InitInstance() {
   CResourceTable::Instance().AddDialog(kUnitsTemplate);
   CResourceTable::Instance().AddImage(9001, ButtonStrip(7, false));
   CResourceTable::Instance().AddImage(9002, ButtonStrip(7, true));
+  CFrameResources::Instance().AddToolBar(kLogBar);
+  CResourceTable::Instance().AddImage(9003, ButtonStrip(2, false));
   CResourceTable::Instance().AddImage(597, CaptionImage());
   CVisualManager::Instance().SetLook(VisualLook::Standard);
 

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QStatusBar>
+#include <QAction>
 #include <QToolBar>
 
 #include "ExampleFrame.h"
@@ -69,6 +70,32 @@ TEST(ExampleFrameTest, PartsStandInPlaceAndTheFramePaints) {
   EXPECT_GT(colours.size(), 20);
   const QRect connection = InFrame(frame->m_wndStatusBar.GetStatusBar()->findChild<QWidget*>(QStringLiteral("Pane134")), main);
   EXPECT_EQ(shot.pixelColor(connection.center() + QPoint(connection.width() / 2 - 4, 0)), QColor(0xFF, 0x60, 0x60));
+
+  // A fault log pane with its own toolbar and a scope pane below the
+  // documents; a tasks pane with a seven-segment display on the right.
+  const QRect log = InFrame(frame->m_wndLogPane.GetDock(), main);
+  const QRect scope = InFrame(frame->m_wndScopePane.GetDock(), main);
+  const QRect tasks = InFrame(frame->m_wndTasksPane.GetDock(), main);
+  EXPECT_GE(log.top(), area.bottom());
+  EXPECT_GE(scope.left(), log.right());
+  EXPECT_LE(tasks.right(), area.left());
+  EXPECT_GE(tasks.top(), nav.bottom());
+  QToolBar* logBar = frame->m_wndLogPane.m_wndToolBar.GetToolBar();
+  ASSERT_NE(logBar, nullptr);
+  EXPECT_TRUE(logBar->isVisible());
+  EXPECT_TRUE(InFrame(logBar, main).intersects(log));
+  EXPECT_EQ(frame->m_wndLogPane.m_wndList.GetCount(), 3);
+  ASSERT_NE(frame->m_wndLogPane.m_wndToolBar.GetButtonAction(0), nullptr);
+  frame->m_wndLogPane.m_wndToolBar.GetButtonAction(0)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(frame->m_wndLogPane.m_clears, 1) << "the pane's toolbar command reached the pane";
+  EXPECT_EQ(frame->m_wndLogPane.m_wndList.GetCount(), 0);
+  EXPECT_EQ(frame->m_wndScopePane.m_wndPlot.GetSampleCount(0), 400u);
+  EXPECT_TRUE(frame->m_wndScopePane.m_wndPlot.IsWindowVisible());
+  EXPECT_TRUE(frame->m_wndMeter.IsWindowVisible());
+  EXPECT_EQ(frame->m_wndMeter.GetDisplayText(), " 123.450");
+  EXPECT_TRUE(frame->m_wndTasksPane.IsGroupCollapsed(2));
+  EXPECT_FALSE(frame->m_wndTasksPane.IsGroupCollapsed(0));
 
   frame->SendMessage(WM_CLOSE);
   QApplication::processEvents();
