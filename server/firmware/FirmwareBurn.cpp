@@ -1,6 +1,7 @@
 #include "server/firmware/FirmwareBurn.h"
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -15,6 +16,8 @@ CFirmwareBurn* GetNewestFirmwareBurn()
 
 CFirmwareBurn::CFirmwareBurn()
 {
+    ResetBurnState();
+    ClearStatus();
     newestBurn = this;
 }
 
@@ -41,7 +44,27 @@ void CFirmwareBurn::PostStatus(int32_t code, std::string text)
     statuses_.push_back(current_);
 }
 
-std::pair<int32_t, std::string> CFirmwareBurn::GetNextStatus()
+BurnStatus CFirmwareBurn::ClearStatus()
+{
+    std::lock_guard guard(lock_);
+    current_ = {};
+    statuses_.clear();
+    return current_;
+}
+
+BurnStatus CFirmwareBurn::CurrentStatus() const
+{
+    std::lock_guard guard(lock_);
+    return current_;
+}
+
+std::deque<BurnStatus> CFirmwareBurn::QueuedStatuses() const
+{
+    std::lock_guard guard(lock_);
+    return statuses_;
+}
+
+BurnStatus CFirmwareBurn::GetNextStatus()
 {
     std::lock_guard guard(lock_);
     if (statuses_.size() < 2) {
@@ -50,7 +73,7 @@ std::pair<int32_t, std::string> CFirmwareBurn::GetNextStatus()
         busy_ = 0;
         return current_;
     }
-    std::pair<int32_t, std::string> oldest = std::move(statuses_.front());
+    BurnStatus oldest = std::move(statuses_.front());
     statuses_.pop_front();
     return oldest;
 }
@@ -70,6 +93,89 @@ int32_t CFirmwareBurn::GetProgress() const
 void CFirmwareBurn::ForgetDriveFirmwareTexts()
 {
     std::lock_guard guard(lock_);
-    driveFirmwareText_.clear();
-    workingFirmwareText_.clear();
+    versionTexts_[DRIVE_BOOT_LOADER].clear();
+    versionTexts_[BOOT_LOADER_AT_START].clear();
+}
+
+void CFirmwareBurn::Stop()
+{
+    state_ = 0;
+    tryCounter_ = 0;
+    progressBase_ = 0;
+}
+
+void CFirmwareBurn::ResetBurnState()
+{
+    Stop();
+    headerValuesListed_ = false;
+    pass_ = 3;
+    headerNameLine_.clear();
+    downgradeSegmentFound_ = 0;
+    validated_ = 0;
+    fileLayout_ = FIRMWARE_LAYOUT_NONE;
+    prepared_ = 0;
+    for (std::size_t i = IMAGE_TYPE; i < VERSION_TEXT_COUNT; ++i)
+        versionTexts_[i].clear();
+    versionTexts_[BOARD_NAME].clear();
+    imageByteCount_ = 0;
+    nextSegmentPosition_ = 0;
+    mainStartPosition_ = 0;
+    downgradeStartPosition_ = 0;
+    kindsToUpdate_ = 0;
+    kindsCurrent_ = 0;
+    restartFlag_ = 0;
+    totalBlocks_ = 0;
+    imageKind_ = IMAGE_KIND_BOOTLOADER;
+    boardHardwareNumber_ = 0;
+    reconfigure_ = 0;
+    completed_ = 0;
+    nameMode_ = 0;
+    requiredLevel_ = 0;
+    providedBootLoaderId_ = 0;
+    providedFpgaBootLoaderId_ = 0;
+    wideBoard_ = 0;
+    std::lock_guard guard(lock_);
+    progress_ = 0;
+    busy_ = 0;
+    statuses_.clear();
+}
+
+int32_t CFirmwareBurn::OpenFirmwareFile(std::streamoff position, std::streamoff offset)
+{
+    firmwareFile_.clear();
+    if (firmwareFile_.is_open())
+        firmwareFile_.close();
+    firmwareFile_.clear();
+    if (!downgradeName_.empty())
+        firmwareFile_.open(downgradeName_, std::ios::in | std::ios::binary);
+    if (firmwareFile_.is_open()) {
+        // A position that is not one (a failed stream's tell) or a sum past
+        // the offset type leaves the stream failed: every line reads empty.
+        constexpr std::streamoff limit = std::numeric_limits<std::streamoff>::max();
+        if (position < 0 || offset < 0 || position > limit - offset)
+            firmwareFile_.setstate(std::ios::failbit);
+        else
+            firmwareFile_.seekg(position + offset, std::ios::beg);
+        return 1;
+    }
+    Stop();
+    if (downgradeName_.empty())
+        PostStatus(ERRORS_UNABLE_TO_PROCESS_FILE, "Error: Unable to burn.  Missing the Firmware to burn on the drive.");
+    else
+        PostFormatted(ERRORS_UNABLE_TO_OPEN_FILE, "Error: Could not open %s file.", downgradeName_);
+    return 0;
+}
+
+void CFirmwareBurn::CloseFirmwareFile()
+{
+    if (firmwareFile_.is_open())
+        firmwareFile_.close();
+}
+
+int32_t CFirmwareBurn::ClassifyFirstLine(const std::string& line)
+{
+    fileLayout_ = ClassifyFirmwareFirstLine(line);
+    if (fileLayout_ == FIRMWARE_LAYOUT_NONE)
+        PostFormatted(ERRORS_ALTERED_FILE_FORMAT, "Error: %s file format is altered.", downgradeName_);
+    return fileLayout_;
 }

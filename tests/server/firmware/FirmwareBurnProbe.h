@@ -1,0 +1,99 @@
+#pragma once
+// The engine with the members its checks read and write opened to the tests,
+// and a fixture folder for the files the tests write.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "server/firmware/FirmwareBurn.h"
+
+class CFirmwareBurnProbe : public CFirmwareBurn {
+public:
+    using CFirmwareBurn::BOARD_LIST;
+    using CFirmwareBurn::BOARD_NAME;
+    using CFirmwareBurn::BOOT_LOADER_AT_START;
+    using CFirmwareBurn::BOOT_LOADER_LIST;
+    using CFirmwareBurn::COPROC_VERSION;
+    using CFirmwareBurn::DRIVE_BOOT_LOADER;
+    using CFirmwareBurn::FPGA_VERSION;
+    using CFirmwareBurn::IMAGE_BYTE_COUNT;
+    using CFirmwareBurn::IMAGE_TYPE;
+    using CFirmwareBurn::IMAGE_VERSION;
+
+    using CFirmwareBurn::ClassifyFirstLine;
+    using CFirmwareBurn::ClearStatus;
+    using CFirmwareBurn::CloseFirmwareFile;
+    using CFirmwareBurn::CurrentStatus;
+    using CFirmwareBurn::GetHardwareMatchLevel;
+    using CFirmwareBurn::IsBootloaderRestartNeeded;
+    using CFirmwareBurn::IsControlBoardListed;
+    using CFirmwareBurn::IsReleaseNewer;
+    using CFirmwareBurn::IsSegmentForThisHardware;
+    using CFirmwareBurn::MatchesDriveFirmware;
+    using CFirmwareBurn::OpenFirmwareFile;
+    using CFirmwareBurn::QueuedStatuses;
+    using CFirmwareBurn::ReadImageFileType;
+    using CFirmwareBurn::ReadSegmentFileHeader;
+    using CFirmwareBurn::ReadSegmentHeader;
+    using CFirmwareBurn::ResetBurnState;
+    using CFirmwareBurn::ValidateReleaseFile;
+
+    using CFirmwareBurn::boardHardwareNumber_;
+    using CFirmwareBurn::bootLoaderId_;
+    using CFirmwareBurn::downgradeName_;
+    using CFirmwareBurn::downgradeSegmentFound_;
+    using CFirmwareBurn::downgradeStartPosition_;
+    using CFirmwareBurn::driveFirmwareName_;
+    using CFirmwareBurn::firmwareFile_;
+    using CFirmwareBurn::fpgaBootLoaderId_;
+    using CFirmwareBurn::headerNameLine_;
+    using CFirmwareBurn::imageByteCount_;
+    using CFirmwareBurn::imageKind_;
+    using CFirmwareBurn::kindsCurrent_;
+    using CFirmwareBurn::kindsToUpdate_;
+    using CFirmwareBurn::mainStartPosition_;
+    using CFirmwareBurn::nameMode_;
+    using CFirmwareBurn::nextSegmentPosition_;
+    using CFirmwareBurn::pass_;
+    using CFirmwareBurn::providedBootLoaderId_;
+    using CFirmwareBurn::providedFpgaBootLoaderId_;
+    using CFirmwareBurn::requiredLevel_;
+    using CFirmwareBurn::totalBlocks_;
+    using CFirmwareBurn::versionTexts_;
+    using CFirmwareBurn::wideBoard_;
+
+    // A drive with a narrow board "QB-200" (hardware number 12), boot-loader
+    // ids 1 and 0x8001, boot loader "BL 1.0" and no FPGA or co-processor.
+    void SetNarrowDrive()
+    {
+        versionTexts_[BOARD_NAME] = "QB-200";
+        boardHardwareNumber_ = 12;
+        bootLoaderId_ = 1;
+        fpgaBootLoaderId_ = 0x8001;
+        wideBoard_ = 0;
+        versionTexts_[DRIVE_BOOT_LOADER] = "BL 1.0";
+        versionTexts_[BOOT_LOADER_AT_START] = "BL 1.0";
+        driveFirmwareName_ = "7,3,2,0";
+    }
+};
+
+// A folder of its own for each test's files, removed afterwards.
+class FirmwareFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::path(::testing::TempDir()) /
+                  ("qvx-firmware-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
