@@ -13,6 +13,8 @@
 #include "platform/ui/FrameResources.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/MFCTasksPane.h"
+#include "platform/ui/StatusBar.h"
+#include <QStatusBar>
 
 namespace frame_test {
 namespace {
@@ -163,6 +165,18 @@ TEST_F(PaneWindowsTest, TasksPaneGroupsCollapseAndPagesChange) {
   Pump();
   EXPECT_EQ(tasks.closes, 1);
   jogDlg.DestroyWindow();
+}
+
+TEST_F(PaneWindowsTest, RecalcLayoutPlacesTheViewsAtOnce) {
+  QWidget* area = frame->GetMDIClientArea().GetWidget();
+  const int before = area->height();
+  frame->m_wndStatusBar.GetStatusBar()->hide();
+  // Without it, the frame's layout waits for the event loop.
+  frame->RecalcLayout();
+  EXPECT_GT(area->height(), before);
+  frame->m_wndStatusBar.GetStatusBar()->show();
+  frame->RecalcLayout();
+  EXPECT_EQ(area->height(), before);
 }
 
 }  // namespace
