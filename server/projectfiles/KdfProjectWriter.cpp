@@ -99,13 +99,10 @@ bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
 
 bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file, std::string& messages)
 {
-    const std::string kept = store.GetCurrentVersionText();
     const std::string project = store.GetProjectVersionText();
     if (project.empty() || store.ApplyFirmwareVersion(project, true) < 0) {
         messages += "The project version \"" + project +
                     "\" names no known firmware: the project would not open again.\n";
-        if (!kept.empty())
-            store.ApplyFirmwareVersion(kept, false);
         return false;
     }
     const UnitScalingTable units = store.UnitScaling();
@@ -117,8 +114,6 @@ bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file, std::
     }
     if (!stored)
         messages += "The values of some parameter blocks could not be written whole.\n";
-    if (!kept.empty())
-        store.ApplyFirmwareVersion(kept, false);
     return stored;
 }
 

@@ -31,7 +31,8 @@ std::string TakeProjectVersion(IKdfProjectStore& store, int32_t checkForUpdate);
 // container refused a line.
 bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file);
 
-// Every block's own section with the layouts of the project's version.
-// False when the container refused a line or the version names no known
-// firmware (a message says which).
+// Every block's own section with the layouts of the project's version,
+// which stay applied: the store is the save's copy. False when the
+// container refused a line or the version names no known firmware (a
+// message says which).
 bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file, std::string& messages);
