@@ -270,6 +270,7 @@ bool SerialPort::ReadFile(std::uint8_t* buffer, std::uint32_t count, std::uint32
     Clock::time_point lastByte = start;
 
     std::uint32_t got = 0;
+    bool hangUpSeen = false;
     while (got < count) {
         const ssize_t n = ::read(fd_, buffer + got, count - got);
         if (n > 0) {
@@ -306,6 +307,12 @@ bool SerialPort::ReadFile(std::uint8_t* buffer, std::uint32_t count, std::uint32
             return Fail(errno);
         }
         if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            // What came before the hang-up is read first; a second look
+            // that finds nothing is the end of the line.
+            if ((p.revents & POLLIN) && !hangUpSeen) {
+                hangUpSeen = true;
+                continue;
+            }
             *bytesRead = got;
             return Lose();
         }

@@ -76,10 +76,17 @@ HCURSOR LoadCursorFromResource(UINT nIDResource, CPoint hotSpot) {
 
 const QCursor* CursorOf(HCURSOR hCursor) { return reinterpret_cast<const QCursor*>(hCursor); }
 
+static QPointer<QWidget>& AskingWidget() {
+  static QPointer<QWidget> asking;
+  return asking;
+}
+
+void SetCursorWindow(CWnd* pWnd) { AskingWidget() = pWnd ? pWnd->GetWidget() : nullptr; }
+
 HCURSOR SetCursor(HCURSOR hCursor) {
   Shown& shown = Current();
   const HCURSOR before = shown.cursor;
-  QWidget* under = QApplication::widgetAt(QCursor::pos());
+  QWidget* under = AskingWidget() ? AskingWidget().data() : QApplication::widgetAt(QCursor::pos());
   if (!under && CWnd::GetCapture()) under = CWnd::GetCapture()->GetWidget();
   if (shown.widget && shown.widget != under) shown.widget->unsetCursor();
   shown.cursor = hCursor;

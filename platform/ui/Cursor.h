@@ -44,3 +44,6 @@ HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
 // The window's own cursor while the mouse is over it (null: its parent's).
 void SetWindowCursor(CWnd* pWnd, HCURSOR hCursor);
+// The window that WM_SETCURSOR is asking about: SetCursor shows its cursor
+// there (set by the window layer while it sends WM_SETCURSOR).
+void SetCursorWindow(CWnd* pWnd);

@@ -4,14 +4,18 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThread>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/StateMessages.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Wnd.h"
@@ -42,7 +46,19 @@ class WindowHub : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide) {
+    if (type == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()) {
+      // The system's colours changed: every window hears of it.
+      std::vector<QPointer<QWidget>> widgets;
+      for (QWidget* w : QApplication::allWidgets()) widgets.emplace_back(w);
+      for (const QPointer<QWidget>& w : widgets) {
+        if (!w) continue;
+        if (CWnd* wnd = m_mgr.FromWidgetExact(w.data())) {
+          SafeCall("WM_SYSCOLORCHANGE", [&] { wnd->SendMessage(WM_SYSCOLORCHANGE, 0, 0); });
+        }
+      }
+      return false;
+    }
+    if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide || type == QEvent::EnabledChange) {
       if (watched->isWidgetType()) {
         SafeCall("window geometry", [&] { m_mgr.HandleGeometryEvent(static_cast<QWidget*>(watched), event); });
       }
@@ -374,6 +390,14 @@ bool CWindowManager::HandleMouseEvent(QWidget* receiver, QSinglePointEvent* even
     msg.wParam = flags;
   }
   if (type == QEvent::MouseButtonRelease && buttons == Qt::NoButton) m_pressTarget = nullptr;
+  if (type == QEvent::MouseMove) {
+    // The window under the mouse may show a cursor of its own.
+    SetCursorWindow(wnd);
+    wnd->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SetCursorWindow(nullptr);
+    wnd = FromHandle(target);
+    if (!wnd) return true;
+  }
   if (PreTranslate(&msg)) return true;
   return DispatchInput(msg);
 }
@@ -408,6 +432,9 @@ void CWindowManager::HandleGeometryEvent(QWidget* widget, QEvent* event) {
       break;
     case QEvent::Hide:
       if (!event->spontaneous()) wnd->SendMessage(WM_SHOWWINDOW, FALSE, 0);
+      break;
+    case QEvent::EnabledChange:
+      wnd->SendMessage(WM_ENABLE, widget->isEnabled() ? TRUE : FALSE, 0);
       break;
     default:
       break;

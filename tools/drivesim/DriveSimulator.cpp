@@ -408,8 +408,9 @@ void DriveSimulator::ServePty()
     Clock::time_point frameStart = lastByte;
     while (!stopping_) {
         if (hangUpRequested_) {
-            pty_->HangUp();
+            // Marked first, so that whoever sees the line drop sees the mark.
             hungUp_ = true;
+            pty_->HangUp();
             return;
         }
         const auto wait = rx.empty() ? std::chrono::milliseconds(1000) : kFrameGap;
@@ -439,8 +440,8 @@ void DriveSimulator::ServePty()
                     std::this_thread::sleep_until(frameStart + byteTime * static_cast<std::int64_t>(p.count));
                 Outgoing out = Respond(rx.data(), p.count, p.dataGood, frameStart);
                 if (out.hangUp) {
-                    pty_->HangUp();
                     hungUp_ = true;
+                    pty_->HangUp();
                     return;
                 }
                 if (out.send) {

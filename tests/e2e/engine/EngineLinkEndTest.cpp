@@ -106,6 +106,32 @@ TEST_F(EngineLinkEnd, ADrainWaitsOutEveryTryAndThePortStaysClosedAndFree)
     EXPECT_EQ(rig.Status(m.QueueVerifiedRead(Id(kDataBlock))), ts::kSuccess);
 }
 
+// A message that the drive does not answer stays busy from its first try
+// to the end of its last, the pauses between tries included: whoever waits
+// for the link to fall quiet never sees it idle in between.
+TEST_F(EngineLinkEnd, AMessageStaysBusyBetweenItsTries)
+{
+    M& m = rig.Manager();
+    const std::size_t before = rig.RequestsFor(kDataBlock).size();
+    for (int i = 0; i < M::kDefaultTries; ++i)
+        rig.Sim().QueueFault(kNoReply);
+    const std::size_t taken = rig.Sim().Journal().size();
+    ASSERT_TRUE(m.QueueRead(Id(kDataBlock)));
+    ASSERT_TRUE(rig.Sim().WaitForRequests(taken + 1, 10s));
+    // Looked at until the drive has taken the last try.
+    int idleSeen = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (rig.RequestsFor(kDataBlock).size() - before < 3 && std::chrono::steady_clock::now() < deadline) {
+        if (!m.IsBusy())
+            ++idleSeen;
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(rig.RequestsFor(kDataBlock).size() - before, 3u);
+    EXPECT_EQ(idleSeen, 0);
+    EXPECT_TRUE(m.WaitForIdle(10s));
+    EXPECT_FALSE(m.IsBusy());
+}
+
 // An interface switch while a message is between its tries ends it and
 // every verified request waiting behind it as abandoned, before the switch
 // returns; nothing of it stays busy.

@@ -1,7 +1,9 @@
 // Spin buttons with their buddy and veto, template combo items, the menu
 // button, tool tips and owner-drawn buttons on real widgets.
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPalette>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -10,6 +12,8 @@
 
 #include "UiTestSupport.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/StateMessages.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MFCMenuButton.h"
@@ -43,6 +47,34 @@ class CColorButton : public CButton {
     dc.FrameRect(dis->rcItem, &white);
   }
 };
+
+// A bitmap button that follows its enabled state, the system colours and
+// shows its own cursor while the mouse is over it.
+class CHoverButton : public CButton {
+  DECLARE_MESSAGE_MAP()
+ public:
+  std::vector<std::string> log;
+  HCURSOR hover = nullptr;
+
+ protected:
+  void OnEnable(BOOL bEnable) {
+    Default();
+    log.push_back(bEnable ? "enabled" : "disabled");
+  }
+  void OnSysColorChange() { log.push_back("colours"); }
+  BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message) {
+    if (pWnd != this || nHitTest != HTCLIENT || message != WM_MOUSEMOVE || !hover) return FALSE;
+    SetCursor(hover);
+    log.push_back("cursor");
+    return TRUE;
+  }
+};
+
+BEGIN_MESSAGE_MAP(CHoverButton, CButton)
+  ON_WM_ENABLE()
+  ON_WM_SYSCOLORCHANGE()
+  ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
 
 class CControlsDialog : public CDialog {
   DECLARE_MESSAGE_MAP()
@@ -236,6 +268,36 @@ TEST(DeviceContextTest, DrawsShapesTextAndBitmapsWithTheSelectedObjects) {
   EXPECT_EQ(picture.pixelColor(30, 35), QColor(0, 0, 255));
   EXPECT_EQ(picture.pixelColor(51, 3), QColor(255, 0, 0));
   EXPECT_EQ(picture.pixelColor(40, 20), QColor(255, 255, 255)) << "nothing drawn beside";
+}
+
+TEST_F(ControlsTest, ButtonHearsOfItsStateTheSystemColoursAndTheCursorOverIt) {
+  CHoverButton button;
+  ASSERT_TRUE(button.SubclassDlgItem(3006, &dlg));
+  button.log.clear();
+  button.EnableWindow(FALSE);
+  button.EnableWindow(TRUE);
+  EXPECT_EQ(button.log, (std::vector<std::string>{"disabled", "enabled"}));
+
+  button.log.clear();
+  QPalette palette = QApplication::palette();
+  const QPalette saved = palette;
+  palette.setColor(QPalette::Button, QColor(10, 20, 30));
+  QApplication::setPalette(palette);
+  QApplication::setPalette(saved);
+  ASSERT_FALSE(button.log.empty());
+  EXPECT_EQ(button.log.front(), "colours");
+
+  QImage image(16, 16, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  button.hover = CreateCursorFromImage(image, CPoint(8, 8));
+  button.log.clear();
+  QWidget* w = button.GetWidget();
+  QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  QTest::mouseMove(w, QPoint(5, 5));
+  QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(button.log, (std::vector<std::string>{"cursor"}));
+  EXPECT_EQ(w->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(GetCursor(), button.hover);
 }
 
 }  // namespace
