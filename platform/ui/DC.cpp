@@ -2,11 +2,13 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ResourceTable.h"
+#include "platform/ui/Wnd.h"
 
 namespace {
 
@@ -196,3 +198,16 @@ BOOL CDC::StretchBitmap(const CRect& r, const CBitmap& bitmap) {
   m_painter->drawImage(QRect(r.left, r.top, r.Width(), r.Height()), bitmap.m_image);
   return TRUE;
 }
+
+CPaintDC::CPaintDC(CWnd* pWnd) {
+  QWidget* w = pWnd ? pWnd->GetWidget() : nullptr;
+  // A painter opens on a widget only while the widget is being painted.
+  if (w && w->testAttribute(Qt::WA_WState_InPaintEvent)) {
+    m_own = std::make_unique<QPainter>(w);
+    Attach(m_own.get());
+    m_ps.rcPaint = CRect(0, 0, w->width(), w->height());
+    m_ps.fErase = TRUE;
+  }
+}
+
+CPaintDC::~CPaintDC() = default;

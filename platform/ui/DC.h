@@ -1,17 +1,26 @@
 #pragma once
-// Drawing for DrawItem handlers (CDC over the DRAWITEMSTRUCT's painter) and
-// for pictures (CDC over a painter on a QImage): a device context with the
-// current pen, brush, font, text colour and background mode, and the GDI
-// objects it selects. The objects must outlive their selection.
+// Drawing for DrawItem handlers (CDC over the DRAWITEMSTRUCT's painter), for
+// OnPaint handlers (CPaintDC) and for pictures (CDC over a painter on a
+// QImage): a device context with the current pen, brush, font, text colour
+// and background mode, and the GDI objects it selects. The objects must
+// outlive their selection.
+//
+// A window that handles WM_PAINT (ON_WM_PAINT) paints its widget itself: what
+// OnPaint draws through a CPaintDC replaces the widget's own drawing, unless
+// the handler calls Default(), which lets the widget draw after it.
 
 #include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPen>
+#include <memory>
 #include <string>
 
+#include "platform/ui/MessageMap.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/UiDefs.h"
+
+class CWnd;
 
 class QPainter;
 
@@ -97,6 +106,9 @@ class CDC {
   BOOL DrawBitmap(int x, int y, const CBitmap& bitmap);
   BOOL StretchBitmap(const CRect& r, const CBitmap& bitmap);
 
+ protected:
+  void Attach(QPainter* painter) { m_painter = painter; }
+
  private:
   QPainter* m_painter = nullptr;
   CPen* m_pen = nullptr;
@@ -107,3 +119,22 @@ class CDC {
   COLORREF m_back = RGB(255, 255, 255);
   int m_bkMode = OPAQUE;
 };
+
+struct PAINTSTRUCT {
+  BOOL fErase = FALSE;
+  CRect rcPaint;
+};
+
+class CPaintDC : public CDC {
+ public:
+  // Draws only while the window handles WM_PAINT; otherwise nothing.
+  explicit CPaintDC(CWnd* pWnd);
+  ~CPaintDC() override;
+  PAINTSTRUCT m_ps;
+
+ private:
+  std::unique_ptr<QPainter> m_own;
+};
+
+// void OnPaint(): the window paints itself.
+#define ON_WM_PAINT() QVX_ON_WM(WM_PAINT, self_.OnPaint())

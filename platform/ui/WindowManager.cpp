@@ -58,6 +58,11 @@ class WindowHub : public QObject {
       }
       return false;
     }
+    if (type == QEvent::Paint && watched->isWidgetType()) {
+      bool painted = false;
+      SafeCall("WM_PAINT", [&] { painted = m_mgr.HandlePaintEvent(static_cast<QWidget*>(watched)); });
+      return painted;
+    }
     if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide || type == QEvent::EnabledChange) {
       if (watched->isWidgetType()) {
         SafeCall("window geometry", [&] { m_mgr.HandleGeometryEvent(static_cast<QWidget*>(watched), event); });
@@ -399,6 +404,15 @@ bool CWindowManager::HandleMouseEvent(QWidget* receiver, QSinglePointEvent* even
     if (!wnd) return true;
   }
   if (PreTranslate(&msg)) return true;
+  return DispatchInput(msg);
+}
+
+bool CWindowManager::HandlePaintEvent(QWidget* widget) {
+  CWnd* wnd = FromWidgetExact(widget);
+  if (!wnd) return false;
+  MSG msg;
+  msg.hwnd = wnd->m_hWnd;
+  msg.message = WM_PAINT;
   return DispatchInput(msg);
 }
 

@@ -63,6 +63,9 @@ class CWindowManager {
   // A mouse or wheel event on its way to a widget (seen once, at the first
   // widget that receives it).
   bool HandleMouseEvent(QWidget* receiver, QSinglePointEvent* event);
+  // A window's widget is about to paint: WM_PAINT first; true when the
+  // window painted it (its handler did not call Default()).
+  bool HandlePaintEvent(QWidget* widget);
   // Resize, show and hide of a window's widget.
   void HandleGeometryEvent(QWidget* widget, QEvent* event);
   void HandleFocusChange(QWidget* now);

@@ -588,7 +588,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-      // The default processing of input is the widget's own.
+    case WM_PAINT:
+      // The default processing of input and painting is the widget's own.
       if (CWindowManager* mgr = CWindowManager::Existing()) mgr->PassInputToWidget();
       return 0;
     default:

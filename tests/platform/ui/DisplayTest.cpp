@@ -9,7 +9,9 @@
 
 #include "TestDialogs.h"
 #include "UiTestSupport.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/PlotCtrl.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/SevenSegmentDisplay.h"
 
@@ -43,6 +45,46 @@ int MarkedPixels(const QImage& image) {
     for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) != background ? 1 : 0;
   }
   return n;
+}
+
+// A label that paints itself: a blue field with a yellow bar.
+class CBluePanel : public CStatic {
+  DECLARE_MESSAGE_MAP()
+ public:
+  int paints = 0;
+
+ protected:
+  void OnPaint() {
+    ++paints;
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(r, RGB(0, 0, 200));
+    dc.FillSolidRect(CRect(0, 0, r.Width(), 4), RGB(255, 255, 0));
+  }
+};
+
+BEGIN_MESSAGE_MAP(CBluePanel, CStatic)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(DisplayTest, WindowWithOnPaintDrawsItselfInsteadOfTheWidget) {
+  CBluePanel panel;
+  ASSERT_TRUE(panel.SubclassDlgItem(1000, &dlg));
+  const QImage grab = panel.GetWidget()->grab().toImage();
+  EXPECT_GT(panel.paints, 0);
+  EXPECT_EQ(grab.pixelColor(grab.width() / 2, grab.height() - 2), QColor(0, 0, 200));
+  EXPECT_EQ(grab.pixelColor(grab.width() / 2, 1), QColor(255, 255, 0));
+  // Outside a paint the device context draws nothing.
+  CPaintDC outside(&panel);
+  EXPECT_EQ(outside.GetPainter(), nullptr);
+  EXPECT_FALSE(outside.LineTo(3, 3));
+  // The label of the same kind without a handler draws its text as before.
+  CStatic plain;
+  ASSERT_TRUE(plain.Create("Text", WS_CHILD | WS_VISIBLE | SS_LEFT, CRect(0, 0, 60, 20), &dlg, 1001));
+  const QImage text = plain.GetWidget()->grab().toImage();
+  EXPECT_NE(text.pixelColor(text.width() / 2, text.height() - 2), QColor(0, 0, 200));
+  plain.DestroyWindow();
 }
 
 TEST_F(DisplayTest, SevenSegmentDisplayShowsTheValueWithItsDigitsAndDecimals) {
