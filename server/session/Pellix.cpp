@@ -279,8 +279,9 @@ HRESULT CPellix::GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRO
         std::lock_guard guard(m_session->ParameterLock());
         error = m_session->Store().GetParameterString(Code(Parameter), text);
     }
-    *Error = static_cast<PARAMETER_ERRORS>(error);
-    return TextOut(text, String);
+    const HRESULT hr = TextOut(text, String);
+    *Error = SUCCEEDED(hr) ? static_cast<PARAMETER_ERRORS>(error) : PARAMETER_ERRORS{};
+    return hr;
 } catch (...) {
     return FailureFromException();
 }

@@ -1360,6 +1360,23 @@ TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
     EXPECT_EQ(disconnected, 1);
 }
 
+// A drive that names an absurd storage area size: the server allocates
+// nothing for it, and no exception reaches the caller.
+TEST_F(PellixClient, AbsurdStorageAreaSizesFromTheDriveAreBounded) {
+    DriveAndServer drive("33333-00003");
+    drive.profile.fileStorageAreaSize = 0xFFFFFFFE;
+    drive.profile.motionEngineStorageAreaSize = 0xFFFFFFFE;
+    drive.profile.Apply(drive.sim);
+    ASSERT_NO_FATAL_FAILURE(drive.Connect());
+    LONG result = -1;
+    EXPECT_EQ(drive.pellix->ReadProjectFromDrive(&result), S_OK);
+    EXPECT_EQ(drive.Int(0x230015), static_cast<LONG>(0xFFFFFFFE)) << "the drive's size was read";
+    EXPECT_EQ(drive.pellix->WriteProjectToDrive(&result), S_OK);
+    const std::string project = m_dir + "/absurd.kdf";
+    EXPECT_EQ(drive.pellix->SaveProject(CComBSTR(project.c_str()), 0), S_OK);
+    EXPECT_TRUE(fs::exists(project));
+}
+
 TEST_F(PellixClient, TwoServerObjectsOnTwoDrivesKeepTheirValuesAndEvents) {
     DriveAndServer first("11111-00001"), second("22222-00002");
     ASSERT_NO_FATAL_FAILURE(first.Connect());
