@@ -529,3 +529,17 @@ TEST_F(FirmwareFileTest, MessagesWithLongFileNamesAreWhole)
     missing.ValidateReleaseFile();
     EXPECT_EQ(missing.CurrentStatus().text, "Error: Could not open " + missing.downgradeName_ + " file.");
 }
+
+TEST_F(ReleaseValidationTest, AnIncompleteReleaseWithoutDowngradeEndsAfterTheDowngradePass)
+{
+    const CKffWriter file = Release({BootLoader(), Main(), Driver(), Segment("APPLICATION", "APP 1", "BL 2.0")});
+    Validate(file);
+    EXPECT_EQ(burn.CurrentStatus().code, ERRORS_NO_COMPATIBLE_DOWNGRADE_SEGMENT);
+    EXPECT_EQ(burn.QueuedStatuses().size(), 1u);
+    // The second pass ran in downgrade mode and recorded its start.
+    EXPECT_EQ(burn.downgradeStartPosition_, HeaderLength(file));
+    EXPECT_EQ(burn.downgradeSegmentFound_, 0);
+    // Without a downgrade segment to stop at, the downgrade pass walked the
+    // whole file too: both passes counted the four segments.
+    EXPECT_EQ(burn.totalBlocks_, 2 * 4 * 2);
+}
