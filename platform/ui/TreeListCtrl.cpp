@@ -74,7 +74,7 @@ BOOL CTreeListCtrl::SetItemText(HTREEITEM hItem, int nCol, const std::string& te
   if (nCol == 0) return CTreeCtrl::SetItemText(hItem, text);
   item->setText(nCol, Cp1252ToQString(text));
   // Further columns take the alignment of their heading.
-  item->setTextAlignment(nCol, tree->headerItem()->textAlignment(nCol));
+  item->setTextAlignment(nCol, Qt::Alignment(tree->headerItem()->textAlignment(nCol)));
   return TRUE;
 }
 
