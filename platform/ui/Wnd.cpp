@@ -12,6 +12,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/MessageBoxService.h"
@@ -450,6 +451,18 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp) {
       break;
   }
   return TRUE;
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  m_pFont = pFont;
+  if (!m_widget) return;
+  if (pFont) {
+    m_widget->setFont(pFont->m_font);
+  } else {
+    m_widget->setFont(QFont());
+    m_widget->setAttribute(Qt::WA_SetFont, false);
+  }
+  if (bRedraw) m_widget->update();
 }
 
 CWnd* CWnd::SetCapture() {

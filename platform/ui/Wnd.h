@@ -18,6 +18,7 @@
 
 class QWidget;
 class CDataExchange;
+class CFont;
 
 // Where a window stands and how it is shown (normal, minimized, maximized).
 struct WINDOWPLACEMENT {
@@ -117,6 +118,11 @@ class CWnd : public CCmdTarget {
   void ClientToScreen(CRect* pRect) const;
   void ClientToScreen(CPoint* pPoint) const;
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  // The font of the window's widget and of its children without a font of
+  // their own (DC.h); the font object must outlive its use. Null: the
+  // inherited font again.
+  void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
+  CFont* GetFont() const { return m_pFont; }
   // Top-level windows: frame position on the screen; child windows: position
   // in the parent's client area.
   BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
@@ -241,6 +247,7 @@ class CWnd : public CCmdTarget {
   MSG m_current{};
   BalloonTip m_balloon;
   int m_updateLocks = 0;
+  CFont* m_pFont = nullptr;
 };
 
 // Handle-level calls; PostMessage and IsWindow may be called from any thread.

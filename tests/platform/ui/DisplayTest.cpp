@@ -87,6 +87,20 @@ TEST_F(DisplayTest, WindowWithOnPaintDrawsItselfInsteadOfTheWidget) {
   plain.DestroyWindow();
 }
 
+TEST_F(DisplayTest, WindowsTakeTheFontTheyAreGiven) {
+  CWnd* label = dlg.GetDlgItem(1000);
+  ASSERT_NE(label, nullptr);
+  const QFont before = label->GetWidget()->font();
+  CFont big;
+  ASSERT_TRUE(big.CreatePointFont(240, "DejaVu Sans"));
+  label->SetFont(&big);
+  EXPECT_EQ(label->GetFont(), &big);
+  EXPECT_EQ(label->GetWidget()->font().pointSizeF(), 24.0);
+  label->SetFont(nullptr);
+  EXPECT_EQ(label->GetFont(), nullptr);
+  EXPECT_EQ(label->GetWidget()->font().pointSizeF(), before.pointSizeF()) << "the dialog's font again";
+}
+
 TEST_F(DisplayTest, SevenSegmentDisplayShowsTheValueWithItsDigitsAndDecimals) {
   CSevenSegmentDisplay display;
   ASSERT_TRUE(display.Create(WS_VISIBLE, CRect(10, 30, 210, 98), &dlg, 2768));
