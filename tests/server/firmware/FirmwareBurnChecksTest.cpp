@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "tests/server/firmware/FirmwareBurnProbe.h"
+#include "tests/server/firmware/FirmwareFileTest.h"
 #include "tests/server/firmware/KffWriter.h"
 
 namespace {

@@ -1,13 +1,7 @@
 #pragma once
-// The engine with the members its checks read and write opened to the tests,
-// and a fixture folder for the files the tests write.
+// The engine with the members its checks read and write opened to the tests.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "server/firmware/FirmwareBurn.h"
 
@@ -79,21 +73,4 @@ public:
         versionTexts_[BOOT_LOADER_AT_START] = "BL 1.0";
         driveFirmwareName_ = "7,3,2,0";
     }
-};
-
-// A folder of its own for each test's files, removed afterwards.
-class FirmwareFileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("qvx-firmware-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
-
-    std::filesystem::path folder_;
 };

@@ -7,6 +7,7 @@
 
 #include "server/firmware/FirmwareReleaseFile.h"
 #include "tests/server/firmware/FirmwareBurnProbe.h"
+#include "tests/server/firmware/FirmwareFileTest.h"
 #include "tests/server/firmware/KffWriter.h"
 
 TEST(FirmwareReleaseFile, ValueLines)
