@@ -20,7 +20,10 @@ INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len);
 
 namespace qvx::com {
 // The text of a BSTR (a null BSTR is empty).
-inline std::u16string_view bstrView(BSTR b) { return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view(); }
+inline std::u16string_view bstrView(BSTR b)
+{
+    return b ? std::u16string_view(b, SysStringLen(b)) : std::u16string_view();
+}
 BSTR allocBstr(std::u16string_view text);
 BSTR bstrFromUtf8(std::string_view text);
 std::string utf8FromBstr(BSTR b);

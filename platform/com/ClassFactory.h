@@ -9,15 +9,15 @@ namespace qvx::com {
 using CreateInstanceFn = HRESULT (*)(ComModule* module, IUnknown* outer, REFIID riid, void** ppv);
 
 class ClassFactory : public ComClass<ClassFactory, IClassFactory> {
- public:
-  static constexpr bool kAggregatable = false;
-  explicit ClassFactory(CreateInstanceFn create) : m_create(create) {}
+public:
+    static constexpr bool kAggregatable = false;
+    explicit ClassFactory(CreateInstanceFn create) : m_create(create) {}
 
-  HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
-  HRESULT LockServer(BOOL fLock) override;
+    HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
+    HRESULT LockServer(BOOL fLock) override;
 
- private:
-  CreateInstanceFn m_create;
+private:
+    CreateInstanceFn m_create;
 };
 
 }  // namespace qvx::com

@@ -18,53 +18,56 @@
 namespace qvx::com {
 
 struct ClassEntry {
-  const ServerRecord* record;
-  CreateInstanceFn create;
+    const ServerRecord* record;
+    CreateInstanceFn create;
 };
 
 class ComModule {
- public:
-  ComModule(std::initializer_list<ClassEntry> classes);
+public:
+    ComModule(std::initializer_list<ClassEntry> classes);
 
-  // The count of live objects (each object holds one from creation to destruction).
-  void Lock() { m_locks.fetch_add(1, std::memory_order_relaxed); }
-  void Unlock() { m_locks.fetch_sub(1, std::memory_order_acq_rel); }
-  // Live objects plus server locks.
-  LONG GetLockCount() const { return m_locks.load() + m_serverLocks.load(); }
+    // The count of live objects (each object holds one from creation to destruction).
+    void Lock() { m_locks.fetch_add(1, std::memory_order_relaxed); }
+    void Unlock() { m_locks.fetch_sub(1, std::memory_order_acq_rel); }
+    // Live objects plus server locks.
+    LONG GetLockCount() const { return m_locks.load() + m_serverLocks.load(); }
 
-  // IClassFactory::LockServer. An unlock without a lock left to release changes nothing and
-  // answers false, so a client's surplus unlock can never release what objects still hold.
-  void LockServer() { m_serverLocks.fetch_add(1, std::memory_order_relaxed); }
-  bool UnlockServer();
+    // IClassFactory::LockServer. An unlock without a lock left to release changes nothing and
+    // answers false, so a client's surplus unlock can never release what objects still hold.
+    void LockServer() { m_serverLocks.fetch_add(1, std::memory_order_relaxed); }
+    bool UnlockServer();
 
-  // A class factory for the class (CLASS_E_CLASSNOTAVAILABLE for classes of other modules).
-  HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
-  HRESULT CanUnloadNow() const { return GetLockCount() == 0 ? S_OK : S_FALSE; }
-  HRESULT RegisterServer(const std::string& modulePath) const;
-  HRESULT UnregisterServer() const;
+    // A class factory for the class (CLASS_E_CLASSNOTAVAILABLE for classes of other modules).
+    HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
+    HRESULT CanUnloadNow() const { return GetLockCount() == 0 ? S_OK : S_FALSE; }
+    HRESULT RegisterServer(const std::string& modulePath) const;
+    HRESULT UnregisterServer() const;
 
-  const std::vector<ClassEntry>& Classes() const { return m_classes; }
+    const std::vector<ClassEntry>& Classes() const { return m_classes; }
 
- private:
-  std::vector<ClassEntry> m_classes;
-  std::atomic<LONG> m_locks{0};
-  std::atomic<LONG> m_serverLocks{0};
+private:
+    std::vector<ClassEntry> m_classes;
+    std::atomic<LONG> m_locks{0};
+    std::atomic<LONG> m_serverLocks{0};
 };
 
 }  // namespace qvx::com
 
-#define QVX_COM_EXPORT_SERVER(module)                                                        \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(              \
-      REFCLSID rclsid, REFIID riid, void** ppv) {                                            \
-    return (module).GetClassObject(rclsid, riid, ppv);                                       \
-  }                                                                                          \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {             \
-    return (module).CanUnloadNow();                                                          \
-  }                                                                                          \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer() {           \
-    return (module).RegisterServer(                                                          \
-        qvx::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));          \
-  }                                                                                          \
-  extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer() {         \
-    return (module).UnregisterServer();                                                      \
-  }
+#define QVX_COM_EXPORT_SERVER(module)                                                                                  \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid,          \
+                                                                                void** ppv)                            \
+    {                                                                                                                  \
+        return (module).GetClassObject(rclsid, riid, ppv);                                                             \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()                                        \
+    {                                                                                                                  \
+        return (module).CanUnloadNow();                                                                                \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()                                      \
+    {                                                                                                                  \
+        return (module).RegisterServer(qvx::com::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer)));     \
+    }                                                                                                                  \
+    extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()                                    \
+    {                                                                                                                  \
+        return (module).UnregisterServer();                                                                            \
+    }

@@ -3,8 +3,8 @@
 //
 // In-process servers: HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 names the library (.so);
 // it is loaded with dlopen (RTLD_NOW | RTLD_LOCAL) once and kept until a CoFreeUnusedLibraries
-// call comes a short delay (one second) after its DllCanUnloadNow first answered S_OK. Local servers (LocalServer32) are reached through
-// an activator installed with CoSetLocalServerActivator; without one their creation fails with
+// call comes a short delay (one second) after its DllCanUnloadNow first answered S_OK. Local servers (LocalServer32)
+// are reached through an activator installed with CoSetLocalServerActivator; without one their creation fails with
 // CO_E_SERVER_EXEC_FAILURE. There are no apartments: every thread may call everything, and
 // CoInitialize only counts.
 
@@ -34,10 +34,8 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, CLSID* lpclsid);
 // CLSID -> HKEY_CLASSES_ROOT\CLSID\{clsid}\ProgID (CoTaskMemAlloc'd); REGDB_E_CLASSNOTREG if none.
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
 
-HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid,
-                         void** ppv);
-HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
-                         void** ppv);
+HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void* pvReserved, REFIID riid, void** ppv);
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
 // Unloads every cached in-process library whose DllCanUnloadNow has answered S_OK, unused,
 // for the unload delay (InprocServerCache).
 void CoFreeUnusedLibraries();

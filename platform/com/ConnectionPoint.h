@@ -25,57 +25,58 @@
 namespace qvx::com {
 
 class ConnectionPoint : public IConnectionPoint {
- public:
-  // maxConnections 0 = no limit (beyond it Advise answers CONNECT_E_ADVISELIMIT).
-  ConnectionPoint(IConnectionPointContainer& container, const IID& eventIid, std::size_t maxConnections = 0);
-  ~ConnectionPoint();
-  ConnectionPoint(const ConnectionPoint&) = delete;
-  ConnectionPoint& operator=(const ConnectionPoint&) = delete;
+public:
+    // maxConnections 0 = no limit (beyond it Advise answers CONNECT_E_ADVISELIMIT).
+    ConnectionPoint(IConnectionPointContainer& container, const IID& eventIid, std::size_t maxConnections = 0);
+    ~ConnectionPoint();
+    ConnectionPoint(const ConnectionPoint&) = delete;
+    ConnectionPoint& operator=(const ConnectionPoint&) = delete;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
-  ULONG AddRef() override { return m_container.AddRef(); }
-  ULONG Release() override { return m_container.Release(); }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override { return m_container.AddRef(); }
+    ULONG Release() override { return m_container.Release(); }
 
-  HRESULT GetConnectionInterface(IID* pIID) override;
-  HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override;
-  HRESULT Advise(IUnknown* pUnkSink, DWORD* pdwCookie) override;
-  HRESULT Unadvise(DWORD dwCookie) override;
-  HRESULT EnumConnections(IEnumConnections** ppEnum) override;
+    HRESULT GetConnectionInterface(IID* pIID) override;
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override;
+    HRESULT Advise(IUnknown* pUnkSink, DWORD* pdwCookie) override;
+    HRESULT Unadvise(DWORD dwCookie) override;
+    HRESULT EnumConnections(IEnumConnections** ppEnum) override;
 
-  const IID& EventIid() const { return m_eventIid; }
-  std::size_t ConnectionCount() const;
+    const IID& EventIid() const { return m_eventIid; }
+    std::size_t ConnectionCount() const;
 
-  // The connected sinks (as the event interface), each AddRef'd, in the order they connected.
-  std::vector<CComPtr<IUnknown>> Sinks() const;
-  // Calls f(sink) for every sink connected when firing starts.
-  template <class F>
-  void ForEachSink(F&& f) const {
-    for (const auto& sink : Sinks()) f(sink.p);
-  }
-  // Invokes dispid on every sink of a dispinterface with the arguments given first-to-last.
-  template <class... A>
-  void FireDispatch(DISPID dispid, A... args) const {
-    ForEachSink([&](IUnknown* sink) {
-      InvokeMethod(static_cast<IDispatch*>(sink), dispid, nullptr, args...);
-    });
-  }
+    // The connected sinks (as the event interface), each AddRef'd, in the order they connected.
+    std::vector<CComPtr<IUnknown>> Sinks() const;
+    // Calls f(sink) for every sink connected when firing starts.
+    template <class F>
+    void ForEachSink(F&& f) const
+    {
+        for (const auto& sink : Sinks())
+            f(sink.p);
+    }
+    // Invokes dispid on every sink of a dispinterface with the arguments given first-to-last.
+    template <class... A>
+    void FireDispatch(DISPID dispid, A... args) const
+    {
+        ForEachSink([&](IUnknown* sink) { InvokeMethod(static_cast<IDispatch*>(sink), dispid, nullptr, args...); });
+    }
 
-  // FindConnectionPoint over a container's connection points.
-  static HRESULT Find(std::initializer_list<ConnectionPoint*> points, REFIID riid, IConnectionPoint** ppCP);
-  // EnumConnectionPoints over a container's connection points, in the order given.
-  static HRESULT Enumerate(std::initializer_list<ConnectionPoint*> points, IEnumConnectionPoints** ppEnum);
+    // FindConnectionPoint over a container's connection points.
+    static HRESULT Find(std::initializer_list<ConnectionPoint*> points, REFIID riid, IConnectionPoint** ppCP);
+    // EnumConnectionPoints over a container's connection points, in the order given.
+    static HRESULT Enumerate(std::initializer_list<ConnectionPoint*> points, IEnumConnectionPoints** ppEnum);
 
- private:
-  struct Connection {
-    IUnknown* sink;  // holds a reference
-    DWORD cookie;
-  };
-  IConnectionPointContainer& m_container;
-  const IID m_eventIid;
-  const std::size_t m_maxConnections;
-  mutable std::mutex m_mutex;
-  std::vector<Connection> m_connections;
-  DWORD m_nextCookie = 1;
+private:
+    struct Connection {
+        IUnknown* sink;  // holds a reference
+        DWORD cookie;
+    };
+    IConnectionPointContainer& m_container;
+    const IID m_eventIid;
+    const std::size_t m_maxConnections;
+    mutable std::mutex m_mutex;
+    std::vector<Connection> m_connections;
+    DWORD m_nextCookie = 1;
 };
 
 }  // namespace qvx::com

@@ -12,35 +12,35 @@ inline constexpr IID IID_ICreateErrorInfo = GuidLiteral("{22F03340-547D-101B-8E6
 inline constexpr IID IID_ISupportErrorInfo = GuidLiteral("{DF0B3D60-548F-101B-8E65-08002B2BD119}");
 
 struct IErrorInfo : IUnknown {
-  static constexpr const IID& iid = IID_IErrorInfo;
-  virtual HRESULT GetGUID(GUID* pGUID) = 0;
-  virtual HRESULT GetSource(BSTR* pBstrSource) = 0;
-  virtual HRESULT GetDescription(BSTR* pBstrDescription) = 0;
-  virtual HRESULT GetHelpFile(BSTR* pBstrHelpFile) = 0;
-  virtual HRESULT GetHelpContext(DWORD* pdwHelpContext) = 0;
+    static constexpr const IID& iid = IID_IErrorInfo;
+    virtual HRESULT GetGUID(GUID* pGUID) = 0;
+    virtual HRESULT GetSource(BSTR* pBstrSource) = 0;
+    virtual HRESULT GetDescription(BSTR* pBstrDescription) = 0;
+    virtual HRESULT GetHelpFile(BSTR* pBstrHelpFile) = 0;
+    virtual HRESULT GetHelpContext(DWORD* pdwHelpContext) = 0;
 
- protected:
-  ~IErrorInfo() = default;
+protected:
+    ~IErrorInfo() = default;
 };
 
 struct ICreateErrorInfo : IUnknown {
-  static constexpr const IID& iid = IID_ICreateErrorInfo;
-  virtual HRESULT SetGUID(REFGUID rguid) = 0;
-  virtual HRESULT SetSource(LPOLESTR szSource) = 0;
-  virtual HRESULT SetDescription(LPOLESTR szDescription) = 0;
-  virtual HRESULT SetHelpFile(LPOLESTR szHelpFile) = 0;
-  virtual HRESULT SetHelpContext(DWORD dwHelpContext) = 0;
+    static constexpr const IID& iid = IID_ICreateErrorInfo;
+    virtual HRESULT SetGUID(REFGUID rguid) = 0;
+    virtual HRESULT SetSource(LPOLESTR szSource) = 0;
+    virtual HRESULT SetDescription(LPOLESTR szDescription) = 0;
+    virtual HRESULT SetHelpFile(LPOLESTR szHelpFile) = 0;
+    virtual HRESULT SetHelpContext(DWORD dwHelpContext) = 0;
 
- protected:
-  ~ICreateErrorInfo() = default;
+protected:
+    ~ICreateErrorInfo() = default;
 };
 
 struct ISupportErrorInfo : IUnknown {
-  static constexpr const IID& iid = IID_ISupportErrorInfo;
-  virtual HRESULT InterfaceSupportsErrorInfo(REFIID riid) = 0;
+    static constexpr const IID& iid = IID_ISupportErrorInfo;
+    virtual HRESULT InterfaceSupportsErrorInfo(REFIID riid) = 0;
 
- protected:
-  ~ISupportErrorInfo() = default;
+protected:
+    ~ISupportErrorInfo() = default;
 };
 
 HRESULT CreateErrorInfo(ICreateErrorInfo** pperrinfo);

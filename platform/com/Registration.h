@@ -25,31 +25,31 @@
 namespace qvx::com {
 
 struct TypeLibRecord {
-  GUID libid;
-  WORD majorVersion;
-  WORD minorVersion;
-  const char* helpText;  // "QVX_Pellix300 7.3 Type Library"
+    GUID libid;
+    WORD majorVersion;
+    WORD minorVersion;
+    const char* helpText;  // "QVX_Pellix300 7.3 Type Library"
 };
 
 struct InterfaceRecord {
-  IID iid;
-  const char* name;           // "IPellix"
-  bool dispatchOnly = false;  // a dispinterface (events); else a dual interface
+    IID iid;
+    const char* name;           // "IPellix"
+    bool dispatchOnly = false;  // a dispinterface (events); else a dual interface
 };
 
 struct ServerRecord {
-  CLSID clsid;
-  const char* description;               // default value of the CLSID and ProgID keys
-  const char* progId;                    // versioned
-  const char* versionIndependentProgId;  // may be null
-  bool localServer = false;              // LocalServer32 (a program) instead of InprocServer32
-  const char* threadingModel = "Both";   // in-process servers only; null writes none
-  bool programmable = false;
-  const GUID* appId = nullptr;           // may be null
-  const char* appName = nullptr;         // default value of AppID\{appid}
-  const char* appModuleName = nullptr;   // "QVX_Pellix.DLL": AppID\<name> "AppID" = {appid}
-  const TypeLibRecord* typeLib = nullptr;
-  std::span<const InterfaceRecord> interfaces = {};
+    CLSID clsid;
+    const char* description;               // default value of the CLSID and ProgID keys
+    const char* progId;                    // versioned
+    const char* versionIndependentProgId;  // may be null
+    bool localServer = false;              // LocalServer32 (a program) instead of InprocServer32
+    const char* threadingModel = "Both";   // in-process servers only; null writes none
+    bool programmable = false;
+    const GUID* appId = nullptr;          // may be null
+    const char* appName = nullptr;        // default value of AppID\{appid}
+    const char* appModuleName = nullptr;  // "QVX_Pellix.DLL": AppID\<name> "AppID" = {appid}
+    const TypeLibRecord* typeLib = nullptr;
+    std::span<const InterfaceRecord> interfaces = {};
 };
 
 // Writes everything the records describe, for the server at modulePath, as one change of the
