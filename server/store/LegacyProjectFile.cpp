@@ -8,10 +8,14 @@ namespace {
 constexpr std::string_view kEndMark = "[End]";
 
 // Appends a text field: the bytes, then NULs up to `width`; a longer text
-// is cut to `width` and reported under `name`.
-void PutText(std::vector<uint8_t>& out, const std::string& text, std::size_t width, const char* name,
+// is cut to `width` and reported under `name`. A field ends at its first
+// NUL for every reader, so a text holding one (a version text whose fill
+// bytes became NULs) is written up to it: bytes after it would be saved
+// but never read back.
+void PutText(std::vector<uint8_t>& out, const std::string& whole, std::size_t width, const char* name,
              std::string& report)
 {
+    const std::string text = whole.substr(0, whole.find('\0'));
     const std::size_t kept = std::min(text.size(), width);
     out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(kept));
     out.insert(out.end(), width - kept, 0);

@@ -80,6 +80,28 @@ TEST(LegacyProjectFile, RoundTrip)
     EXPECT_EQ(read.firmwareTexts->main, "TORQUE MODE 5.21.0");
 }
 
+// Version texts whose fill bytes (0xFF) became NULs still hold the bytes
+// after them; the file keeps each text up to its first NUL, as a reader
+// sees it, so a file read back writes the same bytes again.
+TEST(LegacyProjectFile, TextsEndAtTheirFirstNul)
+{
+    CLegacyProjectFile written = SampleFile();
+    written.firmwareTexts->main = std::string("\0ab", 3);
+    written.firmwareTexts->bootLoader = std::string("BootLoader 2.1\0\0xy", 18);
+    written.header.powerBoardName = std::string("PB\0-10", 6);
+    std::string report;
+    const std::vector<uint8_t> first = written.Encode(report);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(AsText(first, 115, 32), Padded("PB"));
+    EXPECT_EQ(AsText(first, 374, 32), Padded("BootLoader 2.1"));
+    EXPECT_EQ(AsText(first, 438, 32), Padded(""));
+
+    CLegacyProjectFile read;
+    ASSERT_TRUE(read.Decode(first, written.blockImages.size(), report)) << report;
+    EXPECT_EQ(read.firmwareTexts->main, "");
+    EXPECT_EQ(read.Encode(report), first);
+}
+
 TEST(LegacyProjectFile, OlderFilesWithoutRecordOrTrailer)
 {
     // The header closes right after the names, and the file ends after the
