@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "server/params/ParameterData.h"
 #include "server/params/RealToInteger.h"
@@ -62,6 +64,19 @@ bool IsSignedCode(uint32_t code)
 {
     return code == wire::kS16 || code == wire::kS32 || code == wire::kS48 || code == wire::kS8 ||
            code == wire::kS64;
+}
+
+// A scaled value within a few rounding steps of an integer is that integer.
+// Unpacking divides a raw value by the unit factors and packing multiplies
+// it back; the product may land just below the raw value, and truncation
+// toward zero would then pack the integer below it (so a value read from a
+// drive would not pack to what the drive sent).
+double SnapToInteger(double v)
+{
+    const double nearest = std::nearbyint(v);
+    if (std::isfinite(v) && std::fabs(v - nearest) <= 8 * std::numeric_limits<double>::epsilon() * std::fabs(nearest))
+        return nearest;
+    return v;
 }
 
 bool IsTraceBlockCode(uint32_t code)
@@ -135,7 +150,7 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
     const uint32_t code = f.wireType;
     const bool can = form == Form::Can;
     auto scaled = [&](double member) {
-        return member * units.FactorA(f.unitClass) * units.FactorB(f.unitClass) / f.scale;
+        return SnapToInteger(member * units.FactorA(f.unitClass) * units.FactorB(f.unitClass) / f.scale);
     };
 
     if (IsIntegerCode(code)) {

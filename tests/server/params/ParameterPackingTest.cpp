@@ -227,6 +227,45 @@ TEST(ParameterPacking, UnitFactorsAndScaleConvertBothWays)
     EXPECT_EQ(units.FactorA(25), 1.0);
 }
 
+// A raw value unpacked through a unit factor and packed again through the
+// same factor is the same raw value: the product may land a rounding step
+// below the integer, which truncation toward zero must not turn into the
+// integer below (a phase voltage of -32768 at a bus voltage of 13.2 V
+// came back as -32767).
+TEST(ParameterPacking, UnpackedValuesPackToTheirOwnRawValue)
+{
+    const double busVoltages[] = {13.201269089366514, 3.0, 7.1, 0.3, 48.0, 1e-3};
+    for (const double bus : busVoltages) {
+        double factor = 1.0 / bus;
+        UnitScalingTable units;
+        UnitScalingTable::UnitEntry entry;
+        entry.pairs[0] = {&factor, nullptr};
+        units.SetUnit(5, entry);
+        Probe probe(P::kUnitD);  // unit class 5, scale 0.5
+        int failures = 0;
+        for (int32_t raw = -40000; raw <= 40000; raw += 7) {
+            const auto u = static_cast<uint32_t>(raw);
+            const ByteList image{static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+                                 static_cast<uint8_t>(u >> 24)};
+            ASSERT_EQ(probe.block.UnpackValues(image, P::kUnitD, 0, units), kBlockOk);
+            if (probe.block.PackValues(P::kUnitD, units) != image && ++failures <= 3)
+                ADD_FAILURE() << "bus " << bus << ", raw " << raw;
+        }
+        EXPECT_EQ(failures, 0) << "bus " << bus;
+    }
+    // A value that is not an integer after scaling still truncates toward zero.
+    double one = 1.0;
+    UnitScalingTable units;
+    UnitScalingTable::UnitEntry entry;
+    entry.pairs[0] = {&one, nullptr};
+    units.SetUnit(5, entry);
+    Probe probe(P::kUnitD);
+    probe.block.d = -1.4999;  // raw -2.9998
+    EXPECT_EQ(probe.block.PackValues(P::kUnitD, units), (ByteList{0xFE, 0xFF, 0xFF, 0xFF}));
+    probe.block.d = 1.4999;
+    EXPECT_EQ(probe.block.PackValues(P::kUnitD, units), (ByteList{2, 0, 0, 0}));
+}
+
 TEST(ParameterPacking, TextsAreThirtyTwoBytes)
 {
     Probe probe(P::kText);
