@@ -21,13 +21,43 @@ bool IsCanLink(PELLIX_COMMUNICATION_INTERFACES type)
     return type == CAN_KVASER || type == POWER_LINK;
 }
 
-const LayoutEntry* FindRow(ParameterLayout layout, uint32_t id)
-{
-    for (const LayoutEntry& row : layout)
-        if (row.id == id)
-            return &row;
-    return nullptr;
-}
+// The rows of a layout in ascending id order, for one walk beside the
+// entries (kept in id order too). Most tables are written in id order and
+// are taken as they stand; the others are sorted here. Ids are unique within
+// a layout (DeclareBlock checks it).
+class RowsById {
+public:
+    explicit RowsById(ParameterLayout layout)
+    {
+        const bool ascending = std::is_sorted(layout.begin(), layout.end(),
+                                              [](const LayoutEntry& a, const LayoutEntry& b) { return a.id < b.id; });
+        if (ascending) {
+            rows_ = layout;
+            return;
+        }
+        sorted_.reserve(layout.size());
+        for (const LayoutEntry& row : layout)
+            sorted_.push_back(&row);
+        std::sort(sorted_.begin(), sorted_.end(),
+                  [](const LayoutEntry* a, const LayoutEntry* b) { return a->id < b->id; });
+    }
+
+    // The row of `id`, or null. Successive calls must ask for ascending ids.
+    const LayoutEntry* Next(uint32_t id)
+    {
+        const std::size_t count = sorted_.empty() ? rows_.size() : sorted_.size();
+        while (next_ < count && At(next_).id < id)
+            ++next_;
+        return next_ < count && At(next_).id == id ? &At(next_) : nullptr;
+    }
+
+private:
+    const LayoutEntry& At(std::size_t i) const { return sorted_.empty() ? rows_[i] : *sorted_[i]; }
+
+    ParameterLayout rows_;
+    std::vector<const LayoutEntry*> sorted_;
+    std::size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -93,10 +123,13 @@ void CParameterData::ApplySectionLayout(uint32_t level, bool forceSerial, const 
         return;
     }
     const bool canColumn = !forceSerial && link != nullptr && IsCanLink(link->GetLinkInterfaceType());
+    if (layoutApplied && appliedLevel == level && appliedCanColumn == canColumn)
+        return;
 
+    RowsById rows(registered->second);
     for (auto& [id, entry] : entries) {
         ParameterBinding& b = entry.binding;
-        const LayoutEntry* row = FindRow(registered->second, id);
+        const LayoutEntry* row = rows.Next(id);
         if (row == nullptr) {
             entry.address = entry.access = entry.subIndex = 0;
             entry.firstBit = entry.lastBit = 0;
@@ -174,6 +207,9 @@ void CParameterData::ApplySectionLayout(uint32_t level, bool forceSerial, const 
     fieldList.clear();
     for (const auto& [subIndex, binding] : bySubIndex)
         fieldList.push_back(*binding);
+    layoutApplied = true;
+    appliedLevel = level;
+    appliedCanColumn = canColumn;
 }
 
 void CParameterData::ClearLayout()
@@ -185,6 +221,7 @@ void CParameterData::ClearLayout()
     }
     readEntryId = writeEntryId = 0;
     fieldList.clear();
+    layoutApplied = false;
 }
 
 ParameterBinding CParameterData::GetEntryInfo(uint32_t id) const

@@ -216,6 +216,12 @@ private:
     class ByteReader;
     enum class Form { Serial, Can };
 
+    // The layout the entries stand in: applying it again changes nothing,
+    // and is skipped (an open and a save apply the same level repeatedly).
+    bool layoutApplied = false;
+    uint32_t appliedLevel = 0;
+    bool appliedCanColumn = false;
+
     const ParameterEntry* Find(uint32_t id) const;
     // The entry whose sub-index bounds a write of `id` (the block id and the
     // values of a checksummed block stand for the write entry).
