@@ -130,13 +130,20 @@ ProjectResult CDriveParameterStore::OpenProject(CProjectIniFile& file)
     case ProjectFileContent::Text: {
         // The text reader logs its own messages.
         CStoreKdfProject project(*this);
-        return TakeNodeId(OpenKdfProject(project, file));
+        result = OpenKdfProject(project, file);
+        if (result)
+            ReportUnderivedFactors();
+        return TakeNodeId(std::move(result));
     }
     }
     // Every notice of the fixed-width reader, also of an open that
     // succeeded, goes to the log beside the project as the text reader's do.
     if (!result.messages.empty())
         AppendProjectLog(file.FileName(), result.messages);
+    // The adopted power board values may leave scale factors underived: said
+    // as a drive reply's would be, now that the store lock is free.
+    if (result)
+        ReportUnderivedFactors();
     return TakeNodeId(std::move(result));
 }
 
@@ -275,6 +282,9 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
                                " fail their checksum and were not taken.\n";
         next += image.size();
     }
+    // The power board's image carries the shunt configuration too; one it
+    // cannot hold is derived again and said.
+    KeepShuntConfigurationInRange(powerBoardValues, content.header.externalShunt, result.messages);
     CControlBoardFirmwareValues& firmware = controlBoardFirmwareValues;
     if (content.firmwareTexts) {
         firmware.SetBootLoaderVersion(content.firmwareTexts->bootLoader);

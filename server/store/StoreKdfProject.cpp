@@ -70,6 +70,10 @@ void CStoreKdfProject::AdoptProject(IKdfProjectStore& copy)
     {
         std::lock_guard guard(store_.StoreLock());
         CopyProject(store_, source, linkType);
+        // The copy's values give the store's board the factors the copy
+        // derived, and mark those it could not give to be reported once
+        // the lock is released.
+        store_.powerBoardValues.OnValuesUpdated();
     }
     // Setting the text also hands its interval to the link: only a changed
     // text, and never under the store lock.

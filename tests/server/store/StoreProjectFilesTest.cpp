@@ -321,3 +321,57 @@ TEST(StoreProjectFiles, OlderFixedWidthFilesAndTheDefaultProject)
 }
 
 }  // namespace
+
+namespace {
+
+// A project whose power board rating is 0 leaves a scale factor underived:
+// once the store has taken the project over, it reports the factor through
+// the link as a drive reply's would be, outside the store lock, in either
+// format. A project with good ratings reports nothing.
+// Writes the project in the store's format, the text one to its file too.
+bool Write(CDriveParameterStore& store, const std::string& path)
+{
+    CProjectIniFile file;
+    file.Open(path);
+    const ProjectSaveResult saved = store.SaveProject(file, 0);
+    return saved.result.ok && (saved.format != ProjectSaveFormat::Text || file.Save().ok);
+}
+
+TEST(StoreProjectFiles, AnOpenedProjectReportsItsUnderivedFactors)
+{
+    struct Case {
+        const char* name;
+        uint32_t format;  // 0 text, 1 fixed width
+    };
+    const Case cases[] = {{"text.kdf", 0}, {"fixed.kdf", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const auto source = ProjectStore();
+        source->projectFormat = c.format;
+        ASSERT_TRUE(Write(*source, folder.Path("good.kdf")));
+        source->powerBoardValues.ratedPeakCurrent = 0;
+        ASSERT_TRUE(Write(*source, folder.Path(c.name)));
+
+        const auto store = std::make_unique<CDriveParameterStore>();
+        ASSERT_EQ(store->ApplyFirmwareVersion(kVersion, false), 1);
+        FakeStoreLink link(*store);
+        store->AttachLink(&link);
+        const ProjectResult good = Open(*store, folder.Path("good.kdf"));
+        ASSERT_TRUE(good.ok) << good.messages;
+        EXPECT_TRUE(link.faults.empty());
+
+        const ProjectResult read = Open(*store, folder.Path(c.name));
+        ASSERT_TRUE(read.ok) << read.messages;
+        EXPECT_EQ(store->powerBoardValues.ratedPeakCurrent, 0u);
+        ASSERT_EQ(link.faults.size(), 1u);
+        EXPECT_EQ(link.faults[0].event, PARAMETER_DATA_CRC_FAILED_EVENT);
+        EXPECT_EQ(link.faults[0].value, 1 << 7);
+        EXPECT_NE(link.faults[0].line.find("Power board values"), std::string::npos);
+        EXPECT_NE(link.faults[0].line.find(": 7"), std::string::npos);
+        EXPECT_FALSE(link.calledUnderStoreLock);
+        store->AttachLink(nullptr);
+    }
+}
+
+}  // namespace
