@@ -79,7 +79,7 @@ CParameterData::CParameterData(const BlockTables& tables)
         entry.binding.wireType = m.wireType;
         entry.binding.memberType = m.memberType;
         entry.binding.member = m.member;
-        entries.emplace(m.id, entry);
+        entries.emplace_hint(entries.end(), m.id, entry);  // tables are mostly in id order
     }
     for (const LayoutLevel& l : d.levels)
         layouts.emplace(l.level, l.layout);

@@ -2,6 +2,10 @@
 // drive's firmware text, the version texts, the identification text, and
 // the factory values of the stored sets.
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "server/params/TextUtilities.h"
 #include "server/store/DriveParameterStore.h"
 
@@ -42,12 +46,19 @@ void CDriveParameterStore::ApplyLayouts(const FirmwareFeatureTable& table, const
                                         PELLIX_COMMUNICATION_INTERFACES linkType)
 {
     const FixedLinkType type(linkType);
+    // The level depends only on the block's registered levels and mode; the
+    // text is parsed once for each distinct pair, not once for every block.
+    std::map<std::pair<uint32_t, std::vector<uint32_t>>, uint32_t> chosen;
     for (CParameterData* block : blockTable) {
         if (block == nullptr)
             continue;
         std::vector<uint32_t> levels;
         const uint32_t mode = block->ListSectionTables(levels);
-        const uint32_t level = GetFirmwareFeatureLevel(table, levels, static_cast<int32_t>(mode), text);
+        auto [known, added] = chosen.try_emplace({mode, std::move(levels)}, 0);
+        if (added)
+            known->second =
+                GetFirmwareFeatureLevel(table, known->first.second, static_cast<int32_t>(mode), text);
+        const uint32_t level = known->second;
         if (level != 0)
             block->ApplySectionLayout(level, forceSerial, &type);
         else
