@@ -92,7 +92,8 @@ constexpr LayoutRow kLayout1Rows[] = {
     Row(0x19001F).Keys("A_T_Offset_C", "Analog_Temperature_Offset_Constant"),
     Row(0x190020).Keys("I_S_R", "Internal_Shunt_Resistance"),
     Row(0x190021).Keys("I_S_Max_C_C", "Intneral_Shunt_Maximum_Continuous_Current"),
-    Row(0x190022).Keys("S_C", "Shunt_Configuration"),
+    // Bit 0 the internal shunt regulator, bit 1 an external shunt.
+    Row(0x190022).Keys("S_C", "Shunt_Configuration").Range(0u, 3u),
     Row(0x190023).Keys("O_S_F", "Output_Switching_Frequency").Scale(PowerOfTwo(-16)),
 };
 

@@ -32,3 +32,14 @@ void TakePowerBoardHeader(CPowerBoardValues& power, const KdfProjectHeader& head
     power.name = header.powerBoardName;
     power.OnValuesUpdated();
 }
+
+void KeepShuntConfigurationInRange(CPowerBoardValues& power, uint8_t externalShunt, std::string& messages)
+{
+    const uint32_t read = power.shuntConfiguration;
+    if (read <= 3)
+        return;
+    power.shuntConfiguration = 0;
+    power.DeriveShuntConfiguration(externalShunt);
+    messages += "Shunt_Configuration " + std::to_string(read) + " is out of range (0 to 3); " +
+                std::to_string(power.shuntConfiguration) + " is taken.\n";
+}
