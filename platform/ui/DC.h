@@ -46,11 +46,16 @@ class CPen {
   QPen m_pen{Qt::black};
 };
 
+// A brush's handle (what an OnCtlColor handler returns) is the CBrush
+// itself, which must outlive the use of its handle.
 class CBrush {
  public:
   CBrush() = default;
   explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
   BOOL CreateSolidBrush(COLORREF crColor);
+  HBRUSH GetSafeHandle() const { return reinterpret_cast<HBRUSH>(const_cast<CBrush*>(this)); }
+  operator HBRUSH() const { return GetSafeHandle(); }
+  static CBrush* FromHandle(HBRUSH hBrush) { return reinterpret_cast<CBrush*>(hBrush); }
   QBrush m_brush{Qt::white};
 };
 
@@ -89,6 +94,7 @@ class CDC {
   COLORREF SetBkColor(COLORREF crColor);
   COLORREF GetBkColor() const { return m_back; }
   int SetBkMode(int nBkMode);
+  int GetBkMode() const { return m_bkMode; }
 
   CPoint MoveTo(int x, int y);
   BOOL LineTo(int x, int y);

@@ -16,6 +16,8 @@ using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 using COLORREF = std::uint32_t;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;  // a CBrush (DC.h)
 
 #ifndef TRUE
 #define TRUE 1

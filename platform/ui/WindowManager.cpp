@@ -13,8 +13,14 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Cp1252.h"
+#include "platform/ui/CtlColor.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/StateMessages.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/VirtualKeys.h"
@@ -58,9 +64,14 @@ class WindowHub : public QObject {
       }
       return false;
     }
-    if (type == QEvent::Paint && watched->isWidgetType()) {
+    if ((type == QEvent::Polish || type == QEvent::Paint) && watched->isWidgetType()) {
+      // A control about to be drawn takes the colours its parent chooses.
+      QPointer<QWidget> widget = static_cast<QWidget*>(watched);
+      SafeCall("WM_CTLCOLOR", [&] { m_mgr.AskControlColors(widget.data()); });
+      if (!widget) return true;
+      if (type == QEvent::Polish) return false;
       bool painted = false;
-      SafeCall("WM_PAINT", [&] { painted = m_mgr.HandlePaintEvent(static_cast<QWidget*>(watched)); });
+      SafeCall("WM_PAINT", [&] { painted = m_mgr.HandlePaintEvent(widget.data()); });
       return painted;
     }
     if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide || type == QEvent::EnabledChange) {
@@ -414,6 +425,90 @@ bool CWindowManager::HandlePaintEvent(QWidget* widget) {
   msg.hwnd = wnd->m_hWnd;
   msg.message = WM_PAINT;
   return DispatchInput(msg);
+}
+
+namespace {
+
+COLORREF ToColorref(const QColor& c) {
+  return RGB(static_cast<BYTE>(c.red()), static_cast<BYTE>(c.green()), static_cast<BYTE>(c.blue()));
+}
+
+QColor FromColorref(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// The control's palette before its parent first chose colours for it.
+constexpr const char* kOwnPalette = "qvxOwnPalette";
+constexpr const char* kOwnAutoFill = "qvxOwnAutoFill";
+
+}  // namespace
+
+void CWindowManager::AskControlColors(QWidget* widget) {
+  CWnd* wnd = FromWidgetExact(widget);
+  if (!wnd) return;
+  UINT type = CTLCOLOR_STATIC;
+  QPalette::ColorRole text = QPalette::WindowText;
+  QPalette::ColorRole back = QPalette::Window;
+  CWnd* asked = nullptr;
+  if (dynamic_cast<CDialog*>(wnd)) {
+    type = CTLCOLOR_DLG;
+    asked = wnd;
+  } else {
+    if (widget->isWindow()) return;
+    if (dynamic_cast<CStatic*>(wnd)) {
+      type = CTLCOLOR_STATIC;
+    } else if (dynamic_cast<CEdit*>(wnd)) {
+      type = CTLCOLOR_EDIT;
+      text = QPalette::Text;
+      back = QPalette::Base;
+    } else if (dynamic_cast<CListBox*>(wnd)) {
+      type = CTLCOLOR_LISTBOX;
+      text = QPalette::Text;
+      back = QPalette::Base;
+    } else if (dynamic_cast<CButton*>(wnd)) {
+      type = CTLCOLOR_BTN;
+      text = QPalette::ButtonText;
+      back = QPalette::Button;
+    } else {
+      return;
+    }
+    asked = wnd->GetParent();
+  }
+  if (!asked) return;
+
+  const QVariant own = widget->property(kOwnPalette);
+  const QPalette base = own.isValid() ? own.value<QPalette>() : widget->palette();
+  const COLORREF baseText = ToColorref(base.color(text));
+  const COLORREF baseBack = ToColorref(base.color(back));
+  CDC dc;
+  dc.SetTextColor(baseText);
+  dc.SetBkColor(baseBack);
+  CTLCOLORINFO info;
+  info.hWnd = wnd->m_hWnd;
+  info.nCtlType = type;
+  const HWND control = wnd->m_hWnd;
+  const LRESULT r = asked->SendMessage(WM_CTLCOLOR, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(&info));
+  if (FromHandle(control) != wnd) return;  // the handler destroyed the control
+
+  QPalette chosen = base;
+  bool filled = false;
+  if (dc.GetTextColor() != baseText) chosen.setColor(text, FromColorref(dc.GetTextColor()));
+  if (dc.GetBkMode() == OPAQUE && dc.GetBkColor() != baseBack) {
+    chosen.setColor(back, FromColorref(dc.GetBkColor()));
+    filled = true;
+  }
+  if (CBrush* brush = CBrush::FromHandle(reinterpret_cast<HBRUSH>(r))) {
+    chosen.setBrush(back, brush->m_brush);
+    filled = true;
+  }
+  const bool changed = filled || dc.GetTextColor() != baseText;
+  if (!changed && !own.isValid()) return;
+  if (!own.isValid()) {
+    widget->setProperty(kOwnPalette, QVariant::fromValue(base));
+    widget->setProperty(kOwnAutoFill, widget->autoFillBackground());
+  }
+  const bool autoFill = filled || widget->property(kOwnAutoFill).toBool();
+  if (widget->autoFillBackground() != autoFill) widget->setAutoFillBackground(autoFill);
+  // Setting an equal palette changes nothing, so a repaint settles.
+  if (widget->palette() != chosen || widget->palette().resolveMask() != chosen.resolveMask()) widget->setPalette(chosen);
 }
 
 void CWindowManager::HandleGeometryEvent(QWidget* widget, QEvent* event) {

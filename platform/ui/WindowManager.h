@@ -66,6 +66,9 @@ class CWindowManager {
   // A window's widget is about to paint: WM_PAINT first; true when the
   // window painted it (its handler did not call Default()).
   bool HandlePaintEvent(QWidget* widget);
+  // A control (or dialog) about to be polished or painted: WM_CTLCOLOR to the
+  // window that chooses its colours, applied to its palette.
+  void AskControlColors(QWidget* widget);
   // Resize, show and hide of a window's widget.
   void HandleGeometryEvent(QWidget* widget, QEvent* event);
   void HandleFocusChange(QWidget* now);

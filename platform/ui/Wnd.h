@@ -17,6 +17,7 @@
 #include "platform/ui/Rect.h"
 
 class QWidget;
+class CDC;
 class CDataExchange;
 class CFont;
 
@@ -155,6 +156,9 @@ class CWnd : public CCmdTarget {
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // The default processing of the message being handled.
   LRESULT Default();
+  // What a WM_CTLCOLOR handler (CtlColor.h) gets by default: no brush, the
+  // control keeps its own colours.
+  HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
   virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
   // A notification of this control on its way to the parent (reflection).
