@@ -200,13 +200,21 @@ void CParameterData::ApplySectionLayout(uint32_t level, bool forceSerial, const 
     readEntryId = choose(1);
     writeEntryId = choose(2);
 
-    std::map<uint32_t, const ParameterBinding*> bySubIndex;
+    // The fields by sub-index; of several entries on one sub-index the
+    // lowest id keeps its place (the entries are walked in id order and the
+    // sort is stable).
+    std::vector<std::pair<uint32_t, const ParameterBinding*>> bySubIndex;
+    bySubIndex.reserve(entries.size());
     for (const auto& [id, entry] : entries)
         if (entry.address != 0)
-            bySubIndex.emplace(entry.subIndex, &entry.binding);  // the lowest id keeps its place
+            bySubIndex.emplace_back(entry.subIndex, &entry.binding);
+    std::stable_sort(bySubIndex.begin(), bySubIndex.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     fieldList.clear();
-    for (const auto& [subIndex, binding] : bySubIndex)
-        fieldList.push_back(*binding);
+    fieldList.reserve(bySubIndex.size());
+    for (std::size_t i = 0; i < bySubIndex.size(); ++i)
+        if (i == 0 || bySubIndex[i].first != bySubIndex[i - 1].first)
+            fieldList.push_back(*bySubIndex[i].second);
     layoutApplied = true;
     appliedLevel = level;
     appliedCanColumn = canColumn;
