@@ -142,6 +142,51 @@ TEST(ParameterLayout, CanLinksUseTheCanColumnUnlessSerialIsForced)
     }
 }
 
+// One block taken through a sequence of passes: each leaves the layout its
+// own level and column give, whatever the block stood in before (a pass at
+// the layout it already stands in may be skipped, no other).
+TEST(ParameterLayout, EachPassLeavesItsOwnLayout)
+{
+    enum Step { kCan, kSerial, kForcedSerial, kClear, kUnregistered };
+    struct Case {
+        Step step;
+        uint32_t serialOnlyAddress;
+        std::size_t fields;
+    };
+    const Case cases[] = {
+        {kCan, 0u, 5u},          {kCan, 0u, 5u},  {kForcedSerial, 0x51u, 6u}, {kCan, 0u, 5u},
+        {kSerial, 0x51u, 6u},    {kClear, 0u, 0u}, {kSerial, 0x51u, 6u},       {kUnregistered, 0u, 0u},
+        {kSerial, 0x51u, 6u},    {kClear, 0u, 0u}, {kCan, 0u, 5u},
+    };
+    C block;
+    const FixedLink can(CAN_KVASER);
+    const FixedLink serial(RS_232);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(index++);
+        switch (c.step) {
+        case kCan:
+            block.ApplySectionLayout(1, false, &can);
+            break;
+        case kSerial:
+            block.ApplySectionLayout(1, false, &serial);
+            break;
+        case kForcedSerial:
+            block.ApplySectionLayout(1, true, &can);
+            break;
+        case kClear:
+            block.ClearLayout();
+            break;
+        case kUnregistered:
+            block.ApplySectionLayout(5, false, &serial);
+            break;
+        }
+        EXPECT_EQ(block.Entries().at(C::kSerialOnly).address, c.serialOnlyAddress);
+        EXPECT_EQ(block.FieldList().size(), c.fields);
+        EXPECT_EQ(block.ReadEntryId() != 0, c.fields != 0);
+    }
+}
+
 TEST(ParameterLayout, ClearingOrAnUnregisteredLevelLeavesNothingToTransfer)
 {
     for (bool clear : {true, false}) {
