@@ -33,13 +33,15 @@ void TakePowerBoardHeader(CPowerBoardValues& power, const KdfProjectHeader& head
     power.OnValuesUpdated();
 }
 
-void KeepShuntConfigurationInRange(CPowerBoardValues& power, uint8_t externalShunt, std::string& messages)
+void SettleShuntConfiguration(CPowerBoardValues& power, uint8_t externalShunt, std::string& messages)
 {
     const uint32_t read = power.shuntConfiguration;
-    if (read <= 3)
-        return;
-    power.shuntConfiguration = 0;
+    if (read > 3)
+        power.shuntConfiguration = 0;
     power.DeriveShuntConfiguration(externalShunt);
-    messages += "Shunt_Configuration " + std::to_string(read) + " is out of range (0 to 3); " +
-                std::to_string(power.shuntConfiguration) + " is taken.\n";
+    if (externalShunt == 0)
+        power.shuntConfiguration &= ~2u;
+    if (read > 3)
+        messages += "Shunt_Configuration " + std::to_string(read) + " is out of range (0 to 3); " +
+                    std::to_string(power.shuntConfiguration) + " is taken.\n";
 }

@@ -16,8 +16,10 @@ KdfProjectHeader PowerBoardRatings(const CPowerBoardValues& power);
 // factors from them (a rating of 0 keeps the factors it divides).
 void TakePowerBoardHeader(CPowerBoardValues& power, const KdfProjectHeader& header);
 
-// A shunt configuration outside 0 to 3 (bit 0 the internal regulator, bit 1
-// an external shunt) that a power board image brought into a project is
-// derived again from the header's external-shunt flag and the ratings, and
-// said in `messages`; a text project refuses such a value when it is read.
-void KeepShuntConfigurationInRange(CPowerBoardValues& power, uint8_t externalShunt, std::string& messages);
+// The shunt configuration (0 to 3: bit 0 the internal regulator, bit 1 an
+// external shunt) after a power board image has been taken into a project:
+// derived again from the ratings and the header's external-shunt flag,
+// which also decides bit 1, as a text project derives it when it is read,
+// so that the project saves to a file that opens to the same value. A value
+// outside 0 to 3 is said in `messages` (a text project refuses one).
+void SettleShuntConfiguration(CPowerBoardValues& power, uint8_t externalShunt, std::string& messages);

@@ -282,9 +282,9 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
                                " fail their checksum and were not taken.\n";
         next += image.size();
     }
-    // The power board's image carries the shunt configuration too; one it
-    // cannot hold is derived again and said.
-    KeepShuntConfigurationInRange(powerBoardValues, content.header.externalShunt, result.messages);
+    // The power board's image carries the shunt configuration too; it is
+    // derived again from the values the images left.
+    SettleShuntConfiguration(powerBoardValues, content.header.externalShunt, result.messages);
     CControlBoardFirmwareValues& firmware = controlBoardFirmwareValues;
     if (content.firmwareTexts) {
         firmware.SetBootLoaderVersion(content.firmwareTexts->bootLoader);

@@ -46,9 +46,10 @@ std::unique_ptr<CDriveParameterStore> StoreWith(uint32_t frequency, uint32_t res
     return s;
 }
 
-// A fixed-width file whose power board image holds a configuration out of
-// range: the open derives it again from the ratings and says so, and the
-// project then saves as text to a file that opens to the same value.
+// A fixed-width file's power board image brings its own configuration: the
+// open derives it again from the ratings and the header's flag (and says so
+// for one out of range), and the project then saves as text to a file that
+// opens to the same value.
 TEST(StoreShuntConfiguration, FixedWidthImagesOutOfRangeAreDerivedAgain)
 {
     struct Case {
@@ -59,8 +60,11 @@ TEST(StoreShuntConfiguration, FixedWidthImagesOutOfRangeAreDerivedAgain)
         {0, 7, 50, 0, true},    // no shunt regulator: 0
         {12, 7, 50, 1, true},   // the digit "5" has no external shunt; internal regulator
         {12, 0, 23, 2, true},   // the digit "2": external shunt
-        {12, 0, 2, 2, false},   // in range: kept as the image has it
+        {12, 0, 2, 2, false},   // in range and as the ratings give it: kept
         {12, 7, 1, 1, false},
+        {12, 7, 0, 1, false},   // the image disagrees with the ratings: derived
+        {12, 0, 3, 2, false},   // no internal resistance: the external shunt only
+        {0, 7, 2, 0, false},    // no shunt regulator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);
