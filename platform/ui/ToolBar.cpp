@@ -1,6 +1,8 @@
 #include "platform/ui/ToolBar.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -40,6 +42,46 @@ std::vector<CToolBar*>& LiveToolBars() {
 class CToolCmdUI : public CCmdUI {
  public:
   void SetText(const std::string&) override {}
+};
+
+}  // namespace
+
+namespace {
+
+// Tells the toolbar when the mouse comes onto its button or leaves it.
+class HotTracker : public QObject {
+ public:
+  HotTracker(QWidget* button, HWND bar, UINT id) : QObject(button), m_bar(bar), m_id(id) {
+    button->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    // A move counts too: the mouse may have come on while a button was held elsewhere.
+    if (type != QEvent::Enter && type != QEvent::Leave && type != QEvent::MouseMove) return false;
+    SafeCall("TBN_HOTITEMCHANGE", [&] {
+      auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandle(m_bar));
+      if (!bar) return;
+      if (type != QEvent::Leave) {
+        bar->SetHot(m_id, false);
+        return;
+      }
+      // Qt sends the leave of one button just before the enter of the next:
+      // the owner hears of the move from one to the other once, and of a
+      // leave only when no button took over.
+      const HWND h = m_bar;
+      const UINT id = m_id;
+      QTimer::singleShot(0, bar->GetToolBar(), [h, id] {
+        SafeCall("TBN_HOTITEMCHANGE", [&] {
+          if (auto* still = dynamic_cast<CToolBar*>(CWnd::FromHandle(h))) still->SetHot(id, true);
+        });
+      });
+    });
+    return false;
+  }
+
+ private:
+  HWND m_bar;
+  UINT m_id;
 };
 
 }  // namespace
@@ -193,8 +235,39 @@ void CToolBar::BuildButtons(const std::vector<Button>& buttons) {
     }
     b.action->setData(b.id);
     m_bar->insertAction(m_customizeAction, b.action);
+    if (b.image >= 0) {
+      if (QWidget* button = m_bar->widgetForAction(b.action)) {
+        // The bar is found again by its handle: the buttons may outlive it.
+        new HotTracker(button, m_hWnd, b.id);
+      }
+    }
     m_buttons.push_back(b);
   }
+}
+
+void CToolBar::SetHot(UINT id, bool leaving) {
+  if (leaving ? m_hotId != id : m_hotId == id) return;
+  NMTBHOTITEM nm;
+  nm.hdr.hwndFrom = m_hWnd;
+  nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+  nm.hdr.code = TBN_HOTITEMCHANGE;
+  nm.idOld = static_cast<int>(m_hotId);
+  nm.idNew = leaving ? 0 : static_cast<int>(id);
+  nm.dwFlags = HICF_MOUSE | (m_hotId == 0 ? HICF_ENTERING : 0) | (leaving ? HICF_LEAVING : 0);
+  m_hotId = static_cast<UINT>(nm.idNew);
+  CWnd* owner = GetOwner();
+  if (!owner) owner = GetParent();
+  if (owner) owner->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+int CToolBar::HitTest(CPoint point) const {
+  if (!m_bar) return -1;
+  QAction* action = m_bar->actionAt(QPoint(point.x, point.y));
+  if (!action) return -1;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (m_buttons[i].action == action) return m_buttons[i].image < 0 ? -1 : i;
+  }
+  return -1;
 }
 
 void CToolBar::Send(UINT id) {

@@ -12,6 +12,13 @@
 // The toolbar is a window (its QToolBar is the window's widget): it has a
 // message map and an id, mouse messages reach it, and its parent finds it by
 // id. A toolbar made with CreateEx on a pane sends its commands to that pane.
+//
+// The owner hears when the mouse comes onto a button, moves to another or
+// leaves the buttons: WM_NOTIFY with TBN_HOTITEMCHANGE and an NMTBHOTITEM
+// (command ids, 0 for none). A derived class may handle WM_LBUTTONDOWN and
+// WM_LBUTTONUP in its message map (a button held down, e.g. for jogging) and
+// find the button with HitTest; it calls Default() to let the button be
+// pressed and clicked as usual.
 
 #include <QPointer>
 #include <QToolBar>
@@ -31,6 +38,18 @@ class QWidget;
 constexpr DWORD TBSTYLE_FLAT = 0x0800;
 
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;  // 59392
+
+constexpr UINT TBN_HOTITEMCHANGE = UINT(0u - 700u - 13u);
+constexpr DWORD HICF_MOUSE = 0x0001;
+constexpr DWORD HICF_ENTERING = 0x0010;
+constexpr DWORD HICF_LEAVING = 0x0020;
+
+struct NMTBHOTITEM {
+  NMHDR hdr;
+  int idOld = 0;  // command id of the button that was hot, 0 none
+  int idNew = 0;  // command id of the button now hot, 0 none
+  DWORD dwFlags = 0;
+};
 
 // Image resources of one toolbar (0 = none).
 struct CToolBarInfo {
@@ -74,6 +93,13 @@ class CToolBar : public CWnd {
   int GetCount() const { return static_cast<int>(m_buttons.size()); }
   UINT GetItemID(int index) const;
   int CommandToIndex(UINT nID) const;
+  // The index of the button at point (client coordinates of the bar), -1 on
+  // a separator or where there is no button.
+  int HitTest(CPoint point) const;
+  // The command id of the button under the mouse, 0 when none.
+  UINT GetHotItemID() const { return m_hotId; }
+  // The mouse came onto the button id or left it (the bar's buttons call it).
+  void SetHot(UINT id, bool leaving);
   QAction* GetButtonAction(int index) const;
 
   // Text beside the image: an empty text takes the button's tool tip text.
@@ -130,4 +156,5 @@ class CToolBar : public CWnd {
   QAction* m_customizeAction = nullptr;
   std::function<void(UINT)> m_handler;
   HWND m_owner = nullptr;
+  UINT m_hotId = 0;
 };

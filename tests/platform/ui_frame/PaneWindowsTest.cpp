@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "FrameFixture.h"
 #include "platform/ui/Dialog.h"
@@ -53,6 +54,62 @@ BEGIN_MESSAGE_MAP(CLogPane, CDockablePane)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_COMMAND(6101, &CLogPane::OnClear)
+END_MESSAGE_MAP()
+
+// A jog toolbar: it hears a button go down and come up again.
+class CJogToolBar : public CToolBar {
+  DECLARE_MESSAGE_MAP()
+ public:
+  std::vector<std::string>* log = nullptr;
+
+ protected:
+  void OnLButtonDown(UINT, CPoint point) {
+    log->push_back("down " + std::to_string(GetItemID(HitTest(point))));
+    Default();
+  }
+  void OnLButtonUp(UINT, CPoint point) {
+    log->push_back("up " + std::to_string(GetItemID(HitTest(point))));
+    Default();
+  }
+};
+
+BEGIN_MESSAGE_MAP(CJogToolBar, CToolBar)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+// A pane with a jog toolbar: logs the hot button and the commands.
+class CJogPane : public CDockablePane {
+  DECLARE_MESSAGE_MAP()
+ public:
+  CJogToolBar m_wndToolBar;
+  std::vector<std::string> log;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT) {
+    m_wndToolBar.log = &log;
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, 0, 140)) return -1;
+    CToolBarInfo info;
+    info.m_uiColdResID = 9128;
+    return m_wndToolBar.LoadToolBarEx(140, info) ? 0 : -1;
+  }
+  void OnSize(UINT, int cx, int) {
+    m_wndToolBar.SetWindowPos(nullptr, 0, 0, cx, m_wndToolBar.CalcFixedLayout(FALSE, TRUE).cy, SWP_NOZORDER);
+  }
+  void OnHotItemChange(NMHDR* pNMHDR, LRESULT* pResult) {
+    const auto* hot = reinterpret_cast<NMTBHOTITEM*>(pNMHDR);
+    log.push_back("hot " + std::to_string(hot->idOld) + ">" + std::to_string(hot->idNew) +
+                  ((hot->dwFlags & HICF_LEAVING) ? " leaving" : ""));
+    *pResult = 0;
+  }
+  void OnJog() { log.push_back("command 6101"); }
+};
+
+BEGIN_MESSAGE_MAP(CJogPane, CDockablePane)
+  ON_WM_CREATE()
+  ON_WM_SIZE()
+  ON_NOTIFY(TBN_HOTITEMCHANGE, 140, &CJogPane::OnHotItemChange)
+  ON_COMMAND(6101, &CJogPane::OnJog)
 END_MESSAGE_MAP()
 
 class CCountingTasksPane : public CMFCTasksPane {
@@ -122,6 +179,47 @@ TEST_F(PaneWindowsTest, PaneMakesItsControlsAndHandlesItsOwnToolbarFirst) {
   CToolBar::IdleUpdateAll();
   EXPECT_FALSE(pane.m_wndToolBar.IsButtonEnabled(pane.m_wndToolBar.CommandToIndex(6001)));
   EXPECT_TRUE(pane.m_wndToolBar.IsButtonEnabled(pane.m_wndToolBar.CommandToIndex(6101)));
+}
+
+TEST_F(PaneWindowsTest, ToolbarOwnerHearsTheHotButtonAndTheBarHearsAButtonHeld) {
+  CJogPane pane;
+  ASSERT_TRUE(pane.Create("Jog", frame, CRect(0, 0, 240, 120), TRUE, 3150, WS_CHILD | CBRS_BOTTOM));
+  pane.GetDock()->setFloating(true);
+  pane.GetDock()->resize(300, 160);
+  Pump();
+  QToolButton* jog = ButtonOf(pane.m_wndToolBar, 6101);
+  QToolButton* other = ButtonOf(pane.m_wndToolBar, 6001);
+  ASSERT_NE(jog, nullptr);
+  ASSERT_NE(other, nullptr);
+  pane.GetDock()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.GetDock()));
+  pane.log.clear();
+
+  // Moves go through the platform window, so Qt tells the buttons of enter and leave.
+  QWindow* window = pane.GetDock()->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const auto moveTo = [&](QWidget* w, QPoint p) { QTest::mouseMove(window, w->mapTo(pane.GetDock(), p)); };
+  const QPoint onJog = jog->rect().center();
+  moveTo(jog, onJog);
+  Pump();
+  EXPECT_EQ(pane.m_wndToolBar.GetHotItemID(), 6101u);
+  // The bar finds the button under a point of its own.
+  const QPoint inBar = jog->mapTo(pane.m_wndToolBar.GetToolBar(), onJog);
+  EXPECT_EQ(pane.m_wndToolBar.HitTest(CPoint(inBar.x(), inBar.y())), pane.m_wndToolBar.CommandToIndex(6101));
+  EXPECT_EQ(pane.m_wndToolBar.HitTest(CPoint(-5, -5)), -1);
+
+  QTest::mousePress(jog, Qt::LeftButton, Qt::NoModifier, onJog);
+  Pump();
+  EXPECT_TRUE(jog->isDown()) << "the handler's Default() pressed the button";
+  QTest::mouseRelease(jog, Qt::LeftButton, Qt::NoModifier, onJog);
+  Pump();
+  moveTo(other, other->rect().center());
+  Pump();
+  moveTo(pane.GetDock(), QPoint(pane.GetDock()->width() - 3, pane.GetDock()->height() - 3));
+  Pump();
+  EXPECT_EQ(pane.log, (std::vector<std::string>{"hot 0>6101", "down 6101", "up 6101", "command 6101",
+                                                "hot 6101>6001", "hot 6001>0 leaving"}));
+  EXPECT_EQ(pane.m_wndToolBar.GetHotItemID(), 0u);
 }
 
 TEST_F(PaneWindowsTest, TasksPaneGroupsCollapseAndPagesChange) {
