@@ -125,6 +125,38 @@ TEST_F(DocumentsTest, FormViewMarksItsTitleWhileChangesArePending) {
   EXPECT_FALSE(IsCommandEnabled(frame, 1));
 }
 
+TEST_F(DocumentsTest, FormViewResizesItsFrameToFitTheForm) {
+  CDocument* doc = Open(702);
+  ASSERT_NE(doc, nullptr);
+  auto* view = dynamic_cast<PendingFormView*>(doc->GetFirstView());
+  ASSERT_NE(view, nullptr);
+  QWidget* top = FrameOf(doc)->GetWidget();
+  const QSize form = view->GetWidget()->size();
+  ASSERT_GT(form.width(), 0);
+  // The view's area as the frame's size minus what the frame takes around it.
+  QWidget* area = view->GetWidget()->parentWidget();
+  ASSERT_NE(area, nullptr);
+  const auto margins = [&] { return top->size() - area->size(); };
+
+  top->resize(form.width() + 200, form.height() + 150);
+  Pump();
+  QSize around = margins();
+  view->ResizeParentToFit();  // shrinks a frame that is too large
+  Pump();
+  EXPECT_EQ(top->size(), form + around);
+
+  top->resize(form.width() / 2 + around.width(), form.height() / 2 + around.height());
+  Pump();
+  const QSize small = top->size();
+  around = margins();
+  view->ResizeParentToFit(TRUE);  // only shrinks: a small frame stays
+  Pump();
+  EXPECT_EQ(top->size(), small);
+  view->ResizeParentToFit(FALSE);
+  Pump();
+  EXPECT_EQ(top->size(), form + around) << "the frame grows to the whole form";
+}
+
 TEST_F(DocumentsTest, DocumentFramesMayRefuseToClose) {
   CDocument* doc = Open(700);
   auto* child = dynamic_cast<TestChildFrame*>(FrameOf(doc));
