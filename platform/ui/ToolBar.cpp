@@ -70,8 +70,10 @@ class HotTracker : public QObject {
       // leave only when no button took over.
       const HWND h = m_bar;
       const UINT id = m_id;
-      QTimer::singleShot(0, bar->GetToolBar(), [h, id] {
+      const QPointer<QWidget> button = qobject_cast<QWidget*>(parent());
+      QTimer::singleShot(0, bar->GetToolBar(), [h, id, button] {
         SafeCall("TBN_HOTITEMCHANGE", [&] {
+          if (button && button->underMouse()) return;  // it came back onto the same button
           if (auto* still = dynamic_cast<CToolBar*>(CWnd::FromHandle(h))) still->SetHot(id, true);
         });
       });
