@@ -140,7 +140,9 @@ void CFirmwareBurn::ResetBurnState()
     statuses_.clear();
 }
 
-int32_t CFirmwareBurn::OpenFirmwareFile(std::streamoff position, std::streamoff offset)
+// Closes whatever the engine had open and opens the file being burnt again,
+// from its start, with the stream's state cleared.
+bool CFirmwareBurn::ReopenFirmwareFile()
 {
     firmwareFile_.clear();
     if (firmwareFile_.is_open())
@@ -148,7 +150,12 @@ int32_t CFirmwareBurn::OpenFirmwareFile(std::streamoff position, std::streamoff 
     firmwareFile_.clear();
     if (!downgradeName_.empty())
         firmwareFile_.open(downgradeName_, std::ios::in | std::ios::binary);
-    if (firmwareFile_.is_open()) {
+    return firmwareFile_.is_open();
+}
+
+int32_t CFirmwareBurn::OpenFirmwareFile(std::streamoff position, std::streamoff offset)
+{
+    if (ReopenFirmwareFile()) {
         // A position that is not one (a failed stream's tell) or a sum past
         // the offset type leaves the stream failed: every line reads empty.
         constexpr std::streamoff limit = std::numeric_limits<std::streamoff>::max();

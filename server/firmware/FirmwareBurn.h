@@ -98,6 +98,7 @@ protected:
     // Opens the downgrade name at position + offset: 1, or 0 after stopping
     // and posting code 4 (cannot open) or 36 (no name).
     int32_t OpenFirmwareFile(std::streamoff position, std::streamoff offset);
+    bool ReopenFirmwareFile();
     void CloseFirmwareFile();
     // The layout of a file from its first line; a line of no layout posts
     // code 7 and gives FIRMWARE_LAYOUT_NONE.

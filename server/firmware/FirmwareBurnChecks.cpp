@@ -321,13 +321,7 @@ void CFirmwareBurn::ValidateReleaseFile()
 
 void CFirmwareBurn::ReadSegmentFileHeader()
 {
-    firmwareFile_.clear();
-    if (firmwareFile_.is_open())
-        firmwareFile_.close();
-    firmwareFile_.clear();
-    if (!downgradeName_.empty())
-        firmwareFile_.open(downgradeName_, std::ios::in | std::ios::binary);
-    if (!firmwareFile_.is_open()) {
+    if (!ReopenFirmwareFile()) {
         PostFormatted(ERRORS_ALTERED_FILE_FORMAT, "Error: Could not open %s file.", downgradeName_);
         return;
     }
