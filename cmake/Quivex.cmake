@@ -38,6 +38,13 @@ function(qvx_test name)
   if(T_QT)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
+  # Simulated drives sit on pseudo-terminals, and the kernel gives a freed
+  # terminal's number to the next one opened: a test that checks that a
+  # hung-up or closed port stays closed would open another test's drive.
+  # Tests with a simulated drive therefore run one at a time.
+  if("tools_drivesim" IN_LIST T_LIBS)
+    list(APPEND props RESOURCE_LOCK pty)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} LABELS ${name} TIMEOUT 300)
 endfunction()
 
