@@ -181,6 +181,7 @@ std::vector<std::uint8_t> DriveProfile::NextGearRatioImage() const
 
 void DriveProfile::Apply(DriveSimulator& drive) const
 {
+    drive.ApplyCatalog(featureLevel);
     drive.SetBlockImage(kAmplifierEnableIndex, AmplifierEnableImage());
     drive.SetBlockImage(kOperationalModeIndex, OperationalModeImage());
     drive.SetBlockImage(kControlBoardIndex, ControlBoardImage());

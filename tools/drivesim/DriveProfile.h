@@ -81,6 +81,8 @@ struct DriveProfile {
     // Empty below the level that has the block.
     std::vector<std::uint8_t> NextGearRatioImage() const;
 
+    // Makes the simulator's catalogued blocks those of `featureLevel`
+    // (DriveSimulator::ApplyCatalog), then writes the images above.
     void Apply(DriveSimulator& drive) const;
 };
 

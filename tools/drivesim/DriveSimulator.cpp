@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/PtyPort.h"
 #include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/SimFrame.h"
@@ -43,9 +44,21 @@ DriveSimulator::~DriveSimulator()
 Answer DriveSimulator::ReadBlock(const Request& request) const
 {
     Answer answer;
-    auto image = GetBlockImage(request.index);
+    std::optional<std::vector<std::uint8_t>> image;
+    std::optional<CatalogLimit> limit;
+    {
+        std::lock_guard guard(lock_);
+        if (auto found = images_.find(request.index); found != images_.end())
+            image = found->second;
+        if (auto found = catalogLimits_.find(request.index); found != catalogLimits_.end())
+            limit = found->second;
+    }
     if (!image) {
         answer.status = kStatusUnknownIndex;
+        return answer;
+    }
+    if (limit && 2 * static_cast<std::size_t>(request.words) > limit->size + (limit->size % 2)) {
+        answer.status = kStatusRefused;
         return answer;
     }
     // A read names its length in words: fewer than the block holds read the
@@ -61,6 +74,15 @@ Answer DriveSimulator::ReadBlock(const Request& request) const
 Answer DriveSimulator::WriteBlock(const Request& request)
 {
     std::lock_guard guard(lock_);
+    if (auto limit = catalogLimits_.find(request.index); limit != catalogLimits_.end()) {
+        Answer answer;
+        if (!images_.contains(request.index))
+            answer.status = kStatusUnknownIndex;
+        else if (!limit->second.writable || request.data.size() > limit->second.size + (limit->second.size % 2))
+            answer.status = kStatusRefused;
+        if (answer.status != kStatusSuccess)
+            return answer;
+    }
     std::vector<std::uint8_t>& image = images_[request.index];
     // A write of the leading fields keeps the rest of the block.
     if (request.data.size() >= image.size())
@@ -68,6 +90,23 @@ Answer DriveSimulator::WriteBlock(const Request& request)
     else
         std::copy(request.data.begin(), request.data.end(), image.begin());
     return Answer{};
+}
+
+void DriveSimulator::ApplyCatalog(std::uint32_t level)
+{
+    const std::vector<CatalogBlock> catalog = BlockCatalog();
+    std::lock_guard guard(lock_);
+    for (const CatalogBlock& block : catalog) {
+        const CatalogLayout* layout = block.LayoutAt(level);
+        if (layout == nullptr) {
+            images_.erase(block.serialIndex);
+            catalogLimits_.erase(block.serialIndex);
+            continue;
+        }
+        const std::size_t size = ImageSize(*layout);
+        images_[block.serialIndex] = std::vector<std::uint8_t>(size, 0);
+        catalogLimits_[block.serialIndex] = CatalogLimit{size, block.writable};
+    }
 }
 
 void DriveSimulator::SetBlockImage(std::uint16_t index, std::vector<std::uint8_t> image)

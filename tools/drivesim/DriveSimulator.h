@@ -70,6 +70,15 @@ public:
     std::map<std::uint16_t, std::vector<std::uint8_t>> BlockImages() const;
     void SetBlockImages(std::map<std::uint16_t, std::vector<std::uint8_t>> images);
 
+    // Makes the drive the firmware of feature level `level` for every block
+    // of the block catalog (BlockCatalog.h): a block the level has gets a
+    // zeroed image of its size at that level, one it lacks loses its image
+    // (a request answers kStatusUnknownIndex). From then on a read or write
+    // of such a block covers at most its size, and a write of a read-only
+    // block is refused (kStatusRefused); the test sets live values with
+    // SetBlockImage. Blocks outside the catalog keep their images and rules.
+    void ApplyCatalog(std::uint32_t level);
+
     // A silent drive takes (and journals) every request and answers none,
     // until it is told to speak again.
     void SetSilent(bool silent);
@@ -128,6 +137,11 @@ private:
 
     mutable std::mutex lock_;  // guards the members up to stats_
     std::map<std::uint16_t, std::vector<std::uint8_t>> images_;
+    struct CatalogLimit {
+        std::size_t size = 0;
+        bool writable = true;
+    };
+    std::map<std::uint16_t, CatalogLimit> catalogLimits_;  // by serial index
     std::deque<Fault> faults_;
     std::map<std::uint8_t, Handler> handlers_;
     SimulatorStats stats_;

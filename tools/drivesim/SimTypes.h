@@ -12,6 +12,9 @@ inline constexpr std::uint8_t kStatusSuccess = 1;
 inline constexpr std::uint8_t kStatusUnknownOperation = 2;
 inline constexpr std::uint8_t kStatusUnknownIndex = 3;
 inline constexpr std::uint8_t kStatusDataChecksum = 4;
+// A block the drive has, asked for more than it holds, or written when the
+// host may only read it.
+inline constexpr std::uint8_t kStatusRefused = 5;
 
 // Message operations the simulator answers out of the box.
 inline constexpr std::uint8_t kOperationRead = 1;

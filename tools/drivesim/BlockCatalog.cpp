@@ -1,0 +1,83 @@
+#include "tools/drivesim/BlockCatalog.h"
+
+#include "tools/drivesim/catalog/CatalogAreas.h"
+
+namespace drivesim {
+
+namespace {
+
+using AreaTable = const std::vector<CatalogBlock>& (*)();
+
+// One line per area of blocks.
+constexpr AreaTable kAreas[] = {
+    nullptr,
+};
+
+}  // namespace
+
+const CatalogLayout* CatalogBlock::LayoutAt(std::uint32_t level) const
+{
+    for (const CatalogLayout& layout : layouts)
+        if (level >= layout.fromLevel && level <= layout.toLevel)
+            return &layout;
+    return nullptr;
+}
+
+std::size_t ImageSize(const CatalogLayout& layout)
+{
+    std::size_t size = 0;
+    for (std::uint8_t bytes : layout.fieldBytes)
+        size += bytes;
+    return size;
+}
+
+std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex)
+{
+    if (subIndex == 0 || subIndex > layout.fieldBytes.size())
+        return std::nullopt;
+    CatalogField field;
+    for (std::size_t i = 0; i + 1 < subIndex; ++i)
+        field.offset += layout.fieldBytes[i];
+    field.bytes = layout.fieldBytes[subIndex - 1];
+    return field;
+}
+
+std::vector<CatalogBlock> BlockCatalog()
+{
+    std::vector<CatalogBlock> all;
+    for (AreaTable area : kAreas) {
+        if (area == nullptr)
+            continue;
+        const std::vector<CatalogBlock>& table = area();
+        all.insert(all.end(), table.begin(), table.end());
+    }
+    return all;
+}
+
+std::optional<CatalogBlock> FindCatalogBlock(std::uint16_t serialIndex)
+{
+    for (AreaTable area : kAreas) {
+        if (area == nullptr)
+            continue;
+        for (const CatalogBlock& block : area())
+            if (block.serialIndex == serialIndex)
+                return block;
+    }
+    return std::nullopt;
+}
+
+std::optional<CatalogBlock> FindCatalogObject(std::uint16_t object)
+{
+    if (object == 0)
+        return std::nullopt;
+    for (AreaTable area : kAreas) {
+        if (area == nullptr)
+            continue;
+        for (const CatalogBlock& block : area())
+            if (block.object == object)
+                return block;
+    }
+    return std::nullopt;
+}
+
+}  // namespace drivesim

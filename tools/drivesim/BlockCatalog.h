@@ -1,0 +1,52 @@
+#pragma once
+// The drive's own description of its parameter blocks beyond the identity
+// blocks: for each block its serial index, its CANopen object, whether a
+// host may write it, and per range of firmware feature levels the byte
+// widths of its fields in sub-index order (sub-index 1 first).
+//
+// Each area of blocks keeps its table in a file of its own under catalog/
+// and adds its function to CatalogAreas() in BlockCatalog.cpp. The tables
+// are written from the drive's documentation of its firmware, never from the
+// server's tables, so a test that compares the two compares independent
+// readings.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace drivesim {
+
+struct CatalogLayout {
+    std::uint32_t fromLevel = 1;  // first feature level of this layout
+    std::uint32_t toLevel = 54;   // last feature level of this layout
+    std::vector<std::uint8_t> fieldBytes;  // widths in sub-index order
+};
+
+struct CatalogBlock {
+    std::uint16_t serialIndex = 0;
+    std::uint16_t object = 0;  // CANopen object index; 0 when none
+    bool writable = true;
+    std::vector<CatalogLayout> layouts;  // no overlap; levels outside all: the block is absent
+
+    // The layout at `level`, if the firmware of that level has the block.
+    const CatalogLayout* LayoutAt(std::uint32_t level) const;
+};
+
+// Where one field sits in a block's image.
+struct CatalogField {
+    std::size_t offset = 0;
+    std::uint8_t bytes = 0;
+};
+
+std::size_t ImageSize(const CatalogLayout& layout);
+// Field `subIndex` (1-based) of a layout; none when the layout has fewer.
+std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex);
+
+// Every area's table, concatenated.
+std::vector<CatalogBlock> BlockCatalog();
+// The catalogued block with this serial index or this object, if any.
+std::optional<CatalogBlock> FindCatalogBlock(std::uint16_t serialIndex);
+std::optional<CatalogBlock> FindCatalogObject(std::uint16_t object);
+
+}  // namespace drivesim
