@@ -1,0 +1,270 @@
+#include "platform/can/VirtualCanBus.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+namespace qvx::can {
+
+namespace {
+
+std::atomic<bool> paced{false};
+std::atomic<std::uint32_t> nodeSerial{0};
+
+// A datagram: rate, identifier, flags (each 4 bytes, little-endian), length, 8 data bytes.
+constexpr std::size_t kDatagramSize = 4 + 4 + 4 + 1 + 8;
+
+void Put32(std::uint8_t* at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t Get32(const std::uint8_t* at)
+{
+    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+           static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+bool MakeFolder(const std::string& path)
+{
+    // Each level in turn; one that exists is fine.
+    for (std::size_t at = 1; at <= path.size(); ++at) {
+        if (at != path.size() && path[at] != '/')
+            continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+std::string RatePrefix(std::int32_t rate)
+{
+    return "r" + std::to_string(rate) + ".";
+}
+
+}  // namespace
+
+VirtualCanBus::VirtualCanBus(std::string folder, std::int32_t channel)
+    : busFolder_(std::move(folder) + "/bus" + std::to_string(channel))
+{
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+VirtualCanBus::~VirtualCanBus()
+{
+    Unbind();
+    if (wake_ >= 0)
+        ::close(wake_);
+}
+
+void VirtualCanBus::SetPaced(bool on)
+{
+    paced = on;
+}
+
+std::int64_t VirtualCanBus::WireTimeNs(std::uint32_t dlc, std::int32_t bitsPerSecond)
+{
+    if (bitsPerSecond <= 0)
+        return 0;
+    // 47 bits of frame around the data, up to one stuff bit in four of the
+    // 34 + 8n stuffed bits.
+    const std::int64_t bits = 47 + 8 * static_cast<std::int64_t>(dlc) + (34 + 8 * static_cast<std::int64_t>(dlc)) / 4;
+    return bits * 1000000000 / bitsPerSecond;
+}
+
+canStatus VirtualCanBus::SetBitRate(std::int32_t bitsPerSecond)
+{
+    if (bitsPerSecond == bitRate_)
+        return canOK;
+    const bool wasOn = socket_ >= 0;
+    bitRate_ = bitsPerSecond;
+    if (!wasOn)
+        return canOK;
+    // A node on the bus moves to its new rate at once.
+    Unbind();
+    return Bind() ? canOK : canERR_HARDWARE;
+}
+
+canStatus VirtualCanBus::BusOn()
+{
+    if (socket_ >= 0)
+        return canOK;
+    return Bind() ? canOK : canERR_HARDWARE;
+}
+
+canStatus VirtualCanBus::BusOff()
+{
+    Unbind();
+    return canOK;
+}
+
+bool VirtualCanBus::Bind()
+{
+    if (!MakeFolder(busFolder_))
+        return false;
+    name_ = RatePrefix(bitRate_) + std::to_string(::getpid()) + "." + std::to_string(++nodeSerial);
+    const std::string path = busFolder_ + "/" + name_;
+    sockaddr_un address{};
+    if (!FillAddress(path, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // Room for many frames: a node that reads late loses none to the kernel.
+    const int room = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+    socket_ = fd;
+    peersStamp_ = -1;
+    return true;
+}
+
+void VirtualCanBus::Unbind()
+{
+    if (socket_ < 0)
+        return;
+    ::unlink((busFolder_ + "/" + name_).c_str());
+    ::close(socket_);
+    socket_ = -1;
+}
+
+std::vector<std::string> VirtualCanBus::Peers()
+{
+    struct stat info {};
+    if (::stat(busFolder_.c_str(), &info) != 0)
+        return {};
+    const std::int64_t stamp = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    // Folder times are coarse: a listing taken soon after the last change
+    // may miss a node that joined in the same tick, so it is taken again.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (stamp == peersStamp_ && peersTakenAt_ - stamp > 100000000)
+        return peers_;
+    peers_.clear();
+    const std::string prefix = RatePrefix(bitRate_);
+    if (DIR* dir = ::opendir(busFolder_.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(prefix, 0) == 0 && name != name_)
+                peers_.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    peersStamp_ = stamp;
+    peersTakenAt_ = nowNs;
+    return peers_;
+}
+
+canStatus VirtualCanBus::Send(const CanFrame& frame, std::uint32_t timeoutMs)
+{
+    if (socket_ < 0)
+        return canERR_TIMEOUT;
+    if (paced)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(WireTimeNs(frame.dlc, bitRate_)));
+    std::uint8_t datagram[kDatagramSize] = {};
+    Put32(datagram, static_cast<std::uint32_t>(bitRate_));
+    Put32(datagram + 4, frame.id);
+    Put32(datagram + 8, frame.flags);
+    datagram[12] = frame.dlc;
+    std::memcpy(datagram + 13, frame.data.data(), 8);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int delivered = 0;
+    bool stale = false;
+    for (const std::string& peer : Peers()) {
+        sockaddr_un address{};
+        const std::string path = busFolder_ + "/" + peer;
+        if (!FillAddress(path, address))
+            continue;
+        for (;;) {
+            const ssize_t sent = ::sendto(socket_, datagram, sizeof datagram, MSG_DONTWAIT,
+                                          reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            if (sent == static_cast<ssize_t>(sizeof datagram)) {
+                ++delivered;
+                break;
+            }
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && std::chrono::steady_clock::now() < deadline) {
+                // That node's queue is full: it drains it on its own thread.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            if (sent < 0 && errno == ECONNREFUSED) {
+                // Its owner has gone without taking it away.
+                ::unlink(path.c_str());
+                stale = true;
+            }
+            break;
+        }
+    }
+    if (stale)
+        peersStamp_ = -1;
+    return delivered > 0 ? canOK : canERR_TIMEOUT;
+}
+
+canStatus VirtualCanBus::Receive(std::vector<CanFrame>& out, int timeoutMs)
+{
+    if (socket_ < 0)
+        return canERR_NOTINITIALIZED;
+    pollfd fds[2] = {{socket_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? canOK : canERR_HARDWARE;
+    if (wake_ >= 0 && (fds[1].revents & POLLIN) != 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+    }
+    for (;;) {
+        std::uint8_t datagram[kDatagramSize + 1];
+        const ssize_t got = ::recv(socket_, datagram, sizeof datagram, MSG_DONTWAIT);
+        if (got < 0)
+            return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? canOK : canERR_HARDWARE;
+        if (got != static_cast<ssize_t>(kDatagramSize))
+            continue;
+        // A frame sent at another rate is noise to this node.
+        if (static_cast<std::int32_t>(Get32(datagram)) != bitRate_)
+            continue;
+        CanFrame frame;
+        frame.id = Get32(datagram + 4);
+        frame.flags = Get32(datagram + 8);
+        frame.dlc = datagram[12] > 8 ? 8 : datagram[12];
+        std::memcpy(frame.data.data(), datagram + 13, 8);
+        out.push_back(frame);
+    }
+}
+
+void VirtualCanBus::WakeReceiver()
+{
+    if (wake_ < 0)
+        return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+}
+
+}  // namespace qvx::can

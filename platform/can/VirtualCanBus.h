@@ -1,0 +1,56 @@
+#pragma once
+// The virtual CAN bus: the backend of a channel when a virtual bus folder
+// is chosen. Bus n is the folder "<folder>/bus<n>"; every node that is
+// bus-on binds one Unix datagram socket there, named after its bit rate
+// ("r<rate>.<pid>.<serial>"). A frame goes to every other node of the same
+// rate, so a node hears only frames sent at its own rate; a frame that no
+// such node takes fails as an unacknowledged frame does (canERR_TIMEOUT).
+// A socket whose owner has gone is removed by the first sender that finds
+// it refused.
+//
+// Paced, a sender waits for the frame's time on the wire at its rate before
+// the frame leaves (for measurements).
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/can/CanBackend.h"
+
+namespace qvx::can {
+
+class VirtualCanBus : public CanBackend {
+public:
+    VirtualCanBus(std::string folder, std::int32_t channel);
+    ~VirtualCanBus() override;
+
+    canStatus SetBitRate(std::int32_t bitsPerSecond) override;
+    canStatus BusOn() override;
+    canStatus BusOff() override;
+    canStatus Send(const CanFrame& frame, std::uint32_t timeoutMs) override;
+    canStatus Receive(std::vector<CanFrame>& out, int timeoutMs) override;
+    void WakeReceiver() override;
+
+    // The wire time of a frame of `dlc` bytes at `bitsPerSecond`, in
+    // nanoseconds (standard frame, worst-case stuffing, interframe space).
+    static std::int64_t WireTimeNs(std::uint32_t dlc, std::int32_t bitsPerSecond);
+    static void SetPaced(bool on);
+
+private:
+    bool Bind();
+    void Unbind();
+    std::vector<std::string> Peers();
+
+    std::string busFolder_;
+    std::int32_t bitRate_ = 0;
+    int socket_ = -1;
+    int wake_ = -1;  // eventfd that ends a Receive early
+    std::string name_;
+    // The peer list and the folder's modification time it was read at.
+    std::vector<std::string> peers_;
+    std::int64_t peersStamp_ = -1;
+    std::int64_t peersTakenAt_ = 0;
+};
+
+}  // namespace qvx::can
