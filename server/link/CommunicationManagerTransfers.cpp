@@ -300,12 +300,30 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
     const double projectTimeBase = services->GetDoubleValue(kPowerBoardTimeBaseId);
     const std::uint32_t projectConfiguration = services->GetProjectConfigurationWord();
 
-    QueueRead(services->GetReadEntryId(kPowerBoardBlock));
-    QueueRead(services->GetReadEntryId(kControlBoardBlock));
+    // The board names decide whether the project may go into this drive:
+    // when they are checked, both name reads must have come back, or the
+    // test would compare the project's names with themselves. A failed read
+    // of the firmware values only leaves their older copy.
+    const std::uint32_t powerTicket = QueueVerifiedRead(services->GetReadEntryId(kPowerBoardBlock));
+    const std::uint32_t controlTicket = QueueVerifiedRead(services->GetReadEntryId(kControlBoardBlock));
     const std::uint32_t boardTicket = QueueVerifiedRead(services->GetReadEntryId(kControlBoardFirmwareBlock));
+    const Clock::time_point boardDeadline = Clock::now() + kBoardReadWait;
+    std::int32_t nameReadStatus = ticket_status::kSuccess;
+    bool nameReadsAnswered = powerTicket != 0 && controlTicket != 0;
+    for (const std::uint32_t ticket : {powerTicket, controlTicket, boardTicket}) {
+        if (ticket == 0)
+            continue;
+        std::int32_t status = 0;
+        if (!WaitTicketStatusUntil(ticket, boardDeadline, &status)) {
+            ForgetTickets({ticket});
+            if (ticket != boardTicket)
+                nameReadsAnswered = false;
+        } else if (ticket != boardTicket && status != ticket_status::kSuccess &&
+                   nameReadStatus == ticket_status::kSuccess) {
+            nameReadStatus = status;
+        }
+    }
     std::int32_t status = 0;
-    if (boardTicket != 0 && !WaitTicketStatus(boardTicket, kBoardReadWait, &status))
-        ForgetTickets({boardTicket});
 
     const std::string driveControlBoard = services->GetTextValue(kControlBoardNameId);
     const std::string drivePowerBoard = services->GetTextValue(kPowerBoardNameId);
@@ -313,6 +331,13 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
     const double driveTimeBase = services->GetDoubleValue(kPowerBoardTimeBaseId);
     const auto driveConfiguration = static_cast<std::uint32_t>(services->GetIntValue(kConfigurationWordId));
 
+    if (checkCompatibility && (!nameReadsAnswered || nameReadStatus != ticket_status::kSuccess)) {
+        services->SetTextValue(kControlBoardNameId, projectControlBoard);
+        services->SetTextValue(kPowerBoardNameId, projectPowerBoard);
+        // A status the drive gave is passed on; a read that never came back
+        // or was never sent is a lost link or a wait that ran out.
+        return nameReadsAnswered && nameReadStatus > 0 ? nameReadStatus : 0;
+    }
     if (checkCompatibility) {
         std::int32_t code = 0;
         if (!CheckBoardCompatibility(projectControlBoard, projectPowerBoard, services->GetProjectVersionText(),

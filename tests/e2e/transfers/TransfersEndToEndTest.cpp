@@ -40,9 +40,8 @@ public:
     std::string GetProjectVersionText() override { return projectVersion; }
     std::uint32_t GetProjectConfigurationWord() override { return 0; }
 
-    // The stand-in store has no board blocks: unless a test says otherwise
-    // their reads never reach the wire, and the first request a write sends
-    // is its first block.
+    // The stand-in store has no board blocks: their reads go to a read-only
+    // block of the drive unless a test says otherwise.
     std::uint32_t GetReadEntryId(std::uint32_t) override { return boardReadId; }
     std::uint32_t StartReadIteration() override { return Start(kReadBlocks); }
     std::uint32_t NextReadableBlock() override { return Next(kReadBlocks); }
@@ -75,7 +74,7 @@ public:
     std::atomic<int> resets{0};
     std::atomic<int> migrations{0};
     std::string projectVersion = "QVX300 2304.0 0";
-    std::uint32_t boardReadId = Id(0x7F);
+    std::uint32_t boardReadId = Id(kReadOnlyBlock);
 
 private:
     std::uint32_t Start(const std::vector<std::uint16_t>& blocks)
@@ -224,7 +223,10 @@ TEST_F(Transfers, WritesEveryProjectBlockAndFailsOnAnyOtherStatus)
     EXPECT_EQ(*rig.Sim().GetBlockImage(kOddBlock), Pattern(7, 0xA3));
 
     // A block the drive answers with a status other than success on every
-    // try fails the write: status 0 as much as 5.
+    // try fails the write: status 0 as much as 5. The faults are for the
+    // blocks: the board reads, not needed without the check, stay off the
+    // wire.
+    services.boardReadId = Id(kAbsentBlock);
     for (const std::int32_t status : {5, 0}) {
         SCOPED_TRACE(status);
         // The last block's read-back may still be on its way: a read behind
@@ -246,6 +248,39 @@ TEST_F(Transfers, AWriteFailsWhenTheBoardsDoNotMatch)
     services.projectVersion = "QVX300-g 2304.0 0";
     EXPECT_EQ(rig.Manager().WriteProjectBlocks(true, "QVX300 2304.0 0"),
               FILE_IS_NOT_COMPATIBLE_FEEDBACK_SENSORS_DIFFER);
+}
+
+TEST_F(Transfers, AWriteThatCannotReadTheBoardNamesWritesNothing)
+{
+    M& m = rig.Manager();
+    ASSERT_TRUE(rig.Connect());
+    struct Case {
+        const char* what;
+        std::uint32_t boardReadId;
+        std::int32_t status;  // drive status of every try of the name reads; 0: none
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"refused by the drive", Id(kReadOnlyBlock), 5, 5},
+        {"a block the store cannot send", Id(kAbsentBlock), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services.boardReadId = c.boardReadId;
+        ASSERT_EQ(rig.Status(m.QueueVerifiedRead(Id(kDataBlock))), ticket_status::kSuccess);
+        rig.Sim().ClearJournal();
+        const int migrations = services.migrations;
+        if (c.status != 0)
+            for (int i = 0; i < 2 * M::kDefaultTries; ++i)
+                rig.Sim().QueueFault(Fault{FaultKind::Status, c.status});
+        EXPECT_EQ(m.WriteProjectBlocks(true, "QVX300 2304.0 0"), c.result);
+        EXPECT_TRUE(Writes().empty());
+        EXPECT_EQ(services.migrations, migrations);
+        rig.Sim().ClearFaults();
+    }
+    // Without the check (a burn's restore) the names are not needed.
+    services.boardReadId = Id(kAbsentBlock);
+    EXPECT_EQ(m.WriteProjectBlocks(false, "QVX300 2304.0 0"), 1);
 }
 
 TEST_F(Transfers, DrainingClosesThePortAfterTheWorkInFlight)
