@@ -7,16 +7,98 @@ namespace {
 using B = CRestoreDriveParametersData;
 
 constexpr MemberDecl kMembers[] = {
+    {B::kGuardId, wire::kU32, wire::kU32, Member<&B::guardWord>},
     {B::kCountdownId, wire::kU16, wire::kU16, Member<&B::countdown>},
     {B::kQueueId, wire::kWordQueue, wire::kU16, Member<&B::commandQueue>},
 };
 
+constexpr LayoutRow kCommon = Row().Object(0x2009, 0x09).Access(2).BlockTransfer();
+
+constexpr auto kLevel1 = MakeLayout(kCommon, {Row(B::kGuardId), Row(B::kCountdownId)});
+constexpr auto kLevel3 = MakeLayout(kCommon, {Row(B::kQueueId)});
+
+constexpr LayoutLevel kLevels[] = {{1, kLevel1}, {3, kLevel3}};
+
 constexpr BlockTables kTables = DeclareBlock({
     .blockId = B::kBlockId,
     .members = kMembers,
-    .levels = {},
+    .levels = kLevels,
 });
 
 }  // namespace
 
 CRestoreDriveParametersData::CRestoreDriveParametersData() : CParameterData(kTables) {}
+
+ByteList CRestoreDriveParametersData::PackValues(uint32_t id, const UnitScalingTable& units)
+{
+    std::lock_guard guard(queueLock_);
+    if (id == kQueueId)
+        return CParameterData::PackValues(id, units);
+    ByteList image = CParameterData::PackValues(id, units);
+    if (countdown != 0)
+        --countdown;
+    return image;
+}
+
+uint32_t CRestoreDriveParametersData::GetPackedSize(uint32_t id, const UnitScalingTable& units)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::GetPackedSize(id, units);
+}
+
+void CRestoreDriveParametersData::PackField(ByteList& image, const ParameterBinding& field,
+                                            const UnitScalingTable& units)
+{
+    std::lock_guard guard(queueLock_);
+    CParameterData::PackField(image, field, units);
+    if (field.wireType == wire::kU16 && countdown != 0)
+        --countdown;
+}
+
+int32_t CRestoreDriveParametersData::GetRawValue(uint32_t id, uint32_t& value)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::GetRawValue(id, value);
+}
+
+int32_t CRestoreDriveParametersData::SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::SetRawValue(id, value, units);
+}
+
+int32_t CRestoreDriveParametersData::PeekRawValue(uint32_t id, uint32_t& value)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::PeekRawValue(id, value);
+}
+
+void CRestoreDriveParametersData::AppendCommand(uint32_t word)
+{
+    std::lock_guard guard(queueLock_);
+    commandQueue.items.push_back(word);
+}
+
+void CRestoreDriveParametersData::ClearQueuedCommands()
+{
+    std::lock_guard guard(queueLock_);
+    commandQueue.items.clear();
+}
+
+std::vector<uint32_t> CRestoreDriveParametersData::QueuedCommands() const
+{
+    std::lock_guard guard(queueLock_);
+    return {commandQueue.items.begin(), commandQueue.items.end()};
+}
+
+void CRestoreDriveParametersData::StartCountdown()
+{
+    std::lock_guard guard(queueLock_);
+    countdown = repeatCount;
+}
+
+uint32_t CRestoreDriveParametersData::Countdown() const
+{
+    std::lock_guard guard(queueLock_);
+    return countdown;
+}

@@ -7,16 +7,141 @@ namespace {
 using B = CStoreDriveParametersData;
 
 constexpr MemberDecl kMembers[] = {
+    {B::kGuardId, wire::kU32, wire::kU32, Member<&B::guardWord>},
     {B::kCountdownId, wire::kU16, wire::kU16, Member<&B::countdown>},
     {B::kQueueId, wire::kWordQueue, wire::kU16, Member<&B::commandQueue>},
 };
 
+constexpr LayoutRow kCommon = Row().Object(0x200A, 0x0A).Access(2).BlockTransfer();
+
+constexpr auto kLevel1 = MakeLayout(kCommon, {Row(B::kGuardId), Row(B::kCountdownId)});
+constexpr auto kLevel3 = MakeLayout(kCommon, {Row(B::kQueueId)});
+
+constexpr LayoutLevel kLevels[] = {{1, kLevel1}, {3, kLevel3}};
+
 constexpr BlockTables kTables = DeclareBlock({
     .blockId = B::kBlockId,
     .members = kMembers,
-    .levels = {},
+    .levels = kLevels,
 });
+
+void AppendWord(ByteList& image, uint32_t word)
+{
+    image.push_back(static_cast<uint8_t>(word & 0xFF));
+    image.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
+}
 
 }  // namespace
 
 CStoreDriveParametersData::CStoreDriveParametersData() : CParameterData(kTables) {}
+
+uint32_t CStoreDriveParametersData::TakeCountdownWord()
+{
+    if (countdown != 0 || commandQueue.items.empty())
+        return countdown;
+    const uint32_t word = commandQueue.items.front();
+    commandQueue.items.pop_front();
+    return word;
+}
+
+ByteList CStoreDriveParametersData::PackValues(uint32_t id, const UnitScalingTable& units)
+{
+    std::lock_guard guard(queueLock_);
+    if (id == blockId)
+        id = writeEntryId;
+    if (id == kQueueId)
+        return CParameterData::PackValues(id, units);
+    // A queued word goes out in the countdown's place for this one write.
+    const uint32_t remembered = countdown;
+    const bool moved = countdown == 0 && !commandQueue.items.empty();
+    countdown = TakeCountdownWord();
+    ByteList image = CParameterData::PackValues(id, units);
+    if (moved)
+        countdown = remembered;
+    if (countdown != 0)
+        --countdown;
+    return image;
+}
+
+uint32_t CStoreDriveParametersData::GetPackedSize(uint32_t id, const UnitScalingTable& units)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::GetPackedSize(id, units);
+}
+
+void CStoreDriveParametersData::PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable&)
+{
+    std::lock_guard guard(queueLock_);
+    switch (field.wireType) {
+    case wire::kWordQueue: {
+        uint32_t word = 0;
+        if (!commandQueue.items.empty()) {
+            word = commandQueue.items.front();
+            commandQueue.items.pop_front();
+        }
+        AppendWord(image, word);
+        break;
+    }
+    case wire::kU16: {
+        const bool moved = countdown == 0 && !commandQueue.items.empty();
+        AppendWord(image, TakeCountdownWord());
+        if (!moved && countdown != 0)
+            --countdown;
+        break;
+    }
+    case wire::kU32:
+        AppendWord(image, guardWord & 0xFFFF);
+        AppendWord(image, guardWord >> 16);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t CStoreDriveParametersData::GetRawValue(uint32_t id, uint32_t& value)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::GetRawValue(id, value);
+}
+
+int32_t CStoreDriveParametersData::SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::SetRawValue(id, value, units);
+}
+
+int32_t CStoreDriveParametersData::PeekRawValue(uint32_t id, uint32_t& value)
+{
+    std::lock_guard guard(queueLock_);
+    return CParameterData::PeekRawValue(id, value);
+}
+
+void CStoreDriveParametersData::AppendCommand(uint32_t word)
+{
+    std::lock_guard guard(queueLock_);
+    commandQueue.items.push_back(word);
+}
+
+void CStoreDriveParametersData::ClearQueuedCommands()
+{
+    std::lock_guard guard(queueLock_);
+    commandQueue.items.clear();
+}
+
+std::vector<uint32_t> CStoreDriveParametersData::QueuedCommands() const
+{
+    std::lock_guard guard(queueLock_);
+    return {commandQueue.items.begin(), commandQueue.items.end()};
+}
+
+void CStoreDriveParametersData::StartCountdown()
+{
+    std::lock_guard guard(queueLock_);
+    countdown = repeatCount;
+}
+
+uint32_t CStoreDriveParametersData::Countdown() const
+{
+    std::lock_guard guard(queueLock_);
+    return countdown;
+}

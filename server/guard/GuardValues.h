@@ -24,4 +24,11 @@ inline constexpr std::uint32_t kBootloaderModeCommand = 0x3A8E5B17;
 // access; written on every RS-232 connect.
 inline constexpr std::uint32_t kOpenAccessValue = 0x00A5;
 
+// Store and restore commands. Firmware of the oldest generation takes the
+// 32-bit guard word followed by a countdown of 4, 3, 2, 1 in four writes;
+// newer firmware takes the four 16-bit guard words, in this order, one per
+// write. The same values serve both commands.
+inline constexpr std::uint32_t kStoreRestoreGuardWord = 0x4B1D72E9;
+inline constexpr std::uint16_t kStoreRestoreSequence[4] = {0x7C31, 0x19E4, 0xA65B, 0x3D8F};
+
 }  // namespace qvx::guard
