@@ -4,10 +4,22 @@
 
 namespace {
 
+using B = CCommandProfilerValues;
+
+constexpr MemberDecl kMembers[] = {
+    {0x360000, wire::kS32, wire::kDouble, Member<&B::input>},
+};
+
+constexpr auto kLayout = MakeLayout(Row().Object(0x2014, 0x14).Access(1).Unit(1), {
+    Row(0x360000).Scale(PowerOfTwo(-16)),
+});
+
+constexpr LayoutLevel kLevels[] = {{1, kLayout}};
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CCommandProfilerValues::kBlockId,
-    .members = {},
-    .levels = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
+    .levels = kLevels,
 });
 
 }  // namespace
