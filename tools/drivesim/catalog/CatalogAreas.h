@@ -8,4 +8,8 @@
 
 namespace drivesim {
 
+// Current-loop values, commanded inputs, digital input masks, deadband,
+// command profiler, power-up and analog outputs.
+const std::vector<CatalogBlock>& InputAndCommandBlocks();
+
 }  // namespace drivesim
