@@ -209,7 +209,7 @@ TEST_P(LinkEndToEnd, AHungUpLineIsAPortLossAndStaysClosed)
     // The device may come back under the same path, which the port name
     // then keeps: an explicit open is what brings the port back.
     const std::string back = rig.Sim().StartPty();
-    ASSERT_EQ(SetLinkComPort(&rig.Link(), back), INTERFACE_OK);
+    ASSERT_EQ(rig.Reattach(back), INTERFACE_OK);
     ASSERT_EQ(OpenLinkPort(&rig.Link()), INTERFACE_OK);
     SetLinkRxTimeOut(&rig.Link(), kRxTimeOut);
     const Reply good = rig.Exchange(request, expected);
@@ -218,7 +218,7 @@ TEST_P(LinkEndToEnd, AHungUpLineIsAPortLossAndStaysClosed)
     EXPECT_EQ(Bytes(good.bytes.begin() + 5, good.bytes.end()), kImage);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LinkEndToEnd, ::testing::Values(Path::Rs232, Path::Rs485Echo, Path::Gateway),
+INSTANTIATE_TEST_SUITE_P(Paths, LinkEndToEnd, ::testing::Values(Path::Rs232, Path::Rs485Echo, Path::Gateway, Path::Usb),
                          [](const auto& info) { return linkrig::Name(info.param); });
 
 // The port suffix " /K" makes every checksum of the module use the service

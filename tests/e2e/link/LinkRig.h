@@ -1,6 +1,7 @@
 #pragma once
 // One drive simulator and one interface selector joined by a pty (RS-232,
-// or RS-485 with the line's echo) or through the comm gateway. Shared by
+// or RS-485 with the line's echo, or USB through a virtual adapter whose
+// byte stream is the pty) or through the comm gateway. Shared by
 // the end-to-end tests and the link benchmarks.
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/usb/VirtualAdapterLibrary.h"
 #include "server/link/InterfaceSelector.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/GatewayPump.h"
@@ -18,7 +20,7 @@ namespace linkrig {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class Path { Rs232, Rs485Echo, Gateway };
+enum class Path { Rs232, Rs485Echo, Gateway, Usb };
 
 inline std::string Name(Path path)
 {
@@ -26,6 +28,7 @@ inline std::string Name(Path path)
     case Path::Rs232: return "Rs232";
     case Path::Rs485Echo: return "Rs485Echo";
     case Path::Gateway: return "Gateway";
+    case Path::Usb: return "Usb";
     }
     return "";
 }
@@ -62,6 +65,14 @@ public:
                     WriteLinkRawBytes(&link_, static_cast<std::int32_t>(frame.size()), frame.data());
                 });
             pump_->Start();
+        } else if (path == Path::Usb) {
+            setupCode_ = SetLinkInterfaceType(&link_, USB);
+            port_ = sim_.StartPty();
+            adapters_ = std::make_shared<qvx::usb::VirtualAdapterLibrary>(
+                std::vector<qvx::usb::VirtualAdapter>{{"QX Servo Drive", "SIM", kUsbLocation, port_}});
+            qvx::usb::InstallAdapters(adapters_);
+            if (setupCode_ == INTERFACE_OK)
+                setupCode_ = SetLinkComPort(&link_, std::to_string(kUsbLocation));
         } else {
             setupCode_ = SetLinkInterfaceType(&link_, path == Path::Rs485Echo ? RS_485 : RS_232);
             port_ = sim_.StartPty();
@@ -76,6 +87,19 @@ public:
         pump_.reset();
         CloseLinkPort(&link_);
         sim_.Stop();
+        if (adapters_)
+            qvx::usb::InstallAdapters(nullptr);
+    }
+
+    // The drive's line came back under `path`: the port text names it (the
+    // USB adapter is plugged in again at its location instead).
+    std::int32_t Reattach(const std::string& path)
+    {
+        port_ = path;
+        if (!adapters_)
+            return SetLinkComPort(&link_, path);
+        adapters_->Plug({"QX Servo Drive", "SIM", kUsbLocation, path});
+        return INTERFACE_OK;
     }
 
     // INTERFACE_OK when the link came up.
@@ -122,7 +146,10 @@ private:
         return options;
     }
 
+    static constexpr std::uint32_t kUsbLocation = 0x01000021;
+
     drivesim::DriveSimulator sim_;
+    std::shared_ptr<qvx::usb::VirtualAdapterLibrary> adapters_;
     CInterfaceSelector link_;
     std::unique_ptr<drivesim::GatewayPump> pump_;
     std::string port_;

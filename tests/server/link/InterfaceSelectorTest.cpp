@@ -35,7 +35,7 @@ TEST(InterfaceSelector, CreatesTransportsByTypeAndKeepsTheOldOneOnFailure)
     EXPECT_EQ(Port(*selector), pty.SlavePath());
 
     // Unknown types, and types whose transport this build cannot make.
-    for (const std::int32_t type : {-1, 8, 100, int{SYNQ_NET}, int{CAN_KVASER}, int{ETHERNET}, int{USB}}) {
+    for (const std::int32_t type : {-1, 8, 100, int{SYNQ_NET}}) {
         EXPECT_EQ(SetLinkInterfaceType(selector.get(), type), COULD_NOT_CONNECT_TO_DRIVE) << type;
         EXPECT_EQ(Type(*selector), RS_232);
         EXPECT_EQ(Port(*selector), pty.SlavePath());
@@ -57,6 +57,21 @@ TEST(InterfaceSelector, CreatesTransportsByTypeAndKeepsTheOldOneOnFailure)
     EXPECT_EQ(SetLinkInterfaceType(selector.get(), RS_485), INTERFACE_OK);
     EXPECT_EQ(PurgeLinkRxQueue(selector.get()), PURGE_QUEUE_FAILED);
     EXPECT_EQ(Port(*selector), "");
+}
+
+TEST(InterfaceSelector, EthernetAndUsbGetTheirTransports)
+{
+    CInterfaceSelector selector;
+    std::int32_t rate = 0;
+    ASSERT_EQ(SetLinkInterfaceType(&selector, ETHERNET), INTERFACE_OK);
+    EXPECT_EQ(Type(selector), ETHERNET);
+    GetLinkBaudRate(&selector, &rate);
+    EXPECT_EQ(rate, 1);
+    ASSERT_EQ(SetLinkInterfaceType(&selector, USB), INTERFACE_OK);
+    EXPECT_EQ(Type(selector), USB);
+    GetLinkBaudRate(&selector, &rate);
+    EXPECT_EQ(rate, 9600);
+    EXPECT_EQ(Port(selector), "com1");
 }
 
 TEST(InterfaceSelector, PowerlinkPlaceholderMovesNoData)
