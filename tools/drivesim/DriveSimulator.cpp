@@ -99,8 +99,9 @@ void DriveSimulator::ApplyCatalog(std::uint32_t level)
     for (const CatalogBlock& block : catalog) {
         const CatalogLayout* layout = block.LayoutAt(level);
         if (layout == nullptr) {
+            // The limit stays: a write must not bring the block into being.
             images_.erase(block.serialIndex);
-            catalogLimits_.erase(block.serialIndex);
+            catalogLimits_[block.serialIndex] = CatalogLimit{};
             continue;
         }
         const std::size_t size = ImageSize(*layout);
