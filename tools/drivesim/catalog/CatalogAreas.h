@@ -12,4 +12,8 @@ namespace drivesim {
 // command profiler, power-up and analog outputs.
 const std::vector<CatalogBlock>& InputAndCommandBlocks();
 
+// Position and velocity loops, velocity readings and limits, waveform
+// generator.
+const std::vector<CatalogBlock>& LoopBlocks();
+
 }  // namespace drivesim
