@@ -91,6 +91,9 @@ public:
     void SetOwner(ILinkErrorSink* owner) { owner_ = owner; }
     void SetLink(CInterfaceSelector* link) { link_ = link; }
     void SetStore(ILinkServices* store) { store_ = store; }
+    // The drive address of the messages built from now on (on CAN: the node).
+    void SetDriveAddress(std::uint8_t address) { driveAddress_ = address; }
+    std::uint8_t GetDriveAddress() const { return driveAddress_; }
     // What the probe and the project transfers need of the session.
     void SetTransferServices(IProjectTransferServices* services) { transfer_ = services; }
 
@@ -225,6 +228,26 @@ private:
     bool ReceiveReply(std::int32_t tryNumber, std::int32_t tries);
     void ProcessReply();
 
+    // The CAN variant of the thread (CommunicationManagerCanThread.cpp): the
+    // transport performs a whole transfer per message, and a block request
+    // goes out as its parameter ids one by one (canParts_).
+    void CanCommThreadProc();
+    void ServeOneCanMessage();
+    bool PrepareNextCanMessage();
+    // The CAN body of the chosen id; false when it cannot be sent.
+    bool BuildCanBody(const LinkRequestDescriptor& descriptor, bool read, std::vector<std::uint8_t>* body);
+    bool ReceiveCanReply(std::int32_t tryNumber, std::int32_t tries);
+    void ProcessCanReply();
+    void HandleCanFailure(bool wrongSize, std::int32_t tryNumber, std::int32_t tries);
+    void HandleCanDriveStatus(std::int32_t tryNumber, std::int32_t tries);
+    void CompareCanReadBack();
+    // A part of a verified block ended with `status` (not a read-back): the
+    // block's one final status is recorded when its last part ends.
+    void FinishCanPart(std::int32_t status);
+    // The remaining parts are dropped; the block's ticket ends with the
+    // status of its first failed part, else with `status`.
+    void AbandonCanBlock(std::int32_t status);
+
     void HandleWrongSize(std::int32_t tryNumber, std::int32_t tries);
     void HandleFrameChecksum(std::int32_t tryNumber, std::int32_t tries);
     void HandleDriveStatus(std::int32_t tryNumber, std::int32_t tries);
@@ -351,6 +374,17 @@ private:
     std::uint64_t readChangeMark_ = 0;
     bool currentCarriesGuard_ = false;
     bool currentIsRaw_ = false;
+
+    // The CAN thread's block in flight: the ids still to send, whether they
+    // are writes, whether the message in flight is a read-back, and the
+    // ticket of a verified block with the status it will end with.
+    std::deque<std::uint32_t> canParts_;
+    bool canPartsAreWrites_ = false;
+    bool currentIsReadBack_ = false;
+    bool canRequestVerified_ = false;
+    bool canBlockOpen_ = false;
+    std::uint32_t canBlockTicket_ = 0;
+    std::int32_t canBlockStatus_ = 0;
 
     // The PVT spooler's flags (the spooler itself comes later).
     std::atomic<bool> pollingEnabled_{false};

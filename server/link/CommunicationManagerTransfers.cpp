@@ -200,8 +200,11 @@ void CCommunicationManager::StartThread()
     try {
         auto end = std::make_shared<ThreadEnd>();
         threadEnd_ = end;
-        thread_ = std::thread([this, end] {
-            CommThreadProc();
+        thread_ = std::thread([this, end, can = interfaceType_ == CAN_KVASER] {
+            if (can)
+                CanCommThreadProc();
+            else
+                CommThreadProc();
             {
                 std::lock_guard guard(end->lock);
                 end->done = true;
@@ -230,8 +233,7 @@ std::int32_t CCommunicationManager::SetDriveCommunicationInterface(std::int32_t 
                 services->ApplyFirmwareVersion(services->GetDriveIdentification());
         }
     }
-    // The CAN variant of the thread comes with the CAN transport; until then
-    // every type is served by the serial-type thread.
+    // The thread of the type in force: the CAN variant for a CAN link.
     StartThread();
     return code;
 }

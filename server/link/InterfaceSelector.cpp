@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "server/link/CanInterface.h"
 #include "server/link/PowerLinkInterface.h"
 #include "server/link/Rs232Ventrel.h"
 #include "server/link/TestVentrel.h"
@@ -22,6 +23,8 @@ std::unique_ptr<CCommunicationInterface> CreateTransport(std::int32_t type)
         return std::make_unique<CTestVentrel>();
     case POWER_LINK:
         return std::make_unique<CPowerLinkInterface>();
+    case CAN_KVASER:
+        return std::make_unique<CCanInterface>();
     case ETHERNET:
         return std::make_unique<CUDPInterface>();
     case USB:

@@ -23,6 +23,10 @@ struct LinkRequestDescriptor {
     // the drive (access value, store and restore command words, mode guard
     // word): logs show those bytes masked.
     bool carriesGuardValue = false;
+    // On a CAN link: the block travels whole at sub-index 1, and the
+    // message goes to node 0 (every node) instead of the drive's.
+    bool blockTransfer = false;
+    bool reservedOption = false;
 };
 
 class ILinkServices {
@@ -44,6 +48,24 @@ public:
     // A write was refused while no drive is connected: the project now
     // differs from the drive (the two parameter-set change markers).
     virtual void MarkProjectChanged() = 0;
+
+    // Services of the CAN link, which sends a block field by field.
+    // The ids a request of `id` (with its no-read-back bit) sends one by
+    // one; empty when there is no block.
+    virtual std::vector<std::uint32_t> GetBlockIds(std::uint32_t /*id*/, std::uint8_t /*readFlag*/) { return {}; }
+    // The data a CAN write of `id` sends.
+    virtual std::vector<std::uint8_t> GetPackedBlockParts(std::uint32_t /*id*/) { return {}; }
+    // The data bytes a CAN read of `id` answers.
+    virtual std::uint32_t SumFieldSizes(std::uint32_t /*id*/) { return 0; }
+    // Takes the data of a CAN read's answer; a PARAMETER_ERRORS code.
+    virtual std::int32_t UnpackBlockReply(std::uint32_t /*id*/, const std::vector<std::uint8_t>& /*data*/,
+                                          std::uint32_t /*option*/)
+    {
+        return 0;
+    }
+    // The value of a parameter the CAN bodies name (the COB-ID a point frame
+    // goes to, a network-management command); false when there is none.
+    virtual bool GetLinkValue(std::uint32_t /*id*/, std::int32_t* /*value*/) { return false; }
 
     // The answer of UnpackReplySince when the data were dropped.
     static constexpr std::int32_t kUnpackSkipped = -1;

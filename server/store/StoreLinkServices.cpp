@@ -20,6 +20,8 @@ LinkRequestDescriptor CStoreLinkServices::GetRequestDescriptor(std::uint8_t oper
     descriptor.subIndex = entry.subIndex;
     descriptor.wireType = entry.binding.wireType;
     descriptor.memberType = entry.binding.memberType;
+    descriptor.blockTransfer = entry.blockTransfer != 0;
+    descriptor.reservedOption = entry.reservedOption != 0;
     if (entry.address == 0)
         return descriptor;
     // A request sends the fields of its block up to its own sub-index, so it
@@ -68,4 +70,32 @@ std::int32_t CStoreLinkServices::UnpackReplySince(std::uint32_t id, const std::v
     bool skipped = false;
     const std::int32_t result = store_.UnpackReplySince(id, data, option, mark, skipped);
     return skipped ? kUnpackSkipped : result;
+}
+
+std::vector<std::uint32_t> CStoreLinkServices::GetBlockIds(std::uint32_t id, std::uint8_t readFlag)
+{
+    std::vector<std::uint32_t> ids;
+    store_.GetBlockIds(id, readFlag, ids);
+    return ids;
+}
+
+std::vector<std::uint8_t> CStoreLinkServices::GetPackedBlockParts(std::uint32_t id)
+{
+    return store_.GetPackedBlockParts(id);
+}
+
+std::uint32_t CStoreLinkServices::SumFieldSizes(std::uint32_t id)
+{
+    return store_.SumFieldSizes(id);
+}
+
+std::int32_t CStoreLinkServices::UnpackBlockReply(std::uint32_t id, const std::vector<std::uint8_t>& data,
+                                                  std::uint32_t option)
+{
+    return store_.UnpackBlockReply(id, data, option);
+}
+
+bool CStoreLinkServices::GetLinkValue(std::uint32_t id, std::int32_t* value)
+{
+    return store_.GetParameterValueInt(id, *value) == 0;
 }

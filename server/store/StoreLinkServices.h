@@ -26,6 +26,13 @@ public:
     std::int32_t UnpackReplySince(std::uint32_t id, const std::vector<std::uint8_t>& data, std::uint32_t option,
                                   std::uint64_t mark) override;
 
+    std::vector<std::uint32_t> GetBlockIds(std::uint32_t id, std::uint8_t readFlag) override;
+    std::vector<std::uint8_t> GetPackedBlockParts(std::uint32_t id) override;
+    std::uint32_t SumFieldSizes(std::uint32_t id) override;
+    std::int32_t UnpackBlockReply(std::uint32_t id, const std::vector<std::uint8_t>& data,
+                                  std::uint32_t option) override;
+    bool GetLinkValue(std::uint32_t id, std::int32_t* value) override;
+
 private:
     CDriveParameterStore& store_;
 };

@@ -107,7 +107,7 @@ TEST(Session, SettingsMethods)
     EXPECT_EQ(type, RS_485);
 
     // A transport that cannot be made leaves the link as it was.
-    EXPECT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), COULD_NOT_CONNECT_TO_DRIVE);
+    EXPECT_EQ(session.SetDriveCommunicationInterface(SYNQ_NET), COULD_NOT_CONNECT_TO_DRIVE);
     session.GetDriveCommunicationInterface(&type);
     EXPECT_EQ(type, RS_485);
 }

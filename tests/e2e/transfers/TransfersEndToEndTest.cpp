@@ -331,7 +331,7 @@ TEST_F(Transfers, AnInterfaceSwitchStopsTheThreadBeforeTheTransportGoes)
         ASSERT_TRUE(m.IsConnected()) << i;
     }
     // A type whose transport cannot be made leaves everything as it was.
-    EXPECT_EQ(m.SetDriveCommunicationInterface(CAN_KVASER), COULD_NOT_CONNECT_TO_DRIVE);
+    EXPECT_EQ(m.SetDriveCommunicationInterface(SYNQ_NET), COULD_NOT_CONNECT_TO_DRIVE);
     EXPECT_EQ(m.GetInterfaceType(), RS_232);
     stop = true;
     traffic.join();

@@ -35,7 +35,7 @@ TEST(InterfaceSelector, CreatesTransportsByTypeAndKeepsTheOldOneOnFailure)
     EXPECT_EQ(Port(*selector), pty.SlavePath());
 
     // Unknown types, and types whose transport this build cannot make.
-    for (const std::int32_t type : {-1, 8, 100, int{SYNQ_NET}, int{CAN_KVASER}}) {
+    for (const std::int32_t type : {-1, 8, 100, int{SYNQ_NET}}) {
         EXPECT_EQ(SetLinkInterfaceType(selector.get(), type), COULD_NOT_CONNECT_TO_DRIVE) << type;
         EXPECT_EQ(Type(*selector), RS_232);
         EXPECT_EQ(Port(*selector), pty.SlavePath());

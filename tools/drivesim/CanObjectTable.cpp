@@ -1,0 +1,37 @@
+#include "tools/drivesim/CanObjectTable.h"
+
+#include <algorithm>
+
+namespace drivesim {
+
+namespace {
+
+// Blocks read and written in one transfer: the operational mode, the store
+// and restore commands and the control-loop configuration.
+constexpr std::uint16_t kWholeObjects[] = {0x2081, 0x2009, 0x200A, 0x20D0};
+
+}  // namespace
+
+bool TravelsWhole(std::uint16_t object)
+{
+    return std::find(std::begin(kWholeObjects), std::end(kWholeObjects), object) != std::end(kWholeObjects);
+}
+
+const std::vector<CanOwnObject>& CanOwnObjects()
+{
+    static const std::vector<CanOwnObject> objects = {
+        {0x6040, 0, 2},  // control word
+        {0x6041, 0, 2},  // status word
+        {0x6060, 0, 1},  // modes of operation
+        {0x6061, 0, 1},  // modes of operation display
+        {0x60C4, 1, 4},  // interpolation buffer: maximum size
+        {0x60C4, 2, 4},  // actual size
+        {0x60C4, 3, 1},  // organisation
+        {0x60C4, 4, 2},  // position
+        {0x60C4, 5, 1},  // size of data record
+        {0x60C4, 6, 1},  // buffer clear
+    };
+    return objects;
+}
+
+}  // namespace drivesim

@@ -1,0 +1,425 @@
+#include "tools/drivesim/CanOpenNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/can/CanLib.h"
+#include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/CanObjectTable.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace drivesim {
+
+namespace {
+
+constexpr std::uint32_t kNmt = 0x000;
+constexpr std::uint32_t kSdoRequest = 0x600;
+constexpr std::uint32_t kSdoAnswer = 0x580;
+constexpr std::uint32_t kBootUp = 0x700;
+constexpr std::size_t kHeardCapacity = 4096;
+constexpr std::uint32_t kTxWait = 100;
+
+}  // namespace
+
+CanOpenNode::CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32_t featureLevel)
+    : drive_(drive),
+      nodeId_(nodeId),
+      featureLevel_(featureLevel)
+{
+    for (const CanOwnObject& object : CanOwnObjects())
+        objects_[{object.index, object.subIndex}] = std::vector<std::uint8_t>(object.bytes, 0);
+}
+
+CanOpenNode::~CanOpenNode()
+{
+    Stop();
+}
+
+bool CanOpenNode::Start(std::int32_t channel, std::int32_t bitRate)
+{
+    Stop();
+    canInitializeLibrary();
+    const canHandle handle = canOpenChannel(channel, 0);
+    if (handle < 0)
+        return false;
+    if (canSetBusParams(handle, bitRate, 0, 0, 0, 0, 0) != canOK || canBusOn(handle) != canOK) {
+        canClose(handle);
+        return false;
+    }
+    handle_ = handle;
+    stopping_ = false;
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+}
+
+void CanOpenNode::Stop()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (handle_ >= 0) {
+        canBusOff(handle_);
+        canClose(handle_);
+        handle_ = -1;
+    }
+}
+
+void CanOpenNode::SetObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t> value)
+{
+    std::lock_guard guard(lock_);
+    objects_[{index, subIndex}] = std::move(value);
+}
+
+std::optional<std::vector<std::uint8_t>> CanOpenNode::GetObject(std::uint16_t index, std::uint8_t subIndex) const
+{
+    std::vector<std::uint8_t> value;
+    if (ReadObject(index, subIndex, &value) != 0)
+        return std::nullopt;
+    return value;
+}
+
+void CanOpenNode::QueueFault(CanFault fault)
+{
+    std::lock_guard guard(lock_);
+    faults_.push_back(fault);
+}
+
+void CanOpenNode::ClearFaults()
+{
+    std::lock_guard guard(lock_);
+    faults_.clear();
+}
+
+std::vector<CanFrameRecord> CanOpenNode::RecordedFrames() const
+{
+    std::lock_guard guard(lock_);
+    return recorded_;
+}
+
+std::vector<CanFrameRecord> CanOpenNode::HeardFrames() const
+{
+    std::lock_guard guard(lock_);
+    return {heard_.begin(), heard_.end()};
+}
+
+void CanOpenNode::ClearHeard()
+{
+    std::lock_guard guard(lock_);
+    heard_.clear();
+    recorded_.clear();
+}
+
+bool CanOpenNode::WaitForHeard(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock guard(lock_);
+    return heardChanged_.wait_for(guard, timeout, [&] { return heard_.size() >= count; });
+}
+
+bool CanOpenNode::SendFrame(std::uint32_t id, const std::vector<std::uint8_t>& data)
+{
+    if (handle_ < 0 || data.size() > 8)
+        return false;
+    return canWriteWait(handle_, static_cast<std::int32_t>(id), data.data(), static_cast<std::uint32_t>(data.size()), 0,
+                        kTxWait) == canOK;
+}
+
+void CanOpenNode::Serve()
+{
+    while (!stopping_) {
+        std::int32_t id = 0;
+        std::uint8_t data[8] = {};
+        std::uint32_t dlc = 0;
+        if (canReadWait(handle_, &id, data, &dlc, nullptr, nullptr, 50) != canOK)
+            continue;
+        {
+            std::lock_guard guard(lock_);
+            CanFrameRecord record{static_cast<std::uint32_t>(id), {data, data + std::min<std::uint32_t>(dlc, 8)}};
+            if (id >= 0x500 && id <= 0x5FF)
+                recorded_.push_back(record);
+            if (heard_.size() >= kHeardCapacity)
+                heard_.pop_front();
+            heard_.push_back(std::move(record));
+        }
+        heardChanged_.notify_all();
+        Handle(static_cast<std::uint32_t>(id), data, dlc);
+    }
+}
+
+void CanOpenNode::Handle(std::uint32_t id, const std::uint8_t* data, std::uint32_t dlc)
+{
+    if (id == kNmt)
+        HandleNmt(data, dlc);
+    else if (id == kSdoRequest + nodeId_)
+        HandleSdo(data, dlc);
+}
+
+void CanOpenNode::HandleNmt(const std::uint8_t* data, std::uint32_t dlc)
+{
+    if (dlc < 2 || (data[1] != 0 && data[1] != nodeId_))
+        return;
+    switch (data[0]) {
+    case 0x01:
+        state_ = 0x05;
+        break;
+    case 0x02:
+        state_ = 0x04;
+        break;
+    case 0x80:
+        state_ = 0x7F;
+        break;
+    case 0x81:
+    case 0x82:
+        transfer_ = Transfer{};
+        state_ = 0x7F;
+        Answer({0x00}, kBootUp + nodeId_);
+        break;
+    default:
+        break;
+    }
+}
+
+void CanOpenNode::Answer(std::vector<std::uint8_t> frame, std::uint32_t id)
+{
+    std::optional<CanFault> fault;
+    {
+        std::lock_guard guard(lock_);
+        if (!faults_.empty()) {
+            fault = faults_.front();
+            faults_.pop_front();
+        }
+    }
+    if (fault) {
+        switch (fault->kind) {
+        case CanFaultKind::NoAnswer:
+            return;
+        case CanFaultKind::Abort:
+            frame.resize(8, 0);
+            frame[0] = 0x80;
+            for (int i = 0; i < 4; ++i)
+                frame[4 + i] = static_cast<std::uint8_t>(fault->value >> (8 * i));
+            break;
+        case CanFaultKind::OtherCommand:
+            if (!frame.empty())
+                frame[0] = static_cast<std::uint8_t>(fault->value);
+            break;
+        case CanFaultKind::DataLength:
+            frame.resize(std::clamp<std::uint32_t>(fault->value, 1, 8), 0);
+            break;
+        case CanFaultKind::LateAnswer:
+            std::this_thread::sleep_for(std::chrono::milliseconds(fault->value));
+            break;
+        }
+    }
+    canWriteWait(handle_, static_cast<std::int32_t>(id), frame.data(), static_cast<std::uint32_t>(frame.size()), 0,
+                 kTxWait);
+}
+
+void CanOpenNode::Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code)
+{
+    transfer_ = Transfer{};
+    std::vector<std::uint8_t> frame = {0x80, static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8),
+                                       subIndex};
+    for (int i = 0; i < 4; ++i)
+        frame.push_back(static_cast<std::uint8_t>(code >> (8 * i)));
+    Answer(std::move(frame), kSdoAnswer + nodeId_);
+}
+
+void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
+{
+    if (dlc < 8) {
+        // A request is always a whole frame.
+        Abort(transfer_.index, transfer_.subIndex, kAbortCommand);
+        return;
+    }
+    const std::uint8_t command = request[0];
+    const std::uint8_t specifier = command >> 5;
+    const std::uint16_t index = static_cast<std::uint16_t>(request[1] | request[2] << 8);
+    const std::uint8_t subIndex = request[3];
+    const std::uint32_t answerId = kSdoAnswer + nodeId_;
+
+    switch (specifier) {
+    case 1: {  // download initiate
+        std::vector<std::uint8_t> current;
+        const std::uint32_t found = ReadObject(index, subIndex, &current);
+        if (found != 0) {
+            Abort(index, subIndex, found);
+            return;
+        }
+        if ((command & 0x02) != 0) {
+            // Expedited: the size from the command when it gives one, else four bytes.
+            const std::size_t n = (command & 0x01) != 0 ? 4 - ((command >> 2) & 0x03) : 4;
+            const std::uint32_t written = WriteObject(index, subIndex, {request + 4, request + 4 + n});
+            if (written != 0) {
+                Abort(index, subIndex, written);
+                return;
+            }
+            Answer({0x60, request[1], request[2], subIndex, 0, 0, 0, 0}, answerId);
+            return;
+        }
+        transfer_ = Transfer{};
+        transfer_.active = true;
+        transfer_.upload = false;
+        transfer_.index = index;
+        transfer_.subIndex = subIndex;
+        Answer({0x60, request[1], request[2], subIndex, 0, 0, 0, 0}, answerId);
+        return;
+    }
+    case 0: {  // download segment
+        if (!transfer_.active || transfer_.upload) {
+            Abort(index, subIndex, kAbortCommand);
+            return;
+        }
+        const std::uint8_t toggle = (command >> 4) & 1;
+        if (toggle != transfer_.toggle) {
+            Abort(transfer_.index, transfer_.subIndex, kAbortToggle);
+            return;
+        }
+        const std::size_t unused = (command >> 1) & 0x07;
+        transfer_.data.insert(transfer_.data.end(), request + 1, request + 8 - unused);
+        transfer_.toggle ^= 1;
+        const std::uint8_t answer = static_cast<std::uint8_t>(0x20 | (toggle << 4));
+        if ((command & 0x01) != 0) {
+            const std::uint32_t written = WriteObject(transfer_.index, transfer_.subIndex, transfer_.data);
+            if (written != 0) {
+                Abort(transfer_.index, transfer_.subIndex, written);
+                return;
+            }
+            transfer_ = Transfer{};
+        }
+        Answer({answer, 0, 0, 0, 0, 0, 0, 0}, answerId);
+        return;
+    }
+    case 2: {  // upload initiate
+        std::vector<std::uint8_t> value;
+        const std::uint32_t found = ReadObject(index, subIndex, &value);
+        if (found != 0) {
+            Abort(index, subIndex, found);
+            return;
+        }
+        std::vector<std::uint8_t> frame = {0, request[1], request[2], subIndex, 0, 0, 0, 0};
+        if (value.size() <= 4 && !value.empty()) {
+            frame[0] = static_cast<std::uint8_t>(0x43 | ((4 - value.size()) << 2));
+            std::copy(value.begin(), value.end(), frame.begin() + 4);
+            transfer_ = Transfer{};
+        } else {
+            frame[0] = 0x41;
+            const auto size = static_cast<std::uint32_t>(value.size());
+            for (int i = 0; i < 4; ++i)
+                frame[4 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+            transfer_ = Transfer{};
+            transfer_.active = true;
+            transfer_.upload = true;
+            transfer_.index = index;
+            transfer_.subIndex = subIndex;
+            transfer_.data = std::move(value);
+        }
+        Answer(std::move(frame), answerId);
+        return;
+    }
+    case 3: {  // upload segment
+        if (!transfer_.active || !transfer_.upload) {
+            Abort(index, subIndex, kAbortCommand);
+            return;
+        }
+        const std::uint8_t toggle = (command >> 4) & 1;
+        if (toggle != transfer_.toggle) {
+            Abort(transfer_.index, transfer_.subIndex, kAbortToggle);
+            return;
+        }
+        transfer_.toggle ^= 1;
+        const std::size_t left = transfer_.data.size() - transfer_.sent;
+        const std::size_t n = std::min<std::size_t>(7, left);
+        const bool last = n == left;
+        std::vector<std::uint8_t> frame(8, 0);
+        frame[0] = static_cast<std::uint8_t>((toggle << 4) | ((7 - n) << 1) | (last ? 1 : 0));
+        std::copy_n(transfer_.data.begin() + static_cast<std::ptrdiff_t>(transfer_.sent), n, frame.begin() + 1);
+        transfer_.sent += n;
+        if (last)
+            transfer_ = Transfer{};
+        Answer(std::move(frame), answerId);
+        return;
+    }
+    case 4:  // abort from the client
+        transfer_ = Transfer{};
+        return;
+    default:
+        Abort(index, subIndex, kAbortCommand);
+        return;
+    }
+}
+
+std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex,
+                                      std::vector<std::uint8_t>* value) const
+{
+    {
+        std::lock_guard guard(lock_);
+        const auto own = objects_.find({index, subIndex});
+        if (own != objects_.end()) {
+            *value = own->second;
+            return 0;
+        }
+        const auto sameObject = objects_.lower_bound({index, 0});
+        if (sameObject != objects_.end() && sameObject->first.first == index)
+            return kAbortNoSubIndex;
+    }
+    const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
+    const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
+    if (layout == nullptr)
+        return kAbortNoObject;
+    const std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);
+    if (!image)
+        return kAbortNoObject;
+    if (TravelsWhole(index)) {
+        if (subIndex != 1)
+            return kAbortNoSubIndex;
+        *value = *image;
+        return 0;
+    }
+    const std::optional<CatalogField> field = FieldAt(*layout, subIndex);
+    if (!field || field->offset + field->bytes > image->size())
+        return kAbortNoSubIndex;
+    value->assign(image->begin() + static_cast<std::ptrdiff_t>(field->offset),
+                  image->begin() + static_cast<std::ptrdiff_t>(field->offset + field->bytes));
+    return 0;
+}
+
+std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subIndex,
+                                       const std::vector<std::uint8_t>& value)
+{
+    {
+        std::lock_guard guard(lock_);
+        const auto own = objects_.find({index, subIndex});
+        if (own != objects_.end()) {
+            // The object keeps its size.
+            const std::size_t n = std::min(value.size(), own->second.size());
+            std::copy_n(value.begin(), n, own->second.begin());
+            return 0;
+        }
+    }
+    const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
+    const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
+    if (layout == nullptr)
+        return kAbortNoObject;
+    if (!block->writable)
+        return kAbortReadOnly;
+    std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);
+    if (!image)
+        return kAbortNoObject;
+    std::size_t offset = 0;
+    std::size_t bytes = image->size();
+    if (TravelsWhole(index)) {
+        if (subIndex != 1)
+            return kAbortNoSubIndex;
+    } else {
+        const std::optional<CatalogField> field = FieldAt(*layout, subIndex);
+        if (!field || field->offset + field->bytes > image->size())
+            return kAbortNoSubIndex;
+        offset = field->offset;
+        bytes = field->bytes;
+    }
+    std::copy_n(value.begin(), std::min(bytes, value.size()), image->begin() + static_cast<std::ptrdiff_t>(offset));
+    drive_->SetBlockImage(block->serialIndex, std::move(*image));
+    return 0;
+}
+
+}  // namespace drivesim

@@ -1,0 +1,131 @@
+#pragma once
+// The drive as a CANopen node on a virtual CAN bus: an SDO server for its
+// node id (requests on 0x600 + node, answers on 0x580 + node) with
+// expedited and segmented upload and download, network management on
+// identifier 0 (start, enter pre-operational, reset communication answered
+// by the boot-up frame on 0x700 + node), and a record of the frames on
+// 0x500 to 0x5FF.
+//
+// Its dictionary: the objects set with SetObject (the CiA 402 objects and
+// whatever a test adds), then the block images of a DriveSimulator, found
+// by CANopen object through the block catalog (BlockCatalog.h): sub-index s
+// is field s of the block's layout at the node's feature level, and a block
+// that travels whole (CanObjectTable.h) answers its whole image at
+// sub-index 1. A download keeps its object's own size: missing bytes leave
+// the rest as it was, surplus bytes are ignored.
+//
+// Faults queued with QueueFault apply to the node's next answers, one each.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace drivesim {
+
+class DriveSimulator;
+
+enum class CanFaultKind {
+    NoAnswer,      // the request is taken and not answered
+    Abort,         // an abort with code `value` instead of the answer
+    OtherCommand,  // the answer's command byte becomes `value`
+    DataLength,    // the answer frame carries `value` bytes (1 to 8) instead of its own length
+    LateAnswer,    // the answer leaves `value` ms late
+};
+
+struct CanFault {
+    CanFaultKind kind;
+    std::uint32_t value = 0;
+};
+
+struct CanFrameRecord {
+    std::uint32_t id = 0;
+    std::vector<std::uint8_t> data;
+};
+
+class CanOpenNode {
+public:
+    // CiA 301 abort codes the node gives.
+    static constexpr std::uint32_t kAbortToggle = 0x05030000;
+    static constexpr std::uint32_t kAbortCommand = 0x05040001;
+    static constexpr std::uint32_t kAbortReadOnly = 0x06010002;
+    static constexpr std::uint32_t kAbortNoObject = 0x06020000;
+    static constexpr std::uint32_t kAbortNoSubIndex = 0x06090011;
+
+    // `drive` may be null: then only the objects set here exist.
+    CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32_t featureLevel);
+    CanOpenNode(const CanOpenNode&) = delete;
+    CanOpenNode& operator=(const CanOpenNode&) = delete;
+    ~CanOpenNode();
+
+    // Joins virtual bus `channel` of the process's virtual bus folder at
+    // `bitRate`; false when the bus cannot be joined.
+    bool Start(std::int32_t channel, std::int32_t bitRate);
+    void Stop();
+
+    void SetObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t> value);
+    std::optional<std::vector<std::uint8_t>> GetObject(std::uint16_t index, std::uint8_t subIndex) const;
+
+    void QueueFault(CanFault fault);
+    void ClearFaults();
+
+    // Frames heard on 0x500 to 0x5FF, oldest first.
+    std::vector<CanFrameRecord> RecordedFrames() const;
+    // Every frame the node heard (SDO requests, network management, raw
+    // frames), oldest first; the newest 4096 are kept.
+    std::vector<CanFrameRecord> HeardFrames() const;
+    void ClearHeard();
+    // Waits until the node has heard `count` frames in all.
+    bool WaitForHeard(std::size_t count, std::chrono::milliseconds timeout) const;
+    // The network-management state: 0x7F pre-operational, 0x05 operational.
+    std::uint8_t State() const { return state_; }
+    // Sends one frame of the node's own (for tests of raw reception).
+    bool SendFrame(std::uint32_t id, const std::vector<std::uint8_t>& data);
+
+private:
+    struct Transfer {
+        bool active = false;
+        bool upload = false;
+        std::uint16_t index = 0;
+        std::uint8_t subIndex = 0;
+        std::uint8_t toggle = 0;
+        std::vector<std::uint8_t> data;  // upload: what is left to send; download: what came
+        std::size_t sent = 0;
+    };
+
+    void Serve();
+    void Handle(std::uint32_t id, const std::uint8_t* data, std::uint32_t dlc);
+    void HandleSdo(const std::uint8_t* request, std::uint32_t dlc);
+    void HandleNmt(const std::uint8_t* data, std::uint32_t dlc);
+    void Answer(std::vector<std::uint8_t> frame, std::uint32_t id);
+    void Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code);
+    // Reads or writes an object; 0 or an abort code.
+    std::uint32_t ReadObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value) const;
+    std::uint32_t WriteObject(std::uint16_t index, std::uint8_t subIndex, const std::vector<std::uint8_t>& value);
+
+    DriveSimulator* drive_;
+    const std::uint8_t nodeId_;
+    const std::uint32_t featureLevel_;
+    std::atomic<std::uint8_t> state_{0x7F};
+    std::int32_t handle_ = -1;
+
+    mutable std::mutex lock_;  // guards the members below
+    std::map<std::pair<std::uint16_t, std::uint8_t>, std::vector<std::uint8_t>> objects_;
+    std::deque<CanFault> faults_;
+    std::vector<CanFrameRecord> recorded_;
+    std::deque<CanFrameRecord> heard_;
+    mutable std::condition_variable heardChanged_;
+    Transfer transfer_;  // only the serving thread touches it
+
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace drivesim
