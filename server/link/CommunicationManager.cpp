@@ -406,9 +406,12 @@ void CCommunicationManager::DeliverEvent(std::int32_t code, std::int32_t value)
 
 // Hooks of later work.
 
-bool CCommunicationManager::BuildTransmitMessage(std::vector<std::uint8_t>*, std::int32_t*)
+bool CCommunicationManager::BuildTransmitMessage(std::vector<std::uint8_t>* body, std::int32_t* expectedLength)
 {
-    return false;  // the transmit-message block is not in the store yet
+    ILinkServices* store = store_;
+    if (store == nullptr || body == nullptr || expectedLength == nullptr)
+        return false;
+    return store->GetTransmitMessage(*body, *expectedLength);
 }
 
 bool CCommunicationManager::MakePvtStatusPoll(QueuedRequest*)

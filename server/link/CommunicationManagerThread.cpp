@@ -198,6 +198,8 @@ bool CCommunicationManager::PrepareNextMessage()
         }
         if (!read)
             currentEntry_ = descriptor;
+        else if (store != nullptr)
+            readChangeMark_ = store->ChangeMark();  // the reply replaces the message set before it
     } else if (read) {
         const std::uint32_t size = store->GetDataSize(currentId_);
         if (size > kReceiveCapacity - kHeaderLength) {

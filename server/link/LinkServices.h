@@ -49,6 +49,15 @@ public:
     // differs from the drive (the two parameter-set change markers).
     virtual void MarkProjectChanged() = 0;
 
+    // The raw message of parameter 0x610000: the bytes to send as they stand
+    // (no header) and the length of the reply to wait for. False when the
+    // store has no raw message block. A read's whole reply goes back
+    // through UnpackReply (0x610000), which replaces the bytes.
+    virtual bool GetTransmitMessage(std::vector<std::uint8_t>& /*body*/, std::int32_t& /*expectedLength*/)
+    {
+        return false;
+    }
+
     // Services of the CAN link, which sends a block field by field.
     // The ids a request of `id` (with its no-read-back bit) sends one by
     // one; empty when there is no block.

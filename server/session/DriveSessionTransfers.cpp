@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kDriveNameId = 0x250000;
 constexpr uint32_t kDriveStatusWordId = 0xD0003;
 constexpr uint32_t kDriveFirmwareNameId = 0x250018;
 constexpr uint32_t kFirmwareVersionTextId = 0x2C0001;
@@ -33,8 +32,12 @@ constexpr auto kFirmwareTextWait = 200ms;
 
 int32_t CDriveSession::WriteProjectToDrive()
 {
-    std::string driveName;
-    store_->GetParameterString(kDriveNameId, driveName);
+    // The read of the firmware name brings the drive's own name along; the
+    // project keeps its name.
+    {
+        std::lock_guard guard(store_->StoreLock());
+        store_->storedUserParameters.SaveDriveName();
+    }
 
     manager_->QueueRead(kDriveStatusWordId);
     manager_->QueueRead(kDriveFirmwareNameId);
@@ -47,9 +50,8 @@ int32_t CDriveSession::WriteProjectToDrive()
     {
         std::lock_guard guard(store_->StoreLock());
         firmwareText = store_->controlBoardFirmwareValues.GetFirmwareVersion();
+        store_->storedUserParameters.RestoreDriveName();
     }
-    // The read of the firmware name brought the drive's own name along.
-    store_->SetParameterString(kDriveNameId, driveName);
 
     if (store_->ApplyFirmwareVersion(firmwareText, false) == -1) {
         store_->SetProjectVersionText(store_->GetDriveVersionText());

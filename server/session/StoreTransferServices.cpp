@@ -12,6 +12,9 @@ void CStoreTransferServices::ResetForNewConnection()
         std::lock_guard guard(store_.StoreLock());
         store_.amplifierEnableData.ClearQueuedControlWords();
         store_.storeDriveParametersData.ClearQueuedCommands();
+        // A command word left by a sequence the lost link cut short would
+        // go out ahead of the next sequence's own and spoil it.
+        store_.restoreDriveParametersData.ClearQueuedCommands();
         store_.firmwareBurnData.ClearQueuedBlocks();
         // The point queues of the PVT data and CANopen command blocks are
         // reset here once those blocks hold them.

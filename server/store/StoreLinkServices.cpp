@@ -1,5 +1,7 @@
 #include "server/store/StoreLinkServices.h"
 
+#include <mutex>
+
 #include "server/store/DriveParameterStore.h"
 
 namespace {
@@ -57,6 +59,14 @@ std::int32_t CStoreLinkServices::UnpackReply(std::uint32_t id, const std::vector
 void CStoreLinkServices::MarkProjectChanged()
 {
     store_.MarkParameterSetsChanged();
+}
+
+bool CStoreLinkServices::GetTransmitMessage(std::vector<std::uint8_t>& body, std::int32_t& expectedLength)
+{
+    std::lock_guard guard(store_.StoreLock());
+    body = store_.transmitMessage.GetMessageBytes();
+    expectedLength = store_.transmitMessage.GetExpectedReplyLength();
+    return true;
 }
 
 std::uint64_t CStoreLinkServices::ChangeMark()

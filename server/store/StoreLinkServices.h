@@ -22,6 +22,7 @@ public:
     std::vector<std::uint8_t> GetPackedBytes(std::uint32_t id) override;
     std::int32_t UnpackReply(std::uint32_t id, const std::vector<std::uint8_t>& data, std::uint32_t option) override;
     void MarkProjectChanged() override;
+    bool GetTransmitMessage(std::vector<std::uint8_t>& body, std::int32_t& expectedLength) override;
     std::uint64_t ChangeMark() override;
     std::int32_t UnpackReplySince(std::uint32_t id, const std::vector<std::uint8_t>& data, std::uint32_t option,
                                   std::uint64_t mark) override;
