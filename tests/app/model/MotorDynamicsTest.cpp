@@ -177,6 +177,9 @@ TEST(MotorDynamics, QuantitiesWithoutARealResultAreZero)
         {"power: line current below magnetising, rotor", Power(1500, 50, 24, 4, 2, 3), kRotorResistance, 0},
         {"power: line current equal to magnetising, magnetising", Power(1500, 50, 24, 4, 3, 3), kMagnetizing, 0},
         {"power: line current below magnetising, magnetising", Power(1500, 50, 24, 4, 2, 3), kMagnetizing, 0},
+        // A line current not above the magnetising current, though its square is larger.
+        {"power: negative line current, rotor", Power(1500, 50, 24, 4, -5, 3), kRotorResistance, 0},
+        {"power: negative line current, magnetising", Power(1500, 50, 24, 4, -5, 3), kMagnetizing, 0},
         {"power: zero base speed, rotor", Power(1500, 50, 0, 4, 5, 3), kRotorResistance, 0},
         {"power: zero base speed, magnetising", Power(1500, 50, 0, 4, 5, 3), kMagnetizing, 0},
         {"power: zero magnetising current, magnetising", Power(1500, 50, 24, 4, 5, 0), kMagnetizing, 0},
