@@ -549,22 +549,37 @@ HRESULT CPellix::PurgeRxQueue() try {
     return FailureFromException();
 }
 
-HRESULT CPellix::ReadByteArray(LONG, LONG* BytesRead, BYTE*, PELLIX_INTERFACE_ERRORS* Error) try {
+HRESULT CPellix::ReadByteArray(LONG BytesToRead, LONG* BytesRead, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error) try {
     if (anyNull(BytesRead, Error)) return E_POINTER;
-    return NotBuilt(BytesRead, Error);  // transport: raw read
+    if (BytesToRead > 0 && !Array) return E_POINTER;
+    // The transport writes at most BytesToRead bytes into the caller's array.
+    int32_t count = 0;
+    BYTE none[1] = {};
+    *Error = static_cast<PELLIX_INTERFACE_ERRORS>(
+        ReadLinkRawBytes(&m_session->Link(), std::max<LONG>(BytesToRead, 0), &count, Array ? Array : none));
+    *BytesRead = std::clamp<LONG>(count, 0, std::max<LONG>(BytesToRead, 0));
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::WriteByteArray(LONG, BYTE*, PELLIX_INTERFACE_ERRORS* Error) try {
+HRESULT CPellix::WriteByteArray(LONG BytesToWrite, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error) try {
     if (!Error) return E_POINTER;
-    return NotBuilt(Error);  // transport: raw write
+    if (BytesToWrite > 0 && !Array) return E_POINTER;
+    BYTE none[1] = {};
+    *Error = static_cast<PELLIX_INTERFACE_ERRORS>(
+        WriteLinkRawBytes(&m_session->Link(), std::max<LONG>(BytesToWrite, 0), Array ? Array : none));
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetDriveAddress(LONG) try {
-    return NotBuilt();  // transport and manager: the low byte as drive address
+HRESULT CPellix::SetDriveAddress(LONG Address) try {
+    // The low byte: on CAN the node the communication thread addresses.
+    const auto address = static_cast<uint8_t>(Address & 0xFF);
+    SetLinkDriveAddress(&m_session->Link(), address);
+    m_session->Manager().SetDriveAddress(address);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "interfaces/PellixTypes.h"
+#include "platform/can/CanLib.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/com/ComPtr.h"
+#include "server/session/Pellix.h"
+#include "tools/drivesim/CanOpenNode.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using drivesim::CanOpenNode;
+using qvx::com::CreateComObject;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Text(const std::string& text, std::size_t size)
+{
+    Bytes bytes(size, 0);
+    std::copy_n(text.begin(), std::min(text.size(), size), bytes.begin());
+    return bytes;
+}
+
+class PellixCanTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qvx-pellixcan-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        std::filesystem::create_directories(folder_ + "/registry");
+        ::setenv("QVX_REGISTRY_DIR", (folder_ + "/registry").c_str(), 1);
+        qvx::can::SetVirtualCanFolder(folder_ + "/can");
+    }
+    void TearDown() override
+    {
+        qvx::can::SetVirtualCanFolder("");
+        ::unsetenv("QVX_REGISTRY_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // A drive-access object on a CAN link at 1 Mbit/s, port open.
+    CComPtr<IPellix> OpenOnCan()
+    {
+        CComPtr<IPellix> pellix;
+        EXPECT_EQ(CreateComObject<CPellix>(&pellix), S_OK);
+        PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
+        EXPECT_EQ(pellix->SetDriveCommunicationInterface(CAN_KVASER, &error), S_OK);
+        EXPECT_EQ(error, INTERFACE_OK);
+        CComBSTR port(u"0");
+        EXPECT_EQ(pellix->SetComPort(port.m_str, &error), S_OK);
+        CComBSTR rate(u"1000000");
+        EXPECT_EQ(pellix->SetBaudRate(rate.m_str, &error), S_OK);
+        EXPECT_EQ(pellix->InitComPort(&error), S_OK);
+        EXPECT_EQ(error, INTERFACE_OK);
+        return pellix;
+    }
+
+    // A node with the objects the connection probe reads.
+    static void GiveIdentity(CanOpenNode& node, std::uint8_t mode)
+    {
+        node.SetObject(0x2081, 1, {mode, 0, 0, 0, 0, 0});
+        node.SetObject(0x208D, 1, Text("SSL300EE 2.2", 32));
+    }
+
+    std::string folder_;
+};
+
+TEST_F(PellixCanTest, RawFramesGoOutAndComeInWithinTheCallersRoom)
+{
+    CanOpenNode node(nullptr, 5, 1);
+    ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+    CComPtr<IPellix> pellix = OpenOnCan();
+
+    BYTE out[4] = {0x23, 0x01, 0xAB, 0xCD};
+    PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
+    ASSERT_EQ(pellix->WriteByteArray(4, out, &error), S_OK);
+    EXPECT_EQ(error, INTERFACE_OK);
+    ASSERT_TRUE(node.WaitForHeard(1, 5s));
+    EXPECT_EQ(node.HeardFrames().front().id, 0x123u);
+    EXPECT_EQ(node.HeardFrames().front().data, (Bytes{0xAB, 0xCD}));
+
+    ASSERT_TRUE(node.SendFrame(0x1A0, {1, 2, 3, 4, 5, 6, 7, 8}));
+    BYTE in[16];
+    std::fill(std::begin(in), std::end(in), 0xEE);
+    in[0] = 0xA0;
+    in[1] = 0x01;
+    LONG read = -1;
+    ASSERT_EQ(pellix->ReadByteArray(6, &read, in, &error), S_OK);
+    EXPECT_EQ(error, RX_MESSAGE_WRONG_SIZE);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(in[6], 0xEE);
+    ASSERT_TRUE(node.SendFrame(0x1A0, {1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(pellix->ReadByteArray(10, &read, in, &error), S_OK);
+    EXPECT_EQ(error, INTERFACE_OK);
+    EXPECT_EQ(read, 8);
+    EXPECT_EQ(in[9], 8);
+    EXPECT_EQ(in[10], 0xEE);
+    EXPECT_EQ(pellix->ReadByteArray(4, nullptr, in, &error), E_POINTER);
+    node.Stop();
+}
+
+TEST_F(PellixCanTest, TwoSessionsReachTheirOwnNodes)
+{
+    CanOpenNode five(nullptr, 5, 1);
+    CanOpenNode six(nullptr, 6, 1);
+    GiveIdentity(five, 2);
+    GiveIdentity(six, 1);
+    ASSERT_TRUE(five.Start(0, canBITRATE_1M));
+    ASSERT_TRUE(six.Start(0, canBITRATE_1M));
+
+    CComPtr<IPellix> first = OpenOnCan();
+    CComPtr<IPellix> second = OpenOnCan();
+    ASSERT_EQ(first->SetDriveAddress(5), S_OK);
+    ASSERT_EQ(second->SetDriveAddress(0x106), S_OK);  // the low byte
+    LONG address = 0;
+    second->GetDriveAddress(&address);
+    EXPECT_EQ(address, 6);
+
+    ASSERT_EQ(first->AttemptToConnect(), S_OK);
+    ASSERT_EQ(second->AttemptToConnect(), S_OK);
+    LONG status = 0;
+    first->GetConnectionStatus(&status);
+    EXPECT_EQ(status, 1);
+    second->GetConnectionStatus(&status);
+    EXPECT_EQ(status, 1);
+
+    LONG mode = -1;
+    PARAMETER_ERRORS perror{};
+    first->GetParameterValueInt(0x200000, &mode, &perror);
+    EXPECT_EQ(mode, 2);
+    second->GetParameterValueInt(0x200000, &mode, &perror);
+    EXPECT_EQ(mode, 1);
+    // Each node was asked on its own identifier only.
+    for (const auto& frame : five.HeardFrames())
+        EXPECT_TRUE(frame.id == 0x605 || frame.id == 0x606 || frame.id == 0x585 || frame.id == 0x586) << frame.id;
+    std::size_t toFive = 0;
+    for (const auto& frame : five.HeardFrames())
+        toFive += frame.id == 0x605 ? 1 : 0;
+    std::size_t toSix = 0;
+    for (const auto& frame : six.HeardFrames())
+        toSix += frame.id == 0x606 ? 1 : 0;
+    EXPECT_GT(toFive, 0u);
+    EXPECT_GT(toSix, 0u);
+    first.Release();
+    second.Release();
+    five.Stop();
+    six.Stop();
+}
+
+}  // namespace
