@@ -4,9 +4,15 @@
 
 namespace {
 
+using B = CCobIdControlParameters;
+
+constexpr MemberDecl kMembers[] = {
+    {0x490008, wire::kU32, wire::kU32, Member<&B::rpdo24>},
+};
+
 constexpr BlockTables kTables = DeclareBlock({
     .blockId = CCobIdControlParameters::kBlockId,
-    .members = {},
+    .members = kMembers,
     .levels = {},
     .usesFamilyLevels = 1,
 });
