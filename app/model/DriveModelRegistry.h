@@ -1,0 +1,45 @@
+#pragma once
+
+#include "app/model/DriveModel.h"
+
+#include <map>
+#include <memory>
+
+namespace qvx_drive {
+
+// The two models of every drive adapter: index 0 the drive's values, index 1
+// the values being edited. The adapter is only a key here. The registry owns
+// every model; one exists per process, used from the user-interface thread
+// only.
+class DriveModelRegistry {
+public:
+    static constexpr int kModelCount = 2;
+
+    DriveModelRegistry() = default;
+    DriveModelRegistry(const DriveModelRegistry&) = delete;
+    DriveModelRegistry& operator=(const DriveModelRegistry&) = delete;
+    ~DriveModelRegistry();
+
+    // The adapter's model of the index, made on first request; null for an
+    // index other than 0 and 1.
+    DriveModel* GetModel(const void* adapter, int index);
+    // Deletes the adapter's model of index 0, then that of index 1.
+    void ReleaseModels(const void* adapter);
+    // Deletes every model.
+    void ReleaseAll();
+
+private:
+    std::map<const void*, std::unique_ptr<DriveModel>> m_models[kModelCount];
+};
+
+// The registry; made on first request, which also fills the unit registry.
+DriveModelRegistry& GetDriveModelRegistry();
+// The adapter's model 0 (drive values) or 1 (edited values), made on first
+// request; null for any other index.
+DriveModel* GetDriveModel(const void* adapter, int index);
+// With an adapter: deletes its two models (making the registry when it is
+// missing). With null: deletes every model and the registry, then releases
+// the unit registry; nothing when there is no registry.
+void ReleaseDriveModels(const void* adapter);
+
+}  // namespace qvx_drive
