@@ -11,6 +11,7 @@ using AreaTable = const std::vector<CatalogBlock>& (*)();
 // One line per area of blocks.
 constexpr AreaTable kAreas[] = {
     &InputAndCommandBlocks,
+    &UserParameterBlocks,
     &LoopBlocks,
     nullptr,
 };

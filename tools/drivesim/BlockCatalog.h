@@ -21,6 +21,9 @@ struct CatalogLayout {
     std::uint32_t fromLevel = 1;  // first feature level of this layout
     std::uint32_t toLevel = 54;   // last feature level of this layout
     std::vector<std::uint8_t> fieldBytes;  // widths in sub-index order
+    // The image ends in a CRC-16 of the bytes before it, high byte first:
+    // the drive checks what it receives and seals what it sends.
+    bool checksummed = false;
 };
 
 struct CatalogBlock {

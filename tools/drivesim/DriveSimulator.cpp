@@ -20,6 +20,27 @@ constexpr std::size_t kHeader = 8;  // start byte, five message bytes, checksum
 // Silence after which an unfinished frame is given up.
 constexpr std::chrono::milliseconds kFrameGap{50};
 
+// The CRC word at the end of a checksummed image, high byte first.
+void SealImage(std::vector<std::uint8_t>& image, ReplyChecksum kind)
+{
+    if (image.size() < 2)
+        return;
+    const std::size_t body = image.size() - 2;
+    std::uint16_t word = SimCrc()(image.data(), body);
+    switch (kind) {
+    case ReplyChecksum::Sealed: break;
+    case ReplyChecksum::Wrong:
+        word ^= 0x5A5A;
+        if (word == 0x0000 || word == 0xCDCD)
+            word ^= 0x0101;
+        break;
+    case ReplyChecksum::Zero: word = 0x0000; break;
+    case ReplyChecksum::FactoryDefault: word = 0xCDCD; break;
+    }
+    image[body] = static_cast<std::uint8_t>(word >> 8);
+    image[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
+}
+
 }  // namespace
 
 // What the stream reader found at the front of the received bytes.
@@ -46,12 +67,15 @@ Answer DriveSimulator::ReadBlock(const Request& request) const
     Answer answer;
     std::optional<std::vector<std::uint8_t>> image;
     std::optional<CatalogLimit> limit;
+    ReplyChecksum seal = ReplyChecksum::Sealed;
     {
         std::lock_guard guard(lock_);
         if (auto found = images_.find(request.index); found != images_.end())
             image = found->second;
         if (auto found = catalogLimits_.find(request.index); found != catalogLimits_.end())
             limit = found->second;
+        if (auto found = replyChecksums_.find(request.index); found != replyChecksums_.end())
+            seal = found->second;
     }
     if (!image) {
         answer.status = kStatusUnknownIndex;
@@ -67,6 +91,8 @@ Answer DriveSimulator::ReadBlock(const Request& request) const
     const std::size_t asked = 2 * static_cast<std::size_t>(request.words);
     if (asked < image->size() && asked + 1 != image->size())
         image->resize(asked);
+    else if (limit && limit->checksummed && image->size() == limit->size)
+        SealImage(*image, seal);
     answer.data = std::move(*image);
     return answer;
 }
@@ -82,6 +108,11 @@ Answer DriveSimulator::WriteBlock(const Request& request)
             answer.status = kStatusRefused;
         if (answer.status != kStatusSuccess)
             return answer;
+        if (limit->second.checksummed && request.data.size() >= limit->second.size) {
+            imageChecks_.push_back({request.index, SimCrc()(request.data.data(), limit->second.size)});
+            if (imageChecks_.size() > kJournalCapacity)
+                imageChecks_.pop_front();
+        }
     }
     std::vector<std::uint8_t>& image = images_[request.index];
     // A write of the leading fields keeps the rest of the block.
@@ -106,8 +137,20 @@ void DriveSimulator::ApplyCatalog(std::uint32_t level)
         }
         const std::size_t size = ImageSize(*layout);
         images_[block.serialIndex] = std::vector<std::uint8_t>(size, 0);
-        catalogLimits_[block.serialIndex] = CatalogLimit{size, block.writable};
+        catalogLimits_[block.serialIndex] = CatalogLimit{size, block.writable, layout->checksummed};
     }
+}
+
+void DriveSimulator::SetReplyChecksum(std::uint16_t index, ReplyChecksum kind)
+{
+    std::lock_guard guard(lock_);
+    replyChecksums_[index] = kind;
+}
+
+std::vector<ImageCheck> DriveSimulator::ImageChecks() const
+{
+    std::lock_guard guard(lock_);
+    return {imageChecks_.begin(), imageChecks_.end()};
 }
 
 void DriveSimulator::SetBlockImage(std::uint16_t index, std::vector<std::uint8_t> image)

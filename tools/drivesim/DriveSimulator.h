@@ -37,6 +37,18 @@ namespace drivesim {
 
 class PtyPort;
 
+// How the drive seals the CRC word of a checksummed block it sends
+// (BlockCatalog.h): with the CRC of the bytes before it, or, for tests, with
+// a wrong CRC, with 0x0000 (an erased image) or with 0xCDCD (factory image).
+enum class ReplyChecksum { Sealed, Wrong, Zero, FactoryDefault };
+
+// One checksummed image the drive received whole, and the CRC-16 residue of
+// it (0 when its CRC word was right).
+struct ImageCheck {
+    std::uint16_t index = 0;
+    std::uint16_t residue = 0;
+};
+
 class DriveSimulator {
 public:
     using OperationHandler = std::function<Answer(const Request&)>;
@@ -78,6 +90,13 @@ public:
     // block is refused (kStatusRefused); the test sets live values with
     // SetBlockImage. Blocks outside the catalog keep their images and rules.
     void ApplyCatalog(std::uint32_t level);
+
+    // The CRC word the drive puts into its replies of a checksummed block
+    // (Sealed unless told otherwise).
+    void SetReplyChecksum(std::uint16_t index, ReplyChecksum kind);
+    // The checks of every checksummed image written whole so far, oldest
+    // first (the newest kJournalCapacity).
+    std::vector<ImageCheck> ImageChecks() const;
 
     // A silent drive takes (and journals) every request and answers none,
     // until it is told to speak again.
@@ -140,7 +159,10 @@ private:
     struct CatalogLimit {
         std::size_t size = 0;
         bool writable = true;
+        bool checksummed = false;
     };
+    std::map<std::uint16_t, ReplyChecksum> replyChecksums_;
+    std::deque<ImageCheck> imageChecks_;
     std::map<std::uint16_t, CatalogLimit> catalogLimits_;  // by serial index
     std::deque<Fault> faults_;
     std::map<std::uint8_t, Handler> handlers_;

@@ -12,6 +12,9 @@ namespace drivesim {
 // command profiler, power-up and analog outputs.
 const std::vector<CatalogBlock>& InputAndCommandBlocks();
 
+// Stored user parameters, signature, store and restore commands.
+const std::vector<CatalogBlock>& UserParameterBlocks();
+
 // Position and velocity loops, velocity readings and limits, waveform
 // generator.
 const std::vector<CatalogBlock>& LoopBlocks();
