@@ -11,6 +11,8 @@
 #include "platform/com/ComPtr.h"
 #include "server/session/Pellix.h"
 #include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
 
 namespace {
 
@@ -62,11 +64,12 @@ protected:
         return pellix;
     }
 
-    // A node with the objects the connection probe reads.
-    static void GiveIdentity(CanOpenNode& node, std::uint8_t mode)
+    // A node with the objects the connection probe reads, of a firmware
+    // whose family level has the commands block's layout A.
+    static void GiveIdentity(CanOpenNode& node, std::uint8_t mode, const char* firmware = "SSL300EE 2.6")
     {
         node.SetObject(0x2081, 1, {mode, 0, 0, 0, 0, 0});
-        node.SetObject(0x208D, 1, Text("SSL300EE 2.2", 32));
+        node.SetObject(0x208D, 1, Text(firmware, 32));
     }
 
     std::string folder_;
@@ -152,6 +155,55 @@ TEST_F(PellixCanTest, TwoSessionsReachTheirOwnNodes)
     second.Release();
     five.Stop();
     six.Stop();
+}
+
+TEST_F(PellixCanTest, NetworkCommandsGoToTheNodeAndTheSerialThreadServesAgainAfterwards)
+{
+    CanOpenNode node(nullptr, 5, 1);
+    GiveIdentity(node, 2);
+    ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+    CComPtr<IPellix> pellix = OpenOnCan();
+    ASSERT_EQ(pellix->SetDriveAddress(5), S_OK);
+    ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
+    LONG status = 0;
+    pellix->GetConnectionStatus(&status);
+    ASSERT_EQ(status, 1);
+
+    // The commands block's network command, through the store and the CAN thread.
+    PARAMETER_ERRORS perror{};
+    ASSERT_EQ(pellix->SetParameterValueInt(0x4D000B, 128, &perror), S_OK);
+    node.ClearHeard();
+    LONG result = 0;
+    ASSERT_EQ(pellix->WriteParameterToDrive(0x4D000B, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    // Reads of the connection may still be on the bus; the command is the one frame on identifier 0.
+    std::vector<drivesim::CanFrameRecord> commands;
+    for (std::size_t heard = 1; commands.empty() && node.WaitForHeard(heard, 5s); ++heard)
+        for (const auto& frame : node.HeardFrames())
+            if (frame.id == 0)
+                commands.push_back(frame);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands.front().data, (Bytes{0x80, 5}));
+
+    // Back on RS-232 the serial thread serves a simulated drive on a pty.
+    drivesim::DriveSimulator sim;
+    drivesim::DriveProfile profile;
+    profile.Apply(sim);
+    const std::string pty = sim.StartPty();
+    PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
+    ASSERT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &error), S_OK);
+    ASSERT_EQ(error, INTERFACE_OK);
+    std::u16string port(pty.begin(), pty.end());
+    CComBSTR portText(port.c_str());
+    ASSERT_EQ(pellix->SetComPort(portText.m_str, &error), S_OK);
+    ASSERT_EQ(error, INTERFACE_OK);
+    ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
+    pellix->GetConnectionStatus(&status);
+    EXPECT_EQ(status, 1);
+    EXPECT_GT(sim.Stats().answers, 0u);
+    pellix.Release();
+    sim.Stop();
+    node.Stop();
 }
 
 }  // namespace
