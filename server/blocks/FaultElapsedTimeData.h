@@ -5,8 +5,8 @@
 #include "server/params/ParameterData.h"
 
 // The time-out window per drive event in milliseconds (structure index 0x31,
-// "Event Handling Section"), codes 0x310000 to 0x310028. The values are
-// declared, their layouts are not yet: no id has a drive address.
+// "Event Handling Section"), codes 0x310000 to 0x310028; CANopen object
+// 0x2067.
 class CFaultElapsedTimeData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40310000;

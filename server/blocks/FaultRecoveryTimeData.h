@@ -5,8 +5,8 @@
 #include "server/params/ParameterData.h"
 
 // The recovery time per drive event in milliseconds (structure index 0x30,
-// "Event Handling Section"), codes 0x300000 to 0x30002E. The values are
-// declared, their layouts are not yet: no id has a drive address.
+// "Event Handling Section"), codes 0x300000 to 0x30002E; CANopen object
+// 0x2066. Indices 0x1E and 0x1F are in no layout: code reaches them only.
 class CFaultRecoveryTimeData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40300000;

@@ -5,8 +5,8 @@
 #include "server/params/ParameterData.h"
 
 // The maximum number of recoveries per drive event (structure index 0x2B,
-// "Event Handling Section"), codes 0x2B0000 to 0x2B0033. The values are
-// declared, their layouts are not yet: no id has a drive address.
+// "Event Handling Section"), codes 0x2B0000 to 0x2B0033; CANopen object
+// 0x2068. Index 0x24 is in no layout: code reaches it only.
 class CFaultRetryParamData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x402B0000;
