@@ -4,15 +4,19 @@
 
 #include "server/params/ParameterData.h"
 
-// The drive and external temperature limits (structure index 0x1B). Only
-// the thermistor values are declared yet, without a layout: no id of the
-// block has a drive address.
+// The drive and external temperature limits (structure index 0x1B). The
+// temperature levels and the thermistor values are declared, without a
+// layout: no id of the block has a drive address.
 class CAmplifierTemperatureData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x401B0000;
 
     CAmplifierTemperatureData();
 
+    double driveAnalogTemperatureDisableLevel = 0.8;      // 0x1B0000, Drive_Analog_Temperature_Disable_Level
+    double driveAnalogTemperatureEnableLevel = 0.7;       // 0x1B0001, Drive_Analog_Temperature_Enable_Level
+    double externalAnalogTemperatureDisableLevel = 65.0;  // 0x1B0002, External_Analog_Temperature_Disable_Level
+    double externalAnalogTemperatureEnableLevel = 0.0;    // 0x1B0003, External_Analog_Temperature_Enable_Level
     uint32_t thermistorEnableResistance = 65535;   // 0x1B0004, Thermistor_Enable_Resistance
     uint32_t thermistorDisableResistance = 65535;  // 0x1B0005, Thermistor_Disable_Resistance
     uint32_t thermistorConfigurationOption = 0;    // 0x1B0006, Thermistor_Configuration_Option

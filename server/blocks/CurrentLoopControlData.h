@@ -5,9 +5,11 @@
 #include "server/params/ParameterData.h"
 
 // The current loop control settings (structure index 0x03) with the motor
-// and commutation values the current loop needs. The motor and commutation
-// values are declared, without a layout yet: no id of the block has a
-// drive address.
+// and commutation values the current loop needs. The current limits, the
+// motor and the commutation values are declared, without a layout yet: no
+// id of the block has a drive address. The two current limits start at the
+// motor's initial ratings (CStoredMotorData), so that a store with its
+// initial values passes the project rules.
 class CCurrentLoopControlData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40030000;
@@ -24,7 +26,16 @@ public:
 
     double fluxGainA = 1.0;                            // 0x30003, no key
     double fluxGainB = 1.0;                            // 0x30004, no key
+    double peakCurrentLimit = 1.0;                     // 0x30006, Peak_Current_Limit
+    int32_t peakCurrentHoldTime = 2000;                // 0x30007, Peak_Current_Hold_Time
+    double continuousCurrentLimit = 1.0;               // 0x30008, Continuous_Current_Limit
+    int32_t peakToContinuousTransitionTime = 8000;     // 0x30009, Peak_to_Continuous_Current_Tansition_Time
+    uint32_t motorPolePairs = 1;                       // 0x3000A, Motor_Pole_Pairs
+    double ratedLineCurrent = 0.05;                    // 0x3000B, Rated_Line_Current
+    double noLoadMagnetizationCurrent = 0x1p-14;       // 0x3000C, NoLoad_Magnetization_Current
     uint32_t ratedLineFrequency = 0;                   // 0x3000D, Rated_Line_Frequency (0 or 1)
+    uint32_t ratedRotorBaseSpeed = 2900;               // 0x3000E, Rated_Rotor_Base_Speed
+    uint32_t fieldWeakeningThresholdSpeed = 1000;      // 0x3000F, Field_Weakening_Threshold_Speed
     uint32_t motorType = 0;                            // 0x30010, Motor_Type
     uint32_t auxiliaryCommutationMode = 0;             // 0x30011
     uint32_t encoderDirection = 3;                     // 0x30012

@@ -7,6 +7,7 @@ namespace {
 using B = CMotorFeedbackParameters;
 
 constexpr MemberDecl kMembers[] = {
+    {0x420001, wire::kS32, wire::kDouble, Member<&B::maximumPhaseDetectionCurrent>},
     {0x420006, wire::kU16, wire::kU16, Member<&B::serialEncoderType>},
     {0x420007, wire::kU16, wire::kU16, Member<&B::positionInterpolation>},
     {0x420010, wire::kU16, wire::kU16, Member<&B::serialEncoderResolution>},

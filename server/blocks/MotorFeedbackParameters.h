@@ -5,7 +5,8 @@
 #include "server/params/ParameterData.h"
 
 // The motor's feedback sensor settings (structure index 0x42, "Motor
-// Parameters Section"). Only the serial-encoder settings are declared yet,
+// Parameters Section"). Only the serial-encoder settings and the phase detection current are
+// declared yet,
 // without a layout: no id of the block has a drive address.
 class CMotorFeedbackParameters : public CParameterData {
 public:
@@ -18,6 +19,7 @@ public:
     // 3 and interpolation 8, type 7 type 4, interpolation 8 and format 254.
     void ApplySerialEncoderDefaults(uint32_t feedbackType);
 
+    double maximumPhaseDetectionCurrent = 0.0;  // 0x420001, Maximum_Phase_Detection_Current
     uint32_t serialEncoderType = 0;        // 0x420006, Serial_Encoder_Type
     uint32_t positionInterpolation = 0;    // 0x420007, Position_Interpolation
     uint32_t serialEncoderResolution = 0;  // 0x420010, Serial_Encoder_Resolution, whole word

@@ -18,9 +18,14 @@ public:
 
     void SetDefaults(uint32_t a, uint32_t b, uint32_t c) override;
 
-    // The motor's maximum speed; a stored value that is not a number becomes
-    // -1 (stored and returned).
+    // The motor's maximum current, maximum speed and continuous rated
+    // current; a stored value that is not a number becomes -1 (stored and
+    // returned).
+    float GetMaximumCurrent();
     float GetMaximumSpeed();
+    float GetContinuousRatedCurrent();
 
-    float motorMaximumSpeed = 1.0f;  // 0x1E0008, Motor_Maximum_Speed
+    float motorMaximumCurrent = 1.0f;            // 0x1E0007, Motor_Maximum_Current
+    float motorMaximumSpeed = 1.0f;              // 0x1E0008, Motor_Maximum_Speed
+    float motorContinuousRatedCurrent = 1.0f;    // 0x1E000A, Motor_Continuous_Rated_Current
 };

@@ -10,6 +10,7 @@ constexpr MemberDecl kMembers[] = {
     {0x2D0002, wire::kText, wire::kText, Member<&B::motorMaximumSpeedUnits>},
     {0x2D0003, wire::kU16, wire::kU16, Member<&B::motorFeedbackDevice>},
     {0x2D0004, wire::kU16, wire::kU16, Member<&B::motorCommutationType>},
+    {0x2D004A, wire::kFloat, wire::kFloat, Member<&B::motorMaximumTemperature>},
 };
 
 constexpr BlockTables kTables = DeclareBlock({
@@ -28,6 +29,7 @@ void CStoredMotorData2::SetDefaults(uint32_t, uint32_t, uint32_t)
     motorMaximumSpeedUnits = "RPM";
     motorFeedbackDevice = 0;
     motorCommutationType = 1;
+    motorMaximumTemperature = 100.0f;
 }
 
 void CStoredMotorData2::SetFeedbackDeviceFromType(uint32_t feedbackType)

@@ -27,4 +27,5 @@ public:
     std::string motorMaximumSpeedUnits = "RPM";  // 0x2D0002, Motor_Maximum_Speed_Units
     uint32_t motorFeedbackDevice = 0;            // 0x2D0003, Motor_Feedback_Device
     uint32_t motorCommutationType = 1;           // 0x2D0004, Motor_Commutation_Type
+    float motorMaximumTemperature = 100.0f;      // 0x2D004A, Motor_Maximum_temperature
 };

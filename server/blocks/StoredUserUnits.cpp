@@ -7,10 +7,17 @@ namespace {
 using B = CStoredUserUnits;
 
 constexpr MemberDecl kMembers[] = {
+    {0x1D0000, wire::kS16, wire::kS16, Member<&B::baseDistanceMass>},
+    {0x1D0001, wire::kS16, wire::kS16, Member<&B::baseTemperatureTime>},
     {0x1D0002, wire::kS16, wire::kS16, Member<&B::loadCoordinateSystem>},
     {0x1D0003, wire::kS16, wire::kS16, Member<&B::userPositionUnit>},
     {0x1D0004, wire::kS16, wire::kS16, Member<&B::userVelocityDistanceUnit>},
     {0x1D0005, wire::kS16, wire::kS16, Member<&B::userVelocityTimeUnit>},
+    {0x1D0006, wire::kS16, wire::kS16, Member<&B::userTorqueForce>},
+    {0x1D0007, wire::kS16, wire::kS16, Member<&B::userAccelerationVelocityDistanceUnit>},
+    {0x1D0008, wire::kS16, wire::kS16, Member<&B::userAccelerationVelocityTimeUnit>},
+    {0x1D0009, wire::kS16, wire::kS16, Member<&B::userAccelerationTimeUnit>},
+    {0x1D000B, wire::kS16, wire::kS16, Member<&B::userTorqueDistanceUnit>},
     {0x1D000C, wire::kDouble, wire::kDouble, Member<&B::loadPositionScaleFactor>},
     {0x1D000D, wire::kDouble, wire::kDouble, Member<&B::loadVelocityScaleFactor>},
     {0x1D001A, wire::kText, wire::kText, Member<&B::loadPositionAndVelocityLabels>},
@@ -48,10 +55,17 @@ CStoredUserUnits::CStoredUserUnits() : CParameterData(kTables) {}
 
 void CStoredUserUnits::SetDefaults(uint32_t, uint32_t, uint32_t)
 {
+    baseDistanceMass = 0x101;
+    baseTemperatureTime = 0x101;
     loadCoordinateSystem = 0;
     userPositionUnit = 0x101;
     userVelocityDistanceUnit = 0x101;
     userVelocityTimeUnit = 0x202;
+    userTorqueForce = 0x101;
+    userAccelerationVelocityDistanceUnit = 0x101;
+    userAccelerationVelocityTimeUnit = 0x202;
+    userAccelerationTimeUnit = 0x202;
+    userTorqueDistanceUnit = 0x101;
     loadPositionScaleFactor = 1.0;
     loadVelocityScaleFactor = 1.0;
     loadPositionAndVelocityLabels = "Load Distance   Load Velocity   ";

@@ -28,10 +28,17 @@ public:
     // settings and answers 0.
     int32_t NormalizeUnits(uint32_t feedbackSource, uint32_t coordinateFlag, std::string auxLabel);
 
+    int32_t baseDistanceMass = 0x101;              // 0x1D0000, Base_Distance_Mass
+    int32_t baseTemperatureTime = 0x101;           // 0x1D0001, Base_Temperature_Time
     int32_t loadCoordinateSystem = 0;              // 0x1D0002, Load_Coordinate_System
     int32_t userPositionUnit = 0x101;              // 0x1D0003, User/Aux_Position_Unit
     int32_t userVelocityDistanceUnit = 0x101;      // 0x1D0004, User/Aux_Velocity_Distance_Unit
     int32_t userVelocityTimeUnit = 0x202;          // 0x1D0005, User/Aux_Velocity_Time_Unit
+    int32_t userTorqueForce = 0x101;               // 0x1D0006, Motor/Load_Torque_Force
+    int32_t userAccelerationVelocityDistanceUnit = 0x101;  // 0x1D0007, Motor/Load_Acceleration_Velocity_Distance_Unit
+    int32_t userAccelerationVelocityTimeUnit = 0x202;      // 0x1D0008, Motor/Load_Acceleration_Velocity_Time_Unit
+    int32_t userAccelerationTimeUnit = 0x202;      // 0x1D0009, Motor/Load_Acceleration_Time_Unit
+    int32_t userTorqueDistanceUnit = 0x101;        // 0x1D000B, Motor/Load_Torque_Distance_Unit
     double loadPositionScaleFactor = 1.0;          // 0x1D000C, Load_Position_Scale_Factor
     double loadVelocityScaleFactor = 1.0;          // 0x1D000D, Load_Velocity_Scale_Factor
     std::string loadPositionAndVelocityLabels = "Load Distance   Load Velocity   ";  // 0x1D001A

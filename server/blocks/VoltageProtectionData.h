@@ -5,14 +5,18 @@
 #include "server/params/ParameterData.h"
 
 // The voltage protection settings (structure index 0x1A, "Voltage
-// Section"). Only the external shunt values are declared yet, without a
-// layout: no id of the block has a drive address.
+// Section"). Only the voltage limits and the shunt regulator values are
+// declared yet, without a layout: no id of the block has a drive address.
 class CVoltageProtectionData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x401A0000;
 
     CVoltageProtectionData();
 
-    uint32_t externalShuntResistance = 0;  // 0x1A0004, External_Shunt_Resistance
-    uint32_t externalShuntPower = 0;       // 0x1A0005, External_Shunt_Power
+    double overVoltageLimit = 380.0;            // 0x1A0000, Over-Voltage_Limit
+    double underVoltageLimit = 90.0;            // 0x1A0001, Under-Voltage_Limit
+    uint32_t shuntRegulatorConfiguration = 0;   // 0x1A0003, Shunt_Regulator_Configuration
+    uint32_t externalShuntResistance = 0;       // 0x1A0004, External_Shunt_Resistance
+    uint32_t externalShuntPower = 0;            // 0x1A0005, External_Shunt_Power
+    uint32_t externalShuntInductance = 0;       // 0x1A0006, External_Shunt_Inductance
 };
