@@ -49,10 +49,24 @@ struct Blocks {
     {
         return {&inputs, &masks, &deadBand, &profiler, &powerUp, &outputs, &loop, &deadBandInput, &limiterInput};
     }
+    // The layouts the firmware feature table picks for the level.
     void Apply(uint32_t level)
     {
-        for (CParameterData* b : All())
-            ApplyFirmwareLevel(*b, level);
+        static const FirmwareFeatureTable table = [] {
+            FirmwareFeatureTable t;
+            BuildFirmwareFeatureTable(t);
+            return t;
+        }();
+        const std::string text = FirmwareTextOfLevel(level);
+        for (CParameterData* b : All()) {
+            std::vector<uint32_t> levels;
+            const uint32_t mode = b->ListSectionTables(levels);
+            const uint32_t chosen = GetFirmwareFeatureLevel(table, levels, static_cast<int32_t>(mode), text);
+            if (chosen == 0)
+                b->ClearLayout();
+            else
+                b->ApplySectionLayout(chosen, true);
+        }
     }
     // Values of their own, each inside its validation rule.
     void Fill()
