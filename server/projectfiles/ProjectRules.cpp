@@ -1,13 +1,87 @@
 #include "server/projectfiles/ProjectRules.h"
 
-int32_t ValidateDriveConfigurationSection(IKdfProjectStore&, const KdfProjectHeader&, std::string&)
+#include "server/projectfiles/RuleArithmetic.h"
+#include "server/projectfiles/RuleBlocks.h"
+
+int32_t ValidateDriveConfigurationSection(IKdfProjectStore& store, const KdfProjectHeader& header,
+                                          std::string& messages)
+{
+    CRuleGroupText group(messages, "Drive Configuration Section");
+    // The internal shunt inductance is not compared: the power board section
+    // does not carry it, so the board's member still holds what the store
+    // held before this project, and the header is the project's only value
+    // (it is moved into the board after this check).
+    if (CPowerBoardValues* power = rule_blocks::Power(store)) {
+        const struct {
+            uint32_t held;
+            uint32_t board;
+            const char* line;
+        } ratings[] = {
+            {header.ratedPeakCurrent, power->ratedPeakCurrent,
+             "Rated Peak Current does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.ratedContinuousCurrent, power->ratedContinuousCurrent,
+             "Rated Continuous Current does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.busOverVoltage, power->busOverVoltage,
+             "Bus Over Voltage does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.busUnderVoltage, power->busUnderVoltage,
+             "Bus Under Voltage does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.maxSwitchingFrequency, power->maximumSwitchingFrequency,
+             "Max Switching Freq does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.ratedShuntPower, power->shuntRegulatorRatedPower,
+             "Rated Shunt Power does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.internalShuntResistance, power->internalShuntResistance,
+             "Internal Shunt Resistance does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.maxShuntFrequency, power->internalShuntRegulatorMaximumFrequency,
+             "Max Shunt Freq does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.internalShuntMaxContinuousCurrent, power->internalShuntMaximumContinuousCurrent,
+             "Internal Shunt Max Cont Current does not match the PowerBoard Section's corresponding parameter.\n"},
+            {header.externalShunt, (power->shuntConfiguration >> 1) & 1,
+             "Shunt Configuration does not match the PowerBoard Section's corresponding parameter.\n"},
+        };
+        for (const auto& rating : ratings)
+            if (rating.held != rating.board)
+                group.Line("%s", rating.line);
+        if (header.powerBoardName != power->GetName())
+            group.Line("%s", "Powerboard name does not match the PowerBoard Section's corresponding parameter.\n");
+    }
+    if (CControlBoardValues* control = rule_blocks::ControlBoard(store))
+        if (header.controlBoardName != control->GetName())
+            group.Line("%s",
+                       "Controlboard name does not match the ControlBoard Section's corresponding parameter.\n");
+    return group.Result();
+}
+
+// The control-loop source and the commutation rules are not built yet: the
+// two groups stand in their places of the order and find nothing.
+int32_t ValidateControlLoopsConfiguration(IKdfProjectStore&, std::string&)
 {
     return 1;
 }
 
-int32_t ValidateProject(IKdfProjectStore&, std::string&)
+int32_t ValidateCommutation(IKdfProjectStore&, std::string&)
 {
     return 1;
+}
+
+int32_t ValidateProject(IKdfProjectStore& store, std::string& messages)
+{
+    const std::string::size_type entry = messages.size();
+    ValidateCurrentSection(store, messages);
+    ValidateVelocitySection(store, messages);
+    ValidatePositionSection(store, messages);
+    ValidateVoltageSection(store, messages);
+    ValidateDriveParametersSection(store, messages);
+    ValidateUnits(store, messages);
+    ValidateMotorParametersSection(store, messages);
+    ValidateControlLoopsConfiguration(store, messages);
+    ValidateCommandProfilerSection(store, messages);
+    ValidateCommutation(store, messages);
+    ValidateAnalogOutputSources(store, messages);
+    ValidateScopeSelectors(store, messages);
+    if (CCommTwoParameters* comm = rule_blocks::CommTwo(store))
+        if (comm->baudRate == 0)
+            comm->baudRate = 50;
+    return messages.size() == entry ? 1 : 0;
 }
 
 void CorrectProjectValues(IKdfProjectStore&) {}

@@ -2,9 +2,11 @@
 
 // The cross-parameter rules of a text project: the header consistency
 // check, the project validation run after reading, and the corrections
-// applied before writing. The rule tables have not been built yet: until
-// they are, the checks append nothing (and answer 1) and the corrections
-// change nothing.
+// applied before writing. A rule group appends one line per broken rule to
+// the message text, puts its section header in front of its own lines, and
+// answers 1 when it appended nothing, 0 otherwise; a broken rule never
+// stops the group. The corrections change nothing yet, and neither do the
+// control-loop source and commutation groups.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +17,22 @@
 // blocks; appends one message per difference. 1 when it appended nothing.
 int32_t ValidateDriveConfigurationSection(IKdfProjectStore& store, const KdfProjectHeader& header,
                                           std::string& messages);
-// The value rules of a project just read. 1 when it appended nothing.
+// Runs the rule groups below in their order, whatever the earlier groups
+// found, then puts a "Baud Rate" of 0 to 50. True when it appended nothing.
 int32_t ValidateProject(IKdfProjectStore& store, std::string& messages);
+
+int32_t ValidateCurrentSection(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateVelocitySection(IKdfProjectStore& store, std::string& messages);
+int32_t ValidatePositionSection(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateVoltageSection(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateDriveParametersSection(IKdfProjectStore& store, std::string& messages);
+// Also puts a Motor_Commutation_Type above 5 to 0.
+int32_t ValidateUnits(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateMotorParametersSection(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateControlLoopsConfiguration(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateCommandProfilerSection(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateCommutation(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateAnalogOutputSources(IKdfProjectStore& store, std::string& messages);
+int32_t ValidateScopeSelectors(IKdfProjectStore& store, std::string& messages);
 // Applies the correction of every value rule that fails.
 void CorrectProjectValues(IKdfProjectStore& store);

@@ -49,6 +49,14 @@ TEST(PellixSession, ClientConnectsReadsTheProjectAndReceivesProjectEvents)
     DWORD cookie = 0;
     ASSERT_EQ(events->Advise(sinkHolder, &cookie), S_OK);
 
+    // Voltage limits within the simulated board's (they do not travel with
+    // a drive's project yet).
+    PARAMETER_ERRORS set = MAX_PARAMETER_ERROR;
+    ASSERT_EQ(pellix->SetParameterValueDouble(0x1A0000, 85.0, &set), S_OK);
+    EXPECT_EQ(set, PARAMETER_OK);
+    ASSERT_EQ(pellix->SetParameterValueDouble(0x1A0001, 70.0, &set), S_OK);
+    EXPECT_EQ(set, PARAMETER_OK);
+
     CComBSTR text;
     PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
     ASSERT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &error), S_OK);

@@ -78,6 +78,14 @@ inline Images DriveImages(drivesim::DriveProfile& profile,
     return images;
 }
 
+// Over- and under-voltage limits within the bus limits of the simulated
+// board (18 V to 90 V) and of the store's initial board (65 V to 385 V).
+inline void FitVoltageLimits(CDriveParameterStore& store)
+{
+    store.SetParameterValueDouble(0x1A0000, 85.0);
+    store.SetParameterValueDouble(0x1A0001, 70.0);
+}
+
 class SessionRig {
 public:
     explicit SessionRig(drivesim::DriveProfile profile = {},
@@ -91,6 +99,10 @@ public:
             events_.ErrorEventCallback(code, value);
         });
         setupCode_ = session_.SetComPort(port_);
+        // The voltage limits do not travel between a drive and the session
+        // yet: the session starts with limits that fit the simulated board,
+        // as the drive's own would, so that its projects pass the rules.
+        FitVoltageLimits(session_.Store());
     }
 
     std::int32_t SetupCode() const { return setupCode_; }

@@ -63,6 +63,7 @@ public:
         session_.SetErrorCallback([this](std::int32_t code, std::int32_t value) {
             events_.ErrorEventCallback(code, value);
         });
+        FitVoltageLimits(session_.Store());
         if (way == Way::Usb) {
             setupCode_ = session_.SetDriveCommunicationInterface(USB);
             adapters_ = std::make_shared<qvx::usb::VirtualAdapterLibrary>(std::vector<qvx::usb::VirtualAdapter>{

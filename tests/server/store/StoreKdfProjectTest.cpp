@@ -128,14 +128,19 @@ TEST(StoreKdfProject, HeaderRatingsKeepTheirWholeUnsignedRange)
     original.powerBoardValues.ratedContinuousCurrent = 2147483648u;
     original.powerBoardValues.internalShuntResistance = 4294967295u;
     ASSERT_TRUE(SaveProject(original, folder.Path("wide.kdf")).ok);
+    EXPECT_NE(folder.Read("wide.kdf").find("Rated_Continuous_Current=2147483648\r\n"), std::string::npos);
+    EXPECT_NE(folder.Read("wide.kdf").find("Internal_Shunt_Resistance=4294967295\r\n"), std::string::npos);
 
+    // The header keeps the whole ratings; the board's 16-bit values cannot
+    // hold them, so the header check finds the two apart and the open fails.
     CDriveParameterStore opened;
     const ProjectResult read = OpenProject(opened, folder.Path("wide.kdf"));
-    ASSERT_TRUE(read.ok) << read.messages;
-    EXPECT_EQ(opened.projectConfiguration.ratedContinuousCurrent, 2147483648u);
-    EXPECT_EQ(opened.projectConfiguration.internalShuntResistance, 4294967295u);
-    EXPECT_EQ(opened.powerBoardValues.ratedContinuousCurrent, 2147483648u);
-    EXPECT_EQ(opened.powerBoardValues.internalShuntResistance, 4294967295u);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.messages,
+              "\n[Drive Configuration Section]\n"
+              "Rated Continuous Current does not match the PowerBoard Section's corresponding parameter.\n"
+              "Internal Shunt Resistance does not match the PowerBoard Section's corresponding parameter.\n");
+    EXPECT_EQ(opened.powerBoardValues.ratedContinuousCurrent, CDriveParameterStore().powerBoardValues.ratedContinuousCurrent);
 }
 
 // Taking over an opened project calls nothing on the link under the store

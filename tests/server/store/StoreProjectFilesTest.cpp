@@ -355,6 +355,10 @@ TEST(StoreProjectFiles, AnOpenedProjectReportsItsUnderivedFactors)
 
         const auto store = std::make_unique<CDriveParameterStore>();
         ASSERT_EQ(store->ApplyFirmwareVersion(kVersion, false), 1);
+        // No current limits, so that a board without a peak rating passes
+        // the project rules.
+        store->currentLoopControlData.peakCurrentLimit = 0.0;
+        store->currentLoopControlData.continuousCurrentLimit = 0.0;
         FakeStoreLink link(*store);
         store->AttachLink(&link);
         const ProjectResult good = Open(*store, folder.Path("good.kdf"));

@@ -1,0 +1,804 @@
+// The project rules: the conversion the rules compare with, every rule of
+// every group as a table of cases (a store set up so that the rule breaks,
+// and the exact text the group appends), the header consistency check and
+// the run of all groups.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestProjectStore.h"
+#include "server/projectfiles/ProjectRules.h"
+#include "server/projectfiles/RuleArithmetic.h"
+#include "server/projectfiles/RuleBlocks.h"
+
+namespace {
+
+// A block whose active layout holds the given ids (with a drive address and
+// a data size), whatever its own tables declare.
+template <class Block>
+class CBlockWithRows : public Block {
+public:
+    explicit CBlockWithRows(std::initializer_list<uint32_t> ids)
+    {
+        for (uint32_t id : ids) {
+            ParameterEntry& e = this->entries[id];
+            e.address = 0x2000 + ((id >> 16) & 0xFF);
+            e.access = 3;
+            e.inLayout = 1;
+            if (!e.binding.member.IsBound())
+                e.binding.wireType = wire::kS16;
+            this->fieldList.push_back(e.binding);
+            e.subIndex = static_cast<uint32_t>(this->fieldList.size());
+        }
+    }
+};
+
+// The project test store with no firmware layout applied (no id is present
+// unless a test puts a block with rows in its slot) and a power board whose
+// ratings follow the other blocks' initial values.
+class CRuleStore : public CTestProjectStore {
+public:
+    CParameterData* BlockAt(uint32_t index) override
+    {
+        const auto replaced = replacements.find(index);
+        return replaced != replacements.end() ? replaced->second.get() : CTestProjectStore::BlockAt(index);
+    }
+    template <class Block>
+    Block& Get(uint32_t index)
+    {
+        return dynamic_cast<Block&>(*BlockAt(index));
+    }
+    // Puts a block whose layout holds `ids` in the slot of that block class.
+    template <class Block>
+    Block& Present(uint32_t index, std::initializer_list<uint32_t> ids)
+    {
+        auto block = std::make_unique<CBlockWithRows<Block>>(ids);
+        Block& b = *block;
+        replacements[index] = std::move(block);
+        return b;
+    }
+
+    CPowerBoardValues& Power() { return Get<CPowerBoardValues>(0x19); }
+    CCurrentLoopControlData& Loop() { return Get<CCurrentLoopControlData>(0x03); }
+    CStoredMotorData& Motor() { return Get<CStoredMotorData>(0x1E); }
+    CStoredMotorData2& Motor2() { return Get<CStoredMotorData2>(0x2D); }
+    CVelocityIndicationData& Velocity() { return Get<CVelocityIndicationData>(0x33); }
+    CHomingConfigurationParameters& Homing() { return Get<CHomingConfigurationParameters>(0x3F); }
+    CPositionIndicationData& Position() { return Get<CPositionIndicationData>(0x3C); }
+    CVoltageProtectionData& Voltage() { return Get<CVoltageProtectionData>(0x1A); }
+    CAmplifierTemperatureData& Temperature() { return Get<CAmplifierTemperatureData>(0x1B); }
+    CStoredUserUnits& Units() { return Get<CStoredUserUnits>(0x1D); }
+    CMotorFeedbackParameters& Feedback() { return Get<CMotorFeedbackParameters>(0x42); }
+    CCommandProfilerParameters& Profiler() { return Get<CCommandProfilerParameters>(0x37); }
+    CAnalogOutputData& Outputs() { return Get<CAnalogOutputData>(0x14); }
+    CScopeData& Scope() { return Get<CScopeData>(0x06); }
+    CCommTwoParameters& CommTwo() { return Get<CCommTwoParameters>(0x46); }
+    CDriveConfigurationData& Configuration() { return Get<CDriveConfigurationData>(0x2F); }
+    // Motor_Temp_Feedback and Velocity_Loop_Source.
+    uint32_t& MotorTempFeedback() { return Configuration().slots[1]; }
+    uint32_t& VelocityLoopSource() { return Configuration().slots[2]; }
+
+private:
+    std::map<uint32_t, std::unique_ptr<CParameterData>> replacements;
+};
+
+using Group = int32_t (*)(IKdfProjectStore&, std::string&);
+
+struct RuleCase {
+    const char* name;
+    std::function<void(CRuleStore&)> setUp;
+    std::string lines;  // without the header; empty: nothing appended
+};
+
+// Runs the group on a store set up by each case, behind a text already
+// there, and compares what it appended and its result.
+void RunCases(Group group, const std::string& header, const std::vector<RuleCase>& cases)
+{
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleStore store;
+        c.setUp(store);
+        const std::string before = "earlier line\n";
+        std::string text = before;
+        const int32_t result = group(store, text);
+        const std::string expected = c.lines.empty() ? before : before + header + c.lines;
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(result, c.lines.empty() ? 1 : 0);
+    }
+}
+
+void Nothing(CRuleStore&) {}
+
+TEST(RuleArithmetic, ConversionTruncatesIn64BitsSaturatesAndTakesNaNAsZero)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double value;
+        int64_t signedResult;
+        uint32_t unsignedResult;
+    } cases[] = {
+        {10.9, 10, 10},
+        {-10.9, -10, 0},
+        {-5.0, -5, 0},
+        {2147483648.5, 2147483648, 2147483648u},
+        {-2147483649.0, -2147483649, 0},
+        {4294967295.5, 4294967295, UINT32_MAX},
+        {4294967296.0, 4294967296, UINT32_MAX},
+        {3000.5e6, 3000500000, 3000500000u},
+        {1e300, INT64_MAX, UINT32_MAX},
+        {-1e300, INT64_MIN, 0},
+        {std::numeric_limits<double>::infinity(), INT64_MAX, UINT32_MAX},
+        {nan, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(RuleInteger(c.value), c.signedResult);
+        EXPECT_EQ(RuleUnsigned(c.value), c.unsignedResult);
+    }
+    EXPECT_EQ(TruncateMillionths(10.0000009), 10.0);
+    EXPECT_EQ(TruncateMillionths(-10.0000009), -10.0);
+    // Beyond the 32-bit range of millionths: exact in 64 bits.
+    EXPECT_EQ(TruncateMillionths(3000.5), 3000.5);
+    EXPECT_EQ(TruncateMillionths(-2500.25), -2500.25);
+    EXPECT_EQ(TruncateMillionths(1e300), static_cast<double>(INT64_MAX) / 1000000.0);
+    EXPECT_EQ(TruncateMillionths(-1e300), static_cast<double>(INT64_MIN) / 1000000.0);
+    EXPECT_EQ(TruncateMillionths(nan), 0.0);
+    EXPECT_EQ(TruncateTenThousandths(62.78999), 62.7899);
+    EXPECT_EQ(RoundHundredths(64.995), 65.0);
+    EXPECT_EQ(RoundHundredths(nan), 0.0);
+}
+
+TEST(ProjectRules, AStoreWithItsInitialValuesBreaksNoRule)
+{
+    for (Group group : {ValidateCurrentSection, ValidateVelocitySection, ValidatePositionSection,
+                        ValidateVoltageSection, ValidateDriveParametersSection, ValidateUnits,
+                        ValidateMotorParametersSection, ValidateCommandProfilerSection, ValidateAnalogOutputSources,
+                        ValidateScopeSelectors}) {
+        CRuleStore store;
+        std::string text;
+        EXPECT_EQ(group(store, text), 1);
+        EXPECT_EQ(text, "");
+    }
+}
+
+// An induction motor: Rated_Line_Current in the layout and bit 2 of
+// Motor_Type.
+CCurrentLoopControlData& Induction(CRuleStore& s)
+{
+    CCurrentLoopControlData& loop = s.Present<CCurrentLoopControlData>(0x03, {0x3000B});
+    loop.motorType = 4;
+    return loop;
+}
+
+TEST(ProjectRules, CurrentSection)
+{
+    RunCases(ValidateCurrentSection, "\n[Current Section]\n", {
+        {"1 peak above the board's peak", [](CRuleStore& s) { s.Power().ratedPeakCurrent = 5; },
+         "Peak Current (1.000)is greater than Absolute Peak Current (0.500).\n"},
+        {"1 peak compared in millionths", [](CRuleStore& s) {
+             s.Power().ratedPeakCurrent = 100;
+             s.Loop().peakCurrentLimit = 10.0000009;
+             s.Motor().motorMaximumCurrent = 20.0f;
+         }, ""},
+        {"1 a millionth above", [](CRuleStore& s) {
+             s.Power().ratedPeakCurrent = 100;
+             s.Loop().peakCurrentLimit = 10.000001;
+             s.Motor().motorMaximumCurrent = 20.0f;
+         }, "Peak Current (10.000)is greater than Absolute Peak Current (10.000).\n"},
+        {"2 peak below continuous", [](CRuleStore& s) {
+             s.Loop().peakCurrentLimit = 0.25;
+             s.Loop().continuousCurrentLimit = 0.5;
+         }, "Peak Current (0.250) is less than the continuous current (0.500).\n"},
+        {"3 continuous above the board's", [](CRuleStore& s) { s.Power().ratedContinuousCurrent = 5; },
+         "Continuous Current (1.000) is greater than Absolute Continuous Current (0.500).\n"},
+        {"4 hold time 65000 passes", [](CRuleStore& s) { s.Loop().peakCurrentHoldTime = 65000; }, ""},
+        {"4 hold time 65001", [](CRuleStore& s) { s.Loop().peakCurrentHoldTime = 65001; },
+         "Peak Current Time (65.001) is greater than the max Peak Current Time (65.000).\n"},
+        {"5 negative hold time", [](CRuleStore& s) { s.Loop().peakCurrentHoldTime = -1; },
+         "Peak Current Time (-0.001) is less than min Peak Current Time(0.000).\n"},
+        {"6 foldback above", [](CRuleStore& s) { s.Loop().peakToContinuousTransitionTime = 65001; },
+         "Foldback Time (65.001) is greater than the max Foldback Time (65.000).\n"},
+        {"7 negative foldback prints 0.001", [](CRuleStore& s) { s.Loop().peakToContinuousTransitionTime = -5; },
+         "Foldback Time (-0.005) is less than min Foldback Time(0.001).\n"},
+        {"induction motor with the initial values", [](CRuleStore& s) { Induction(s); }, ""},
+        {"8 continuous below no-load", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = Induction(s);
+             loop.noLoadMagnetizationCurrent = 2.0;
+             loop.ratedLineCurrent = 3.0;
+         }, "Continuous Current (1.000) is less than No-Load Magnetization Current (2.000).\n"},
+        {"9 rated line current at no-load", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = Induction(s);
+             loop.noLoadMagnetizationCurrent = 0.5;
+             loop.ratedLineCurrent = 0.5;
+         }, "Rated No-Load Line Current (0.500) is less than or equal to No-Load Magnetization Current (0.500).\n"},
+        {"10 rated speed above 60 Hz", [](CRuleStore& s) { Induction(s).ratedRotorBaseSpeed = 3601; },
+         "Rated Speed (3601) is greater than the maximum value of (3600).\n"},
+        {"10 rated speed above 50 Hz with two pole pairs", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = Induction(s);
+             loop.ratedLineFrequency = 1;
+             loop.motorPolePairs = 2;
+         }, "Rated Speed (2900) is greater than the maximum value of (1500).\n"},
+        {"10 a selector other than 0 or 1", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = Induction(s);
+             loop.ratedLineFrequency = 2;
+             loop.motorPolePairs = 20;
+         }, ""},
+        {"10 skipped without pole pairs", [](CRuleStore& s) { Induction(s).motorPolePairs = 0; }, ""},
+        {"11 rated speed at field weakening", [](CRuleStore& s) { Induction(s).fieldWeakeningThresholdSpeed = 2900; },
+         "Rated Speed (2900) is less than or equal to the Field Weakening Threshold Speed(2900).\n"},
+        {"12 peak above the motor's", [](CRuleStore& s) { s.Motor().motorMaximumCurrent = 0.5f; },
+         "Peak Current (1.000)is greater than Motor Max Current (0.500).\n"},
+        {"12 motor type bit 2 without Rated_Line_Current", [](CRuleStore& s) {
+             s.Loop().motorType = 4;
+             s.Loop().fieldWeakeningThresholdSpeed = 5000;
+             s.Motor().motorMaximumCurrent = 0.5f;
+         }, "Peak Current (1.000)is greater than Motor Max Current (0.500).\n"},
+        {"12 not for an induction motor", [](CRuleStore& s) {
+             Induction(s);
+             s.Motor().motorMaximumCurrent = 0.5f;
+         }, ""},
+        {"12 motor maximum not a number", [](CRuleStore& s) {
+             s.Motor().motorMaximumCurrent = std::numeric_limits<float>::quiet_NaN();
+             s.Loop().peakCurrentLimit = 0.001;
+             s.Loop().continuousCurrentLimit = 0.001;
+         }, "Peak Current (0.001)is greater than Motor Max Current (-1.000).\n"},
+        {"13 continuous above the motor's", [](CRuleStore& s) { s.Motor().motorContinuousRatedCurrent = 0.5f; },
+         "Continuous Current (1.000) is greater than Motor Rated Current (0.500).\n"},
+        {"12 and 13 under one header in rule order", [](CRuleStore& s) {
+             s.Motor().motorContinuousRatedCurrent = 0.5f;
+             s.Motor().motorMaximumCurrent = 0.75f;
+         }, "Peak Current (1.000)is greater than Motor Max Current (0.750).\n"
+            "Continuous Current (1.000) is greater than Motor Rated Current (0.500).\n"},
+    });
+}
+
+TEST(ProjectRules, AMotorRatingThatIsNotANumberIsRepairedInTheStore)
+{
+    CRuleStore store;
+    store.Motor().motorMaximumCurrent = std::numeric_limits<float>::quiet_NaN();
+    store.Motor().motorContinuousRatedCurrent = std::numeric_limits<float>::quiet_NaN();
+    std::string text;
+    ValidateCurrentSection(store, text);
+    EXPECT_EQ(store.Motor().motorMaximumCurrent, -1.0f);
+    EXPECT_EQ(store.Motor().motorContinuousRatedCurrent, -1.0f);
+
+    store.Motor().motorMaximumSpeed = std::numeric_limits<float>::quiet_NaN();
+    ValidateVelocitySection(store, text);
+    EXPECT_EQ(store.Motor().motorMaximumSpeed, -1.0f);
+}
+
+// Output_Switching_Frequency 1 gives VMAX = (2^15 - 2^-16) x 500.
+constexpr const char* kVmax = "16383999.9924";
+
+TEST(ProjectRules, VelocitySection)
+{
+    auto out = [](double CVelocityIndicationData::*value, const char* name) {
+        return RuleCase{name, [value](CRuleStore& s) {
+                            s.Power().outputSwitchingFrequency = 1.0;
+                            s.Velocity().*value = 2e7;
+                            s.Velocity().motorOverSpeedLimit = 3e7;
+                        },
+                        ""};
+    };
+    std::vector<RuleCase> cases = {
+        {"motor over speed", [](CRuleStore& s) {
+             s.Power().outputSwitchingFrequency = 1.0;
+             s.Velocity().motorOverSpeedLimit = 2e7;
+         }, std::string("Motor Over Speed (20000000.0000) is out of range (") + kVmax + ").\n"},
+    };
+    const struct {
+        double CVelocityIndicationData::*value;
+        const char* line;
+    } others[] = {
+        {&CVelocityIndicationData::zeroSpeedLimit, "Zero Speed Limit"},
+        {&CVelocityIndicationData::velocityAtSpeedLimit, "Velocity At Speed Limit"},
+        {&CVelocityIndicationData::velocityLoopFollowingErrorLimit, "Velocity Loop following Error Limit"},
+        {&CVelocityIndicationData::positiveVelocityLimit, "Positive Velocity Limit"},
+    };
+    for (const auto& o : others) {
+        RuleCase c = out(o.value, o.line);
+        // The over speed is out of range too: its line comes first.
+        c.lines = std::string("Motor Over Speed (30000000.0000) is out of range (") + kVmax + ").\n" + o.line +
+                  " (20000000.0000) is out of range (" + kVmax + ").\n";
+        cases.push_back(c);
+    }
+    cases.push_back({"negative limit below -VMAX is in range", [](CRuleStore& s) {
+                         s.Power().outputSwitchingFrequency = 1.0;
+                         s.Velocity().negativeVelocityLimit = -2e7;
+                     }, ""});
+    cases.push_back({"negative limit above VMAX", [](CRuleStore& s) {
+                         s.Power().outputSwitchingFrequency = 1.0;
+                         s.Velocity().negativeVelocityLimit = 2e7;
+                     }, std::string("Negative Velocity Limit (20000000.0000) is out of range (") + kVmax + ").\n"});
+    cases.push_back({"negative limit below -VMAX with a velocity loop", [](CRuleStore& s) {
+                         s.Power().outputSwitchingFrequency = 1.0;
+                         s.VelocityLoopSource() = 1;
+                         s.Velocity().negativeVelocityLimit = -2e7;
+                     },
+                     "The absolute value of Negative Velocity Limits (20000000.0000) must be less than Motor over "
+                     "Speed (200000.0000).\n"});
+    cases.push_back({"positive limit above over speed with a velocity loop", [](CRuleStore& s) {
+                         s.VelocityLoopSource() = 1;
+                         s.Velocity().positiveVelocityLimit = 300000.0;
+                     },
+                     "Positive Velocity Limits (300000.0000) must be less than Motor Over Speed (200000.0000).\n"});
+    cases.push_back({"positive limit above over speed without a velocity loop", [](CRuleStore& s) {
+                         s.Velocity().positiveVelocityLimit = 300000.0;
+                     }, ""});
+    cases.push_back({"equal limits pass", [](CRuleStore& s) {
+                         s.VelocityLoopSource() = 1;
+                         s.Velocity().positiveVelocityLimit = 200000.0;
+                         s.Velocity().negativeVelocityLimit = -200000.0;
+                     }, ""});
+    RunCases(ValidateVelocitySection, "\n[Velocity Section]\n", cases);
+}
+
+TEST(ProjectRules, PositionSection)
+{
+    RunCases(ValidatePositionSection, "\n[Position Section]\n", {
+        {"1 homing acceleration", [](CRuleStore& s) { s.Homing().acceleration = 2e8; },
+         "Homing Acceleration exceeded the maximum value (99999999.97672).\n"},
+        {"2 speed searching the switch", [](CRuleStore& s) { s.Homing().speedDuringSearchForSwitch = 7e8; },
+         "Homing speed during search for switch exceeded the maximum value (655359999.84741).\n"},
+        {"3 speed searching zero", [](CRuleStore& s) { s.Homing().speedDuringSearchForZero = 7e8; },
+         "Homing speed during search for Zero exceeded the maximum value (655359999.84741).\n"},
+        {"4 limits control 3 passes", [](CRuleStore& s) { s.Position().positionLimitsControl = 3; }, ""},
+        {"4 limits control 4", [](CRuleStore& s) { s.Position().positionLimitsControl = 4; },
+         "Position Limits Control exceeded the maximum value (3).\n"},
+        {"5 measured limits crossed", [](CRuleStore& s) {
+             s.Position().upperMeasuredPositionLimit = -5;
+             s.Position().lowerMeasuredPositionLimit = 5;
+         }, "Max Measured Position Limit(-5) must be greater than Min Measured Position Limit(5).\n"},
+        {"5 equal measured limits pass", [](CRuleStore& s) {
+             s.Position().upperMeasuredPositionLimit = 5;
+             s.Position().lowerMeasuredPositionLimit = 5;
+         }, ""},
+        {"6 command limits crossed", [](CRuleStore& s) {
+             s.Position().upperTargetPositionLimit = -5;
+             s.Position().lowerTargetPositionLimit = 5;
+         }, "Max Position Command Limit(-5) must be greater than Min Position Command Limit(5).\n"},
+    });
+}
+
+constexpr const char* kShuntLine =
+    "Values for external power and resistance exceeded the power rating of the shunt device\n";
+
+// A shunt set-up: the board's configuration, regulator, external and
+// internal resistance and the internal current.
+std::function<void(CRuleStore&)> Shunt(uint32_t cfg, uint32_t reg, uint32_t rext, uint32_t r, uint32_t imax)
+{
+    return [=](CRuleStore& s) {
+        s.Power().shuntConfiguration = cfg;
+        s.Power().internalShuntResistance = r;
+        s.Power().internalShuntMaximumContinuousCurrent = imax;
+        s.Voltage().shuntRegulatorConfiguration = reg;
+        s.Voltage().externalShuntResistance = rext;
+    };
+}
+
+TEST(ProjectRules, VoltageSection)
+{
+    RunCases(ValidateVoltageSection, "\n[Voltage Section]\n", {
+        {"1 over-voltage 399.7 is 400", [](CRuleStore& s) {
+             s.Power().busOverVoltage = 3990;
+             s.Voltage().overVoltageLimit = 399.7;
+         }, "Over Voltage Limit(400) can not exceed 399.\n"},
+        {"1 over-voltage 399.7 within 400", [](CRuleStore& s) {
+             s.Power().busOverVoltage = 4000;
+             s.Voltage().overVoltageLimit = 399.7;
+         }, ""},
+        {"2 over-voltage below the bus minimum", [](CRuleStore& s) {
+             s.Power().busUnderVoltage = 550;
+             s.Voltage().overVoltageLimit = 50.0;
+             s.Voltage().underVoltageLimit = 55.0;
+         }, "Over Voltage Limit(50) can not drop below 55.\n"
+            "Under Voltage Limit(55) can not exceed Over Voltage Limit (50).\n"},
+        {"3 under-voltage 49.2 is 50", [](CRuleStore& s) {
+             s.Power().busUnderVoltage = 510;
+             s.Voltage().underVoltageLimit = 49.2;
+         }, "Under Voltage Limit(50) can not drop below 51.\n"},
+        {"3 under-voltage 49.2 at 50 passes", [](CRuleStore& s) {
+             s.Power().busUnderVoltage = 500;
+             s.Voltage().underVoltageLimit = 49.2;
+         }, ""},
+        {"4 under-voltage above the bus maximum", [](CRuleStore& s) {
+             s.Voltage().overVoltageLimit = 386.0;
+             s.Voltage().underVoltageLimit = 386.0;
+         }, "Over Voltage Limit(386) can not exceed 385.\n"
+            "Under Voltage Limit(386) can not exceed 385.\n"},
+        {"5 under-voltage above over-voltage", [](CRuleStore& s) {
+             s.Voltage().overVoltageLimit = 150.0;
+             s.Voltage().underVoltageLimit = 200.0;
+         }, "Under Voltage Limit(200) can not exceed Over Voltage Limit (150).\n"},
+        {"negative limits", [](CRuleStore& s) {
+             s.Voltage().overVoltageLimit = -100.0;
+             s.Voltage().underVoltageLimit = -1e300;
+         }, "Over Voltage Limit(0) can not drop below 65.\n"
+            "Under Voltage Limit(0) can not drop below 65.\n"},
+        {"shunt: no configuration", Shunt(0, 2, 0, 0, 0), ""},
+        {"shunt: no regulator", Shunt(3, 0, 0, 0, 0), ""},
+        {"shunt: Cfg 3, Reg 2, no external resistance", Shunt(3, 2, 0, 0, 0), kShuntLine},
+        {"shunt: Cfg 1, Reg 1, no external resistance", Shunt(1, 1, 0, 0, 0), ""},
+        {"shunt: Cfg 2, no external resistance", Shunt(2, 1, 0, 0, 0), kShuntLine},
+        {"shunt: parallel current above the limit", Shunt(3, 3, 10, 10, 10), kShuntLine},
+        {"shunt: parallel current within the limit", Shunt(3, 3, 10, 10, 100), ""},
+        {"shunt: external current above the limit", Shunt(3, 2, 10, 10, 10), kShuntLine},
+        {"shunt: external shunt alone above the limit", Shunt(2, 1, 10, 0, 10), kShuntLine},
+        {"shunt: external shunt alone within the limit", Shunt(2, 1, 10, 0, 100), ""},
+        // 2^32 - Rext makes the sum of the resistances wrap to 0.
+        {"shunt: resistances whose sum wraps", Shunt(3, 3, 10, 0xFFFFFFF6u, 1000), kShuntLine},
+    });
+}
+
+// The drive's temperature levels in the layout, the board's limits 100.
+CAmplifierTemperatureData& DriveLevels(CRuleStore& s)
+{
+    s.Power().digitalTemperatureSensorInhibitValue = 100;
+    s.Power().digitalTemperatureSensorEnableValue = 100;
+    return s.Present<CAmplifierTemperatureData>(0x1B, {0x1B0000, 0x1B0001});
+}
+
+TEST(ProjectRules, DriveParametersSection)
+{
+    RunCases(ValidateDriveParametersSection, "\n[Drive Parameters Section]\n", {
+        {"drive levels within the limits", [](CRuleStore& s) { DriveLevels(s); }, ""},
+        {"drive disable above the inhibit value", [](CRuleStore& s) {
+             DriveLevels(s);
+             s.Power().digitalTemperatureSensorInhibitValue = 60;
+         }, "Drive's Over Temperature Disable value (62.78), exceeds internal limit(60.00)\n"},
+        {"drive enable above disable - 5", [](CRuleStore& s) { DriveLevels(s).driveAnalogTemperatureEnableLevel = 0.76; },
+         "Drive's Over Temperature Enable value (58.54) exceeds the Disable value - 5.0 degrees (57.78)\n"},
+        {"drive enable above the enable value", [](CRuleStore& s) {
+             DriveLevels(s);
+             s.Power().digitalTemperatureSensorEnableValue = 50;
+         }, "Drive's Over Temperature Enable value (52.18), exceeds internal limit(50.00)\n"},
+        {"no gain constant", [](CRuleStore& s) {
+             DriveLevels(s);
+             s.Power().digitalTemperatureSensorInhibitValue = 0;
+             s.Power().digitalTemperatureSensorEnableValue = 0;
+             s.Power().analogTemperatureGainConstant = 0;
+         }, ""},
+        {"disable level absent from the layout", [](CRuleStore& s) {
+             s.Power().digitalTemperatureSensorInhibitValue = 0;
+             s.Power().digitalTemperatureSensorEnableValue = 0;
+         }, ""},
+        {"external disable above the motor's maximum", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
+         }, "External Disable level (120.00), exceeds the Max Motor Temperature level (100.00)\n"},
+        {"external enable above disable - 5", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Temperature().externalAnalogTemperatureEnableLevel = 61.0;
+         }, "External Enable level (61.00), exceeds the disable value - 5.0 degrees (60.00)\n"},
+        {"external enable exactly 5 degrees below passes", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Temperature().externalAnalogTemperatureEnableLevel = 60.0;
+         }, ""},
+        {"external enable above the motor's maximum - 5", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Motor2().motorMaximumTemperature = 80.0f;
+             s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
+             s.Temperature().externalAnalogTemperatureEnableLevel = 76.0;
+         }, "External Disable level (120.00), exceeds the Max Motor Temperature level (80.00)\n"
+            "External Enable level (76.00), exceeds the Max Motor Temperature level - 5.0 degrees (75.00)\n"},
+        {"no motor temperature feedback", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 0;
+             s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
+             s.Temperature().externalAnalogTemperatureEnableLevel = 119.0;
+         }, ""},
+    });
+}
+
+TEST(ProjectRules, Units)
+{
+    std::vector<RuleCase> cases = {
+        {"0x0808 distance on a linear motor", [](CRuleStore& s) {
+             s.Motor2().motorCommutationType = 3;
+             s.Units().userPositionUnit = 0x0808;
+         }, ""},
+        {"0x0808 distance on a rotary motor", [](CRuleStore& s) { s.Units().userPositionUnit = 0x0808; },
+         "Motor/Load Distance parameter is out of range.\n"},
+        {"commutation type 7 is judged rotary", [](CRuleStore& s) {
+             s.Motor2().motorCommutationType = 7;
+             s.Units().userPositionUnit = 0x0808;
+         }, "Motor/Load Distance parameter is out of range.\n"},
+        {"mass unit 4 on a linear motor", [](CRuleStore& s) {
+             s.Motor2().motorCommutationType = 5;
+             s.Units().baseDistanceMass = 0x104;
+         }, "Base Distance/Mass parameter is out of range.\n"},
+        {"mass unit 4 on a rotary motor", [](CRuleStore& s) { s.Units().baseDistanceMass = 0x104; },
+         "Base Distance/Mass parameter is out of range.\n"},
+    };
+    const struct {
+        int32_t CStoredUserUnits::*word;
+        const char* line;
+    } words[] = {
+        {&CStoredUserUnits::baseDistanceMass, "Base Distance/Mass parameter is out of range.\n"},
+        {&CStoredUserUnits::baseTemperatureTime, "Base Temperature/Time parameter is out of range.\n"},
+        {&CStoredUserUnits::userPositionUnit, "Motor/Load Distance parameter is out of range.\n"},
+        {&CStoredUserUnits::userVelocityDistanceUnit, "Motor/Load Velocity Distance parameter is out of range.\n"},
+        {&CStoredUserUnits::userVelocityTimeUnit, "Motor/Load Velocity Time parameter is out of range.\n"},
+        {&CStoredUserUnits::userAccelerationVelocityDistanceUnit,
+         "Motor/Load Acceleration Velocity Distance parameter is out of range.\n"},
+        {&CStoredUserUnits::userAccelerationVelocityTimeUnit,
+         "Motor/Load Acceleration Velocity Time parameter is out of range.\n"},
+        {&CStoredUserUnits::userAccelerationTimeUnit, "Motor/Load Acceleration Time parameter is out of range.\n"},
+        {&CStoredUserUnits::userTorqueForce, "Motor/Load Torque Force parameter is out of range.\n"},
+        {&CStoredUserUnits::userTorqueDistanceUnit, "Motor/Load Torque Distance parameter is out of range.\n"},
+    };
+    // Each word with a high part at its limit for a linear motor, and at the
+    // largest low byte a linear motor accepts there.
+    const struct {
+        int32_t high;
+        int32_t low;
+    } linearLimits[] = {{0x900, 3}, {0x400, 4}, {0x900, 8}, {0x900, 8}, {0x500, 4},
+                        {0x900, 8}, {0x500, 4}, {0x500, 4}, {0x400, 3}, {0x900, 8}};
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        const auto word = words[i].word;
+        const auto limit = linearLimits[i];
+        cases.push_back({words[i].line, [word, limit](CRuleStore& s) {
+                             s.Motor2().motorCommutationType = 3;
+                             s.Units().*word = limit.high | 1;
+                         }, words[i].line});
+        cases.push_back({words[i].line, [word, limit](CRuleStore& s) {
+                             s.Motor2().motorCommutationType = 3;
+                             s.Units().*word = (limit.high - 0x100) | limit.low;
+                         }, ""});
+    }
+    RunCases(ValidateUnits, "\n[Software Parameters Section]\n", cases);
+
+    CRuleStore store;
+    store.Motor2().motorCommutationType = 7;
+    std::string text;
+    ValidateUnits(store, text);
+    EXPECT_EQ(store.Motor2().motorCommutationType, 0u);
+}
+
+TEST(ProjectRules, MotorParametersSection)
+{
+    RunCases(ValidateMotorParametersSection, "\n[Motor Parameters Section]\n", {
+        {"1 rated above maximum", [](CRuleStore& s) { s.Motor().motorContinuousRatedCurrent = 2.0f; },
+         "Motor Rated Current (2.00), exceeds the Motor Max Current (1.00)\n"},
+        {"2 phase detection above maximum", [](CRuleStore& s) { s.Feedback().maximumPhaseDetectionCurrent = 1.5; },
+         "Maximum Phase Detection Current (1.50), exceeds the Motor Max Current (1.00)\n"},
+        {"maximum not a number", [](CRuleStore& s) {
+             s.Motor().motorMaximumCurrent = std::numeric_limits<float>::quiet_NaN();
+         }, "Motor Rated Current (1.00), exceeds the Motor Max Current (-1.00)\n"
+            "Maximum Phase Detection Current (0.00), exceeds the Motor Max Current (-1.00)\n"},
+        {"both, in rule order", [](CRuleStore& s) {
+             s.Motor().motorContinuousRatedCurrent = 2.0f;
+             s.Feedback().maximumPhaseDetectionCurrent = 1.5;
+         }, "Motor Rated Current (2.00), exceeds the Motor Max Current (1.00)\n"
+            "Maximum Phase Detection Current (1.50), exceeds the Motor Max Current (1.00)\n"},
+    });
+}
+
+std::function<void(CRuleStore&)> Rate(uint32_t index, double value, uint32_t presentId = 0)
+{
+    return [=](CRuleStore& s) {
+        CCommandProfilerParameters& p =
+            presentId != 0 ? s.Present<CCommandProfilerParameters>(0x37, {presentId}) : s.Profiler();
+        p.changeLimits[index] = value;
+    };
+}
+
+TEST(ProjectRules, CommandProfilerSection)
+{
+    constexpr uint32_t kCustom = 0x370006;
+    constexpr uint32_t kConfig0 = 0x37001C;
+    RunCases(ValidateCommandProfilerSection, "\n[Command Profiler Section]\n", {
+        {"basic 0", Rate(0, 40000.0), "Positive Target Increase (40000.000000) exceeds the maximum value.\n"},
+        {"basic 0 negative", Rate(0, -40000.0), "Positive Target Increase (40000.000000) exceeds the maximum value.\n"},
+        {"basic 1", Rate(1, 32768.0), "Positive Target Decrease (32768.000000) exceeds the maximum value.\n"},
+        {"basic 2", Rate(2, 40000.0), "Negative Target Increase (40000.000000) exceeds the maximum value.\n"},
+        {"basic 3", Rate(3, 40000.0), "Negative Target Decrease (40000.000000) exceeds the maximum value.\n"},
+        {"basic at the bound", Rate(3, 32768.0 - 0x1p-32), ""},
+        {"a mode rate without mode rates in the layout", Rate(4, 40000.0), ""},
+        {"custom", Rate(4, 40000.0, kCustom),
+         "Positive Target Increase Custom (40000.000000) exceeds the maximum value.\n"},
+        {"custom by configuration 0", Rate(7, 40000.0, kConfig0),
+         "Negative Target Decrease Custom (40000.000000) exceeds the maximum value.\n"},
+        {"torque", Rate(10, 40000.0, kCustom),
+         "Negative Target Increase Torque (40000.000000) exceeds the maximum value.\n"},
+        {"velocity", Rate(15, -40000.0, kCustom),
+         "Negative Target Decrease Velocity (40000.000000) exceeds the maximum value.\n"},
+        {"position", Rate(17, 40000.0, kCustom),
+         "Positive Target Decrease Position (40000.000000) exceeds the maximum value.\n"},
+        {"a basic rate with mode rates in the layout", Rate(0, 40000.0, kCustom), ""},
+        {"two rates in the reported order", [](CRuleStore& s) {
+             s.Profiler().changeLimits[2] = 40000.0;
+             s.Profiler().changeLimits[3] = 50000.0;
+         }, "Negative Target Decrease (50000.000000) exceeds the maximum value.\n"
+            "Negative Target Increase (40000.000000) exceeds the maximum value.\n"},
+    });
+}
+
+TEST(ProjectRules, AnalogOutputSources)
+{
+    RunCases(ValidateAnalogOutputSources, "\n[I/O Section]\n", {
+        {"one: upper 161, lower 160", [](CRuleStore& s) { s.Outputs().outputOneSource = (161u << 16) | 160u; },
+         "AnalogOutput One Source enum - upper value (161) is invalid.\n"},
+        {"one: lower 161", [](CRuleStore& s) { s.Outputs().outputOneSource = 161u; },
+         "AnalogOutput One Source enum - lower value (161) is invalid.\n"},
+        {"two: lower 200", [](CRuleStore& s) { s.Outputs().outputTwoSource = 200u; },
+         "AnalogOutput Two Source enum - lower value (200) is invalid.\n"},
+        {"two: upper 65535", [](CRuleStore& s) { s.Outputs().outputTwoSource = 0xFFFF0000u; },
+         "AnalogOutput Two Source enum - upper value (65535) is invalid.\n"},
+        {"all four", [](CRuleStore& s) {
+             s.Outputs().outputOneSource = (170u << 16) | 171u;
+             s.Outputs().outputTwoSource = (172u << 16) | 173u;
+         }, "AnalogOutput One Source enum - lower value (171) is invalid.\n"
+            "AnalogOutput One Source enum - upper value (170) is invalid.\n"
+            "AnalogOutput Two Source enum - lower value (173) is invalid.\n"
+            "AnalogOutput Two Source enum - upper value (172) is invalid.\n"},
+    });
+}
+
+TEST(ProjectRules, ScopeSelectors)
+{
+    RunCases(ValidateScopeSelectors, "\n[Scope Data Section]\n", {
+        {"trigger 0xA1A1", [](CRuleStore& s) { s.Scope().triggerSelector = 0xA1A1; },
+         "Trigger selector's low BYTE(161) is out of range (0 - 161).\n"
+         "Trigger selector's high BYTE(161) is out of range (0 - 161).\n"},
+        {"trigger 0xA0A0", [](CRuleStore& s) { s.Scope().triggerSelector = 0xA0A0; }, ""},
+        {"parameter 1 low", [](CRuleStore& s) { s.Scope().parameterSelectors[0] = 0x00A5; },
+         "Parameter 1 selector's low BYTE(165) is out of range (0 - 161).\n"},
+        {"parameter 8 high", [](CRuleStore& s) { s.Scope().parameterSelectors[7] = 0xB200; },
+         "Parameter 8 selector's high BYTE(178) is out of range (0 - 161).\n"},
+        {"trigger before parameter 3", [](CRuleStore& s) {
+             s.Scope().parameterSelectors[2] = 0xA1A1;
+             s.Scope().triggerSelector = 0x00FF;
+         }, "Trigger selector's low BYTE(255) is out of range (0 - 161).\n"
+            "Parameter 3 selector's low BYTE(161) is out of range (0 - 161).\n"
+            "Parameter 3 selector's high BYTE(161) is out of range (0 - 161).\n"},
+    });
+}
+
+// The header of a project whose power and control board sections hold the
+// blocks' initial values.
+KdfProjectHeader MatchingHeader(CRuleStore& s)
+{
+    KdfProjectHeader h;
+    CPowerBoardValues& p = s.Power();
+    h.ratedPeakCurrent = p.ratedPeakCurrent;
+    h.ratedContinuousCurrent = p.ratedContinuousCurrent;
+    h.busOverVoltage = p.busOverVoltage;
+    h.busUnderVoltage = p.busUnderVoltage;
+    h.maxSwitchingFrequency = p.maximumSwitchingFrequency;
+    h.ratedShuntPower = p.shuntRegulatorRatedPower;
+    h.internalShuntResistance = p.internalShuntResistance;
+    h.internalShuntInductance = static_cast<uint32_t>(p.internalShuntInductance);
+    h.maxShuntFrequency = p.internalShuntRegulatorMaximumFrequency;
+    h.internalShuntMaxContinuousCurrent = p.internalShuntMaximumContinuousCurrent;
+    h.externalShunt = static_cast<uint8_t>((p.shuntConfiguration >> 1) & 1);
+    h.powerBoardName = p.GetName();
+    h.controlBoardName = s.Get<CControlBoardValues>(0x23).GetName();
+    return h;
+}
+
+TEST(ProjectRules, DriveConfigurationSection)
+{
+    const struct {
+        std::function<void(KdfProjectHeader&, CRuleStore&)> change;
+        const char* line;
+    } cases[] = {
+        {[](KdfProjectHeader& h, CRuleStore&) { h.ratedPeakCurrent += 1; },
+         "Rated Peak Current does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.ratedContinuousCurrent += 1; },
+         "Rated Continuous Current does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.busOverVoltage += 1; },
+         "Bus Over Voltage does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.busUnderVoltage += 1; },
+         "Bus Under Voltage does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.maxSwitchingFrequency += 1; },
+         "Max Switching Freq does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.ratedShuntPower += 1; },
+         "Rated Shunt Power does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.internalShuntResistance += 1; },
+         "Internal Shunt Resistance does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.maxShuntFrequency += 1; },
+         "Max Shunt Freq does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.internalShuntMaxContinuousCurrent += 1; },
+         "Internal Shunt Max Cont Current does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader&, CRuleStore& s) { s.Power().shuntConfiguration = 2; },
+         "Shunt Configuration does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.powerBoardName += "x"; },
+         "Powerboard name does not match the PowerBoard Section's corresponding parameter.\n"},
+        {[](KdfProjectHeader& h, CRuleStore&) { h.controlBoardName = "control board"; },
+         "Controlboard name does not match the ControlBoard Section's corresponding parameter.\n"},
+    };
+    const std::string header = "\n[Drive Configuration Section]\n";
+    {
+        CRuleStore store;
+        KdfProjectHeader h = MatchingHeader(store);
+        std::string text;
+        EXPECT_EQ(ValidateDriveConfigurationSection(store, h, text), 1);
+        EXPECT_EQ(text, "");
+        // Bit 0 of the configuration is not the header's flag.
+        store.Power().shuntConfiguration = 1;
+        EXPECT_EQ(ValidateDriveConfigurationSection(store, h, text), 1);
+        EXPECT_EQ(text, "");
+        // The board's inductance is the one the store held before the
+        // project: the header alone gives it.
+        h.internalShuntInductance = 7;
+        EXPECT_EQ(ValidateDriveConfigurationSection(store, h, text), 1);
+        EXPECT_EQ(text, "");
+    }
+    std::string all;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CRuleStore store;
+        KdfProjectHeader h = MatchingHeader(store);
+        c.change(h, store);
+        std::string text;
+        EXPECT_EQ(ValidateDriveConfigurationSection(store, h, text), 0);
+        EXPECT_EQ(text, header + c.line);
+        all += c.line;
+    }
+    CRuleStore store;
+    KdfProjectHeader h = MatchingHeader(store);
+    for (const auto& c : cases)
+        c.change(h, store);
+    std::string text;
+    EXPECT_EQ(ValidateDriveConfigurationSection(store, h, text), 0);
+    EXPECT_EQ(text, header + all);
+}
+
+TEST(ProjectRules, ValidateProjectRunsEveryGroupInOrder)
+{
+    {
+        CRuleStore store;
+        std::string text;
+        EXPECT_EQ(ValidateProject(store, text), 1);
+        EXPECT_EQ(text, "");
+    }
+    {
+        // A voltage and a current rule: two headers, current first.
+        CRuleStore store;
+        store.Voltage().underVoltageLimit = 200.0;
+        store.Voltage().overVoltageLimit = 150.0;
+        store.Motor().motorContinuousRatedCurrent = 0.5f;
+        std::string text = "x";
+        EXPECT_EQ(ValidateProject(store, text), 0);
+        EXPECT_EQ(text, "x\n[Current Section]\n"
+                        "Continuous Current (1.000) is greater than Motor Rated Current (0.500).\n"
+                        "\n[Voltage Section]\n"
+                        "Under Voltage Limit(200) can not exceed Over Voltage Limit (150).\n");
+    }
+    {
+        // Not a number as the motor's maximum: -1 afterwards, and rule 12
+        // breaks for any positive peak current.
+        CRuleStore store;
+        store.Motor().motorMaximumCurrent = std::numeric_limits<float>::quiet_NaN();
+        store.Motor().motorContinuousRatedCurrent = -2.0f;
+        store.Loop().peakCurrentLimit = 0.000001;
+        store.Loop().continuousCurrentLimit = -3.0;
+        store.Feedback().maximumPhaseDetectionCurrent = -5.0;
+        std::string text;
+        EXPECT_EQ(ValidateProject(store, text), 0);
+        EXPECT_EQ(store.Motor().motorMaximumCurrent, -1.0f);
+        EXPECT_EQ(text, "\n[Current Section]\n"
+                        "Peak Current (0.000)is greater than Motor Max Current (-1.000).\n");
+    }
+    {
+        CRuleStore store;
+        store.CommTwo().baudRate = 0;
+        std::string text;
+        EXPECT_EQ(ValidateProject(store, text), 1);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(store.CommTwo().baudRate, 50u);
+        store.CommTwo().baudRate = 7;
+        ValidateProject(store, text);
+        EXPECT_EQ(store.CommTwo().baudRate, 7u);
+    }
+}
+
+}  // namespace
