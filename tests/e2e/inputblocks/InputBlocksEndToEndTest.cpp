@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/PellixTypes.h"
+#include "platform/can/CanLib.h"
 #include "server/blocks/AnalogOutputData.h"
 #include "server/blocks/CommandProfilerParameters.h"
 #include "server/blocks/CommandProfilerValues.h"
@@ -26,6 +28,7 @@
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/CanOpenNode.h"
 
 namespace {
 
@@ -317,4 +320,68 @@ TEST(InputBlocksEndToEnd, StartUpOptionsSequenceSendsTheWordAsSet)
         EXPECT_NE(store.SetParameterValueInt(code, 1), PARAMETER_OK) << std::hex << code;
     ASSERT_TRUE(Write(rig, CDrivePowerUpData::kBlockId));
     EXPECT_EQ(rig.Sim().GetBlockImage(0x08), (Bytes{0x1E, 0x00, 0x00, 0x00}));
+}
+
+// The same images over the virtual CAN bus: the drive's CANopen node
+// addresses them by object and sub-index.
+TEST(InputBlocksOverCan, WholeBlocksTravelByObjectAndSubIndex)
+{
+    constexpr std::uint32_t kLevel = 54;
+    TempFolder folder;
+    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
+    {
+        drivesim::DriveProfile profile;
+        profile.featureLevel = kLevel;
+        drivesim::DriveSimulator sim;
+        sim.ApplyCatalog(kLevel);
+        drivesim::CanOpenNode node(&sim, 5, kLevel);
+        node.SetObject(0x2081, 1, profile.OperationalModeImage());
+        Bytes firmware(32, 0);
+        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
+        node.SetObject(0x208D, 1, firmware);
+        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+        {
+            FixedSettings settings(folder.Prefix());
+            CDriveSession session(settings);
+            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
+            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
+            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
+            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
+            session.Manager().SetDriveAddress(5);
+            session.AttemptToConnect();
+            ASSERT_TRUE(session.IsConnected());
+
+            auto verified = [&](bool write, std::uint32_t code) {
+                std::uint32_t ticket = 0;
+                std::int32_t status = 0;
+                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
+                                          : session.QueueVerifiedRead(code, &ticket);
+                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
+                       status == 1;
+            };
+            std::uint8_t seed = 3;
+            for (const InputBlock& b : kBlocks) {
+                SCOPED_TRACE(b.name);
+                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
+                ASSERT_TRUE(entry.has_value());
+                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
+                ASSERT_NE(layout, nullptr);
+                const Bytes pattern = Pattern(*layout, seed++);
+                sim.SetBlockImage(b.serialIndex, pattern);
+                ASSERT_TRUE(verified(false, b.blockId));
+                if (!entry->writable) {
+                    // Read-only: what came in packs back as the drive has it.
+                    EXPECT_EQ(session.Store().GetPackedBytes(session.Store().BlockAt(b.blockId >> 16 & 0xFFF)
+                                                                 ->ReadEntryId()),
+                              pattern);
+                    continue;
+                }
+                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
+                ASSERT_TRUE(verified(true, b.blockId));
+                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
+            }
+        }
+        node.Stop();
+    }
+    qvx::can::SetVirtualCanFolder("");
 }
