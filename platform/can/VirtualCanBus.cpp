@@ -61,7 +61,9 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
 
 std::string RatePrefix(std::int32_t rate)
 {
-    return "r" + std::to_string(rate) + ".";
+    std::string prefix(1, 'r');
+    prefix.append(std::to_string(rate)).push_back('.');
+    return prefix;
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ bool IsNetworkManagement(std::uint32_t index)
 
 CCanInterface::CCanInterface()
 {
-    portName_ = "0";
+    portName_.assign(1, '0');
     baudRate_ = kDefaultBaudRate;
     supportedRates_ = {1000000, 62000, 83000, 100000, 125000, 250000, 500000, 1000000};
     rxTimeOut_ = kOpenRxTimeOut;
