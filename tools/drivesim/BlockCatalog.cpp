@@ -13,6 +13,7 @@ constexpr AreaTable kAreas[] = {
     &InputAndCommandBlocks,
     &UserParameterBlocks,
     &LoopBlocks,
+    &EventHandlingBlocks,
     nullptr,
 };
 

@@ -19,4 +19,8 @@ const std::vector<CatalogBlock>& UserParameterBlocks();
 // generator.
 const std::vector<CatalogBlock>& LoopBlocks();
 
+// Response time, event action, recovery time, time-out window and maximum
+// recoveries of the drive events.
+const std::vector<CatalogBlock>& EventHandlingBlocks();
+
 }  // namespace drivesim
