@@ -206,4 +206,65 @@ TEST_F(PellixCanTest, NetworkCommandsGoToTheNodeAndTheSerialThreadServesAgainAft
     node.Stop();
 }
 
+TEST_F(PellixCanTest, ABlockReadAndWrittenFieldByFieldAgreesWithTheDrivesDictionary)
+{
+    // The position loop block of a level-54 drive, found by its object in the drive's catalog.
+    drivesim::DriveSimulator sim;
+    drivesim::DriveProfile profile;
+    profile.Apply(sim);
+    Bytes image = *sim.GetBlockImage(0x38);
+    ASSERT_GE(image.size(), 4u);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i + 1);
+    sim.SetBlockImage(0x38, image);
+    CanOpenNode node(&sim, 5, profile.featureLevel);
+    GiveIdentity(node, 2, profile.firmwareText.c_str());
+    ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+    CComPtr<IPellix> pellix = OpenOnCan();
+    ASSERT_EQ(pellix->SetDriveAddress(5), S_OK);
+    ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
+    LONG connected = 0;
+    pellix->GetConnectionStatus(&connected);
+    ASSERT_EQ(connected, 1);
+
+    const auto verified = [&](bool write) {
+        ULONG handle = 0;
+        LONG queued = 0;
+        if (write)
+            EXPECT_EQ(pellix->WriteParameterVerifiedToDrive(0x40010000, &handle, &queued), S_OK);
+        else
+            EXPECT_EQ(pellix->ReadParameterVerifiedFromDrive(0x40010000, &handle, &queued), S_OK);
+        EXPECT_EQ(queued, 1);
+        ULONG status = 0;
+        ULONG sent = 0;
+        EXPECT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 20000, &sent), S_OK);
+        EXPECT_EQ(sent, 1u);
+        return status;
+    };
+    ASSERT_EQ(verified(false), 1u);
+    // Sub-index 6, the 16-bit feedback direction at byte 20 of the drive's image.
+    PARAMETER_ERRORS perror{};
+    LONG direction = 0;
+    ASSERT_EQ(pellix->GetParameterValueInt(0x10005, &direction, &perror), S_OK);
+    EXPECT_EQ(direction, image[20] | image[21] << 8);
+    // Sub-index 1, the first gain, comes back as it was written.
+    DOUBLE gain = 0;
+    ASSERT_EQ(pellix->GetParameterValueDouble(0x10000, &gain, &perror), S_OK);
+    ASSERT_EQ(perror, PARAMETER_OK);
+    EXPECT_NE(gain, 0.0);
+
+    ASSERT_EQ(pellix->SetParameterValueDouble(0x10000, gain * 2, &perror), S_OK);
+    ASSERT_EQ(verified(true), 1u);
+    const Bytes written = *sim.GetBlockImage(0x38);
+    ASSERT_EQ(written.size(), image.size());
+    EXPECT_NE(Bytes(written.begin(), written.begin() + 4), Bytes(image.begin(), image.begin() + 4));
+    ASSERT_EQ(pellix->SetParameterValueDouble(0x10000, 0.0, &perror), S_OK);
+    ASSERT_EQ(verified(false), 1u);
+    DOUBLE again = 0;
+    pellix->GetParameterValueDouble(0x10000, &again, &perror);
+    EXPECT_DOUBLE_EQ(again, gain * 2);
+    pellix.Release();
+    node.Stop();
+}
+
 }  // namespace
