@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/model/ControlBoardSettings.h"
 #include "app/model/ControlBoardFirmwareSettings.h"
+#include "app/model/ControlBoardSettings.h"
 #include "app/model/ProgLimitSwitchSettings.h"
 
 #include <memory>

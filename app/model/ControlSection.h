@@ -50,8 +50,7 @@ private:
     std::unique_ptr<BiquadFilterSettings> m_biquadFilters = std::make_unique<BiquadFilterSettings>();
     std::unique_ptr<CurrentLoopSettings> m_currentLoop = std::make_unique<CurrentLoopSettings>();
     std::unique_ptr<CurrentStatusSettings> m_currentStatus = std::make_unique<CurrentStatusSettings>();
-    std::unique_ptr<DriveConfigurationSettings> m_driveConfiguration =
-        std::make_unique<DriveConfigurationSettings>();
+    std::unique_ptr<DriveConfigurationSettings> m_driveConfiguration = std::make_unique<DriveConfigurationSettings>();
     std::array<std::unique_ptr<LoopGainSet>, kGainSetCount> m_gainSets = {std::make_unique<LoopGainSet>(),
                                                                           std::make_unique<LoopGainSet>()};
     std::unique_ptr<StatusWindowSettings> m_positionStatus = std::make_unique<StatusWindowSettings>();

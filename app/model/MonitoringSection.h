@@ -47,7 +47,8 @@ private:
     std::unique_ptr<EventSettings> m_events = std::make_unique<EventSettings>();
     std::unique_ptr<PositionIndicationSettings> m_positionIndication = std::make_unique<PositionIndicationSettings>();
     std::unique_ptr<SignalSettings> m_signals = std::make_unique<SignalSettings>();
-    std::unique_ptr<TemperatureIndicationSettings> m_temperatureIndication = std::make_unique<TemperatureIndicationSettings>();
+    std::unique_ptr<TemperatureIndicationSettings> m_temperatureIndication =
+        std::make_unique<TemperatureIndicationSettings>();
     std::unique_ptr<TraceSettings> m_trace = std::make_unique<TraceSettings>();
     std::unique_ptr<VelocityIndicationSettings> m_velocityIndication = std::make_unique<VelocityIndicationSettings>();
     std::unique_ptr<VoltageIndicationSettings> m_voltageIndication = std::make_unique<VoltageIndicationSettings>();

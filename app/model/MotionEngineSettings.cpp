@@ -7,9 +7,9 @@ namespace qvx_drive {
 namespace {
 
 constexpr std::array<std::string_view, 16> kStatusTexts = {
-    "Disabled",      "Ready",       "Executing",   "Loading",     "Bad Program", "Bad Parameter",
-    "Bad Function",  "Halting",     "Not Homed",   "Bridge Wrong", "Bad Function", "Fault On Test",
-    "Single Step",   "Break Point", "Faulted",     "Aborted"};
+    "Disabled",     "Ready",       "Executing", "Loading",      "Bad Program",  "Bad Parameter",
+    "Bad Function", "Halting",     "Not Homed", "Bridge Wrong", "Bad Function", "Fault On Test",
+    "Single Step",  "Break Point", "Faulted",   "Aborted"};
 
 }  // namespace
 

@@ -55,10 +55,10 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&MotionEngineSettings::m_boardByte16,    &MotionEngineSettings::m_boardByte17,
-                          &MotionEngineSettings::m_boardValue18,   &MotionEngineSettings::m_engineWordHigh,
-                          &MotionEngineSettings::m_engineWordLow,  &MotionEngineSettings::m_engineValue1,
-                          &MotionEngineSettings::m_engineValue6,   &MotionEngineSettings::m_status};
+        return std::tuple{&MotionEngineSettings::m_boardByte16,   &MotionEngineSettings::m_boardByte17,
+                          &MotionEngineSettings::m_boardValue18,  &MotionEngineSettings::m_engineWordHigh,
+                          &MotionEngineSettings::m_engineWordLow, &MotionEngineSettings::m_engineValue1,
+                          &MotionEngineSettings::m_engineValue6,  &MotionEngineSettings::m_status};
     }
 
     int32_t m_boardByte16 = 0;

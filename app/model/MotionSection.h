@@ -33,7 +33,8 @@ private:
     std::unique_ptr<HomingSettings> m_homing = std::make_unique<HomingSettings>();
     std::unique_ptr<JoggingSettings> m_jogging = std::make_unique<JoggingSettings>();
     std::unique_ptr<MotionEngineSettings> m_motionEngine = std::make_unique<MotionEngineSettings>();
-    std::unique_ptr<MotionEngineStartupSettings> m_motionEngineStartup = std::make_unique<MotionEngineStartupSettings>();
+    std::unique_ptr<MotionEngineStartupSettings> m_motionEngineStartup =
+        std::make_unique<MotionEngineStartupSettings>();
     std::unique_ptr<PhaseDetectSettings> m_phaseDetect = std::make_unique<PhaseDetectSettings>();
 };
 

@@ -104,11 +104,11 @@ TEST(ControlBoardSettings, FindCaptureUsingInput)
         capture->SetAssignment(slot, mask, 0, 0, 0, 0);
         board.AddSignal(std::move(capture));
     };
-    wire(0, 1, 1u << 2);               // capture 0 uses input 2 in its second slot
-    wire(1, 0, (1u << 1) | (1u << 2)); // capture 1 uses inputs 1 and 2
-    wire(2, 0, 1u << 4);               // the first capture 2 uses input 4
-    wire(2, 0, 1u << 3);               // a second capture 2 is never looked at
-    wire(0, 0, 1u << 6);               // input 6 is beyond the board's inputs
+    wire(0, 1, 1u << 2);                // capture 0 uses input 2 in its second slot
+    wire(1, 0, (1u << 1) | (1u << 2));  // capture 1 uses inputs 1 and 2
+    wire(2, 0, 1u << 4);                // the first capture 2 uses input 4
+    wire(2, 0, 1u << 3);                // a second capture 2 is never looked at
+    wire(0, 0, 1u << 6);                // input 6 is beyond the board's inputs
 
     struct Case {
         int input;
@@ -221,7 +221,7 @@ TEST(ControlBoardFirmwareSettings, SetVersionTextReadsTheNumbers)
     };
     for (const Case& c : cases) {
         ControlBoardFirmwareSettings firmware;
-        firmware.SetVersionText("V 9.9.9.9.9"); // numbers of an earlier text do not stay
+        firmware.SetVersionText("V 9.9.9.9.9");  // numbers of an earlier text do not stay
         firmware.SetVersionText(c.text);
         EXPECT_EQ(firmware.GetVersionText(), c.text);
         const std::array<int32_t, 4> numbers = {firmware.GetVersionNumber(0), firmware.GetVersionNumber(1),
@@ -233,14 +233,14 @@ TEST(ControlBoardFirmwareSettings, SetVersionTextReadsTheNumbers)
 TEST(ControlBoardFirmwareSettings, CompareVersion)
 {
     ControlBoardFirmwareSettings firmware;
-    firmware.SetVersionText("V 7.3.1.5"); // 7, 3, 1, 0
+    firmware.SetVersionText("V 7.3.1.5");  // 7, 3, 1, 0
     struct Case {
         std::array<int32_t, 4> version;
         int expected;
     };
     const std::vector<Case> cases = {
         {{7, 3, 1, 0}, 0}, {{7, 3, 1, 1}, -1}, {{7, 3, 0, 9}, 1}, {{7, 4, 0, 0}, -1},
-        {{6, 9, 9, 9}, 1}, {{8, 0, 0, 0}, -1}, {{7, 2, 5, 0}, 1},  {{-1, 0, 0, 0}, 1},
+        {{6, 9, 9, 9}, 1}, {{8, 0, 0, 0}, -1}, {{7, 2, 5, 0}, 1}, {{-1, 0, 0, 0}, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(firmware.CompareVersion(c.version[0], c.version[1], c.version[2], c.version[3]), c.expected)
@@ -304,7 +304,8 @@ TEST(ControlBoardFirmwareSettings, ResourceTypesFeaturesAndModes)
         bool twoOrThree;
         bool zeroOrThree;
     };
-    for (const Mode& m : std::vector<Mode>{{0, false, true}, {1, false, false}, {2, true, false}, {3, true, true}, {4, false, false}}) {
+    for (const Mode& m :
+         std::vector<Mode>{{0, false, true}, {1, false, false}, {2, true, false}, {3, true, true}, {4, false, false}}) {
         firmware.SetModeWord(m.word);
         EXPECT_EQ(firmware.IsModeTwoOrThree(), m.twoOrThree) << m.word;
         EXPECT_EQ(firmware.IsModeZeroOrThree(), m.zeroOrThree) << m.word;
@@ -337,15 +338,24 @@ TEST(MotionEngineSettings, StatusTextsAndPredicates)
         bool stopped;
     };
     const std::vector<Case> cases = {
-        {0, "Disabled", false, false, false, false},     {1, "Ready", true, false, false, false},
-        {2, "Executing", false, true, false, false},     {3, "Loading", false, false, false, false},
-        {4, "Bad Program", true, false, false, true},    {5, "Bad Parameter", false, false, false, true},
-        {6, "Bad Function", false, false, false, true},  {7, "Halting", false, false, false, false},
-        {8, "Not Homed", false, false, false, true},     {9, "Bridge Wrong", false, false, false, true},
-        {10, "Bad Function", false, false, false, true}, {11, "Fault On Test", false, false, false, true},
-        {12, "Single Step", false, false, true, false},  {13, "Break Point", false, false, true, false},
-        {14, "Faulted", false, false, false, true},      {15, "Aborted", false, false, false, false},
-        {16, "", false, false, false, false},            {-1, "", false, false, false, false},
+        {0, "Disabled", false, false, false, false},
+        {1, "Ready", true, false, false, false},
+        {2, "Executing", false, true, false, false},
+        {3, "Loading", false, false, false, false},
+        {4, "Bad Program", true, false, false, true},
+        {5, "Bad Parameter", false, false, false, true},
+        {6, "Bad Function", false, false, false, true},
+        {7, "Halting", false, false, false, false},
+        {8, "Not Homed", false, false, false, true},
+        {9, "Bridge Wrong", false, false, false, true},
+        {10, "Bad Function", false, false, false, true},
+        {11, "Fault On Test", false, false, false, true},
+        {12, "Single Step", false, false, true, false},
+        {13, "Break Point", false, false, true, false},
+        {14, "Faulted", false, false, false, true},
+        {15, "Aborted", false, false, false, false},
+        {16, "", false, false, false, false},
+        {-1, "", false, false, false, false},
     };
     for (const Case& c : cases) {
         MotionEngineSettings engine;

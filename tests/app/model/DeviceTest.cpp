@@ -148,8 +148,8 @@ TEST_F(DeviceTest, CreateDeviceUsesTheFeedbackTypeForFeedbackKindsOnly)
         int32_t deviceKind;
     };
     const std::vector<Case> cases = {
-        {0, 2, true, 0}, {0, 1, true, 11}, {11, 3, true, 11}, {11, 4, true, 11},
-        {11, 5, false, 0}, {0, -1, false, 0}, {4, 5, true, 4}, {8, -1, true, 8},
+        {0, 2, true, 0},   {0, 1, true, 11},  {11, 3, true, 11}, {11, 4, true, 11},
+        {11, 5, false, 0}, {0, -1, false, 0}, {4, 5, true, 4},   {8, -1, true, 8},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Device> device = CreateDevice(c.kind, c.feedbackType, 0, model);
@@ -185,13 +185,12 @@ TEST_F(DeviceTest, FindDeviceForSource)
     struct Case {
         int32_t sourceKind;
         int32_t sourceIndex;
-        const char* expected; // null: none
+        const char* expected;  // null: none
     };
     const std::vector<Case> cases = {
-        {0, 0, nullptr},     {1, 1, "ai1"},      {1, 2, "uses ai2"}, {1, 0, nullptr}, {2, 0, "aux"},
-        {3, 0, "hall"},      {4, 0, nullptr},    {5, 0, "current"},  {6, 0, "motor"}, {6, 5, "motor"},
-        {7, 0, nullptr},     {8, 0, nullptr},    {9, 0, "pwm"},      {9, 3, "pwm"},   {10, 0, nullptr},
-        {11, 0, "step"},     {12, 0, nullptr},   {13, 0, nullptr},
+        {0, 0, nullptr}, {1, 1, "ai1"},     {1, 2, "uses ai2"}, {1, 0, nullptr}, {2, 0, "aux"},    {3, 0, "hall"},
+        {4, 0, nullptr}, {5, 0, "current"}, {6, 0, "motor"},    {6, 5, "motor"}, {7, 0, nullptr},  {8, 0, nullptr},
+        {9, 0, "pwm"},   {9, 3, "pwm"},     {10, 0, nullptr},   {11, 0, "step"}, {12, 0, nullptr}, {13, 0, nullptr},
     };
     for (const Case& c : cases) {
         Device* found = lists().FindDeviceForSource(ControlSource(c.sourceKind, c.sourceIndex), 0);
@@ -227,11 +226,13 @@ TEST_F(DeviceTest, FindDeviceForFunction)
     Add(0, CreateDevice(17, 0, 0, model));
 
     const std::vector<const char*> expected = {
-        "capture0", "capture1", "capture2", "motor", "aux",  nullptr, nullptr, "bus",      "bus",
-        "bus",      "bus",      "bus",      "bus",   "thermistor", "out0", "out1", "emulation",
+        "capture0", "capture1", "capture2", "motor", "aux",        nullptr, nullptr, "bus",       "bus",
+        "bus",      "bus",      "bus",      "bus",   "thermistor", "out0",  "out1",  "emulation",
     };
     for (int function = 0; function < static_cast<int>(expected.size()); ++function) {
-        Device* want = expected[static_cast<std::size_t>(function)] ? named.at(expected[static_cast<std::size_t>(function)]) : nullptr;
+        Device* want = expected[static_cast<std::size_t>(function)]
+                           ? named.at(expected[static_cast<std::size_t>(function)])
+                           : nullptr;
         EXPECT_EQ(lists().FindDeviceForFunction(function), want) << "function " << function;
     }
     EXPECT_EQ(lists().FindDeviceForFunction(17), nullptr);
@@ -247,17 +248,19 @@ TEST_F(DeviceTest, AddDeviceKeepsOneDevicePerSignal)
         bool firstStays;
     };
     const std::vector<Case> cases = {
-        {"the same signal replaces the device", [&] { return std::unique_ptr<Device>(On<AnalogGenerator>(kSignalAnalogInput, 0)); }, 1, false},
-        {"another signal is appended", [&] { return std::unique_ptr<Device>(On<AnalogGenerator>(kSignalAnalogInput, 1)); }, 2, true},
-        {"a device without a signal is appended", [&] { return std::unique_ptr<Device>(std::make_unique<GenericDevice>()); }, 2, true},
+        {"the same signal replaces the device",
+         [&] { return std::unique_ptr<Device>(On<AnalogGenerator>(kSignalAnalogInput, 0)); }, 1, false},
+        {"another signal is appended",
+         [&] { return std::unique_ptr<Device>(On<AnalogGenerator>(kSignalAnalogInput, 1)); }, 2, true},
+        {"a device without a signal is appended",
+         [&] { return std::unique_ptr<Device>(std::make_unique<GenericDevice>()); }, 2, true},
         {"a device using the signal among its used ones replaces it",
          [&] {
              auto device = On<GenericDevice>(kSignalAnalogInput, 0, true);
              device->SetSignalUsed(kSignalAnalogInput, 0, true);
              return std::unique_ptr<Device>(std::move(device));
          },
-         1,
-         false},
+         1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +321,7 @@ TEST_F(DeviceTest, RemoveDevicesHandsThemToTheCaller)
     ASSERT_EQ(lists().GetDevices(0).size(), 1u);
     EXPECT_EQ(lists().GetDevices(0).front().get(), b);
 
-    auto probe = CreateDevice(12, 0, 0, model); // another device on analog output 0? no: encoder input 1
+    auto probe = CreateDevice(12, 0, 0, model);  // another device on analog output 0? no: encoder input 1
     EXPECT_EQ(lists().RemoveDeviceUsingSignalOf(probe.get(), 0), nullptr);
     auto sameSignal = CreateDevice(3, 0, 0, model);
     std::unique_ptr<Device> taken = lists().RemoveDeviceUsingSignalOf(sameSignal.get(), 0);
@@ -369,7 +372,7 @@ TEST_F(DeviceTest, CollectConflicts)
     EXPECT_FALSE(model.IsSignalInUse(kSignalCaptureInput, 1));
     EXPECT_FALSE(model.IsSignalInUse(kSignalAnalogInput, 0));
     out.clear();
-    EXPECT_FALSE(model.CollectSignalConflicts(kSignalAnalogInput, 9, out)); // the board lacks it
+    EXPECT_FALSE(model.CollectSignalConflicts(kSignalAnalogInput, 9, out));  // the board lacks it
     EXPECT_FALSE(model.IsSignalInUse(kSignalAnalogInput, 9));
 
     auto wired = On<GenericDevice>(kSignalCaptureInput, 0);
@@ -429,7 +432,7 @@ TEST_F(DeviceTest, AnalogFeedbackComparesItsFirstSensorAndAssignsBoth)
     auto b = On<AnalogFeedback>(kSignalAnalogInput, 1);
     auto same = On<AnalogFeedback>(kSignalAnalogInput, 0);
     a->GetSensor(1)->SetUnit(kDimensionLength);
-    EXPECT_TRUE(a->Equals(*same)); // the second sensor takes no part
+    EXPECT_TRUE(a->Equals(*same));  // the second sensor takes no part
     a->GetSensor(0)->SetUnit(kDimensionElectricalPotential);
     EXPECT_FALSE(a->Equals(*same));
 
@@ -441,7 +444,7 @@ TEST_F(DeviceTest, AnalogFeedbackComparesItsFirstSensorAndAssignsBoth)
     EXPECT_TRUE(b->GetSensor(1)->Equals(*a->GetSensor(1)));
     ASSERT_NE(b->GetSensor(1)->GetCalibration(), nullptr);
     EXPECT_NE(b->GetSensor(1)->GetCalibration(), a->GetSensor(1)->GetCalibration());
-    EXPECT_EQ(KeyOf(b->GetOwnSignal()), (SignalKey{kSignalAnalogInput, 1})); // signals stay
+    EXPECT_EQ(KeyOf(b->GetOwnSignal()), (SignalKey{kSignalAnalogInput, 1}));  // signals stay
     EXPECT_EQ(b->GetSensor(2), nullptr);
 
     // Another kind: nothing is assigned.
@@ -484,18 +487,27 @@ TEST_F(DeviceTest, SignalUse)
         const char* name;
         std::function<void()> act;
         bool usedAi0;
-        std::vector<SignalKey> usedSignals; // GetUsedSignals, own signal last
+        std::vector<SignalKey> usedSignals;  // GetUsedSignals, own signal last
     };
     const SignalKey ai0{kSignalAnalogInput, 0};
     const SignalKey ao1{kSignalAnalogOutput, 1};
     const std::vector<Step> steps = {
         {"available, not used", [] {}, false, {}},
-        {"a signal it does not have cannot be used", [&] { device->SetSignalUsed(kSignalAnalogInput, 1, true); }, false, {}},
+        {"a signal it does not have cannot be used",
+         [&] { device->SetSignalUsed(kSignalAnalogInput, 1, true); },
+         false,
+         {}},
         {"used", [&] { device->SetSignalUsed(kSignalAnalogInput, 0, true); }, true, {ai0}},
         {"used twice is used once", [&] { device->SetSignalUsed(kSignalAnalogInput, 0, true); }, true, {ai0}},
-        {"own signal comes last", [&] { model.AssignSignalToDevice(*device, kSignalAnalogOutput, 1, false); }, true, {ai0, ao1}},
+        {"own signal comes last",
+         [&] { model.AssignSignalToDevice(*device, kSignalAnalogOutput, 1, false); },
+         true,
+         {ai0, ao1}},
         {"not used", [&] { device->SetSignalUsed(kSignalAnalogInput, 0, false); }, false, {ao1}},
-        {"adding the same object again adds nothing", [&] { device->AddSignal(BoardSignal(kSignalAnalogInput, 0)); }, false, {ao1}},
+        {"adding the same object again adds nothing",
+         [&] { device->AddSignal(BoardSignal(kSignalAnalogInput, 0)); },
+         false,
+         {ao1}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -507,7 +519,7 @@ TEST_F(DeviceTest, SignalUse)
         EXPECT_EQ(device->GetAvailableSignals().size(), 1u);
     }
     EXPECT_TRUE(device->HasSignal(kSignalAnalogInput, 0));
-    EXPECT_FALSE(device->HasSignal(kSignalAnalogOutput, 1)); // own, not available
+    EXPECT_FALSE(device->HasSignal(kSignalAnalogOutput, 1));  // own, not available
     EXPECT_EQ(device->GetSignal(), BoardSignal(kSignalAnalogOutput, 1));
 }
 
@@ -518,7 +530,7 @@ TEST_F(DeviceTest, GetCalibratedValue)
         const char* name;
         int32_t inputQuantity;
         int32_t outputQuantity;
-        int calibrationInputUnit; // 0: no calibration
+        int calibrationInputUnit;  // 0: no calibration
         int calibrationOutputUnit;
         double gain;
         double offset;
@@ -570,7 +582,7 @@ TEST_F(DeviceTest, SensorEqualsAndAssignFrom)
     EXPECT_FALSE(b.Equals(a));
     b.AssignFrom(a);
     EXPECT_TRUE(b.Equals(a));
-    EXPECT_EQ(b.GetValue(), 7); // the reading stays
+    EXPECT_EQ(b.GetValue(), 7);  // the reading stays
     ASSERT_NE(b.GetCalibration(), nullptr);
     EXPECT_NE(b.GetCalibration(), a.GetCalibration());
     EXPECT_EQ(b.GetCalibration()->GetKind(), kCalibrationLinear);
@@ -597,8 +609,8 @@ TEST_F(DeviceTest, CaptureEmulationAndThermistorEquality)
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"both without", nullptr, nullptr, true},   {"the same entry", &entryA, &entryA, true},
-        {"equal entries", &entryA, &entryB, true},  {"entries differ", &entryA, &entryC, false},
+        {"both without", nullptr, nullptr, true},  {"the same entry", &entryA, &entryA, true},
+        {"equal entries", &entryA, &entryB, true}, {"entries differ", &entryA, &entryC, false},
         {"one without", &entryA, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -617,7 +629,7 @@ TEST_F(DeviceTest, CaptureEmulationAndThermistorEquality)
     EXPECT_FALSE(b.Equals(a));
     b.AssignFrom(a);
     EXPECT_TRUE(b.Equals(a));
-    EXPECT_EQ(b.GetCapturedSignal(), &entryA); // shared, not copied
+    EXPECT_EQ(b.GetCapturedSignal(), &entryA);  // shared, not copied
     EXPECT_EQ(b.GetCapturedRawValue(), 0);
     // Not Device-equal (another own signal): AssignFrom changes nothing.
     auto onInput = On<HighSpeedCapture>(kSignalCaptureInput, 2);

@@ -68,10 +68,8 @@ TEST_F(DriveModelRegistryTest, ReleasingModels)
         std::function<void()> check;
     };
     const std::vector<Case> cases = {
-        {"an adapter without models, no registry yet: the registry and the units are made",
-         [] {},
-         [&] { ReleaseDriveModels(&neverUsed); },
-         true,
+        {"an adapter without models, no registry yet: the registry and the units are made", [] {},
+         [&] { ReleaseDriveModels(&neverUsed); }, true,
          [&] {
              // The registry exists now: releasing it releases the units.
              ReleaseDriveModels(nullptr);
@@ -79,8 +77,7 @@ TEST_F(DriveModelRegistryTest, ReleasingModels)
          }},
         {"an adapter without models leaves the other adapters' models",
          [&] { GetDriveModel(&adapterA, 0)->GetControlBoard().GetBoard().SetSerialNumber("kept"); },
-         [&] { ReleaseDriveModels(&neverUsed); },
-         true,
+         [&] { ReleaseDriveModels(&neverUsed); }, true,
          [&] { EXPECT_EQ(GetDriveModel(&adapterA, 0)->GetControlBoard().GetBoard().GetSerialNumber(), "kept"); }},
         {"an adapter's release deletes its two models and no other",
          [&] {
@@ -88,25 +85,20 @@ TEST_F(DriveModelRegistryTest, ReleasingModels)
              GetDriveModel(&adapterA, 1)->GetControlBoard().GetBoard().SetSerialNumber("a1");
              GetDriveModel(&adapterB, 0)->GetControlBoard().GetBoard().SetSerialNumber("b0");
          },
-         [&] { ReleaseDriveModels(&adapterA); },
-         true,
+         [&] { ReleaseDriveModels(&adapterA); }, true,
          [&] {
              EXPECT_EQ(GetDriveModel(&adapterA, 0)->GetControlBoard().GetBoard().GetSerialNumber(), "");
              EXPECT_EQ(GetDriveModel(&adapterA, 1)->GetControlBoard().GetBoard().GetSerialNumber(), "");
              EXPECT_EQ(GetDriveModel(&adapterB, 0)->GetControlBoard().GetBoard().GetSerialNumber(), "b0");
          }},
-        {"null without a registry does nothing (units defined elsewhere stay)",
-         [] { DefineUnits(); },
-         [] { ReleaseDriveModels(nullptr); },
-         true,
-         [] {}},
+        {"null without a registry does nothing (units defined elsewhere stay)", [] { DefineUnits(); },
+         [] { ReleaseDriveModels(nullptr); }, true, [] {}},
         {"null with a registry releases every model and the units; the next model defines them again",
          [&] {
              GetDriveModel(&adapterA, 0)->GetControlBoard().GetBoard().SetSerialNumber("a0");
              GetDriveModel(&adapterB, 1)->GetControlBoard().GetBoard().SetSerialNumber("b1");
          },
-         [] { ReleaseDriveModels(nullptr); },
-         false,
+         [] { ReleaseDriveModels(nullptr); }, false,
          [&] {
              DriveModel* fresh = GetDriveModel(&adapterA, 0);
              EXPECT_TRUE(UnitsAreDefined());

@@ -63,17 +63,17 @@ TEST_F(FeedbackTest, SensorsNeedAUnitAndASignal)
     EXPECT_EQ(unbound->GetSensor(0), nullptr);
     EXPECT_EQ(unbound->GetSensor(1), nullptr);
     unbound->SetUnit(kUnitRevolution);
-    EXPECT_EQ(unbound->GetSensor(0), nullptr); // no signal yet
+    EXPECT_EQ(unbound->GetSensor(0), nullptr);  // no signal yet
 
     auto bound = Make<Encoder>(kFeedbackEncoder);
     ASSERT_NE(bound, nullptr);
-    EXPECT_EQ(bound->GetSensor(0), nullptr); // no unit yet
+    EXPECT_EQ(bound->GetSensor(0), nullptr);  // no unit yet
     bound->SetUnit(kUnitRevolution);
     EXPECT_NE(bound->GetSensor(0), nullptr);
     EXPECT_NE(bound->GetSensor(1), nullptr);
     EXPECT_EQ(bound->GetSensor(2), nullptr);
     EXPECT_EQ(bound->GetSensor(-1), nullptr);
-    EXPECT_EQ(bound->GetSensor(0), bound->GetSensor(0)); // cached
+    EXPECT_EQ(bound->GetSensor(0), bound->GetSensor(0));  // cached
 
     EXPECT_EQ(CreateFeedback(kDeviceAuxiliaryFeedback, kFeedbackEncoder)->SensorCount(), 1);
     EXPECT_EQ(CreateFeedback(0, 5), nullptr);
@@ -88,11 +88,11 @@ TEST_F(FeedbackTest, EncoderSensorsTurnCountsIntoTheUnit)
         int unit;
         double resolution;
         int32_t shift;
-        double counts;       // a raw position and a raw velocity
-        double expectedUnits; // the calibration's result in the feedback unit (per second)
+        double counts;         // a raw position and a raw velocity
+        double expectedUnits;  // the calibration's result in the feedback unit (per second)
         int32_t positionQuantity;
         int32_t velocityQuantity;
-        double unitFactor;   // the feedback unit's base factor
+        double unitFactor;  // the feedback unit's base factor
     };
     const std::vector<Case> cases = {
         {"4000 counts are one revolution", kUnitRevolution, 1000, 0, 4000, 1, kDimensionAngle,
@@ -142,9 +142,9 @@ TEST_F(FeedbackTest, EncoderSensorsTurnCountsIntoTheUnit)
 TEST_F(FeedbackTest, AVelocityUnitTheRegistryLacksGivesNoVelocitySensor)
 {
     auto encoder = Make<Encoder>(kFeedbackEncoder);
-    encoder->SetUnit(12); // counts: counts per second are registered
+    encoder->SetUnit(12);  // counts: counts per second are registered
     EXPECT_NE(encoder->GetSensor(1), nullptr);
-    encoder->SetUnit(4); // seconds: seconds per second is no registered unit
+    encoder->SetUnit(4);  // seconds: seconds per second is no registered unit
     EXPECT_NE(encoder->GetSensor(0), nullptr);
     EXPECT_EQ(encoder->GetSensor(1), nullptr);
 }
@@ -155,7 +155,7 @@ TEST_F(FeedbackTest, EverySetterOfAUnitOrACountFactorGivesNewCalibrations)
         const char* name;
         int32_t type;
         std::function<void(Feedback&)> change;
-        double positionCounts; // after the change
+        double positionCounts;  // after the change
         double velocityCounts;
     };
     auto enc = [](Feedback& f) -> Encoder& { return dynamic_cast<Encoder&>(f); };
@@ -209,7 +209,7 @@ TEST_F(FeedbackTest, InterpolationShiftRanges)
         int32_t stored;
     };
     const std::vector<Case> cases = {
-        {0, 17, 0}, {0, 16, 16}, {0, 3, 3}, {0, -1, 0}, {2, 5, 5},
+        {0, 17, 0},    {0, 16, 16}, {0, 3, 3},   {0, -1, 0}, {2, 5, 5},
         {3, -13, -13}, {3, -14, 0}, {3, 16, 16}, {3, 17, 0}, {3, -1, -1},
     };
     for (const Case& c : cases) {
@@ -242,7 +242,7 @@ TEST_F(FeedbackTest, AbsoluteEncoderBits)
     encoder.SetFormatBits(0, 12);
     EXPECT_EQ(encoder.GetFormatBits(0), 12);
     EXPECT_EQ(encoder.GetResolutionBits(0), 12);
-    encoder.SetFormatBits(0, 14); // raising the format leaves the resolution
+    encoder.SetFormatBits(0, 14);  // raising the format leaves the resolution
     EXPECT_EQ(encoder.GetResolutionBits(0), 12);
     // Part 1 is its own.
     EXPECT_EQ(encoder.GetFormatBits(1), 0);
@@ -275,7 +275,7 @@ TEST_F(FeedbackTest, ResolverCounts)
         EXPECT_DOUBLE_EQ(resolver.GetResolution(), c.counts);
     }
     Resolver resolver;
-    resolver.SelectResolution(2); // ignored
+    resolver.SelectResolution(2);  // ignored
     EXPECT_EQ(resolver.GetSelectedResolution(), 0);
     EXPECT_EQ(resolver.GetKind(), kDeviceMotorFeedback);
 }
@@ -369,9 +369,9 @@ TEST_F(FeedbackTest, AnEncoderUsesItsIndexInputWhileItCountsIndexes)
         encoder->SetIndexCount(count);
         std::vector<ControlSignal*> used;
         encoder->GetUsedSignals(used);
-        const bool indexUsed = std::find(used.begin(), used.end(),
-                                         model.GetControlBoard().GetBoard().FindSignal(kSignalIndexInput, 1)) !=
-                               used.end();
+        const bool indexUsed =
+            std::find(used.begin(), used.end(), model.GetControlBoard().GetBoard().FindSignal(kSignalIndexInput, 1)) !=
+            used.end();
         EXPECT_EQ(indexUsed, count != 0) << count;
         EXPECT_EQ(encoder->IsSignalUsed(kSignalIndexInput, 1), count != 0) << count;
     }

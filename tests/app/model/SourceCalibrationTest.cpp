@@ -191,13 +191,14 @@ TEST_F(SourceCalibrationTest, GetSourceScale)
              settings().SetSource(kSlotCurrentLimitInput, ControlSource(kSourceAnalogInput, 0));
          },
          kSlotCurrentLimitInput, 1.0},
-        {"4 mm per volt", [&] {
+        {"4 mm per volt",
+         [&] {
              AddAnalogSensor(2, 0, true);
              settings().SetSource(kSlotCurrentLimitInput, ControlSource(kSourceAnalogInput, 0));
          },
          kSlotCurrentLimitInput, 0.004},
-        {"position: one count of 4000 per revolution", [&] { AddMotorEncoder(kUnitRevolution); },
-         kSlotPositionFeedback, twoPi / 4000},
+        {"position: one count of 4000 per revolution", [&] { AddMotorEncoder(kUnitRevolution); }, kSlotPositionFeedback,
+         twoPi / 4000},
         {"velocity: one count per second", [&] { AddMotorEncoder(kUnitRevolution); }, kSlotVelocityFeedback,
          twoPi / 4000},
         {"linear position", [&] { AddMotorEncoder(kUnitMillimetre); }, kSlotPositionFeedback, 0.001 / 4000},
@@ -218,9 +219,9 @@ TEST_F(SourceCalibrationTest, GetCommandCalibration)
     struct Case {
         const char* name;
         int32_t loopKind;
-        int slot; // the shared slot that feeds the command
+        int slot;  // the shared slot that feeds the command
         bool interfaceInput;
-        int unit; // of an own command calibration; 0: the device's calibration
+        int unit;  // of an own command calibration; 0: the device's calibration
     };
     const std::vector<Case> cases = {
         {"velocity command from an interface input", kLoopVelocity, kSlotVelocityFeedback, true, kUnitCountPerSecond},
@@ -239,7 +240,7 @@ TEST_F(SourceCalibrationTest, GetCommandCalibration)
 
         Calibration* calibration = model().GetCommandCalibration(0);
         ASSERT_NE(calibration, nullptr);
-        EXPECT_EQ(model().GetCommandCalibration(0), calibration); // the same object every time
+        EXPECT_EQ(model().GetCommandCalibration(0), calibration);  // the same object every time
         if (c.unit == 0) {
             EXPECT_EQ(calibration, motor->GetSensor(c.slot == kSlotPositionFeedback ? 0 : 1)->GetCalibration());
             continue;
@@ -277,7 +278,7 @@ TEST_F(SourceCalibrationTest, ApplyCommandCalibration)
     struct Case {
         const char* name;
         bool interfaceInput;
-        int32_t outputQuantity; // the command calibration's output quantity
+        int32_t outputQuantity;  // the command calibration's output quantity
     };
     const std::vector<Case> cases = {
         // ct/s: the rate's chosen unit.
