@@ -4,10 +4,22 @@
 
 namespace {
 
+using B = CDigitalInputValue;
+
+constexpr MemberDecl kMembers[] = {
+    {0x160000, wire::kU16, wire::kU16, Member<&B::states>},
+};
+
+constexpr auto kLayout = MakeLayout(Row().Object(0x2023, 0x23).Access(1).Scale(1.0).Unit(1), {
+    Row(0x160000).PdoMappable().Describe("Digital Input Value"),
+});
+
+constexpr LayoutLevel kLevels[] = {{1, kLayout}};
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CDigitalInputValue::kBlockId,
-    .members = {},
-    .levels = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
+    .levels = kLevels,
 });
 
 }  // namespace

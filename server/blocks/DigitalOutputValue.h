@@ -4,12 +4,14 @@
 
 #include "server/params/ParameterData.h"
 
-// The digital output values.
-// Structure index 0x17. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The live states of the digital outputs (structure index 0x17, object
+// 0x2024): one read-only word, bit n for output n + 1. A reading, so it
+// has no project text.
 class CDigitalOutputValue : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40170000;
 
     CDigitalOutputValue();
+
+    uint32_t states = 0x8000;  // 0x170000
 };
