@@ -98,9 +98,11 @@ TEST(StoredUserParameters, EachLevelHasItsLayoutEntriesAndKeys)
         for (const std::string& section : file.sections)
             EXPECT_EQ(section, "Software Parameters Section");
         // Every row may be read and written.
-        for (const auto& [id, entry] : block.Entries())
-            if (entry.address != 0)
+        for (const auto& [id, entry] : block.Entries()) {
+            if (entry.address != 0) {
                 EXPECT_EQ(entry.access, 3u) << std::hex << id;
+            }
+        }
     }
 }
 
