@@ -158,9 +158,17 @@ public:
     // Writes every field that has a section and a key name under its first
     // key; false when the file refused a line (see IProjectTextFile).
     bool FormatTextEntries(IProjectTextFile& file, const UnitScalingTable& units);
+    // How many fields have read each key of a section so far while one
+    // project is read ("section=key" -> count); see ReadTextEntries.
+    using TextKeyReads = std::map<std::string, uint32_t>;
     // Reads every field that has a section and key names; true when each
-    // was found and accepted. Accepted values are stored at once.
-    bool ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units);
+    // was found and accepted. Accepted values are stored at once. Two blocks
+    // may write one key into one section, and the file then holds a line
+    // for each, in block order: with `keyReads`, the n-th field (counting
+    // from 0, over all blocks read with the same counter) that reads a key
+    // takes the n-th line of that key, or the first when there are fewer.
+    bool ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units,
+                         TextKeyReads* keyReads = nullptr);
     // Whether the text passes the binding's validation; appends at most one
     // message.
     static bool ValidateTextValue(const ParameterBinding& binding, const std::string& value, std::string& messages,
@@ -172,7 +180,9 @@ public:
         std::string value;    // the value with its quoting undone
         std::string written;  // the value as the line holds it
     };
-    static TextEntry FindKeyValue(const std::vector<std::string>& lines, const KeyNames& keys);
+    // With `skip`, the line of the first name that has more than `skip`
+    // lines is the one after the first `skip` of them.
+    static TextEntry FindKeyValue(const std::vector<std::string>& lines, const KeyNames& keys, uint32_t skip = 0);
     // Whether the text may be read as a member of the type; appends the
     // message when not.
     static bool CheckValueCharacters(uint32_t memberType, const std::string& value, std::string& messages);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "server/params/ParameterData.h"
 #include "server/params/ProjectTextFile.h"
@@ -535,9 +536,11 @@ void CParameterData::StoreTextValue(const ParameterBinding& b, const std::string
     }
 }
 
-CParameterData::TextEntry CParameterData::FindKeyValue(const std::vector<std::string>& lines, const KeyNames& keys)
+CParameterData::TextEntry CParameterData::FindKeyValue(const std::vector<std::string>& lines, const KeyNames& keys,
+                                                       uint32_t skip)
 {
     for (const std::string_view name : keys) {
+        uint32_t skipped = 0;
         for (const std::string& line : lines) {
             const std::size_t equals = line.find('=');
             if (equals == std::string::npos)
@@ -546,6 +549,8 @@ CParameterData::TextEntry CParameterData::FindKeyValue(const std::vector<std::st
             if (keyEnd > 0 && line[keyEnd - 1] == ' ')
                 --keyEnd;
             if (keyEnd == 0 || std::string_view(line).substr(0, keyEnd) != name)
+                continue;
+            if (skipped++ < skip)
                 continue;
             std::string written = line.substr(equals + 1);
             if (!written.empty() && written.front() == ' ')
@@ -642,7 +647,8 @@ bool CParameterData::FormatTextEntries(IProjectTextFile& file, const UnitScaling
     return stored;
 }
 
-bool CParameterData::ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units)
+bool CParameterData::ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units,
+                                     TextKeyReads* keyReads)
 {
     bool accepted = true;
     bool loaded = false;
@@ -660,7 +666,15 @@ bool CParameterData::ReadTextEntries(const IProjectTextFile& file, std::string& 
         }
         if (field.keyNames.empty())
             continue;
-        const TextEntry entry = lines.empty() ? TextEntry{} : FindKeyValue(lines, field.keyNames);
+        TextEntry entry = lines.empty() ? TextEntry{} : FindKeyValue(lines, field.keyNames);
+        if (keyReads != nullptr && !entry.key.empty()) {
+            const uint32_t earlier = (*keyReads)[section + "=" + entry.key]++;
+            if (earlier > 0) {
+                TextEntry later = FindKeyValue(lines, KeyNames{{entry.key}, 1}, earlier);
+                if (!later.key.empty())
+                    entry = std::move(later);
+            }
+        }
         if (entry.key.empty()) {
             accepted = false;
             if (!lines.empty()) {

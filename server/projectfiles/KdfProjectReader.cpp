@@ -211,17 +211,20 @@ bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const 
     store.ApplyFirmwareVersion(project.empty() ? kept : project, true);
     const UnitScalingTable units = store.UnitScaling();
     bool accepted = true;
+    // A key that two blocks write into one section has a line per block,
+    // in block order: each block takes its own line back.
+    CParameterData::TextKeyReads keyReads;
     // The power board first: its factors scale the values of the others.
     CParameterData* power = store.BlockAt(IKdfProjectStore::kPowerBoardBlock);
     if (power != nullptr && kdf::CarriesSection(*power, IKdfProjectStore::kPowerBoardBlock, units)) {
-        accepted = power->ReadTextEntries(file, messages, units);
+        accepted = power->ReadTextEntries(file, messages, units, &keyReads);
         power->OnValuesUpdated();
     }
     for (uint32_t index = 0; index < store.BlockSlotCount(); ++index) {
         CParameterData* block = store.BlockAt(index);
         if (block == nullptr || block == power || !kdf::CarriesSection(*block, index, units))
             continue;
-        if (!block->ReadTextEntries(file, messages, units))
+        if (!block->ReadTextEntries(file, messages, units, &keyReads))
             accepted = false;
     }
     store.ApplyFirmwareVersion(kept, false);
