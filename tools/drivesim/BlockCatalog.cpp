@@ -35,6 +35,16 @@ std::size_t ImageSize(const CatalogLayout& layout)
     return size;
 }
 
+std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout)
+{
+    std::vector<std::uint8_t> image(ImageSize(layout), 0);
+    for (const auto& [subIndex, value] : layout.powerUp)
+        if (const std::optional<CatalogField> field = FieldAt(layout, subIndex))
+            for (std::size_t i = 0; i < field->bytes && i < 4; ++i)
+                image[field->offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    return image;
+}
+
 std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex)
 {
     if (subIndex == 0 || subIndex > layout.fieldBytes.size())

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace drivesim {
@@ -24,6 +25,9 @@ struct CatalogLayout {
     // The image ends in a CRC-16 of the bytes before it, high byte first:
     // the drive checks what it receives and seals what it sends.
     bool checksummed = false;
+    // Fields the drive holds at power-up other than 0, by sub-index
+    // (1-based): values it never holds as 0.
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> powerUp;
 };
 
 struct CatalogBlock {
@@ -43,6 +47,8 @@ struct CatalogField {
 };
 
 std::size_t ImageSize(const CatalogLayout& layout);
+// The image the drive starts with: zeros but for the power-up fields.
+std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout);
 // Field `subIndex` (1-based) of a layout; none when the layout has fewer.
 std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex);
 

@@ -7,8 +7,9 @@ namespace drivesim {
 namespace {
 
 // Blocks read and written in one transfer: the operational mode, the store
-// and restore commands and the control-loop configuration.
-constexpr std::uint16_t kWholeObjects[] = {0x2081, 0x2009, 0x200A, 0x20D0};
+// and restore commands, the control-loop configuration and the waveform
+// generator.
+constexpr std::uint16_t kWholeObjects[] = {0x2081, 0x2009, 0x200A, 0x20D0, 0x20C0};
 
 }  // namespace
 

@@ -136,7 +136,7 @@ void DriveSimulator::ApplyCatalog(std::uint32_t level)
             continue;
         }
         const std::size_t size = ImageSize(*layout);
-        images_[block.serialIndex] = std::vector<std::uint8_t>(size, 0);
+        images_[block.serialIndex] = PowerUpImage(*layout);
         catalogLimits_[block.serialIndex] = CatalogLimit{size, block.writable, layout->checksummed};
     }
 }

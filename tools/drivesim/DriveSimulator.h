@@ -83,8 +83,9 @@ public:
     void SetBlockImages(std::map<std::uint16_t, std::vector<std::uint8_t>> images);
 
     // Makes the drive the firmware of feature level `level` for every block
-    // of the block catalog (BlockCatalog.h): a block the level has gets a
-    // zeroed image of its size at that level, one it lacks loses its image
+    // of the block catalog (BlockCatalog.h): a block the level has gets its
+    // power-up image at that level (zeros but for the catalog's power-up
+    // fields), one it lacks loses its image
     // (a request answers kStatusUnknownIndex). From then on a read or write
     // of such a block covers at most its size, and a write of a read-only
     // block is refused (kStatusRefused); the test sets live values with

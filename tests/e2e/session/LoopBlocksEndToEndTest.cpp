@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "interfaces/PellixTypes.h"
+#include "platform/can/CanLib.h"
 #include "server/blocks/PositionLoopData.h"
 #include "server/blocks/VelocityIndicationData.h"
 #include "server/blocks/VelocityLoopControlData.h"
@@ -22,6 +25,7 @@
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/CanOpenNode.h"
 
 namespace {
 
@@ -281,3 +285,75 @@ INSTANTIATE_TEST_SUITE_P(Levels, LoopBlocksEndToEnd, ::testing::Values(14u, 15u,
                          [](const ::testing::TestParamInfo<std::uint32_t>& info) {
                              return "Level" + std::to_string(info.param);
                          });
+
+// The same blocks over the virtual CAN bus: the drive's CANopen node
+// addresses the simulator's images by object and sub-index.
+TEST(LoopBlocksOverCan, WholeBlocksTravelByObjectAndSubIndex)
+{
+    constexpr std::uint32_t kLevel = 54;
+    TempFolder folder;
+    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
+    {
+        drivesim::DriveProfile profile;
+        profile.featureLevel = kLevel;
+        drivesim::DriveSimulator sim;
+        sim.ApplyCatalog(kLevel);
+        drivesim::CanOpenNode node(&sim, 5, kLevel);
+        node.SetObject(0x2081, 1, profile.OperationalModeImage());
+        Bytes firmware(32, 0);
+        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
+        node.SetObject(0x208D, 1, firmware);
+        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+        {
+            FixedSettings settings(folder.Prefix());
+            CDriveSession session(settings);
+            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
+            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
+            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
+            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
+            session.Manager().SetDriveAddress(5);
+            session.AttemptToConnect();
+            ASSERT_TRUE(session.IsConnected());
+
+            auto verified = [&](bool write, std::uint32_t code) {
+                std::uint32_t ticket = 0;
+                std::int32_t status = 0;
+                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
+                                          : session.QueueVerifiedRead(code, &ticket);
+                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
+                       status == 1;
+            };
+            struct Block {
+                std::uint32_t blockId;
+                std::uint16_t serialIndex;
+            };
+            const Block blocks[] = {
+                {CPositionLoopData::kBlockId, 0x38},
+                {CVelocityLoopControlData::kBlockId, 0x36},
+                {CVelocityModeData::kBlockId, 0x11},
+                {CVelocityIndicationData::kBlockId, 0x37},
+                {CWaveFormGeneratorData::kBlockId, 0xC0},
+            };
+            std::uint8_t seed = 5;
+            for (const Block& b : blocks) {
+                SCOPED_TRACE(b.serialIndex);
+                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
+                ASSERT_TRUE(entry.has_value());
+                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
+                ASSERT_NE(layout, nullptr);
+                const Bytes pattern = Pattern(drivesim::ImageSize(*layout), seed++);
+                sim.SetBlockImage(b.serialIndex, pattern);
+                ASSERT_TRUE(verified(false, b.blockId));
+                CParameterData* block = session.Store().BlockAt(b.blockId >> 16 & 0xFFF);
+                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
+                if (!entry->writable)
+                    continue;
+                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
+                ASSERT_TRUE(verified(true, b.blockId));
+                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
+            }
+        }
+        node.Stop();
+    }
+    qvx::can::SetVirtualCanFolder("");
+}

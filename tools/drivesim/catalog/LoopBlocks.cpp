@@ -27,11 +27,14 @@ std::vector<CatalogBlock> MakeLoopBlocks()
     // Velocity loop: the 16-bit feedback direction, the filter coefficient
     // and four gains; the integrator decay rate from level 15; four gains
     // of the second set from level 29.
+    // The filter coefficient is never 0: the drive starts with 0.9999999
+    // (in counts of 9.31322574615e-10).
     const std::vector<std::uint8_t> velocity = Repeat({2}, 5, 4);
+    const std::vector<std::pair<std::uint8_t, std::uint32_t>> filterAtPowerUp = {{2, 1073741716}};
     CatalogBlock velocityLoop{0x36, 0x2036, true,
-                              {{1, 14, velocity},
-                               {15, 28, Repeat(velocity, 1, 4)},
-                               {29, 54, Repeat(velocity, 5, 4)}}};
+                              {{1, 14, velocity, false, filterAtPowerUp},
+                               {15, 28, Repeat(velocity, 1, 4), false, filterAtPowerUp},
+                               {29, 54, Repeat(velocity, 5, 4), false, filterAtPowerUp}}};
 
     // Velocity readings (read-only): feedback, filtered, target, demand and
     // error, with the reference and the offset at levels 42 to 44 and from
