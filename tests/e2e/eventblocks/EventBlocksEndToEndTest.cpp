@@ -124,6 +124,28 @@ TEST(EventBlocksCatalog, TheSimulatorsTableMatchesTheServerLayoutsAtEveryLevel)
     }
 }
 
+TEST(EventBlocksCatalog, ADrivesPowerUpActionsAreCodesTheServerAccepts)
+{
+    const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(0x65);
+    ASSERT_TRUE(entry.has_value());
+    CDriveParameterStore store;
+    CParameterData& block = BlockOf(store, 0x40280000);
+    for (std::uint32_t level = 1; level <= 54; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_NE(ApplyFirmwareLevel(block, level), 0u);
+        const drivesim::CatalogLayout* layout = entry->LayoutAt(level);
+        ASSERT_NE(layout, nullptr);
+        const Bytes image = drivesim::PowerUpImage(*layout);
+        for (const auto& [sub, id] : IdsBySub(block)) {
+            const std::uint32_t code = image[2 * (sub - 1)] | (image[2 * (sub - 1) + 1] << 8);
+            bool accepted = false;
+            for (const ValueCell& cell : block.Entries().at(id).binding.listValues)
+                accepted = accepted || cell.AsUint32() == code;
+            EXPECT_TRUE(accepted) << "code " << code << " at sub-index " << sub;
+        }
+    }
+}
+
 class EventBlocksEndToEnd : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(EventBlocksEndToEnd, WholeBlocksAndSingleValuesTravelByteForByte)

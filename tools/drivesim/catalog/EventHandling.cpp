@@ -5,15 +5,43 @@
 
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
+#include <utility>
+
 namespace drivesim {
 
 namespace {
 
-// `count` 16-bit fields from level `from` to level `to`.
-CatalogLayout Words(std::uint32_t from, std::uint32_t to, std::size_t count)
+using PowerUp = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
+
+// `count` 16-bit fields from level `from` to level `to`, zero at power-up
+// but for `powerUp`.
+CatalogLayout Words(std::uint32_t from, std::uint32_t to, std::size_t count, PowerUp powerUp = {})
 {
-    return CatalogLayout{from, to, std::vector<std::uint8_t>(count, 2)};
+    CatalogLayout layout{from, to, std::vector<std::uint8_t>(count, 2)};
+    layout.powerUp = std::move(powerUp);
+    return layout;
 }
+
+// The actions a drive starts with, by sub-index: no event may hold a code
+// its firmware does not take (0 is no action, and not every event takes
+// it).
+const PowerUp kActions1 = {{1, 1}, {2, 1}, {3, 1}, {5, 1}, {6, 1}, {13, 1}, {15, 1}};
+const PowerUp kActions4 = {{1, 1}, {2, 1}, {3, 1}, {5, 1}, {6, 1}, {13, 1}, {15, 1}, {34, 2}, {35, 3}};
+const PowerUp kActions6 = {{1, 1},  {2, 1},  {3, 1},  {5, 1},  {6, 1},  {13, 1}, {15, 1},
+                           {34, 2}, {35, 3}, {36, 1}, {37, 1}, {38, 1}, {39, 1}, {40, 1},
+                           {41, 1}, {42, 1}, {43, 1}, {44, 1}, {45, 4}, {46, 4}, {47, 15}};
+const PowerUp kActions11 = {{1, 1},  {2, 1},  {3, 1},  {5, 1},  {6, 1},  {13, 1}, {15, 1},  {34, 2},
+                            {35, 3}, {36, 1}, {37, 1}, {38, 1}, {39, 1}, {40, 1}, {41, 1},  {42, 1},
+                            {43, 1}, {44, 1}, {45, 4}, {46, 4}, {47, 15}, {48, 2}, {49, 3}};
+const PowerUp kActions12 = {{1, 1},  {2, 1},  {3, 1},  {5, 1},  {6, 1},  {13, 1}, {15, 1},  {34, 2},
+                            {35, 3}, {36, 1}, {37, 1}, {38, 1}, {39, 1}, {40, 1}, {41, 1},  {42, 1},
+                            {43, 1}, {44, 1}, {45, 4}, {46, 4}, {47, 10}, {48, 2}, {49, 3}};
+const PowerUp kActions22 = {{1, 1},  {2, 1},  {3, 1},  {5, 1},  {6, 1},  {13, 1}, {15, 1}, {34, 2},
+                            {35, 3}, {36, 1}, {37, 1}, {38, 1}, {39, 1}, {40, 1}, {41, 1}, {42, 1},
+                            {43, 1}, {44, 1}, {45, 4}, {46, 10}, {47, 2}, {48, 3}};
+const PowerUp kActions25 = {{1, 1},  {2, 1},  {3, 1},  {5, 1},  {6, 1},  {13, 1}, {15, 1},  {34, 2},
+                            {35, 3}, {36, 1}, {37, 1}, {38, 1}, {39, 1}, {40, 1}, {41, 1},  {42, 1},
+                            {43, 1}, {44, 1}, {45, 4}, {46, 10}, {47, 2}, {48, 3}, {49, 1}};
 
 }  // namespace
 
@@ -24,8 +52,9 @@ const std::vector<CatalogBlock>& EventHandlingBlocks()
          {Words(1, 1, 35), Words(2, 3, 32), Words(4, 5, 34), Words(6, 11, 35), Words(12, 24, 34),
           Words(25, 54, 35)}},
         {0x65, 0x2065, true,
-         {Words(1, 3, 31), Words(4, 5, 35), Words(6, 10, 47), Words(11, 21, 49), Words(22, 23, 48),
-          Words(24, 54, 49)}},
+         {Words(1, 3, 31, kActions1), Words(4, 5, 35, kActions4), Words(6, 10, 47, kActions6),
+          Words(11, 11, 49, kActions11), Words(12, 21, 49, kActions12), Words(22, 23, 48, kActions22),
+          Words(24, 24, 49, kActions12), Words(25, 54, 49, kActions25)}},
         {0x66, 0x2066, true,
          {Words(1, 3, 38), Words(4, 5, 40), Words(6, 11, 42), Words(12, 24, 34), Words(25, 54, 35)}},
         {0x67, 0x2067, true,
