@@ -379,6 +379,8 @@ private:
     // are writes, whether the message in flight is a read-back, and the
     // ticket of a verified block with the status it will end with.
     std::deque<std::uint32_t> canParts_;
+    // Whether parts of a block still wait (read by WaitForIdle).
+    std::atomic<bool> canPartsPending_{false};
     bool canPartsAreWrites_ = false;
     bool currentIsReadBack_ = false;
     bool canRequestVerified_ = false;

@@ -108,6 +108,7 @@ void CCommunicationManager::FinishCanPart(std::int32_t status)
 void CCommunicationManager::AbandonCanBlock(std::int32_t status)
 {
     canParts_.clear();
+    canPartsPending_ = false;
     if (!canBlockOpen_)
         return;
     canBlockOpen_ = false;
@@ -124,6 +125,11 @@ bool CCommunicationManager::PrepareNextCanMessage()
         current_.id = readBackId_;
         current_.operation = QueuedRequest::kRead;
         currentIsReadBack_ = true;
+    } else if (!canParts_.empty() && connected_ == 0 && !probeInProgress_) {
+        // The link went down (a wind-down, a lost drive): the rest of the
+        // block is not sent.
+        AbandonCanBlock(ticket_status::kAbandoned);
+        return false;
     } else if (!canParts_.empty()) {
         current_.id = canParts_.front();
         canParts_.pop_front();
@@ -164,6 +170,7 @@ bool CCommunicationManager::PrepareNextCanMessage()
             canParts_.push_back(ids[i] & kIdMask);
         canPartsAreWrites_ = write;
     }
+    canPartsPending_ = !canParts_.empty();
 
     currentId_ = current_.id;
     busy_ = true;
@@ -210,8 +217,10 @@ bool CCommunicationManager::BuildCanBody(const LinkRequestDescriptor& descriptor
     // A block that travels whole goes as one transfer at sub-index 1.
     const std::uint8_t subIndex =
         descriptor.blockTransfer ? std::uint8_t{1} : static_cast<std::uint8_t>(descriptor.subIndex & 0xFF);
-    if (descriptor.blockTransfer)
+    if (descriptor.blockTransfer) {
         canParts_.clear();
+        canPartsPending_ = false;
+    }
 
     if (currentId_ == kTransmitMessageId) {
         currentIsRaw_ = true;

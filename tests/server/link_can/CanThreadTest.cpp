@@ -431,4 +431,19 @@ TEST_F(CanThreadTest, SpecialIdsBuildTheirOwnFrames)
     EXPECT_EQ(toAll.front().data[1], 0x32);
 }
 
+TEST_F(CanThreadTest, AWindDownInTheMiddleOfABlockSendsNoMoreOfItAndRaisesNothing)
+{
+    // The first part's answer comes late, so that the wind-down starts while it is on the bus.
+    node_.QueueFault({CanFaultKind::LateAnswer, 150});
+    const std::uint32_t read = manager_->QueueVerifiedRead(kDataBlock | CCommunicationManager::kVerified);
+    ASSERT_NE(read, 0u);
+    ASSERT_TRUE(node_.WaitForHeard(1, 5s));
+    EXPECT_TRUE(manager_->DrainQueue());
+    EXPECT_EQ(Status(read), ticket_status::kAbandoned);
+    ExpectNoMoreStatus(read);
+    // Only the first part went out.
+    EXPECT_EQ(HeardOn(0x600 + kNode).size(), 1u);
+    EXPECT_TRUE(events_.Events().empty());
+}
+
 }  // namespace
