@@ -121,8 +121,9 @@ bool CCommunicationManager::WaitForIdle(std::chrono::milliseconds limit)
         // The communication thread notifies after every message it ends and
         // whenever the queue is emptied.
         std::unique_lock guard(idleLock_);
-        if (!idleChanged_.wait_until(guard, deadline,
-                                     [this] { return QueueLength() == 0 && !busy_ && !readBackPending_ && !canPartsPending_; }))
+        if (!idleChanged_.wait_until(guard, deadline, [this] {
+                return QueueLength() == 0 && !busy_ && !readBackPending_ && !canPartsPending_;
+            }))
             return false;
     }
     // What the work raised reaches the handlers before the caller goes on.
