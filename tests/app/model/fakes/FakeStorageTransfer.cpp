@@ -20,7 +20,9 @@ int FakeStorageTransfer::GetStorageSize(int area)
 int FakeStorageTransfer::GetStorageLength(int area)
 {
     m_log.push_back({'L', area, 0});
-    return IsArea(area) ? static_cast<int>(GetArea(area).bytes.size()) : 0;
+    if (!IsArea(area))
+        return 0;
+    return GetArea(area).length != -1 ? GetArea(area).length : static_cast<int>(GetArea(area).bytes.size());
 }
 
 bool FakeStorageTransfer::GetStorage(int area, void* buffer, int bytes)

@@ -18,6 +18,7 @@ public:
         std::vector<uint8_t> bytes; // what the drive holds; its size is the length
         bool failGet = false;
         bool failPut = false;
+        int length = -1;            // when not -1, the length answered instead
     };
     struct Call {
         char operation;  // 'S' size, 'L' length, 'G' get, 'P' put

@@ -1,0 +1,145 @@
+#include "app/model/motion/MoveSource.h"
+
+#include "app/model/motion/IMoveSubscriber.h"
+
+#include <algorithm>
+
+namespace kv_ii {
+
+namespace {
+
+struct MoveRegistry {
+    std::vector<MoveSource*> sources;
+    std::vector<IMoveSubscriber*> subscribers;
+    bool enabled = true;
+};
+
+MoveRegistry& Registry()
+{
+    static MoveRegistry registry;
+    return registry;
+}
+
+template <class T>
+bool Contains(const std::vector<T*>& list, const T* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+MoveSource::~MoveSource()
+{
+    m_subscribers.clear();
+}
+
+void MoveSource::AddSubscriber(IMoveSubscriber* subscriber)
+{
+    if (!subscriber || subscriber == GetOwnSubscriber() || Contains(m_subscribers, subscriber))
+        return;
+    m_subscribers.push_back(subscriber);
+    if (Registry().enabled)
+        subscriber->Update(this, m_currentMove);
+}
+
+void MoveSource::RemoveSubscriber(IMoveSubscriber* subscriber)
+{
+    const auto found = std::find(m_subscribers.begin(), m_subscribers.end(), subscriber);
+    if (found != m_subscribers.end())
+        m_subscribers.erase(found);
+}
+
+void MoveSource::NotifySubscribers()
+{
+    if (!Registry().enabled)
+        return;
+    // A subscriber may detach while it is told: visit a copy.
+    const std::vector<IMoveSubscriber*> subscribers = m_subscribers;
+    for (IMoveSubscriber* subscriber : subscribers)
+        subscriber->Update(this, m_currentMove);
+}
+
+void MoveSource::SetMove(Move* move)
+{
+    m_currentMove = move;
+    NotifySubscribers();
+}
+
+void MoveSource::ForwardMove(MoveSource* origin, Move* move)
+{
+    if (!Registry().enabled)
+        return;
+    m_currentMove = move;
+    const std::vector<IMoveSubscriber*> subscribers = m_subscribers;
+    for (IMoveSubscriber* subscriber : subscribers)
+        subscriber->Update(origin, move);
+}
+
+void RegisterMoveSource(MoveSource* source)
+{
+    MoveRegistry& registry = Registry();
+    if (!source || Contains(registry.sources, source))
+        return;
+    registry.sources.push_back(source);
+    const std::vector<IMoveSubscriber*> subscribers = registry.subscribers;
+    for (IMoveSubscriber* subscriber : subscribers)
+        source->AddSubscriber(subscriber);
+}
+
+void UnregisterMoveSource(MoveSource* source)
+{
+    MoveRegistry& registry = Registry();
+    for (IMoveSubscriber* subscriber : registry.subscribers)
+        source->RemoveSubscriber(subscriber);
+    registry.sources.erase(std::remove(registry.sources.begin(), registry.sources.end(), source),
+                           registry.sources.end());
+}
+
+void RegisterMoveSubscriber(IMoveSubscriber* subscriber)
+{
+    MoveRegistry& registry = Registry();
+    if (!subscriber || Contains(registry.subscribers, subscriber))
+        return;
+    registry.subscribers.push_back(subscriber);
+    const std::vector<MoveSource*> sources = registry.sources;
+    for (MoveSource* source : sources)
+        source->AddSubscriber(subscriber);
+}
+
+void UnregisterMoveSubscriber(IMoveSubscriber* subscriber)
+{
+    MoveRegistry& registry = Registry();
+    for (MoveSource* source : registry.sources)
+        source->RemoveSubscriber(subscriber);
+    registry.subscribers.erase(std::remove(registry.subscribers.begin(), registry.subscribers.end(), subscriber),
+                               registry.subscribers.end());
+}
+
+void RefreshMoveSources()
+{
+    if (!Registry().enabled)
+        return;
+    const std::vector<MoveSource*> sources = Registry().sources;
+    for (MoveSource* source : sources)
+        source->Reload();
+}
+
+void NotifyAllMoveSubscribers()
+{
+    MoveSource temporary;
+    RegisterMoveSource(&temporary);
+    UnregisterMoveSource(&temporary);
+}
+
+void ClearMoveSources()
+{
+    Registry().enabled = false;
+    Registry().sources.clear();
+}
+
+bool AreMoveNotificationsEnabled()
+{
+    return Registry().enabled;
+}
+
+}  // namespace kv_ii

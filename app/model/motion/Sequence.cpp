@@ -1,0 +1,31 @@
+#include "app/model/motion/Sequence.h"
+
+namespace qvx_drive {
+
+Step* Sequence::GetStep(int index) const
+{
+    return index >= 0 && index < GetStepCount() ? m_steps[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int Sequence::IndexOf(const Step* step) const
+{
+    for (std::size_t i = 0; i < m_steps.size(); ++i) {
+        if (m_steps[i].get() == step)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Sequence::AppendStep(std::unique_ptr<Step> step)
+{
+    if (step)
+        m_steps.push_back(std::move(step));
+}
+
+void Sequence::RemoveStep(int index)
+{
+    if (index >= 0 && index < GetStepCount())
+        m_steps.erase(m_steps.begin() + index);
+}
+
+}  // namespace qvx_drive

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/model/motion/Step.h"
+
+#include <memory>
+#include <vector>
+
+namespace qvx_drive {
+
+// A numbered sequence of an area: its steps in order, owned.
+class Sequence {
+public:
+    Sequence(int area, int number) : m_area(area), m_number(number) {}
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+
+    int GetArea() const { return m_area; }
+    int GetNumber() const { return m_number; }
+    int GetStepCount() const { return static_cast<int>(m_steps.size()); }
+    // Null outside 0 to count - 1.
+    Step* GetStep(int index) const;
+    // The step's zero-based position; -1 when it is not in the sequence.
+    int IndexOf(const Step* step) const;
+    void AppendStep(std::unique_ptr<Step> step);
+    // Deletes the step at the index; nothing outside.
+    void RemoveStep(int index);
+
+private:
+    int m_area;
+    int m_number;
+    std::vector<std::unique_ptr<Step>> m_steps;
+};
+
+}  // namespace qvx_drive

@@ -1,0 +1,134 @@
+#include "app/model/transfer/MotionProgramSource.h"
+
+#include "app/model/motion/MotionCache.h"
+#include "app/model/motion/ProgramImage.h"
+#include "app/model/motion/StorageAreaImage.h"
+#include "app/model/transfer/ProgramImageRegistry.h"
+#include "app/model/transfer/StorageAreaRegistry.h"
+
+#include <map>
+#include <memory>
+
+namespace kv_drive {
+
+namespace {
+
+constexpr int kProgramArea = 1;
+
+using SourceMap = std::map<qvx_drive::IDataRequester*, std::unique_ptr<MotionProgramSource>>;
+
+std::unique_ptr<SourceMap>& MapPointer()
+{
+    static std::unique_ptr<SourceMap> map;
+    return map;
+}
+
+}  // namespace
+
+MotionProgramSource::MotionProgramSource(qvx_drive::IDataRequester* adapter) : m_adapter(adapter)
+{
+    CreateProgramImageMap();
+}
+
+MotionProgramSource::~MotionProgramSource()
+{
+    kv_ii::UnregisterMoveSource(this);
+    DestroyProgramImageMap();
+}
+
+bool MotionProgramSource::Load()
+{
+    GetProgramImage(m_adapter);
+    qvx_drive::MotionCache* cache = qvx_drive::GetMotionCache(m_adapter);
+    qvx_sam::StorageAreaImage* image = FindStorageAreaImage(m_adapter);
+    if (cache && image)
+        image->AddConsumer(cache);
+    kv_ii::RegisterMoveSource(this);
+    kv_ii::UnregisterMoveSource(this);
+    return cache != nullptr;
+}
+
+bool MotionProgramSource::StoreProgram()
+{
+    qvx_drive::ProgramImage* image = GetProgramImage(m_adapter);
+    return image ? image->WriteToDrive() : false;
+}
+
+bool MotionProgramSource::LoadIndexTables()
+{
+    struct Noted {
+        bool inUse = false;
+        int sequenceNumber = 0;
+        int stepIndex = 0;
+    };
+    Noted noted[qvx_drive::SequenceArea::kBreakpointSlots];
+    qvx_drive::MotionCache* cache = qvx_drive::GetMotionCache(m_adapter);
+    if (qvx_drive::SequenceArea* area = cache->GetArea(kProgramArea)) {
+        for (int slot = 0; slot < qvx_drive::SequenceArea::kBreakpointSlots; ++slot)
+            noted[slot].inUse = area->GetBreakpointPosition(slot, &noted[slot].sequenceNumber, &noted[slot].stepIndex);
+    }
+
+    const bool ok = IsProgramImageValid(m_adapter);
+
+    // The read may have replaced the areas: ask again.
+    if (qvx_drive::SequenceArea* area = cache->GetArea(kProgramArea)) {
+        area->ClearBreakpoints();
+        for (const Noted& slot : noted) {
+            if (!slot.inUse)
+                continue;
+            qvx_drive::Sequence* sequence = area->FindSequence(slot.sequenceNumber);
+            if (sequence && sequence->GetStepCount() > slot.stepIndex)
+                area->SetBreakpoint(slot.sequenceNumber, sequence->GetStep(slot.stepIndex), 1);
+        }
+    }
+
+    currentMove = nullptr;
+    kv_ii::RegisterMoveSource(this);
+    kv_ii::UnregisterMoveSource(this);
+    return ok;
+}
+
+void CreateMotionProgramSourceMap()
+{
+    if (!MapPointer())
+        MapPointer() = std::make_unique<SourceMap>();
+}
+
+void DestroyMotionProgramSourceMap()
+{
+    std::unique_ptr<SourceMap> map = std::move(MapPointer());
+    if (!map)
+        return;
+    while (!map->empty()) {
+        std::unique_ptr<MotionProgramSource> source = std::move(map->begin()->second);
+        map->erase(map->begin());
+    }
+}
+
+MotionProgramSource* GetMotionProgramSource(qvx_drive::IDataRequester* adapter)
+{
+    if (!MapPointer())
+        return nullptr;
+    SourceMap& map = *MapPointer();
+    const auto found = map.find(adapter);
+    if (found != map.end())
+        return found->second.get();
+    MotionProgramSource* source = (map[adapter] = std::make_unique<MotionProgramSource>(adapter)).get();
+    if (source->Load())
+        return source;
+    ReleaseMotionProgramSource(adapter);
+    return nullptr;
+}
+
+void ReleaseMotionProgramSource(qvx_drive::IDataRequester* adapter)
+{
+    if (!MapPointer())
+        return;
+    const auto found = MapPointer()->find(adapter);
+    if (found == MapPointer()->end())
+        return;
+    std::unique_ptr<MotionProgramSource> source = std::move(found->second);
+    MapPointer()->erase(found);
+}
+
+}  // namespace kv_drive

@@ -1,0 +1,58 @@
+#include "app/model/transfer/ProgramImageRegistry.h"
+
+#include "app/model/motion/ProgramImage.h"
+
+#include <map>
+#include <memory>
+
+namespace kv_drive {
+
+namespace {
+
+using ProgramImageMap = std::map<qvx_drive::IDataRequester*, std::unique_ptr<qvx_drive::ProgramImage>>;
+
+std::unique_ptr<ProgramImageMap>& MapPointer()
+{
+    static std::unique_ptr<ProgramImageMap> map;
+    return map;
+}
+
+}  // namespace
+
+void CreateProgramImageMap()
+{
+    if (!MapPointer())
+        MapPointer() = std::make_unique<ProgramImageMap>();
+}
+
+void DestroyProgramImageMap()
+{
+    std::unique_ptr<ProgramImageMap> map = std::move(MapPointer());
+}
+
+bool HasProgramImageMap()
+{
+    return MapPointer() != nullptr;
+}
+
+qvx_drive::ProgramImage* GetProgramImage(qvx_drive::IDataRequester* adapter)
+{
+    if (!MapPointer())
+        return nullptr;
+    ProgramImageMap& map = *MapPointer();
+    const auto found = map.find(adapter);
+    if (found != map.end())
+        return found->second.get();
+    qvx_drive::ProgramImage* image = (map[adapter] = qvx_drive::MakeProgramImage(adapter)).get();
+    if (!image)
+        return nullptr;
+    return image->ReadFromDrive() ? image : nullptr;
+}
+
+bool IsProgramImageValid(qvx_drive::IDataRequester* adapter)
+{
+    qvx_drive::ProgramImage* image = GetProgramImage(adapter);
+    return image ? image->ReadFromDrive() : false;
+}
+
+}  // namespace kv_drive

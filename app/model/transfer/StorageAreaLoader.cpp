@@ -1,0 +1,51 @@
+#include "app/model/transfer/StorageAreaLoader.h"
+
+#include "app/model/motion/StorageAreaImage.h"
+#include "app/model/transfer/IDataRequester.h"
+#include "app/model/transfer/IStorageTransfer.h"
+
+#include <vector>
+
+namespace kv_drive {
+
+namespace {
+
+constexpr int kUserArea = 0;
+// The user storage areas drives have are a few kilobytes; a length beyond
+// this bound is not a storage area and is not read.
+constexpr int kMaxUserAreaBytes = 1024 * 1024;
+
+}  // namespace
+
+bool StorageAreaLoader::Load()
+{
+    qvx_drive::IStorageTransfer* storage = m_adapter ? m_adapter->GetStorageTransfer() : nullptr;
+    if (!storage || !m_image)
+        return false;
+    m_image->SetElementType(1);
+    const int length = storage->GetStorageLength(kUserArea);
+    if (length <= 0 || length > kMaxUserAreaBytes)
+        return false;
+    // The drive reads whole 16-bit words: an odd length gets a byte more.
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(length + (length & 1)), 0);
+    if (!storage->GetStorage(kUserArea, buffer.data(), length))
+        return false;
+    return m_image->Parse(buffer.size(), buffer.data());
+}
+
+bool StorageAreaLoader::Store()
+{
+    qvx_drive::IStorageTransfer* storage = m_adapter ? m_adapter->GetStorageTransfer() : nullptr;
+    if (!storage || !m_image)
+        return false;
+    const int size = storage->GetStorageSize(kUserArea);
+    if (size <= 0)
+        return false;
+    m_image->Serialize();
+    const std::vector<uint8_t>& block = m_image->GetBuffer();
+    if (block.size() > static_cast<std::size_t>(size))
+        return false;
+    return storage->PutStorage(kUserArea, block.data(), static_cast<int>(block.size()));
+}
+
+}  // namespace kv_drive
