@@ -14,6 +14,7 @@ constexpr AreaTable kAreas[] = {
     &UserParameterBlocks,
     &LoopBlocks,
     &EventHandlingBlocks,
+    &OutputAndAnalogInputBlocks,
     nullptr,
 };
 

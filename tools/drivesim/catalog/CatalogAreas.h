@@ -23,4 +23,8 @@ const std::vector<CatalogBlock>& LoopBlocks();
 // recoveries of the drive events.
 const std::vector<CatalogBlock>& EventHandlingBlocks();
 
+// Digital output masks, analog input configuration, digital input and
+// output states.
+const std::vector<CatalogBlock>& OutputAndAnalogInputBlocks();
+
 }  // namespace drivesim
