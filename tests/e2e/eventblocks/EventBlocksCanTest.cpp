@@ -119,10 +119,11 @@ TEST_F(EventBlocksCan, WholeBlocksTravelByObjectAndSubIndex)
     const auto verified = [&](std::uint32_t code, bool write) {
         ULONG handle = 0;
         LONG queued = 0;
-        if (write)
+        if (write) {
             EXPECT_EQ(pellix->WriteParameterVerifiedToDrive(code, &handle, &queued), S_OK);
-        else
+        } else {
             EXPECT_EQ(pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued), S_OK);
+        }
         EXPECT_EQ(queued, 1);
         ULONG status = 0;
         ULONG sent = 0;

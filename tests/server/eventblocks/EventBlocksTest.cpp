@@ -108,9 +108,11 @@ TEST(EventBlocks, EachLevelHasItsFieldsEntriesAndBothAddressColumns)
         if (!subs.empty()) {
             EXPECT_EQ(*subs.rbegin(), c.fields);
         }
-        if (auto never = kNeverAddressed.find(c.kind); never != kNeverAddressed.end())
-            for (uint32_t index : never->second)
+        if (auto never = kNeverAddressed.find(c.kind); never != kNeverAddressed.end()) {
+            for (uint32_t index : never->second) {
                 EXPECT_EQ(serial->Entries().at(info.firstId + index).address, 0u) << index;
+            }
+        }
     }
 }
 
@@ -131,8 +133,9 @@ TEST(EventBlocks, RangeMaximumFollowsTheLevel)
         auto block = Make(c.kind);
         ApplyFirmwareLevel(*block, c.level);
         for (const auto& [id, entry] : block->Entries())
-            if (entry.address != 0)
+            if (entry.address != 0) {
                 EXPECT_EQ(entry.binding.maximum.AsUint32(), c.maximum) << id;
+            }
     }
 }
 
@@ -241,12 +244,13 @@ TEST(EventBlocks, ImagesCarryTheMembersInSubIndexOrder)
             uint32_t initial = 0;
             received->GetRawValue(id, got);
             Make(c.kind)->GetRawValue(id, initial);
-            if (entry.address == 0)
+            if (entry.address == 0) {
                 EXPECT_EQ(got, initial) << id;
-            else if (entry.subIndex == 1)
+            } else if (entry.subIndex == 1) {
                 EXPECT_EQ(got, 65535u);
-            else
+            } else {
                 EXPECT_EQ(got, 1000 + (id & 0xFFFF)) << id;
+            }
         }
     }
 }
