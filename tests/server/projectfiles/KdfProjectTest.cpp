@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,8 +92,11 @@ std::string OurKeys(const std::string& path)
     for (const std::string& section : file.SectionNames()) {
         std::vector<std::string> lines;
         file.HasSection(section, lines);
+        // A key that two blocks write has two lines; a reader lists it once.
+        std::set<std::string> listed;
         for (const std::string& line : lines)
-            out += section + "\t" + line.substr(0, line.find('=')) + "\n";
+            if (listed.insert(line.substr(0, line.find('='))).second)
+                out += section + "\t" + line.substr(0, line.find('=')) + "\n";
     }
     return out;
 }
