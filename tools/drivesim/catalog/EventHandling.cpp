@@ -17,7 +17,10 @@ using PowerUp = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
 // but for `powerUp`.
 CatalogLayout Words(std::uint32_t from, std::uint32_t to, std::size_t count, PowerUp powerUp = {})
 {
-    CatalogLayout layout{from, to, std::vector<std::uint8_t>(count, 2)};
+    CatalogLayout layout;
+    layout.fromLevel = from;
+    layout.toLevel = to;
+    layout.fieldBytes.assign(count, 2);
     layout.powerUp = std::move(powerUp);
     return layout;
 }
