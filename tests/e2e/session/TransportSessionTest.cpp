@@ -257,3 +257,60 @@ TEST(SessionOverEthernet, ALateAnswerIsDrainedAndNeverTakenForTheNextOne)
 }
 
 }  // namespace
+
+namespace {
+
+// The serial line settings that SetBaudRate keeps, by interface type: the
+// RS-232 code for RS-232 and USB, the RS-485 code for RS-485, neither for
+// the others.
+TEST(SessionCommSettings, SetBaudRateKeepsTheRateOfTheLineInUse)
+{
+    const struct {
+        std::int32_t type;
+        std::uint32_t rs232;
+        std::uint32_t rs485;
+    } cases[] = {
+        {RS_232, 3, 0}, {USB, 3, 0}, {RS_485, 0, 3}, {COMM_GATEWAY, 0, 0}, {ETHERNET, 0, 0}, {POWER_LINK, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TempFolder folder;
+        FixedSettings settings(folder.Prefix());
+        CDriveSession session(settings);
+        ASSERT_EQ(session.SetDriveCommunicationInterface(c.type), INTERFACE_OK);
+        session.SetBaudRate("57600");
+        EXPECT_EQ(session.Store().rs232Data.rs232BaudRateCode, c.rs232);
+        EXPECT_EQ(session.Store().rs232Data.rs485BaudRateCode, c.rs485);
+    }
+}
+
+// A project opened while not connected gives the link the rate of the line
+// in use: the RS-232 rate for RS-232 and USB, the RS-485 rate for RS-485.
+TEST(SessionCommSettings, OpeningAProjectOfflineTakesTheRateOfTheLineInUse)
+{
+    TempFolder folder;
+    const std::string project = folder.File("lines.kdf").string();
+    {
+        FixedSettings settings(folder.Prefix());
+        CDriveSession session(settings);
+        FitVoltageLimits(session.Store());
+        session.Store().rs232Data.rs232BaudRateCode = 3;  // 57600
+        session.Store().rs232Data.rs485BaudRateCode = 2;  // 38400
+        ASSERT_TRUE(session.SaveProject(project, 0));
+    }
+    const struct {
+        std::int32_t type;
+        const char* rate;
+    } cases[] = {{RS_232, "57600"}, {USB, "57600"}, {RS_485, "38400"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        FixedSettings settings(folder.Prefix());
+        CDriveSession session(settings);
+        FitVoltageLimits(session.Store());
+        ASSERT_EQ(session.SetDriveCommunicationInterface(c.type), INTERFACE_OK);
+        ASSERT_EQ(session.OpenProject(project), 1);
+        EXPECT_EQ(session.GetBaudRate(), c.rate);
+    }
+}
+
+}  // namespace
