@@ -69,8 +69,9 @@ TEST(TransferClassTest, ClassesAndDependencies)
         const int* list = reinterpret_cast<const int*>(&c);
         const int count = GetTransferClassDependencies(c.cls, &list);
         EXPECT_EQ(std::vector<int>(list, list + count), c.dependencies);
-        if (count == 0)
+        if (count == 0) {
             EXPECT_EQ(list, nullptr);
+        }
     }
     // Every dependency is a class with a transfer.
     int named = 0;
