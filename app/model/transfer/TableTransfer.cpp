@@ -179,9 +179,14 @@ double TableTransfer::GetValue(int code, double displayFactor)
     selectEdited = 1;
     const FixedPointFormat* format = GetFormat(code);
     double edited = 0.0;
-    if (!format || !FindEditedValue(code, &edited))
+    if (!format || !GetModelValue(code, displayFactor, &edited))
         return 0.0;
     return format->QuantizeScaled(edited, GetScale(code), displayFactor);
+}
+
+bool TableTransfer::GetModelValue(int code, double, double* value)
+{
+    return FindEditedValue(code, value);
 }
 
 const FixedPointFormat* TableTransfer::GetFormat(int code)

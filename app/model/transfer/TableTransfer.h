@@ -109,6 +109,10 @@ protected:
     // The edited model's value of a field given by its code; false when no
     // bound field has that code.
     bool FindEditedValue(int code, double* value) const;
+    // The value GetValue quantises: the edited field's value; false (GetValue
+    // answers 0) for a code without a field. Transfers that use the display
+    // factor for such codes override it.
+    virtual bool GetModelValue(int code, double displayFactor, double* value);
 
 private:
     class BindingBase {

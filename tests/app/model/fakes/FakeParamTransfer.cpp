@@ -86,6 +86,10 @@ bool FakeParamTransfer::Enter(Operation operation, int code, double value, const
 
 bool FakeParamTransfer::IsConnected()
 {
+    m_log.push_back(Call{kIsConnected, 0, 0.0, {}, false});
+    const auto thrown = m_throws.find({0, kIsConnected});
+    if (thrown != m_throws.end())
+        throw qvx::com::_com_error(static_cast<HRESULT>(thrown->second));
     return m_connected;
 }
 

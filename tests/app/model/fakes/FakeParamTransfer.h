@@ -20,6 +20,7 @@ namespace qvx_test {
 class FakeParamTransfer : public qvx_drive::IParamTransfer {
 public:
     enum Operation {
+        kIsConnected,
         kIsAvailable,
         kGetString,
         kGetDouble,
