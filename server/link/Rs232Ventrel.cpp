@@ -16,6 +16,8 @@ constexpr std::int32_t kDefaultRxTimeOut = 300;
 constexpr std::int32_t kDefaultDriveAddress = 0x3F;
 constexpr std::uint32_t kQueueSize = 500;
 constexpr char kServiceSuffix[] = " /K";
+// A raw read ends when the line has been quiet this long after a byte.
+constexpr std::uint32_t kRawByteGap = 20;
 
 std::uint32_t Millis(std::int32_t value)
 {
@@ -44,15 +46,68 @@ CRs232Ventrel::CRs232Ventrel()
 
 CRs232Ventrel::~CRs232Ventrel() = default;
 
-std::int32_t CRs232Ventrel::WriteMessage(std::int32_t, const std::uint8_t*)
+std::int32_t CRs232Ventrel::WriteMessage(std::int32_t MessageSize, const std::uint8_t* Message)
 {
-    return FUNCTION_NOT_AVAILABLE;
+    // Raw bytes as given, no frame around them: at most one frame's worth.
+    if (MessageSize < 0 || MessageSize > CSerialFrame::kMaxFrameLength)
+        return WRITE_MESSAGE_FAILED;
+    if (MessageSize > 0 && !Message)
+        return UNINITIALIZED_POINTER;
+    std::lock_guard guard(lock_);
+    if (!port_.IsOpen())
+        return NO_COMM_PORT_INITIALIZED;
+    if (MessageSize == 0)
+        return INTERFACE_OK;
+    std::uint32_t written = 0;
+    const bool ok = port_.WriteFile(Message, static_cast<std::uint32_t>(MessageSize), &written);
+    if (port_.IsLost()) {
+        // The caller hears of it now; the next call finds the port closed.
+        LosePort();
+        return WRITE_MESSAGE_FAILED;
+    }
+    if (!ok || written != static_cast<std::uint32_t>(MessageSize))
+        return WRITE_MESSAGE_FAILED;
+    return INTERFACE_OK;
 }
 
-std::int32_t CRs232Ventrel::ReadMessage(std::int32_t, std::int32_t* MessageSize, std::uint8_t*)
+std::int32_t CRs232Ventrel::ReadMessage(std::int32_t MaxMessageSize, std::int32_t* MessageSize, std::uint8_t* Message)
 {
+    if (!MessageSize)
+        return UNINITIALIZED_POINTER;
     *MessageSize = 0;
-    return FUNCTION_NOT_AVAILABLE;
+    if (MaxMessageSize < 0)
+        return RX_MESSAGE_WRONG_SIZE;
+    if (MaxMessageSize > 0 && !Message)
+        return UNINITIALIZED_POINTER;
+    std::lock_guard guard(lock_);
+    if (!port_.IsOpen())
+        return NO_COMM_PORT_INITIALIZED;
+    if (MaxMessageSize == 0)
+        return INTERFACE_OK;
+
+    // What arrives as one burst: the first byte within the receive time-out,
+    // then bytes until the line stays quiet for a moment or the caller's
+    // room is full. Nothing beyond the room is taken off the line.
+    serial::COMMTIMEOUTS burst;
+    if (!port_.GetCommTimeouts(&burst))
+        return SET_TIMEOUT_FAILED;
+    burst.ReadIntervalTimeout = kRawByteGap;
+    burst.ReadTotalTimeoutMultiplier = 0;
+    // Never a read without end, even with a receive time-out of 0.
+    burst.ReadTotalTimeoutConstant = std::max(Millis(rxTimeOut_), 1u);
+    if (!port_.SetCommTimeouts(burst))
+        return SET_TIMEOUT_FAILED;
+    std::uint32_t got = 0;
+    const bool ok = port_.ReadFile(Message, static_cast<std::uint32_t>(MaxMessageSize), &got);
+    *MessageSize = static_cast<std::int32_t>(std::min(got, static_cast<std::uint32_t>(MaxMessageSize)));
+    if (port_.IsLost()) {
+        LosePort();
+        return READ_MESSAGE_FAILED;
+    }
+    const std::int32_t restored = ApplyTimeouts();
+    if (!ok || got == 0)
+        return READ_MESSAGE_FAILED;
+    return restored;
 }
 
 std::int32_t CRs232Ventrel::CloseComPort()

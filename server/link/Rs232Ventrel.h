@@ -11,6 +11,10 @@
 // The port text is a device path; the suffix " /K" anywhere in it selects
 // the frame checksum's service variant for the whole module, and the device
 // path is then the text up to its first blank.
+//
+// WriteMessage and ReadMessage move raw bytes without a frame: a write puts
+// the caller's bytes on the line as they stand (at most one frame's length),
+// a read takes what arrives as one burst, never more than the caller's room.
 
 #include <cstdint>
 #include <string>

@@ -216,8 +216,9 @@ TEST(Rs232VentrelSettings, DefaultsRatesTimeOutsAndClosedPort)
 
     std::uint8_t b[8];
     std::int32_t size = 9;
-    EXPECT_EQ(link.WriteMessage(1, b), FUNCTION_NOT_AVAILABLE);
-    EXPECT_EQ(link.ReadMessage(8, &size, b), FUNCTION_NOT_AVAILABLE);
+    // Raw bytes need an open port too.
+    EXPECT_EQ(link.WriteMessage(1, b), NO_COMM_PORT_INITIALIZED);
+    EXPECT_EQ(link.ReadMessage(8, &size, b), NO_COMM_PORT_INITIALIZED);
     EXPECT_EQ(size, 0);
 
     // Closed: time-outs are kept for the next open, purges fail, a send or
