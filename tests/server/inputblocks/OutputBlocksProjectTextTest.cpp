@@ -191,6 +191,10 @@ TEST(OutputBlocksProjectText, KeysPerLevelAndValuesReadBackIntoAFreshStore)
                 if (key.rfind(kIo + "\t", 0) == 0)
                     expected.insert(key);
         }
+        std::size_t analogInputKeys = 0;
+        for (const std::string& key : expected)
+            analogInputKeys += key.rfind(kIo + "\tInput_", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(analogInputKeys, c.level >= 48 ? 16u : c.level >= 29 ? 32u : 8u);
         for (const std::string& key : c.mustHave)
             EXPECT_TRUE(expected.contains(kIo + "\t" + key)) << key;
         for (const std::string& key : c.mustLack)
