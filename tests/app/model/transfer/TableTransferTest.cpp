@@ -1,7 +1,10 @@
 #include "fakes/FakeParamTransfer.h"
 
+#include "app/model/transfer/ITransferSubscriber.h"
 #include "app/model/transfer/TableTransfer.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/model/transfer/TransferFactory.h"
+#include "app/model/transfer/TransferManager.h"
 #include "platform/com/ComError.h"
 
 #include <gtest/gtest.h>
@@ -368,6 +371,45 @@ TEST_F(TableTransferTest, AComErrorPassesThroughAndLeavesTheModelsAsFarAsUpdated
     EXPECT_EQ(drive.GetMode(), 6);
     EXPECT_EQ(drive.GetGain(), 4.0);
     EXPECT_EQ(drive.GetLimit(), 10.0);
+}
+
+TEST_F(TableTransferTest, ThroughTheManager)
+{
+    // A table transfer made by the factory of its class; the classes it
+    // depends on have no factory here.
+    GainRecord d, e;
+    TransferFactory factory;
+    factory.create = [&](IParamTransfer* p, DriveModel*, DriveModel*) -> ClassTransfer* {
+        return new GainTransfer(p, &d, &e);
+    };
+    TransferFactory saved = SetTransferFactory(47, std::move(factory));
+    struct Reads : ITransferSubscriber {
+        bool ApproveChange(int) override { return true; }
+        bool TransferWritten(int) override { ++written; return true; }
+        bool TransferRead(int) override { ++read; return true; }
+        int written = 0;
+        int read = 0;
+    } reads;
+    {
+        TransferManager manager(&params, nullptr, nullptr);
+        manager.Subscribe(&reads, {47});
+        // Made, read and reverted; read again: nothing differs, nobody told.
+        EXPECT_FALSE(manager.ReadTransfer(47, 0));
+        EXPECT_EQ(e.GetGain(), 4.0);
+        EXPECT_EQ(reads.read, 0);
+        params.Define(kLimit, 12.0);
+        EXPECT_TRUE(manager.ReadTransfer(47, 0));
+        EXPECT_EQ(reads.read, 1);
+        manager.RevertTransfer(47);
+        e.SetLimit(3.0);
+        params.ClearLog();
+        EXPECT_TRUE(manager.WriteTransfer(47, true, true));
+        EXPECT_EQ(params.Sent(), std::vector<int>{kLimit});
+        EXPECT_EQ(reads.written, 1);
+        EXPECT_EQ(manager.GetScale(47, kGain), 0.5);
+        manager.Unsubscribe(&reads, nullptr);
+    }
+    SetTransferFactory(47, std::move(saved));
 }
 
 }  // namespace
