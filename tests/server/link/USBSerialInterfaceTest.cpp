@@ -273,4 +273,20 @@ TEST_F(UsbTest, CarriesTheSerialFrameAndRefusesSizesOutsideIt)
     EXPECT_EQ(link.SendByteArray(5, request.data()), NO_COMM_PORT_INITIALIZED);
 }
 
+// The environment's description of virtual adapters, for a whole program.
+TEST(VirtualAdapters, DescribedByTheEnvironmentVariable)
+{
+    const auto adapters = VirtualAdapterLibrary::Parse("QX Servo Drive|S1|33|/dev/pts/7;Other||4|");
+    ASSERT_TRUE(adapters);
+    ASSERT_EQ(adapters->size(), 2u);
+    EXPECT_EQ((*adapters)[0].description, "QX Servo Drive");
+    EXPECT_EQ((*adapters)[0].serialNumber, "S1");
+    EXPECT_EQ((*adapters)[0].locationId, 33u);
+    EXPECT_EQ((*adapters)[0].streamPath, "/dev/pts/7");
+    EXPECT_EQ((*adapters)[1].locationId, 4u);
+    EXPECT_EQ((*adapters)[1].streamPath, "");
+    for (const char* bad : {"", ";", "a|b|33", "a|b|0|p", "a|b|x|p", "a|b|33x|p", "a|b|99999999999|p"})
+        EXPECT_FALSE(VirtualAdapterLibrary::Parse(bad)) << bad;
+}
+
 }  // namespace
