@@ -105,9 +105,7 @@ using Calls = SystemAdapterLibrary::Calls;
 // One adapter opened through the system library.
 class SystemDevice : public Device {
 public:
-    SystemDevice(std::shared_ptr<Calls> calls, AdapterContext* context) : calls_(std::move(calls)), context_(context)
-    {
-    }
+    SystemDevice(std::shared_ptr<Calls> calls, AdapterContext* context) : calls_(std::move(calls)), context_(context) {}
     ~SystemDevice() override { Close(); }
 
     bool Close() override
@@ -127,8 +125,7 @@ public:
             return false;
         using Clock = std::chrono::steady_clock;
         const bool returnAtOnce = timeouts_.ReadIntervalTimeout == serial::MAXDWORD &&
-                                  timeouts_.ReadTotalTimeoutConstant == 0 &&
-                                  timeouts_.ReadTotalTimeoutMultiplier == 0;
+                                  timeouts_.ReadTotalTimeoutConstant == 0 && timeouts_.ReadTotalTimeoutMultiplier == 0;
         const std::uint64_t total = std::uint64_t{timeouts_.ReadTotalTimeoutConstant} +
                                     std::uint64_t{timeouts_.ReadTotalTimeoutMultiplier} * count;
         const bool waitForAll = total == 0 && !returnAtOnce;
@@ -152,7 +149,8 @@ public:
         *bytesWritten = 0;
         if (!Usable())
             return false;
-        const int wrote = calls_->writeData(context_, buffer, static_cast<int>(std::min<std::uint32_t>(count, 1 << 20)));
+        const int wrote =
+            calls_->writeData(context_, buffer, static_cast<int>(std::min<std::uint32_t>(count, 1 << 20)));
         if (wrote < 0)
             return Fail(wrote);
         *bytesWritten = static_cast<std::uint32_t>(wrote);
@@ -247,7 +245,8 @@ private:
 }  // namespace
 
 SystemAdapterLibrary::SystemAdapterLibrary(std::string file, std::string usbFile)
-    : file_(std::move(file)), usbFile_(std::move(usbFile))
+    : file_(std::move(file)),
+      usbFile_(std::move(usbFile))
 {
 }
 
@@ -335,8 +334,8 @@ Status SystemAdapterLibrary::GetDeviceInfoDetail(std::uint32_t index, DeviceDeta
     return kOk;
 }
 
-std::unique_ptr<Device> SystemAdapterLibrary::Open(OpenBy by, const std::string& description,
-                                                   std::uint32_t location, Status* status)
+std::unique_ptr<Device> SystemAdapterLibrary::Open(OpenBy by, const std::string& description, std::uint32_t location,
+                                                   Status* status)
 {
     std::lock_guard guard(lock_);
     if (!Load()) {

@@ -25,7 +25,8 @@ std::vector<std::string> Split(const std::string& text, char separator)
 class VirtualDevice : public Device {
 public:
     VirtualDevice(std::weak_ptr<VirtualAdapterLibrary> library, std::uint32_t location)
-        : library_(std::move(library)), location_(location)
+        : library_(std::move(library)),
+          location_(location)
     {
     }
 
@@ -137,9 +138,7 @@ private:
 
 }  // namespace
 
-VirtualAdapterLibrary::VirtualAdapterLibrary(std::vector<VirtualAdapter> adapters) : adapters_(std::move(adapters))
-{
-}
+VirtualAdapterLibrary::VirtualAdapterLibrary(std::vector<VirtualAdapter> adapters) : adapters_(std::move(adapters)) {}
 
 std::optional<std::vector<VirtualAdapter>> VirtualAdapterLibrary::Parse(const std::string& text)
 {
@@ -185,8 +184,8 @@ Status VirtualAdapterLibrary::GetDeviceInfoDetail(std::uint32_t index, DeviceDet
     return kOk;
 }
 
-std::unique_ptr<Device> VirtualAdapterLibrary::Open(OpenBy by, const std::string& description,
-                                                    std::uint32_t location, Status* status)
+std::unique_ptr<Device> VirtualAdapterLibrary::Open(OpenBy by, const std::string& description, std::uint32_t location,
+                                                    Status* status)
 {
     std::optional<VirtualAdapter> found;
     {

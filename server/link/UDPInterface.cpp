@@ -202,9 +202,8 @@ std::int32_t CUDPInterface::GetByteArray(std::int32_t BytesToRead, std::int32_t*
         socklen_t fromLength = sizeof from;
         // MSG_TRUNC gives the datagram's whole length, so that one longer
         // than the expected answer is seen as such.
-        const ssize_t length =
-            ::recvfrom(socket_, datagram.data(), static_cast<std::size_t>(BytesToRead) + 1, MSG_TRUNC | MSG_DONTWAIT,
-                       reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t length = ::recvfrom(socket_, datagram.data(), static_cast<std::size_t>(BytesToRead) + 1,
+                                          MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             continue;
         if (length >= 0 && (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != peer_))

@@ -170,10 +170,18 @@ void UdpDrivePort::Run()
         if (fault) {
             const std::size_t amount = static_cast<std::size_t>(fault->value > 0 ? fault->value : 1);
             switch (fault->kind) {
-            case UdpFaultKind::ShortDatagram: answer.resize(answer.size() > amount ? answer.size() - amount : 0); break;
-            case UdpFaultKind::LongDatagram: answer.resize(answer.size() + amount, 0xEE); break;
-            case UdpFaultKind::ForeignSender: sender = foreign_; break;
-            case UdpFaultKind::Copies: copies = static_cast<int>(std::min<std::size_t>(amount, 1000)); break;
+            case UdpFaultKind::ShortDatagram:
+                answer.resize(answer.size() > amount ? answer.size() - amount : 0);
+                break;
+            case UdpFaultKind::LongDatagram:
+                answer.resize(answer.size() + amount, 0xEE);
+                break;
+            case UdpFaultKind::ForeignSender:
+                sender = foreign_;
+                break;
+            case UdpFaultKind::Copies:
+                copies = static_cast<int>(std::min<std::size_t>(amount, 1000));
+                break;
             }
         }
         for (int i = 0; i < copies; ++i)

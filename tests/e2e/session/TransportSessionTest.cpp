@@ -56,18 +56,19 @@ class TransportRig {
 public:
     explicit TransportRig(Way way, drivesim::DriveProfile profile = WithoutStorageAreas(),
                           const std::function<void(CDriveParameterStore&)>& change = {})
-        : profile_(std::move(profile)), settings_(folder_.Prefix()), session_(settings_)
+        : profile_(std::move(profile)),
+          settings_(folder_.Prefix()),
+          session_(settings_)
     {
         sim_.SetBlockImages(DriveImages(profile_, change));
         profile_.Apply(sim_);
-        session_.SetErrorCallback([this](std::int32_t code, std::int32_t value) {
-            events_.ErrorEventCallback(code, value);
-        });
+        session_.SetErrorCallback(
+            [this](std::int32_t code, std::int32_t value) { events_.ErrorEventCallback(code, value); });
         FitVoltageLimits(session_.Store());
         if (way == Way::Usb) {
             setupCode_ = session_.SetDriveCommunicationInterface(USB);
-            adapters_ = std::make_shared<qvx::usb::VirtualAdapterLibrary>(std::vector<qvx::usb::VirtualAdapter>{
-                {"QX Servo Drive", "SIM", kUsbLocation, sim_.StartPty()}});
+            adapters_ = std::make_shared<qvx::usb::VirtualAdapterLibrary>(
+                std::vector<qvx::usb::VirtualAdapter>{{"QX Servo Drive", "SIM", kUsbLocation, sim_.StartPty()}});
             qvx::usb::InstallAdapters(adapters_);
             if (setupCode_ == INTERFACE_OK)
                 setupCode_ = session_.SetComPort(std::to_string(kUsbLocation));
@@ -240,7 +241,8 @@ TEST(SessionOverEthernet, ALateAnswerIsDrainedAndNeverTakenForTheNextOne)
     const std::uint16_t gearIndex = SerialIndex(rig.Store(), kGearBlockId);
     ASSERT_NE(gearIndex, 0);
     const std::int32_t expected = static_cast<std::int32_t>(rig.Sim().GetBlockImage(gearIndex)->size()) + 5;
-    const std::int32_t wait = CCommunicationManager::ReplyTimeOut(expected, 9600, CCommunicationManager::kNormalTimeOut);
+    const std::int32_t wait =
+        CCommunicationManager::ReplyTimeOut(expected, 9600, CCommunicationManager::kNormalTimeOut);
 
     // Late by a little more than the wait: in the pause after the failed try.
     rig.Sim().QueueFault({drivesim::FaultKind::LateReply, wait + 25});

@@ -78,8 +78,8 @@ TEST(CommSettingsBlocks, SecondPortLayoutsByFamilyLevel)
     const std::vector<std::string> none;
     const std::vector<std::string> fieldbus = {"Drive Address=63", "Baud Rate=1000"};
     const std::vector<std::string> ethernet = {"Ip Address=3232261121", "Ip Address Net Mask=4294967040",
-                                               "Ip Address Gateway=0",   "EPL Node Id=1",
-                                               "NMT Cycle Length=2000",  "Multiple Cycle Count=1"};
+                                               "Ip Address Gateway=0",  "EPL Node Id=1",
+                                               "NMT Cycle Length=2000", "Multiple Cycle Count=1"};
     struct Case {
         uint32_t level;
         char layout;
