@@ -4,12 +4,14 @@
 
 #include "server/params/ParameterData.h"
 
-// The cam module input values.
-// Structure index 0x59. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The three live input values of the drive's cam module (structure index
+// 0x59, object 0x2026), read-only; the first two travel as 16 bits.
 class CCamModuleInputValues : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40590000;
 
     CCamModuleInputValues();
+
+    // values[n] holds id 0x590000 + n.
+    int32_t values[3] = {};
 };

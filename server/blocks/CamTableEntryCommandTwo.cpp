@@ -1,15 +1,26 @@
 #include "server/blocks/CamTableEntryCommandTwo.h"
 
-#include "server/params/ParameterTables.h"
+#include "server/blocks/ArrayMembers.h"
 
 namespace {
 
+using B = CCamTableEntryCommandTwo;
+
+constexpr auto kMembers = ArrayMembers<&B::values, B::kValueCount>(0x5C0000, wire::kS32, wire::kS32);
+
+// Registered, and empty: no id has an address at any level.
+constexpr LayoutLevel kLevels[] = {{25, {}}};
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CCamTableEntryCommandTwo::kBlockId,
-    .members = {},
-    .levels = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
+    .levels = kLevels,
 });
 
 }  // namespace
 
-CCamTableEntryCommandTwo::CCamTableEntryCommandTwo() : CParameterData(kTables) {}
+CCamTableEntryCommandTwo::CCamTableEntryCommandTwo() : CParameterData(kTables)
+{
+    for (uint32_t n = 1; n < kValueCount; n += 6)
+        values[n] = 1;
+}

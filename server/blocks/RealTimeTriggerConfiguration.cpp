@@ -4,10 +4,21 @@
 
 namespace {
 
+using B = CRealTimeTriggerConfiguration;
+
+constexpr MemberDecl kMembers[] = {
+    {0x600000, wire::kU16, wire::kBitField, Member<&B::configuration>},
+    {0x600001, wire::kU16, wire::kBitField, Member<&B::configuration>},
+};
+
+constexpr auto kLevel27 = MakeLayout(Row().Access(3), {Row(0x600000).Object(0, 0).Sub(0)});
+
+constexpr LayoutLevel kLevels[] = {{27, kLevel27}};
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CRealTimeTriggerConfiguration::kBlockId,
-    .members = {},
-    .levels = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
+    .levels = kLevels,
 });
 
 }  // namespace

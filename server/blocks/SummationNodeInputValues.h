@@ -4,12 +4,13 @@
 
 #include "server/params/ParameterData.h"
 
-// The summation node input values.
-// Structure index 0x72. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The two live inputs of the drive's summation node (structure index 0x72,
+// object 0x2016), read-only, known to every firmware.
 class CSummationNodeInputValues : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40720000;
 
     CSummationNodeInputValues();
+
+    int32_t inputs[2] = {};  // 0x720000, 0x720001
 };
