@@ -385,6 +385,8 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
         }
     };
     if (!IsSerialLineType(interfaceType_)) {
+        // A drive whose firmware lacks these limits has no address for them:
+        // their writes are not sent, and that does not fail the project.
         for (const std::uint32_t id : kCurrentLoopWrites)
             tickets.push_back(QueueVerifiedWrite(id));
         // The first statuses are taken while they come; a ticket still open
@@ -393,7 +395,8 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
         for (std::size_t i = 0; i < tickets.size() && connected_ != 0;) {
             std::int32_t s = 0;
             if (WaitTicketStatusUntil(tickets[i], std::min(deadline, Clock::now() + kCollectSlice), &s)) {
-                note(s);
+                if (s != ticket_status::kNotSent)
+                    note(s);
                 tickets.erase(tickets.begin() + static_cast<std::ptrdiff_t>(i));
             } else if (Clock::now() >= deadline) {
                 break;

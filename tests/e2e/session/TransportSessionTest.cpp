@@ -169,9 +169,9 @@ TEST_P(SessionOverTransports, ConnectsReadsTheProjectAndWritesBlocks)
 
 // A connect with a project writes the project into the drive; only RS-232
 // writes the access control.
-TEST(SessionOverUsb, AConnectWithAProjectWritesItWithoutTheAccessControl)
+TEST_P(SessionOverTransports, AConnectWithAProjectWritesItWithoutTheAccessControl)
 {
-    TransportRig rig(Way::Usb, WithoutStorageAreas(), ChangeDriveValues);
+    TransportRig rig(GetParam(), WithoutStorageAreas(), ChangeDriveValues);
     ASSERT_EQ(rig.SetupCode(), INTERFACE_OK);
     ASSERT_TRUE(rig.Connect());
     ASSERT_EQ(rig.Session().ReadProjectFromDrive(), 1);
