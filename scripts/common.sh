@@ -11,6 +11,7 @@ QVX_PACKAGES=(
   qt6-base-dev libgl-dev libqcustomplot-dev
   clang libclang-rt-14-dev llvm
   python3 util-linux locales-all
+  libftdi1-2
 )
 
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
