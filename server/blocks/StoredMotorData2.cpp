@@ -10,6 +10,10 @@ constexpr MemberDecl kMembers[] = {
     {0x2D0002, wire::kText, wire::kText, Member<&B::motorMaximumSpeedUnits>},
     {0x2D0003, wire::kU16, wire::kU16, Member<&B::motorFeedbackDevice>},
     {0x2D0004, wire::kU16, wire::kU16, Member<&B::motorCommutationType>},
+    {0x2D0005, wire::kS32, wire::kS32, Member<&B::hallsClockwiseSynchronizationCount>},
+    {0x2D0006, wire::kS32, wire::kS32, Member<&B::hallCounterClockwiseSynchronizationCount>},
+    {0x2D0007, wire::kS32, wire::kS32, Member<&B::encoderClockwiseSynchronizationCount>},
+    {0x2D0008, wire::kS32, wire::kS32, Member<&B::encoderCounterClockwiseSynchronizationCount>},
     {0x2D004A, wire::kFloat, wire::kFloat, Member<&B::motorMaximumTemperature>},
 };
 
@@ -29,6 +33,10 @@ void CStoredMotorData2::SetDefaults(uint32_t, uint32_t, uint32_t)
     motorMaximumSpeedUnits = "RPM";
     motorFeedbackDevice = 0;
     motorCommutationType = 1;
+    hallsClockwiseSynchronizationCount = 0;
+    hallCounterClockwiseSynchronizationCount = 0;
+    encoderClockwiseSynchronizationCount = 0;
+    encoderCounterClockwiseSynchronizationCount = 0;
     motorMaximumTemperature = 100.0f;
 }
 

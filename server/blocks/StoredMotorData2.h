@@ -27,5 +27,11 @@ public:
     std::string motorMaximumSpeedUnits = "RPM";  // 0x2D0002, Motor_Maximum_Speed_Units
     uint32_t motorFeedbackDevice = 0;            // 0x2D0003, Motor_Feedback_Device
     uint32_t motorCommutationType = 1;           // 0x2D0004, Motor_Commutation_Type
+    // Synchronization angles found for the hall sensors and the encoder
+    // index, each turning direction; negative: not synchronized.
+    int32_t hallsClockwiseSynchronizationCount = 0;             // 0x2D0005
+    int32_t hallCounterClockwiseSynchronizationCount = 0;       // 0x2D0006
+    int32_t encoderClockwiseSynchronizationCount = 0;           // 0x2D0007
+    int32_t encoderCounterClockwiseSynchronizationCount = 0;    // 0x2D0008
     float motorMaximumTemperature = 100.0f;      // 0x2D004A, Motor_Maximum_temperature
 };

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "server/params/ParameterData.h"
@@ -93,6 +94,12 @@ public:
     virtual void SetSpoolerPollingInterval(int32_t milliseconds) = 0;
     // 0 once a text project is open (1 stands for the fixed-width format).
     virtual void SetProjectFormat(uint32_t format) = 0;
+    // The drive-mode flags: 1 velocity, 2 torque, 4 position.
+    virtual uint32_t GetDriveModeFlags() const { return 1; }
+    // Held while the corrections before a save change the store's values
+    // in place, so that no reply is unpacked into a block meanwhile. A
+    // store no other thread reaches needs no lock.
+    virtual std::unique_lock<std::recursive_mutex> LockValues() { return {}; }
 };
 
 // The block at a slot as its own class; null for an empty slot or another

@@ -1,7 +1,15 @@
 #include "server/projectfiles/ProjectRules.h"
 
+#include <mutex>
+
 #include "server/projectfiles/RuleArithmetic.h"
 #include "server/projectfiles/RuleBlocks.h"
+
+namespace {
+
+using Group = int32_t (*)(IKdfProjectStore&, std::string&);
+
+}  // namespace
 
 int32_t ValidateDriveConfigurationSection(IKdfProjectStore& store, const KdfProjectHeader& header,
                                           std::string& messages)
@@ -51,18 +59,6 @@ int32_t ValidateDriveConfigurationSection(IKdfProjectStore& store, const KdfProj
     return group.Result();
 }
 
-// The control-loop source and the commutation rules are not built yet: the
-// two groups stand in their places of the order and find nothing.
-int32_t ValidateControlLoopsConfiguration(IKdfProjectStore&, std::string&)
-{
-    return 1;
-}
-
-int32_t ValidateCommutation(IKdfProjectStore&, std::string&)
-{
-    return 1;
-}
-
 int32_t ValidateProject(IKdfProjectStore& store, std::string& messages)
 {
     const std::string::size_type entry = messages.size();
@@ -84,4 +80,34 @@ int32_t ValidateProject(IKdfProjectStore& store, std::string& messages)
     return messages.size() == entry ? 1 : 0;
 }
 
-void CorrectProjectValues(IKdfProjectStore&) {}
+void CorrectProjectValues(IKdfProjectStore& store)
+{
+    // The corrections change the blocks in place: nothing may unpack a reply
+    // into them meanwhile. The rules find their blocks through the store's
+    // table directly, never through a call that takes this lock again.
+    const std::unique_lock<std::recursive_mutex> lock = store.LockValues();
+    using Correction = void (*)(IKdfProjectStore&);
+    // Each group runs on the values the earlier corrections left; a group
+    // with no correction here is run for its order only.
+    const struct {
+        Group validate;
+        Correction correct;
+    } pairs[] = {
+        {ValidateVoltageSection, nullptr},
+        {ValidateVelocitySection, nullptr},
+        {ValidateCurrentSection, nullptr},
+        {ValidatePositionSection, nullptr},
+        {ValidateDriveParametersSection, nullptr},
+        {ValidateMotorParametersSection, nullptr},
+        {ValidateControlLoopsConfiguration, CorrectControlLoopsConfiguration},
+        {ValidateCommandProfilerSection, nullptr},
+        {ValidateCommutation, CorrectCommutation},
+        {ValidateAnalogOutputSources, nullptr},
+        {ValidateScopeSelectors, nullptr},
+        {ValidateUnits, nullptr},
+    };
+    std::string scratch;
+    for (const auto& pair : pairs)
+        if (pair.validate(store, scratch) == 0 && pair.correct != nullptr)
+            pair.correct(store);
+}

@@ -5,8 +5,8 @@
 // applied before writing. A rule group appends one line per broken rule to
 // the message text, puts its section header in front of its own lines, and
 // answers 1 when it appended nothing, 0 otherwise; a broken rule never
-// stops the group. The corrections change nothing yet, and neither do the
-// control-loop source and commutation groups.
+// stops the group. Before a save, the corrections overwrite the values of
+// a broken rule with fixed or derived ones, as far as they reach.
 
 #include <cstdint>
 #include <string>
@@ -34,5 +34,14 @@ int32_t ValidateCommandProfilerSection(IKdfProjectStore& store, std::string& mes
 int32_t ValidateCommutation(IKdfProjectStore& store, std::string& messages);
 int32_t ValidateAnalogOutputSources(IKdfProjectStore& store, std::string& messages);
 int32_t ValidateScopeSelectors(IKdfProjectStore& store, std::string& messages);
-// Applies the correction of every value rule that fails.
+// Runs the rule groups in the order of their corrections, each correction
+// right after its group when the group found a broken rule, under the
+// store's value lock. Reports nothing.
 void CorrectProjectValues(IKdfProjectStore& store);
+// Replace source codes that are invalid, name a missing analog input or
+// close a loop with fixed defaults (in the stored members, whatever the
+// layout).
+void CorrectControlLoopsConfiguration(IKdfProjectStore& store);
+// Replaces a hall table that fails with a fixed one, and an invalid motor
+// type or commutation mode combination with fixed values.
+void CorrectCommutation(IKdfProjectStore& store);

@@ -40,6 +40,11 @@ public:
     void SetLibrarySettings(const std::string& text) override { store_.SetOrvaneSettings(text); }
     void SetSpoolerPollingInterval(int32_t milliseconds) override;
     void SetProjectFormat(uint32_t format) override { store_.projectFormat = format; }
+    uint32_t GetDriveModeFlags() const override { return store_.GetDriveModeFlags(); }
+    std::unique_lock<std::recursive_mutex> LockValues() override
+    {
+        return std::unique_lock<std::recursive_mutex>(store_.StoreLock());
+    }
 
 private:
     explicit CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own);

@@ -44,7 +44,9 @@ struct DriveProfile {
     std::string serialNumber = "48213-00771";
     std::uint16_t digitalInputs = 8;
     std::uint16_t digitalOutputs = 4;
-    std::uint16_t analogInputs = 2;
+    // Four analog inputs: the configuration block starts with the motor
+    // temperature fed from input 3, which a drive with fewer would not name.
+    std::uint16_t analogInputs = 4;
     std::uint16_t analogOutputs = 1;
     std::uint32_t fileStorageAreaSize = 64;           // from level 36
     std::uint32_t motionEngineStorageAreaSize = 32;   // from level 47

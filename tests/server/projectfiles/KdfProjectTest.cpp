@@ -13,10 +13,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
 #include "TestProjectStore.h"
+#include "server/blocks/CommutationParameters.h"
 #include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/KdfProjectWriter.h"
 #include "tests/server/blocks/BlockLevels.h"
@@ -53,6 +55,15 @@ std::unique_ptr<CTestProjectStore> FilledStore()
     s->Firmware().motionEngineProgramPageSize = 256;
     for (uint32_t i = 0; i < CDriveConfigurationData::kSlotCount; ++i)
         s->DriveConfiguration().slots[i] = i % 5;
+    // Sources that the control-loop rules accept (in either layout), and a
+    // commutation mode that suits its synchronization mode.
+    const std::pair<uint32_t, uint32_t> sources[] = {
+        {0x00, 27}, {0x01, 0}, {0x02, 27}, {0x03, 4}, {0x04, 0}, {0x05, 0}, {0x06, 7}, {0x07, 0},
+        {0x08, 0}, {0x09, 0}, {0x0A, 0}, {0x0B, 0}, {0x0C, 0}, {0x0D, 2}, {0x0E, 0}, {0x0F, 31},
+        {0x12, 0}, {0x13, 4}, {0x17, 7}, {0x1B, 27}, {0x27, 0}};
+    for (const auto& [code, value] : sources)
+        s->DriveConfiguration().SetRawValue(0x2F0000 + code, value, s->UnitScaling());
+    s->At<CCommutationParameters>(0x0B).commutationMode = 1;
     s->NextGearRatio().inputCount = 3;
     s->NextGearRatio().signedOutputCount = -7;
     for (uint32_t i = 0; i < CFunctionalityIdValues::kWordCount; ++i)

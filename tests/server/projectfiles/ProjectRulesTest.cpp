@@ -5,16 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "TestProjectStore.h"
+#include "server/blocks/CommutationParameters.h"
+#include "server/blocks/DigitalInputData.h"
 #include "server/projectfiles/ProjectRules.h"
 #include "server/projectfiles/RuleArithmetic.h"
 #include "server/projectfiles/RuleBlocks.h"
@@ -46,6 +53,13 @@ public:
 // ratings follow the other blocks' initial values.
 class CRuleStore : public CTestProjectStore {
 public:
+    // Four analog inputs, so that the initial sources name existing ones,
+    // and a commutation mode that suits the initial synchronization mode.
+    CRuleStore()
+    {
+        ControlBoard().analogInputs = 4;
+        Commutation().commutationMode = 1;
+    }
     CParameterData* BlockAt(uint32_t index) override
     {
         const auto replaced = replacements.find(index);
@@ -82,6 +96,8 @@ public:
     CScopeData& Scope() { return Get<CScopeData>(0x06); }
     CCommTwoParameters& CommTwo() { return Get<CCommTwoParameters>(0x46); }
     CDriveConfigurationData& Configuration() { return Get<CDriveConfigurationData>(0x2F); }
+    CControlBoardValues& ControlBoard() { return Get<CControlBoardValues>(0x23); }
+    CCommutationParameters& Commutation() { return Get<CCommutationParameters>(0x0B); }
     // Motor_Temp_Feedback and Velocity_Loop_Source.
     uint32_t& MotorTempFeedback() { return Configuration().slots[1]; }
     uint32_t& VelocityLoopSource() { return Configuration().slots[2]; }
@@ -802,3 +818,448 @@ TEST(ProjectRules, ValidateProjectRunsEveryGroupInOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// The drive configuration block in its older layout (Position_Loop_Feedback
+// laid out), every source taken from its own member.
+CDriveConfigurationData& Older(CRuleStore& s)
+{
+    return s.Present<CDriveConfigurationData>(0x2F, {0x2F0006});
+}
+
+void SetSource(CRuleStore& s, uint32_t code, int32_t value)
+{
+    s.Configuration().SetRawValue(0x2F0000 + code, static_cast<uint32_t>(value), s.UnitScaling());
+}
+
+int32_t Source(CRuleStore& s, uint32_t code)
+{
+    uint32_t value = 0;
+    s.Configuration().GetRawValue(0x2F0000 + code, value);
+    return static_cast<int32_t>(value);
+}
+
+// Member codes of the sources.
+enum : uint32_t {
+    kCur = 0x00, kTemp = 0x01, kVel = 0x02, kVelFb = 0x03, kProf = 0x04, kPos = 0x05, kPosFb = 0x06,
+    kBq1 = 0x07, kBq5 = 0x0B, kAngle = 0x0D, kLimit = 0x0E, kFlux = 0x0F, kDeadband = 0x12,
+    kCmd = 0x1B, kMode = 0x27
+};
+
+void Sources(CRuleStore& s, std::initializer_list<std::pair<uint32_t, int32_t>> values)
+{
+    Older(s);
+    for (const auto& [code, value] : values)
+        SetSource(s, code, value);
+}
+
+void HallTolerance(CRuleStore& s, double degrees)
+{
+    std::memcpy(s.autoCommutation.data() + 160, &degrees, sizeof degrees);
+}
+
+const char* const kCycle = "The Command Flow's logic is false.\n";
+
+}  // namespace
+
+TEST(ProjectRules, ControlLoopsConfiguration)
+{
+    RunCases(ValidateControlLoopsConfiguration, "\n[Control Loops Configuration Section]\n", {
+        {"initial values, newer layout", Nothing, ""},
+        {"initial values, older layout", [](CRuleStore& s) { Older(s); }, ""},
+        {"accepted through velocity, profiler and bi-quad 5",
+         [](CRuleStore& s) { Sources(s, {{kCur, 3}, {kVel, 5}, {kProf, 12}, {kBq5, 20}}); }, ""},
+        {"accepted through position, profiler and deadband",
+         [](CRuleStore& s) { Sources(s, {{kVel, 6}, {kPos, 5}, {kProf, 33}, {kDeadband, 0}}); }, ""},
+        {"back to the velocity stage",
+         [](CRuleStore& s) { Sources(s, {{kVel, 6}, {kPos, 5}, {kProf, 12}, {kBq5, 3}}); },
+         std::string(kCycle) + kCycle + kCycle + kCycle},
+        {"position loop source 3 is not followed", [](CRuleStore& s) { Sources(s, {{kPos, 3}}); },
+         "The Position Loop Source is assigned an invalid value(3).\n"},
+        {"bi-quad 1 source 8 returns to itself", [](CRuleStore& s) { Sources(s, {{kBq1, 8}}); }, kCycle},
+        {"shared source named velocity first", [](CRuleStore& s) { Sources(s, {{kCur, 0}, {kVel, 20}, {kPos, 20}}); },
+         "Velocity Loop Source assignment matches Position Loop Source assignment.  Please verify all source "
+         "assignments.\n"},
+        {"code 27 is never shared", [](CRuleStore& s) { Sources(s, {{kCur, 27}, {kVel, 27}, {kPos, 27}}); }, ""},
+        {"input 4 of two", [](CRuleStore& s) {
+             Sources(s, {{kCur, 23}, {kTemp, 0}});
+             s.ControlBoard().analogInputs = 2;
+         }, "Current Loop Source is assigned an unavailable analog input(4).\n"},
+        {"bi-quad 5 input 0 reached by a walk", [](CRuleStore& s) { Sources(s, {{kCur, 12}, {kBq5, 0}}); },
+         "The Bi-quad 5 Source is assigned an invalid value(0).\n"},
+        {"bi-quad 19 only when positioning", [](CRuleStore& s) { Sources(s, {{kBq1, 19}}); },
+         "The Bi-quad 1 Source is assigned an invalid value(19).\n"},
+        {"bi-quad 19 when positioning", [](CRuleStore& s) {
+             Sources(s, {{kBq1, 19}});
+             s.driveModeFlags = 4;
+         }, ""},
+        {"profiler 18 needs a position loop source", [](CRuleStore& s) { Sources(s, {{kProf, 18}}); },
+         "The Command Profiler Source is assigned an invalid value(18).\n"},
+        {"newer layout mode 2 leads to the position stage", [](CRuleStore& s) {
+             SetSource(s, kMode, 2 << 6);
+             SetSource(s, kCmd, 3);
+         }, "The Position Loop Source is assigned an invalid value(3).\n"
+            "The Position Loop Source is assigned an invalid value(3).\n"},
+        {"newer layout mode beyond 3 feeds no loop", [](CRuleStore& s) {
+             SetSource(s, kMode, 4 << 6);
+             SetSource(s, kCmd, 3);
+         }, ""},
+        {"newer layout ignores the bi-quad members", [](CRuleStore& s) { SetSource(s, kBq1, 8); }, ""},
+        {"flux reference", [](CRuleStore& s) { SetSource(s, kFlux, 5); },
+         "The Flux Reference Current Loop Source is assigned an invalid value(5).\n"},
+        {"feedback and limit codes", [](CRuleStore& s) {
+             Sources(s, {{kVelFb, 40}, {kPosFb, 40}, {kAngle, 1}, {kLimit, 40}, {kTemp, 40}, {kDeadband, 24}});
+         }, "Motor Temperature Feedback assignment matches Velocity Loop Feedback assignment.  Please verify all "
+            "source assignments.\n"
+            "The temperature Feedback is assigned an invalid value(40).\n"
+            "The Commutation Angle Source is assigned an invalid value(1).\n"
+            "Velocity Loop Feedback assignment matches Position Loop Feedback assignment.  Please verify all source "
+            "assignments.\n"
+            "The Velocity Loop feedback is assigned an invalid value(40).\n"
+            "Position Loop Feedback assignment matches Current Limit Source assignment.  Please verify all source "
+            "assignments.\n"
+            "The Position Loop feedback is assigned an invalid value(40).\n"
+            "The Current Limit Source is assigned an invalid value(40).\n"
+            "The deadband Source is assigned an invalid value(24).\n"},
+    });
+}
+
+TEST(ProjectRules, CommutationHallTable)
+{
+    const std::string hall = "Valid Hall Mask does not coincide with the Hall angles.\n";
+    RunCases(ValidateCommutation, "\n[Current Section]\n", {
+        {"initial table", Nothing, ""},
+        {"bit 6 clear with angle 7 set", [](CRuleStore& s) { s.Loop().validHallStateMask = 0xBF; }, hall},
+        {"bit 6 clear with angle 7 zero", [](CRuleStore& s) {
+             s.Loop().validHallStateMask = 0xBF;
+             s.Loop().hallAngles[6] = 0;
+         }, ""},
+        {"an angle the mean offset does not bring near", [](CRuleStore& s) {
+             s.Loop().validHallStateMask = 0x03;
+             std::fill(std::begin(s.Loop().hallAngles), std::end(s.Loop().hallAngles), 0u);
+             s.Loop().hallAngles[0] = 10923;  // 60 degrees
+             s.Loop().hallAngles[1] = 16384;  // 90 degrees
+         }, hall},
+        {"a tolerance of 30 degrees takes it", [](CRuleStore& s) {
+             s.Loop().validHallStateMask = 0x03;
+             std::fill(std::begin(s.Loop().hallAngles), std::end(s.Loop().hallAngles), 0u);
+             s.Loop().hallAngles[0] = 10923;  // 60 degrees
+             s.Loop().hallAngles[1] = 16384;
+             HallTolerance(s, 30.0);
+         }, ""},
+        {"extreme angles and a huge tolerance", [](CRuleStore& s) {
+             for (uint32_t& a : s.Loop().hallAngles)
+                 a = 0x80000000u;
+             HallTolerance(s, 1e300);
+         }, ""},
+        {"extreme angles and a NaN tolerance", [](CRuleStore& s) {
+             for (uint32_t& a : s.Loop().hallAngles)
+                 a = 0x7FFFFFFFu;
+             HallTolerance(s, std::numeric_limits<double>::quiet_NaN());
+         }, hall},
+        {"the commutation block's table where it lays out Hall_Angle8", [](CRuleStore& s) {
+             s.Present<CCommutationParameters>(0x0B, {0xB0018}).validHallStateMask = 0xBF;
+             s.Commutation().commutationMode = 1;
+         }, hall},
+    });
+}
+
+TEST(ProjectRules, CommutationFeedbackCombination)
+{
+    struct Row {
+        bool halls, encoder, index;
+        uint32_t goodType, goodSync, badType, badSync;
+    };
+    const Row rows[] = {
+        {false, false, false, 2, 0, 1, 0},
+        {false, false, false, 3, 64, 3, 8},
+        {false, false, true, 1, 99, 1, 99},  // always valid: the bad pair is good too
+        {false, true, false, 14, 8, 1, 8},
+        {false, true, false, 0, 8, 0, 6},
+        {false, true, true, 13, 8, 5, 8},
+        {false, true, true, 13, 16, 13, 64},
+        {true, true, false, 99, 99, 99, 99},
+        {true, false, true, 99, 99, 99, 99},
+        {true, false, false, 9, 54, 2, 54},
+        {true, false, false, 9, 64, 9, 65},
+    };
+    for (const Row& r : rows) {
+        for (const bool good : {true, false}) {
+            CRuleStore s;
+            CCurrentLoopControlData& loop = s.Present<CCurrentLoopControlData>(0x03, {0x30010});
+            loop.motorType = good ? r.goodType : r.badType;
+            loop.synchronizationMode = good ? r.goodSync : r.badSync;
+            CStoredMotorData2& m = s.Motor2();
+            m.hallsClockwiseSynchronizationCount = r.halls ? 5 : -1;
+            m.hallCounterClockwiseSynchronizationCount = 0;
+            m.encoderClockwiseSynchronizationCount = 0;
+            m.encoderCounterClockwiseSynchronizationCount = r.index ? 7 : -1;
+            m.motorFeedbackDevice = r.encoder ? 1 : 2;
+            std::string text;
+            ValidateCommutation(s, text);
+            const bool alwaysValid = !r.halls && !r.encoder && r.index;
+            const bool reported = !good && !alwaysValid && (r.halls ? (!r.encoder && !r.index) : true);
+            SCOPED_TRACE(std::to_string(r.halls) + std::to_string(r.encoder) + std::to_string(r.index) +
+                         (good ? " valid" : " invalid"));
+            if (!reported) {
+                EXPECT_EQ(text, "");
+                continue;
+            }
+            char line[300];
+            std::snprintf(line, sizeof line,
+                          "\n[Commutation Section]\nThe Combination of %s-%s-%s: Motor Type (%u) and "
+                          "Synchronization Mode (%u) is not valid.\n",
+                          r.halls ? "Halls" : "No Halls", r.encoder ? "Encoder" : "No Encoder",
+                          r.index ? "Index" : "No Index", r.badType, r.badSync);
+            EXPECT_EQ(text, line);
+            CorrectCommutation(s);
+            EXPECT_EQ(loop.motorType, 3u);
+            EXPECT_EQ(loop.synchronizationMode, 8u);
+        }
+    }
+    // Device 4 is an encoder with index whatever the encoder counts.
+    CRuleStore s;
+    CCurrentLoopControlData& loop = s.Present<CCurrentLoopControlData>(0x03, {0x30010});
+    loop.motorType = 1;
+    loop.synchronizationMode = 8;
+    s.Motor2().hallsClockwiseSynchronizationCount = -1;
+    s.Motor2().encoderClockwiseSynchronizationCount = -1;
+    s.Motor2().motorFeedbackDevice = 4;
+    std::string text;
+    ValidateCommutation(s, text);
+    EXPECT_EQ(text, "\n[Commutation Section]\nThe Combination of No Halls-Encoder-Index: Motor Type (1) and "
+                    "Synchronization Mode (8) is not valid.\n");
+}
+
+TEST(ProjectRules, CommutationModeAtItsBounds)
+{
+    const struct {
+        uint32_t mode, sync;
+        bool valid;
+    } cases[] = {{1, 0, true}, {7, 0, true}, {0, 0, false}, {8, 0, false}, {1, 1, true},
+                 {4, 1, true}, {5, 1, false}, {4, 2, true}, {0, 2, false}, {1, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.sync));
+        CRuleStore s;
+        CCommutationParameters& block = s.Present<CCommutationParameters>(0x0B, {0xB0000});
+        block.commutationMode = c.mode;
+        block.synchronizationMode = c.sync;
+        std::string text;
+        EXPECT_EQ(ValidateCommutation(s, text), c.valid ? 1 : 0);
+        EXPECT_EQ(text, c.valid ? "" : "\n[Current Section]\nThe Combination of Commutation Mode (" +
+                                           std::to_string(c.mode) + ") and Synchronization Mode (" +
+                                           std::to_string(c.sync) + ") is not valid.\n");
+        block.packedCommutationMode = 0x55;
+        CorrectCommutation(s);
+        EXPECT_EQ(block.packedCommutationMode, c.valid ? 0x55u : 0u);
+        EXPECT_EQ(block.currentLoopSynchronizationMode, c.valid ? 6u : 1u);
+    }
+}
+
+TEST(ProjectRules, CorrectCommutationFixesTheHallTable)
+{
+    CRuleStore s;
+    s.Loop().validHallStateMask = 0xBF;
+    s.Loop().hallAngles[7] = 0;
+    CorrectCommutation(s);
+    const uint32_t fixed[8] = {0, 0, 0x2AAA, 0x5555, 0x7FFF, 0xAAAA, 0xD555, 0};
+    EXPECT_EQ(s.Loop().validHallStateMask, 0x7Cu);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(s.Loop().hallAngles[i], fixed[i]) << i;
+    std::string text;
+    EXPECT_EQ(ValidateCommutation(s, text), 1) << text;
+    // Angle 8 is left: the next validation still reports the table.
+    CRuleStore eight;
+    eight.Loop().validHallStateMask = 0xBF;
+    CorrectCommutation(eight);
+    EXPECT_EQ(eight.Loop().hallAngles[7], 16380u);
+    EXPECT_EQ(ValidateCommutation(eight, text), 0);
+}
+
+TEST(ProjectRules, CorrectControlLoopsConfiguration)
+{
+    const struct {
+        const char* name;
+        std::function<void(CRuleStore&)> setUp;
+        std::vector<std::pair<uint32_t, int32_t>> expected;  // sources afterwards
+    } cases[] = {
+        {"position feedback 40", [](CRuleStore& s) { Sources(s, {{kPosFb, 40}}); }, {{kPosFb, 7}}},
+        {"velocity feedback 40", [](CRuleStore& s) { Sources(s, {{kVelFb, 40}}); }, {{kVelFb, 4}}},
+        {"commutation angle 1", [](CRuleStore& s) { Sources(s, {{kAngle, 1}}); }, {{kAngle, 2}}},
+        {"flux 5", [](CRuleStore& s) { SetSource(s, kFlux, 5); }, {{kFlux, 31}}},
+        {"position feedback on a missing input", [](CRuleStore& s) {
+             Sources(s, {{kPosFb, 21}, {kCur, 20}, {kTemp, 0}});
+             s.ControlBoard().analogInputs = 1;
+         }, {{kPosFb, 7}, {kCur, 20}}},
+        {"velocity source on a missing input", [](CRuleStore& s) {
+             Sources(s, {{kVel, 22}, {kPos, 20}, {kProf, 20}, {kCur, 20}, {kTemp, 0}});
+             s.ControlBoard().analogInputs = 1;
+         }, {{kVel, 0}, {kPos, 0}, {kProf, 0}, {kCur, 27}}},
+        {"velocity source on a missing input with quick stop", [](CRuleStore& s) {
+             Sources(s, {{kVel, 22}, {kCur, 20}, {kTemp, 0}});
+             s.ControlBoard().analogInputs = 1;
+             s.Present<CDigitalInputData>(0x12, {0x12000D});
+         }, {{kVel, 0}, {kCur, 0}}},
+        {"a cycle through the velocity stage", [](CRuleStore& s) {
+             Sources(s, {{kVel, 6}, {kPos, 5}, {kProf, 12}, {kBq5, 3}});
+         }, {{kVel, 0}, {kPos, 0}, {kProf, 0}, {kCur, 27}, {kBq5, 0}}},
+        {"bi-quad 1 input 8", [](CRuleStore& s) { Sources(s, {{kBq1, 8}}); },
+         {{kBq1, 0}, {kVel, 0}, {kPos, 0}, {kProf, 0}, {kCur, 27}}},
+        {"position source 9 stays", [](CRuleStore& s) { Sources(s, {{kPos, 9}}); }, {{kPos, 9}, {kCur, 20}}},
+        {"current source 17", [](CRuleStore& s) { Sources(s, {{kCur, 17}}); }, {{kCur, 27}}},
+        {"the deadband is not followed", [](CRuleStore& s) { Sources(s, {{kProf, 33}}); }, {{kProf, 27}}},
+        {"velocity feedback 8 without quick stop", [](CRuleStore& s) { Sources(s, {{kVelFb, 8}}); },
+         {{kVelFb, 4}}},
+        {"velocity feedback 8 with quick stop", [](CRuleStore& s) {
+             Sources(s, {{kVelFb, 8}});
+             s.Present<CDigitalInputData>(0x12, {0x12000D});
+         }, {{kVelFb, 8}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleStore s;
+        c.setUp(s);
+        CorrectControlLoopsConfiguration(s);
+        for (const auto& [code, value] : c.expected)
+            EXPECT_EQ(Source(s, code), value) << code;
+    }
+}
+
+namespace {
+
+// A store whose value lock is its own mutex, and which notes every block
+// lookup made while another thread could still take that lock.
+class CLockingRuleStore : public CRuleStore {
+public:
+    std::unique_lock<std::recursive_mutex> LockValues() override { return std::unique_lock(values); }
+    CParameterData* BlockAt(uint32_t index) override
+    {
+        ++lookups;
+        std::thread probe([this] {
+            if (values.try_lock()) {
+                ++unlocked;
+                values.unlock();
+            }
+        });
+        probe.join();
+        return CRuleStore::BlockAt(index);
+    }
+
+    std::recursive_mutex values;
+    int lookups = 0;
+    int unlocked = 0;
+};
+
+}  // namespace
+
+TEST(ProjectRules, CorrectionsRunUnderTheValueLock)
+{
+    CLockingRuleStore s;
+    Sources(s, {{kAngle, 1}});
+    s.lookups = 0;
+    s.unlocked = 0;
+    CorrectProjectValues(s);
+    EXPECT_GT(s.lookups, 0);
+    EXPECT_EQ(s.unlocked, 0);
+    EXPECT_EQ(Source(s, kAngle), 2);
+}
+
+TEST(ProjectRules, CorrectProjectValuesLeavesACleanStoreAndMendsTheControlLoopAndCommutationGroups)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older layout" : "newer layout");
+        CRuleStore clean;
+        if (older)
+            Older(clean);
+        std::string text;
+        ASSERT_EQ(ValidateProject(clean, text), 1) << text;
+        const CDriveConfigurationData before = clean.Configuration();
+        const uint32_t mask = clean.Loop().validHallStateMask;
+        CorrectProjectValues(clean);
+        for (uint32_t i = 0; i < CDriveConfigurationData::kSlotCount; ++i)
+            EXPECT_EQ(clean.Configuration().slots[i], before.slots[i]) << i;
+        EXPECT_EQ(clean.Loop().validHallStateMask, mask);
+    }
+
+    // One broken rule at a time, each one the corrections can mend.
+    const struct {
+        const char* name;
+        std::function<void(CRuleStore&)> breakRule;
+    } rows[] = {
+        {"position feedback", [](CRuleStore& s) { Sources(s, {{kPosFb, 40}}); }},
+        {"velocity feedback", [](CRuleStore& s) { Sources(s, {{kVelFb, 40}}); }},
+        {"temperature feedback", [](CRuleStore& s) { Sources(s, {{kTemp, 40}}); }},
+        {"commutation angle", [](CRuleStore& s) { Sources(s, {{kAngle, 1}}); }},
+        {"current limit", [](CRuleStore& s) { Sources(s, {{kLimit, 40}}); }},
+        {"flux reference", [](CRuleStore& s) { Sources(s, {{kFlux, 5}}); }},
+        {"current loop source", [](CRuleStore& s) { Sources(s, {{kCur, 40}}); }},
+        {"position loop source", [](CRuleStore& s) { Sources(s, {{kPos, 3}}); }},
+        {"profiler source 18", [](CRuleStore& s) { Sources(s, {{kProf, 18}}); }},
+        {"missing input", [](CRuleStore& s) {
+             Sources(s, {{kVel, 23}, {kTemp, 0}});
+             s.ControlBoard().analogInputs = 3;
+         }},
+        {"cycle", [](CRuleStore& s) { Sources(s, {{kVel, 6}, {kPos, 5}, {kProf, 12}, {kBq5, 3}}); }},
+        {"bi-quad cycle", [](CRuleStore& s) { Sources(s, {{kBq1, 8}}); }},
+        {"hall table", [](CRuleStore& s) {
+             s.Loop().validHallStateMask = 0xBF;
+             s.Loop().hallAngles[7] = 0;
+         }},
+        {"feedback combination", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = s.Present<CCurrentLoopControlData>(0x03, {0x30010});
+             loop.motorType = 1;
+             loop.synchronizationMode = 6;
+             s.Motor2().hallsClockwiseSynchronizationCount = -1;
+             s.Motor2().encoderClockwiseSynchronizationCount = -1;
+             s.Motor2().motorFeedbackDevice = 1;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CRuleStore s;
+        row.breakRule(s);
+        std::string text;
+        ASSERT_EQ(ValidateProject(s, text), 0);
+        CorrectProjectValues(s);
+        text.clear();
+        EXPECT_EQ(ValidateProject(s, text), 1) << text;
+    }
+
+    // Exceptions: the correction does not reach what the rule reads.
+    const struct {
+        const char* name;
+        std::function<void(CRuleStore&)> breakRule;
+        std::string line;
+    } exceptions[] = {
+        {"newer layout", [](CRuleStore& s) { SetSource(s, kCmd, 1); },
+         "\n[Control Loops Configuration Section]\nThe Current Loop Source is assigned an invalid value(1).\n"},
+        {"shared sources", [](CRuleStore& s) { Sources(s, {{kCur, 0}, {kVel, 21}, {kPos, 21}}); },
+         "\n[Control Loops Configuration Section]\nVelocity Loop Source assignment matches Position Loop Source "
+         "assignment.  Please verify all source assignments.\n"},
+        {"hall angle 8", [](CRuleStore& s) { s.Loop().validHallStateMask = 0x7F; },
+         "\n[Current Section]\nValid Hall Mask does not coincide with the Hall angles.\n"},
+        {"no feedback at all", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = s.Present<CCurrentLoopControlData>(0x03, {0x30010});
+             loop.motorType = 1;
+             loop.synchronizationMode = 6;
+             s.Motor2().hallsClockwiseSynchronizationCount = -1;
+             s.Motor2().encoderClockwiseSynchronizationCount = -1;
+             s.Motor2().motorFeedbackDevice = 2;
+         }, "\n[Commutation Section]\nThe Combination of No Halls-No Encoder-No Index: Motor Type (3) and "
+            "Synchronization Mode (8) is not valid.\n"},
+        {"commutation mode without Motor_Type", [](CRuleStore& s) {
+             s.Present<CCommutationParameters>(0x0B, {0xB0000}).commutationMode = 0;
+         }, "\n[Current Section]\nThe Combination of Commutation Mode (0) and Synchronization Mode (0) is not "
+            "valid.\n"},
+    };
+    for (const auto& row : exceptions) {
+        SCOPED_TRACE(row.name);
+        CRuleStore s;
+        row.breakRule(s);
+        CorrectProjectValues(s);
+        std::string text;
+        ValidateProject(s, text);
+        EXPECT_EQ(text, row.line);
+    }
+}

@@ -47,6 +47,7 @@ public:
     void SetLibrarySettings(const std::string& text) override { librarySettings = text; }
     void SetSpoolerPollingInterval(int32_t milliseconds) override { spoolerPollingInterval = milliseconds; }
     void SetProjectFormat(uint32_t format) override { projectFormat = format; }
+    uint32_t GetDriveModeFlags() const override { return driveModeFlags; }
 
     // The registered level a block's layout was last chosen at (0: none).
     uint32_t LevelOf(uint32_t index) const { return levels_[index]; }
@@ -77,6 +78,7 @@ public:
     // Server-wide in the real store; -1 until a project sets it.
     int32_t spoolerPollingInterval = -1;
     uint32_t projectFormat = 7;  // neither format until a project is opened
+    uint32_t driveModeFlags = 1;  // velocity mode, as a store starts
     int migrations = 0;
 
 private:
