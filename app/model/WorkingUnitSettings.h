@@ -1,34 +1,52 @@
 #pragma once
 
-#include "app/model/RecordFields.h"
+#include "app/framework/units/Unit.h"
+#include "app/model/UnitConversionTable.h"
 
-#include <tuple>
+#include <cstdint>
+#include <memory>
 
 namespace qvx_drive {
 
-// The units the program shows drive values in. A settings record: its fields join the field list
-// below as the transfer that moves them is built.
+// The units the program shows drive values in: the torque unit (none to
+// start with), the temperature unit (degrees Celsius) and an optional table
+// converting positions and velocities. Both units are registry units held
+// by reference, never owned; the table is owned.
 class WorkingUnitSettings {
 public:
-    WorkingUnitSettings() = default;
+    WorkingUnitSettings();
     WorkingUnitSettings(const WorkingUnitSettings&) = delete;
     WorkingUnitSettings& operator=(const WorkingUnitSettings&) = delete;
 
+    const Unit* GetTorqueUnit() const { return m_torqueUnit; }
+    void SetTorqueUnit(const Unit* unit) { m_torqueUnit = unit; }
+    const Unit* GetTemperatureUnit() const { return m_temperatureUnit; }
+    // Takes the unit only when it is a registered temperature unit; returns
+    // the unit's quantity (-1 for a unit the registry does not know).
+    int SetTemperatureUnit(const Unit* unit);
+
+    UnitConversionTable* GetConversionTable() { return m_table.get(); }
+    const UnitConversionTable* GetConversionTable() const { return m_table.get(); }
+    // Replaces the table by a new one of the kind.
+    void ResetConversionTable(int32_t kind);
+    void ReleaseConversionTable();
+
+    // Degrees Celsius to the temperature unit and back.
+    double ToTemperatureUnit(double celsius) const;
+    double FromTemperatureUnit(double value) const;
+    // A torque in the registry's current torque unit to the torque unit, and
+    // a value in the torque unit to base units; unchanged without a unit.
+    double ToTorqueUnit(double value) const;
+    double FromTorqueUnit(double value) const;
+
+    // The same unit objects, and tables both absent or equal.
     bool Equals(const WorkingUnitSettings& other) const;
     void CopyFrom(const WorkingUnitSettings& other);
 
 private:
-    static constexpr auto Fields() { return std::tuple{}; }
+    const Unit* m_torqueUnit = nullptr;
+    const Unit* m_temperatureUnit = nullptr;
+    std::unique_ptr<UnitConversionTable> m_table;
 };
-
-inline bool WorkingUnitSettings::Equals(const WorkingUnitSettings& other) const
-{
-    return RecordEquals(*this, other, Fields());
-}
-
-inline void WorkingUnitSettings::CopyFrom(const WorkingUnitSettings& other)
-{
-    RecordCopy(*this, other, Fields());
-}
 
 }  // namespace qvx_drive
