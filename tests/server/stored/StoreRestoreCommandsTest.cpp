@@ -124,10 +124,8 @@ TEST(StoreRestoreCommands, WordsAppendedFromTwoThreadsWhilePackingAreNeitherLost
     constexpr uint32_t kWords = 2000;
     const auto store = std::make_unique<CDriveParameterStore>();
     for (CParameterData* block : {static_cast<CParameterData*>(&store->storeDriveParametersData),
-                                  static_cast<CParameterData*>(&store->restoreDriveParametersData)}) {
-        std::lock_guard guard(store->StoreLock());
-        ApplyFirmwareLevel(*block, 3);
-    }
+                                  static_cast<CParameterData*>(&store->restoreDriveParametersData)})
+        ApplyFirmwareLevel(*block, 3);  // no other thread runs yet
     struct Target {
         uint32_t queueId;
         std::function<void(uint32_t)> append;

@@ -1,6 +1,8 @@
 // The drive's stored user parameters, its signature words and the objects
 // that make it store or restore its parameters.
 
+#include <utility>
+
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
 namespace drivesim {
@@ -15,6 +17,16 @@ std::vector<std::uint8_t> Fields(std::size_t texts, std::size_t words)
     return fields;
 }
 
+CatalogLayout Layout(std::uint32_t from, std::uint32_t to, std::vector<std::uint8_t> fields, bool checksummed = false)
+{
+    CatalogLayout layout;
+    layout.fromLevel = from;
+    layout.toLevel = to;
+    layout.fieldBytes = std::move(fields);
+    layout.checksummed = checksummed;
+    return layout;
+}
+
 }  // namespace
 
 const std::vector<CatalogBlock>& UserParameterBlocks()
@@ -24,13 +36,13 @@ const std::vector<CatalogBlock>& UserParameterBlocks()
         // eight names from level 3, from level 7 seven names, fifteen words
         // and the CRC word (256 bytes).
         {0x0B, 0x200B, true,
-         {{1, 2, Fields(1, 0)}, {3, 6, Fields(8, 0)}, {7, 54, Fields(7, 16), true}}},
+         {Layout(1, 2, Fields(1, 0)), Layout(3, 6, Fields(8, 0)), Layout(7, 54, Fields(7, 16), true)}},
         // Signature: a 64-bit time stamp and four 16-bit signatures.
-        {0x0D, 0x200D, true, {{30, 54, {8, 2, 2, 2, 2}}}},
+        {0x0D, 0x200D, true, {Layout(30, 54, {8, 2, 2, 2, 2})}},
         // Store and restore commands: guard word and countdown on the first
         // firmware, one command word from level 3.
-        {0x0A, 0x200A, true, {{1, 2, {4, 2}}, {3, 54, {2}}}},
-        {0x09, 0x2009, true, {{1, 2, {4, 2}}, {3, 54, {2}}}},
+        {0x0A, 0x200A, true, {Layout(1, 2, {4, 2}), Layout(3, 54, {2})}},
+        {0x09, 0x2009, true, {Layout(1, 2, {4, 2}), Layout(3, 54, {2})}},
     };
     return blocks;
 }
