@@ -87,8 +87,9 @@ void CorrectProjectValues(IKdfProjectStore& store)
     // table directly, never through a call that takes this lock again.
     const std::unique_lock<std::recursive_mutex> lock = store.LockValues();
     using Correction = void (*)(IKdfProjectStore&);
-    // Each group runs on the values the earlier corrections left; a group
-    // with no correction here is run for its order only.
+    // Each group runs on the values the earlier corrections left. The
+    // voltage, velocity, current, drive temperature and unit corrections
+    // are not built: their groups run for the order only.
     const struct {
         Group validate;
         Correction correct;
@@ -96,14 +97,14 @@ void CorrectProjectValues(IKdfProjectStore& store)
         {ValidateVoltageSection, nullptr},
         {ValidateVelocitySection, nullptr},
         {ValidateCurrentSection, nullptr},
-        {ValidatePositionSection, nullptr},
+        {ValidatePositionSection, CorrectPositionSection},
         {ValidateDriveParametersSection, nullptr},
-        {ValidateMotorParametersSection, nullptr},
+        {ValidateMotorParametersSection, CorrectMotorParametersSection},
         {ValidateControlLoopsConfiguration, CorrectControlLoopsConfiguration},
-        {ValidateCommandProfilerSection, nullptr},
+        {ValidateCommandProfilerSection, CorrectCommandProfilerSection},
         {ValidateCommutation, CorrectCommutation},
-        {ValidateAnalogOutputSources, nullptr},
-        {ValidateScopeSelectors, nullptr},
+        {ValidateAnalogOutputSources, CorrectAnalogOutputSources},
+        {ValidateScopeSelectors, CorrectScopeSelectors},
         {ValidateUnits, nullptr},
     };
     std::string scratch;

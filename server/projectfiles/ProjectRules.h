@@ -42,6 +42,13 @@ void CorrectProjectValues(IKdfProjectStore& store);
 // close a loop with fixed defaults (in the stored members, whatever the
 // layout).
 void CorrectControlLoopsConfiguration(IKdfProjectStore& store);
+// The corrections of single groups; each runs only after its group found a
+// broken rule.
+void CorrectPositionSection(IKdfProjectStore& store);
+void CorrectMotorParametersSection(IKdfProjectStore& store);
+void CorrectCommandProfilerSection(IKdfProjectStore& store);
+void CorrectAnalogOutputSources(IKdfProjectStore& store);
+void CorrectScopeSelectors(IKdfProjectStore& store);
 // Replaces a hall table that fails with a fixed one, and an invalid motor
 // type or commutation mode combination with fixed values.
 void CorrectCommutation(IKdfProjectStore& store);

@@ -1263,3 +1263,55 @@ TEST(ProjectRules, CorrectProjectValuesLeavesACleanStoreAndMendsTheControlLoopAn
         EXPECT_EQ(text, row.line);
     }
 }
+
+TEST(ProjectRules, ValueCorrections)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::function<void(CRuleStore&)> setUp;
+        std::function<void(CRuleStore&)> check;
+    } cases[] = {
+        {"position limits control 5", [](CRuleStore& s) { s.Position().positionLimitsControl = 5; },
+         [](CRuleStore& s) { EXPECT_EQ(s.Position().positionLimitsControl, 0); }},
+        {"measured limits crossed", [](CRuleStore& s) {
+             s.Position().upperMeasuredPositionLimit = -5;
+             s.Position().lowerMeasuredPositionLimit = 7;
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Position().lowerMeasuredPositionLimit, -5); }},
+        {"profiler rates", [](CRuleStore& s) {
+             s.Profiler().changeLimits[1] = 32767.9999999999;
+             s.Profiler().changeLimits[2] = -40000.0;
+             s.Profiler().changeLimits[3] = 100.0;
+         }, [](CRuleStore& s) {
+             EXPECT_EQ(s.Profiler().changeLimits[1], 32767.999999994);
+             EXPECT_EQ(s.Profiler().changeLimits[2], 32767.999999994);
+             EXPECT_EQ(s.Profiler().changeLimits[3], 100.0);
+         }},
+        {"analog output lower half 161", [](CRuleStore& s) { s.Outputs().outputOneSource = (3u << 16) | 161u; },
+         [](CRuleStore& s) { EXPECT_EQ(s.Outputs().outputOneSource, 0u); }},
+        {"scope selector bytes", [](CRuleStore& s) {
+             s.Scope().parameterSelectors[0] = 162;
+             s.Scope().parameterSelectors[1] = 161;
+             s.Scope().triggerSelector = 0xA300;
+         }, [](CRuleStore& s) {
+             EXPECT_EQ(s.Scope().parameterSelectors[0], 0u);
+             EXPECT_EQ(s.Scope().parameterSelectors[1], 161u);
+             EXPECT_EQ(s.Scope().triggerSelector, 0u);
+         }},
+        {"motor maximum current not a number", [nan](CRuleStore& s) {
+             s.Motor().motorMaximumCurrent = static_cast<float>(nan);
+             s.Loop().peakCurrentLimit = 0.0;
+             s.Loop().continuousCurrentLimit = 0.0;
+         }, [](CRuleStore& s) {
+             EXPECT_EQ(s.Motor().motorMaximumCurrent, -1.0f);
+             EXPECT_EQ(s.Motor().motorContinuousRatedCurrent, -1.0f);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleStore s;
+        c.setUp(s);
+        CorrectProjectValues(s);
+        c.check(s);
+    }
+}
