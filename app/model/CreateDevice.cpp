@@ -10,6 +10,9 @@
 #include "app/model/Feedback.h"
 #include "app/model/GenericDevice.h"
 #include "app/model/HighSpeedCapture.h"
+#include "app/model/IOBoard.h"
+#include "app/model/PDI.h"
+#include "app/model/PDO.h"
 #include "app/model/PWMSensor.h"
 #include "app/model/Thermistor.h"
 
@@ -54,8 +57,13 @@ std::unique_ptr<Device> MakeDevice(int32_t kind, int32_t feedbackType)
         return std::make_unique<PWMSensor>();
     case kDeviceThermistor:
         return std::make_unique<Thermistor>();
+    case kDeviceIOBoard:
+        return std::make_unique<IOBoard>();
+    case kDevicePDI:
+        return std::make_unique<PDI>();
+    case kDevicePDO:
+        return std::make_unique<PDO>();
     default:
-        // The I/O board and the process-data devices are not built yet.
         return nullptr;
     }
 }
@@ -79,8 +87,17 @@ std::vector<Binding> BindingsOf(int32_t kind)
         return {{kSignalEncoderOutput, 0, false}};
     case kDeviceHighSpeedCapture:
         return {{kSignalCaptureInput, kIndexArgument, false}};
+    case kDeviceIOBoard:
+        return {{kSignalExtenderBus, 0, false},
+                {kSignalExtenderBus, 1, true},
+                {kSignalExtenderBus, 2, true},
+                {kSignalExtenderBus, 3, true}};
     case kDeviceMotorFeedback:
         return {{kSignalEncoderInput, 0, false}};
+    case kDevicePDI:
+        return {{kSignalDigitalInput, kIndexArgument, true}};
+    case kDevicePDO:
+        return {{kSignalDigitalOutput, kIndexArgument, true}};
     case kDeviceSecondEncoder:
         return {{kSignalEncoderInput, 1, false}};
     case kDevicePWMSensor:
