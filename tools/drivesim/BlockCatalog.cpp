@@ -15,6 +15,7 @@ constexpr AreaTable kAreas[] = {
     &LoopBlocks,
     &EventHandlingBlocks,
     &OutputAndAnalogInputBlocks,
+    &CamAndAuxiliaryBlocks,
     nullptr,
 };
 

@@ -27,4 +27,8 @@ const std::vector<CatalogBlock>& EventHandlingBlocks();
 // output states.
 const std::vector<CatalogBlock>& OutputAndAnalogInputBlocks();
 
+// Cam module, cam configuration and table, bi-quad filter, gearing, CAN
+// time stamp, auxiliary encoder, voltage mode and summation node.
+const std::vector<CatalogBlock>& CamAndAuxiliaryBlocks();
+
 }  // namespace drivesim
