@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BlockLevels.h"
+#include "CanLinkLevels.h"
 #include "server/blocks/AuxiliaryEncoderValue.h"
 #include "server/blocks/BiQuadFilterOutputValues.h"
 #include "server/blocks/BiquadFilterParameters.h"
@@ -162,6 +163,15 @@ TEST(CamFilterAndAuxiliaryBlocks, AddressedIdsAndImagesPerFirmwareLevel)
         }
         EXPECT_EQ(block->ReadEntryId(), c.idsBySubIndex.back());
         EXPECT_EQ(block->WriteEntryId(), c.access == 3 ? c.idsBySubIndex.back() : 0u);
+        // A CAN link addresses the same fields by object and sub-index.
+        const std::unique_ptr<CParameterData> overCan = c.make();
+        EXPECT_EQ(ApplyFirmwareLevelOverCan(*overCan, c.firmwareLevel), c.registeredLevel);
+        for (std::size_t i = 0; i < c.idsBySubIndex.size(); ++i) {
+            const ParameterEntry& e = overCan->Entries().at(c.idsBySubIndex[i]);
+            EXPECT_EQ(e.address, 0x2000 | c.address) << std::hex << c.idsBySubIndex[i];
+            EXPECT_EQ(e.subIndex, i + 1) << std::hex << c.idsBySubIndex[i];
+        }
+        EXPECT_EQ(overCan->FieldList().size(), c.idsBySubIndex.size());
         if (!c.exactCounts)
             continue;
         // The whole image from the drive packs back byte for byte.
