@@ -2,20 +2,35 @@
 
 #include <algorithm>
 
+#include "tools/drivesim/DriveProfile.h"
+
 namespace drivesim {
 
 namespace {
 
-// Blocks read and written in one transfer: the operational mode, the store
-// and restore commands, the control-loop configuration and the waveform
-// generator.
-constexpr std::uint16_t kWholeObjects[] = {0x2081, 0x2009, 0x200A, 0x20D0, 0x20C0};
+// Blocks read and written in one transfer: the operational mode, the control
+// board, the store and restore commands, the control-loop configuration and
+// the waveform generator.
+constexpr std::uint16_t kWholeObjects[] = {0x2081, 0x208C, 0x2009, 0x200A, 0x20D0, 0x20C0};
 
 }  // namespace
 
 bool TravelsWhole(std::uint16_t object)
 {
     return std::find(std::begin(kWholeObjects), std::end(kWholeObjects), object) != std::end(kWholeObjects);
+}
+
+std::optional<std::uint16_t> ProfileBlockOf(std::uint16_t object)
+{
+    // Identity blocks sit at 0x2000 plus their serial index.
+    constexpr std::uint16_t kProfileBlocks[] = {
+        DriveProfile::kAmplifierEnableIndex, DriveProfile::kOperationalModeIndex, DriveProfile::kControlBoardIndex,
+        DriveProfile::kFirmwareIndex,        DriveProfile::kPowerBoardIndex,      DriveProfile::kNextGearRatioIndex,
+    };
+    for (const std::uint16_t serialIndex : kProfileBlocks)
+        if (object == 0x2000 + serialIndex)
+            return serialIndex;
+    return std::nullopt;
 }
 
 const std::vector<CanOwnObject>& CanOwnObjects()

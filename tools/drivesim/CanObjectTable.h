@@ -4,9 +4,12 @@
 // the CiA 402 objects of the drive with their sizes.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace drivesim {
+
+struct DriveProfile;
 
 struct CanOwnObject {
     std::uint16_t index = 0;
@@ -16,6 +19,13 @@ struct CanOwnObject {
 
 // Whether the block of this object travels whole at sub-index 1.
 bool TravelsWhole(std::uint16_t object);
+// The serial index of an identity block (DriveProfile.h) whose image the
+// drive serves at this object (whole at sub-index 1 when it travels whole,
+// else field by field); none for other objects.
+std::optional<std::uint16_t> ProfileBlockOf(std::uint16_t object);
+// The widths of an identity block's fields in sub-index order, as `profile`
+// lays the block out at its feature level; empty for other blocks.
+std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::uint16_t serialIndex);
 // The drive's own objects outside the block catalog, zero at start.
 const std::vector<CanOwnObject>& CanOwnObjects();
 

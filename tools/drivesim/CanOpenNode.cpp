@@ -6,7 +6,9 @@
 #include "platform/can/CanLib.h"
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/CanObjectTable.h"
+#include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimCrc.h"
 
 namespace drivesim {
 
@@ -364,11 +366,25 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
     }
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
-    if (layout == nullptr)
-        return kAbortNoObject;
-    const std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);
+    if (layout == nullptr) {
+        ProfileField field;
+        const std::uint32_t found = FindProfileField(index, subIndex, &field);
+        if (found == 0)
+            value->assign(field.image.begin() + static_cast<std::ptrdiff_t>(field.offset),
+                          field.image.begin() + static_cast<std::ptrdiff_t>(field.offset + field.bytes));
+        return found;
+    }
+    std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);
     if (!image)
         return kAbortNoObject;
+    // The drive seals what it sends of a checksummed block: its last word is
+    // the CRC-16 of the bytes before it, high byte first.
+    if (layout->checksummed && image->size() == ImageSize(*layout) && image->size() >= 2) {
+        const std::size_t body = image->size() - 2;
+        const std::uint16_t word = SimCrc()(image->data(), body);
+        (*image)[body] = static_cast<std::uint8_t>(word >> 8);
+        (*image)[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
+    }
     if (TravelsWhole(index)) {
         if (subIndex != 1)
             return kAbortNoSubIndex;
@@ -380,6 +396,36 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
         return kAbortNoSubIndex;
     value->assign(image->begin() + static_cast<std::ptrdiff_t>(field->offset),
                   image->begin() + static_cast<std::ptrdiff_t>(field->offset + field->bytes));
+    return 0;
+}
+
+std::uint32_t CanOpenNode::FindProfileField(std::uint16_t index, std::uint8_t subIndex, ProfileField* field) const
+{
+    const std::optional<std::uint16_t> serialIndex = drive_ != nullptr ? ProfileBlockOf(index) : std::nullopt;
+    if (!serialIndex)
+        return kAbortNoObject;
+    std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(*serialIndex);
+    if (!image || image->empty())
+        return kAbortNoObject;
+    field->serialIndex = *serialIndex;
+    field->offset = 0;
+    field->bytes = image->size();
+    if (TravelsWhole(index)) {
+        if (subIndex != 1)
+            return kAbortNoSubIndex;
+    } else {
+        DriveProfile profile;
+        profile.featureLevel = featureLevel_;
+        const std::vector<std::uint8_t> widths = ProfileFieldWidths(profile, *serialIndex);
+        if (subIndex == 0 || subIndex > widths.size())
+            return kAbortNoSubIndex;
+        for (std::size_t i = 1; i < subIndex; ++i)
+            field->offset += widths[i - 1];
+        field->bytes = widths[subIndex - 1];
+        if (field->offset + field->bytes > image->size())
+            return kAbortNoSubIndex;
+    }
+    field->image = std::move(*image);
     return 0;
 }
 
@@ -398,8 +444,16 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     }
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
-    if (layout == nullptr)
-        return kAbortNoObject;
+    if (layout == nullptr) {
+        ProfileField field;
+        const std::uint32_t found = FindProfileField(index, subIndex, &field);
+        if (found != 0)
+            return found;
+        std::copy_n(value.begin(), std::min(field.bytes, value.size()),
+                    field.image.begin() + static_cast<std::ptrdiff_t>(field.offset));
+        drive_->SetBlockImage(field.serialIndex, std::move(field.image));
+        return 0;
+    }
     if (!block->writable)
         return kAbortReadOnly;
     std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);

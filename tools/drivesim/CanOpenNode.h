@@ -11,8 +11,10 @@
 // by CANopen object through the block catalog (BlockCatalog.h): sub-index s
 // is field s of the block's layout at the node's feature level, and a block
 // that travels whole (CanObjectTable.h) answers its whole image at
-// sub-index 1. A download keeps its object's own size: missing bytes leave
-// the rest as it was, surplus bytes are ignored.
+// sub-index 1. The identity blocks that DriveProfile lays out are served
+// the same way from the simulator's images, their fields as the profile of
+// the node's feature level lays them out. A download keeps its object's own
+// size: missing bytes leave the rest as it was, surplus bytes are ignored.
 //
 // Faults queued with QueueFault apply to the node's next answers, one each.
 
@@ -109,6 +111,16 @@ private:
     // Reads or writes an object; 0 or an abort code.
     std::uint32_t ReadObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value) const;
     std::uint32_t WriteObject(std::uint16_t index, std::uint8_t subIndex, const std::vector<std::uint8_t>& value);
+    // Where an object of the drive's identity blocks (ProfileBlockOf) sits
+    // in the simulator's image: the whole image at sub-index 1 for a block
+    // that travels whole, else field s at sub-index s. 0 or an abort code.
+    struct ProfileField {
+        std::uint16_t serialIndex = 0;
+        std::size_t offset = 0;
+        std::size_t bytes = 0;
+        std::vector<std::uint8_t> image;
+    };
+    std::uint32_t FindProfileField(std::uint16_t index, std::uint8_t subIndex, ProfileField* field) const;
 
     DriveSimulator* drive_;
     const std::uint8_t nodeId_;

@@ -1,5 +1,6 @@
 #include "tools/drivesim/DriveProfile.h"
 
+#include "tools/drivesim/CanObjectTable.h"
 #include "tools/drivesim/DriveSimulator.h"
 
 namespace drivesim {
@@ -8,28 +9,51 @@ namespace {
 
 constexpr std::size_t kTextBytes = 32;
 
+// While set, every image built on this thread adds its field widths here,
+// in field order (ProfileFieldWidths).
+thread_local std::vector<std::uint8_t>* fieldWidthSink = nullptr;
+
 class ImageWriter {
 public:
     void U16(std::uint16_t v)
     {
-        bytes_.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
+        Put(v, 2);
+        Field(2);
     }
     void U32(std::uint32_t v)
     {
-        U16(static_cast<std::uint16_t>(v & 0xFFFF));
-        U16(static_cast<std::uint16_t>(v >> 16));
+        Put(v, 4);
+        Field(4);
     }
     // A text field: the text, cut to the field, NUL-padded.
     void Text(const std::string& text)
     {
         for (std::size_t i = 0; i < kTextBytes; ++i)
             bytes_.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+        Field(kTextBytes);
     }
-    void Zeros(std::size_t n) { bytes_.insert(bytes_.end(), n, 0); }
+    // `count` zero fields of `width` bytes each.
+    void Zeros(std::size_t count, std::size_t width)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            bytes_.insert(bytes_.end(), width, 0);
+            Field(width);
+        }
+    }
     std::vector<std::uint8_t> Take() { return std::move(bytes_); }
 
 private:
+    void Put(std::uint32_t v, std::size_t bytes)
+    {
+        for (std::size_t i = 0; i < bytes; ++i)
+            bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    static void Field(std::size_t width)
+    {
+        if (fieldWidthSink != nullptr)
+            fieldWidthSink->push_back(static_cast<std::uint8_t>(width));
+    }
+
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -69,7 +93,8 @@ std::vector<std::uint8_t> DriveProfile::ControlBoardImage() const
     w.U16(analogOutputs);
     if (featureLevel < 2)
         return w.Take();
-    w.Zeros(3 * 2 + 2 * 8);  // words 0A to 0C, values 0D and 0E
+    w.Zeros(3, 2);  // words 0A to 0C
+    w.Zeros(2, 8);  // values 0D and 0E
     w.Text("QVX Servo 300");
     w.Text("1");
     w.Text(serialNumber);
@@ -81,13 +106,13 @@ std::vector<std::uint8_t> DriveProfile::ControlBoardImage() const
         w.Text("");  // text 14
     } else if (featureLevel < 47) {
         w.U32(fileStorageAreaSize);
-        w.Zeros(7 * 4);  // words 16 to 1C
+        w.Zeros(7, 4);  // words 16 to 1C
     } else {
         w.U32(fileStorageAreaSize);
         w.U32(motionEngineStorageAreaSize);
         w.U32(0xFFFFFFFF);  // no gain scheduling table area
         w.U32(0xFFFFFFFF);  // no camming table area
-        w.Zeros(2 * 4);     // words 16 and 17
+        w.Zeros(2, 4);     // words 16 and 17
         w.U32(0);           // feature keys
         w.U32(0);
     }
@@ -154,16 +179,16 @@ std::vector<std::uint8_t> DriveProfile::PowerBoardImage() const
     w.U32(0x00010000);
     w.U16(0);  // current sense type
     w.U16(maximumSwitchingFrequency);
-    w.Zeros(4 * 2);  // dead times and low current ranges
+    w.Zeros(4, 2);  // dead times and low current ranges
     w.U16(0);        // internal shunt regulator maximum frequency
     w.U16(0);        // shunt regulator rated power
-    w.Zeros(5 * 2);  // temperature sensor values
+    w.Zeros(5, 2);  // temperature sensor values
     w.U16(0);        // internal shunt resistance
     w.U16(0);        // internal shunt maximum continuous current
     w.U16(0);        // shunt configuration
     w.U32(outputSwitchingFrequency);
     if (featureLevel >= 38)
-        w.Zeros(7 * 2);
+        w.Zeros(7, 2);
     return w.Take();
 }
 
@@ -177,6 +202,23 @@ std::vector<std::uint8_t> DriveProfile::NextGearRatioImage() const
     // negative value keeps its low 16 bits.
     w.U16(static_cast<std::uint16_t>(gearOutputCount & 0xFFFF));
     return w.Take();
+}
+
+std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::uint16_t serialIndex)
+{
+    std::vector<std::uint8_t> widths;
+    fieldWidthSink = &widths;
+    switch (serialIndex) {
+    case DriveProfile::kAmplifierEnableIndex: profile.AmplifierEnableImage(); break;
+    case DriveProfile::kOperationalModeIndex: profile.OperationalModeImage(); break;
+    case DriveProfile::kControlBoardIndex: profile.ControlBoardImage(); break;
+    case DriveProfile::kFirmwareIndex: profile.FirmwareImage(); break;
+    case DriveProfile::kPowerBoardIndex: profile.PowerBoardImage(); break;
+    case DriveProfile::kNextGearRatioIndex: profile.NextGearRatioImage(); break;
+    default: break;
+    }
+    fieldWidthSink = nullptr;
+    return widths;
 }
 
 void DriveProfile::Apply(DriveSimulator& drive) const

@@ -1,0 +1,197 @@
+// A drive session on the virtual CAN bus against the simulated drive's
+// CANopen node: the connection probe and the identity blocks come from the
+// drive's own profile images, and every block of the project read that the
+// drive's catalog has at its level travels by object and sub-index.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interfaces/PellixTypes.h"
+#include "platform/can/CanLib.h"
+#include "server/blocks/WaveFormGeneratorData.h"
+#include "server/session/DriveSession.h"
+#include "server/store/DriveParameterStore.h"
+#include "tests/e2e/engine/EngineRig.h"
+#include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/CanObjectTable.h"
+#include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kNode = 5;
+constexpr std::uint32_t kRequestId = 0x600 + kNode;
+// The stored user parameters: their fields on the bus are still being laid
+// out in the drive's catalog, so they stay out of this round trip.
+constexpr std::uint32_t kUserParameterObject = 0x200B;
+
+Bytes Pattern(std::size_t size, std::uint8_t seed)
+{
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + 7 * i + 1);
+    return bytes;
+}
+
+// SDO requests the node heard: command byte, object and sub-index.
+struct SdoRequest {
+    std::uint8_t command;
+    std::uint16_t object;
+    std::uint8_t subIndex;
+};
+
+std::vector<SdoRequest> Requests(const drivesim::CanOpenNode& node)
+{
+    std::vector<SdoRequest> out;
+    for (const auto& frame : node.HeardFrames())
+        if (frame.id == kRequestId && frame.data.size() == 8)
+            out.push_back({frame.data[0], static_cast<std::uint16_t>(frame.data[1] | frame.data[2] << 8),
+                           frame.data[3]});
+    return out;
+}
+
+TEST(CanProjectSession, ConnectReadAndWriteTheCataloguedBlocksAndDisconnect)
+{
+    enginerig::TempFolder folder;
+    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
+    {
+        drivesim::DriveProfile profile;
+        drivesim::DriveSimulator sim;
+        profile.Apply(sim);
+        const std::uint32_t level = profile.featureLevel;
+        // Every catalogued block the drive has at its level holds a pattern
+        // of its own (a checksummed image keeps its sealed power-up form).
+        std::uint8_t seed = 3;
+        for (const drivesim::CatalogBlock& block : drivesim::BlockCatalog()) {
+            const drivesim::CatalogLayout* layout = block.LayoutAt(level);
+            if (layout != nullptr && !layout->checksummed)
+                sim.SetBlockImage(block.serialIndex, Pattern(drivesim::ImageSize(*layout), seed += 11));
+        }
+        // No object set by the test: the node answers from the drive's images.
+        drivesim::CanOpenNode node(&sim, kNode, level);
+        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+        {
+            enginerig::FixedSettings settings(folder.Prefix());
+            CDriveSession session(settings);
+            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
+            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
+            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
+            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
+            session.Manager().SetDriveAddress(kNode);
+            session.AttemptToConnect();
+            ASSERT_TRUE(session.IsConnected());
+
+            // The probe: the operational mode whole at 0x2081 sub-index 1
+            // first, then the firmware text at 0x208D sub-index 1.
+            const std::vector<SdoRequest> probe = Requests(node);
+            ASSERT_GE(probe.size(), 2u);
+            EXPECT_EQ(probe[0].command, 0x40);
+            EXPECT_EQ(probe[0].object, 0x2081);
+            EXPECT_EQ(probe[0].subIndex, 1);
+            const auto firmwareRead = std::find_if(probe.begin(), probe.end(), [](const SdoRequest& r) {
+                return r.command == 0x40 && r.object == 0x208D && r.subIndex == 1;
+            });
+            EXPECT_NE(firmwareRead, probe.end());
+            {
+                std::lock_guard guard(session.Store().StoreLock());
+                EXPECT_EQ(session.Store().controlBoardFirmwareValues.GetFirmwareVersion(), profile.firmwareText);
+            }
+
+            auto verified = [&](bool write, std::uint32_t code) {
+                std::uint32_t ticket = 0;
+                std::int32_t status = 0;
+                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
+                                          : session.QueueVerifiedRead(code, &ticket);
+                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
+                       status == 1;
+            };
+
+            // The blocks of the project read that the drive's catalog or
+            // profile has, found by the object the session addresses on
+            // this link.
+            struct Block {
+                std::uint32_t id;
+                std::uint16_t serialIndex;
+                bool writable;
+            };
+            std::vector<Block> blocks;
+            for (std::uint32_t id = session.Store().StartReadIteration(); id != 0;
+                 id = session.Store().NextReadableBlock()) {
+                const std::uint32_t object = session.Store().GetRequestDescriptor(1, id).address;
+                if (object > 0xFFFF || object == kUserParameterObject)
+                    continue;
+                if (const auto serialIndex = drivesim::ProfileBlockOf(static_cast<std::uint16_t>(object))) {
+                    blocks.push_back({id, *serialIndex, false});
+                    continue;
+                }
+                const std::optional<drivesim::CatalogBlock> entry =
+                    drivesim::FindCatalogObject(static_cast<std::uint16_t>(object));
+                const drivesim::CatalogLayout* layout = entry ? entry->LayoutAt(level) : nullptr;
+                if (layout == nullptr)
+                    continue;
+                blocks.push_back({id, entry->serialIndex, entry->writable && !layout->checksummed});
+            }
+            ASSERT_GE(blocks.size(), 8u);
+
+            node.ClearHeard();
+            std::size_t written = 0;
+            for (const Block& block : blocks) {
+                SCOPED_TRACE(testing::Message() << std::hex << block.id);
+                ASSERT_TRUE(verified(false, block.id));
+                // The session keeps some values in a form of its own (a
+                // fixed-point value through its scale): the drive is given
+                // that form, and it comes back byte for byte.
+                const Bytes held = session.Store().GetPackedBytes(block.id);
+                ASSERT_EQ(held.size(), sim.GetBlockImage(block.serialIndex)->size());
+                sim.SetBlockImage(block.serialIndex, held);
+                ASSERT_TRUE(verified(false, block.id));
+                EXPECT_EQ(session.Store().GetPackedBytes(block.id), held);
+                if (!block.writable)
+                    continue;
+                // Written from the session into a drive that forgot it.
+                sim.SetBlockImage(block.serialIndex, Bytes(held.size(), 0));
+                ASSERT_TRUE(verified(true, block.id));
+                EXPECT_EQ(sim.GetBlockImage(block.serialIndex), held);
+                ++written;
+            }
+            EXPECT_GT(written, 0u);
+
+            // A block that travels whole goes out in segments.
+            ASSERT_TRUE(verified(false, CWaveFormGeneratorData::kBlockId));
+            const Bytes waveform = *sim.GetBlockImage(0xC0);
+            sim.SetBlockImage(0xC0, Bytes(waveform.size(), 0));
+            ASSERT_TRUE(verified(true, CWaveFormGeneratorData::kBlockId));
+            EXPECT_EQ(sim.GetBlockImage(0xC0), waveform);
+
+            // Both kinds of download went out: expedited (a field of up to
+            // four bytes) and segmented (a longer field or a whole block).
+            const std::vector<SdoRequest> transfers = Requests(node);
+            const bool expedited = std::any_of(transfers.begin(), transfers.end(), [](const SdoRequest& r) {
+                return (r.command & 0xE2) == 0x22;
+            });
+            const bool segmented = std::any_of(transfers.begin(), transfers.end(), [](const SdoRequest& r) {
+                return (r.command & 0xE2) == 0x20;
+            });
+            EXPECT_TRUE(expedited);
+            EXPECT_TRUE(segmented);
+
+            EXPECT_EQ(session.Disconnect(), 1);
+            EXPECT_FALSE(session.IsConnected());
+        }
+        node.Stop();
+    }
+    qvx::can::SetVirtualCanFolder("");
+}
+
+}  // namespace
