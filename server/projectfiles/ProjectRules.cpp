@@ -87,16 +87,16 @@ void CorrectProjectValues(IKdfProjectStore& store)
     // table directly, never through a call that takes this lock again.
     const std::unique_lock<std::recursive_mutex> lock = store.LockValues();
     using Correction = void (*)(IKdfProjectStore&);
-    // Each group runs on the values the earlier corrections left. The
-    // voltage, velocity, current, drive temperature and unit corrections
-    // are not built: their groups run for the order only.
+    // Each group runs on the values the earlier corrections left. The drive
+    // temperature and unit corrections are not built: their groups run for
+    // the order only.
     const struct {
         Group validate;
         Correction correct;
     } pairs[] = {
-        {ValidateVoltageSection, nullptr},
-        {ValidateVelocitySection, nullptr},
-        {ValidateCurrentSection, nullptr},
+        {ValidateVoltageSection, CorrectVoltageSection},
+        {ValidateVelocitySection, CorrectVelocitySection},
+        {ValidateCurrentSection, CorrectCurrentSection},
         {ValidatePositionSection, CorrectPositionSection},
         {ValidateDriveParametersSection, nullptr},
         {ValidateMotorParametersSection, CorrectMotorParametersSection},

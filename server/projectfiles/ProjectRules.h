@@ -44,6 +44,10 @@ void CorrectProjectValues(IKdfProjectStore& store);
 void CorrectControlLoopsConfiguration(IKdfProjectStore& store);
 // The corrections of single groups; each runs only after its group found a
 // broken rule.
+void CorrectVoltageSection(IKdfProjectStore& store);
+void CorrectVelocitySection(IKdfProjectStore& store);
+// Leaves the rated rotor base speed when the motor has no pole pairs.
+void CorrectCurrentSection(IKdfProjectStore& store);
 void CorrectPositionSection(IKdfProjectStore& store);
 void CorrectMotorParametersSection(IKdfProjectStore& store);
 void CorrectCommandProfilerSection(IKdfProjectStore& store);

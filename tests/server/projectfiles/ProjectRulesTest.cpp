@@ -1315,3 +1315,76 @@ TEST(ProjectRules, ValueCorrections)
         c.check(s);
     }
 }
+
+TEST(ProjectRules, LimitCorrections)
+{
+    const struct {
+        const char* name;
+        std::function<void(CRuleStore&)> setUp;
+        std::function<void(CRuleStore&)> check;
+    } cases[] = {
+        {"peak ends as the motor maximum", [](CRuleStore& s) {
+             s.Power().ratedPeakCurrent = 150;
+             s.Power().ratedContinuousCurrent = 100;
+             s.Loop().peakCurrentLimit = 20.0;
+             s.Loop().continuousCurrentLimit = 10.0;
+             s.Motor().motorMaximumCurrent = 18.0f;
+             s.Motor().motorContinuousRatedCurrent = 10.0f;
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Loop().peakCurrentLimit, 18.0); }},
+        {"no pole pairs leave the rated speed", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = Induction(s);
+             loop.motorPolePairs = 0;
+             loop.ratedRotorBaseSpeed = 60000;
+             loop.continuousCurrentLimit = 0.00001;  // below the no-load current: the group breaks
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Loop().ratedRotorBaseSpeed, 60000u); }},
+        {"rated speed to its bound", [](CRuleStore& s) {
+             CCurrentLoopControlData& loop = Induction(s);
+             loop.motorPolePairs = 2;
+             loop.ratedRotorBaseSpeed = 60000;
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Loop().ratedRotorBaseSpeed, 1800u); }},
+        {"over-voltage limit 399.2 is left", [](CRuleStore& s) {
+             s.Power().busOverVoltage = 4000;
+             s.Voltage().overVoltageLimit = 399.2;
+             s.Voltage().underVoltageLimit = 5000.0;  // breaks the group
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Voltage().overVoltageLimit, 399.2); }},
+        {"external shunt without resistance", [](CRuleStore& s) {
+             s.Power().shuntConfiguration = 3;
+             s.Voltage().shuntRegulatorConfiguration = 2;
+             s.Voltage().externalShuntResistance = 0;
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Voltage().externalShuntResistance, 10u); }},
+        {"a resistance sum that wraps to 0", [](CRuleStore& s) {
+             s.Power().busOverVoltage = 4000;
+             s.Power().shuntConfiguration = 3;
+             s.Power().internalShuntMaximumContinuousCurrent = 10;
+             s.Power().internalShuntResistance = 0u - 5u;
+             s.Voltage().shuntRegulatorConfiguration = 3;
+             s.Voltage().externalShuntResistance = 5;
+         }, [](CRuleStore& s) {
+             EXPECT_EQ(s.Voltage().externalShuntResistance, 10u);
+             EXPECT_EQ(s.Voltage().externalShuntInductance, 10u);
+         }},
+        {"external current above the limit", [](CRuleStore& s) {
+             s.Power().busOverVoltage = 4000;
+             s.Power().shuntConfiguration = 2;
+             s.Power().internalShuntMaximumContinuousCurrent = 10;
+             s.Voltage().shuntRegulatorConfiguration = 1;
+             s.Voltage().externalShuntResistance = 1;
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Voltage().externalShuntResistance, 26u); }},
+        {"a negative current limit saturates the resistance at 0", [](CRuleStore& s) {
+             s.Power().busOverVoltage = 4000;
+             s.Power().shuntConfiguration = 2;
+             s.Power().internalShuntMaximumContinuousCurrent = 0xFFFFFFFFu;
+             s.Voltage().shuntRegulatorConfiguration = 1;
+             s.Voltage().externalShuntResistance = 1;
+         }, [](CRuleStore& s) { EXPECT_EQ(s.Voltage().externalShuntResistance, 0u); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleStore s;
+        c.setUp(s);
+        std::string text;
+        ASSERT_EQ(ValidateProject(s, text), 0);
+        CorrectProjectValues(s);
+        c.check(s);
+    }
+}
