@@ -290,3 +290,29 @@ TEST(CamBlocksOverCan, WholeBlocksTravelByObjectAndSubIndex)
     }
     qvx::can::SetVirtualCanFolder("");
 }
+
+// Ids no firmware addresses are unavailable on a connected drive, yet the
+// store keeps what is set under them and sends nothing for them.
+TEST(CamBlocksEndToEnd, UnaddressedCamIdsKeepTheirValuesInTheServer)
+{
+    for (const std::uint32_t level : {25u, 50u}) {
+        SCOPED_TRACE(level);
+        SessionRig rig(ProfileOfLevel(level));
+        ASSERT_TRUE(rig.Connect());
+        CDriveParameterStore& store = rig.Store();
+        struct Case {
+            std::uint32_t id;
+            bool available;
+        };
+        for (const Case& c : {Case{0x5B0016, true}, Case{0x5B0017, false}, Case{0x5B0076, false},
+                              Case{0x5C0000, false}, Case{0x5C0047, false}}) {
+            SCOPED_TRACE(c.id);
+            EXPECT_EQ(rig.Session().IsAvailable(c.id), c.available);
+            const std::int32_t value = static_cast<std::int32_t>(c.id & 0xFF) - 77;
+            ASSERT_EQ(store.SetParameterValueInt(c.id, value), PARAMETER_OK);
+            std::int32_t back = 0;
+            ASSERT_EQ(store.GetParameterValueInt(c.id, back), PARAMETER_OK);
+            EXPECT_EQ(back, value);
+        }
+    }
+}
