@@ -10,7 +10,9 @@
 #include "app/model/VelocityIndicationSettings.h"
 #include "app/model/VoltageIndicationSettings.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qvx_drive {
 
@@ -40,6 +42,18 @@ public:
     const VelocityIndicationSettings& GetVelocityIndication() const { return *m_velocityIndication; }
     VoltageIndicationSettings& GetVoltageIndication() { return *m_voltageIndication; }
     const VoltageIndicationSettings& GetVoltageIndication() const { return *m_voltageIndication; }
+
+    // The events 0 to 79, ascending, that have an action and are active now.
+    void CollectActiveEvents(std::vector<int32_t>& out) const
+    {
+        out.clear();
+        for (int event = 0; event < EventActionSettings::kEventCount; ++event) {
+            const EventActionEntry* action = m_eventActions->GetEntry(event);
+            const EventStatusEntry* status = m_events->GetEntry(event);
+            if (action != nullptr && status != nullptr && action->GetAction() != 0 && status->GetActive())
+                out.push_back(event);
+        }
+    }
 
 private:
     std::unique_ptr<CurrentIndicationSettings> m_currentIndication = std::make_unique<CurrentIndicationSettings>();
