@@ -19,6 +19,17 @@
 namespace drivesim {
 
 struct CatalogLayout {
+    using PowerUpFields = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
+
+    CatalogLayout() = default;
+    // A table row: {from, to, widths} with the flags after them when set.
+    CatalogLayout(std::uint32_t from, std::uint32_t to, std::vector<std::uint8_t> widths, bool checksum = false,
+                  PowerUpFields fieldsAtPowerUp = {})
+        : fromLevel(from), toLevel(to), fieldBytes(std::move(widths)), checksummed(checksum),
+          powerUp(std::move(fieldsAtPowerUp))
+    {
+    }
+
     std::uint32_t fromLevel = 1;  // first feature level of this layout
     std::uint32_t toLevel = 54;   // last feature level of this layout
     std::vector<std::uint8_t> fieldBytes;  // widths in sub-index order
@@ -27,7 +38,7 @@ struct CatalogLayout {
     bool checksummed = false;
     // Fields the drive holds at power-up other than 0, by sub-index
     // (1-based): values it never holds as 0.
-    std::vector<std::pair<std::uint8_t, std::uint32_t>> powerUp;
+    PowerUpFields powerUp;
 };
 
 struct CatalogBlock {
