@@ -16,6 +16,7 @@
 #include "interfaces/PellixTypes.h"
 #include "platform/can/CanLib.h"
 #include "server/blocks/WaveFormGeneratorData.h"
+#include "server/link/CanInterface.h"
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
 #include "tests/e2e/engine/EngineRig.h"
@@ -24,6 +25,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimCrc.h"
 
 namespace {
 
@@ -188,6 +190,67 @@ TEST(CanProjectSession, ConnectReadAndWriteTheCataloguedBlocksAndDisconnect)
 
             EXPECT_EQ(session.Disconnect(), 1);
             EXPECT_FALSE(session.IsConnected());
+        }
+        node.Stop();
+    }
+    qvx::can::SetVirtualCanFolder("");
+}
+
+// A checksummed block leaves the drive sealed whatever its stored CRC word
+// holds: the bytes it sends, read field by field or whole, check to 0.
+TEST(CanProjectSession, AChecksummedBlockLeavesTheDriveSealed)
+{
+    std::optional<drivesim::CatalogBlock> checked;
+    const drivesim::CatalogLayout* layout = nullptr;
+    for (const drivesim::CatalogBlock& block : drivesim::BlockCatalog())
+        for (const drivesim::CatalogLayout& candidate : block.layouts)
+            if (!checked && candidate.checksummed && block.object != 0) {
+                checked = block;
+                layout = &checked->layouts[static_cast<std::size_t>(&candidate - block.layouts.data())];
+            }
+    if (!checked)
+        GTEST_SKIP() << "the drive's catalog has no checksummed block";
+    const std::uint32_t level = layout->fromLevel;
+
+    enginerig::TempFolder folder;
+    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
+    {
+        drivesim::DriveSimulator sim;
+        sim.ApplyCatalog(level);
+        const std::size_t size = drivesim::ImageSize(*layout);
+        ASSERT_GE(size, 2u);
+        Bytes image = Pattern(size, 9);
+        sim.SetBlockImage(checked->serialIndex, image);
+        ASSERT_NE(drivesim::SimCrc()(image.data(), image.size()), 0);
+        drivesim::CanOpenNode node(&sim, kNode, level);
+        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+        {
+            CCanInterface transport;
+            ASSERT_EQ(transport.SetComPort("0"), INTERFACE_OK);
+            ASSERT_EQ(transport.SetBaudRate(1000000), INTERFACE_OK);
+            ASSERT_EQ(transport.InitializeComPort(), INTERFACE_OK);
+            const auto upload = [&](std::uint8_t sub, std::size_t bytes, Bytes* out) {
+                Bytes buffer(std::max<std::size_t>(bytes, 5) + 8, 0);
+                const Bytes header = {kNode, 0, static_cast<std::uint8_t>(checked->object),
+                                      static_cast<std::uint8_t>(checked->object >> 8), sub};
+                std::copy(header.begin(), header.end(), buffer.begin());
+                std::int32_t count = -1;
+                const std::int32_t code = transport.GetByteArray(static_cast<std::int32_t>(bytes), &count,
+                                                                 buffer.data(), static_cast<std::int32_t>(buffer.size()));
+                out->insert(out->end(), buffer.begin(), buffer.begin() + std::max(count, 0));
+                return code;
+            };
+            Bytes received;
+            if (drivesim::TravelsWhole(checked->object)) {
+                ASSERT_EQ(upload(1, size, &received), INTERFACE_OK);
+            } else {
+                for (std::uint8_t sub = 1; sub <= layout->fieldBytes.size(); ++sub)
+                    ASSERT_EQ(upload(sub, layout->fieldBytes[sub - 1], &received), INTERFACE_OK) << int(sub);
+            }
+            ASSERT_EQ(received.size(), size);
+            EXPECT_EQ(Bytes(received.begin(), received.end() - 2), Bytes(image.begin(), image.end() - 2));
+            EXPECT_EQ(drivesim::SimCrc()(received.data(), received.size()), 0);
+            transport.CloseComPort();
         }
         node.Stop();
     }
