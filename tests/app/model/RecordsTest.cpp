@@ -4,11 +4,16 @@
 #include "app/model/MonitoringSection.h"
 #include "app/model/NetworkSettings.h"
 #include "app/model/PhaseDetectSettings.h"
+#include "app/model/ProgLimitSwitchSettings.h"
+#include "app/model/SignalSettings.h"
+#include "app/model/TraceSettings.h"
 #include "app/model/VoltageIndicationSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
 #include <numbers>
 #include <vector>
 
@@ -226,4 +231,139 @@ TEST(Records, CollectActiveEvents)
     EXPECT_TRUE(a.Equals(b));
     b.SetTotalRunTime(1.5);
     EXPECT_FALSE(a.Equals(b));
+}
+
+TEST(Records, LimitSwitchPatterns)
+{
+    ProgLimitSwitchSettings settings;
+    EXPECT_EQ(settings.GetSwitch(2), nullptr);
+    EXPECT_EQ(settings.GetSwitch(-1), nullptr);
+    for (int index = 0; index < 2; ++index) {
+        const PLSPattern& p = *settings.GetSwitch(index);
+        EXPECT_EQ(p.GetLowerEdge(), 1.0);
+        EXPECT_EQ(p.GetUpperEdge(), 1.2);
+        EXPECT_EQ(p.GetPulseWidth(), 0.0001);
+        EXPECT_EQ(p.GetRepeatDelta(), 1.4);
+    }
+    EXPECT_EQ(settings.GetRollover(), 3.1);
+
+    struct Timed {
+        int32_t width;
+        int32_t trigger;
+        bool timedSingle;
+    };
+    const Timed timed[] = {{1, 1, true}, {1, 2, true}, {1, 0, false}, {0, 1, false}, {0, 0, false}};
+    for (const Timed& t : timed) {
+        PLSPattern p;
+        p.SetWidth(t.width);
+        p.SetTrigger(t.trigger);
+        EXPECT_EQ(p.IsTimedSingleDirection(), t.timedSingle) << t.width << " " << t.trigger;
+    }
+
+    struct Change {
+        const char* name;
+        void (*apply)(ProgLimitSwitchSettings&);
+    };
+    const Change changes[] = {
+        {"pattern 1 repeats", [](ProgLimitSwitchSettings& s) { s.GetSwitch(1)->SetRepeats(3); }},
+        {"pattern 0 enable", [](ProgLimitSwitchSettings& s) { s.GetSwitch(0)->SetEnable(true); }},
+        {"signal", [](ProgLimitSwitchSettings& s) { s.SetSignal(2); }},
+        {"mode", [](ProgLimitSwitchSettings& s) { s.SetMode(1); }},
+        {"rollover", [](ProgLimitSwitchSettings& s) { s.SetRollover(9.0); }},
+    };
+    for (const Change& c : changes) {
+        ProgLimitSwitchSettings a, b;
+        c.apply(b);
+        EXPECT_FALSE(a.Equals(b)) << c.name;
+        a.CopyFrom(b);
+        EXPECT_TRUE(a.Equals(b)) << c.name;
+    }
+}
+
+TEST(Records, SignalEntriesOwnedAndShared)
+{
+    SignalSettings none, other;
+    EXPECT_TRUE(none.Equals(other));
+    EXPECT_EQ(none.GetEntry(0), nullptr);
+
+    SignalSettings drive;
+    drive.CreateEntries();
+    ASSERT_TRUE(drive.OwnsEntries());
+    EXPECT_EQ(drive.GetEntry(98)->signalNumber, 98);
+    EXPECT_EQ(drive.GetEntry(99), nullptr);
+    EXPECT_EQ(drive.GetEntry(5)->width, 0);
+    EXPECT_FALSE(drive.Equals(none));
+    EXPECT_FALSE(none.Equals(drive));
+
+    SignalSettings edited;
+    edited.AdoptEntries(drive);
+    EXPECT_FALSE(edited.OwnsEntries());
+    EXPECT_EQ(edited.GetEntry(3), drive.GetEntry(3));
+    EXPECT_TRUE(edited.Equals(drive));
+
+    SignalSettings owner;
+    owner.CreateEntries();
+    SignalEntry* own = owner.GetEntry(0);
+    owner.AdoptEntries(drive);  // a record with its own array keeps it
+    EXPECT_EQ(owner.GetEntry(0), own);
+    EXPECT_TRUE(owner.Equals(drive));
+    owner.GetEntry(7)->enabled = 1;
+    EXPECT_FALSE(owner.Equals(drive));
+    owner.CreateEntries();  // a record with an array keeps it
+    EXPECT_EQ(owner.GetEntry(0), own);
+    owner.CopyFrom(drive);
+    EXPECT_TRUE(owner.Equals(drive));
+    EXPECT_EQ(owner.GetEntry(0), own);
+}
+
+TEST(Records, TraceChannelsAndHandle)
+{
+    SignalSettings signals;
+    signals.CreateEntries();
+    SignalSettings twin;
+    twin.CreateEntries();
+
+    TraceSettings a, b;
+    EXPECT_EQ(a.GetSampleRate(), 20000u);
+    EXPECT_EQ(a.GetTriggerEdge(), 2);
+    a.AddChannel(signals.GetEntry(4));
+    b.AddChannel(twin.GetEntry(4));  // equal, but another entry
+    EXPECT_FALSE(a.Equals(b));
+    b.CopyFrom(a);
+    ASSERT_EQ(b.GetChannels().size(), 1u);
+    EXPECT_EQ(b.GetChannels()[0], signals.GetEntry(4));
+    EXPECT_TRUE(b.Equals(a));
+
+    // The trigger may be another entry as long as it is equal.
+    a.SetTriggerSignal(signals.GetEntry(9));
+    b.SetTriggerSignal(twin.GetEntry(9));
+    EXPECT_TRUE(a.Equals(b));
+    twin.GetEntry(9)->width = 2;
+    EXPECT_FALSE(a.Equals(b));
+    b.SetTriggerSignal(nullptr);
+    EXPECT_FALSE(a.Equals(b));
+    b.CopyFrom(a);
+    EXPECT_EQ(b.GetTriggerSignal(), signals.GetEntry(9));
+    b.SetEighthValue(1.0);
+    EXPECT_FALSE(a.Equals(b));
+
+    // The handle is closed once, and not at all once taken out.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    {
+        TraceSettings trace;
+        trace.SetHandle(pipeEnds[0]);
+        trace.GetSampleBuffer().assign(16, 1);
+        b.CopyFrom(trace);
+        EXPECT_EQ(b.TakeHandle(), -1);
+    }
+    EXPECT_EQ(::fcntl(pipeEnds[0], F_GETFD), -1);
+    {
+        TraceSettings trace;
+        trace.SetHandle(pipeEnds[1]);
+        EXPECT_EQ(trace.TakeHandle(), pipeEnds[1]);
+        EXPECT_EQ(trace.TakeHandle(), -1);
+    }
+    EXPECT_NE(::fcntl(pipeEnds[1], F_GETFD), -1);
+    ::close(pipeEnds[1]);
 }
