@@ -18,7 +18,10 @@ public:
 
     CCommutationParameters();
 
-    uint32_t commutationMode = 0;                    // 0xB0000
+    // Starts at 1, the first mode that suits the initial synchronization
+    // mode 0, so that a store never read from a drive passes the project
+    // rules.
+    uint32_t commutationMode = 1;                    // 0xB0000
     uint32_t synchronizationMode = 0;                // 0xB0003
     uint32_t auxiliaryCommutationMode = 0;           // 0xB0001
     uint32_t phaseSyncFaultRecoveryMode = 0;         // 0xB0004
