@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -407,7 +408,11 @@ TEST_F(CanThreadTest, SpecialIdsBuildTheirOwnFrames)
     // Reset communication waits for the boot-up frame.
     const std::uint32_t reset = manager_->QueueVerifiedWrite(kResetCommunication | CCommunicationManager::kVerified);
     EXPECT_EQ(Status(reset), ticket_status::kSuccess);
-    EXPECT_EQ(Heard(), (std::vector<BusFrame>{{0x000, {0x82, kNode}}, {0x700 + kNode, {0x00}}}));
+    // The listener hears the two senders through their own sockets, so the
+    // boot-up frame may reach it first.
+    std::vector<BusFrame> heard = Heard();
+    std::sort(heard.begin(), heard.end(), [](const BusFrame& a, const BusFrame& b) { return a.id < b.id; });
+    EXPECT_EQ(heard, (std::vector<BusFrame>{{0x000, {0x82, kNode}}, {0x700 + kNode, {0x00}}}));
 
     // A raw frame on the value of 0x4D0002, its two bytes and six zeros.
     store_.SetNumber(kRawFrame, 0x1A5);
