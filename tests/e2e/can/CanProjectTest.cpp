@@ -34,9 +34,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kNode = 5;
 constexpr std::uint32_t kRequestId = 0x600 + kNode;
-// The stored user parameters: their fields on the bus are still being laid
-// out in the drive's catalog, so they stay out of this round trip.
-constexpr std::uint32_t kUserParameterObject = 0x200B;
 
 Bytes Pattern(std::size_t size, std::uint8_t seed)
 {
@@ -131,7 +128,7 @@ TEST(CanProjectSession, ConnectReadAndWriteTheCataloguedBlocksAndDisconnect)
             for (std::uint32_t id = session.Store().StartReadIteration(); id != 0;
                  id = session.Store().NextReadableBlock()) {
                 const std::uint32_t object = session.Store().GetRequestDescriptor(1, id).address;
-                if (object > 0xFFFF || object == kUserParameterObject)
+                if (object > 0xFFFF)
                     continue;
                 if (const auto serialIndex = drivesim::ProfileBlockOf(static_cast<std::uint16_t>(object))) {
                     blocks.push_back({id, *serialIndex, false});
