@@ -27,6 +27,7 @@
 #include "server/blocks/SummationNodeInputValues.h"
 #include "server/blocks/VoltageModeParameters.h"
 #include "server/blocks/VoltageModeValues.h"
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -63,23 +64,6 @@ const DriveBlock kBlocks[] = {
     {"summation node", 0x16, CSummationNodeInputValues::kBlockId, Make<CSummationNodeInputValues>()},
 };
 
-// A drive whose firmware has the plain feature level `level`.
-drivesim::DriveProfile ProfileOfLevel(std::uint32_t level)
-{
-    drivesim::DriveProfile profile;
-    profile.featureLevel = level;
-    const std::string text = FirmwareTextOfLevel(level);
-    if (text.rfind("X ", 0) == 0) {
-        const std::string number = text.substr(2, text.find(' ', 2) - 2);
-        profile.firmwareText = "QVX300 " + number + ".0 0";
-        profile.releaseNumber = static_cast<std::uint16_t>(std::stoul(number));
-        profile.versionWord = profile.releaseNumber;
-    } else {
-        profile.firmwareText = text;
-    }
-    return profile;
-}
-
 // A recognisable image of the block as the drive lays it out; every field
 // a count whose top byte is small.
 Bytes Pattern(const drivesim::CatalogLayout& layout, std::uint8_t seed)
@@ -89,22 +73,6 @@ Bytes Pattern(const drivesim::CatalogLayout& layout, std::uint8_t seed)
         for (std::uint8_t i = 0; i < width; ++i)
             image.push_back(static_cast<std::uint8_t>((image.size() * 7 + seed) & 0x3F));
     return image;
-}
-
-bool Read(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedRead(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           rig.Session().Manager().WaitForIdle(20s) && status == 1;
-}
-
-bool Write(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedWrite(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           rig.Session().Manager().WaitForIdle(20s) && status == 1;
 }
 
 }  // namespace
@@ -133,10 +101,13 @@ TEST(CamBlocksCatalog, TheSimulatorsTableMatchesTheServerLayoutsAtEveryLevel)
             EXPECT_EQ(drivesim::ImageSize(*layout), block->GetDataSize(block->BlockId()));
             EXPECT_EQ(entry->writable, block->WriteEntryId() != 0);
             EXPECT_EQ(block->GetRequestInfo(block->BlockId(), true).address, b.serialIndex);
-            for (const auto& [registered, rows] : block->Layouts())
-                for (const LayoutEntry& row : rows)
-                    if (row.canObject != 0)
+            for (const auto& [registered, rows] : block->Layouts()) {
+                for (const LayoutEntry& row : rows) {
+                    if (row.canObject != 0) {
                         EXPECT_EQ(row.canObject, entry->object);
+                    }
+                }
+            }
         }
     }
 }
@@ -168,13 +139,13 @@ TEST_P(CamBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
         // The whole block read; what came in packs back as the drive has it.
         const Bytes pattern = Pattern(*layout, seed++);
         sim.SetBlockImage(b.serialIndex, pattern);
-        ASSERT_TRUE(Read(rig, b.blockId));
+        ASSERT_TRUE(ReadBlock(rig, b.blockId));
         EXPECT_EQ(store.GetPackedBytes(block->ReadEntryId()), pattern);
         if (!entry->writable)
             continue;
         // Written into a blank drive.
         sim.SetBlockImage(b.serialIndex, Bytes(size, 0));
-        ASSERT_TRUE(Write(rig, b.blockId));
+        ASSERT_TRUE(WriteBlock(rig, b.blockId));
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
 
         // The first field's id read alone, then the last field's id
@@ -190,8 +161,8 @@ TEST_P(CamBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
                 break;
             }
         ASSERT_NE(lowestId, 0u);
-        ASSERT_TRUE(Read(rig, lowestId));
-        ASSERT_TRUE(Write(rig, block->WriteEntryId()));
+        ASSERT_TRUE(ReadBlock(rig, lowestId));
+        ASSERT_TRUE(WriteBlock(rig, block->WriteEntryId()));
         Bytes expected = pattern;
         std::copy(changed.begin(), changed.begin() + layout->fieldBytes[0], expected.begin());
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), expected);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -51,23 +52,6 @@ std::map<std::uint32_t, std::uint32_t> IdsBySub(const CParameterData& block)
     return ids;
 }
 
-// A drive whose firmware has the plain feature level `level`.
-drivesim::DriveProfile ProfileOfLevel(std::uint32_t level)
-{
-    drivesim::DriveProfile profile;
-    profile.featureLevel = level;
-    const std::string text = FirmwareTextOfLevel(level);
-    if (text.starts_with("X ")) {  // "X n 0 0": a numbered firmware version
-        const std::string number = text.substr(2, text.find(' ', 2) - 2);
-        profile.firmwareText = "QVX300 " + number + ".0 0";
-        profile.releaseNumber = static_cast<std::uint16_t>(std::stoul(number));
-        profile.versionWord = profile.releaseNumber;
-    } else {
-        profile.firmwareText = text;
-    }
-    return profile;
-}
-
 Bytes Words(const std::vector<std::uint16_t>& words)
 {
     Bytes image;
@@ -76,22 +60,6 @@ Bytes Words(const std::vector<std::uint16_t>& words)
         image.push_back(static_cast<std::uint8_t>(w >> 8));
     }
     return image;
-}
-
-bool Read(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedRead(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           status == 1;
-}
-
-bool Write(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedWrite(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           status == 1;
 }
 
 std::int32_t Int(CDriveParameterStore& store, std::uint32_t id)
@@ -171,7 +139,7 @@ TEST_P(EventBlocksEndToEnd, WholeBlocksAndSingleValuesTravelByteForByte)
             drive[i] = static_cast<std::uint16_t>(seed * 1000 + i + 1);
         ++seed;
         sim.SetBlockImage(b.serialIndex, Words(drive));
-        ASSERT_TRUE(Read(rig, b.blockId));
+        ASSERT_TRUE(ReadBlock(rig, b.blockId));
         for (const auto& [sub, id] : ids)
             EXPECT_EQ(Int(store, id), drive[sub - 1]) << std::hex << id;
 
@@ -182,7 +150,7 @@ TEST_P(EventBlocksEndToEnd, WholeBlocksAndSingleValuesTravelByteForByte)
             ASSERT_EQ(store.SetParameterValueInt(id, members[sub - 1]), PARAMETER_OK);
         }
         sim.SetBlockImage(b.serialIndex, Bytes(2 * fields, 0));
-        ASSERT_TRUE(Write(rig, b.blockId));
+        ASSERT_TRUE(WriteBlock(rig, b.blockId));
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), Words(members));
 
         // One value by its own id: rows 1 to its sub-index travel.
@@ -191,7 +159,7 @@ TEST_P(EventBlocksEndToEnd, WholeBlocksAndSingleValuesTravelByteForByte)
         members[kSub - 1] = 1234;
         ASSERT_EQ(store.SetParameterValueInt(id, 1234), PARAMETER_OK);
         sim.ClearJournal();
-        ASSERT_TRUE(Write(rig, id));
+        ASSERT_TRUE(WriteBlock(rig, id));
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), Words(members));
         std::size_t writes = 0;
         for (const drivesim::JournalEntry& e : sim.Journal())

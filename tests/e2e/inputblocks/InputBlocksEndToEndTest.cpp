@@ -25,6 +25,7 @@
 #include "server/blocks/DeadBandValues.h"
 #include "server/blocks/DigitalInputData.h"
 #include "server/blocks/DrivePowerUpData.h"
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -59,24 +60,6 @@ const InputBlock kBlocks[] = {
     {"analog outputs", 0x5C, CAnalogOutputData::kBlockId, Make<CAnalogOutputData>()},
 };
 
-// A drive whose firmware has the plain feature level `level`.
-drivesim::DriveProfile ProfileOfLevel(std::uint32_t level)
-{
-    drivesim::DriveProfile profile;
-    profile.featureLevel = level;
-    const std::string text = FirmwareTextOfLevel(level);
-    if (text.rfind("X ", 0) == 0) {
-        // A numbered firmware version "X n 0 0": the drive reports "n.0".
-        const std::string number = text.substr(2, text.find(' ', 2) - 2);
-        profile.firmwareText = "QVX300 " + number + ".0 0";
-        profile.releaseNumber = static_cast<std::uint16_t>(std::stoul(number));
-        profile.versionWord = profile.releaseNumber;
-    } else {
-        profile.firmwareText = text;
-    }
-    return profile;
-}
-
 // A recognisable image of the block as the drive lays it out: each field
 // holds small bytes of its own, and the top two bytes of an 8-byte field
 // stay 0 so that its count is exact in a double.
@@ -97,23 +80,6 @@ std::int64_t FieldAt(const Bytes& image, std::size_t offset, std::size_t width, 
     if (isSigned && width < 8 && (value >> (8 * width - 1)) != 0)
         value |= ~std::uint64_t{0} << (8 * width);
     return static_cast<std::int64_t>(value);
-}
-
-bool Read(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    // The manager idle again: no read-back of the request is still to come.
-    return rig.Session().QueueVerifiedRead(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           rig.Session().Manager().WaitForIdle(20s) && status == 1;
-}
-
-bool Write(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedWrite(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           rig.Session().Manager().WaitForIdle(20s) && status == 1;
 }
 
 double Double(CDriveParameterStore& store, std::uint32_t id)
@@ -177,9 +143,9 @@ TEST_P(InputBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
         // The whole block read, then written into a blank drive.
         const Bytes pattern = Pattern(*layout, seed++);
         sim.SetBlockImage(b.serialIndex, pattern);
-        ASSERT_TRUE(Read(rig, b.blockId));
+        ASSERT_TRUE(ReadBlock(rig, b.blockId));
         sim.SetBlockImage(b.serialIndex, Bytes(size, 0));
-        ASSERT_TRUE(Write(rig, b.blockId));
+        ASSERT_TRUE(WriteBlock(rig, b.blockId));
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
 
         // The id of the first field read alone, then the id of the last
@@ -199,8 +165,8 @@ TEST_P(InputBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
                 break;
             }
         ASSERT_NE(lowestId, 0u);
-        ASSERT_TRUE(Read(rig, lowestId));
-        ASSERT_TRUE(Write(rig, block->WriteEntryId()));
+        ASSERT_TRUE(ReadBlock(rig, lowestId));
+        ASSERT_TRUE(WriteBlock(rig, block->WriteEntryId()));
         // The drive's first field came in alone; the rest is still the
         // block read before.
         Bytes expected = pattern;
@@ -222,7 +188,7 @@ TEST_P(InputBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
         // it reach the drive.
         sim.SetBlockImage(b.serialIndex, Bytes(size, 0));
         sim.ClearJournal();
-        ASSERT_TRUE(Write(rig, lowestId));
+        ASSERT_TRUE(WriteBlock(rig, lowestId));
         Bytes leading(expected.begin(), expected.begin() + layout->fieldBytes[0]);
         leading.resize(size, 0);
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), leading);
@@ -243,7 +209,7 @@ TEST_P(InputBlocksEndToEnd, LiveValuesConvertWithTheirScaleAndUnit)
     ASSERT_NE(loop, nullptr);
     const Bytes image = Pattern(*loop, 9);
     sim.SetBlockImage(0x10, image);
-    ASSERT_TRUE(Read(rig, CCurrentLoopData::kBlockId));
+    ASSERT_TRUE(ReadBlock(rig, CCurrentLoopData::kBlockId));
     // Currents are counts of 2^-16 (targets) or 2^-14 in unit class 0 (a
     // factor of 0.0166666666 after construction); the hall state is a count
     // in unit class 10 (182.04444).
@@ -271,11 +237,11 @@ TEST_P(InputBlocksEndToEnd, LiveValuesConvertWithTheirScaleAndUnit)
         EXPECT_NE(e.request.operation, drivesim::kOperationWrite) << "write of " << e.request.index;
 
     sim.SetBlockImage(0x14, {0x00, 0x80, 0xFE, 0xFF});
-    ASSERT_TRUE(Read(rig, CCommandProfilerValues::kBlockId));
+    ASSERT_TRUE(ReadBlock(rig, CCommandProfilerValues::kBlockId));
     EXPECT_EQ(Double(store, 0x360000), -98304.0 / 65536.0);
     if (level >= 20) {
         sim.SetBlockImage(0x15, {0x00, 0x80, 0x00, 0x00});
-        ASSERT_TRUE(Read(rig, CDeadBandValues::kBlockId));
+        ASSERT_TRUE(ReadBlock(rig, CDeadBandValues::kBlockId));
         EXPECT_EQ(Double(store, 0x540000), 0.5);
     }
 }
@@ -318,7 +284,7 @@ TEST(InputBlocksEndToEnd, StartUpOptionsSequenceSendsTheWordAsSet)
     ASSERT_EQ(store.SetParameterValueInt(0x2A0000, 0x1E), PARAMETER_OK);
     for (std::uint32_t code = 0x2A0003; code <= 0x2A0006; ++code)
         EXPECT_NE(store.SetParameterValueInt(code, 1), PARAMETER_OK) << std::hex << code;
-    ASSERT_TRUE(Write(rig, CDrivePowerUpData::kBlockId));
+    ASSERT_TRUE(WriteBlock(rig, CDrivePowerUpData::kBlockId));
     EXPECT_EQ(rig.Sim().GetBlockImage(0x08), (Bytes{0x1E, 0x00, 0x00, 0x00}));
 }
 

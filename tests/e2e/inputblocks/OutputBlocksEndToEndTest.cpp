@@ -21,6 +21,7 @@
 #include "server/blocks/DigitalInputValue.h"
 #include "server/blocks/DigitalOutputData.h"
 #include "server/blocks/DigitalOutputValue.h"
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -50,24 +51,6 @@ const OutputBlock kBlocks[] = {
     {"digital output states", 0x24, CDigitalOutputValue::kBlockId, Make<CDigitalOutputValue>()},
 };
 
-// A drive whose firmware has the plain feature level `level`.
-drivesim::DriveProfile ProfileOfLevel(std::uint32_t level)
-{
-    drivesim::DriveProfile profile;
-    profile.featureLevel = level;
-    const std::string text = FirmwareTextOfLevel(level);
-    if (text.rfind("X ", 0) == 0) {
-        // A numbered firmware version "X n 0 0": the drive reports "n.0".
-        const std::string number = text.substr(2, text.find(' ', 2) - 2);
-        profile.firmwareText = "QVX300 " + number + ".0 0";
-        profile.releaseNumber = static_cast<std::uint16_t>(std::stoul(number));
-        profile.versionWord = profile.releaseNumber;
-    } else {
-        profile.firmwareText = text;
-    }
-    return profile;
-}
-
 // A recognisable image as the drive lays the block out: each byte differs
 // from its neighbours. Offsets stay small counts (the high byte of a 2-byte
 // field of the analog inputs 0), which a volt value carries exactly.
@@ -78,22 +61,6 @@ Bytes Pattern(const drivesim::CatalogLayout& layout, std::uint8_t seed)
         for (std::uint8_t i = 0; i < width; ++i)
             image.push_back(static_cast<std::uint8_t>((image.size() * 7 + seed) & 0x3F));
     return image;
-}
-
-bool Read(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedRead(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           rig.Session().Manager().WaitForIdle(20s) && status == 1;
-}
-
-bool Write(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedWrite(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           rig.Session().Manager().WaitForIdle(20s) && status == 1;
 }
 
 // The id at a sub-index of the block's active layout; 0 when none.
@@ -172,9 +139,9 @@ TEST_P(OutputBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
         // The whole block read, then written into a blank drive.
         const Bytes pattern = Pattern(*layout, seed++);
         sim.SetBlockImage(b.serialIndex, pattern);
-        ASSERT_TRUE(Read(rig, b.blockId));
+        ASSERT_TRUE(ReadBlock(rig, b.blockId));
         sim.SetBlockImage(b.serialIndex, Bytes(size, 0));
-        ASSERT_TRUE(Write(rig, b.blockId));
+        ASSERT_TRUE(WriteBlock(rig, b.blockId));
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
 
         // The first field's id read alone: only that field changes in the
@@ -187,8 +154,8 @@ TEST_P(OutputBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
         ASSERT_NE(block, nullptr);
         const std::uint32_t first = IdAt(*block, 1);
         ASSERT_NE(first, 0u);
-        ASSERT_TRUE(Read(rig, first));
-        ASSERT_TRUE(Write(rig, IdAt(*block, static_cast<std::uint32_t>(layout->fieldBytes.size()))));
+        ASSERT_TRUE(ReadBlock(rig, first));
+        ASSERT_TRUE(WriteBlock(rig, IdAt(*block, static_cast<std::uint32_t>(layout->fieldBytes.size()))));
         Bytes expected = pattern;
         std::copy(changed.begin(), changed.begin() + layout->fieldBytes[0], expected.begin());
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), expected);
@@ -200,7 +167,7 @@ TEST_P(OutputBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
         ASSERT_NE(id, 0u);
         sim.SetBlockImage(b.serialIndex, Bytes(size, 0xEE));
         sim.ClearJournal();
-        ASSERT_TRUE(Write(rig, id));
+        ASSERT_TRUE(WriteBlock(rig, id));
         Bytes leading = expected;
         std::fill(leading.begin() + static_cast<std::ptrdiff_t>(LeadingBytes(*layout, middle)), leading.end(), 0xEE);
         EXPECT_EQ(sim.GetBlockImage(b.serialIndex), leading) << std::hex << id;
@@ -212,7 +179,7 @@ TEST_P(OutputBlocksEndToEnd, WholeBlocksAndSingleIdsTravelByteForByte)
 
         // The read of that id alone takes the drive's fields up to it.
         sim.SetBlockImage(b.serialIndex, changed);
-        ASSERT_TRUE(Read(rig, id));
+        ASSERT_TRUE(ReadBlock(rig, id));
         Bytes mixed = expected;
         std::copy(changed.begin(), changed.begin() + static_cast<std::ptrdiff_t>(LeadingBytes(*layout, middle)),
                   mixed.begin());
@@ -230,8 +197,8 @@ TEST_P(OutputBlocksEndToEnd, StateWordsReadWhatTheDriveHoldsAndAreNeverWritten)
 
     sim.SetBlockImage(0x23, {0x05, 0x00});
     sim.SetBlockImage(0x24, {0x34, 0x82});
-    ASSERT_TRUE(Read(rig, CDigitalInputValue::kBlockId));
-    ASSERT_TRUE(Read(rig, 0x170000));
+    ASSERT_TRUE(ReadBlock(rig, CDigitalInputValue::kBlockId));
+    ASSERT_TRUE(ReadBlock(rig, 0x170000));
     std::int32_t value = -1;
     ASSERT_EQ(store.GetParameterValueInt(0x160000, value), PARAMETER_OK);
     EXPECT_EQ(value, 5);
@@ -266,7 +233,7 @@ TEST(OutputBlocksEndToEnd, ValuesSetByIdOnTheDrive)
     ASSERT_TRUE(rig.Connect());
     CDriveParameterStore& store = rig.Store();
     ASSERT_EQ(store.SetParameterValueInt(0x11006A, 0x12345), PARAMETER_OK);  // sub-index 85
-    ASSERT_TRUE(Write(rig, 0x11006A));
+    ASSERT_TRUE(WriteBlock(rig, 0x11006A));
     const Bytes masks = rig.Sim().GetBlockImage(0x5A).value_or(Bytes{});
     ASSERT_EQ(masks.size(), 202u);
     EXPECT_EQ(masks[168], 0xFF);
@@ -274,7 +241,7 @@ TEST(OutputBlocksEndToEnd, ValuesSetByIdOnTheDrive)
 
     ASSERT_EQ(store.SetParameterValueDouble(0x150028, 1.0), PARAMETER_OK);  // set 1, input 1 offset
     ASSERT_EQ(store.SetParameterValueInt(0x15002F, -7), PARAMETER_OK);
-    ASSERT_TRUE(Write(rig, CAnalogInputData::kBlockId));
+    ASSERT_TRUE(WriteBlock(rig, CAnalogInputData::kBlockId));
     const Bytes inputs = rig.Sim().GetBlockImage(0x44).value_or(Bytes{});
     ASSERT_EQ(inputs.size(), 48u);
     EXPECT_EQ(inputs[24], 0x33);

@@ -22,6 +22,7 @@
 #include "server/blocks/VelocityLoopControlData.h"
 #include "server/blocks/VelocityModeData.h"
 #include "server/blocks/WaveFormGeneratorData.h"
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -51,20 +52,6 @@ const LoopBlock kLoopBlocks[] = {
     {"waveform generator", 0xC0, Make<CWaveFormGeneratorData>()},
 };
 
-// A drive whose firmware has the plain feature level `level` (10 and up:
-// the levels of numbered firmware versions).
-drivesim::DriveProfile ProfileOfLevel(std::uint32_t level)
-{
-    drivesim::DriveProfile profile;
-    profile.featureLevel = level;
-    const std::string text = FirmwareTextOfLevel(level);  // "X n 0 0"
-    const std::string number = text.substr(2, text.find(' ', 2) - 2);
-    profile.firmwareText = "QVX300 " + number + ".0 0";
-    profile.releaseNumber = static_cast<std::uint16_t>(std::stoul(number));
-    profile.versionWord = profile.releaseNumber;
-    return profile;
-}
-
 // Bytes of no meaning but their place: byte i holds i * 7 + seed, each
 // 32-bit field kept below 2^30 so that every scaled value stays in range.
 Bytes Pattern(std::size_t size, std::uint8_t seed)
@@ -87,22 +74,6 @@ void PutField(Bytes& image, std::size_t offset, std::size_t width, std::uint32_t
 {
     for (std::size_t i = 0; i < width; ++i)
         image[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-bool Read(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedRead(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           status == 1;
-}
-
-bool Write(SessionRig& rig, std::uint32_t code)
-{
-    std::uint32_t ticket = 0;
-    std::int32_t status = 0;
-    return rig.Session().QueueVerifiedWrite(code, &ticket) && rig.Session().WaitTicket(ticket, 20s, &status) &&
-           status == 1;
 }
 
 double Double(CDriveParameterStore& store, std::uint32_t id)
@@ -166,9 +137,9 @@ TEST_P(LoopBlocksEndToEnd, WholeBlocksAndSetOneGainsTravelByteForByte)
         ASSERT_EQ(sim.GetBlockImage(s.index).value_or(Bytes{}).size(), s.bytes) << "the simulator's own image";
         const Bytes pattern = Pattern(s.bytes, seed++);
         sim.SetBlockImage(s.index, pattern);
-        ASSERT_TRUE(Read(rig, s.blockId));
+        ASSERT_TRUE(ReadBlock(rig, s.blockId));
         sim.SetBlockImage(s.index, Bytes(s.bytes, 0));
-        ASSERT_TRUE(Write(rig, s.blockId));
+        ASSERT_TRUE(WriteBlock(rig, s.blockId));
         EXPECT_EQ(sim.GetBlockImage(s.index), pattern);
     }
 
@@ -207,7 +178,7 @@ TEST_P(LoopBlocksEndToEnd, WholeBlocksAndSetOneGainsTravelByteForByte)
         PutField(expected, g.offset, 4, g.raw);
         ASSERT_EQ(store.SetParameterValueDouble(g.id, g.value), PARAMETER_OK);
         sim.ClearJournal();
-        ASSERT_TRUE(Write(rig, g.id));
+        ASSERT_TRUE(WriteBlock(rig, g.id));
         EXPECT_EQ(sim.GetBlockImage(g.index), expected);
         bool seen = false;
         for (const drivesim::JournalEntry& e : sim.Journal())
@@ -232,7 +203,7 @@ TEST_P(LoopBlocksEndToEnd, VelocityReadingsConvertWithTheirUnit)
     for (std::size_t i = 0; i < fields; ++i)
         PutField(image, 4 * i, 4, static_cast<std::uint32_t>((i % 2 ? -1 : 1) * static_cast<std::int32_t>(i + 1) * 0x18000));
     rig.Sim().SetBlockImage(0x11, image);
-    ASSERT_TRUE(Read(rig, CVelocityModeData::kBlockId));
+    ASSERT_TRUE(ReadBlock(rig, CVelocityModeData::kBlockId));
 
     const UnitScalingTable units = store.unitScaling.Table();
     const double factor = units.FactorA(13) * units.FactorB(13);
@@ -261,7 +232,7 @@ TEST_P(LoopBlocksEndToEnd, TheGeneratorPagesBlockWriteReachesTheDriveWhole)
     ASSERT_EQ(store.SetParameterValueDouble(0x2E0005, 0.5), PARAMETER_OK);
     ASSERT_EQ(store.SetParameterValueDouble(0x2E0006, 1.0), PARAMETER_OK);
     rig.Sim().ClearJournal();
-    ASSERT_TRUE(Write(rig, CWaveFormGeneratorData::kBlockId));
+    ASSERT_TRUE(WriteBlock(rig, CWaveFormGeneratorData::kBlockId));
 
     Bytes expected(26);
     PutField(expected, 0, 2, 3);
