@@ -368,8 +368,9 @@ TEST_F(CanThreadTest, FailuresEndAsTheirKindRequires)
             ExpectNoMoreStatus(ticket);
         }
         ASSERT_TRUE(manager_->WaitForIdle(20s));
-        if (!c.events.empty())
+        if (!c.events.empty()) {
             ASSERT_TRUE(events_.WaitForEvents(before + c.events.size()));
+        }
         const std::vector<Event> all = events_.Events();
         EXPECT_EQ(std::vector<Event>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.events);
         EXPECT_EQ(manager_->IsConnected(), c.stays);
