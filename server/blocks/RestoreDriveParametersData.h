@@ -52,5 +52,7 @@ public:
     ValueQueue<uint32_t> commandQueue;                        // 0x0F0002
 
 private:
-    mutable std::mutex queueLock_;
+    // Recursive: a peek of an entry other than the queue reads through
+    // GetRawValue, which takes the lock as well.
+    mutable std::recursive_mutex queueLock_;
 };

@@ -59,5 +59,7 @@ private:
     // word. Caller holds queueLock_.
     uint32_t TakeCountdownWord();
 
-    mutable std::mutex queueLock_;
+    // Recursive: a peek of an entry other than the queue reads through
+    // GetRawValue, which takes the lock as well.
+    mutable std::recursive_mutex queueLock_;
 };

@@ -1,8 +1,11 @@
 // A project file opened through the store, as the program opens a file a
 // colleague sent: the text format with its validation, or the fixed-width
-// format when the content says so. A project that opens saves to a text
-// project that opens to the same values (it saves to the same bytes); a
-// text project that fails to open changes nothing in the store.
+// format when the content says so. A project that opens saves, in the format
+// it came in, to a project that opens to the same values (it saves to the
+// same bytes); a text project that fails to open changes nothing in the
+// store. The fixed-width reader checks no rules, so what it takes may be
+// refused by the text reader's: it is saved fixed-width again, as the store
+// saves a project that came in that format.
 
 #include <memory>
 #include <string>
@@ -37,6 +40,20 @@ bool SaveText(CDriveParameterStore& store, const std::string& name, std::string&
         return false;
     text = Files().Read(name);
     return true;
+}
+
+// The store in the fixed-width format, or nothing when the save failed.
+bool SaveFixedWidth(CDriveParameterStore& store, const std::string& name, std::string& bytes)
+{
+    if (!store.WriteLegacyProject(Files().File(name), 0))
+        return false;
+    bytes = Files().Read(name);
+    return true;
+}
+
+bool Save(CDriveParameterStore& store, bool text, const std::string& name, std::string& bytes)
+{
+    return text ? SaveText(store, name, bytes) : SaveFixedWidth(store, name, bytes);
 }
 
 ProjectResult Open(CDriveParameterStore& store, const std::string& name)
@@ -82,15 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::string first;
-    if (!SaveText(store, "first.kdf", first))
-        fuzz::PropertyFailed("an opened project does not save as text");
+    if (!Save(store, text, "first.kdf", first))
+        fuzz::PropertyFailed("an opened project does not save");
     stores.target = NewStore();
     auto opened = NewStore();
     const ProjectResult reopened = Open(*opened, "first.kdf");
     if (!reopened)
         fuzz::PropertyFailed(("a saved project does not open: " + reopened.messages).c_str());
     std::string second;
-    FUZZ_CHECK(SaveText(*opened, "second.kdf", second));
+    FUZZ_CHECK(Save(*opened, text, "second.kdf", second));
     FUZZ_CHECK(second == first);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -173,5 +174,39 @@ TEST(StoreRestoreCommands, WordsAppendedFromTwoThreadsWhilePackingAreNeitherLost
         }
         EXPECT_EQ(lastFirst, kWords);
         EXPECT_EQ(lastSecond, kWords);
+    }
+}
+
+TEST(StoreRestoreCommands, EveryEntryPeeksAtEveryLevel)
+{
+    // A typed set reads the value it replaces with a peek; for the entries
+    // other than the queue (and for the queue where the level has none) the
+    // peek reads through GetRawValue, which must not wait on the lock the
+    // peek already holds.
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CParameterData>()> make;
+        uint32_t ids[3];
+    };
+    const Case cases[] = {
+        {"store", [] { return std::make_unique<CStoreDriveParametersData>(); },
+         {CStoreDriveParametersData::kGuardId, CStoreDriveParametersData::kCountdownId,
+          CStoreDriveParametersData::kQueueId}},
+        {"restore", [] { return std::make_unique<CRestoreDriveParametersData>(); },
+         {CRestoreDriveParametersData::kGuardId, CRestoreDriveParametersData::kCountdownId,
+          CRestoreDriveParametersData::kQueueId}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t level : {1u, 3u}) {
+            SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(level));
+            const auto block = c.make();
+            ApplyFirmwareLevel(*block, level);
+            for (uint32_t id : c.ids) {
+                uint32_t peeked = 0xDEADBEEF;
+                uint32_t read = 0xDEADBEEF;
+                EXPECT_EQ(block->PeekRawValue(id, peeked), block->GetRawValue(id, read)) << std::hex << id;
+                EXPECT_EQ(peeked, read) << std::hex << id;
+            }
+        }
     }
 }
