@@ -16,6 +16,8 @@ constexpr AreaTable kAreas[] = {
     &EventHandlingBlocks,
     &OutputAndAnalogInputBlocks,
     &CamAndAuxiliaryBlocks,
+    &ConfigurationBlocks,
+    &StoredSetBlocks,
     nullptr,
 };
 

@@ -31,4 +31,11 @@ const std::vector<CatalogBlock>& OutputAndAnalogInputBlocks();
 // time stamp, auxiliary encoder, voltage mode and summation node.
 const std::vector<CatalogBlock>& CamAndAuxiliaryBlocks();
 
+// Serial-line settings, control-loop configuration and active mode
+// selection request.
+const std::vector<CatalogBlock>& ConfigurationBlocks();
+
+// Sets kept in non-volatile memory: encoder data.
+const std::vector<CatalogBlock>& StoredSetBlocks();
+
 }  // namespace drivesim

@@ -1,0 +1,53 @@
+// The sets the drive keeps in non-volatile memory, each sealed by a CRC word
+// at its end on the firmware that checks it.
+
+#include "tools/drivesim/catalog/CatalogAreas.h"
+
+namespace drivesim {
+
+namespace {
+
+constexpr std::uint8_t kText = 32;
+
+std::vector<std::uint8_t> Repeat(std::size_t count, std::uint8_t width)
+{
+    return std::vector<std::uint8_t>(count, width);
+}
+
+std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts)
+{
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<CatalogLayout> EncoderDataLayouts()
+{
+    // Resolution and index offset, seven texts, the words the drive keeps
+    // for itself, and from level 7 the CRC word; from 51 the resolution is
+    // a float, from 52 the analog feedback scaling comes first.
+    const auto level3 = Concat({{4, 4}, Repeat(7, kText), Repeat(12, 2)});
+    const auto level7 = Concat({{4, 4}, Repeat(7, kText), Repeat(11, 2), {2}});
+    const auto level51 = Concat({{4, 4}, Repeat(7, kText), Repeat(10, 2), {2}});
+    const auto level52 = Concat({{4, 4, 4, 4}, Repeat(7, 2), Repeat(15, 2), Repeat(6, kText), {2}});
+    const auto level53 = Concat({{4, 4, 4, 4}, Repeat(7, 2), Repeat(14, 2), Repeat(6, kText), {2, 2}});
+    return {
+        CatalogLayout(1, 2, {4, 4}),       CatalogLayout(3, 6, level3),
+        CatalogLayout(7, 50, level7, true), CatalogLayout(51, 51, level51, true),
+        CatalogLayout(52, 52, level52, true), CatalogLayout(53, 54, level53, true),
+    };
+}
+
+}  // namespace
+
+const std::vector<CatalogBlock>& StoredSetBlocks()
+{
+    static const std::vector<CatalogBlock> blocks = {
+        // Encoder data.
+        {0xE5, 0x20E5, true, EncoderDataLayouts()},
+    };
+    return blocks;
+}
+
+}  // namespace drivesim
