@@ -1,0 +1,79 @@
+#pragma once
+
+#include "fakes/FakeParamTransfer.h"
+
+#include "app/framework/units/UnitDefinitions.h"
+#include "app/model/DriveModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qvx_drive::test {
+
+using Op = qvx_test::FakeParamTransfer::Operation;
+using Fake = qvx_test::FakeParamTransfer;
+
+// One expected call of the recording fake: operation, code and, for sets,
+// the value (checked when `checkValue`).
+struct ExpectedCall {
+    Op operation;
+    int code;
+    double value = 0.0;
+    bool checkValue = false;
+};
+
+inline ExpectedCall SetInt(int code, double value) { return {Fake::kSetInt, code, value, true}; }
+inline ExpectedCall SetDouble(int code, double value) { return {Fake::kSetDouble, code, value, true}; }
+inline ExpectedCall SetFloat(int code, double value) { return {Fake::kSetFloat, code, value, true}; }
+inline ExpectedCall Call(Op operation, int code) { return {operation, code}; }
+
+inline const char* OpName(Op op)
+{
+    static const char* names[] = {"IsConnected", "IsAvailable", "GetString", "GetDouble", "GetFloat",
+                                  "GetInt",      "GetLongLong", "GetFaultActions", "SetString", "SetDouble",
+                                  "SetFloat",    "SetInt",      "SetLongLong", "Write", "Read"};
+    return op < Fake::kOperationCount ? names[op] : "?";
+}
+
+inline std::string Describe(const std::vector<Fake::Call>& log)
+{
+    std::string text;
+    char line[96];
+    for (const Fake::Call& call : log) {
+        std::snprintf(line, sizeof line, "  %s(0x%X, %g)\n", OpName(call.operation), call.code, call.value);
+        text += line;
+    }
+    return text;
+}
+
+// The fake's whole log equals the expected calls, in order.
+inline void ExpectCalls(const Fake& fake, const std::vector<ExpectedCall>& expected)
+{
+    const auto& log = fake.Log();
+    bool same = log.size() == expected.size();
+    for (std::size_t i = 0; same && i < log.size(); ++i) {
+        same = log[i].operation == expected[i].operation && log[i].code == expected[i].code &&
+               (!expected[i].checkValue || log[i].value == expected[i].value);
+    }
+    if (!same) {
+        std::vector<Fake::Call> wanted;
+        for (const ExpectedCall& call : expected)
+            wanted.push_back(Fake::Call{call.operation, call.code, call.value, {}, false});
+        ADD_FAILURE() << "calls made:\n" << Describe(log) << "calls expected:\n" << Describe(wanted);
+    }
+}
+
+// The recording fake and the drive's two models.
+class TransferRig : public ::testing::Test {
+protected:
+    void SetUp() override { DefineUnits(); }
+
+    Fake fake;
+    DriveModel drive;
+    DriveModel edited;
+};
+
+}  // namespace qvx_drive::test
