@@ -1,8 +1,12 @@
 #include "app/model/transfer/TransferRegistration.h"
 
+#include "app/model/transfer/CANOpenTransfer.h"
 #include "app/model/transfer/ControlBoardFirmwareTransfer.h"
 #include "app/model/transfer/ControlBoardTransfer.h"
+#include "app/model/transfer/DriveConfigurationTransfer.h"
+#include "app/model/transfer/NetworkTransfer.h"
 #include "app/model/transfer/PowerBoardTransfer.h"
+#include "app/model/transfer/StartupOptionsTransfer.h"
 #include "app/model/transfer/TransferFactory.h"
 
 namespace qvx_drive {
@@ -25,9 +29,13 @@ void Register(int cls)
 void RegisterTransferFactories()
 {
     // One line per class, in class order.
+    Register<CANOpenTransfer>(5);
     Register<ControlBoardTransfer>(8);
     Register<ControlBoardFirmwareTransfer>(9);
+    Register<DriveConfigurationTransfer>(13);
+    Register<NetworkTransfer>(27);
     Register<PowerBoardTransfer>(33);
+    Register<StartupOptionsTransfer>(39);
 }
 
 }  // namespace qvx_drive
