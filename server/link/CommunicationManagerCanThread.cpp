@@ -226,13 +226,10 @@ bool CCommunicationManager::BuildCanBody(const LinkRequestDescriptor& descriptor
         currentIsRaw_ = true;
         if (!BuildTransmitMessage(body, &expectedReplyLength_))
             return false;
-        if (!read) {
-            // The raw message without its five header bytes.
-            if (body->size() < kHeaderLength)
-                return false;
-            body->erase(body->begin(), body->begin() + static_cast<std::ptrdiff_t>(kHeaderLength));
+        // A write goes without the five header bytes of a CAN write: the
+        // message as it stands is the whole body the transport takes.
+        if (!read)
             expectedReplyLength_ = static_cast<std::int32_t>(body->size());
-        }
         return body->size() <= kSendCapacity && expectedReplyLength_ >= 0 &&
                expectedReplyLength_ <= static_cast<std::int32_t>(kReceiveCapacity);
     }

@@ -8,6 +8,7 @@
 #include "server/firmware/FirmwareBurn.h"
 #include "server/guard/GuardValues.h"
 #include "server/link/InterfaceSelector.h"
+#include "server/session/SessionBurner.h"
 #include "server/session/SessionStoreLink.h"
 #include "server/session/StoreTransferServices.h"
 #include "server/store/DriveParameterStore.h"
@@ -32,6 +33,8 @@ CDriveSession::CDriveSession(const ILinkSettings& settings)
     linkServices_ = std::make_unique<CStoreLinkServices>(*store_);
     storeLink_ = std::make_unique<CSessionStoreLink>(*manager_);
     transfers_ = std::make_unique<CStoreTransferServices>(*store_, *burner_);
+    ownBurner_ = std::make_unique<CSessionBurner>(*burner_);
+    burnerInUse_ = ownBurner_.get();
 
     manager_->SetOwner(this);
     manager_->SetLink(link_.get());

@@ -8,8 +8,11 @@
 // methods share. Almost every IPellix method is carried out by one session
 // operation on the caller's thread.
 //
-// Locks, in the server's order: a session lock (the parameter lock, or the
-// verified-write or verified-read lock) before the manager's ticket-counter
+// Locks, in the server's order: the raw-exchange lock first (it serialises
+// the raw messages, which share the transmit-message block, from setting
+// the bytes to copying the reply); then a session lock (the parameter
+// lock, or the verified-write or verified-read lock) before the manager's
+// ticket-counter
 // lock, released before queuing; then the manager's queue lock; then the
 // store lock. The ticket-status lock is taken alone. The communication
 // thread takes none of the session's locks; it posts error events, which
@@ -22,6 +25,7 @@
 // callers of OpenProject and SaveProject (0, 8). The owner sets it once,
 // before it shares the session.
 
+#include <atomic>
 #include <cstdint>
 #include <chrono>
 #include <memory>
@@ -37,6 +41,8 @@
 
 class CDriveParameterStore;
 class CFirmwareBurn;
+class IFirmwareBurner;
+class ValueCell;
 class CInterfaceSelector;
 class CProjectIniFile;
 class CSessionStoreLink;
@@ -148,9 +154,67 @@ public:
 
     // ---- Operations of other areas that the flows above use ----
 
-    // Bridge commands of the serial-type links.
+    // ---- Store, restore, bridge, burn (DriveSessionCommands.cpp) ----
+
+    // The store and restore sequences: the command words in their fixed
+    // order, with their pauses; after a store the drive's signature is read
+    // and the stored user parameters are written. No result: what a
+    // disconnected link refuses is not sent.
+    void StoreDriveParameter();
+    void RestoreDriveParameter();
+    // The power bridge: on the serial-type links through the amplifier
+    // enable block's control word, on CAN through the CiA 402 controlword
+    // (the enable runs the power-up from the statusword it reads); nothing
+    // on Powerlink.
     void CommandDisableBridge();
     void CommandEnableBridge();
+    // The inhibit bits a bridge disable applies; false when the option has
+    // none of them (the previous option stays).
+    bool SetDisableBridgeOption(int32_t option);
+    // A burn through the engine: INTERFACE_OK, the engine's code in
+    // `burnCode` (1 while an update runs, which is left alone).
+    int32_t BurnFirmwareFile(const std::string& upgradeFileName, const std::string& downgradeFileName,
+                             int32_t reconfigureDrive, int32_t* burnCode);
+    // The progress (at most 100) with the engine's next status while an
+    // update runs; else the idle progress, `errorCode` untouched and `text`
+    // empty.
+    int32_t GetFirmwareBurnProgress(int32_t* errorCode, std::string* text);
+    // Bit (v mod 32) for every accepted value v of an event action code
+    // (bits 19 and 21 set) the drive has; else 0.
+    uint32_t GetFaultActionsAvailable(uint32_t code);
+    static uint32_t FaultActionMask(const ValueCell* values, std::size_t count);
+    // The engine the burn commands use: null puts the session's own back.
+    void SetFirmwareBurner(IFirmwareBurner* burner);
+
+    // ---- Verified, raw and ticketed messages (DriveSessionMessages.cpp) ----
+
+    // IPellix::MessageVerifiedSentStatus: waits up to `timeoutMs` under the
+    // ticket-status lock (0: one look); true with the status when taken.
+    bool GetVerifiedMessageStatus(uint32_t ticket, int32_t* status, uint32_t timeoutMs);
+    // Waits for a ticket's status (ticket_waits::kLongWait); one look when
+    // the link is down. False only when the deadline passed without one.
+    bool WaitForTicket(uint32_t ticket, int32_t* status);
+    bool WaitForTicketWithin(uint32_t ticket, std::chrono::milliseconds budget, int32_t* status);
+    // CAN frames through the transmit-message block. Write: 0 when the
+    // frame went out, else 2. Read: 0 with the reply copied (at most
+    // min(length, 8) bytes) and its full length in `received`, else 1 with
+    // the buffer and count untouched.
+    uint32_t SendWriteMessage(uint32_t cobId, const uint8_t* data, uint8_t length);
+    uint32_t SendReadMessage(uint32_t cobId, uint8_t* data, uint8_t length, int32_t* received);
+    // A raw message: 0 for status 1, 1 when nothing was queued or no status
+    // came, the engine's final-failure status for a status of 0, else the
+    // status. A read copies at most `responseLength` reply bytes.
+    int32_t SendMessageToDrive(bool read, uint8_t* buffer, uint32_t dataLength, uint32_t responseLength);
+    // The drive's 32-bit position counter widened against the last PVT
+    // point sent: 1 with the position, or 0 with 0.0 when the read did not
+    // end with status 1 in time.
+    int32_t GetExtendPosition(double* position);
+    // A copy of the current point of the link's point queue (zero with
+    // state 3 while no points flow).
+    PvtDataStruct GetLastPvtPointSentToDrive();
+    // The widening itself: the reference and the counter give the position.
+    static double ExtendPosition(double reference, int32_t counter);
+    std::mutex& RawExchangeLock() { return rawExchangeLock_; }
     // Whether the drive has the storage area whose size the code holds.
     bool HasStorageArea(uint32_t sizeCode);
     uint32_t ReadUserMemoryStorage(uint32_t startWord, uint32_t words, uint8_t* buffer);
@@ -186,6 +250,7 @@ private:
     // Destroyed first: its destructor ends the communication thread.
     std::unique_ptr<CCommunicationManager> manager_;
 
+    std::mutex rawExchangeLock_;
     std::recursive_mutex parameterLock_;
     std::mutex verifiedWriteLock_;
     std::mutex verifiedReadLock_;
@@ -201,6 +266,10 @@ private:
 
     std::mutex callbackLock_;
     SessionErrorCallback errorCallback_;
+
+    // The burn commands' engine: the session's own, or a test's.
+    std::unique_ptr<IFirmwareBurner> ownBurner_;
+    std::atomic<IFirmwareBurner*> burnerInUse_{nullptr};
 
     // The caches hold the drive's areas (cleared together).
     bool motionEngineRead_ = false;

@@ -1,8 +1,6 @@
 // Session operations of other areas that the connection and project flows
 // call, built as far as those flows need them. Each says what it does not
 // do yet; their own work completes them:
-// - the bridge commands serve the serial-type links only (the CAN and
-//   Powerlink forms use the CiA 402 objects, which are not built);
 // - the user memory and motion-engine storage transfers move nothing yet
 //   (the window blocks have no drive layout) and answer "failed";
 // - the active drive mode is read from and set into the cached values only,
@@ -29,22 +27,6 @@ bool UsesModeObjects(int32_t type)
 }
 
 }  // namespace
-
-void CDriveSession::CommandDisableBridge()
-{
-    const int32_t type = manager_->GetInterfaceType();
-    if (UsesModeObjects(type))
-        return;
-    store_->amplifierEnableData.QueueBridgeDisable();
-}
-
-void CDriveSession::CommandEnableBridge()
-{
-    const int32_t type = manager_->GetInterfaceType();
-    if (UsesModeObjects(type))
-        return;
-    store_->amplifierEnableData.QueueBridgeEnable();
-}
 
 bool CDriveSession::HasStorageArea(uint32_t sizeCode)
 {

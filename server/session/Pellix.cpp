@@ -448,7 +448,7 @@ HRESULT CPellix::MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, U
     // A ticket whose status was taken before gets status 0, as one that
     // never got any.
     int32_t status = 0;
-    const bool done = m_session->WaitTicket(Handle, std::chrono::milliseconds(TimeOut), &status);
+    const bool done = m_session->GetVerifiedMessageStatus(Handle, &status, TimeOut);
     *MessageStatus = done ? static_cast<ULONG>(status) : 0;
     *Sent = done ? 1 : 0;
     return S_OK;
@@ -494,30 +494,48 @@ HRESULT CPellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES 
     return FailureFromException();
 }
 
-HRESULT CPellix::SendWriteMessage(ULONG, BYTE*, BYTE, ULONG* Status) try {
-    if (!Status) return E_POINTER;
-    return NotBuilt(Status);  // messages: CAN frame through the transmit-message block
+HRESULT CPellix::SendWriteMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, ULONG* Status) try {
+    if (!Status || (!Data && LengthOfData != 0)) return E_POINTER;
+    *Status = m_session->SendWriteMessage(CobId, Data, LengthOfData);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SendReadMessage(ULONG, BYTE*, BYTE, LONG* ReceivedByteCount, ULONG* Status) try {
-    if (anyNull(ReceivedByteCount, Status)) return E_POINTER;
-    return NotBuilt(ReceivedByteCount, Status);  // messages: CAN frame through the transmit-message block
+HRESULT CPellix::SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LONG* ReceivedByteCount,
+                                 ULONG* Status) try {
+    if (anyNull(ReceivedByteCount, Status) || (!Data && LengthOfData != 0)) return E_POINTER;
+    int32_t received = *ReceivedByteCount;
+    *Status = m_session->SendReadMessage(CobId, Data, LengthOfData, &received);
+    *ReceivedByteCount = received;
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SendMessageToDrive(LONG, BYTE* DataBuffer, UINT DataLength, UINT, LONG* Result) try {
+HRESULT CPellix::SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength, UINT ResponseLength,
+                                    LONG* Result) try {
     if (anyNull(DataBuffer, Result) || DataLength == 0) return E_POINTER;
-    return NotBuilt(Result);  // messages: raw message through the transmit-message block
+    // No link frames more than five header bytes and 255 words, nor waits
+    // for more than its receive buffer; a message needs its third byte.
+    constexpr UINT kMaxMessage = 515;
+    constexpr UINT kMaxResponse = 512;
+    if (DataLength < 3 || DataLength > kMaxMessage || ResponseLength > kMaxResponse) {
+        *Result = 0;
+        return E_INVALIDARG;
+    }
+    *Result = m_session->SendMessageToDrive(Read != 0, DataBuffer, DataLength, ResponseLength);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) try {
     if (anyNull(ExtendPosition, Result)) return E_POINTER;
-    return NotBuilt(Result);  // messages: 64-bit position from the drive's 32-bit one
+    double position = 0.0;
+    *Result = m_session->GetExtendPosition(&position);
+    *ExtendPosition = position;
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
@@ -848,13 +866,15 @@ HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions, CHAR* Result)
 // ---------------------------------------------------------------------------
 
 HRESULT CPellix::StoreDriveParameter() try {
-    return NotBuilt();  // store/restore: store command
+    m_session->StoreDriveParameter();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::RestoreDriveParameter() try {
-    return NotBuilt();  // store/restore: restore command
+    m_session->RestoreDriveParameter();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
@@ -866,39 +886,52 @@ HRESULT CPellix::GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState) try
     return FailureFromException();
 }
 
-HRESULT CPellix::GetFaultActionsAvailable(LONG, UINT* available) try {
+HRESULT CPellix::GetFaultActionsAvailable(LONG Parameter, UINT* available) try {
     if (!available) return E_POINTER;
-    return NotBuilt(available);  // store/restore: fault actions available
+    *available = m_session->GetFaultActionsAvailable(Code(Parameter));
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetDisableBridgeOption(LONG) try {
-    return NotBuilt();  // amplifier enable block: bridge-disable option word
+HRESULT CPellix::SetDisableBridgeOption(LONG Option) try {
+    // An option without an inhibit bit is not taken: the previous one stays.
+    m_session->SetDisableBridgeOption(Option);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::CommandDisableBridge() try {
-    return NotBuilt();  // bridge: disable
+    m_session->CommandDisableBridge();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::CommandEnableBridge() try {
-    return NotBuilt();  // bridge: enable
+    m_session->CommandEnableBridge();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LONG* Progress) try {
     if (anyNull(ErrorCode, ErrorString, Progress)) return E_POINTER;
-    return NotBuilt(ErrorCode, ErrorString, Progress);  // firmware burn: progress, error text through NarrowToWide
+    int32_t code = *ErrorCode;
+    std::string text;
+    const int32_t progress = m_session->GetFirmwareBurnProgress(&code, &text);
+    const HRESULT hr = TextOut(text, ErrorString);
+    if (FAILED(hr)) return hr;
+    *ErrorCode = code;
+    *Progress = progress;
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG, BURN_FIRMWARE_CODES* BurnError,
+HRESULT CPellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG ReconfigureDrive,
+                                  BURN_FIRMWARE_CODES* BurnError,
                                   PELLIX_INTERFACE_ERRORS* Result) try {
     if (anyNull(BurnError, Result)) return E_POINTER;
     const std::optional<std::string> upgrade = PathIn(UpgradeFileName);
@@ -908,7 +941,11 @@ HRESULT CPellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, 
         *Result = PELLIX_INTERFACE_ERRORS{};
         return RefuseText(upgrade ? u"DowngradeFileName" : u"UpgradeFileName");
     }
-    return NotBuilt(BurnError, Result);  // firmware burn: both names as UTF-8 file names
+    int32_t code = ERRORS_NO_ERROR;
+    *Result = static_cast<PELLIX_INTERFACE_ERRORS>(
+        m_session->BurnFirmwareFile(*upgrade, *downgrade, ReconfigureDrive, &code));
+    *BurnError = static_cast<BURN_FIRMWARE_CODES>(code);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
@@ -1493,9 +1530,9 @@ const qvx::com::DispatchTable& CPellix::DispatchMap() {
         D::Method<&CPellix::Connect, R>("Connect", 82, {"Id", "FileName", "Status"}, {}, "method Connect"),
         D::Method<&CPellix::ArmPvtGenerator, R>("ArmPvtGenerator", 83, {"PvtArmStatus"}, {}, "method ArmPvtGenerator"),
         D::Method<&CPellix::SendWriteMessage, R>("SendWriteMessage", 84,
-            {"CobId", "Data", "LengthOfData", "Status"}, {{1, 2, -1, 1, 8}}, "method SendWriteMessage"),
+            {"CobId", "Data", "LengthOfData", "Status"}, {{1, 2}}, "method SendWriteMessage"),
         D::Method<&CPellix::SendReadMessage, R>("SendReadMessage", 85,
-            {"CobId", "Data", "LengthOfData", "ReceivedByteCount", "Status"}, {{1, 2, -1, 1, 8}}, "method SendReadMessage"),
+            {"CobId", "Data", "LengthOfData", "ReceivedByteCount", "Status"}, {{1, 2}}, "method SendReadMessage"),
         D::Method<&CPellix::MessageVerifiedSentStatus, R>("MessageVerifiedSentStatus", 86,
             {"Handle", "MessageStatus", "TimeOut", "Sent"}, {}, "method MessageVerifiedSentStatus"),
         D::Method<&CPellix::WriteParameterVerifiedToDrive, R>("WriteParameterVerifiedToDrive", 87,

@@ -9,6 +9,7 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimCrc.h"
+#include "tools/drivesim/SimTypes.h"
 
 namespace drivesim {
 
@@ -456,6 +457,9 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     }
     if (!block->writable)
         return kAbortReadOnly;
+    // A command object acts on what it receives and keeps no image of it.
+    if (const std::optional<std::uint8_t> status = drive_->WriteCommand(block->serialIndex, value))
+        return *status == kStatusSuccess ? 0 : kAbortNotStored;
     std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);
     if (!image)
         return kAbortNoObject;

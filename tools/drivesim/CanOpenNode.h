@@ -60,6 +60,7 @@ public:
     static constexpr std::uint32_t kAbortReadOnly = 0x06010002;
     static constexpr std::uint32_t kAbortNoObject = 0x06020000;
     static constexpr std::uint32_t kAbortNoSubIndex = 0x06090011;
+    static constexpr std::uint32_t kAbortNotStored = 0x08000020;
 
     // `drive` may be null: then only the objects set here exist.
     CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32_t featureLevel);

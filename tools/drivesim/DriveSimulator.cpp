@@ -99,6 +99,11 @@ Answer DriveSimulator::ReadBlock(const Request& request) const
 
 Answer DriveSimulator::WriteBlock(const Request& request)
 {
+    if (const std::optional<std::uint8_t> status = WriteCommand(request.index, request.data)) {
+        Answer answer;
+        answer.status = *status;
+        return answer;
+    }
     std::lock_guard guard(lock_);
     if (auto limit = catalogLimits_.find(request.index); limit != catalogLimits_.end()) {
         Answer answer;
@@ -222,6 +227,28 @@ void DriveSimulator::SetOperationHandler(std::uint8_t operation, OperationHandle
 {
     std::lock_guard guard(lock_);
     handlers_[operation] = {std::move(handler), requestCarriesData};
+}
+
+void DriveSimulator::SetCommandHandler(std::uint16_t index, CommandHandler handler)
+{
+    std::lock_guard guard(lock_);
+    if (handler)
+        commandHandlers_[index] = std::move(handler);
+    else
+        commandHandlers_.erase(index);
+}
+
+std::optional<std::uint8_t> DriveSimulator::WriteCommand(std::uint16_t index, const std::vector<std::uint8_t>& data)
+{
+    CommandHandler handler;
+    {
+        std::lock_guard guard(lock_);
+        const auto it = commandHandlers_.find(index);
+        if (it == commandHandlers_.end())
+            return std::nullopt;
+        handler = it->second;
+    }
+    return handler(data);
 }
 
 SimulatorStats DriveSimulator::Stats() const

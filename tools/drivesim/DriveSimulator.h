@@ -117,6 +117,16 @@ public:
     // (of 2 x words bytes, or one more when its checksum says so).
     void SetOperationHandler(std::uint8_t operation, OperationHandler handler, bool requestCarriesData);
 
+    // A block the drive takes as a command rather than as an image (see
+    // NonVolatileMemory.h): a write of it, in a serial frame or on a CANopen
+    // node of this drive, goes to `handler`, which answers the status, and
+    // the block's image stays as it was. An empty handler removes it.
+    using CommandHandler = std::function<std::uint8_t(const std::vector<std::uint8_t>& data)>;
+    void SetCommandHandler(std::uint16_t index, CommandHandler handler);
+    // Hands a write of `index` to its command handler: the status, or none
+    // when the block has no handler.
+    std::optional<std::uint8_t> WriteCommand(std::uint16_t index, const std::vector<std::uint8_t>& data);
+
     SimulatorStats Stats() const;
 
     // Every answer leaves `delay` late, on top of a late-reply fault.
@@ -167,6 +177,7 @@ private:
     std::map<std::uint16_t, CatalogLimit> catalogLimits_;  // by serial index
     std::deque<Fault> faults_;
     std::map<std::uint8_t, Handler> handlers_;
+    std::map<std::uint16_t, CommandHandler> commandHandlers_;
     SimulatorStats stats_;
     std::deque<JournalEntry> journal_;
     mutable std::condition_variable changed_;  // the journal grew
