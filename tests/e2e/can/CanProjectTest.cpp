@@ -127,6 +127,10 @@ TEST(CanProjectSession, ConnectReadAndWriteTheCataloguedBlocksAndDisconnect)
             std::vector<Block> blocks;
             for (std::uint32_t id = session.Store().StartReadIteration(); id != 0;
                  id = session.Store().NextReadableBlock()) {
+                // The first block comes by its read entry and again by its
+                // block id; the block id stands for all of it.
+                if ((id & 0x40000000) == 0)
+                    continue;
                 const std::uint32_t object = session.Store().GetRequestDescriptor(1, id).address;
                 if (object > 0xFFFF)
                     continue;
@@ -187,6 +191,55 @@ TEST(CanProjectSession, ConnectReadAndWriteTheCataloguedBlocksAndDisconnect)
 
             EXPECT_EQ(session.Disconnect(), 1);
             EXPECT_FALSE(session.IsConnected());
+        }
+        node.Stop();
+    }
+    qvx::can::SetVirtualCanFolder("");
+}
+
+// The project's blocks read from a drive on the bus: every block comes back,
+// and each one the drive keeps in its catalog holds what the drive sent.
+TEST(CanProjectSession, TheWholeProjectIsReadFromTheDrive)
+{
+    enginerig::TempFolder folder;
+    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
+    {
+        drivesim::DriveProfile profile;
+        drivesim::DriveSimulator sim;
+        profile.Apply(sim);
+        const std::uint32_t level = profile.featureLevel;
+        drivesim::CanOpenNode node(&sim, kNode, level);
+        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+        {
+            enginerig::FixedSettings settings(folder.Prefix());
+            CDriveSession session(settings);
+            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
+            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
+            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
+            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
+            session.Manager().SetDriveAddress(kNode);
+            session.AttemptToConnect();
+            ASSERT_TRUE(session.IsConnected());
+
+            // Every block of the project; the storage areas the session
+            // reads after them travel by messages of their own.
+            EXPECT_EQ(session.Manager().ReadAllBlocksFromDrive(), 1);
+            EXPECT_TRUE(session.IsConnected());
+
+            std::size_t compared = 0;
+            for (std::uint32_t id = session.Store().StartReadIteration(); id != 0;
+                 id = session.Store().NextReadableBlock()) {
+                const std::uint32_t object = session.Store().GetRequestDescriptor(1, id).address;
+                const std::optional<drivesim::CatalogBlock> entry =
+                    object <= 0xFFFF ? drivesim::FindCatalogObject(static_cast<std::uint16_t>(object)) : std::nullopt;
+                if ((id & 0x40000000) == 0 || !entry || entry->LayoutAt(level) == nullptr)
+                    continue;
+                SCOPED_TRACE(testing::Message() << std::hex << id);
+                EXPECT_EQ(session.Store().GetPackedBytes(id), sim.GetBlockImage(entry->serialIndex));
+                ++compared;
+            }
+            EXPECT_GE(compared, 8u);
+            EXPECT_EQ(session.Disconnect(), 1);
         }
         node.Stop();
     }

@@ -31,8 +31,8 @@ const std::vector<CatalogBlock>& OutputAndAnalogInputBlocks();
 // time stamp, auxiliary encoder, voltage mode and summation node.
 const std::vector<CatalogBlock>& CamAndAuxiliaryBlocks();
 
-// Serial-line settings, control-loop configuration and active mode
-// selection request.
+// Serial-line settings, control-loop configuration, active mode selection
+// request and functionality table.
 const std::vector<CatalogBlock>& ConfigurationBlocks();
 
 // Sets kept in non-volatile memory: encoder data.

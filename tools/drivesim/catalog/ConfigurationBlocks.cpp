@@ -1,6 +1,6 @@
 // The drive's serial-line settings, its control-loop configuration (which
-// signal feeds which input of each loop) and the request words of its active
-// mode selection.
+// signal feeds which input of each loop), the request words of its active
+// mode selection and the table of the functions its firmware offers.
 
 #include <utility>
 
@@ -36,6 +36,11 @@ CatalogLayout ConfigurationLayout(std::uint32_t from, std::uint32_t to, const Co
         if (const std::uint32_t value = FactoryValue(codes[i]); value != 0)
             powerUp.emplace_back(static_cast<std::uint8_t>(i + 1), value);
     return CatalogLayout(from, to, std::vector<std::uint8_t>(codes.size(), 2), false, std::move(powerUp));
+}
+
+std::vector<std::uint8_t> Words(std::size_t count)
+{
+    return std::vector<std::uint8_t>(count, 2);
 }
 
 Codes Joined(Codes first, const Codes& then)
@@ -87,6 +92,12 @@ const std::vector<CatalogBlock>& ConfigurationBlocks()
         {0xD0, 0x20D0, true, ControlLoopConfigurationLayouts()},
         // Two request words, from the firmware that selects modes by them.
         {0xD1, 0x20D1, true, {CatalogLayout(48, 54, {2, 2})}},
+        // Functionality table, one word per entry: a flag table that grows
+        // with the firmware up to level 51, then a table of support words.
+        {0x8E, 0x208E, false,
+         {CatalogLayout(12, 13, Words(46)), CatalogLayout(14, 17, Words(51)), CatalogLayout(18, 24, Words(86)),
+          CatalogLayout(25, 33, Words(96)), CatalogLayout(34, 48, Words(101)), CatalogLayout(49, 51, Words(106)),
+          CatalogLayout(52, 54, Words(86))}},
     };
     return blocks;
 }
