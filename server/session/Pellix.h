@@ -207,6 +207,13 @@ private:
     HRESULT GetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result);
     HRESULT SetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result);
 
+public:
+    // The object's session, for an in-process owner that wires parts of it
+    // (a test puts its own firmware engine behind it).
+    CDriveSession& Session() { return *m_session; }
+
+private:
+
     // Declared before anything a session would own, so that they outlive it:
     // the session's threads may fire until the session has ended.
     qvx::com::ConnectionPoint m_errorEvents{*this, DIID__IPellixErrorEvents};
