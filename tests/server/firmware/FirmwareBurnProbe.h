@@ -35,6 +35,12 @@ public:
     using CFirmwareBurn::ReadSegmentHeader;
     using CFirmwareBurn::ResetBurnState;
     using CFirmwareBurn::ValidateReleaseFile;
+    using CFirmwareBurn::RebootDrive;
+    using CFirmwareBurn::ReadOperationalMode;
+    using CFirmwareBurn::SetProgress;
+    using CFirmwareBurn::Step;
+    using CFirmwareBurn::PostStatus;
+    using CFirmwareBurn::ScheduleStep;
 
     using CFirmwareBurn::boardHardwareNumber_;
     using CFirmwareBurn::bootLoaderId_;
@@ -59,6 +65,18 @@ public:
     using CFirmwareBurn::totalBlocks_;
     using CFirmwareBurn::versionTexts_;
     using CFirmwareBurn::wideBoard_;
+    using CFirmwareBurn::state_;
+    using CFirmwareBurn::prepared_;
+    using CFirmwareBurn::savedPowerUpValue_;
+    using CFirmwareBurn::tryCounter_;
+    using CFirmwareBurn::linkType_;
+    using CFirmwareBurn::rateText_;
+    using CFirmwareBurn::upgradeName_;
+    using CFirmwareBurn::engineeringOption_;
+    using CFirmwareBurn::safeBurnOption_;
+    using CFirmwareBurn::reconfigure_;
+    using CFirmwareBurn::expectApplication_;
+    using CFirmwareBurn::disableTicket_;
 
     // A drive with a narrow board "QB-200" (hardware number 12), boot-loader
     // ids 1 and 0x8001, boot loader "BL 1.0" and no FPGA or co-processor.
