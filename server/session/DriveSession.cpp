@@ -43,6 +43,7 @@ CDriveSession::CDriveSession(const ILinkSettings& settings)
     store_->AttachLink(storeLink_.get());
     store_->amplifierEnableData.SetControlWordRequests(storeLink_.get());
     burner_->SetStore(store_.get());
+    burner_->UseManager(*manager_, link_.get());
 
     // The layouts of the firmware the store assumes are in force before any
     // drive is connected.
