@@ -960,7 +960,11 @@ HRESULT CPellix::AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) try {
 }
 
 HRESULT CPellix::ClearFirmwareBurnData() try {
-    return NotBuilt();  // firmware burn: clear queued images, then sync derived motor values
+    CDriveParameterStore& store = m_session->Store();
+    store.firmwareBurnData.ClearQueuedBlocks();
+    store.fpgaFirmwareBurnData.ClearQueuedBlocks();
+    store.SyncDerivedMotorValues();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
