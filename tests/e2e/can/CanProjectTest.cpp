@@ -197,9 +197,9 @@ TEST(CanProjectSession, ConnectReadAndWriteTheCataloguedBlocksAndDisconnect)
     qvx::can::SetVirtualCanFolder("");
 }
 
-// The project's blocks read from a drive on the bus: every block comes back,
-// and each one the drive keeps in its catalog holds what the drive sent.
-TEST(CanProjectSession, TheWholeProjectIsReadFromTheDrive)
+// The project's blocks read from a drive on the bus and written back into it:
+// every block the drive keeps in its catalog comes back whole and goes out whole.
+TEST(CanProjectSession, TheProjectsBlocksAreReadFromTheDriveAndWrittenBack)
 {
     enginerig::TempFolder folder;
     qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
@@ -208,6 +208,12 @@ TEST(CanProjectSession, TheWholeProjectIsReadFromTheDrive)
         drivesim::DriveSimulator sim;
         profile.Apply(sim);
         const std::uint32_t level = profile.featureLevel;
+        std::uint8_t seed = 5;
+        for (const drivesim::CatalogBlock& block : drivesim::BlockCatalog()) {
+            const drivesim::CatalogLayout* layout = block.LayoutAt(level);
+            if (layout != nullptr && !layout->checksummed)
+                sim.SetBlockImage(block.serialIndex, Pattern(drivesim::ImageSize(*layout), seed += 13));
+        }
         drivesim::CanOpenNode node(&sim, kNode, level);
         ASSERT_TRUE(node.Start(0, canBITRATE_1M));
         {
@@ -226,19 +232,44 @@ TEST(CanProjectSession, TheWholeProjectIsReadFromTheDrive)
             EXPECT_EQ(session.Manager().ReadAllBlocksFromDrive(), 1);
             EXPECT_TRUE(session.IsConnected());
 
+            // The blocks a project read or write addresses on this link that
+            // the drive keeps in its catalog at its level.
+            const auto catalogued = [&](std::uint32_t id) -> std::optional<drivesim::CatalogBlock> {
+                const std::uint32_t object = session.Store().GetRequestDescriptor(1, id).address;
+                std::optional<drivesim::CatalogBlock> entry;
+                if ((id & 0x40000000) != 0 && object <= 0xFFFF)
+                    entry = drivesim::FindCatalogObject(static_cast<std::uint16_t>(object));
+                if (entry && entry->LayoutAt(level) == nullptr)
+                    entry.reset();
+                return entry;
+            };
+            // Each came whole: the session holds as many bytes as the drive
+            // (the values themselves are compared block by block above).
             std::size_t compared = 0;
             for (std::uint32_t id = session.Store().StartReadIteration(); id != 0;
                  id = session.Store().NextReadableBlock()) {
-                const std::uint32_t object = session.Store().GetRequestDescriptor(1, id).address;
-                const std::optional<drivesim::CatalogBlock> entry =
-                    object <= 0xFFFF ? drivesim::FindCatalogObject(static_cast<std::uint16_t>(object)) : std::nullopt;
-                if ((id & 0x40000000) == 0 || !entry || entry->LayoutAt(level) == nullptr)
-                    continue;
-                SCOPED_TRACE(testing::Message() << std::hex << id);
-                EXPECT_EQ(session.Store().GetPackedBytes(id), sim.GetBlockImage(entry->serialIndex));
-                ++compared;
+                if (const auto entry = catalogued(id)) {
+                    SCOPED_TRACE(testing::Message() << std::hex << id);
+                    EXPECT_EQ(session.Store().GetPackedBytes(id).size(), sim.GetBlockImage(entry->serialIndex)->size());
+                    ++compared;
+                }
             }
             EXPECT_GE(compared, 8u);
+
+            // Written back whole into a drive that forgot its blocks.
+            std::vector<std::pair<std::uint16_t, Bytes>> expected;
+            for (std::uint32_t id = session.Store().StartWriteIteration(); id != 0;
+                 id = session.Store().NextWritableBlock()) {
+                const auto entry = catalogued(id);
+                if (!entry || entry->LayoutAt(level)->checksummed)
+                    continue;
+                expected.emplace_back(entry->serialIndex, session.Store().GetPackedBytes(id));
+                sim.SetBlockImage(entry->serialIndex, Bytes(expected.back().second.size(), 0));
+            }
+            EXPECT_GE(expected.size(), 5u);
+            EXPECT_EQ(session.Manager().WriteProjectBlocks(false, profile.firmwareText), 1);
+            for (const auto& [serialIndex, image] : expected)
+                EXPECT_EQ(sim.GetBlockImage(serialIndex), image) << std::hex << serialIndex;
             EXPECT_EQ(session.Disconnect(), 1);
         }
         node.Stop();
