@@ -7,6 +7,7 @@
 #include "server/link/InterfaceSelector.h"
 #include "server/link/RegistryLinkSettings.h"
 #include "server/session/DriveSession.h"
+#include "server/session/PdoConfigurationAccess.h"
 #include "server/session/PellixText.h"
 #include "server/store/DriveParameterStore.h"
 
@@ -1140,28 +1141,40 @@ HRESULT CPellix::GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) 
 // PDO configuration and CAN objects
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::GetPdoConfiguration(PdoTypes, PdoConfiguration*, LONG* Result) try {
-    if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // PDO: build the PDO table
-} catch (...) {
-    return FailureFromException();
-}
-
-HRESULT CPellix::SetPdoConfiguration(PdoTypes, PdoConfiguration* Pdos, LONG* Result) try {
+HRESULT CPellix::GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) try {
     if (!Result) return E_POINTER;
     if (!Pdos) {
         *Result = -1;
         return S_OK;
     }
-    return NotBuilt(Result);  // PDO: store and write the configuration
+    *Result = CPdoConfigurationAccess(*m_session).GetPdoConfiguration(PdoType, *Pdos);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetCanObjects(CanObjectTypes, UINT* NumberOfCanObjects, CanObject*, LONG* Result) try {
-    // A null CanObjects asks for the count only.
+HRESULT CPellix::SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) try {
+    if (!Result) return E_POINTER;
+    if (!Pdos) {
+        *Result = -1;
+        return S_OK;
+    }
+    *Result = CPdoConfigurationAccess(*m_session).SetPdoConfiguration(PdoType, *Pdos);
+    return S_OK;
+} catch (...) {
+    return FailureFromException();
+}
+
+HRESULT CPellix::GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanObjects, CanObject* CanObjects,
+                               LONG* Result) try {
+    // A null CanObjects asks for the count only; with an array the count
+    // says how many records it holds.
     if (anyNull(NumberOfCanObjects, Result)) return E_POINTER;
-    return NotBuilt(NumberOfCanObjects, Result);  // PDO: CAN object table
+    uint32_t count = *NumberOfCanObjects;
+    *Result = CPdoConfigurationAccess(*m_session)
+                  .GetCanObjects(static_cast<uint32_t>(ObjectType), count, CanObjects);
+    *NumberOfCanObjects = count;
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
