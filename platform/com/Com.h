@@ -16,6 +16,7 @@
 #include "platform/com/DispatchTable.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Guid.h"
+#include "platform/com/LocalServer.h"
 #include "platform/com/ProvideClassInfo.h"
 #include "platform/com/Registration.h"
 #include "platform/com/SafeArray.h"

@@ -13,6 +13,7 @@ bool ComModule::UnlockServer()
         if (held <= 0)
             return false;
     } while (!m_serverLocks.compare_exchange_weak(held, held - 1, std::memory_order_acq_rel));
+    NotifyIfUnlocked();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/com/Registration.h"
 
 #include <atomic>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -28,7 +29,14 @@ public:
 
     // The count of live objects (each object holds one from creation to destruction).
     void Lock() { m_locks.fetch_add(1, std::memory_order_relaxed); }
-    void Unlock() { m_locks.fetch_sub(1, std::memory_order_acq_rel); }
+    void Unlock()
+    {
+        m_locks.fetch_sub(1, std::memory_order_acq_rel);
+        NotifyIfUnlocked();
+    }
+    // Called (on the unlocking thread) each time the lock count falls to 0; a local server's
+    // shut-down watch listens here. Set before the first object is made.
+    void SetOnLastUnlock(std::function<void()> observer) { m_onLastUnlock = std::move(observer); }
     // Live objects plus server locks.
     LONG GetLockCount() const { return m_locks.load() + m_serverLocks.load(); }
 
@@ -46,6 +54,13 @@ public:
     const std::vector<ClassEntry>& Classes() const { return m_classes; }
 
 private:
+    void NotifyIfUnlocked()
+    {
+        if (m_onLastUnlock && GetLockCount() == 0)
+            m_onLastUnlock();
+    }
+
+    std::function<void()> m_onLastUnlock;
     std::vector<ClassEntry> m_classes;
     std::atomic<LONG> m_locks{0};
     std::atomic<LONG> m_serverLocks{0};

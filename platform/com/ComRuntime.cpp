@@ -3,6 +3,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/InprocServerCache.h"
+#include "platform/com/LocalServerActivation.h"
 #include "platform/com/TextConversion.h"
 #include "platform/com/Unknown.h"
 #include "platform/registry/RegKey.h"
@@ -173,8 +174,9 @@ HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, void*, REFIID riid
                 std::lock_guard lock(g_activatorMutex);
                 activator = g_activator;
             }
+            // Without an activator of the caller's, the Unix socket transport (LocalServer.h).
             if (!activator)
-                return failWith(CO_E_SERVER_EXEC_FAILURE, "no transport to local servers for " + path);
+                return qvx::com::ActivateLocalServer(rclsid, path, riid, ppv);
             return activator(rclsid, path, riid, ppv);
         }
     }

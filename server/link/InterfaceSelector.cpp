@@ -5,6 +5,7 @@
 #include "server/link/CanInterface.h"
 #include "server/link/PowerLinkInterface.h"
 #include "server/link/Rs232Ventrel.h"
+#include "server/link/SynqNetInterface.h"
 #include "server/link/TestVentrel.h"
 #include "server/link/UDPInterface.h"
 #include "server/link/USBSerialInterface.h"
@@ -19,6 +20,8 @@ std::unique_ptr<CCommunicationInterface> CreateTransport(std::int32_t type)
     case RS_232:
     case RS_485:
         return std::make_unique<CRs232Ventrel>();
+    case SYNQ_NET:
+        return std::make_unique<CSynqNetInterface>();
     case COMM_GATEWAY:
         return std::make_unique<CTestVentrel>();
     case POWER_LINK:

@@ -34,8 +34,8 @@ TEST(InterfaceSelector, CreatesTransportsByTypeAndKeepsTheOldOneOnFailure)
     ASSERT_EQ(SetLinkComPort(selector.get(), pty.SlavePath() + " /K"), INTERFACE_OK);
     EXPECT_EQ(Port(*selector), pty.SlavePath());
 
-    // Unknown types, and types whose transport this build cannot make.
-    for (const std::int32_t type : {-1, 8, 100, int{SYNQ_NET}}) {
+    // Unknown types.
+    for (const std::int32_t type : {-1, 8, 100}) {
         EXPECT_EQ(SetLinkInterfaceType(selector.get(), type), COULD_NOT_CONNECT_TO_DRIVE) << type;
         EXPECT_EQ(Type(*selector), RS_232);
         EXPECT_EQ(Port(*selector), pty.SlavePath());
@@ -63,6 +63,12 @@ TEST(InterfaceSelector, EthernetAndUsbGetTheirTransports)
 {
     CInterfaceSelector selector;
     std::int32_t rate = 0;
+    // SynqNet: its transport, unopened, with the local controller 0.
+    ASSERT_EQ(SetLinkInterfaceType(&selector, SYNQ_NET), INTERFACE_OK);
+    EXPECT_EQ(Type(selector), SYNQ_NET);
+    GetLinkBaudRate(&selector, &rate);
+    EXPECT_EQ(rate, 8);
+    EXPECT_EQ(Port(selector), "-N 0 ");
     ASSERT_EQ(SetLinkInterfaceType(&selector, ETHERNET), INTERFACE_OK);
     EXPECT_EQ(Type(selector), ETHERNET);
     GetLinkBaudRate(&selector, &rate);
