@@ -21,6 +21,8 @@ constexpr std::uint32_t kSdoAnswer = 0x580;
 constexpr std::uint32_t kBootUp = 0x700;
 constexpr std::size_t kHeardCapacity = 4096;
 constexpr std::uint32_t kTxWait = 100;
+constexpr std::uint16_t kControlWord = 0x6040;
+constexpr std::uint16_t kStatusWord = 0x6041;
 
 }  // namespace
 
@@ -354,6 +356,11 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
 std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex,
                                       std::vector<std::uint8_t>* value) const
 {
+    if (index == kStatusWord && subIndex == 0) {
+        const std::uint16_t word = power_.StatusWord();
+        *value = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
+        return 0;
+    }
     {
         std::lock_guard guard(lock_);
         const auto own = objects_.find({index, subIndex});
@@ -433,6 +440,8 @@ std::uint32_t CanOpenNode::FindProfileField(std::uint16_t index, std::uint8_t su
 std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subIndex,
                                        const std::vector<std::uint8_t>& value)
 {
+    if (index == kControlWord && subIndex == 0 && !value.empty())
+        power_.Control(static_cast<std::uint16_t>(value[0] | (value.size() > 1 ? value[1] << 8 : 0)));
     {
         std::lock_guard guard(lock_);
         const auto own = objects_.find({index, subIndex});

@@ -30,6 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/drivesim/Cia402StateMachine.h"
+
 namespace drivesim {
 
 class DriveSimulator;
@@ -91,6 +93,9 @@ public:
     std::uint8_t State() const { return state_; }
     // Sends one frame of the node's own (for tests of raw reception).
     bool SendFrame(std::uint32_t id, const std::vector<std::uint8_t>& data);
+    // The CiA 402 power state machine behind the controlword (0x6040) and
+    // the statusword (0x6041).
+    Cia402StateMachine& PowerStateMachine() { return power_; }
 
 private:
     struct Transfer {
@@ -136,6 +141,7 @@ private:
     std::deque<CanFrameRecord> heard_;
     mutable std::condition_variable heardChanged_;
     Transfer transfer_;  // only the serving thread touches it
+    Cia402StateMachine power_;
 
     std::atomic<bool> stopping_{false};
     std::thread thread_;

@@ -291,6 +291,63 @@ TEST_F(RawMessages, TheBurnCommandsLeaveARunningUpdateAloneAndCapItsProgress)
     object_->Session().SetFirmwareBurner(nullptr);
 }
 
+// The bridge commands on a serial link: the disable clears bits 0, 1, 5
+// and 6 of the control word, sets the option stored through IPellix and
+// goes ahead of what waits in the queue; the enable lifts the inhibit.
+TEST_F(RawMessages, TheBridgeCommandsWriteTheControlWordWithTheStoredOption)
+{
+    constexpr std::uint16_t kAmplifierIndex = drivesim::DriveProfile::kAmplifierEnableIndex;
+    ASSERT_TRUE(Connect());
+    CDriveSession& session = object_->Session();
+    const std::uint32_t before = session.Store().amplifierEnableData.GetControlWord();
+    ASSERT_EQ(pellix_->SetDisableBridgeOption(0x42), S_OK);
+
+    // A verified read in flight on a silent drive, two reads waiting behind it.
+    rig_.Sim().SetSilent(true);
+    uint32_t ticket = 0;
+    ASSERT_TRUE(session.QueueVerifiedRead(0x200000, &ticket));
+    ASSERT_TRUE(rig_.Sim().WaitForRequests(1, 10s));
+    rig_.Sim().ClearJournal();
+    ASSERT_TRUE(session.Manager().QueueRead(0x200000));
+    ASSERT_TRUE(session.Manager().QueueRead(0x200000));
+    ASSERT_EQ(pellix_->CommandDisableBridge(), S_OK);
+    ASSERT_EQ(pellix_->CommandDisableBridge(), S_OK);
+    rig_.Sim().SetSilent(false);
+    ASSERT_TRUE(session.Manager().WaitForIdle(20s));
+
+    std::vector<drivesim::JournalEntry> journal = rig_.Sim().Journal();
+    // The tries left of the read in flight come first, then both disables
+    // (not merged), then the waiting reads.
+    std::vector<std::uint16_t> order;
+    for (const drivesim::JournalEntry& entry : journal) {
+        const bool disable = entry.request.index == kAmplifierIndex && entry.request.operation == drivesim::kOperationWrite;
+        const bool read = entry.request.index == kModeIndex && entry.request.operation == drivesim::kOperationRead;
+        if (disable || (read && (order.empty() || order.back() != kModeIndex)))
+            order.push_back(entry.request.index);
+    }
+    while (!order.empty() && order.front() == kModeIndex)
+        order.erase(order.begin());
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], kAmplifierIndex);
+    EXPECT_EQ(order[1], kAmplifierIndex);
+    EXPECT_EQ(order[2], kModeIndex);
+    const std::uint16_t disabled = static_cast<std::uint16_t>((before & 0xFF9C) | 0x42);
+    EXPECT_EQ(rig_.Sim().GetBlockImage(kAmplifierIndex).value().at(0), disabled & 0xFF);
+    EXPECT_EQ(session.Store().amplifierEnableData.GetControlWord(), disabled);
+
+    // An option without any inhibit bit is not taken.
+    ASSERT_EQ(pellix_->SetDisableBridgeOption(0x80), S_OK);
+    EXPECT_EQ(session.Store().amplifierEnableData.GetDisableOption(), 0x42u);
+
+    rig_.Sim().ClearJournal();
+    ASSERT_EQ(pellix_->CommandEnableBridge(), S_OK);
+    ASSERT_TRUE(session.Manager().WaitForIdle(20s));
+    const std::uint32_t enabled = session.Store().amplifierEnableData.GetControlWord();
+    EXPECT_EQ(enabled & 0x63, 0u);
+    const Bytes image = rig_.Sim().GetBlockImage(kAmplifierIndex).value();
+    EXPECT_EQ(image.at(0) | (image.at(1) << 8), static_cast<int>(enabled));
+}
+
 TEST(FaultActions, EveryAcceptedValueSetsItsBitModuloThirtyTwo)
 {
     struct Case {
