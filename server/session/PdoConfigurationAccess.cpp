@@ -11,8 +11,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr uint32_t kFirmwareVariantId = 0x2C000B;
 constexpr uint32_t kTimerBlock = 0x40480000;
 constexpr uint32_t kChangeBlock = 0x404B0000;
@@ -298,19 +296,14 @@ int32_t CPdoConfigurationAccess::SetPdoConfiguration(PdoTypes type, const PdoCon
                 return -1;
     }
 
-    const Clock::time_point deadline = Clock::now() + kWriteDeadline;
     const bool connected = session_.IsConnected();
     auto set = [&](uint32_t code, uint32_t v) { session_.SetStoreInt(code, static_cast<int32_t>(v)); };
-    // A verified write awaited within the call's deadline; true when the
+    // A verified write awaited with the session's ticket wait; true when the
     // drive confirmed it.
     auto write = [&](uint32_t code) {
         uint32_t ticket = 0;
-        if (!session_.QueueVerifiedWrite(code, &ticket))
-            return false;
-        const auto left = std::max(Clock::duration::zero(), deadline - Clock::now());
         int32_t status = 0;
-        return session_.WaitTicket(ticket, std::chrono::duration_cast<std::chrono::milliseconds>(left), &status) &&
-               status == 1;
+        return session_.QueueVerifiedWrite(code, &ticket) && session_.WaitForTicket(ticket, &status) && status == 1;
     };
     auto objectId = [&](PdoMappingIDs id, uint32_t raw) {
         return id == UserDefinedMappingID ? raw : table.GetObjectAddress(id);

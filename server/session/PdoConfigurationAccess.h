@@ -6,10 +6,9 @@
 // store's COB-ID (0x49), PDO mapping (0x4A), TPDO timer (0x48) and TPDO
 // change (0x4B) blocks; every call builds its own CAN object table from the
 // store, so concurrent callers share nothing but the store and its locks.
-// Verified writes are made only while connected and are awaited within one
-// deadline per call.
+// Verified writes are made only while connected, each awaited with the
+// session's ticket wait.
 
-#include <chrono>
 #include <cstdint>
 
 #include "interfaces/PellixTypes.h"
@@ -18,10 +17,6 @@ class CDriveSession;
 
 class CPdoConfigurationAccess {
 public:
-    // How long one SetPdoConfiguration call waits for all its verified
-    // writes together.
-    static constexpr std::chrono::milliseconds kWriteDeadline{15000};
-
     explicit CPdoConfigurationAccess(CDriveSession& session) : session_(session) {}
 
     // Without an array: the number of PDO records of the direction. With
