@@ -4,7 +4,10 @@
 #include "app/model/transfer/ControlBoardFirmwareTransfer.h"
 #include "app/model/transfer/ControlBoardTransfer.h"
 #include "app/model/transfer/DriveConfigurationTransfer.h"
+#include "app/model/transfer/FeedbackTransfer.h"
+#include "app/model/transfer/MotorTransfer.h"
 #include "app/model/transfer/NetworkTransfer.h"
+#include "app/model/transfer/PhaseDetectTransfer.h"
 #include "app/model/transfer/PowerBoardTransfer.h"
 #include "app/model/transfer/StartupOptionsTransfer.h"
 #include "app/model/transfer/TransferFactory.h"
@@ -33,7 +36,10 @@ void RegisterTransferFactories()
     Register<ControlBoardTransfer>(8);
     Register<ControlBoardFirmwareTransfer>(9);
     Register<DriveConfigurationTransfer>(13);
+    Register<FeedbackTransfer>(18);
+    Register<MotorTransfer>(26);
     Register<NetworkTransfer>(27);
+    Register<PhaseDetectTransfer>(29);
     Register<PowerBoardTransfer>(33);
     Register<StartupOptionsTransfer>(39);
 }

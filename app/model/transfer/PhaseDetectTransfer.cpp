@@ -1,0 +1,232 @@
+#include "app/model/transfer/PhaseDetectTransfer.h"
+
+#include "app/model/DriveModel.h"
+#include "app/model/PhaseDetectSettings.h"
+#include "app/model/transfer/IParamTransfer.h"
+#include "app/model/transfer/ParameterConversion.h"
+#include "app/model/transfer/TransferClass.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace qvx_drive {
+
+namespace {
+
+constexpr int kDependencies[] = {33};
+constexpr int kPhaseDetectClass = 0x42;
+constexpr int kMaximumCurrent = 0x420001;
+constexpr int kMaximumTime = 0x420002;
+constexpr int kMaximumMotion = 0x420004;
+constexpr int kControl = 0x30029;
+constexpr double kMotionScale = std::numbers::pi / 32768.0;
+constexpr double kOfferedMotion = 0.95 * std::numbers::pi;
+
+}  // namespace
+
+PhaseDetectTransfer::PhaseDetectTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
+                                         DriveModel* editedModel_)
+    : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
+      m_drive(&driveModel_->GetMotion().GetPhaseDetect()),
+      m_edited(&editedModel_->GetMotion().GetPhaseDetect())
+{
+}
+
+int PhaseDetectTransfer::GetDependencies(const int** classes)
+{
+    if (classes)
+        *classes = kDependencies;
+    return static_cast<int>(std::size(kDependencies));
+}
+
+double PhaseDetectTransfer::GetScale(int code)
+{
+    const PowerBoard& board = GetSelectedModel()->GetPowerStage().GetPowerBoard();
+    switch (code) {
+    case kMaximumCurrent:
+        return 2.0 * board.GetRatedPeakCurrent();
+    case kMaximumMotion:
+        return kMotionScale;
+    case kMaximumTime:
+        // Infinite until the power board has been read.
+        return 1.0 / board.GetSwitchingFrequency();
+    default:
+        return 1.0;
+    }
+}
+
+double PhaseDetectTransfer::GetScaleDivisor(int code)
+{
+    return code == kMaximumCurrent ? GetScale(code) : 1.0;
+}
+
+const FixedPointFormat* PhaseDetectTransfer::GetFormat(int code)
+{
+    switch (code) {
+    case kMaximumCurrent:
+        return GetFixedPointFormat(true, 32, 16);
+    case kMaximumMotion:
+        return GetFixedPointFormat(false, 16, 0);
+    case kMaximumTime:
+        return GetFixedPointFormat(false, 32, 0);
+    default:
+        return nullptr;
+    }
+}
+
+bool PhaseDetectTransfer::WriteScaledInt(int code, double (PhaseDetectSettings::*get)() const,
+                                         void (PhaseDetectSettings::*set)(double), bool immediate, bool verified)
+{
+    const double scale = GetScale(code);
+    if (!IsUsableFactor(scale))
+        return false;
+    const double counts = GetFormat(code)->Quantize((m_edited->*get)() / scale);
+    paramTransfer->SetParameterValueInt(code, ToParameterInt(counts));
+    bool ok = true;
+    if (immediate)
+        ok = paramTransfer->WriteParameterToDrive(code, verified);
+    int value = 0;
+    if (paramTransfer->GetParameterValueInt(code, value)) {
+        (m_drive->*set)(value * scale);
+        (m_edited->*set)(value * scale);
+    }
+    return ok;
+}
+
+bool PhaseDetectTransfer::WriteToDrive(bool immediate, bool verified)
+{
+    if (m_drive->Equals(*m_edited))
+        return true;
+    bool ok = true;
+    selectEdited = 1;
+
+    if (m_drive->GetMaximumCurrent() != m_edited->GetMaximumCurrent()) {
+        const double scale = GetScale(kMaximumCurrent);
+        if (IsUsableFactor(scale)) {
+            const double value = GetFormat(kMaximumCurrent)->Quantize(m_edited->GetMaximumCurrent() / scale) *
+                                 GetScaleDivisor(kMaximumCurrent);
+            paramTransfer->SetParameterValueDouble(kMaximumCurrent, value);
+            if (immediate)
+                ok = paramTransfer->WriteParameterToDrive(kMaximumCurrent, verified);
+            double readBack = 0.0;
+            if (paramTransfer->GetParameterValueDouble(kMaximumCurrent, readBack)) {
+                m_drive->SetMaximumCurrent(readBack);
+                m_edited->SetMaximumCurrent(readBack);
+            }
+        } else {
+            ok = false;
+        }
+    }
+    if (m_drive->GetMaximumMotion() != m_edited->GetMaximumMotion())
+        ok = WriteScaledInt(kMaximumMotion, &PhaseDetectSettings::GetMaximumMotion,
+                            &PhaseDetectSettings::SetMaximumMotion, immediate, verified) &&
+             ok;
+    if (m_drive->GetMaximumTime() != m_edited->GetMaximumTime())
+        ok = WriteScaledInt(kMaximumTime, &PhaseDetectSettings::GetMaximumTime, &PhaseDetectSettings::SetMaximumTime,
+                            immediate, verified) &&
+             ok;
+    if (m_drive->GetControl() != m_edited->GetControl()) {
+        paramTransfer->SetParameterValueInt(kControl, m_edited->GetControl());
+        if (immediate)
+            ok = paramTransfer->WriteParameterToDrive(kControl, verified) && ok;
+        int value = 0;
+        if (paramTransfer->GetParameterValueInt(kControl, value)) {
+            m_drive->SetControl(value);
+            m_edited->SetControl(value);
+        }
+    }
+
+    if (immediate)
+        return ok;
+    const bool blockWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kPhaseDetectClass), verified);
+    const bool controlWritten = paramTransfer->WriteParameterToDrive(kControl, verified);
+    return blockWritten && controlWritten;
+}
+
+bool PhaseDetectTransfer::ReadIntoModel(int select)
+{
+    selectEdited = select;
+    PhaseDetectSettings& record = GetSelectedModel()->GetMotion().GetPhaseDetect();
+    double current = 0.0;
+    // The model holds the drive's value; like any scaled value it is not
+    // taken before the scale exists.
+    if (IsUsableFactor(GetScale(kMaximumCurrent)) &&
+        paramTransfer->GetParameterValueDouble(kMaximumCurrent, current))
+        record.SetMaximumCurrent(current);
+    int value = 0;
+    if (paramTransfer->GetParameterValueInt(kMaximumMotion, value))
+        record.SetMaximumMotion(value * kMotionScale);
+    const double timeScale = GetScale(kMaximumTime);
+    if (IsUsableFactor(timeScale) && paramTransfer->GetParameterValueInt(kMaximumTime, value))
+        record.SetMaximumTime(value * timeScale);
+    if (paramTransfer->GetParameterValueInt(kControl, value))
+        record.SetControl(value);
+    return !m_drive->Equals(*m_edited);
+}
+
+bool PhaseDetectTransfer::ReadFromDrive(bool verified)
+{
+    const bool blockRead = paramTransfer->ReadParameterFromDrive(WholeClassCode(kPhaseDetectClass), verified);
+    const bool controlRead = paramTransfer->ReadParameterFromDrive(kControl, verified);
+    return blockRead && controlRead;
+}
+
+void PhaseDetectTransfer::RevertEdits()
+{
+    m_edited->CopyFrom(*m_drive);
+}
+
+void PhaseDetectTransfer::GetRange(int code, double* resolution, double* minimum, double* maximum)
+{
+    double r = 0.0;
+    double lo = 0.0;
+    double hi = 0.0;
+    ClassTransfer::GetRange(code, &r, &lo, &hi);
+    switch (code) {
+    case kMaximumCurrent:
+        lo = 0.0;
+        hi = std::min(hi, driveModel->GetPowerStage().GetPowerBoard().GetRatedContinuousCurrent());
+        break;
+    case kMaximumTime:
+        lo = r;
+        break;
+    case kMaximumMotion:
+        lo = 0.0;
+        if (!GetSelectedModel()->GetMotion().GetPhaseDetect().IsAngleLimitAbovePi())
+            hi = kOfferedMotion;
+        break;
+    default:
+        break;
+    }
+    if (resolution)
+        *resolution = r;
+    if (minimum)
+        *minimum = lo;
+    if (maximum)
+        *maximum = hi;
+}
+
+double PhaseDetectTransfer::GetValue(int code, double displayFactor)
+{
+    selectEdited = 1;
+    double value = 0.0;
+    switch (code) {
+    case kMaximumCurrent:
+        value = m_edited->GetMaximumCurrent();
+        break;
+    case kMaximumMotion:
+        value = m_edited->GetMaximumMotion();
+        break;
+    case kMaximumTime:
+        value = m_edited->GetMaximumTime();
+        break;
+    default:
+        return 0.0;
+    }
+    const double scale = GetScale(code);
+    if (!IsUsableFactor(scale))
+        return 0.0;
+    return GetFormat(code)->QuantizeScaled(value, scale, displayFactor);
+}
+
+}  // namespace qvx_drive
