@@ -4,9 +4,8 @@
 
 #include "server/params/ParameterData.h"
 
-// The homing settings.
-// Structure index 0x3F. Only the speeds and the acceleration are declared
-// yet, without a layout: no id of the block has a drive address.
+// The homing speeds, method and acceleration (structure index 0x3F,
+// "Position Section").
 class CHomingConfigurationParameters : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x403F0000;
@@ -15,5 +14,6 @@ public:
 
     double speedDuringSearchForSwitch = 0.0;  // 0x3F0000, Speed_During_Search_for_Switch
     double speedDuringSearchForZero = 0.0;    // 0x3F0001, Speed_During_Search_for_Zero
+    uint32_t homingMethod = 35;               // 0x3F0002, Homing_Method
     double acceleration = 0.01;               // 0x3F0003, Acceleration
 };

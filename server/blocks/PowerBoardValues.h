@@ -79,8 +79,11 @@ public:
     uint32_t negativeLowCurrentRange = 0;              // 0x190018
     uint32_t internalShuntRegulatorMaximumFrequency = 0;  // 0x190019
     uint32_t shuntRegulatorRatedPower = 0;             // 0x19001A
-    uint32_t digitalTemperatureSensorInhibitValue = 0; // 0x19001B
-    uint32_t digitalTemperatureSensorEnableValue = 0;  // 0x19001C
+    // Limits in degrees that the drive's default temperature levels (0.8
+    // and 0.7 of the sensor range, about 62.8 and 52.2 degrees with the
+    // default constants) keep to, until a board's own arrive.
+    uint32_t digitalTemperatureSensorInhibitValue = 85; // 0x19001B
+    uint32_t digitalTemperatureSensorEnableValue = 75;  // 0x19001C
     uint32_t currentSenseType = 5;                     // 0x190013
     uint32_t ratedTemperature = 0;                     // 0x19001D
     uint32_t analogTemperatureGainConstant = 2120;     // 0x19001E

@@ -4,12 +4,14 @@
 
 #include "server/params/ParameterData.h"
 
-// The PWM and direction input values.
-// Structure index 0x58. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The live values of the PWM-and-direction input (structure index 0x58),
+// read-only, from level 31; both go through the pulse-input unit class.
 class CPwmAndDirectionInputValues : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40580000;
 
     CPwmAndDirectionInputValues();
+
+    double pwmInputValue = 0.0;  // 0x580000
+    double pwmDutyCycle = 0.0;   // 0x580001
 };

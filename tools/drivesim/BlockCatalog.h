@@ -46,6 +46,11 @@ struct CatalogBlock {
     std::uint16_t object = 0;  // CANopen object index; 0 when none
     bool writable = true;
     std::vector<CatalogLayout> layouts;  // no overlap; levels outside all: the block is absent
+    // When not 0, a write to this block stores nothing: it clears, in the
+    // image of the block with this serial index, the bits set in the data
+    // written (reset words of a status history). Such a write is taken
+    // whether or not the block is writable.
+    std::uint16_t resetsBitsOf = 0;
 
     // The layout at `level`, if the firmware of that level has the block.
     const CatalogLayout* LayoutAt(std::uint32_t level) const;

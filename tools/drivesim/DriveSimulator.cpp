@@ -107,12 +107,21 @@ Answer DriveSimulator::WriteBlock(const Request& request)
     std::lock_guard guard(lock_);
     if (auto limit = catalogLimits_.find(request.index); limit != catalogLimits_.end()) {
         Answer answer;
+        const std::uint16_t resets = limit->second.resetsBitsOf;
         if (!images_.contains(request.index))
             answer.status = kStatusUnknownIndex;
-        else if (!limit->second.writable || request.data.size() > limit->second.size + (limit->second.size % 2))
+        else if ((!limit->second.writable && resets == 0) ||
+                 request.data.size() > limit->second.size + (limit->second.size % 2))
             answer.status = kStatusRefused;
         if (answer.status != kStatusSuccess)
             return answer;
+        if (resets != 0) {
+            // Reset words: each set bit clears that bit of the history.
+            if (auto history = images_.find(resets); history != images_.end())
+                for (std::size_t i = 0; i < request.data.size() && i < history->second.size(); ++i)
+                    history->second[i] = static_cast<std::uint8_t>(history->second[i] & ~request.data[i]);
+            return answer;
+        }
         if (limit->second.checksummed && request.data.size() >= limit->second.size) {
             imageChecks_.push_back({request.index, SimCrc()(request.data.data(), limit->second.size)});
             if (imageChecks_.size() > kJournalCapacity)
@@ -142,7 +151,7 @@ void DriveSimulator::ApplyCatalog(std::uint32_t level)
         }
         const std::size_t size = ImageSize(*layout);
         images_[block.serialIndex] = PowerUpImage(*layout);
-        catalogLimits_[block.serialIndex] = CatalogLimit{size, block.writable, layout->checksummed};
+        catalogLimits_[block.serialIndex] = CatalogLimit{size, block.writable, layout->checksummed, block.resetsBitsOf};
     }
 }
 

@@ -171,6 +171,7 @@ private:
         std::size_t size = 0;
         bool writable = true;
         bool checksummed = false;
+        std::uint16_t resetsBitsOf = 0;  // see CatalogBlock::resetsBitsOf
     };
     std::map<std::uint16_t, ReplyChecksum> replyChecksums_;
     std::deque<ImageCheck> imageChecks_;

@@ -251,12 +251,14 @@ TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
          "Firmware: parameter \"Main\" was not found.\n"
          "Text Probe was not found.\n"
          "Other Probe was not found.\n"
+         "Pwm And Direction Input Parameters was not found.\n"
          "Cam Configuration was not found.\n"
          "Cam Table Entry One was not found.\n"
          "BiQuad Filter Parameters was not found.\n"
          "Next Gear Ratio was not found.\n"
          "Voltage Mode Parameters was not found.\n"
-         "Drive Signature Parameters was not found.\n",
+         "Drive Signature Parameters was not found.\n"
+         "Programmable limit Switch was not found.\n",
          false},
         {"oversized line", replaced("[Next Gear Ratio]\r\n", "[Next Gear Ratio]\r\n" + overlong + "\r\n"),
          "Line " + std::to_string(std::count(good.begin(), good.begin() + good.find("[Next Gear Ratio]"), '\n') + 2) +

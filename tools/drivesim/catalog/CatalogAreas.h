@@ -38,4 +38,9 @@ const std::vector<CatalogBlock>& ConfigurationBlocks();
 // Sets kept in non-volatile memory: encoder data.
 const std::vector<CatalogBlock>& StoredSetBlocks();
 
+// Power bridge, feedback, internal, analog and temperature readings,
+// voltage and temperature protection, status history and its reset words,
+// program checksums and firmware programming mode.
+const std::vector<CatalogBlock>& ReadingsAndStatusBlocks();
+
 }  // namespace drivesim
