@@ -214,6 +214,11 @@ public:
     PvtDataStruct GetLastPvtPointSentToDrive();
     // The widening itself: the reference and the counter give the position.
     static double ExtendPosition(double reference, int32_t counter);
+    // The copy rules of the raw replies: a frame's reply gives at most
+    // min(length, 8) bytes and its whole length; a raw message's at most
+    // `responseLength` bytes (the number copied).
+    static void CopyFrameReply(const std::vector<uint8_t>& reply, uint8_t length, uint8_t* data, int32_t* received);
+    static uint32_t CopyRawReply(const std::vector<uint8_t>& reply, uint32_t responseLength, uint8_t* buffer);
     std::mutex& RawExchangeLock() { return rawExchangeLock_; }
     // Whether the drive has the storage area whose size the code holds.
     bool HasStorageArea(uint32_t sizeCode);

@@ -114,11 +114,23 @@ uint32_t CDriveSession::SendReadMessage(uint32_t cobId, uint8_t* data, uint8_t l
         std::lock_guard guard(store_->StoreLock());
         reply = store_->transmitMessage.GetMessageBytes();
     }
+    CopyFrameReply(reply, length, data, received);
+    return 0;
+}
+
+void CDriveSession::CopyFrameReply(const std::vector<uint8_t>& reply, uint8_t length, uint8_t* data, int32_t* received)
+{
     const std::size_t n = std::min<std::size_t>({reply.size(), length, kCanFrameData});
     if (data != nullptr)
         std::copy_n(reply.begin(), n, data);
     *received = static_cast<int32_t>(reply.size());
-    return 0;
+}
+
+uint32_t CDriveSession::CopyRawReply(const std::vector<uint8_t>& reply, uint32_t responseLength, uint8_t* buffer)
+{
+    const auto n = static_cast<uint32_t>(std::min<std::size_t>(responseLength, reply.size()));
+    std::copy_n(reply.begin(), n, buffer);
+    return n;
 }
 
 int32_t CDriveSession::SendMessageToDrive(bool read, uint8_t* buffer, uint32_t dataLength, uint32_t responseLength)
@@ -141,8 +153,7 @@ int32_t CDriveSession::SendMessageToDrive(bool read, uint8_t* buffer, uint32_t d
     if (status == ticket_status::kSuccess) {
         if (read) {
             std::lock_guard guard(store_->StoreLock());
-            const std::vector<uint8_t> reply = store_->transmitMessage.GetMessageBytes();
-            std::copy_n(reply.begin(), std::min<std::size_t>(responseLength, reply.size()), buffer);
+            CopyRawReply(store_->transmitMessage.GetMessageBytes(), responseLength, buffer);
         }
         return 0;
     }
