@@ -16,7 +16,7 @@ namespace {
 // The settings are read from class 0x47 and written with class 0x46.
 constexpr int kBlockClass = 0x46;
 constexpr int kInitialMode = 0x470006;
-constexpr int kGuardTime = 0x470008;      // milliseconds, unsigned 16 bits
+constexpr int kGuardTime = 0x470008;       // milliseconds, unsigned 16 bits
 constexpr int kLifetimeFactor = 0x470009;  // unsigned 16-bit format, offered up to 255
 constexpr int kCanOptions = 0x47000C;      // bit 0 automatic recovery, bit 1 COB-ID filtering
 constexpr int kPeriodMantissa = 0x47000D;

@@ -238,8 +238,7 @@ bool DriveConfigurationTransfer::CanOptionsApply(DriveModel& model) const
     return UsesCanOptions(model.GetControlBoard().GetFirmware().GetNetworkKind());
 }
 
-bool DriveConfigurationTransfer::WriteSharedSlot(int slot, int firstCode, int secondCode, bool immediate,
-                                                 bool verified)
+bool DriveConfigurationTransfer::WriteSharedSlot(int slot, int firstCode, int secondCode, bool immediate, bool verified)
 {
     const ControlSource* editedSource = m_edited->GetSource(slot);
     if (m_drive->SourceEquals(slot, *editedSource))
@@ -376,10 +375,9 @@ bool DriveConfigurationTransfer::WriteToDrive(bool immediate, bool verified)
     for (int number = 0; number < 2; ++number)
         ok = WriteConfiguration(number, immediate, verified) && ok;
 
-    const bool pwmInUse = m_edited->GetConfiguration(0)->GetSource(kSlotCommandInput)->GetKind() ==
-                              kSourcePwmAndDirection ||
-                          m_edited->GetConfiguration(1)->GetSource(kSlotCommandInput)->GetKind() ==
-                              kSourcePwmAndDirection;
+    const bool pwmInUse =
+        m_edited->GetConfiguration(0)->GetSource(kSlotCommandInput)->GetKind() == kSourcePwmAndDirection ||
+        m_edited->GetConfiguration(1)->GetSource(kSlotCommandInput)->GetKind() == kSourcePwmAndDirection;
     m_edited->SetDeviceFlag(kFlagPwmInUse, pwmInUse);
     if (!pwmInUse)
         m_edited->SetDeviceFlag(kFlagPwmVariant, false);

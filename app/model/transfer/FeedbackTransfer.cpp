@@ -99,7 +99,8 @@ bool DevicePairDiffers(const Device* a, const Device* b)
 }  // namespace
 
 FeedbackTransfer::FeedbackTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
-    : ClassTransfer(paramTransfer_, driveModel_, editedModel_), m_models{driveModel_, editedModel_}
+    : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
+      m_models{driveModel_, editedModel_}
 {
 }
 
@@ -274,9 +275,9 @@ bool FeedbackTransfer::WriteEncoder(Encoder* drive, Encoder& edited, bool immedi
             ok = false;
         }
     }
-    ok = WriteField(kIndexCount, drive, edited, &Encoder::GetIndexCount, &Encoder::SetIndexCount, immediate,
-                    verified) &&
-         ok;
+    ok =
+        WriteField(kIndexCount, drive, edited, &Encoder::GetIndexCount, &Encoder::SetIndexCount, immediate, verified) &&
+        ok;
     ok = WriteField(kInterpolation, drive, edited, &Encoder::GetInterpolationShift, &Encoder::SetInterpolationShift,
                     immediate, verified) &&
          ok;
@@ -367,8 +368,8 @@ bool FeedbackTransfer::WriteToDrive(bool immediate, bool verified)
     if (paramTransfer->IsAvailable(kResolutionFloat)) {
         code = kResolutionFloat;
         if (ok) {
-            const bool fits = std::isfinite(counts) &&
-                              std::fabs(counts) <= static_cast<double>(std::numeric_limits<float>::max());
+            const bool fits =
+                std::isfinite(counts) && std::fabs(counts) <= static_cast<double>(std::numeric_limits<float>::max());
             ok = fits && paramTransfer->SetParameterValueFloat(code, static_cast<float>(counts));
         }
     } else if (ok) {

@@ -36,8 +36,8 @@ private:
     // Sets an integer field, writes it at once when immediate and reads it
     // back into the drive device (when there is one) and the edited device.
     template <class D>
-    bool WriteField(int code, D* drive, D& edited, int32_t (D::*get)() const, void (D::*set)(int32_t),
-                    bool immediate, bool verified);
+    bool WriteField(int code, D* drive, D& edited, int32_t (D::*get)() const, void (D::*set)(int32_t), bool immediate,
+                    bool verified);
     bool DevicesDiffer() const;
     bool CommutationSensorsDiffer() const;
 

@@ -48,9 +48,9 @@ constexpr int kXm = 0x1E0015;
 constexpr int kPowerFactor = 0x1E0016;
 constexpr int kEfficiency = 0x1E0017;
 
-constexpr double kInductanceScale = 0.001;  // mH
+constexpr double kInductanceScale = 0.001;      // mH
 constexpr double kBaseSpeedScale = 1.0 / 60.0;  // rev/min
-constexpr double kEfficiencyScale = 0.01;  // per cent
+constexpr double kEfficiencyScale = 0.01;       // per cent
 
 // The written ratings, in the order they are written.
 struct RatingRow {
@@ -66,7 +66,7 @@ constexpr std::array<RatingRow, 4> kRatings = {{
 }};
 
 constexpr int kPitchQuantity = 2;
-constexpr int32_t kRotaryPitchUnit = 13;  // rev
+constexpr int32_t kRotaryPitchUnit = 13;         // rev
 constexpr int32_t kDefaultLinearPitchUnit = 14;  // mm
 
 // Velocity unit codes of 0x1D004B: distance (bits 8 to 15) by motor kind,

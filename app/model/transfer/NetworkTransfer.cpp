@@ -77,8 +77,9 @@ int32_t NetworkTransfer::BaudToCode(int32_t networkKind, int32_t rate)
 int32_t NetworkTransfer::CodeToBaud(int32_t networkKind, int32_t code)
 {
     if (networkKind == kSerialFirmware)
-        return code >= 0 && code < static_cast<int32_t>(kSerialRates.size()) ? kSerialRates[static_cast<std::size_t>(code)]
-                                                                             : 0;
+        return code >= 0 && code < static_cast<int32_t>(kSerialRates.size())
+                   ? kSerialRates[static_cast<std::size_t>(code)]
+                   : 0;
     if (networkKind == kCanFirmware)
         return ToParameterInt(static_cast<double>(code) * 1000.0);
     return 0;
@@ -138,12 +139,12 @@ bool NetworkTransfer::WriteToDrive(bool immediate, bool verified)
                  ok;
     } else {
         if (m_drive->GetAddress() != m_edited->GetAddress())
-            ok = WriteValue(kNodeId, m_edited->GetAddress(), &NetworkSettings::SetAddress, immediate, verified,
-                            false) &&
-                 ok;
+            ok =
+                WriteValue(kNodeId, m_edited->GetAddress(), &NetworkSettings::SetAddress, immediate, verified, false) &&
+                ok;
         if (m_drive->GetIpAddress() != m_edited->GetIpAddress())
-            ok = WriteValue(kIpAddress, m_edited->GetIpAddress(), &NetworkSettings::SetIpAddress, immediate,
-                            verified, false) &&
+            ok = WriteValue(kIpAddress, m_edited->GetIpAddress(), &NetworkSettings::SetIpAddress, immediate, verified,
+                            false) &&
                  ok;
     }
 

@@ -150,8 +150,7 @@ bool PhaseDetectTransfer::ReadIntoModel(int select)
     double current = 0.0;
     // The model holds the drive's value; like any scaled value it is not
     // taken before the scale exists.
-    if (IsUsableFactor(GetScale(kMaximumCurrent)) &&
-        paramTransfer->GetParameterValueDouble(kMaximumCurrent, current))
+    if (IsUsableFactor(GetScale(kMaximumCurrent)) && paramTransfer->GetParameterValueDouble(kMaximumCurrent, current))
         record.SetMaximumCurrent(current);
     int value = 0;
     if (paramTransfer->GetParameterValueInt(kMaximumMotion, value))

@@ -27,8 +27,8 @@ public:
 private:
     // Sends an integer limit scaled by the code's scale; false, sending
     // nothing and keeping both records, when the scale cannot carry a value.
-    bool WriteScaledInt(int code, double (PhaseDetectSettings::*get)() const,
-                        void (PhaseDetectSettings::*set)(double), bool immediate, bool verified);
+    bool WriteScaledInt(int code, double (PhaseDetectSettings::*get)() const, void (PhaseDetectSettings::*set)(double),
+                        bool immediate, bool verified);
 
     PhaseDetectSettings* m_drive;
     PhaseDetectSettings* m_edited;

@@ -60,11 +60,11 @@ constexpr std::array<PowerBoardRow, 11> kRows = {
     Rating<&PowerBoard::GetBusOverVoltage, &PowerBoard::SetBusOverVoltage>(0x190008, false, 0.1, false, 16, 0),
     Rating<&PowerBoard::GetBusUnderVoltage, &PowerBoard::SetBusUnderVoltage>(0x190007, false, 0.1, false, 16, 0),
     Rating<&PowerBoard::GetRatedPeakCurrent, &PowerBoard::SetRatedPeakCurrent>(0x19000B, false, 0.1, false, 16, 0),
-    Rating<&PowerBoard::GetRatedContinuousCurrent, &PowerBoard::SetRatedContinuousCurrent>(0x19000C, false, 0.1,
-                                                                                           false, 16, 0),
+    Rating<&PowerBoard::GetRatedContinuousCurrent, &PowerBoard::SetRatedContinuousCurrent>(0x19000C, false, 0.1, false,
+                                                                                           16, 0),
     PowerBoardRow{kShuntConfiguration, false, 1.0, true, 32, 16, Target::kShuntConfiguration, nullptr, nullptr, 0},
-    Rating<&PowerBoard::GetShuntMaximumFrequency, &PowerBoard::SetShuntMaximumFrequency>(0x190019, false, 1000.0,
-                                                                                         false, 8, 0),
+    Rating<&PowerBoard::GetShuntMaximumFrequency, &PowerBoard::SetShuntMaximumFrequency>(0x190019, false, 1000.0, false,
+                                                                                         8, 0),
     Rating<&PowerBoard::GetShuntMaximumContinuousCurrent, &PowerBoard::SetShuntMaximumContinuousCurrent>(
         0x190021, false, 1.0, false, 8, 0),
     Shunt(0x19001A, 0, 16),  // rated power

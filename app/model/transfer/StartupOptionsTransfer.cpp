@@ -10,7 +10,7 @@ namespace qvx_drive {
 namespace {
 
 constexpr int kStartupClass = 0x2A;
-constexpr int kSequenceControl = 0x2A0000;  // 0: software enables the bridge
+constexpr int kSequenceControl = 0x2A0000;    // 0: software enables the bridge
 constexpr int kPhaseDetectConfig = 0x2A0001;  // 0 immediately, 1 on first enable
 constexpr int kStartConfiguration = 0x2A0003;
 constexpr int kPhaseDetectAtStartup = 0x2A0004;

@@ -20,8 +20,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Every code the drive configuration transfer sets, defined with 0.
 void DefineConfigurationCodes(Fake& fake)
 {
-    for (int code : {0x24002C, 0x24002B, 0x240027, 0x47000C, 0x2F0011, 0x2F0063, 0x2F004B, 0x2F004C, 0x2F0049,
-                     0x2F004A, 0x2F0001, 0x2F000E}) {
+    for (int code : {0x24002C, 0x24002B, 0x240027, 0x47000C, 0x2F0011, 0x2F0063, 0x2F004B, 0x2F004C, 0x2F0049, 0x2F004A,
+                     0x2F0001, 0x2F000E}) {
         fake.Define(code, 0);
     }
     for (int code = 0x2F0047; code <= 0x2F0062; ++code)
@@ -147,8 +147,8 @@ TEST_F(ConfigurationTransferTest, ReadDecodesSlotsAndAnUnknownCodeClaimsNoOtherS
     fake.Define(0x2F004B, 38);  // position feedback: the unknown source's code
     fake.Define(0x2F0049, 4);
     fake.Define(0x2F0001, 21);
-    fake.Define(0x2F000E, 55);  // unknown, read after an analog input
-    fake.Define(0x2F004E, 17);  // configuration 1 command: PWM, variant
+    fake.Define(0x2F000E, 55);   // unknown, read after an analog input
+    fake.Define(0x2F004E, 17);   // configuration 1 command: PWM, variant
     fake.Define(0x2F0051, 0x5);  // filters 1 and 3 at point 2 of configuration 0
     fake.Fail(0x2F0053, Fake::kGetInt);
     fake.Define(0x2F0048, 0xC000 | (3 << 1) | (1 << 4) | (1 << 8));
@@ -249,8 +249,8 @@ TEST_F(ConfigurationTransferTest, CyclicPeriodEncodingAndRefusals)
         int mantissa;
         int exponent;
     };
-    const Row rows[] = {{0.001, 1, -3}, {0.000250, 25, -5}, {0.000256, 256, -6},
-                        {0.000257, 25, -5}, {0.0005, 5, -4}, {0.002, 2, -3}};
+    const Row rows[] = {{0.001, 1, -3},     {0.000250, 25, -5}, {0.000256, 256, -6},
+                        {0.000257, 25, -5}, {0.0005, 5, -4},    {0.002, 2, -3}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.seconds);
         Fake fake;
@@ -261,8 +261,8 @@ TEST_F(ConfigurationTransferTest, CyclicPeriodEncodingAndRefusals)
         edited.GetNetwork().GetCANOpen().SetCyclicPeriod(row.seconds);
         CANOpenTransfer transfer(&fake, &drive, &edited);
         EXPECT_TRUE(transfer.WriteToDrive(true, false));
-        ExpectCalls(fake, {SetInt(0x47000D, row.mantissa), SetInt(0x47000E, row.exponent),
-                           Call(Fake::kWrite, 0x47000D), Call(Fake::kWrite, 0x47000E)});
+        ExpectCalls(fake, {SetInt(0x47000D, row.mantissa), SetInt(0x47000E, row.exponent), Call(Fake::kWrite, 0x47000D),
+                           Call(Fake::kWrite, 0x47000E)});
         EXPECT_EQ(drive.GetNetwork().GetCANOpen().GetCyclicPeriod(), row.seconds);
     }
     for (double refused : {0.0, 0.0000004, -1.0, kNaN, 1e10, std::numeric_limits<double>::infinity()}) {
@@ -378,8 +378,7 @@ TEST_F(ConfigurationTransferTest, BaudCodesAndNetworkKinds)
     }
     EXPECT_EQ(NetworkTransfer::BaudToCode(0, 12345), 0);
     EXPECT_EQ(NetworkTransfer::CodeToBaud(0, 8), 0);
-    EXPECT_EQ(NetworkTransfer::CodeToBaud(1, std::numeric_limits<int32_t>::max()),
-              std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(NetworkTransfer::CodeToBaud(1, std::numeric_limits<int32_t>::max()), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(NetworkTransfer::CodeToBaud(6, 4), 0);
 }
 

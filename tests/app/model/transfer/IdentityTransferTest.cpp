@@ -248,11 +248,7 @@ TEST_F(IdentityTransferTest, FunctionalitySignalsInBothLayouts)
          Merge({OlderEntry(0x4E0001, 0x400), OlderEntry(0x4E0006, 0x800)}),
          {{kSignalStepAndDirInput, 0}},
          {}},
-        {"older step alone",
-         false,
-         Merge({OlderEntry(0x4E0001, 0x400)}),
-         {},
-         {{kSignalStepAndDirInput, 0}}},
+        {"older step alone", false, Merge({OlderEntry(0x4E0001, 0x400)}), {}, {{kSignalStepAndDirInput, 0}}},
         {"newer aux encoder with both inputs in one entry, and its index",
          true,
          Merge({NewerEntry(0x4E00B3, 0x3), NewerEntry(0x4E00DA, 0x4)}),
@@ -265,9 +261,8 @@ TEST_F(IdentityTransferTest, FunctionalitySignalsInBothLayouts)
          {{kSignalEncoderInput, 1}, {kSignalIndexInput, 1}}},
         {"newer captures, emulation, hall timing and thermistor",
          true,
-         Merge({Codes{{0x4E0101, 1}}, NewerEntry(0x4E0101, 0x1), NewerEntry(0x4E0128, 0x2),
-                NewerEntry(0x4E014F, 0x1), Codes{{0x4E0212, 1}}, NewerEntry(0x4E0212, 0x8),
-                NewerEntry(0x4E01EB, 0x10), Codes{{0x4E0084, 1}}}),
+         Merge({Codes{{0x4E0101, 1}}, NewerEntry(0x4E0101, 0x1), NewerEntry(0x4E0128, 0x2), NewerEntry(0x4E014F, 0x1),
+                Codes{{0x4E0212, 1}}, NewerEntry(0x4E0212, 0x8), NewerEntry(0x4E01EB, 0x10), Codes{{0x4E0084, 1}}}),
          {{kSignalCaptureInput, 0},
           {kSignalEncoderOutput, 0},
           {kSignalCommutationTiming, 0},
@@ -345,8 +340,8 @@ TEST_F(IdentityTransferTest, ReadingTheBoardTwiceKeepsItsSignalsAndOneCurrentSen
     auto* encoder = dynamic_cast<DigitalSignal*>(board.FindSignal(kSignalEncoderInput, 1));
     ASSERT_NE(encoder, nullptr);
     EXPECT_EQ(encoder->GetUsedInputs(), 0x9u);
-    auto* sensor = dynamic_cast<CurrentSensor*>(
-        drive.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(5, 0), 2));
+    auto* sensor =
+        dynamic_cast<CurrentSensor*>(drive.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(5, 0), 2));
     ASSERT_NE(sensor, nullptr);
     auto* calibration = dynamic_cast<LinearCalibration*>(sensor->GetCalibration());
     ASSERT_NE(calibration, nullptr);
@@ -376,11 +371,11 @@ TEST_F(IdentityTransferTest, RevertGivesTheEditedModelACurrentSensor)
 
 TEST_F(IdentityTransferTest, PowerBoardReadScalesAndValues)
 {
-    fake.Define(0x190023, 8.0);   // kHz, read as a double
-    fake.Define(0x19000B, 123);   // tenths of an ampere
+    fake.Define(0x190023, 8.0);  // kHz, read as a double
+    fake.Define(0x19000B, 123);  // tenths of an ampere
     fake.Define(0x19000C, 61);
     fake.Define(0x190008, 4000);
-    fake.Define(0x190022, 1);     // internal shunt
+    fake.Define(0x190022, 1);  // internal shunt
     fake.Define(0x190019, 2);
     fake.Define(0x190021, 6);
     fake.Define(0x19001A, 150);

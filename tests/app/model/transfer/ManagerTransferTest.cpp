@@ -26,9 +26,11 @@ struct Event {
 // Wraps a real transfer and records what the manager asks of it.
 class Recorder : public ClassTransfer {
 public:
-    Recorder(int cls, ClassTransfer* inner, std::vector<Event>* events, IParamTransfer* p, DriveModel* d,
-             DriveModel* e)
-        : ClassTransfer(p, d, e), m_cls(cls), m_inner(inner), m_events(events)
+    Recorder(int cls, ClassTransfer* inner, std::vector<Event>* events, IParamTransfer* p, DriveModel* d, DriveModel* e)
+        : ClassTransfer(p, d, e),
+          m_cls(cls),
+          m_inner(inner),
+          m_events(events)
     {
         m_events->push_back({'C', cls, 0});
     }
@@ -107,9 +109,18 @@ TEST_F(ManagerTransferTest, DriveConfigurationBringsTheBoardsAndFirmware)
         EXPECT_NE(manager.FindTransfer(cls), nullptr);
     }
     // Each is read and reverted once it has its dependencies.
-    EXPECT_EQ(factories.events,
-              (std::vector<Event>{{'C', 13, 0}, {'C', 8, 0}, {'C', 9, 0}, {'R', 9, 0}, {'V', 9, 0}, {'C', 33, 0},
-                                  {'R', 33, 0}, {'V', 33, 0}, {'R', 8, 0}, {'V', 8, 0}, {'R', 13, 0}, {'V', 13, 0}}));
+    EXPECT_EQ(factories.events, (std::vector<Event>{{'C', 13, 0},
+                                                    {'C', 8, 0},
+                                                    {'C', 9, 0},
+                                                    {'R', 9, 0},
+                                                    {'V', 9, 0},
+                                                    {'C', 33, 0},
+                                                    {'R', 33, 0},
+                                                    {'V', 33, 0},
+                                                    {'R', 8, 0},
+                                                    {'V', 8, 0},
+                                                    {'R', 13, 0},
+                                                    {'V', 13, 0}}));
 }
 
 TEST_F(ManagerTransferTest, AnExceptionInAWritePassesThroughWithTheModelsAsFarAsUpdated)

@@ -53,8 +53,7 @@ TEST_F(MotorTransferTest, PolesPitchAndMotorType)
         {"linear upper-case cm", 8, 0.25f, "CM/pitch", 1, 4.0, cm, 1, Motor::kDynamicsMagnet},
         {"linear, unknown pitch text", 8, 0.5f, "furlong/x", 1, 2.0, 14, 1, Motor::kDynamicsMagnet},
         {"linear, no pitch text", 8, 0.5f, nullptr, 1, 2.0, 14, 1, Motor::kDynamicsMagnet},
-        {"linear induction, equivalent circuit", 4 | 8, 0.5f, "mm/", 1, 2.0, mm, 1,
-         Motor::kDynamicsInductionCircuit},
+        {"linear induction, equivalent circuit", 4 | 8, 0.5f, "mm/", 1, 2.0, mm, 1, Motor::kDynamicsInductionCircuit},
         {"not commutated", 3, 4.0f, nullptr, 0, 2.0, 13, 0, Motor::kDynamicsMagnet},
     };
     for (const Row& row : rows) {
@@ -170,9 +169,8 @@ TEST_F(MotorTransferTest, WritesRatingsAndBothClassesInBlockMode)
     Motor(edited).SetMaximumTemperature(std::numeric_limits<double>::infinity());
     MotorTransfer transfer(&fake, &drive, &edited);
     EXPECT_FALSE(transfer.WriteToDrive(true, true)) << "an infinite temperature is not sent";
-    ExpectCalls(fake, {Call(Fake::kSetString, 0x1E0000), Call(Fake::kWrite, 0x1E0000),
-                       Call(Fake::kGetString, 0x1E0000), SetFloat(0x1E0007, 12.5), Call(Fake::kWrite, 0x1E0007),
-                       Call(Fake::kGetFloat, 0x1E0007)});
+    ExpectCalls(fake, {Call(Fake::kSetString, 0x1E0000), Call(Fake::kWrite, 0x1E0000), Call(Fake::kGetString, 0x1E0000),
+                       SetFloat(0x1E0007, 12.5), Call(Fake::kWrite, 0x1E0007), Call(Fake::kGetFloat, 0x1E0007)});
     EXPECT_EQ(Motor(drive).GetMaximumCurrent(), 12.5);
     EXPECT_EQ(Motor(drive).GetManufacturer(), "maker");
 
@@ -325,8 +323,7 @@ TEST_F(FeedbackTransferTest, ResolutionAndDevicesByModeWord)
     ASSERT_NE(resolver, nullptr);
     EXPECT_EQ(resolver->GetBitWidth(0), 10);
     EXPECT_EQ(resolver->GetBitWidth(1), 12);
-    EXPECT_EQ(drive.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(kSourceHallSensors, 0), 2),
-              nullptr);
+    EXPECT_EQ(drive.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(kSourceHallSensors, 0), 2), nullptr);
 
     SetModeWord(6);
     fake.Define(0x2D0003, 1);
@@ -354,8 +351,8 @@ TEST_F(FeedbackTransferTest, EncoderWriteReadsModifiesAndWritesTheDirectionWord)
                                               Call(Fake::kWrite, 0x30012), SetInt(0x2D0049, 2)};
         if (immediate)
             expected.push_back(Call(Fake::kWrite, 0x2D0049));
-        expected.insert(expected.end(), {Call(Fake::kGetInt, 0x2D0049), Call(Fake::kIsAvailable, 0x180016),
-                                         SetInt(0x180000, 400)});
+        expected.insert(expected.end(),
+                        {Call(Fake::kGetInt, 0x2D0049), Call(Fake::kIsAvailable, 0x180016), SetInt(0x180000, 400)});
         if (immediate)
             expected.push_back(Call(Fake::kWrite, 0x180000));
         else
@@ -390,9 +387,8 @@ TEST_F(FeedbackTransferTest, AbsoluteEncoderSixCodesInOrderAndNoSetAfterTheFirst
         encoder->SetFormatFlag(1, 0);
         encoder->SetResolutionBits(1, 12);
         EXPECT_EQ(transfer.WriteToDrive(true, false), !failThird);
-        std::vector<ExpectedCall> expected = {SetInt(0x420016, 20), Call(Fake::kWrite, 0x420016),
-                                              SetInt(0x420019, 0), Call(Fake::kWrite, 0x420019),
-                                              SetInt(0x420014, 17)};
+        std::vector<ExpectedCall> expected = {SetInt(0x420016, 20), Call(Fake::kWrite, 0x420016), SetInt(0x420019, 0),
+                                              Call(Fake::kWrite, 0x420019), SetInt(0x420014, 17)};
         if (failThird) {
             expected.push_back(Call(Fake::kIsAvailable, 0x180016));
         } else {

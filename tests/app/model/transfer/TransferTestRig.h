@@ -25,16 +25,28 @@ struct ExpectedCall {
     bool checkValue = false;
 };
 
-inline ExpectedCall SetInt(int code, double value) { return {Fake::kSetInt, code, value, true}; }
-inline ExpectedCall SetDouble(int code, double value) { return {Fake::kSetDouble, code, value, true}; }
-inline ExpectedCall SetFloat(int code, double value) { return {Fake::kSetFloat, code, value, true}; }
-inline ExpectedCall Call(Op operation, int code) { return {operation, code}; }
+inline ExpectedCall SetInt(int code, double value)
+{
+    return {Fake::kSetInt, code, value, true};
+}
+inline ExpectedCall SetDouble(int code, double value)
+{
+    return {Fake::kSetDouble, code, value, true};
+}
+inline ExpectedCall SetFloat(int code, double value)
+{
+    return {Fake::kSetFloat, code, value, true};
+}
+inline ExpectedCall Call(Op operation, int code)
+{
+    return {operation, code};
+}
 
 inline const char* OpName(Op op)
 {
-    static const char* names[] = {"IsConnected", "IsAvailable", "GetString", "GetDouble", "GetFloat",
+    static const char* names[] = {"IsConnected", "IsAvailable", "GetString",       "GetDouble", "GetFloat",
                                   "GetInt",      "GetLongLong", "GetFaultActions", "SetString", "SetDouble",
-                                  "SetFloat",    "SetInt",      "SetLongLong", "Write", "Read"};
+                                  "SetFloat",    "SetInt",      "SetLongLong",     "Write",     "Read"};
     return op < Fake::kOperationCount ? names[op] : "?";
 }
 
