@@ -20,8 +20,8 @@ void CorrectCurrentSection(IKdfProjectStore& store)
     const double absCont = 0.1 * static_cast<int32_t>(power->ratedContinuousCurrent);
     const double peak = loop->peakCurrentLimit;
     const double cont = loop->continuousCurrentLimit;
-    const double peakTime = loop->peakCurrentHoldTime / 1000.0;
-    const double foldback = loop->peakToContinuousTransitionTime / 1000.0;
+    const double peakTime = static_cast<int32_t>(loop->peakCurrentHoldTime) / 1000.0;
+    const double foldback = static_cast<int32_t>(loop->peakToContinuousTransitionTime) / 1000.0;
     const double motorMax = motor != nullptr ? motor->GetMaximumCurrent() : 0.0;
     const double motorCont = motor != nullptr ? motor->GetContinuousRatedCurrent() : 0.0;
     const bool induction = HasDataSize(store, rule_blocks::kRatedLineCurrentId) && (loop->motorType & 4) != 0;

@@ -30,8 +30,8 @@ int32_t ValidateCurrentSection(IKdfProjectStore& store, std::string& messages)
     const double absCont = 0.1 * static_cast<int32_t>(power->ratedContinuousCurrent);
     const double peak = TruncateMillionths(loop->peakCurrentLimit);
     const double cont = TruncateMillionths(loop->continuousCurrentLimit);
-    const double peakTime = loop->peakCurrentHoldTime / 1000.0;
-    const double foldback = loop->peakToContinuousTransitionTime / 1000.0;
+    const double peakTime = static_cast<int32_t>(loop->peakCurrentHoldTime) / 1000.0;
+    const double foldback = static_cast<int32_t>(loop->peakToContinuousTransitionTime) / 1000.0;
     // The ratings are read through the accessors, which repair a value that
     // is not a number in the block.
     const double motorMax = motor != nullptr ? TruncateMillionths(motor->GetMaximumCurrent()) : 0.0;

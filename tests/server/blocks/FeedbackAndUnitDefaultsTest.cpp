@@ -28,7 +28,8 @@ TEST(FeedbackDefaults, CurrentLoopByFeedbackType)
     const std::vector<uint32_t> hall = {0, 10920, 54600, 0, 32760, 21840, 43680, 0};
     const Case cases[] = {
         {0, 2000, 5, 126, hall},    {1, 8192, 3, 255, zeros},    {2, 0x20000, 8, 255, zeros},
-        {3, 0x20000, 5, 126, hall}, {5, 8192, 3, 255, zeros},    {7, 0x8000, 8, 255, zeros},
+        {3, 0x20000, 5, 126, hall}, {4, 8192, 3, 255, zeros},    {5, 8192, 3, 255, zeros},
+        {6, 0x8000, 8, 255, zeros}, {7, 0x8000, 8, 255, zeros},
         // Above 7 only the hall values are cleared.
         {8, 1250, 6, 255, zeros},
     };
@@ -36,6 +37,10 @@ TEST(FeedbackDefaults, CurrentLoopByFeedbackType)
         CCurrentLoopControlData block;
         block.nullTorqueHallSynchronizationAngle1 = 7;
         block.encoderDirection = 1;
+        block.peakCurrentLimit = 3.5;
+        block.peakCurrentHoldTime = 1500;
+        block.torqueLoopProportionalGain = 2.25;
+        block.fluxRefIntegralGain = 0.5;
         block.ApplyFeedbackDefaults(c.type);
         EXPECT_EQ(block.encoderCountsPerElectricalCycle, c.counts) << c.type;
         EXPECT_EQ(block.synchronizationMode, c.synchronization) << c.type;
@@ -45,6 +50,11 @@ TEST(FeedbackDefaults, CurrentLoopByFeedbackType)
         EXPECT_EQ(block.nullTorqueHallSynchronizationAngle1, c.mask == 126 ? 43690u : 0u) << c.type;
         EXPECT_EQ(block.nullTorqueHallSynchronizationAngle2, c.mask == 126 ? 10922u : 0u) << c.type;
         EXPECT_EQ(block.encoderDirection, 1u) << c.type;
+        // Limits and gains are no commutation values.
+        EXPECT_EQ(block.peakCurrentLimit, 3.5) << c.type;
+        EXPECT_EQ(block.peakCurrentHoldTime, 1500u) << c.type;
+        EXPECT_EQ(block.torqueLoopProportionalGain, 2.25) << c.type;
+        EXPECT_EQ(block.fluxRefIntegralGain, 0.5) << c.type;
     }
 
     // The two synchronization-mode ids of the older and newer layouts are

@@ -351,6 +351,10 @@ TEST(StoreProjectFiles, AnOpenedProjectReportsItsUnderivedFactors)
         source->projectFormat = c.format;
         ASSERT_TRUE(Write(*source, folder.Path("good.kdf")));
         source->powerBoardValues.ratedPeakCurrent = 0;
+        // The current limits travel with the project: none, so that a board
+        // without a peak rating passes the project rules.
+        source->currentLoopControlData.peakCurrentLimit = 0.0;
+        source->currentLoopControlData.continuousCurrentLimit = 0.0;
         ASSERT_TRUE(Write(*source, folder.Path(c.name)));
 
         const auto store = std::make_unique<CDriveParameterStore>();
