@@ -348,6 +348,32 @@ TEST_F(RawMessages, TheBridgeCommandsWriteTheControlWordWithTheStoredOption)
     EXPECT_EQ(image.at(0) | (image.at(1) << 8), static_cast<int>(enabled));
 }
 
+// The drive's position counter read and widened against the last PVT point
+// (none has been sent: the reference is 0); a read that does not end with
+// status 1 gives 0 and 0.0.
+TEST_F(RawMessages, TheExtendedPositionComesFromTheDrivesCounter)
+{
+    constexpr std::uint16_t kPositionIndex = 0x12;
+    ASSERT_TRUE(Connect());
+    const std::int32_t counter = -123456;
+    Bytes image(28, 0);
+    for (int i = 0; i < 4; ++i)
+        image[i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(counter) >> (8 * i));
+    rig_.Sim().SetBlockImage(kPositionIndex, image);
+    DOUBLE position = 1.5;
+    LONG result = -1;
+    ASSERT_EQ(pellix_->GetExtendPosition(&position, &result), S_OK);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(position, -123456.0);
+
+    for (int i = 0; i < 3; ++i)
+        rig_.Sim().QueueFault(Fault{FaultKind::Status, 5});
+    position = 1.5;
+    ASSERT_EQ(pellix_->GetExtendPosition(&position, &result), S_OK);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(position, 0.0);
+}
+
 TEST(FaultActions, EveryAcceptedValueSetsItsBitModuloThirtyTwo)
 {
     struct Case {
