@@ -135,6 +135,10 @@ protected:
 // the bus with the data length's bytes only.
 TEST_F(CanFrames, AFrameGoesOutWithItsLengthAndZerosAfterTheData)
 {
+    // A newer object on a serial link: the frame methods ask their own
+    // session's link, not the newest one.
+    CComPtr<IPellix> newer;
+    ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&newer), S_OK);
     node_.ClearHeard();
     BYTE data[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     ULONG status = 77;
