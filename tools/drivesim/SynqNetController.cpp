@@ -1,5 +1,7 @@
 #include "tools/drivesim/SynqNetController.h"
 
+#include <algorithm>
+
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimCrc.h"
 
@@ -206,6 +208,9 @@ std::int32_t SynqNetController::TunnelRead(std::int32_t address, std::int32_t co
         if (reply && reply->size() > 1) {
             const std::vector<std::uint8_t> answer = Reseal(*reply, reply->size(), false);
             again.answer.assign(answer.begin(), answer.end());
+            const std::size_t words = answer.size() > 4 ? answer[4] : 0;
+            again.declared = words == 0 ? kHeaderFrame : 9 + 2 * words;
+            again.taken = 0;
         }
         changed_.notify_all();
     }
@@ -217,7 +222,14 @@ std::int32_t SynqNetController::TunnelRead(std::int32_t address, std::int32_t co
             return qvx::motionnet::kErrorTunnelEmpty;
     }
     Node& ready = nodes_[address];
+    if (code == 3 && ready.answer.size() < 4) {
+        // Fewer than four bytes make a value only where the announced frame ends.
+        const std::size_t end = ready.taken + ready.answer.size();
+        if (end != ready.declared && end != ready.declared + 1)
+            return qvx::motionnet::kErrorTunnelEmpty;
+    }
     const std::size_t take = code == 2 ? 3 : (ready.answer.size() >= 4 ? 4 : ready.answer.size());
+    ready.taken += std::min(take, ready.answer.size());
     for (std::size_t i = 0; i < take && !ready.answer.empty(); ++i) {
         value |= static_cast<std::uint32_t>(ready.answer.front()) << (8 * i);
         ready.answer.pop_front();

@@ -7,8 +7,10 @@
 // with code 2 starts a frame (bytes 0-2 in its low 24 bits), each one written with code 3 adds
 // four bytes (the last one two). The first read with code 2 hands the frame to the drive
 // (DriveSimulator::AnswerFrame, with its faults) and answers the reply's bytes 0-2; each read
-// with code 3 the next four (the last one two). A read with nothing to answer fails, after the
-// caller's bounded wait for a code-2 read and at once for a code-3 read.
+// with code 3 the next four, the last one the two (or one, for data of odd length) that end the
+// frame its header announces. A read with nothing to answer fails, after the caller's bounded
+// wait for a code-2 read and at once for a code-3 read; so do the last bytes of an answer cut
+// short, which never make a whole value.
 //
 // Install it with qvx::motionnet::InstallVirtualController(number, controller).
 
@@ -68,6 +70,8 @@ private:
         std::uint32_t type = kDriveNodeType;
         std::vector<std::uint8_t> request;
         std::deque<std::uint8_t> answer;
+        std::size_t declared = 0;  // the answer frame's length as its header tells it
+        std::size_t taken = 0;     // bytes of it read so far
     };
     struct Failure {
         std::int32_t times = 0;
