@@ -82,6 +82,7 @@
 
 class BlockTables;
 class IProjectTextFile;
+struct ObjectDictionaryGroup;
 
 inline constexpr int32_t kBlockOk = 0;
 inline constexpr int32_t kBlockUnsuitable = 1;
@@ -123,6 +124,13 @@ public:
     void ClearLayout();
     // Appends the registered levels in ascending order; returns usesFamilyLevels.
     uint32_t ListSectionTables(std::vector<uint32_t>& levels) const;
+    // Adds the CANopen objects the block's values occupy under the layout
+    // registered at `level` (one of ListSectionTables) to the three groups
+    // of a device description (ParameterDataObjects.cpp). Only values with
+    // a section, a key, a drive address and an object in that layout count;
+    // of two values on one object and sub-index the first keeps it.
+    void BuildObjectEntries(ObjectDictionaryGroup& optional, ObjectDictionaryGroup& manufacturer,
+                            ObjectDictionaryGroup& mandatory, uint32_t level) const;
 
     // Hooks.
     virtual void OnValuesUpdated();
