@@ -213,28 +213,31 @@ TEST_F(ConfigurationTransferTest, WholeWriteSequenceImmediateAndBlock)
         DriveConfigurationTransfer transfer(&fake, &drive, &edited);
         EXPECT_TRUE(transfer.WriteToDrive(immediate, true));
 
-        const auto write = [&](int code) { return Call(Fake::kWrite, code); };
+        // Writes of single codes: the switches and sources verified as asked,
+        // the word, the placements, the masks and the options never.
+        const auto verified = [](int code) { return Write(code, true); };
+        const auto unverified = [](int code) { return Write(code, false); };
         std::vector<ExpectedCall> expected;
         auto add = [&](std::initializer_list<ExpectedCall> calls, std::initializer_list<ExpectedCall> writes) {
             expected.insert(expected.end(), calls.begin(), calls.end());
             if (immediate)
                 expected.insert(expected.end(), writes.begin(), writes.end());
         };
-        add({SetInt(0x24002C, 0)}, {write(0x24002C)});
-        add({Call(Fake::kGetInt, 0x24002C), SetInt(0x24002B, 0)}, {write(0x24002B)});
-        add({Call(Fake::kGetInt, 0x24002B), SetInt(0x2F0063, 1)}, {write(0x2F0063)});
-        add({Call(Fake::kGetInt, 0x47000C), SetInt(0x47000C, 2)}, {write(0x47000C)});
-        add({SetInt(0x2F004B, 18), SetInt(0x2F004C, 18)}, {write(0x2F004B), write(0x2F004C)});
-        add({SetInt(0x2F0049, 4), SetInt(0x2F004A, 4)}, {write(0x2F0049), write(0x2F004A)});
-        add({SetInt(0x2F0001, 20)}, {write(0x2F0001)});
-        add({SetInt(0x2F000E, 21)}, {write(0x2F000E)});
-        add({SetInt(0x2F0047, 0x114)}, {write(0x2F0047)});
-        add({SetInt(0x2F004D, 17)}, {write(0x2F004D)});
-        add({SetInt(0x2F0051, 1)}, {write(0x2F0051)});
-        add({SetInt(0x2F0060, 26)}, {write(0x2F0060)});
-        add({Call(Fake::kGetInt, 0x240027), SetInt(0x2F0011, 0x38)}, {write(0x2F0011)});
+        add({SetInt(0x24002C, 0)}, {verified(0x24002C)});
+        add({Call(Fake::kGetInt, 0x24002C), SetInt(0x24002B, 0)}, {verified(0x24002B)});
+        add({Call(Fake::kGetInt, 0x24002B), SetInt(0x2F0063, 1)}, {unverified(0x2F0063)});
+        add({Call(Fake::kGetInt, 0x47000C), SetInt(0x47000C, 2)}, {unverified(0x47000C)});
+        add({SetInt(0x2F004B, 18), SetInt(0x2F004C, 18)}, {verified(0x2F004B), verified(0x2F004C)});
+        add({SetInt(0x2F0049, 4), SetInt(0x2F004A, 4)}, {verified(0x2F0049), verified(0x2F004A)});
+        add({SetInt(0x2F0001, 20)}, {verified(0x2F0001)});
+        add({SetInt(0x2F000E, 21)}, {verified(0x2F000E)});
+        add({SetInt(0x2F0047, 0x114)}, {unverified(0x2F0047)});
+        add({SetInt(0x2F004D, 17)}, {verified(0x2F004D)});
+        add({SetInt(0x2F0051, 1)}, {unverified(0x2F0051)});
+        add({SetInt(0x2F0060, 26)}, {verified(0x2F0060)});
+        add({Call(Fake::kGetInt, 0x240027), SetInt(0x2F0011, 0x38)}, {unverified(0x2F0011)});
         if (!immediate)
-            expected.insert(expected.end(), {write(0x402F0000), write(0x40240000), write(0x47000C)});
+            expected.insert(expected.end(), {verified(0x402F0000), verified(0x40240000), unverified(0x47000C)});
         ExpectCalls(fake, expected);
         EXPECT_TRUE(Configuration(drive).Equals(e));
         EXPECT_TRUE(e.GetDeviceFlag(4));
@@ -343,7 +346,7 @@ TEST_F(ConfigurationTransferTest, StartupPhaseDetectOnFirstEnable)
     StartupOptionsTransfer transfer(&fake, &drive, &edited);
     EXPECT_TRUE(transfer.WriteToDrive(true, true));
     ExpectCalls(fake, {SetInt(0x2A0000, 0), SetInt(0x2A0003, 0), SetInt(0x2A0004, 1), SetInt(0x2A0001, 1),
-                       SetInt(0x2A0005, 0), SetInt(0x2A0006, 0), Call(Fake::kWrite, 0x402A0000)});
+                       SetInt(0x2A0005, 0), SetInt(0x2A0006, 0), Write(0x402A0000, true)});
     EXPECT_TRUE(drive.GetControl().GetStartupOptions().Equals(e));
 
     DriveModel other;

@@ -125,14 +125,14 @@ TEST_F(IdentityTransferTest, FirmwareWriteCallsImmediateAndBlock)
 
         std::vector<ExpectedCall> expected = {Call(Fake::kSetString, 0x2C0001)};
         if (immediate)
-            expected.push_back(Call(Fake::kWrite, 0x2C0001));
+            expected.push_back(Write(0x2C0001, true));
         expected.push_back(Call(Fake::kGetString, 0x2C0001));
         expected.push_back(SetInt(0x2C000B, 1));
         if (immediate)
-            expected.push_back(Call(Fake::kWrite, 0x2C000B));
+            expected.push_back(Write(0x2C000B, true));
         expected.push_back(Call(Fake::kGetInt, 0x2C000B));
         if (!immediate)
-            expected.push_back(Call(Fake::kWrite, 0x402C0000));
+            expected.push_back(Write(0x402C0000, true));
         ExpectCalls(fake, expected);
         EXPECT_EQ(drive.GetControlBoard().GetFirmware().GetVersionText(), "Drive 7.3.0.0");
         EXPECT_EQ(drive.GetControlBoard().GetFirmware().GetVersionNumber(0), 7);

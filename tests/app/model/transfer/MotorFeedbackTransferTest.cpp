@@ -347,8 +347,8 @@ TEST_F(FeedbackTransferTest, EncoderWriteReadsModifiesAndWritesTheDirectionWord)
         encoder->SetPolarity(0);
         encoder->SetIndexCount(2);
         EXPECT_TRUE(transfer.WriteToDrive(immediate, true));
-        std::vector<ExpectedCall> expected = {Call(Fake::kGetInt, 0x30012), SetInt(0x30012, 6),
-                                              Call(Fake::kWrite, 0x30012), SetInt(0x2D0049, 2)};
+        std::vector<ExpectedCall> expected = {Call(Fake::kGetInt, 0x30012), SetInt(0x30012, 6), Write(0x30012, true),
+                                              SetInt(0x2D0049, 2)};
         if (immediate)
             expected.push_back(Call(Fake::kWrite, 0x2D0049));
         expected.insert(expected.end(),
@@ -356,7 +356,7 @@ TEST_F(FeedbackTransferTest, EncoderWriteReadsModifiesAndWritesTheDirectionWord)
         if (immediate)
             expected.push_back(Call(Fake::kWrite, 0x180000));
         else
-            expected.insert(expected.end(), {Call(Fake::kWrite, 0x40420000), Call(Fake::kWrite, 0x402D0000)});
+            expected.insert(expected.end(), {Write(0x40420000, false), Write(0x402D0000, false)});
         ExpectCalls(fake, expected);
         auto* written = dynamic_cast<Encoder*>(drive.GetPowerStage().GetMotorFeedback());
         ASSERT_NE(written, nullptr);

@@ -17,12 +17,14 @@ using Op = qvx_test::FakeParamTransfer::Operation;
 using Fake = qvx_test::FakeParamTransfer;
 
 // One expected call of the recording fake: operation, code and, for sets,
-// the value (checked when `checkValue`).
+// the value (checked when `checkValue`); for writes and reads whether they
+// are verified (checked when `verified` is 0 or 1).
 struct ExpectedCall {
     Op operation;
     int code;
     double value = 0.0;
     bool checkValue = false;
+    int verified = -1;
 };
 
 inline ExpectedCall SetInt(int code, double value)
@@ -41,6 +43,10 @@ inline ExpectedCall Call(Op operation, int code)
 {
     return {operation, code};
 }
+inline ExpectedCall Write(int code, bool verified)
+{
+    return {Fake::kWrite, code, 0.0, false, verified ? 1 : 0};
+}
 
 inline const char* OpName(Op op)
 {
@@ -55,7 +61,10 @@ inline std::string Describe(const std::vector<Fake::Call>& log)
     std::string text;
     char line[96];
     for (const Fake::Call& call : log) {
-        std::snprintf(line, sizeof line, "  %s(0x%X, %g)\n", OpName(call.operation), call.code, call.value);
+        std::snprintf(line, sizeof line, "  %s(0x%X, %g%s)\n", OpName(call.operation), call.code, call.value,
+                      call.operation == Fake::kWrite || call.operation == Fake::kRead
+                          ? (call.verified ? ", verified" : ", unverified")
+                          : "");
         text += line;
     }
     return text;
@@ -68,12 +77,13 @@ inline void ExpectCalls(const Fake& fake, const std::vector<ExpectedCall>& expec
     bool same = log.size() == expected.size();
     for (std::size_t i = 0; same && i < log.size(); ++i) {
         same = log[i].operation == expected[i].operation && log[i].code == expected[i].code &&
-               (!expected[i].checkValue || log[i].value == expected[i].value);
+               (!expected[i].checkValue || log[i].value == expected[i].value) &&
+               (expected[i].verified < 0 || log[i].verified == (expected[i].verified == 1));
     }
     if (!same) {
         std::vector<Fake::Call> wanted;
         for (const ExpectedCall& call : expected)
-            wanted.push_back(Fake::Call{call.operation, call.code, call.value, {}, false});
+            wanted.push_back(Fake::Call{call.operation, call.code, call.value, {}, call.verified == 1});
         ADD_FAILURE() << "calls made:\n" << Describe(log) << "calls expected:\n" << Describe(wanted);
     }
 }
