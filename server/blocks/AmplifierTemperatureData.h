@@ -4,9 +4,12 @@
 
 #include "server/params/ParameterData.h"
 
-// The drive and external temperature limits (structure index 0x1B). The
-// temperature levels and the thermistor values are declared, without a
-// layout: no id of the block has a drive address.
+// The temperature protection settings (structure index 0x1B, object 0x2054,
+// "Drive Parameters Section"): the disable and enable levels of the drive's
+// analog temperature sensor (up to level 16) and of an external analog
+// sensor, and from level 34 the disable and enable resistances and the
+// configuration option of a motor thermistor (disable before enable on the
+// wire).
 class CAmplifierTemperatureData : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x401B0000;

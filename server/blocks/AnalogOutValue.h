@@ -4,12 +4,14 @@
 
 #include "server/params/ParameterData.h"
 
-// The analog output values.
-// Structure index 0x05. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The voltages of analog outputs 1 and 2 (structure index 0x05, object
+// 0x2025), read-only, in volts: a raw word of 16384 is 10 V.
 class CAnalogOutValue : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40050000;
 
     CAnalogOutValue();
+
+    double outputOneVoltage = 0.0;  // 0x50000
+    double outputTwoVoltage = 0.0;  // 0x50001
 };

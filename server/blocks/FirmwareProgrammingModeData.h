@@ -4,13 +4,13 @@
 
 #include "server/params/ParameterData.h"
 
-// The firmware programming mode. Its block id is that of the firmware
-// programming block (0x40100000), not the one of its own index.
-// Structure index 0x22. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The firmware programming mode word (structure index 0x22, object 0x2084),
+// write-only: it puts the drive into the programming mode a burn needs.
 class CFirmwareProgrammingModeData : public CParameterData {
 public:
-    static constexpr uint32_t kBlockId = 0x40100000;
+    static constexpr uint32_t kBlockId = 0x40220000;
 
     CFirmwareProgrammingModeData();
+
+    uint32_t programmingMode = 0;  // 0x220000
 };

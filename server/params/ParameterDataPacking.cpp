@@ -308,8 +308,12 @@ bool CParameterData::DecodeField(ByteReader& reader, const ParameterBinding& f, 
 {
     const uint32_t code = f.wireType;
     const bool can = form == Form::Can;
+    // A unit factor of 0 (the power bridge's before the first bus voltage,
+    // or for a bus of 0 V) stands for no known conversion: the value is 0.
     auto unscaled = [&](double raw) {
-        return raw * f.scale / units.FactorA(f.unitClass) / units.FactorB(f.unitClass);
+        const double a = units.FactorA(f.unitClass);
+        const double b = units.FactorB(f.unitClass);
+        return a == 0.0 || b == 0.0 ? 0.0 : raw * f.scale / a / b;
     };
 
     if (IsIntegerCode(code)) {
