@@ -136,7 +136,13 @@ TEST_F(ManagerTransferTest, AnExceptionInAWritePassesThroughWithTheModelsAsFarAs
     fake.Define(0x24002C, 0);
     fake.Throw(0x2F0001, Fake::kWrite, static_cast<long>(0x80004005));
 
-    EXPECT_THROW(manager.WriteTransfer(13, true, false), qvx::com::_com_error);
+    HRESULT thrown = S_OK;
+    try {
+        manager.WriteTransfer(13, true, false);
+    } catch (const qvx::com::_com_error& error) {
+        thrown = error.Error();
+    }
+    EXPECT_EQ(thrown, static_cast<HRESULT>(0x80004005)) << "the fake's error, unchanged";
     const DriveConfigurationSettings& d = drive.GetControl().GetDriveConfiguration();
     EXPECT_FALSE(d.IsSecondConfigurationEnabled()) << "written and read back before the throw";
     EXPECT_TRUE(d.SourceEquals(kSlotMotorTemperatureInput, ControlSource(kSourceAnalogInput, 2)));
