@@ -1,0 +1,259 @@
+// Firmware updates end to end: a drive session over a pty to the drive
+// simulator with its boot loader, the engine's waits in virtual time (time
+// moves only while the link has nothing in flight). Each row checks the
+// exact statuses a caller polls, the final progress, the areas the drive
+// burned and its record of writes.
+// Threaded (engine worker, communication thread, simulator): also run under
+// ThreadSanitizer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "server/firmware/FirmwareBurn.h"
+#include "server/guard/GuardValues.h"
+#include "tests/e2e/session/SessionRig.h"
+#include "tests/server/firmware/KffWriter.h"
+#include "tests/server/firmware/VirtualBurnClock.h"
+#include "tools/drivesim/BootLoader.h"
+
+namespace {
+
+using sessionrig::SessionRig;
+
+constexpr const char* kCompleted = "Updating firmware completed.";
+
+std::string ZeroSumImage(std::size_t size, std::uint8_t fill)
+{
+    std::string image(size, static_cast<char>(fill));
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i + 3 < size; i += 2)
+        sum = static_cast<std::uint16_t>(sum + (static_cast<std::uint8_t>(image[i]) |
+                                                static_cast<std::uint8_t>(image[i + 1]) << 8));
+    const auto last = static_cast<std::uint16_t>(0u - sum);
+    image[size - 2] = static_cast<char>(last & 0xFF);
+    image[size - 1] = static_cast<char>(last >> 8);
+    return image;
+}
+
+drivesim::DriveProfile ProfileInMode(std::uint16_t mode)
+{
+    drivesim::DriveProfile profile;
+    profile.operationalMode = mode;
+    return profile;
+}
+
+// One simulated drive with its boot loader, a session connected to it, and
+// the clock the session's engine waits on (it outlives the session).
+class BurnStation {
+public:
+    explicit BurnStation(std::uint16_t mode) : rig_(ProfileInMode(mode))
+    {
+        ok_ = rig_.SetupCode() == 0 && rig_.Connect();
+        boot_ = std::make_unique<drivesim::BootLoader>(rig_.Sim());
+        clock_.SetQuietTest([this] {
+            CCommunicationManager& manager = rig_.Session().Manager();
+            return manager.QueueLength() == 0 && !manager.IsBusy() && !manager.IsReadBackPending();
+        });
+        rig_.Session().Burner().SetClock(&clock_);
+    }
+
+    bool Ok() const { return ok_; }
+    SessionRig& Rig() { return rig_; }
+    drivesim::BootLoader& Boot() { return *boot_; }
+
+    std::string WriteFile(const std::string& name, const std::string& bytes)
+    {
+        return CKffWriter::Write(rig_.Folder().Prefix() + name, bytes);
+    }
+
+    int32_t Burn(const std::string& upgrade, const std::string& downgrade, int32_t reconfigure)
+    {
+        int32_t code = -1;
+        rig_.Session().BurnFirmwareFile(upgrade, downgrade, reconfigure, &code);
+        clock_.WaitUntil(IBurnClock::TimePoint::max(), [this] { return rig_.Session().Burner().IsParked(); });
+        return code;
+    }
+
+    // What a caller polling the progress sees, until the update is over.
+    std::vector<std::string> Poll(int32_t* lastCode, int32_t* lastProgress)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 1000 && rig_.Session().Burner().IsUpdateInProgress() != 0; ++i) {
+            int32_t code = 0;
+            std::string text;
+            *lastProgress = rig_.Session().GetFirmwareBurnProgress(&code, &text);
+            *lastCode = code;
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    std::string RateText() { return "Drive communication rate is " + rig_.Session().Manager().GetBaudRate() + " bits/s."; }
+
+    // Writes of a block the drive took.
+    std::size_t Writes(std::uint16_t index)
+    {
+        std::size_t count = 0;
+        for (const auto& entry : rig_.Sim().Journal())
+            if (entry.request.index == index && (entry.request.operation & 0xC3) == 2)
+                ++count;
+        return count;
+    }
+
+private:
+    CVirtualBurnClock clock_;
+    CVirtualBurnClock::Participant self_{clock_};
+    SessionRig rig_;
+    std::unique_ptr<drivesim::BootLoader> boot_;
+    bool ok_ = false;
+};
+
+std::string MainFile(BurnStation& station, const std::string& image, const std::string& name = "main.kff")
+{
+    KffSegment segment;
+    segment.beginLine = "[MAIN SEGMENT BEGIN]";
+    segment.image = image;
+    return station.WriteFile(name, CKffWriter::Segment(segment));
+}
+
+std::string Join(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += "[" + text + "] ";
+    return all;
+}
+
+TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
+{
+    BurnStation station(5);
+    ASSERT_TRUE(station.Ok());
+    drivesim::BootLoader& boot = station.Boot();
+    const std::string image = ZeroSumImage(72 * 4, 0x5A);
+    const std::string file = MainFile(station, image);
+    boot.CaptureFactoryImages();
+    // The session holds the drive's project, as after a normal connection.
+    ASSERT_EQ(station.Rig().Session().Manager().ReadAllBlocksFromDrive(), 1);
+    const auto before = station.Rig().Sim().BlockImages();
+
+    ASSERT_EQ(station.Burn(file, "", 0), 0);
+    int32_t code = -1, progress = -1;
+    const std::vector<std::string> texts = station.Poll(&code, &progress);
+    SCOPED_TRACE(Join(texts));
+    const std::string rate = station.RateText();
+    const std::vector<std::string> expected{"Validating firmware file",
+                                            "Processing MAIN segment",
+                                            "Reading the project from the drive.",
+                                            "Switching to Bootloader mode.",
+                                            "Retrieving burn information . . .",
+                                            "Erasing non-volatile program memory.",
+                                            "Validating the erase.",
+                                            "Transferring MAIN data."};
+    std::size_t at = expected.size();
+    ASSERT_GT(texts.size(), at + 2);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + at), expected);
+    // "Burning MAIN segment" at every step until the queue is empty.
+    while (at < texts.size() && texts[at] == "Burning MAIN segment")
+        ++at;
+    EXPECT_GT(at, expected.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + at, texts.end()), (std::vector<std::string>{rate, kCompleted}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(progress, 100);
+    EXPECT_EQ(boot.Mode(), 1) << "the drive stays in its boot loader";
+    EXPECT_EQ(boot.Area(0x2222), std::vector<std::uint8_t>(image.begin(), image.end()));
+    EXPECT_EQ(boot.FlashDataRequests(), std::vector<std::uint16_t>{1});
+    EXPECT_EQ(boot.ErasedAreas(), std::vector<std::uint16_t>{0x2222});
+
+    ASSERT_EQ(station.Burn("", "", 3), 0);
+    const std::vector<std::string> reconfigure = station.Poll(&code, &progress);
+    // Without a file name the rate text ends the update for the caller.
+    EXPECT_EQ(reconfigure, (std::vector<std::string>{"Reconfiguring drive:", "  Rebooting the drive.",
+                                                     "  Writing the project to the drive.",
+                                                     "  Storing the drive parameters.", "  Rebooting the drive.",
+                                                     rate}));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(progress, 100);
+    EXPECT_EQ(boot.Reboots(), 2);
+    EXPECT_EQ(boot.Mode(), 5);
+    // The project read before the burn is back in the drive (the burn gave
+    // the drive its factory images), 0x2A0000 included. The control word
+    // differs (the bridge is enabled again) and so does the stored firmware
+    // name (the update names the firmware "Undefined"); the voltage
+    // protection block is corrected by the project preparation of every
+    // write.
+    const auto after = station.Rig().Sim().BlockImages();
+    CDriveParameterStore& store = station.Rig().Store();
+    std::set<std::uint16_t> readable;
+    for (std::uint32_t id = store.StartReadIteration(); id != 0; id = store.NextReadableBlock())
+        readable.insert(sessionrig::SerialIndex(store, id));
+    for (const std::uint16_t index : station.Rig().WrittenBlocks()) {
+        if (before.count(index) == 0 || after.count(index) == 0 || readable.count(index) == 0 || index == 0x01 ||
+            index == 0x0B || index == 0x33)
+            continue;
+        EXPECT_EQ(after.at(index), before.at(index)) << "block 0x" << std::hex << index;
+    }
+    EXPECT_GE(station.Writes(0x07), 1u) << "the access value";
+}
+
+TEST(FirmwareBurnEndToEndTest, DriveAlreadyInBootModeOne)
+{
+    BurnStation station(1);
+    ASSERT_TRUE(station.Ok());
+    const std::string image = ZeroSumImage(72 * 2, 0x11);
+    ASSERT_EQ(station.Burn(MainFile(station, image), "", 0), 0);
+    int32_t code = -1, progress = -1;
+    const std::vector<std::string> texts = station.Poll(&code, &progress);
+    SCOPED_TRACE(Join(texts));
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[2], "Verifying Bootloader mode.");
+    EXPECT_EQ(texts.back(), kCompleted);
+    EXPECT_EQ(station.Boot().Area(0x2222), std::vector<std::uint8_t>(image.begin(), image.end()));
+}
+
+struct WireFaultRow {
+    const char* name;
+    std::function<void(drivesim::BootLoader&)> arrange;
+    int32_t reconfigure;
+    int32_t code;
+    std::string text;
+};
+
+TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
+{
+    const std::vector<WireFaultRow> rows{
+        {"refused mode change", [](drivesim::BootLoader& b) { b.RefuseModeChange(true); }, 0, 30,
+         "Error: Unable to change drive mode for updating MAIN 7.3.2. Status = 5"},
+        {"refused erase", [](drivesim::BootLoader& b) { b.RefuseErase(true); }, 0, 32,
+         "Error 32: Unable to start erasing non volatile memory for updating firmware. Status = 5"},
+        {"wrong erase-check values", [](drivesim::BootLoader& b) { b.SetEraseValues(1006, 4321, 0); }, 0, 32,
+         "Error 32: Erasing non volatile memory failed."},
+        {"refused first block", [](drivesim::BootLoader& b) { b.RefuseFirstChunk(true); }, 0, 33,
+         "Error: The first burn segment failed.  Re-select and update the firmware again."},
+        {"checksum 5 after MAIN", [](drivesim::BootLoader& b) { b.SetChecksumOffset(5); }, 0, 34,
+         "Error(5): MAIN 7.3.2 checksum failed.\r\nDue to error in the update firmware file, partial update of "
+         "firmware was possible."},
+        {"reconfiguration without bit 1", [](drivesim::BootLoader&) {}, 1, 0,
+         std::string(kCompleted) + "\r\nConnected to drive in boot mode.\r\nDisconnecting from drive."},
+        {"boot mode after the reboot",
+         [](drivesim::BootLoader& b) { b.SetReturn(drivesim::BootLoader::Return::BootMode); }, 3, 42,
+         std::string(kCompleted) +
+             "\r\nUnexpected operational mode after rebooting drive.\r\nCould not save current project to drive."},
+    };
+    for (const WireFaultRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        BurnStation station(5);
+        ASSERT_TRUE(station.Ok());
+        row.arrange(station.Boot());
+        station.Burn(MainFile(station, ZeroSumImage(72 * 2, 0x22)), "", row.reconfigure);
+        int32_t code = -1, progress = -1;
+        const std::vector<std::string> texts = station.Poll(&code, &progress);
+        SCOPED_TRACE(Join(texts));
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(code, row.code);
+        EXPECT_EQ(texts.back(), row.text);
+    }
+}
+
+}  // namespace
