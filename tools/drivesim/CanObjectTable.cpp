@@ -34,9 +34,58 @@ std::optional<std::uint16_t> ProfileBlockOf(std::uint16_t object)
     return std::nullopt;
 }
 
-const std::vector<CanOwnObject>& CanOwnObjects()
+namespace {
+
+// The CiA 301 PDO objects: the communication parameters of receive PDOs 1
+// to 26 (0x1400 on) and transmit PDOs 1 to 26 (0x1800 on), COB-ID at
+// sub-index 1 and transmission type at 2; the mappings of RPDO 1 (0x1600)
+// and TPDO 1 (0x1A00) with 16 entries and of TPDO 26 (0x1A19) with 8, the
+// count at sub-index 0. Then the TPDO event timers, the TPDO change events
+// and the CANopen settings the drive keeps in objects of its own.
+void AddPdoObjects(std::vector<CanOwnObject>& objects)
 {
-    static const std::vector<CanOwnObject> objects = {
+    for (std::uint16_t n = 0; n < 26; ++n)
+        for (const std::uint16_t base : {std::uint16_t{0x1400}, std::uint16_t{0x1800}}) {
+            objects.push_back({static_cast<std::uint16_t>(base + n), 1, 4});
+            objects.push_back({static_cast<std::uint16_t>(base + n), 2, 1});
+        }
+    const struct {
+        std::uint16_t index;
+        std::uint8_t entries;
+    } mappings[] = {{0x1600, 16}, {0x1A00, 16}, {0x1A19, 8}};
+    for (const auto& m : mappings) {
+        objects.push_back({m.index, 0, 1});
+        for (std::uint8_t s = 1; s <= m.entries; ++s)
+            objects.push_back({m.index, s, 4});
+    }
+    for (const std::uint16_t timer : {0x2120, 0x2121, 0x2123, 0x2124})
+        objects.push_back({timer, 0, 4});
+    for (const std::uint16_t change : {0x2130, 0x2131, 0x2132, 0x2140, 0x2141, 0x2142, 0x2144, 0x2145, 0x2146,
+                                       0x2150, 0x2151, 0x2152})
+        objects.push_back({change, 0, 4});
+    objects.push_back({0x2153, 0, 2});  // value reached: direction
+    const CanOwnObject settings[] = {
+        {0x607A, 0, 4},  // target position
+        {0x60FF, 0, 4},  // target velocity
+        {0x6071, 0, 2},  // target torque
+        {0x6077, 0, 2},  // torque actual value
+        {0x6064, 0, 4},  // position actual value
+        {0x100B, 0, 1},  // node id
+        {0x100C, 0, 2},  // guard time
+        {0x100D, 0, 1},  // life time factor
+        {0x2111, 0, 2},
+        {0x60C2, 1, 1},  // interpolation period: mantissa
+        {0x60C2, 2, 1},  // exponent
+    };
+    objects.insert(objects.end(), std::begin(settings), std::end(settings));
+    // The options object: its sub-indexes follow the serial sub-indexes.
+    for (std::uint8_t s = 1; s <= 12; ++s)
+        objects.push_back({0x20E6, s, 2});
+}
+
+std::vector<CanOwnObject> MakeOwnObjects()
+{
+    std::vector<CanOwnObject> objects = {
         {0x6040, 0, 2},  // control word
         {0x6041, 0, 2},  // status word
         {0x6060, 0, 1},  // modes of operation
@@ -48,6 +97,15 @@ const std::vector<CanOwnObject>& CanOwnObjects()
         {0x60C4, 5, 1},  // size of data record
         {0x60C4, 6, 1},  // buffer clear
     };
+    AddPdoObjects(objects);
+    return objects;
+}
+
+}  // namespace
+
+const std::vector<CanOwnObject>& CanOwnObjects()
+{
+    static const std::vector<CanOwnObject> objects = MakeOwnObjects();
     return objects;
 }
 

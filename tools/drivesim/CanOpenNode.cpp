@@ -437,9 +437,49 @@ std::uint32_t CanOpenNode::FindProfileField(std::uint16_t index, std::uint8_t su
     return 0;
 }
 
+void CanOpenNode::AbortWrites(std::uint16_t index, std::uint32_t code)
+{
+    std::lock_guard guard(lock_);
+    if (code == 0)
+        abortedWrites_.erase(index);
+    else
+        abortedWrites_[index] = code;
+}
+
+std::uint32_t CanOpenNode::CheckWrite(std::uint16_t index, std::uint8_t subIndex,
+                                      const std::vector<std::uint8_t>& value) const
+{
+    {
+        std::lock_guard guard(lock_);
+        const auto refused = abortedWrites_.find(index);
+        if (refused != abortedWrites_.end())
+            return refused->second;
+    }
+    const bool mapping = (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
+    if (!mapping || subIndex != 0 || value.empty() || value[0] == 0)
+        return 0;
+    // The entries a non-zero count enables must each name an object the
+    // node has, with the length it has, and fit one frame together.
+    std::uint32_t bits = 0;
+    for (std::uint8_t s = 1; s <= value[0]; ++s) {
+        std::vector<std::uint8_t> entry;
+        if (ReadObject(index, s, &entry) != 0 || entry.size() < 4)
+            return kAbortNotMappable;
+        const std::uint32_t word = entry[0] | entry[1] << 8 | entry[2] << 16 | static_cast<std::uint32_t>(entry[3]) << 24;
+        std::vector<std::uint8_t> mapped;
+        if (ReadObject(static_cast<std::uint16_t>(word >> 16), static_cast<std::uint8_t>(word >> 8), &mapped) != 0 ||
+            mapped.size() * 8 != (word & 0xFF))
+            return kAbortNotMappable;
+        bits += word & 0xFF;
+    }
+    return bits > 64 ? kAbortPdoLength : 0;
+}
+
 std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subIndex,
                                        const std::vector<std::uint8_t>& value)
 {
+    if (const std::uint32_t refused = CheckWrite(index, subIndex, value); refused != 0)
+        return refused;
     if (index == kControlWord && subIndex == 0 && !value.empty())
         power_.Control(static_cast<std::uint16_t>(value[0] | (value.size() > 1 ? value[1] << 8 : 0)));
     {

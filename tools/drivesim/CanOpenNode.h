@@ -63,6 +63,8 @@ public:
     static constexpr std::uint32_t kAbortNoObject = 0x06020000;
     static constexpr std::uint32_t kAbortNoSubIndex = 0x06090011;
     static constexpr std::uint32_t kAbortNotStored = 0x08000020;
+    static constexpr std::uint32_t kAbortNotMappable = 0x06040041;
+    static constexpr std::uint32_t kAbortPdoLength = 0x06040042;
 
     // `drive` may be null: then only the objects set here exist.
     CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32_t featureLevel);
@@ -77,6 +79,9 @@ public:
 
     void SetObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t> value);
     std::optional<std::vector<std::uint8_t>> GetObject(std::uint16_t index, std::uint8_t subIndex) const;
+
+    // Every write to the object aborts with `code` from now on; 0 ends it.
+    void AbortWrites(std::uint16_t index, std::uint32_t code);
 
     void QueueFault(CanFault fault);
     void ClearFaults();
@@ -117,6 +122,12 @@ private:
     // Reads or writes an object; 0 or an abort code.
     std::uint32_t ReadObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value) const;
     std::uint32_t WriteObject(std::uint16_t index, std::uint8_t subIndex, const std::vector<std::uint8_t>& value);
+    // 0, or the abort a write meets before it is stored: a write the test
+    // refuses (AbortWrites), or a PDO mapping count whose entries CiA 301
+    // does not allow (an entry naming an object or sub-index the node does
+    // not have or with another length: kAbortNotMappable; more than 64
+    // bits in all: kAbortPdoLength).
+    std::uint32_t CheckWrite(std::uint16_t index, std::uint8_t subIndex, const std::vector<std::uint8_t>& value) const;
     // Where an object of the drive's identity blocks (ProfileBlockOf) sits
     // in the simulator's image: the whole image at sub-index 1 for a block
     // that travels whole, else field s at sub-index s. 0 or an abort code.
@@ -137,6 +148,7 @@ private:
     mutable std::mutex lock_;  // guards the members below
     std::map<std::pair<std::uint16_t, std::uint8_t>, std::vector<std::uint8_t>> objects_;
     std::deque<CanFault> faults_;
+    std::map<std::uint16_t, std::uint32_t> abortedWrites_;
     std::vector<CanFrameRecord> recorded_;
     std::deque<CanFrameRecord> heard_;
     mutable std::condition_variable heardChanged_;
