@@ -662,10 +662,10 @@ TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary) {
         {"77 long", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt + 1)}; }, Short},
         {"77 exact", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt)}; }, Pass},
         {"92 one byte by reference", 92, [&] { return std::vector{byRef(VT_UI1, &oneByte)}; }, Type},
-        // SendWriteMessage / SendReadMessage: the frame takes eight data bytes
-        {"84 four bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 4), i4(0x601)}; }, Short},
-        {"84 eight bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 8), i4(0x601)}; }, Pass},
-        {"85 four bytes", 85, [&] { return std::vector{byRef(VT_I4, &longOut), i4(2), arrayOf(VT_UI1, 4), i4(0x601)}; }, Short},
+        // SendWriteMessage / SendReadMessage: the frame takes LengthOfData data bytes
+        {"84 three bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 3), i4(0x601)}; }, Short},
+        {"84 four bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 4), i4(0x601)}; }, Pass},
+        {"85 three bytes", 85, [&] { return std::vector{byRef(VT_I4, &longOut), i4(4), arrayOf(VT_UI1, 3), i4(0x601)}; }, Short},
         // GetNetworkDevices (MaxNumDevices, NumDevices, DeviceList)
         {"93 short", 93, [&] { return std::vector{arrayOf(VT_UI4, 2), byRef(VT_I4, &longOut), i4(8)}; }, Short},
         {"93 exact", 93, [&] { return std::vector{arrayOf(VT_UI4, 8), byRef(VT_I4, &longOut), i4(8)}; }, Pass},
@@ -862,17 +862,21 @@ TEST_F(PellixClient, FailedCallsLeaveWhatTheCallerExpects) {
     EXPECT_EQ(sent, 0u);
     EXPECT_EQ(status, 0u);
 
-    // A method that is not built yet says so, with its [out] values empty.
+    // No update runs: the idle progress with a new, empty text; the error
+    // code stays the caller's.
     LONG code = 5, progress = 6;
     CComBSTR text(u"stale");
     BSTR raw = text.Detach();
     BSTR held = raw;
-    EXPECT_EQ(pellix->GetFirmwareBurnProgress(&code, &raw, &progress), E_NOTIMPL);
-    EXPECT_EQ(errorDescription(), u"not built");
-    EXPECT_EQ(raw, nullptr);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(pellix->GetFirmwareBurnProgress(&code, &raw, &progress), S_OK);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_NE(raw, held);
+    EXPECT_EQ(SysStringLen(raw), 0u);
+    EXPECT_EQ(code, 5);
     EXPECT_EQ(progress, 0);
+    SysFreeString(raw);
     SysFreeString(held);  // an [out] BSTR is the callee's to allocate, never to free
+    // A method that is not built yet says so, with its [out] values empty.
     PvtDataStruct point{};
     point.Velocity = 3.0;
     EXPECT_EQ(pellix->GetLastPvtPointSentToDrive(&point), E_NOTIMPL);
