@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/guard/GuardValues.h"
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/PtyPort.h"
 #include "tools/drivesim/SimCrc.h"
@@ -19,6 +20,8 @@ constexpr std::uint8_t kSequenceBits = 0x3C;
 constexpr std::size_t kHeader = 8;  // start byte, five message bytes, checksum
 // Silence after which an unfinished frame is given up.
 constexpr std::chrono::milliseconds kFrameGap{50};
+// The operational mode block: the mode word, then the mode command word.
+constexpr std::uint16_t kOperationalModeIndex = 0x81;
 
 // The CRC word at the end of a checksummed image, high byte first.
 void SealImage(std::vector<std::uint8_t>& image, ReplyChecksum kind)
@@ -128,6 +131,13 @@ Answer DriveSimulator::WriteBlock(const Request& request)
                 imageChecks_.pop_front();
         }
     }
+    if (request.index == kOperationalModeIndex && request.data.size() >= 6) {
+        const auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(request.data[i]); };
+        const std::uint32_t mode = at(0) | at(1) << 8;
+        const std::uint32_t command = at(2) | at(3) << 8 | at(4) << 16 | at(5) << 24;
+        if (mode == 0 && command == qvx::guard::kRebootModeCommand)
+            ++rebootRequests_;
+    }
     std::vector<std::uint8_t>& image = images_[request.index];
     // A write of the leading fields keeps the rest of the block.
     if (request.data.size() >= image.size())
@@ -153,6 +163,12 @@ void DriveSimulator::ApplyCatalog(std::uint32_t level)
         images_[block.serialIndex] = PowerUpImage(*layout);
         catalogLimits_[block.serialIndex] = CatalogLimit{size, block.writable, layout->checksummed, block.resetsBitsOf};
     }
+}
+
+std::size_t DriveSimulator::RebootRequests() const
+{
+    std::lock_guard guard(lock_);
+    return rebootRequests_;
 }
 
 void DriveSimulator::SetReplyChecksum(std::uint16_t index, ReplyChecksum kind)

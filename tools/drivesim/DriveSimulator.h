@@ -99,6 +99,11 @@ public:
     // first (the newest kJournalCapacity).
     std::vector<ImageCheck> ImageChecks() const;
 
+    // How many reboot requests the drive took: writes of the operational
+    // mode block (serial index 0x81) carrying mode 0 and the reboot command
+    // word.
+    std::size_t RebootRequests() const;
+
     // A silent drive takes (and journals) every request and answers none,
     // until it is told to speak again.
     void SetSilent(bool silent);
@@ -175,6 +180,7 @@ private:
     };
     std::map<std::uint16_t, ReplyChecksum> replyChecksums_;
     std::deque<ImageCheck> imageChecks_;
+    std::size_t rebootRequests_ = 0;
     std::map<std::uint16_t, CatalogLimit> catalogLimits_;  // by serial index
     std::deque<Fault> faults_;
     std::map<std::uint8_t, Handler> handlers_;

@@ -43,4 +43,7 @@ const std::vector<CatalogBlock>& StoredSetBlocks();
 // program checksums and firmware programming mode.
 const std::vector<CatalogBlock>& ReadingsAndStatusBlocks();
 
+// Current loop control, and the commutation block of the oldest firmware.
+const std::vector<CatalogBlock>& CommutationBlocks();
+
 }  // namespace drivesim
