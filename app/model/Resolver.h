@@ -16,6 +16,10 @@ public:
     // Only from another resolver: the feedback values and every resolver
     // field.
     void CopyFeedback(const Feedback& other) override;
+    // The feedback values and the fields the drive holds for a resolver
+    // (wiring polarity, resolution selection, bit widths, multiplier), so
+    // that a change of any of them alone is written and can be reverted.
+    bool EqualsFeedback(const Feedback& other) const override;
     double GetLinesPerUnit() const override { return GetCounts(); }
     double GetVelocityCountsPerUnit() const override { return GetCounts(); }
     double GetPositionCountsPerUnit() const override { return GetCounts(); }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -316,16 +317,32 @@ TEST_F(FeedbackTest, EmulatedEncoderRounding)
 
 TEST_F(FeedbackTest, EqualityAndCopyBetweenFeedbackDevices)
 {
-    // Two resolvers that differ only in wiring polarity are equal.
+    // Each field the drive holds for a resolver makes two resolvers differ
+    // on its own (a change of it alone must be written); the settings the
+    // drive does not hold do not.
+    const std::pair<const char*, std::function<void(Resolver&)>> changes[] = {
+        {"wiring polarity", [](Resolver& r) { r.SetWiringPolarity(0); }},
+        {"selected resolution", [](Resolver& r) { r.SelectResolution(1); }},
+        {"bit width", [](Resolver& r) { r.SetBitWidth(1, 16); }},
+        {"multiplier", [](Resolver& r) { r.SetMultiplier(3); }},
+        {"resolution", [](Resolver& r) { r.SetResolution(10); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Resolver r1;
+        Resolver r2;
+        change(r2);
+        EXPECT_FALSE(r1.Equals(r2));
+        EXPECT_FALSE(r2.Equals(r1));
+        r1.CopyFeedback(r2);
+        EXPECT_TRUE(r1.Equals(r2));
+    }
     Resolver r1;
     Resolver r2;
-    r2.SetWiringPolarity(0);
+    r2.SetSetting1(1.0);
+    r2.SetSetting2(2.0);
+    r2.SetSetting3(3.0);
     EXPECT_TRUE(r1.Equals(r2));
-    r2.SetResolution(10);
-    EXPECT_FALSE(r1.Equals(r2));
-    r1.CopyFeedback(r2);
-    EXPECT_TRUE(r1.Equals(r2));
-    EXPECT_EQ(r1.GetWiringPolarity(), 0);
 
     // A digital absolute encoder of type 4 is never copied from.
     auto target = CreateFeedback(kDeviceMotorFeedback, kFeedbackDigitalAbsolute);
