@@ -20,6 +20,7 @@ constexpr AreaTable kAreas[] = {
     &StoredSetBlocks,
     &CommutationBlocks,
     &ReadingsAndStatusBlocks,
+    &PositionAndCaptureBlocks,
     nullptr,
 };
 
@@ -53,12 +54,15 @@ std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout)
 
 std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex)
 {
-    if (subIndex == 0 || subIndex > layout.fieldBytes.size())
+    if (subIndex == 0 || subIndex < layout.firstSubIndex)
+        return std::nullopt;
+    const std::size_t position = subIndex - layout.firstSubIndex;  // 0-based field
+    if (position >= layout.fieldBytes.size())
         return std::nullopt;
     CatalogField field;
-    for (std::size_t i = 0; i + 1 < subIndex; ++i)
+    for (std::size_t i = 0; i < position; ++i)
         field.offset += layout.fieldBytes[i];
-    field.bytes = layout.fieldBytes[subIndex - 1];
+    field.bytes = layout.fieldBytes[position];
     return field;
 }
 

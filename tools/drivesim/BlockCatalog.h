@@ -39,6 +39,9 @@ struct CatalogLayout {
     // Fields the drive holds at power-up other than 0, by sub-index
     // (1-based): values it never holds as 0.
     PowerUpFields powerUp;
+    // The sub-index of the first field; the fields follow it one by one (a
+    // block whose leading sub-indices are gone at this level).
+    std::uint8_t firstSubIndex = 1;
 };
 
 struct CatalogBlock {
@@ -65,7 +68,8 @@ struct CatalogField {
 std::size_t ImageSize(const CatalogLayout& layout);
 // The image the drive starts with: zeros but for the power-up fields.
 std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout);
-// Field `subIndex` (1-based) of a layout; none when the layout has fewer.
+// Field `subIndex` of a layout (its first field at the layout's first
+// sub-index); none when the layout has no such field.
 std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex);
 
 // Every area's table, concatenated.

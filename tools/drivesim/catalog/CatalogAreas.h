@@ -46,4 +46,13 @@ const std::vector<CatalogBlock>& ReadingsAndStatusBlocks();
 // Current loop control, and the commutation block of the oldest firmware.
 const std::vector<CatalogBlock>& CommutationBlocks();
 
+// Position, auxiliary input, homing, motor feedback, brake, access words,
+// capture, PWM-and-direction input and programmable limit switches.
+const std::vector<CatalogBlock>& PositionAndCaptureBlocks();
+// The serial index of the access words; whether the drive holds the access
+// value that opens it to a host.
+inline constexpr std::uint16_t kAccessIndex = 0x07;
+class DriveSimulator;
+bool HoldsOpenAccess(const DriveSimulator& drive);
+
 }  // namespace drivesim
