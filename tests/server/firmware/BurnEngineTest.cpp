@@ -441,4 +441,63 @@ TEST_F(BurnEngineTest, ANewCallWaitsForTheStepThatPostedTheEnd)
     EXPECT_EQ(drive_.areas[0x2222], image_);
 }
 
+// A release with BOOTLOADER, MAIN and DRIVER, reconfigured: all three areas
+// burned; the boot-loader reboot of state 1040 only when the new boot
+// loader's wide-board flag differs from the drive's; progress never above 93
+// before the reboots.
+TEST_F(BurnEngineTest, ReleaseWithBootLoaderMainAndDriver)
+{
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "boot loader for a wide board" : "boot loader for this board");
+        CVirtualBurnClock clock;
+        CVirtualBurnClock::Participant self(clock);
+        BurnStation station(clock);
+        const std::string board = store_.controlBoardValues.GetName();
+        const std::string driveBootLoader = store_.controlBoardFirmwareValues.GetBootLoaderVersion();
+
+        auto segment = [&](const char* type, const char* version, const std::string& bootLoaders, uint8_t fill) {
+            KffSegment s;
+            s.imageType = type;
+            s.imageVersion = version;
+            s.boards = board;
+            s.bootLoaders = bootLoaders;
+            s.image = CFakeBurnDrive::ZeroSumImage(72 * 3, fill);
+            return s;
+        };
+        KffSegment bootLoader = segment("BOOTLOADER", "BL 2.0", driveBootLoader, 0x01);
+        bootLoader.thirdValue = "YES";
+        bootLoader.identifierLines = {"IDENTIFIER 1 = 0001", restart ? "IDENTIFIER 2 = FFFF80010028"
+                                                                     : "IDENTIFIER 2 = FFFF80010001"};
+        CKffWriter release;
+        release.segments = {bootLoader, segment("MAIN", "MAIN 7.3.2", "BL 2.0", 0x02),
+                            segment("DRIVER", "DRIVER 7.3.2", "BL 2.0", 0x03)};
+        // Firmware for the wide board needs the new boot loader's level.
+        if (restart)
+            release.segments[1].identifierLines = release.segments[2].identifierLines = {"IDENTIFIER 1 = 0028"};
+        const std::string file = CKffWriter::Write(PathOf(restart ? "wide.kff" : "narrow.kff"), release.Release());
+
+        BURN_FIRMWARE_CODES code = ERRORS_NO_ERROR;
+        station.burn->BurnFirmwareFile(&code, file, "", 3);
+        ASSERT_EQ(code, ERRORS_NO_ERROR);
+        int32_t highestBeforeReboot = 0;
+        clock.WaitUntil(IBurnClock::TimePoint::max(), [&] {
+            const int32_t state = station.burn->GetState();
+            const int32_t reconfigureReboots = station.drive.reboots.load() - (restart ? 1 : 0);
+            if (reconfigureReboots <= 0 && (state < 1035 || state > 1039))
+                highestBeforeReboot = std::max(highestBeforeReboot, station.burn->GetProgress());
+            return station.burn->IsParked();
+        });
+        const BurnStatus last = station.burn->CurrentStatus();
+        EXPECT_EQ(last.code, ERRORS_NO_ERROR);
+        EXPECT_EQ(last.text, kCompleted);
+        EXPECT_EQ(station.burn->GetProgress(), 100);
+        EXPECT_LE(highestBeforeReboot, 93);
+        EXPECT_GT(highestBeforeReboot, 0);
+        EXPECT_EQ(station.drive.areas[0x1111], release.segments[0].image);
+        EXPECT_EQ(station.drive.areas[0x2222], release.segments[1].image);
+        EXPECT_EQ(station.drive.areas[0x3333], release.segments[2].image);
+        EXPECT_EQ(station.drive.reboots.load(), restart ? 3 : 2);
+    }
+}
+
 }  // namespace
