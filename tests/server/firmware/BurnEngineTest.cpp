@@ -500,4 +500,58 @@ TEST_F(BurnEngineTest, ReleaseWithBootLoaderMainAndDriver)
     }
 }
 
+// A BOOTLOADER segment equal to the drive's boot loader is skipped, and
+// burned under " /Qmx"; the other segments are burned either way.
+TEST_F(BurnEngineTest, CurrentBootLoaderSkippedUnlessEngineering)
+{
+    for (const bool engineering : {false, true}) {
+        SCOPED_TRACE(engineering ? "engineering option" : "plain");
+        CVirtualBurnClock clock;
+        CVirtualBurnClock::Participant self(clock);
+        BurnStation station(clock);
+        const std::string board = station.store.controlBoardValues.GetName();
+        const std::string driveBootLoader = station.store.controlBoardFirmwareValues.GetBootLoaderVersion();
+        auto segment = [&](const char* type, const std::string& version, uint8_t fill) {
+            KffSegment s;
+            s.imageType = type;
+            s.imageVersion = version;
+            s.boards = board;
+            s.bootLoaders = driveBootLoader;
+            s.image = CFakeBurnDrive::ZeroSumImage(72 * 2, fill);
+            return s;
+        };
+        CKffWriter release;
+        release.segments = {segment("BOOTLOADER", driveBootLoader, 0x0B), segment("MAIN", "MAIN 7.3.2", 0x0C),
+                            segment("DRIVER", "DRIVER 7.3.2", 0x0D)};
+        const std::string file = CKffWriter::Write(PathOf(engineering ? "qmx.kff" : "plain.kff"), release.Release());
+        BURN_FIRMWARE_CODES code = ERRORS_NO_ERROR;
+        station.burn->BurnFirmwareFile(&code, engineering ? file + " /Qmx" : file, "", 0);
+        clock.WaitUntil(IBurnClock::TimePoint::max(), [&] { return station.burn->IsParked(); });
+        EXPECT_EQ(station.burn->CurrentStatus().text, kCompleted);
+        EXPECT_EQ(station.burn->GetProgress(), 100);
+        EXPECT_EQ(station.drive.areas.count(0x1111) != 0, engineering);
+        if (engineering)
+            EXPECT_EQ(station.drive.areas[0x1111], release.segments[0].image);
+        EXPECT_EQ(station.drive.areas[0x2222], release.segments[1].image);
+        EXPECT_EQ(station.drive.areas[0x3333], release.segments[2].image);
+    }
+}
+
+// " /QuiltHarbors" moves an FPGA image to area 0x6666, in chunks of 136 bytes.
+TEST_F(BurnEngineTest, SafeBurnOfAnFpgaImage)
+{
+    KffSegment segment;
+    segment.beginLine = "[FPGA SEGMENT BEGIN]";
+    segment.imageType = "FPGA";
+    segment.imageVersion = "FPGA 4.5.6";
+    segment.image = std::string(136 * 3, '\x6B');
+    const std::string file = CKffWriter::Write(PathOf("fpga.kff"), CKffWriter::Segment(segment));
+    Start("", file + " /QuiltHarbors", 0);
+    RunUntilParked();
+    EXPECT_EQ(Last().text, kCompleted);
+    EXPECT_TRUE(Journaled("erase 26214"));
+    EXPECT_TRUE(Journaled("flash data 2"));
+    EXPECT_EQ(drive_.areas[0x6666], segment.image);
+}
+
 }  // namespace
