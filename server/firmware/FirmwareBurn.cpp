@@ -76,10 +76,9 @@ bool CFirmwareBurn::SleepFor(int32_t milliseconds)
     return keepRunning_;
 }
 
-bool CFirmwareBurn::AcquireStepLock()
+bool CFirmwareBurn::AcquireStepLock(bool worker)
 {
     // A worker that is being shut down gives up; a caller never does.
-    const bool worker = std::this_thread::get_id() == worker_.get_id();
     bool taken = false;
     clock_->WaitUntil(IBurnClock::TimePoint::max(), [&] {
         if (worker && !keepRunning_)
@@ -109,7 +108,7 @@ void CFirmwareBurn::WorkerLoop()
         }
         if (!SleepFor(interval))
             break;
-        if (!AcquireStepLock())
+        if (!AcquireStepLock(true))
             break;
         const int32_t state = state_;
         stepRunning_ = true;
@@ -168,7 +167,7 @@ void CFirmwareBurn::BurnFirmwareFile(BURN_FIRMWARE_CODES* result, const std::str
         clock_->Join();
         worker_ = std::thread([this] { WorkerLoop(); });
     }
-    AcquireStepLock();
+    AcquireStepLock(false);
     struct StepLockRelease {
         CFirmwareBurn* burn;
         ~StepLockRelease() { burn->ReleaseStepLock(); }
@@ -248,6 +247,11 @@ void CFirmwareBurn::BurnFirmwareFile(BURN_FIRMWARE_CODES* result, const std::str
         nameMode_ = 0;
     }
     // The names stay as given: a path on this system is case-sensitive.
+    {
+        std::lock_guard guard(lock_);
+        noDowngradeName_ = downgradeName_.empty();
+        endingRateText_ = rateText_;
+    }
 
     if (reconfigure_ != 0 && nameMode_ == 2) {
         SetProgress(10);
@@ -325,6 +329,7 @@ std::deque<BurnStatus> CFirmwareBurn::QueuedStatuses() const
 BurnStatus CFirmwareBurn::GetNextStatus()
 {
     BurnStatus result;
+    bool rateEnds = false;
     {
         std::lock_guard guard(lock_);
         if (statuses_.size() >= 2) {
@@ -333,11 +338,11 @@ BurnStatus CFirmwareBurn::GetNextStatus()
         } else {
             result = current_;
         }
+        rateEnds = noDowngradeName_ && !endingRateText_.empty() &&
+                   result.text.find(endingRateText_) != std::string::npos;
     }
-    const bool ended = result.code != ERRORS_NO_ERROR ||
-                       result.text.find(kCompletionText) != std::string::npos ||
-                       (downgradeName_.empty() && !rateText_.empty() &&
-                        result.text.find(rateText_) != std::string::npos);
+    const bool ended =
+        result.code != ERRORS_NO_ERROR || result.text.find(kCompletionText) != std::string::npos || rateEnds;
     if (ended)
         busy_ = 0;
     return result;
@@ -347,7 +352,11 @@ int32_t CFirmwareBurn::GetIdleProgress() const
 {
     if (store_ == nullptr)
         return 0;
-    const bool fpga = store_->controlBoardFirmwareValues.word05 >= 3 && chunkSize_ == 136;
+    bool fpga = false;
+    {
+        std::lock_guard storeGuard(store_->StoreLock());
+        fpga = store_->controlBoardFirmwareValues.word05 >= 3 && chunkSize_ == 136;
+    }
     return static_cast<int32_t>(QueuedImageBlocks(fpga ? kFpgaImageId : kFirmwareImageId));
 }
 

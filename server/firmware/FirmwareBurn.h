@@ -290,7 +290,7 @@ protected:
     std::streamoff nextSegmentPosition_ = 0;
     std::streamoff mainStartPosition_ = 0;
     std::streamoff downgradeStartPosition_ = 0;
-    int32_t chunkSize_ = 0;
+    std::atomic<int32_t> chunkSize_{0};
     int32_t blockCount_ = 0;
     bool headerValuesListed_ = false;  // a segment header was read since the reset
     uint16_t kindsToUpdate_ = 0;
@@ -329,7 +329,7 @@ private:
     void WorkerLoop();
     // Takes (releases) the step lock through a clock wait, so that a thread
     // waiting for it still counts as waiting on the clock.
-    bool AcquireStepLock();
+    bool AcquireStepLock(bool worker);
     void ReleaseStepLock();
 
     CDriveParameterStore* store_ = nullptr;
@@ -349,6 +349,9 @@ private:
     int32_t progress_ = 0;
     BurnStatus current_;
     std::deque<BurnStatus> statuses_;
+    // What ends the busy state besides an error and the completion text.
+    bool noDowngradeName_ = false;
+    std::string endingRateText_;
 };
 
 template <class... Values>

@@ -142,7 +142,8 @@ bool CFirmwareBurn::TransferSegmentData(std::streamoff position)
         return false;
     blockCount_ = 0;
     bool result = true;
-    const std::streamsize chunk = chunkSize_ > 0 && chunkSize_ <= 136 ? chunkSize_ : 72;
+    const int32_t size = chunkSize_;
+    const std::streamsize chunk = size > 0 && size <= 136 ? size : 72;
     std::array<char, 137> buffer{};
     if (headerValuesListed_) {
         const std::streamoff total = imageByteCount_;

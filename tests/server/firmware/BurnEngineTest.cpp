@@ -334,7 +334,6 @@ TEST_F(BurnEngineTest, NextStatusAndTheBusyRules)
     // The rate text ends the update only when there is no downgrade name.
     Start(MainFile(), "", 0);
     RunUntilParked();
-    burn_.rateText_ = kRateText;
     burn_.ClearStatus();
     burn_.PostStatus(0, kRateText);
     burn_.GetNextStatus();
@@ -347,7 +346,6 @@ TEST_F(BurnEngineTest, NextStatusAndTheBusyRules)
     Start("", "", 0);  // no names: code 36 ends it
     burn_.ClearStatus();
     burn_.PostStatus(0, kRateText);
-    burn_.downgradeName_.clear();
     EXPECT_EQ(burn_.IsUpdateInProgress(), 1);
     burn_.GetNextStatus();
     EXPECT_EQ(burn_.IsUpdateInProgress(), 0);
