@@ -552,4 +552,16 @@ TEST_F(BurnEngineTest, SafeBurnOfAnFpgaImage)
     EXPECT_EQ(drive_.areas[0x6666], segment.image);
 }
 
+// State 1036 finds the link down: without a burned image the code carries
+// no completion text.
+TEST_F(BurnEngineTest, LinkLostAfterAReconfigureOnlyReboot)
+{
+    drive_.lostAfterReboot = true;
+    ASSERT_EQ(Start("", "", 3), ERRORS_NO_ERROR);
+    RunUntilParked();
+    EXPECT_EQ(Last().code, ERRORS_LOST_COMMUNICATION);
+    EXPECT_EQ(Last().text, "Lost communication after rebooting drive.\r\nCould not save current project to drive.");
+    EXPECT_EQ(burn_.prepared_, 0);
+}
+
 }  // namespace
