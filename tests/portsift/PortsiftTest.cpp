@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <cstring>
@@ -529,6 +530,34 @@ TEST_F(PortsiftTest, TwoClientsStartingAtOnceShareOneProcess)
     while (ServersOf(comFolder_) > 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     EXPECT_LE(ServersOf(comFolder_), 1);
+}
+
+TEST_F(PortsiftTest, OneProxyServesSeveralThreads)
+{
+    IVirtualPortsifter* registry = nullptr;
+    ASSERT_EQ(CreateRegistry(&registry), S_OK);
+    EXPECT_EQ(OleRun(registry), S_OK);
+    constexpr int kThreads = 4, kCalls = 100;
+    std::vector<INT> ids[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                INT id = 0;
+                if (registry->GetConnectionId(&id) == S_OK)
+                    ids[t].push_back(id);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::vector<INT> all;
+    for (const auto& list : ids)
+        all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kThreads * kCalls));
+    for (std::size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(all[i], static_cast<INT>(i + 1)) << "each call its own answer";
+    registry->Release();
 }
 
 TEST_F(PortsiftTest, AKilledClientDoesNotKeepTheServer)
