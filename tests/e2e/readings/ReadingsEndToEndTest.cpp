@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -395,3 +397,79 @@ INSTANTIATE_TEST_SUITE_P(Levels, ReadingsEndToEnd, ::testing::Values(7u, 8u, 16u
                          [](const ::testing::TestParamInfo<std::uint32_t>& info) {
                              return "Level" + std::to_string(info.param);
                          });
+
+// The same blocks over the virtual CAN bus: the drive's CANopen node
+// addresses the simulator's images by object and sub-index.
+TEST(ReadingsOverCan, BlocksTravelByObjectAndSubIndex)
+{
+    constexpr std::uint32_t kLevel = 53;
+    TempFolder folder;
+    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
+    {
+        drivesim::DriveProfile profile;
+        profile.featureLevel = kLevel;
+        drivesim::DriveSimulator sim;
+        sim.ApplyCatalog(kLevel);
+        drivesim::CanOpenNode node(&sim, 5, kLevel);
+        node.SetObject(0x2081, 1, profile.OperationalModeImage());
+        Bytes firmware(32, 0);
+        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
+        node.SetObject(0x208D, 1, firmware);
+        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+        {
+            FixedSettings settings(folder.Prefix());
+            CDriveSession session(settings);
+            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
+            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
+            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
+            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
+            session.Manager().SetDriveAddress(5);
+            session.AttemptToConnect();
+            ASSERT_TRUE(session.IsConnected());
+
+            auto verified = [&](bool write, std::uint32_t code) {
+                std::uint32_t ticket = 0;
+                std::int32_t status = 0;
+                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
+                                          : session.QueueVerifiedRead(code, &ticket);
+                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
+                       status == 1;
+            };
+            struct Block {
+                std::uint32_t blockId;
+                std::uint16_t serialIndex;
+            };
+            const Block blocks[] = {
+                {CFeedbackSensors::kBlockId, 0x0E},          {CInternalCLValues::kBlockId, 0xFA},
+                {CInternalCommutationValues::kBlockId, 0xFB}, {CAnalogOutValue::kBlockId, 0x25},
+                {CAnalogInputs::kBlockId, 0x1A},             {CAmplifierTemperature::kBlockId, 0x21},
+                {CVoltageProtectionData::kBlockId, 0x33},    {CAmplifierTemperatureData::kBlockId, 0x54},
+                {CDriveStatusHistoryData::kBlockId, 0x03},   {CProgramCheckSumData::kBlockId, 0x86},
+            };
+            std::uint8_t seed = 5;
+            for (const Block& b : blocks) {
+                SCOPED_TRACE(b.serialIndex);
+                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
+                ASSERT_TRUE(entry.has_value());
+                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
+                ASSERT_NE(layout, nullptr);
+                const Bytes pattern = Pattern(drivesim::ImageSize(*layout), seed++);
+                sim.SetBlockImage(b.serialIndex, pattern);
+                ASSERT_TRUE(verified(false, b.blockId));
+                CParameterData* block = session.Store().BlockAt(b.blockId >> 16 & 0xFFF);
+                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
+                if (!entry->writable)
+                    continue;
+                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
+                ASSERT_TRUE(verified(true, b.blockId));
+                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
+            }
+            // The programming mode word, written by its block id.
+            ASSERT_EQ(session.Store().SetParameterValueInt(0x220000, 0x0102), PARAMETER_OK);
+            ASSERT_TRUE(verified(true, CFirmwareProgrammingModeData::kBlockId));
+            EXPECT_EQ(sim.GetBlockImage(0x84), Words({0x0102}));
+        }
+        node.Stop();
+    }
+    qvx::can::SetVirtualCanFolder("");
+}
