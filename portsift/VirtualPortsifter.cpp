@@ -1,5 +1,7 @@
 #include "portsift/VirtualPortsifter.h"
 
+#include "platform/com/TypeInfo.h"
+
 namespace {
 
 constexpr qvx::com::TypeLibRecord kTypeLib{LIBID_PORTSIFTLib, PORTSIFT_TYPELIB_MAJOR, PORTSIFT_TYPELIB_MINOR,
@@ -75,4 +77,23 @@ HRESULT CVirtualPortsifter::GetConnectionId(INT* ConnectionId)
 HRESULT CVirtualPortsifter::InterfaceSupportsErrorInfo(REFIID riid)
 {
     return riid == IID_IVirtualPortsifter ? S_OK : S_FALSE;
+}
+
+HRESULT CVirtualPortsifter::CreateTypeInfo(ITypeInfo** ppTInfo)
+{
+    try {
+        static const auto type = std::make_shared<const qvx::com::TypeDescription>(
+            qvx::com::TypeDescription{IID_IVirtualPortsifter,
+                                      TKIND_DISPATCH,
+                                      "IVirtualPortsifter",
+                                      "IVirtualPortsifter Interface",
+                                      static_cast<WORD>(TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE),
+                                      PORTSIFT_TYPELIB_MAJOR,
+                                      PORTSIFT_TYPELIB_MINOR,
+                                      qvx::com::TypeDescription::MembersOf(DispatchMap()),
+                                      {}});
+        return qvx::com::TypeInfo::Create(GetModule(), type, ppTInfo);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
 }

@@ -24,6 +24,8 @@ public:
     HRESULT GetConnectionId(INT* ConnectionId) override;
     // S_OK for IVirtualPortsifter, S_FALSE for any other interface.
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+    // The type information of IVirtualPortsifter: dispids, names and help texts.
+    HRESULT CreateTypeInfo(ITypeInfo** ppTInfo);
 
 private:
     CReservationList& m_list;

@@ -485,4 +485,50 @@ TEST_F(SynqNetInterfaceTest, RegistryNullPointersAnswerEPointer)
     EXPECT_EQ(registry.GetConnectionId(nullptr), E_POINTER);
 }
 
+TEST_F(SynqNetInterfaceTest, RegistryTypeInformationAndAggregation)
+{
+    IVirtualPortsifter* registry = nullptr;
+    ASSERT_EQ(qvx::com::CreateComObject<CVirtualPortsifter>(nullptr, nullptr, IID_IVirtualPortsifter,
+                                                            reinterpret_cast<void**>(&registry), list_),
+              S_OK);
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(registry->GetTypeInfo(0, 0, &info), S_OK);
+    struct Member {
+        DISPID dispid;
+        const char16_t* name;
+        const char16_t* help;
+    } members[] = {{MEMBERID_NIL, u"IVirtualPortsifter", u"IVirtualPortsifter Interface"},
+                   {1, u"IsAddressAvailable", u"method IsAddressAvailable"},
+                   {2, u"AddAddress", u"method AddAddress"},
+                   {3, u"RemoveAddress", u"method RemoveAddress"},
+                   {4, u"GetConnectionId", u"method GetConnectionId"}};
+    for (const Member& m : members) {
+        BSTR name = nullptr, help = nullptr;
+        ASSERT_EQ(info->GetDocumentation(m.dispid, &name, &help, nullptr, nullptr), S_OK);
+        EXPECT_EQ(std::u16string(name), m.name);
+        EXPECT_EQ(std::u16string(help), m.help);
+        SysFreeString(name);
+        SysFreeString(help);
+    }
+    info->Release();
+    registry->Release();
+
+    // Aggregated: the inner unknown answers, the outer's identity stays the outer's.
+    struct Outer : IUnknown {
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+    } outer;
+    IUnknown* inner = nullptr;
+    ASSERT_EQ(qvx::com::CreateComObject<CVirtualPortsifter>(nullptr, &outer, IID_IUnknown,
+                                                            reinterpret_cast<void**>(&inner), list_),
+              S_OK);
+    ASSERT_EQ(inner->QueryInterface(IID_IVirtualPortsifter, reinterpret_cast<void**>(&registry)), S_OK);
+    INT id = 0;
+    EXPECT_EQ(registry->GetConnectionId(&id), S_OK);
+    EXPECT_EQ(id, 1);
+    registry->Release();
+    inner->Release();
+}
+
 }  // namespace
