@@ -68,6 +68,15 @@ public:
         return CKffWriter::Write(rig_.Folder().Prefix() + name, bytes);
     }
 
+    // Starts an update and lets virtual time run until `until` holds.
+    void StartUntil(const std::string& upgrade, const std::string& downgrade, int32_t reconfigure,
+                    const std::function<bool()>& until)
+    {
+        int32_t code = -1;
+        rig_.Session().BurnFirmwareFile(upgrade, downgrade, reconfigure, &code);
+        clock_.WaitUntil(IBurnClock::TimePoint::max(), until);
+    }
+
     int32_t Burn(const std::string& upgrade, const std::string& downgrade, int32_t reconfigure)
     {
         int32_t code = -1;
@@ -254,6 +263,20 @@ TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
         EXPECT_EQ(code, row.code);
         EXPECT_EQ(texts.back(), row.text);
     }
+}
+
+// A session destroyed while its engine waits out a reboot comes apart at
+// once: no virtual time passes while the test does not wait.
+TEST(FirmwareBurnEndToEndTest, SessionDestroyedDuringARebootWait)
+{
+    auto station = std::make_unique<BurnStation>(5);
+    ASSERT_TRUE(station->Ok());
+    drivesim::BootLoader& boot = station->Boot();
+    station->StartUntil("", "", 3, [&] { return boot.Reboots() > 0; });
+    // Inside the first reboot's wait: its request answered, nothing after it.
+    EXPECT_EQ(boot.Reboots(), 1);
+    EXPECT_EQ(station->Writes(0x07), 0u) << "the write-back has not started";
+    station.reset();
 }
 
 }  // namespace
