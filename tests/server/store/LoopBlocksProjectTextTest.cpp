@@ -69,6 +69,14 @@ std::set<std::string> PositionKeys(uint32_t level)
     if (level >= 29)
         keys.insert({"Proportional_Gain_Set1", "Integral_Gain_Set1", "Derivative_Gain_Set1",
                      "Velocity_Feed_Forward_Gain_Set1", "Acceleration_Feed_Forward_Gain_Set1"});
+    // The position indication and homing blocks share the section.
+    keys.insert({"Preset_Position_Value", "Home_Position_Value", "Upper_Measured_Position_Limit",
+                 "Lower_Measured_Position_Limit", "In_Home_Position_Window", "In_Position_Window",
+                 "Following_Error_Window", "Upper_Target_position_Limit", "Lower_Target_Position_Limit",
+                 "Position_Limits_Control", "Speed_During_Search_for_Switch", "Speed_During_Search_for_Zero",
+                 "Homing_Method", "Acceleration"});
+    if (level >= 31)
+        keys.insert("Position_Loop_Integrator_Decat_Window");
     return keys;
 }
 
