@@ -34,14 +34,22 @@ std::uint16_t Cia402StateMachine::StatusOf(State state)
     // Bits: 0 ready to switch on, 1 switched on, 2 operation enabled,
     // 3 fault, 5 quick stop (1: not active), 6 switch on disabled.
     switch (state) {
-    case State::NotReadyToSwitchOn: return 0x0000;
-    case State::SwitchOnDisabled: return 0x0040;
-    case State::ReadyToSwitchOn: return 0x0021;
-    case State::SwitchedOn: return 0x0023;
-    case State::OperationEnabled: return 0x0027;
-    case State::QuickStopActive: return 0x0007;
-    case State::FaultReactionActive: return 0x000F;
-    case State::Fault: return 0x0008;
+    case State::NotReadyToSwitchOn:
+        return 0x0000;
+    case State::SwitchOnDisabled:
+        return 0x0040;
+    case State::ReadyToSwitchOn:
+        return 0x0021;
+    case State::SwitchedOn:
+        return 0x0023;
+    case State::OperationEnabled:
+        return 0x0027;
+    case State::QuickStopActive:
+        return 0x0007;
+    case State::FaultReactionActive:
+        return 0x000F;
+    case State::Fault:
+        return 0x0008;
     }
     return 0;
 }

@@ -27,13 +27,13 @@ std::uint32_t Little(const std::vector<std::uint8_t>& data, std::size_t offset, 
 }  // namespace
 
 NonVolatileMemory::NonVolatileMemory(DriveSimulator& drive, std::uint32_t featureLevel)
-    : drive_(drive), featureLevel_(featureLevel)
+    : drive_(drive),
+      featureLevel_(featureLevel)
 {
     Snapshot();
     for (const std::uint16_t index : {kStoreIndex, kRestoreIndex})
-        drive_.SetCommandHandler(index, [this, index](const std::vector<std::uint8_t>& data) {
-            return Write(index, data);
-        });
+        drive_.SetCommandHandler(index,
+                                 [this, index](const std::vector<std::uint8_t>& data) { return Write(index, data); });
 }
 
 NonVolatileMemory::~NonVolatileMemory()

@@ -320,7 +320,8 @@ TEST_F(RawMessages, TheBridgeCommandsWriteTheControlWordWithTheStoredOption)
     // (not merged), then the waiting reads.
     std::vector<std::uint16_t> order;
     for (const drivesim::JournalEntry& entry : journal) {
-        const bool disable = entry.request.index == kAmplifierIndex && entry.request.operation == drivesim::kOperationWrite;
+        const bool disable =
+            entry.request.index == kAmplifierIndex && entry.request.operation == drivesim::kOperationWrite;
         const bool read = entry.request.index == kModeIndex && entry.request.operation == drivesim::kOperationRead;
         if (disable || (read && (order.empty() || order.back() != kModeIndex)))
             order.push_back(entry.request.index);

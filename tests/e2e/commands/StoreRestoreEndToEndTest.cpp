@@ -112,7 +112,8 @@ TEST_P(StoreRestore, AStoreIsAcceptedAndFollowedByTheSignatureAndTheUserParamete
     EXPECT_LT(lastCommand, userWrite);
     EXPECT_EQ(Requests(drive.rig.Sim(), kUserIndex, drivesim::kOperationWrite).size(), 1u);
 
-    const std::vector<JournalEntry> signatureReads = Requests(drive.rig.Sim(), kSignatureIndex, drivesim::kOperationRead);
+    const std::vector<JournalEntry> signatureReads =
+        Requests(drive.rig.Sim(), kSignatureIndex, drivesim::kOperationRead);
     if (level < 30) {
         EXPECT_TRUE(signatureReads.empty());
         return;

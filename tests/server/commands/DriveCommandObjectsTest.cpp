@@ -27,8 +27,9 @@ Bytes NewWord(int i)
 Bytes OldWord(std::uint16_t countdown)
 {
     const std::uint32_t g = qvx::guard::kStoreRestoreGuardWord;
-    return {static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(g >> 8), static_cast<std::uint8_t>(g >> 16),
-            static_cast<std::uint8_t>(g >> 24), static_cast<std::uint8_t>(countdown), 0};
+    return {static_cast<std::uint8_t>(g),         static_cast<std::uint8_t>(g >> 8),
+            static_cast<std::uint8_t>(g >> 16),   static_cast<std::uint8_t>(g >> 24),
+            static_cast<std::uint8_t>(countdown), 0};
 }
 
 // A series is taken only whole and in order; a wrong word is counted and
@@ -45,7 +46,10 @@ TEST(NonVolatileMemory, OnlyTheWholeSeriesOfTheLevelIsTaken)
     const std::vector<Case> cases = {
         {"new series", 3, {NewWord(0), NewWord(1), NewWord(2), NewWord(3)}, 1, 0},
         {"new series out of order", 54, {NewWord(0), NewWord(2), NewWord(1), NewWord(3)}, 0, 3},
-        {"restarted by its first word", 54, {NewWord(0), NewWord(1), NewWord(0), NewWord(1), NewWord(2), NewWord(3)}, 1,
+        {"restarted by its first word",
+         54,
+         {NewWord(0), NewWord(1), NewWord(0), NewWord(1), NewWord(2), NewWord(3)},
+         1,
          1},
         {"old form on new firmware", 54, {OldWord(4), OldWord(3), OldWord(2), OldWord(1)}, 0, 4},
         {"countdown", 1, {OldWord(4), OldWord(3), OldWord(2), OldWord(1)}, 1, 0},
@@ -102,26 +106,26 @@ TEST(Cia402StateMachine, ControlWordsMoveTheStateByTheTransitionTable)
         State to;
     };
     const std::vector<Case> cases = {
-        {State::SwitchOnDisabled, 0x06, State::ReadyToSwitchOn},     // 2
-        {State::ReadyToSwitchOn, 0x07, State::SwitchedOn},           // 3
-        {State::ReadyToSwitchOn, 0x0F, State::OperationEnabled},     // 3 + 4
-        {State::SwitchedOn, 0x0F, State::OperationEnabled},          // 4
-        {State::OperationEnabled, 0x07, State::SwitchedOn},          // 5
-        {State::SwitchedOn, 0x06, State::ReadyToSwitchOn},           // 6
-        {State::ReadyToSwitchOn, 0x00, State::SwitchOnDisabled},     // 7
-        {State::ReadyToSwitchOn, 0x02, State::SwitchOnDisabled},     // 7, quick stop
-        {State::OperationEnabled, 0x0E, State::ReadyToSwitchOn},     // 8
-        {State::OperationEnabled, 0x00, State::SwitchOnDisabled},    // 9
-        {State::SwitchedOn, 0x00, State::SwitchOnDisabled},          // 10
-        {State::OperationEnabled, 0x0B, State::QuickStopActive},     // 11
-        {State::QuickStopActive, 0x00, State::SwitchOnDisabled},     // 12
-        {State::Fault, 0x80, State::SwitchOnDisabled},               // 15
-        {State::QuickStopActive, 0x0F, State::OperationEnabled},     // 16
-        {State::SwitchOnDisabled, 0x0F, State::SwitchOnDisabled},    // no transition
+        {State::SwitchOnDisabled, 0x06, State::ReadyToSwitchOn},   // 2
+        {State::ReadyToSwitchOn, 0x07, State::SwitchedOn},         // 3
+        {State::ReadyToSwitchOn, 0x0F, State::OperationEnabled},   // 3 + 4
+        {State::SwitchedOn, 0x0F, State::OperationEnabled},        // 4
+        {State::OperationEnabled, 0x07, State::SwitchedOn},        // 5
+        {State::SwitchedOn, 0x06, State::ReadyToSwitchOn},         // 6
+        {State::ReadyToSwitchOn, 0x00, State::SwitchOnDisabled},   // 7
+        {State::ReadyToSwitchOn, 0x02, State::SwitchOnDisabled},   // 7, quick stop
+        {State::OperationEnabled, 0x0E, State::ReadyToSwitchOn},   // 8
+        {State::OperationEnabled, 0x00, State::SwitchOnDisabled},  // 9
+        {State::SwitchedOn, 0x00, State::SwitchOnDisabled},        // 10
+        {State::OperationEnabled, 0x0B, State::QuickStopActive},   // 11
+        {State::QuickStopActive, 0x00, State::SwitchOnDisabled},   // 12
+        {State::Fault, 0x80, State::SwitchOnDisabled},             // 15
+        {State::QuickStopActive, 0x0F, State::OperationEnabled},   // 16
+        {State::SwitchOnDisabled, 0x0F, State::SwitchOnDisabled},  // no transition
         {State::SwitchOnDisabled, 0x07, State::SwitchOnDisabled},
         {State::NotReadyToSwitchOn, 0x06, State::NotReadyToSwitchOn},
         {State::Fault, 0x06, State::Fault},
-        {State::OperationEnabled, 0x8F, State::OperationEnabled},    // a fault reset outside a fault
+        {State::OperationEnabled, 0x8F, State::OperationEnabled},  // a fault reset outside a fault
     };
     for (const Case& c : cases) {
         Cia402StateMachine machine;

@@ -25,18 +25,17 @@ TEST(ExtendPosition, TheCounterIsWidenedAgainstTheReference)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {4294967290.0, 10, 4294967306.0},                // the counter passed 2^32 upwards
-        {2147483638.0, -2147483640, 2147483656.0},       // the counter passed 2^31
+        {4294967290.0, 10, 4294967306.0},           // the counter passed 2^32 upwards
+        {2147483638.0, -2147483640, 2147483656.0},  // the counter passed 2^31
         {0.0, 1000, 1000.0},
         {-5.0, -2147483647, -2147483647.0},
         {-2147483640.0, 2147483640, -4294967296.0 + 2147483640.0},  // passed downwards
-        {10.9, 12, 12.0},                                 // the reference truncated toward zero
-        {nan, 77, 77.0},                                  // NaN converts to 0
-        {1e300, 0, std::ldexp(1.0, 63)},                 // the reference saturates; nothing overflows
+        {10.9, 12, 12.0},                                           // the reference truncated toward zero
+        {nan, 77, 77.0},                                            // NaN converts to 0
+        {1e300, 0, std::ldexp(1.0, 63)},                            // the reference saturates; nothing overflows
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CDriveSession::ExtendPosition(c.reference, c.counter), c.position)
-            << c.reference << " " << c.counter;
+        EXPECT_EQ(CDriveSession::ExtendPosition(c.reference, c.counter), c.position) << c.reference << " " << c.counter;
 }
 
 // A link answers only at the expected length, so the copy rules are checked
