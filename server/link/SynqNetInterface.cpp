@@ -24,6 +24,22 @@ std::int32_t DecimalAt(const std::string& text, std::size_t at)
     return value;
 }
 
+// The text a failure code shows: the system's, else "IDispatch error #n" for the codes an
+// interface defines, else "Unknown error 0x...".
+std::string FailureText(HRESULT hr)
+{
+    const auto code = static_cast<std::uint32_t>(hr);
+    std::string text = qvx::com::HResultMessage(hr);
+    if (text.rfind("Unknown error", 0) != 0)
+        return text;
+    char buffer[48];
+    if (code >= 0x80040200u && code <= 0x8004FFFFu)
+        std::snprintf(buffer, sizeof buffer, "IDispatch error #%u", static_cast<unsigned>(code - 0x80040200u));
+    else
+        std::snprintf(buffer, sizeof buffer, "Unknown error 0x%X", static_cast<unsigned>(code));
+    return buffer;
+}
+
 HRESULT CreateRegistry(IVirtualPortsifter** registry)
 {
     CLSID clsid{};
@@ -144,7 +160,7 @@ void CSynqNetInterface::ReportRegistryFailure(const char* call, HRESULT hr, Erro
 {
     // The server shows no windows: what would be a message box goes to standard error and
     // the error log.
-    const std::string text = std::string("Ventrel Error: ") + call + ": " + qvx::com::HResultMessage(hr);
+    const std::string text = std::string("Ventrel Error: ") + call + ": " + FailureText(hr);
     std::fprintf(stderr, "%s\n", text.c_str());
     if (log) {
         log->Line(text);

@@ -445,6 +445,21 @@ TEST_F(SynqNetInterfaceTest, RegistryFailuresAnswerSevenAndHoldNothing)
     EXPECT_EQ(none.InitializeComPort(), UNABLE_TO_OPEN_COMM_PORT);
     EXPECT_EQ(made, 2) << "a later open tries again";
     EXPECT_EQ(controller_->VersionChecks(), 0);
+    // The text a message box would show goes to an existing error log.
+    const struct {
+        HRESULT hr;
+        const char* text;
+    } texts[] = {{static_cast<HRESULT>(0x80040299u), "IDispatch error #153"},
+                 {static_cast<HRESULT>(0x80991234u), "Unknown error 0x80991234"}};
+    for (const auto& t : texts) {
+        MakeLog();
+        CSynqNetInterface failing([&](IVirtualPortsifter** out) {
+            *out = nullptr;
+            return t.hr;
+        });
+        EXPECT_EQ(failing.InitializeComPort(), UNABLE_TO_OPEN_COMM_PORT);
+        EXPECT_NE(Log().find(t.text), std::string::npos) << Log();
+    }
 
     struct Case {
         bool* flag;
