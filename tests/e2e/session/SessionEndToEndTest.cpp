@@ -106,8 +106,8 @@ TEST(Session, SettingsMethods)
     session.GetDriveCommunicationInterface(&type);
     EXPECT_EQ(type, RS_485);
 
-    // A transport that cannot be made leaves the link as it was.
-    EXPECT_EQ(session.SetDriveCommunicationInterface(SYNQ_NET), COULD_NOT_CONNECT_TO_DRIVE);
+    // A type no transport stands for leaves the link as it was.
+    EXPECT_EQ(session.SetDriveCommunicationInterface(USB + 1), COULD_NOT_CONNECT_TO_DRIVE);
     session.GetDriveCommunicationInterface(&type);
     EXPECT_EQ(type, RS_485);
 }

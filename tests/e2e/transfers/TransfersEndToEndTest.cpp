@@ -330,8 +330,8 @@ TEST_F(Transfers, AnInterfaceSwitchStopsTheThreadBeforeTheTransportGoes)
         m.AttemptToConnect();
         ASSERT_TRUE(m.IsConnected()) << i;
     }
-    // A type whose transport cannot be made leaves everything as it was.
-    EXPECT_EQ(m.SetDriveCommunicationInterface(SYNQ_NET), COULD_NOT_CONNECT_TO_DRIVE);
+    // A type no transport stands for leaves everything as it was.
+    EXPECT_EQ(m.SetDriveCommunicationInterface(USB + 1), COULD_NOT_CONNECT_TO_DRIVE);
     EXPECT_EQ(m.GetInterfaceType(), RS_232);
     stop = true;
     traffic.join();
