@@ -475,6 +475,31 @@ std::uint32_t CanOpenNode::CheckWrite(std::uint16_t index, std::uint8_t subIndex
     return bits > 64 ? kAbortPdoLength : 0;
 }
 
+std::uint32_t CanOpenNode::ResetBits(std::uint16_t index, std::uint8_t subIndex, const CatalogLayout& layout,
+                                     std::uint16_t history, const std::vector<std::uint8_t>& value)
+{
+    // Reset words keep no image: each bit set clears that bit of the
+    // history at the same place.
+    std::size_t offset = 0;
+    std::size_t bytes = ImageSize(layout);
+    if (!TravelsWhole(index)) {
+        const std::optional<CatalogField> field = FieldAt(layout, subIndex);
+        if (!field)
+            return kAbortNoSubIndex;
+        offset = field->offset;
+        bytes = field->bytes;
+    } else if (subIndex != 1) {
+        return kAbortNoSubIndex;
+    }
+    std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(history);
+    if (!image)
+        return kAbortNotStored;
+    for (std::size_t i = 0; i < std::min(bytes, value.size()) && offset + i < image->size(); ++i)
+        (*image)[offset + i] = static_cast<std::uint8_t>((*image)[offset + i] & ~value[i]);
+    drive_->SetBlockImage(history, std::move(*image));
+    return 0;
+}
+
 std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subIndex,
                                        const std::vector<std::uint8_t>& value)
 {
@@ -504,6 +529,8 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
         drive_->SetBlockImage(field.serialIndex, std::move(field.image));
         return 0;
     }
+    if (block->resetsBitsOf != 0)
+        return ResetBits(index, subIndex, *layout, block->resetsBitsOf, value);
     if (!block->writable)
         return kAbortReadOnly;
     // A command object acts on what it receives and keeps no image of it.

@@ -35,6 +35,7 @@
 namespace drivesim {
 
 class DriveSimulator;
+struct CatalogLayout;
 
 enum class CanFaultKind {
     NoAnswer,      // the request is taken and not answered
@@ -121,6 +122,8 @@ private:
     void Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code);
     // Reads or writes an object; 0 or an abort code.
     std::uint32_t ReadObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value) const;
+    std::uint32_t ResetBits(std::uint16_t index, std::uint8_t subIndex, const CatalogLayout& layout,
+                            std::uint16_t history, const std::vector<std::uint8_t>& value);
     std::uint32_t WriteObject(std::uint16_t index, std::uint8_t subIndex, const std::vector<std::uint8_t>& value);
     // 0, or the abort a write meets before it is stored: a write the test
     // refuses (AbortWrites), or a PDO mapping count whose entries CiA 301

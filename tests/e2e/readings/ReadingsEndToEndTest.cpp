@@ -464,6 +464,14 @@ TEST(ReadingsOverCan, BlocksTravelByObjectAndSubIndex)
                 ASSERT_TRUE(verified(true, b.blockId));
                 EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
             }
+            // The reset words clear the bits they carry in the history.
+            sim.SetBlockImage(0x03, Words({0xFFFF, 0x0101, 0, 0, 0x8000, 0x00C0}));
+            const std::int32_t resets[] = {0x00F0, 0x0100, 0, 0, 0x8000, 0x0080};
+            for (std::uint32_t i = 0; i < 6; ++i)
+                ASSERT_EQ(session.Store().SetParameterValueInt(0x1C0000 + i, resets[i]), PARAMETER_OK);
+            ASSERT_TRUE(verified(true, CDriveStatusReset::kBlockId));
+            EXPECT_EQ(sim.GetBlockImage(0x03), Words({0xFF0F, 0x0001, 0, 0, 0, 0x0040}));
+
             // The programming mode word, written by its block id.
             ASSERT_EQ(session.Store().SetParameterValueInt(0x220000, 0x0102), PARAMETER_OK);
             ASSERT_TRUE(verified(true, CFirmwareProgrammingModeData::kBlockId));
