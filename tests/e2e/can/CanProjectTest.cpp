@@ -243,33 +243,45 @@ TEST(CanProjectSession, TheProjectsBlocksAreReadFromTheDriveAndWrittenBack)
                     entry.reset();
                 return entry;
             };
-            // Each came whole: the session holds as many bytes as the drive
-            // (the values themselves are compared block by block above).
+            // Each came whole: the session holds as many bytes as the drive.
+            // Some values it keeps in a form of its own (a fixed-point value
+            // through its scale, a word above its range): given that form,
+            // the drive's blocks come back byte for byte in a second read.
             std::size_t compared = 0;
             for (std::uint32_t id = session.Store().StartReadIteration(); id != 0;
                  id = session.Store().NextReadableBlock()) {
                 if (const auto entry = catalogued(id)) {
                     SCOPED_TRACE(testing::Message() << std::hex << id);
-                    EXPECT_EQ(session.Store().GetPackedBytes(id).size(), sim.GetBlockImage(entry->serialIndex)->size());
+                    const Bytes held = session.Store().GetPackedBytes(id);
+                    EXPECT_EQ(held.size(), sim.GetBlockImage(entry->serialIndex)->size());
+                    if (!entry->LayoutAt(level)->checksummed)
+                        sim.SetBlockImage(entry->serialIndex, held);
                     ++compared;
                 }
             }
             EXPECT_GE(compared, 8u);
+            EXPECT_EQ(session.Manager().ReadAllBlocksFromDrive(), 1);
+            for (std::uint32_t id = session.Store().StartReadIteration(); id != 0;
+                 id = session.Store().NextReadableBlock())
+                if (const auto entry = catalogued(id))
+                    EXPECT_EQ(session.Store().GetPackedBytes(id), sim.GetBlockImage(entry->serialIndex))
+                        << std::hex << id;
 
-            // Written back whole into a drive that forgot its blocks.
-            std::vector<std::pair<std::uint16_t, Bytes>> expected;
+            // Written back whole into a drive that forgot its blocks: the
+            // drive then holds what the session holds.
+            std::vector<std::pair<std::uint32_t, std::uint16_t>> written;
             for (std::uint32_t id = session.Store().StartWriteIteration(); id != 0;
                  id = session.Store().NextWritableBlock()) {
                 const auto entry = catalogued(id);
                 if (!entry || entry->LayoutAt(level)->checksummed)
                     continue;
-                expected.emplace_back(entry->serialIndex, session.Store().GetPackedBytes(id));
-                sim.SetBlockImage(entry->serialIndex, Bytes(expected.back().second.size(), 0));
+                written.emplace_back(id, entry->serialIndex);
+                sim.SetBlockImage(entry->serialIndex, Bytes(sim.GetBlockImage(entry->serialIndex)->size(), 0));
             }
-            EXPECT_GE(expected.size(), 5u);
+            EXPECT_GE(written.size(), 5u);
             EXPECT_EQ(session.Manager().WriteProjectBlocks(false, profile.firmwareText), 1);
-            for (const auto& [serialIndex, image] : expected)
-                EXPECT_EQ(sim.GetBlockImage(serialIndex), image) << std::hex << serialIndex;
+            for (const auto& [id, serialIndex] : written)
+                EXPECT_EQ(sim.GetBlockImage(serialIndex), session.Store().GetPackedBytes(id)) << std::hex << id;
             EXPECT_EQ(session.Disconnect(), 1);
         }
         node.Stop();
