@@ -87,9 +87,8 @@ void CorrectProjectValues(IKdfProjectStore& store)
     // table directly, never through a call that takes this lock again.
     const std::unique_lock<std::recursive_mutex> lock = store.LockValues();
     using Correction = void (*)(IKdfProjectStore&);
-    // Each group runs on the values the earlier corrections left. The drive
-    // temperature and unit corrections are not built: their groups run for
-    // the order only.
+    // Each group runs on the values the earlier corrections left. The unit
+    // correction is not built: its group runs for the order only.
     const struct {
         Group validate;
         Correction correct;
@@ -98,7 +97,7 @@ void CorrectProjectValues(IKdfProjectStore& store)
         {ValidateVelocitySection, CorrectVelocitySection},
         {ValidateCurrentSection, CorrectCurrentSection},
         {ValidatePositionSection, CorrectPositionSection},
-        {ValidateDriveParametersSection, nullptr},
+        {ValidateDriveParametersSection, CorrectDriveParametersSection},
         {ValidateMotorParametersSection, CorrectMotorParametersSection},
         {ValidateControlLoopsConfiguration, CorrectControlLoopsConfiguration},
         {ValidateCommandProfilerSection, CorrectCommandProfilerSection},

@@ -49,6 +49,7 @@ void CorrectVelocitySection(IKdfProjectStore& store);
 // Leaves the rated rotor base speed when the motor has no pole pairs.
 void CorrectCurrentSection(IKdfProjectStore& store);
 void CorrectPositionSection(IKdfProjectStore& store);
+void CorrectDriveParametersSection(IKdfProjectStore& store);
 void CorrectMotorParametersSection(IKdfProjectStore& store);
 void CorrectCommandProfilerSection(IKdfProjectStore& store);
 void CorrectAnalogOutputSources(IKdfProjectStore& store);

@@ -1,7 +1,8 @@
-// The corrections of the position, motor, command-profiler, analog-output
-// and scope groups: each reads the values it tests once at its start and
+// The corrections of the position, temperature, motor, command-profiler,
+// analog-output and scope groups: each reads the values it tests once at its start and
 // overwrites an offending value with its bound or a fixed value.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -32,6 +33,40 @@ void CorrectPositionSection(IKdfProjectStore& store)
             position->lowerMeasuredPositionLimit = position->upperMeasuredPositionLimit;
         if (position->upperTargetPositionLimit < position->lowerTargetPositionLimit)
             position->lowerTargetPositionLimit = position->upperTargetPositionLimit;
+    }
+}
+
+void CorrectDriveParametersSection(IKdfProjectStore& store)
+{
+    CPowerBoardValues* power = rule_blocks::Power(store);
+    CAmplifierTemperatureData* levels = rule_blocks::Temperature(store);
+    if (power == nullptr || levels == nullptr)
+        return;
+    const double gain = 0.01 * static_cast<int32_t>(power->analogTemperatureGainConstant);
+    const double offset = 0.01 * power->analogTemperatureOffsetConstant;
+    const double inhibitLimit = static_cast<int32_t>(power->digitalTemperatureSensorInhibitValue);
+    const double enableLimit = static_cast<int32_t>(power->digitalTemperatureSensorEnableValue);
+    // The drive's levels are fractions of the sensor's range: a corrected
+    // temperature goes back through the sensor's gain and offset.
+    if (gain != 0) {
+        const double g5 = 5 * gain;
+        const double disable = levels->driveAnalogTemperatureDisableLevel * g5 + offset;
+        const double enable = levels->driveAnalogTemperatureEnableLevel * g5 + offset;
+        if (disable > inhibitLimit)
+            levels->driveAnalogTemperatureDisableLevel = (inhibitLimit - offset) / g5;
+        if (enable > std::min(disable - 5, enableLimit))
+            levels->driveAnalogTemperatureEnableLevel =
+                disable - 5 < enableLimit ? (disable - 5 - offset) / g5 : (enableLimit - offset) / g5;
+    }
+    CStoredMotorData2* motor = rule_blocks::Motor2(store);
+    if (motor != nullptr && rule_blocks::DriveConfigurationValue(store, rule_blocks::kMotorTempFeedbackId) != 0) {
+        const double disable = RoundHundredths(levels->externalAnalogTemperatureDisableLevel);
+        const double enable = RoundHundredths(levels->externalAnalogTemperatureEnableLevel);
+        const double motorMax = RoundHundredths(motor->motorMaximumTemperature);
+        if (disable > motorMax)
+            levels->externalAnalogTemperatureDisableLevel = motorMax;
+        if (enable > std::min(disable, motorMax) - 5)
+            levels->externalAnalogTemperatureEnableLevel = enable > disable - 5 ? disable - 5 : motorMax - 5;
     }
 }
 

@@ -1316,6 +1316,57 @@ TEST(ProjectRules, ValueCorrections)
     }
 }
 
+// The temperature correction moves each offending level to its bound; the
+// group then reports nothing, but for the case the correction cannot see:
+// it tests the enable level against the disable level it read at its start.
+TEST(ProjectRules, TemperatureCorrections)
+{
+    const struct {
+        const char* name;
+        std::function<void(CRuleStore&)> setUp;
+        const char* remaining;  // what the group still reports afterwards
+    } cases[] = {
+        {"drive disable above the inhibit value", [](CRuleStore& s) {
+             DriveLevels(s);
+             s.Power().digitalTemperatureSensorInhibitValue = 60;
+         }, ""},
+        {"drive enable above disable - 5", [](CRuleStore& s) { DriveLevels(s).driveAnalogTemperatureEnableLevel = 0.76; },
+         ""},
+        {"drive enable above the enable value", [](CRuleStore& s) {
+             DriveLevels(s);
+             s.Power().digitalTemperatureSensorEnableValue = 50;
+         }, ""},
+        {"drive disable lowered below an enable level moved to the old disable - 5", [](CRuleStore& s) {
+             DriveLevels(s).driveAnalogTemperatureEnableLevel = 0.76;
+             s.Power().digitalTemperatureSensorInhibitValue = 60;
+         }, "Drive's Over Temperature Enable value (57.78) exceeds the Disable value - 5.0 degrees (55.00)\n"},
+        {"external disable above the motor's maximum", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
+         }, ""},
+        {"external enable above disable - 5", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Temperature().externalAnalogTemperatureEnableLevel = 61.0;
+         }, ""},
+        {"external enable above the motor's maximum - 5", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
+             s.Temperature().externalAnalogTemperatureEnableLevel = 100.0;
+         }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleStore s;
+        c.setUp(s);
+        std::string before;
+        ASSERT_EQ(ValidateDriveParametersSection(s, before), 0) << "the case breaks no rule";
+        CorrectProjectValues(s);
+        std::string after;
+        ValidateDriveParametersSection(s, after);
+        EXPECT_EQ(after, *c.remaining ? std::string("\n[Drive Parameters Section]\n") + c.remaining : "");
+    }
+}
+
 TEST(ProjectRules, LimitCorrections)
 {
     const struct {
