@@ -93,8 +93,12 @@ void CorrectCommandProfilerSection(IKdfProjectStore& store)
         return;
     // Below the rule's bound, and positive whatever the sign of the rate.
     constexpr double kCorrected = 32767.999999994;
+    // Only a rate beyond the rule's own bound is written: the largest limit
+    // the drive holds (2^15 - 2^-32, every rate's initial value) lies above
+    // kCorrected yet passes the rule, and a store the rules accept must be
+    // saved as it is.
     for (auto& rate : profiler->changeLimits)
-        if (std::fabs(rate) > kCorrected)
+        if (std::fabs(rate) > CCommandProfilerParameters::kLargestLimit)
             rate = kCorrected;
 }
 

@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <random>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -1437,5 +1438,366 @@ TEST(ProjectRules, LimitCorrections)
         ASSERT_EQ(ValidateProject(s, text), 0);
         CorrectProjectValues(s);
         c.check(s);
+    }
+}
+
+// The property check with drawn values: for every rule whose correction sets
+// the value to its bound, a seeded generator draws the offending value
+// beyond the bound on each clean base store (older and newer control-loop
+// layouts, Motor_Type present and absent). A draw counts only when the
+// validation reports exactly that rule's line; the corrections must then
+// leave nothing to report and change no member but the ones the rule's
+// correction writes.
+namespace {
+
+constexpr uint32_t kPropertySeed = 20261214;
+
+struct Watched {
+    std::string name;
+    std::function<double(CRuleStore&)> get;
+};
+
+// Every member the value corrections write, and the members the drawn
+// rules read: a correction that fires on the wrong rule shows here.
+std::vector<Watched> WatchedMembers()
+{
+    std::vector<Watched> w = {
+        {"motorOverSpeedLimit", [](CRuleStore& s) { return s.Velocity().motorOverSpeedLimit; }},
+        {"zeroSpeedLimit", [](CRuleStore& s) { return s.Velocity().zeroSpeedLimit; }},
+        {"velocityAtSpeedLimit", [](CRuleStore& s) { return s.Velocity().velocityAtSpeedLimit; }},
+        {"velocityLoopFollowingErrorLimit", [](CRuleStore& s) { return s.Velocity().velocityLoopFollowingErrorLimit; }},
+        {"positiveVelocityLimit", [](CRuleStore& s) { return s.Velocity().positiveVelocityLimit; }},
+        {"negativeVelocityLimit", [](CRuleStore& s) { return s.Velocity().negativeVelocityLimit; }},
+        {"acceleration", [](CRuleStore& s) { return s.Homing().acceleration; }},
+        {"speedDuringSearchForSwitch", [](CRuleStore& s) { return s.Homing().speedDuringSearchForSwitch; }},
+        {"speedDuringSearchForZero", [](CRuleStore& s) { return s.Homing().speedDuringSearchForZero; }},
+        {"positionLimitsControl", [](CRuleStore& s) { return double(s.Position().positionLimitsControl); }},
+        {"upperMeasuredPositionLimit", [](CRuleStore& s) { return double(s.Position().upperMeasuredPositionLimit); }},
+        {"lowerMeasuredPositionLimit", [](CRuleStore& s) { return double(s.Position().lowerMeasuredPositionLimit); }},
+        {"upperTargetPositionLimit", [](CRuleStore& s) { return double(s.Position().upperTargetPositionLimit); }},
+        {"lowerTargetPositionLimit", [](CRuleStore& s) { return double(s.Position().lowerTargetPositionLimit); }},
+        {"peakCurrentLimit", [](CRuleStore& s) { return s.Loop().peakCurrentLimit; }},
+        {"continuousCurrentLimit", [](CRuleStore& s) { return s.Loop().continuousCurrentLimit; }},
+        {"peakCurrentHoldTime", [](CRuleStore& s) { return double(s.Loop().peakCurrentHoldTime); }},
+        {"peakToContinuousTransitionTime", [](CRuleStore& s) { return double(s.Loop().peakToContinuousTransitionTime); }},
+        {"noLoadMagnetizationCurrent", [](CRuleStore& s) { return double(s.Loop().noLoadMagnetizationCurrent); }},
+        {"ratedRotorBaseSpeed", [](CRuleStore& s) { return double(s.Loop().ratedRotorBaseSpeed); }},
+        {"motorType", [](CRuleStore& s) { return double(s.Loop().motorType); }},
+        {"synchronizationMode", [](CRuleStore& s) { return double(s.Loop().synchronizationMode); }},
+        {"validHallStateMask", [](CRuleStore& s) { return double(s.Loop().validHallStateMask); }},
+        {"overVoltageLimit", [](CRuleStore& s) { return s.Voltage().overVoltageLimit; }},
+        {"underVoltageLimit", [](CRuleStore& s) { return s.Voltage().underVoltageLimit; }},
+        {"externalShuntResistance", [](CRuleStore& s) { return double(s.Voltage().externalShuntResistance); }},
+        {"externalShuntInductance", [](CRuleStore& s) { return double(s.Voltage().externalShuntInductance); }},
+        {"driveAnalogTemperatureDisableLevel",
+         [](CRuleStore& s) { return double(s.Temperature().driveAnalogTemperatureDisableLevel); }},
+        {"driveAnalogTemperatureEnableLevel",
+         [](CRuleStore& s) { return double(s.Temperature().driveAnalogTemperatureEnableLevel); }},
+        {"externalAnalogTemperatureDisableLevel",
+         [](CRuleStore& s) { return double(s.Temperature().externalAnalogTemperatureDisableLevel); }},
+        {"externalAnalogTemperatureEnableLevel",
+         [](CRuleStore& s) { return double(s.Temperature().externalAnalogTemperatureEnableLevel); }},
+        {"motorMaximumCurrent", [](CRuleStore& s) { return double(s.Motor().motorMaximumCurrent); }},
+        {"motorContinuousRatedCurrent", [](CRuleStore& s) { return double(s.Motor().motorContinuousRatedCurrent); }},
+        {"maximumPhaseDetectionCurrent", [](CRuleStore& s) { return s.Feedback().maximumPhaseDetectionCurrent; }},
+        {"outputOneSource", [](CRuleStore& s) { return double(s.Outputs().outputOneSource); }},
+        {"outputTwoSource", [](CRuleStore& s) { return double(s.Outputs().outputTwoSource); }},
+        {"triggerSelector", [](CRuleStore& s) { return double(s.Scope().triggerSelector); }},
+        {"commutationMode", [](CRuleStore& s) { return double(s.Commutation().commutationMode); }},
+    };
+    for (uint32_t i = 0; i < CCommandProfilerParameters::kChangeLimitCount; ++i)
+        w.push_back({"changeLimits[" + std::to_string(i) + "]", [i](CRuleStore& s) { return s.Profiler().changeLimits[i]; }});
+    for (uint32_t i = 0; i < 8; ++i)
+        w.push_back({"parameterSelectors[" + std::to_string(i) + "]",
+                     [i](CRuleStore& s) { return double(s.Scope().parameterSelectors[i]); }});
+    for (uint32_t i = 0; i < CDriveConfigurationData::kSlotCount; ++i)
+        w.push_back({"configuration slot " + std::to_string(i),
+                     [i](CRuleStore& s) { return double(s.Configuration().slots[i]); }});
+    return w;
+}
+
+// Compared bit for bit, so that a NaN left as it was counts as unchanged.
+uint64_t Bits(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A value above `bound` (positive): the next double, a little or far above.
+double Beyond(std::mt19937& rng, double bound)
+{
+    switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+    case 0:
+        return std::nextafter(bound, std::numeric_limits<double>::infinity());
+    case 1:
+        return bound + std::uniform_real_distribution<double>(0.0, 1.0)(rng) + 1e-6 * bound;
+    default:
+        return bound * (1.0 + std::pow(10.0, std::uniform_real_distribution<double>(-9.0, 3.0)(rng)));
+    }
+}
+
+int64_t Between(std::mt19937& rng, int64_t low, int64_t high)
+{
+    return std::uniform_int_distribution<int64_t>(low, high)(rng);
+}
+
+struct DrawnRule {
+    std::string name;
+    std::string section;          // the group's header
+    std::string needle;           // text only that rule's line holds
+    std::vector<std::string> writes;  // the members its correction writes
+    // Breaks the rule on the store and returns the drawn value.
+    std::function<double(CRuleStore&, std::mt19937&)> draw;
+};
+
+double Vmax(CRuleStore& s) { return (32768.0 - 0x1p-16) * (s.Power().outputSwitchingFrequency * 1000.0 * 0.5); }
+double HomingFrequency(CRuleStore& s) { return s.Power().outputSwitchingFrequency * 500.0; }
+
+std::vector<DrawnRule> DrawnRules()
+{
+    std::vector<DrawnRule> rules;
+    const struct {
+        const char* member;
+        const char* line;
+        double CVelocityIndicationData::*field;
+        bool withoutVelocityLoop;  // else the over-speed rule reports too
+    } velocity[] = {
+        {"motorOverSpeedLimit", "Motor Over Speed (", &CVelocityIndicationData::motorOverSpeedLimit, false},
+        {"zeroSpeedLimit", "Zero Speed Limit (", &CVelocityIndicationData::zeroSpeedLimit, false},
+        {"velocityAtSpeedLimit", "Velocity At Speed Limit (", &CVelocityIndicationData::velocityAtSpeedLimit, false},
+        {"velocityLoopFollowingErrorLimit", "Velocity Loop following Error Limit (",
+         &CVelocityIndicationData::velocityLoopFollowingErrorLimit, false},
+        {"positiveVelocityLimit", "Positive Velocity Limit (", &CVelocityIndicationData::positiveVelocityLimit, true},
+        {"negativeVelocityLimit", "Negative Velocity Limit (", &CVelocityIndicationData::negativeVelocityLimit, true},
+    };
+    for (const auto& v : velocity)
+        rules.push_back({v.member, "Velocity Section", v.line, {v.member}, [v](CRuleStore& s, std::mt19937& rng) {
+                             if (v.withoutVelocityLoop)
+                                 s.VelocityLoopSource() = 0;
+                             return s.Velocity().*v.field = Beyond(rng, Vmax(s));
+                         }});
+
+    const struct {
+        const char* member;
+        const char* line;
+        double CHomingConfigurationParameters::*field;
+        bool speed;
+    } homing[] = {
+        {"acceleration", "Homing Acceleration exceeded", &CHomingConfigurationParameters::acceleration, false},
+        {"speedDuringSearchForSwitch", "Homing speed during search for switch",
+         &CHomingConfigurationParameters::speedDuringSearchForSwitch, true},
+        {"speedDuringSearchForZero", "Homing speed during search for Zero",
+         &CHomingConfigurationParameters::speedDuringSearchForZero, true},
+    };
+    for (const auto& h : homing)
+        rules.push_back({h.member, "Position Section", h.line, {h.member}, [h](CRuleStore& s, std::mt19937& rng) {
+                             const double f = HomingFrequency(s);
+                             const double bound = h.speed ? (65536.0 - 0x1p-16) * f : (1.0 - 0x1p-32) * f * f;
+                             return s.Homing().*h.field = Beyond(rng, bound);
+                         }});
+    rules.push_back({"positionLimitsControl", "Position Section", "Position Limits Control exceeded",
+                     {"positionLimitsControl"}, [](CRuleStore& s, std::mt19937& rng) {
+                         return s.Position().positionLimitsControl =
+                                    static_cast<int32_t>(Between(rng, 4, std::numeric_limits<int32_t>::max()));
+                     }});
+    rules.push_back({"measured limits", "Position Section", "Max Measured Position Limit(",
+                     {"lowerMeasuredPositionLimit"}, [](CRuleStore& s, std::mt19937& rng) {
+                         CPositionIndicationData& p = s.Position();
+                         return p.lowerMeasuredPositionLimit = static_cast<int32_t>(
+                                    Between(rng, int64_t{p.upperMeasuredPositionLimit} + 1, INT32_MAX));
+                     }});
+    rules.push_back({"command limits", "Position Section", "Max Position Command Limit(",
+                     {"lowerTargetPositionLimit"}, [](CRuleStore& s, std::mt19937& rng) {
+                         CPositionIndicationData& p = s.Position();
+                         return p.lowerTargetPositionLimit = static_cast<int32_t>(
+                                    Between(rng, int64_t{p.upperTargetPositionLimit} + 1, INT32_MAX));
+                     }});
+
+    // The times are read as signed thousandths of a second.
+    const struct {
+        const char* member;
+        const char* line;
+        uint32_t CCurrentLoopControlData::*field;
+        int64_t low, high;
+    } times[] = {
+        {"peakCurrentHoldTime", "Peak Current Time (", &CCurrentLoopControlData::peakCurrentHoldTime, 65001, INT32_MAX},
+        {"peakCurrentHoldTime", "Peak Current Time (", &CCurrentLoopControlData::peakCurrentHoldTime, INT32_MIN, -1},
+        {"peakToContinuousTransitionTime", "Foldback Time (", &CCurrentLoopControlData::peakToContinuousTransitionTime,
+         65001, INT32_MAX},
+        {"peakToContinuousTransitionTime", "Foldback Time (", &CCurrentLoopControlData::peakToContinuousTransitionTime,
+         INT32_MIN, -1},
+    };
+    for (const auto& t : times)
+        rules.push_back({std::string(t.member) + (t.low < 0 ? " below" : " above"), "Current Section", t.line,
+                         {t.member}, [t](CRuleStore& s, std::mt19937& rng) {
+                             const int64_t drawn = Between(rng, t.low, t.high);
+                             s.Loop().*t.field = static_cast<uint32_t>(drawn);
+                             return static_cast<double>(drawn);
+                         }});
+
+    // The motor ratings: the limit above the motor's, or the motor's below the limit.
+    rules.push_back({"peak above the motor maximum", "Current Section", "is greater than Motor Max Current",
+                     {"peakCurrentLimit"}, [](CRuleStore& s, std::mt19937& rng) {
+                         const double motorMax = s.Motor().motorMaximumCurrent;
+                         const double absPeak = 0.1 * static_cast<int32_t>(s.Power().ratedPeakCurrent);
+                         return s.Loop().peakCurrentLimit =
+                                    std::uniform_real_distribution<double>(motorMax, absPeak)(rng);
+                     }});
+    rules.push_back({"motor rated current below the continuous limit", "Current Section",
+                     "is greater than Motor Rated Current", {"continuousCurrentLimit"},
+                     [](CRuleStore& s, std::mt19937& rng) {
+                         const double cont = s.Loop().continuousCurrentLimit;
+                         return s.Motor().motorContinuousRatedCurrent =
+                                    static_cast<float>(std::uniform_real_distribution<double>(0.0, cont)(rng));
+                     }});
+    rules.push_back({"motor rated current above the motor maximum", "Motor Parameters Section",
+                     "Motor Rated Current (", {"motorContinuousRatedCurrent"}, [](CRuleStore& s, std::mt19937& rng) {
+                         return s.Motor().motorContinuousRatedCurrent =
+                                    static_cast<float>(Beyond(rng, s.Motor().motorMaximumCurrent));
+                     }});
+    rules.push_back({"phase detection current above the motor maximum", "Motor Parameters Section",
+                     "Maximum Phase Detection Current (", {"maximumPhaseDetectionCurrent"},
+                     [](CRuleStore& s, std::mt19937& rng) {
+                         return s.Feedback().maximumPhaseDetectionCurrent = Beyond(rng, s.Motor().motorMaximumCurrent);
+                     }});
+
+    // The four rates the basic layout checks, either sign.
+    const char* rateNames[] = {"Positive Target Increase", "Positive Target Decrease", "Negative Target Increase",
+                               "Negative Target Decrease"};
+    for (uint32_t i = 0; i < 4; ++i)
+        rules.push_back({"changeLimits[" + std::to_string(i) + "]", "Command Profiler Section",
+                         std::string(rateNames[i]) + " (", {"changeLimits[" + std::to_string(i) + "]"},
+                         [i](CRuleStore& s, std::mt19937& rng) {
+                             const double magnitude = Beyond(rng, 32768.0 - 0x1p-32);
+                             return s.Profiler().changeLimits[i] = (rng() & 1) != 0 ? magnitude : -magnitude;
+                         }});
+
+    for (const bool two : {false, true})
+        for (const bool upper : {false, true}) {
+            const std::string member = two ? "outputTwoSource" : "outputOneSource";
+            rules.push_back({member + (upper ? " upper" : " lower"), "I/O Section",
+                             std::string("AnalogOutput ") + (two ? "Two" : "One") + " Source enum - " +
+                                 (upper ? "upper" : "lower"),
+                             {member}, [two, upper](CRuleStore& s, std::mt19937& rng) {
+                                 const uint32_t bad = static_cast<uint32_t>(Between(rng, 161, 0xFFFF));
+                                 const uint32_t good = static_cast<uint32_t>(Between(rng, 0, 160));
+                                 const uint32_t word = upper ? (bad << 16) | good : (good << 16) | bad;
+                                 (two ? s.Outputs().outputTwoSource : s.Outputs().outputOneSource) = word;
+                                 return static_cast<double>(word);
+                             }});
+        }
+
+    // Scope selector bytes above 161 (161 itself is an exception of its own).
+    for (int n = 0; n <= 8; ++n)
+        for (const bool high : {false, true}) {
+            const std::string member = n == 0 ? "triggerSelector" : "parameterSelectors[" + std::to_string(n - 1) + "]";
+            const std::string line = (n == 0 ? std::string("Trigger selector's ")
+                                             : "Parameter " + std::to_string(n) + " selector's ") +
+                                     (high ? "high" : "low") + " BYTE(";
+            rules.push_back({member + (high ? " high" : " low"), "Scope Data Section", line, {member},
+                             [n, high](CRuleStore& s, std::mt19937& rng) {
+                                 const uint32_t bad = static_cast<uint32_t>(Between(rng, 162, 255));
+                                 const uint32_t good = static_cast<uint32_t>(Between(rng, 0, 160));
+                                 const uint32_t rest = static_cast<uint32_t>(Between(rng, 0, 0xFFFF)) << 16;
+                                 const uint32_t word = rest | (high ? (bad << 8) | good : (good << 8) | bad);
+                                 (n == 0 ? s.Scope().triggerSelector : s.Scope().parameterSelectors[n - 1]) = word;
+                                 return static_cast<double>(word);
+                             }});
+        }
+    return rules;
+}
+
+// The clean base stores: bit 0 the older control-loop layout, bit 1 a
+// Motor_Type in the current loop block's layout (with a feedback
+// combination that suits it).
+void MakeBase(CRuleStore& s, int base)
+{
+    if ((base & 1) != 0)
+        Older(s);
+    if ((base & 2) != 0) {
+        CCurrentLoopControlData& loop = s.Present<CCurrentLoopControlData>(0x03, {0x30010});
+        loop.motorType = 13;
+        loop.synchronizationMode = 8;
+        CStoredMotorData2& m = s.Motor2();
+        m.hallsClockwiseSynchronizationCount = -1;
+        m.hallCounterClockwiseSynchronizationCount = 0;
+        m.encoderClockwiseSynchronizationCount = 0;
+        m.encoderCounterClockwiseSynchronizationCount = 7;
+        m.motorFeedbackDevice = 1;
+    }
+}
+
+// Exactly one line, under the rule's header, holding the rule's text.
+bool ReportsOnly(const std::string& text, const DrawnRule& rule)
+{
+    const std::string header = "\n[" + rule.section + "]\n";
+    if (text.compare(0, header.size(), header) != 0)
+        return false;
+    const std::string line = text.substr(header.size());
+    return std::count(line.begin(), line.end(), '\n') == 1 && line.back() == '\n' &&
+           line.find(rule.needle) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ProjectRules, CorrectionsMendDrawnValuesBeyondTheirBoundsAndTouchNothingElse)
+{
+    const std::vector<Watched> watched = WatchedMembers();
+    const std::vector<DrawnRule> rules = DrawnRules();
+    // A clean store is saved as it is. (The profiler correction once lowered
+    // every rate at the largest limit the drive holds, which the rule
+    // accepts: each of the first draws changed all twenty rates.)
+    for (int base = 0; base < 4; ++base) {
+        SCOPED_TRACE("clean base " + std::to_string(base));
+        CRuleStore clean;
+        MakeBase(clean, base);
+        std::string text;
+        ASSERT_EQ(ValidateProject(clean, text), 1) << text;
+        std::vector<uint64_t> before;
+        for (const Watched& w : watched)
+            before.push_back(Bits(w.get(clean)));
+        CorrectProjectValues(clean);
+        for (size_t i = 0; i < watched.size(); ++i)
+            EXPECT_EQ(Bits(watched[i].get(clean)), before[i]) << watched[i].name;
+    }
+    std::mt19937 rng(kPropertySeed);
+    int draw = 0;
+    for (const DrawnRule& rule : rules) {
+        int kept = 0;
+        for (int base = 0; base < 4; ++base)
+            for (int k = 0; k < 3; ++k, ++draw) {
+                CRuleStore s;
+                MakeBase(s, base);
+                const double value = rule.draw(s, rng);
+                char trace[200];
+                std::snprintf(trace, sizeof trace, "seed %u, draw %d, base %d, drawn value %.17g", kPropertySeed,
+                              draw, base, value);
+                SCOPED_TRACE(rule.name + ": " + trace);
+                std::string text;
+                ValidateProject(s, text);
+                if (!ReportsOnly(text, rule))
+                    continue;
+                ++kept;
+                std::vector<uint64_t> before;
+                for (const Watched& w : watched)
+                    before.push_back(Bits(w.get(s)));
+                CorrectProjectValues(s);
+                text.clear();
+                EXPECT_EQ(ValidateProject(s, text), 1) << text;
+                bool written = false;
+                for (size_t i = 0; i < watched.size(); ++i) {
+                    const bool changed = Bits(watched[i].get(s)) != before[i];
+                    const bool named = std::find(rule.writes.begin(), rule.writes.end(), watched[i].name) !=
+                                       rule.writes.end();
+                    if (named)
+                        written = written || changed;
+                    else
+                        EXPECT_FALSE(changed) << watched[i].name << " changed";
+                }
+                EXPECT_TRUE(written) << "the correction wrote none of its members";
+            }
+        // A rule no draw could break alone would check nothing.
+        EXPECT_GT(kept, 0) << rule.name;
     }
 }
