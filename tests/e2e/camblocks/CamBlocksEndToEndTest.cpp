@@ -28,6 +28,7 @@
 #include "server/blocks/VoltageModeParameters.h"
 #include "server/blocks/VoltageModeValues.h"
 #include "tests/e2e/session/BlockSession.h"
+#include "tests/e2e/session/CanSessionRig.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -204,62 +205,12 @@ TEST(CamBlocksEndToEnd, NoTimeStampRequestFromLevel14)
 // addresses them by object and sub-index.
 TEST(CamBlocksOverCan, WholeBlocksTravelByObjectAndSubIndex)
 {
-    constexpr std::uint32_t kLevel = 50;
-    TempFolder folder;
-    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
-    {
-        const drivesim::DriveProfile profile = ProfileOfLevel(kLevel);
-        drivesim::DriveSimulator sim;
-        sim.ApplyCatalog(kLevel);
-        drivesim::CanOpenNode node(&sim, 5, kLevel);
-        node.SetObject(0x2081, 1, profile.OperationalModeImage());
-        Bytes firmware(32, 0);
-        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
-        node.SetObject(0x208D, 1, firmware);
-        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
-        {
-            FixedSettings settings(folder.Prefix());
-            CDriveSession session(settings);
-            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
-            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
-            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
-            session.Manager().SetDriveAddress(5);
-            session.AttemptToConnect();
-            ASSERT_TRUE(session.IsConnected());
-
-            auto verified = [&](bool write, std::uint32_t code) {
-                std::uint32_t ticket = 0;
-                std::int32_t status = 0;
-                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
-                                          : session.QueueVerifiedRead(code, &ticket);
-                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
-                       status == 1;
-            };
-            std::uint8_t seed = 3;
-            for (const DriveBlock& b : kBlocks) {
-                SCOPED_TRACE(b.name);
-                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
-                ASSERT_TRUE(entry.has_value());
-                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
-                if (layout == nullptr)
-                    continue;
-                const Bytes pattern = Pattern(*layout, seed++);
-                sim.SetBlockImage(b.serialIndex, pattern);
-                ASSERT_TRUE(verified(false, b.blockId));
-                CParameterData* block = session.Store().BlockAt(b.blockId >> 16 & 0xFFF);
-                ASSERT_NE(block, nullptr);
-                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
-                if (!entry->writable)
-                    continue;
-                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
-                ASSERT_TRUE(verified(true, b.blockId));
-                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
-            }
-        }
-        node.Stop();
-    }
-    qvx::can::SetVirtualCanFolder("");
+    CanSessionRig rig(ProfileOfLevel(50));
+    ASSERT_TRUE(rig.Connect());
+    std::vector<CanBlock> blocks;
+    for (const DriveBlock& b : kBlocks)
+        blocks.push_back({b.name, b.blockId, b.serialIndex});
+    ExpectBlocksTravelWhole(rig, blocks, Pattern, true);
 }
 
 // Ids no firmware addresses are unavailable on a connected drive, yet the
@@ -275,8 +226,8 @@ TEST(CamBlocksEndToEnd, UnaddressedCamIdsKeepTheirValuesInTheServer)
             std::uint32_t id;
             bool available;
         };
-        for (const Case& c : {Case{0x5B0016, true}, Case{0x5B0017, false}, Case{0x5B0076, false},
-                              Case{0x5C0000, false}, Case{0x5C0047, false}}) {
+        for (const Case& c : {Case{0x5B0016, true}, Case{0x5B0017, false}, Case{0x5B0076, false}, Case{0x5C0000, false},
+                              Case{0x5C0047, false}}) {
             SCOPED_TRACE(c.id);
             EXPECT_EQ(rig.Session().IsAvailable(c.id), c.available);
             const std::int32_t value = static_cast<std::int32_t>(c.id & 0xFF) - 77;

@@ -20,6 +20,7 @@
 #include "server/blocks/CommutationParameters.h"
 #include "server/blocks/CurrentLoopControlData.h"
 #include "tests/e2e/session/BlockSession.h"
+#include "tests/e2e/session/CanSessionRig.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -88,7 +89,7 @@ TEST_P(CommutationEndToEnd, WholeBlocksTravelByteForByte)
     CDriveParameterStore& store = rig.Store();
     drivesim::DriveSimulator& sim = rig.Sim();
 
-    const std::size_t loopBytes = level >= 50 ? 90
+    const std::size_t loopBytes = level >= 50   ? 90
                                   : level >= 31 ? 86
                                   : level >= 28 ? 84
                                   : level >= 25 ? 86
@@ -209,60 +210,29 @@ TEST(CommutationOverCan, WholeBlocksTravelByObjectAndSubIndex)
 {
     for (const std::uint32_t level : {2u, 50u}) {
         SCOPED_TRACE(level);
-        TempFolder folder;
-        qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
-        drivesim::DriveProfile profile = ProfileOfLevel(level);
-        drivesim::DriveSimulator sim;
-        sim.ApplyCatalog(level);
-        drivesim::CanOpenNode node(&sim, 5, level);
-        node.SetObject(0x2081, 1, profile.OperationalModeImage());
-        Bytes firmware(32, 0);
-        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
-        node.SetObject(0x208D, 1, firmware);
-        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
-        {
-            FixedSettings settings(folder.Prefix());
-            CDriveSession session(settings);
-            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
-            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
-            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
-            session.Manager().SetDriveAddress(5);
-            session.AttemptToConnect();
-            ASSERT_TRUE(session.IsConnected());
-
-            auto verified = [&](bool write, std::uint32_t code) {
-                std::uint32_t ticket = 0;
-                std::int32_t status = 0;
-                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
-                                          : session.QueueVerifiedRead(code, &ticket);
-                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
-                       status == 1;
-            };
-            std::uint8_t seed = 9;
-            for (const std::uint16_t index : {kCurrentLoopIndex, kCommutationIndex}) {
-                SCOPED_TRACE(index);
-                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(index);
-                ASSERT_TRUE(entry.has_value());
-                const std::uint32_t blockId = index == kCurrentLoopIndex ? CCurrentLoopControlData::kBlockId
-                                                                         : CCommutationParameters::kBlockId;
-                const drivesim::CatalogLayout* layout = entry->LayoutAt(level);
-                if (layout == nullptr) {
-                    EXPECT_EQ(session.Store().GetRequestDescriptor(1, blockId).address, 0u);
-                    continue;
-                }
-                EXPECT_EQ(session.Store().GetRequestDescriptor(1, blockId).address, entry->object);
-                const Bytes pattern = Pattern(drivesim::ImageSize(*layout), seed++);
-                sim.SetBlockImage(index, pattern);
-                ASSERT_TRUE(verified(false, blockId));
-                CParameterData* block = session.Store().BlockAt(blockId >> 16 & 0xFFF);
-                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
-                sim.SetBlockImage(index, Bytes(pattern.size(), 0));
-                ASSERT_TRUE(verified(true, blockId));
-                EXPECT_EQ(sim.GetBlockImage(index), pattern);
+        CanSessionRig rig(ProfileOfLevel(level));
+        ASSERT_TRUE(rig.Connect());
+        std::uint8_t seed = 9;
+        for (const std::uint16_t index : {kCurrentLoopIndex, kCommutationIndex}) {
+            SCOPED_TRACE(index);
+            const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(index);
+            ASSERT_TRUE(entry.has_value());
+            const std::uint32_t blockId =
+                index == kCurrentLoopIndex ? CCurrentLoopControlData::kBlockId : CCommutationParameters::kBlockId;
+            const drivesim::CatalogLayout* layout = entry->LayoutAt(level);
+            if (layout == nullptr) {
+                EXPECT_EQ(rig.Store().GetRequestDescriptor(1, blockId).address, 0u);
+                continue;
             }
+            EXPECT_EQ(rig.Store().GetRequestDescriptor(1, blockId).address, entry->object);
+            const Bytes pattern = Pattern(drivesim::ImageSize(*layout), seed++);
+            rig.Sim().SetBlockImage(index, pattern);
+            ASSERT_TRUE(rig.Verified(false, blockId));
+            CParameterData* block = rig.Store().BlockAt(blockId >> 16 & 0xFFF);
+            EXPECT_EQ(rig.Store().GetPackedBytes(block->ReadEntryId()), pattern);
+            rig.Sim().SetBlockImage(index, Bytes(pattern.size(), 0));
+            ASSERT_TRUE(rig.Verified(true, blockId));
+            EXPECT_EQ(rig.Sim().GetBlockImage(index), pattern);
         }
-        node.Stop();
-        qvx::can::SetVirtualCanFolder("");
     }
 }

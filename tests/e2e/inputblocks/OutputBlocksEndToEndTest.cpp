@@ -22,6 +22,7 @@
 #include "server/blocks/DigitalOutputData.h"
 #include "server/blocks/DigitalOutputValue.h"
 #include "tests/e2e/session/BlockSession.h"
+#include "tests/e2e/session/CanSessionRig.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -206,8 +207,8 @@ TEST_P(OutputBlocksEndToEnd, StateWordsReadWhatTheDriveHoldsAndAreNeverWritten)
     EXPECT_EQ(value, 0x8234);
 
     sim.ClearJournal();
-    for (const std::uint32_t code : {CDigitalInputValue::kBlockId, 0x160000u, CDigitalOutputValue::kBlockId,
-                                     0x170000u}) {
+    for (const std::uint32_t code :
+         {CDigitalInputValue::kBlockId, 0x160000u, CDigitalOutputValue::kBlockId, 0x170000u}) {
         SCOPED_TRACE(code);
         std::uint32_t ticket = 0;
         if (rig.Session().QueueVerifiedWrite(code, &ticket)) {
@@ -256,59 +257,12 @@ TEST(OutputBlocksEndToEnd, ValuesSetByIdOnTheDrive)
 // addresses them by object and sub-index.
 TEST(OutputBlocksOverCan, WholeBlocksTravelByObjectAndSubIndex)
 {
-    constexpr std::uint32_t kLevel = 54;
-    TempFolder folder;
-    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
-    {
-        drivesim::DriveProfile profile;
-        profile.featureLevel = kLevel;
-        drivesim::DriveSimulator sim;
-        sim.ApplyCatalog(kLevel);
-        drivesim::CanOpenNode node(&sim, 5, kLevel);
-        node.SetObject(0x2081, 1, profile.OperationalModeImage());
-        Bytes firmware(32, 0);
-        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
-        node.SetObject(0x208D, 1, firmware);
-        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
-        {
-            FixedSettings settings(folder.Prefix());
-            CDriveSession session(settings);
-            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
-            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
-            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
-            session.Manager().SetDriveAddress(5);
-            session.AttemptToConnect();
-            ASSERT_TRUE(session.IsConnected());
-
-            auto verified = [&](bool write, std::uint32_t code) {
-                std::uint32_t ticket = 0;
-                std::int32_t status = 0;
-                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
-                                          : session.QueueVerifiedRead(code, &ticket);
-                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
-                       status == 1;
-            };
-            std::uint8_t seed = 3;
-            for (const OutputBlock& b : kBlocks) {
-                SCOPED_TRACE(b.name);
-                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
-                ASSERT_TRUE(entry.has_value());
-                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
-                ASSERT_NE(layout, nullptr);
-                const Bytes pattern = Pattern(*layout, seed++);
-                sim.SetBlockImage(b.serialIndex, pattern);
-                ASSERT_TRUE(verified(false, b.blockId));
-                CParameterData* block = session.Store().BlockAt(b.blockId >> 16 & 0xFFF);
-                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
-                if (!entry->writable)
-                    continue;
-                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
-                ASSERT_TRUE(verified(true, b.blockId));
-                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
-            }
-        }
-        node.Stop();
-    }
-    qvx::can::SetVirtualCanFolder("");
+    drivesim::DriveProfile profile;
+    profile.featureLevel = 54;
+    CanSessionRig rig(profile);
+    ASSERT_TRUE(rig.Connect());
+    std::vector<CanBlock> blocks;
+    for (const OutputBlock& b : kBlocks)
+        blocks.push_back({b.name, b.blockId, b.serialIndex});
+    ExpectBlocksTravelWhole(rig, blocks, Pattern, false);
 }

@@ -38,6 +38,7 @@
 #include "server/blocks/PwmAndDirectionInputValues.h"
 #include "server/guard/GuardValues.h"
 #include "tests/e2e/session/BlockSession.h"
+#include "tests/e2e/session/CanSessionRig.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -70,8 +71,7 @@ const DriveBlock kBlocks[] = {
     {"homing", 0x3A, CHomingConfigurationParameters::kBlockId, Make<CHomingConfigurationParameters>()},
     {"motor feedback", 0x32, CMotorFeedbackParameters::kBlockId, Make<CMotorFeedbackParameters>()},
     {"brake", 0x62, CApplyBrakeParameters::kBlockId, Make<CApplyBrakeParameters>()},
-    {"capture configuration", 0x43, CCaptureConfigurationParameters::kBlockId,
-     Make<CCaptureConfigurationParameters>()},
+    {"capture configuration", 0x43, CCaptureConfigurationParameters::kBlockId, Make<CCaptureConfigurationParameters>()},
     {"capture values", 0x19, CCaptureValues::kBlockId, Make<CCaptureValues>()},
     {"PWM settings", 0x42, CPwmAndDirectionInputParameters::kBlockId, Make<CPwmAndDirectionInputParameters>()},
     {"PWM values", 0x1B, CPwmAndDirectionInputValues::kBlockId, Make<CPwmAndDirectionInputValues>()},
@@ -347,67 +347,18 @@ TEST(PositionBlocksEndToEnd, ValuesOnTheWire)
 // addresses them by object and sub-index; the access words have no object.
 TEST(PositionBlocksOverCan, WholeBlocksTravelByObjectAndSubIndex)
 {
-    constexpr std::uint32_t kLevel = 53;
-    TempFolder folder;
-    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
-    {
-        const drivesim::DriveProfile profile = ProfileOfLevel(kLevel);
-        drivesim::DriveSimulator sim;
-        sim.ApplyCatalog(kLevel);
-        drivesim::CanOpenNode node(&sim, 5, kLevel);
-        node.SetObject(0x2081, 1, profile.OperationalModeImage());
-        Bytes firmware(32, 0);
-        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
-        node.SetObject(0x208D, 1, firmware);
-        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
-        {
-            FixedSettings settings(folder.Prefix());
-            CDriveSession session(settings);
-            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
-            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
-            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
-            session.Manager().SetDriveAddress(5);
-            session.AttemptToConnect();
-            ASSERT_TRUE(session.IsConnected());
-
-            auto verified = [&](bool write, std::uint32_t code) {
-                std::uint32_t ticket = 0;
-                std::int32_t status = 0;
-                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
-                                          : session.QueueVerifiedRead(code, &ticket);
-                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
-                       status == 1;
-            };
-            std::uint8_t seed = 3;
-            for (const DriveBlock& b : kBlocks) {
-                SCOPED_TRACE(b.name);
-                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
-                ASSERT_TRUE(entry.has_value());
-                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
-                ASSERT_NE(layout, nullptr);
-                const Bytes pattern = Pattern(*layout, seed++);
-                sim.SetBlockImage(b.serialIndex, pattern);
-                ASSERT_TRUE(verified(false, b.blockId));
-                CParameterData* block = session.Store().BlockAt(b.blockId >> 16 & 0xFFF);
-                ASSERT_NE(block, nullptr);
-                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
-                if (!entry->writable)
-                    continue;
-                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
-                ASSERT_TRUE(verified(true, b.blockId));
-                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
-            }
-            // No object carries the access words on this link.
-            EXPECT_FALSE(session.IsAvailable(kAccessId));
-            std::uint32_t ticket = 0;
-            if (session.QueueVerifiedWrite(kAccessId, &ticket)) {
-                std::int32_t status = 1;
-                session.WaitTicket(ticket, 20s, &status);
-                EXPECT_NE(status, 1);
-            }
-        }
-        node.Stop();
+    CanSessionRig rig(ProfileOfLevel(53));
+    ASSERT_TRUE(rig.Connect());
+    std::vector<CanBlock> blocks;
+    for (const DriveBlock& b : kBlocks)
+        blocks.push_back({b.name, b.blockId, b.serialIndex});
+    ExpectBlocksTravelWhole(rig, blocks, Pattern, false);
+    // No object carries the access words on this link.
+    EXPECT_FALSE(rig.Session().IsAvailable(kAccessId));
+    std::uint32_t ticket = 0;
+    if (rig.Session().QueueVerifiedWrite(kAccessId, &ticket)) {
+        std::int32_t status = 1;
+        rig.Session().WaitTicket(ticket, 20s, &status);
+        EXPECT_NE(status, 1);
     }
-    qvx::can::SetVirtualCanFolder("");
 }

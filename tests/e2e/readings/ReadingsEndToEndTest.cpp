@@ -34,6 +34,7 @@
 #include "server/blocks/ProgramCheckSumData.h"
 #include "server/blocks/VoltageProtectionData.h"
 #include "tests/e2e/session/BlockSession.h"
+#include "tests/e2e/session/CanSessionRig.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -277,7 +278,10 @@ TEST_P(ReadingsEndToEnd, ProtectionSettingsTravelByteForByte)
     };
     const Settings settings[] = {
         {CVoltageProtectionData::kBlockId, 0x33, 14},
-        {CAmplifierTemperatureData::kBlockId, 0x54, level >= 34 ? 14u : level >= 17 ? 8u : 12u},
+        {CAmplifierTemperatureData::kBlockId, 0x54,
+         level >= 34   ? 14u
+         : level >= 17 ? 8u
+                       : 12u},
     };
     std::uint8_t seed = 1;
     for (const Settings& s : settings) {
@@ -402,82 +406,36 @@ INSTANTIATE_TEST_SUITE_P(Levels, ReadingsEndToEnd, ::testing::Values(7u, 8u, 16u
 // addresses the simulator's images by object and sub-index.
 TEST(ReadingsOverCan, BlocksTravelByObjectAndSubIndex)
 {
-    constexpr std::uint32_t kLevel = 53;
-    TempFolder folder;
-    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
-    {
-        drivesim::DriveProfile profile;
-        profile.featureLevel = kLevel;
-        drivesim::DriveSimulator sim;
-        sim.ApplyCatalog(kLevel);
-        drivesim::CanOpenNode node(&sim, 5, kLevel);
-        node.SetObject(0x2081, 1, profile.OperationalModeImage());
-        Bytes firmware(32, 0);
-        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
-        node.SetObject(0x208D, 1, firmware);
-        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+    CanSessionRig rig(ProfileOfLevel(53));
+    ASSERT_TRUE(rig.Connect());
+    ExpectBlocksTravelWhole(
+        rig,
         {
-            FixedSettings settings(folder.Prefix());
-            CDriveSession session(settings);
-            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
-            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
-            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
-            session.Manager().SetDriveAddress(5);
-            session.AttemptToConnect();
-            ASSERT_TRUE(session.IsConnected());
+            {"feedback sensors", CFeedbackSensors::kBlockId, 0x0E},
+            {"current loop values", CInternalCLValues::kBlockId, 0xFA},
+            {"commutation values", CInternalCommutationValues::kBlockId, 0xFB},
+            {"analog output value", CAnalogOutValue::kBlockId, 0x25},
+            {"analog inputs", CAnalogInputs::kBlockId, 0x1A},
+            {"amplifier temperature", CAmplifierTemperature::kBlockId, 0x21},
+            {"voltage protection", CVoltageProtectionData::kBlockId, 0x33},
+            {"temperature levels", CAmplifierTemperatureData::kBlockId, 0x54},
+            {"status history", CDriveStatusHistoryData::kBlockId, 0x03},
+            {"program checksums", CProgramCheckSumData::kBlockId, 0x86},
+        },
+        [](const drivesim::CatalogLayout& layout, std::uint8_t seed) {
+            return Pattern(drivesim::ImageSize(layout), seed);
+        },
+        false);
+    // The reset words clear the bits they carry in the history.
+    rig.Sim().SetBlockImage(0x03, Words({0xFFFF, 0x0101, 0, 0, 0x8000, 0x00C0}));
+    const std::int32_t resets[] = {0x00F0, 0x0100, 0, 0, 0x8000, 0x0080};
+    for (std::uint32_t i = 0; i < 6; ++i)
+        ASSERT_EQ(rig.Store().SetParameterValueInt(0x1C0000 + i, resets[i]), PARAMETER_OK);
+    ASSERT_TRUE(rig.Verified(true, CDriveStatusReset::kBlockId));
+    EXPECT_EQ(rig.Sim().GetBlockImage(0x03), Words({0xFF0F, 0x0001, 0, 0, 0, 0x0040}));
 
-            auto verified = [&](bool write, std::uint32_t code) {
-                std::uint32_t ticket = 0;
-                std::int32_t status = 0;
-                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
-                                          : session.QueueVerifiedRead(code, &ticket);
-                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
-                       status == 1;
-            };
-            struct Block {
-                std::uint32_t blockId;
-                std::uint16_t serialIndex;
-            };
-            const Block blocks[] = {
-                {CFeedbackSensors::kBlockId, 0x0E},          {CInternalCLValues::kBlockId, 0xFA},
-                {CInternalCommutationValues::kBlockId, 0xFB}, {CAnalogOutValue::kBlockId, 0x25},
-                {CAnalogInputs::kBlockId, 0x1A},             {CAmplifierTemperature::kBlockId, 0x21},
-                {CVoltageProtectionData::kBlockId, 0x33},    {CAmplifierTemperatureData::kBlockId, 0x54},
-                {CDriveStatusHistoryData::kBlockId, 0x03},   {CProgramCheckSumData::kBlockId, 0x86},
-            };
-            std::uint8_t seed = 5;
-            for (const Block& b : blocks) {
-                SCOPED_TRACE(b.serialIndex);
-                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
-                ASSERT_TRUE(entry.has_value());
-                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
-                ASSERT_NE(layout, nullptr);
-                const Bytes pattern = Pattern(drivesim::ImageSize(*layout), seed++);
-                sim.SetBlockImage(b.serialIndex, pattern);
-                ASSERT_TRUE(verified(false, b.blockId));
-                CParameterData* block = session.Store().BlockAt(b.blockId >> 16 & 0xFFF);
-                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
-                if (!entry->writable)
-                    continue;
-                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
-                ASSERT_TRUE(verified(true, b.blockId));
-                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
-            }
-            // The reset words clear the bits they carry in the history.
-            sim.SetBlockImage(0x03, Words({0xFFFF, 0x0101, 0, 0, 0x8000, 0x00C0}));
-            const std::int32_t resets[] = {0x00F0, 0x0100, 0, 0, 0x8000, 0x0080};
-            for (std::uint32_t i = 0; i < 6; ++i)
-                ASSERT_EQ(session.Store().SetParameterValueInt(0x1C0000 + i, resets[i]), PARAMETER_OK);
-            ASSERT_TRUE(verified(true, CDriveStatusReset::kBlockId));
-            EXPECT_EQ(sim.GetBlockImage(0x03), Words({0xFF0F, 0x0001, 0, 0, 0, 0x0040}));
-
-            // The programming mode word, written by its block id.
-            ASSERT_EQ(session.Store().SetParameterValueInt(0x220000, 0x0102), PARAMETER_OK);
-            ASSERT_TRUE(verified(true, CFirmwareProgrammingModeData::kBlockId));
-            EXPECT_EQ(sim.GetBlockImage(0x84), Words({0x0102}));
-        }
-        node.Stop();
-    }
-    qvx::can::SetVirtualCanFolder("");
+    // The programming mode word, written by its block id.
+    ASSERT_EQ(rig.Store().SetParameterValueInt(0x220000, 0x0102), PARAMETER_OK);
+    ASSERT_TRUE(rig.Verified(true, CFirmwareProgrammingModeData::kBlockId));
+    EXPECT_EQ(rig.Sim().GetBlockImage(0x84), Words({0x0102}));
 }

@@ -23,6 +23,7 @@
 #include "server/blocks/VelocityModeData.h"
 #include "server/blocks/WaveFormGeneratorData.h"
 #include "tests/e2e/session/BlockSession.h"
+#include "tests/e2e/session/CanSessionRig.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -125,8 +126,14 @@ TEST_P(LoopBlocksEndToEnd, WholeBlocksAndSetOneGainsTravelByteForByte)
         std::size_t bytes;
     };
     const Settings settings[] = {
-        {CPositionLoopData::kBlockId, 0x38, level >= 29 ? 46u : level >= 15 ? 26u : 22u},
-        {CVelocityLoopControlData::kBlockId, 0x36, level >= 29 ? 42u : level >= 15 ? 26u : 22u},
+        {CPositionLoopData::kBlockId, 0x38,
+         level >= 29   ? 46u
+         : level >= 15 ? 26u
+                       : 22u},
+        {CVelocityLoopControlData::kBlockId, 0x36,
+         level >= 29   ? 42u
+         : level >= 15 ? 26u
+                       : 22u},
         {CVelocityIndicationData::kBlockId, 0x37, level >= 31 ? 28u : 24u},
         {CWaveFormGeneratorData::kBlockId, 0xC0, 26u},
     };
@@ -167,10 +174,10 @@ TEST_P(LoopBlocksEndToEnd, WholeBlocksAndSetOneGainsTravelByteForByte)
         std::uint32_t raw;
     };
     const SetOneGain gains[] = {
-        {0x10007, 0x38, 0.25, 26, 0x40000000},       // position proportional, set 1
-        {0x1000B, 0x38, 1.5, 42, 0x18000000},        // position acceleration feed-forward, set 1
-        {0x1F0007, 0x36, 2.5, 26, 0x00028000},       // velocity proportional, set 1
-        {0x1F0008, 0x36, 0.125, 30, 0x20000000},     // velocity integral, set 1
+        {0x10007, 0x38, 0.25, 26, 0x40000000},    // position proportional, set 1
+        {0x1000B, 0x38, 1.5, 42, 0x18000000},     // position acceleration feed-forward, set 1
+        {0x1F0007, 0x36, 2.5, 26, 0x00028000},    // velocity proportional, set 1
+        {0x1F0008, 0x36, 0.125, 30, 0x20000000},  // velocity integral, set 1
     };
     for (const SetOneGain& g : gains) {
         SCOPED_TRACE(g.id);
@@ -201,7 +208,8 @@ TEST_P(LoopBlocksEndToEnd, VelocityReadingsConvertWithTheirUnit)
     ASSERT_EQ(rig.Sim().GetBlockImage(0x11).value_or(Bytes{}).size(), 4 * fields);
     Bytes image(4 * fields);
     for (std::size_t i = 0; i < fields; ++i)
-        PutField(image, 4 * i, 4, static_cast<std::uint32_t>((i % 2 ? -1 : 1) * static_cast<std::int32_t>(i + 1) * 0x18000));
+        PutField(image, 4 * i, 4,
+                 static_cast<std::uint32_t>((i % 2 ? -1 : 1) * static_cast<std::int32_t>(i + 1) * 0x18000));
     rig.Sim().SetBlockImage(0x11, image);
     ASSERT_TRUE(ReadBlock(rig, CVelocityModeData::kBlockId));
 
@@ -238,10 +246,10 @@ TEST_P(LoopBlocksEndToEnd, TheGeneratorPagesBlockWriteReachesTheDriveWhole)
     PutField(expected, 0, 2, 3);
     PutField(expected, 2, 4, 4000);
     PutField(expected, 6, 4, 1000);
-    PutField(expected, 10, 4, 262143);                 // 1.0 in steps of 3.814697266e-06, truncated
-    PutField(expected, 14, 4, 0xFFFD8000);             // -2.5 in 16.16
-    PutField(expected, 18, 4, 536870912);              // 0.5 in steps of 9.31322574615e-10
-    PutField(expected, 22, 4, 1073741824);             // 1.0 likewise
+    PutField(expected, 10, 4, 262143);      // 1.0 in steps of 3.814697266e-06, truncated
+    PutField(expected, 14, 4, 0xFFFD8000);  // -2.5 in 16.16
+    PutField(expected, 18, 4, 536870912);   // 0.5 in steps of 9.31322574615e-10
+    PutField(expected, 22, 4, 1073741824);  // 1.0 likewise
     EXPECT_EQ(rig.Sim().GetBlockImage(0xC0), expected);
     std::size_t writes = 0;
     for (const drivesim::JournalEntry& e : rig.Sim().Journal())
@@ -261,70 +269,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, LoopBlocksEndToEnd, ::testing::Values(14u, 15u,
 // addresses the simulator's images by object and sub-index.
 TEST(LoopBlocksOverCan, WholeBlocksTravelByObjectAndSubIndex)
 {
-    constexpr std::uint32_t kLevel = 54;
-    TempFolder folder;
-    qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
-    {
-        drivesim::DriveProfile profile;
-        profile.featureLevel = kLevel;
-        drivesim::DriveSimulator sim;
-        sim.ApplyCatalog(kLevel);
-        drivesim::CanOpenNode node(&sim, 5, kLevel);
-        node.SetObject(0x2081, 1, profile.OperationalModeImage());
-        Bytes firmware(32, 0);
-        std::copy(profile.firmwareText.begin(), profile.firmwareText.end(), firmware.begin());
-        node.SetObject(0x208D, 1, firmware);
-        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+    drivesim::DriveProfile profile;
+    profile.featureLevel = 54;
+    CanSessionRig rig(profile);
+    ASSERT_TRUE(rig.Connect());
+    ExpectBlocksTravelWhole(
+        rig,
         {
-            FixedSettings settings(folder.Prefix());
-            CDriveSession session(settings);
-            ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-            ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
-            ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
-            ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
-            session.Manager().SetDriveAddress(5);
-            session.AttemptToConnect();
-            ASSERT_TRUE(session.IsConnected());
-
-            auto verified = [&](bool write, std::uint32_t code) {
-                std::uint32_t ticket = 0;
-                std::int32_t status = 0;
-                const bool queued = write ? session.QueueVerifiedWrite(code, &ticket)
-                                          : session.QueueVerifiedRead(code, &ticket);
-                return queued && session.WaitTicket(ticket, 20s, &status) && session.Manager().WaitForIdle(20s) &&
-                       status == 1;
-            };
-            struct Block {
-                std::uint32_t blockId;
-                std::uint16_t serialIndex;
-            };
-            const Block blocks[] = {
-                {CPositionLoopData::kBlockId, 0x38},
-                {CVelocityLoopControlData::kBlockId, 0x36},
-                {CVelocityModeData::kBlockId, 0x11},
-                {CVelocityIndicationData::kBlockId, 0x37},
-                {CWaveFormGeneratorData::kBlockId, 0xC0},
-            };
-            std::uint8_t seed = 5;
-            for (const Block& b : blocks) {
-                SCOPED_TRACE(b.serialIndex);
-                const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
-                ASSERT_TRUE(entry.has_value());
-                const drivesim::CatalogLayout* layout = entry->LayoutAt(kLevel);
-                ASSERT_NE(layout, nullptr);
-                const Bytes pattern = Pattern(drivesim::ImageSize(*layout), seed++);
-                sim.SetBlockImage(b.serialIndex, pattern);
-                ASSERT_TRUE(verified(false, b.blockId));
-                CParameterData* block = session.Store().BlockAt(b.blockId >> 16 & 0xFFF);
-                EXPECT_EQ(session.Store().GetPackedBytes(block->ReadEntryId()), pattern);
-                if (!entry->writable)
-                    continue;
-                sim.SetBlockImage(b.serialIndex, Bytes(pattern.size(), 0));
-                ASSERT_TRUE(verified(true, b.blockId));
-                EXPECT_EQ(sim.GetBlockImage(b.serialIndex), pattern);
-            }
-        }
-        node.Stop();
-    }
-    qvx::can::SetVirtualCanFolder("");
+            {"position loop", CPositionLoopData::kBlockId, 0x38},
+            {"velocity loop", CVelocityLoopControlData::kBlockId, 0x36},
+            {"velocity mode", CVelocityModeData::kBlockId, 0x11},
+            {"velocity indication", CVelocityIndicationData::kBlockId, 0x37},
+            {"waveform generator", CWaveFormGeneratorData::kBlockId, 0xC0},
+        },
+        [](const drivesim::CatalogLayout& layout, std::uint8_t seed) {
+            return Pattern(drivesim::ImageSize(layout), seed);
+        },
+        false);
 }
