@@ -18,6 +18,7 @@ constexpr AreaTable kAreas[] = {
     &CamAndAuxiliaryBlocks,
     &ConfigurationBlocks,
     &StoredSetBlocks,
+    &FaultLogAndStatusBlocks,
     &CommutationBlocks,
     &ReadingsAndStatusBlocks,
     &PositionAndCaptureBlocks,

@@ -55,4 +55,7 @@ inline constexpr std::uint16_t kAccessIndex = 0x07;
 class DriveSimulator;
 bool HoldsOpenAccess(const DriveSimulator& drive);
 
+// Fault log counters, page selector and records; programmable status.
+const std::vector<CatalogBlock>& FaultLogAndStatusBlocks();
+
 }  // namespace drivesim

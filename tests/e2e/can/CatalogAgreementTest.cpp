@@ -1,0 +1,80 @@
+// The simulated drive's own tables of the configuration, stored-set, fault
+// log and status blocks against the server's layouts at every feature
+// level: the same fields in the same widths under the same object, and no
+// block where the server gives it no address.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/blocks/ActiveModeSelectionRequest.h"
+#include "server/blocks/DriveConfigurationData.h"
+#include "server/blocks/EncoderData.h"
+#include "server/blocks/FaultLogCountersData.h"
+#include "server/blocks/FaultLogData.h"
+#include "server/blocks/FaultLogPageData.h"
+#include "server/blocks/FunctionalityIdValues.h"
+#include "server/blocks/ProgrammableStatusParameters.h"
+#include "server/blocks/Rs232Data.h"
+#include "server/params/ParameterDescriptors.h"
+#include "tests/server/blocks/BlockLevels.h"
+#include "tools/drivesim/BlockCatalog.h"
+
+namespace {
+
+template <class Block>
+std::function<std::unique_ptr<CParameterData>()> Make()
+{
+    return [] { return std::make_unique<Block>(); };
+}
+
+struct Block {
+    const char* name;
+    std::uint16_t serialIndex;
+    std::function<std::unique_ptr<CParameterData>()> make;
+};
+
+const Block kBlocks[] = {
+    {"serial-line settings", 0x05, Make<CRs232Data>()},
+    {"control-loop configuration", 0xD0, Make<CDriveConfigurationData>()},
+    {"mode selection request", 0xD1, Make<CActiveModeSelectionRequest>()},
+    {"functionality table", 0x8E, Make<CFunctionalityIdValues>()},
+    {"encoder data", 0xE5, Make<CEncoderData>()},
+    {"fault counters", 0x28, Make<CFaultLogCountersData>()},
+    {"fault page", 0x9B, Make<CFaultLogPageData>()},
+    {"fault records", 0x9C, Make<CFaultLogData>()},
+    {"programmable status", 0x5B, Make<CProgrammableStatusParameters>()},
+};
+
+}  // namespace
+
+TEST(DriveCatalog, TheSimulatorsTablesMatchTheServerLayoutsAtEveryLevel)
+{
+    for (const Block& b : kBlocks) {
+        const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
+        ASSERT_TRUE(entry.has_value()) << b.name;
+        for (std::uint32_t level = 1; level <= 54; ++level) {
+            SCOPED_TRACE(std::string(b.name) + " at level " + std::to_string(level));
+            std::unique_ptr<CParameterData> block = b.make();
+            const std::uint32_t chosen = ApplyFirmwareLevel(*block, level);
+            const drivesim::CatalogLayout* layout = entry->LayoutAt(level);
+            std::vector<std::uint8_t> widths;
+            for (const ParameterBinding& field : block->FieldList())
+                widths.push_back(static_cast<std::uint8_t>(SerialFieldSize(field.wireType)));
+            if (block->GetRequestInfo(block->BlockId(), true).address == 0) {
+                EXPECT_EQ(layout, nullptr) << "the server gives the block no address";
+                continue;
+            }
+            ASSERT_NE(layout, nullptr);
+            EXPECT_EQ(layout->fieldBytes, widths);
+            EXPECT_EQ(block->GetRequestInfo(block->BlockId(), true).address, b.serialIndex);
+            for (const LayoutEntry& row : block->Layouts().at(chosen))
+                EXPECT_EQ(row.canObject, entry->object) << std::hex << row.id;
+        }
+    }
+}

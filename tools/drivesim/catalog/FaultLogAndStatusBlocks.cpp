@@ -1,0 +1,51 @@
+// The drive's fault log (its event counters with the run time, the page
+// selector and the fault records) and its programmable status table.
+
+#include "tools/drivesim/catalog/CatalogAreas.h"
+
+namespace drivesim {
+
+namespace {
+
+std::vector<std::uint8_t> Words(std::size_t count)
+{
+    return std::vector<std::uint8_t>(count, 2);
+}
+
+// From level 7 the counters follow the six-byte run time.
+std::vector<std::uint8_t> RunTimeAndCounters(std::size_t counters)
+{
+    std::vector<std::uint8_t> fields = Words(counters);
+    fields.insert(fields.begin(), 6);
+    return fields;
+}
+
+}  // namespace
+
+const std::vector<CatalogBlock>& FaultLogAndStatusBlocks()
+{
+    static const std::vector<CatalogBlock> blocks = {
+        // Event counters: more counters with newer firmware, the run time
+        // first from level 7, some counters dropped from level 12.
+        {0x28, 0x2028, true,
+         {CatalogLayout(1, 1, Words(47)), CatalogLayout(2, 3, Words(55)), CatalogLayout(4, 5, Words(58)),
+          CatalogLayout(6, 6, Words(60)), CatalogLayout(7, 9, RunTimeAndCounters(57)),
+          CatalogLayout(10, 10, RunTimeAndCounters(60)), CatalogLayout(11, 11, RunTimeAndCounters(62)),
+          CatalogLayout(12, 21, RunTimeAndCounters(51)), CatalogLayout(22, 50, RunTimeAndCounters(50)),
+          CatalogLayout(51, 54, RunTimeAndCounters(51))}},
+        // Page selector: the first fault record the drive serves.
+        {0x9B, 0x209B, true, {CatalogLayout(1, 54, Words(1))}},
+        // Fault records of sixteen words: seven per read on the first
+        // firmware, one from level 3.
+        {0x9C, 0x209C, true, {CatalogLayout(1, 2, Words(112)), CatalogLayout(3, 54, Words(16))}},
+        // Programmable status: one word per status condition the firmware
+        // offers.
+        {0x5B, 0x205B, true,
+         {CatalogLayout(10, 10, Words(82)), CatalogLayout(11, 21, Words(85)), CatalogLayout(22, 23, Words(84)),
+          CatalogLayout(24, 24, Words(82)), CatalogLayout(25, 44, Words(84)), CatalogLayout(45, 48, Words(85)),
+          CatalogLayout(49, 51, Words(95)), CatalogLayout(52, 53, Words(96)), CatalogLayout(54, 54, Words(97))}},
+    };
+    return blocks;
+}
+
+}  // namespace drivesim
