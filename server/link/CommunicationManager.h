@@ -68,7 +68,9 @@ public:
     static constexpr std::int32_t kDefaultBaudRate = 9600;
     static constexpr std::uint8_t kDefaultDriveAddress = 0x3F;
 
-    static constexpr std::size_t kReceiveCapacity = 512;
+    // Room for the header and the 510 data bytes of the largest block a
+    // one-byte word count names (the stored motor data from level 36).
+    static constexpr std::size_t kReceiveCapacity = 515;
     static constexpr std::size_t kSendCapacity = 521;
     static constexpr std::size_t kHeaderLength = 5;
     // Reads up to this many times while the transport reports a stale sequence.

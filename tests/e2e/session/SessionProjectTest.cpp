@@ -81,6 +81,12 @@ TEST(SessionProject, ReadSaveOpenConnectAndDisconnect)
     SessionRig rig(WithoutStorageAreas(), [](CDriveParameterStore& store) {
         store.SetParameterValueInt(kInputCountId, 1234);
         store.SetParameterValueInt(kOutputCountId, -4321);
+        // The motor block's factory induction-model values lie below their
+        // own minimum and a saved project carries the minimum: give the drive
+        // values a project keeps, so that the round trip is byte for byte.
+        for (std::uint32_t id = 0x1E0012; id <= 0x1E0015; ++id)
+            store.SetParameterValueFloat(id, 0.5f);
+        store.SetParameterValueFloat(0x1E0017, 90.0f);
     });
     CDriveSession& session = rig.Session();
     CDriveParameterStore& store = rig.Store();
