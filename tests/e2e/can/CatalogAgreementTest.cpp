@@ -1,5 +1,5 @@
 // The simulated drive's own tables of the configuration, stored-set, fault
-// log and status blocks against the server's layouts at every feature
+// log, status and encoder-reading blocks against the server's layouts at every feature
 // level: the same fields in the same widths under the same object, and no
 // block where the server gives it no address.
 
@@ -15,12 +15,15 @@
 #include "server/blocks/ActiveModeSelectionRequest.h"
 #include "server/blocks/DriveConfigurationData.h"
 #include "server/blocks/EncoderData.h"
+#include "server/blocks/EventUserHistoryResetData.h"
 #include "server/blocks/FaultLogCountersData.h"
 #include "server/blocks/FaultLogData.h"
 #include "server/blocks/FaultLogPageData.h"
 #include "server/blocks/FunctionalityIdValues.h"
 #include "server/blocks/ProgrammableStatusParameters.h"
 #include "server/blocks/Rs232Data.h"
+#include "server/blocks/SinCosEncoder.h"
+#include "server/blocks/StoredMotorData.h"
 #include "server/params/ParameterDescriptors.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -45,10 +48,13 @@ const Block kBlocks[] = {
     {"mode selection request", 0xD1, Make<CActiveModeSelectionRequest>()},
     {"functionality table", 0x8E, Make<CFunctionalityIdValues>()},
     {"encoder data", 0xE5, Make<CEncoderData>()},
+    {"stored motor data", 0xE3, Make<CStoredMotorData>()},
     {"fault counters", 0x28, Make<CFaultLogCountersData>()},
     {"fault page", 0x9B, Make<CFaultLogPageData>()},
     {"fault records", 0x9C, Make<CFaultLogData>()},
     {"programmable status", 0x5B, Make<CProgrammableStatusParameters>()},
+    {"status-history reset", 0x69, Make<CEventUserHistoryResetData>()},
+    {"sine/cosine encoder", 0x27, Make<CSinCosEncoder>()},
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ const std::vector<CatalogBlock>& CamAndAuxiliaryBlocks();
 // request and functionality table.
 const std::vector<CatalogBlock>& ConfigurationBlocks();
 
-// Sets kept in non-volatile memory: encoder data.
+// Sets kept in non-volatile memory: encoder data, stored motor data.
 const std::vector<CatalogBlock>& StoredSetBlocks();
 
 // Power bridge, feedback, internal, analog and temperature readings,
@@ -55,7 +55,8 @@ inline constexpr std::uint16_t kAccessIndex = 0x07;
 class DriveSimulator;
 bool HoldsOpenAccess(const DriveSimulator& drive);
 
-// Fault log counters, page selector and records; programmable status.
+// Fault log counters, page selector and records; programmable status;
+// status-history reset words; sine/cosine encoder readings; network I/O.
 const std::vector<CatalogBlock>& FaultLogAndStatusBlocks();
 
 }  // namespace drivesim

@@ -1,5 +1,7 @@
 // The drive's fault log (its event counters with the run time, the page
-// selector and the fault records) and its programmable status table.
+// selector and the fault records), its programmable status table, the reset
+// words of its status history, its sine/cosine encoder readings and its
+// network I/O.
 
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -44,6 +46,18 @@ const std::vector<CatalogBlock>& FaultLogAndStatusBlocks()
          {CatalogLayout(10, 10, Words(82)), CatalogLayout(11, 21, Words(85)), CatalogLayout(22, 23, Words(84)),
           CatalogLayout(24, 24, Words(82)), CatalogLayout(25, 44, Words(84)), CatalogLayout(45, 48, Words(85)),
           CatalogLayout(49, 51, Words(95)), CatalogLayout(52, 53, Words(96)), CatalogLayout(54, 54, Words(97))}},
+        // Reset words of the six status-history words.
+        {0x69, 0x2069, true, {CatalogLayout(13, 54, Words(6))}},
+        // Sine/cosine encoder: the two signal levels, from level 23 also
+        // the combined level and three fault words.
+        {0x27, 0x2027, false, {CatalogLayout(22, 22, Words(2)), CatalogLayout(23, 54, Words(6))}},
+        // Network I/O from level 52: analog and digital inputs the master
+        // reads, outputs it writes, and the routing of them.
+        {0xA4, 0x20A4, false, {CatalogLayout(52, 54, Words(8))}},
+        {0xA3, 0x20A3, false, {CatalogLayout(52, 54, Words(4))}},
+        {0xA7, 0x20A7, true, {CatalogLayout(52, 54, Words(4))}},
+        {0xA8, 0x20A8, true, {CatalogLayout(52, 54, Words(4))}},
+        {0xA0, 0x20A0, true, {CatalogLayout(52, 54, Words(4))}},
     };
     return blocks;
 }

@@ -1,5 +1,5 @@
 // The sets the drive keeps in non-volatile memory, each sealed by a CRC word
-// at its end on the firmware that checks it.
+// at its end on the firmware that checks it: encoder data and motor data.
 
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -39,6 +39,23 @@ std::vector<CatalogLayout> EncoderDataLayouts()
     };
 }
 
+std::vector<CatalogLayout> MotorDataLayouts()
+{
+    // Manufacturer, model, nine ratings, feedback model, pole count, hall
+    // phasing, phase pair, back-EMF units; from level 3 the power and the
+    // texts and words the drive keeps for itself; from level 6 the induction
+    // model; from level 7 the CRC word last.
+    const auto level1 = Concat({{kText, kText}, Repeat(9, 4), {kText, 4, kText, kText, kText}});
+    const auto level3 = Concat({level1, {2}, Repeat(6, kText), Repeat(8, 2), Repeat(5, 2)});
+    const auto level6 = Concat({level1, {2}, Repeat(6, 4), Repeat(4, 2), Repeat(5, kText), Repeat(8, 2), Repeat(5, 2)});
+    const auto level36 = Concat({level1, {2}, Repeat(6, 4), Repeat(4, 2), Repeat(7, kText), Repeat(8, 2), {2, 2}});
+    return {
+        CatalogLayout(1, 2, level1),         CatalogLayout(3, 5, level3),
+        CatalogLayout(6, 6, level6),         CatalogLayout(7, 35, level6, true),
+        CatalogLayout(36, 54, level36, true),
+    };
+}
+
 }  // namespace
 
 const std::vector<CatalogBlock>& StoredSetBlocks()
@@ -46,6 +63,8 @@ const std::vector<CatalogBlock>& StoredSetBlocks()
     static const std::vector<CatalogBlock> blocks = {
         // Encoder data.
         {0xE5, 0x20E5, true, EncoderDataLayouts()},
+        // Stored motor data.
+        {0xE3, 0x20E3, true, MotorDataLayouts()},
     };
     return blocks;
 }
