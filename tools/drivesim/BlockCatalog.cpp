@@ -1,5 +1,6 @@
 #include "tools/drivesim/BlockCatalog.h"
 
+#include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
 namespace drivesim {
@@ -50,6 +51,13 @@ std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout)
         if (const std::optional<CatalogField> field = FieldAt(layout, subIndex))
             for (std::size_t i = 0; i < field->bytes && i < 4; ++i)
                 image[field->offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    // A stored set the drive checks holds its CRC word from the start.
+    if (layout.checksummed && image.size() >= 2) {
+        const std::size_t body = image.size() - 2;
+        const std::uint16_t word = SimCrc()(image.data(), body);
+        image[body] = static_cast<std::uint8_t>(word >> 8);
+        image[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
+    }
     return image;
 }
 

@@ -66,7 +66,8 @@ struct CatalogField {
 };
 
 std::size_t ImageSize(const CatalogLayout& layout);
-// The image the drive starts with: zeros but for the power-up fields.
+// The image the drive starts with: zeros but for the power-up fields, and
+// the CRC word of a checksummed image.
 std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout);
 // Field `subIndex` of a layout (its first field at the layout's first
 // sub-index); none when the layout has no such field.

@@ -49,10 +49,17 @@ std::vector<CatalogLayout> MotorDataLayouts()
     const auto level3 = Concat({level1, {2}, Repeat(6, kText), Repeat(8, 2), Repeat(5, 2)});
     const auto level6 = Concat({level1, {2}, Repeat(6, 4), Repeat(4, 2), Repeat(5, kText), Repeat(8, 2), Repeat(5, 2)});
     const auto level36 = Concat({level1, {2}, Repeat(6, 4), Repeat(4, 2), Repeat(7, kText), Repeat(8, 2), {2, 2}});
+    // The induction model as the factory leaves it: each value within the
+    // range a project may hold (IEEE single bits of 0.5, and 90 percent
+    // efficiency).
+    const CatalogLayout::PowerUpFields inductionModel = {
+        {18, 0x3F000000}, {19, 0x3F000000}, {20, 0x3F000000}, {21, 0x3F000000}, {23, 0x42B40000}};
     return {
-        CatalogLayout(1, 2, level1),         CatalogLayout(3, 5, level3),
-        CatalogLayout(6, 6, level6),         CatalogLayout(7, 35, level6, true),
-        CatalogLayout(36, 54, level36, true),
+        CatalogLayout(1, 2, level1),
+        CatalogLayout(3, 5, level3),
+        CatalogLayout(6, 6, level6, false, inductionModel),
+        CatalogLayout(7, 35, level6, true, inductionModel),
+        CatalogLayout(36, 54, level36, true, inductionModel),
     };
 }
 
