@@ -216,9 +216,11 @@ TEST(CanProjectSession, TheProjectsBlocksAreReadFromTheDriveAndWrittenBack)
     }
     EXPECT_GE(compared, 8u);
     EXPECT_EQ(rig.Session().Manager().ReadAllBlocksFromDrive(), 1);
-    for (std::uint32_t id = rig.Store().StartReadIteration(); id != 0; id = rig.Store().NextReadableBlock())
-        if (const auto entry = catalogued(id))
+    for (std::uint32_t id = rig.Store().StartReadIteration(); id != 0; id = rig.Store().NextReadableBlock()) {
+        if (const auto entry = catalogued(id)) {
             EXPECT_EQ(rig.Store().GetPackedBytes(id), rig.Sim().GetBlockImage(entry->serialIndex)) << std::hex << id;
+        }
+    }
 
     // Written back whole into a drive that forgot its blocks: the
     // drive then holds what the session holds.

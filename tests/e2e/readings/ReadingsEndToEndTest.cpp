@@ -253,13 +253,15 @@ TEST_P(ReadingsEndToEnd, ReadingsConvertAsTheDriveMeansThem)
     sim.SetBlockImage(0x21, temperatures);
     ASSERT_TRUE(ReadBlock(rig, CAmplifierTemperature::kBlockId));
     EXPECT_EQ(Double(store, 0x260001), 40.25);
-    if (level >= 34)
+    if (level >= 34) {
         EXPECT_EQ(Int(store, 0x260002), 1234);
-    if (level < 19)
+    }
+    if (level < 19) {
         EXPECT_NEAR(Double(store, 0x260000),
                     1000 * PowerOfTwo(-14) / store.unitScaling.Table().FactorA(11) /
                         store.unitScaling.Table().FactorB(11),
                     1e-9);
+    }
     EXPECT_EQ(store.GetPackedBytes(level >= 34 ? 0x260002u : 0x260001u), temperatures);
 }
 
