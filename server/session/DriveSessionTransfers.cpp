@@ -58,9 +58,11 @@ int32_t CDriveSession::WriteProjectToDrive()
         return DRIVE_FIRMWARE_IS_NOT_SUPPORTED;
     }
 
+    // The board blocks are read by the block write itself, after it has
+    // taken the project's board names and time base: a read queued here
+    // could replace them with the drive's first, and the write would then
+    // compare the drive with itself and rescale nothing.
     manager_->QueueRead(kFunctionalityBlock);
-    manager_->QueueRead(kPowerBoardBlock);
-    manager_->QueueRead(kControlBoardBlock);
     SetStoreInt(kNetworkStateId, static_cast<int32_t>(kPreOperational));
     manager_->QueueWrite(kNetworkStateId);
     CommandDisableBridge();
