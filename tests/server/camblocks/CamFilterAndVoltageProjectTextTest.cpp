@@ -33,9 +33,13 @@
 #include "server/blocks/VoltageModeValues.h"
 #include "server/projectfiles/ProjectIniFile.h"
 #include "tests/server/blocks/BlockLevels.h"
+#include "tests/server/projectfiles/ProjectTextReader.h"
 #include "tests/server/projectfiles/TempFolder.h"
 
 namespace {
+
+using projecttext::IndependentKeys;
+using projecttext::Values;
 
 const UnitScalingTable kUnits;
 
@@ -62,8 +66,8 @@ struct Blocks {
 
     std::vector<CParameterData*> All()
     {
-        return {&camModule, &camConfig, &camOne, &camTwo, &biquad, &biquadOut, &gear,
-                &trigger,   &stamp,     &aux,    &voltValues, &volts, &sum};
+        return {&camModule, &camConfig, &camOne, &camTwo,     &biquad, &biquadOut, &gear,
+                &trigger,   &stamp,     &aux,    &voltValues, &volts,  &sum};
     }
     void Apply(uint32_t level)
     {
@@ -101,48 +105,6 @@ struct Blocks {
     }
 };
 
-// Every value of a block by id, doubles as their bits.
-std::map<uint32_t, uint64_t> Values(CParameterData& block)
-{
-    std::map<uint32_t, uint64_t> values;
-    for (const auto& [id, entry] : block.Entries()) {
-        double d = 0;
-        uint32_t raw = 0;
-        if (block.GetDoubleValue(id, d) == kBlockOk) {
-            uint64_t bits = 0;
-            std::memcpy(&bits, &d, sizeof bits);
-            values[id] = bits;
-        } else if (block.GetRawValue(id, raw) == kBlockOk) {
-            values[id] = raw;
-        }
-    }
-    return values;
-}
-
-// "section<TAB>key" lines in file order as Python's configparser reads the
-// file; `ran` false when python3 is absent.
-std::vector<std::string> IndependentKeys(const std::string& path, bool& ran)
-{
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
-    std::vector<std::string> keys;
-    if (!ran)
-        return keys;
-    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (pipe == nullptr || ::pclose(pipe) != 0)
-        keys.push_back("(the reader failed)");
-    for (std::size_t at = 0; at < out.size();) {
-        const std::size_t end = out.find('\n', at);
-        keys.push_back(out.substr(at, end - at));
-        at = end == std::string::npos ? out.size() : end + 1;
-    }
-    return keys;
-}
-
 std::vector<std::string> BiquadKeys()
 {
     std::vector<std::string> keys;
@@ -177,9 +139,9 @@ TEST(CamFilterAndVoltageProjectText, KeysPerLevelAndValuesReadBackBitForBit)
 {
     struct Case {
         uint32_t level;
-        bool cam;        // cam table one and bi-quad filter
+        bool cam;  // cam table one and bi-quad filter
         bool gear;
-        int voltKeys;    // 0, 2 or 4
+        int voltKeys;  // 0, 2 or 4
         bool camConfig;
     };
     const Case cases[] = {

@@ -17,9 +17,13 @@
 #include "server/blocks/EncoderData.h"
 #include "server/projectfiles/ProjectIniFile.h"
 #include "tests/server/blocks/BlockLevels.h"
+#include "tests/server/projectfiles/ProjectTextReader.h"
 #include "tests/server/projectfiles/TempFolder.h"
 
 namespace {
+
+using projecttext::IndependentKeys;
+using projecttext::Values;
 
 const UnitScalingTable kUnits;
 const std::string kCurrent = "Current Section";
@@ -95,48 +99,6 @@ struct Blocks {
     }
 };
 
-// Every value of a block by id, doubles as their bits.
-std::map<uint32_t, uint64_t> Values(CParameterData& block)
-{
-    std::map<uint32_t, uint64_t> values;
-    for (const auto& [id, entry] : block.Entries()) {
-        double d = 0;
-        uint32_t raw = 0;
-        if (block.GetDoubleValue(id, d) == kBlockOk) {
-            uint64_t bits = 0;
-            std::memcpy(&bits, &d, sizeof bits);
-            values[id] = bits;
-        } else if (block.GetRawValue(id, raw) == kBlockOk) {
-            values[id] = raw;
-        }
-    }
-    return values;
-}
-
-// "section<TAB>key" lines in file order as Python's configparser reads the
-// file; `ran` false when python3 is absent.
-std::vector<std::string> IndependentKeys(const std::string& path, bool& ran)
-{
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
-    std::vector<std::string> keys;
-    if (!ran)
-        return keys;
-    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (pipe == nullptr || ::pclose(pipe) != 0)
-        keys.push_back("(the reader failed)");
-    for (std::size_t at = 0; at < out.size();) {
-        const std::size_t end = out.find('\n', at);
-        keys.push_back(out.substr(at, end - at));
-        at = end == std::string::npos ? out.size() : end + 1;
-    }
-    return keys;
-}
-
 std::vector<std::string> SectionOf(const std::vector<std::string>& keys, const std::string& section)
 {
     std::vector<std::string> lines;
@@ -198,11 +160,12 @@ TEST(CommutationProjectText, KeysPerLevelAndValuesReadBackBitForBit)
             if (c.level < 3) {
                 EXPECT_EQ(current, level1Keys);
             } else {
-                EXPECT_EQ(current.at(c.level >= 28 ? 18 : 19), kCurrent + "\tEncoder_Counts/Cycles_Per_Electrical_Cycle");
+                EXPECT_EQ(current.at(c.level >= 28 ? 18 : 19),
+                          kCurrent + "\tEncoder_Counts/Cycles_Per_Electrical_Cycle");
                 EXPECT_EQ(std::count(current.begin(), current.end(), kCurrent + "\tSynchronization_Mode"), 1);
             }
-            std::vector<std::string> commutation = c.commutation ? KeysOf(written.commutation, kCommutation)
-                                                                 : std::vector<std::string>{};
+            std::vector<std::string> commutation =
+                c.commutation ? KeysOf(written.commutation, kCommutation) : std::vector<std::string>{};
             EXPECT_EQ(commutation.size(), c.commutation ? 25u : 0u);
             const std::vector<std::string> encoder = KeysOf(written.encoder, kCommutation);
             commutation.insert(commutation.end(), encoder.begin(), encoder.end());

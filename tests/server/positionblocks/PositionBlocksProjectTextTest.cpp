@@ -32,9 +32,13 @@
 #include "server/blocks/PwmAndDirectionInputValues.h"
 #include "server/projectfiles/ProjectIniFile.h"
 #include "tests/server/blocks/BlockLevels.h"
+#include "tests/server/projectfiles/ProjectTextReader.h"
 #include "tests/server/projectfiles/TempFolder.h"
 
 namespace {
+
+using projecttext::IndependentKeys;
+using projecttext::Values;
 
 const UnitScalingTable kUnits;
 
@@ -65,8 +69,8 @@ struct Blocks {
     // In class-number order, as the store walks its blocks.
     std::vector<CParameterData*> All()
     {
-        return {&positionValues, &position, &aux,     &auxValues,     &homing, &feedback,  &brake,
-                &access,         &capture,  &captureValues, &pwm,    &pwmValues, &switches, &switchValues};
+        return {&positionValues, &position, &aux,           &auxValues, &homing,    &feedback, &brake,
+                &access,         &capture,  &captureValues, &pwm,       &pwmValues, &switches, &switchValues};
     }
     void Apply(uint32_t level)
     {
@@ -143,48 +147,6 @@ struct Blocks {
     }
 };
 
-// Every value of a block by id, doubles as their bits.
-std::map<uint32_t, uint64_t> Values(CParameterData& block)
-{
-    std::map<uint32_t, uint64_t> values;
-    for (const auto& [id, entry] : block.Entries()) {
-        double d = 0;
-        uint32_t raw = 0;
-        if (block.GetDoubleValue(id, d) == kBlockOk) {
-            uint64_t bits = 0;
-            std::memcpy(&bits, &d, sizeof bits);
-            values[id] = bits;
-        } else if (block.GetRawValue(id, raw) == kBlockOk) {
-            values[id] = raw;
-        }
-    }
-    return values;
-}
-
-// "section<TAB>key" lines in file order as Python's configparser reads the
-// file; `ran` false when python3 is absent.
-std::vector<std::string> IndependentKeys(const std::string& path, bool& ran)
-{
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
-    std::vector<std::string> keys;
-    if (!ran)
-        return keys;
-    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    if (pipe == nullptr || ::pclose(pipe) != 0)
-        keys.push_back("(the reader failed)");
-    for (std::size_t at = 0; at < out.size();) {
-        const std::size_t end = out.find('\n', at);
-        keys.push_back(out.substr(at, end - at));
-        at = end == std::string::npos ? out.size() : end + 1;
-    }
-    return keys;
-}
-
 std::vector<std::string> SectionOf(const std::vector<std::string>& keys, const std::string& section)
 {
     std::vector<std::string> lines;
@@ -207,15 +169,15 @@ std::vector<std::string> Lines(const std::string& section, const std::vector<std
 std::map<std::string, std::vector<std::string>> ExpectedKeys(uint32_t level)
 {
     std::map<std::string, std::vector<std::string>> keys;
-    std::vector<std::string> position = {"Preset_Position_Value",       "Home_Position_Value",
+    std::vector<std::string> position = {"Preset_Position_Value",         "Home_Position_Value",
                                          "Upper_Measured_Position_Limit", "Lower_Measured_Position_Limit",
-                                         "In_Home_Position_Window",     "In_Position_Window",
-                                         "Following_Error_Window",      "Upper_Target_position_Limit",
-                                         "Lower_Target_Position_Limit", "Position_Limits_Control"};
+                                         "In_Home_Position_Window",       "In_Position_Window",
+                                         "Following_Error_Window",        "Upper_Target_position_Limit",
+                                         "Lower_Target_Position_Limit",   "Position_Limits_Control"};
     if (level >= 31)
         position.push_back("Position_Loop_Integrator_Decat_Window");
-    for (const char* k : {"Speed_During_Search_for_Switch", "Speed_During_Search_for_Zero", "Homing_Method",
-                          "Acceleration"})
+    for (const char* k :
+         {"Speed_During_Search_for_Switch", "Speed_During_Search_for_Zero", "Homing_Method", "Acceleration"})
         position.push_back(k);
     keys[kPosition] = position;
 
@@ -283,9 +245,9 @@ std::map<std::string, std::vector<std::string>> ExpectedKeys(uint32_t level)
         keys[kPwm] = {"Pwm_And_Direction_Configuration", "Pwm_Input_Offset_Config0", "Pwm_Input_Scale_Factor_Config0",
                       "Pwm_Input_Offset_Config1", "Pwm_Input_Scale_Factor_Config1"};
     } else if (level >= 31) {
-        keys[kPwm] = {"Pwm_And_Direction_Configuration",    "Pwm_Input_Offset_Custom_Mode",
-                      "Pwm_Input_Scale_Factor_Custom_mode", "Pwm_Input_Offset_Torque_Mode",
-                      "Pwm_Input_Scale_Factor_Torque_mode", "Pwm_Input_Offset_Velocity_Mode",
+        keys[kPwm] = {"Pwm_And_Direction_Configuration",      "Pwm_Input_Offset_Custom_Mode",
+                      "Pwm_Input_Scale_Factor_Custom_mode",   "Pwm_Input_Offset_Torque_Mode",
+                      "Pwm_Input_Scale_Factor_Torque_mode",   "Pwm_Input_Offset_Velocity_Mode",
                       "Pwm_Input_Scale_Factor_Velocity_Mode", "Pwm_Input_Offset_Position_Mode",
                       "Pwm_Input_Scale_Factor_Position_mode"};
     }

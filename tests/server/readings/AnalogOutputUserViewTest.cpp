@@ -178,9 +178,10 @@ TEST(AnalogOutputUserView, GainConversionBothWays)
         EXPECT_EQ(result, c.result);
         EXPECT_NEAR(mantissa, c.mantissa, 1e-12);
         EXPECT_EQ(shift, c.shift);
-        if (!std::isnan(c.readBack))
+        if (!std::isnan(c.readBack)) {
             EXPECT_NEAR(CAnalogOutputUserData::ConvertGainToUserUnits(mantissa, c.scale, unit, shift), c.readBack,
                         std::fabs(c.readBack) * 1e-12);
+        }
     }
     EXPECT_NEAR(CAnalogOutputUserData::ConvertGainToUserUnits(0.75, PowerOfTwo(-16), unit, 0), 7.5, 1e-12);
     EXPECT_EQ(CAnalogOutputUserData::ConvertGainToUserUnits(0.0, PowerOfTwo(-16), unit, 3), 0.0);
