@@ -7,8 +7,8 @@
 
 namespace qvx_drive {
 
-// The current loop. Its first field is the motor type word; the loop's other
-// fields join the field list as the transfer that moves them is built.
+// The current loop: the motor type word, the torque and flux gains and the
+// field-weakening speed. Every field starts at 0 and is filled by a read.
 class CurrentLoopSettings {
 public:
     CurrentLoopSettings() = default;
@@ -26,8 +26,29 @@ public:
     // Bit 3 set and the two low bits not both set: 8, 9, 10, 12, 13, 14.
     bool HasMotorTypeBit3() const { return HasBitWithoutBothLowBits(8); }
 
+    double GetTorqueProportionalGain() const { return m_torqueProportionalGain; }
+    void SetTorqueProportionalGain(double value) { m_torqueProportionalGain = value; }
+    double GetTorqueIntegralGain() const { return m_torqueIntegralGain; }
+    void SetTorqueIntegralGain(double value) { m_torqueIntegralGain = value; }
+    double GetFluxProportionalGain() const { return m_fluxProportionalGain; }
+    void SetFluxProportionalGain(double value) { m_fluxProportionalGain = value; }
+    double GetFluxIntegralGain() const { return m_fluxIntegralGain; }
+    void SetFluxIntegralGain(double value) { m_fluxIntegralGain = value; }
+    // The speed above which the loop weakens the field; the drive holds 60
+    // times this value as an integer.
+    double GetFieldWeakeningSpeed() const { return m_fieldWeakeningSpeed; }
+    void SetFieldWeakeningSpeed(double value) { m_fieldWeakeningSpeed = value; }
+
 private:
-    static constexpr auto Fields() { return std::tuple{&CurrentLoopSettings::m_motorType}; }
+    static constexpr auto Fields()
+    {
+        return std::tuple{&CurrentLoopSettings::m_motorType,
+                          &CurrentLoopSettings::m_torqueProportionalGain,
+                          &CurrentLoopSettings::m_torqueIntegralGain,
+                          &CurrentLoopSettings::m_fluxProportionalGain,
+                          &CurrentLoopSettings::m_fluxIntegralGain,
+                          &CurrentLoopSettings::m_fieldWeakeningSpeed};
+    }
 
     bool HasBitWithoutBothLowBits(int32_t bit) const
     {
@@ -35,6 +56,11 @@ private:
     }
 
     int32_t m_motorType = 0;
+    double m_torqueProportionalGain = 0.0;
+    double m_torqueIntegralGain = 0.0;
+    double m_fluxProportionalGain = 0.0;
+    double m_fluxIntegralGain = 0.0;
+    double m_fieldWeakeningSpeed = 0.0;
 };
 
 inline bool CurrentLoopSettings::Equals(const CurrentLoopSettings& other) const

@@ -1,0 +1,188 @@
+#include "app/model/transfer/CurrentLoopTransfer.h"
+
+#include "app/model/CurrentLoopSettings.h"
+#include "app/model/DriveModel.h"
+#include "app/model/MotorInductionDynamics.h"
+#include "app/model/transfer/FieldTravel.h"
+#include "app/model/transfer/IParamTransfer.h"
+#include "app/model/transfer/TransferClass.h"
+
+#include <array>
+
+namespace qvx_drive {
+
+namespace {
+
+constexpr int kTransferClass = 11;
+constexpr int kCurrentLoopClass = 0x03;
+constexpr int kMotorType = 0x30010;
+constexpr int kTorqueProportional = 0x30000;
+constexpr int kTorqueIntegral = 0x30001;
+constexpr int kFluxProportional = 0x30027;
+constexpr int kFluxIntegral = 0x30028;
+constexpr int kFieldWeakeningSpeed = 0x3000F;
+// The drive holds the field-weakening speed times 60.
+constexpr double kSpeedFactor = 60.0;
+
+// In the order they are written; the field-weakening speed follows them.
+constexpr std::array<FieldRow<CurrentLoopSettings>, 5> kRows = {
+    Row<&CurrentLoopSettings::GetMotorType, &CurrentLoopSettings::SetMotorType>(kMotorType, Travel::kInt),
+    Row<&CurrentLoopSettings::GetTorqueProportionalGain, &CurrentLoopSettings::SetTorqueProportionalGain>(
+        kTorqueProportional, Travel::kDouble),
+    Row<&CurrentLoopSettings::GetTorqueIntegralGain, &CurrentLoopSettings::SetTorqueIntegralGain>(kTorqueIntegral,
+                                                                                                  Travel::kDouble),
+    Row<&CurrentLoopSettings::GetFluxProportionalGain, &CurrentLoopSettings::SetFluxProportionalGain>(
+        kFluxProportional, Travel::kDouble),
+    Row<&CurrentLoopSettings::GetFluxIntegralGain, &CurrentLoopSettings::SetFluxIntegralGain>(kFluxIntegral,
+                                                                                              Travel::kDouble),
+};
+
+struct CodeFormat {
+    int code;
+    bool isSigned;
+    int totalBits;
+    int fractionBits;
+};
+
+constexpr std::array<CodeFormat, 5> kFormats = {{
+    {kTorqueProportional, true, 16, 9},
+    {kTorqueIntegral, true, 16, 9},
+    {kFieldWeakeningSpeed, false, 16, 0},
+    {kFluxProportional, true, 32, 16},
+    {kFluxIntegral, true, 32, 22},
+}};
+
+}  // namespace
+
+CurrentLoopTransfer::CurrentLoopTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
+                                         DriveModel* editedModel_)
+    : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
+      m_drive(&driveModel_->GetControl().GetCurrentLoop()),
+      m_edited(&editedModel_->GetControl().GetCurrentLoop())
+{
+}
+
+int CurrentLoopTransfer::GetDependencies(const int** classes)
+{
+    return GetTransferClassDependencies(kTransferClass, classes);
+}
+
+bool CurrentLoopTransfer::WriteToDrive(bool perParameter, bool verified)
+{
+    if (m_drive == m_edited || m_drive->Equals(*m_edited))
+        return true;
+    selectEdited = 1;
+    bool ok = true;
+    for (const auto& row : kRows)
+        WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
+
+    const double speed = m_edited->GetFieldWeakeningSpeed();
+    if (speed != m_drive->GetFieldWeakeningSpeed()) {
+        double value = 0.0;
+        if (DriveValueOf(*this, kFieldWeakeningSpeed, Travel::kCount, speed, &value)) {
+            paramTransfer->SetParameterValueInt(kFieldWeakeningSpeed, static_cast<int>(value));
+            if (perParameter && !paramTransfer->WriteParameterToDrive(kFieldWeakeningSpeed, verified))
+                ok = false;
+            int readBack = 0;
+            if (paramTransfer->GetParameterValueInt(kFieldWeakeningSpeed, readBack)) {
+                m_drive->SetFieldWeakeningSpeed(readBack / kSpeedFactor);
+                m_edited->SetFieldWeakeningSpeed(readBack / kSpeedFactor);
+            }
+        } else {
+            ok = false;
+        }
+    }
+
+    if (perParameter)
+        return ok;
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(kCurrentLoopClass), verified);
+}
+
+bool CurrentLoopTransfer::ReadIntoModel(int select)
+{
+    selectEdited = select;
+    CurrentLoopSettings& record = GetSelectedModel()->GetControl().GetCurrentLoop();
+    for (const auto& row : kRows)
+        ReadRow(*this, *paramTransfer, row, record);
+    int speed = 0;
+    if (paramTransfer->GetParameterValueInt(kFieldWeakeningSpeed, speed))
+        record.SetFieldWeakeningSpeed(speed / kSpeedFactor);
+    return !m_drive->Equals(*m_edited);
+}
+
+bool CurrentLoopTransfer::ReadFromDrive(bool verified)
+{
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kCurrentLoopClass), verified);
+}
+
+void CurrentLoopTransfer::RevertEdits()
+{
+    m_edited->CopyFrom(*m_drive);
+}
+
+void CurrentLoopTransfer::GetRange(int code, double* resolution, double* minimum, double* maximum)
+{
+    double r = 0.0;
+    double lo = 0.0;
+    double hi = 0.0;
+    ClassTransfer::GetRange(code, &r, &lo, &hi);
+    switch (code) {
+    case kTorqueProportional:
+    case kTorqueIntegral:
+    case kFluxProportional:
+    case kFluxIntegral:
+        lo = 0.0;
+        break;
+    case kFieldWeakeningSpeed: {
+        selectEdited = 1;
+        // Only an induction motor's field can be weakened.
+        const auto* induction =
+            dynamic_cast<const Motor::MotorInductionDynamics*>(&editedModel->GetPowerStage().GetMotor().GetDynamics());
+        lo = 0.0;
+        hi = induction && induction->GetKind() != 0 ? induction->GetRatedBaseSpeed() : 0.0;
+        break;
+    }
+    default:
+        break;
+    }
+    if (resolution)
+        *resolution = r;
+    if (minimum)
+        *minimum = lo;
+    if (maximum)
+        *maximum = hi;
+}
+
+double CurrentLoopTransfer::GetValue(int code, double displayFactor)
+{
+    selectEdited = 1;
+    const FixedPointFormat* format = GetFormat(code);
+    if (!format)
+        return 0.0;
+    double value = 0.0;
+    if (code == kFieldWeakeningSpeed) {
+        value = m_edited->GetFieldWeakeningSpeed();
+    } else {
+        for (const auto& row : kRows) {
+            if (row.code == code)
+                value = row.get(*m_edited);
+        }
+    }
+    return format->QuantizeScaled(value, GetScale(code), displayFactor);
+}
+
+double CurrentLoopTransfer::GetScale(int code)
+{
+    return code == kFieldWeakeningSpeed ? 1.0 / kSpeedFactor : 1.0;
+}
+
+const FixedPointFormat* CurrentLoopTransfer::GetFormat(int code)
+{
+    for (const CodeFormat& f : kFormats) {
+        if (f.code == code)
+            return GetFixedPointFormat(f.isSigned, f.totalBits, f.fractionBits);
+    }
+    return nullptr;
+}
+
+}  // namespace qvx_drive
