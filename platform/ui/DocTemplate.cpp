@@ -109,6 +109,11 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL bM
     return nullptr;
   }
   if (lpszPathName) {
+    // A refusal closes the new frame, which closes the document with it.
+    if (!doc->OnOpenDocument(lpszPathName)) {
+      frame->DestroyWindow();
+      return nullptr;
+    }
     doc->SetPathName(lpszPathName);
   } else {
     SetDefaultTitle(doc);

@@ -68,6 +68,8 @@ void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, void* pHint) {
   }
 }
 
+BOOL CDocument::OnOpenDocument(const char*) { return TRUE; }
+
 BOOL CDocument::OnNewDocument() {
   DeleteContents();
   m_strPathName.clear();

@@ -42,6 +42,10 @@ class CDocument : public CCmdTarget {
   void UpdateAllViews(CView* pSender, LPARAM lHint = 0, void* pHint = nullptr);
 
   virtual BOOL OnNewDocument();
+  // A document opened with a path (CMultiDocTemplate::OpenDocumentFile):
+  // FALSE refuses it, and the template then closes the new frame. The default
+  // reads nothing and accepts.
+  virtual BOOL OnOpenDocument(const char* lpszPathName);
   // Closes every frame that shows the document, then the document itself.
   virtual void OnCloseDocument();
   // May the frame close? When it is the document's last frame, SaveModified decides.

@@ -4,6 +4,7 @@
 #include "platform/ui/QtMessageBoxService.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/ServiceSlot.h"
+#include "platform/ui/WinApp.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ std::shared_ptr<IMessageBoxService> SetMessageBoxService(std::shared_ptr<IMessag
   return Slot().Set(std::move(service));
 }
 
-int AfxMessageBox(const std::string& text, UINT nType, UINT) {
+int AfxMessageBox(const std::string& text, UINT nType, UINT nIDHelp) {
+  // The application decides caption and owner while it exists.
+  if (CWinApp* app = AfxGetApp()) return app->DoMessageBox(text, nType, nIDHelp);
   const std::shared_ptr<IMessageBoxService> service = Slot().Get();
   return service->Show(nullptr, text, AfxGetAppName(), nType);
 }

@@ -20,7 +20,8 @@ class IMessageBoxService {
 IMessageBoxService& GetMessageBoxService();
 std::shared_ptr<IMessageBoxService> SetMessageBoxService(std::shared_ptr<IMessageBoxService> service);
 
-// A message box with the program's name as caption.
+// A message box with the program's name as caption; while an application
+// object exists it goes through CWinApp::DoMessageBox.
 int AfxMessageBox(const std::string& text, UINT nType = MB_OK, UINT nIDHelp = 0);
 // The same with a text from the string table.
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));

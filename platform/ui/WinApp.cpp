@@ -9,6 +9,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/MDIFrameWndEx.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -94,6 +95,10 @@ BOOL CWinApp::OnIdle(LONG) {
   CStatusBar::IdleUpdateAll();
   m_inIdle = false;
   return FALSE;
+}
+
+int CWinApp::DoMessageBox(const std::string& text, UINT nType, UINT) {
+  return GetMessageBoxService().Show(nullptr, text, AfxGetAppName(), nType);
 }
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {

@@ -35,6 +35,11 @@ class CWinApp : public CCmdTarget {
   virtual int Run();
   // The update rules of the bars; TRUE would ask for more idle time.
   virtual BOOL OnIdle(LONG lCount);
+  // Every AfxMessageBox comes here while the application object exists. The
+  // default shows the box through the message box service with the program's
+  // name (AfxGetAppName) as caption; a program overrides it to caption its
+  // boxes otherwise without moving its profile.
+  virtual int DoMessageBox(const std::string& text, UINT nType, UINT nIDPrompt);
 
   void AddDocTemplate(CDocTemplate* pTemplate);  // the application owns it
   std::vector<CDocTemplate*> GetDocTemplates() const;
