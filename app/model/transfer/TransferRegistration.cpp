@@ -1,16 +1,27 @@
 #include "app/model/transfer/TransferRegistration.h"
 
+#include "app/model/transfer/BiquadFilterTransfer.h"
 #include "app/model/transfer/CANOpenTransfer.h"
+#include "app/model/transfer/CommandLimiterTransfer.h"
 #include "app/model/transfer/ControlBoardFirmwareTransfer.h"
 #include "app/model/transfer/ControlBoardTransfer.h"
+#include "app/model/transfer/CurrentIndicationTransfer.h"
+#include "app/model/transfer/CurrentLoopTransfer.h"
 #include "app/model/transfer/DriveConfigurationTransfer.h"
 #include "app/model/transfer/FeedbackTransfer.h"
 #include "app/model/transfer/MotorTransfer.h"
 #include "app/model/transfer/NetworkTransfer.h"
 #include "app/model/transfer/PhaseDetectTransfer.h"
+#include "app/model/transfer/PositionIndicationTransfer.h"
+#include "app/model/transfer/PositionLoopTransfer.h"
 #include "app/model/transfer/PowerBoardTransfer.h"
+#include "app/model/transfer/ProgLimitSwitchTransfer.h"
 #include "app/model/transfer/StartupOptionsTransfer.h"
+#include "app/model/transfer/TemperatureIndicationTransfer.h"
 #include "app/model/transfer/TransferFactory.h"
+#include "app/model/transfer/VelocityIndicationTransfer.h"
+#include "app/model/transfer/VelocityLoopTransfer.h"
+#include "app/model/transfer/VoltageIndicationTransfer.h"
 
 namespace qvx_drive {
 
@@ -32,16 +43,27 @@ void Register(int cls)
 void RegisterTransferFactories()
 {
     // One line per class, in class order.
+    Register<BiquadFilterTransfer>(4);
     Register<CANOpenTransfer>(5);
+    Register<CommandLimiterTransfer>(7);
     Register<ControlBoardTransfer>(8);
     Register<ControlBoardFirmwareTransfer>(9);
+    Register<CurrentIndicationTransfer>(10);
+    Register<CurrentLoopTransfer>(11);
     Register<DriveConfigurationTransfer>(13);
     Register<FeedbackTransfer>(18);
     Register<MotorTransfer>(26);
     Register<NetworkTransfer>(27);
     Register<PhaseDetectTransfer>(29);
+    Register<PositionIndicationTransfer>(30);
+    Register<PositionLoopTransfer>(31);
     Register<PowerBoardTransfer>(33);
+    Register<ProgLimitSwitchTransfer>(35);
     Register<StartupOptionsTransfer>(39);
+    Register<TemperatureIndicationTransfer>(41);
+    Register<VelocityIndicationTransfer>(46);
+    Register<VelocityLoopTransfer>(47);
+    Register<VoltageIndicationTransfer>(49);
 }
 
 }  // namespace qvx_drive

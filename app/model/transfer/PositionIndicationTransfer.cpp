@@ -1,0 +1,159 @@
+#include "app/model/transfer/PositionIndicationTransfer.h"
+
+#include "app/model/DriveModel.h"
+#include "app/model/PositionIndicationSettings.h"
+#include "app/model/transfer/FieldTravel.h"
+#include "app/model/transfer/IParamTransfer.h"
+#include "app/model/transfer/TransferClass.h"
+
+#include <array>
+
+namespace qvx_drive {
+
+namespace {
+
+constexpr int kTransferClass = 30;
+constexpr int kIndicationClass = 0x3C;
+constexpr int kLimitsControl = 0x3C0009;
+constexpr int kDecayWindow = 0x3C000A;
+
+using Settings = PositionIndicationSettings;
+
+// The drive switches both limit pairs on with 3 and reads either bit as on.
+constexpr FieldRow<Settings> kLimitsRow = {
+    kLimitsControl, Travel::kInt, [](const Settings& s) { return s.GetPositionLimitsEnabled() ? 3.0 : 0.0; },
+    [](Settings& s, double value) { s.SetPositionLimitsEnabled((static_cast<int>(value) & 3) != 0); }};
+
+template <double (Settings::*Getter)() const, void (Settings::*Setter)(double)>
+constexpr FieldRow<Settings> Counts(int code)
+{
+    return Row<Getter, Setter>(code, Travel::kCount);
+}
+
+constexpr auto kFollowingError = Counts<&Settings::GetFollowingErrorWindow, &Settings::SetFollowingErrorWindow>(0x3C0006);
+constexpr auto kInPosition = Counts<&Settings::GetInPositionWindow, &Settings::SetInPositionWindow>(0x3C0005);
+constexpr auto kInHome = Counts<&Settings::GetInHomeWindow, &Settings::SetInHomeWindow>(0x3C0004);
+constexpr auto kUpperMeasured = Counts<&Settings::GetUpperMeasuredLimit, &Settings::SetUpperMeasuredLimit>(0x3C0002);
+constexpr auto kLowerMeasured = Counts<&Settings::GetLowerMeasuredLimit, &Settings::SetLowerMeasuredLimit>(0x3C0003);
+constexpr auto kUpperTarget = Counts<&Settings::GetUpperTargetLimit, &Settings::SetUpperTargetLimit>(0x3C0007);
+constexpr auto kLowerTarget = Counts<&Settings::GetLowerTargetLimit, &Settings::SetLowerTargetLimit>(0x3C0008);
+constexpr auto kHome = Counts<&Settings::GetHomePosition, &Settings::SetHomePosition>(0x3C0001);
+constexpr auto kPreset = Counts<&Settings::GetPresetPosition, &Settings::SetPresetPosition>(0x3C0000);
+constexpr auto kDecay = Counts<&Settings::GetIntegratorDecayWindow, &Settings::SetIntegratorDecayWindow>(kDecayWindow);
+
+// Every field but the decay window, in the order the read takes them.
+constexpr std::array<FieldRow<Settings>, 10> kReadRows = {kLimitsRow, kFollowingError, kInPosition, kInHome,
+                                                          kUpperMeasured, kLowerMeasured, kUpperTarget, kLowerTarget,
+                                                          kHome, kPreset};
+
+bool IsPositionCode(int code)
+{
+    return (code >= 0x3C0000 && code <= 0x3C0008) || code == kDecayWindow;
+}
+
+}  // namespace
+
+PositionIndicationTransfer::PositionIndicationTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
+                                                       DriveModel* editedModel_)
+    : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
+      m_drive(&driveModel_->GetMonitoring().GetPositionIndication()),
+      m_edited(&editedModel_->GetMonitoring().GetPositionIndication())
+{
+}
+
+int PositionIndicationTransfer::GetDependencies(const int** classes)
+{
+    return GetTransferClassDependencies(kTransferClass, classes);
+}
+
+bool PositionIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
+{
+    if (m_drive == m_edited)
+        return true;
+    // Compare with what the server holds now, not with the last read.
+    ReadIntoModel(0);
+    if (m_drive->Equals(*m_edited))
+        return true;
+    selectEdited = 1;
+    bool ok = true;
+    auto write = [&](const FieldRow<Settings>& row) {
+        WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
+    };
+    // The upper limit first while it stays above the drive's lower limit,
+    // otherwise the lower limit first.
+    auto writePair = [&](const FieldRow<Settings>& upper, const FieldRow<Settings>& lower) {
+        const bool upperFirst = upper.get(*m_edited) >= lower.get(*m_drive);
+        write(upperFirst ? upper : lower);
+        write(upperFirst ? lower : upper);
+    };
+    write(kLimitsRow);
+    write(kFollowingError);
+    write(kInPosition);
+    write(kInHome);
+    writePair(kUpperMeasured, kLowerMeasured);
+    writePair(kUpperTarget, kLowerTarget);
+    write(kHome);
+    write(kPreset);
+    if (m_drive->GetDecayWindowAvailable())
+        write(kDecay);
+
+    if (perParameter)
+        return ok;
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(kIndicationClass), verified);
+}
+
+bool PositionIndicationTransfer::ReadIntoModel(int select)
+{
+    selectEdited = select;
+    Settings& record = GetSelectedModel()->GetMonitoring().GetPositionIndication();
+    for (const auto& row : kReadRows)
+        ReadRow(*this, *paramTransfer, row, record);
+    // Whether the drive has the window is the drive's, whichever model is read.
+    m_drive->SetDecayWindowAvailable(paramTransfer->IsAvailable(kDecayWindow));
+    if (m_drive->GetDecayWindowAvailable())
+        ReadRow(*this, *paramTransfer, kDecay, record);
+    return !m_drive->Equals(*m_edited);
+}
+
+bool PositionIndicationTransfer::ReadFromDrive(bool verified)
+{
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kIndicationClass), verified);
+}
+
+void PositionIndicationTransfer::RevertEdits()
+{
+    m_edited->CopyFrom(*m_drive);
+}
+
+void PositionIndicationTransfer::GetRange(int code, double* resolution, double* minimum, double* maximum)
+{
+    double r = 0.0;
+    double lo = 0.0;
+    double hi = 0.0;
+    ScaledRange(*this, code, &r, &lo, &hi);
+    if (code >= 0x3C0004 && code <= 0x3C0006)
+        lo = 0.0;
+    StoreRange(r, lo, hi, resolution, minimum, maximum);
+}
+
+double PositionIndicationTransfer::GetValue(int code, double displayFactor)
+{
+    selectEdited = 1;
+    for (const auto& row : kReadRows) {
+        if (row.code == code)
+            return DisplayValue(*this, code, row.get(*m_edited), displayFactor);
+    }
+    return code == kDecayWindow ? DisplayValue(*this, code, kDecay.get(*m_edited), displayFactor) : 0.0;
+}
+
+double PositionIndicationTransfer::GetScale(int code)
+{
+    return IsPositionCode(code) ? GetSelectedModel()->GetSourceScale(kSlotPositionFeedback, 2) : 1.0;
+}
+
+const FixedPointFormat* PositionIndicationTransfer::GetFormat(int code)
+{
+    return IsPositionCode(code) ? GetFixedPointFormat(true, 32, 0) : nullptr;
+}
+
+}  // namespace qvx_drive
