@@ -2,14 +2,17 @@
 
 #include "app/model/RecordFields.h"
 
+#include <array>
+#include <cstddef>
 #include <tuple>
 
 namespace qvx_drive {
 
-// A status window (position or velocity). A settings record: its fields join the field list
-// below as the transfer that moves them is built.
+// Seven live values of a status window (positions or velocities).
 class StatusWindowSettings {
 public:
+    static constexpr int kValueCount = 7;
+
     StatusWindowSettings() = default;
     StatusWindowSettings(const StatusWindowSettings&) = delete;
     StatusWindowSettings& operator=(const StatusWindowSettings&) = delete;
@@ -17,8 +20,19 @@ public:
     bool Equals(const StatusWindowSettings& other) const;
     void CopyFrom(const StatusWindowSettings& other);
 
+    // Values 0 to 6; others read 0 and are not stored.
+    double GetValue(int index) const { return HasValue(index) ? m_values[static_cast<std::size_t>(index)] : 0.0; }
+    void SetValue(int index, double value)
+    {
+        if (HasValue(index))
+            m_values[static_cast<std::size_t>(index)] = value;
+    }
+
 private:
-    static constexpr auto Fields() { return std::tuple{}; }
+    static constexpr auto Fields() { return std::tuple{&StatusWindowSettings::m_values}; }
+    static bool HasValue(int index) { return index >= 0 && index < kValueCount; }
+
+    std::array<double, kValueCount> m_values{};
 };
 
 inline bool StatusWindowSettings::Equals(const StatusWindowSettings& other) const

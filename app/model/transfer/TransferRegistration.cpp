@@ -1,5 +1,6 @@
 #include "app/model/transfer/TransferRegistration.h"
 
+#include "app/model/transfer/AnalogStatusTransfer.h"
 #include "app/model/transfer/BiquadFilterTransfer.h"
 #include "app/model/transfer/CANOpenTransfer.h"
 #include "app/model/transfer/CommandLimiterTransfer.h"
@@ -7,20 +8,33 @@
 #include "app/model/transfer/ControlBoardTransfer.h"
 #include "app/model/transfer/CurrentIndicationTransfer.h"
 #include "app/model/transfer/CurrentLoopTransfer.h"
+#include "app/model/transfer/CurrentStatusTransfer.h"
 #include "app/model/transfer/DriveConfigurationTransfer.h"
+#include "app/model/transfer/EventActionsTransfer.h"
+#include "app/model/transfer/EventCountersTransfer.h"
+#include "app/model/transfer/EventsTransfer.h"
 #include "app/model/transfer/FeedbackTransfer.h"
+#include "app/model/transfer/HomingTransfer.h"
+#include "app/model/transfer/JoggingTransfer.h"
+#include "app/model/transfer/MotionEngineStartupTransfer.h"
+#include "app/model/transfer/MotionEngineTransfer.h"
 #include "app/model/transfer/MotorTransfer.h"
 #include "app/model/transfer/NetworkTransfer.h"
+#include "app/model/transfer/PWMStatusTransfer.h"
 #include "app/model/transfer/PhaseDetectTransfer.h"
 #include "app/model/transfer/PositionIndicationTransfer.h"
 #include "app/model/transfer/PositionLoopTransfer.h"
+#include "app/model/transfer/PositionStatusTransfer.h"
 #include "app/model/transfer/PowerBoardTransfer.h"
+#include "app/model/transfer/PowerBridgeStatusTransfer.h"
 #include "app/model/transfer/ProgLimitSwitchTransfer.h"
 #include "app/model/transfer/StartupOptionsTransfer.h"
 #include "app/model/transfer/TemperatureIndicationTransfer.h"
 #include "app/model/transfer/TransferFactory.h"
+#include "app/model/transfer/UserParametersTransfer.h"
 #include "app/model/transfer/VelocityIndicationTransfer.h"
 #include "app/model/transfer/VelocityLoopTransfer.h"
+#include "app/model/transfer/VelocityStatusTransfer.h"
 #include "app/model/transfer/VoltageIndicationTransfer.h"
 
 namespace qvx_drive {
@@ -43,6 +57,7 @@ void Register(int cls)
 void RegisterTransferFactories()
 {
     // One line per class, in class order.
+    Register<AnalogStatusTransfer>(2);
     Register<BiquadFilterTransfer>(4);
     Register<CANOpenTransfer>(5);
     Register<CommandLimiterTransfer>(7);
@@ -50,19 +65,32 @@ void RegisterTransferFactories()
     Register<ControlBoardFirmwareTransfer>(9);
     Register<CurrentIndicationTransfer>(10);
     Register<CurrentLoopTransfer>(11);
+    Register<CurrentStatusTransfer>(12);
     Register<DriveConfigurationTransfer>(13);
+    Register<EventsTransfer>(15);
+    Register<EventActionsTransfer>(16);
+    Register<EventCountersTransfer>(17);
     Register<FeedbackTransfer>(18);
+    Register<HomingTransfer>(21);
+    Register<JoggingTransfer>(23);
+    Register<MotionEngineTransfer>(24);
+    Register<MotionEngineStartupTransfer>(25);
     Register<MotorTransfer>(26);
     Register<NetworkTransfer>(27);
     Register<PhaseDetectTransfer>(29);
     Register<PositionIndicationTransfer>(30);
     Register<PositionLoopTransfer>(31);
+    Register<PositionStatusTransfer>(32);
     Register<PowerBoardTransfer>(33);
+    Register<PowerBridgeStatusTransfer>(34);
     Register<ProgLimitSwitchTransfer>(35);
+    Register<PWMStatusTransfer>(37);
     Register<StartupOptionsTransfer>(39);
     Register<TemperatureIndicationTransfer>(41);
+    Register<UserParametersTransfer>(44);
     Register<VelocityIndicationTransfer>(46);
     Register<VelocityLoopTransfer>(47);
+    Register<VelocityStatusTransfer>(48);
     Register<VoltageIndicationTransfer>(49);
 }
 
