@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "server/params/TextUtilities.h"
+#include "server/projectfiles/DcfExport.h"
 #include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/KdfProjectWriter.h"
 #include "server/projectfiles/PowerBoardHeader.h"
 #include "server/projectfiles/ProjectFileReplacement.h"
 #include "server/store/DriveParameterStore.h"
 #include "server/store/LegacyProjectFile.h"
+#include "server/store/StoreDcfSource.h"
 #include "server/store/StoreKdfProject.h"
 
 namespace {
@@ -31,11 +33,11 @@ constexpr uint32_t kSignatureIds[] = {0x660001, 0x660002, 0x660003, 0x660004};
 constexpr std::string_view kDefaultProjectBoard = "SLW";
 constexpr std::string_view kDefaultProjectName = "QVX_DefaultProject.xxx";
 
-// The export of the CANopen device configuration comes with the project
-// files of the CANopen export; until then a ".dcf" name is refused.
-ProjectResult ExportDeviceConfiguration(const std::string& path)
+// The CANopen device configuration export of the store's values.
+ProjectResult ExportDeviceConfiguration(CDriveParameterStore& store, const std::string& path)
 {
-    return {false, "The CANopen device configuration export is not available: " + path + " was not written.\n"};
+    CStoreDcfSource source(store);
+    return ExportDcfFile(source, path);
 }
 
 // The blocks whose byte images a fixed-width file carries, in ascending
@@ -106,7 +108,7 @@ ProjectSaveResult CDriveParameterStore::SaveProject(CProjectIniFile& file, int32
         save.result = WriteLegacyProject(file.FileName(), checkForUpdate);
         break;
     case ProjectSaveFormat::DeviceConfiguration:
-        save.result = ExportDeviceConfiguration(file.FileName());
+        save.result = ExportDeviceConfiguration(*this, file.FileName());
         break;
     case ProjectSaveFormat::Text:
         save.result = WriteKdfProject(file, checkForUpdate);

@@ -269,7 +269,8 @@ TEST(SessionProject, AFailedSaveRaisesItsEventAndLeavesTheProjectChanged)
         std::string path;
     } cases[] = {
         {"a folder that does not exist", rig.Folder().File("missing/axis.kdf").string()},
-        {"a device configuration export, which the store cannot write", rig.Folder().File("axis.dcf").string()},
+        {"a device configuration export into a folder that does not exist",
+         rig.Folder().File("missing/axis.dcf").string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

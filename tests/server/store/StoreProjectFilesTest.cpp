@@ -125,13 +125,12 @@ TEST(StoreProjectFiles, FormatByNameAndContent)
     }
     EXPECT_EQ(Save(*store, folder.Path("a.dcf.old")).format, ProjectSaveFormat::Text);
 
-    // ".dcf" in any case is the device configuration export, not there yet.
+    // ".dcf" in any case is the device configuration export.
     for (const char* name : {"export.dcf", "export.DCF"}) {
         const ProjectSaveResult exported = Save(*store, folder.Path(name));
         EXPECT_EQ(exported.format, ProjectSaveFormat::DeviceConfiguration) << name;
-        EXPECT_FALSE(exported.result.ok) << name;
-        EXPECT_NE(exported.result.messages.find("not available"), std::string::npos) << name;
-        EXPECT_FALSE(folder.Exists(name)) << name;
+        EXPECT_TRUE(exported.result.ok) << name << exported.result.messages;
+        EXPECT_EQ(folder.Read(name).rfind("[FileInfo]\r\n", 0), 0u) << name;
     }
 
     // A text project opens as one and keeps later saves in the text format.
