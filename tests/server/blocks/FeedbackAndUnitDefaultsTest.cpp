@@ -137,6 +137,7 @@ TEST(FeedbackDefaults, UserUnitsNormalisation)
     };
     const Case cases[] = {
         {7, 0, "", 1, 0x202},                 // 0x201: distance index 2
+        {7, 1, "mm", 1, 0x202},               // source 7: flag and label do not count
         {18, 1, "Lines / Rev", 1, 0x202},
         {18, 1, "um mm", 1, 0x303},
         {18, 1, "cm", 1, 0x202},
@@ -146,6 +147,8 @@ TEST(FeedbackDefaults, UserUnitsNormalisation)
         {18, 1, "counts", 1, 0x202},           // no token: the page's distance
         {18, 0, "mm", 0, 0x101},               // flag differs: reset
         {4, 1, "mm", 0, 0x101},
+        {0, 0, "Rev", 0, 0x101},
+        {19, 1, "Rev", 0, 0x101},
     };
     for (const Case& c : cases) {
         CStoredUserUnits block;
@@ -156,7 +159,46 @@ TEST(FeedbackDefaults, UserUnitsNormalisation)
         block.userPositionScaleFactor = 4.0;
         block.userVelocityScaleFactor = 5.0;
         block.loadPositionScaleFactor = 6.0;
+        // What neither branch touches: acceleration, torque and temperature
+        // items, their labels, and the three motor page values.
+        block.userAccelerationVelocityDistanceUnit = 0x303;
+        block.userAccelerationVelocityTimeUnit = 0x404;
+        block.userAccelerationTimeUnit = 0x101;
+        block.userTorqueForce = 0x303;
+        block.userTorqueDistanceUnit = 0x505;
+        block.userTemperatureUnit = 0x202;
+        block.userAccelerationPreScaling = block.userTorquePreScaling = 7.0;
+        block.userAccelerationScaleFactor = block.userTorqueScaleFactor = 8.0;
+        block.userTemperaturePreScaling = block.userTemperatureScaleFactor = 9.0;
+        block.loadAccelerationPreScaleFactor = block.loadTorquePreScaleFactor = 10.0;
+        block.loadAccelerationScaleFactor = block.loadTorqueScaleFactor = 11.0;
+        block.userAccelerationAndTorqueLabels = "Rev/s2          Nm              ";
+        block.loadAccelerationAndTorqueLabels = "Load acc        Load torque     ";
+        block.userTemperatureLabel = "Kelvin";
+        block.motorPageTemperature = 3;
+        block.motorPageDistance = 4;
+        const CStoredUserUnits before(block);
         EXPECT_EQ(block.NormalizeUnits(c.source, c.flag, c.label), c.result) << c.source << " " << c.label;
+        EXPECT_EQ(block.userAccelerationVelocityDistanceUnit, before.userAccelerationVelocityDistanceUnit);
+        EXPECT_EQ(block.userAccelerationVelocityTimeUnit, before.userAccelerationVelocityTimeUnit);
+        EXPECT_EQ(block.userAccelerationTimeUnit, before.userAccelerationTimeUnit);
+        EXPECT_EQ(block.userTorqueForce, before.userTorqueForce);
+        EXPECT_EQ(block.userTorqueDistanceUnit, before.userTorqueDistanceUnit);
+        EXPECT_EQ(block.userTemperatureUnit, before.userTemperatureUnit);
+        EXPECT_EQ(block.userAccelerationPreScaling, 7.0);
+        EXPECT_EQ(block.userTorqueScaleFactor, 8.0);
+        EXPECT_EQ(block.userTemperaturePreScaling, 9.0);
+        EXPECT_EQ(block.userTemperatureScaleFactor, 9.0);
+        EXPECT_EQ(block.loadAccelerationPreScaleFactor, 10.0);
+        EXPECT_EQ(block.loadTorquePreScaleFactor, 10.0);
+        EXPECT_EQ(block.loadAccelerationScaleFactor, 11.0);
+        EXPECT_EQ(block.loadTorqueScaleFactor, 11.0);
+        EXPECT_EQ(block.userAccelerationAndTorqueLabels, before.userAccelerationAndTorqueLabels);
+        EXPECT_EQ(block.loadAccelerationAndTorqueLabels, before.loadAccelerationAndTorqueLabels);
+        EXPECT_EQ(block.userTemperatureLabel, "Kelvin");
+        EXPECT_EQ(block.motorPageTemperature, 3);
+        EXPECT_EQ(block.motorPageVelocityDistanceAndTime, 0x201);
+        EXPECT_EQ(block.motorPageDistance, 4);
         EXPECT_EQ(block.userPositionUnit, c.positionUnit) << c.source << " " << c.label;
         EXPECT_EQ(block.userPositionPreScaling, 1.0);
         EXPECT_EQ(block.userVelocityScaleFactor, 1.0);
