@@ -39,6 +39,8 @@ public:
     // On: action 1 becomes 8 (else 10) and 4 becomes 9 (else 11) where the
     // entry allows it. Off: 8 and 10 become 1, 9 and 11 become 4 where allowed.
     void SetBrakeActionsEnabled(bool enabled);
+    // The flag alone, as the drive reports it; the actions stay.
+    void StoreBrakeActionsEnabled(bool enabled) { m_brakeActionsEnabled = enabled; }
 
 private:
     static constexpr auto Fields()
