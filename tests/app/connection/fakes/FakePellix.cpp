@@ -111,19 +111,7 @@ std::size_t Bounded(int64_t count, std::size_t unit)
 
 FakePellix::FakePellix()
 {
-    // Defaults under which the adapter's operations succeed with a drive
-    // connected.
-    for (const char* queued : {"WriteParameterToDrive", "ReadParameterFromDrive", "IsAvailable",
-                               "GetConnectionStatus", "GetActiveDriveMode", "SetActiveDriveMode", "EnterMode",
-                               "ActivateJogging", "GetExtendPosition", "GetStorageLength", "GetStorage", "PutStorage",
-                               "Disconnect"})
-        m_answers[queued].result = 1;
-    // A ticket (handle 1) is made; it is answered as sent with status 1.
-    for (const char* verified : {"WriteParameterVerifiedToDrive", "ReadParameterVerifiedFromDrive",
-                                 "MessageVerifiedSentStatus"}) {
-        m_answers[verified].result = 1;
-        m_answers[verified].value = 1;
-    }
+    RestoreDefaults();
     std::lock_guard guard(NewestLock());
     NewestFake() = this;
 }
@@ -184,11 +172,23 @@ void FakePellix::Fail(const std::string& method, HRESULT hr)
     }
 }
 
-void FakePellix::ClearAnswers()
+void FakePellix::RestoreDefaults()
 {
     std::lock_guard guard(m_lock);
     m_answers.clear();
     m_keyed.clear();
+    // A connected drive that has every parameter, queues every request and
+    // answers every ticket (handle 1) as sent with status 1.
+    for (const char* queued : {"WriteParameterToDrive", "ReadParameterFromDrive", "IsAvailable",
+                               "GetConnectionStatus", "GetActiveDriveMode", "SetActiveDriveMode", "EnterMode",
+                               "ActivateJogging", "GetExtendPosition", "GetStorageLength", "GetStorage", "PutStorage",
+                               "Disconnect"})
+        m_answers[queued].result = 1;
+    for (const char* verified : {"WriteParameterVerifiedToDrive", "ReadParameterVerifiedFromDrive",
+                                 "MessageVerifiedSentStatus"}) {
+        m_answers[verified].result = 1;
+        m_answers[verified].value = 1;
+    }
 }
 
 FakePellix::Answer FakePellix::AnswerFor(const std::string& method, std::optional<int64_t> key) const
@@ -1133,7 +1133,7 @@ HRESULT FakePellix::MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus
     const Answer a = Take("MessageVerifiedSentStatus", Handle, {}, Handle, TimeOut);
     // Not answered: the server waits out the time-out before it says so.
     if (a.result == 0 && TimeOut > 0 && m_clock)
-        m_clock->Sleep(std::chrono::milliseconds(TimeOut));
+        m_clock->SleepMilliseconds(static_cast<int>(std::min<ULONG>(TimeOut, 1u << 30)));
     Out(MessageStatus, a.value);
     Out(Sent, a.result);
     return a.hr;

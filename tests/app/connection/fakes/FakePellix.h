@@ -15,7 +15,7 @@
 // or buffer from `bytes` (at most the record's or buffer's size, the rest
 // zeros).
 
-#include "app/connection/DriveClock.h"
+#include "app/model/commander/IDriveClock.h"
 #include "interfaces/IPellix.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
@@ -109,8 +109,12 @@ public:
     void SetResult(const std::string& method, int64_t result);
     void SetResult(const std::string& method, int64_t key, int64_t result);
     void Fail(const std::string& method, HRESULT hr);
-    // Back to the defaults: no call answered from the table.
-    void ClearAnswers();
+    // Back to the defaults (every other method answers S_OK and zeros): a
+    // connected drive that has every parameter, queues every request (result
+    // 1: IsAvailable, the writes and reads, the mode, jogging, extended
+    // position and storage methods, Disconnect) and answers every ticket
+    // (handle 1) as sent with status 1.
+    void RestoreDefaults();
     // What the method answers for that first argument now.
     Answer AnswerFor(const std::string& method, std::optional<int64_t> key) const;
 
@@ -120,7 +124,7 @@ public:
 
     // When set, a MessageVerifiedSentStatus whose message is not answered as
     // sent sleeps its time-out on this clock, as the server waits it out.
-    void SetClock(kv_drive::IDriveClock* clock) { m_clock = clock; }
+    void SetClock(qvx_drive::IDriveClock* clock) { m_clock = clock; }
 
     std::vector<Call> Calls() const;
     // The recorded calls as text, optionally only those of the methods named.
@@ -270,6 +274,6 @@ private:
     std::map<std::pair<std::string, int64_t>, Answer> m_keyed;
     std::map<std::string, std::function<void(const Call&)>> m_actions;
     std::vector<Call> m_calls;
-    kv_drive::IDriveClock* m_clock = nullptr;
+    qvx_drive::IDriveClock* m_clock = nullptr;
     qvx::com::ConnectionPoint m_events{*this, DIID__IPellixErrorEvents};
 };

@@ -1,33 +1,35 @@
 #pragma once
 
-#include "app/connection/DriveClock.h"
+#include "app/model/commander/IDriveClock.h"
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-// A drive clock that moves only when someone sleeps on it: each Sleep adds
-// its pause at once and is recorded. Safe to use from several threads.
-class VirtualDriveClock : public kv_drive::IDriveClock {
+// A drive clock that moves only when someone sleeps on it: each pause is
+// added at once and recorded. Safe to use from several threads.
+class VirtualDriveClock : public qvx_drive::IDriveClock {
 public:
-    std::chrono::milliseconds Now() override { return std::chrono::milliseconds(m_now.load()); }
-    void Sleep(std::chrono::milliseconds pause) override
+    int64_t NowMilliseconds() override { return m_now.load(); }
+    void SleepMilliseconds(int milliseconds) override
     {
+        if (milliseconds <= 0)
+            return;
         {
             std::lock_guard guard(m_lock);
-            m_pauses.push_back(pause);
+            m_pauses.push_back(milliseconds);
         }
-        m_now += pause.count();
+        m_now += milliseconds;
     }
 
-    std::vector<std::chrono::milliseconds> Pauses() const
+    std::vector<int> Pauses() const
     {
         std::lock_guard guard(m_lock);
         return m_pauses;
     }
 
 private:
-    std::atomic<long long> m_now{0};
+    std::atomic<int64_t> m_now{0};
     mutable std::mutex m_lock;
-    std::vector<std::chrono::milliseconds> m_pauses;
+    std::vector<int> m_pauses;
 };
