@@ -50,6 +50,19 @@ public:
     void AddChannel(SignalEntry* entry) { m_channels.push_back(entry); }
     void ClearChannels() { m_channels.clear(); }
 
+    // Derived values. The channel words S are the sum of the channels'
+    // widths. The divider is 0 without channels, else c / m - 1 when
+    // c >= m, with c the duration times the rate rounded half up and m the
+    // sample memory / S (0 when m is 0). The samples are 0 without channels
+    // or in trigger mode 3, else the smaller of rate x duration / (divider + 1)
+    // (whole samples) and m. The delay samples are the trigger delay times the
+    // rate rounded half up; the total words S x samples.
+    int32_t GetChannelWords() const;
+    int32_t GetDivider() const;
+    int32_t GetSamples() const;
+    int32_t GetDelaySamples() const;
+    int32_t GetTotalWords() const;
+
     std::vector<int16_t>& GetSampleBuffer() { return m_sampleBuffer; }
     // Stores the handle; one held before is closed.
     void SetHandle(int handle);

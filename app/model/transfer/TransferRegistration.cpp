@@ -28,9 +28,12 @@
 #include "app/model/transfer/PowerBoardTransfer.h"
 #include "app/model/transfer/PowerBridgeStatusTransfer.h"
 #include "app/model/transfer/ProgLimitSwitchTransfer.h"
+#include "app/model/transfer/SignalsTransfer.h"
 #include "app/model/transfer/StartupOptionsTransfer.h"
 #include "app/model/transfer/TemperatureIndicationTransfer.h"
+#include "app/model/transfer/TraceTransfer.h"
 #include "app/model/transfer/TransferFactory.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/UserParametersTransfer.h"
 #include "app/model/transfer/VelocityIndicationTransfer.h"
 #include "app/model/transfer/VelocityLoopTransfer.h"
@@ -49,6 +52,13 @@ void Register(int cls)
                         DriveModel* editedModel) -> ClassTransfer* {
         return new Transfer(paramTransfer, driveModel, editedModel);
     };
+    // A transfer that needs the manager (or a transfer of it) takes it once
+    // it has been read and reverted.
+    if constexpr (requires(Transfer& transfer, TransferManager& manager) { transfer.Attach(manager); }) {
+        factory.attach = [](ClassTransfer* transfer, TransferManager& manager) {
+            static_cast<Transfer*>(transfer)->Attach(manager);
+        };
+    }
     SetTransferFactory(cls, std::move(factory));
 }
 
@@ -85,8 +95,10 @@ void RegisterTransferFactories()
     Register<PowerBridgeStatusTransfer>(34);
     Register<ProgLimitSwitchTransfer>(35);
     Register<PWMStatusTransfer>(37);
+    Register<SignalsTransfer>(38);
     Register<StartupOptionsTransfer>(39);
     Register<TemperatureIndicationTransfer>(41);
+    Register<TraceTransfer>(43);
     Register<UserParametersTransfer>(44);
     Register<VelocityIndicationTransfer>(46);
     Register<VelocityLoopTransfer>(47);
