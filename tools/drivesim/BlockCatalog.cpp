@@ -23,6 +23,7 @@ constexpr AreaTable kAreas[] = {
     &CommutationBlocks,
     &ReadingsAndStatusBlocks,
     &PositionAndCaptureBlocks,
+    &StorageBlocks,
     nullptr,
 };
 
@@ -51,6 +52,10 @@ std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout)
         if (const std::optional<CatalogField> field = FieldAt(layout, subIndex))
             for (std::size_t i = 0; i < field->bytes && i < 4; ++i)
                 image[field->offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (const auto& [subIndex, bytes] : layout.powerUpBytes)
+        if (const std::optional<CatalogField> field = FieldAt(layout, subIndex))
+            for (std::size_t i = 0; i < field->bytes && i < bytes.size(); ++i)
+                image[field->offset + i] = bytes[i];
     // A stored set the drive checks holds its CRC word from the start.
     if (layout.checksummed && image.size() >= 2) {
         const std::size_t body = image.size() - 2;

@@ -42,6 +42,9 @@ struct CatalogLayout {
     // The sub-index of the first field; the fields follow it one by one (a
     // block whose leading sub-indices are gone at this level).
     std::uint8_t firstSubIndex = 1;
+    // Fields the drive holds at power-up as bytes (texts, doubles), by
+    // sub-index; bytes beyond the field's width are not taken.
+    std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> powerUpBytes;
 };
 
 struct CatalogBlock {

@@ -20,10 +20,18 @@
 #include "server/blocks/FaultLogData.h"
 #include "server/blocks/FaultLogPageData.h"
 #include "server/blocks/FunctionalityIdValues.h"
+#include "server/blocks/MotionEngineDynamicProgram.h"
 #include "server/blocks/ProgrammableStatusParameters.h"
 #include "server/blocks/Rs232Data.h"
+#include "server/blocks/SequenceDownloadAddress.h"
+#include "server/blocks/SerialEncoderAccessRead.h"
+#include "server/blocks/SerialEncoderAccessWrite.h"
 #include "server/blocks/SinCosEncoder.h"
 #include "server/blocks/StoredMotorData.h"
+#include "server/blocks/StoredSetupSoftwareData.h"
+#include "server/blocks/StoredUserUnits.h"
+#include "server/blocks/UserMemoryStorage.h"
+#include "server/blocks/UserMemoryStorageAddress.h"
 #include "server/params/ParameterDescriptors.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -49,12 +57,20 @@ const Block kBlocks[] = {
     {"functionality table", 0x8E, Make<CFunctionalityIdValues>()},
     {"encoder data", 0xE5, Make<CEncoderData>()},
     {"stored motor data", 0xE3, Make<CStoredMotorData>()},
+    {"stored user units", 0xE2, Make<CStoredUserUnits>()},
+    {"stored set-up data", 0xE1, Make<CStoredSetupSoftwareData>()},
     {"fault counters", 0x28, Make<CFaultLogCountersData>()},
     {"fault page", 0x9B, Make<CFaultLogPageData>()},
     {"fault records", 0x9C, Make<CFaultLogData>()},
     {"programmable status", 0x5B, Make<CProgrammableStatusParameters>()},
     {"status-history reset", 0x69, Make<CEventUserHistoryResetData>()},
     {"sine/cosine encoder", 0x27, Make<CSinCosEncoder>()},
+    {"user memory pointers", 0xDF, Make<CUserMemoryStorageAddress>()},
+    {"user memory window", 0xE0, Make<CUserMemoryStorage>()},
+    {"serial-encoder command", 0xD9, Make<CSerialEncoderAccessWrite>()},
+    {"serial-encoder answer", 0xDA, Make<CSerialEncoderAccessRead>()},
+    {"motion-engine download address", 0xDD, Make<CSequenceDownloadAddress>()},
+    {"dynamic program", 0xCA, Make<CMotionEngineDynamicProgram>()},
 };
 
 }  // namespace

@@ -35,7 +35,8 @@ const std::vector<CatalogBlock>& CamAndAuxiliaryBlocks();
 // request and functionality table.
 const std::vector<CatalogBlock>& ConfigurationBlocks();
 
-// Sets kept in non-volatile memory: encoder data, stored motor data.
+// Sets kept in non-volatile memory: encoder data, stored motor data, user
+// units, set-up software data.
 const std::vector<CatalogBlock>& StoredSetBlocks();
 
 // Power bridge, feedback, internal, analog and temperature readings,
@@ -58,5 +59,9 @@ bool HoldsOpenAccess(const DriveSimulator& drive);
 // Fault log counters, page selector and records; programmable status;
 // status-history reset words; sine/cosine encoder readings; network I/O.
 const std::vector<CatalogBlock>& FaultLogAndStatusBlocks();
+
+// User memory pointers and window, motion-engine script area address and
+// window, dynamic program, serial-encoder command and answer.
+const std::vector<CatalogBlock>& StorageBlocks();
 
 }  // namespace drivesim

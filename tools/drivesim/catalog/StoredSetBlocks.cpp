@@ -1,5 +1,9 @@
 // The sets the drive keeps in non-volatile memory, each sealed by a CRC word
-// at its end on the firmware that checks it: encoder data and motor data.
+// at its end on the firmware that checks it: encoder data, motor data, user
+// units and the set-up software's data.
+
+#include <cstring>
+#include <string>
 
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -63,6 +67,162 @@ std::vector<CatalogLayout> MotorDataLayouts()
     };
 }
 
+using Fields = std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>>;
+
+std::vector<std::uint8_t> DoubleBytes(double value)
+{
+    std::vector<std::uint8_t> bytes(8);
+    std::memcpy(bytes.data(), &value, 8);
+    return bytes;
+}
+
+std::vector<std::uint8_t> TextBytes(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// Factory content at sub-indices first, first + 1, ...
+void AddDoubles(Fields& fields, std::uint8_t first, std::size_t count, double value)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        fields.emplace_back(static_cast<std::uint8_t>(first + i), DoubleBytes(value));
+}
+
+CatalogLayout WithBytes(CatalogLayout layout, Fields fields)
+{
+    layout.powerUpBytes = std::move(fields);
+    return layout;
+}
+
+std::vector<CatalogLayout> UserUnitsLayouts()
+{
+    // Up to level 23 the base units and the custom units: eleven unit codes,
+    // four load factors, two conversion codes, four named custom units with
+    // their factors and two pairs of load labels; from level 3 the texts and
+    // words the drive keeps for itself; from level 6 nine pre-scale factors
+    // and a custom torque unit with its factor and two codes; from level 7
+    // the CRC word last.
+    const auto level1 = Concat({Repeat(11, 2), Repeat(4, 8), {2, 2, kText, 8, kText, 8, kText, 8, kText, 8},
+                                {kText, kText}});
+    const auto level3 = Concat({level1, Repeat(7, kText), {2, 2}});
+    const auto level6 = Concat({level1, Repeat(9, 8), {kText, 8, 2, 2}, Repeat(3, kText), Repeat(8, 2)});
+    const auto level7 = Concat({level1, Repeat(9, 8), {kText, 8, 2, 2}, Repeat(3, kText), Repeat(7, 2), {2}});
+    // From level 24 the user and auxiliary units: nine unit codes, eight load
+    // factors, the load labels, ten user factors, three user labels, the
+    // custom switch and the coordinate system; from level 29 the three motor
+    // page selections.
+    const auto head24 =
+        Concat({Repeat(9, 2), Repeat(8, 8), {kText, kText}, Repeat(10, 8), Repeat(3, kText), {2, 2}});
+    const auto level24 = Concat({head24, Repeat(4, kText), Repeat(5, 2), {2}});
+    const auto level29 = Concat({head24, {2, 2, 2}, Repeat(4, kText), {2, 2}, {2}});
+    const auto level36 = Concat({head24, {2, 2, 2}, Repeat(5, kText), Repeat(8, 2), {2}});
+    const auto level53 = Concat({head24, {2, 2, 2}, Repeat(5, kText), Repeat(7, 2), {2, 2}});
+
+    const std::string loadLabels = "Load Distance   Load Velocity   ";
+    const std::string loadLabels2 = "Ld Acceleration Load Torque     ";
+    // Unit codes name the same unit-table index in both bytes.
+    const CatalogLayout::PowerUpFields oldCodes = {{1, 0x101}, {2, 0x101}, {4, 0x101}, {5, 0x101}, {6, 0x202},
+                                                   {7, 0x101}, {8, 0x202}, {9, 0x202}, {10, 0x101}, {11, 0x101},
+                                                   {16, 0x101}, {17, 0x101}};
+    Fields oldTexts = {{18, TextBytes("Minute")},  {20, TextBytes("Gram")},     {22, TextBytes("Celsius")},
+                       {24, TextBytes("Count")},   {26, TextBytes(loadLabels)}, {27, TextBytes(loadLabels2)}};
+    AddDoubles(oldTexts, 12, 4, 1.0);
+    for (const std::uint8_t sub : {19, 21, 23, 25})
+        AddDoubles(oldTexts, sub, 1, 1.0);
+    Fields customTexts = oldTexts;
+    AddDoubles(customTexts, 28, 9, 1.0);
+    customTexts.emplace_back(37, std::vector<std::uint8_t>{0x6E, 0xB7, 0x6D});  // newton metre
+    AddDoubles(customTexts, 38, 1, 1.0);
+    CatalogLayout::PowerUpFields customCodes = oldCodes;
+    customCodes.insert(customCodes.end(), {{39, 0x101}, {40, 0x101}});
+
+    const CatalogLayout::PowerUpFields newCodes = {{1, 0x101}, {2, 0x101}, {3, 0x202}, {4, 0x101}, {5, 0x202},
+                                                   {6, 0x202}, {7, 0x101}, {8, 0x101}, {9, 0x101}};
+    Fields newTexts = {{18, TextBytes(loadLabels)},
+                       {19, TextBytes(loadLabels2)},
+                       {30, TextBytes("Custom Distance Custom Velocity ")},
+                       {31, TextBytes("Custom Accel    Custom Torque   ")},
+                       {32, TextBytes("Celsius")}};
+    AddDoubles(newTexts, 10, 8, 1.0);
+    AddDoubles(newTexts, 20, 10, 1.0);
+    CatalogLayout::PowerUpFields pageCodes = newCodes;
+    pageCodes.insert(pageCodes.end(), {{35, 2}, {36, 0x201}, {37, 2}});
+
+    return {
+        WithBytes(CatalogLayout(1, 2, level1, false, oldCodes), oldTexts),
+        WithBytes(CatalogLayout(3, 5, level3, false, oldCodes), oldTexts),
+        WithBytes(CatalogLayout(6, 6, level6, false, customCodes), customTexts),
+        WithBytes(CatalogLayout(7, 23, level7, true, customCodes), customTexts),
+        WithBytes(CatalogLayout(24, 28, level24, true, newCodes), newTexts),
+        WithBytes(CatalogLayout(29, 35, level29, true, pageCodes), newTexts),
+        WithBytes(CatalogLayout(36, 52, level36, true, pageCodes), newTexts),
+        WithBytes(CatalogLayout(53, 54, level53, true, pageCodes), newTexts),
+    };
+}
+
+std::vector<CatalogLayout> SetupDataLayouts()
+{
+    // Bus voltage and a second float, the configurator, commutation and
+    // analog output words; from level 3 six texts and four words the drive
+    // keeps for itself; from 4 the feedback availability, from 6 the
+    // external brake, from 7 the CRC word last; from 10 the capture signals
+    // and ten more words of the drive's; from 12 the three capture sources,
+    // from 15 the halls deviation, from 21 the auxiliary encoder (presence,
+    // type, line count as a double, label, polarity, index presence and
+    // count), from 30 the option word, from 31 the index period, from 50 the
+    // gain switch word, from 52 the absolute encoder's maker, from 54 the
+    // network protocol.
+    const std::vector<std::uint8_t> head = {4, 4, 2, 2, 2};
+    const auto level3 = Concat({head, Repeat(6, kText), Repeat(4, 2)});
+    const auto level4 = Concat({head, {2}, Repeat(6, kText), {2, 2}});
+    const auto level6 = Concat({head, {2, 2}, Repeat(6, kText), {2}});
+    const auto level7 = level6;
+    const auto level10 = Concat({head, {2, 2}, {2, 2}, Repeat(5, kText), Repeat(4, 2), Repeat(10, 2), {2}});
+    const auto level12 = Concat({head, {2, 2}, Repeat(5, 2), Repeat(5, kText), Repeat(4, 2), Repeat(7, 2), {2}});
+    const auto level15 =
+        Concat({head, {2, 2}, Repeat(5, 2), {4}, Repeat(5, kText), Repeat(4, 2), Repeat(6, 2), {2}});
+    const auto aux = Concat({head, {2, 2}, Repeat(5, 2), {4}, {2, 2, 8, kText, 2, 2, 2}});
+    const auto level21 = Concat({aux, Repeat(4, kText), Repeat(4, 2), Repeat(6, 2), {2}});
+    const auto level30 = Concat({aux, {2}, Repeat(4, kText), Repeat(4, 2), Repeat(5, 2), {2}});
+    const auto level31 = Concat({aux, {2, 2}, Repeat(4, kText), Repeat(4, 2), Repeat(4, 2), {2}});
+    const auto level36 = Concat({aux, {2, 2}, Repeat(5, kText), Repeat(4, 2), {2}});
+    const auto level50 = Concat({aux, {2, 2, 2}, Repeat(5, kText), Repeat(3, 2), {2}});
+    const auto level52 = Concat({aux, {2, 2, 2, kText}, Repeat(4, kText), Repeat(3, 2), {2}});
+    const auto level54 = Concat({aux, {2, 2, 2, kText, 2}, Repeat(4, kText), Repeat(2, 2), {2}});
+
+    // IEEE single bits of 350.5 V and 1.0; configurator 1, analog output 1;
+    // capture signals 1 and 2; no capture source (0xFFFF); halls deviation
+    // 5.0 degrees; one index count per revolution.
+    const CatalogLayout::PowerUpFields first = {{1, 0x43AF4000}, {2, 0x3F800000}, {3, 1}, {5, 1}};
+    CatalogLayout::PowerUpFields capture = first;
+    capture.insert(capture.end(), {{8, 1}, {9, 2}});
+    CatalogLayout::PowerUpFields sources = capture;
+    sources.insert(sources.end(), {{10, 0xFFFF}, {11, 0xFFFF}, {12, 0xFFFF}});
+    CatalogLayout::PowerUpFields halls = sources;
+    halls.push_back({13, 0x40A00000});
+    CatalogLayout::PowerUpFields auxValues = halls;
+    auxValues.push_back({20, 1});
+    const Fields auxBytes = {{16, DoubleBytes(2000.0)}, {17, TextBytes("Lines / Rev")}};
+
+    return {
+        CatalogLayout(1, 2, head, false, first),
+        CatalogLayout(3, 3, level3, false, first),
+        CatalogLayout(4, 5, level4, false, first),
+        CatalogLayout(6, 6, level6, false, first),
+        CatalogLayout(7, 9, level7, true, first),
+        CatalogLayout(10, 11, level10, true, capture),
+        CatalogLayout(12, 14, level12, true, sources),
+        CatalogLayout(15, 20, level15, true, halls),
+        WithBytes(CatalogLayout(21, 29, level21, true, auxValues), auxBytes),
+        WithBytes(CatalogLayout(30, 30, level30, true, auxValues), auxBytes),
+        WithBytes(CatalogLayout(31, 35, level31, true, auxValues), auxBytes),
+        WithBytes(CatalogLayout(36, 49, level36, true, auxValues), auxBytes),
+        WithBytes(CatalogLayout(50, 51, level50, true, auxValues), auxBytes),
+        WithBytes(CatalogLayout(52, 53, level52, true, auxValues), auxBytes),
+        WithBytes(CatalogLayout(54, 54, level54, true, auxValues), auxBytes),
+    };
+}
+
 }  // namespace
 
 const std::vector<CatalogBlock>& StoredSetBlocks()
@@ -72,6 +232,10 @@ const std::vector<CatalogBlock>& StoredSetBlocks()
         {0xE5, 0x20E5, true, EncoderDataLayouts()},
         // Stored motor data.
         {0xE3, 0x20E3, true, MotorDataLayouts()},
+        // User units.
+        {0xE2, 0x20E2, true, UserUnitsLayouts()},
+        // The set-up software's data.
+        {0xE1, 0x20E1, true, SetupDataLayouts()},
     };
     return blocks;
 }
