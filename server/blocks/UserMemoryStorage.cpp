@@ -4,10 +4,22 @@
 
 namespace {
 
+using B = CUserMemoryStorage;
+
+constexpr MemberDecl kMembers[] = {
+    {0x680000, wire::kBytes64, wire::kBytes64, Member<&B::dataBytes>},
+};
+
+constexpr auto kLevel36 = MakeLayout(Row().Object(0x20E0, 0xE0).Access(3).BlockTransfer(), {
+    Row(0x680000),
+});
+
+constexpr LayoutLevel kLevels[] = {{36, kLevel36}};
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CUserMemoryStorage::kBlockId,
-    .members = {},
-    .levels = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
+    .levels = kLevels,
 });
 
 }  // namespace

@@ -143,6 +143,7 @@ bool CDriveSession::IsConnected() const
 
 void CDriveSession::ClearReadMarks()
 {
+    std::lock_guard storage(storageLock_);
     motionEngineRead_ = false;
     userMemoryRead_ = false;
 }
@@ -174,7 +175,10 @@ int32_t CDriveSession::Connect(const std::string& projectFileName)
 int32_t CDriveSession::Disconnect()
 {
     const bool drained = manager_->DrainQueue();
-    sizeNotRead_ = true;
+    {
+        std::lock_guard storage(storageLock_);
+        sizeNotRead_ = true;
+    }
 
     ActiveDriveMode mode{};
     GetActiveDriveMode(&mode, UseCurrentValues);

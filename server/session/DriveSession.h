@@ -8,7 +8,13 @@
 // methods share. Almost every IPellix method is carried out by one session
 // operation on the caller's thread.
 //
-// Locks, in the server's order: the raw-exchange lock first (it serialises
+// Locks, in the server's order: the storage lock first (it serialises
+// every operation on the storage areas, the user memory and the serial
+// encoder, and the project transfers, open and save, whose sections read
+// and fill the storage caches: their window and encoder blocks, caches and
+// marks are shared; it is recursive, since those operations call one
+// another, and no other session lock is held when it is taken); then the
+// raw-exchange lock (it serialises
 // the raw messages, which share the transmit-message block, from setting
 // the bytes to copying the reply); then a session lock (the parameter
 // lock, or the verified-write or verified-read lock) before the manager's
@@ -226,22 +232,73 @@ public:
     uint32_t WriteUserMemoryStorage(uint32_t startWord, uint32_t words, const uint8_t* buffer);
     bool WriteSequenceData(std::vector<uint8_t> bytes);
     bool ReadSequenceData();
+    // The storage areas as wholes (lengths in 16-bit words, two bytes per
+    // word in the arrays): 1 done, 0 failed or a type the operation does
+    // not take. `bytes` holds 2 x `words` bytes.
+    uint32_t PutStorage(StorageTypes type, uint32_t words, const uint8_t* bytes);
     uint32_t GetStorageLength(StorageTypes type, uint32_t* length);
     uint32_t GetStorage(StorageTypes type, uint32_t words, uint8_t* bytes);
+    // One command to the serial encoder: 1 done, 2 the encoder reported an
+    // error, 0 failed. `words` holds `*size` words (its capacity); the
+    // answer's word count comes back in `*size`.
+    uint32_t SerialEncoderAccess(uint32_t command, uint32_t memoryAddress, uint16_t* words, uint32_t* size);
+    std::recursive_mutex& StorageLock() { return storageLock_; }
+
+    // ---- Versions and project signatures (DriveSessionVersions.cpp) ----
+
+    // 1 when the drive's non-volatile memory holds the project's stored
+    // sets, signatures and user storage; 0 when it does not or did not
+    // confirm in time; -1 when the drive has no signature block. The
+    // project's values, caches and marks are as before, also after every
+    // late answer.
+    int32_t CompareCurrentProjectAndDriveProjectSignature();
+    // 1 when the project was made for the drive's firmware version text.
+    int32_t CompareTheProjectVersionAndTheDriveVersion();
+    // 1 when the project's (or the drive's) release number is below that
+    // of the release (ProjectVersions); only the three older releases can
+    // answer 1.
+    char IsProjectVersionEarlierThan(int32_t version);
+    char IsDriveProjectVersionEarlierThan(int32_t version);
+    // 1 nothing to convert, 0 converted, 2 converted but the value
+    // migration failed.
+    char ConvertProjectVersionTo(int32_t version);
+    static bool IsVersionEarlierThan(int32_t version, uint32_t releaseNumber);
     // Copies the first min(count, size of `bytes`) bytes into `out`; the
     // number copied.
     static uint32_t CopyBytesOut(uint32_t count, const std::vector<uint8_t>& bytes, uint8_t* out);
     int32_t GetActiveDriveMode(ActiveDriveMode* mode, DriveUpdateOptions option);
     int32_t SetActiveDriveMode(const ActiveDriveMode& mode, DriveUpdateOptions option);
 
-    // The caches of the drive's storage areas.
-    const std::vector<uint8_t>& UserStorageCache() const { return userStorage_; }
-    const std::vector<uint8_t>& MotionEngineStorageCache() const { return motionEngineStorage_; }
-    void SetUserStorageCache(std::vector<uint8_t> bytes) { userStorage_ = std::move(bytes); }
-    void SetMotionEngineStorageCache(std::vector<uint8_t> bytes) { motionEngineStorage_ = std::move(bytes); }
+    // The caches of the drive's storage areas (copies, under the storage
+    // lock). Setting a cache clears its read mark: it no longer holds the
+    // drive's area.
+    std::vector<uint8_t> UserStorageCache();
+    std::vector<uint8_t> MotionEngineStorageCache();
+    void SetUserStorageCache(std::vector<uint8_t> bytes);
+    void SetMotionEngineStorageCache(std::vector<uint8_t> bytes);
+    // Whether the caches hold the drive's areas whole.
+    bool IsUserMemoryRead();
+    bool IsMotionEngineRead();
 
 private:
     void ClearReadMarks();
+    // A verified write or read under the session's lock, awaited: true when
+    // it ended with status 1.
+    bool WriteConfirmed(uint32_t code);
+    bool ReadConfirmed(uint32_t code);
+    // The user memory's size in bytes, read from the drive first when it
+    // has not been read since construction or the last disconnection;
+    // false when the drive has no user memory.
+    bool UserMemorySize(uint32_t* size);
+    // The user storage area's size for the whole-area operations: the
+    // connected drive's (0 when it has no user memory), else the cached
+    // size, 8192 when it names none; 0 when it is beyond what the session
+    // holds.
+    uint32_t UserAreaBytes();
+    void MarkSignaturesChanged();
+    // Waits for the final status every ticket gets; false only when none
+    // came within a bound far beyond the link's own time-outs.
+    bool WaitFinalStatus(uint32_t ticket, int32_t* status);
     // Appends what a project transfer could not do to the project's log.
     void ReportTransferNotices(const std::string& notices);
 
@@ -255,6 +312,7 @@ private:
     // Destroyed first: its destructor ends the communication thread.
     std::unique_ptr<CCommunicationManager> manager_;
 
+    std::recursive_mutex storageLock_;
     std::mutex rawExchangeLock_;
     std::recursive_mutex parameterLock_;
     std::mutex verifiedWriteLock_;

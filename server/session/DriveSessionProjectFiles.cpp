@@ -47,6 +47,8 @@ int32_t CDriveSession::OpenProject(const std::string& fileName)
         return 0;
     }
 
+    // The project's sections fill the storage caches.
+    std::lock_guard storage(storageLock_);
     CProjectIniFile file;
     file.Open(fileName);
     bool opened = false;
@@ -96,6 +98,8 @@ int32_t CDriveSession::OpenProject(const std::string& fileName)
 
 bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpdate)
 {
+    // The project's sections read the storage caches.
+    std::lock_guard storage(storageLock_);
     CProjectIniFile file;
     file.Open(fileName);
     ProjectSaveResult save;

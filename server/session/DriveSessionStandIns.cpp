@@ -1,8 +1,6 @@
 // Session operations of other areas that the connection and project flows
 // call, built as far as those flows need them. Each says what it does not
 // do yet; their own work completes them:
-// - the user memory and motion-engine storage transfers move nothing yet
-//   (the window blocks have no drive layout) and answer "failed";
 // - the active drive mode is read from and set into the cached values only,
 //   on the links that use the drive's own control words.
 
@@ -10,16 +8,12 @@
 #include <mutex>
 
 #include "server/session/DriveSession.h"
-#include "server/session/StorageAreaSizes.h"
 #include "server/store/DriveParameterStore.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr uint32_t kSecondControlWordGainSetId = 0x130027;
 constexpr uint32_t kSecondControlWordId = 0x130028;
-constexpr auto kAreaSizeWait = 1000ms;
 
 bool UsesModeObjects(int32_t type)
 {
@@ -27,57 +21,6 @@ bool UsesModeObjects(int32_t type)
 }
 
 }  // namespace
-
-bool CDriveSession::HasStorageArea(uint32_t sizeCode)
-{
-    if (!IsAvailable(sizeCode))
-        return false;
-    if (manager_->IsConnected()) {
-        uint32_t ticket = 0;
-        int32_t status = 0;
-        if (!QueueVerifiedRead(sizeCode, &ticket) || !WaitTicket(ticket, kAreaSizeWait, &status) || status != 1)
-            return false;
-    }
-    return IsStorageAreaSize(GetStoreInt(sizeCode));
-}
-
-uint32_t CDriveSession::ReadUserMemoryStorage(uint32_t, uint32_t, uint8_t*)
-{
-    return userMemoryRead_ ? 1 : 0;
-}
-
-uint32_t CDriveSession::WriteUserMemoryStorage(uint32_t, uint32_t, const uint8_t*)
-{
-    return 0;
-}
-
-bool CDriveSession::WriteSequenceData(std::vector<uint8_t> bytes)
-{
-    // No window to send is a complete download.
-    return bytes.empty();
-}
-
-bool CDriveSession::ReadSequenceData()
-{
-    return motionEngineRead_;
-}
-
-uint32_t CDriveSession::GetStorageLength(StorageTypes, uint32_t*)
-{
-    return 0;
-}
-
-uint32_t CDriveSession::GetStorage(StorageTypes, uint32_t, uint8_t*)
-{
-    return 0;
-}
-
-uint32_t CDriveSession::CopyBytesOut(uint32_t count, const std::vector<uint8_t>& bytes, uint8_t* out)
-{
-    const auto n = static_cast<uint32_t>(std::min<std::size_t>(count, bytes.size()));
-    std::copy_n(bytes.begin(), n, out);
-    return n;
-}
 
 int32_t CDriveSession::GetActiveDriveMode(ActiveDriveMode* mode, DriveUpdateOptions option)
 {

@@ -32,6 +32,8 @@ constexpr auto kFirmwareTextWait = 200ms;
 
 int32_t CDriveSession::WriteProjectToDrive()
 {
+    // Its byte areas come from the storage caches.
+    std::lock_guard storage(storageLock_);
     // The read of the firmware name brings the drive's own name along; the
     // project keeps its name.
     {
@@ -97,6 +99,8 @@ int32_t CDriveSession::WriteProjectToDrive()
 
 int32_t CDriveSession::ReadProjectFromDrive()
 {
+    // Its byte areas fill the storage caches.
+    std::lock_guard storage(storageLock_);
     ClearReadMarks();
     manager_->QueueRead(kFirmwareVersionTextId);
     manager_->WaitForIdle(kFirmwareTextWait);

@@ -829,35 +829,40 @@ HRESULT CPellix::ReadProjectFromDrive(LONG* Result) try {
 
 HRESULT CPellix::CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) try {
     if (!CompareResult) return E_POINTER;
-    return NotBuilt(CompareResult);  // versions: project signatures
+    *CompareResult = m_session->CompareCurrentProjectAndDriveProjectSignature();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) try {
     if (!CompareResult) return E_POINTER;
-    return NotBuilt(CompareResult);  // versions
+    *CompareResult = m_session->CompareTheProjectVersionAndTheDriveVersion();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::IsProjectVersionEarlierThan(ProjectVersions, CHAR* Result) try {
+HRESULT CPellix::IsProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // versions
+    *Result = m_session->IsProjectVersionEarlierThan(ProjectVersion);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::ConvertProjectVersionTo(ProjectVersions, CHAR* Result) try {
+HRESULT CPellix::ConvertProjectVersionTo(ProjectVersions ProjectVersion, CHAR* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // versions
+    *Result = m_session->ConvertProjectVersionTo(ProjectVersion);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions, CHAR* Result) try {
+HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // versions
+    *Result = m_session->IsDriveProjectVersionEarlierThan(ProjectVersion);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
@@ -1363,45 +1368,54 @@ HRESULT CPellix::SetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguratio
 // Storage areas, user memory and serial encoder
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::ReadUserMemoryStorage(UINT, UINT, BYTE* ReadBuffer, UINT* Result) try {
+HRESULT CPellix::ReadUserMemoryStorage(UINT StartAdress, UINT NumberOfWords, BYTE* ReadBuffer, UINT* Result) try {
     if (anyNull(ReadBuffer, Result)) return E_POINTER;
-    return NotBuilt(Result);  // storage: user memory
+    *Result = m_session->ReadUserMemoryStorage(StartAdress, NumberOfWords, ReadBuffer);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::WriteUserMemoryStorage(UINT, UINT, BYTE* WriteBuffer, UINT* Result) try {
+HRESULT CPellix::WriteUserMemoryStorage(UINT StartAddress, UINT NumberOfWords, BYTE* WriteBuffer,
+                                        UINT* Result) try {
     if (anyNull(WriteBuffer, Result)) return E_POINTER;
-    return NotBuilt(Result);  // storage: user memory
+    *Result = m_session->WriteUserMemoryStorage(StartAddress, NumberOfWords, WriteBuffer);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SerialEncoderAccess(SerialEncoderCommands, ULONG, USHORT* Buffer, UINT* BufferSize,
-                                     ULONG* Result) try {
+HRESULT CPellix::SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG MemoryAddress, USHORT* Buffer,
+                                     UINT* BufferSize, ULONG* Result) try {
     if (anyNull(Buffer, BufferSize, Result)) return E_POINTER;
-    return NotBuilt(Result);  // storage: serial encoder memory
+    *Result = m_session->SerialEncoderAccess(static_cast<uint32_t>(CommandEnum), MemoryAddress, Buffer, BufferSize);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::PutStorage(StorageTypes, ULONG, BYTE* DataArray, ULONG* Result) try {
+HRESULT CPellix::PutStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) try {
     if (anyNull(DataArray, Result)) return E_POINTER;
-    return NotBuilt(Result);  // storage areas
+    *Result = m_session->PutStorage(StorageType, Length, DataArray);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetStorage(StorageTypes, ULONG Length, BYTE* DataArray, ULONG* Result) try {
+HRESULT CPellix::GetStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) try {
     if (anyNull(DataArray, Result) || Length == 0) return E_POINTER;
-    return NotBuilt(Result);  // storage areas
+    *Result = m_session->GetStorage(StorageType, Length, DataArray);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetStorageLength(StorageTypes, ULONG* Length, ULONG* Result) try {
+HRESULT CPellix::GetStorageLength(StorageTypes StorageType, ULONG* Length, ULONG* Result) try {
     if (anyNull(Length, Result)) return E_POINTER;
-    return NotBuilt(Length, Result);  // storage areas
+    uint32_t length = 0;
+    *Result = m_session->GetStorageLength(StorageType, &length);
+    *Length = length;
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }

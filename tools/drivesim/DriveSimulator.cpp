@@ -67,6 +67,14 @@ DriveSimulator::~DriveSimulator()
 
 Answer DriveSimulator::ReadBlock(const Request& request) const
 {
+    ReadHandler device;
+    {
+        std::lock_guard guard(lock_);
+        if (auto found = readHandlers_.find(request.index); found != readHandlers_.end())
+            device = found->second;
+    }
+    if (device)
+        return device(request);
     Answer answer;
     std::optional<std::vector<std::uint8_t>> image;
     std::optional<CatalogLimit> limit;
@@ -261,6 +269,15 @@ void DriveSimulator::SetCommandHandler(std::uint16_t index, CommandHandler handl
         commandHandlers_[index] = std::move(handler);
     else
         commandHandlers_.erase(index);
+}
+
+void DriveSimulator::SetReadHandler(std::uint16_t index, ReadHandler handler)
+{
+    std::lock_guard guard(lock_);
+    if (handler)
+        readHandlers_[index] = std::move(handler);
+    else
+        readHandlers_.erase(index);
 }
 
 std::optional<std::uint8_t> DriveSimulator::WriteCommand(std::uint16_t index, const std::vector<std::uint8_t>& data)

@@ -132,6 +132,13 @@ public:
     // when the block has no handler.
     std::optional<std::uint8_t> WriteCommand(std::uint16_t index, const std::vector<std::uint8_t>& data);
 
+    // A block whose reads the drive answers from a device behind it (a
+    // memory window, a pointer, an encoder's answer) rather than from its
+    // image: a read of it in a serial frame goes to `handler`. An empty
+    // handler removes it.
+    using ReadHandler = std::function<Answer(const Request& request)>;
+    void SetReadHandler(std::uint16_t index, ReadHandler handler);
+
     SimulatorStats Stats() const;
 
     // Every answer leaves `delay` late, on top of a late-reply fault.
@@ -185,6 +192,7 @@ private:
     std::deque<Fault> faults_;
     std::map<std::uint8_t, Handler> handlers_;
     std::map<std::uint16_t, CommandHandler> commandHandlers_;
+    std::map<std::uint16_t, ReadHandler> readHandlers_;
     SimulatorStats stats_;
     std::deque<JournalEntry> journal_;
     mutable std::condition_variable changed_;  // the journal grew

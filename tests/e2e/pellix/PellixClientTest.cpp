@@ -881,10 +881,21 @@ TEST_F(PellixClient, FailedCallsLeaveWhatTheCallerExpects) {
     point.Velocity = 3.0;
     EXPECT_EQ(pellix->GetLastPvtPointSentToDrive(&point), E_NOTIMPL);
     EXPECT_EQ(point.Velocity, 0.0);
+    // The storage areas answer without a drive from the session's caches.
     ULONG length = 9, result = 9;
-    EXPECT_EQ(pellix->GetStorageLength(UserStorage, &length, &result), E_NOTIMPL);
-    EXPECT_EQ(length, 0u);
-    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(pellix->GetStorageLength(DynamicOpCodeStorage, &length, &result), S_OK);
+    EXPECT_EQ(length, 28u);
+    EXPECT_EQ(result, 1u);
+    BYTE data[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(pellix->PutStorage(UserStorage, 3, data, &result), S_OK);
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(pellix->GetStorageLength(UserStorage, &length, &result), S_OK);
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(length, 3u);
+    BYTE back[8] = {};
+    EXPECT_EQ(pellix->GetStorage(UserStorage, 3, back, &result), S_OK);
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(std::vector<BYTE>(back, back + 8), (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 0, 0}));
 }
 
 std::string narrow(const CComBSTR& text) {

@@ -131,6 +131,15 @@ TEST(SessionProject, TransfersThatCannotMoveTheStorageAreasSaySo)
     const std::string project = rig.Folder().File("axis.kdf").string();
     ASSERT_TRUE(rig.Connect());
     ASSERT_TRUE(session.SaveProject(project, 0));  // the project in hand, beside which the log goes
+    // The drive refuses every transfer through its storage windows.
+    for (const std::uint16_t window : {std::uint16_t{0xE0}, std::uint16_t{0xDE}}) {
+        rig.Sim().SetReadHandler(window, [](const drivesim::Request&) {
+            drivesim::Answer refused;
+            refused.status = drivesim::kStatusRefused;
+            return refused;
+        });
+        rig.Sim().SetCommandHandler(window, [](const std::vector<std::uint8_t>&) { return drivesim::kStatusRefused; });
+    }
     EXPECT_EQ(session.ReadProjectFromDrive(), 0);
     // A drive that names no switching frequency: the project's gains cannot
     // be rescaled to it.
