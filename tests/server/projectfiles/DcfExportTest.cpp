@@ -503,6 +503,34 @@ TEST_F(DcfExport, ValuesOfEveryWireTypeStayInsideTheirTypes)
     EXPECT_EQ(source.unguardedReads.load(), 0);
 }
 
+TEST_F(DcfExport, SixtyFourBitValuesAtTheirBounds)
+{
+    // Doubles of exactly 2^63 and 2^64 lie beyond the types' last values,
+    // the integers at them.
+    probe.s64High = 9223372036854775808.0;
+    probe.s64Low = -9223372036854775808.0;
+    probe.u64High = 18446744073709551616.0;
+    probe.u64Top = UINT64_MAX;
+    probe.s48 = -(int64_t{1} << 47);
+    probe.u48 = (uint64_t{1} << 48) - 1;
+    probe.notANumber = -std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(Export("axis.dcf").ok);
+    const std::string path = folder.Path("axis.dcf");
+    EXPECT_EQ(dcffile::Check(path), "OK\n");
+    const std::vector<dcffile::Entry> file = dcffile::Read(path);
+    const struct {
+        const char* section;
+        const char* value;
+    } expected[] = {
+        {"2100sub4", "9223372036854775807"},  {"2100sub5", "-9223372036854775808"},
+        {"2100sub6", "18446744073709551615"}, {"2100sub7", "18446744073709551615"},
+        {"2100sub3", "-140737488355328"},     {"2103", "281474976710655"},
+        {"2100sub8", "-2147483648"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(dcffile::Value(file, e.section, "ParameterValue"), e.value) << e.section;
+}
+
 TEST_F(DcfExport, TextsThatWouldBreakTheirLinesStayOnThem)
 {
     source.productName = "QVX\r\n[Injected]\r\nKey=1";
