@@ -200,9 +200,12 @@ TEST(StoredSetupSoftwareData, TheGainWordIsOneFieldOfFourIds)
     // Below level 50 no layout holds the bit views: they answer 1 and the
     // word stays as it was.
     block.ApplySectionLayout(36, true);
-    EXPECT_NE(store->SetParameterValueInt(kGainBit1Id, 0), PARAMETER_OK);
+    EXPECT_EQ(block.SetRawValue(kGainBit1Id, 1, kNoUnits), kBlockUnsuitable);
+    EXPECT_NE(store->SetParameterValueInt(kGainBit1Id, 1), PARAMETER_OK);
     EXPECT_NE(store->SetParameterValueInt(kGainWordId, 0), PARAMETER_OK);
     EXPECT_EQ(block.gainConfigSwitchStateWord, 0x0109u);
+    uint32_t raw = 0;
+    EXPECT_EQ(block.GetRawValue(kGainWordId, raw), kBlockUnsuitable);
 }
 
 TEST(StoredSetupSoftwareData, FactoryValuesLeaveTheDrivesWordsAndTheManufacturer)
