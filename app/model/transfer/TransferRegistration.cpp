@@ -35,10 +35,12 @@
 #include "app/model/transfer/TransferFactory.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/UserParametersTransfer.h"
+#include "app/model/transfer/UserUnitsTransfer.h"
 #include "app/model/transfer/VelocityIndicationTransfer.h"
 #include "app/model/transfer/VelocityLoopTransfer.h"
 #include "app/model/transfer/VelocityStatusTransfer.h"
 #include "app/model/transfer/VoltageIndicationTransfer.h"
+#include "app/model/transfer/WorkingUnitsTransfer.h"
 
 namespace qvx_drive {
 
@@ -100,10 +102,12 @@ void RegisterTransferFactories()
     Register<TemperatureIndicationTransfer>(41);
     Register<TraceTransfer>(43);
     Register<UserParametersTransfer>(44);
+    Register<UserUnitsTransfer>(45);
     Register<VelocityIndicationTransfer>(46);
     Register<VelocityLoopTransfer>(47);
     Register<VelocityStatusTransfer>(48);
     Register<VoltageIndicationTransfer>(49);
+    Register<WorkingUnitsTransfer>(50);
 }
 
 }  // namespace qvx_drive

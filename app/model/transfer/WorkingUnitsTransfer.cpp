@@ -1,0 +1,242 @@
+#include "app/model/transfer/WorkingUnitsTransfer.h"
+
+#include "app/framework/units/UnitDefinitions.h"
+#include "app/framework/units/UnitRegistry.h"
+#include "app/model/DriveModel.h"
+#include "app/model/SourceSlotInfo.h"
+#include "app/model/WorkingUnitSettings.h"
+#include "app/model/transfer/IParamTransfer.h"
+#include "app/model/transfer/TransferClass.h"
+#include "app/model/transfer/UnitCodes.h"
+
+#include <string>
+
+namespace qvx_drive {
+
+namespace {
+
+constexpr int kTransferClass = 50;
+constexpr int kUnitClass = 0x1D;
+constexpr int kSharedSlots = 2;
+
+constexpr int kDistanceUnit = 0x1D0003;          // "Motor/Load_Distance_Unit"
+constexpr int kVelocityDistanceUnit = 0x1D0004;  // "Motor/Load_Velocity_Distance_Unit"
+constexpr int kVelocityTimeUnit = 0x1D0005;      // "Motor/Load_Velocity_Time_Unit"
+constexpr int kTorqueForce = 0x1D0006;           // "Motor/Load_Torque_Force"
+constexpr int kTorqueDistanceUnit = 0x1D000B;    // "Motor/Load_Torque_Distance_Unit"
+constexpr int kTemperatureUnit = 0x1D0010;       // "User_Temperature_Unit"
+constexpr int kCoordinateSystem = 0x1D0002;      // "Load_Coordinate_System"
+constexpr int kCustomValues = 0x1D0029;          // "Use_Custom_User/Aux_Values"
+constexpr int kPositionScale = 0x1D0030;         // "User_Position_Scale_Factor"
+constexpr int kPositionPreScale = 0x1D002C;      // "User_Position_PreScaling"
+constexpr int kVelocityScale = 0x1D0031;         // "User_Velocity_Scale_Factor"
+constexpr int kVelocityPreScale = 0x1D002D;      // "User_Velocity_PreScaling"
+constexpr int kUserLabels = 0x1D001A;            // "Load_Units_distance_and_velocity_labels"
+constexpr int kUserPositionScale = 0x1D000C;     // "Load_Distance_Scale_Factor"
+constexpr int kUserPositionPreScale = 0x1D0023;  // "Load_Distance_Pre_Scale_Factor"
+constexpr int kUserVelocityScale = 0x1D000D;     // "Load_Velocity_Scale_Factor"
+constexpr int kUserVelocityPreScale = 0x1D0024;  // "Load_Velocity_Pre_Scale_Factor"
+
+constexpr int kSetOne = 0;  // high bytes
+constexpr int kSetTwo = 1;  // low bytes
+
+// Torque registry units.
+constexpr int kNewtonMetre = 29;
+constexpr int kPoundFoot = 30;
+constexpr int kPoundInch = 31;
+constexpr int kOunceInch = 32;
+
+double GetDouble(IParamTransfer& params, int code)
+{
+    double value = 0.0;
+    return params.GetParameterValueDouble(code, value) ? value : 0.0;
+}
+
+int GetWord(IParamTransfer& params, int code)
+{
+    int value = 0;
+    return params.GetParameterValueInt(code, value) ? value : 0;
+}
+
+// Distance divided by time.
+Unit Quotient(const Unit* distance, const Unit* time)
+{
+    Unit result;
+    if (distance != nullptr && time != nullptr)
+        distance->Divide(result, *time);
+    return result;
+}
+
+}  // namespace
+
+WorkingUnitsTransfer::WorkingUnitsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
+                                           DriveModel* editedModel_)
+    : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
+      m_drive(&driveModel_->GetSoftware().GetWorkingUnits()),
+      m_edited(&editedModel_->GetSoftware().GetWorkingUnits())
+{
+}
+
+int WorkingUnitsTransfer::GetDependencies(const int** classes)
+{
+    return GetTransferClassDependencies(kTransferClass, classes);
+}
+
+void WorkingUnitsTransfer::LinearFlags(DriveModel& model, int kind, bool* position, bool* velocity)
+{
+    *position = kind != 0;
+    *velocity = kind != 0;
+    if (const Calibration* calibration = model.FindSourceCalibration(kSlotPositionFeedback, kSharedSlots)) {
+        const Unit* output = calibration->GetUnit(1);
+        const Unit* metre = UnitRegistry::Instance().GetQuantityUnit(kDimensionLength);
+        *position = output != nullptr && metre != nullptr && output->HasSameDimension(*metre);
+    }
+    if (const Calibration* calibration = model.FindSourceCalibration(kSlotVelocityFeedback, kSharedSlots)) {
+        const Unit* output = calibration->GetUnit(1);
+        const Unit* metrePerSecond = UnitRegistry::Instance().GetQuantityUnit(kDimensionVelocity);
+        *velocity = output != nullptr && metrePerSecond != nullptr && output->HasSameDimension(*metrePerSecond);
+    }
+}
+
+bool WorkingUnitsTransfer::WriteToDrive(bool, bool verified)
+{
+    if (m_drive->Equals(*m_edited))
+        return true;
+    selectEdited = 1;
+    IParamTransfer& params = *paramTransfer;
+    bool ok = true;
+
+    // Without a table there is nothing to write of positions and velocities.
+    if (const UnitConversionTable* table = m_edited->GetConversionTable()) {
+        const int kind = table->GetKind();
+        bool positionLinear = false;
+        bool velocityLinear = false;
+        LinearFlags(*editedModel, kind, &positionLinear, &velocityLinear);
+
+        int distance = 0;
+        int time = 0;
+        ok = SetUnitByte(params, kDistanceUnit, kSetOne, DistanceCodeOf(table->GetUnit(1, 0), positionLinear)) && ok;
+        VelocityCodesOf(table->GetUnit(1, 1), velocityLinear, &distance, &time);
+        ok = SetUnitByte(params, kVelocityDistanceUnit, kSetOne, distance) && ok;
+        ok = SetUnitByte(params, kVelocityTimeUnit, kSetOne, time) && ok;
+        ok = SetUnitByte(params, kDistanceUnit, kSetTwo, DistanceCodeOf(table->GetUnit(0, 0), kind != 0)) && ok;
+        VelocityCodesOf(table->GetUnit(0, 1), kind != 0, &distance, &time);
+        ok = SetUnitByte(params, kVelocityDistanceUnit, kSetTwo, distance) && ok;
+        ok = SetUnitByte(params, kVelocityTimeUnit, kSetTwo, time) && ok;
+
+        double numerator = 0.0;
+        double denominator = 0.0;
+        table->GetScale(0, numerator, denominator);
+        ok = params.SetParameterValueDouble(kPositionScale, denominator) && ok;
+        ok = params.SetParameterValueDouble(kPositionPreScale, numerator) && ok;
+        table->GetScale(1, numerator, denominator);
+        ok = params.SetParameterValueDouble(kVelocityScale, denominator) && ok;
+        ok = params.SetParameterValueDouble(kVelocityPreScale, numerator) && ok;
+
+        std::string positionName;
+        std::string velocityName;
+        double positionNumerator = 0.0;
+        double positionDenominator = 0.0;
+        double velocityNumerator = 0.0;
+        double velocityDenominator = 0.0;
+        table->GetUserUnit(0, positionName, positionNumerator, positionDenominator);
+        table->GetUserUnit(1, velocityName, velocityNumerator, velocityDenominator);
+        ok = params.SetParameterString(kUserLabels, JoinUnitLabels(positionName, velocityName)) && ok;
+        ok = params.SetParameterValueDouble(kUserPositionScale, positionDenominator) && ok;
+        ok = params.SetParameterValueDouble(kUserPositionPreScale, positionNumerator) && ok;
+        ok = params.SetParameterValueDouble(kUserVelocityScale, velocityDenominator) && ok;
+        ok = params.SetParameterValueDouble(kUserVelocityPreScale, velocityNumerator) && ok;
+
+        ok = params.SetParameterValueInt(kCoordinateSystem, kind == 1 ? 1 : 0) && ok;
+    } else {
+        ok = false;
+    }
+
+    ok = SetUnitByte(params, kTemperatureUnit, kSetOne, TemperatureCodeOf(m_edited->GetTemperatureUnit())) && ok;
+    int force = 0;
+    int torqueDistance = 0;
+    TorqueCodesOf(m_edited->GetTorqueUnit(), &force, &torqueDistance);
+    ok = SetUnitByte(params, kTorqueForce, kSetOne, force) && ok;
+    ok = SetUnitByte(params, kTorqueDistanceUnit, kSetOne, torqueDistance) && ok;
+
+    if (const UnitConversionTable* table = m_edited->GetConversionTable())
+        ok = params.SetParameterValueInt(kCustomValues, table->GetUserScaling() ? 1 : 0) && ok;
+
+    ok = params.WriteParameterToDrive(WholeClassCode(kUnitClass), verified) && ok;
+    ReadIntoModel(0);
+    return ok;
+}
+
+bool WorkingUnitsTransfer::ReadIntoModel(int select)
+{
+    selectEdited = select;
+    DriveModel& model = *GetSelectedModel();
+    WorkingUnitSettings& settings = model.GetSoftware().GetWorkingUnits();
+    IParamTransfer& params = *paramTransfer;
+
+    const int kind = GetWord(params, kCoordinateSystem) & 1;
+    settings.ResetConversionTable(kind);
+    UnitConversionTable& table = *settings.GetConversionTable();
+    table.SetCalibration(0, model.FindSourceCalibration(kSlotPositionFeedback, kSharedSlots));
+    table.SetCalibration(1, model.FindSourceCalibration(kSlotVelocityFeedback, kSharedSlots));
+    bool positionLinear = false;
+    bool velocityLinear = false;
+    LinearFlags(model, kind, &positionLinear, &velocityLinear);
+
+    const int distanceWord = GetWord(params, kDistanceUnit);
+    table.SetUnit(1, 0, DistanceUnitOfCode(UnitByte(distanceWord, kSetOne), positionLinear));
+    table.SetUnit(0, 0, DistanceUnitOfCode(UnitByte(distanceWord, kSetTwo), kind != 0));
+    const int velocityWord = GetWord(params, kVelocityDistanceUnit);
+    const int timeWord = GetWord(params, kVelocityTimeUnit);
+    const Unit second = Quotient(DistanceUnitOfCode(UnitByte(velocityWord, kSetOne), velocityLinear),
+                                 TimeUnitOfCode(UnitByte(timeWord, kSetOne)));
+    table.SetUnit(1, 1, &second);
+    const Unit first = Quotient(DistanceUnitOfCode(UnitByte(velocityWord, kSetTwo), kind != 0),
+                                TimeUnitOfCode(UnitByte(timeWord, kSetTwo)));
+    table.SetUnit(0, 1, &first);
+
+    table.SetUserScaling((GetWord(params, kCustomValues) & 1) != 0);
+    table.SetScale(0, GetDouble(params, kPositionPreScale), GetDouble(params, kPositionScale));
+    table.SetScale(1, GetDouble(params, kVelocityPreScale), GetDouble(params, kVelocityScale));
+
+    std::string labels;
+    params.GetParameterString(kUserLabels, labels);
+    std::string positionName;
+    std::string velocityName;
+    SplitUnitLabels(labels, &positionName, &velocityName);
+    table.SetUserUnit(0, positionName, GetDouble(params, kUserPositionPreScale),
+                      GetDouble(params, kUserPositionScale));
+    table.SetUserUnit(1, velocityName, GetDouble(params, kUserVelocityPreScale),
+                      GetDouble(params, kUserVelocityScale));
+
+    settings.SetTemperatureUnit(TemperatureUnitOfCode(UnitByte(GetWord(params, kTemperatureUnit), kSetOne)));
+
+    int force = UnitByte(GetWord(params, kTorqueForce), kSetOne);
+    const int distance = UnitByte(GetWord(params, kTorqueDistanceUnit), kSetOne);
+    if (force > 3)
+        force = 1;
+    const UnitRegistry& registry = UnitRegistry::Instance();
+    if (model.GetPowerStage().GetMotor().GetLinear() != 0) {
+        settings.SetTorqueUnit(ForceUnitOfCode(force));
+    } else if (force == 3) {
+        settings.SetTorqueUnit(registry.GetUnit(kOunceInch));
+    } else if (force == 2) {
+        settings.SetTorqueUnit(registry.GetUnit(distance == 5 ? kPoundFoot : distance == 6 ? kPoundInch : kNewtonMetre));
+    } else {
+        settings.SetTorqueUnit(registry.GetUnit(kNewtonMetre));
+    }
+
+    return !m_drive->Equals(*m_edited);
+}
+
+bool WorkingUnitsTransfer::ReadFromDrive(bool verified)
+{
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kUnitClass), verified);
+}
+
+void WorkingUnitsTransfer::RevertEdits()
+{
+    m_edited->CopyFrom(*m_drive);
+}
+
+}  // namespace qvx_drive
