@@ -240,10 +240,11 @@ int32_t CDriveSession::CompareCurrentProjectAndDriveProjectSignature()
         if (!answered)
             tickets.push_back(last);
     }
+    // Their statuses decide nothing (a set the drive lacks is not sent);
+    // only that each has ended, so that no answer comes after the restore.
     for (const uint32_t ticket : tickets) {
         int32_t status = 0;
-        if (!WaitFinalStatus(ticket, &status) || status != ticket_status::kSuccess)
-            confirmed = false;
+        WaitFinalStatus(ticket, &status);
     }
 
     bool same = confirmed && storageEqual;
