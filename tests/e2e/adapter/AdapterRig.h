@@ -1,0 +1,93 @@
+#pragma once
+// The program's drive adapter on the real server object, whose link reaches
+// a simulated drive over a pty (RS-232); the drive has user storage.
+
+#include "VirtualDriveClock.h"
+
+#include "app/connection/COMDriveAdapter.h"
+#include "app/model/DriveModelRegistry.h"
+#include "app/model/host/RS232Channel.h"
+#include "app/model/transfer/TransferManagerRegistry.h"
+#include "platform/com/ComPtr.h"
+#include "server/link/InterfaceSelector.h"
+#include "server/session/Pellix.h"
+#include "tests/e2e/storage/StorageRig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace adapterrig {
+
+constexpr int kGearInputCount = 0x5F0000;  // a writable 16-bit count
+constexpr int kSerialNumber = 0x230003;    // the control board's serial number (text)
+
+class AdapterRig {
+public:
+    explicit AdapterRig(std::uint32_t userBytes = 512) : drive_(userBytes, 0)
+    {
+        // The port is the server object's alone.
+        CloseLinkPort(&drive_.Session().Link());
+        EXPECT_EQ(qvx::com::CreateComObject<CPellix>(&pellix), S_OK);
+        // The pauses of the adapter itself (after a connect attempt, a bridge
+        // command) do not matter to the drive: virtual. The server's waits are real.
+        adapter = std::make_unique<kv_drive::COMDriveAdapter>(pellix.p, nullptr, &clock);
+        channel.SetPortName(drive_.Rig().Port());
+        adapter->SetChannel(&channel);
+    }
+    ~AdapterRig()
+    {
+        qvx_drive::IDataRequester* key = adapter.get();
+        adapter.reset();
+        qvx_drive::ReleaseDriveModels(key);
+        kv_drive::COMDriveAdapter::lastChannel = nullptr;
+        pellix.Release();  // the object's thread ends before the simulator goes
+    }
+
+    bool Connect() { return adapter->ApplyChannel() && adapter->Connect(); }
+
+    drivesim::DriveSimulator& Sim() { return drive_.Sim(); }
+    drivesim::DriveStorage& Storage() { return drive_.Storage(); }
+    drivesim::DriveProfile Profile() { return drive_.Rig().Profile(); }
+    // The drive's serial index of a block (0x40000000 | class << 16).
+    std::uint16_t SerialIndexOf(std::uint32_t blockId) { return sessionrig::SerialIndex(drive_.Store(), blockId); }
+
+    // Whether some block of the drive holds the 16-bit value (little-endian)
+    // that it did not hold in `before`.
+    bool Landed(const std::map<std::uint16_t, std::vector<std::uint8_t>>& before, std::uint16_t value)
+    {
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
+        auto holds = [&](const std::vector<std::uint8_t>& image) {
+            return std::search(image.begin(), image.end(), bytes, bytes + 2) != image.end();
+        };
+        for (const auto& [index, image] : Sim().BlockImages()) {
+            const auto old = before.find(index);
+            if (holds(image) && (old == before.end() || !holds(old->second)))
+                return true;
+        }
+        return false;
+    }
+
+    // A verified read straight through the server with a generous wait: the
+    // link has finished everything queued before it.
+    bool Settle(LONG code = kSerialNumber)
+    {
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        if (FAILED(pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued)) || queued != 1)
+            return false;
+        return SUCCEEDED(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
+    }
+
+    CComPtr<IPellix> pellix;
+    VirtualDriveClock clock;
+    qvx_host::RS232Channel channel;
+    std::unique_ptr<kv_drive::COMDriveAdapter> adapter;
+
+private:
+    storagerig::StorageRig drive_;
+};
+
+}  // namespace adapterrig
