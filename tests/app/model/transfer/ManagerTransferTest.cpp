@@ -101,6 +101,11 @@ TEST_F(ManagerTransferTest, DriveConfigurationBringsTheBoardsAndFirmware)
         if (event.operation == 'C')
             created.push_back(event);
     }
+    // The configuration's hook then creates the transfers that follow the
+    // configuration (limits, limiter, homing, jogging); first come the
+    // configuration and its dependencies.
+    ASSERT_GE(created.size(), 4u);
+    created.resize(4);
     EXPECT_EQ(created, (std::vector<Event>{{'C', 13, 0}, {'C', 8, 0}, {'C', 9, 0}, {'C', 33, 0}}));
     for (int cls : {13, 8, 9, 33}) {
         SCOPED_TRACE(cls);
@@ -109,7 +114,9 @@ TEST_F(ManagerTransferTest, DriveConfigurationBringsTheBoardsAndFirmware)
         EXPECT_NE(manager.FindTransfer(cls), nullptr);
     }
     // Each is read and reverted once it has its dependencies.
-    EXPECT_EQ(factories.events, (std::vector<Event>{{'C', 13, 0},
+    std::vector<Event> first(factories.events.begin(),
+                             factories.events.begin() + std::min<std::size_t>(factories.events.size(), 12));
+    EXPECT_EQ(first, (std::vector<Event>{{'C', 13, 0},
                                                     {'C', 8, 0},
                                                     {'C', 9, 0},
                                                     {'R', 9, 0},
