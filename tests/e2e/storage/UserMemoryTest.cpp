@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,46 @@ TEST(UserMemory, ASecondReadIsServedFromTheCacheOnlyAfterAWholeRead)
     EXPECT_EQ(rig.Session().WriteUserMemoryStorage(0, 10, written.data()), 0u);
     rig.Sim().SetSilent(false);
     EXPECT_FALSE(rig.Session().IsUserMemoryRead());
+}
+
+}  // namespace
+
+namespace {
+
+// Callers on several threads move ranges at once: each transfer's pointer
+// writes and windows stay together, so every range lands where it was
+// sent and every read brings its own words.
+TEST(UserMemoryThreads, TransfersOfSeveralCallersDoNotInterleave)
+{
+    StorageRig rig(kMemoryBytes, 0);
+    ASSERT_TRUE(rig.Connect());
+    rig.Storage().SetUserMemory(Bytes(kMemoryBytes, 0));
+    constexpr std::uint32_t kWords = 40;
+    const std::uint32_t starts[] = {10, 130, 250, 370};
+    std::vector<std::thread> callers;
+    std::atomic<int> failures{0};
+    for (std::size_t t = 0; t < std::size(starts); ++t) {
+        callers.emplace_back([&, t] {
+            Bytes words = Pattern(2 * kWords, static_cast<std::uint8_t>(0x10 * (t + 1)));
+            for (int round = 0; round < 3; ++round) {
+                if (rig.Session().WriteUserMemoryStorage(starts[t], kWords, words.data()) != 1)
+                    ++failures;
+                Bytes back(2 * kWords, 0);
+                if (rig.Session().ReadUserMemoryStorage(starts[t], kWords, back.data()) != 1 || back != words)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+    EXPECT_EQ(failures.load(), 0);
+    const Bytes memory = rig.Storage().UserMemory();
+    for (std::size_t t = 0; t < std::size(starts); ++t) {
+        const auto from = static_cast<std::ptrdiff_t>(2 * starts[t]);
+        EXPECT_EQ(Bytes(memory.begin() + from, memory.begin() + from + 2 * kWords),
+                  Pattern(2 * kWords, static_cast<std::uint8_t>(0x10 * (t + 1))))
+            << "range " << t;
+    }
 }
 
 }  // namespace
