@@ -51,6 +51,16 @@ TEST_F(LimitSwitchTest, EdgesRoundHalfAwayFromZero)
     }
 }
 
+TEST_F(LimitSwitchTest, ValuesBeyondTheIntegerRangeAreBoundedOrNotSent)
+{
+    Pattern(edited, 0).SetUpperEdge(1e300);
+    Pattern(edited, 0).SetRepeatDelta(std::nan(""));
+    EXPECT_FALSE(transfer.WriteToDrive(true, true)) << "a value that is not a number is not sent";
+    ExpectSent(fake, {SetInt(0x7A000E, 2147483647), Write(0x7A000E, true)});
+    EXPECT_EQ(Pattern(drive, 0).GetUpperEdge(), 2147483647.0);
+    EXPECT_TRUE(std::isnan(Pattern(edited, 0).GetRepeatDelta()));
+}
+
 TEST_F(LimitSwitchTest, PulseWidthCountsTwoSwitchingPeriods)
 {
     Pattern(edited, 1).SetPulseWidth(0.0003);

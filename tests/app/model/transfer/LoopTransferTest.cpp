@@ -5,6 +5,7 @@
 #include "app/model/Encoder.h"
 #include "app/model/MotorInductionDynamics.h"
 #include "app/model/PositionSCLimiter.h"
+#include "app/model/VelocityFDLimiter.h"
 #include "app/model/transfer/BiquadFilterTransfer.h"
 #include "app/model/transfer/CommandLimiterTransfer.h"
 #include "app/model/transfer/CurrentLoopTransfer.h"
@@ -472,6 +473,20 @@ TEST_F(CommandLimiterTest, ConfigurationsWithoutLimiterAreSkipped)
     GiveLimiter(0, kLoopTorque, kProfilerFirstDifference);
     EXPECT_TRUE(transfer.ReadIntoModel(0));
     EXPECT_FALSE(transfer.ReadLimiter(1));
+}
+
+TEST_F(CommandLimiterTest, LimitersOfDifferentKindsAreSkipped)
+{
+    GiveLimiter(0, kLoopTorque, kProfilerFirstDifference);
+    CommandConfiguration* editedCommands = edited.GetControl().GetDriveConfiguration().GetConfiguration(0);
+    editedCommands->SetLoopKind(kLoopVelocity);
+    editedCommands->SetLimiterMode(kProfilerFirstDifference);
+    ASSERT_EQ(editedCommands->GetLimiter()->GetKind(), kLimiterVelocityFD);
+    static_cast<VelocityFDLimiter*>(editedCommands->GetLimiter())->SetPositiveTargetPositiveChange(5.0);
+
+    EXPECT_TRUE(transfer.WriteLimiter(0, true, true));
+    EXPECT_TRUE(transfer.WriteToDrive(false, true));
+    ExpectSent(fake, {Write(0x40370000, true)});
 }
 
 TEST_F(CommandLimiterTest, CurrentLimiterMirrorsItsPositiveChangeLimit)
