@@ -83,6 +83,7 @@ QToolButton* MakeCloseButton(QWidget* parent) {
 CMDIClientArea::CMDIClientArea() = default;
 
 CMDIClientArea::~CMDIClientArea() {
+  QObject::disconnect(m_focusWatch);
   if (m_widget && !m_widget->parent()) delete m_widget.data();
 }
 
@@ -96,7 +97,7 @@ BOOL CMDIClientArea::Create(QWidget* parent) {
   m_splitter->setChildrenCollapsible(false);
   layout->addWidget(m_splitter);
   NewGroup(0);
-  QObject::connect(qApp, &QApplication::focusChanged, m_widget, [this](QWidget*, QWidget* now) {
+  m_focusWatch = QObject::connect(qApp, &QApplication::focusChanged, m_widget, [this](QWidget*, QWidget* now) {
     if (!now) return;
     for (int g = 0; g < GetGroupCount(); ++g) {
       if (m_groups[g]->isAncestorOf(now)) {

@@ -96,6 +96,9 @@ class CMDIClientArea {
   int IndexOfGroup(const QTabWidget* group) const;
 
   QPointer<QWidget> m_widget;
+  // The focus watch; it ends with this object, not with the widget, which a
+  // destroyed frame only deletes later.
+  QMetaObject::Connection m_focusWatch;
   QSplitter* m_splitter = nullptr;
   std::vector<QTabWidget*> m_groups;
   std::vector<QPointer<QWidget>> m_pinned;

@@ -1,0 +1,16 @@
+#include "app/shell/ProcessFlags.h"
+
+namespace {
+
+BYTE g_engineeringMode = 0;
+BYTE g_privateLabel = 0;
+
+}  // namespace
+
+void SetEngineeringMode(BYTE on) { g_engineeringMode = on; }
+
+BYTE IsEngineeringMode() { return g_engineeringMode; }
+
+void SetPrivateLabel(BYTE on) { g_privateLabel = on; }
+
+BYTE IsPrivateLabel() { return g_privateLabel; }

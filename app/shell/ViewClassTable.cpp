@@ -1,0 +1,26 @@
+#include "app/shell/ViewClassTable.h"
+
+#include <map>
+
+#include "app/shell/PlaceholderView.h"
+
+namespace kv_shell {
+
+namespace {
+
+// One line per view that exists: {view id, RUNTIME_CLASS(CTheView)}.
+const std::map<UINT, const CRuntimeClass*>& Table() {
+  static const std::map<UINT, const CRuntimeClass*> table{};
+  return table;
+}
+
+}  // namespace
+
+const CRuntimeClass* ViewClassFor(UINT viewId) {
+  const auto found = Table().find(viewId);
+  return found == Table().end() ? RUNTIME_CLASS(CPlaceholderView) : found->second;
+}
+
+bool HasOwnViewClass(UINT viewId) { return Table().count(viewId) != 0; }
+
+}  // namespace kv_shell

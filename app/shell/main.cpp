@@ -1,0 +1,26 @@
+// Kavelin300: the program. Its arguments: a project file to open, the
+// hidden engineering switch and the switches of a start by another program.
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "app/resources/ErrorSinkStrings.h"
+#include "app/resources/ShellResources.h"
+#include "app/shell/Kavelin300App.h"
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  // The program's dialogs, strings and images.
+  kv_resources::RegisterShellResources();
+  RegisterErrorSinkStrings();
+  CKavelin300App app;
+  app.SetCommandLine(std::move(arguments));
+  if (!app.InitInstance()) {
+    app.ExitInstance();
+    return 1;
+  }
+  return app.Run();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Start-ups of the program in the test process: an offscreen application,
+// scripted message boxes, a manual timer clock, a modal driver that records
+// the dialogs shown, a temporary registry folder (profile, settings, the
+// registered server) and a temporary program folder.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakePellix.h"
+#include "app/shell/Kavelin300App.h"
+#include "app/shell/MainFrame.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ManualTimerService.h"
+#include "platform/ui/ScriptedMessageBox.h"
+
+namespace shell_test {
+
+// The main frame with the connect command recorded (its flow is not built).
+class TestMainFrame : public CMainFrame {
+  DECLARE_MESSAGE_MAP()
+ public:
+  void OnConnect() { ++connectCommands; }
+  int connectCommands = 0;
+};
+
+// The application with the project hooks recorded.
+class TestApp : public CKavelin300App {
+ public:
+  BOOL OpenProjectFile(const std::string& path, bool closeDocuments) override {
+    openedProjects.push_back(path);
+    return CKavelin300App::OpenProjectFile(path, closeDocuments);
+  }
+  int ShowOpenProjectDialog() override {
+    ++openProjectDialogs;
+    return CKavelin300App::ShowOpenProjectDialog();
+  }
+  TestMainFrame* Frame() const { return dynamic_cast<TestMainFrame*>(m_pMainWnd); }
+
+  std::vector<std::string> openedProjects;
+  int openProjectDialogs = 0;
+
+ protected:
+  CMainFrame* NewMainFrame() override { return new TestMainFrame; }
+};
+
+void EnsureApplication();
+void PumpEvents();
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The test server (or the real one) in the test's registry.
+  void RegisterTestServer();
+  void RegisterRealServer();
+  // HKEY_LOCAL_MACHINE\<settings key>: a string value.
+  void SetSettingsValue(const char* name, const std::string& value);
+  // A new application with these arguments, the test's program folder, and
+  // InitInstance run. The modal driver decides what the opening screen does.
+  std::unique_ptr<TestApp> Start(const std::vector<std::string>& arguments, BOOL* started = nullptr);
+
+  // What the modal driver does with a dialog (default: Escape).
+  std::function<void(CDialog&)> onDialog;
+  // Template ids of the dialogs run modally, in order.
+  std::vector<UINT> dialogsShown;
+
+  // The fake made by the test server, null when none is alive.
+  static FakePellix* Fake();
+  static int FakesAlive();
+
+  QTemporaryDir registry;
+  QTemporaryDir programFolder;
+  std::shared_ptr<ScriptedMessageBox> boxes;
+  std::shared_ptr<ManualTimerService> clock;
+  std::vector<std::string> faults;
+};
+
+}  // namespace shell_test
