@@ -24,9 +24,11 @@ namespace {
 // The waveform generator's values are never exported.
 constexpr uint32_t kWaveformGeneratorBlock = 0x2E;
 
-// The objects the fixed part describes itself; a block's entries for them
-// would give their sections twice.
+// The objects the fixed part describes itself, and its type definitions; a
+// block's entries for them would give their sections twice.
 constexpr uint32_t kFixedObjects[] = {0x1000, 0x1001, 0x1018};
+constexpr uint32_t kFirstTypeDefinition = 0x40;
+constexpr uint32_t kLastTypeDefinition = 0x47;
 
 // The whole-block object whose image is read-only, the one ordinary object
 // that is, and the record whose sub-index 0 is writable.
@@ -215,7 +217,8 @@ using ObjectRef = std::pair<const ParameterEntry*, const LayoutEntry*>;
 
 bool IsFixedObject(uint32_t object)
 {
-    return std::find(std::begin(kFixedObjects), std::end(kFixedObjects), object) != std::end(kFixedObjects);
+    return std::find(std::begin(kFixedObjects), std::end(kFixedObjects), object) != std::end(kFixedObjects) ||
+           (object >= kFirstTypeDefinition && object <= kLastTypeDefinition);
 }
 
 // The object index of an object key ("2041", "1a19").

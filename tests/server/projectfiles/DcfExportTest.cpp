@@ -459,8 +459,10 @@ TEST_F(DcfExport, ValuesOfEveryWireTypeStayInsideTheirTypes)
         {"MandatoryObjects", "SupportedObjects", "4"},
         {"MandatoryObjects", "4", "0xff0"},
         {"ff0", "ParameterValue", "11"},
-        // The fixed part's own 0x1000 stays; the block's does not repeat it.
+        // The fixed part's own 0x1000 and type definition 0x41 stay; the
+        // block's objects of these indexes do not repeat them.
         {"1000", "ParameterName", "Device Type"},
+        {"41", "ParameterName", "SOFTWARE PARAMETERS 1"},
         {"OptionalObjects", "SupportedObjects", "3"},
         {"OptionalObjects", "1", "0x1800"},
         {"OptionalObjects", "2", "0x1801"},

@@ -30,6 +30,7 @@ constexpr MemberDecl kMembers[] = {
     {T::kUntypedOne, 1, 1, Member<&T::untypedOne>},
     {T::kUntypedTwo, 1, 1, Member<&T::untypedTwo>},
     {T::kS32, 2, 2, Member<&T::s32>},
+    {T::kTypeObject, 3, 3, Member<&T::typeObject>},
 };
 
 // The serial sub-indexes count up row by row; the CANopen ones are set.
@@ -57,6 +58,7 @@ constexpr auto kLayout = MakeLayout(Row().SerialIndex(0x7A).Access(3).Section("D
     Row(T::kUntypedOne).CanObject(0x2300).Subs(1, 21).Keys("Untyped_One").BlockTransfer(),
     Row(T::kUntypedTwo).CanObject(0x2300).Subs(2, 22).Keys("Untyped_Two").BlockTransfer(),
     Row(T::kS32).CanObject(0x2104).Subs(0, 23).Keys("S32_Value"),
+    Row(T::kTypeObject).CanObject(0x0041).Subs(0, 24).Keys("Type_Object"),
 });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};

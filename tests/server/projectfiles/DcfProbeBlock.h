@@ -40,6 +40,7 @@ public:
         kUntypedOne,      // 0x2300 sub 1, wire 1, sent whole, no type definition
         kUntypedTwo,      // 0x2300 sub 2, wire 1, sent whole, no type definition
         kS32,             // 0x2104, wire 2
+        kTypeObject,      // 0x0041, wire 3 (a type definition of the fixed part)
     };
 
     int32_t s16 = 0;
@@ -65,4 +66,5 @@ public:
     uint32_t untypedOne = 0;
     uint32_t untypedTwo = 0;
     int32_t s32 = 0;
+    uint32_t typeObject = 0;
 };
