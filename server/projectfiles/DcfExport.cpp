@@ -5,10 +5,8 @@
 #include "server/projectfiles/DcfExport.h"
 
 #include <algorithm>
-#include <array>
-#include <cinttypes>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string_view>
