@@ -148,16 +148,16 @@ TEST(StoredUnitsAndSetup, ReadWriteChecksumAndDefaultsAgainstTheDrive)
         // A reply whose checksum is wrong: event 6 with value 0, status 16,
         // and no member changes.
         if (level.checked) {
+            std::map<std::uint32_t, std::string> unitsBefore;
+            std::map<std::uint32_t, std::string> setupBefore;
             {
                 std::lock_guard guard(store.StoreLock());
                 store.storedUserUnits.userTemperatureLabel = "kept";
                 store.storedSetupSoftwareData.auxEncoderLabel = "kept too";
                 store.storedSetupSoftwareData.nominalBusVoltage = 3.0f;
+                unitsBefore = CarriedValues(store.storedUserUnits, CStoredUserUnits::kCrcId);
+                setupBefore = CarriedValues(store.storedSetupSoftwareData, CStoredSetupSoftwareData::kCrcId);
             }
-            const std::map<std::uint32_t, std::string> unitsBefore =
-                CarriedValues(store.storedUserUnits, CStoredUserUnits::kCrcId);
-            const std::map<std::uint32_t, std::string> setupBefore =
-                CarriedValues(store.storedSetupSoftwareData, CStoredSetupSoftwareData::kCrcId);
             for (const auto& [index, blockId] :
                  {std::pair{kUnitsIndex, CStoredUserUnits::kBlockId},
                   std::pair{kSetupIndex, CStoredSetupSoftwareData::kBlockId}}) {
