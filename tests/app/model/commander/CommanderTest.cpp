@@ -480,11 +480,27 @@ TEST_F(CommanderRig, CanStartByModeAndEvents)
         EXPECT_EQ(jog.CanJog(), c.jog);
         EXPECT_EQ(pvt.CanRunPvt(), c.pvt);
     }
-    // The loop configuration named by the drive's configuration.
-    SetMode(0, 0);
+    // A mode that leaves the loops to the configuration takes the loop kind
+    // of the configuration it names; a number the model does not have names
+    // the first.
     adapter.connector.connected = true;
     Drive().GetMonitoring().GetEvents().GetEntry(82)->SetActive(false);
-    EXPECT_FALSE(jog.CanJog());
+    DriveConfigurationSettings& configurations = Drive().GetControl().GetDriveConfiguration();
+    configurations.GetConfiguration(0)->SetLoopKind(3);
+    configurations.GetConfiguration(1)->SetLoopKind(2);
+    struct Named {
+        int configuration;
+        bool canJog;
+    };
+    for (const Named& named : {Named{0, true}, Named{1, false}, Named{5, true}, Named{-1, true}}) {
+        SCOPED_TRACE(named.configuration);
+        SetMode(0, 0);
+        adapter.motion.mode.LoopConfiguration = static_cast<LoopConfigurations>(named.configuration);
+        EXPECT_EQ(jog.CanJog(), named.canJog);
+        ActiveDriveMode mode{};
+        EXPECT_TRUE(jog.GetActiveDriveMode(mode));
+        EXPECT_EQ(mode.ControlLoopConfiguration, named.canJog ? 3 : 2);
+    }
 }
 
 // --- PVT --------------------------------------------------------------------
