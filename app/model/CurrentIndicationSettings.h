@@ -37,8 +37,7 @@ private:
     static constexpr auto Fields()
     {
         return std::tuple{&CurrentIndicationSettings::m_currentLimitingControl,
-                          &CurrentIndicationSettings::m_peakCurrentLimit,
-                          &CurrentIndicationSettings::m_peakHoldTime,
+                          &CurrentIndicationSettings::m_peakCurrentLimit, &CurrentIndicationSettings::m_peakHoldTime,
                           &CurrentIndicationSettings::m_continuousCurrentLimit,
                           &CurrentIndicationSettings::m_transitionTime};
     }

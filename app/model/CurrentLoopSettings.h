@@ -42,12 +42,9 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&CurrentLoopSettings::m_motorType,
-                          &CurrentLoopSettings::m_torqueProportionalGain,
-                          &CurrentLoopSettings::m_torqueIntegralGain,
-                          &CurrentLoopSettings::m_fluxProportionalGain,
-                          &CurrentLoopSettings::m_fluxIntegralGain,
-                          &CurrentLoopSettings::m_fieldWeakeningSpeed};
+        return std::tuple{&CurrentLoopSettings::m_motorType,          &CurrentLoopSettings::m_torqueProportionalGain,
+                          &CurrentLoopSettings::m_torqueIntegralGain, &CurrentLoopSettings::m_fluxProportionalGain,
+                          &CurrentLoopSettings::m_fluxIntegralGain,   &CurrentLoopSettings::m_fieldWeakeningSpeed};
     }
 
     bool HasBitWithoutBothLowBits(int32_t bit) const

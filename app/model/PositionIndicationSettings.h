@@ -48,18 +48,13 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&PositionIndicationSettings::m_positionLimitsEnabled,
-                          &PositionIndicationSettings::m_upperMeasuredLimit,
-                          &PositionIndicationSettings::m_lowerMeasuredLimit,
-                          &PositionIndicationSettings::m_upperTargetLimit,
-                          &PositionIndicationSettings::m_lowerTargetLimit,
-                          &PositionIndicationSettings::m_followingErrorWindow,
-                          &PositionIndicationSettings::m_inPositionWindow,
-                          &PositionIndicationSettings::m_inHomeWindow,
-                          &PositionIndicationSettings::m_homePosition,
-                          &PositionIndicationSettings::m_presetPosition,
-                          &PositionIndicationSettings::m_decayWindowAvailable,
-                          &PositionIndicationSettings::m_integratorDecayWindow};
+        return std::tuple{
+            &PositionIndicationSettings::m_positionLimitsEnabled, &PositionIndicationSettings::m_upperMeasuredLimit,
+            &PositionIndicationSettings::m_lowerMeasuredLimit,    &PositionIndicationSettings::m_upperTargetLimit,
+            &PositionIndicationSettings::m_lowerTargetLimit,      &PositionIndicationSettings::m_followingErrorWindow,
+            &PositionIndicationSettings::m_inPositionWindow,      &PositionIndicationSettings::m_inHomeWindow,
+            &PositionIndicationSettings::m_homePosition,          &PositionIndicationSettings::m_presetPosition,
+            &PositionIndicationSettings::m_decayWindowAvailable,  &PositionIndicationSettings::m_integratorDecayWindow};
     }
 
     bool m_positionLimitsEnabled = false;

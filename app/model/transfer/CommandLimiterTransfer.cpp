@@ -38,10 +38,10 @@ constexpr FieldRow<CommandLimiter> LimiterRow(int offset)
 // Each kind's fields in the order they are read and written; the row's code
 // is its offset from the configuration's first rate or S-curve code.
 constexpr std::array<FieldRow<CommandLimiter>, 2> kCurrentRows = {
-    LimiterRow<CurrentFDLimiter, &CurrentFDLimiter::GetPositiveChangeLimit,
-               &CurrentFDLimiter::SetPositiveChangeLimit>(kPosPos),
-    LimiterRow<CurrentFDLimiter, &CurrentFDLimiter::GetNegativeChangeLimit,
-               &CurrentFDLimiter::SetNegativeChangeLimit>(kPosNeg),
+    LimiterRow<CurrentFDLimiter, &CurrentFDLimiter::GetPositiveChangeLimit, &CurrentFDLimiter::SetPositiveChangeLimit>(
+        kPosPos),
+    LimiterRow<CurrentFDLimiter, &CurrentFDLimiter::GetNegativeChangeLimit, &CurrentFDLimiter::SetNegativeChangeLimit>(
+        kPosNeg),
 };
 constexpr std::array<FieldRow<CommandLimiter>, 4> kVelocityRows = {
     LimiterRow<VelocityFDLimiter, &VelocityFDLimiter::GetPositiveTargetPositiveChange,
@@ -55,8 +55,7 @@ constexpr std::array<FieldRow<CommandLimiter>, 4> kVelocityRows = {
 };
 // The maximum velocity always first: the accelerations scale with it.
 constexpr std::array<FieldRow<CommandLimiter>, 3> kSCurveRows = {
-    LimiterRow<PositionSCLimiter, &PositionSCLimiter::GetMaxVelocity, &PositionSCLimiter::SetMaxVelocity>(
-        kMaxVelocity),
+    LimiterRow<PositionSCLimiter, &PositionSCLimiter::GetMaxVelocity, &PositionSCLimiter::SetMaxVelocity>(kMaxVelocity),
     LimiterRow<PositionSCLimiter, &PositionSCLimiter::GetMaxAcceleration, &PositionSCLimiter::SetMaxAcceleration>(
         kMaxAcceleration),
     LimiterRow<PositionSCLimiter, &PositionSCLimiter::GetMaxDeceleration, &PositionSCLimiter::SetMaxDeceleration>(

@@ -31,8 +31,8 @@ constexpr std::array<FieldRow<CurrentLoopSettings>, 5> kRows = {
         kTorqueProportional, Travel::kDouble),
     Row<&CurrentLoopSettings::GetTorqueIntegralGain, &CurrentLoopSettings::SetTorqueIntegralGain>(kTorqueIntegral,
                                                                                                   Travel::kDouble),
-    Row<&CurrentLoopSettings::GetFluxProportionalGain, &CurrentLoopSettings::SetFluxProportionalGain>(
-        kFluxProportional, Travel::kDouble),
+    Row<&CurrentLoopSettings::GetFluxProportionalGain, &CurrentLoopSettings::SetFluxProportionalGain>(kFluxProportional,
+                                                                                                      Travel::kDouble),
     Row<&CurrentLoopSettings::GetFluxIntegralGain, &CurrentLoopSettings::SetFluxIntegralGain>(kFluxIntegral,
                                                                                               Travel::kDouble),
 };

@@ -30,7 +30,8 @@ constexpr FieldRow<Settings> Counts(int code)
     return Row<Getter, Setter>(code, Travel::kCount);
 }
 
-constexpr auto kFollowingError = Counts<&Settings::GetFollowingErrorWindow, &Settings::SetFollowingErrorWindow>(0x3C0006);
+constexpr auto kFollowingError =
+    Counts<&Settings::GetFollowingErrorWindow, &Settings::SetFollowingErrorWindow>(0x3C0006);
 constexpr auto kInPosition = Counts<&Settings::GetInPositionWindow, &Settings::SetInPositionWindow>(0x3C0005);
 constexpr auto kInHome = Counts<&Settings::GetInHomeWindow, &Settings::SetInHomeWindow>(0x3C0004);
 constexpr auto kUpperMeasured = Counts<&Settings::GetUpperMeasuredLimit, &Settings::SetUpperMeasuredLimit>(0x3C0002);
@@ -42,9 +43,9 @@ constexpr auto kPreset = Counts<&Settings::GetPresetPosition, &Settings::SetPres
 constexpr auto kDecay = Counts<&Settings::GetIntegratorDecayWindow, &Settings::SetIntegratorDecayWindow>(kDecayWindow);
 
 // Every field but the decay window, in the order the read takes them.
-constexpr std::array<FieldRow<Settings>, 10> kReadRows = {kLimitsRow, kFollowingError, kInPosition, kInHome,
-                                                          kUpperMeasured, kLowerMeasured, kUpperTarget, kLowerTarget,
-                                                          kHome, kPreset};
+constexpr std::array<FieldRow<Settings>, 10> kReadRows = {kLimitsRow,     kFollowingError, kInPosition,  kInHome,
+                                                          kUpperMeasured, kLowerMeasured,  kUpperTarget, kLowerTarget,
+                                                          kHome,          kPreset};
 
 bool IsPositionCode(int code)
 {

@@ -57,7 +57,8 @@ constexpr std::array<FieldRow<PLSPattern>, 10> kPatternRows = {
     Row<&PLSPattern::GetPulseWidth, &PLSPattern::SetPulseWidth>(kPulseWidth, Travel::kCount),
     Flag<&PLSPattern::GetRepeatFlag, &PLSPattern::SetRepeatFlag>(kRepeatFlag),
     // Widened without sign; read back as its low 16 bits.
-    FieldRow<PLSPattern>{kRepeats, Travel::kInt, [](const PLSPattern& p) { return static_cast<double>(p.GetRepeats()); },
+    FieldRow<PLSPattern>{kRepeats, Travel::kInt,
+                         [](const PLSPattern& p) { return static_cast<double>(p.GetRepeats()); },
                          [](PLSPattern& p, double value) {
                              p.SetRepeats(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value))));
                          }},

@@ -28,12 +28,10 @@ constexpr auto kDisable =
     Row<&Settings::GetExternalDisableLevel, &Settings::SetExternalDisableLevel>(kDisableLevel, Travel::kDouble);
 constexpr auto kEnable =
     Row<&Settings::GetExternalEnableLevel, &Settings::SetExternalEnableLevel>(kEnableLevel, Travel::kDouble);
-constexpr auto kDisableOhms =
-    Row<&Settings::GetThermistorDisableResistance, &Settings::SetThermistorDisableResistance>(kDisableResistance,
-                                                                                              Travel::kInt);
-constexpr auto kEnableOhms =
-    Row<&Settings::GetThermistorEnableResistance, &Settings::SetThermistorEnableResistance>(kEnableResistance,
-                                                                                            Travel::kInt);
+constexpr auto kDisableOhms = Row<&Settings::GetThermistorDisableResistance, &Settings::SetThermistorDisableResistance>(
+    kDisableResistance, Travel::kInt);
+constexpr auto kEnableOhms = Row<&Settings::GetThermistorEnableResistance, &Settings::SetThermistorEnableResistance>(
+    kEnableResistance, Travel::kInt);
 
 constexpr std::array<FieldRow<Settings>, 4> kRows = {kDisable, kEnable, kDisableOhms, kEnableOhms};
 

@@ -29,7 +29,8 @@ constexpr double kMaximumInductance = 0.001;
 
 using Settings = VoltageIndicationSettings;
 
-constexpr auto kOver = Row<&Settings::GetOverVoltageLimit, &Settings::SetOverVoltageLimit>(kOverVoltage, Travel::kDouble);
+constexpr auto kOver =
+    Row<&Settings::GetOverVoltageLimit, &Settings::SetOverVoltageLimit>(kOverVoltage, Travel::kDouble);
 constexpr auto kUnder =
     Row<&Settings::GetUnderVoltageLimit, &Settings::SetUnderVoltageLimit>(kUnderVoltage, Travel::kDouble);
 constexpr auto kNominal =
@@ -87,7 +88,8 @@ bool VoltageIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
     ShuntRecord* driveShunt = ExternalShunt(*driveModel);
     ShuntRecord* editedShunt = ExternalShunt(*editedModel);
     const bool recordDiffers = m_drive != m_edited && !m_drive->Equals(*m_edited);
-    const bool shuntDiffers = driveShunt && editedShunt && driveShunt != editedShunt && !driveShunt->Equals(*editedShunt);
+    const bool shuntDiffers =
+        driveShunt && editedShunt && driveShunt != editedShunt && !driveShunt->Equals(*editedShunt);
     if (!recordDiffers && !shuntDiffers)
         return true;
     selectEdited = 1;

@@ -93,8 +93,7 @@ struct Indication {
     std::unique_ptr<ClassTransfer> transfer;
 };
 
-class IndicationTest : public TransferRig {
-};
+class IndicationTest : public TransferRig {};
 
 TEST_F(IndicationTest, LimitPairsAreWrittenInTheOrderThatKeepsThemConsistent)
 {
@@ -106,61 +105,81 @@ TEST_F(IndicationTest, LimitPairsAreWrittenInTheOrderThatKeepsThemConsistent)
         std::vector<int> codes;
     };
     const Case cases[] = {
-        {"measured limits raised above the upper", 30, PositionValues(),
+        {"measured limits raised above the upper",
+         30,
+         PositionValues(),
          [](MonitoringSection& m) {
              m.GetPositionIndication().SetUpperMeasuredLimit(300);
              m.GetPositionIndication().SetLowerMeasuredLimit(200);
          },
          {0x3C0002, 0x3C0003}},
-        {"measured limits lowered below the lower", 30, PositionValues(),
+        {"measured limits lowered below the lower",
+         30,
+         PositionValues(),
          [](MonitoringSection& m) {
              m.GetPositionIndication().SetUpperMeasuredLimit(-50);
              m.GetPositionIndication().SetLowerMeasuredLimit(-100);
          },
          {0x3C0003, 0x3C0002}},
-        {"target limits raised above the upper", 30, PositionValues(),
+        {"target limits raised above the upper",
+         30,
+         PositionValues(),
          [](MonitoringSection& m) {
              m.GetPositionIndication().SetUpperTargetLimit(300);
              m.GetPositionIndication().SetLowerTargetLimit(200);
          },
          {0x3C0007, 0x3C0008}},
-        {"target limits lowered below the lower", 30, PositionValues(),
+        {"target limits lowered below the lower",
+         30,
+         PositionValues(),
          [](MonitoringSection& m) {
              m.GetPositionIndication().SetUpperTargetLimit(-50);
              m.GetPositionIndication().SetLowerTargetLimit(-100);
          },
          {0x3C0008, 0x3C0007}},
-        {"peak below the drive's continuous limit", 10, CurrentValues(),
+        {"peak below the drive's continuous limit",
+         10,
+         CurrentValues(),
          [](MonitoringSection& m) {
              m.GetCurrentIndication().SetPeakCurrentLimit(10.0);
              m.GetCurrentIndication().SetContinuousCurrentLimit(8.0);
          },
          {0x30008, 0x30006}},
-        {"peak above the drive's continuous limit", 10, CurrentValues(),
+        {"peak above the drive's continuous limit",
+         10,
+         CurrentValues(),
          [](MonitoringSection& m) {
              m.GetCurrentIndication().SetPeakCurrentLimit(18.0);
              m.GetCurrentIndication().SetContinuousCurrentLimit(14.0);
          },
          {0x30006, 0x30008}},
-        {"temperature levels lowered below the enable level", 41, TemperatureValues(),
+        {"temperature levels lowered below the enable level",
+         41,
+         TemperatureValues(),
          [](MonitoringSection& m) {
              m.GetTemperatureIndication().SetExternalDisableLevel(-10.0);
              m.GetTemperatureIndication().SetExternalEnableLevel(-20.0);
          },
          {0x1B0003, 0x1B0002}},
-        {"temperature levels raised", 41, TemperatureValues(),
+        {"temperature levels raised",
+         41,
+         TemperatureValues(),
          [](MonitoringSection& m) {
              m.GetTemperatureIndication().SetExternalDisableLevel(150.0);
              m.GetTemperatureIndication().SetExternalEnableLevel(120.0);
          },
          {0x1B0002, 0x1B0003}},
-        {"voltage limits lowered below the under-voltage", 49, VoltageValues(),
+        {"voltage limits lowered below the under-voltage",
+         49,
+         VoltageValues(),
          [](MonitoringSection& m) {
              m.GetVoltageIndication().SetOverVoltageLimit(40.0);
              m.GetVoltageIndication().SetUnderVoltageLimit(30.0);
          },
          {0x1A0001, 0x1A0000}},
-        {"voltage limits raised", 49, VoltageValues(),
+        {"voltage limits raised",
+         49,
+         VoltageValues(),
          [](MonitoringSection& m) {
              m.GetVoltageIndication().SetOverVoltageLimit(395.0);
              m.GetVoltageIndication().SetUnderVoltageLimit(60.0);
@@ -270,8 +289,8 @@ TEST_F(IndicationTest, ExternalShuntMovesOnlyWhenBothBoardsHaveOne)
         transfer.ReadIntoModel(0);
         transfer.ReadIntoModel(1);
         EXPECT_DOUBLE_EQ(drive.GetPowerStage().GetPowerBoard().GetShuntRecord(2)->GetValue(
-                      VoltageIndicationTransfer::kShuntInductance),
-                  0.0002);
+                             VoltageIndicationTransfer::kShuntInductance),
+                         0.0002);
         fake.ClearLog();
         edited.GetMonitoring().GetVoltageIndication().SetShuntEnableThreshold(300.0);
         if (ShuntRecord* shunt = edited.GetPowerStage().GetPowerBoard().GetShuntRecord(2))
@@ -279,8 +298,9 @@ TEST_F(IndicationTest, ExternalShuntMovesOnlyWhenBothBoardsHaveOne)
 
         EXPECT_TRUE(transfer.WriteToDrive(true, true));
         if (editedHasShunt) {
-            ExpectSent(fake, {{Fake::kSetDouble, 0x1A0002}, Write(0x1A0002, true), SetInt(0x1A0006, 500),
-                              Write(0x1A0006, true)});
+            ExpectSent(
+                fake,
+                {{Fake::kSetDouble, 0x1A0002}, Write(0x1A0002, true), SetInt(0x1A0006, 500), Write(0x1A0006, true)});
         } else {
             ExpectSent(fake, {{Fake::kSetDouble, 0x1A0002}, Write(0x1A0002, true)});
         }

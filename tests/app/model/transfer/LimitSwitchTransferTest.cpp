@@ -10,10 +10,9 @@ using namespace qvx_drive::test;
 namespace {
 
 // The write order of every field: signal, mode, rollover, then each pattern.
-const std::vector<int> kCodeOrder = {0x7A0001, 0x7A0003, 0x7A0004, 0x7A0006, 0x7A0007, 0x7A0008,
-                                     0x7A000A, 0x7A000D, 0x7A000E, 0x7A0010, 0x7A0009, 0x7A000C,
-                                     0x7A000F, 0x7A0012, 0x7A0013, 0x7A0014, 0x7A0016, 0x7A0019,
-                                     0x7A001A, 0x7A001C, 0x7A0015, 0x7A0018, 0x7A001B};
+const std::vector<int> kCodeOrder = {0x7A0001, 0x7A0003, 0x7A0004, 0x7A0006, 0x7A0007, 0x7A0008, 0x7A000A, 0x7A000D,
+                                     0x7A000E, 0x7A0010, 0x7A0009, 0x7A000C, 0x7A000F, 0x7A0012, 0x7A0013, 0x7A0014,
+                                     0x7A0016, 0x7A0019, 0x7A001A, 0x7A001C, 0x7A0015, 0x7A0018, 0x7A001B};
 
 class LimitSwitchTest : public LoopRig {
 protected:

@@ -83,7 +83,8 @@ TEST_F(VelocityLoopTest, FilterCoefficientReadsAsBandwidth)
         double bandwidth;
         bool enabled;
     };
-    const Case cases[] = {{1.0, 0.0, false}, {1.5, 0.0, false}, {0.5, std::log(2.0) * 10000.0 / (2 * std::numbers::pi), true}};
+    const Case cases[] = {
+        {1.0, 0.0, false}, {1.5, 0.0, false}, {0.5, std::log(2.0) * 10000.0 / (2 * std::numbers::pi), true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coefficient);
         VelocityLoop(drive, 0).SetFeedbackFilterBandwidth(123.0);
@@ -107,10 +108,16 @@ TEST_F(VelocityLoopTest, FilterBandwidthIsSentAsCoefficient)
     };
     const double before = Bandwidth(0.25, 10000.0);
     const Case cases[] = {
-        {"the bandwidth of 0.5 goes out as 0.5", true, Bandwidth(0.5, 10000.0),
-         {SetDouble(kFilter, 0.5), Write(kFilter, true)}, Bandwidth(0.5, 10000.0)},
-        {"with the filter off any bandwidth goes out as 1", false, 500.0,
-         {SetDouble(kFilter, 1.0), Write(kFilter, true)}, 0.0},
+        {"the bandwidth of 0.5 goes out as 0.5",
+         true,
+         Bandwidth(0.5, 10000.0),
+         {SetDouble(kFilter, 0.5), Write(kFilter, true)},
+         Bandwidth(0.5, 10000.0)},
+        {"with the filter off any bandwidth goes out as 1",
+         false,
+         500.0,
+         {SetDouble(kFilter, 1.0), Write(kFilter, true)},
+         0.0},
         {"switching the filter alone sends nothing", false, before, {}, before},
     };
     for (const Case& c : cases) {
@@ -260,9 +267,9 @@ TEST_F(VelocityLoopTest, TorqueConstantOverInertiaScaleConstant)
         DriveModel model;
         GiveBoard(model, 20000.0, 10.0);
         model.GetControl().GetCurrentLoop().SetMotorType(c.motorType);
-        model.GetControl().GetDriveConfiguration().SetSource(
-            kSlotVelocityFeedback,
-            c.hallVelocity ? ControlSource(kSourceHallSensors, 0) : ControlSource(kSourceMotorFeedback, 0));
+        model.GetControl().GetDriveConfiguration().SetSource(kSlotVelocityFeedback,
+                                                             c.hallVelocity ? ControlSource(kSourceHallSensors, 0)
+                                                                            : ControlSource(kSourceMotorFeedback, 0));
         if (c.feedback) {
             Encoder encoder(kDeviceMotorFeedback, kFeedbackEncoder);
             encoder.SetResolution(c.lines);
@@ -449,7 +456,8 @@ protected:
     void GiveLimiter(int configuration, int32_t loopKind, int32_t profiler)
     {
         for (DriveModel* model : {&drive, &edited}) {
-            CommandConfiguration* commands = model->GetControl().GetDriveConfiguration().GetConfiguration(configuration);
+            CommandConfiguration* commands =
+                model->GetControl().GetDriveConfiguration().GetConfiguration(configuration);
             commands->SetLoopKind(loopKind);
             commands->SetLimiterMode(profiler);
         }
@@ -500,8 +508,8 @@ TEST_F(CommandLimiterTest, CurrentLimiterMirrorsItsPositiveChangeLimit)
     EXPECT_TRUE(transfer.WriteToDrive(true, true));
     const double scale = 2.0 * 10.0 * 10000.0;
     const double sent = GetFixedPointFormat(true, 48, 32)->Quantize(20.0 / scale);
-    ExpectSent(fake, {SetDouble(0x37001A, sent), Write(0x37001A, true), SetDouble(0x37001D, sent),
-                      Write(0x37001D, true)});
+    ExpectSent(fake,
+               {SetDouble(0x37001A, sent), Write(0x37001A, true), SetDouble(0x37001D, sent), Write(0x37001D, true)});
     EXPECT_EQ(LimiterOf<CurrentFDLimiter>(drive, 0).GetPositiveChangeLimit(), sent * scale);
 }
 
@@ -556,7 +564,8 @@ TEST_F(CurrentLoopTest, FieldWeakeningRangeFollowsTheMotor)
     EXPECT_EQ(maximum, 0.0) << "a permanent-magnet motor";
 
     edited.GetPowerStage().GetMotor().SetDynamicsKind(Motor::kDynamicsInductionPower);
-    static_cast<Motor::MotorInductionDynamics&>(edited.GetPowerStage().GetMotor().GetDynamics()).SetRatedBaseSpeed(25.0);
+    static_cast<Motor::MotorInductionDynamics&>(edited.GetPowerStage().GetMotor().GetDynamics())
+        .SetRatedBaseSpeed(25.0);
     transfer.GetRange(0x3000F, &resolution, &minimum, &maximum);
     EXPECT_EQ(minimum, 0.0);
     EXPECT_EQ(maximum, 25.0);
