@@ -51,6 +51,24 @@ qvx_install_missing() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The user's private runtime folder of the programs (made when missing, mode
+# 0700): $XDG_RUNTIME_DIR/quivex, else /tmp/quivex-<uid>.
+qvx_runtime_dir() {
+  local dir
+  if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
+    dir="$XDG_RUNTIME_DIR/quivex"
+  else
+    dir="/tmp/quivex-$(id -u)"
+  fi
+  mkdir -p -m 700 "$dir"
+  # A folder someone else made, or left open to others, is not ours to use.
+  if [ ! -O "$dir" ] || [ -n "$(find "$dir" -maxdepth 0 -perm /077)" ]; then
+    echo "The runtime folder $dir is not private to this user." >&2
+    return 1
+  fi
+  echo "$dir"
+}
+
 # ccache shares results between clones and build folders of one tree.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$QVX_ROOT}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"

@@ -42,6 +42,7 @@
 #include "platform/com/ComRuntime.h"
 #include "platform/com/ConnectionInterfaces.h"
 #include "platform/registry/RegKey.h"
+#include "platform/serial/SerialPortList.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MDIChildWndEx.h"
 #include "platform/ui/Markup.h"
@@ -117,6 +118,15 @@ HRESULT UnadviseSink(IUnknown* container, const IID& iid, DWORD cookie) {
 // the drive comes with the access-level service, which is not built yet.
 void ReconnectTimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD) { ::KillTimer(hWnd, nIDEvent); }
 
+// Start-up's milestones, appended to the file that QVX_STARTUP_TRACE names
+// (the run command's check watches them); nothing without the variable.
+void TraceStartup(const std::string& line) {
+  const char* path = std::getenv("QVX_STARTUP_TRACE");
+  if (!path || !*path) return;
+  std::ofstream trace(path, std::ios::app);
+  trace << line << std::endl;
+}
+
 }  // namespace
 
 CKavelin300App* GetApp() { return g_theApp; }
@@ -154,6 +164,7 @@ CKavelin300App::~CKavelin300App() {
 
 BOOL CKavelin300App::InitInstance() {
   m_startedUp = true;
+  TraceStartup("pid " + std::to_string(::getpid()));
 
   // 1. The profile under Software\Quivex\Kavelin with nine recent projects.
   SetRegistryKey("Quivex");
@@ -178,6 +189,7 @@ BOOL CKavelin300App::InitInstance() {
 
   // 6. and 7. The server and its error sink.
   if (CreateServer()) ConnectErrorSink();
+  TraceStartup(m_pPellix ? "server created" : "server not created");
 
   // 8. Drive objects may be made from here on, but only around a server.
   m_serverReady = m_pPellix ? 1 : 0;
@@ -240,6 +252,10 @@ BOOL CKavelin300App::InitInstance() {
   SetCaptionBarText(kOpeningHint);
   CSplashWindow::HideSplash();
 
+  std::string ports = "serial ports:";
+  for (const qvx::serial::SerialPortEntry& port : qvx::serial::ListOfferedSerialPorts()) ports += " " + port.path;
+  TraceStartup(ports);
+  TraceStartup("opening screen");
   OpeningScreen opening;
   const INT_PTR answer = opening.DoModal();
   if (m_pMainWnd) {

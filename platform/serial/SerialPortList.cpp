@@ -1,6 +1,7 @@
 #include "platform/serial/SerialPortList.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,24 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const st
         ports.push_back({path, description});
     std::sort(ports.begin(), ports.end(),
               [](const SerialPortEntry& a, const SerialPortEntry& b) { return NaturalLess(a.path, b.path); });
+    return ports;
+}
+
+std::vector<SerialPortEntry> ListOfferedSerialPorts()
+{
+    std::vector<SerialPortEntry> ports = ListSerialPorts();
+    const char* extra = std::getenv("QVX_EXTRA_SERIAL_PORTS");
+    std::string_view rest = extra ? extra : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string path(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        std::error_code error;
+        if (path.empty() || !fs::exists(path, error))
+            continue;
+        if (std::none_of(ports.begin(), ports.end(), [&](const SerialPortEntry& p) { return p.path == path; }))
+            ports.push_back({path, {}});
+    }
     return ports;
 }
 

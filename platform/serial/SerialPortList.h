@@ -17,4 +17,10 @@ struct SerialPortEntry {
 std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev",
                                              const std::string& sysClassTty = "/sys/class/tty");
 
+// The ports the program offers: ListSerialPorts() followed by the paths named
+// in the variable QVX_EXTRA_SERIAL_PORTS (separated by ':'; a simulated
+// drive's published pty, for instance). A named path that does not exist is
+// left out, and no path is listed twice.
+std::vector<SerialPortEntry> ListOfferedSerialPorts();
+
 }  // namespace qvx::serial

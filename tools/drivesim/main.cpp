@@ -1,7 +1,7 @@
 // drivesim: the drive simulator as a program.
 //
 //   drivesim [--echo] [--baud N] [--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]...
-//            [--disconnect-after MS] [--gateway]
+//            [--disconnect-after MS] [--gateway] [--link PATH]
 //
 // Without --gateway it serves the serial frame on a new pseudo-terminal,
 // prints "PTY <slave path>" and runs until SIGINT or SIGTERM, or until
@@ -14,13 +14,16 @@
 // bad-data-crc, wrong-size, stale-sequence, status, disconnect (the drive
 // hangs up its side of the pty instead of answering, as a pulled-out adapter
 // does; the program then ends). --disconnect-after MS hangs up after that
-// many milliseconds whatever the traffic.
+// many milliseconds whatever the traffic. --link PATH also publishes the
+// pty's slave under PATH (a symbolic link, replacing an older link there),
+// removed again when the simulator stops.
 
 #include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -109,7 +112,7 @@ bool ParseFault(std::string_view text, drivesim::Fault* fault)
 int Usage()
 {
     std::cerr << "usage: drivesim [--echo] [--baud N] [--variant] [--block INDEX=HEX]... "
-                 "[--fault KIND[:VALUE]]... [--disconnect-after MS] [--gateway]\n";
+                 "[--fault KIND[:VALUE]]... [--disconnect-after MS] [--gateway] [--link PATH]\n";
     return 2;
 }
 
@@ -122,6 +125,7 @@ int main(int argc, char** argv)
     std::vector<drivesim::Fault> faults;
     bool gateway = false;
     std::int32_t disconnectAfterMs = -1;
+    std::string link;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -147,6 +151,10 @@ int main(int argc, char** argv)
                 index > 0xFFFF || !ParseHex(block.substr(eq + 1), &bytes))
                 return Usage();
             blocks.emplace_back(static_cast<std::uint16_t>(index), std::move(bytes));
+        } else if (arg == "--link" && hasValue) {
+            link = argv[++i];
+            if (link.empty())
+                return Usage();
         } else if (arg == "--fault" && hasValue) {
             drivesim::Fault fault{};
             if (!ParseFault(argv[++i], &fault))
@@ -183,7 +191,20 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
-        std::cout << "PTY " << simulator.StartPty() << "\n" << std::flush;
+        const std::string slave = simulator.StartPty();
+        if (!link.empty()) {
+            // Only a link of ours is replaced, never a file that happens to be there.
+            std::error_code error;
+            if (std::filesystem::is_symlink(link, error))
+                std::filesystem::remove(link, error);
+            std::filesystem::create_symlink(slave, link, error);
+            if (error) {
+                std::cerr << "drivesim: cannot publish the pty as " << link << ": " << error.message() << "\n";
+                simulator.Stop();
+                return 1;
+            }
+        }
+        std::cout << "PTY " << slave << "\n" << std::flush;
     } catch (const std::exception& e) {
         std::cerr << "drivesim: " << e.what() << "\n";
         return 1;
@@ -203,5 +224,10 @@ int main(int argc, char** argv)
         }
     }
     simulator.Stop();
+    if (!link.empty()) {
+        std::error_code error;
+        if (std::filesystem::is_symlink(link, error))
+            std::filesystem::remove(link, error);
+    }
     return 0;
 }
