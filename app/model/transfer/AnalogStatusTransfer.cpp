@@ -22,7 +22,8 @@ constexpr double kScale = 20.0;
 // Sensor 0 of the device that serves analog input `input` in the list.
 Sensor* ServingSensor(DriveModel& model, int input, int list)
 {
-    Device* device = model.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(kSourceAnalogInput, input), list);
+    Device* device =
+        model.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(kSourceAnalogInput, input), list);
     return device != nullptr ? device->GetSensor(0) : nullptr;
 }
 

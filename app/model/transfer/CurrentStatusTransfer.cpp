@@ -19,15 +19,15 @@ using Row = StatusRecordTransfer<CurrentStatusSettings>::Row;
 
 // In record order.
 constexpr std::array<Row, CurrentStatusSettings::kValueCount> kRows = {{
-    {0x20002, false, Format(true, 16, 14)},  {0x20000, false, Format(true, 32, 16)},
-    {0x20001, false, Format(true, 16, 14)},  {0x20003, false, Format(true, 16, 14)},
-    {0x20006, false, Format(true, 16, 14)},  {0x20004, false, Format(true, 32, 16)},
-    {0x20005, false, Format(true, 16, 14)},  {0x20007, false, Format(true, 16, 14)},
-    {0x2000E, false, Format(true, 16, 14)},  {0x2000C, false, Format(true, 32, 16)},
-    {0x2000D, false, Format(true, 16, 14)},  {0x2000F, false, Format(true, 16, 14)},
-    {0x20011, false, Format(true, 32, 16)},  {0x20012, false, Format(true, 32, 16)},
-    {0x20009, false, Format(true, 16, 14)},  {0x2000A, false, Format(true, 16, 14)},
-    {0x2000B, false, Format(false, 16, 0)},  {0x20010, false, Format(false, 16, 0)},
+    {0x20002, false, Format(true, 16, 14)}, {0x20000, false, Format(true, 32, 16)},
+    {0x20001, false, Format(true, 16, 14)}, {0x20003, false, Format(true, 16, 14)},
+    {0x20006, false, Format(true, 16, 14)}, {0x20004, false, Format(true, 32, 16)},
+    {0x20005, false, Format(true, 16, 14)}, {0x20007, false, Format(true, 16, 14)},
+    {0x2000E, false, Format(true, 16, 14)}, {0x2000C, false, Format(true, 32, 16)},
+    {0x2000D, false, Format(true, 16, 14)}, {0x2000F, false, Format(true, 16, 14)},
+    {0x20011, false, Format(true, 32, 16)}, {0x20012, false, Format(true, 32, 16)},
+    {0x20009, false, Format(true, 16, 14)}, {0x2000A, false, Format(true, 16, 14)},
+    {0x2000B, false, Format(false, 16, 0)}, {0x20010, false, Format(false, 16, 0)},
     {0x20008, false, Format(true, 32, 16)},
 }};
 
@@ -36,8 +36,8 @@ constexpr std::array<Row, CurrentStatusSettings::kValueCount> kRows = {{
 CurrentStatusTransfer::CurrentStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
                                              DriveModel* editedModel_)
     : StatusRecordTransfer(paramTransfer_, driveModel_, editedModel_, &driveModel_->GetControl().GetCurrentStatus(),
-                           &editedModel_->GetControl().GetCurrentStatus(), kRows.data(),
-                           static_cast<int>(kRows.size()), kCurrentStatusClass, kTransferClass)
+                           &editedModel_->GetControl().GetCurrentStatus(), kRows.data(), static_cast<int>(kRows.size()),
+                           kCurrentStatusClass, kTransferClass)
 {
 }
 

@@ -25,8 +25,7 @@ Sensor* ServingSensor(DriveModel& model, int list)
 
 }  // namespace
 
-PWMStatusTransfer::PWMStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
-                                     DriveModel* editedModel_)
+PWMStatusTransfer::PWMStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
     : ClassTransfer(paramTransfer_, driveModel_, editedModel_)
 {
 }

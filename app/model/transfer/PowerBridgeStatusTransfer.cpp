@@ -26,8 +26,7 @@ constexpr std::array<Row, PowerBridgeStatusSettings::kValueCount> kRows = {{
 
 PowerBridgeStatusTransfer::PowerBridgeStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
                                                      DriveModel* editedModel_)
-    : StatusRecordTransfer(paramTransfer_, driveModel_, editedModel_,
-                           &driveModel_->GetControl().GetPowerBridgeStatus(),
+    : StatusRecordTransfer(paramTransfer_, driveModel_, editedModel_, &driveModel_->GetControl().GetPowerBridgeStatus(),
                            &editedModel_->GetControl().GetPowerBridgeStatus(), kRows.data(),
                            static_cast<int>(kRows.size()), kPowerBridgeStatusClass, kTransferClass)
 {

@@ -16,9 +16,9 @@ constexpr int kLabelWidth = 16;
 // Registry unit ids by code.
 constexpr std::array<int, 9> kLinearDistance = {kNone, 2, 15, 14, kNone, 18, 17, 16, 12};  // m cm mm ft in mil ct
 constexpr std::array<int, 4> kRotaryDistance = {kNone, 12, 13, 1};                         // ct rev rad
-constexpr std::array<int, 3> kTime = {kNone, 19, 4};                                      // min s
-constexpr std::array<int, 4> kForce = {kNone, 48, 49, 50};                                // N lb oz
-constexpr std::array<int, 4> kTemperature = {kNone, 10, 9, 8};                            // F C K
+constexpr std::array<int, 3> kTime = {kNone, 19, 4};                                       // min s
+constexpr std::array<int, 4> kForce = {kNone, 48, 49, 50};                                 // N lb oz
+constexpr std::array<int, 4> kTemperature = {kNone, 10, 9, 8};                             // F C K
 
 constexpr int kMetre = 2;
 constexpr int kRevolution = 13;
@@ -63,8 +63,8 @@ int DistanceCodeOfRate(const Unit* unit, bool linear, int divisions)
         return fallback;
     const int count = linear ? static_cast<int>(kLinearDistance.size()) : static_cast<int>(kRotaryDistance.size());
     for (int code = 0; code < count; ++code) {
-        const int id = linear ? kLinearDistance[static_cast<std::size_t>(code)]
-                              : kRotaryDistance[static_cast<std::size_t>(code)];
+        const int id =
+            linear ? kLinearDistance[static_cast<std::size_t>(code)] : kRotaryDistance[static_cast<std::size_t>(code)];
         const Unit* distance = id != kNone ? RegistryUnit(id) : nullptr;
         if (distance == nullptr)
             continue;

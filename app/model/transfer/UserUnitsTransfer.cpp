@@ -73,8 +73,7 @@ int GetWord(IParamTransfer& params, int code)
 
 }  // namespace
 
-UserUnitsTransfer::UserUnitsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
-                                     DriveModel* editedModel_)
+UserUnitsTransfer::UserUnitsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
     : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
       m_drive(&driveModel_->GetSoftware().GetUserUnits()),
       m_edited(&editedModel_->GetSoftware().GetUserUnits())
@@ -110,14 +109,14 @@ bool UserUnitsTransfer::WriteUnitSet(int set, const UnitDefinition& definition)
     ok = SetUnitByte(params, kTorqueDistanceUnit, set, distance) && ok;
 
     const SetCodes& codes = kSetCodes[static_cast<std::size_t>(set)];
-    ok = params.SetParameterString(codes.labels01, JoinUnitLabels(definition.GetLabel(0), definition.GetLabel(1))) &&
-         ok;
+    ok =
+        params.SetParameterString(codes.labels01, JoinUnitLabels(definition.GetLabel(0), definition.GetLabel(1))) && ok;
     ok = params.SetParameterValueDouble(codes.scale0, definition.GetScale(0)) && ok;
     ok = params.SetParameterValueDouble(codes.preScale0, definition.GetPreScale(0)) && ok;
     ok = params.SetParameterValueDouble(codes.scale1, definition.GetScale(1)) && ok;
     ok = params.SetParameterValueDouble(codes.preScale1, definition.GetPreScale(1)) && ok;
-    ok = params.SetParameterString(codes.labels23, JoinUnitLabels(definition.GetLabel(2), definition.GetLabel(3))) &&
-         ok;
+    ok =
+        params.SetParameterString(codes.labels23, JoinUnitLabels(definition.GetLabel(2), definition.GetLabel(3))) && ok;
     ok = params.SetParameterValueDouble(codes.scale2, definition.GetScale(2)) && ok;
     ok = params.SetParameterValueDouble(codes.preScale2, definition.GetPreScale(2)) && ok;
     ok = params.SetParameterValueDouble(codes.scale3, definition.GetScale(3)) && ok;

@@ -204,10 +204,8 @@ bool WorkingUnitsTransfer::ReadIntoModel(int select)
     std::string positionName;
     std::string velocityName;
     SplitUnitLabels(labels, &positionName, &velocityName);
-    table.SetUserUnit(0, positionName, GetDouble(params, kUserPositionPreScale),
-                      GetDouble(params, kUserPositionScale));
-    table.SetUserUnit(1, velocityName, GetDouble(params, kUserVelocityPreScale),
-                      GetDouble(params, kUserVelocityScale));
+    table.SetUserUnit(0, positionName, GetDouble(params, kUserPositionPreScale), GetDouble(params, kUserPositionScale));
+    table.SetUserUnit(1, velocityName, GetDouble(params, kUserVelocityPreScale), GetDouble(params, kUserVelocityScale));
 
     settings.SetTemperatureUnit(TemperatureUnitOfCode(UnitByte(GetWord(params, kTemperatureUnit), kSetOne)));
 
@@ -221,7 +219,9 @@ bool WorkingUnitsTransfer::ReadIntoModel(int select)
     } else if (force == 3) {
         settings.SetTorqueUnit(registry.GetUnit(kOunceInch));
     } else if (force == 2) {
-        settings.SetTorqueUnit(registry.GetUnit(distance == 5 ? kPoundFoot : distance == 6 ? kPoundInch : kNewtonMetre));
+        settings.SetTorqueUnit(registry.GetUnit(distance == 5   ? kPoundFoot
+                                                : distance == 6 ? kPoundInch
+                                                                : kNewtonMetre));
     } else {
         settings.SetTorqueUnit(registry.GetUnit(kNewtonMetre));
     }

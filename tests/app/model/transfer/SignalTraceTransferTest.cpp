@@ -40,7 +40,10 @@ std::set<int> DisabledEntries(const SignalSettings& signals)
 
 class SignalsTransferTest : public TransferRig {
 protected:
-    CommandConfiguration& Configuration(int n) { return *drive.GetControl().GetDriveConfiguration().GetConfiguration(n); }
+    CommandConfiguration& Configuration(int n)
+    {
+        return *drive.GetControl().GetDriveConfiguration().GetConfiguration(n);
+    }
 };
 
 TEST_F(SignalsTransferTest, SignalsOneAndTwoFollowTheActiveConfigurationsLoop)
@@ -54,9 +57,9 @@ TEST_F(SignalsTransferTest, SignalsOneAndTwoFollowTheActiveConfigurationsLoop)
         int transferClass;
     };
     const std::vector<Case> cases = {
-        {"position loop", kLoopPositionVelocity, kLoopTorque, [](Fake& f) { f.Define(kActiveConfiguration, 0); }, 5, 32},
-        {"velocity loop alone", kLoopVelocity, kLoopTorque, [](Fake& f) { f.Define(kActiveConfiguration, 0); }, 15,
-         48},
+        {"position loop", kLoopPositionVelocity, kLoopTorque, [](Fake& f) { f.Define(kActiveConfiguration, 0); }, 5,
+         32},
+        {"velocity loop alone", kLoopVelocity, kLoopTorque, [](Fake& f) { f.Define(kActiveConfiguration, 0); }, 15, 48},
         {"torque only", kLoopTorque, kLoopPosition, [](Fake& f) { f.Define(kActiveConfiguration, 0); }, 24, 12},
         {"configuration 1", kLoopTorque, kLoopPosition, [](Fake& f) { f.Define(kActiveConfiguration, 1); }, 5, 32},
         {"a configuration number of 7", kLoopTorque, kLoopPosition, [](Fake& f) { f.Define(kActiveConfiguration, 7); },
@@ -149,7 +152,8 @@ TEST_F(SignalsTransferTest, DisablingRules)
     };
     const std::vector<Case> cases = {
         {"nothing missing", [](DriveModel&, Fake&) {}, {}},
-        {"no motor feedback device", [](DriveModel& m, Fake&) { m.GetPowerStage().SetMotorFeedback(nullptr); },
+        {"no motor feedback device",
+         [](DriveModel& m, Fake&) { m.GetPowerStage().SetMotorFeedback(nullptr); },
          {62, 63, 64}},
         {"a motor feedback device of another type",
          [](DriveModel& m, Fake&) {
@@ -183,9 +187,11 @@ TEST_F(SignalsTransferTest, DisablingRules)
          },
          {51}},
         {"no PWM input", [](DriveModel&, Fake&) {}, {91}, kSignalPWMInput},
-        {"first signal bank unavailable", [](DriveModel&, Fake& f) { f.SetAvailable(0x340003, false); },
+        {"first signal bank unavailable",
+         [](DriveModel&, Fake& f) { f.SetAvailable(0x340003, false); },
          {77, 78, 79, 80}},
-        {"second signal bank unavailable", [](DriveModel&, Fake& f) { f.SetAvailable(0x340007, false); },
+        {"second signal bank unavailable",
+         [](DriveModel&, Fake& f) { f.SetAvailable(0x340007, false); },
          {81, 82, 83, 84}},
     };
     // Filters 1 to 6 are not placed: their entries and the paired ones are off.
@@ -396,8 +402,8 @@ TEST_F(TraceTransferTest, AddedChannelsAndTimingAreSent)
 
     EXPECT_TRUE(transfer.WriteToDrive(false, false));
     ExpectCalls(fake, {SetInt(0x80000004, 200), Write(0x60004, false), SetInt(0x80000005, 20), Write(0x60005, false),
-                       SetInt(0x80000006, 9), Write(0x60006, false), SetInt(0x80000009, 20),
-                       Write(0x40060000, false), SetInt(0x80000007, 800)});
+                       SetInt(0x80000006, 9), Write(0x60006, false), SetInt(0x80000009, 20), Write(0x40060000, false),
+                       SetInt(0x80000007, 800)});
 }
 
 TEST_F(TraceTransferTest, TriggerModeFourSetsOneAndWritesTheFirstScopeValue)

@@ -26,9 +26,8 @@ constexpr int kCustomValues = 0x1D0029;
 // The unit words of one set in the order a class 45 write sets them.
 const std::vector<int> kSetWords = {0x1D0003, 0x1D0004, 0x1D0005, 0x1D0007, 0x1D0008, 0x1D0009, 0x1D0006, 0x1D000B};
 const std::vector<int> kLabelCodes = {0x1D002A, 0x1D002B, 0x1D001A, 0x1D001B};
-const std::vector<int> kDoubleCodes = {0x1D0030, 0x1D002C, 0x1D0031, 0x1D002D, 0x1D0032, 0x1D002E, 0x1D0033,
-                                       0x1D002F, 0x1D000C, 0x1D0023, 0x1D000D, 0x1D0024, 0x1D000E, 0x1D0025,
-                                       0x1D000F, 0x1D0026};
+const std::vector<int> kDoubleCodes = {0x1D0030, 0x1D002C, 0x1D0031, 0x1D002D, 0x1D0032, 0x1D002E, 0x1D0033, 0x1D002F,
+                                       0x1D000C, 0x1D0023, 0x1D000D, 0x1D0024, 0x1D000E, 0x1D0025, 0x1D000F, 0x1D0026};
 
 const Unit* U(int id)
 {
@@ -58,8 +57,8 @@ int Word(const Fake& fake, int code)
 void ExpectWriteThenReadBack(const Fake& fake, const std::vector<ExpectedCall>& expected)
 {
     const auto& log = fake.Log();
-    const auto block = std::find_if(log.begin(), log.end(),
-                                    [](const Fake::Call& call) { return call.operation == Fake::kWrite; });
+    const auto block =
+        std::find_if(log.begin(), log.end(), [](const Fake::Call& call) { return call.operation == Fake::kWrite; });
     ASSERT_NE(block, log.end()) << Describe(log);
     Fake prefix;
     for (auto it = log.begin(); it != block + 1; ++it) {
@@ -93,8 +92,8 @@ TEST(UnitCodesTest, CodesOfUnits)
         int force;
         int distance;
     };
-    for (const TorqueCase& c : std::vector<TorqueCase>{
-             {30, 2, 5}, {49, 2, 5}, {32, 3, 6}, {50, 3, 6}, {29, 1, 1}, {31, 1, 1}, {48, 1, 1}}) {
+    for (const TorqueCase& c :
+         std::vector<TorqueCase>{{30, 2, 5}, {49, 2, 5}, {32, 3, 6}, {50, 3, 6}, {29, 1, 1}, {31, 1, 1}, {48, 1, 1}}) {
         int force = 0;
         int distance = 0;
         TorqueCodesOf(U(c.unitId), &force, &distance);
@@ -178,7 +177,7 @@ protected:
 TEST_F(UnitTransferTest, UserUnitSetsWriteTheirCodesIntoTheirBytes)
 {
     drive.GetPowerStage().GetMotor().SetLinear(1);  // set 0 linear
-    fake.Define(kCoordinateSystem, 0);               // set 1 rotary
+    fake.Define(kCoordinateSystem, 0);              // set 1 rotary
     UserUnitsTransfer transfer(&fake, &drive, &edited);
     transfer.ReadIntoModel(0);
     transfer.RevertEdits();
@@ -273,16 +272,17 @@ TEST_F(UnitTransferTest, WorkingUnitsWriteSequence)
     EXPECT_TRUE(transfer.WriteToDrive(true, true));
 
     ExpectWriteThenReadBack(
-        fake, {Call(Fake::kGetInt, 0x1D0003), SetInt(0x1D0003, 0x0100), Call(Fake::kGetInt, 0x1D0004),
-               SetInt(0x1D0004, 0x0100), Call(Fake::kGetInt, 0x1D0005), SetInt(0x1D0005, 0x0200),
-               Call(Fake::kGetInt, 0x1D0003), SetInt(0x1D0003, 0x0101), Call(Fake::kGetInt, 0x1D0004),
-               SetInt(0x1D0004, 0x0101), Call(Fake::kGetInt, 0x1D0005), SetInt(0x1D0005, 0x0202),
-               Call(Fake::kSetDouble, 0x1D0030), Call(Fake::kSetDouble, 0x1D002C), Call(Fake::kSetDouble, 0x1D0031),
-               Call(Fake::kSetDouble, 0x1D002D), Call(Fake::kSetString, 0x1D001A), Call(Fake::kSetDouble, 0x1D000C),
-               Call(Fake::kSetDouble, 0x1D0023), Call(Fake::kSetDouble, 0x1D000D), Call(Fake::kSetDouble, 0x1D0024),
-               SetInt(kCoordinateSystem, 1), Call(Fake::kGetInt, kTemperature), SetInt(kTemperature, 0x0307),
-               Call(Fake::kGetInt, kTorqueForce), SetInt(kTorqueForce, 0x0100), Call(Fake::kGetInt, kTorqueDistance),
-               SetInt(kTorqueDistance, 0x0100), SetInt(kCustomValues, 0), Write(kBlock, true)});
+        fake,
+        {Call(Fake::kGetInt, 0x1D0003),     SetInt(0x1D0003, 0x0100),          Call(Fake::kGetInt, 0x1D0004),
+         SetInt(0x1D0004, 0x0100),          Call(Fake::kGetInt, 0x1D0005),     SetInt(0x1D0005, 0x0200),
+         Call(Fake::kGetInt, 0x1D0003),     SetInt(0x1D0003, 0x0101),          Call(Fake::kGetInt, 0x1D0004),
+         SetInt(0x1D0004, 0x0101),          Call(Fake::kGetInt, 0x1D0005),     SetInt(0x1D0005, 0x0202),
+         Call(Fake::kSetDouble, 0x1D0030),  Call(Fake::kSetDouble, 0x1D002C),  Call(Fake::kSetDouble, 0x1D0031),
+         Call(Fake::kSetDouble, 0x1D002D),  Call(Fake::kSetString, 0x1D001A),  Call(Fake::kSetDouble, 0x1D000C),
+         Call(Fake::kSetDouble, 0x1D0023),  Call(Fake::kSetDouble, 0x1D000D),  Call(Fake::kSetDouble, 0x1D0024),
+         SetInt(kCoordinateSystem, 1),      Call(Fake::kGetInt, kTemperature), SetInt(kTemperature, 0x0307),
+         Call(Fake::kGetInt, kTorqueForce), SetInt(kTorqueForce, 0x0100),      Call(Fake::kGetInt, kTorqueDistance),
+         SetInt(kTorqueDistance, 0x0100),   SetInt(kCustomValues, 0),          Write(kBlock, true)});
     EXPECT_EQ(drive.GetSoftware().GetWorkingUnits().GetTemperatureUnit(), U(8)) << "Kelvin read back";
 }
 
@@ -292,8 +292,8 @@ TEST_F(UnitTransferTest, TemperatureCodesReadAsTheirUnit)
         int word;
         int unitId;
     };
-    for (const Case& c : std::vector<Case>{{0x0000, 9}, {0x0400, 9}, {0x0700, 9}, {0x0100, 10}, {0x0300, 8},
-                                           {0x0003, 9}}) {
+    for (const Case& c :
+         std::vector<Case>{{0x0000, 9}, {0x0400, 9}, {0x0700, 9}, {0x0100, 10}, {0x0300, 8}, {0x0003, 9}}) {
         fake.Define(kTemperature, c.word);
         UserUnitsTransfer units(&fake, &drive, &edited);
         WorkingUnitsTransfer working(&fake, &drive, &edited);
@@ -374,9 +374,8 @@ TEST_F(UnitTransferTest, AChangeOfTheCustomValuesFlagAloneIsWritten)
     fake.ClearLog();
     EXPECT_TRUE(transfer.WriteToDrive(false, false));
     const std::vector<Fake::Call> sets = fake.Calls(Fake::kSetInt);
-    EXPECT_TRUE(std::any_of(sets.begin(), sets.end(), [](const Fake::Call& call) {
-        return call.code == kCustomValues && call.value == 1;
-    }));
+    EXPECT_TRUE(std::any_of(sets.begin(), sets.end(),
+                            [](const Fake::Call& call) { return call.code == kCustomValues && call.value == 1; }));
     EXPECT_TRUE(DriveUnits().GetDefinition(1)->GetCustomValues());
 
     // Revert restores the flag.

@@ -21,8 +21,7 @@ TEST_F(UserParametersTransferTest, ImmediateAndBlockWrites)
         std::vector<ExpectedCall> calls;
     };
     const std::vector<Case> cases = {
-        {true,
-         {Call(Fake::kSetString, kDriveName), Write(kDriveName, true), Call(Fake::kGetString, kDriveName)}},
+        {true, {Call(Fake::kSetString, kDriveName), Write(kDriveName, true), Call(Fake::kGetString, kDriveName)}},
         {false, {Call(Fake::kSetString, kDriveName), Call(Fake::kGetString, kDriveName), Write(0x40250000, true)}},
     };
     for (const Case& c : cases) {
@@ -43,7 +42,8 @@ TEST_F(UserParametersTransferTest, ImmediateAndBlockWrites)
         EXPECT_EQ(server.Log().front().text, "Axis 1");
         EXPECT_EQ(driveValues.GetSoftware().GetUserParameters().GetDriveName(), "Axis 1");
         EXPECT_EQ(driveValues.GetSoftware().GetUserParameters().GetFirmwareName(), "fw");
-        EXPECT_TRUE(driveValues.GetSoftware().GetUserParameters().Equals(editedValues.GetSoftware().GetUserParameters()));
+        EXPECT_TRUE(
+            driveValues.GetSoftware().GetUserParameters().Equals(editedValues.GetSoftware().GetUserParameters()));
     }
 }
 
