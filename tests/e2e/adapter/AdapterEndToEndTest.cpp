@@ -12,6 +12,8 @@
 #include "app/model/transfer/TransferRegistration.h"
 #include "tools/drivesim/SimTypes.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 
 namespace {

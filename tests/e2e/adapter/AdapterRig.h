@@ -13,8 +13,6 @@
 #include "server/session/Pellix.h"
 #include "tests/e2e/storage/StorageRig.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -30,7 +28,7 @@ public:
     {
         // The port is the server object's alone.
         CloseLinkPort(&drive_.Session().Link());
-        EXPECT_EQ(qvx::com::CreateComObject<CPellix>(&pellix), S_OK);
+        created_ = qvx::com::CreateComObject<CPellix>(&pellix) == S_OK;
         // The pauses of the adapter itself (after a connect attempt, a bridge
         // command) do not matter to the drive: virtual. The server's waits are real.
         adapter = std::make_unique<kv_drive::COMDriveAdapter>(pellix.p, nullptr, &clock);
@@ -46,7 +44,7 @@ public:
         pellix.Release();  // the object's thread ends before the simulator goes
     }
 
-    bool Connect() { return adapter->ApplyChannel() && adapter->Connect(); }
+    bool Connect() { return created_ && adapter->ApplyChannel() && adapter->Connect(); }
 
     drivesim::DriveSimulator& Sim() { return drive_.Sim(); }
     drivesim::DriveStorage& Storage() { return drive_.Storage(); }
@@ -88,6 +86,7 @@ public:
 
 private:
     storagerig::StorageRig drive_;
+    bool created_ = false;
 };
 
 }  // namespace adapterrig
