@@ -62,14 +62,15 @@ TEST_F(SignalsTransferTest, SignalsOneAndTwoFollowTheActiveConfigurationsLoop)
         {"velocity loop alone", kLoopVelocity, kLoopTorque, [](Fake& f) { f.Define(kActiveConfiguration, 0); }, 15, 48},
         {"torque only", kLoopTorque, kLoopPosition, [](Fake& f) { f.Define(kActiveConfiguration, 0); }, 24, 12},
         {"configuration 1", kLoopTorque, kLoopPosition, [](Fake& f) { f.Define(kActiveConfiguration, 1); }, 5, 32},
-        {"a configuration number of 7", kLoopTorque, kLoopPosition, [](Fake& f) { f.Define(kActiveConfiguration, 7); },
-         24, 12},
-        {"a failed read", kLoopTorque, kLoopPosition,
+        // Configuration 0, not none and not configuration 1.
+        {"a configuration number of 7", kLoopVelocity, kLoopPosition,
+         [](Fake& f) { f.Define(kActiveConfiguration, 7); }, 15, 48},
+        {"a failed read", kLoopVelocity, kLoopPosition,
          [](Fake& f) {
              f.Define(kActiveConfiguration, 1);
              f.Fail(kActiveConfiguration, Fake::kGetInt);
          },
-         24, 12},
+         15, 48},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
