@@ -263,6 +263,10 @@ public:
     // migration failed.
     char ConvertProjectVersionTo(int32_t version);
     static bool IsVersionEarlierThan(int32_t version, uint32_t releaseNumber);
+    // The firmware text a conversion migrates the project to: the release's
+    // version text in place of the word after the last blank (the whole
+    // text when it has none).
+    static std::string ReleaseFirmwareText(std::string firmwareText, const std::string& releaseText);
     // Copies the first min(count, size of `bytes`) bytes into `out`; the
     // number copied.
     static uint32_t CopyBytesOut(uint32_t count, const std::vector<uint8_t>& bytes, uint8_t* out);

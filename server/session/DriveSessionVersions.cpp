@@ -128,6 +128,16 @@ int32_t CDriveSession::CompareTheProjectVersionAndTheDriveVersion()
     return project == drive ? 1 : 0;
 }
 
+std::string CDriveSession::ReleaseFirmwareText(std::string firmwareText, const std::string& releaseText)
+{
+    // The release's version stands where the value migration reads the
+    // version: the word after the last blank.
+    if (const std::size_t nul = firmwareText.find('\0'); nul != std::string::npos)
+        firmwareText.resize(nul);
+    const std::size_t blank = firmwareText.rfind(' ');
+    return blank == std::string::npos ? releaseText : firmwareText.substr(0, blank + 1) + releaseText;
+}
+
 char CDriveSession::ConvertProjectVersionTo(int32_t version)
 {
     std::lock_guard storage(storageLock_);
@@ -140,17 +150,12 @@ char CDriveSession::ConvertProjectVersionTo(int32_t version)
     if (version != ProjectVersionLatest && current >= number)
         return 1;
 
-    // The release's version stands in the firmware text where the value
-    // migration reads it: the word after its last blank.
-    std::string target;
+    std::string firmware;
     {
         std::lock_guard guard(store_->StoreLock());
-        target = store_->controlBoardFirmwareValues.GetFirmwareVersion();
+        firmware = store_->controlBoardFirmwareValues.GetFirmwareVersion();
     }
-    if (const std::size_t nul = target.find('\0'); nul != std::string::npos)
-        target.resize(nul);
-    const std::size_t blank = target.rfind(' ');
-    target = blank == std::string::npos ? std::string(release.text) : target.substr(0, blank + 1) + release.text;
+    const std::string target = ReleaseFirmwareText(firmware, release.text);
 
     SetStoreInt(kReleaseNumberId, static_cast<int32_t>(number));
     SetStoreInt(kProjectVersionWordId, static_cast<int32_t>(number));

@@ -1,6 +1,8 @@
 #include "tools/drivesim/DriveStorage.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "tools/drivesim/DriveSimulator.h"
 
@@ -52,92 +54,198 @@ Answer Leading(std::vector<std::uint8_t> image, const Request& request)
 
 }  // namespace
 
-DriveStorage::DriveStorage(DriveSimulator& drive, std::uint32_t userMemoryBytes, std::uint32_t motionEngineBytes,
-                           std::uint32_t level)
-    : drive_(drive), answerFields_(level == 44 || level >= 52 ? 11 : 5), user_(userMemoryBytes, 0),
-      motion_(motionEngineBytes, 0), encoderMemory_(kEncoderWords, 0)
-{
-    drive_.SetCommandHandler(kPointersIndex, [this](const std::vector<std::uint8_t>& data) {
-        std::lock_guard guard(lock_);
+struct DriveStorage::State {
+    State(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level)
+        : answerFields(level == 44 || level >= 52 ? 11 : 5), user(userBytes, 0), motion(motionBytes, 0),
+          encoderMemory(kEncoderWords, 0)
+    {
+    }
+
+    std::uint8_t WritePointers(const std::vector<std::uint8_t>& data)
+    {
+        std::lock_guard guard(lock);
         // The read pointer first; the write pointer when the message
         // carries both.
         if (data.size() >= 4)
-            readPointer_ = Le32(data, 0);
+            readPointer = Le32(data, 0);
         if (data.size() >= 8)
-            writePointer_ = Le32(data, 4);
+            writePointer = Le32(data, 4);
         return kStatusSuccess;
-    });
-    drive_.SetReadHandler(kPointersIndex, [this](const Request& request) {
+    }
+
+    std::vector<std::uint8_t> Pointers()
+    {
+        std::lock_guard guard(lock);
         std::vector<std::uint8_t> image;
-        {
-            std::lock_guard guard(lock_);
-            Put(image, readPointer_, 4);
-            Put(image, writePointer_, 4);
-        }
-        return Leading(std::move(image), request);
-    });
-    drive_.SetCommandHandler(kUserWindowIndex, [this](const std::vector<std::uint8_t>& data) {
-        WriteUserWindow(data);
+        Put(image, readPointer, 4);
+        Put(image, writePointer, 4);
+        return image;
+    }
+
+    std::uint8_t WriteUserWindow(const std::vector<std::uint8_t>& data)
+    {
+        std::lock_guard guard(lock);
+        for (std::size_t i = 0; i < data.size() && i < kUserWindow; ++i)
+            if (writePointer + i < user.size())
+                user[writePointer + i] = data[i];
+        writePointer += kUserWindow;
         return kStatusSuccess;
-    });
-    drive_.SetReadHandler(kUserWindowIndex, [this](const Request&) {
-        Answer answer;
-        answer.data = ReadUserWindow();
-        return answer;
-    });
-    drive_.SetCommandHandler(kMotionAddressIndex, [this](const std::vector<std::uint8_t>& data) {
-        std::lock_guard guard(lock_);
-        if (static_cast<std::int64_t>(Le32(data, 0)) == refusedAddress_)
+    }
+
+    std::vector<std::uint8_t> ReadUserWindow()
+    {
+        std::lock_guard guard(lock);
+        std::vector<std::uint8_t> window(kUserWindow, 0);
+        for (std::size_t i = 0; i < kUserWindow; ++i)
+            if (readPointer + i < user.size())
+                window[i] = user[readPointer + i];
+        readPointer += kUserWindow;
+        return window;
+    }
+
+    std::uint8_t WriteMotionAddress(const std::vector<std::uint8_t>& data)
+    {
+        std::lock_guard guard(lock);
+        if (static_cast<std::int64_t>(Le32(data, 0)) == refusedAddress)
             return kStatusRefused;
-        motionAddress_ = Le32(data, 0);
+        motionAddress = Le32(data, 0);
         return kStatusSuccess;
-    });
-    drive_.SetReadHandler(kMotionAddressIndex, [this](const Request& request) {
+    }
+
+    std::vector<std::uint8_t> MotionAddress()
+    {
+        std::lock_guard guard(lock);
         std::vector<std::uint8_t> image;
-        {
-            std::lock_guard guard(lock_);
-            Put(image, motionAddress_, 4);
-        }
-        return Leading(std::move(image), request);
-    });
-    drive_.SetCommandHandler(kMotionWindowIndex, [this](const std::vector<std::uint8_t>& data) {
-        std::lock_guard guard(lock_);
-        // A window that passes the area's end is refused whole.
-        if (data.size() > kMotionWindow || motionAddress_ > motion_.size())
+        Put(image, motionAddress, 4);
+        return image;
+    }
+
+    std::uint8_t WriteMotionWindow(const std::vector<std::uint8_t>& data)
+    {
+        std::lock_guard guard(lock);
+        if (data.size() > kMotionWindow || motionAddress > motion.size())
             return kStatusRefused;
-        for (std::size_t i = 0; i < data.size() && motionAddress_ + i < motion_.size(); ++i)
-            motion_[motionAddress_ + i] = data[i];
+        for (std::size_t i = 0; i < data.size() && motionAddress + i < motion.size(); ++i)
+            motion[motionAddress + i] = data[i];
         return kStatusSuccess;
-    });
-    drive_.SetReadHandler(kMotionWindowIndex, [this](const Request&) {
-        Answer answer;
-        std::lock_guard guard(lock_);
-        answer.data.assign(kMotionWindow, 0);
-        for (std::size_t i = 0; i < kMotionWindow && motionAddress_ + i < motion_.size(); ++i)
-            answer.data[i] = motion_[motionAddress_ + i];
-        return answer;
-    });
-    drive_.SetCommandHandler(kEncoderCommandIndex, [this](const std::vector<std::uint8_t>& data) {
+    }
+
+    std::vector<std::uint8_t> ReadMotionWindow()
+    {
+        std::lock_guard guard(lock);
+        std::vector<std::uint8_t> window(kMotionWindow, 0);
+        for (std::size_t i = 0; i < kMotionWindow && motionAddress + i < motion.size(); ++i)
+            window[i] = motion[motionAddress + i];
+        return window;
+    }
+
+    std::uint8_t RunEncoderCommand(const std::vector<std::uint8_t>& data)
+    {
         std::vector<std::uint16_t> command(4, 0);
         for (std::size_t i = 0; i < 4 && 2 * i + 1 < data.size(); ++i)
             command[i] = static_cast<std::uint16_t>(data[2 * i] | data[2 * i + 1] << 8);
-        RunEncoderCommand(command);
-        return kStatusSuccess;
-    });
-    drive_.SetReadHandler(kEncoderCommandIndex, [this](const Request& request) {
-        std::vector<std::uint8_t> image;
-        {
-            std::lock_guard guard(lock_);
-            const std::vector<std::uint16_t> last =
-                commands_.empty() ? std::vector<std::uint16_t>{0, 0, 1, 0} : commands_.back();
-            for (const std::uint16_t word : last)
-                Put(image, word, 2);
+        std::lock_guard guard(lock);
+        commands.push_back(command);
+        statusPolls = 0;
+        busyLeft = busyPolls;
+        status = finalStatus;
+        answerCount = 0;
+        answerWords.clear();
+        const std::uint16_t code = command[0];
+        const std::uint16_t address = command[1];
+        if (code == kWriteMemory) {
+            encoderMemory[address] = command[3];
+        } else if (code == kReadMemory) {
+            answerCount = 1;
+            answerWords = {encoderMemory[address]};
+        } else if (code == kFormatMemory) {
+            std::fill(encoderMemory.begin(), encoderMemory.end(), 0);
+        } else if (const auto it = encoderAnswers.find(code); it != encoderAnswers.end()) {
+            answerCount = it->second.first;
+            answerWords = it->second.second;
         }
-        return Leading(std::move(image), request);
+        return kStatusSuccess;
+    }
+
+    std::vector<std::uint8_t> LastCommand()
+    {
+        std::lock_guard guard(lock);
+        const std::vector<std::uint16_t> last = commands.empty() ? std::vector<std::uint16_t>{0, 0, 1, 0}
+                                                                 : commands.back();
+        std::vector<std::uint8_t> image;
+        for (const std::uint16_t word : last)
+            Put(image, word, 2);
+        return image;
+    }
+
+    // Every read of the answer block is a poll: status 0 while the encoder
+    // is busy.
+    std::vector<std::uint8_t> EncoderAnswer()
+    {
+        std::lock_guard guard(lock);
+        ++statusPolls;
+        std::uint16_t shown = status;
+        if (busyLeft > 0) {
+            --busyLeft;
+            shown = 0;
+        }
+        std::vector<std::uint8_t> image;
+        Put(image, shown, 2);
+        Put(image, answerCount, 2);
+        for (std::size_t k = 0; k + 2 < answerFields && k < kDataWords; ++k)
+            Put(image, k < answerWords.size() ? answerWords[k] : 0, 2);
+        return image;
+    }
+
+    const std::uint32_t answerFields;
+    std::mutex lock;
+    std::vector<std::uint8_t> user;
+    std::uint32_t readPointer = 0;
+    std::uint32_t writePointer = 0;
+    std::vector<std::uint8_t> motion;
+    std::uint32_t motionAddress = 0;
+    std::int64_t refusedAddress = -1;
+
+    std::vector<std::uint16_t> encoderMemory;
+    std::map<std::uint16_t, std::pair<std::uint16_t, std::vector<std::uint16_t>>> encoderAnswers;
+    std::uint32_t busyPolls = 0;
+    std::uint16_t finalStatus = 1;
+    std::uint32_t busyLeft = 0;
+    std::uint32_t statusPolls = 0;
+    std::uint16_t status = 0;
+    std::uint16_t answerCount = 0;
+    std::vector<std::uint16_t> answerWords;
+    std::vector<std::vector<std::uint16_t>> commands;
+};
+
+DriveStorage::DriveStorage(DriveSimulator& drive, std::uint32_t userMemoryBytes, std::uint32_t motionEngineBytes,
+                           std::uint32_t level)
+    : drive_(drive), state_(std::make_shared<State>(userMemoryBytes, motionEngineBytes, level))
+{
+    const std::shared_ptr<State> s = state_;
+    drive_.SetCommandHandler(kPointersIndex, [s](const std::vector<std::uint8_t>& d) { return s->WritePointers(d); });
+    drive_.SetReadHandler(kPointersIndex, [s](const Request& r) { return Leading(s->Pointers(), r); });
+    drive_.SetCommandHandler(kUserWindowIndex,
+                             [s](const std::vector<std::uint8_t>& d) { return s->WriteUserWindow(d); });
+    drive_.SetReadHandler(kUserWindowIndex, [s](const Request&) {
+        Answer answer;
+        answer.data = s->ReadUserWindow();
+        return answer;
     });
-    drive_.SetReadHandler(kEncoderAnswerIndex, [this](const Request& request) {
-        return Leading(EncoderAnswerImage(), request);
+    drive_.SetCommandHandler(kMotionAddressIndex,
+                             [s](const std::vector<std::uint8_t>& d) { return s->WriteMotionAddress(d); });
+    drive_.SetReadHandler(kMotionAddressIndex, [s](const Request& r) { return Leading(s->MotionAddress(), r); });
+    drive_.SetCommandHandler(kMotionWindowIndex,
+                             [s](const std::vector<std::uint8_t>& d) { return s->WriteMotionWindow(d); });
+    drive_.SetReadHandler(kMotionWindowIndex, [s](const Request&) {
+        Answer answer;
+        answer.data = s->ReadMotionWindow();
+        return answer;
     });
+    drive_.SetCommandHandler(kEncoderCommandIndex,
+                             [s](const std::vector<std::uint8_t>& d) { return s->RunEncoderCommand(d); });
+    drive_.SetReadHandler(kEncoderCommandIndex, [s](const Request& r) { return Leading(s->LastCommand(), r); });
+    drive_.SetReadHandler(kEncoderAnswerIndex, [s](const Request& r) { return Leading(s->EncoderAnswer(), r); });
 }
 
 DriveStorage::~DriveStorage()
@@ -149,139 +257,78 @@ DriveStorage::~DriveStorage()
     }
 }
 
-void DriveStorage::WriteUserWindow(const std::vector<std::uint8_t>& data)
-{
-    std::lock_guard guard(lock_);
-    for (std::size_t i = 0; i < data.size() && i < kUserWindow; ++i)
-        if (writePointer_ + i < user_.size())
-            user_[writePointer_ + i] = data[i];
-    writePointer_ += kUserWindow;
-}
-
-std::vector<std::uint8_t> DriveStorage::ReadUserWindow()
-{
-    std::lock_guard guard(lock_);
-    std::vector<std::uint8_t> window(kUserWindow, 0);
-    for (std::size_t i = 0; i < kUserWindow; ++i)
-        if (readPointer_ + i < user_.size())
-            window[i] = user_[readPointer_ + i];
-    readPointer_ += kUserWindow;
-    return window;
-}
-
-void DriveStorage::RunEncoderCommand(const std::vector<std::uint16_t>& command)
-{
-    std::lock_guard guard(lock_);
-    commands_.push_back(command);
-    statusPolls_ = 0;
-    busyLeft_ = busyPolls_;
-    status_ = finalStatus_;
-    answerCount_ = 0;
-    answerWords_.clear();
-    const std::uint16_t code = command[0];
-    const std::uint16_t address = command[1];
-    if (code == kWriteMemory) {
-        encoderMemory_[address] = command[3];
-    } else if (code == kReadMemory) {
-        answerCount_ = 1;
-        answerWords_ = {encoderMemory_[address]};
-    } else if (code == kFormatMemory) {
-        std::fill(encoderMemory_.begin(), encoderMemory_.end(), 0);
-    } else if (const auto it = encoderAnswers_.find(code); it != encoderAnswers_.end()) {
-        answerCount_ = it->second.first;
-        answerWords_ = it->second.second;
-    }
-}
-
-std::vector<std::uint8_t> DriveStorage::EncoderAnswerImage()
-{
-    std::lock_guard guard(lock_);
-    ++statusPolls_;
-    std::uint16_t status = status_;
-    if (busyLeft_ > 0) {
-        --busyLeft_;
-        status = 0;
-    }
-    std::vector<std::uint8_t> image;
-    Put(image, status, 2);
-    Put(image, answerCount_, 2);
-    for (std::size_t k = 0; k + 2 < answerFields_ && k < kDataWords; ++k)
-        Put(image, k < answerWords_.size() ? answerWords_[k] : 0, 2);
-    return image;
-}
-
 std::vector<std::uint8_t> DriveStorage::UserMemory() const
 {
-    std::lock_guard guard(lock_);
-    return user_;
+    std::lock_guard guard(state_->lock);
+    return state_->user;
 }
 
 void DriveStorage::SetUserMemory(std::vector<std::uint8_t> bytes)
 {
-    std::lock_guard guard(lock_);
-    bytes.resize(user_.size(), 0);
-    user_ = std::move(bytes);
+    std::lock_guard guard(state_->lock);
+    bytes.resize(state_->user.size(), 0);
+    state_->user = std::move(bytes);
 }
 
 std::vector<std::uint8_t> DriveStorage::MotionEngineArea() const
 {
-    std::lock_guard guard(lock_);
-    return motion_;
+    std::lock_guard guard(state_->lock);
+    return state_->motion;
 }
 
 void DriveStorage::SetMotionEngineArea(std::vector<std::uint8_t> bytes)
 {
-    std::lock_guard guard(lock_);
-    bytes.resize(motion_.size(), 0);
-    motion_ = std::move(bytes);
+    std::lock_guard guard(state_->lock);
+    bytes.resize(state_->motion.size(), 0);
+    state_->motion = std::move(bytes);
 }
 
 void DriveStorage::RefuseMotionAddress(std::int64_t address)
 {
-    std::lock_guard guard(lock_);
-    refusedAddress_ = address;
+    std::lock_guard guard(state_->lock);
+    state_->refusedAddress = address;
 }
 
 void DriveStorage::SetEncoderAnswer(std::uint16_t command, std::uint16_t wordCount, std::vector<std::uint16_t> words)
 {
-    std::lock_guard guard(lock_);
-    encoderAnswers_[command] = {wordCount, std::move(words)};
+    std::lock_guard guard(state_->lock);
+    state_->encoderAnswers[command] = {wordCount, std::move(words)};
 }
 
 void DriveStorage::SetEncoderBusyPolls(std::uint32_t polls)
 {
-    std::lock_guard guard(lock_);
-    busyPolls_ = polls;
+    std::lock_guard guard(state_->lock);
+    state_->busyPolls = polls;
 }
 
 void DriveStorage::SetEncoderFinalStatus(std::uint16_t status)
 {
-    std::lock_guard guard(lock_);
-    finalStatus_ = status;
+    std::lock_guard guard(state_->lock);
+    state_->finalStatus = status;
 }
 
 std::uint16_t DriveStorage::EncoderWord(std::uint16_t address) const
 {
-    std::lock_guard guard(lock_);
-    return encoderMemory_[address];
+    std::lock_guard guard(state_->lock);
+    return state_->encoderMemory[address];
 }
 
 void DriveStorage::SetEncoderWord(std::uint16_t address, std::uint16_t word)
 {
-    std::lock_guard guard(lock_);
-    encoderMemory_[address] = word;
+    std::lock_guard guard(state_->lock);
+    state_->encoderMemory[address] = word;
 }
 
 std::vector<std::vector<std::uint16_t>> DriveStorage::EncoderCommands() const
 {
-    std::lock_guard guard(lock_);
-    return commands_;
+    std::lock_guard guard(state_->lock);
+    return state_->commands;
 }
 
 std::uint32_t DriveStorage::StatusPollsSinceCommand() const
 {
-    std::lock_guard guard(lock_);
-    return statusPolls_;
+    std::lock_guard guard(state_->lock);
+    return state_->statusPolls;
 }
 
 }  // namespace drivesim

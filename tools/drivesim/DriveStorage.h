@@ -13,8 +13,7 @@
 // Every member function may be called from any thread.
 
 #include <cstdint>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 namespace drivesim {
@@ -55,31 +54,11 @@ public:
     std::uint32_t StatusPollsSinceCommand() const;
 
 private:
-    void WriteUserWindow(const std::vector<std::uint8_t>& data);
-    std::vector<std::uint8_t> ReadUserWindow();
-    void RunEncoderCommand(const std::vector<std::uint16_t>& command);
-    std::vector<std::uint8_t> EncoderAnswerImage();
-
+    // Shared with the handlers, so that a request the drive is serving
+    // while this object goes still finds its memories.
+    struct State;
     DriveSimulator& drive_;
-    const std::uint32_t answerFields_;
-    mutable std::mutex lock_;
-    std::vector<std::uint8_t> user_;
-    std::uint32_t readPointer_ = 0;
-    std::uint32_t writePointer_ = 0;
-    std::vector<std::uint8_t> motion_;
-    std::uint32_t motionAddress_ = 0;
-    std::int64_t refusedAddress_ = -1;
-
-    std::vector<std::uint16_t> encoderMemory_;
-    std::map<std::uint16_t, std::pair<std::uint16_t, std::vector<std::uint16_t>>> encoderAnswers_;
-    std::uint32_t busyPolls_ = 0;
-    std::uint16_t finalStatus_ = 1;
-    std::uint32_t busyLeft_ = 0;
-    std::uint32_t statusPolls_ = 0;
-    std::uint16_t status_ = 0;
-    std::uint16_t answerCount_ = 0;
-    std::vector<std::uint16_t> answerWords_;
-    std::vector<std::vector<std::uint16_t>> commands_;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace drivesim

@@ -72,6 +72,24 @@ TEST(ProjectVersions, AConversionWritesTheReleaseNumber)
     }
 }
 
+TEST(ProjectVersions, TheReleaseTakesThePlaceOfTheVersionInTheFirmwareText)
+{
+    const struct {
+        const char* firmware;
+        const char* release;
+        const char* target;
+    } cases[] = {
+        {"Torque Mode 2.0.0", "7.1.0", "Torque Mode 7.1.0"},
+        {"QVX300 6.4.1", "7.3.2", "QVX300 7.3.2"},
+        {"NoBlank", "7.0.0", "7.0.0"},
+        {"", "7.2.0", "7.2.0"},
+        {"Position Mode 6.0.0", "7.2.0", "Position Mode 7.2.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDriveSession::ReleaseFirmwareText(c.firmware, c.release), c.target) << c.firmware;
+    EXPECT_EQ(CDriveSession::ReleaseFirmwareText(std::string("Torque 2.0.0\0\xFF", 14), "7.1.0"), "Torque 7.1.0");
+}
+
 TEST(ProjectVersions, AnEmptyProjectVersionTextIsTheDrives)
 {
     StorageRig rig(1000, 0);
