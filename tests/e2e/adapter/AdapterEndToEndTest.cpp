@@ -6,6 +6,7 @@
 #include "AdapterRig.h"
 
 #include "app/model/DriveModel.h"
+#include "app/model/host/RS485Channel.h"
 #include "app/model/motion/StorageAreaImage.h"
 #include "app/model/transfer/StorageAreaLoader.h"
 #include "app/model/transfer/TableTransfer.h"
@@ -192,6 +193,44 @@ TEST(AdapterEndToEnd, TheUserStorageAreaIsStoredAndLoadedThroughTheStorageAreaLo
     qvx_sam::RecordQuery askSecond{2, 1, 0x0A0B0C0D, 0};
     ASSERT_TRUE(fresh.Records().GetSingleItem(askSecond, item));
     EXPECT_EQ(std::vector<uint8_t>(item.begin(), item.end()), (std::vector<uint8_t>{'x', 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdapterEndToEnd, AnRs485AddressSetThroughTheAdapterAddressesTheDrive)
+{
+    // A two-wire line: the simulated drive's pty echoes what it receives.
+    drivesim::DriveProfile profile;
+    drivesim::DriveSimulator sim({.rs485Echo = true});
+    profile.Apply(sim);
+    const std::string port = sim.StartPty();
+    CComPtr<IPellix> pellix;
+    ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix), S_OK);
+    {
+        VirtualDriveClock clock;
+        kv_drive::COMDriveAdapter adapter(pellix.p, nullptr, &clock);
+        qvx_host::RS485Channel channel;
+        channel.SetPortName(port);
+        adapter.SetChannel(&channel);
+        ASSERT_TRUE(adapter.ApplyChannel());
+        ASSERT_TRUE(adapter.Connect());
+        ASSERT_TRUE(adapter.SetDriveAddress(0x15));
+        EXPECT_EQ(adapter.GetDriveAddress(), 0x15);
+        int cached = 0;
+        EXPECT_TRUE(adapter.GetParameterValueInt(2, cached));
+        EXPECT_EQ(cached, 0x15);
+
+        sim.ClearJournal();
+        EXPECT_TRUE(adapter.ReadParameterFromDrive(kSerialNumber, true));
+        const auto journal = sim.Journal();
+        ASSERT_FALSE(journal.empty());
+        for (const drivesim::JournalEntry& entry : journal)
+            EXPECT_EQ(entry.request.address, 0x15);
+        qvx_drive::ReleaseDriveModels(static_cast<qvx_drive::IDataRequester*>(&adapter));
+    }
+    pellix.Release();  // the object's thread ends before the simulator goes
 }
 
 }  // namespace
