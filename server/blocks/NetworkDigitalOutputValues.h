@@ -4,12 +4,15 @@
 
 #include "server/params/ParameterData.h"
 
-// The network digital output values.
-// Structure index 0x76. Its values and layouts are not declared yet:
-// until they are, no id of the block has a drive address.
+// The network digital outputs (structure index 0x76, CANopen object 0x20A7):
+// four 16-bit banks, read-write, from level 52 on.
 class CNetworkDigitalOutputValues : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40760000;
+    static constexpr uint32_t kValueCount = 4;
 
     CNetworkDigitalOutputValues();
+
+    // outputBanks[n] holds code 0x760000 + n.
+    uint32_t outputBanks[kValueCount] = {};
 };
