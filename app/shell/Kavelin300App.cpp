@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/connection/COMDriveAdapter.h"
 #include "app/events/ErrorNotificationSink.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/commander/HomeCommander.h"
@@ -431,8 +432,8 @@ void CKavelin300App::ReleaseDriveObjects() {
   delete m_pPVTCommander;
   m_pPVTCommander = nullptr;
 
+  if (!m_pDriveAdapter) return;
   qvx_drive::IDataRequester* adapter = m_pDriveAdapter;
-  if (!adapter) return;
   // 2. The motion program: the cache leaves the storage-area image first.
   if (qvx_sam::StorageAreaImage* image = kv_drive::FindStorageAreaImage(adapter))
     image->RemoveConsumer(qvx_drive::GetMotionCache(adapter));
@@ -444,7 +445,7 @@ void CKavelin300App::ReleaseDriveObjects() {
   // 4. The transfer manager, the models and the adapter.
   kv_drive::ReleaseTransferManager(adapter);
   qvx_drive::ReleaseDriveModels(adapter);
-  delete adapter;
+  delete m_pDriveAdapter;
   m_pDriveAdapter = nullptr;
   m_pTransferManager = nullptr;
 }

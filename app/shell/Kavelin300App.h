@@ -26,8 +26,10 @@ class CErrorNotificationSink;
 class CMainFrame;
 class CCommandLineInfo;
 
+namespace kv_drive {
+class COMDriveAdapter;
+}
 namespace qvx_drive {
-class IDataRequester;
 class TransferManager;
 class PVTCommander;
 class MotionEngineCommander;
@@ -172,7 +174,7 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   std::string m_iconPath;
   QIcon m_largeIcon;
   QIcon m_smallIcon;
-  qvx_drive::IDataRequester* m_pDriveAdapter = nullptr;
+  kv_drive::COMDriveAdapter* m_pDriveAdapter = nullptr;
   qvx_drive::TransferManager* m_pTransferManager = nullptr;
   int m_disableBridgeOption = 1;
   BYTE m_hotKeyStops = 0;
