@@ -455,6 +455,28 @@ TEST_F(TraceTransferTest, ATemperatureTriggerLevelIsSentInCelsius)
                        Write(0x60002, false), SetInt(0x80000007, 0)});
 }
 
+TEST_F(TraceTransferTest, APositionTriggerLevelIsSentInCountsOfThePositionFeedback)
+{
+    GiveEverySignal(edited.GetControlBoard().GetBoard());
+    std::unique_ptr<Device> device = CreateDevice(kDeviceMotorFeedback, kFeedbackEncoder, 0, edited);
+    auto* encoder = dynamic_cast<Encoder*>(device.get());
+    ASSERT_NE(encoder, nullptr);
+    encoder->SetUnit(kUnitMillimetre);
+    encoder->SetResolution(1000);
+    edited.GetPowerStage().GetDevices().AddDevice(std::move(device), 2);
+    edited.GetControl().GetDriveConfiguration().SetSource(kSlotPositionFeedback,
+                                                          ControlSource(kSourceMotorFeedback, 0));
+    const double scale = edited.GetSourceScale(kSlotPositionFeedback, 2);
+    ASSERT_NE(scale, 1.0);
+
+    TraceTransfer transfer(&fake, &drive, &edited);
+    Alike({5});
+    Entry(5)->dimensionId = 8;
+    E().SetTriggerLevel(0.25);
+    EXPECT_TRUE(transfer.WriteToDrive(true, true));
+    ExpectCalls(fake, {SetDouble(0x80000002, 0.25 / scale), Write(0x60002, false), SetInt(0x80000007, 0)});
+}
+
 TEST_F(TraceTransferTest, ThePairedFilterRowNamesTheChannelThroughTheSignalsTransfer)
 {
     RegisterTransferFactories();
