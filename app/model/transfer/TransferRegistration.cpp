@@ -20,6 +20,7 @@
 #include "app/model/transfer/MotionEngineTransfer.h"
 #include "app/model/transfer/MotorTransfer.h"
 #include "app/model/transfer/NetworkTransfer.h"
+#include "app/model/transfer/PDIODeviceTransfer.h"
 #include "app/model/transfer/PWMStatusTransfer.h"
 #include "app/model/transfer/PhaseDetectTransfer.h"
 #include "app/model/transfer/PositionIndicationTransfer.h"
@@ -89,6 +90,7 @@ void RegisterTransferFactories()
     Register<MotionEngineStartupTransfer>(25);
     Register<MotorTransfer>(26);
     Register<NetworkTransfer>(27);
+    Register<PDIODeviceTransfer>(28);
     Register<PhaseDetectTransfer>(29);
     Register<PositionIndicationTransfer>(30);
     Register<PositionLoopTransfer>(31);
