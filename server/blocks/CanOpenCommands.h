@@ -24,7 +24,7 @@ public:
     CCanOpenCommands();
 
     uint32_t statusWord = 0;                  // 0x4D0000, object 0x6041
-    PvtPointQueue canPointQueue;              // 0x4D0001 and 0x4D000E: the points sent on the CAN link
+    PvtPointQueue canPointQueue{PvtPointQueue::Form::Can};  // 0x4D0001 and 0x4D000E: the points sent on the CAN link
     uint32_t rawFrameIdentifier = 0;          // 0x4D0002
     uint32_t maximumBufferSize = 0;           // 0x4D0003, 0x60C4 sub-index 1
     uint32_t actualBufferSize = 0;            // 0x4D0004, sub-index 2

@@ -4,10 +4,20 @@
 
 namespace {
 
+using B = CPvtQuickStatus;
+
+constexpr MemberDecl kMembers[] = {
+    {0x510000, wire::kU16, wire::kU16, Member<&B::quickStatus>},
+};
+
+constexpr auto kLevel11 = MakeLayout(Row().Object(0x200C, 0x0C).Access(1), {Row(0x510000)});
+
+constexpr LayoutLevel kLevels[] = {{11, kLevel11}};
+
 constexpr BlockTables kTables = DeclareBlock({
-    .blockId = CPvtQuickStatus::kBlockId,
-    .members = {},
-    .levels = {},
+    .blockId = B::kBlockId,
+    .members = kMembers,
+    .levels = kLevels,
 });
 
 }  // namespace
