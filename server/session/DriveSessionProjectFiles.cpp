@@ -136,6 +136,7 @@ bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpd
 
 void CDriveSession::WriteIndexSequenceSection(CProjectIniFile& file)
 {
+    std::lock_guard storage(storageLock_);
     if (!IsAvailable(kSequenceDownloadAddressId) || !HasStorageArea(kMotionEngineStorageSizeId))
         return;
     std::vector<uint8_t> area(static_cast<uint32_t>(GetStoreInt(kMotionEngineStorageSizeId)), 0);
@@ -148,14 +149,18 @@ void CDriveSession::ReadIndexSequenceSection(const CProjectIniFile& file)
     const int32_t size = GetStoreInt(kMotionEngineStorageSizeId);
     if (!IsAvailable(kSequenceDownloadAddressId) || !IsStorageAreaSize(size))
         return;
+    std::lock_guard storage(storageLock_);
     std::vector<uint8_t> bytes;
+    // The project's program is no longer the drive's.
     motionEngineStorage_.clear();
+    motionEngineRead_ = false;
     if (file.GetByteArray(kIndexSequenceSection, kIndexSequenceKey, bytes, static_cast<uint32_t>(size)))
         motionEngineStorage_ = std::move(bytes);
 }
 
 void CDriveSession::WriteUserStorageSection(CProjectIniFile& file)
 {
+    std::lock_guard storage(storageLock_);
     const int32_t size = GetStoreInt(kFileStorageSizeId);
     if (!IsStorageAreaSize(size)) {
         file.SetByteArray(kUserStorageSection, kUserStorageKey, {});
@@ -188,7 +193,10 @@ void CDriveSession::ReadUserStorageSection(const CProjectIniFile& file)
 {
     const int32_t size = GetStoreInt(kFileStorageSizeId);
     const uint32_t areaSize = IsStorageAreaSize(size) ? static_cast<uint32_t>(size) : kDefaultUserStorageSize;
+    std::lock_guard storage(storageLock_);
+    // The project's user storage is no longer the drive's.
     userStorage_.clear();
+    userMemoryRead_ = false;
     std::vector<uint8_t> bytes;
     if (file.GetByteArray(kUserStorageSection, kUserStorageKey, bytes, kLengthBytes + areaSize))
         userStorage_ = std::move(bytes);

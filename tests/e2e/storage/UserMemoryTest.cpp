@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -197,6 +198,36 @@ TEST(UserMemoryThreads, TransfersOfSeveralCallersDoNotInterleave)
                   Pattern(2 * kWords, static_cast<std::uint8_t>(0x10 * (t + 1))))
             << "range " << t;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A project opened over a cache that held the drive's area puts its own
+// user storage there: from then on the words come from the drive again.
+TEST(UserMemoryProjects, AnOpenedProjectsUserStorageIsNotTakenForTheDrives)
+{
+    StorageRig rig(kMemoryBytes, 0);
+    ASSERT_TRUE(rig.Connect());
+    {
+        std::lock_guard guard(rig.Store().StoreLock());
+        rig.Store().controlBoardFirmwareValues.word0A = 2304;  // projects carry the user storage
+    }
+    rig.Storage().SetUserMemory(Pattern(kMemoryBytes, 1));
+    Bytes data(kMemoryBytes, 0);
+    ASSERT_EQ(rig.Session().GetStorage(UserStorage, (kMemoryBytes - 4) / 2, data.data()), 1u);
+    ASSERT_TRUE(rig.Session().IsUserMemoryRead());
+    const std::string project = rig.Rig().Folder().File("axis.kdf").string();
+    ASSERT_TRUE(rig.Session().SaveProject(project, 0));
+
+    const Bytes drive = Pattern(kMemoryBytes, 2);
+    rig.Storage().SetUserMemory(drive);
+    ASSERT_EQ(rig.Session().OpenProject(project), 1);
+    EXPECT_FALSE(rig.Session().IsUserMemoryRead());
+    Bytes words(20, 0);
+    ASSERT_EQ(rig.Session().ReadUserMemoryStorage(100, 10, words.data()), 1u);
+    EXPECT_EQ(words, Bytes(drive.begin() + 200, drive.begin() + 220));
 }
 
 }  // namespace
