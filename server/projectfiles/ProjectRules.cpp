@@ -87,8 +87,7 @@ void CorrectProjectValues(IKdfProjectStore& store)
     // table directly, never through a call that takes this lock again.
     const std::unique_lock<std::recursive_mutex> lock = store.LockValues();
     using Correction = void (*)(IKdfProjectStore&);
-    // Each group runs on the values the earlier corrections left. The unit
-    // correction is not built: its group runs for the order only.
+    // Each group runs on the values the earlier corrections left.
     const struct {
         Group validate;
         Correction correct;
@@ -104,10 +103,10 @@ void CorrectProjectValues(IKdfProjectStore& store)
         {ValidateCommutation, CorrectCommutation},
         {ValidateAnalogOutputSources, CorrectAnalogOutputSources},
         {ValidateScopeSelectors, CorrectScopeSelectors},
-        {ValidateUnits, nullptr},
+        {ValidateUnits, CorrectUnits},
     };
     std::string scratch;
     for (const auto& pair : pairs)
-        if (pair.validate(store, scratch) == 0 && pair.correct != nullptr)
+        if (pair.validate(store, scratch) == 0)
             pair.correct(store);
 }

@@ -54,6 +54,9 @@ void CorrectMotorParametersSection(IKdfProjectStore& store);
 void CorrectCommandProfilerSection(IKdfProjectStore& store);
 void CorrectAnalogOutputSources(IKdfProjectStore& store);
 void CorrectScopeSelectors(IKdfProjectStore& store);
+// Puts a Motor_Commutation_Type above 5 to 0, and a unit index beyond its
+// table to the table's first unit.
+void CorrectUnits(IKdfProjectStore& store);
 // Replaces a hall table that fails with a fixed one, and an invalid motor
 // type or commutation mode combination with fixed values.
 void CorrectCommutation(IKdfProjectStore& store);

@@ -1,5 +1,5 @@
 // The corrections of the position, temperature, motor, command-profiler,
-// analog-output and scope groups: each reads the values it tests once at its start and
+// analog-output, scope and unit groups: each reads the values it tests once at its start and
 // overwrites an offending value with its bound or a fixed value.
 
 #include <algorithm>
@@ -125,4 +125,56 @@ void CorrectScopeSelectors(IKdfProjectStore& store)
     correct(scope->triggerSelector);
     for (auto& selector : scope->parameterSelectors)
         correct(selector);
+}
+
+void CorrectUnits(IKdfProjectStore& store)
+{
+    CStoredMotorData2* motor = rule_blocks::Motor2(store);
+    if (motor != nullptr && motor->motorCommutationType > 5)
+        motor->motorCommutationType = 0;
+    CStoredUserUnits* units = rule_blocks::UserUnits(store);
+    if (units == nullptr)
+        return;
+    const bool linear = motor != nullptr && (motor->motorCommutationType == 3 || motor->motorCommutationType == 5);
+    // The same limits as the unit group's: an index at or beyond the end of
+    // its unit table is not a unit.
+    struct UnitWord {
+        int32_t CStoredUserUnits::*word;
+        uint32_t highLinear;
+        uint32_t highRotary;
+        uint32_t lowLinear;
+        uint32_t lowRotary;
+    };
+    static constexpr UnitWord kWords[] = {
+        {&CStoredUserUnits::baseDistanceMass, 0x900, 0x700, 4, 4},
+        {&CStoredUserUnits::baseTemperatureTime, 0x400, 0x400, 5, 5},
+        {&CStoredUserUnits::userPositionUnit, 0x900, 0x700, 9, 7},
+        {&CStoredUserUnits::userVelocityDistanceUnit, 0x900, 0x700, 9, 7},
+        {&CStoredUserUnits::userVelocityTimeUnit, 0x500, 0x500, 5, 5},
+        {&CStoredUserUnits::userAccelerationVelocityDistanceUnit, 0x900, 0x700, 9, 7},
+        {&CStoredUserUnits::userAccelerationVelocityTimeUnit, 0x500, 0x500, 5, 5},
+        {&CStoredUserUnits::userAccelerationTimeUnit, 0x500, 0x500, 5, 5},
+        {&CStoredUserUnits::userTorqueForce, 0x400, 0x400, 4, 4},
+        {&CStoredUserUnits::userTorqueDistanceUnit, 0x900, 0x700, 9, 7},
+    };
+    for (const UnitWord& unit : kWords) {
+        const uint32_t high = linear ? unit.highLinear : unit.highRotary;
+        const uint32_t low = linear ? unit.lowLinear : unit.lowRotary;
+        uint32_t word = static_cast<uint32_t>(units->*unit.word);
+        bool changed = false;
+        // An index beyond its table becomes the first unit of that table,
+        // the other index is kept.
+        if ((word & 0xFF00) >= high) {
+            word = (word & 0xFF) | 0x100;
+            changed = true;
+        }
+        if ((word & 0xFF) >= low) {
+            word = (word & 0xFF00) | 1;
+            changed = true;
+        }
+        // A word the group accepts is left as it is, bits above the two
+        // indexes included.
+        if (changed)
+            units->*unit.word = static_cast<int32_t>(word & 0xFFFF);
+    }
 }

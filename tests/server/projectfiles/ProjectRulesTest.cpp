@@ -1368,6 +1368,73 @@ TEST(ProjectRules, TemperatureCorrections)
     }
 }
 
+// The unit correction moves an index beyond its table to the table's first
+// unit, high byte first and then the low byte of the result; words the
+// group accepts are left as they are.
+TEST(ProjectRules, UnitCorrections)
+{
+    const struct {
+        const char* name;
+        uint32_t commutationType;
+        int32_t CStoredUserUnits::*word;
+        int32_t value;
+        int32_t corrected;
+    } cases[] = {
+        {"rotary distance 0x0908", 1, &CStoredUserUnits::userPositionUnit, 0x0908, 0x0101},
+        {"linear distance 0x0908", 3, &CStoredUserUnits::userPositionUnit, 0x0908, 0x0108},
+        {"rotary distance high part at its limit", 1, &CStoredUserUnits::userPositionUnit, 0x0706, 0x0106},
+        {"rotary distance low byte at its limit", 1, &CStoredUserUnits::userPositionUnit, 0x0607, 0x0601},
+        {"commutation type 7 is judged rotary", 7, &CStoredUserUnits::userTorqueDistanceUnit, 0x0808, 0x0101},
+        {"mass 4 on a linear motor", 5, &CStoredUserUnits::baseDistanceMass, 0x0804, 0x0801},
+        {"temperature 4", 1, &CStoredUserUnits::baseTemperatureTime, 0x0401, 0x0101},
+        {"time 5", 3, &CStoredUserUnits::baseTemperatureTime, 0x0305, 0x0301},
+        {"velocity time 0x0505", 1, &CStoredUserUnits::userVelocityTimeUnit, 0x0505, 0x0101},
+        {"acceleration velocity time 0x0205", 1, &CStoredUserUnits::userAccelerationVelocityTimeUnit, 0x0205,
+         0x0201},
+        {"acceleration time 0x0502", 1, &CStoredUserUnits::userAccelerationTimeUnit, 0x0502, 0x0102},
+        {"torque force 0x0404", 3, &CStoredUserUnits::userTorqueForce, 0x0404, 0x0101},
+        {"velocity distance 0x0709", 3, &CStoredUserUnits::userVelocityDistanceUnit, 0x0709, 0x0701},
+        {"acceleration velocity distance 0x0903", 3,
+         &CStoredUserUnits::userAccelerationVelocityDistanceUnit, 0x0903, 0x0103},
+        {"bits above the two indexes go with a correction", 1, &CStoredUserUnits::userPositionUnit, 0x30108,
+         0x0101},
+        {"a negative word", 1, &CStoredUserUnits::userVelocityTimeUnit, -1, 0x0101},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRuleStore s;
+        s.Motor2().motorCommutationType = c.commutationType;
+        // Accepted words, also beyond 16 bits, stay as they are.
+        s.Units().userAccelerationTimeUnit = 0x50202;
+        if (c.commutationType == 3)
+            s.Units().userTorqueDistanceUnit = 0x0808;
+        s.Units().*c.word = c.value;
+        const CStoredUserUnits before = s.Units();
+        CorrectProjectValues(s);
+        EXPECT_EQ(s.Units().*c.word, c.corrected);
+        for (int32_t CStoredUserUnits::*other :
+             {&CStoredUserUnits::baseDistanceMass, &CStoredUserUnits::baseTemperatureTime,
+              &CStoredUserUnits::userPositionUnit, &CStoredUserUnits::userVelocityDistanceUnit,
+              &CStoredUserUnits::userVelocityTimeUnit, &CStoredUserUnits::userAccelerationVelocityDistanceUnit,
+              &CStoredUserUnits::userAccelerationVelocityTimeUnit, &CStoredUserUnits::userAccelerationTimeUnit,
+              &CStoredUserUnits::userTorqueForce, &CStoredUserUnits::userTorqueDistanceUnit})
+            if (other != c.word) {
+                EXPECT_EQ(s.Units().*other, before.*other);
+            }
+        std::string text;
+        EXPECT_EQ(ValidateUnits(s, text), 1) << text;
+    }
+
+    // Called on its own, the correction also puts the commutation type to 0
+    // first and judges the words as rotary.
+    CRuleStore s;
+    s.Motor2().motorCommutationType = 9;
+    s.Units().userPositionUnit = 0x0808;
+    CorrectUnits(s);
+    EXPECT_EQ(s.Motor2().motorCommutationType, 0u);
+    EXPECT_EQ(s.Units().userPositionUnit, 0x0101);
+}
+
 TEST(ProjectRules, LimitCorrections)
 {
     const struct {
@@ -1452,6 +1519,33 @@ namespace {
 
 constexpr uint32_t kPropertySeed = 20261214;
 
+// The ten unit words with their limits (linear, rotary) and lines.
+struct UnitWordRow {
+    const char* member;
+    int32_t CStoredUserUnits::*word;
+    uint32_t highLinear, highRotary, lowLinear, lowRotary;
+    const char* line;
+};
+const UnitWordRow kUnitWordRows[] = {
+    {"baseDistanceMass", &CStoredUserUnits::baseDistanceMass, 0x900, 0x700, 4, 4, "Base Distance/Mass parameter"},
+    {"baseTemperatureTime", &CStoredUserUnits::baseTemperatureTime, 0x400, 0x400, 5, 5,
+     "Base Temperature/Time parameter"},
+    {"userPositionUnit", &CStoredUserUnits::userPositionUnit, 0x900, 0x700, 9, 7, "Motor/Load Distance parameter"},
+    {"userVelocityDistanceUnit", &CStoredUserUnits::userVelocityDistanceUnit, 0x900, 0x700, 9, 7,
+     "Motor/Load Velocity Distance parameter"},
+    {"userVelocityTimeUnit", &CStoredUserUnits::userVelocityTimeUnit, 0x500, 0x500, 5, 5,
+     "Motor/Load Velocity Time parameter"},
+    {"userAccelerationVelocityDistanceUnit", &CStoredUserUnits::userAccelerationVelocityDistanceUnit, 0x900, 0x700,
+     9, 7, "Motor/Load Acceleration Velocity Distance parameter"},
+    {"userAccelerationVelocityTimeUnit", &CStoredUserUnits::userAccelerationVelocityTimeUnit, 0x500, 0x500, 5, 5,
+     "Motor/Load Acceleration Velocity Time parameter"},
+    {"userAccelerationTimeUnit", &CStoredUserUnits::userAccelerationTimeUnit, 0x500, 0x500, 5, 5,
+     "Motor/Load Acceleration Time parameter"},
+    {"userTorqueForce", &CStoredUserUnits::userTorqueForce, 0x400, 0x400, 4, 4, "Motor/Load Torque Force parameter"},
+    {"userTorqueDistanceUnit", &CStoredUserUnits::userTorqueDistanceUnit, 0x900, 0x700, 9, 7,
+     "Motor/Load Torque Distance parameter"},
+};
+
 struct Watched {
     std::string name;
     std::function<double(CRuleStore&)> get;
@@ -1513,6 +1607,9 @@ std::vector<Watched> WatchedMembers()
     for (uint32_t i = 0; i < CDriveConfigurationData::kSlotCount; ++i)
         w.push_back({"configuration slot " + std::to_string(i),
                      [i](CRuleStore& s) { return double(s.Configuration().slots[i]); }});
+    w.push_back({"motorCommutationType", [](CRuleStore& s) { return double(s.Motor2().motorCommutationType); }});
+    for (const UnitWordRow& unit : kUnitWordRows)
+        w.push_back({unit.member, [word = unit.word](CRuleStore& s) { return double(s.Units().*word); }});
     return w;
 }
 
@@ -1705,6 +1802,26 @@ std::vector<DrawnRule> DrawnRules()
                                  return static_cast<double>(word);
                              }});
         }
+    // Unit words with an index at or beyond its table's end, on a linear or
+    // a rotary motor, with any bits above the two indexes.
+    for (const UnitWordRow& unit : kUnitWordRows)
+        for (const bool high : {false, true})
+            rules.push_back({std::string(unit.member) + (high ? " high" : " low"), "Software Parameters Section",
+                             unit.line, {unit.member}, [unit, high](CRuleStore& s, std::mt19937& rng) {
+                                 const uint32_t type = static_cast<uint32_t>(Between(rng, 0, 5));
+                                 s.Motor2().motorCommutationType = type;
+                                 const bool linear = type == 3 || type == 5;
+                                 const int64_t highIndex = (linear ? unit.highLinear : unit.highRotary) >> 8;
+                                 const int64_t lowLimit = linear ? unit.lowLinear : unit.lowRotary;
+                                 const uint32_t hi = static_cast<uint32_t>(
+                                     high ? Between(rng, highIndex, 0xFF) : Between(rng, 0, highIndex - 1));
+                                 const uint32_t lo = static_cast<uint32_t>(
+                                     high ? Between(rng, 0, lowLimit - 1) : Between(rng, lowLimit, 0xFF));
+                                 const uint32_t rest = static_cast<uint32_t>(Between(rng, 0, 0xFFFF)) << 16;
+                                 const int32_t word = static_cast<int32_t>(rest | (hi << 8) | lo);
+                                 s.Units().*unit.word = word;
+                                 return static_cast<double>(word);
+                             }});
     return rules;
 }
 
