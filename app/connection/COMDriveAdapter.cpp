@@ -64,7 +64,9 @@ std::string WithoutFillBytes(std::string text)
 }  // namespace
 
 COMDriveAdapter::COMDriveAdapter(IPellix* pellix, qvx_drive::IDriveReporter* reporter, qvx_drive::IDriveClock* clock)
-    : m_pellix(pellix), m_reporter(reporter), m_channel(lastChannel.load()),
+    : m_pellix(pellix),
+      m_reporter(reporter),
+      m_channel(lastChannel.load()),
       m_clock(clock ? clock : &qvx_drive::GetSteadyDriveClock())
 {
     if (m_pellix)
@@ -638,8 +640,8 @@ bool COMDriveAdapter::PutStorage(int area, const void* buffer, int bytes)
         return false;
     // Whole words: an odd last byte is not sent.
     ULONG result = 0;
-    Check(Server().PutStorage(type, static_cast<ULONG>(bytes) / 2,
-                              static_cast<BYTE*>(const_cast<void*>(buffer)), &result));
+    Check(Server().PutStorage(type, static_cast<ULONG>(bytes) / 2, static_cast<BYTE*>(const_cast<void*>(buffer)),
+                              &result));
     return result != 0;
 }
 

@@ -165,7 +165,8 @@ HRESULT CErrorNotificationSink::ErrorEvent(LONG code, LONG value)
     }
     // The queue, not the sink, travels: the sink may be gone when the call runs.
     std::shared_ptr<Queue> queue = m_queue;
-    QMetaObject::invokeMethod(ui, [queue] { Drain(queue); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        ui, [queue] { Drain(queue); }, Qt::QueuedConnection);
     return S_OK;
 }
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-
-
 std::atomic<int> g_reconnects{0};
 void CountReconnect(HWND, UINT, UINT_PTR, DWORD)
 {
@@ -61,8 +59,8 @@ protected:
         // Connected the way the program connects it: the server's
         // connection point asks for the event interface.
         CComPtr<IConnectionPointContainer> container;
-        ASSERT_TRUE(SUCCEEDED(pellix->QueryInterface(IID_IConnectionPointContainer,
-                                                     reinterpret_cast<void**>(&container.p))));
+        ASSERT_TRUE(
+            SUCCEEDED(pellix->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container.p))));
         ASSERT_TRUE(SUCCEEDED(container->FindConnectionPoint(DIID__IPellixErrorEvents, &point.p)));
         ASSERT_TRUE(SUCCEEDED(point->Advise(static_cast<IDispatch*>(sink.p), &cookie)));
         g_reconnects = 0;
@@ -222,8 +220,8 @@ TEST_F(SinkTest, AnEventArrivingWhileABoxIsOpenWaitsUntilItIsClosed)
     PumpEvents();
     const std::string first = CErrorNotificationSink::MessageFor(0, 0);
     const std::string second = "Message response wrong size.";
-    EXPECT_EQ(nested->log, (std::vector<std::string>{"open " + first, "close " + first, "open " + second,
-                                                     "close " + second}));
+    EXPECT_EQ(nested->log,
+              (std::vector<std::string>{"open " + first, "close " + first, "open " + second, "close " + second}));
 }
 
 TEST_F(SinkTest, EventsStillQueuedWhenTheSinkGoesAreDropped)

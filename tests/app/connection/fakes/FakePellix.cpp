@@ -67,8 +67,7 @@ void Out(T* place, int64_t value)
         *place = static_cast<T>(value);
 }
 template <class T>
-void Out(T* place, double value)
-    requires std::is_floating_point_v<T>
+void Out(T* place, double value) requires std::is_floating_point_v<T>
 {
     if (place)
         *place = static_cast<T>(value);
@@ -179,13 +178,12 @@ void FakePellix::RestoreDefaults()
     m_keyed.clear();
     // A connected drive that has every parameter, queues every request and
     // answers every ticket (handle 1) as sent with status 1.
-    for (const char* queued : {"WriteParameterToDrive", "ReadParameterFromDrive", "IsAvailable",
-                               "GetConnectionStatus", "GetActiveDriveMode", "SetActiveDriveMode", "EnterMode",
-                               "ActivateJogging", "GetExtendPosition", "GetStorageLength", "GetStorage", "PutStorage",
-                               "Disconnect"})
+    for (const char* queued : {"WriteParameterToDrive", "ReadParameterFromDrive", "IsAvailable", "GetConnectionStatus",
+                               "GetActiveDriveMode", "SetActiveDriveMode", "EnterMode", "ActivateJogging",
+                               "GetExtendPosition", "GetStorageLength", "GetStorage", "PutStorage", "Disconnect"})
         m_answers[queued].result = 1;
-    for (const char* verified : {"WriteParameterVerifiedToDrive", "ReadParameterVerifiedFromDrive",
-                                 "MessageVerifiedSentStatus"}) {
+    for (const char* verified :
+         {"WriteParameterVerifiedToDrive", "ReadParameterVerifiedFromDrive", "MessageVerifiedSentStatus"}) {
         m_answers[verified].result = 1;
         m_answers[verified].value = 1;
     }
@@ -579,16 +577,19 @@ HRESULT FakePellix::PurgeRxQueue()
     return a.hr;
 }
 
-HRESULT FakePellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface, PELLIX_INTERFACE_ERRORS* Error)
+HRESULT FakePellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface,
+                                                   PELLIX_INTERFACE_ERRORS* Error)
 {
     const Answer a = Take("SetDriveCommunicationInterface", static_cast<int64_t>(Interface), {}, Interface);
     Out(Error, a.result);
     return a.hr;
 }
 
-HRESULT FakePellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG ReconfigureDrive, BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result)
+HRESULT FakePellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG ReconfigureDrive,
+                                     BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result)
 {
-    const Answer a = Take("BurnFirmwareFile", std::nullopt, {}, Bstr{UpgradeFileName}, Bstr{DowngradeFileName}, ReconfigureDrive);
+    const Answer a =
+        Take("BurnFirmwareFile", std::nullopt, {}, Bstr{UpgradeFileName}, Bstr{DowngradeFileName}, ReconfigureDrive);
     Out(BurnError, a.value);
     Out(Result, a.result);
     return a.hr;
@@ -601,7 +602,8 @@ HRESULT FakePellix::AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result)
     return a.hr;
 }
 
-HRESULT FakePellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface, PELLIX_INTERFACE_ERRORS* Error)
+HRESULT FakePellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
+                                                   PELLIX_INTERFACE_ERRORS* Error)
 {
     const Answer a = Take("GetDriveCommunicationInterface", std::nullopt, {});
     Out(Interface, a.value);
@@ -712,7 +714,8 @@ HRESULT FakePellix::SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PA
 
 HRESULT FakePellix::SetBridgeState(USHORT PowerOn, USHORT PositiveDirectionEnable, USHORT NegativeDirectionEnable)
 {
-    const Answer a = Take("SetBridgeState", static_cast<int64_t>(PowerOn), {}, PowerOn, PositiveDirectionEnable, NegativeDirectionEnable);
+    const Answer a = Take("SetBridgeState", static_cast<int64_t>(PowerOn), {}, PowerOn, PositiveDirectionEnable,
+                          NegativeDirectionEnable);
     return a.hr;
 }
 
@@ -838,7 +841,8 @@ HRESULT FakePellix::SetCaptureStates(CaptureStates States, DriveUpdateOptions Op
     return a.hr;
 }
 
-HRESULT FakePellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions Option, LONG* Result)
+HRESULT FakePellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions Option,
+                                                  LONG* Result)
 {
     const Answer a = Take("GetAuxiliaryEncoderIndexState", std::nullopt, {}, Option);
     Out(State, a.value);
@@ -846,7 +850,8 @@ HRESULT FakePellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* S
     return a.hr;
 }
 
-HRESULT FakePellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates State, DriveUpdateOptions Option, LONG* Result)
+HRESULT FakePellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates State, DriveUpdateOptions Option,
+                                                  LONG* Result)
 {
     const Answer a = Take("SetAuxiliaryEncoderIndexState", static_cast<int64_t>(State), {}, State, Option);
     Out(Result, a.result);
@@ -883,17 +888,23 @@ HRESULT FakePellix::SetPwmDirectionState(PwmDirectionStates State, DriveUpdateOp
     return a.hr;
 }
 
-HRESULT FakePellix::GetDriveModeConfiguration(LoopConfigurations LoopConfiguration, DriveModeConfiguration* Configuration, DriveUpdateOptions Option, LONG* Result)
+HRESULT FakePellix::GetDriveModeConfiguration(LoopConfigurations LoopConfiguration,
+                                              DriveModeConfiguration* Configuration, DriveUpdateOptions Option,
+                                              LONG* Result)
 {
-    const Answer a = Take("GetDriveModeConfiguration", static_cast<int64_t>(LoopConfiguration), {}, LoopConfiguration, Option);
+    const Answer a =
+        Take("GetDriveModeConfiguration", static_cast<int64_t>(LoopConfiguration), {}, LoopConfiguration, Option);
     CopyOut(a, Configuration);
     Out(Result, a.result);
     return a.hr;
 }
 
-HRESULT FakePellix::SetDriveModeConfiguration(LoopConfigurations Configuration, DriveModeConfiguration ModeConfiguration, DriveUpdateOptions Option, LONG* Result)
+HRESULT FakePellix::SetDriveModeConfiguration(LoopConfigurations Configuration,
+                                              DriveModeConfiguration ModeConfiguration, DriveUpdateOptions Option,
+                                              LONG* Result)
 {
-    const Answer a = Take("SetDriveModeConfiguration", static_cast<int64_t>(Configuration), BytesOf(&ModeConfiguration, sizeof ModeConfiguration), Configuration, Record{}, Option);
+    const Answer a = Take("SetDriveModeConfiguration", static_cast<int64_t>(Configuration),
+                          BytesOf(&ModeConfiguration, sizeof ModeConfiguration), Configuration, Record{}, Option);
     Out(Result, a.result);
     return a.hr;
 }
@@ -1011,8 +1022,7 @@ HRESULT FakePellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG Numbe
                                          PVT_SPOOLER_ERRORS* SpoolerError)
 {
     const Answer a = Take("SendPvtPointsToDrive", std::nullopt,
-                           BytesOf(PvtDataArray, Bounded(NumberOfPvtPoints, sizeof(PvtDataStruct))),
-                           NumberOfPvtPoints);
+                          BytesOf(PvtDataArray, Bounded(NumberOfPvtPoints, sizeof(PvtDataStruct))), NumberOfPvtPoints);
     Out(SpoolerError, a.result);
     return a.hr;
 }
@@ -1036,7 +1046,7 @@ HRESULT FakePellix::GetStorage(StorageTypes StorageType, ULONG Length, BYTE* Dat
 HRESULT FakePellix::WriteUserMemoryStorage(UINT StartAddress, UINT NumberOfWords, BYTE* WriteBuffer, UINT* Result)
 {
     const Answer a = Take("WriteUserMemoryStorage", StartAddress, BytesOf(WriteBuffer, Bounded(NumberOfWords, 2)),
-                           StartAddress, NumberOfWords);
+                          StartAddress, NumberOfWords);
     Out(Result, a.result);
     return a.hr;
 }
@@ -1056,8 +1066,7 @@ HRESULT FakePellix::SendWriteMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData,
     return a.hr;
 }
 
-HRESULT FakePellix::SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LONG* ReceivedByteCount,
-                                    ULONG* Status)
+HRESULT FakePellix::SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LONG* ReceivedByteCount, ULONG* Status)
 {
     const Answer a = Take("SendReadMessage", CobId, BytesOf(Data, LengthOfData), CobId, LengthOfData);
     const std::size_t n = Fill(a, Data, LengthOfData);
@@ -1066,11 +1075,10 @@ HRESULT FakePellix::SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, 
     return a.hr;
 }
 
-HRESULT FakePellix::SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength, UINT ResponseLength,
-                                       LONG* Result)
+HRESULT FakePellix::SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength, UINT ResponseLength, LONG* Result)
 {
-    const Answer a = Take("SendMessageToDrive", Read, BytesOf(DataBuffer, Bounded(DataLength, 1)), Read, DataLength,
-                           ResponseLength);
+    const Answer a =
+        Take("SendMessageToDrive", Read, BytesOf(DataBuffer, Bounded(DataLength, 1)), Read, DataLength, ResponseLength);
     if (ResponseLength > 0)
         Fill(a, DataBuffer, Bounded(ResponseLength, 1));
     Out(Result, a.result);
@@ -1081,8 +1089,8 @@ HRESULT FakePellix::SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG
                                         UINT* BufferSize, ULONG* Result)
 {
     const UINT words = BufferSize ? *BufferSize : 0;
-    const Answer a = Take("SerialEncoderAccess", CommandEnum, BytesOf(Buffer, Bounded(words, 2)), CommandEnum,
-                           MemoryAddress, words);
+    const Answer a =
+        Take("SerialEncoderAccess", CommandEnum, BytesOf(Buffer, Bounded(words, 2)), CommandEnum, MemoryAddress, words);
     Fill(a, Buffer, Bounded(words, 2));
     Out(Result, a.result);
     return a.hr;
@@ -1101,8 +1109,8 @@ HRESULT FakePellix::SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos
     std::vector<uint8_t> mappings;
     if (Pdos && Pdos->PdoMappings && Pdos->NumberOfPdoMappings <= 64)
         mappings = BytesOf(Pdos->PdoMappings, Pdos->NumberOfPdoMappings * sizeof(PdoMappingParameters));
-    const Answer a = Take("SetPdoConfiguration", PdoType, std::move(mappings), PdoType,
-                           Pdos ? Pdos->NumberOfPdoMappings : 0u);
+    const Answer a =
+        Take("SetPdoConfiguration", PdoType, std::move(mappings), PdoType, Pdos ? Pdos->NumberOfPdoMappings : 0u);
     Out(Result, a.result);
     return a.hr;
 }

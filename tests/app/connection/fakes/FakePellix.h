@@ -50,8 +50,7 @@ std::string FormatArg(double value);
 std::string FormatInteger(int64_t value);
 
 template <class T>
-std::string FormatArg(const T& value)
-    requires(std::is_integral_v<T> || std::is_enum_v<T>)
+std::string FormatArg(const T& value) requires(std::is_integral_v<T> || std::is_enum_v<T>)
 {
     return FormatInteger(static_cast<int64_t>(value));
 }
@@ -141,125 +140,141 @@ public:
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override;
 
     // IPellix
-    HRESULT GetParameterValueInt(LONG Parameter, LONG* Value, PARAMETER_ERRORS* Error) override;  // 1
+    HRESULT GetParameterValueInt(LONG Parameter, LONG* Value, PARAMETER_ERRORS* Error) override;       // 1
     HRESULT GetParameterValueDouble(LONG Parameter, DOUBLE* Value, PARAMETER_ERRORS* Error) override;  // 2
-    HRESULT SetParameterValueInt(LONG Parameter, LONG Value, PARAMETER_ERRORS* Error) override;  // 3
-    HRESULT GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRORS* Error) override;  // 4
-    HRESULT SetParameterString(LONG Parameter, BSTR String, PARAMETER_ERRORS* Error) override;  // 5
-    HRESULT WriteParameterToDrive(LONG Parameter, LONG* Result) override;  // 6
-    HRESULT InitComPort(PELLIX_INTERFACE_ERRORS* Result) override;  // 7
-    HRESULT AttemptToConnect() override;  // 8
-    HRESULT GetNumberOfDigitalInputs(LONG* NumberOfDigitalInputs) override;  // 10
-    HRESULT GetNumberOfDigitalOutputs(LONG* NumberOfDigitalOutputs) override;  // 11
-    HRESULT GetNumberOfAnalogInputs(LONG* NumberOfAnalogInputs) override;  // 12
-    HRESULT GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs) override;  // 13
-    HRESULT OpenProject(BSTR ProjectName, LONG* Status) override;  // 14
-    HRESULT Disconnect(LONG* Result) override;  // 15
-    HRESULT SaveProject(BSTR ProjectName, LONG CheckForUpdate) override;  // 16
-    HRESULT GetConnectionStatus(LONG* Status) override;  // 17
-    HRESULT GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode) override;  // 18
-    HRESULT GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState) override;  // 19
-    HRESULT SetParameterValueDouble(LONG Command, DOUBLE Value, PARAMETER_ERRORS* Error) override;  // 20
-    HRESULT SetAutoCommutationData(VARIANT* AutoCommData) override;  // 21
-    HRESULT GetAutoCommutationData(VARIANT* AutoCommData) override;  // 22
-    HRESULT ClearTraceData() override;  // 23
-    HRESULT SetRollModeBlockSize(LONG Size) override;  // 24
-    HRESULT GetTraceData(LONG TraceDepth, DOUBLE* TraceData) override;  // 26
-    HRESULT GetTraceDataSize(LONG* TraceSize) override;  // 27
-    HRESULT SetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) override;  // 29
-    HRESULT ExtendTimeOut() override;  // 30
-    HRESULT GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LONG* Progress) override;  // 31
-    HRESULT SetNormalTimeOut() override;  // 32
-    HRESULT WriteProjectToDrive(LONG* Result) override;  // 33
-    HRESULT StoreDriveParameter() override;  // 34
-    HRESULT RestoreDriveParameter() override;  // 35
-    HRESULT ReadProjectFromDrive(LONG* Result) override;  // 36
-    HRESULT ClearFirmwareBurnData() override;  // 37
-    HRESULT IsAvailable(LONG Parameter, LONG* Result) override;  // 38
-    HRESULT GetParameterValueFloat(LONG Parameter, FLOAT* Value, PARAMETER_ERRORS* Error) override;  // 39
-    HRESULT SetParameterValueFloat(LONG Parameter, FLOAT Value, PARAMETER_ERRORS* Error) override;  // 40
-    HRESULT GetComPort(BSTR* ComPort) override;  // 41
-    HRESULT SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result) override;  // 42
-    HRESULT GetBaudRate(BSTR* BaudRate) override;  // 43
-    HRESULT SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result) override;  // 44
-    HRESULT SetDriveAddress(LONG Address) override;  // 45
-    HRESULT SetDriveDatabasePath(BSTR DatabasePath) override;  // 46
-    HRESULT SetDefaultProjectPath(BSTR Path) override;  // 47
-    HRESULT GetDriveValues(VARIANT* DriveValues) override;  // 48
-    HRESULT SetDisableBridgeOption(LONG Option) override;  // 49
-    HRESULT CommandDisableBridge() override;  // 50
-    HRESULT CommandEnableBridge() override;  // 51
-    HRESULT PurgeRxQueue() override;  // 52
-    HRESULT SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface, PELLIX_INTERFACE_ERRORS* Error) override;  // 53
-    HRESULT ReadByteArray(LONG BytesToRead, LONG* BytesRead, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error) override;  // 54
+    HRESULT SetParameterValueInt(LONG Parameter, LONG Value, PARAMETER_ERRORS* Error) override;        // 3
+    HRESULT GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRORS* Error) override;        // 4
+    HRESULT SetParameterString(LONG Parameter, BSTR String, PARAMETER_ERRORS* Error) override;         // 5
+    HRESULT WriteParameterToDrive(LONG Parameter, LONG* Result) override;                              // 6
+    HRESULT InitComPort(PELLIX_INTERFACE_ERRORS* Result) override;                                     // 7
+    HRESULT AttemptToConnect() override;                                                               // 8
+    HRESULT GetNumberOfDigitalInputs(LONG* NumberOfDigitalInputs) override;                            // 10
+    HRESULT GetNumberOfDigitalOutputs(LONG* NumberOfDigitalOutputs) override;                          // 11
+    HRESULT GetNumberOfAnalogInputs(LONG* NumberOfAnalogInputs) override;                              // 12
+    HRESULT GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs) override;                            // 13
+    HRESULT OpenProject(BSTR ProjectName, LONG* Status) override;                                      // 14
+    HRESULT Disconnect(LONG* Result) override;                                                         // 15
+    HRESULT SaveProject(BSTR ProjectName, LONG CheckForUpdate) override;                               // 16
+    HRESULT GetConnectionStatus(LONG* Status) override;                                                // 17
+    HRESULT GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode) override;                                // 18
+    HRESULT GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState) override;                      // 19
+    HRESULT SetParameterValueDouble(LONG Command, DOUBLE Value, PARAMETER_ERRORS* Error) override;     // 20
+    HRESULT SetAutoCommutationData(VARIANT* AutoCommData) override;                                    // 21
+    HRESULT GetAutoCommutationData(VARIANT* AutoCommData) override;                                    // 22
+    HRESULT ClearTraceData() override;                                                                 // 23
+    HRESULT SetRollModeBlockSize(LONG Size) override;                                                  // 24
+    HRESULT GetTraceData(LONG TraceDepth, DOUBLE* TraceData) override;                                 // 26
+    HRESULT GetTraceDataSize(LONG* TraceSize) override;                                                // 27
+    HRESULT SetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) override;           // 29
+    HRESULT ExtendTimeOut() override;                                                                  // 30
+    HRESULT GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LONG* Progress) override;      // 31
+    HRESULT SetNormalTimeOut() override;                                                               // 32
+    HRESULT WriteProjectToDrive(LONG* Result) override;                                                // 33
+    HRESULT StoreDriveParameter() override;                                                            // 34
+    HRESULT RestoreDriveParameter() override;                                                          // 35
+    HRESULT ReadProjectFromDrive(LONG* Result) override;                                               // 36
+    HRESULT ClearFirmwareBurnData() override;                                                          // 37
+    HRESULT IsAvailable(LONG Parameter, LONG* Result) override;                                        // 38
+    HRESULT GetParameterValueFloat(LONG Parameter, FLOAT* Value, PARAMETER_ERRORS* Error) override;    // 39
+    HRESULT SetParameterValueFloat(LONG Parameter, FLOAT Value, PARAMETER_ERRORS* Error) override;     // 40
+    HRESULT GetComPort(BSTR* ComPort) override;                                                        // 41
+    HRESULT SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result) override;                        // 42
+    HRESULT GetBaudRate(BSTR* BaudRate) override;                                                      // 43
+    HRESULT SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result) override;                      // 44
+    HRESULT SetDriveAddress(LONG Address) override;                                                    // 45
+    HRESULT SetDriveDatabasePath(BSTR DatabasePath) override;                                          // 46
+    HRESULT SetDefaultProjectPath(BSTR Path) override;                                                 // 47
+    HRESULT GetDriveValues(VARIANT* DriveValues) override;                                             // 48
+    HRESULT SetDisableBridgeOption(LONG Option) override;                                              // 49
+    HRESULT CommandDisableBridge() override;                                                           // 50
+    HRESULT CommandEnableBridge() override;                                                            // 51
+    HRESULT PurgeRxQueue() override;                                                                   // 52
+    HRESULT SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface,
+                                           PELLIX_INTERFACE_ERRORS* Error) override;  // 53
+    HRESULT ReadByteArray(LONG BytesToRead, LONG* BytesRead, BYTE* Array,
+                          PELLIX_INTERFACE_ERRORS* Error) override;                                   // 54
     HRESULT WriteByteArray(LONG BytesToWrite, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error) override;  // 55
-    HRESULT BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG ReconfigureDrive, BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result) override;  // 56
-    HRESULT AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) override;  // 57
-    HRESULT GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface, PELLIX_INTERFACE_ERRORS* Error) override;  // 58
-    HRESULT GetDriveAddress(LONG* DriveAddress) override;  // 59
-    HRESULT GetVersion(BSTR* Version) override;  // 60
-    HRESULT ReadParameterFromDrive(ULONG Command, LONG* Result) override;  // 61
-    HRESULT GetFaultActionsAvailable(LONG Parameter, UINT* available) override;  // 62
+    HRESULT BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG ReconfigureDrive,
+                             BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result) override;  // 56
+    HRESULT AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) override;                                 // 57
+    HRESULT GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
+                                           PELLIX_INTERFACE_ERRORS* Error) override;            // 58
+    HRESULT GetDriveAddress(LONG* DriveAddress) override;                                       // 59
+    HRESULT GetVersion(BSTR* Version) override;                                                 // 60
+    HRESULT ReadParameterFromDrive(ULONG Command, LONG* Result) override;                       // 61
+    HRESULT GetFaultActionsAvailable(LONG Parameter, UINT* available) override;                 // 62
     HRESULT SetDriveControlLoopMode(ULONG ControlLoopMode, PARAMETER_ERRORS* Result) override;  // 63
-    HRESULT GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) override;  // 64
-    HRESULT SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG NumberOfPvtPoints, PVT_SPOOLER_ERRORS* SpoolerError) override;  // 65
-    HRESULT ClearPvtBuffer(USHORT InDrive, USHORT InSpooler) override;  // 66
-    HRESULT InitializePvt() override;  // 67
-    HRESULT GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) override;  // 68
-    HRESULT StartPvtMotion(UINT CobId) override;  // 69
-    HRESULT EnableQuickStop(SHORT Enable) override;  // 70
-    HRESULT ActivateHomingMethod(UINT Active) override;  // 71
-    HRESULT LoadEpromParametersDefaults() override;  // 72
+    HRESULT GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) override;                           // 64
+    HRESULT SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG NumberOfPvtPoints,
+                                 PVT_SPOOLER_ERRORS* SpoolerError) override;                               // 65
+    HRESULT ClearPvtBuffer(USHORT InDrive, USHORT InSpooler) override;                                     // 66
+    HRESULT InitializePvt() override;                                                                      // 67
+    HRESULT GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) override;             // 68
+    HRESULT StartPvtMotion(UINT CobId) override;                                                           // 69
+    HRESULT EnableQuickStop(SHORT Enable) override;                                                        // 70
+    HRESULT ActivateHomingMethod(UINT Active) override;                                                    // 71
+    HRESULT LoadEpromParametersDefaults() override;                                                        // 72
     HRESULT GetParameterValueLongLong(LONG Parameter, LONGLONG* Value, PARAMETER_ERRORS* Error) override;  // 73
-    HRESULT SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAMETER_ERRORS* Error) override;  // 74
-    HRESULT SetBridgeState(USHORT PowerOn, USHORT PositiveDirectionEnable, USHORT NegativeDirectionEnable) override;  // 75
-    HRESULT GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) override;  // 76
-    HRESULT GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) override;  // 77
-    HRESULT GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) override;  // 78
-    HRESULT EnablePvtSpooler(USHORT Enable) override;  // 79
-    HRESULT GetOrvaneSettings(BSTR* Settings) override;  // 80
-    HRESULT SetOrvaneSettings(BSTR Settings) override;  // 81
-    HRESULT Connect(ULONG Id, BSTR FileName, LONG* Status) override;  // 82
-    HRESULT ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) override;  // 83
+    HRESULT SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAMETER_ERRORS* Error) override;   // 74
+    HRESULT SetBridgeState(USHORT PowerOn, USHORT PositiveDirectionEnable,
+                           USHORT NegativeDirectionEnable) override;                               // 75
+    HRESULT GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) override;                         // 76
+    HRESULT GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) override;                      // 77
+    HRESULT GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) override;                     // 78
+    HRESULT EnablePvtSpooler(USHORT Enable) override;                                              // 79
+    HRESULT GetOrvaneSettings(BSTR* Settings) override;                                            // 80
+    HRESULT SetOrvaneSettings(BSTR Settings) override;                                             // 81
+    HRESULT Connect(ULONG Id, BSTR FileName, LONG* Status) override;                               // 82
+    HRESULT ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) override;                              // 83
     HRESULT SendWriteMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, ULONG* Status) override;  // 84
-    HRESULT SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LONG* ReceivedByteCount, ULONG* Status) override;  // 85
+    HRESULT SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LONG* ReceivedByteCount,
+                            ULONG* Status) override;                                                             // 85
     HRESULT MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, ULONG TimeOut, ULONG* Sent) override;  // 86
-    HRESULT WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result) override;  // 87
-    HRESULT ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result) override;  // 88
-    HRESULT CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) override;  // 89
-    HRESULT GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) override;  // 90
-    HRESULT CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) override;  // 91
-    HRESULT GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) override;  // 92
-    HRESULT GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* DeviceList, PELLIX_INTERFACE_ERRORS* Error) override;  // 93
-    HRESULT InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result) override;  // 94
+    HRESULT WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result) override;                  // 87
+    HRESULT ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result) override;                 // 88
+    HRESULT CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) override;                         // 89
+    HRESULT GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) override;                                    // 90
+    HRESULT CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) override;                            // 91
+    HRESULT GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) override;                             // 92
+    HRESULT GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* DeviceList,
+                              PELLIX_INTERFACE_ERRORS* Error) override;                                            // 93
+    HRESULT InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result) override;                                   // 94
     HRESULT ReadUserMemoryStorage(UINT StartAdress, UINT NumberOfWords, BYTE* ReadBuffer, UINT* Result) override;  // 95
-    HRESULT WriteUserMemoryStorage(UINT StartAddress, UINT NumberOfWords, BYTE* WriteBuffer, UINT* Result) override;  // 96
-    HRESULT SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength, UINT ResponseLength, LONG* Result) override;  // 97
-    HRESULT SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG MemoryAddress, USHORT* Buffer, UINT* BufferSize, ULONG* Result) override;  // 98
+    HRESULT WriteUserMemoryStorage(UINT StartAddress, UINT NumberOfWords, BYTE* WriteBuffer,
+                                   UINT* Result) override;  // 96
+    HRESULT SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength, UINT ResponseLength,
+                               LONG* Result) override;  // 97
+    HRESULT SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG MemoryAddress, USHORT* Buffer,
+                                UINT* BufferSize, ULONG* Result) override;                         // 98
     HRESULT GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) override;  // 99
     HRESULT SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) override;  // 100
-    HRESULT GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanObjects, CanObject* CanObjects, LONG* Result) override;  // 101
-    HRESULT GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) override;  // 102
+    HRESULT GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanObjects, CanObject* CanObjects,
+                          LONG* Result) override;                                                       // 101
+    HRESULT GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) override;            // 102
     HRESULT GetCaptureStates(CaptureStates* States, DriveUpdateOptions Option, LONG* Result) override;  // 103
-    HRESULT SetCaptureStates(CaptureStates States, DriveUpdateOptions Option, LONG* Result) override;  // 104
-    HRESULT GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions Option, LONG* Result) override;  // 105
-    HRESULT SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates State, DriveUpdateOptions Option, LONG* Result) override;  // 106
+    HRESULT SetCaptureStates(CaptureStates States, DriveUpdateOptions Option, LONG* Result) override;   // 104
+    HRESULT GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions Option,
+                                          LONG* Result) override;  // 105
+    HRESULT SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates State, DriveUpdateOptions Option,
+                                          LONG* Result) override;                                               // 106
     HRESULT GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions Option, LONG* Result) override;  // 107
-    HRESULT SetPwmInputState(PwmInputStates State, DriveUpdateOptions Option, LONG* Result) override;  // 108
+    HRESULT SetPwmInputState(PwmInputStates State, DriveUpdateOptions Option, LONG* Result) override;           // 108
     HRESULT GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions Option, LONG* Result) override;  // 109
-    HRESULT SetPwmDirectionState(PwmDirectionStates State, DriveUpdateOptions Option, LONG* Result) override;  // 110
-    HRESULT GetDriveModeConfiguration(LoopConfigurations LoopConfiguration, DriveModeConfiguration* Configuration, DriveUpdateOptions Option, LONG* Result) override;  // 111
-    HRESULT SetDriveModeConfiguration(LoopConfigurations Configuration, DriveModeConfiguration ModeConfiguration, DriveUpdateOptions Option, LONG* Result) override;  // 112
-    HRESULT GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result) override;  // 113
-    HRESULT SetActiveDriveMode(ActiveDriveMode DriveMode, DriveUpdateOptions Option, LONG* Result) override;  // 114
-    HRESULT IsProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) override;  // 115
-    HRESULT ConvertProjectVersionTo(ProjectVersions ProjectVersion, CHAR* Result) override;  // 116
-    HRESULT PutStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) override;  // 117
-    HRESULT GetStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) override;  // 118
-    HRESULT GetStorageLength(StorageTypes StorageType, ULONG* Length, ULONG* Result) override;  // 119
-    HRESULT ActivateJogging(JogDirections JogDirection, USHORT JogSelection, LONG* Result) override;  // 120
+    HRESULT SetPwmDirectionState(PwmDirectionStates State, DriveUpdateOptions Option, LONG* Result) override;   // 110
+    HRESULT GetDriveModeConfiguration(LoopConfigurations LoopConfiguration, DriveModeConfiguration* Configuration,
+                                      DriveUpdateOptions Option, LONG* Result) override;  // 111
+    HRESULT SetDriveModeConfiguration(LoopConfigurations Configuration, DriveModeConfiguration ModeConfiguration,
+                                      DriveUpdateOptions Option, LONG* Result) override;                          // 112
+    HRESULT GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result) override;     // 113
+    HRESULT SetActiveDriveMode(ActiveDriveMode DriveMode, DriveUpdateOptions Option, LONG* Result) override;      // 114
+    HRESULT IsProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) override;                   // 115
+    HRESULT ConvertProjectVersionTo(ProjectVersions ProjectVersion, CHAR* Result) override;                       // 116
+    HRESULT PutStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) override;          // 117
+    HRESULT GetStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) override;          // 118
+    HRESULT GetStorageLength(StorageTypes StorageType, ULONG* Length, ULONG* Result) override;                    // 119
+    HRESULT ActivateJogging(JogDirections JogDirection, USHORT JogSelection, LONG* Result) override;              // 120
     HRESULT EnterMode(EnterModes Mode, LoopConfigurations LoopConfiguration, LONG Enter, LONG* Result) override;  // 121
-    HRESULT IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) override;  // 122
+    HRESULT IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) override;              // 122
 private:
     template <class... A>
     Answer Take(const char* method, std::optional<int64_t> key, std::vector<uint8_t> bytes, const A&... args)
