@@ -57,10 +57,10 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&HomingSettings::m_usesIndexPulse,    &HomingSettings::m_homeSwitchEdge,
-                          &HomingSettings::m_limitSwitch,       &HomingSettings::m_finalDirection,
-                          &HomingSettings::m_homePosition,      &HomingSettings::m_switchSearchSpeed,
-                          &HomingSettings::m_zeroSearchSpeed,   &HomingSettings::m_homingAcceleration};
+        return std::tuple{&HomingSettings::m_usesIndexPulse,  &HomingSettings::m_homeSwitchEdge,
+                          &HomingSettings::m_limitSwitch,     &HomingSettings::m_finalDirection,
+                          &HomingSettings::m_homePosition,    &HomingSettings::m_switchSearchSpeed,
+                          &HomingSettings::m_zeroSearchSpeed, &HomingSettings::m_homingAcceleration};
     }
 
     bool m_usesIndexPulse = false;

@@ -32,8 +32,7 @@ private:
     static constexpr auto Fields()
     {
         return std::tuple{&MotionEngineStartupSettings::m_executeSequenceOnFirstEnable,
-                          &MotionEngineStartupSettings::m_defaultMode,
-                          &MotionEngineStartupSettings::m_startupSequence,
+                          &MotionEngineStartupSettings::m_defaultMode, &MotionEngineStartupSettings::m_startupSequence,
                           &MotionEngineStartupSettings::m_motionSelectSource};
     }
 

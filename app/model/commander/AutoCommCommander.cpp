@@ -20,8 +20,7 @@ constexpr int kOptionWriteToDrive = 2;
 
 }  // namespace
 
-AutoCommCommander::AutoCommCommander(IDataRequester* adapter_, IDriveClock* clock_)
-    : DriveCommander(adapter_, clock_)
+AutoCommCommander::AutoCommCommander(IDataRequester* adapter_, IDriveClock* clock_) : DriveCommander(adapter_, clock_)
 {
     SaveValues();
     // A Restore without a Start writes the motor type back too, so it is

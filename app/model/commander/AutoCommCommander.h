@@ -23,11 +23,11 @@ private:
     void SaveValues();
 
     int m_motorType = 0;
-    int m_commutationMode = 0;       // 0x30012
-    int m_wiringPolarity = 0;        // 0x420000
-    int m_positionInterpolation = 0; // 0x420007
-    int m_synchronizationMode = 0;   // 0x3002C
-    int m_validHallStates = 0;       // 0x3001E
+    int m_commutationMode = 0;        // 0x30012
+    int m_wiringPolarity = 0;         // 0x420000
+    int m_positionInterpolation = 0;  // 0x420007
+    int m_synchronizationMode = 0;    // 0x3002C
+    int m_validHallStates = 0;        // 0x3001E
     ActiveDriveMode m_savedMode{};
 };
 

@@ -109,8 +109,7 @@ bool MotionEngineCommander::Halt()
 bool MotionEngineCommander::StopSequence()
 {
     transfers->EnsureTransfer(kEventActionsClass);
-    const EventActionEntry* entry =
-        driveModel->GetMonitoring().GetEventActions().GetEntry(kEventMotionEngineError);
+    const EventActionEntry* entry = driveModel->GetMonitoring().GetEventActions().GetEntry(kEventMotionEngineError);
     const bool halts = entry != nullptr && entry->GetOptionByte(kMaximumRecoveriesColumn);
     return SendCommand(halts ? kCommandHalt : kCommandStop, 0);
 }

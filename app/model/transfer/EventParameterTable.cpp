@@ -17,6 +17,7 @@ struct Row {
     int counter;     // class 0x38
 };
 
+// clang-format off
 constexpr Row kRows[] = {
     {0, 0x01, 0x0E, 0x02, kNone, 0x02, 0x07, 0x11},
     {1, 0x36, 0x55, kNone, kNone, kNone, kNone, 0x42},
@@ -84,6 +85,7 @@ constexpr Row kRows[] = {
     {69, 0x2F, 0x05, kNone, kNone, kNone, 0x02, 0x08},
     {70, 0x30, 0x06, kNone, kNone, kNone, 0x03, 0x09},
 };
+// clang-format on
 
 constexpr int kColumnClasses[kEventColumnCount] = {0x28, 0x4C, 0x35, 0x31, 0x30, 0x2B};
 constexpr int kCounterClass = 0x38;
@@ -116,6 +118,7 @@ struct FixedValue {
 
 // Values of the parameters a drive may lack: action codes, milliseconds
 // and counts.
+// clang-format off
 constexpr FixedValue kFixedValues[] = {
     {0, 39, 7},    {0, 29, 1},
     {3, 66, 5},    {3, 68, 20},   {3, 69, 20},    {3, 70, 10},  {3, 67, 10},  {3, 50, 100}, {3, 51, 100},
@@ -123,6 +126,7 @@ constexpr FixedValue kFixedValues[] = {
     {4, 66, 500},  {4, 68, 100},  {4, 69, 100},   {4, 70, 1000}, {4, 64, 200}, {4, 67, 5},
     {5, 64, 1},    {5, 1, 65535}, {5, 28, 65535}, {5, 38, 65535}, {5, 43, 65535}, {5, 44, 65535},
 };
+// clang-format on
 
 }  // namespace
 

@@ -23,9 +23,8 @@ namespace {
 // written and latches read.
 void DefineEventWords(qvx_test::FakeParamTransfer& params)
 {
-    for (int code : {0x1C0000, 0x1C0001, 0x1C0002, 0x1C0003, 0x1C0004, 0x1C0005, 0x270000, 0x270001, 0x270002,
-                     0x270003, 0x270004, 0x270005, 0x0D0000, 0x0D0001, 0x0D0002, 0x0D0003, 0x0D0004, 0x0D0005,
-                     0x0D0007})
+    for (int code : {0x1C0000, 0x1C0001, 0x1C0002, 0x1C0003, 0x1C0004, 0x1C0005, 0x270000, 0x270001, 0x270002, 0x270003,
+                     0x270004, 0x270005, 0x0D0000, 0x0D0001, 0x0D0002, 0x0D0003, 0x0D0004, 0x0D0005, 0x0D0007})
         params.Define(code, 0);
 }
 
@@ -48,13 +47,12 @@ protected:
         adapter.motion.mode.GainSet = static_cast<ActiveConfigurationStatuses>(1);
     }
 
-    const std::vector<std::string> kRestore = {
-        "Bridge 0",         "SetDouble 0x340003=0.000000",
-        "Write 0x340003",   "Set 0x420000=0",
-        "Set 0x420007=2",   "Write 0x40420000",
-        "Set 0x30012=1",    "Set 0x30010=45",
-        "Set 0x3002C=2",    "Set 0x3001E=63",
-        "Write 0x40030000", "SetMode source 0 loops 3 option 2"};
+    const std::vector<std::string> kRestore = {"Bridge 0",         "SetDouble 0x340003=0.000000",
+                                               "Write 0x340003",   "Set 0x420000=0",
+                                               "Set 0x420007=2",   "Write 0x40420000",
+                                               "Set 0x30012=1",    "Set 0x30010=45",
+                                               "Set 0x3002C=2",    "Set 0x3001E=63",
+                                               "Write 0x40030000", "SetMode source 0 loops 3 option 2"};
 };
 
 TEST_F(AutoCommTest, StartSwitchesToAutoCommutationAndRestoreGivesEverythingBack)
@@ -135,8 +133,8 @@ TEST_F(PhaseDetectTest, RunFromStartToStop)
     const std::size_t mark = adapter.journal.size();
     EXPECT_TRUE(commander.Start());
     const std::vector<std::string> start = {
-        "Bridge 0",        "Set 0x1C0003=-32768", "Set 0x1C0004=0",           "Set 0x1C0005=0",
-        "Set 0x1C0002=96", "Set 0x1C0001=0",      "Set 0x1C0000=0",           "WriteVerified 0x401C0000",
+        "Bridge 0",        "Set 0x1C0003=-32768",     "Set 0x1C0004=0", "Set 0x1C0005=0",
+        "Set 0x1C0002=96", "Set 0x1C0001=0",          "Set 0x1C0000=0", "WriteVerified 0x401C0000",
         "Set 0x130002=1",  "WriteVerified 0x10130000"};
     EXPECT_EQ(JournalFrom(mark), start) << Lines(JournalFrom(mark));
 
@@ -162,7 +160,8 @@ TEST_F(PhaseDetectTest, RunFromStartToStop)
 
     const std::size_t stopMark = adapter.journal.size();
     EXPECT_TRUE(commander.Stop());
-    EXPECT_EQ(JournalFrom(stopMark), (std::vector<std::string>{"Bridge 1", "Set 0x130002=0", "WriteVerified 0x10130000"}));
+    EXPECT_EQ(JournalFrom(stopMark),
+              (std::vector<std::string>{"Bridge 1", "Set 0x130002=0", "WriteVerified 0x10130000"}));
 
     adapter.connector.connected = false;
     EXPECT_TRUE(commander.HasFinished());
@@ -219,8 +218,8 @@ protected:
         };
         TestImage::sentKinds.clear();
         TestImage::offset = 40;
-        previousFactory = SetProgramImageFactory(
-            [](IDataRequester* requester) { return std::make_unique<TestImage>(requester); });
+        previousFactory =
+            SetProgramImageFactory([](IDataRequester* requester) { return std::make_unique<TestImage>(requester); });
         kv_drive::CreateProgramImageMap();
     }
     void TearDown() override
@@ -321,7 +320,8 @@ TEST_F(MotionEngineTest, LoadingEndsAtTheBound)
     const int64_t start = clock.now;
     EXPECT_FALSE(commander.LoadProgram(1));
     EXPECT_EQ(clock.now - start, MotionEngineCommander::kLoadLimitMilliseconds);
-    EXPECT_EQ(clock.sleeps, MotionEngineCommander::kLoadLimitMilliseconds / MotionEngineCommander::kLoadPollMilliseconds);
+    EXPECT_EQ(clock.sleeps,
+              MotionEngineCommander::kLoadLimitMilliseconds / MotionEngineCommander::kLoadPollMilliseconds);
 
     // Every read failing: the model stays at loading, the bound still ends it.
     adapter.params.onRead = nullptr;
@@ -373,10 +373,9 @@ TEST_F(HomeTest, HomeThroughTheHomingMode)
 
     SetMode(0, 3, 0);
     EXPECT_TRUE(commander.Home());
-    EXPECT_EQ(adapter.journal,
-              (std::vector<std::string>{"Set 0x1C0003=0", "Set 0x1C0004=20480", "Set 0x1C0005=0", "Set 0x1C0002=0",
-                                        "Set 0x1C0001=0", "Set 0x1C0000=0", "WriteVerified 0x401C0000",
-                                        "EnterMode 1 1", "Homing 1"}))
+    EXPECT_EQ(adapter.journal, (std::vector<std::string>{"Set 0x1C0003=0", "Set 0x1C0004=20480", "Set 0x1C0005=0",
+                                                         "Set 0x1C0002=0", "Set 0x1C0001=0", "Set 0x1C0000=0",
+                                                         "WriteVerified 0x401C0000", "EnterMode 1 1", "Homing 1"}))
         << Lines(adapter.journal);
     EXPECT_FALSE(commander.IsMotionEngineHoming());
 
@@ -447,20 +446,13 @@ TEST_F(CommanderRig, CanStartByModeAndEvents)
         bool engine, home, jog, pvt;
     };
     const Case cases[] = {
-        {0, 3, 0, false, true, true, true, true, true},
-        {0, 4, 0, false, true, true, true, true, true},
-        {0, 2, 0, false, true, false, false, false, false},
-        {0, 3, 0, true, true, false, false, false, false},
-        {0, 3, 0, false, false, false, false, false, false},
-        {1, 3, 0, false, true, false, false, false, false},
-        {2, 3, 0, false, true, true, true, true, true},
-        {3, 3, 0, false, true, false, false, false, true},
-        {14, 3, 0, false, true, false, false, false, false},
-        {15, 3, 0, false, true, false, false, false, false},
-        {16, 3, 3, false, true, true, false, false, false},
-        {16, 3, 1, false, true, false, false, false, false},
-        {17, 3, 0, false, true, true, false, false, false},
-        {18, 3, 0, false, true, false, false, true, false},
+        {0, 3, 0, false, true, true, true, true, true},      {0, 4, 0, false, true, true, true, true, true},
+        {0, 2, 0, false, true, false, false, false, false},  {0, 3, 0, true, true, false, false, false, false},
+        {0, 3, 0, false, false, false, false, false, false}, {1, 3, 0, false, true, false, false, false, false},
+        {2, 3, 0, false, true, true, true, true, true},      {3, 3, 0, false, true, false, false, false, true},
+        {14, 3, 0, false, true, false, false, false, false}, {15, 3, 0, false, true, false, false, false, false},
+        {16, 3, 3, false, true, true, false, false, false},  {16, 3, 1, false, true, false, false, false, false},
+        {17, 3, 0, false, true, true, false, false, false},  {18, 3, 0, false, true, false, false, true, false},
         {18, 1, 0, false, true, false, false, false, false},
     };
     JogCommander jog(base, &clock);
@@ -525,10 +517,9 @@ TEST_F(PvtTest, PointLimitsOnASerialLink)
         int result;
     };
     const Case cases[] = {
-        {0.0, 1.0, 1, 0},           {0.0, 1.0, 6553, 0},         {0.0, 1.0, 0, 3},
-        {0.0, 1.0, 6554, 3},        {0.0, 0.0, 100000, 0},       {0.0, 327679999.9, 10, 0},
-        {0.0, 327680000.0, 10, 2},  {0.0, -327680000.0, 10, 2},  {2147483648.0, 0.0, 10, 1},
-        {-2147483648.0, 0.0, 10, 0}, {0.0, std::nan(""), 10, 2}, {std::nan(""), 0.0, 10, 1},
+        {0.0, 1.0, 1, 0},           {0.0, 1.0, 6553, 0},         {0.0, 1.0, 0, 3},           {0.0, 1.0, 6554, 3},
+        {0.0, 0.0, 100000, 0},      {0.0, 327679999.9, 10, 0},   {0.0, 327680000.0, 10, 2},  {0.0, -327680000.0, 10, 2},
+        {2147483648.0, 0.0, 10, 1}, {-2147483648.0, 0.0, 10, 0}, {0.0, std::nan(""), 10, 2}, {std::nan(""), 0.0, 10, 1},
     };
     int added = 0;
     for (const Case& c : cases) {

@@ -56,8 +56,8 @@ TEST_F(EventsTest, ClearingALatchResetsItsEventOnly)
         {15,
          true,
          false,
-         {SetInt(0x1C0003, -32768), SetInt(0x1C0004, 0), SetInt(0x1C0005, 0), SetInt(0x1C0002, 0),
-          SetInt(0x1C0001, 0), SetInt(0x1C0000, 0), Write(0x401C0000, true)}},
+         {SetInt(0x1C0003, -32768), SetInt(0x1C0004, 0), SetInt(0x1C0005, 0), SetInt(0x1C0002, 0), SetInt(0x1C0001, 0),
+          SetInt(0x1C0000, 0), Write(0x401C0000, true)}},
         {81,
          true,
          false,
@@ -165,11 +165,11 @@ TEST_F(EventsTest, ParametersADriveLacksTakeTheirFixedValues)
         int recoveries;
     };
     const Case cases[] = {
-        {0, 0, 0.1, 0.0, 0},      {1, 0, 0.01, 0.0, 65535}, {28, 0, 0.0, 0.0, 65535}, {29, 1, 0.0, 0.0, 0},
-        {38, 0, 0.01, 0.0, 65535}, {39, 7, 0.0, 0.0, 0},    {43, 0, 0.01, 0.0, 65535}, {44, 0, 0.01, 0.0, 65535},
-        {50, 0, 0.1, 0.0, 0},     {51, 0, 0.1, 0.0, 0},     {53, 0, 0.1, 0.0, 0},      {64, 0, 0.0, 0.2, 1},
-        {66, 0, 0.005, 0.5, 0},   {67, 0, 0.01, 0.005, 0},  {68, 0, 0.02, 0.1, 0},     {69, 0, 0.02, 0.1, 0},
-        {70, 0, 0.01, 1.0, 0},    {5, 0, 0.0, 0.0, 0},
+        {0, 0, 0.1, 0.0, 0},       {1, 0, 0.01, 0.0, 65535}, {28, 0, 0.0, 0.0, 65535},  {29, 1, 0.0, 0.0, 0},
+        {38, 0, 0.01, 0.0, 65535}, {39, 7, 0.0, 0.0, 0},     {43, 0, 0.01, 0.0, 65535}, {44, 0, 0.01, 0.0, 65535},
+        {50, 0, 0.1, 0.0, 0},      {51, 0, 0.1, 0.0, 0},     {53, 0, 0.1, 0.0, 0},      {64, 0, 0.0, 0.2, 1},
+        {66, 0, 0.005, 0.5, 0},    {67, 0, 0.01, 0.005, 0},  {68, 0, 0.02, 0.1, 0},     {69, 0, 0.02, 0.1, 0},
+        {70, 0, 0.01, 1.0, 0},     {5, 0, 0.0, 0.0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);
@@ -265,11 +265,14 @@ TEST_F(EventActionWriteTest, ColumnsWriteTheirValues)
         {"status bits onto the drive's value",
          [](EventActionEntry& e) { e.SetStatusBit15(!e.GetStatusBit15()); },
          {SetInt(0x4C0011, 0x4F0F), Write(0x4C0011, true)}},
-        {"time-out window", [](EventActionEntry& e) { e.SetTimeoutWindow(0.0125); },
+        {"time-out window",
+         [](EventActionEntry& e) { e.SetTimeoutWindow(0.0125); },
          {SetInt(0x310003, 13), Write(0x310003, true)}},
-        {"recovery time beyond 32 bits saturates", [](EventActionEntry& e) { e.SetRecoveryTime(1e12); },
+        {"recovery time beyond 32 bits saturates",
+         [](EventActionEntry& e) { e.SetRecoveryTime(1e12); },
          {SetInt(0x300005, 2147483647), Write(0x300005, true)}},
-        {"maximum recoveries", [](EventActionEntry& e) { e.SetMaximumRecoveries(9); },
+        {"maximum recoveries",
+         [](EventActionEntry& e) { e.SetMaximumRecoveries(9); },
          {SetInt(0x2B0009, 9), Write(0x2B0009, true)}},
         {"action", [](EventActionEntry& e) { e.SetAction(0); }, {}},
     };
