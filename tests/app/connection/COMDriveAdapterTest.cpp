@@ -4,6 +4,7 @@
 
 #include "FakePellix.h"
 #include "VirtualDriveClock.h"
+#include "fakes/TestTransfers.h"
 
 #include "app/connection/COMDriveAdapter.h"
 #include "app/model/DriveModel.h"
@@ -620,19 +621,24 @@ TEST_F(AdapterTest, AnOddPutSendsTheWholeWordsOnly)
     EXPECT_EQ(calls[0].bytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(AdapterTest, StorageSizesComeFromTheDriveValuesControlBoard)
+TEST_F(AdapterTest, StorageSizesComeFromTheDriveValuesControlBoardOnceItsTransferExists)
 {
+    qvx_test::ScopedRecordingTransfers transfers;
     qvx_drive::DriveModel* model = qvx_drive::GetDriveModel(static_cast<qvx_drive::IDataRequester*>(adapter.get()), 0);
     ASSERT_NE(model, nullptr);
     model->GetControlBoard().GetBoard().SetResourceCount(3, 4096);
     model->GetControlBoard().GetBoard().SetResourceCount(0, 65536);
     EXPECT_EQ(adapter->GetStorageSize(0), 4096);
+    // The control board transfer (class 8, with what it depends on) was made
+    // for the adapter's manager, once.
+    const std::vector<int> created = transfers.Created();
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(created.front(), 8);
     EXPECT_EQ(adapter->GetStorageSize(1), 56);
     EXPECT_EQ(adapter->GetStorageSize(2), 65536);
     EXPECT_EQ(adapter->GetStorageSize(3), 0);
-    // The transfer manager of the adapter exists from then on.
-    EXPECT_TRUE(kv_drive::HasTransferManagerMap());
-    EXPECT_EQ(kv_drive::GetTransferManagerMap().count(adapter.get()), 1u);
+    EXPECT_EQ(transfers.Created(), created);
+    EXPECT_TRUE(fake->Calls().empty());
 }
 
 // ---- failures ----
