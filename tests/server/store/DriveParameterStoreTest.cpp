@@ -24,7 +24,7 @@ TEST(DriveParameterStore, FreshStoreHasEveryBlockInItsSlot)
     EXPECT_EQ(store->typeDefinitions.at(0x20E5).second, "ENCODER PARAMETERS");
 
     // Block ids that depart from 0x40000000 | index << 16.
-    const std::map<uint32_t, uint32_t> ownIds = {{0x45, 0}, {0x4D, 0}, {0x67, 0x40680000}};
+    const std::map<uint32_t, uint32_t> ownIds = {{0x45, 0}, {0x4D, 0}};
     const std::set<uint32_t> stored = {0x18, 0x1D, 0x1E, 0x24, 0x25, 0x2D};
     const std::set<uint32_t> notMarking = {0x45, 0x6F};
     std::set<const CParameterData*> distinct;
