@@ -1,5 +1,6 @@
 #include "app/model/transfer/TransferRegistration.h"
 
+#include "app/model/transfer/AnalogOutputTransfer.h"
 #include "app/model/transfer/AnalogStatusTransfer.h"
 #include "app/model/transfer/BiquadFilterTransfer.h"
 #include "app/model/transfer/CANOpenTransfer.h"
@@ -10,11 +11,13 @@
 #include "app/model/transfer/CurrentLoopTransfer.h"
 #include "app/model/transfer/CurrentStatusTransfer.h"
 #include "app/model/transfer/DriveConfigurationTransfer.h"
+#include "app/model/transfer/EmulatedEncoderTransfer.h"
 #include "app/model/transfer/EventActionsTransfer.h"
 #include "app/model/transfer/EventCountersTransfer.h"
 #include "app/model/transfer/EventsTransfer.h"
 #include "app/model/transfer/FeedbackTransfer.h"
 #include "app/model/transfer/HomingTransfer.h"
+#include "app/model/transfer/IOBoardTransfer.h"
 #include "app/model/transfer/JoggingTransfer.h"
 #include "app/model/transfer/MotionEngineStartupTransfer.h"
 #include "app/model/transfer/MotionEngineTransfer.h"
@@ -32,6 +35,7 @@
 #include "app/model/transfer/SignalsTransfer.h"
 #include "app/model/transfer/StartupOptionsTransfer.h"
 #include "app/model/transfer/TemperatureIndicationTransfer.h"
+#include "app/model/transfer/ThermistorTransfer.h"
 #include "app/model/transfer/TraceTransfer.h"
 #include "app/model/transfer/TransferFactory.h"
 #include "app/model/transfer/TransferManager.h"
@@ -70,6 +74,7 @@ void Register(int cls)
 void RegisterTransferFactories()
 {
     // One line per class, in class order.
+    Register<AnalogOutputTransfer>(0);
     Register<AnalogStatusTransfer>(2);
     Register<BiquadFilterTransfer>(4);
     Register<CANOpenTransfer>(5);
@@ -80,11 +85,13 @@ void RegisterTransferFactories()
     Register<CurrentLoopTransfer>(11);
     Register<CurrentStatusTransfer>(12);
     Register<DriveConfigurationTransfer>(13);
+    Register<EmulatedEncoderTransfer>(14);
     Register<EventsTransfer>(15);
     Register<EventActionsTransfer>(16);
     Register<EventCountersTransfer>(17);
     Register<FeedbackTransfer>(18);
     Register<HomingTransfer>(21);
+    Register<IOBoardTransfer>(22);
     Register<JoggingTransfer>(23);
     Register<MotionEngineTransfer>(24);
     Register<MotionEngineStartupTransfer>(25);
@@ -102,6 +109,7 @@ void RegisterTransferFactories()
     Register<SignalsTransfer>(38);
     Register<StartupOptionsTransfer>(39);
     Register<TemperatureIndicationTransfer>(41);
+    Register<ThermistorTransfer>(42);
     Register<TraceTransfer>(43);
     Register<UserParametersTransfer>(44);
     Register<UserUnitsTransfer>(45);
