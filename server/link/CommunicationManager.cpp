@@ -414,12 +414,4 @@ bool CCommunicationManager::BuildTransmitMessage(std::vector<std::uint8_t>* body
     return store->GetTransmitMessage(*body, *expectedLength);
 }
 
-bool CCommunicationManager::MakePvtStatusPoll(QueuedRequest*)
-{
-    return false;  // the PVT spooler is not built yet
-}
-
-std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
-{
-    return {};  // the PVT spooler is not built yet
-}
+// The PVT spooler's hooks are in CommunicationManagerPvt.cpp.

@@ -179,10 +179,25 @@ public:
                                         std::string firmwareText, std::uint32_t driveConfigurationWord,
                                         std::int32_t* code);
 
-    // The PVT spooler's switch. Only the flags are kept so far: the status
-    // poll and the point feed come with the spooler.
+    // The PVT spooler's switch (CommunicationManagerPvt.cpp). On: unless the
+    // motion reached its end point and no new start is queued, the drive's
+    // PVT status is polled at once and points are sent as its buffer frees
+    // room. Off: no poll and no points.
     void EnablePolling(bool on);
     bool IsPollingEnabled() const { return pollingEnabled_; }
+    // The drive offers the one-word quick status (polled instead of the
+    // PVT status block).
+    void SetQuickStatusMode(bool on) { quickStatusMode_ = on; }
+    bool IsQuickStatusMode() const { return quickStatusMode_; }
+    // On CAN the points go with the alternate point id.
+    void SetAlternatePointId(bool on) { alternatePointId_ = on; }
+    bool IsEndReached() const { return endReached_; }
+    // Collects the final statuses of the spooler's point writes that have
+    // ended; true when one of them (since the last call) was not success.
+    // The failure is cleared by the call.
+    bool TakePointWriteFailure();
+    // Point writes whose status has not been collected yet.
+    std::size_t PendingPointWrites();
 
     // Returns once the queue is empty, no message (or read-back) is in
     // flight and every error event raised so far has been delivered, or
@@ -295,6 +310,12 @@ private:
     bool MakePvtStatusPoll(QueuedRequest* poll);
     // Follow-up requests of the PVT spooler after a read.
     std::vector<QueuedRequest> FeedPvtSpooler();
+    // The status poll request with a new ticket kept as the current poll.
+    QueuedRequest MakePollRequest(bool can);
+    std::atomic<std::uint32_t>& PollTicketSlot(bool can);
+    // Collects the statuses of the point writes that have ended.
+    void CollectPointWriteStatuses();
+    static std::uint32_t SpoolerTick();
     // What a new connection resets before the probe, and reads after a
     // good answer (board and firmware identity).
     void ResetStoreForProbe();
@@ -390,11 +411,22 @@ private:
     std::uint32_t canBlockTicket_ = 0;
     std::int32_t canBlockStatus_ = 0;
 
-    // The PVT spooler's flags (the spooler itself comes later).
+    // The PVT spooler, shared with callers' threads.
     std::atomic<bool> pollingEnabled_{false};
-    std::atomic<bool> pollOutstanding_{false};
+    std::atomic<std::uint32_t> lastPollTick_{0};  // ms, SpoolerTick()
+    std::atomic<bool> quickStatusMode_{false};
     std::atomic<bool> endReached_{false};
+    std::atomic<bool> pollOutstanding_{false};
+    std::atomic<bool> alternatePointId_{false};
     std::atomic<bool> endSeen_{false};
+    std::atomic<std::uint32_t> quickPollTicket_{0};
+    std::atomic<std::uint32_t> canPollTicket_{0};
+    std::atomic<std::uint32_t> pollTicket_{0};
+    // The tickets of point writes whose statuses are still to be
+    // collected, and whether a collected one was not success.
+    std::mutex pointTicketLock_;
+    std::deque<std::uint32_t> pointWriteTickets_;  // guarded by pointTicketLock_
+    std::atomic<bool> pointWriteFailed_{false};
 
     // The logs.
     CCommLogFile log_;

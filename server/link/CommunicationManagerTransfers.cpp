@@ -491,12 +491,3 @@ bool CCommunicationManager::CheckBoardCompatibility(std::string projectControlBo
     return false;
 }
 
-void CCommunicationManager::EnablePolling(bool on)
-{
-    // Stand-in of the PVT spooler's switch: it keeps the spooler's flags so
-    // that the probe, the wind-down and the interface switch leave them as
-    // they must; the status poll and the point feed come with the spooler.
-    pollingEnabled_ = on;
-    if (on)
-        pollOutstanding_ = false;
-}

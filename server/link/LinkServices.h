@@ -9,6 +9,7 @@
 // unpacking services run on the communication thread. The manager may call
 // GetRequestDescriptor while it holds its queue lock, never the reverse.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -75,6 +76,20 @@ public:
     // The value of a parameter the CAN bodies name (the COB-ID a point frame
     // goes to, a network-management command); false when there is none.
     virtual bool GetLinkValue(std::uint32_t /*id*/, std::int32_t* /*value*/) { return false; }
+
+    // The point queue of the PVT spooler: `can` names the CAN link's queue,
+    // else the serial-type links'. Each call takes the queue's own locks;
+    // none waits. Without a store queue they report an empty, idle queue.
+    virtual std::size_t PvtQueueSize(bool /*can*/) { return 0; }
+    virtual bool PvtIsStarted(bool /*can*/) { return false; }
+    virtual void PvtSetStarted(bool /*can*/, bool /*started*/) {}
+    // Empties the waiting and the sent points (a motion that stopped).
+    virtual void PvtClearQueues(bool /*can*/) {}
+    virtual std::size_t PvtAppendRepeatedPoints(bool /*can*/, std::size_t /*room*/) { return 0; }
+    virtual bool PvtCountPointsToEnd(bool /*can*/, std::size_t& /*count*/) { return false; }
+    virtual void PvtPeekPoint(bool /*can*/, std::size_t /*n*/) {}
+    virtual void PvtConsumePoints(bool /*can*/, std::size_t /*pointsInDrive*/, std::size_t /*n*/) {}
+    virtual bool PvtIsFrontPointPending() { return false; }
 
     // The answer of UnpackReplySince when the data were dropped.
     static constexpr std::int32_t kUnpackSkipped = -1;

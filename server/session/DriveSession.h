@@ -43,6 +43,7 @@
 #include "server/link/CommunicationManager.h"
 #include "server/link/LinkErrorSink.h"
 #include "server/link/LinkSettings.h"
+#include "server/params/PvtPointQueue.h"
 #include "server/session/SessionErrorCallback.h"
 
 class CDriveParameterStore;
@@ -215,9 +216,36 @@ public:
     // point sent: 1 with the position, or 0 with 0.0 when the read did not
     // end with status 1 in time.
     int32_t GetExtendPosition(double* position);
-    // A copy of the current point of the link's point queue (zero with
-    // state 3 while no points flow).
+    // ---- PVT streaming (DriveSessionPvt.cpp) ----
+
+    // The point last chosen for sending by the link's spooler (zero with
+    // state 3 while no points flowed), in the client's units.
     PvtDataStruct GetLastPvtPointSentToDrive();
+    // The point the drive consumed before the newest one it consumed.
+    PvtDataStruct GetLastPvtPointConsumedByTheDrive();
+    void InitializePvt();
+    // PVT_SPOOLER_ERRORS.
+    int32_t SendPvtPointsToDrive(const PvtDataStruct* points, int32_t count);
+    void StartPvtMotion(uint32_t cobId);
+    void ClearPvtBuffer(bool inDrive, bool inSpooler);
+    void EnablePvtSpooler(bool enable);
+    // PVT_STATUS.
+    int32_t GetNumberOfPvtPointsInDrive(int32_t* count);
+    // 1 when the word is fresh, 0 when the drive did not answer in time.
+    uint32_t GetPvtQuickStatus(uint16_t* status);
+    // PVT_STATUS: ERROR_SENDING_POINTS when a point write (or the arm
+    // write) ended other than in success since the last call.
+    int32_t GetStatusOfPvtPointsSent();
+    uint32_t GetNumberOfPointsInPvtSpooler();
+    // The quick status word composed from the drive's status words, its PVT
+    // status word and its point count.
+    static uint16_t ComposePvtQuickStatus(uint32_t a, uint32_t b, uint32_t c, uint32_t n);
+    // A client point in the queue's drive units and back: the time base in
+    // steps per second; `can` in CAN units, `raw` with the velocity
+    // unscaled. Times and velocities beyond their fields saturate, NaN
+    // gives 0.
+    static PvtPointRecord PvtRecordOf(const PvtDataStruct& point, double timeBase, bool can, bool raw);
+    static PvtDataStruct PvtPointOf(const PvtPointRecord& record, double timeBase, bool can, bool raw);
     // The widening itself: the reference and the counter give the position.
     static double ExtendPosition(double reference, int32_t counter);
     // The copy rules of the raw replies: a frame's reply gives at most
@@ -285,6 +313,13 @@ public:
     bool IsMotionEngineRead();
 
 private:
+    // The PVT step rate: the power board's sampling frequency (kHz) x 500.
+    double PvtTimeBase();
+    // The point queue of the current link.
+    PvtPointQueue& PvtQueue();
+    // A verified read awaited within `budget`: true with the value when it
+    // ended in success.
+    bool ReadPvtValue(uint32_t code, std::chrono::milliseconds budget, int32_t* value);
     void ClearReadMarks();
     // A verified write or read under the session's lock, awaited: true when
     // it ended with status 1.
@@ -341,4 +376,10 @@ private:
     // The caches hold the drive's areas (cleared together).
     bool motionEngineRead_ = false;
     bool userMemoryRead_ = false;
+
+    // PVT: the CAN drive lacks the scaled point object; the arm write's
+    // ticket; the last point queued on CAN (the spacing check).
+    std::atomic<bool> canPvtAlternate_{false};
+    std::atomic<uint32_t> armTicket_{0};
+    PvtPointRecord lastPointQueued_;
 };

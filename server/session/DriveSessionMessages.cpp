@@ -20,8 +20,6 @@ constexpr uint32_t kPositionCounterId = 0x3B0000;
 // (bit 7 of the second marks a raw frame), the data length, eight bytes.
 constexpr std::size_t kCanFrameData = 8;
 constexpr uint8_t kRawFrameMark = 0x80;
-// The point state of a PVT record while no points flow.
-constexpr int32_t kNoPointsState = 3;
 
 enum class TicketOutcome { Taken, LinkDown, TimedOut };
 
@@ -159,15 +157,6 @@ int32_t CDriveSession::SendMessageToDrive(bool read, uint8_t* buffer, uint32_t d
     }
     // A status of 0 must not read as success.
     return status == 0 ? ticket_status::kNoReply : status;
-}
-
-PvtDataStruct CDriveSession::GetLastPvtPointSentToDrive()
-{
-    // No point queue of the link sends points yet: the record of a stream
-    // that has not started.
-    PvtDataStruct point{};
-    point.PvtState = static_cast<PVT_STATE>(kNoPointsState);
-    return point;
 }
 
 double CDriveSession::ExtendPosition(double reference, int32_t counter)

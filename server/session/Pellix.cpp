@@ -1064,66 +1064,81 @@ HRESULT CPellix::GetTraceDataSize(LONG* TraceSize) try {
 
 HRESULT CPellix::GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) try {
     if (!PvtStatus) return E_POINTER;
-    return NotBuilt(PvtStatus);  // PVT
+    *PvtStatus = static_cast<PVT_STATUS>(m_session->GetStatusOfPvtPointsSent());
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG, PVT_SPOOLER_ERRORS* SpoolerError) try {
+HRESULT CPellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG NumberOfPvtPoints,
+                                      PVT_SPOOLER_ERRORS* SpoolerError) try {
     if (anyNull(PvtDataArray, SpoolerError)) return E_POINTER;
-    return NotBuilt(SpoolerError);  // PVT
+    *SpoolerError = static_cast<PVT_SPOOLER_ERRORS>(m_session->SendPvtPointsToDrive(PvtDataArray, NumberOfPvtPoints));
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::ClearPvtBuffer(USHORT, USHORT) try {
-    return NotBuilt();  // PVT
+HRESULT CPellix::ClearPvtBuffer(USHORT InDrive, USHORT InSpooler) try {
+    m_session->ClearPvtBuffer(InDrive != 0, InSpooler != 0);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::InitializePvt() try {
-    return NotBuilt();  // PVT
+    m_session->InitializePvt();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) try {
     if (anyNull(NumberOfPoints, PvtStatus)) return E_POINTER;
-    return NotBuilt(NumberOfPoints, PvtStatus);  // PVT
+    int32_t count = *NumberOfPoints;
+    *PvtStatus = static_cast<PVT_STATUS>(m_session->GetNumberOfPvtPointsInDrive(&count));
+    *NumberOfPoints = count;
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::StartPvtMotion(UINT) try {
-    return NotBuilt();  // PVT
+HRESULT CPellix::StartPvtMotion(UINT CobId) try {
+    m_session->StartPvtMotion(CobId);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) try {
     if (!NumberOfPoints) return E_POINTER;
-    return NotBuilt(NumberOfPoints);  // PVT: PVT data block's queue, CANopen command block's for CAN and Powerlink
+    *NumberOfPoints = m_session->GetNumberOfPointsInPvtSpooler();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) try {
     if (!LastPvtPoint) return E_POINTER;
-    return NotBuilt(LastPvtPoint);  // PVT
+    *LastPvtPoint = m_session->GetLastPvtPointSentToDrive();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) try {
     if (anyNull(PvtQuickStatus, Result)) return E_POINTER;
-    return NotBuilt(PvtQuickStatus, Result);  // PVT
+    uint16_t word = *PvtQuickStatus;
+    *Result = m_session->GetPvtQuickStatus(&word);
+    *PvtQuickStatus = word;
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::EnablePvtSpooler(USHORT) try {
-    return NotBuilt();  // PVT
+HRESULT CPellix::EnablePvtSpooler(USHORT Enable) try {
+    m_session->EnablePvtSpooler(Enable != 0);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
@@ -1137,7 +1152,8 @@ HRESULT CPellix::ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) try {
 
 HRESULT CPellix::GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) try {
     if (!LastPvtPoint) return E_POINTER;
-    return NotBuilt(LastPvtPoint);  // PVT
+    *LastPvtPoint = m_session->GetLastPvtPointConsumedByTheDrive();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }

@@ -16,8 +16,11 @@ void CStoreTransferServices::ResetForNewConnection()
         // go out ahead of the next sequence's own and spoil it.
         store_.restoreDriveParametersData.ClearQueuedCommands();
         store_.firmwareBurnData.ClearQueuedBlocks();
-        // The point queues of the PVT data and CANopen command blocks are
-        // reset here once those blocks hold them.
+        // Points queued for the lost link are not sent to the next drive.
+        for (PvtPointQueue* queue : {&store_.pvtData.pointQueue, &store_.canOpenCommands.canPointQueue}) {
+            queue->ClearPvtQueue();
+            queue->ClearSentPoints();
+        }
     }
     burner_.ForgetDriveFirmwareTexts();
 }

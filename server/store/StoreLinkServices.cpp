@@ -109,3 +109,57 @@ bool CStoreLinkServices::GetLinkValue(std::uint32_t id, std::int32_t* value)
 {
     return store_.GetParameterValueInt(id, *value) == 0;
 }
+
+// The point queues are the blocks' own, each under its own locks: the
+// store's lock is not taken, so the spooler never waits for a caller's
+// store work.
+PvtPointQueue& CStoreLinkServices::PvtQueue(bool can)
+{
+    return can ? store_.canOpenCommands.canPointQueue : store_.pvtData.pointQueue;
+}
+
+std::size_t CStoreLinkServices::PvtQueueSize(bool can)
+{
+    return PvtQueue(can).Size();
+}
+
+bool CStoreLinkServices::PvtIsStarted(bool can)
+{
+    return PvtQueue(can).IsStarted();
+}
+
+void CStoreLinkServices::PvtSetStarted(bool can, bool started)
+{
+    PvtQueue(can).SetStarted(started);
+}
+
+void CStoreLinkServices::PvtClearQueues(bool can)
+{
+    PvtQueue(can).ClearPvtQueue();
+    PvtQueue(can).ClearSentPoints();
+}
+
+std::size_t CStoreLinkServices::PvtAppendRepeatedPoints(bool can, std::size_t room)
+{
+    return PvtQueue(can).AppendRepeatedPoints(room);
+}
+
+bool CStoreLinkServices::PvtCountPointsToEnd(bool can, std::size_t& count)
+{
+    return PvtQueue(can).CountPointsToEnd(count);
+}
+
+void CStoreLinkServices::PvtPeekPoint(bool can, std::size_t n)
+{
+    PvtQueue(can).PeekPvtPoint(n);
+}
+
+void CStoreLinkServices::PvtConsumePoints(bool can, std::size_t pointsInDrive, std::size_t n)
+{
+    PvtQueue(can).ConsumePoints(pointsInDrive, n);
+}
+
+bool CStoreLinkServices::PvtIsFrontPointPending()
+{
+    return PvtQueue(false).IsFrontPointPending();
+}

@@ -6,6 +6,7 @@
 #include "server/link/LinkServices.h"
 
 class CDriveParameterStore;
+class PvtPointQueue;
 
 // The parameter store as its session's communication manager sees it: the
 // request descriptor, size, packing and unpacking services and the change
@@ -34,6 +35,18 @@ public:
                                   std::uint32_t option) override;
     bool GetLinkValue(std::uint32_t id, std::int32_t* value) override;
 
+    std::size_t PvtQueueSize(bool can) override;
+    bool PvtIsStarted(bool can) override;
+    void PvtSetStarted(bool can, bool started) override;
+    void PvtClearQueues(bool can) override;
+    std::size_t PvtAppendRepeatedPoints(bool can, std::size_t room) override;
+    bool PvtCountPointsToEnd(bool can, std::size_t& count) override;
+    void PvtPeekPoint(bool can, std::size_t n) override;
+    void PvtConsumePoints(bool can, std::size_t pointsInDrive, std::size_t n) override;
+    bool PvtIsFrontPointPending() override;
+
 private:
+    PvtPointQueue& PvtQueue(bool can);
+
     CDriveParameterStore& store_;
 };

@@ -24,6 +24,7 @@ constexpr AreaTable kAreas[] = {
     &ReadingsAndStatusBlocks,
     &PositionAndCaptureBlocks,
     &StorageBlocks,
+    &PvtBlocks,
     nullptr,
 };
 

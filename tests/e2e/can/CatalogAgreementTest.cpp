@@ -22,6 +22,9 @@
 #include "server/blocks/FunctionalityIdValues.h"
 #include "server/blocks/MotionEngineDynamicProgram.h"
 #include "server/blocks/ProgrammableStatusParameters.h"
+#include "server/blocks/PVTParameters.h"
+#include "server/blocks/PvtQuickStatus.h"
+#include "server/blocks/PvtStatus.h"
 #include "server/blocks/Rs232Data.h"
 #include "server/blocks/SequenceDownloadAddress.h"
 #include "server/blocks/SerialEncoderAccessRead.h"
@@ -71,6 +74,9 @@ const Block kBlocks[] = {
     {"serial-encoder answer", 0xDA, Make<CSerialEncoderAccessRead>()},
     {"motion-engine download address", 0xDD, Make<CSequenceDownloadAddress>()},
     {"dynamic program", 0xCA, Make<CMotionEngineDynamicProgram>()},
+    {"PVT settings", 0x48, Make<CPVTParameters>()},
+    {"PVT status", 0x1D, Make<CPvtStatus>()},
+    {"PVT quick status", 0x0C, Make<CPvtQuickStatus>()},
 };
 
 }  // namespace

@@ -876,11 +876,12 @@ TEST_F(PellixClient, FailedCallsLeaveWhatTheCallerExpects) {
     EXPECT_EQ(progress, 0);
     SysFreeString(raw);
     SysFreeString(held);  // an [out] BSTR is the callee's to allocate, never to free
-    // A method that is not built yet says so, with its [out] values empty.
+    // No stream has run: the last point sent is the zero point in the end state.
     PvtDataStruct point{};
     point.Velocity = 3.0;
-    EXPECT_EQ(pellix->GetLastPvtPointSentToDrive(&point), E_NOTIMPL);
+    EXPECT_EQ(pellix->GetLastPvtPointSentToDrive(&point), S_OK);
     EXPECT_EQ(point.Velocity, 0.0);
+    EXPECT_EQ(point.PvtState, 3);
     // The storage areas answer without a drive from the session's caches.
     ULONG length = 9, result = 9;
     EXPECT_EQ(pellix->GetStorageLength(DynamicOpCodeStorage, &length, &result), S_OK);

@@ -64,4 +64,7 @@ const std::vector<CatalogBlock>& FaultLogAndStatusBlocks();
 // window, dynamic program, serial-encoder command and answer.
 const std::vector<CatalogBlock>& StorageBlocks();
 
+// PVT generator settings, point stream, status and quick status.
+const std::vector<CatalogBlock>& PvtBlocks();
+
 }  // namespace drivesim

@@ -1,0 +1,240 @@
+// PVT point streaming over a pty against the simulator's PVT generator: the
+// spooler keeps the drive's 16-point buffer filled from the session's
+// queue, the drive receives every point once and in order, and the
+// statuses of the point writes reach the caller.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
+#include "server/link/CommunicationManager.h"
+#include "tests/e2e/session/SessionRig.h"
+#include "tools/drivesim/PvtGenerator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using sessionrig::SessionRig;
+
+// The power board's sampling frequency (kHz): 4000 PVT steps a second.
+constexpr double kSamplingKhz = 8.0;
+constexpr double kStepsPerSecond = kSamplingKhz * 500.0;
+
+PvtDataStruct ClientPoint(double position, double velocity, double time, PVT_STATE state = static_cast<PVT_STATE>(5))
+{
+    PvtDataStruct p{};
+    p.Position_Abs = position;
+    p.Position_Rel = 10.0;
+    p.Velocity = velocity;
+    p.Time = time;
+    p.PvtState = state;
+    p.AppilcationIdenitier = 77;
+    return p;
+}
+
+// Waits until `done` holds; false after `limit`.
+template <class Done>
+bool WaitFor(Done done, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class PvtStream : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig_.Connect());
+        rig_.Store().SetParameterValueDouble(0x190023, kSamplingKhz);
+    }
+
+    SessionRig rig_;
+};
+
+TEST_F(PvtStream, AStreamOf300PointsRunsToItsEndPointThroughTheSixteenPointBuffer)
+{
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
+    CDriveSession& session = rig_.Session();
+    std::vector<PvtDataStruct> points;
+    for (int i = 0; i < 299; ++i)
+        points.push_back(ClientPoint(10.0 * i, 100.0, 0.004));
+    points.push_back(ClientPoint(2990.0, 0.0, 0.0, static_cast<PVT_STATE>(3)));
+
+    ASSERT_EQ(session.SendPvtPointsToDrive(points.data(), static_cast<int32_t>(points.size())), SPOOLER_OK);
+    session.StartPvtMotion(0);
+    ASSERT_TRUE(generator.WaitConsumed(points.size(), 30s)) << generator.Consumed().size() << " consumed";
+    ASSERT_TRUE(WaitFor([&] { return !rig_.Session().Manager().IsPollingEnabled(); }, 10s));
+
+    const std::vector<drivesim::PvtPoint> received = generator.Received();
+    ASSERT_EQ(received.size(), points.size());
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(received[i].position, static_cast<std::int32_t>(points[i].Position_Abs));
+        EXPECT_EQ(received[i].sequence, i % 256);
+        EXPECT_EQ(received[i].time, i + 1 < points.size() ? 16 : 0);
+        EXPECT_EQ(received[i].velocity, i + 1 < points.size() ? 1638 : 0);  // 100 / 4000 x 65536
+    }
+    EXPECT_LE(generator.MostHeld(), drivesim::PvtGenerator::kCapacity);
+    EXPECT_EQ(generator.Rejected(), 0u);
+    EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 0u);
+    EXPECT_EQ(session.GetStatusOfPvtPointsSent(), PVT_OK);
+
+    const PvtDataStruct last = session.GetLastPvtPointSentToDrive();
+    EXPECT_EQ(last.Position_Abs, 2990.0);
+    EXPECT_EQ(last.Time, 0.0);
+    EXPECT_EQ(last.PvtState, 3);
+    EXPECT_EQ(last.AppilcationIdenitier, 77u);
+    const PvtDataStruct consumed = session.GetLastPvtPointConsumedByTheDrive();
+    EXPECT_DOUBLE_EQ(consumed.Velocity, 100.0);
+    EXPECT_DOUBLE_EQ(consumed.Time, 0.004);
+    EXPECT_EQ(std::fmod(consumed.Position_Abs, 10.0), 0.0);
+    EXPECT_GT(consumed.Position_Abs, 2000.0);
+
+    // After the end point, switching the spooler on does nothing until a
+    // new start.
+    session.EnablePvtSpooler(true);
+    EXPECT_FALSE(session.Manager().IsPollingEnabled());
+}
+
+TEST_F(PvtStream, ADriveHoldingTenOfFiftyGetsSixWritesThenThePollAndTheStatusReads)
+{
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
+    CDriveSession& session = rig_.Session();
+    std::vector<PvtDataStruct> points;
+    for (int i = 0; i < 60; ++i)
+        points.push_back(ClientPoint(5.0 * i, 50.0, 0.01));
+    // Ten points fill the drive's buffer up to ten (the drive does not run).
+    ASSERT_EQ(session.SendPvtPointsToDrive(points.data(), 10), SPOOLER_OK);
+    ASSERT_TRUE(WaitFor([&] { return generator.Held() == 10; }, 10s));
+    // The fifty are queued whole before the spooler looks at them.
+    session.EnablePvtSpooler(false);
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+    rig_.Sim().ClearJournal();
+    ASSERT_EQ(session.SendPvtPointsToDrive(points.data() + 10, 50), SPOOLER_OK);
+    ASSERT_TRUE(WaitFor([&] { return generator.Held() == 16; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return session.GetNumberOfPointsInPvtSpooler() == 44; }, 10s));
+    // One more pass finds the buffer full: nothing more is sent.
+    ASSERT_TRUE(rig_.Sim().WaitForRequests(16, 10s));
+    EXPECT_EQ(generator.Held(), 16u);
+    EXPECT_EQ(generator.Rejected(), 0u);
+    EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 44u);
+
+    const std::vector<drivesim::JournalEntry> journal = rig_.Sim().Journal();
+    std::size_t firstWrite = 0;
+    while (firstWrite < journal.size() && journal[firstWrite].request.index != drivesim::PvtGenerator::kStreamIndex)
+        ++firstWrite;
+    ASSERT_LE(firstWrite + 10, journal.size());
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(journal[firstWrite + i].request.operation, drivesim::kOperationWrite);
+        EXPECT_EQ(journal[firstWrite + i].request.index, drivesim::PvtGenerator::kStreamIndex);
+    }
+    EXPECT_EQ(journal[firstWrite + 6].request.operation, drivesim::kOperationRead);
+    EXPECT_EQ(journal[firstWrite + 6].request.index, drivesim::PvtGenerator::kStatusIndex);
+    // The drive's status words follow the poll.
+    const std::uint16_t statusWords = sessionrig::SerialIndex(rig_.Store(), 0x400D0000);
+    for (std::size_t i = 7; i < 10; ++i) {
+        EXPECT_EQ(journal[firstWrite + i].request.operation, drivesim::kOperationRead);
+        EXPECT_EQ(journal[firstWrite + i].request.index, statusWords);
+    }
+    // The queue's head was sent: the drive holds points 0 to 15 in order.
+    const std::vector<drivesim::PvtPoint> received = generator.Received();
+    ASSERT_EQ(received.size(), 16u);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(received[i].position, static_cast<std::int32_t>(5 * i));
+
+    // Clearing the spooler switches it off and empties the queue.
+    session.ClearPvtBuffer(false, true);
+    EXPECT_FALSE(session.Manager().IsPollingEnabled());
+    EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 0u);
+}
+
+TEST_F(PvtStream, ARefusedPointWriteIsReportedOnceAndTheTicketsDoNotPileUp)
+{
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
+    CDriveSession& session = rig_.Session();
+    // Every try of the one point is refused.
+    generator.RefuseWrites(CCommunicationManager::kDefaultTries);
+    const PvtDataStruct one = ClientPoint(1.0, 0.0, 0.01);
+    ASSERT_EQ(session.SendPvtPointsToDrive(&one, 1), SPOOLER_OK);
+    ASSERT_TRUE(WaitFor([&] { return generator.Rejected() == 3; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 10s));
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+    EXPECT_EQ(session.GetStatusOfPvtPointsSent(), ERROR_SENDING_POINTS);
+    EXPECT_EQ(session.GetStatusOfPvtPointsSent(), PVT_OK);
+    EXPECT_EQ(session.Manager().PendingPointWrites(), 0u);
+
+    // A long stream keeps no statuses behind and reports success.
+    std::vector<PvtDataStruct> many;
+    for (int i = 0; i < 400; ++i)
+        many.push_back(ClientPoint(i, 0.0, 0.001));
+    many.push_back(ClientPoint(400, 0.0, 0.0, static_cast<PVT_STATE>(3)));
+    ASSERT_EQ(session.SendPvtPointsToDrive(many.data(), static_cast<int32_t>(many.size())), SPOOLER_OK);
+    session.StartPvtMotion(0);
+    ASSERT_TRUE(generator.WaitConsumed(many.size(), 30s));
+    ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 30s));
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+    EXPECT_EQ(session.GetStatusOfPvtPointsSent(), PVT_OK);
+    EXPECT_EQ(session.Manager().PendingPointWrites(), 0u);
+    EXPECT_EQ(generator.Rejected(), 3u);
+    EXPECT_EQ(generator.Received().size(), many.size());
+}
+
+TEST(PvtConversions, BothWaysWithSaturationAndNaN)
+{
+    const double tb = 4000.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        bool can;
+        bool raw;
+        double time;
+        double velocity;
+        double timeBase;
+        int32_t driveTime;
+        double driveVelocity;
+    };
+    const Case cases[] = {
+        {false, false, 0.25, 100.0, tb, 1000, 1638.4},
+        {true, false, 0.25, 100.0, tb, 250, 6.4},
+        {true, true, 0.25, 100.0, tb, 250, 100.0},
+        {false, false, nan, nan, tb, 0, 0.0},
+        {false, false, inf, 1e30, tb, INT32_MAX, 2147483647.0},
+        {false, false, -inf, -1e30, tb, INT32_MIN, -2147483648.0},
+        {false, false, 1e12, 1.0, tb, INT32_MAX, 16.384},
+        {true, false, 1e12, 1e30, tb, INT32_MAX, 8388607.0},
+        {true, false, 0.5, -1e30, tb, 500, -8388608.0},
+        // A time base still 0: the velocity saturates instead of wrapping.
+        {false, false, 0.5, 10.0, 0.0, 0, 2147483647.0},
+        {true, false, 0.5, -10.0, 0.0, 500, -8388608.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.time) + " " + std::to_string(c.velocity) + (c.can ? " CAN" : " serial"));
+        PvtDataStruct p = ClientPoint(123.0, c.velocity, c.time);
+        const PvtPointRecord r = CDriveSession::PvtRecordOf(p, c.timeBase, c.can, c.raw);
+        EXPECT_EQ(r.time, c.driveTime);
+        EXPECT_DOUBLE_EQ(r.velocity, c.driveVelocity);
+        EXPECT_EQ(r.absolutePosition, 123.0);
+        if (c.timeBase != 0.0 && std::isfinite(c.time) && std::abs(c.time) < 100.0 && std::abs(c.velocity) < 1e6) {
+            const PvtDataStruct back = CDriveSession::PvtPointOf(r, c.timeBase, c.can, c.raw);
+            EXPECT_DOUBLE_EQ(back.Time, c.time);
+            EXPECT_NEAR(back.Velocity, c.velocity, 1e-9);
+        }
+    }
+}
+
+TEST(PvtQuickStatus, ComposedFromTheStatusWordsAndTheCount)
+{
+    EXPECT_EQ(CDriveSession::ComposePvtQuickStatus(5, 0x5001, 0x40, 7), 0x9137);
+    EXPECT_EQ(CDriveSession::ComposePvtQuickStatus(0, 0, 0, 0x3F), 0x1F);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// The drive's PVT generator on the serial frame: a 16-point buffer fed by
+// writes of the point stream block (serial index 0x47, one 16-byte point a
+// write), emptied one point at a time at each point's time once a start
+// command came, and reported through the PVT status block (0x1D: status
+// word, points held, next expected sequence number) and, when the drive has
+// it, the quick status word (0x0C, points held in bits 0-4).
+//
+// A point's bytes: absolute position (4), velocity (4), time in steps (2),
+// sequence number (2), kind (2: 3 data, 0 start, 1 clear, 6 arm), extra
+// word (2: 16 with a clear that empties the buffer). Data points must carry
+// consecutive sequence numbers modulo 256; after a zero-time point the
+// numbering restarts at 0. The clock runs in real time at the given steps
+// per second.
+//
+// Every member function may be called from any thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace drivesim {
+
+class DriveSimulator;
+
+struct PvtPoint {
+    std::int32_t position = 0;
+    std::int32_t velocity = 0;
+    std::uint16_t time = 0;
+    std::uint16_t sequence = 0;
+    std::uint16_t kind = 0;
+    std::uint16_t extra = 0;
+};
+
+class PvtGenerator {
+public:
+    static constexpr std::size_t kCapacity = 16;
+    static constexpr std::uint16_t kStreamIndex = 0x47;
+    static constexpr std::uint16_t kStatusIndex = 0x1D;
+    static constexpr std::uint16_t kQuickStatusIndex = 0x0C;
+
+    // Takes over the stream, status and quick status blocks of `drive`.
+    PvtGenerator(DriveSimulator& drive, double stepsPerSecond);
+    PvtGenerator(const PvtGenerator&) = delete;
+    PvtGenerator& operator=(const PvtGenerator&) = delete;
+
+    // Every data point taken into the buffer, in order.
+    std::vector<PvtPoint> Received() const;
+    std::vector<PvtPoint> Consumed() const;
+    std::size_t Held() const;
+    // The most points the buffer ever held.
+    std::size_t MostHeld() const;
+    // Times the buffer ran empty while a motion ran.
+    std::size_t Underruns() const;
+    // Points refused: a full buffer, a wrong sequence number, a refused write.
+    std::size_t Rejected() const;
+    bool Running() const;
+    // The next `count` point writes (tries included) are answered with a
+    // refusal (status 5).
+    void RefuseWrites(std::size_t count);
+    // Waits until `count` points were consumed; false when `timeout` passed.
+    bool WaitConsumed(std::size_t count, std::chrono::milliseconds timeout);
+    // The sequence number expected first (the drive's 0x430002).
+    void SetNextSequence(std::uint16_t next);
+
+private:
+    std::uint8_t TakePoint(const std::vector<std::uint8_t>& data);
+    // Consumes the points whose time has come (lock held).
+    void AdvanceLocked();
+    std::vector<std::uint8_t> StatusImage() const;
+
+    mutable std::mutex lock_;
+    std::condition_variable consumedChanged_;
+    const double stepsPerSecond_;
+    std::deque<PvtPoint> buffer_;
+    std::vector<PvtPoint> received_;
+    std::vector<PvtPoint> consumed_;
+    std::size_t mostHeld_ = 0;
+    std::size_t underruns_ = 0;
+    std::size_t rejected_ = 0;
+    bool running_ = false;
+    bool starved_ = false;
+    std::size_t refuseWrites_ = 0;
+    std::uint16_t nextSequence_ = 0;
+    std::chrono::steady_clock::time_point segmentEnd_;
+};
+
+}  // namespace drivesim
