@@ -520,13 +520,13 @@ QIcon CKavelin300App::GetSmallIcon() const {
   return IconFromImage(CResourceTable::Instance().FindImage(kv_resources::IDR_MAINFRAME), kSmallIconSize);
 }
 
-void CKavelin300App::ApplyPrivateLabelIcon() {
+void CKavelin300App::ApplyPrivateLabelIcon(CWnd* pMainWnd) {
   if (!m_privateLabel || m_iconPath.empty()) return;
   const QImage image(QString::fromStdString(m_iconPath));
   if (image.isNull()) return;
   m_largeIcon = IconFromImage(image, kLargeIconSize);
   m_smallIcon = IconFromImage(image, kSmallIconSize);
-  CWnd* frame = m_pMainWnd ? m_pMainWnd : AfxGetMainFrame();
+  CWnd* frame = pMainWnd ? pMainWnd : m_pMainWnd;
   if (QWidget* widget = frame ? frame->GetWidget() : nullptr) {
     QIcon both;
     for (const QIcon* icon : {&m_smallIcon, &m_largeIcon}) {

@@ -88,8 +88,9 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   std::string GetIconPath() const { return m_iconPath; }
   QIcon GetLargeIcon() const;
   QIcon GetSmallIcon() const;
-  // The private-label icon on the main window (when one is set and readable).
-  void ApplyPrivateLabelIcon();
+  // The private-label icon on the main window, or on the frame being created
+  // (when one is set and readable).
+  void ApplyPrivateLabelIcon(CWnd* pMainWnd = nullptr);
   // The main window's caption: the trimmed text, " - " and the product.
   void SetMainTitle(const std::string& text);
   // Every AfxMessageBox: the product name as caption, the main window as owner.

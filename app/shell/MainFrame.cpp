@@ -16,6 +16,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   tabs.m_bActiveTabCloseButton = true;
   EnableMDITabbedGroups(TRUE, tabs);
   if (!m_wndCaptionBar.Create(WS_CHILD | WS_VISIBLE, this, CCaptionBar::kId, -1)) return -1;
-  if (CKavelin300App* app = GetApp()) app->ApplyPrivateLabelIcon();
+  if (CKavelin300App* app = GetApp()) app->ApplyPrivateLabelIcon(this);
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <utime.h>
 
 #include <QFile>
+#include <QImage>
+#include <QWidget>
 #include <ctime>
 #include <filesystem>
 
@@ -132,6 +134,38 @@ TEST_F(ProductTextsTest, APrivateLabelledStartShowsNoSplashAndNamesTheFrameAfter
     ASSERT_NE(plain->Frame(), nullptr);
     EXPECT_EQ(plain->Frame()->GetWindowText(), c.caption);
     plain->ExitInstance();
+  }
+  PlaceConfig(nullptr);
+}
+
+TEST_F(ProductTextsTest, APrivateLabelIconBecomesTheMainWindowsIcon) {
+  RegisterTestServer();
+  QImage picture(48, 48, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 20, 20));
+  const QString iconPath = programFolder.filePath("widget.png");
+  ASSERT_TRUE(picture.save(iconPath));
+  const struct {
+    QString icon;
+    bool applied;
+  } cases[] = {{iconPath, true}, {programFolder.filePath("missing.png"), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.icon.toStdString());
+    QFile config(programFolder.filePath("UISetup.config"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("<Setup><PrivateLabel_Text><Company_Name>Example</Company_Name><Product_Name>Widget</Product_Name>"
+                 "</PrivateLabel_Text><PrivateLabel_Icon><Main_Icon>" + c.icon.toUtf8() +
+                 "</Main_Icon></PrivateLabel_Icon></Setup>");
+    config.close();
+    auto app = Start({});
+    ASSERT_NE(app->Frame(), nullptr);
+    EXPECT_EQ(app->GetIconPath(), c.icon.toStdString());
+    EXPECT_EQ(!app->GetSmallIcon().isNull(), c.applied);
+    EXPECT_EQ(!app->GetLargeIcon().isNull(), c.applied);
+    EXPECT_EQ(!app->Frame()->GetWidget()->window()->windowIcon().isNull(), c.applied);
+    if (c.applied) {
+      EXPECT_EQ(app->GetSmallIcon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(200, 20, 20));
+    }
+    app->ExitInstance();
   }
   PlaceConfig(nullptr);
 }
