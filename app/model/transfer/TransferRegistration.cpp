@@ -4,6 +4,7 @@
 #include "app/model/transfer/AnalogStatusTransfer.h"
 #include "app/model/transfer/BiquadFilterTransfer.h"
 #include "app/model/transfer/CANOpenTransfer.h"
+#include "app/model/transfer/CaptureTransfer.h"
 #include "app/model/transfer/CommandLimiterTransfer.h"
 #include "app/model/transfer/ControlBoardFirmwareTransfer.h"
 #include "app/model/transfer/ControlBoardTransfer.h"
@@ -78,6 +79,7 @@ void RegisterTransferFactories()
     Register<AnalogStatusTransfer>(2);
     Register<BiquadFilterTransfer>(4);
     Register<CANOpenTransfer>(5);
+    Register<CaptureTransfer>(6);
     Register<CommandLimiterTransfer>(7);
     Register<ControlBoardTransfer>(8);
     Register<ControlBoardFirmwareTransfer>(9);
