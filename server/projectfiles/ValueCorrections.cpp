@@ -50,13 +50,26 @@ void CorrectDriveParametersSection(IKdfProjectStore& store)
     // temperature goes back through the sensor's gain and offset.
     if (gain != 0) {
         const double g5 = 5 * gain;
-        const double disable = levels->driveAnalogTemperatureDisableLevel * g5 + offset;
-        const double enable = levels->driveAnalogTemperatureEnableLevel * g5 + offset;
+        // Degrees as the group computes them, and the level for degrees.
+        const auto degrees = [&](double level) { return level * 5 * gain + offset; };
+        const auto levelOf = [&](double t) { return (t - offset) / g5; };
+        const double disable = degrees(levels->driveAnalogTemperatureDisableLevel);
+        const double enable = degrees(levels->driveAnalogTemperatureEnableLevel);
         if (disable > inhibitLimit)
-            levels->driveAnalogTemperatureDisableLevel = (inhibitLimit - offset) / g5;
-        if (enable > std::min(disable - 5, enableLimit))
-            levels->driveAnalogTemperatureEnableLevel =
-                disable - 5 < enableLimit ? (disable - 5 - offset) / g5 : (enableLimit - offset) / g5;
+            levels->driveAnalogTemperatureDisableLevel = levelOf(inhibitLimit);
+        if (enable > std::min(disable - 5, enableLimit)) {
+            double level = levelOf(disable - 5 < enableLimit ? disable - 5 : enableLimit);
+            // The group compares ten-thousandths of a degree as doubles, and
+            // its own disable - 5 (12.22 - 5) can lie an ulp below the enable
+            // level written for it (7.22): then the level goes a
+            // ten-thousandth lower, else the saved project would not open.
+            if (disable - 5 < enableLimit) {
+                const double bound = TruncateTenThousandths(disable) - 5;
+                if (TruncateTenThousandths(degrees(level)) > bound)
+                    level = levelOf(bound - 0.0001);
+            }
+            levels->driveAnalogTemperatureEnableLevel = level;
+        }
     }
     CStoredMotorData2* motor = rule_blocks::Motor2(store);
     if (motor != nullptr && rule_blocks::DriveConfigurationValue(store, rule_blocks::kMotorTempFeedbackId) != 0) {
@@ -65,8 +78,15 @@ void CorrectDriveParametersSection(IKdfProjectStore& store)
         const double motorMax = RoundHundredths(motor->motorMaximumTemperature);
         if (disable > motorMax)
             levels->externalAnalogTemperatureDisableLevel = motorMax;
-        if (enable > std::min(disable, motorMax) - 5)
-            levels->externalAnalogTemperatureEnableLevel = enable > disable - 5 ? disable - 5 : motorMax - 5;
+        if (enable > std::min(disable, motorMax) - 5) {
+            double level = enable > disable - 5 ? disable - 5 : motorMax - 5;
+            // As above: the group rounds the level written (7.22) and compares
+            // it with its own bound (12.22 - 5, an ulp below): a hundredth
+            // lower then.
+            if (RoundHundredths(level) > level)
+                level -= 0.01;
+            levels->externalAnalogTemperatureEnableLevel = level;
+        }
     }
 }
 

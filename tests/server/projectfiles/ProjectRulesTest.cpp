@@ -1354,6 +1354,17 @@ TEST(ProjectRules, TemperatureCorrections)
              s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
              s.Temperature().externalAnalogTemperatureEnableLevel = 100.0;
          }, ""},
+        // The group's disable - 5 lies an ulp below the rounded enable level
+        // written for it, unless the correction writes a step lower.
+        {"drive enable above a disable value of 10.05 - 5", [](CRuleStore& s) {
+             DriveLevels(s).driveAnalogTemperatureDisableLevel = 0.30254716981132074;
+             s.Temperature().driveAnalogTemperatureEnableLevel = 0.3;
+         }, ""},
+        {"external enable above a disable level of 5.01 - 5", [](CRuleStore& s) {
+             s.MotorTempFeedback() = 1;
+             s.Temperature().externalAnalogTemperatureDisableLevel = 5.01;
+             s.Temperature().externalAnalogTemperatureEnableLevel = 3.0;
+         }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1634,6 +1645,19 @@ double Beyond(std::mt19937& rng, double bound)
     }
 }
 
+// A value below `bound`: the next double down, a little or far below.
+double Below(std::mt19937& rng, double bound)
+{
+    switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+    case 0:
+        return std::nextafter(bound, -std::numeric_limits<double>::infinity());
+    case 1:
+        return bound - std::uniform_real_distribution<double>(0.0, 1.0)(rng) - 1e-6 * std::fabs(bound);
+    default:
+        return bound - std::fabs(bound) * std::pow(10.0, std::uniform_real_distribution<double>(-9.0, 3.0)(rng));
+    }
+}
+
 int64_t Between(std::mt19937& rng, int64_t low, int64_t high)
 {
     return std::uniform_int_distribution<int64_t>(low, high)(rng);
@@ -1646,10 +1670,18 @@ struct DrawnRule {
     std::vector<std::string> writes;  // the members its correction writes
     // Breaks the rule on the store and returns the drawn value.
     std::function<double(CRuleStore&, std::mt19937&)> draw;
+    std::string alsoNeedle = {};  // a second text the line must hold
 };
 
 double Vmax(CRuleStore& s) { return (32768.0 - 0x1p-16) * (s.Power().outputSwitchingFrequency * 1000.0 * 0.5); }
 double HomingFrequency(CRuleStore& s) { return s.Power().outputSwitchingFrequency * 500.0; }
+
+// A motor temperature feedback the control-loop rules accept.
+uint32_t TemperatureSource(std::mt19937& rng)
+{
+    const int64_t code = Between(rng, 0, 11);
+    return static_cast<uint32_t>(code < 4 ? 8 + code : 20 + (code - 4));
+}
 
 std::vector<DrawnRule> DrawnRules()
 {
@@ -1802,6 +1834,93 @@ std::vector<DrawnRule> DrawnRules()
                                  return static_cast<double>(word);
                              }});
         }
+    // The sixteen mode rates, tested when the layout holds the custom or the
+    // configuration 0 rates (either key), either sign.
+    const char* groupSuffixes[] = {" Custom (", " Torque (", " Velocity (", " Position ("};
+    for (uint32_t i = 4; i < CCommandProfilerParameters::kChangeLimitCount; ++i)
+        rules.push_back({"changeLimits[" + std::to_string(i) + "] with mode rates", "Command Profiler Section",
+                         std::string(rateNames[i % 4]) + groupSuffixes[i / 4 - 1],
+                         {"changeLimits[" + std::to_string(i) + "]"}, [i](CRuleStore& s, std::mt19937& rng) {
+                             const uint32_t key = (rng() & 1) != 0 ? 0x370006 : 0x37001C;
+                             CCommandProfilerParameters& p = s.Present<CCommandProfilerParameters>(0x37, {key});
+                             const double magnitude = Beyond(rng, 32768.0 - 0x1p-32);
+                             return p.changeLimits[i] = (rng() & 1) != 0 ? magnitude : -magnitude;
+                         }});
+
+    // Voltage limits (bus 65 to 385 V): an over-voltage limit above the bus
+    // maximum, an under-voltage limit below the bus minimum or above a
+    // whole-volt over-voltage limit. (The limits that cannot break alone, an
+    // over-voltage limit below the bus minimum and an under-voltage limit
+    // above the bus maximum, always bring a second line.)
+    rules.push_back({"over-voltage limit above the bus maximum", "Voltage Section", "Over Voltage Limit(",
+                     {"overVoltageLimit"}, [](CRuleStore& s, std::mt19937& rng) {
+                         return s.Voltage().overVoltageLimit = Beyond(rng, 0.1 * s.Power().busOverVoltage + 0.6);
+                     }, ") can not exceed "});
+    rules.push_back({"under-voltage limit below the bus minimum", "Voltage Section", "Under Voltage Limit(",
+                     {"underVoltageLimit"}, [](CRuleStore& s, std::mt19937& rng) {
+                         return s.Voltage().underVoltageLimit = Below(rng, 0.1 * s.Power().busUnderVoltage - 0.9);
+                     }, "can not drop below"});
+    rules.push_back({"under-voltage limit above the over-voltage limit", "Voltage Section", "Under Voltage Limit(",
+                     {"underVoltageLimit"}, [](CRuleStore& s, std::mt19937& rng) {
+                         const double over = static_cast<double>(Between(rng, 66, 384));
+                         s.Voltage().overVoltageLimit = over;
+                         return s.Voltage().underVoltageLimit =
+                                    std::uniform_real_distribution<double>(over + 0.1, 385.1)(rng);
+                     }, "can not exceed Over Voltage Limit"});
+
+    // The drive's temperature levels (sensor gain 21.2, offset -22.02: a
+    // level l reads 106 l - 22.02 degrees, 62.78 and 52.18 at first) beyond
+    // the inhibit value, beyond the disable value - 5, or beyond the enable
+    // value; each limit drawn where the other level stays clear of it.
+    const auto degrees = [](CRuleStore& s, double t) {
+        const double g5 = 5 * 0.01 * static_cast<int32_t>(s.Power().analogTemperatureGainConstant);
+        return (t - 0.01 * s.Power().analogTemperatureOffsetConstant) / g5;
+    };
+    rules.push_back({"drive disable level above the inhibit value", "Drive Parameters Section",
+                     "Drive's Over Temperature Disable value (", {"driveAnalogTemperatureDisableLevel"},
+                     [degrees](CRuleStore& s, std::mt19937& rng) {
+                         DriveLevels(s);
+                         const int64_t inhibit = Between(rng, 58, 150);
+                         s.Power().digitalTemperatureSensorInhibitValue = static_cast<uint32_t>(inhibit);
+                         return s.Temperature().driveAnalogTemperatureDisableLevel =
+                                    Beyond(rng, degrees(s, static_cast<double>(inhibit) + 0.0001));
+                     }});
+    rules.push_back({"drive enable level above the disable value - 5", "Drive Parameters Section",
+                     "exceeds the Disable value - 5.0 degrees", {"driveAnalogTemperatureEnableLevel"},
+                     [degrees](CRuleStore& s, std::mt19937& rng) {
+                         CAmplifierTemperatureData& levels = DriveLevels(s);
+                         levels.driveAnalogTemperatureDisableLevel =
+                             std::uniform_real_distribution<double>(degrees(s, 10.0), degrees(s, 100.0))(rng);
+                         const double disable = levels.driveAnalogTemperatureDisableLevel * 106.0 - 22.02;
+                         return levels.driveAnalogTemperatureEnableLevel = Beyond(rng, degrees(s, disable - 5 + 0.0001));
+                     }});
+    rules.push_back({"drive enable level above the enable value", "Drive Parameters Section",
+                     "Drive's Over Temperature Enable value (", {"driveAnalogTemperatureEnableLevel"},
+                     [degrees](CRuleStore& s, std::mt19937& rng) {
+                         DriveLevels(s);
+                         const int64_t limit = Between(rng, 1, 57);
+                         s.Power().digitalTemperatureSensorEnableValue = static_cast<uint32_t>(limit);
+                         return s.Temperature().driveAnalogTemperatureEnableLevel =
+                                    Beyond(rng, degrees(s, static_cast<double>(limit) + 0.0001));
+                     }, "exceeds internal limit"});
+    // The external levels, with motor temperature feedback, against a motor
+    // maximum of 100 degrees.
+    rules.push_back({"external disable level above the motor maximum", "Drive Parameters Section",
+                     "External Disable level (", {"externalAnalogTemperatureDisableLevel"},
+                     [](CRuleStore& s, std::mt19937& rng) {
+                         s.MotorTempFeedback() = TemperatureSource(rng);
+                         return s.Temperature().externalAnalogTemperatureDisableLevel = Beyond(rng, 100.005);
+                     }});
+    rules.push_back({"external enable level above the disable level - 5", "Drive Parameters Section",
+                     "External Enable level (", {"externalAnalogTemperatureEnableLevel"},
+                     [](CRuleStore& s, std::mt19937& rng) {
+                         s.MotorTempFeedback() = TemperatureSource(rng);
+                         const double disable = static_cast<double>(Between(rng, 500, 10000)) / 100;
+                         s.Temperature().externalAnalogTemperatureDisableLevel = disable;
+                         return s.Temperature().externalAnalogTemperatureEnableLevel =
+                                    Beyond(rng, disable - 5 + 0.005);
+                     }, "exceeds the disable value - 5.0 degrees"});
+
     // Unit words with an index at or beyond its table's end, on a linear or
     // a rotary motor, with any bits above the two indexes.
     for (const UnitWordRow& unit : kUnitWordRows)
@@ -1853,7 +1972,7 @@ bool ReportsOnly(const std::string& text, const DrawnRule& rule)
         return false;
     const std::string line = text.substr(header.size());
     return std::count(line.begin(), line.end(), '\n') == 1 && line.back() == '\n' &&
-           line.find(rule.needle) != std::string::npos;
+           line.find(rule.needle) != std::string::npos && line.find(rule.alsoNeedle) != std::string::npos;
 }
 
 }  // namespace
