@@ -2,6 +2,7 @@
 
 #include "app/model/transfer/AnalogOutputTransfer.h"
 #include "app/model/transfer/AnalogStatusTransfer.h"
+#include "app/model/transfer/AuxFeedbackTransfer.h"
 #include "app/model/transfer/BiquadFilterTransfer.h"
 #include "app/model/transfer/CANOpenTransfer.h"
 #include "app/model/transfer/CaptureTransfer.h"
@@ -77,6 +78,7 @@ void RegisterTransferFactories()
     // One line per class, in class order.
     Register<AnalogOutputTransfer>(0);
     Register<AnalogStatusTransfer>(2);
+    Register<AuxFeedbackTransfer>(3);
     Register<BiquadFilterTransfer>(4);
     Register<CANOpenTransfer>(5);
     Register<CaptureTransfer>(6);
