@@ -8,6 +8,7 @@
 #include "app/model/HighSpeedCapture.h"
 #include "app/model/SignalSettings.h"
 #include "app/model/transfer/CaptureTransfer.h"
+#include "app/model/transfer/SignalWordPair.h"
 #include "app/model/transfer/SignalsTransfer.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/TransferRegistration.h"
@@ -158,6 +159,20 @@ TEST_F(CaptureTransferTest, ThePollShowsWhatThePreviousPollAskedForScaled)
     fake.ClearLog();
     EXPECT_TRUE(capture->ReadFromDrive(false));
     EXPECT_TRUE(fake.Log().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SignalWordPairTest, PairsTheSelectorWordsOfSignalsOneToNinetyEight)
+{
+    EXPECT_EQ(qvx_drive::GetSignalWordPair(1), (59 << 16) | 58);
+    EXPECT_EQ(qvx_drive::GetSignalWordPair(5), (29 << 16) | 28);
+    const qvx_drive::ScopeSignalRow& last = qvx_drive::SignalsTransfer::GetTableRow(98);
+    EXPECT_EQ(qvx_drive::GetSignalWordPair(98), (last.word2 << 16) | last.word1);
+    for (int outside : {0, 99, -1, 1000})
+        EXPECT_EQ(qvx_drive::GetSignalWordPair(outside), 0) << outside;
 }
 
 }  // namespace
