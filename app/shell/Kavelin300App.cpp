@@ -378,7 +378,9 @@ void CKavelin300App::ReportServerFailure(const char* operation, HRESULT hr) {
 int CKavelin300App::ExitInstance() {
   if (!m_startedUp) return CWinApp::ExitInstance();
   m_startedUp = false;
-  CSplashWindow::HideSplash();
+  // A splash still up goes with the program (without the repaint of the
+  // main window, which would run queued events before the sink is closed).
+  if (CSplashWindow* splash = CSplashWindow::Current()) splash->DestroyWindow();
 
   // 1. The drive objects.
   ReleaseDriveObjects();
