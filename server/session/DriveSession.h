@@ -229,6 +229,9 @@ public:
     void StartPvtMotion(uint32_t cobId);
     void ClearPvtBuffer(bool inDrive, bool inSpooler);
     void EnablePvtSpooler(bool enable);
+    // PVT_ARM_WARNINGS: the input mode moved to its armed value and an arm
+    // command queued in front of the points.
+    int32_t ArmPvtGenerator();
     // PVT_STATUS.
     int32_t GetNumberOfPvtPointsInDrive(int32_t* count);
     // 1 when the word is fresh, 0 when the drive did not answer in time.
@@ -320,6 +323,8 @@ private:
     // A verified read awaited within `budget`: true with the value when it
     // ended in success.
     bool ReadPvtValue(uint32_t code, std::chrono::milliseconds budget, int32_t* value);
+    // A CAN network command (pre-operational, start), awaited.
+    void WriteNetworkCommand(int32_t command);
     void ClearReadMarks();
     // A verified write or read under the session's lock, awaited: true when
     // it ended with status 1.

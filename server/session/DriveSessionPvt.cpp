@@ -28,6 +28,9 @@ constexpr uint32_t kCanCobIdValue = 0x4D0002;
 constexpr uint32_t kCanBufferClearId = 0x4D0008;
 constexpr uint32_t kNetworkCommandId = 0x4D000B;
 constexpr uint32_t kCobIdRpdoId = 0x490008;
+constexpr uint32_t kPdoMappingId = 0x4A001D;
+constexpr uint32_t kInputModeId = 0x400001;
+constexpr uint32_t kSerialPointId = 0x410003;
 constexpr uint32_t kRawFrameCobId = 0x500;
 constexpr uint32_t kNoMerge = CCommunicationManager::kNoMerge;
 constexpr int32_t kPreOperational = 0x80;
@@ -126,7 +129,7 @@ bool CDriveSession::ReadPvtValue(uint32_t code, std::chrono::milliseconds budget
     }
     if (status != ticket_status::kSuccess)
         return false;
-    *value = GetStoreInt(code);
+    *value = GetStoreInt(code & CCommunicationManager::kIdMask);
     return true;
 }
 
@@ -260,6 +263,48 @@ void CDriveSession::ClearPvtBuffer(bool inDrive, bool inSpooler)
 void CDriveSession::EnablePvtSpooler(bool enable)
 {
     manager_->EnablePolling(enable);
+}
+
+int32_t CDriveSession::ArmPvtGenerator()
+{
+    int64_t maximum = 0;
+    {
+        std::lock_guard guard(parameterLock_);
+        maximum = store_->pvtParameters.GetRequestInfo(kInputModeId, false).binding.maximum.AsInt64();
+    }
+    // Firmware whose input mode stops below 2 cannot arm the generator.
+    if (maximum < 2)
+        return FIRMWARE_DOES_NOT_SUPPORT_PVT_ARM;
+    const int32_t mode = GetStoreInt(kInputModeId);
+    if (mode == 0 || mode == 1)
+        SetStoreInt(kInputModeId, mode + 2);
+    QueueWrite(kInputModeId);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    store_->pvtData.pointQueue.QueuePvtPointRaw(PvtPointQueue::kArmPoint, 0);
+    if (IsCan(manager_->GetInterfaceType())) {
+        uint32_t ticket = 0;
+        QueueVerifiedWrite(kSerialPointId, &ticket);
+        armTicket_ = ticket;
+        int32_t rpdo = 0;
+        if (ReadPvtValue(kPdoMappingId, ticket_waits::kMediumWait, &rpdo) && rpdo != 0xFF) {
+            WriteNetworkCommand(kPreOperational);
+            SetStoreInt(kPdoMappingId, 0xFF);
+            QueueWrite(kPdoMappingId);
+            WriteNetworkCommand(kStartNode);
+        }
+    }
+    return PVT_ARMED;
+}
+
+void CDriveSession::WriteNetworkCommand(int32_t command)
+{
+    SetStoreInt(kNetworkCommandId, command);
+    uint32_t ticket = 0;
+    int32_t status = 0;
+    if (QueueVerifiedWrite(kNetworkCommandId, &ticket) &&
+        !manager_->WaitTicketStatusUntil(ticket, std::chrono::steady_clock::now() + ticket_waits::kMediumWait,
+                                         &status))
+        manager_->ForgetTickets({ticket});
 }
 
 int32_t CDriveSession::GetNumberOfPvtPointsInDrive(int32_t* count)

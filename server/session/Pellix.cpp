@@ -1145,7 +1145,8 @@ HRESULT CPellix::EnablePvtSpooler(USHORT Enable) try {
 
 HRESULT CPellix::ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) try {
     if (!PvtArmStatus) return E_POINTER;
-    return NotBuilt(PvtArmStatus);  // PVT
+    *PvtArmStatus = static_cast<PVT_ARM_WARNINGS>(m_session->ArmPvtGenerator());
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }

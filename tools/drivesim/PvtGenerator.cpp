@@ -30,17 +30,43 @@ void PutWord(std::vector<std::uint8_t>& image, std::size_t value)
 
 }  // namespace
 
-PvtGenerator::PvtGenerator(DriveSimulator& drive, double stepsPerSecond) : stepsPerSecond_(stepsPerSecond)
+struct PvtGenerator::State {
+    explicit State(double steps) : stepsPerSecond(steps) {}
+
+    std::uint8_t TakePoint(const std::vector<std::uint8_t>& data);
+    // Consumes the points whose time has come (lock held).
+    void AdvanceLocked();
+    std::vector<std::uint8_t> StatusImage() const;
+
+    mutable std::mutex lock;
+    std::condition_variable consumedChanged;
+    const double stepsPerSecond;
+    std::deque<PvtPoint> buffer;
+    std::vector<PvtPoint> received;
+    std::vector<PvtPoint> consumed;
+    std::size_t mostHeld = 0;
+    std::size_t underruns = 0;
+    std::size_t rejected = 0;
+    bool running = false;
+    bool starved = false;
+    std::size_t refuseWrites = 0;
+    std::uint16_t nextSequence = 0;
+    std::chrono::steady_clock::time_point segmentEnd;
+};
+
+PvtGenerator::PvtGenerator(DriveSimulator& drive, double stepsPerSecond)
+    : drive_(drive), s_(std::make_shared<State>(stepsPerSecond))
 {
-    drive.SetCommandHandler(kStreamIndex, [this](const std::vector<std::uint8_t>& data) { return TakePoint(data); });
-    const auto answer = [this](const Request& request, bool quick) {
-        std::lock_guard guard(lock_);
-        AdvanceLocked();
+    std::shared_ptr<State> s = s_;
+    drive.SetCommandHandler(kStreamIndex, [s](const std::vector<std::uint8_t>& data) { return s->TakePoint(data); });
+    const auto answer = [s](const Request& request, bool quick) {
+        std::lock_guard guard(s->lock);
+        s->AdvanceLocked();
         std::vector<std::uint8_t> image;
         if (quick)
-            PutWord(image, buffer_.size() & 0x1F);
+            PutWord(image, s->buffer.size() & 0x1F);
         else
-            image = StatusImage();
+            image = s->StatusImage();
         image.resize(std::size_t{request.words} * 2, 0);
         Answer a;
         a.data = std::move(image);
@@ -50,26 +76,33 @@ PvtGenerator::PvtGenerator(DriveSimulator& drive, double stepsPerSecond) : steps
     drive.SetReadHandler(kQuickStatusIndex, [answer](const Request& request) { return answer(request, true); });
 }
 
-std::vector<std::uint8_t> PvtGenerator::StatusImage() const
+PvtGenerator::~PvtGenerator()
+{
+    drive_.SetCommandHandler(kStreamIndex, {});
+    drive_.SetReadHandler(kStatusIndex, {});
+    drive_.SetReadHandler(kQuickStatusIndex, {});
+}
+
+std::vector<std::uint8_t> PvtGenerator::State::StatusImage() const
 {
     std::vector<std::uint8_t> image;
-    PutWord(image, running_ ? 1 : 0);
-    PutWord(image, buffer_.size());
-    PutWord(image, nextSequence_);
+    PutWord(image, running ? 1 : 0);
+    PutWord(image, buffer.size());
+    PutWord(image, nextSequence);
     return image;
 }
 
-std::uint8_t PvtGenerator::TakePoint(const std::vector<std::uint8_t>& data)
+std::uint8_t PvtGenerator::State::TakePoint(const std::vector<std::uint8_t>& data)
 {
-    std::lock_guard guard(lock_);
+    std::lock_guard guard(lock);
     AdvanceLocked();
-    if (refuseWrites_ != 0) {
-        --refuseWrites_;
-        ++rejected_;
+    if (refuseWrites != 0) {
+        --refuseWrites;
+        ++rejected;
         return kStatusRefused;
     }
     if (data.size() < kPointBytes) {
-        ++rejected_;
+        ++rejected;
         return kStatusRefused;
     }
     PvtPoint p;
@@ -80,126 +113,126 @@ std::uint8_t PvtGenerator::TakePoint(const std::vector<std::uint8_t>& data)
     p.kind = static_cast<std::uint16_t>(Little(data, 12, 2));
     p.extra = static_cast<std::uint16_t>(Little(data, 14, 2));
     if (p.kind == kStart) {
-        if (!running_) {
-            running_ = true;
-            starved_ = false;
-            segmentEnd_ = std::chrono::steady_clock::now();
+        if (!running) {
+            running = true;
+            starved = false;
+            segmentEnd = std::chrono::steady_clock::now();
         }
         return kStatusSuccess;
     }
     if (p.kind == kClear) {
         if (p.extra == kClearAll)
-            buffer_.clear();
-        running_ = false;
+            buffer.clear();
+        running = false;
         return kStatusSuccess;
     }
     if (p.kind != kData)
         return kStatusSuccess;  // arm and other commands: taken
-    if (buffer_.size() >= kCapacity || p.sequence != nextSequence_) {
-        ++rejected_;
+    if (buffer.size() >= kCapacity || p.sequence != nextSequence) {
+        ++rejected;
         return kStatusRefused;
     }
-    buffer_.push_back(p);
-    received_.push_back(p);
-    mostHeld_ = std::max(mostHeld_, buffer_.size());
-    nextSequence_ = p.time == 0 ? 0 : static_cast<std::uint16_t>((p.sequence + 1) % 256);
-    starved_ = false;
+    buffer.push_back(p);
+    received.push_back(p);
+    mostHeld = std::max(mostHeld, buffer.size());
+    nextSequence = p.time == 0 ? 0 : static_cast<std::uint16_t>((p.sequence + 1) % 256);
+    starved = false;
     return kStatusSuccess;
 }
 
-void PvtGenerator::AdvanceLocked()
+void PvtGenerator::State::AdvanceLocked()
 {
-    if (!running_)
+    if (!running)
         return;
     const auto now = std::chrono::steady_clock::now();
     bool changed = false;
-    while (!buffer_.empty() && now >= segmentEnd_) {
-        const PvtPoint p = buffer_.front();
-        buffer_.pop_front();
-        consumed_.push_back(p);
+    while (!buffer.empty() && now >= segmentEnd) {
+        const PvtPoint p = buffer.front();
+        buffer.pop_front();
+        consumed.push_back(p);
         changed = true;
-        segmentEnd_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(p.time / stepsPerSecond_));
+        segmentEnd += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(p.time / stepsPerSecond));
         if (p.time == 0) {
             // The end point: the motion is over.
-            running_ = false;
+            running = false;
             break;
         }
     }
-    if (running_ && buffer_.empty() && now >= segmentEnd_ && !starved_) {
-        starved_ = true;
-        ++underruns_;
+    if (running && buffer.empty() && now >= segmentEnd && !starved) {
+        starved = true;
+        ++underruns;
     }
     if (changed)
-        consumedChanged_.notify_all();
+        consumedChanged.notify_all();
 }
 
 std::vector<PvtPoint> PvtGenerator::Received() const
 {
-    std::lock_guard guard(lock_);
-    return received_;
+    std::lock_guard guard(s_->lock);
+    return s_->received;
 }
 
 std::vector<PvtPoint> PvtGenerator::Consumed() const
 {
-    std::lock_guard guard(lock_);
-    return consumed_;
+    std::lock_guard guard(s_->lock);
+    return s_->consumed;
 }
 
 std::size_t PvtGenerator::Held() const
 {
-    std::lock_guard guard(lock_);
-    return buffer_.size();
+    std::lock_guard guard(s_->lock);
+    return s_->buffer.size();
 }
 
 std::size_t PvtGenerator::MostHeld() const
 {
-    std::lock_guard guard(lock_);
-    return mostHeld_;
+    std::lock_guard guard(s_->lock);
+    return s_->mostHeld;
 }
 
 std::size_t PvtGenerator::Underruns() const
 {
-    std::lock_guard guard(lock_);
-    return underruns_;
+    std::lock_guard guard(s_->lock);
+    return s_->underruns;
 }
 
 std::size_t PvtGenerator::Rejected() const
 {
-    std::lock_guard guard(lock_);
-    return rejected_;
+    std::lock_guard guard(s_->lock);
+    return s_->rejected;
 }
 
 bool PvtGenerator::Running() const
 {
-    std::lock_guard guard(lock_);
-    return running_;
+    std::lock_guard guard(s_->lock);
+    return s_->running;
 }
 
 void PvtGenerator::RefuseWrites(std::size_t count)
 {
-    std::lock_guard guard(lock_);
-    refuseWrites_ = count;
+    std::lock_guard guard(s_->lock);
+    s_->refuseWrites = count;
 }
 
 void PvtGenerator::SetNextSequence(std::uint16_t next)
 {
-    std::lock_guard guard(lock_);
-    nextSequence_ = next;
+    std::lock_guard guard(s_->lock);
+    s_->nextSequence = next;
 }
 
 bool PvtGenerator::WaitConsumed(std::size_t count, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::unique_lock guard(lock_);
+    std::unique_lock guard(s_->lock);
     for (;;) {
-        AdvanceLocked();
-        if (consumed_.size() >= count)
+        s_->AdvanceLocked();
+        if (s_->consumed.size() >= count)
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         // The clock moves on by itself: look again shortly.
-        consumedChanged_.wait_for(guard, std::chrono::milliseconds(5));
+        s_->consumedChanged.wait_for(guard, std::chrono::milliseconds(5));
     }
 }
 

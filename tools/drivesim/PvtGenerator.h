@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     PvtGenerator(DriveSimulator& drive, double stepsPerSecond);
     PvtGenerator(const PvtGenerator&) = delete;
     PvtGenerator& operator=(const PvtGenerator&) = delete;
+    // Hands the blocks back to the drive's images.
+    ~PvtGenerator();
 
     // Every data point taken into the buffer, in order.
     std::vector<PvtPoint> Received() const;
@@ -67,25 +70,12 @@ public:
     void SetNextSequence(std::uint16_t next);
 
 private:
-    std::uint8_t TakePoint(const std::vector<std::uint8_t>& data);
-    // Consumes the points whose time has come (lock held).
-    void AdvanceLocked();
-    std::vector<std::uint8_t> StatusImage() const;
+    struct State;
 
-    mutable std::mutex lock_;
-    std::condition_variable consumedChanged_;
-    const double stepsPerSecond_;
-    std::deque<PvtPoint> buffer_;
-    std::vector<PvtPoint> received_;
-    std::vector<PvtPoint> consumed_;
-    std::size_t mostHeld_ = 0;
-    std::size_t underruns_ = 0;
-    std::size_t rejected_ = 0;
-    bool running_ = false;
-    bool starved_ = false;
-    std::size_t refuseWrites_ = 0;
-    std::uint16_t nextSequence_ = 0;
-    std::chrono::steady_clock::time_point segmentEnd_;
+    DriveSimulator& drive_;
+    // Shared with the drive's handlers, which may still run while the
+    // generator goes.
+    std::shared_ptr<State> s_;
 };
 
 }  // namespace drivesim

@@ -13,6 +13,7 @@
 
 #include "server/link/CommunicationManager.h"
 #include "tests/e2e/session/SessionRig.h"
+#include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/PvtGenerator.h"
 
 namespace {
@@ -103,6 +104,65 @@ TEST_F(PvtStream, AStreamOf300PointsRunsToItsEndPointThroughTheSixteenPointBuffe
     // new start.
     session.EnablePvtSpooler(true);
     EXPECT_FALSE(session.Manager().IsPollingEnabled());
+    session.StartPvtMotion(0);
+    EXPECT_TRUE(session.Manager().IsEndReached() || session.Manager().IsPollingEnabled());
+}
+
+TEST_F(PvtStream, CountQuickStatusAndArming)
+{
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
+    CDriveSession& session = rig_.Session();
+    std::vector<PvtDataStruct> points;
+    for (int i = 0; i < 5; ++i)
+        points.push_back(ClientPoint(i, 0.0, 0.01));
+    ASSERT_EQ(session.SendPvtPointsToDrive(points.data(), 5), SPOOLER_OK);
+    ASSERT_TRUE(WaitFor([&] { return generator.Held() == 5; }, 10s));
+    session.EnablePvtSpooler(false);
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+
+    int32_t count = -1;
+    EXPECT_EQ(session.GetNumberOfPvtPointsInDrive(&count), PVT_OK);
+    EXPECT_EQ(count, 5);
+    uint16_t quick = 0;
+    EXPECT_EQ(session.GetPvtQuickStatus(&quick), 1u);
+    EXPECT_EQ(quick & 0x1F, 5);
+
+    // Arming: input mode 1 becomes 3, written, and the arm command leaves
+    // ahead of the waiting points.
+    rig_.Store().SetParameterValueInt(0x400001, 1);
+    EXPECT_EQ(session.ArmPvtGenerator(), PVT_ARMED);
+    int32_t mode = 0;
+    rig_.Store().GetParameterValueInt(0x400001, mode);
+    EXPECT_EQ(mode, 3);
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+    const auto settings = rig_.Sim().GetBlockImage(0x48);
+    ASSERT_TRUE(settings.has_value());
+    ASSERT_GE(settings->size(), 4u);
+    EXPECT_EQ((*settings)[2], 3);
+    {
+        PvtPointQueue& queue = rig_.Store().pvtData.pointQueue;
+        auto held = queue.Lock();
+        ASSERT_FALSE(queue.points.empty());
+        EXPECT_EQ(queue.points.front().kind, PvtPointQueue::kArmPoint);
+    }
+
+    // A drive that stays silent: no count within the wait.
+    rig_.Sim().SetSilent(true);
+    count = 9;
+    EXPECT_EQ(session.GetNumberOfPvtPointsInDrive(&count), ERROR_READ_NUMBER_OF_POINTS);
+    EXPECT_EQ(count, 9);
+    rig_.Sim().SetSilent(false);
+}
+
+TEST(PvtArming, FirmwareWhoseInputModeStopsAtOneCannotArm)
+{
+    enginerig::TempFolder folder;
+    enginerig::FixedSettings settings(folder.Prefix());
+    CDriveSession session(settings);
+    session.Store().ApplyFirmwareVersion(FirmwareTextOfLevel(1), false);
+    ASSERT_EQ(session.Store().pvtParameters.GetRequestInfo(0x400001, false).binding.maximum.AsInt64(), 1);
+    EXPECT_EQ(session.ArmPvtGenerator(), FIRMWARE_DOES_NOT_SUPPORT_PVT_ARM);
+    EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 0u);
 }
 
 TEST_F(PvtStream, ADriveHoldingTenOfFiftyGetsSixWritesThenThePollAndTheStatusReads)
