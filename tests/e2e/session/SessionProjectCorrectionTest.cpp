@@ -22,9 +22,11 @@ constexpr std::uint32_t kMotorTempFeedback = 0x2F0001;
 constexpr std::uint32_t kCommutationAngleSource = 0x2F000D;
 constexpr std::uint32_t kCommandSource = 0x2F001B;
 
-// The motor temperature source in the control-loop section as Python's
-// configparser reads it; empty when python3 is absent.
-std::string IndependentValues(const std::string& path, bool& ran)
+// The values of `keys` (the first key the section holds of each list) as
+// Python's configparser reads them, one line each; empty when python3 is
+// absent.
+std::string IndependentValues(const std::string& path, const std::string& section, const std::string& keys,
+                              bool& ran)
 {
     ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
     if (!ran)
@@ -35,9 +37,11 @@ std::string IndependentValues(const std::string& path, bool& ran)
         "p.optionxform = str\n"
         "with open(sys.argv[1], encoding='latin-1') as f:\n"
         "    p.read_file(f)\n"
-        "s = p['Control Loops Configuration Section']\n"
-        "print(s.get('M_T_F'))\n";
-    const std::string command = "python3 -c \"" + script + "\" '" + path + "'";
+        "s = p[sys.argv[2]]\n"
+        "for k in sys.argv[3].split(';'):\n"
+        "    print(next((s.get(n) for n in k.split('|') if n in s), None))\n";
+    const std::string command =
+        "python3 -c \"" + script + "\" '" + path + "' '" + section + "' '" + keys + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[256];
@@ -72,7 +76,7 @@ TEST(SessionProjectCorrection, ASavedProjectCarriesTheCorrectedValuesAndOpensWit
     EXPECT_FALSE(std::filesystem::exists(rig.Folder().File("corrected.log")));
 
     bool ran = false;
-    const std::string independent = IndependentValues(path, ran);
+    const std::string independent = IndependentValues(path, "Control Loops Configuration Section", "M_T_F", ran);
     if (!ran)
         GTEST_SKIP() << "python3 is not installed: the independent INI reader was not run";
     EXPECT_EQ(independent, "0\n");
@@ -97,4 +101,35 @@ TEST(SessionProjectCorrection, ARuleTheCorrectionsCannotReachIsReportedOnTheNext
     ASSERT_GE(log.size(), lines.size());
     EXPECT_EQ(log.substr(log.size() - lines.size()), lines) << log;
     EXPECT_EQ(log.find("\r\n;", 1), std::string::npos) << "one dated block";
+}
+
+TEST(SessionProjectCorrection, UnitIndexesBeyondTheirTablesAreSavedAsTheFirstUnit)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    constexpr std::uint32_t kPositionUnit = 0x1D0003;
+    constexpr std::uint32_t kTorqueForce = 0x1D0006;
+    // A rotary motor: distance index 9 of 7, and force index 4 of 4.
+    ASSERT_EQ(rig.Store().SetParameterValueInt(kPositionUnit, 0x0908), 0);
+    ASSERT_EQ(rig.Store().SetParameterValueInt(kTorqueForce, 0x0304), 0);
+    const std::string path = rig.Folder().File("units.kdf").string();
+    ASSERT_TRUE(session.SaveProject(path, 0));
+
+    std::int32_t value = -1;
+    rig.Store().GetParameterValueInt(kPositionUnit, value);
+    EXPECT_EQ(value, 0x0101);
+    rig.Store().GetParameterValueInt(kTorqueForce, value);
+    EXPECT_EQ(value, 0x0301);
+
+    ASSERT_EQ(session.OpenProject(path), 1);
+    EXPECT_TRUE(rig.Events().Events().empty());
+    EXPECT_FALSE(std::filesystem::exists(rig.Folder().File("units.log")));
+
+    bool ran = false;
+    const std::string independent = IndependentValues(
+        path, "Software Parameters Section",
+        "Motor/Load_Distance_Unit|User/Aux_Position_Unit;Motor/Load_Torque_Force|User/Aux_Torque_Force", ran);
+    if (!ran)
+        GTEST_SKIP() << "python3 is not installed: the independent INI reader was not run";
+    EXPECT_EQ(independent, "257\n769\n");
 }
