@@ -50,6 +50,8 @@ struct PvtGenerator::State {
     bool running = false;
     bool starved = false;
     std::size_t refuseWrites = 0;
+    std::size_t refuseStatusReads = 0;
+    std::size_t statusReadsRefused = 0;
     std::uint16_t nextSequence = 0;
     std::chrono::steady_clock::time_point segmentEnd;
 };
@@ -62,6 +64,13 @@ PvtGenerator::PvtGenerator(DriveSimulator& drive, double stepsPerSecond)
     const auto answer = [s](const Request& request, bool quick) {
         std::lock_guard guard(s->lock);
         s->AdvanceLocked();
+        if (s->refuseStatusReads != 0) {
+            --s->refuseStatusReads;
+            ++s->statusReadsRefused;
+            Answer refused;
+            refused.status = kStatusRefused;
+            return refused;
+        }
         std::vector<std::uint8_t> image;
         if (quick)
             PutWord(image, s->buffer.size() & 0x1F);
@@ -213,6 +222,27 @@ void PvtGenerator::RefuseWrites(std::size_t count)
 {
     std::lock_guard guard(s_->lock);
     s_->refuseWrites = count;
+}
+
+void PvtGenerator::RefuseStatusReads(std::size_t count)
+{
+    std::lock_guard guard(s_->lock);
+    s_->refuseStatusReads = count;
+}
+
+std::size_t PvtGenerator::StatusReadsRefused() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->statusReadsRefused;
+}
+
+void PvtGenerator::Drop(std::size_t count)
+{
+    std::lock_guard guard(s_->lock);
+    for (std::size_t i = 0; i < count && !s_->buffer.empty(); ++i) {
+        s_->consumed.push_back(s_->buffer.front());
+        s_->buffer.pop_front();
+    }
 }
 
 void PvtGenerator::SetNextSequence(std::uint16_t next)

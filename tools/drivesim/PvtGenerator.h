@@ -64,6 +64,12 @@ public:
     // The next `count` point writes (tries included) are answered with a
     // refusal (status 5).
     void RefuseWrites(std::size_t count);
+    // The next `count` reads of the PVT status or quick status block are
+    // refused (status 5); how many were refused so far.
+    void RefuseStatusReads(std::size_t count);
+    std::size_t StatusReadsRefused() const;
+    // The motion takes `count` points out of the buffer at once.
+    void Drop(std::size_t count);
     // Waits until `count` points were consumed; false when `timeout` passed.
     bool WaitConsumed(std::size_t count, std::chrono::milliseconds timeout);
     // The sequence number expected first (the drive's 0x430002).

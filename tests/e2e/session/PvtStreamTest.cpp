@@ -154,6 +154,39 @@ TEST_F(PvtStream, CountQuickStatusAndArming)
     rig_.Sim().SetSilent(false);
 }
 
+TEST_F(PvtStream, ALostPollAnswerStopsTheFeedingUntilTheSpoolerIsSwitchedOnAgain)
+{
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
+    CDriveSession& session = rig_.Session();
+    std::vector<PvtDataStruct> points;
+    for (int i = 0; i < 20; ++i)
+        points.push_back(ClientPoint(i, 0.0, 0.01));
+    ASSERT_EQ(session.SendPvtPointsToDrive(points.data(), 20), SPOOLER_OK);
+    ASSERT_TRUE(WaitFor([&] { return generator.Held() == 16; }, 10s));
+    ASSERT_EQ(session.GetNumberOfPointsInPvtSpooler(), 4u);
+
+    // Every try of the next poll of the idle link is refused: its answer
+    // never comes. (A poll sent by a pass that sent points is followed by
+    // the status-word reads, whose passes poll again after the interval.)
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+    generator.RefuseStatusReads(CCommunicationManager::kDefaultTries);
+    ASSERT_TRUE(WaitFor([&] { return generator.StatusReadsRefused() == 3; }, 10s));
+    ASSERT_TRUE(session.Manager().IsConnected());
+    // The drive makes room; the spooler, still on, does not feed it.
+    generator.Drop(8);
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+    EXPECT_FALSE(WaitFor([&] { return generator.Held() != 8; }, 300ms));
+    EXPECT_TRUE(session.Manager().IsPollingEnabled());
+    EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 4u);
+
+    // Switched on again, it polls and sends the rest.
+    session.EnablePvtSpooler(true);
+    ASSERT_TRUE(WaitFor([&] { return generator.Held() == 12; }, 10s));
+    EXPECT_TRUE(WaitFor([&] { return session.GetNumberOfPointsInPvtSpooler() == 0; }, 10s));
+    EXPECT_EQ(generator.Received().size(), 20u);
+    EXPECT_EQ(generator.Rejected(), 0u);
+}
+
 TEST(PvtArming, FirmwareWhoseInputModeStopsAtOneCannotArm)
 {
     enginerig::TempFolder folder;
