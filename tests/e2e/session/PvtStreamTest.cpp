@@ -187,6 +187,33 @@ TEST_F(PvtStream, ALostPollAnswerStopsTheFeedingUntilTheSpoolerIsSwitchedOnAgain
     EXPECT_EQ(generator.Rejected(), 0u);
 }
 
+TEST_F(PvtStream, AStopShownInTheDrivesStatusWordEmptiesBothQueues)
+{
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
+    CDriveSession& session = rig_.Session();
+    std::vector<PvtDataStruct> points;
+    for (int i = 0; i < 300; ++i)
+        points.push_back(ClientPoint(i, 0.0, 0.01));
+    ASSERT_EQ(session.SendPvtPointsToDrive(points.data(), 300), SPOOLER_OK);
+    session.StartPvtMotion(0);
+    ASSERT_TRUE(generator.WaitConsumed(20, 10s));
+    ASSERT_TRUE(session.Manager().IsPollingEnabled());
+
+    // The drive stops the motion: its status word shows the stop bit.
+    drivesim::DriveProfile profile = rig_.Profile();
+    const std::uint16_t statusWords = sessionrig::SerialIndex(rig_.Store(), 0x400D0000);
+    const sessionrig::Images images =
+        sessionrig::DriveImages(profile, [](CDriveParameterStore& store) { store.SetParameterValueInt(0xD0005, 0x08); });
+    ASSERT_TRUE(images.count(statusWords));
+    rig_.Sim().SetBlockImage(statusWords, images.at(statusWords));
+
+    ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 10s));
+    EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 0u);
+    EXPECT_EQ(session.Store().pvtData.pointQueue.SentSize(), 0u);
+    EXPECT_FALSE(session.Store().pvtData.pointQueue.IsStarted());
+    EXPECT_LT(generator.Received().size(), points.size());
+}
+
 TEST(PvtArming, FirmwareWhoseInputModeStopsAtOneCannotArm)
 {
     enginerig::TempFolder folder;
