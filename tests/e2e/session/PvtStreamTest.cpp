@@ -123,6 +123,12 @@ TEST_F(PvtStream, CountQuickStatusAndArming)
     int32_t count = -1;
     EXPECT_EQ(session.GetNumberOfPvtPointsInDrive(&count), PVT_OK);
     EXPECT_EQ(count, 5);
+    // An answer that comes late, but within the 150 ms of the count, counts.
+    rig_.Sim().SetReplyDelay(60ms);
+    count = -1;
+    EXPECT_EQ(session.GetNumberOfPvtPointsInDrive(&count), PVT_OK);
+    EXPECT_EQ(count, 5);
+    rig_.Sim().SetReplyDelay(0ms);
     uint16_t quick = 0;
     EXPECT_EQ(session.GetPvtQuickStatus(&quick), 1u);
     EXPECT_EQ(quick & 0x1F, 5);
