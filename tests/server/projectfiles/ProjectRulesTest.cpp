@@ -1342,15 +1342,15 @@ TEST(ProjectRules, TemperatureCorrections)
              s.Power().digitalTemperatureSensorInhibitValue = 60;
          }, "Drive's Over Temperature Enable value (57.78) exceeds the Disable value - 5.0 degrees (55.00)\n"},
         {"external disable above the motor's maximum", [](CRuleStore& s) {
-             s.MotorTempFeedback() = 1;
+             s.MotorTempFeedback() = 8;
              s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
          }, ""},
         {"external enable above disable - 5", [](CRuleStore& s) {
-             s.MotorTempFeedback() = 1;
+             s.MotorTempFeedback() = 8;
              s.Temperature().externalAnalogTemperatureEnableLevel = 61.0;
          }, ""},
         {"external enable above the motor's maximum - 5", [](CRuleStore& s) {
-             s.MotorTempFeedback() = 1;
+             s.MotorTempFeedback() = 8;
              s.Temperature().externalAnalogTemperatureDisableLevel = 120.0;
              s.Temperature().externalAnalogTemperatureEnableLevel = 100.0;
          }, ""},
@@ -1361,7 +1361,7 @@ TEST(ProjectRules, TemperatureCorrections)
              s.Temperature().driveAnalogTemperatureEnableLevel = 0.3;
          }, ""},
         {"external enable above a disable level of 5.01 - 5", [](CRuleStore& s) {
-             s.MotorTempFeedback() = 1;
+             s.MotorTempFeedback() = 8;
              s.Temperature().externalAnalogTemperatureDisableLevel = 5.01;
              s.Temperature().externalAnalogTemperatureEnableLevel = 3.0;
          }, ""},
@@ -1372,7 +1372,11 @@ TEST(ProjectRules, TemperatureCorrections)
         c.setUp(s);
         std::string before;
         ASSERT_EQ(ValidateDriveParametersSection(s, before), 0) << "the case breaks no rule";
+        // A feedback the control-loop correction keeps: else the external
+        // part would not be judged again.
+        const uint32_t feedback = s.MotorTempFeedback();
         CorrectProjectValues(s);
+        ASSERT_EQ(s.MotorTempFeedback(), feedback);
         std::string after;
         ValidateDriveParametersSection(s, after);
         EXPECT_EQ(after, *c.remaining ? std::string("\n[Drive Parameters Section]\n") + c.remaining : "");
