@@ -86,7 +86,8 @@ protected:
 
     bool Journaled(const std::string& part)
     {
-        return std::any_of(drive_.journal.begin(), drive_.journal.end(),
+        const auto journal = drive_.Journal();
+        return std::any_of(journal.begin(), journal.end(),
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
 };
@@ -126,7 +127,7 @@ TEST_F(BurnEngineTest, MainFileOnARunningDriveThenTheReconfigureOnlyCall)
         burn_.GetNextStatus();
     EXPECT_EQ(burn_.GetNextStatus().text, kCompleted);
 
-    drive_.journal.clear();
+    drive_.ClearJournal();
     ASSERT_EQ(Start("", "", 3), ERRORS_NO_ERROR);
     EXPECT_EQ(burn_.GetProgress(), 10);
     RunUntilParked();
@@ -427,13 +428,14 @@ TEST_F(BurnEngineTest, ANewCallWaitsForTheStepThatPostedTheEnd)
         return drive_.reboots.load() == 2 && !statuses.empty() && statuses.back().text == kCompleted;
     });
     ASSERT_EQ(burn_.GetState(), 0);
-    const std::size_t journalBefore = drive_.journal.size();
+    const std::size_t journalBefore = drive_.Journal().size();
     image_ = CFakeBurnDrive::ZeroSumImage(144, 0x44);
     Start(MainFile("next.kff"), "", 0);
     // State 1039's last work (its mode reads and the access value) came
     // before the new update's first read.
-    EXPECT_GT(drive_.journal.size(), journalBefore);
-    EXPECT_EQ(drive_.journal.back().find("write 4521984"), 0u);
+    const auto journal = drive_.Journal();
+    ASSERT_GT(journal.size(), journalBefore);
+    EXPECT_EQ(journal.back().find("write 4521984"), 0u);
     RunUntilParked();
     EXPECT_EQ(Last().text, kCompleted);
     EXPECT_EQ(drive_.areas[0x2222], image_);

@@ -62,8 +62,18 @@ public:
     // Called when the reboot request arrives.
     std::function<void()> onReboot;
 
-    // What the drive saw.
-    std::vector<std::string> journal;
+    // What the drive saw, in order. The worker writes it while a test may
+    // read it, so it is only reached through these.
+    std::vector<std::string> Journal() const
+    {
+        std::lock_guard guard(journalLock_);
+        return journal_;
+    }
+    void ClearJournal()
+    {
+        std::lock_guard guard(journalLock_);
+        journal_.clear();
+    }
     // Burned bytes by memory-area word.
     std::map<int32_t, std::string> areas;
     int32_t verifiedModeReads = 0;
@@ -139,19 +149,19 @@ public:
         return verified ? NewTicket(status) : 1;
     }
 
-    void SetNormalTimeOut() override { journal.push_back("normal time-out"); }
-    void ExtendTimeOut() override { journal.push_back("extended time-out"); }
+    void SetNormalTimeOut() override { Note("normal time-out"); }
+    void ExtendTimeOut() override { Note("extended time-out"); }
     std::string GetBaudRate() override { return baudRate; }
     void AttemptToConnect() override { connected = mode >= 0; }
     void DrainQueue() override
     {
-        journal.push_back("drain");
+        Note("drain");
         connected = false;
     }
     bool ReadAllBlocksFromDrive() override
     {
         ++projectReads;
-        journal.push_back("project read");
+        Note("project read");
         return true;
     }
     bool WriteProjectBlocks(const std::string&) override
@@ -159,7 +169,7 @@ public:
         ++projectWrites;
         int32_t powerUp = 0;
         store_.GetParameterValueInt(0x2A0000, powerUp);
-        journal.push_back("project write, power-up " + std::to_string(powerUp));
+        Note("project write, power-up " + std::to_string(powerUp));
         return projectWriteAccepted;
     }
     int32_t GetLinkInterfaceType() override { return linkType; }
@@ -219,7 +229,7 @@ private:
             std::snprintf(hex, sizeof hex, " %02X", byte);
             line += hex;
         }
-        journal.push_back(line);
+        Note(line);
     }
 
     // Which checksum word an erased area's image is checked in.
@@ -270,24 +280,24 @@ private:
         switch (id) {
         case 0x200001:
             if (Value(0x200000) == 1 && static_cast<uint32_t>(Value(0x200001)) == qvx::guard::kBootloaderModeCommand) {
-                journal.push_back("boot-loader switch");
+                Note("boot-loader switch");
                 mode = 1;
                 return 1;
             }
-            journal.push_back("refused mode change");
+            Note("refused mode change");
             return 5;
         case 0x220000: {
             const int32_t word = Value(0x220000);
             const int word16 = ChecksumWordOf(word);
             if (word >= 0x1111 && (word % 0x1111) == 0) {
-                journal.push_back("erase " + std::to_string(word));
+                Note("erase " + std::to_string(word));
                 currentArea_ = word;
                 areas[word].clear();
                 if (word16 >= 0)
                     checksums_[word16] = eraseValues[word16];
                 return eraseStatus;
             } else {
-                journal.push_back("flash data " + std::to_string(word));
+                Note("flash data " + std::to_string(word));
             }
             return 1;
         }
@@ -303,7 +313,7 @@ private:
         }
         case 0x40200000:
             ++reboots;
-            journal.push_back("reboot");
+            Note("reboot");
             if (onReboot)
                 onReboot();
             if (!answerReboot)
@@ -318,8 +328,16 @@ private:
         }
     }
 
+    void Note(std::string line)
+    {
+        std::lock_guard guard(journalLock_);
+        journal_.push_back(std::move(line));
+    }
+
     CDriveParameterStore& store_;
     std::mutex lock_;
+    mutable std::mutex journalLock_;
+    std::vector<std::string> journal_;
     uint32_t lastTicket_ = 0;
     std::map<uint32_t, int32_t> tickets_;
     int32_t currentArea_ = 0;
