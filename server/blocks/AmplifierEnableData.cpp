@@ -198,9 +198,12 @@ uint32_t CAmplifierEnableData::TakeFieldWord(const ParameterBinding& field)
     uint32_t* word = WordOf(field);
     if (word == nullptr)
         return 0;
-    if (word == &controlWord && !pendingWords.empty()) {
-        const uint32_t oldest = pendingWords.front();
-        pendingWords.pop_front();
+    std::deque<uint32_t>* queue = word == &controlWord         ? &pendingWords
+                                  : word == &secondControlWord ? &pendingSecondWords
+                                                               : nullptr;
+    if (queue != nullptr && !queue->empty()) {
+        const uint32_t oldest = queue->front();
+        queue->pop_front();
         return oldest;
     }
     return *word;
@@ -291,12 +294,14 @@ void CAmplifierEnableData::ClearQueuedControlWords()
 {
     std::lock_guard guard(lock);
     pendingWords.clear();
+    pendingSecondWords.clear();
     controlWord = 0;
     userInhibit = false;
 }
 
 template <class Change>
-uint32_t CAmplifierEnableData::ChangeAndSend(Change change, uint32_t code, bool verified, bool dropOlder)
+uint32_t CAmplifierEnableData::ChangeAndSendWord(uint32_t& word, std::deque<uint32_t>& queue, Change change,
+                                                 uint32_t code, bool verified, bool dropOlder)
 {
     IControlWordRequests* sink = nullptr;
     uint32_t queued = 0;
@@ -307,20 +312,39 @@ uint32_t CAmplifierEnableData::ChangeAndSend(Change change, uint32_t code, bool 
         if (sink == nullptr)
             return 0;
         if (dropOlder)
-            pendingWords.clear();
-        queued = controlWord;
-        pendingWords.push_back(queued);
+            queue.clear();
+        queued = word;
+        queue.push_back(queued);
     }
     const uint32_t result = sink->QueueControlWordWrite(code, verified);
     if (result == 0) {
         // No message will carry this word: take it back, so that no later
         // request sends it in place of a newer one.
         std::lock_guard guard(lock);
-        const auto it = std::find(pendingWords.rbegin(), pendingWords.rend(), queued);
-        if (it != pendingWords.rend())
-            pendingWords.erase(std::next(it).base());
+        const auto it = std::find(queue.rbegin(), queue.rend(), queued);
+        if (it != queue.rend())
+            queue.erase(std::next(it).base());
     }
     return result;
+}
+
+template <class Change>
+uint32_t CAmplifierEnableData::ChangeAndSend(Change change, uint32_t code, bool verified, bool dropOlder)
+{
+    return ChangeAndSendWord(controlWord, pendingWords, change, code, verified, dropOlder);
+}
+
+uint32_t CAmplifierEnableData::QueueControlWordBits(uint32_t mask, uint32_t bits, uint32_t code, bool verified)
+{
+    return ChangeAndSend([&] { controlWord = ((controlWord & ~mask) | (bits & mask)) & 0xFFFF; }, code, verified);
+}
+
+uint32_t CAmplifierEnableData::QueueSecondControlWordBits(uint32_t mask, uint32_t bits, bool verified)
+{
+    return ChangeAndSendWord(
+        secondControlWord, pendingSecondWords,
+        [&] { secondControlWord = ((secondControlWord & ~mask) | (bits & mask)) & 0xFFFF; }, kSecondControlWordId,
+        verified, false);
 }
 
 uint32_t CAmplifierEnableData::QueueBridgeDisable(bool atFront, bool verified)
@@ -430,4 +454,16 @@ std::size_t CAmplifierEnableData::GetPendingWordCount() const
 {
     std::lock_guard guard(lock);
     return pendingWords.size();
+}
+
+uint32_t CAmplifierEnableData::GetSecondControlWord() const
+{
+    std::lock_guard guard(lock);
+    return secondControlWord;
+}
+
+std::size_t CAmplifierEnableData::GetPendingSecondWordCount() const
+{
+    std::lock_guard guard(lock);
+    return pendingSecondWords.size();
 }

@@ -15,6 +15,11 @@
 // commands only change the current word, which then leaves with the next
 // write of the control word.
 //
+// The second control word follows the same rule with a queue of its own:
+// a command that changes it stores the word, appends a copy to the second
+// queue and queues exactly one write of 0x130028; every message that carries
+// the second word takes the oldest pending second word, or the current one.
+//
 // One lock guards the words, the queue and the flags; it is the innermost
 // lock of the server, and the request sink is called after it is released.
 
@@ -38,9 +43,10 @@ public:
     CAmplifierEnableData(const CAmplifierEnableData&) = delete;
     CAmplifierEnableData& operator=(const CAmplifierEnableData&) = delete;
 
-    // Bit views of the three words, under the block's lock. Setting a
-    // control-word view changes the current word only; it leaves with the
-    // caller's next write of the word.
+    // Bit views of the three words, under the block's lock. Setting a view
+    // of either control word changes the current word only; it leaves with
+    // the caller's next write of the word. Commands that must reach the
+    // drive use the queued operations below.
     int32_t GetRawValue(uint32_t id, uint32_t& value) override;
     int32_t SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units) override;
 
@@ -61,7 +67,7 @@ public:
     // The session's request queue; null detaches it.
     void SetControlWordRequests(IControlWordRequests* requests);
 
-    // Connect: empties the queue, the control word becomes 0 and the user
+    // Connect: empties both queues, the control word becomes 0 and the user
     // inhibit false; the disable option and the other words stay.
     void ClearQueuedControlWords();
 
@@ -88,6 +94,16 @@ public:
     // 6), off clears bits 0, 1 and 6.
     uint32_t SetUserInhibit(bool on);
 
+    // General changes of either word: the bits of `mask` take those of
+    // `bits`, the others stay. The control word change is queued with a
+    // write of `code` (an id of the control word with its request options);
+    // the second word's with a write of 0x130028 (the whole second word).
+    // Results as above. A caller that needs its ticket taken under a lock of
+    // its own holds that lock around the call (the block's lock is released
+    // before the request is queued).
+    uint32_t QueueControlWordBits(uint32_t mask, uint32_t bits, uint32_t code, bool verified = false);
+    uint32_t QueueSecondControlWordBits(uint32_t mask, uint32_t bits, bool verified = false);
+
     // Project migration: clears bits 0 and 1; with `enable` also bits 8 and
     // 9 (where the layout has them) and then sets bit 0. A project value: it
     // changes the current word without queuing it.
@@ -98,9 +114,14 @@ public:
     bool SetDisableBridgeOption(uint32_t option);
 
     uint32_t GetControlWord() const;
+    uint32_t GetSecondControlWord() const;
     uint32_t GetDisableOption() const;
     bool GetUserInhibit() const;
     std::size_t GetPendingWordCount() const;
+    std::size_t GetPendingSecondWordCount() const;
+
+    // The write that sends the second control word.
+    static constexpr uint32_t kSecondControlWordId = 0x130028;
 
 private:
     friend struct AmplifierEnableWords;  // the member table
@@ -114,12 +135,16 @@ private:
     uint32_t* WordOf(const ParameterBinding& binding);
     // The value a message carries for a field; takes a pending control word.
     uint32_t TakeFieldWord(const ParameterBinding& field);
-    // Runs `change` on the control word under the lock, queues the result
+    // Runs `change` under the lock, queues the resulting `word` on `queue`
     // and then the request `code`.
     template <class Change>
     uint32_t ChangeAndSend(Change change, uint32_t code, bool verified, bool dropOlder = false);
+    template <class Change>
+    uint32_t ChangeAndSendWord(uint32_t& word, std::deque<uint32_t>& queue, Change change, uint32_t code,
+                               bool verified, bool dropOlder);
 
     std::deque<uint32_t> pendingWords;
+    std::deque<uint32_t> pendingSecondWords;
     uint32_t controlWord = 0;
     uint32_t secondControlWord = 0;
     uint32_t virtualOutputs = 0;

@@ -341,6 +341,78 @@ TEST(AmplifierEnableData, DisablesFromManyThreadsLeaveTheCurrentWordOnTheDrive)
     EXPECT_EQ(queue.sent.back(), block.GetControlWord());
 }
 
+// The second control word follows the control word's rule: each change
+// leaves with its own write of 0x130028, in order, also when several wait;
+// a write of the whole block takes a pending second word too, and the
+// request that then finds none sends the current word.
+TEST(AmplifierEnableData, SecondWordChangesLeaveInOrderWithTheirOwnWrites)
+{
+    for (const auto form : {FakeRequestQueue::Form::Serial, FakeRequestQueue::Form::Can}) {
+        SCOPED_TRACE(form == FakeRequestQueue::Form::Serial ? "serial" : "CAN");
+        CAmplifierEnableData block;
+        form == FakeRequestQueue::Form::Can ? ApplyFirmwareLevelOverCan(block, 52) : ApplyFirmwareLevel(block, 52);
+        FakeRequestQueue queue(block, form);
+        block.SetControlWordRequests(&queue);
+        const UnitScalingTable units;
+
+        // The second word of a message: after the control word over serial,
+        // the one word of the object over CAN.
+        auto secondWordOf = [&](const ByteList& m) -> uint32_t {
+            const std::size_t at = form == FakeRequestQueue::Form::Serial ? 2 : 0;
+            return m.size() >= at + 2 ? static_cast<uint32_t>(m[at] | m[at + 1] << 8) : 0xFFFFFFFF;
+        };
+
+        EXPECT_EQ(block.QueueSecondControlWordBits(0x08, 0x08), 1u);          // jog plus
+        EXPECT_EQ(block.QueueSecondControlWordBits(0x78, 0x30, true), 2u);    // minus, selection 1; verified
+        EXPECT_EQ(block.QueueSecondControlWordBits(0x01, 0xFF), 1u);          // gain set: only its bit
+        EXPECT_EQ(block.QueueControlWordBits(0x10, 0x10, 0x130017), 1u);      // motion engine, first word
+        EXPECT_EQ(queue.queuedCodes, (std::vector<uint32_t>{0x130028, 0x130028, 0x130028, 0x130017}));
+        EXPECT_EQ(block.GetPendingSecondWordCount(), 3u);
+        EXPECT_EQ(block.GetSecondControlWord(), 0x31u);
+
+        std::vector<uint32_t> secondWords;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(queue.SendOne());
+            secondWords.push_back(secondWordOf(queue.lastMessage));
+        }
+        EXPECT_EQ(secondWords, (std::vector<uint32_t>{0x08, 0x30, 0x31}));
+        EXPECT_EQ(block.GetPendingSecondWordCount(), 0u);
+        ASSERT_EQ(queue.SendOne(), 0x10u);
+        EXPECT_EQ(block.GetPendingWordCount(), 0u);
+
+        // A bit view changes the current word only; it leaves with the next
+        // write that carries the word.
+        EXPECT_EQ(block.SetRawValue(0x130025, 1, units), kBlockOk);
+        EXPECT_EQ(block.GetPendingSecondWordCount(), 0u);
+        EXPECT_EQ(block.GetSecondControlWord(), 0x33u);
+
+        // Refused requests leave no pending word behind; a connect empties
+        // the second queue and keeps the second word.
+        queue.refuse = true;
+        EXPECT_EQ(block.QueueSecondControlWordBits(0x01, 0x00), 0u);
+        EXPECT_EQ(block.GetPendingSecondWordCount(), 0u);
+        EXPECT_EQ(block.GetSecondControlWord(), 0x32u);
+        queue.refuse = false;
+        block.QueueSecondControlWordBits(0x01, 0x01);
+        block.ClearQueuedControlWords();
+        EXPECT_EQ(block.GetPendingSecondWordCount(), 0u);
+        EXPECT_EQ(block.GetSecondControlWord(), 0x33u);
+        queue.SendAll();
+
+        // Over serial a whole-block write carries the second word as well:
+        // it takes the oldest pending word, and the second word's own
+        // request then carries the current one.
+        if (form == FakeRequestQueue::Form::Serial) {
+            block.QueueSecondControlWordBits(0x60, 0x00);  // 0x13
+            block.QueueSecondControlWordBits(0x01, 0x00);  // 0x12
+            EXPECT_EQ(secondWordOf(block.PackValues(0x130018, units)), 0x13u);
+            queue.SendAll();
+            EXPECT_EQ(secondWordOf(queue.lastMessage), 0x12u);
+            EXPECT_EQ(block.GetPendingSecondWordCount(), 0u);
+        }
+    }
+}
+
 TEST(AmplifierEnableData, BitViewsAndRefusedIds)
 {
     CAmplifierEnableData block;
