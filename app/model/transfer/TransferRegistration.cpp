@@ -1,6 +1,7 @@
 #include "app/model/transfer/TransferRegistration.h"
 
 #include "app/model/transfer/AnalogOutputTransfer.h"
+#include "app/model/transfer/AnalogSourceTransfer.h"
 #include "app/model/transfer/AnalogStatusTransfer.h"
 #include "app/model/transfer/AuxFeedbackTransfer.h"
 #include "app/model/transfer/BiquadFilterTransfer.h"
@@ -18,6 +19,7 @@
 #include "app/model/transfer/EventCountersTransfer.h"
 #include "app/model/transfer/EventsTransfer.h"
 #include "app/model/transfer/FeedbackTransfer.h"
+#include "app/model/transfer/FollowingSourceTransfer.h"
 #include "app/model/transfer/HomingTransfer.h"
 #include "app/model/transfer/IOBoardTransfer.h"
 #include "app/model/transfer/JoggingTransfer.h"
@@ -26,6 +28,7 @@
 #include "app/model/transfer/MotorTransfer.h"
 #include "app/model/transfer/NetworkTransfer.h"
 #include "app/model/transfer/PDIODeviceTransfer.h"
+#include "app/model/transfer/PWMSourceTransfer.h"
 #include "app/model/transfer/PWMStatusTransfer.h"
 #include "app/model/transfer/PhaseDetectTransfer.h"
 #include "app/model/transfer/PositionIndicationTransfer.h"
@@ -36,6 +39,7 @@
 #include "app/model/transfer/ProgLimitSwitchTransfer.h"
 #include "app/model/transfer/SignalsTransfer.h"
 #include "app/model/transfer/StartupOptionsTransfer.h"
+#include "app/model/transfer/StepAndDirSourceTransfer.h"
 #include "app/model/transfer/TemperatureIndicationTransfer.h"
 #include "app/model/transfer/ThermistorTransfer.h"
 #include "app/model/transfer/TraceTransfer.h"
@@ -77,6 +81,7 @@ void RegisterTransferFactories()
 {
     // One line per class, in class order.
     Register<AnalogOutputTransfer>(0);
+    Register<AnalogSourceTransfer>(1);
     Register<AnalogStatusTransfer>(2);
     Register<AuxFeedbackTransfer>(3);
     Register<BiquadFilterTransfer>(4);
@@ -94,6 +99,7 @@ void RegisterTransferFactories()
     Register<EventActionsTransfer>(16);
     Register<EventCountersTransfer>(17);
     Register<FeedbackTransfer>(18);
+    Register<FollowingSourceTransfer>(19);
     Register<HomingTransfer>(21);
     Register<IOBoardTransfer>(22);
     Register<JoggingTransfer>(23);
@@ -109,9 +115,11 @@ void RegisterTransferFactories()
     Register<PowerBoardTransfer>(33);
     Register<PowerBridgeStatusTransfer>(34);
     Register<ProgLimitSwitchTransfer>(35);
+    Register<PWMSourceTransfer>(36);
     Register<PWMStatusTransfer>(37);
     Register<SignalsTransfer>(38);
     Register<StartupOptionsTransfer>(39);
+    Register<StepAndDirSourceTransfer>(40);
     Register<TemperatureIndicationTransfer>(41);
     Register<ThermistorTransfer>(42);
     Register<TraceTransfer>(43);
