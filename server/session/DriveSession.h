@@ -301,8 +301,33 @@ public:
     // Copies the first min(count, size of `bytes`) bytes into `out`; the
     // number copied.
     static uint32_t CopyBytesOut(uint32_t count, const std::vector<uint8_t>& bytes, uint8_t* out);
+
+    // ---- Control-loop modes (DriveSessionModes.cpp) ----
+
+    // Sets the loop structure, profiler, modifier and command source a
+    // DRIVE_CONTROL_LOOP_MODES value selects in the cached configuration of
+    // the drive's generation and queues its writes (on CAN the modes of
+    // operation). PARAMETER_OK, or INVALID_PARAMETER for a value the
+    // generation does not take.
+    int32_t SetDriveControlLoopMode(uint32_t mode);
+    // One stored configuration (0 or 1; any other fills the shared fields
+    // only). 1, or 0 when the read of option 1 failed (`out` untouched).
+    int32_t GetDriveModeConfiguration(DriveUpdateOptions option, LoopConfigurations configuration,
+                                      DriveModeConfiguration* out);
+    // 1 when the write of option 2 was confirmed, the queueing result for
+    // option 4, else 0.
+    int32_t SetDriveModeConfiguration(LoopConfigurations configuration, const DriveModeConfiguration& in,
+                                      DriveUpdateOptions option);
+    // The active drive mode: 1, or 0 when a read failed.
     int32_t GetActiveDriveMode(ActiveDriveMode* mode, DriveUpdateOptions option);
+    // 1, or 0 when a confirmed write (or the read it needs) failed.
     int32_t SetActiveDriveMode(const ActiveDriveMode& mode, DriveUpdateOptions option);
+    // The links that carry the CiA 402 objects: CAN and Powerlink.
+    bool UsesCanOpenModes();
+    static bool LookupCanOpenModeOfOperation(uint32_t activeModeWord, uint32_t commandSourceControl, int8_t* code);
+    static bool LookupActiveModeWord(uint8_t code, uint32_t* activeModeWord);
+    // The DRIVE_CONTROL_LOOP_MODES value the cached configuration describes.
+    int32_t GetDriveModeState();
 
     // The caches of the drive's storage areas (copies, under the storage
     // lock). Setting a cache clears its read mark: it no longer holds the
