@@ -887,7 +887,8 @@ HRESULT CPellix::RestoreDriveParameter() try {
 
 HRESULT CPellix::GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState) try {
     if (!DriveModeState) return E_POINTER;
-    return NotBuilt(DriveModeState);  // store/restore: the session's mode state
+    *DriveModeState = static_cast<DRIVE_CONTROL_LOOP_MODES>(m_session->GetDriveModeState());
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
@@ -1205,39 +1206,45 @@ HRESULT CPellix::GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanObjec
 // Control-loop modes and drive mode configuration
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::SetDriveControlLoopMode(ULONG, PARAMETER_ERRORS* Result) try {
+HRESULT CPellix::SetDriveControlLoopMode(ULONG ControlLoopMode, PARAMETER_ERRORS* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // modes: control-loop mode change
+    *Result = static_cast<PARAMETER_ERRORS>(m_session->SetDriveControlLoopMode(ControlLoopMode));
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetDriveModeConfiguration(LoopConfigurations, DriveModeConfiguration* Configuration,
-                                           DriveUpdateOptions, LONG* Result) try {
-    if (anyNull(Configuration, Result)) return E_POINTER;
-    return NotBuilt(Configuration, Result);  // modes
-} catch (...) {
-    return FailureFromException();
-}
-
-HRESULT CPellix::SetDriveModeConfiguration(LoopConfigurations, DriveModeConfiguration, DriveUpdateOptions,
+HRESULT CPellix::GetDriveModeConfiguration(LoopConfigurations LoopConfiguration,
+                                           DriveModeConfiguration* Configuration, DriveUpdateOptions Option,
                                            LONG* Result) try {
-    if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // modes
+    if (anyNull(Configuration, Result)) return E_POINTER;
+    *Result = m_session->GetDriveModeConfiguration(Option, LoopConfiguration, Configuration);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::SetDriveModeConfiguration(LoopConfigurations Configuration, DriveModeConfiguration ModeConfiguration,
+                                           DriveUpdateOptions Option, LONG* Result) try {
+    if (!Result) return E_POINTER;
+    *Result = m_session->SetDriveModeConfiguration(Configuration, ModeConfiguration, Option);
+    return S_OK;
+} catch (...) {
+    return FailureFromException();
+}
+
+HRESULT CPellix::GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result) try {
     if (anyNull(DriveMode, Result)) return E_POINTER;
-    return NotBuilt(DriveMode, Result);  // modes
+    *Result = m_session->GetActiveDriveMode(DriveMode, Option);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode DriveMode, DriveUpdateOptions Option, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // modes
+    *Result = m_session->SetActiveDriveMode(DriveMode, Option);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
