@@ -111,7 +111,7 @@ LONG writeProgIds(Keys& keys, const ServerRecord& r)
         rc = keys.write(key, r.description);
         if (rc == ERROR_SUCCESS)
             rc = keys.write(key + "\\CLSID", clsid.c_str());
-        if (rc == ERROR_SUCCESS && r.progId)
+        if (rc == ERROR_SUCCESS && r.progId && r.currentVersion)
             rc = keys.write(key + "\\CurVer", r.progId);
     }
     return rc;

@@ -50,6 +50,7 @@ struct ServerRecord {
     const char* appModuleName = nullptr;  // "QVX_Pellix.DLL": AppID\<name> "AppID" = {appid}
     const TypeLibRecord* typeLib = nullptr;
     std::span<const InterfaceRecord> interfaces = {};
+    bool currentVersion = true;  // <VersionIndependentProgID>\CurVer
 };
 
 // Writes everything the records describe, for the server at modulePath, as one change of the

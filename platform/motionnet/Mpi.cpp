@@ -1,5 +1,6 @@
 #include "platform/motionnet/Mpi.h"
 
+#include "platform/motionnet/Mpi03.h"
 #include "platform/motionnet/VirtualController.h"
 
 #include <cstdio>
@@ -57,6 +58,7 @@ std::int32_t mpiControlCreateVerify(MPIControl* control, std::int32_t, const MPI
     auto far = Installed(address->number);
     if (!far)
         throw MpiStructuredException("the motion-network library cannot be loaded");
+    far->CreatedBy(qvx::motionnet::LibraryVariant::Newer);
     const std::int32_t result = far->VerifyVersion(version);
     *control = new (std::nothrow) MpiControlObject{std::move(far), {}};
     return *control ? result : qvx::motionnet::kErrorInvalidHandle;
@@ -146,4 +148,52 @@ std::int32_t korrelSerialRead(MPISqNode node, std::int32_t code, std::uint32_t* 
     if (!node || !value)
         return qvx::motionnet::kErrorInvalidHandle;
     return node->far->TunnelRead(node->address, code, *value, qvx::motionnet::kTunnelReadWait);
+}
+
+// The older variant's calls.
+
+MPIControl mpiControlCreate(std::int32_t, const MPIControlAddress* address)
+{
+    auto far = Installed(address ? address->number : 0);
+    if (!far)
+        throw MpiStructuredException("the motion-network library cannot be loaded");
+    far->CreatedBy(qvx::motionnet::LibraryVariant::Older);
+    return new (std::nothrow) MpiControlObject{std::move(far), {}};
+}
+
+std::int32_t mpiControlInitVerify(MPIControl control, std::int32_t, const char* version, std::int32_t)
+{
+    return control ? control->far->VerifyVersion(version) : qvx::motionnet::kErrorInvalidHandle;
+}
+
+MPISynqNet meiSynqNetCreate(MPIControl control, std::int32_t number)
+{
+    MPISynqNet network = nullptr;
+    mpiSynqNetCreate(&network, control, number);
+    return network;
+}
+
+std::int32_t meiSynqNetInit(MPISynqNet network)
+{
+    return mpiSynqNetInit(network);
+}
+
+MPISqNode meiSqNodeCreate(MPIControl control, std::int32_t address)
+{
+    return control ? new (std::nothrow) MpiSqNodeObject{control->far, address} : nullptr;
+}
+
+std::int32_t meiSqNodeValidate(MPISqNode node)
+{
+    return mpiSqNodeValidate(node);
+}
+
+std::int32_t meiSqNodeInfo(MPISqNode node, MPISqNodeInfo* info)
+{
+    return mpiSqNodeInfo(node, info);
+}
+
+std::int32_t meiSqNodeDelete(MPISqNode node)
+{
+    return mpiSqNodeDelete(node);
 }

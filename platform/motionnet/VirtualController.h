@@ -18,10 +18,17 @@ inline constexpr std::chrono::milliseconds kTunnelReadWait{250};
 inline constexpr std::int32_t kErrorInvalidHandle = 0x101;
 inline constexpr std::int32_t kErrorTunnelEmpty = 0x3002;
 
+// Which variant of the library created a controller: the newer one (mpiControlCreateVerify)
+// or the older one (mpiControlCreate, Mpi03.h).
+enum class LibraryVariant { None, Newer, Older };
+
 class IVirtualController {
 public:
     virtual ~IVirtualController() = default;
-    // mpiControlCreateVerify: 0, MPI_VERSION_NEWER or another code.
+    // A controller object was created on this controller by `variant`'s create call.
+    virtual void CreatedBy(LibraryVariant) {}
+    // mpiControlCreateVerify and the older mpiControlInitVerify: 0, MPI_VERSION_NEWER or
+    // another code.
     virtual std::int32_t VerifyVersion(const char* version) = 0;
     virtual std::int32_t Validate() = 0;
     virtual void Reset() = 0;

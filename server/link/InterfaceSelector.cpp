@@ -5,7 +5,7 @@
 #include "server/link/CanInterface.h"
 #include "server/link/PowerLinkInterface.h"
 #include "server/link/Rs232Ventrel.h"
-#include "server/link/SynqNetInterface.h"
+#include "server/link/SynqNetTransport.h"
 #include "server/link/TestVentrel.h"
 #include "server/link/UDPInterface.h"
 #include "server/link/USBSerialInterface.h"
@@ -21,7 +21,7 @@ std::unique_ptr<CCommunicationInterface> CreateTransport(std::int32_t type)
     case RS_485:
         return std::make_unique<CRs232Ventrel>();
     case SYNQ_NET:
-        return std::make_unique<CSynqNetInterface>();
+        return CreateSynqNetTransport();
     case COMM_GATEWAY:
         return std::make_unique<CTestVentrel>();
     case POWER_LINK:
@@ -135,6 +135,26 @@ std::int32_t CInterfaceSelector::SetComPort(const std::string& ComPort)
 std::int32_t CInterfaceSelector::SetRxTimeOut(std::int32_t TimeOut)
 {
     return Current()->SetRxTimeOut(TimeOut);
+}
+
+std::int32_t CInterfaceSelector::GetRxTimeOut(std::int32_t* TimeOut)
+{
+    return Current()->GetRxTimeOut(TimeOut);
+}
+
+std::int32_t CInterfaceSelector::SetTxTimeOut(std::int32_t TxTimeOut)
+{
+    return Current()->SetTxTimeOut(TxTimeOut);
+}
+
+std::int32_t CInterfaceSelector::GetTxTimeout(std::int32_t* TxTimeOut)
+{
+    return Current()->GetTxTimeout(TxTimeOut);
+}
+
+std::int32_t CInterfaceSelector::GetSupportedBaudRates(std::int32_t* NumberOfBaudRates, std::int32_t* BaudRates)
+{
+    return Current()->GetSupportedBaudRates(NumberOfBaudRates, BaudRates);
 }
 
 std::int32_t CInterfaceSelector::SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray)

@@ -42,6 +42,11 @@ public:
     std::int32_t SetBaudRate(std::int32_t BaudRate);
     std::int32_t SetComPort(const std::string& ComPort);
     std::int32_t SetRxTimeOut(std::int32_t TimeOut);
+    std::int32_t GetRxTimeOut(std::int32_t* TimeOut);
+    std::int32_t SetTxTimeOut(std::int32_t TxTimeOut);
+    std::int32_t GetTxTimeout(std::int32_t* TxTimeOut);
+    // In: the room of BaudRates in entries; out: the number written.
+    std::int32_t GetSupportedBaudRates(std::int32_t* NumberOfBaudRates, std::int32_t* BaudRates);
     std::int32_t SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray);
     std::int32_t GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
                               std::int32_t Capacity);

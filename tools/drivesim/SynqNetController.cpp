@@ -68,10 +68,29 @@ std::int32_t SynqNetController::FailureDue(ControllerCall call)
     return found->second.code;
 }
 
-std::int32_t SynqNetController::VerifyVersion(const char*)
+qvx::motionnet::LibraryVariant SynqNetController::CreatedBy() const
+{
+    std::lock_guard guard(lock_);
+    return createdBy_;
+}
+
+std::string SynqNetController::VersionAsked() const
+{
+    std::lock_guard guard(lock_);
+    return versionAsked_;
+}
+
+void SynqNetController::CreatedBy(qvx::motionnet::LibraryVariant variant)
+{
+    std::lock_guard guard(lock_);
+    createdBy_ = variant;
+}
+
+std::int32_t SynqNetController::VerifyVersion(const char* version)
 {
     std::lock_guard guard(lock_);
     ++versionChecks_;
+    versionAsked_ = version ? version : "";
     return versionResult_;
 }
 

@@ -19,6 +19,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/motionnet/VirtualController.h"
@@ -52,8 +53,13 @@ public:
     std::vector<TunnelWord> Written() const;
     void ClearWritten();
     int VersionChecks() const;
+    // The library variant that created the last controller object, and the version text the
+    // last version check asked for ("" before either).
+    qvx::motionnet::LibraryVariant CreatedBy() const;
+    std::string VersionAsked() const;
     int Resets() const;
 
+    void CreatedBy(qvx::motionnet::LibraryVariant variant) override;
     std::int32_t VerifyVersion(const char* version) override;
     std::int32_t Validate() override;
     void Reset() override;
@@ -91,6 +97,8 @@ private:
     std::map<ControllerCall, Failure> failures_;
     std::int32_t versionResult_ = 0;
     int versionChecks_ = 0;
+    qvx::motionnet::LibraryVariant createdBy_ = qvx::motionnet::LibraryVariant::None;
+    std::string versionAsked_;
     int resets_ = 0;
     std::vector<TunnelWord> written_;
 };
