@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/resources/HelpResources.h"
 #include "app/resources/ShellResources.h"
 
 namespace kv_resources {
@@ -109,6 +110,7 @@ void RegisterShellResources() {
   table.AddImage(IDI_OPEN_PROJECT, OpenProjectIcon());
   table.AddImage(IDI_CONNECT_DRIVE, ConnectDriveIcon());
   table.AddImage(IDB_SPLASH, SplashBitmap());
+  RegisterHelpResources();
 }
 
 }  // namespace kv_resources

@@ -32,6 +32,7 @@
 #include "app/shell/CommandLineInfo.h"
 #include "app/shell/DocTemplateTable.h"
 #include "app/shell/Kavelin300Doc.h"
+#include "app/shell/MDIChildFrame.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/MotorDataPageDoc.h"
 #include "app/shell/OpeningScreen.h"
@@ -115,10 +116,6 @@ HRESULT UnadviseSink(IUnknown* container, const IID& iid, DWORD cookie) {
   return point->Unadvise(cookie);
 }
 
-// The reconnect after lost write access: the timer kills itself. Reconnecting
-// the drive comes with the access-level service, which is not built yet.
-void ReconnectTimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD) { ::KillTimer(hWnd, nIDEvent); }
-
 // Start-up's milestones, appended to the file that QVX_STARTUP_TRACE names
 // (the run command's check watches them); nothing without the variable.
 void TraceStartup(const std::string& line) {
@@ -142,6 +139,8 @@ void GetPellix(CComPtr<IPellix>& pellix) {
 
 BEGIN_MESSAGE_MAP(CKavelin300App, CWinApp)
   ON_COMMAND(57664, &CKavelin300App::OnAppAbout)
+  ON_COMMAND(32805, &CKavelin300App::ShowAboutDrive)
+  ON_COMMAND(57606, &CKavelin300App::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CKavelin300App::CKavelin300App() : CWinApp("Kavelin") {
@@ -286,10 +285,8 @@ void CKavelin300App::AddDocTemplates() {
   for (const UINT viewId : kv_shell::DocTemplateViewIds()) {
     const CRuntimeClass* document =
         viewId == kv_shell::kMotorDataViewId ? RUNTIME_CLASS(CMotorDataPageDoc) : RUNTIME_CLASS(CKavelin300Doc);
-    // The child frame of the templates is the layer's tabbed document frame
-    // until the program's own child frame exists.
     AddDocTemplate(
-        new CMultiDocTemplate(viewId, document, RUNTIME_CLASS(CMDIChildWndEx), kv_shell::ViewClassFor(viewId)));
+        new CMultiDocTemplate(viewId, document, RUNTIME_CLASS(CMDIChildFrame), kv_shell::ViewClassFor(viewId)));
   }
 }
 
@@ -581,12 +578,5 @@ BOOL CKavelin300App::OpenProjectFile(const std::string&, bool) { return TRUE; }
 
 int CKavelin300App::ShowOpenProjectDialog() { return 0; }
 
-void CKavelin300App::ReportFromDrive(const std::string& source, const std::string& text) {
-  AfxMessageBox("Report from " + source + ":\n " + text, MB_OK | MB_ICONWARNING);
-}
-
-void CKavelin300App::SetAccessLevel(int level) { m_accessLevel = level; }
-
 HWND CKavelin300App::GetMainFrameWindow() { return m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr; }
 
-TIMERPROC CKavelin300App::GetReconnectTimerProc() { return &ReconnectTimerProc; }

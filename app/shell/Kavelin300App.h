@@ -12,6 +12,7 @@
 
 #include <QIcon>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,17 @@
 class CErrorNotificationSink;
 class CMainFrame;
 class CCommandLineInfo;
+class CView;
+class CommutationSettings;
+class IMainFrameServices;
 
 namespace kv_drive {
 class COMDriveAdapter;
 }
 namespace qvx_drive {
+class DriveModel;
+class IDriveClock;
+class MotionCache;
 class TransferManager;
 class PVTCommander;
 class MotionEngineCommander;
@@ -117,6 +124,96 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   bool HasDriveObjects() const;
   int GetAccessLevelSetting() const { return m_accessLevel; }
 
+  // ---- drive objects (null while the server-ready flag is clear) ----
+  // Each is made on first use and lives until ReleaseDriveObjects.
+  kv_drive::COMDriveAdapter* GetDriveAdapter();
+  kv_drive::COMDriveAdapter* GetDriveAdapterOf() { return GetDriveAdapter(); }
+  qvx_drive::DriveModel* GetDriveValuesModel();
+  qvx_drive::DriveModel* GetEditedModel();
+  qvx_drive::TransferManager* GetTransferManager();
+  qvx_drive::PVTCommander* GetPVTCommander();
+  qvx_drive::MotionEngineCommander* GetMotionEngineCommander();
+  qvx_drive::JogCommander* GetJogCommander();
+  qvx_drive::HomeCommander* GetHomeCommander();
+  qvx_drive::PhaseDetectCommander* GetPhaseDetectCommander();
+  // The adapter's motion cache, after its motion-program source is loaded.
+  qvx_drive::MotionCache* GetMotionCache();
+  // Writes the motion program's image to the drive; false without a source.
+  bool IsMotionProgramStored();
+  bool StoreMotionProgram() { return IsMotionProgramStored(); }
+  // Stores the storage-area image; false without a loader.
+  bool StoreStorageArea();
+  // The source transfers, the motion program and the storage area, in this
+  // order; the first failure stops.
+  bool WriteSourceDependentData();
+  bool IsHomingActive();
+  bool CheckMotionEngine();
+  // The clock of the services' pauses (null: the steady clock).
+  void SetDriveClock(qvx_drive::IDriveClock* clock) { m_clock = clock; }
+
+  // ---- views ----
+  // Opens or activates the view; null when refused or when no template has
+  // the view's document name.
+  CView* OpenView(UINT viewId, const std::string& text = {});
+  CView* FindOpenView(const std::string& documentName) const;
+  void UpdateAllDocuments(CView* sender);
+  // The caption bar's drive summary from the server's active mode.
+  void UpdateCaptionBar();
+  void ShowHelpContext(UINT selectTopic, UINT pageTopic, BOOL show);
+  void UpdateConnectionStatus();
+  bool IsDriveEnabled();
+  // "&About Drive".
+  void ShowAboutDrive();
+  // The class library's print set-up (57606).
+  void OnFilePrintSetup();
+
+  // ---- access level and connection ----
+  bool HasExclusiveAccess();
+  int GetAccessLevel();
+  void ReconnectDrive();
+  bool IsDriveBelowOperational();
+
+  // ---- disable-bridge option and hot key ----
+  int GetDisableBridgeOption() const { return m_disableBridgeOption; }
+  void SelectBridgeDisable() { SelectDisableBridgeOption(1); }
+  void SelectBridgeDynamicBraking() { SelectDisableBridgeOption(2); }
+  void SelectBridgeQuickStop() { SelectDisableBridgeOption(64); }
+  BYTE IsHotKeyStop() const { return m_hotKeyStops; }
+  void SetHotKeyStop(BYTE stops) { m_hotKeyStops = stops; }
+
+  // ---- drive queries ----
+  // The effective command source of the active drive mode.
+  int GetActiveDriveMode();
+  bool IsWaveformGeneratorOn() { return GetActiveDriveMode() == 1; }
+  void GetDriveModeState(DRIVE_CONTROL_LOOP_MODES& state);
+  // Bit 11 of the status word 0xD0003 after reading it from the drive:
+  // plainly, or verified with one wait of up to 500 ms.
+  bool IsPhaseDetectActive(bool plainRead);
+  int GetOptionCode();
+  bool HasOptionCode2Or3();
+  bool IsHardwareType1();
+  bool IsHardwareType2();
+  bool IsHardwareTypeRestricted();
+  // (coarse bits << 16) | fine bits, 0 without a resolver input.
+  int GetResolverResolution();
+  void SetOrvaneEnabled(bool enabled);
+  bool IsOrvaneEnabled();
+  // The switching frequency as an update rate: 500 times 0x190023.
+  void GetCurrentScaling(double& scaling);
+  void InitMotorCommutationFields(CommutationSettings& settings);
+  // The machine's serial ports and the ones the run command offers; none is
+  // opened.
+  static void EnumerateComPorts(std::vector<std::string>& ports);
+  // The same from a device tree of a test's own.
+  static void EnumerateComPorts(std::vector<std::string>& ports, const std::string& devDir,
+                                const std::string& sysClassTty);
+
+  // ---- project state ----
+  BYTE IsProjectActive() const { return m_projectActive; }
+  void SetProjectActive(BYTE active) { m_projectActive = active; }
+  BYTE IsProjectModified() const { return m_projectModified; }
+  void SetProjectModified(BYTE modified) { m_projectModified = modified; }
+
   // ---- project operations (the project open and save flows fill them) ----
   // Opens the project file; false only when refused. Not built yet: accepts
   // the path and opens nothing.
@@ -125,11 +222,18 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   virtual int ShowOpenProjectDialog();
 
   // ---- qvx_drive::IDriveReporter ----
+  // A warning box "Report from <source>:\n <text>"; from another thread the
+  // box is queued to the user-interface thread (kReportFromDriveMessage to
+  // the main window).
   void ReportFromDrive(const std::string& source, const std::string& text) override;
+  static constexpr UINT kReportFromDriveMessage = 0x8000 + 0x156;  // WM_APP + 0x156
+  // Shows the reports queued from other threads (the main window's handler).
+  void ShowPendingReports();
 
   // ---- IErrorSinkApplication ----
   IPellix* GetPellix() override;
-  // Stores the level; telling the drive comes with the access-level service.
+  // Stores the level and, over a link other than CAN to a drive confirmed
+  // operational, writes the level's two access words.
   void SetAccessLevel(int level) override;
   HWND GetMainFrameWindow() override;
   TIMERPROC GetReconnectTimerProc() override;
@@ -137,6 +241,26 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
  protected:
   // The main frame made at step 13 (tests give one of their own).
   virtual CMainFrame* NewMainFrame();
+  // The main frame's services to the application (a frame without them
+  // allows every switch and knows no drive state).
+  IMainFrameServices& FrameServices();
+
+  // Steps of the transfer manager's first creation that later work fills;
+  // each does nothing yet.
+  virtual void CreateOrvaneConfigMonitor(qvx_drive::TransferManager& manager, qvx_drive::DriveModel& driveModel,
+                                         qvx_drive::DriveModel& editedModel);
+  virtual void CreateCommandConfigMonitor(qvx_drive::TransferManager& manager, qvx_drive::DriveModel& driveModel,
+                                          qvx_drive::DriveModel& editedModel);
+  virtual void CreateFeedbackInterpolationMonitor(qvx_drive::TransferManager& manager,
+                                                  qvx_drive::DriveModel& driveModel,
+                                                  qvx_drive::DriveModel& editedModel);
+  virtual void UpdateIoFunctionAvailability();
+  virtual void UpdateSignalAvailability();
+  virtual void InitializeSignalCategories();
+  // The feedback selection code of the drive-values model.
+  static int FeedbackSelectionCode(qvx_drive::DriveModel& driveModel);
+  // The drive information dialog. Not built yet: does nothing.
+  virtual void RunDriveInformationDialog();
 
  private:
   void AddDocTemplates();
@@ -147,6 +271,14 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   void ReadFolders();
   void ReportServerFailure(const char* operation, HRESULT hr);
   CMainFrame* GetMainFrame() const;
+  IPellix& Server() const;
+  void Pause(int milliseconds);
+  void SelectDisableBridgeOption(int option);
+  bool IsConnected();
+  // Reads the code verified and waits for its ticket; true when confirmed.
+  bool ReadVerified(ULONG code, ULONG timeout);
+  bool IsAvailable(LONG code);
+  int GetInt(LONG code);
 
   std::vector<std::string> m_arguments;
   std::string m_programFolder;
@@ -186,6 +318,9 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   qvx_drive::PhaseDetectCommander* m_pPhaseDetectCommander = nullptr;
   BYTE m_serverReady = 0;
   std::string m_startDirectory;
+  qvx_drive::IDriveClock* m_clock = nullptr;
+  std::mutex m_reportLock;
+  std::vector<std::string> m_pendingReports;
 };
 
 // The application object (null when none exists).

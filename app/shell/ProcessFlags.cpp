@@ -4,6 +4,7 @@ namespace {
 
 BYTE g_engineeringMode = 0;
 BYTE g_privateLabel = 0;
+int g_requestedSequence = 0;
 
 }  // namespace
 
@@ -14,3 +15,7 @@ BYTE IsEngineeringMode() { return g_engineeringMode; }
 void SetPrivateLabel(BYTE on) { g_privateLabel = on; }
 
 BYTE IsPrivateLabel() { return g_privateLabel; }
+
+void SetRequestedSequence(int sequence) { g_requestedSequence = sequence; }
+
+int GetRequestedSequence() { return g_requestedSequence; }

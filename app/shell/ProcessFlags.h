@@ -10,3 +10,6 @@ BYTE IsEngineeringMode();
 // The private-label texts are in force.
 void SetPrivateLabel(BYTE on);
 BYTE IsPrivateLabel();
+// The sequence the main frame asks the sequencing view to select.
+void SetRequestedSequence(int sequence);
+int GetRequestedSequence();

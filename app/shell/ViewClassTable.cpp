@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 
 namespace kv_shell {
@@ -10,7 +11,9 @@ namespace {
 
 // One line per view that exists: {view id, RUNTIME_CLASS(CTheView)}.
 const std::map<UINT, const CRuntimeClass*>& Table() {
-  static const std::map<UINT, const CRuntimeClass*> table{};
+  static const std::map<UINT, const CRuntimeClass*> table{
+      {672, RUNTIME_CLASS(CHtmlHelpView)},
+  };
   return table;
 }
 

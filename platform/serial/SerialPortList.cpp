@@ -114,7 +114,12 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir, const st
 
 std::vector<SerialPortEntry> ListOfferedSerialPorts()
 {
-    std::vector<SerialPortEntry> ports = ListSerialPorts();
+    return ListOfferedSerialPorts("/dev", "/sys/class/tty");
+}
+
+std::vector<SerialPortEntry> ListOfferedSerialPorts(const std::string& devDir, const std::string& sysClassTty)
+{
+    std::vector<SerialPortEntry> ports = ListSerialPorts(devDir, sysClassTty);
     const char* extra = std::getenv("QVX_EXTRA_SERIAL_PORTS");
     std::string_view rest = extra ? extra : "";
     while (!rest.empty()) {

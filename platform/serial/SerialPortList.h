@@ -22,5 +22,7 @@ std::vector<SerialPortEntry> ListSerialPorts(const std::string& devDir = "/dev",
 // drive's published pty, for instance). A named path that does not exist is
 // left out, and no path is listed twice.
 std::vector<SerialPortEntry> ListOfferedSerialPorts();
+// The same over a device tree given as for ListSerialPorts (test fixtures).
+std::vector<SerialPortEntry> ListOfferedSerialPorts(const std::string& devDir, const std::string& sysClassTty);
 
 }  // namespace qvx::serial

@@ -24,6 +24,15 @@ inline constexpr std::uint32_t kBootloaderModeCommand = 0x3A8E5B17;
 // access; written on every RS-232 connect.
 inline constexpr std::uint32_t kOpenAccessValue = 0x00A5;
 
+// The access levels a host may select (0 full read and write access, 1 to 3
+// restricted): the values written to the access-control word (0x450000) and
+// then to the access-level word (0x450001) for each level.
+struct AccessLevelValues {
+    std::uint32_t control;
+    std::uint32_t level;
+};
+inline constexpr AccessLevelValues kAccessLevelValues[4] = {{255, 0}, {0, 1}, {0, 5}, {0, 0}};
+
 // Store and restore commands. Firmware of the oldest generation takes the
 // 32-bit guard word followed by a countdown of 4, 3, 2, 1 in four writes;
 // newer firmware takes the four 16-bit guard words, in this order, one per

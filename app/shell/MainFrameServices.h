@@ -1,0 +1,33 @@
+#pragma once
+// What the application asks of its main frame when it opens views, shows the
+// connection state and reconnects. The main frame implements it; until the
+// frame's own view rules, status and connection flows exist the defaults
+// below apply: every switch is allowed, no tab group is arranged, the other
+// documents except "Scope" and "Help" are closed, and no drive is enabled.
+
+#include "platform/ui/UiDefs.h"
+
+class CDocument;
+class CDynamicHelpViewBar;
+
+class IMainFrameServices {
+ public:
+  virtual ~IMainFrameServices() = default;
+
+  // Whether the current views may be left for an ordinary view.
+  virtual bool CanSwitchView() { return true; }
+  // Activates the tab group of the view's kind (pinned: help or scope).
+  virtual void ActivateTabGroup(bool) {}
+  virtual void ArrangeTabGroups(bool) {}
+  // Closes the open documents other than `keep` and the pinned ones.
+  virtual void CloseOtherViews(CDocument* keep);
+  // Re-queries and shows the connection indicator. Not built yet: nothing.
+  virtual void SetConnectionState() {}
+  // The frame's drive-enabled flag. Not built yet: never enabled.
+  virtual bool IsDriveEnabled() { return false; }
+  // The timer procedure that finishes a connection. Not built yet: one that
+  // only kills its timer.
+  virtual TIMERPROC GetPostConnectTimerProc();
+  // The help bar, when the frame has one.
+  virtual CDynamicHelpViewBar* GetHelpBar() { return nullptr; }
+};
