@@ -132,6 +132,15 @@ const qvx::com::DispatchTable& Ventrel::DispatchMap()
     return table;
 }
 
+bool Ventrel::RawBytesOffered() const
+{
+    // The serial line is the drive's framed channel here: its raw bytes belong to the
+    // drive-access server's own uses (boot loader, firmware), not to this server's clients.
+    std::int32_t type = RS_232_INTERFACE;
+    selector_->GetCurrentInterface(&type);
+    return type != RS_232_INTERFACE && type != RS_485_INTERFACE;
+}
+
 HRESULT Ventrel::CreateTypeInfo(ITypeInfo** ppTInfo)
 try {
     static const auto type = std::make_shared<const qvx::com::TypeDescription>(qvx::com::TypeDescription{
@@ -385,6 +394,11 @@ HRESULT Ventrel::ReadMessage(LONG MaxMessageSize, LONG* MessageSize, BYTE* Messa
 try {
     if (!MessageSize || !Message || !Status)
         return E_POINTER;
+    if (!RawBytesOffered()) {
+        *MessageSize = 0;
+        *Status = STATUS_NA;
+        return S_OK;
+    }
     *Status = StatusOf(selector_->ReadMessage(MaxMessageSize, MessageSize, Message));
     return S_OK;
 } catch (...) {
@@ -395,6 +409,10 @@ HRESULT Ventrel::WriteMessage(LONG MessageSize, BYTE* Message, Tag_VENTREL_ERROR
 try {
     if (!Message || !Status)
         return E_POINTER;
+    if (!RawBytesOffered()) {
+        *Status = STATUS_NA;
+        return S_OK;
+    }
     *Status = StatusOf(selector_->WriteMessage(MessageSize, Message));
     return S_OK;
 } catch (...) {

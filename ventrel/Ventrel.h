@@ -66,5 +66,10 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
 private:
+    // Raw bytes (WriteMessage, ReadMessage) pass on the current transport: not on the serial
+    // line (RS-232, RS-485), whose raw access answers STATUS_NA here with a size of 0; the
+    // other transports answer for themselves (only CAN and the comm gateway carry them).
+    bool RawBytesOffered() const;
+
     std::unique_ptr<CInterfaceSelector> selector_;
 };
