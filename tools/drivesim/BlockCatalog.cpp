@@ -25,6 +25,7 @@ constexpr AreaTable kAreas[] = {
     &PositionAndCaptureBlocks,
     &StorageBlocks,
     &PvtBlocks,
+    &MotionEngineBlocks,
     nullptr,
 };
 

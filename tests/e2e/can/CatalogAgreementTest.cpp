@@ -20,7 +20,11 @@
 #include "server/blocks/FaultLogData.h"
 #include "server/blocks/FaultLogPageData.h"
 #include "server/blocks/FunctionalityIdValues.h"
+#include "server/blocks/JoggingParameters.h"
+#include "server/blocks/MotionEngineConfCommand.h"
+#include "server/blocks/MotionEngineControlCommands.h"
 #include "server/blocks/MotionEngineDynamicProgram.h"
+#include "server/blocks/MotionEngineStatus.h"
 #include "server/blocks/ProgrammableStatusParameters.h"
 #include "server/blocks/PVTParameters.h"
 #include "server/blocks/PvtQuickStatus.h"
@@ -77,6 +81,10 @@ const Block kBlocks[] = {
     {"PVT settings", 0x48, Make<CPVTParameters>()},
     {"PVT status", 0x1D, Make<CPvtStatus>()},
     {"PVT quick status", 0x0C, Make<CPvtQuickStatus>()},
+    {"motion engine configuration", 0xC8, Make<CMotionEngineConfCommand>()},
+    {"motion engine commands", 0xC9, Make<CMotionEngineControlCommands>()},
+    {"motion engine status", 0x29, Make<CMotionEngineStatus>()},
+    {"jogging", 0x3E, Make<CJoggingParameters>()},
 };
 
 }  // namespace

@@ -67,4 +67,7 @@ const std::vector<CatalogBlock>& StorageBlocks();
 // PVT generator settings, point stream, status and quick status.
 const std::vector<CatalogBlock>& PvtBlocks();
 
+// Motion engine configuration, commands and status; jog settings.
+const std::vector<CatalogBlock>& MotionEngineBlocks();
+
 }  // namespace drivesim
