@@ -1,5 +1,6 @@
 #include "tools/drivesim/DriveProfile.h"
 
+#include "tools/drivesim/ActiveModeFollower.h"
 #include "tools/drivesim/CanObjectTable.h"
 #include "tools/drivesim/DriveSimulator.h"
 
@@ -224,6 +225,7 @@ std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::u
 void DriveProfile::Apply(DriveSimulator& drive) const
 {
     drive.ApplyCatalog(featureLevel);
+    FollowActiveModeSelection(drive);
     drive.SetBlockImage(kAmplifierEnableIndex, AmplifierEnableImage());
     drive.SetBlockImage(kOperationalModeIndex, OperationalModeImage());
     drive.SetBlockImage(kControlBoardIndex, ControlBoardImage());

@@ -152,6 +152,7 @@ Answer DriveSimulator::WriteBlock(const Request& request)
         image = request.data;
     else
         std::copy(request.data.begin(), request.data.end(), image.begin());
+    Follow(request.index);
     return Answer{};
 }
 
@@ -195,6 +196,22 @@ void DriveSimulator::SetBlockImage(std::uint16_t index, std::vector<std::uint8_t
 {
     std::lock_guard guard(lock_);
     images_[index] = std::move(image);
+    Follow(index);
+}
+
+void DriveSimulator::SetImageFollower(std::uint16_t index, ImageFollower follower)
+{
+    std::lock_guard guard(lock_);
+    if (follower)
+        followers_[index] = std::move(follower);
+    else
+        followers_.erase(index);
+}
+
+void DriveSimulator::Follow(std::uint16_t index)
+{
+    if (const auto follower = followers_.find(index); follower != followers_.end())
+        follower->second(images_);
 }
 
 std::map<std::uint16_t, std::vector<std::uint8_t>> DriveSimulator::BlockImages() const

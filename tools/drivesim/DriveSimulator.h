@@ -139,6 +139,14 @@ public:
     using ReadHandler = std::function<Answer(const Request& request)>;
     void SetReadHandler(std::uint16_t index, ReadHandler handler);
 
+    // Behaviour that keeps other images in step with a block: after every
+    // write of block `index` (in a serial frame, on a CANopen node of this
+    // drive, or through SetBlockImage) `follower` runs under the
+    // simulator's lock with all images by serial index; it may change any
+    // of them and must not call the simulator. An empty follower removes it.
+    using ImageFollower = std::function<void(std::map<std::uint16_t, std::vector<std::uint8_t>>& images)>;
+    void SetImageFollower(std::uint16_t index, ImageFollower follower);
+
     SimulatorStats Stats() const;
 
     // Every answer leaves `delay` late, on top of a late-reply fault.
@@ -176,6 +184,8 @@ private:
 
     Answer ReadBlock(const Request& request) const;
     Answer WriteBlock(const Request& request);
+    // Runs the follower of `index`, if any (lock_ held).
+    void Follow(std::uint16_t index);
 
     mutable std::mutex lock_;  // guards the members up to stats_
     std::map<std::uint16_t, std::vector<std::uint8_t>> images_;
@@ -193,6 +203,7 @@ private:
     std::map<std::uint8_t, Handler> handlers_;
     std::map<std::uint16_t, CommandHandler> commandHandlers_;
     std::map<std::uint16_t, ReadHandler> readHandlers_;
+    std::map<std::uint16_t, ImageFollower> followers_;
     SimulatorStats stats_;
     std::deque<JournalEntry> journal_;
     mutable std::condition_variable changed_;  // the journal grew

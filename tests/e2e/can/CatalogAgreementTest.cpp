@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/blocks/ActiveModeSelectionRequest.h"
+#include "server/blocks/ActiveModeStatus.h"
 #include "server/blocks/DriveConfigurationData.h"
 #include "server/blocks/EncoderData.h"
 #include "server/blocks/EventUserHistoryResetData.h"
@@ -61,6 +62,7 @@ const Block kBlocks[] = {
     {"serial-line settings", 0x05, Make<CRs232Data>()},
     {"control-loop configuration", 0xD0, Make<CDriveConfigurationData>()},
     {"mode selection request", 0xD1, Make<CActiveModeSelectionRequest>()},
+    {"active mode status", 0xD3, Make<CActiveModeStatus>()},
     {"functionality table", 0x8E, Make<CFunctionalityIdValues>()},
     {"encoder data", 0xE5, Make<CEncoderData>()},
     {"stored motor data", 0xE3, Make<CStoredMotorData>()},

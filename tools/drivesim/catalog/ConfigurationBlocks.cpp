@@ -92,6 +92,11 @@ const std::vector<CatalogBlock>& ConfigurationBlocks()
         {0xD0, 0x20D0, true, ControlLoopConfigurationLayouts()},
         // Two request words, from the firmware that selects modes by them.
         {0xD1, 0x20D1, true, {CatalogLayout(48, 54, {2, 2})}},
+        // The active mode the drive runs: the mode word and command source
+        // control it took from the request, then (from level 50) its mode
+        // status and its parameter sets, stored inverted (all sets 0).
+        {0xD3, 0x20D3, false,
+         {CatalogLayout(48, 49, {2, 2}), CatalogLayout(50, 54, {2, 2, 2, 2}, false, {{4, 0xFFFF}})}},
         // Functionality table, one word per entry: a flag table that grows
         // with the firmware up to level 51, then a table of support words.
         {0x8E, 0x208E, false,
