@@ -139,6 +139,22 @@ void CScopeTraceData::ClearSamples(uint32_t n)
     packetList.clear();
 }
 
+ByteList CScopeTraceData::TakeLeadingSamples(std::size_t n)
+{
+    std::lock_guard guard(listLock);
+    ByteList taken;
+    if (n == 0) {
+        sampleList.clear();
+    } else if (n >= sampleList.size()) {
+        taken.swap(sampleList);
+    } else {
+        taken.assign(sampleList.begin(), sampleList.begin() + static_cast<std::ptrdiff_t>(n));
+        sampleList.erase(sampleList.begin(), sampleList.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    packetList.clear();
+    return taken;
+}
+
 uint32_t CScopeTraceData::SampleByteCount()
 {
     std::lock_guard guard(listLock);

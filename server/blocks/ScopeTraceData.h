@@ -44,6 +44,11 @@ public:
     // Drops the first n sample bytes (all for 0 or more than held), then
     // empties the packet list.
     void ClearSamples(uint32_t n);
+    // Removes and returns the first min(n, held) sample bytes in one step,
+    // then empties the packet list; n = 0 empties the sample list and
+    // returns nothing. Bytes that arrive meanwhile stay behind the taken
+    // ones, never dropped unread.
+    ByteList TakeLeadingSamples(std::size_t n);
     uint32_t SampleByteCount();
     void SetRollModeBlockSize(uint32_t size);
 

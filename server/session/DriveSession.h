@@ -47,6 +47,7 @@
 #include "server/session/SessionErrorCallback.h"
 
 class CDriveParameterStore;
+class CScopeTraceData;
 class CFirmwareBurn;
 class IFirmwareBurner;
 class ValueCell;
@@ -216,6 +217,18 @@ public:
     // point sent: 1 with the position, or 0 with 0.0 when the read did not
     // end with status 1 in time.
     int32_t GetExtendPosition(double* position);
+    // ---- Scope trace (DriveSessionScope.cpp) ----
+
+    // Empties the collected samples and the last packet.
+    void ClearTraceData();
+    // Kept in the trace block; nothing in the server reads it.
+    void SetRollModeBlockSize(int32_t size);
+    // Bytes collected and not yet converted.
+    int32_t GetTraceDataSize();
+    // Converts `traceDepth` rows of every traced channel into `traceData`
+    // (which holds depth x channels doubles) and removes them from the
+    // collected samples; the number of doubles written.
+    std::size_t GetTraceData(int32_t traceDepth, double* traceData);
     // ---- PVT streaming (DriveSessionPvt.cpp) ----
 
     // The point last chosen for sending by the link's spooler (zero with
@@ -341,6 +354,8 @@ public:
     bool IsMotionEngineRead();
 
 private:
+    // The store's scope trace block.
+    CScopeTraceData* ScopeTrace();
     // The PVT step rate: the power board's sampling frequency (kHz) x 500.
     double PvtTimeBase();
     // The point queue of the current link.

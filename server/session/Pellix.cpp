@@ -1035,26 +1035,33 @@ HRESULT CPellix::GetDriveValues(VARIANT*) try {
 // ---------------------------------------------------------------------------
 
 HRESULT CPellix::ClearTraceData() try {
-    return NotBuilt();  // scope trace block: drop queued samples
+    m_session->ClearTraceData();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetRollModeBlockSize(LONG) try {
-    return NotBuilt();  // scope trace block: roll-mode block size
+HRESULT CPellix::SetRollModeBlockSize(LONG Size) try {
+    m_session->SetRollModeBlockSize(Size);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetTraceData(LONG, DOUBLE*) try {
-    return NotBuilt();  // scope trace block: scaled samples into the caller's array
+// TraceData holds TraceDepth rows of the traced channels; a negative depth
+// converts and consumes nothing.
+HRESULT CPellix::GetTraceData(LONG TraceDepth, DOUBLE* TraceData) try {
+    if (!TraceData) return E_POINTER;
+    m_session->GetTraceData(TraceDepth, TraceData);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
 HRESULT CPellix::GetTraceDataSize(LONG* TraceSize) try {
     if (!TraceSize) return E_POINTER;
-    return NotBuilt(TraceSize);  // scope trace block: queued sample count
+    *TraceSize = m_session->GetTraceDataSize();
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }

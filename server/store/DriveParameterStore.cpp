@@ -194,7 +194,8 @@ CDriveParameterStore::CDriveParameterStore()
         {0x8003, &operationalModeUserInterface},
         {0x8004, &commandedUserInhibit},
     };
-    scopeUserData.Link(&scopeTraceData, &scopeData);
+    scopeUserData.Link(&scopeTraceData, &scopeData, &driveConfigurationData, &activeModeStatus, this, &storeLock,
+                       &unitScaling.Table());
     analogOutputUserData.Link(&analogOutputData, &driveConfigurationData, this);
     commutationParametersInterface.Link(&commutationParameters);
     operationalModeUserInterface.Link(&operationalModeData);
