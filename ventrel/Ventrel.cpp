@@ -191,8 +191,15 @@ HRESULT Ventrel::GetByteArray(LONG BytesToRead, LONG* BtyeRead, BYTE* ByteArray,
 try {
     if (!BtyeRead || !ByteArray || !Status)
         return E_POINTER;
-    // The client's buffer holds the BytesToRead bytes it asks for, and nothing more.
-    *Status = StatusOf(selector_->GetByteArray(BytesToRead, BtyeRead, ByteArray, BytesToRead));
+    // The client's buffer holds the BytesToRead bytes it asks for, and nothing more. On CAN it
+    // also carries the request (node, index and sub-index in its first five bytes), so it holds
+    // at least those.
+    std::int32_t type = RS_232_INTERFACE;
+    selector_->GetCurrentInterface(&type);
+    const LONG capacity =
+        type == KVASER_CAN_INTERFACE ? std::max<LONG>(BytesToRead, CCommunicationInterface::kHeaderLength)
+                                     : BytesToRead;
+    *Status = StatusOf(selector_->GetByteArray(BytesToRead, BtyeRead, ByteArray, capacity));
     return S_OK;
 } catch (...) {
     return FailureFromException();
