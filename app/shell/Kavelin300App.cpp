@@ -26,6 +26,7 @@
 #include "app/model/transfer/MotionProgramSource.h"
 #include "app/model/transfer/StorageAreaRegistry.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
+#include "app/model/transfer/TransferRegistration.h"
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
 #include "app/shell/AboutDlg.h"
@@ -149,6 +150,8 @@ CKavelin300App::CKavelin300App() : CWinApp("Kavelin") {
   m_programFolder = FolderOf(m_programFile);
   kv_drive::CreateMotionProgramSourceMap();
   kv_drive::CreateStorageAreaMaps();
+  // Every transfer manager makes its transfers from these factories.
+  qvx_drive::RegisterTransferFactories();
   m_viewRequirements[131] = ViewRequirement{"Digital Oscilloscope", 0};
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakePellix.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
 #include "platform/ui/Dialog.h"
@@ -26,7 +27,9 @@ class TestMainFrame : public CMainFrame {
   DECLARE_MESSAGE_MAP()
  public:
   void OnConnect() { ++connectCommands; }
+  bool CanSwitchView() override { return !refuseSwitch; }
   int connectCommands = 0;
+  bool refuseSwitch = false;
 };
 
 // The application with the project hooks recorded.
@@ -44,9 +47,39 @@ class TestApp : public CKavelin300App {
 
   std::vector<std::string> openedProjects;
   int openProjectDialogs = 0;
+  // The steps of the transfer manager's creation that later work fills, each
+  // with whether transfer class 18 existed when it ran.
+  std::vector<std::string> managerSteps;
+  int driveInformationDialogs = 0;
 
  protected:
   CMainFrame* NewMainFrame() override { return new TestMainFrame; }
+  void CreateOrvaneConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel&,
+                                 qvx_drive::DriveModel&) override {
+    Step("OrvaneConfigMonitor", m);
+  }
+  void CreateCommandConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel&,
+                                  qvx_drive::DriveModel&) override {
+    Step("CommandConfigMonitor", m);
+  }
+  void CreateFeedbackInterpolationMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel&,
+                                          qvx_drive::DriveModel&) override {
+    Step("FeedbackInterpolationMonitor", m);
+  }
+  void UpdateIoFunctionAvailability() override { Step("UpdateIoFunctionAvailability", nullptr); }
+  void UpdateSignalAvailability() override { Step("SignalCategories::UpdateAvailability", nullptr); }
+  void InitializeSignalCategories() override { Step("SignalCategories::Initialize", nullptr); }
+  void RunDriveInformationDialog() override { ++driveInformationDialogs; }
+
+ private:
+  void Step(const std::string& name, qvx_drive::TransferManager* manager) {
+    if (manager) {
+      managerSteps.push_back(name + (manager->FindTransfer(18) ? " (class 18)" : ""));
+    } else {
+      managerSteps.push_back(name);
+    }
+  }
+  void Step(const std::string& name, qvx_drive::TransferManager& manager) { Step(name, &manager); }
 };
 
 void EnsureApplication();
