@@ -26,6 +26,7 @@ constexpr AreaTable kAreas[] = {
     &StorageBlocks,
     &PvtBlocks,
     &MotionEngineBlocks,
+    &ScopeBlocks,
     nullptr,
 };
 

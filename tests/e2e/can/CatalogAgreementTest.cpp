@@ -83,6 +83,8 @@ const Block kBlocks[] = {
     {"PVT settings", 0x48, Make<CPVTParameters>()},
     {"PVT status", 0x1D, Make<CPvtStatus>()},
     {"PVT quick status", 0x0C, Make<CPvtQuickStatus>()},
+    {"scope set-up", 0xB1, Make<CScopeData>()},
+    {"scope trace", 0xB0, Make<CScopeTraceData>()},
     {"motion engine configuration", 0xC8, Make<CMotionEngineConfCommand>()},
     {"motion engine commands", 0xC9, Make<CMotionEngineControlCommands>()},
     {"motion engine status", 0x29, Make<CMotionEngineStatus>()},

@@ -70,4 +70,7 @@ const std::vector<CatalogBlock>& PvtBlocks();
 // Motion engine configuration, commands and status; jog settings.
 const std::vector<CatalogBlock>& MotionEngineBlocks();
 
+// The oscilloscope: trace set-up and trace.
+const std::vector<CatalogBlock>& ScopeBlocks();
+
 }  // namespace drivesim

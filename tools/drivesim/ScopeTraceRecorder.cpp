@@ -1,0 +1,223 @@
+#include "tools/drivesim/ScopeTraceRecorder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace drivesim {
+
+namespace {
+
+// The packet reads of the drive from level 47: words read in all, and the
+// recorded words one of them holds at most (the rest is the 32-bit status
+// and the count word).
+struct PacketRead {
+    std::size_t words;
+    std::size_t samples;
+};
+constexpr PacketRead kPacketReads[] = {
+    {28, 25}, {56, 53}, {105, 102}, {154, 151}, {182, 179}, {203, 200}, {255, 252},
+};
+constexpr std::size_t kStatusWords = 2;
+constexpr std::size_t kChunkHeaderWords = 3;
+constexpr std::size_t kLargestChunkRead = 130;
+
+void PutWord(std::vector<std::uint8_t>& image, std::uint32_t value)
+{
+    image.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    image.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+}  // namespace
+
+struct ScopeTraceRecorder::State {
+    explicit State(std::uint32_t featureLevel) : level(featureLevel) {}
+
+    std::uint8_t TakeSetUp(const std::vector<std::uint8_t>& data);
+    Answer Read(const Request& request);
+    // The state word and the recorded word count a status read reports
+    // (lock held); `poll` counts the read against the busy polls.
+    std::pair<std::uint32_t, std::uint32_t> Status(bool poll);
+    // The next `n` recorded words (lock held), zero-padded; how many were
+    // recorded words.
+    std::size_t TakeWords(std::vector<std::uint8_t>& image, std::size_t n);
+
+    const std::uint32_t level;
+    mutable std::mutex lock;
+    std::vector<std::uint16_t> pending;
+    std::vector<std::uint16_t> recording;
+    std::vector<std::uint8_t> setUp = std::vector<std::uint8_t>(kSetUpBytes, 0);
+    bool armed = false;
+    std::size_t busyPolls = 0;
+    std::size_t busyLeft = 0;
+    std::size_t cursor = 0;
+    std::size_t armings = 0;
+    std::size_t sampleReads = 0;
+    std::size_t refused = 0;
+    std::size_t largest = 0;
+};
+
+std::uint8_t ScopeTraceRecorder::State::TakeSetUp(const std::vector<std::uint8_t>& data)
+{
+    std::lock_guard guard(lock);
+    if (data.empty() || data.size() > kSetUpBytes)
+        return kStatusRefused;
+    std::copy(data.begin(), data.end(), setUp.begin());
+    recording = pending;
+    cursor = 0;
+    armed = true;
+    busyLeft = busyPolls;
+    ++armings;
+    return kStatusSuccess;
+}
+
+std::pair<std::uint32_t, std::uint32_t> ScopeTraceRecorder::State::Status(bool poll)
+{
+    if (!armed)
+        return {1, 0};
+    if (busyLeft != 0) {
+        if (poll)
+            --busyLeft;
+        return {1, 0};
+    }
+    return {0, static_cast<std::uint32_t>(std::min<std::size_t>(recording.size(), 0xFFFF))};
+}
+
+std::size_t ScopeTraceRecorder::State::TakeWords(std::vector<std::uint8_t>& image, std::size_t n)
+{
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (armed && busyLeft == 0 && cursor < recording.size()) {
+            PutWord(image, recording[cursor++]);
+            ++taken;
+        } else {
+            PutWord(image, 0);
+        }
+    }
+    return taken;
+}
+
+Answer ScopeTraceRecorder::State::Read(const Request& request)
+{
+    std::lock_guard guard(lock);
+    const std::size_t words = request.words;
+    Answer answer;
+    if (level < kPacketLevel) {
+        if (words == 0 || words > kLargestChunkRead) {
+            ++refused;
+            answer.status = kStatusRefused;
+            return answer;
+        }
+        const auto [state, count] = Status(words <= 2);
+        const std::uint32_t header[kChunkHeaderWords] = {state, count, 0};
+        for (std::size_t i = 0; i < std::min(words, kChunkHeaderWords); ++i)
+            PutWord(answer.data, header[i]);
+        if (words > kChunkHeaderWords) {
+            TakeWords(answer.data, words - kChunkHeaderWords);
+            ++sampleReads;
+        }
+        largest = std::max(largest, words);
+        return answer;
+    }
+    if (words == kStatusWords) {
+        const auto [state, count] = Status(true);
+        PutWord(answer.data, state);
+        PutWord(answer.data, count);
+        return answer;
+    }
+    const auto read = std::find_if(std::begin(kPacketReads), std::end(kPacketReads),
+                                   [&](const PacketRead& r) { return r.words == words; });
+    if (read == std::end(kPacketReads)) {
+        ++refused;
+        answer.status = kStatusRefused;
+        return answer;
+    }
+    const auto [state, count] = Status(false);
+    PutWord(answer.data, state);
+    PutWord(answer.data, count);
+    const std::size_t available =
+        armed && busyLeft == 0 && cursor < recording.size() ? recording.size() - cursor : 0;
+    PutWord(answer.data, static_cast<std::uint32_t>(std::min(read->samples, available)));
+    TakeWords(answer.data, read->samples);
+    ++sampleReads;
+    largest = std::max(largest, words);
+    return answer;
+}
+
+ScopeTraceRecorder::ScopeTraceRecorder(DriveSimulator& drive, std::uint32_t level)
+    : drive_(drive), s_(std::make_shared<State>(level))
+{
+    std::shared_ptr<State> s = s_;
+    DriveSimulator* d = &drive;
+    drive.SetCommandHandler(kSetUpIndex, [s, d](const std::vector<std::uint8_t>& data) {
+        const std::uint8_t status = s->TakeSetUp(data);
+        if (status == kStatusSuccess) {
+            // The set-up reads back as written.
+            std::vector<std::uint8_t> image;
+            {
+                std::lock_guard guard(s->lock);
+                image = s->setUp;
+            }
+            d->SetBlockImage(kSetUpIndex, std::move(image));
+        }
+        return status;
+    });
+    drive.SetReadHandler(kTraceIndex, [s](const Request& request) { return s->Read(request); });
+}
+
+ScopeTraceRecorder::~ScopeTraceRecorder()
+{
+    drive_.SetCommandHandler(kSetUpIndex, {});
+    drive_.SetReadHandler(kTraceIndex, {});
+}
+
+void ScopeTraceRecorder::SetRecording(std::vector<std::uint16_t> words)
+{
+    std::lock_guard guard(s_->lock);
+    s_->pending = std::move(words);
+}
+
+void ScopeTraceRecorder::SetBusyPolls(std::size_t polls)
+{
+    std::lock_guard guard(s_->lock);
+    s_->busyPolls = polls;
+}
+
+std::size_t ScopeTraceRecorder::Armings() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->armings;
+}
+
+std::vector<std::uint8_t> ScopeTraceRecorder::SetUpImage() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->setUp;
+}
+
+std::size_t ScopeTraceRecorder::WordsDelivered() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->cursor;
+}
+
+std::size_t ScopeTraceRecorder::SampleReads() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->sampleReads;
+}
+
+std::size_t ScopeTraceRecorder::RefusedReads() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->refused;
+}
+
+std::size_t ScopeTraceRecorder::LargestRead() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->largest;
+}
+
+}  // namespace drivesim

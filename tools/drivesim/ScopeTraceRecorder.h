@@ -1,0 +1,74 @@
+#pragma once
+// The drive's oscilloscope on the serial frame: a recording the test
+// supplies as 16-bit words, armed by every write of the trace set-up block
+// (serial index 0xB1, 34 bytes at most), and the trace block (0xB0) through
+// which a host polls the state and the recorded word count and fetches the
+// words.
+//
+// Up to level 46 a read of n words (1 to 130) answers the state, the word
+// count and a third word (as many of them as n covers), then the next n - 3
+// recorded words. From level 47 a read of 2 words answers the 32-bit status
+// (state in the low half, word count in the high half), and a read of 28,
+// 56, 105, 154, 182, 203 or 255 words the status and a packet: a count word,
+// then up to 25, 53, 102, 151, 179, 200 or 252 recorded words, zero-padded.
+// Any other count is refused (kStatusRefused). Words past the end of the
+// recording read as 0 and are not counted.
+//
+// The state is 1 from the arming for the next `busyPolls` status reads (the
+// drive still recording), then 0 (the recording complete: the word count is
+// the recording's size). Before the first arming the state is 1 and the
+// count 0.
+//
+// Every member function may be called from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace drivesim {
+
+class DriveSimulator;
+
+class ScopeTraceRecorder {
+public:
+    static constexpr std::uint16_t kTraceIndex = 0xB0;
+    static constexpr std::uint16_t kSetUpIndex = 0xB1;
+    static constexpr std::size_t kSetUpBytes = 34;
+    static constexpr std::uint32_t kPacketLevel = 47;
+
+    // Takes over the trace and set-up blocks of `drive`, a drive of
+    // firmware feature level `level`.
+    ScopeTraceRecorder(DriveSimulator& drive, std::uint32_t level);
+    ScopeTraceRecorder(const ScopeTraceRecorder&) = delete;
+    ScopeTraceRecorder& operator=(const ScopeTraceRecorder&) = delete;
+    // Hands the blocks back to the drive's images.
+    ~ScopeTraceRecorder();
+
+    // The words the drive holds from the next arming on.
+    void SetRecording(std::vector<std::uint16_t> words);
+    // Status reads answered with state 1 after each arming.
+    void SetBusyPolls(std::size_t polls);
+
+    std::size_t Armings() const;
+    // The set-up image as last written (zeros before).
+    std::vector<std::uint8_t> SetUpImage() const;
+    // Recorded words handed out since the last arming.
+    std::size_t WordsDelivered() const;
+    // Sample reads answered, and reads refused for their size.
+    std::size_t SampleReads() const;
+    std::size_t RefusedReads() const;
+    // The largest read answered, in words.
+    std::size_t LargestRead() const;
+
+private:
+    struct State;
+
+    DriveSimulator& drive_;
+    // Shared with the drive's handlers, which may still run while the
+    // recorder goes.
+    std::shared_ptr<State> s_;
+};
+
+}  // namespace drivesim
