@@ -31,6 +31,8 @@
 #include "server/blocks/PvtQuickStatus.h"
 #include "server/blocks/PvtStatus.h"
 #include "server/blocks/Rs232Data.h"
+#include "server/blocks/ScopeData.h"
+#include "server/blocks/ScopeTraceData.h"
 #include "server/blocks/SequenceDownloadAddress.h"
 #include "server/blocks/SerialEncoderAccessRead.h"
 #include "server/blocks/SerialEncoderAccessWrite.h"
