@@ -38,6 +38,7 @@
 #include "server/blocks/SerialEncoderAccessWrite.h"
 #include "server/blocks/SinCosEncoder.h"
 #include "server/blocks/StoredMotorData.h"
+#include "server/blocks/StoredMotorData2.h"
 #include "server/blocks/StoredSetupSoftwareData.h"
 #include "server/blocks/StoredUserUnits.h"
 #include "server/blocks/UserMemoryStorage.h"
@@ -68,6 +69,7 @@ const Block kBlocks[] = {
     {"functionality table", 0x8E, Make<CFunctionalityIdValues>()},
     {"encoder data", 0xE5, Make<CEncoderData>()},
     {"stored motor data", 0xE3, Make<CStoredMotorData>()},
+    {"second stored motor set", 0xE4, Make<CStoredMotorData2>()},
     {"stored user units", 0xE2, Make<CStoredUserUnits>()},
     {"stored set-up data", 0xE1, Make<CStoredSetupSoftwareData>()},
     {"fault counters", 0x28, Make<CFaultLogCountersData>()},
@@ -85,6 +87,10 @@ const Block kBlocks[] = {
     {"PVT settings", 0x48, Make<CPVTParameters>()},
     {"PVT status", 0x1D, Make<CPvtStatus>()},
     {"PVT quick status", 0x0C, Make<CPvtQuickStatus>()},
+    {"motion engine configuration", 0xC8, Make<CMotionEngineConfCommand>()},
+    {"motion engine commands", 0xC9, Make<CMotionEngineControlCommands>()},
+    {"motion engine status", 0x29, Make<CMotionEngineStatus>()},
+    {"jogging", 0x3E, Make<CJoggingParameters>()},
     {"scope set-up", 0xB1, Make<CScopeData>()},
     {"scope trace", 0xB0, Make<CScopeTraceData>()},
     {"motion engine configuration", 0xC8, Make<CMotionEngineConfCommand>()},

@@ -1,6 +1,6 @@
 // The sets the drive keeps in non-volatile memory, each sealed by a CRC word
 // at its end on the firmware that checks it: encoder data, motor data, user
-// units and the set-up software's data.
+// units, the set-up software's data and the second motor set.
 
 #include <cstring>
 #include <string>
@@ -68,6 +68,52 @@ std::vector<CatalogLayout> MotorDataLayouts()
 }
 
 using Fields = std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>>;
+
+CatalogLayout WithBytes(CatalogLayout layout, Fields fields);
+
+std::vector<CatalogLayout> MotorData2Layouts()
+{
+    // Three unit texts, feedback device and commutation type, four
+    // synchronization counts, four phase-angle words and sixty signal
+    // selections (halls, encoders, index, motor phases); the oldest firmware
+    // has one selection less. Then the index count and the maximum motor
+    // temperature. From level 2 seven texts and twelve words the drive keeps
+    // for itself; from 7 the last word gives way to the CRC word; from 21
+    // twenty-four auxiliary encoder selections, five texts and eleven words;
+    // from 36 six texts and nine words; from 53 the two resolver words, six
+    // texts, six words and the version word before the CRC word.
+    const auto head = Concat({{kText, kText, kText, 2, 2}, Repeat(4, 4), Repeat(4, 2)});
+    const auto level1 = Concat({head, Repeat(59, 2), {2, 4}});
+    const auto level2 = Concat({level1, Repeat(7, kText), Repeat(12, 2)});
+    const auto level7 = Concat({level1, Repeat(7, kText), Repeat(11, 2), {2}});
+    const auto signals = Concat({head, Repeat(60, 2), {2, 4}, Repeat(24, 2)});
+    const auto level21 = Concat({signals, Repeat(5, kText), Repeat(11, 2), {2}});
+    const auto level36 = Concat({signals, Repeat(6, kText), Repeat(9, 2), {2}});
+    const auto level53 = Concat({signals, {2, 2}, Repeat(6, kText), Repeat(6, 2), {2, 2}});
+
+    // The factory set: torque constant in newton metres per ampere (middle
+    // dot 0xB7), speed in RPM, commutation type 1, the phase-angle errors
+    // and adjustments 3640 and 1820, one index pulse, 100 degrees (IEEE
+    // single bits) and, from level 53, one resolver cycle per revolution.
+    const Fields units = {{1, {'N', 0xB7, 'm', '/', 'A'}}, {3, {'R', 'P', 'M'}}};
+    const CatalogLayout::PowerUpFields phases = {{5, 1}, {10, 3640}, {11, 1820}, {12, 3640}, {13, 1820}};
+    auto factory = [&](std::uint8_t indexSub, std::initializer_list<std::pair<std::uint8_t, std::uint32_t>> more) {
+        CatalogLayout::PowerUpFields fields = phases;
+        fields.push_back({indexSub, 1});
+        fields.push_back({static_cast<std::uint8_t>(indexSub + 1), 0x42C80000});
+        fields.insert(fields.end(), more);
+        return fields;
+    };
+    return {
+        WithBytes(CatalogLayout(1, 1, level1, false, factory(73, {})), units),
+        WithBytes(CatalogLayout(2, 6, level2, false, factory(73, {})), units),
+        WithBytes(CatalogLayout(7, 20, level7, true, factory(73, {})), units),
+        WithBytes(CatalogLayout(21, 35, level21, true, factory(74, {})), units),
+        WithBytes(CatalogLayout(36, 52, level36, true, factory(74, {})), units),
+        WithBytes(CatalogLayout(53, 54, level53, true, factory(74, {{100, 1}})), units),
+    };
+}
+
 
 std::vector<std::uint8_t> DoubleBytes(double value)
 {
@@ -236,6 +282,8 @@ const std::vector<CatalogBlock>& StoredSetBlocks()
         {0xE2, 0x20E2, true, UserUnitsLayouts()},
         // The set-up software's data.
         {0xE1, 0x20E1, true, SetupDataLayouts()},
+        // The second motor set.
+        {0xE4, 0x20E4, true, MotorData2Layouts()},
     };
     return blocks;
 }
