@@ -13,6 +13,8 @@ class CCanOpenParameters : public CParameterData {
 public:
     static constexpr uint32_t kBlockId = 0x40470000;
     static constexpr uint32_t kNodeIdId = 0x470007;
+    static constexpr uint32_t kControlWordId = 0x470003;
+    static constexpr uint32_t kModeOfOperationId = 0x470006;
 
     CCanOpenParameters();
 

@@ -342,6 +342,42 @@ public:
     // The DRIVE_CONTROL_LOOP_MODES value the cached configuration describes.
     int32_t GetDriveModeState();
 
+    // ---- Mode entry, jogging, homing, quick stop, bridge state and input
+    //      switches (DriveSessionModeEntry.cpp) ----
+
+    // Enters (enter non-zero) or leaves homing, jogging, the motion engine or
+    // PVT operation (EnterModes): 1 done, or a negative code naming the step
+    // that failed. Other mode values do nothing and answer 1.
+    int32_t EnterMode(int32_t mode, int32_t configuration, int32_t enter);
+    // What EnterMode keeps between an enter and its leave: the mode of
+    // operation before homing and the one before jogging or the motion
+    // engine (0 = none saved), and whether an active drive mode is saved.
+    struct SavedModes {
+        int32_t homingMode = 0;
+        int32_t mode = 0;
+        bool recordHeld = false;
+        ActiveDriveMode record{};
+    };
+    SavedModes GetSavedModes();
+    // Starts or stops a jog (JogDirections): 1, or -1, -2 (second control
+    // word not queued, not confirmed), -4, -5, -6 (controlword read not
+    // queued, not confirmed; write not confirmed).
+    int32_t ActivateJogging(int32_t direction, uint16_t selection);
+    void ActivateHomingMethod(uint32_t active);
+    void EnableQuickStop(int16_t enable);
+    void SetBridgeState(uint16_t powerOn, uint16_t positiveEnable, uint16_t negativeEnable);
+    // The input switches on the control-loop configuration word P_H_A: the
+    // getters answer 1, or 0 when the read of option 1 failed; the setters'
+    // answers per option differ (see DriveSessionModeEntry.cpp).
+    int32_t GetCaptureStates(DriveUpdateOptions option, CaptureStates* states);
+    int32_t SetCaptureStates(const CaptureStates& states, DriveUpdateOptions option);
+    int32_t GetAuxiliaryEncoderIndexState(DriveUpdateOptions option, AuxiliaryEncoderIndexStates* state);
+    int32_t SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates state, DriveUpdateOptions option);
+    int32_t GetPwmInputState(DriveUpdateOptions option, PwmInputStates* state);
+    int32_t SetPwmInputState(PwmInputStates state, DriveUpdateOptions option);
+    int32_t GetPwmDirectionState(DriveUpdateOptions option, PwmDirectionStates* state);
+    int32_t SetPwmDirectionState(PwmDirectionStates state, DriveUpdateOptions option);
+
     // The caches of the drive's storage areas (copies, under the storage
     // lock). Setting a cache clears its read mark: it no longer holds the
     // drive's area.
@@ -354,6 +390,26 @@ public:
     bool IsMotionEngineRead();
 
 private:
+    // ---- Mode entry steps (DriveSessionModeEntry.cpp) ----
+    enum class SwitchWrite { NotSent, Queued, Refused, Confirmed, Failed };
+    bool AwaitSuccess(uint32_t ticket);
+    int32_t CachedModeOfOperation();
+    void SetCachedModeOfOperation(int32_t mode);
+    uint32_t CachedCanControlWord();
+    void SetCachedCanControlWord(uint32_t word);
+    int32_t RestoreActiveMode(int32_t readError, int32_t writeError);
+    int32_t EnterHomingOnModeObjects(int32_t configuration, bool entering);
+    int32_t EnterJoggingOnModeObjects(int32_t configuration, bool entering);
+    int32_t EnterThroughActiveMode(LoopConfigurations configuration, bool entering,
+                                   CommandSourceControls moduleSource, bool jogging);
+    int32_t EnterMotionEngineOnModeObjects(bool entering);
+    int32_t EnterMotionEngineOnControlWord(bool entering);
+    int32_t EnterPvt(LoopConfigurations configuration, bool entering);
+    uint32_t QueueDriveControlVerified(uint32_t mask, uint32_t bits);
+    bool RefreshInputSwitches(DriveUpdateOptions option);
+    uint32_t CachedInputSwitches();
+    SwitchWrite ChangeInputSwitches(uint32_t mask, uint32_t bits, DriveUpdateOptions option);
+
     // The store's scope trace block.
     CScopeTraceData* ScopeTrace();
     // The PVT step rate: the power board's sampling frequency (kHz) x 500.
@@ -427,4 +483,12 @@ private:
     std::atomic<bool> canPvtAlternate_{false};
     std::atomic<uint32_t> armTicket_{0};
     PvtPointRecord lastPointQueued_;
+
+    // EnterMode's saved state (see SavedModes), guarded by its own lock,
+    // held only while they are read or changed.
+    std::mutex modeEntryLock_;
+    int32_t savedHomingMode_ = 0;
+    int32_t savedMode_ = 0;
+    bool savedRecordHeld_ = false;
+    ActiveDriveMode savedRecord_{};
 };

@@ -1260,91 +1260,105 @@ HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode DriveMode, DriveUpdateOption
 // Mode entry, jogging, homing, quick stop, bridge state and input switches
 // ---------------------------------------------------------------------------
 
-HRESULT CPellix::EnableQuickStop(SHORT) try {
-    return NotBuilt();  // mode entry: quick stop
+HRESULT CPellix::EnableQuickStop(SHORT Enable) try {
+    m_session->EnableQuickStop(Enable);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::ActivateHomingMethod(UINT) try {
-    return NotBuilt();  // mode entry: homing
+HRESULT CPellix::ActivateHomingMethod(UINT Active) try {
+    m_session->ActivateHomingMethod(Active);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetBridgeState(USHORT, USHORT, USHORT) try {
-    return NotBuilt();  // mode entry: bridge state
+HRESULT CPellix::SetBridgeState(USHORT PowerOn, USHORT PositiveEnable, USHORT NegativeEnable) try {
+    m_session->SetBridgeState(PowerOn, PositiveEnable, NegativeEnable);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetCaptureStates(CaptureStates* States, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::GetCaptureStates(CaptureStates* States, DriveUpdateOptions Option, LONG* Result) try {
     if (anyNull(States, Result)) return E_POINTER;
-    return NotBuilt(States, Result);  // input switches
+    *Result = m_session->GetCaptureStates(Option, States);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetCaptureStates(CaptureStates, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::SetCaptureStates(CaptureStates States, DriveUpdateOptions Option, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // input switches
+    *Result = m_session->SetCaptureStates(States, Option);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions,
+HRESULT CPellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions Option,
                                                LONG* Result) try {
     if (anyNull(State, Result)) return E_POINTER;
-    return NotBuilt(State, Result);  // input switches
+    *Result = m_session->GetAuxiliaryEncoderIndexState(Option, State);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates State, DriveUpdateOptions Option,
+                                               LONG* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // input switches
+    *Result = m_session->SetAuxiliaryEncoderIndexState(State, Option);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions Option, LONG* Result) try {
     if (anyNull(PwmInputState, Result)) return E_POINTER;
-    return NotBuilt(PwmInputState, Result);  // input switches
+    *Result = m_session->GetPwmInputState(Option, PwmInputState);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetPwmInputState(PwmInputStates, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::SetPwmInputState(PwmInputStates PwmInputState, DriveUpdateOptions Option, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // input switches
+    *Result = m_session->SetPwmInputState(PwmInputState, Option);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions Option, LONG* Result) try {
     if (anyNull(State, Result)) return E_POINTER;
-    return NotBuilt(State, Result);  // input switches
+    *Result = m_session->GetPwmDirectionState(Option, State);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::SetPwmDirectionState(PwmDirectionStates, DriveUpdateOptions, LONG* Result) try {
+HRESULT CPellix::SetPwmDirectionState(PwmDirectionStates State, DriveUpdateOptions Option, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // input switches
+    *Result = m_session->SetPwmDirectionState(State, Option);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::ActivateJogging(JogDirections, USHORT, LONG* Result) try {
+HRESULT CPellix::ActivateJogging(JogDirections Direction, USHORT JogSelection, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // mode entry: jogging
+    *Result = m_session->ActivateJogging(Direction, JogSelection);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }
 
-HRESULT CPellix::EnterMode(EnterModes, LoopConfigurations, LONG, LONG* Result) try {
+HRESULT CPellix::EnterMode(EnterModes Mode, LoopConfigurations Configuration, LONG Enter, LONG* Result) try {
     if (!Result) return E_POINTER;
-    return NotBuilt(Result);  // mode entry
+    *Result = m_session->EnterMode(Mode, Configuration, Enter);
+    return S_OK;
 } catch (...) {
     return FailureFromException();
 }

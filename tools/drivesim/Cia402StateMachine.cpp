@@ -63,7 +63,7 @@ void Cia402StateMachine::Control(std::uint16_t word)
 
     if (state_ == State::Fault) {
         // Transition 15: only the fault reset's rising edge leaves a fault.
-        if (resetEdge)
+        if (resetEdge && !faultPersists_)
             state_ = State::SwitchOnDisabled;
         return;
     }
@@ -114,6 +114,12 @@ void Cia402StateMachine::Control(std::uint16_t word)
             state_ = State::OperationEnabled;  // 16
         break;
     }
+}
+
+void Cia402StateMachine::SetFaultPersists(bool persists)
+{
+    std::lock_guard guard(lock_);
+    faultPersists_ = persists;
 }
 
 std::uint16_t Cia402StateMachine::StatusWord() const

@@ -35,6 +35,9 @@ public:
     // Puts the machine into a state (a fault that occurred, a drive that has
     // not finished its self-test).
     void SetState(State state);
+    // A fault that a fault reset does not clear (the cause is still there):
+    // while set, the machine stays in "fault" through every reset.
+    void SetFaultPersists(bool persists);
     // The controlwords received, oldest first.
     std::vector<std::uint16_t> ControlWords() const;
     void ClearControlWords();
@@ -46,6 +49,7 @@ private:
     mutable std::mutex lock_;
     State state_ = State::SwitchOnDisabled;
     std::uint16_t lastControlWord_ = 0;
+    bool faultPersists_ = false;
     std::vector<std::uint16_t> received_;
 };
 

@@ -22,6 +22,7 @@ constexpr std::size_t kHeader = 8;  // start byte, five message bytes, checksum
 constexpr std::chrono::milliseconds kFrameGap{50};
 // The operational mode block: the mode word, then the mode command word.
 constexpr std::uint16_t kOperationalModeIndex = 0x81;
+constexpr std::uint16_t kAmplifierEnableIndex = 0x01;
 
 // The CRC word at the end of a checksummed image, high byte first.
 void SealImage(std::vector<std::uint8_t>& image, ReplyChecksum kind)
@@ -146,6 +147,19 @@ Answer DriveSimulator::WriteBlock(const Request& request)
         if (mode == 0 && command == qvx::guard::kRebootModeCommand)
             ++rebootRequests_;
     }
+    if (request.index == kAmplifierEnableIndex) {
+        // Drive_Control, then Drive_Control_1 where the write carries it.
+        const auto word = [&](std::size_t i) {
+            return static_cast<std::uint16_t>(request.data[i] | request.data[i + 1] << 8);
+        };
+        if (request.data.size() >= 2)
+            controlWords_.push_back(word(0));
+        if (request.data.size() >= 4)
+            secondControlWords_.push_back(word(2));
+        for (std::vector<std::uint16_t>* record : {&controlWords_, &secondControlWords_})
+            if (record->size() > kJournalCapacity)
+                record->erase(record->begin());
+    }
     std::vector<std::uint8_t>& image = images_[request.index];
     // A write of the leading fields keeps the rest of the block.
     if (request.data.size() >= image.size())
@@ -212,6 +226,18 @@ void DriveSimulator::Follow(std::uint16_t index)
 {
     if (const auto follower = followers_.find(index); follower != followers_.end())
         follower->second(images_);
+}
+
+std::vector<std::uint16_t> DriveSimulator::ReceivedControlWords() const
+{
+    std::lock_guard guard(lock_);
+    return controlWords_;
+}
+
+std::vector<std::uint16_t> DriveSimulator::ReceivedSecondControlWords() const
+{
+    std::lock_guard guard(lock_);
+    return secondControlWords_;
 }
 
 std::map<std::uint16_t, std::vector<std::uint8_t>> DriveSimulator::BlockImages() const

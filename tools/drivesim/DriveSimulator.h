@@ -147,6 +147,12 @@ public:
     using ImageFollower = std::function<void(std::map<std::uint16_t, std::vector<std::uint8_t>>& images)>;
     void SetImageFollower(std::uint16_t index, ImageFollower follower);
 
+    // The drive control words the amplifier enable block's writes carried,
+    // oldest first: Drive_Control (the first word of every write) and
+    // Drive_Control_1 (the second word, where a write carries it).
+    std::vector<std::uint16_t> ReceivedControlWords() const;
+    std::vector<std::uint16_t> ReceivedSecondControlWords() const;
+
     SimulatorStats Stats() const;
 
     // Every answer leaves `delay` late, on top of a late-reply fault.
@@ -205,6 +211,8 @@ private:
     std::map<std::uint16_t, ReadHandler> readHandlers_;
     std::map<std::uint16_t, ImageFollower> followers_;
     SimulatorStats stats_;
+    std::vector<std::uint16_t> controlWords_;
+    std::vector<std::uint16_t> secondControlWords_;
     std::deque<JournalEntry> journal_;
     mutable std::condition_variable changed_;  // the journal grew
 
