@@ -28,6 +28,8 @@ constexpr uint32_t kCanCobIdValue = 0x4D0002;
 constexpr uint32_t kCanBufferClearId = 0x4D0008;
 constexpr uint32_t kNetworkCommandId = 0x4D000B;
 constexpr uint32_t kCobIdRpdoId = 0x490008;
+constexpr uint32_t kCobIdStartPdoId = 0x490014;
+constexpr uint32_t kPdoNotValid = 0x80000000u;
 constexpr uint32_t kPdoMappingId = 0x4A001D;
 constexpr uint32_t kInputModeId = 0x400001;
 constexpr uint32_t kSerialPointId = 0x410003;
@@ -141,10 +143,17 @@ void CDriveSession::InitializePvt()
         return;
     SetStoreInt(kNetworkCommandId, kPreOperational);
     QueueWrite(kNetworkCommandId);
-    m.QueueRead(kCobIdRpdoId);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    SetStoreInt(kCobIdRpdoId, static_cast<int32_t>(static_cast<uint32_t>(GetStoreInt(kCobIdRpdoId)) & 0x7FFFFFFFu));
-    QueueWrite(kCobIdRpdoId);
+    // The point PDO's COB-ID is made valid from the drive's own value: one
+    // that has not come (or came with a failure) is not written back, or
+    // the drive would be given whatever the store held before.
+    const auto pause = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    int32_t pointPdo = 0;
+    const bool read = ReadPvtValue(kCobIdRpdoId, ticket_waits::kMediumWait, &pointPdo);
+    std::this_thread::sleep_until(pause);
+    if (read) {
+        SetStoreInt(kCobIdRpdoId, static_cast<int32_t>(static_cast<uint32_t>(pointPdo) & ~kPdoNotValid));
+        QueueWrite(kCobIdRpdoId);
+    }
     SetStoreInt(kNetworkCommandId, kStartNode);
     QueueWrite(kNetworkCommandId);
     m.QueueRead(kCobIdRpdoId);
@@ -201,7 +210,21 @@ void CDriveSession::StartPvtMotion(uint32_t cobId)
         queue.SetStarted(true);
         m.EnablePolling(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        SetStoreInt(kCanCobIdValue, static_cast<int32_t>(cobId));
+        // Without the start PDO's COB-ID the start frame goes to the fixed
+        // identifier; with it, the PDO is made valid first (in
+        // pre-operational) and the frame goes to the caller's COB-ID.
+        SetStoreInt(kCanCobIdValue, static_cast<int32_t>(kRawFrameCobId));
+        if (IsAvailable(kCobIdStartPdoId)) {
+            int32_t startPdo = 0;
+            if (ReadPvtValue(kCobIdStartPdoId, ticket_waits::kMediumWait, &startPdo) &&
+                (static_cast<uint32_t>(startPdo) & kPdoNotValid) != 0) {
+                SetStoreInt(kCobIdStartPdoId, static_cast<int32_t>(static_cast<uint32_t>(startPdo) & ~kPdoNotValid));
+                WriteNetworkCommand(kPreOperational);
+                QueueWrite(kCobIdStartPdoId);
+                WriteNetworkCommand(kStartNode);
+            }
+            SetStoreInt(kCanCobIdValue, static_cast<int32_t>(cobId));
+        }
         QueueWrite(kCanCobIdValue);
         m.QueueRead(kQuickStatusId | kNoMerge);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

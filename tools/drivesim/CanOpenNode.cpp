@@ -152,10 +152,35 @@ void CanOpenNode::Serve()
 
 void CanOpenNode::Handle(std::uint32_t id, const std::uint8_t* data, std::uint32_t dlc)
 {
-    if (id == kNmt)
+    if (id == kNmt) {
         HandleNmt(data, dlc);
-    else if (id == kSdoRequest + nodeId_)
+    } else if (id == kSdoRequest + nodeId_) {
         HandleSdo(data, dlc);
+    } else {
+        FrameHandler handler;
+        {
+            std::lock_guard guard(lock_);
+            handler = frameHandler_;
+        }
+        if (handler)
+            handler(id, {data, data + std::min<std::uint32_t>(dlc, 8)});
+    }
+}
+
+void CanOpenNode::SetObjectDevice(std::uint16_t index, std::uint8_t subIndex, ObjectReader reader,
+                                  ObjectWriter writer)
+{
+    std::lock_guard guard(lock_);
+    if (!reader && !writer)
+        devices_.erase({index, subIndex});
+    else
+        devices_[{index, subIndex}] = {std::move(reader), std::move(writer)};
+}
+
+void CanOpenNode::SetFrameHandler(FrameHandler handler)
+{
+    std::lock_guard guard(lock_);
+    frameHandler_ = std::move(handler);
 }
 
 void CanOpenNode::HandleNmt(const std::uint8_t* data, std::uint32_t dlc)
@@ -361,6 +386,14 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
         *value = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
         return 0;
     }
+    ObjectReader device;
+    {
+        std::lock_guard guard(lock_);
+        if (const auto found = devices_.find({index, subIndex}); found != devices_.end())
+            device = found->second.first;
+    }
+    if (device)
+        return device(value);
     {
         std::lock_guard guard(lock_);
         const auto own = objects_.find({index, subIndex});
@@ -505,6 +538,14 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
 {
     if (const std::uint32_t refused = CheckWrite(index, subIndex, value); refused != 0)
         return refused;
+    ObjectWriter device;
+    {
+        std::lock_guard guard(lock_);
+        if (const auto found = devices_.find({index, subIndex}); found != devices_.end())
+            device = found->second.second;
+    }
+    if (device)
+        return device(value);
     if (index == kControlWord && subIndex == 0 && !value.empty())
         power_.Control(static_cast<std::uint16_t>(value[0] | (value.size() > 1 ? value[1] << 8 : 0)));
     {

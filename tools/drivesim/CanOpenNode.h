@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,22 @@ public:
 
     // Every write to the object aborts with `code` from now on; 0 ends it.
     void AbortWrites(std::uint16_t index, std::uint32_t code);
+
+    // A device behind one object (a generator's buffer, a live count): its
+    // reads go to `reader` (0 and the bytes, or an abort code) and its
+    // writes to `writer` (0 or an abort code) ahead of the dictionary; an
+    // empty function leaves that direction to the dictionary. Both run on
+    // the node's thread without the node's lock. Empty functions remove the
+    // device.
+    using ObjectReader = std::function<std::uint32_t(std::vector<std::uint8_t>* value)>;
+    using ObjectWriter = std::function<std::uint32_t(const std::vector<std::uint8_t>& value)>;
+    void SetObjectDevice(std::uint16_t index, std::uint8_t subIndex, ObjectReader reader, ObjectWriter writer);
+    // Every frame heard that is neither an SDO request to the node nor
+    // network management (PDOs, raw frames) goes to `handler` once it is
+    // recorded, on the node's thread without the node's lock. An empty
+    // handler removes it.
+    using FrameHandler = std::function<void(std::uint32_t id, const std::vector<std::uint8_t>& data)>;
+    void SetFrameHandler(FrameHandler handler);
 
     void QueueFault(CanFault fault);
     void ClearFaults();
@@ -152,6 +169,8 @@ private:
     std::map<std::pair<std::uint16_t, std::uint8_t>, std::vector<std::uint8_t>> objects_;
     std::deque<CanFault> faults_;
     std::map<std::uint16_t, std::uint32_t> abortedWrites_;
+    std::map<std::pair<std::uint16_t, std::uint8_t>, std::pair<ObjectReader, ObjectWriter>> devices_;
+    FrameHandler frameHandler_;
     std::vector<CanFrameRecord> recorded_;
     std::deque<CanFrameRecord> heard_;
     mutable std::condition_variable heardChanged_;

@@ -1,7 +1,9 @@
 #include "tools/drivesim/PvtGenerator.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveSimulator.h"
 
 namespace drivesim {
@@ -12,7 +14,21 @@ constexpr std::size_t kPointBytes = 16;
 constexpr std::uint16_t kStart = 0;
 constexpr std::uint16_t kClear = 1;
 constexpr std::uint16_t kData = 3;
+constexpr std::uint16_t kArm = 6;
 constexpr std::uint16_t kClearAll = 16;
+constexpr std::size_t kCanPointBytes = 8;
+// The CANopen side: the PDOs that carry points and the start, their COB-ID
+// at sub-index 1; the interpolation buffer's count and clear.
+constexpr std::uint16_t kPointPdo = 0x1417;
+constexpr std::uint16_t kStartPdo = 0x1419;
+constexpr std::uint32_t kFixedStartId = 0x500;
+constexpr std::uint32_t kPdoNotValid = 0x80000000;
+constexpr std::uint16_t kBuffer = 0x60C4;
+constexpr std::uint8_t kBufferPosition = 4;
+constexpr std::uint8_t kBufferClear = 6;
+constexpr std::uint16_t kStatusObject = 0x2000 + 0x1D;
+constexpr std::uint16_t kQuickStatusObject = 0x2000 + 0x0C;
+constexpr std::uint8_t kOperational = 0x05;
 
 std::uint32_t Little(const std::vector<std::uint8_t>& d, std::size_t at, std::size_t width)
 {
@@ -28,12 +44,35 @@ void PutWord(std::vector<std::uint8_t>& image, std::size_t value)
     image.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
+// A 24-bit two's complement field.
+std::int32_t Signed24(std::uint32_t value)
+{
+    return static_cast<std::int32_t>(value << 8) >> 8;
+}
+
+// The COB-ID of a PDO of `node` while the PDO is valid.
+std::optional<std::uint32_t> ValidCobId(const CanOpenNode& node, std::uint16_t pdo)
+{
+    const std::optional<std::vector<std::uint8_t>> value = node.GetObject(pdo, 1);
+    if (!value || value->size() < 4)
+        return std::nullopt;
+    const std::uint32_t word = Little(*value, 0, 4);
+    if ((word & kPdoNotValid) != 0 || (word & 0x7FF) == 0)
+        return std::nullopt;
+    return word & 0x7FF;
+}
+
 }  // namespace
 
 struct PvtGenerator::State {
     explicit State(double steps) : stepsPerSecond(steps) {}
 
     std::uint8_t TakePoint(const std::vector<std::uint8_t>& data);
+    // A point frame of the CAN form (lock held).
+    void TakeCanPointLocked(const std::vector<std::uint8_t>& data);
+    void StartLocked();
+    // A data point that passed its checks (lock held): false when refused.
+    bool BufferLocked(const PvtPoint& p);
     // Consumes the points whose time has come (lock held).
     void AdvanceLocked();
     std::vector<std::uint8_t> StatusImage() const;
@@ -52,6 +91,8 @@ struct PvtGenerator::State {
     std::size_t refuseWrites = 0;
     std::size_t refuseStatusReads = 0;
     std::size_t statusReadsRefused = 0;
+    std::size_t arms = 0;
+    std::size_t starts = 0;
     std::uint16_t nextSequence = 0;
     std::chrono::steady_clock::time_point segmentEnd;
 };
@@ -90,6 +131,82 @@ PvtGenerator::~PvtGenerator()
     drive_.SetCommandHandler(kStreamIndex, {});
     drive_.SetReadHandler(kStatusIndex, {});
     drive_.SetReadHandler(kQuickStatusIndex, {});
+    if (node_ != nullptr) {
+        node_->SetFrameHandler({});
+        node_->SetObjectDevice(kBuffer, kBufferPosition, {}, {});
+        node_->SetObjectDevice(kBuffer, kBufferClear, {}, {});
+        for (std::uint8_t sub = 1; sub <= 3; ++sub)
+            node_->SetObjectDevice(kStatusObject, sub, {}, {});
+        node_->SetObjectDevice(kQuickStatusObject, 1, {}, {});
+    }
+}
+
+void PvtGenerator::ServeCan(CanOpenNode& node)
+{
+    node_ = &node;
+    std::shared_ptr<State> s = s_;
+    CanOpenNode* n = &node;
+    node.SetFrameHandler([s, n](std::uint32_t id, const std::vector<std::uint8_t>& data) {
+        const bool operational = n->State() == kOperational;
+        const std::optional<std::uint32_t> pointId = ValidCobId(*n, kPointPdo);
+        const std::optional<std::uint32_t> startId = ValidCobId(*n, kStartPdo);
+        std::lock_guard guard(s->lock);
+        if (!operational)
+            return;
+        if (pointId && id == *pointId)
+            s->TakeCanPointLocked(data);
+        else if (id == startId.value_or(kFixedStartId))
+            s->StartLocked();
+    });
+    // A status value by its field: refused while the test asks so.
+    const auto field = [s](std::vector<std::uint8_t>* value, std::size_t width, auto pick) -> std::uint32_t {
+        std::lock_guard guard(s->lock);
+        s->AdvanceLocked();
+        if (s->refuseStatusReads != 0) {
+            --s->refuseStatusReads;
+            ++s->statusReadsRefused;
+            return CanOpenNode::kAbortNotStored;
+        }
+        const std::size_t v = pick(*s);
+        value->clear();
+        for (std::size_t i = 0; i < width; ++i)
+            value->push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+        return 0;
+    };
+    node.SetObjectDevice(
+        kBuffer, kBufferPosition,
+        [field](std::vector<std::uint8_t>* v) { return field(v, 4, [](const State& st) { return st.buffer.size(); }); },
+        {});
+    node.SetObjectDevice(kBuffer, kBufferClear, {}, [s](const std::vector<std::uint8_t>& value) -> std::uint32_t {
+        std::lock_guard guard(s->lock);
+        if (!value.empty() && value[0] == 0) {
+            s->buffer.clear();
+            s->running = false;
+        }
+        return 0;
+    });
+    node.SetObjectDevice(
+        kStatusObject, 1,
+        [field](std::vector<std::uint8_t>* v) {
+            return field(v, 2, [](const State& st) -> std::size_t { return st.running ? 1 : 0; });
+        },
+        {});
+    node.SetObjectDevice(
+        kStatusObject, 2,
+        [field](std::vector<std::uint8_t>* v) { return field(v, 2, [](const State& st) { return st.buffer.size(); }); },
+        {});
+    node.SetObjectDevice(
+        kStatusObject, 3,
+        [field](std::vector<std::uint8_t>* v) {
+            return field(v, 2, [](const State& st) -> std::size_t { return st.nextSequence; });
+        },
+        {});
+    node.SetObjectDevice(
+        kQuickStatusObject, 1,
+        [field](std::vector<std::uint8_t>* v) {
+            return field(v, 2, [](const State& st) -> std::size_t { return st.buffer.size() & 0x1F; });
+        },
+        {});
 }
 
 std::vector<std::uint8_t> PvtGenerator::State::StatusImage() const
@@ -121,12 +238,9 @@ std::uint8_t PvtGenerator::State::TakePoint(const std::vector<std::uint8_t>& dat
     p.sequence = static_cast<std::uint16_t>(Little(data, 10, 2));
     p.kind = static_cast<std::uint16_t>(Little(data, 12, 2));
     p.extra = static_cast<std::uint16_t>(Little(data, 14, 2));
+    p.seconds = p.time / stepsPerSecond;
     if (p.kind == kStart) {
-        if (!running) {
-            running = true;
-            starved = false;
-            segmentEnd = std::chrono::steady_clock::now();
-        }
+        StartLocked();
         return kStatusSuccess;
     }
     if (p.kind == kClear) {
@@ -135,18 +249,53 @@ std::uint8_t PvtGenerator::State::TakePoint(const std::vector<std::uint8_t>& dat
         running = false;
         return kStatusSuccess;
     }
+    if (p.kind == kArm)
+        ++arms;
     if (p.kind != kData)
         return kStatusSuccess;  // arm and other commands: taken
+    return BufferLocked(p) ? kStatusSuccess : kStatusRefused;
+}
+
+void PvtGenerator::State::StartLocked()
+{
+    ++starts;
+    if (!running) {
+        running = true;
+        starved = false;
+        segmentEnd = std::chrono::steady_clock::now();
+    }
+}
+
+bool PvtGenerator::State::BufferLocked(const PvtPoint& p)
+{
     if (buffer.size() >= kCapacity || p.sequence != nextSequence) {
         ++rejected;
-        return kStatusRefused;
+        return false;
     }
     buffer.push_back(p);
     received.push_back(p);
     mostHeld = std::max(mostHeld, buffer.size());
     nextSequence = p.time == 0 ? 0 : static_cast<std::uint16_t>((p.sequence + 1) % 256);
     starved = false;
-    return kStatusSuccess;
+    return true;
+}
+
+void PvtGenerator::State::TakeCanPointLocked(const std::vector<std::uint8_t>& data)
+{
+    AdvanceLocked();
+    // A frame carries no answer: a refused point is only counted.
+    if (data.size() < kCanPointBytes) {
+        ++rejected;
+        return;
+    }
+    PvtPoint p;
+    p.position = Signed24(Little(data, 0, 3));
+    p.velocity = Signed24(Little(data, 3, 3));
+    p.time = data[6];
+    p.sequence = data[7];
+    p.kind = kData;
+    p.seconds = p.time / 1000.0;
+    BufferLocked(p);
 }
 
 void PvtGenerator::State::AdvanceLocked()
@@ -161,7 +310,7 @@ void PvtGenerator::State::AdvanceLocked()
         consumed.push_back(p);
         changed = true;
         segmentEnd += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(p.time / stepsPerSecond));
+            std::chrono::duration<double>(p.seconds));
         if (p.time == 0) {
             // The end point: the motion is over.
             running = false;
@@ -243,6 +392,18 @@ void PvtGenerator::Drop(std::size_t count)
         s_->consumed.push_back(s_->buffer.front());
         s_->buffer.pop_front();
     }
+}
+
+std::size_t PvtGenerator::Arms() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->arms;
+}
+
+std::size_t PvtGenerator::Starts() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->starts;
 }
 
 void PvtGenerator::SetNextSequence(std::uint16_t next)

@@ -13,6 +13,18 @@
 // numbering restarts at 0. The clock runs in real time at the given steps
 // per second.
 //
+// On a CANopen node (ServeCan) the generator takes its points as frames
+// instead: on the COB-ID of RPDO 24 (object 0x1417 sub-index 1) while that
+// PDO is valid (bit 31 clear) and the node operational, 8 bytes each: the
+// low 24 bits of the position and of the velocity, the time in
+// milliseconds (one byte) and the sequence number (one byte). A frame on
+// the COB-ID of RPDO 26 (0x1419 sub-index 1) while that PDO is valid, or on
+// 0x500 while it is not, starts the motion. The node reports the points
+// held in 0x60C4 sub-index 4 (a 32-bit count) and empties the buffer on a
+// write of 0 to sub-index 6 (buffer clear); the status and quick status
+// blocks answer from the generator as on the serial frame, and the stream
+// block (0x2047) takes the command points of the serial form.
+//
 // Every member function may be called from any thread.
 
 #include <chrono>
@@ -25,6 +37,7 @@
 
 namespace drivesim {
 
+class CanOpenNode;
 class DriveSimulator;
 
 struct PvtPoint {
@@ -34,6 +47,8 @@ struct PvtPoint {
     std::uint16_t sequence = 0;
     std::uint16_t kind = 0;
     std::uint16_t extra = 0;
+    // How long the point's segment lasts.
+    double seconds = 0.0;
 };
 
 class PvtGenerator {
@@ -47,8 +62,12 @@ public:
     PvtGenerator(DriveSimulator& drive, double stepsPerSecond);
     PvtGenerator(const PvtGenerator&) = delete;
     PvtGenerator& operator=(const PvtGenerator&) = delete;
-    // Hands the blocks back to the drive's images.
+    // Hands the blocks back to the drive's images (and the node's objects).
     ~PvtGenerator();
+
+    // Serves the generator on `node` too (see above); `node` must outlive
+    // the generator.
+    void ServeCan(CanOpenNode& node);
 
     // Every data point taken into the buffer, in order.
     std::vector<PvtPoint> Received() const;
@@ -70,6 +89,10 @@ public:
     std::size_t StatusReadsRefused() const;
     // The motion takes `count` points out of the buffer at once.
     void Drop(std::size_t count);
+    // Arm commands taken.
+    std::size_t Arms() const;
+    // Start commands (or start frames) taken.
+    std::size_t Starts() const;
     // Waits until `count` points were consumed; false when `timeout` passed.
     bool WaitConsumed(std::size_t count, std::chrono::milliseconds timeout);
     // The sequence number expected first (the drive's 0x430002).
@@ -79,6 +102,7 @@ private:
     struct State;
 
     DriveSimulator& drive_;
+    CanOpenNode* node_ = nullptr;
     // Shared with the drive's handlers, which may still run while the
     // generator goes.
     std::shared_ptr<State> s_;

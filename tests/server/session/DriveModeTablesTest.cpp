@@ -191,6 +191,27 @@ TEST(DriveModeTables, MiddleAndOldestRowsByBand)
         {1026, true, Loops::Torque, 0, 28, 36, 0, 10},
         {1029, true, Loops::PositionAndVelocityBit4Cleared, 0, 28, 36, 37, 8},
         {1028, false, {}, 0, 0, 0, 0, 0},
+        // One value of every further band.
+        {65, true, Loops::Velocity, 1, 0, 0, 0, 0},
+        {101, true, Loops::PositionAndVelocity, 5, 0, 0, 0, 0},
+        {135, true, Loops::PositionAndVelocity, 6, 0, 0, 0, 0},
+        {197, true, Loops::PositionAndVelocity, 7, 0, 0, 0, 0},
+        {259, true, Loops::Velocity, 8, 0, 0, 0, 0},
+        {294, true, Loops::PositionAroundTorque, 12, 0, 0, 0, 0},
+        {330, true, Loops::Torque, 11, 0, 0, 0, 0},
+        {357, true, Loops::PositionAndVelocity, 13, 0, 0, 0, 0},
+        {522, true, Loops::Torque, 18, 0, 0, 0, 0},
+        {525, false, {}, 0, 0, 0, 0, 0},
+        {548, true, Loops::PositionAroundTorque, 20, 0, 0, 0, 0},
+        {579, true, Loops::Velocity, 17, 0, 0, 0, 0},
+        {615, true, Loops::PositionAroundTorque, 21, 0, 0, 0, 0},
+        {644, true, Loops::PositionAroundTorque, 23, 0, 0, 0, 0},
+        {706, true, Loops::Torque, 23, 0, 0, 0, 0},
+        {775, true, Loops::PositionAroundTorque, 24, 0, 0, 0, 0},
+        {782, true, Loops::PositionAroundTorque, 26, 0, 0, 0, 0},
+        {833, true, Loops::Velocity, 25, 0, 0, 0, 0},
+        {846, true, Loops::PositionAroundTorque, 27, 0, 0, 0, 0},
+        {897, true, Loops::Velocity, 30, 0, 0, 0, 0},
     };
     for (const Middle& m : rows) {
         SCOPED_TRACE(m.mode);
