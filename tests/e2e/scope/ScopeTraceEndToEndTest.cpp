@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -257,10 +258,26 @@ TEST_P(ScopeTrace, ARecordingArmedPolledFetchedAndConvertedWhole)
     ASSERT_EQ(client.pellix->GetTraceDataSize(&size), S_OK);
     EXPECT_EQ(size, 0);
 
-    // A negative depth converts and consumes nothing; a clear empties.
-    ASSERT_EQ(client.pellix->ClearTraceData(), S_OK);
+    // Re-armed as the oscilloscope re-arms (its first value, at the front
+    // of the queue), one more read: a negative depth converts and consumes
+    // nothing, no buffer is refused, and a clear empties the samples.
+    recorder.SetBusyPolls(0);
+    ASSERT_EQ(client.Wait(client.Write(0x60000 | kFront)), 1u);
+    ASSERT_EQ(recorder.Armings(), 2u);
+    ASSERT_EQ(client.Wait(client.Read(SampleReads(chunks, kWidth * 8, kWidth).front())), 1u);
+    LONG held = 0;
+    ASSERT_EQ(client.pellix->GetTraceDataSize(&held), S_OK);
+    // 24 words asked; the smallest packet read brings all its 25.
+    EXPECT_EQ(held, chunks ? 48 : 50);
+    std::fill(out.begin(), out.end(), -1.0);
     ASSERT_EQ(client.pellix->GetTraceData(-5, out.data()), S_OK);
-    ASSERT_EQ(client.pellix->GetTraceData(1, nullptr), E_POINTER);
+    EXPECT_EQ(out[0], -1.0);
+    EXPECT_EQ(client.pellix->GetTraceData(1, nullptr), E_POINTER);
+    ASSERT_EQ(client.pellix->GetTraceDataSize(&size), S_OK);
+    EXPECT_EQ(size, held);
+    ASSERT_EQ(client.pellix->ClearTraceData(), S_OK);
+    ASSERT_EQ(client.pellix->GetTraceDataSize(&size), S_OK);
+    EXPECT_EQ(size, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ScopeTrace, ::testing::Values(46u, 47u, 54u),
