@@ -1,4 +1,4 @@
-// The module of _QVX_Pellix300.so: its one class and the four exported
+// The module of _QVX_Pellix300.so and QVX_Pellix300.so: its one class and the four exported
 // entry points.
 
 #include "platform/com/ComModule.h"

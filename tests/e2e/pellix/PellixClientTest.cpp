@@ -29,6 +29,12 @@
 
 namespace fs = std::filesystem;
 
+// The library under test: the server on the newer motion-network library unless the build
+// names the one on the older library (QVX_Pellix300.so), which registers the same class.
+#ifndef QVX_PELLIX_FILE_NAME
+#define QVX_PELLIX_FILE_NAME "_QVX_Pellix300.so"
+#endif
+
 namespace {
 
 constexpr const char* kClassKey = "CLSID\\{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}";
@@ -122,7 +128,7 @@ TEST_F(PellixClient, RegistrationWritesEveryEntryAndUnregistrationRemovesThem) {
     const std::string itf = "Interface\\{C4816E0B-3A27-4E95-8D1F-60B2E7A9C543}";
     const std::string events = "Interface\\{A9F3025D-7E14-4B68-9C30-D5E87B61F240}";
     const std::string path = fs::canonical(QVX_PELLIX_SERVER).string();
-    ASSERT_EQ(fs::path(path).filename(), "_QVX_Pellix300.so");
+    ASSERT_EQ(fs::path(path).filename(), QVX_PELLIX_FILE_NAME);
     struct Expect {
         std::string key;
         const char* name;
