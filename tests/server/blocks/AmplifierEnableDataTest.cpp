@@ -63,6 +63,7 @@ public:
         ByteList bytes = form_ == Form::Serial ? block_.PackValues(code & kIdMask, UnitScalingTable{})
                                                : block_.PackBlockParts(code & kIdMask, UnitScalingTable{});
         lastMessage = bytes;
+        messages.push_back(bytes);
         EXPECT_GE(bytes.size(), 2u);
         const uint32_t word = bytes.size() >= 2 ? static_cast<uint32_t>(bytes[0] | bytes[1] << 8) : 0xFFFFFFFF;
         sent.push_back(word);
@@ -107,6 +108,7 @@ public:
     std::vector<uint32_t> queuedCodes;
     std::vector<uint32_t> sent;
     ByteList lastMessage;
+    std::vector<ByteList> messages;
 
 private:
     CAmplifierEnableData& block_;
@@ -307,6 +309,60 @@ TEST(AmplifierEnableData, EveryWordGoesOutOnceFromConcurrentProducers)
     EXPECT_EQ(project(10, 3), collapse(directionValues));
     EXPECT_EQ(project(6, 1), collapse(quickStopValues));
     EXPECT_EQ(project(5, 1), collapse(homingValues));
+}
+
+TEST(AmplifierEnableData, BothWordsFromConcurrentProducersLeaveInEachProducersOrder)
+{
+    CAmplifierEnableData block;
+    ApplyFirmwareLevel(block, 52);
+    FakeRequestQueue queue(block);
+    block.SetControlWordRequests(&queue);
+
+    constexpr int kRounds = 300;
+    bool done = false;
+    std::thread consumer([&] { queue.Consume(done); });
+    // Jog plus (bit 3) and the gain set (bit 0) of the second word, the
+    // motion-engine bit (4) of the first.
+    std::thread jog([&] {
+        for (int i = 0; i < kRounds; ++i)
+            block.QueueSecondControlWordBits(0x08, i % 2 == 0 ? 0x08 : 0);
+    });
+    std::thread gain([&] {
+        for (int i = 0; i < kRounds; ++i)
+            block.QueueSecondControlWordBits(0x01, i % 2 == 0 ? 0x01 : 0, true);
+    });
+    std::thread engine([&] {
+        for (int i = 0; i < kRounds; ++i)
+            block.QueueControlWordBits(0x10, i % 2 == 0 ? 0x10 : 0, 0x130017);
+    });
+    jog.join();
+    gain.join();
+    engine.join();
+    queue.Finish(done);
+    consumer.join();
+
+    EXPECT_EQ(block.GetPendingWordCount(), 0u);
+    EXPECT_EQ(block.GetPendingSecondWordCount(), 0u);
+    std::vector<uint32_t> second;
+    for (const ByteList& m : queue.messages)
+        if (m.size() >= 4)
+            second.push_back(static_cast<uint32_t>(m[2] | m[3] << 8));
+    ASSERT_EQ(second.size(), 2u * kRounds);
+    EXPECT_EQ(second.back(), block.GetSecondControlWord());
+
+    auto runs = [](const std::vector<uint32_t>& words, uint32_t bit) {
+        std::vector<uint32_t> values{0};
+        for (uint32_t w : words)
+            if (((w & bit) != 0 ? 1u : 0u) != values.back())
+                values.push_back((w & bit) != 0 ? 1u : 0u);
+        return values;
+    };
+    std::vector<uint32_t> alternating{0};
+    for (int i = 0; i < kRounds; ++i)
+        alternating.push_back(i % 2 == 0 ? 1 : 0);
+    EXPECT_EQ(runs(second, 0x08), alternating);
+    EXPECT_EQ(runs(second, 0x01), alternating);
+    EXPECT_EQ(runs(queue.sent, 0x10), alternating);
 }
 
 TEST(AmplifierEnableData, DisablesFromManyThreadsLeaveTheCurrentWordOnTheDrive)
