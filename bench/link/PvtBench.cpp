@@ -73,8 +73,8 @@ bool Sustained(SessionRig& rig, std::uint16_t period, bool* ran)
     *ran = false;
     if (session.SendPvtPointsToDrive(points.data(), static_cast<int32_t>(points.size())) != SPOOLER_OK)
         return false;
-    if (!WaitFor([&] { return generator.Held() == drivesim::PvtGenerator::kCapacity; }, std::chrono::seconds(20)))
-        return false;
+    // After a stream that reached its end point only the start switches the
+    // spooler on again; it lets the buffer fill before the start goes out.
     session.StartPvtMotion(0);
     const auto limit = std::chrono::milliseconds(20000 + kPoints * period);
     *ran = generator.WaitConsumed(points.size(), limit) &&
