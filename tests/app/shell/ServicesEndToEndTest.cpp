@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -45,9 +46,12 @@ class ServicesEndToEndTest : public ShellTest {
   }
 
   // The program on the real server, connected to the simulated drive.
-  std::unique_ptr<TestApp> StartConnected(const drivesim::DriveProfile& profile) {
-    profile.Apply(sim);
-    const std::string port = sim.StartPty();
+  std::unique_ptr<TestApp> StartConnected(const drivesim::DriveProfile& profile) { return StartConnected(sim, profile); }
+  std::unique_ptr<TestApp> StartConnected(drivesim::DriveSimulator& drive, const drivesim::DriveProfile& profile,
+                                          const std::function<void(drivesim::DriveSimulator&)>& change = {}) {
+    profile.Apply(drive);
+    if (change) change(drive);
+    const std::string port = drive.StartPty();
     RegisterRealServer();
     auto app = Start({});
     if (!app->IsServerReady()) return app;
@@ -163,6 +167,83 @@ TEST_F(ServicesEndToEndTest, TheChosenDisableBridgeOptionIsWhatTheNextDisableSen
   }
   pellix.Release();
   app->ExitInstance();
+}
+
+// The status block (serial index 2): the six status words, the fourth the
+// drive's system status with the phase-detect bit.
+constexpr std::uint16_t kStatusIndex = 0x02;
+
+TEST_F(ServicesEndToEndTest, PhaseDetectionFollowsBit11OfTheDrivesStatusWord) {
+  drivesim::DriveProfile profile;
+  auto app = StartConnected(profile);
+  ASSERT_TRUE(app->IsServerReady());
+  for (const std::uint16_t word : {0x0800, 0x07FF, 0x8801, 0x0000}) {
+    Bytes image = sim.GetBlockImage(kStatusIndex).value_or(Bytes(12, 0));
+    ASSERT_GE(image.size(), 8u);
+    image[6] = static_cast<std::uint8_t>(word & 0xFF);
+    image[7] = static_cast<std::uint8_t>(word >> 8);
+    sim.SetBlockImage(kStatusIndex, image);
+    EXPECT_EQ(app->IsPhaseDetectActive(false), (word & 0x800) != 0) << word;
+  }
+  app->ExitInstance();
+}
+
+TEST_F(ServicesEndToEndTest, HardwareTypeAndResolverResolutionFollowTheDrivesIdentity) {
+  struct Row {
+    const char* what;
+    std::uint32_t level;
+    const char* firmware;
+    std::uint16_t variant;
+    std::uint16_t configuration;
+    const char* board;
+    std::uint16_t hardwareId;  // 0: the profile's own
+    bool type2;
+    int resolution;
+  };
+  const Row rows[] = {
+      {"variant 2, option 5", 54, nullptr, 2, 5, "QX 25L-10", 0, true, 0x10000E},
+      {"variant 1, option 4", 54, nullptr, 1, 4, "SW 25L-16", 0, false, 0xC000A},
+      {"variant 0, option 2", 54, nullptr, 0, 2, "SW 25L-16", 0, false, 0},
+      {"older firmware, SW model", 9, "TK 3.1", 0, 0, "SW 25L-16", 0, true, 0x10000E},
+      {"older firmware, QX model", 9, "TK 3.1", 0, 0, "QX 25L-10", 0, false, 0xC000A},
+      {"older firmware, board 304", 9, "TK 3.1", 0, 0, "QX 25AB", 304, false, 0xE000C},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    drivesim::DriveProfile profile;
+    profile.featureLevel = row.level;
+    if (row.firmware) profile.firmwareText = row.firmware;
+    profile.variantWord = row.variant;
+    profile.configurationWord = row.configuration;
+    profile.controlBoardName = row.board;
+    drivesim::DriveSimulator drive;
+    auto app = StartConnected(drive, profile, [&](drivesim::DriveSimulator& d) {
+      if (row.hardwareId == 0) return;
+      Bytes image = profile.ControlBoardImage();
+      image[0] = static_cast<std::uint8_t>(row.hardwareId & 0xFF);
+      image[1] = static_cast<std::uint8_t>(row.hardwareId >> 8);
+      d.SetBlockImage(drivesim::DriveProfile::kControlBoardIndex, image);
+    });
+    ASSERT_TRUE(app->IsServerReady());
+    // The identity blocks as the program reads them with the drive's project.
+    CComPtr<IPellix> pellix;
+    GetPellix(pellix);
+    for (const ULONG block : {0x402C0000u, 0x40230000u}) {
+      ULONG handle = 0;
+      LONG result = 0;
+      ASSERT_EQ(pellix->ReadParameterVerifiedFromDrive(block, &handle, &result), S_OK);
+      ULONG status = 0;
+      ULONG sent = 0;
+      ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent), S_OK);
+      EXPECT_TRUE(sent != 0 && status == 1) << std::hex << block;
+    }
+    pellix.Release();
+    EXPECT_EQ(app->IsHardwareType2(), row.type2);
+    EXPECT_EQ(app->GetResolverResolution(), row.resolution);
+    app->ExitInstance();
+    app.reset();
+    drive.Stop();
+  }
 }
 
 }  // namespace
