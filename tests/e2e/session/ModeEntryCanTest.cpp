@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/CanSessionRig.h"
 #include "tools/drivesim/Cia402StateMachine.h"
 
@@ -24,15 +25,13 @@ using State = drivesim::Cia402StateMachine::State;
 constexpr std::uint32_t kModeOfOperationId = 0x470006;
 constexpr std::uint32_t kAbortGeneral = 0x08000000;
 
-// A drive with CANopen firmware (variant 1), whose CANopen settings block
-// addresses the controlword and the modes of operation.
-drivesim::DriveProfile CanOpenProfile()
+// A drive with CANopen firmware (variant 1) of a feature level, whose
+// CANopen settings block addresses the controlword and the modes of
+// operation; from level 50 its active mode status is read over CAN too.
+drivesim::DriveProfile CanOpenProfile(std::uint32_t level = 50)
 {
-    drivesim::DriveProfile profile;
-    profile.featureLevel = 36;
-    profile.firmwareText = "QVX300 43.0 1";
-    profile.releaseNumber = 43;
-    profile.versionWord = 43;
+    drivesim::DriveProfile profile = sessionrig::ProfileOfLevel(level);
+    profile.firmwareText.back() = '1';
     return profile;
 }
 
@@ -61,7 +60,7 @@ protected:
         return true;
     }
 
-    CanSessionRig rig_{CanOpenProfile()};
+    CanSessionRig rig_{CanOpenProfile(36)};
 };
 
 TEST_F(ModeEntryCan, HomingEnteredFromMode6IsLeftInMode1)
@@ -110,6 +109,7 @@ TEST(ModeEntryCanSteps, FailuresOfEachStep)
         Step step;
         int32_t result;
         int32_t savedMode;
+        std::uint32_t level = 50;
     };
     const Case cases[] = {
         {"jog enter, read refused", 3, {}, Fail::ReadAbort, {EnterJoggingMode, 1}, -14, 0},
@@ -120,10 +120,26 @@ TEST(ModeEntryCanSteps, FailuresOfEachStep)
         {"jog enter, read not queued", 3, {}, Fail::Disconnected, {EnterJoggingMode, 1}, -13, 0},
         {"jog enter, write not queued", 3, {{EnterJoggingMode, 1}}, Fail::Disconnected, {EnterJoggingMode, 1}, -15, 3},
         {"motion engine, read not queued", 3, {}, Fail::Disconnected, {EnterMotionEngineMode, 1}, -27, 0},
+        {"homing left without a saved mode", 3, {}, Fail::None, {EnterHomingMode, 0}, 1, 0},
+        {"homing leave, active mode read refused", 3, {}, Fail::ReadAbort, {EnterHomingMode, 0}, -6, 0},
+        {"homing leave, active mode write refused", 3, {}, Fail::WriteAbort, {EnterHomingMode, 0}, -7, 0},
+        {"jog left without a saved mode", 3, {}, Fail::None, {EnterJoggingMode, 0}, 1, 0},
+        {"jog leave, active mode read refused", 3, {}, Fail::ReadAbort, {EnterJoggingMode, 0}, -17, 0},
+        {"jog leave, active mode write refused", 3, {}, Fail::WriteAbort, {EnterJoggingMode, 0}, -18, 0},
+        {"motion engine left without a saved mode", 0, {}, Fail::None, {EnterMotionEngineMode, 0}, 1, 0},
+        {"motion engine leave, active mode write refused", 0, {}, Fail::WriteAbort, {EnterMotionEngineMode, 0},
+         -30, 0},
+        {"motion engine leave, no active mode on the link", 0, {}, Fail::None, {EnterMotionEngineMode, 0}, -29, 0,
+         36},
+        {"PVT entered", 3, {}, Fail::None, {EnterPVTMode, 1}, 1, 0},
+        {"PVT enter, cached mode unknown and the configuration read refused", 0, {}, Fail::ReadAbort,
+         {EnterPVTMode, 1}, -32, 0},
+        {"PVT leave, cached mode unknown and the configuration read refused", 0, {}, Fail::ReadAbort,
+         {EnterPVTMode, 0}, -36, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CanSessionRig rig{CanOpenProfile()};
+        CanSessionRig rig{CanOpenProfile(c.level)};
         ASSERT_TRUE(rig.Connect());
         rig.Node().SetObject(0x6060, 0, {c.nodeMode});
         for (const Step& s : c.before)
