@@ -483,6 +483,40 @@ TEST_F(CommandSourceTest, AGearingIsWrittenReducedAndBothModelsHoldTheReducedRat
     }
 }
 
+// Gearing terms beyond what the drive holds travel through the checked
+// conversion: the following input counts clamp to their 16-bit format, the
+// other terms saturate at the 32-bit range.
+TEST_F(CommandSourceTest, GearingTermsBeyondTheDrivesRangeSaturate)
+{
+    struct Case {
+        const char* name;
+        SourceTransfer* transfer;
+        ControlSource source;
+        int deviceKind;
+        double input, output;
+        int writtenInput, writtenOutput;
+    };
+    const Case cases[] = {
+        {"following", &following, kAuxiliary, kDeviceSecondEncoder, 1e12, 1e12, 32767, 2147483647},
+        {"step and direction", &stepAndDir, kStepAndDir, kDeviceStepAndDirection, 1e12, 1.0, 2147483647, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCommand(1, c.source);
+        edited.GetPowerStage().GetDevices().AddDevice(CreateDevice(c.deviceKind, 0, 0, edited), 1);
+        const auto huge = MakeGearing(c.input, c.output);
+        Configuration(edited, 1).SetGearing(huge.get());
+        fake.ClearLog();
+        c.transfer->WriteToDrive(false, true);
+        EXPECT_EQ(fake.CachedNumber(0x3D0005), c.writtenInput);
+        EXPECT_EQ(fake.CachedNumber(0x3D0012), c.writtenOutput);
+        ExpectGearing(Configuration(edited, 1), c.writtenInput, c.writtenOutput);
+        SetCommand(1, ControlSource(kSourceNone, 0));
+        edited.GetPowerStage().GetDevices().RemoveDeviceForSource(c.source);
+        drive.GetPowerStage().GetDevices().RemoveDeviceForSource(c.source);
+    }
+}
+
 TEST_F(CommandSourceTest, AGearingWhoseOutputCountsCannotBeReadIsLeftUnchanged)
 {
     struct Case {
