@@ -508,7 +508,12 @@ void CParameterData::StoreTextValue(const ParameterBinding& b, const std::string
     case 1: case 17:
         if (uint32_t* m = MemberOf<uint32_t>(b)) {
             const int32_t v = ParseSigned32(value);
-            *m = b.memberType == 1 ? static_cast<uint16_t>(v) : static_cast<uint8_t>(v);
+            // A word beyond 16 bits that the range admits is kept whole (the
+            // packer sends it as the largest word), not cut to its low bits.
+            if (b.memberType == 1 && v > 0xFFFF)
+                *m = static_cast<uint32_t>(v);
+            else
+                *m = b.memberType == 1 ? static_cast<uint16_t>(v) : static_cast<uint8_t>(v);
         }
         break;
     case 3: case 9:

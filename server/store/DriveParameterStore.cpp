@@ -290,6 +290,7 @@ void CDriveParameterStore::BroadcastResetValues(uint32_t flag, uint32_t)
 void CDriveParameterStore::UpdateDerivedValues()
 {
     storedMotorData.GetMaximumSpeed();
+    storedMotorData2.GetMaximumSpeedUnits();
     storedUserUnits.motorPageVelocityDistanceAndTime = currentLoopControlData.motorType < 8 ? 0x102 : 0x802;
 }
 
