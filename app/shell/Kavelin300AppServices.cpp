@@ -427,7 +427,13 @@ void CKavelin300App::ReportFromDrive(const std::string& source, const std::strin
       std::lock_guard guard(m_reportLock);
       m_pendingReports.push_back(message);
     }
-    if (window) ::PostMessage(window, kReportFromDriveMessage);
+    if (window) {
+      ::PostMessage(window, kReportFromDriveMessage);
+    } else {
+      // No main window yet (or any more): the application's own queue.
+      QMetaObject::invokeMethod(
+          application, [] { if (CKavelin300App* app = GetApp()) app->ShowPendingReports(); }, Qt::QueuedConnection);
+    }
     return;
   }
   AfxMessageBox(message, MB_OK | MB_ICONWARNING);

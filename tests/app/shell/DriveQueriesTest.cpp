@@ -16,6 +16,7 @@
 #include "ServicesFixture.h"
 #include "app/shell/CommutationSettings.h"
 #include "platform/com/ComError.h"
+#include "platform/ui/PrintSetupService.h"
 
 namespace shell_test {
 namespace {
@@ -268,6 +269,22 @@ TEST_F(DriveQueriesTest, AReportFromAWorkerThreadWaitsForTheUserInterfaceThread)
   app->ReportFromDrive("Jog", "stopped");
   ASSERT_EQ(boxes->ShownBoxes().size(), 2u);
   EXPECT_EQ(boxes->ShownBoxes()[1].text, "Report from Jog:\n stopped");
+}
+
+TEST_F(DriveQueriesTest, PrintSetUpRunsThroughTheDialogService) {
+  struct RecordingPrintSetup : IPrintSetupService {
+    int ShowPrintSetup(CWnd* owner) override {
+      owners.push_back(owner);
+      return IDOK;
+    }
+    std::vector<CWnd*> owners;
+  };
+  auto service = std::make_shared<RecordingPrintSetup>();
+  SetPrintSetupService(service);
+  ASSERT_NE(app->Frame(), nullptr);
+  app->Frame()->SendMessage(WM_COMMAND, 57606, 0);
+  SetPrintSetupService(nullptr);
+  EXPECT_EQ(service->owners, std::vector<CWnd*>{app->Frame()});
 }
 
 TEST_F(DriveQueriesTest, AboutDriveRunsTheDialogWithAProjectOrADriveElseSaysThereIsNoProject) {
