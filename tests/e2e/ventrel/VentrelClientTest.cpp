@@ -2,6 +2,8 @@
 // the registration tool, created by its ProgIDs, aggregated, called early-bound, through
 // IDispatch and from several threads, and unregistered. No drive takes part here.
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -530,6 +532,35 @@ TEST_F(VentrelClient, AggregatedTheInnerObjectAnswersForTheOuter)
     EXPECT_EQ(CoCreateInstance(CLSID_Ventrel300, &outer, CLSCTX_INPROC_SERVER, IID_IVentrel,
                                reinterpret_cast<void**>(&refused)),
               CLASS_E_NOAGGREGATION);
+}
+
+TEST_F(VentrelClient, TheLibraryMayBeUnloadedOnlyWhenNoObjectOrLockRemains)
+{
+    void* library = ::dlopen(QVX_VENTREL_SERVER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    using CanUnload = HRESULT (*)();
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    const auto canUnload = reinterpret_cast<CanUnload>(::dlsym(library, "DllCanUnloadNow"));
+    const auto getClassObject = reinterpret_cast<GetClassObject>(::dlsym(library, "DllGetClassObject"));
+    ASSERT_NE(canUnload, nullptr);
+    ASSERT_NE(getClassObject, nullptr);
+    EXPECT_EQ(canUnload(), S_OK);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(getClassObject(CLSID_Ventrel300, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    IVentrel* ventrel = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IVentrel, reinterpret_cast<void**>(&ventrel)), S_OK);
+    ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+    factory->Release();
+    EXPECT_EQ(canUnload(), S_FALSE) << "an object and a lock";
+    ventrel->Release();
+    EXPECT_EQ(canUnload(), S_FALSE) << "a lock";
+    ASSERT_EQ(getClassObject(CLSID_Ventrel300, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    factory->LockServer(FALSE);
+    factory->Release();
+    EXPECT_EQ(canUnload(), S_OK);
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(getClassObject(CLSID_Pellix300, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
+    ::dlclose(library);
 }
 
 // Threaded: also run under ThreadSanitizer.
