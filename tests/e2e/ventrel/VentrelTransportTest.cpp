@@ -6,6 +6,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -393,6 +396,43 @@ TEST_F(VentrelTransport, TwoObjectsOnTwoDrivesSideBySide)
         EXPECT_EQ(Bytes(fromA.bytes.begin() + 5, fromA.bytes.end()), (Bytes{0xA1, 0xA2}));
         EXPECT_EQ(Bytes(fromB.bytes.begin() + 5, fromB.bytes.end()), (Bytes{0xB1, 0xB2}));
     }
+}
+
+// Threaded: also run under ThreadSanitizer. The object is registered for any thread; each
+// transport serialises its own operations, so frames sent from two threads at once reach the
+// drive whole.
+TEST_F(VentrelTransport, TwoThreadsOnOneObjectNeverInterleaveAFrame)
+{
+    drivesim::DriveSimulator& sim = NewDrive();
+    sim.SetBlockImage(0x21, {0, 0});
+    sim.SetBlockImage(0x22, {0, 0});
+    CComPtr<IVentrel> v = Join(Medium::Rs232, sim);
+    ASSERT_TRUE(v);
+    constexpr int kWrites = 40;
+    std::vector<Tag_VENTREL_ERRORS> statuses[2];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kWrites; ++i) {
+                Bytes write = {0x3F, 0x02, static_cast<std::uint8_t>(0x21 + t), 0x00, 0x01,
+                               static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(t)};
+                Tag_VENTREL_ERRORS status = FAILED_CREATING_INTERFACE;
+                v->SendByteArray(static_cast<LONG>(write.size()), write.data(), &status);
+                statuses[t].push_back(status);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const auto& s : statuses)
+        EXPECT_EQ(s, std::vector<Tag_VENTREL_ERRORS>(kWrites, STATUS_OK));
+    ASSERT_TRUE(sim.WaitForRequests(2 * kWrites, std::chrono::seconds(30)));
+    const drivesim::SimulatorStats stats = sim.Stats();
+    EXPECT_EQ(stats.headerCrcErrors, 0u);
+    EXPECT_EQ(stats.dataCrcErrors, 0u);
+    // Each thread's writes arrived in its order: the last one stays.
+    EXPECT_EQ(sim.GetBlockImage(0x21), (Bytes{kWrites, 0}));
+    EXPECT_EQ(sim.GetBlockImage(0x22), (Bytes{kWrites, 1}));
 }
 
 TEST_F(VentrelTransport, APortTextOutsideTheCodePageOpensNothing)
