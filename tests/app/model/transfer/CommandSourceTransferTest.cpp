@@ -629,6 +629,32 @@ TEST_F(CommandSourceTest, PwmInputFlagsGainAndOffset)
     EXPECT_TRUE(DeviceOf(drive, kPwm, 0)->Equals(*edit));
 }
 
+TEST_F(CommandSourceTest, EachTransferReadsItsParameterClassesFromTheDrive)
+{
+    struct Case {
+        const char* name;
+        ClassTransfer* transfer;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"analog", &analog, {0x40150000, 0x40530000, 0x180017, 0x180018, 0x18001B, 0x18001C, 0x18001D, 0x18001E}},
+        {"following", &following, {0x403D0000}},
+        {"PWM", &pwm, {0x40570000}},
+        {"step and direction", &stepAndDir, {0x403D0000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.ClearLog();
+        EXPECT_TRUE(c.transfer->ReadFromDrive(true));
+        std::vector<ExpectedCall> reads;
+        for (int code : c.codes)
+            reads.push_back({Fake::kRead, code, 0.0, false, 1});
+        ExpectCalls(fake, reads);
+    }
+    fake.Fail(0x18001C, Fake::kRead);
+    EXPECT_FALSE(analog.ReadFromDrive(true)) << "true only when every read succeeds";
+}
+
 TEST_F(CommandSourceTest, TheManagerMakesTheCommandSourceTransfers)
 {
     RegisterTransferFactories();
