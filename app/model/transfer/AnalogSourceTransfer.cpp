@@ -320,19 +320,19 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadCommandInput(int configuration
     calibration->SetUnit(1, registry.GetQuantityUnit(quantity));
     const int commandQuantity = model.GetCommandQuantity(configuration);
     double value = 0.0;
-    if (GetSelected(*this, *paramTransfer, PackSourceSelection(input, kFieldGain, commandQuantity, kSubKindCommand,
-                                                               configuration),
+    if (GetSelected(*this, *paramTransfer,
+                    PackSourceSelection(input, kFieldGain, commandQuantity, kSubKindCommand, configuration),
                     ScaleFactorCode(configuration, input), Travel::kCount, &value))
         linear->SetGain(value);
-    if (GetSelected(*this, *paramTransfer, PackSourceSelection(input, kFieldOffset, commandQuantity,
-                                                               kSubKindCommand, configuration),
+    if (GetSelected(*this, *paramTransfer,
+                    PackSourceSelection(input, kFieldOffset, commandQuantity, kSubKindCommand, configuration),
                     OffsetCode(configuration, input), Travel::kDouble, &value))
         linear->SetOffset(value);
     sensor->SetCalibration(std::move(calibration));
     // The dead band scales with the gain just read.
     deviceUnderConstruction = device.get();
-    if (GetSelected(*this, *paramTransfer, PackSourceSelection(input, kFieldDeadband, commandQuantity,
-                                                               kSubKindCommand, configuration),
+    if (GetSelected(*this, *paramTransfer,
+                    PackSourceSelection(input, kFieldDeadband, commandQuantity, kSubKindCommand, configuration),
                     kDeadband[configuration], Travel::kCount, &value))
         linear->SetDeadband(value);
     deviceUnderConstruction = nullptr;
@@ -496,8 +496,7 @@ void AnalogSourceTransfer::BuildFeedbackCountSensor(Device& device, int slot)
     auto calibration = std::make_unique<LinearCalibration>();
     calibration->CopyFrom(*source);
     calibration->SetUnit(0, UnitRegistry::Instance().GetUnit(position ? kUnitCount : kUnitCountPerSecond));
-    calibration->SetGain(source->GetGain() * (position ? kPositionCountFactor : kVelocityCountFactor) /
-                         kVoltsPerStep);
+    calibration->SetGain(source->GetGain() * (position ? kPositionCountFactor : kVelocityCountFactor) / kVoltsPerStep);
     calibration->SetOffset(0.0);
     counts->SetCalibration(std::move(calibration));
 }

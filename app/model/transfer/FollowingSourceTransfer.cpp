@@ -1,12 +1,12 @@
 #include "app/model/transfer/FollowingSourceTransfer.h"
 
+#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSection.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/Gearing.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/transfer/CommandGearing.h"
 #include "app/model/transfer/FieldTravel.h"
 #include "app/model/transfer/GearingRatio.h"

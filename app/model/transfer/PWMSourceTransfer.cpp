@@ -38,8 +38,7 @@ bool IsConfiguration(int list)
 
 }  // namespace
 
-PWMSourceTransfer::PWMSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
-                                     DriveModel* editedModel_)
+PWMSourceTransfer::PWMSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
     : SourceTransfer(paramTransfer_, driveModel_, editedModel_)
 {
 }
@@ -141,8 +140,7 @@ std::unique_ptr<Device> PWMSourceTransfer::ReadPwmInput(int configuration)
 {
     DriveModel& model = *GetSelectedModel();
     const Unit* ratio = UnitRegistry::Instance().GetUnit(kUnitRatio);
-    if (!IsConfiguration(configuration) || model.GetCommandCalibration(configuration) == nullptr ||
-        ratio == nullptr)
+    if (!IsConfiguration(configuration) || model.GetCommandCalibration(configuration) == nullptr || ratio == nullptr)
         return nullptr;
     std::unique_ptr<Device> device = CreateDevice(kDevicePWMSensor, 0, 0, model);
     auto* pwm = dynamic_cast<PWMSensor*>(device.get());
@@ -159,11 +157,11 @@ std::unique_ptr<Device> PWMSourceTransfer::ReadPwmInput(int configuration)
         pwm->SetFlagB((flags & kInvertDirection) != 0 ? 1 : 0);
     }
     double value = 0.0;
-    if (GetSelected(*this, *paramTransfer, Word(kFieldGain, configuration), kScaleFactor[configuration],
-                    Travel::kCount, &value))
+    if (GetSelected(*this, *paramTransfer, Word(kFieldGain, configuration), kScaleFactor[configuration], Travel::kCount,
+                    &value))
         linear->SetGain(value);
-    if (GetSelected(*this, *paramTransfer, Word(kFieldOffset, configuration), kOffset[configuration],
-                    Travel::kDouble, &value))
+    if (GetSelected(*this, *paramTransfer, Word(kFieldOffset, configuration), kOffset[configuration], Travel::kDouble,
+                    &value))
         linear->SetOffset(value);
     return device;
 }
@@ -182,13 +180,13 @@ bool PWMSourceTransfer::WritePwmInput(Device* device, int configuration)
     const int flags = (pwm->GetFlagA() != 0 ? kInvertPwm : 0) | (pwm->GetFlagB() != 0 ? kInvertDirection : 0);
     bool ok = paramTransfer->SetParameterValueInt(kConfigurationWord, flags);
     double stored = 0.0;
-    if (SetSelected(*this, *paramTransfer, Word(kFieldGain, configuration), kScaleFactor[configuration],
-                    Travel::kCount, linear->GetGain(), &stored))
+    if (SetSelected(*this, *paramTransfer, Word(kFieldGain, configuration), kScaleFactor[configuration], Travel::kCount,
+                    linear->GetGain(), &stored))
         linear->SetGain(stored);
     else
         ok = false;
-    if (SetSelected(*this, *paramTransfer, Word(kFieldOffset, configuration), kOffset[configuration],
-                    Travel::kDouble, linear->GetOffset(), &stored))
+    if (SetSelected(*this, *paramTransfer, Word(kFieldOffset, configuration), kOffset[configuration], Travel::kDouble,
+                    linear->GetOffset(), &stored))
         linear->SetOffset(stored);
     else
         ok = false;

@@ -32,8 +32,7 @@ using namespace qvx_drive::test;
 
 namespace {
 
-constexpr int kAnalogBlocks[] = {0x40150000, 0x40530000, 0x180017, 0x180018,
-                                 0x18001B,   0x18001C,   0x18001D, 0x18001E};
+constexpr int kAnalogBlocks[] = {0x40150000, 0x40530000, 0x180017, 0x180018, 0x18001B, 0x18001C, 0x18001D, 0x18001E};
 
 std::vector<ExpectedCall> AnalogBlockWrites()
 {
@@ -183,8 +182,7 @@ TEST_F(CommandSourceTest, AnalogCommandInputReadsAndWritesTheGainItsScaleFactorR
     EXPECT_TRUE(analog.WriteToDrive(false, true));
     // 1.0003 / (500 / 2^18) = 524.45; 0.5 / 20 to 14 fraction bits, times
     // 20; 2.0 x 0.99945 x 2^16 / 10000 = 13.1.
-    ExpectCalls(fake, Joined({SetInt(0x150021, 524), SetDouble(0x150020, 20.0 * 410.0 / 16384.0),
-                              SetInt(0x53000D, 13)},
+    ExpectCalls(fake, Joined({SetInt(0x150021, 524), SetDouble(0x150020, 20.0 * 410.0 / 16384.0), SetInt(0x53000D, 13)},
                              AnalogBlockWrites()));
     EXPECT_DOUBLE_EQ(edit->GetGain(), gain) << "the gain the rounded scale factor represents";
     EXPECT_DOUBLE_EQ(edit->GetOffset(), 20.0 * 410.0 / 16384.0);
@@ -251,8 +249,7 @@ TEST_F(CommandSourceTest, AnalogFeedbackUnitsFallBackToTheWorkingUnitOfTheExpect
         EXPECT_EQ(counts->GetInputQuantity(), c.slot == 3 ? kDimensionCount : kDimensionRate);
         LinearCalibration* countCalibration = CalibrationOf(device, 1);
         ASSERT_NE(countCalibration, nullptr);
-        EXPECT_DOUBLE_EQ(countCalibration->GetGain(),
-                         c.gain * (c.slot == 3 ? 1.0 / 65536.0 : 0.0001) / 0.05);
+        EXPECT_DOUBLE_EQ(countCalibration->GetGain(), c.gain * (c.slot == 3 ? 1.0 / 65536.0 : 0.0001) / 0.05);
         EXPECT_EQ(countCalibration->GetOffset(), 0.0);
         ASSERT_NE(countCalibration->GetUnit(0), nullptr);
         EXPECT_TRUE(countCalibration->GetUnit(0)->Equals(*registry.GetUnit(c.slot == 3 ? 12 : 22)));
@@ -271,10 +268,10 @@ TEST_F(CommandSourceTest, AnalogFeedbackWriteEndsWithUnitScaleFactorsInBothConfi
     calibration->SetGain(3.0);
     fake.ClearLog();
     EXPECT_TRUE(analog.WriteToDrive(false, true));
-    ExpectCalls(fake, Joined({SetFloat(0x180017, 3.0), SetInt(0x18001B, 0), SetInt(0x18001D, 13),
-                              SetDouble(0x150020, 0.0), SetDouble(0x150028, 0.0), SetInt(0x150021, 0x40000),
-                              SetInt(0x150029, 0x40000)},
-                             AnalogBlockWrites()));
+    ExpectCalls(fake,
+                Joined({SetFloat(0x180017, 3.0), SetInt(0x18001B, 0), SetInt(0x18001D, 13), SetDouble(0x150020, 0.0),
+                        SetDouble(0x150028, 0.0), SetInt(0x150021, 0x40000), SetInt(0x150029, 0x40000)},
+                       AnalogBlockWrites()));
     EXPECT_DOUBLE_EQ(CalibrationOf(DeviceOf(edited, kAnalog0, 2), 1)->GetGain(), 3.0 / 65536.0 / 0.05)
         << "the count sensor follows the written gain";
     EXPECT_TRUE(DeviceOf(drive, kAnalog0, 2)->Equals(*DeviceOf(edited, kAnalog0, 2)));
@@ -453,11 +450,19 @@ TEST_F(CommandSourceTest, AGearingIsWrittenReducedAndBothModelsHoldTheReducedRat
         std::vector<ExpectedCall> calls;
     };
     const Case cases[] = {
-        {"following", &following, 0, kAuxiliary, kDeviceSecondEncoder,
+        {"following",
+         &following,
+         0,
+         kAuxiliary,
+         kDeviceSecondEncoder,
          {SetInt(0x3D0005, 1), SetInt(0x3D0012, 0),  // configuration 1 without gearing: neutral
           SetInt(0x3D0000, 3), Call(Fake::kGetInt, 0x3D0000), SetInt(0x3D0011, 2), Call(Fake::kGetInt, 0x3D0011),
           Write(0x403D0000, true)}},
-        {"step and direction", &stepAndDir, 1, kStepAndDir, kDeviceStepAndDirection,
+        {"step and direction",
+         &stepAndDir,
+         1,
+         kStepAndDir,
+         kDeviceStepAndDirection,
          {SetInt(0x3D0005, 3), SetInt(0x3D0012, 2), Write(0x403D0000, true)}},
     };
     for (const Case& c : cases) {
@@ -582,7 +587,8 @@ TEST_F(CommandSourceTest, ARevertCopiesTheDriveGearings)
 {
     const auto fiveToSeven = MakeGearing(5, 7);
     const auto twoToOne = MakeGearing(2, 1);
-    for (SourceTransfer* transfer : {static_cast<SourceTransfer*>(&following), static_cast<SourceTransfer*>(&stepAndDir)}) {
+    for (SourceTransfer* transfer :
+         {static_cast<SourceTransfer*>(&following), static_cast<SourceTransfer*>(&stepAndDir)}) {
         Configuration(drive, 0).SetGearing(fiveToSeven.get());
         Configuration(edited, 0).SetGearing(twoToOne.get());  // both: the terms
         Configuration(drive, 1).SetGearing(nullptr);
@@ -622,8 +628,7 @@ TEST_F(CommandSourceTest, PwmInputFlagsGainAndOffset)
     fake.ClearLog();
     EXPECT_TRUE(pwm.WriteToDrive(false, true));
     // Gain: 1.0 / (0.5 x 10000 / 2^18) = 52.4; offset 0.5 / 2.
-    ExpectCalls(fake,
-                {SetInt(0x570000, 3), SetInt(0x57000A, 52), SetDouble(0x570009, 0.25), Write(0x40570000, true)});
+    ExpectCalls(fake, {SetInt(0x570000, 3), SetInt(0x57000A, 52), SetDouble(0x570009, 0.25), Write(0x40570000, true)});
     EXPECT_DOUBLE_EQ(calibration->GetGain(), 52.0 * 5000.0 / 262144.0);
     EXPECT_DOUBLE_EQ(calibration->GetOffset(), 0.5);
     EXPECT_TRUE(DeviceOf(drive, kPwm, 0)->Equals(*edit));
