@@ -406,3 +406,77 @@ TEST(TpdoBlocks, MappingBlockValuesKeysAndSaturation)
 }
 
 }  // namespace
+
+namespace {
+
+// The PDO configuration block's CANopen column against CiA 301: every
+// transmission type at sub-index 2 of its PDO's communication object, every
+// count at sub-index 0 of its mapping object, both one byte in a 16-bit
+// word; every default mapping word names an object with the length it has
+// (CiA 402 types for the 0x6000 objects, the drive's own objects as their
+// blocks send them).
+TEST(TpdoBlocks, MappingBlockFollowsCia301)
+{
+    constexpr uint32_t kByteInWord = 17;
+    struct Pdo {
+        uint32_t id;
+        bool receive;
+        uint32_t number;
+    };
+    const Pdo transmission[] = {
+        {0x4A0009, true, 1},   {0x4A000A, true, 2},   {0x4A000B, true, 3},   {0x4A000C, true, 4},
+        {0x4A000D, true, 5},   {0x4A000E, true, 21},  {0x4A000F, true, 22},  {0x4A0010, true, 23},
+        {0x4A0011, true, 24},  {0x4A001C, true, 25},  {0x4A001D, true, 26},  {0x4A0012, false, 1},
+        {0x4A0014, false, 3},  {0x4A0015, false, 4},  {0x4A0016, false, 5},  {0x4A0017, false, 21},
+        {0x4A0018, false, 22}, {0x4A001A, false, 23}, {0x4A0019, false, 24}, {0x4A001B, false, 25},
+        {0x4A0040, false, 26},
+    };
+    CPdoConfigurationParameters fixedSet;
+    fixedSet.ApplySectionLayout(13, false, &kCan);
+    for (const Pdo& p : transmission) {
+        SCOPED_TRACE(testing::Message() << std::hex << p.id);
+        EXPECT_EQ(AddressOf(fixedSet, p.id), (p.receive ? 0x1400u : 0x1800u) + p.number - 1);
+        EXPECT_EQ(SubIndexOf(fixedSet, p.id), 2u);
+        EXPECT_EQ(fixedSet.Entries().at(p.id).binding.wireType, kByteInWord);
+    }
+    // TPDO 2 has no communication object on CAN.
+    EXPECT_EQ(AddressOf(fixedSet, 0x4A0013), 0u);
+
+    CPdoConfigurationParameters firstPdos;
+    firstPdos.ApplySectionLayout(14, false, &kCan);
+    const struct {
+        CPdoConfigurationParameters& block;
+        uint32_t id;
+        uint32_t object;
+    } counts[] = {{fixedSet, CPdoConfigurationParameters::kObjectCountId, 0x1A19},
+                  {firstPdos, CPdoConfigurationParameters::kRpdo1CountId, 0x1600},
+                  {firstPdos, CPdoConfigurationParameters::kTpdo1CountId, 0x1A00}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.id);
+        EXPECT_EQ(AddressOf(c.block, c.id), c.object);
+        EXPECT_EQ(SubIndexOf(c.block, c.id), 0u);
+        EXPECT_EQ(c.block.Entries().at(c.id).binding.wireType, kByteInWord);
+    }
+
+    // Lengths in bits of the objects the default mappings name.
+    const std::map<uint32_t, uint32_t> lengths = {
+        {0x604000, 16}, {0x604100, 16}, {0x607100, 16}, {0x607700, 16}, {0x60B200, 16},
+        {0x606400, 32}, {0x606C00, 32}, {0x607A00, 32}, {0x60FF00, 32},
+        {0x202301, 16}, {0x201002, 16}, {0x200102, 16},
+    };
+    const CPdoConfigurationParameters defaults;
+    for (const uint32_t* words : {defaults.tpdo1Objects, defaults.rpdo1Objects}) {
+        const uint32_t count = words == defaults.tpdo1Objects ? defaults.tpdo1Count : defaults.rpdo1Count;
+        ASSERT_EQ(count, 6u);
+        for (uint32_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(testing::Message() << std::hex << words[i]);
+            const auto found = lengths.find(words[i] >> 8);
+            ASSERT_NE(found, lengths.end());
+            EXPECT_EQ(words[i] & 0xFF, found->second);
+        }
+        for (uint32_t i = count; i < 16; ++i)
+            EXPECT_EQ(words[i], 0u);
+    }
+}
+
+}  // namespace
