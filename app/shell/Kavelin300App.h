@@ -241,6 +241,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
  protected:
   // The main frame made at step 13 (tests give one of their own).
   virtual CMainFrame* NewMainFrame();
+  // The view requirement table (tests try other flags on it).
+  std::map<UINT, ViewRequirement>& ViewRequirements() { return m_viewRequirements; }
   // The main frame's services to the application (a frame without them
   // allows every switch and knows no drive state).
   IMainFrameServices& FrameServices();

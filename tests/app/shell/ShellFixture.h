@@ -45,6 +45,8 @@ class TestApp : public CKavelin300App {
   }
   TestMainFrame* Frame() const { return dynamic_cast<TestMainFrame*>(m_pMainWnd); }
 
+  using CKavelin300App::ViewRequirements;
+
   std::vector<std::string> openedProjects;
   int openProjectDialogs = 0;
   // The steps of the transfer manager's creation that later work fills, each

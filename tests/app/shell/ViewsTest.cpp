@@ -137,6 +137,45 @@ TEST_F(ViewsTest, OpenViewAsATable) {
   app->ExitInstance();
 }
 
+TEST_F(ViewsTest, AViewThatNeedsADriveOrNoCanBusIsRefusedWithItsName) {
+  auto app = StartWithServer();
+  FakePellix* fake = Fake();
+  ASSERT_NE(fake, nullptr);
+  app->SetProjectActive(1);
+  const struct {
+    DWORD flags;
+    bool connected;
+    int link;
+    const char* box;
+  } rows[] = {
+      {1, false, RS_232, "You must be connected to a drive to use the Digital Oscilloscope"},
+      {1, true, CAN_KVASER, nullptr},
+      {2, true, CAN_KVASER, "The Digital Oscilloscope is not available on the CAN bus."},
+      {2, false, RS_232, nullptr},
+      {3, true, CAN_KVASER, "The Digital Oscilloscope is not available on the CAN bus."},
+      {0, false, CAN_KVASER, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.flags) + " " + std::to_string(row.connected) + " " + std::to_string(row.link));
+    app->ViewRequirements()[131].flags = row.flags;
+    fake->SetResult("GetConnectionStatus", row.connected ? 1 : 0);
+    fake->SetAnswer("GetDriveCommunicationInterface", FakePellix::Answer{.value = row.link});
+    boxes = std::make_shared<ScriptedMessageBox>();
+    SetMessageBoxService(boxes);
+    CView* scope = app->OpenView(131);
+    if (row.box) {
+      EXPECT_EQ(scope, nullptr);
+      ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+      EXPECT_EQ(boxes->ShownBoxes()[0].text, row.box);
+      EXPECT_EQ(boxes->ShownBoxes()[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+    } else {
+      EXPECT_NE(scope, nullptr);
+      EXPECT_TRUE(boxes->ShownBoxes().empty());
+    }
+  }
+  app->ExitInstance();
+}
+
 TEST_F(ViewsTest, TheMotionViewsGetTheirRequestedSelection) {
   auto app = StartWithServer();
   app->AddDocTemplate(new CMultiDocTemplate(kTestMotionViewId, RUNTIME_CLASS(CDocument), RUNTIME_CLASS(CMDIChildFrame),
