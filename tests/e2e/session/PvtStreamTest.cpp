@@ -231,6 +231,43 @@ TEST(PvtArming, FirmwareWhoseInputModeStopsAtOneCannotArm)
     EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 0u);
 }
 
+TEST_F(PvtStream, ADriveHoldingSixteenGetsNothingAndItsPollsFollowTheInterval)
+{
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
+    CDriveSession& session = rig_.Session();
+    std::vector<PvtDataStruct> points;
+    for (int i = 0; i < 30; ++i)
+        points.push_back(ClientPoint(3.0 * i, 0.0, 0.01));
+    ASSERT_EQ(session.SendPvtPointsToDrive(points.data(), 30), SPOOLER_OK);
+    ASSERT_TRUE(WaitFor([&] { return generator.Held() == 16; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return session.GetNumberOfPointsInPvtSpooler() == 14; }, 10s));
+    ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+
+    // The idle link polls; each answer (16 held) sends nothing, and the
+    // next poll waits the polling interval after the answer was used.
+    rig_.Sim().ClearJournal();
+    const auto polls = [&] {
+        std::vector<std::chrono::steady_clock::time_point> at;
+        for (const drivesim::JournalEntry& e : rig_.Sim().Journal()) {
+            EXPECT_NE(e.request.index & 0xFF, drivesim::PvtGenerator::kStreamIndex);
+            if (e.request.operation == drivesim::kOperationRead &&
+                (e.request.index & 0xFF) == drivesim::PvtGenerator::kStatusIndex)
+                at.push_back(e.firstByte);
+        }
+        return at;
+    };
+    ASSERT_TRUE(WaitFor([&] { return polls().size() >= 6; }, 20s));
+    const std::vector<std::chrono::steady_clock::time_point> at = polls();
+    const auto interval = std::chrono::milliseconds(GetSpoolerPollingInterval());
+    for (std::size_t i = 1; i < at.size(); ++i)
+        // The spooler's tick counts whole milliseconds.
+        EXPECT_GE(at[i] - at[i - 1], interval - 1ms) << i;
+    EXPECT_EQ(generator.Held(), 16u);
+    EXPECT_EQ(generator.Received().size(), 16u);
+    EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 14u);
+    session.ClearPvtBuffer(true, true);
+}
+
 TEST_F(PvtStream, ADriveHoldingTenOfFiftyGetsSixWritesThenThePollAndTheStatusReads)
 {
     drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
