@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/link/CommunicationManager.h"
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/blocks/BlockLevels.h"
 #include "tools/drivesim/PvtGenerator.h"
@@ -398,6 +399,31 @@ TEST(PvtQuickStatus, ComposedFromTheStatusWordsAndTheCount)
 {
     EXPECT_EQ(CDriveSession::ComposePvtQuickStatus(5, 0x5001, 0x40, 7), 0x9137);
     EXPECT_EQ(CDriveSession::ComposePvtQuickStatus(0, 0, 0, 0x3F), 0x1F);
+}
+
+TEST(PvtQuickStatus, ADriveWithoutTheQuickStatusWordHasItComposedFromItsReadings)
+{
+    // Level 10 has no quick status word: the session reads the status
+    // words, the PVT status word and the count, and composes the word.
+    SessionRig rig(sessionrig::ProfileOfLevel(10));
+    ASSERT_TRUE(rig.Connect());
+    CDriveSession& session = rig.Session();
+    ASSERT_FALSE(session.IsAvailable(0x510000));
+    const std::uint16_t statusWords = sessionrig::SerialIndex(rig.Store(), 0x400D0000);
+    ASSERT_NE(statusWords, 0);
+    std::vector<std::uint8_t> words(12, 0);
+    words[0] = 5;       // 0xD0000
+    words[8] = 0x01;    // 0xD0004 = 0x5001
+    words[9] = 0x50;
+    rig.Sim().SetBlockImage(statusWords, words);
+    rig.Sim().SetBlockImage(drivesim::PvtGenerator::kStatusIndex, {0x40, 0, 7, 0, 0, 0});
+    uint16_t quick = 0;
+    EXPECT_EQ(session.GetPvtQuickStatus(&quick), 1u);
+    EXPECT_EQ(quick, 0x9137);
+    // A drive that does not answer the count: result 0.
+    rig.Sim().SetSilent(true);
+    EXPECT_EQ(session.GetPvtQuickStatus(&quick), 0u);
+    rig.Sim().SetSilent(false);
 }
 
 }  // namespace
