@@ -19,10 +19,9 @@ class AccessLevelTest : public ServicesTest {
   // The operational status as the drive confirms it (or not), and the link.
   void DriveSays(bool confirmed, int status, int link) {
     FakePellix* fake = Fake();
-    fake->SetAnswer("MessageVerifiedSentStatus", FakePellix::Answer{.result = confirmed ? 1 : 0,
-                                                                     .value = confirmed ? 1 : 0});
-    fake->SetAnswer("GetParameterValueInt", kStatus, FakePellix::Answer{.value = status});
-    fake->SetAnswer("GetDriveCommunicationInterface", FakePellix::Answer{.value = link});
+    fake->SetAnswer("MessageVerifiedSentStatus", ResultAnswer(confirmed ? 1 : 0, confirmed ? 1 : 0));
+    fake->SetAnswer("GetParameterValueInt", kStatus, ValueAnswer(status));
+    fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(link));
   }
 };
 

@@ -115,14 +115,14 @@ TEST_F(CaptionBarTest, TheApplicationRebuildsTheSummaryFromTheServer) {
   ActiveDriveMode mode{};
   mode.GainSet = static_cast<ActiveConfigurationStatuses>(1);
   mode.CommandSourceControl = static_cast<CommandSourceControls>(3);  // PVT
-  fake->SetAnswer("GetActiveDriveMode", FakePellix::Answer{.result = 1, .bytes = BytesOf(mode)});
-  fake->SetAnswer("GetDriveModeState", FakePellix::Answer{.result = 0x4});
-  fake->SetAnswer("GetParameterValueInt", 0xD0003, FakePellix::Answer{.value = 0});
-  fake->SetAnswer("GetParameterValueInt", 0x2C000C, FakePellix::Answer{.value = 1});
-  fake->SetAnswer("GetParameterValueInt", 0x2F0003, FakePellix::Answer{.value = 4});
-  fake->SetAnswer("GetParameterValueInt", 0x2F0006, FakePellix::Answer{.value = 7});
-  fake->SetAnswer("GetParameterValueInt", 0x2F0013, FakePellix::Answer{.value = 29});
-  fake->SetAnswer("GetParameterValueInt", 0x2F0017, FakePellix::Answer{.value = 18});
+  fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
+  fake->SetAnswer("GetDriveModeState", ResultAnswer(0x4));
+  fake->SetAnswer("GetParameterValueInt", 0xD0003, ValueAnswer(0));
+  fake->SetAnswer("GetParameterValueInt", 0x2C000C, ValueAnswer(1));
+  fake->SetAnswer("GetParameterValueInt", 0x2F0003, ValueAnswer(4));
+  fake->SetAnswer("GetParameterValueInt", 0x2F0006, ValueAnswer(7));
+  fake->SetAnswer("GetParameterValueInt", 0x2F0013, ValueAnswer(29));
+  fake->SetAnswer("GetParameterValueInt", 0x2F0017, ValueAnswer(18));
 
   // Connected, new feedback layout.
   fake->SetResult("GetConnectionStatus", 1);
@@ -137,9 +137,9 @@ TEST_F(CaptionBarTest, TheApplicationRebuildsTheSummaryFromTheServer) {
   // Not connected, the older layout, gain set 0, phase detection running.
   fake->SetResult("GetConnectionStatus", 0);
   fake->SetResult("IsAvailable", 0x2F0003, 0);
-  fake->SetAnswer("GetParameterValueInt", 0xD0003, FakePellix::Answer{.value = 0x800});
+  fake->SetAnswer("GetParameterValueInt", 0xD0003, ValueAnswer(0x800));
   mode.GainSet = static_cast<ActiveConfigurationStatuses>(0);
-  fake->SetAnswer("GetActiveDriveMode", FakePellix::Answer{.result = 1, .bytes = BytesOf(mode)});
+  fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
   app->UpdateCaptionBar();
   EXPECT_EQ(bar->GetGainsText(), "");
   EXPECT_EQ(bar->GetCommandText(), "Phase Detect");

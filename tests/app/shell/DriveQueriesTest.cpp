@@ -42,10 +42,10 @@ class DriveQueriesTest : public ServicesTest {
     app.reset();
     ServicesTest::TearDown();
   }
-  void Int(int64_t code, int value) { fake->SetAnswer("GetParameterValueInt", code, FakePellix::Answer{.value = value}); }
+  void Int(int64_t code, int value) { fake->SetAnswer("GetParameterValueInt", code, ValueAnswer(value)); }
   void Available(int64_t code, bool available) { fake->SetResult("IsAvailable", code, available ? 1 : 0); }
   void Model(const std::u16string& text) {
-    fake->SetAnswer("GetParameterString", kModel, FakePellix::Answer{.text = text});
+    fake->SetAnswer("GetParameterString", kModel, TextAnswer(text));
   }
 
   std::unique_ptr<TestApp> app;
@@ -55,7 +55,7 @@ class DriveQueriesTest : public ServicesTest {
 TEST_F(DriveQueriesTest, TheActiveDriveModeIsTheControlsSourceOrTheConfigurationsCommandSource) {
   DriveModeConfiguration configuration{};
   configuration.CommandSource = static_cast<COMMAND_SOURCE_INPUT>(22);
-  fake->SetAnswer("GetDriveModeConfiguration", 1, FakePellix::Answer{.result = 1, .bytes = BytesOf(configuration)});
+  fake->SetAnswer("GetDriveModeConfiguration", 1, RecordAnswer(BytesOf(configuration)));
   const struct {
     int control;
     int source;
@@ -64,7 +64,7 @@ TEST_F(DriveQueriesTest, TheActiveDriveModeIsTheControlsSourceOrTheConfiguration
     ActiveDriveMode mode{};
     mode.LoopConfiguration = Configuration1;
     mode.CommandSourceControl = static_cast<CommandSourceControls>(row.control);
-    fake->SetAnswer("GetActiveDriveMode", FakePellix::Answer{.result = 1, .bytes = BytesOf(mode)});
+    fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
     fake->ClearCalls();
     EXPECT_EQ(app->GetActiveDriveMode(), row.source) << row.control;
     if (row.control == 0) {
@@ -240,7 +240,7 @@ TEST_F(DriveQueriesTest, OptionCodeOrvaneCurrentScalingAndTheDisableBridgeOption
   EXPECT_EQ(app->IsProjectModified(), 1);
 
   // The callers take the scaling as the switching frequency's update rate.
-  fake->SetAnswer("GetParameterValueDouble", 0x190023, FakePellix::Answer{.real = 0.25});
+  fake->SetAnswer("GetParameterValueDouble", 0x190023, RealAnswer(0.25));
   double scaling = 0;
   app->GetCurrentScaling(scaling);
   EXPECT_DOUBLE_EQ(scaling, 125.0);

@@ -20,6 +20,36 @@ std::vector<uint8_t> BytesOf(const T& value) {
   return bytes;
 }
 
+// Answers of the fake with one field set.
+inline FakePellix::Answer ValueAnswer(int64_t value) {
+  FakePellix::Answer answer;
+  answer.value = value;
+  return answer;
+}
+inline FakePellix::Answer ResultAnswer(int64_t result, int64_t value = 0) {
+  FakePellix::Answer answer;
+  answer.result = result;
+  answer.value = value;
+  return answer;
+}
+inline FakePellix::Answer RealAnswer(double real) {
+  FakePellix::Answer answer;
+  answer.real = real;
+  return answer;
+}
+inline FakePellix::Answer TextAnswer(std::u16string text) {
+  FakePellix::Answer answer;
+  answer.text = std::move(text);
+  return answer;
+}
+// A record out-parameter, with the method's result 1.
+inline FakePellix::Answer RecordAnswer(std::vector<uint8_t> bytes) {
+  FakePellix::Answer answer;
+  answer.result = 1;
+  answer.bytes = std::move(bytes);
+  return answer;
+}
+
 // Pauses of the services, each placed after the server calls made before it.
 class SequenceClock : public qvx_drive::IDriveClock {
  public:

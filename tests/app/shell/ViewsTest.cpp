@@ -159,7 +159,7 @@ TEST_F(ViewsTest, AViewThatNeedsADriveOrNoCanBusIsRefusedWithItsName) {
     SCOPED_TRACE(std::to_string(row.flags) + " " + std::to_string(row.connected) + " " + std::to_string(row.link));
     app->ViewRequirements()[131].flags = row.flags;
     fake->SetResult("GetConnectionStatus", row.connected ? 1 : 0);
-    fake->SetAnswer("GetDriveCommunicationInterface", FakePellix::Answer{.value = row.link});
+    fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(row.link));
     boxes = std::make_shared<ScriptedMessageBox>();
     SetMessageBoxService(boxes);
     CView* scope = app->OpenView(131);
