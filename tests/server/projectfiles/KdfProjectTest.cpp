@@ -258,6 +258,8 @@ TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
          "Next Gear Ratio was not found.\n"
          "Voltage Mode Parameters was not found.\n"
          "Drive Signature Parameters was not found.\n"
+         "Motion Engine Configuration was not found.\n"
+         "Jog Parameters was not found.\n"
          "Network IO Configuration was not found.\n"
          "Programmable limit Switch was not found.\n",
          false},
