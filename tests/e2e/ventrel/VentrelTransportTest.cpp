@@ -426,8 +426,12 @@ TEST_F(VentrelTransport, TwoThreadsOnOneObjectNeverInterleaveAFrame)
         t.join();
     for (const auto& s : statuses)
         EXPECT_EQ(s, std::vector<Tag_VENTREL_ERRORS>(kWrites, STATUS_OK));
-    ASSERT_TRUE(sim.WaitForRequests(2 * kWrites, std::chrono::seconds(30)));
+    // Every write answered: the drive has applied it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (sim.Stats().answers < 2u * kWrites && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const drivesim::SimulatorStats stats = sim.Stats();
+    ASSERT_EQ(stats.answers, 2u * kWrites);
     EXPECT_EQ(stats.headerCrcErrors, 0u);
     EXPECT_EQ(stats.dataCrcErrors, 0u);
     // Each thread's writes arrived in its order: the last one stays.
