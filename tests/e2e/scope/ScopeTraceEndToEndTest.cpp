@@ -332,12 +332,15 @@ TEST(ScopeTraceThreads, PacketsAppendedWhileAnotherThreadConverts)
     while (seen.size() < kWords && std::chrono::steady_clock::now() < deadline) {
         const bool last = fetched;
         const std::size_t n = session.GetTraceData(static_cast<std::int32_t>(out.size()), out.data());
-        ASSERT_EQ(n, out.size());
         std::size_t k = 0;
         for (; k < n && out[k] != 0.0; ++k)
             seen.push_back(static_cast<std::uint16_t>(std::lround(out[k] / perCount)));
-        for (; k < n; ++k)
-            ASSERT_EQ(out[k], 0.0) << "a row missing in the middle";
+        const bool gap = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(k), out.end(),
+                                     [](double v) { return v != 0.0; });
+        if (n != out.size() || gap) {
+            ADD_FAILURE() << n << " values, or a row missing in the middle";
+            break;
+        }
         if (last && session.GetTraceDataSize() == 0)
             break;
         std::this_thread::yield();
