@@ -144,3 +144,26 @@ TEST_F(DriveObjectsTest, AReleaseDeletesEveryObjectAndTheNextRequestMakesThemAne
 
 }  // namespace
 }  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(DriveObjectsTest, SourceDependentDataStopsAtTheFirstFailure) {
+  auto app = StartWithServer();
+  FakePellix* fake = Fake();
+  ASSERT_NE(fake, nullptr);
+  ASSERT_NE(app->GetTransferManager(), nullptr);
+  // The source transfers of a drive-values model that has none fail to
+  // write: neither the program nor the storage area is written after them.
+  fake->ClearCalls();
+  EXPECT_FALSE(app->WriteSourceDependentData());
+  EXPECT_EQ(fake->CountCalls("GetStorageLength"), 0u);
+  EXPECT_EQ(fake->CountCalls("PutStorage"), 0u);
+  // On its own the storage area is loaded from the drive first.
+  app->StoreStorageArea();
+  EXPECT_GT(fake->CountCalls("GetStorageLength"), 0u);
+  app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
