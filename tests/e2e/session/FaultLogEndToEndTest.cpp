@@ -189,7 +189,7 @@ void ExpectTravelsWhole(SessionRig& rig, std::uint32_t blockId, std::uint16_t in
     EXPECT_EQ(rig.Sim().GetBlockImage(index), pattern);
 }
 
-// A drive of plain level `level` whose firmware names family `selector`.
+// A drive of plain level `level` whose firmware text also names its family.
 drivesim::DriveProfile FamilyProfile(std::uint32_t level, const std::string& firmware)
 {
     drivesim::DriveProfile profile = ProfileOfLevel(level);
