@@ -119,61 +119,71 @@ constexpr ToolBarTemplate kHelpToolBar{IDR_HELP_TOOLBAR, 16, 15, kHelpButtons};
 const QColor kMagenta(255, 0, 255);
 
 // Two arrows (back, forward) side by side in one colour.
-QImage ArrowStrip(const QColor& colour) {
-  QImage image(32, 15, QImage::Format_RGB32);
-  image.fill(kMagenta);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(colour);
-  p.drawPolygon(QPolygonF({QPointF(2, 7.5), QPointF(9, 1), QPointF(9, 5), QPointF(14, 5), QPointF(14, 10),
-                           QPointF(9, 10), QPointF(9, 14)}));
-  p.drawPolygon(QPolygonF({QPointF(30, 7.5), QPointF(23, 1), QPointF(23, 5), QPointF(18, 5), QPointF(18, 10),
-                           QPointF(23, 10), QPointF(23, 14)}));
-  return image;
+QImage ArrowStrip(const QColor& colour)
+{
+    QImage image(32, 15, QImage::Format_RGB32);
+    image.fill(kMagenta);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({QPointF(2, 7.5), QPointF(9, 1), QPointF(9, 5), QPointF(14, 5), QPointF(14, 10),
+                             QPointF(9, 10), QPointF(9, 14)}));
+    p.drawPolygon(QPolygonF({QPointF(30, 7.5), QPointF(23, 1), QPointF(23, 5), QPointF(18, 5), QPointF(18, 10),
+                             QPointF(23, 10), QPointF(23, 14)}));
+    return image;
 }
 
 // The article tree's four images: a page, a closed book, a selected page and
 // an open book.
-QImage TreeStrip() {
-  QImage image(64, 16, QImage::Format_RGB32);
-  image.fill(kMagenta);
-  QPainter p(&image);
-  const QColor page(250, 250, 250);
-  const QColor book(40, 90, 160);
-  for (int i = 0; i < 4; ++i) {
-    const int x = i * 16;
-    const bool heading = i % 2 == 1;
-    const bool selected = i >= 2;
-    p.setPen(QColor(60, 60, 60));
-    p.setBrush(heading ? book : page);
-    p.drawRect(x + 3, 1, 10, 13);
-    if (!heading) {
-      p.setPen(selected ? QColor(24, 74, 140) : QColor(150, 150, 150));
-      for (int line = 4; line <= 11; line += 3) p.drawLine(x + 5, line, x + 11, line);
-    } else if (selected) {
-      p.setPen(Qt::white);
-      p.drawLine(x + 8, 2, x + 8, 13);
+QImage TreeStrip()
+{
+    QImage image(64, 16, QImage::Format_RGB32);
+    image.fill(kMagenta);
+    QPainter p(&image);
+    const QColor page(250, 250, 250);
+    const QColor book(40, 90, 160);
+    for (int i = 0; i < 4; ++i) {
+        const int x = i * 16;
+        const bool heading = i % 2 == 1;
+        const bool selected = i >= 2;
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(heading ? book : page);
+        p.drawRect(x + 3, 1, 10, 13);
+        if (!heading) {
+            p.setPen(selected ? QColor(24, 74, 140) : QColor(150, 150, 150));
+            for (int line = 4; line <= 11; line += 3)
+                p.drawLine(x + 5, line, x + 11, line);
+        } else if (selected) {
+            p.setPen(Qt::white);
+            p.drawLine(x + 8, 2, x + 8, 13);
+        }
     }
-  }
-  return image;
+    return image;
 }
 
 }  // namespace
 
-std::span<const StringEntry> HelpTopicPages() { return kTopicPages; }
+std::span<const StringEntry> HelpTopicPages()
+{
+    return kTopicPages;
+}
 
-const ToolBarTemplate& HelpToolBarTemplate() { return kHelpToolBar; }
+const ToolBarTemplate& HelpToolBarTemplate()
+{
+    return kHelpToolBar;
+}
 
-void RegisterHelpResources() {
-  CResourceTable& table = CResourceTable::Instance();
-  table.AddStrings(kTopicPages);
-  table.AddStrings(kToolTips);
-  table.AddImage(IDB_HELP_TREE, TreeStrip());
-  table.AddImage(IDB_HELP_TOOLBAR, ArrowStrip(QColor(24, 74, 140)));
-  table.AddImage(IDB_HELP_TOOLBAR_HOT, ArrowStrip(QColor(40, 140, 220)));
-  table.AddImage(IDB_HELP_TOOLBAR_DISABLED, ArrowStrip(QColor(160, 160, 160)));
-  CFrameResources::Instance().AddToolBar(kHelpToolBar);
+void RegisterHelpResources()
+{
+    CResourceTable& table = CResourceTable::Instance();
+    table.AddStrings(kTopicPages);
+    table.AddStrings(kToolTips);
+    table.AddImage(IDB_HELP_TREE, TreeStrip());
+    table.AddImage(IDB_HELP_TOOLBAR, ArrowStrip(QColor(24, 74, 140)));
+    table.AddImage(IDB_HELP_TOOLBAR_HOT, ArrowStrip(QColor(40, 140, 220)));
+    table.AddImage(IDB_HELP_TOOLBAR_DISABLED, ArrowStrip(QColor(160, 160, 160)));
+    CFrameResources::Instance().AddToolBar(kHelpToolBar);
 }
 
 }  // namespace kv_resources

@@ -129,4 +129,7 @@ constexpr HelpArticle kArticles[] = {
 
 }  // namespace
 
-std::span<const HelpArticle> HelpArticles() { return kArticles; }
+std::span<const HelpArticle> HelpArticles()
+{
+    return kArticles;
+}

@@ -9,12 +9,12 @@
 #include "platform/ui/UiDefs.h"
 
 struct HelpArticle {
-  const char* text;
-  UINT topic;
-  int depth;
-  int image;
-  int selectedImage;
-  int extra;
+    const char* text;
+    UINT topic;
+    int depth;
+    int image;
+    int selectedImage;
+    int extra;
 };
 
 std::span<const HelpArticle> HelpArticles();

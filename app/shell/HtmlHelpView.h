@@ -12,28 +12,28 @@ class CDynamicHelpViewBar;
 class QTextBrowser;
 
 class CHtmlHelpView : public CView {
-  DECLARE_DYNCREATE(CHtmlHelpView)
+    DECLARE_DYNCREATE(CHtmlHelpView)
 
- public:
-  void OnInitialUpdate() override;
-  // The bar told of every page shown from now on.
-  void SetHelpBar(CDynamicHelpViewBar* bar);
-  CDynamicHelpViewBar* GetHelpBar() const;
-  // Shows the page at the address (a file path, optionally with a "#"
-  // anchor) without an entry in the browser's own history.
-  void Navigate(const std::string& address);
-  // The address of the page shown last (empty before the first).
-  const std::string& GetLocation() const { return m_location; }
-  QTextBrowser* GetBrowser() const;
+public:
+    void OnInitialUpdate() override;
+    // The bar told of every page shown from now on.
+    void SetHelpBar(CDynamicHelpViewBar* bar);
+    CDynamicHelpViewBar* GetHelpBar() const;
+    // Shows the page at the address (a file path, optionally with a "#"
+    // anchor) without an entry in the browser's own history.
+    void Navigate(const std::string& address);
+    // The address of the page shown last (empty before the first).
+    const std::string& GetLocation() const { return m_location; }
+    QTextBrowser* GetBrowser() const;
 
- protected:
-  QWidget* CreateViewWidget(QWidget* parent) override;
-  // A page has been shown: the help bar records it.
-  virtual void OnNavigateComplete2(const std::string& address);
+protected:
+    QWidget* CreateViewWidget(QWidget* parent) override;
+    // A page has been shown: the help bar records it.
+    virtual void OnNavigateComplete2(const std::string& address);
 
- private:
-  CDynamicHelpViewBar* m_helpBar = nullptr;
-  // Set with the bar: the bar's window, gone when the bar is.
-  QPointer<QWidget> m_helpBarWindow;
-  std::string m_location;
+private:
+    CDynamicHelpViewBar* m_helpBar = nullptr;
+    // Set with the bar: the bar's window, gone when the bar is.
+    QPointer<QWidget> m_helpBarWindow;
+    std::string m_location;
 };

@@ -9,26 +9,27 @@
 #include "platform/ui/MDIChildWndEx.h"
 
 class CMDIChildFrame : public CMDIChildWndEx {
-  DECLARE_MESSAGE_MAP()
-  DECLARE_DYNCREATE(CMDIChildFrame)
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DYNCREATE(CMDIChildFrame)
 
- public:
-  CMDIChildFrame();
-  ~CMDIChildFrame() override;
+public:
+    CMDIChildFrame();
+    ~CMDIChildFrame() override;
 
-  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL LoadFrame(UINT nIDResource,
+                   DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
 
-  void SetCloseAlert(bool alert) { m_closeAlert = alert; }
-  void SetCloseAlertText(const std::string& text) { m_closeAlertText = text; }
-  bool IsCloseAlertSet() const { return m_closeAlert; }
-  const std::string& GetCloseAlertText() const { return m_closeAlertText; }
+    void SetCloseAlert(bool alert) { m_closeAlert = alert; }
+    void SetCloseAlertText(const std::string& text) { m_closeAlertText = text; }
+    bool IsCloseAlertSet() const { return m_closeAlert; }
+    const std::string& GetCloseAlertText() const { return m_closeAlertText; }
 
- protected:
-  void OnClose();
+protected:
+    void OnClose();
 
- private:
-  bool m_closeAlert = false;
-  std::string m_closeAlertText;
+private:
+    bool m_closeAlert = false;
+    std::string m_closeAlertText;
 };

@@ -12,23 +12,33 @@ namespace {
 
 // Finishing a connection belongs to the connection flows; until they exist
 // the timer only ends itself.
-void PostConnectTimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD) { ::KillTimer(hWnd, nIDEvent); }
+void PostConnectTimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
+{
+    ::KillTimer(hWnd, nIDEvent);
+}
 
 }  // namespace
 
-void IMainFrameServices::CloseOtherViews(CDocument* keep) {
-  CKavelin300App* app = GetApp();
-  if (!app) return;
-  for (CDocTemplate* docTemplate : app->GetDocTemplates()) {
-    std::string name;
-    docTemplate->GetDocString(name, CDocTemplate::docName);
-    if (name == "Scope" || name == "Help") continue;
-    // A copy: closing a document takes it out of the template's list.
-    const std::vector<CDocument*> documents = docTemplate->GetDocuments();
-    for (CDocument* document : documents) {
-      if (document != keep) document->OnCloseDocument();
+void IMainFrameServices::CloseOtherViews(CDocument* keep)
+{
+    CKavelin300App* app = GetApp();
+    if (!app)
+        return;
+    for (CDocTemplate* docTemplate : app->GetDocTemplates()) {
+        std::string name;
+        docTemplate->GetDocString(name, CDocTemplate::docName);
+        if (name == "Scope" || name == "Help")
+            continue;
+        // A copy: closing a document takes it out of the template's list.
+        const std::vector<CDocument*> documents = docTemplate->GetDocuments();
+        for (CDocument* document : documents) {
+            if (document != keep)
+                document->OnCloseDocument();
+        }
     }
-  }
 }
 
-TIMERPROC IMainFrameServices::GetPostConnectTimerProc() { return &PostConnectTimerProc; }
+TIMERPROC IMainFrameServices::GetPostConnectTimerProc()
+{
+    return &PostConnectTimerProc;
+}

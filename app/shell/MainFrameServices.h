@@ -11,23 +11,23 @@ class CDocument;
 class CDynamicHelpViewBar;
 
 class IMainFrameServices {
- public:
-  virtual ~IMainFrameServices() = default;
+public:
+    virtual ~IMainFrameServices() = default;
 
-  // Whether the current views may be left for an ordinary view.
-  virtual bool CanSwitchView() { return true; }
-  // Activates the tab group of the view's kind (pinned: help or scope).
-  virtual void ActivateTabGroup(bool) {}
-  virtual void ArrangeTabGroups(bool) {}
-  // Closes the open documents other than `keep` and the pinned ones.
-  virtual void CloseOtherViews(CDocument* keep);
-  // Re-queries and shows the connection indicator. Not built yet: nothing.
-  virtual void SetConnectionState() {}
-  // The frame's drive-enabled flag. Not built yet: never enabled.
-  virtual bool IsDriveEnabled() { return false; }
-  // The timer procedure that finishes a connection. Not built yet: one that
-  // only kills its timer.
-  virtual TIMERPROC GetPostConnectTimerProc();
-  // The help bar, when the frame has one.
-  virtual CDynamicHelpViewBar* GetHelpBar() { return nullptr; }
+    // Whether the current views may be left for an ordinary view.
+    virtual bool CanSwitchView() { return true; }
+    // Activates the tab group of the view's kind (pinned: help or scope).
+    virtual void ActivateTabGroup(bool) {}
+    virtual void ArrangeTabGroups(bool) {}
+    // Closes the open documents other than `keep` and the pinned ones.
+    virtual void CloseOtherViews(CDocument* keep);
+    // Re-queries and shows the connection indicator. Not built yet: nothing.
+    virtual void SetConnectionState() {}
+    // The frame's drive-enabled flag. Not built yet: never enabled.
+    virtual bool IsDriveEnabled() { return false; }
+    // The timer procedure that finishes a connection. Not built yet: one that
+    // only kills its timer.
+    virtual TIMERPROC GetPostConnectTimerProc();
+    // The help bar, when the frame has one.
+    virtual CDynamicHelpViewBar* GetHelpBar() { return nullptr; }
 };

@@ -5,13 +5,13 @@
 // views implement these interfaces.
 
 class IIndexSelectingView {
- public:
-  virtual ~IIndexSelectingView() = default;
-  virtual void SelectRequestedIndex() = 0;
+public:
+    virtual ~IIndexSelectingView() = default;
+    virtual void SelectRequestedIndex() = 0;
 };
 
 class ISequenceSelectingView {
- public:
-  virtual ~ISequenceSelectingView() = default;
-  virtual void SelectSequence(int sequence) = 0;
+public:
+    virtual ~ISequenceSelectingView() = default;
+    virtual void SelectSequence(int sequence) = 0;
 };

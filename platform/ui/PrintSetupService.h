@@ -10,10 +10,10 @@
 class CWnd;
 
 class IPrintSetupService {
- public:
-  virtual ~IPrintSetupService() = default;
-  // Runs the print set-up modally over the owner; IDOK or IDCANCEL.
-  virtual int ShowPrintSetup(CWnd* owner) = 0;
+public:
+    virtual ~IPrintSetupService() = default;
+    // Runs the print set-up modally over the owner; IDOK or IDCANCEL.
+    virtual int ShowPrintSetup(CWnd* owner) = 0;
 };
 
 IPrintSetupService& GetPrintSetupService();
