@@ -1,0 +1,43 @@
+#pragma once
+
+// What the editing framework asks of the application: the drive-access
+// server, the project-modified flag, the access rules, help and the main
+// frame's apply state. The application installs its implementation at
+// start-up; without one the framework runs as if no server existed (not
+// connected, nothing marked, access level 0).
+
+#include <string>
+
+#include "interfaces/IPellix.h"
+#include "platform/com/ComPtr.h"
+
+namespace kv_drive {
+class COMDriveAdapter;
+}
+namespace qvx_drive {
+class TransferManager;
+}
+
+class IEditingServices {
+public:
+    virtual ~IEditingServices() = default;
+    // A new reference to the server, null without one.
+    virtual void GetPellix(CComPtr<IPellix>& pellix) = 0;
+    // Marks the open project as changed.
+    virtual void SetProjectModified() = 0;
+    // True when no drive is connected or the access level is 0.
+    virtual bool HasExclusiveAccess() = 0;
+    virtual int GetAccessLevel() = 0;
+    // Shows the help topics of a view (show 0 on activation, 1 for F1).
+    virtual void ShowHelpContext(unsigned int selectTopic, unsigned int pageTopic, int show) = 0;
+    // Tells the main frame that a view's apply state changed.
+    virtual void UpdateApplyState() = 0;
+    // The application's adapter and transfer manager (null without a server).
+    virtual kv_drive::COMDriveAdapter* GetDriveAdapter() = 0;
+    virtual qvx_drive::TransferManager* GetTransferManager() = 0;
+};
+
+// The installed services (null until the application installs them).
+IEditingServices* GetEditingServices();
+// Installs `services` (not owned; null removes them) and returns the previous.
+IEditingServices* SetEditingServices(IEditingServices* services);
