@@ -66,7 +66,7 @@ DriveSimulator::~DriveSimulator()
     Stop();
 }
 
-Answer DriveSimulator::ReadBlock(const Request& request) const
+Answer DriveSimulator::ReadBlock(const Request& request)
 {
     ReadHandler device;
     {
@@ -82,6 +82,8 @@ Answer DriveSimulator::ReadBlock(const Request& request) const
     ReplyChecksum seal = ReplyChecksum::Sealed;
     {
         std::lock_guard guard(lock_);
+        if (accessHook_)
+            accessHook_(request.index, false, images_);
         if (auto found = images_.find(request.index); found != images_.end())
             image = found->second;
         if (auto found = catalogLimits_.find(request.index); found != catalogLimits_.end())
@@ -167,6 +169,8 @@ Answer DriveSimulator::WriteBlock(const Request& request)
     else
         std::copy(request.data.begin(), request.data.end(), image.begin());
     Follow(request.index);
+    if (accessHook_)
+        accessHook_(request.index, true, images_);
     return Answer{};
 }
 
@@ -220,6 +224,12 @@ void DriveSimulator::SetImageFollower(std::uint16_t index, ImageFollower followe
         followers_[index] = std::move(follower);
     else
         followers_.erase(index);
+}
+
+void DriveSimulator::SetAccessHook(AccessHook hook)
+{
+    std::lock_guard guard(lock_);
+    accessHook_ = std::move(hook);
 }
 
 void DriveSimulator::Follow(std::uint16_t index)

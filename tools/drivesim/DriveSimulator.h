@@ -147,6 +147,16 @@ public:
     using ImageFollower = std::function<void(std::map<std::uint16_t, std::vector<std::uint8_t>>& images)>;
     void SetImageFollower(std::uint16_t index, ImageFollower follower);
 
+    // The drive's own procedures (DriveProcedures.h): `hook` runs under the
+    // simulator's lock with all images by serial index, before each read of
+    // a block in a serial frame is answered from its image (write false) and
+    // after each write of a block's image in a serial frame has been stored
+    // and followed (write true). It may change any image and must not call
+    // the simulator. An empty hook removes it.
+    using AccessHook = std::function<void(std::uint16_t index, bool write,
+                                          std::map<std::uint16_t, std::vector<std::uint8_t>>& images)>;
+    void SetAccessHook(AccessHook hook);
+
     // The drive control words the amplifier enable block's writes carried,
     // oldest first: Drive_Control (the first word of every write) and
     // Drive_Control_1 (the second word, where a write carries it).
@@ -188,7 +198,7 @@ private:
     std::chrono::nanoseconds ByteTime() const;
     void ServePty();
 
-    Answer ReadBlock(const Request& request) const;
+    Answer ReadBlock(const Request& request);
     Answer WriteBlock(const Request& request);
     // Runs the follower of `index`, if any (lock_ held).
     void Follow(std::uint16_t index);
@@ -210,6 +220,7 @@ private:
     std::map<std::uint16_t, CommandHandler> commandHandlers_;
     std::map<std::uint16_t, ReadHandler> readHandlers_;
     std::map<std::uint16_t, ImageFollower> followers_;
+    AccessHook accessHook_;
     SimulatorStats stats_;
     std::vector<std::uint16_t> controlWords_;
     std::vector<std::uint16_t> secondControlWords_;

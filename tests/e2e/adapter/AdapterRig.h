@@ -24,7 +24,7 @@ constexpr int kSerialNumber = 0x230003;    // the control board's serial number 
 
 class AdapterRig {
 public:
-    explicit AdapterRig(std::uint32_t userBytes = 512) : drive_(userBytes, 0)
+    explicit AdapterRig(std::uint32_t userBytes = 512, std::uint32_t level = 54) : drive_(userBytes, 0, level)
     {
         // The port is the server object's alone.
         CloseLinkPort(&drive_.Session().Link());

@@ -72,10 +72,12 @@ std::vector<CatalogBlock> MakeTable()
 
     // Status history: six 16-bit words, one bit per drive event. A write
     // of reset words to the history's object, or to the reset object
-    // 0x2002, clears the history bits set in them and stores nothing.
+    // 0x2002, clears the history bits set in them and stores nothing. The
+    // present status the drive reports at 0x2002 has a seventh word from
+    // level 48 on.
     CatalogBlock history{0x03, 0x2003, false, {{1, 54, Widths(6, 2)}}};
     history.resetsBitsOf = 0x03;
-    CatalogBlock reset{0x02, 0x2002, false, {{1, 54, Widths(6, 2)}}};
+    CatalogBlock reset{0x02, 0x2002, false, {{1, 47, Widths(6, 2)}, {48, 54, Widths(7, 2)}}};
     reset.resetsBitsOf = 0x03;
     table.push_back(history);
     table.push_back(reset);

@@ -1,0 +1,383 @@
+#include "tools/drivesim/DriveProcedures.h"
+
+#include <array>
+
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace drivesim {
+
+namespace {
+
+constexpr std::uint16_t kPresentIndex = 0x02;
+constexpr std::uint16_t kHistoryIndex = 0x03;
+constexpr std::uint16_t kEngineCommandIndex = 0xC9;
+constexpr std::uint16_t kEngineStatusIndex = 0x29;
+constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
+constexpr std::uint16_t kActiveModeStatusIndex = 0xD3;
+
+// Where the status words of events 16j to 16j + 15 sit in the present and
+// history images.
+constexpr std::array<std::size_t, 6> kWordOfGroup = {3, 4, 5, 2, 1, 0};
+
+// Engine status image (level 49 on): program position word, step word
+// (32 bits), status bits (events 112 to 127), state code.
+constexpr std::size_t kProgramOffset = 0;
+constexpr std::size_t kStepOffset = 2;
+constexpr std::size_t kBitsOffset = 6;
+constexpr std::size_t kStateOffset = 8;
+
+constexpr int kEventEngineExecuting = 12;
+constexpr int kEventPhaseDone = 15;
+constexpr int kEventHomeActive = 28;
+constexpr int kEventHomeDone = 30;
+constexpr int kEventSoftwareStop = 38;
+constexpr int kEventPhaseError = 53;
+constexpr int kEventFeedbackError = 54;
+constexpr int kEventBridgeActive = 80;
+constexpr int kEventStopActive = 82;
+
+constexpr std::uint16_t kBridgeDisableBit = 0x0001;
+constexpr std::uint16_t kPhaseDetectBit = 0x0004;
+constexpr std::uint16_t kMotionEngineBit = 0x0010;
+constexpr std::uint16_t kHomingBit = 0x0020;
+constexpr std::uint16_t kQuickStopBit = 0x0040;
+constexpr std::uint16_t kJogBits = 0x0078;
+constexpr std::uint16_t kJogDirectionBits = 0x0018;
+
+constexpr std::uint32_t kSourceHoming = 16;
+constexpr std::uint32_t kSourceJogging = 18;
+
+std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t at)
+{
+    return at + 1 < image.size() ? static_cast<std::uint32_t>(image[at] | image[at + 1] << 8) : 0;
+}
+
+void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint32_t value)
+{
+    if (at + 1 >= image.size())
+        return;
+    image[at] = static_cast<std::uint8_t>(value & 0xFF);
+    image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+// The byte offset and mask of an event's bit in the present (or history)
+// image; false for an event that image does not hold.
+bool EventBit(int event, bool history, std::uint16_t& index, std::size_t& at, std::uint32_t& mask)
+{
+    if (event < 0 || event > 127)
+        return false;
+    mask = 1u << (event % 16);
+    if (event < 96) {
+        index = history ? kHistoryIndex : kPresentIndex;
+        at = 2 * kWordOfGroup[static_cast<std::size_t>(event / 16)];
+        return true;
+    }
+    if (history)
+        return false;
+    index = event < 112 ? kPresentIndex : kEngineStatusIndex;
+    at = event < 112 ? 12 : kBitsOffset;
+    return true;
+}
+
+void SetEventBit(int event, bool history, bool on, std::map<std::uint16_t, std::vector<std::uint8_t>>& images)
+{
+    std::uint16_t index = 0;
+    std::size_t at = 0;
+    std::uint32_t mask = 0;
+    if (!EventBit(event, history, index, at, mask))
+        return;
+    const auto image = images.find(index);
+    if (image == images.end())
+        return;
+    const std::uint32_t word = Word(image->second, at);
+    PutWord(image->second, at, on ? (word | mask) : (word & ~mask));
+}
+
+}  // namespace
+
+DriveProcedures::DriveProcedures(DriveSimulator& drive) : drive_(drive)
+{
+    drive_.SetAccessHook([this](std::uint16_t index, bool write, Images& images) { OnAccess(index, write, images); });
+}
+
+DriveProcedures::~DriveProcedures()
+{
+    drive_.SetAccessHook({});
+}
+
+void DriveProcedures::SetPhaseDetectReads(int reads)
+{
+    std::lock_guard guard(lock_);
+    phaseReads_ = reads;
+}
+
+void DriveProcedures::SetPhaseDetectFails(bool fails)
+{
+    std::lock_guard guard(lock_);
+    phaseFails_ = fails;
+}
+
+void DriveProcedures::SetHomingReads(int reads)
+{
+    std::lock_guard guard(lock_);
+    homingReads_ = reads;
+}
+
+void DriveProcedures::SetLoadReads(int reads)
+{
+    std::lock_guard guard(lock_);
+    loadReads_ = reads;
+}
+
+void DriveProcedures::SetLoadFails(bool fails)
+{
+    std::lock_guard guard(lock_);
+    loadFails_ = fails;
+}
+
+void DriveProcedures::SetRunReads(int reads)
+{
+    std::lock_guard guard(lock_);
+    runReads_ = reads;
+}
+
+void DriveProcedures::SetStartFails(bool fails)
+{
+    std::lock_guard guard(lock_);
+    startFails_ = fails;
+}
+
+void DriveProcedures::SetEvent(int event, bool present)
+{
+    std::lock_guard guard(lock_);
+    held_[event] = present;
+}
+
+std::vector<std::pair<int, int>> DriveProcedures::EngineCommands() const
+{
+    std::lock_guard guard(lock_);
+    return commands_;
+}
+
+std::vector<DriveProcedures::JogRequest> DriveProcedures::JogRequests() const
+{
+    std::lock_guard guard(lock_);
+    return jogs_;
+}
+
+int DriveProcedures::PhaseDetectRuns() const
+{
+    std::lock_guard guard(lock_);
+    return phaseRuns_;
+}
+
+bool DriveProcedures::PhaseDetectRunning() const
+{
+    std::lock_guard guard(lock_);
+    return phaseLeft_ >= 0;
+}
+
+bool DriveProcedures::Homing() const
+{
+    std::lock_guard guard(lock_);
+    return homingLeft_ >= 0;
+}
+
+void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
+{
+    std::lock_guard guard(lock_);
+    if (write && index == DriveProfile::kAmplifierEnableIndex)
+        TakeDriveControl(images);
+    else if (write && index == kEngineCommandIndex)
+        TakeEngineCommand(images);
+    else if (!write && index == kHistoryIndex)
+        AdvanceHistoryReads(images);
+    else if (!write && index == kEngineStatusIndex)
+        AdvanceEngineRead(images);
+    if (write && (index == DriveProfile::kAmplifierEnableIndex || index == kSelectionRequestIndex))
+        ShowMode(images);
+    Show(images);
+}
+
+void DriveProcedures::Raise(int event, Images& images)
+{
+    if (present_.insert(event).second)
+        SetEventBit(event, true, true, images);
+}
+
+void DriveProcedures::TakeDriveControl(Images& images)
+{
+    const std::vector<std::uint8_t>& image = images[DriveProfile::kAmplifierEnableIndex];
+    const auto control = static_cast<std::uint16_t>(Word(image, 0));
+    const std::uint16_t rising = control & ~control_;
+    control_ = control;
+
+    if (control & kBridgeDisableBit)
+        present_.erase(kEventBridgeActive);
+    else
+        Raise(kEventBridgeActive, images);
+    if (control & kQuickStopBit) {
+        Raise(kEventStopActive, images);
+        Raise(kEventSoftwareStop, images);
+    } else {
+        present_.erase(kEventStopActive);
+        present_.erase(kEventSoftwareStop);
+    }
+    if ((rising & kPhaseDetectBit) && phaseLeft_ < 0) {
+        phaseLeft_ = phaseReads_;
+        ++phaseRuns_;
+    } else if (!(control & kPhaseDetectBit)) {
+        phaseLeft_ = -1;  // stopped before its end
+    }
+    if ((rising & kHomingBit) && homingLeft_ < 0 && !(control & kMotionEngineBit)) {
+        homingLeft_ = homingReads_;
+        Raise(kEventHomeActive, images);
+    }
+    if (image.size() >= 4) {
+        const auto control1 = static_cast<std::uint16_t>(Word(image, 2));
+        if ((control1 & kJogBits) != (control1_ & kJogBits)) {
+            const int direction = (control1 & 0x08) ? 1 : (control1 & 0x10) ? 2 : 0;
+            jogs_.push_back({direction, (control1 >> 5) & 0x3});
+        }
+        control1_ = control1;
+    }
+}
+
+void DriveProcedures::AdvanceHistoryReads(Images& images)
+{
+    // A count of n ends the procedure at its n-th history read, which
+    // answers with the latch already set.
+    if (phaseLeft_ >= 0 && (phaseLeft_ == 0 || --phaseLeft_ == 0)) {
+        phaseLeft_ = -1;
+        if (phaseFails_) {
+            SetEventBit(kEventPhaseError, true, true, images);
+            SetEventBit(kEventFeedbackError, true, true, images);
+        } else {
+            SetEventBit(kEventPhaseDone, true, true, images);
+        }
+        // The request bit reads back clear once the run is over.
+        std::vector<std::uint8_t>& control = images[DriveProfile::kAmplifierEnableIndex];
+        PutWord(control, 0, Word(control, 0) & ~kPhaseDetectBit);
+        control_ = static_cast<std::uint16_t>(control_ & ~kPhaseDetectBit);
+    }
+    if (homingLeft_ >= 0 && (homingLeft_ == 0 || --homingLeft_ == 0)) {
+        homingLeft_ = -1;
+        present_.erase(kEventHomeActive);
+        SetEventBit(kEventHomeDone, true, true, images);
+        ShowMode(images);
+    }
+}
+
+void DriveProcedures::TakeEngineCommand(Images& images)
+{
+    const std::vector<std::uint8_t>& image = images[kEngineCommandIndex];
+    const int command = static_cast<int>(Word(image, 0));
+    const int argument = static_cast<int>(Word(image, 2));
+    commands_.emplace_back(command, argument);
+    switch (command) {
+    case 6:  // load
+        engine_ = Engine::Loading;
+        engineLeft_ = loadReads_;
+        engineState_ = 3;
+        break;
+    case 1:  // run
+    case 7:  // single step
+    case 4:  // the dynamic move
+        if (startFails_) {
+            programWord_ = static_cast<std::uint16_t>(0xFF00 | (programWord_ & 0xFF));
+            engine_ = Engine::Idle;
+            engineState_ = 1;
+            break;
+        }
+        engine_ = Engine::Running;
+        engineLeft_ = runReads_;
+        engineState_ = command == 7 ? 12 : 2;
+        programWord_ = static_cast<std::uint16_t>(0x0100 | (programWord_ & 0xFF));
+        stepWord_ = (stepWord_ & ~0xFF00u) | (static_cast<std::uint32_t>(argument & 0xFF) << 8);
+        present_.insert(kEventEngineExecuting);  // latched when the run ends
+        break;
+    case 2:  // halt
+    case 3:  // stop
+        engine_ = Engine::Stopping;
+        engineState_ = 7;
+        clearOnStop_ = command == 3;
+        present_.erase(kEventEngineExecuting);
+        break;
+    default:  // bracket, breakpoints: recorded only
+        break;
+    }
+}
+
+void DriveProcedures::AdvanceEngineRead(Images& images)
+{
+    switch (engine_) {
+    case Engine::Loading:
+        if (engineLeft_ < 0)
+            break;
+        if (engineLeft_ > 0) {
+            --engineLeft_;
+            break;
+        }
+        engine_ = Engine::Idle;
+        engineState_ = loadFails_ ? 4 : 1;
+        break;
+    case Engine::Running:
+        if (engineLeft_ > 0) {
+            --engineLeft_;
+            break;
+        }
+        engine_ = Engine::Idle;
+        engineState_ = 1;
+        programWord_ = programWord_ & 0xFF;
+        present_.erase(kEventEngineExecuting);
+        SetEventBit(kEventEngineExecuting, true, true, images);
+        break;
+    case Engine::Stopping:
+        engine_ = Engine::Idle;
+        engineState_ = 1;
+        if (clearOnStop_)
+            programWord_ = programWord_ & 0xFF;
+        break;
+    case Engine::Idle: break;
+    }
+}
+
+void DriveProcedures::Show(Images& images)
+{
+    // The present events the model owns.
+    for (int event : {kEventBridgeActive, kEventStopActive, kEventSoftwareStop, kEventHomeActive,
+                      kEventEngineExecuting})
+        SetEventBit(event, false, present_.contains(event), images);
+    for (const auto& [event, on] : held_)
+        SetEventBit(event, false, on, images);
+    if (auto engine = images.find(kEngineStatusIndex); engine != images.end()) {
+        PutWord(engine->second, kProgramOffset, programWord_);
+        PutWord(engine->second, kStepOffset, stepWord_ & 0xFFFF);
+        PutWord(engine->second, kStepOffset + 2, stepWord_ >> 16);
+        PutWord(engine->second, kStateOffset, engineState_);
+    }
+}
+
+void DriveProcedures::ShowMode(Images& images)
+{
+    const auto status = images.find(kActiveModeStatusIndex);
+    const auto request = images.find(kSelectionRequestIndex);
+    if (status == images.end() || request == images.end())
+        return;
+    std::uint32_t source = Word(request->second, 2);
+    std::uint32_t mode = 0;
+    if (control_ & kMotionEngineBit) {
+        mode = 3;
+    } else if (homingLeft_ >= 0) {
+        mode = 1;
+        source = kSourceHoming;
+    } else if (control1_ & kJogDirectionBits) {
+        mode = 2;
+        source = kSourceJogging;
+    }
+    PutWord(status->second, 2, source);
+    PutWord(status->second, 4, mode);
+}
+
+}  // namespace drivesim

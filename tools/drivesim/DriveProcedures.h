@@ -1,0 +1,131 @@
+#pragma once
+// A small model of the drive's own procedures, on the simulator's access
+// hook: the bridge, quick stop, phase detection, homing, jogging and the
+// motion engine as the drive runs them, shown in its event words, its
+// active mode status and its motion-engine status. Each procedure advances
+// by the reads of one block, never by time, so that tests run it on a
+// virtual clock: phase detection and homing by reads of the status history
+// (serial index 0x03), the motion engine by reads of its status (0x29).
+//
+// Events: present status 0x02 and history 0x03 hold event 16j + b at bit b
+// of word {3, 4, 5, 2, 1, 0}[j] (events 0 to 95); events 96 to 111 are the
+// seventh present word; events 112 to 127 the engine status bits. An event
+// the model raises is latched in the history as it rises; the reset words
+// clear the history (the catalog's reset rule).
+//
+// - Event 80 ("Bridge Active") follows bit 0 of Drive_Control (the bridge
+//   disable: the bridge is active while it is clear, from the first write
+//   of Drive_Control on); events 82 and 38 follow the quick stop (bit 6).
+// - Phase detection: a rising bit 2 of Drive_Control starts a run; the bit
+//   reads back as 1 while the run lasts; after the chosen number of history
+//   reads the run ends with bit 2 cleared and event 15 latched, or events
+//   53 and 54 when the test asks for a failure.
+// - Homing: a rising homing request (bit 5 of Drive_Control) while the
+//   motion engine is off puts the drive into homing (command source 16,
+//   mode status 1) and sets event 28; after the chosen number of history
+//   reads event 30 latches, 28 clears and the drive leaves homing.
+// - Jogging: while a jog direction (Drive_Control_1 bit 3 plus, bit 4
+//   minus; bits 5 and 6 the selection) is requested the drive runs its jog
+//   module (command source 18, mode status 2); each change of the jog bits
+//   is recorded.
+// - Active mode status (0xD3: second word the command source, third the
+//   mode status), after each write of Drive_Control or of the mode
+//   selection request (0xD1) and when homing ends: mode status 3 while
+//   Drive_Control bit 4 (the motion engine) is set, homing and jogging as
+//   above, otherwise 0 with the requested command source. A test may set
+//   the status block in between.
+// - Motion engine (the code-and-argument command block 0xC9 of level 49
+//   on): every command is recorded; load (6) holds state 3 for the chosen
+//   number of status reads, then 1 (or 4 when the test asks; a negative
+//   count loads for good); run (1) and single step (7) show 2 and 12, mark
+//   the program position's high byte 1 and the step index in the step
+//   word's second byte, set event 12 and, after the chosen number of status
+//   reads, end in state 1 with event 12 latched; the dynamic move (4) runs
+//   the same way; halt (2) and stop (3) show 7, then 1 (a stop also clears
+//   the high byte). A start the test makes fail puts 255 in the high byte.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace drivesim {
+
+class DriveSimulator;
+
+class DriveProcedures {
+public:
+    struct JogRequest {
+        int direction = 0;  // 0 stop, 1 plus, 2 minus
+        int selection = 0;
+        bool operator==(const JogRequest&) const = default;
+    };
+
+    // Hooks into `drive` until destroyed; `drive` must outlive this.
+    explicit DriveProcedures(DriveSimulator& drive);
+    ~DriveProcedures();
+    DriveProcedures(const DriveProcedures&) = delete;
+    DriveProcedures& operator=(const DriveProcedures&) = delete;
+
+    void SetPhaseDetectReads(int reads);
+    void SetPhaseDetectFails(bool fails);
+    void SetHomingReads(int reads);
+    // Negative: the engine keeps loading.
+    void SetLoadReads(int reads);
+    void SetLoadFails(bool fails);
+    void SetRunReads(int reads);
+    void SetStartFails(bool fails);
+    // Holds a present event (e.g. 96) set or clear from the next access on.
+    void SetEvent(int event, bool present);
+
+    // The engine commands received, oldest first: (command, argument).
+    std::vector<std::pair<int, int>> EngineCommands() const;
+    std::vector<JogRequest> JogRequests() const;
+    int PhaseDetectRuns() const;
+    bool PhaseDetectRunning() const;
+    bool Homing() const;
+
+private:
+    using Images = std::map<std::uint16_t, std::vector<std::uint8_t>>;
+
+    void OnAccess(std::uint16_t index, bool write, Images& images);
+    void TakeDriveControl(Images& images);
+    void TakeEngineCommand(Images& images);
+    void AdvanceHistoryReads(Images& images);
+    void AdvanceEngineRead(Images& images);
+    void Raise(int event, Images& images);
+    void Show(Images& images);
+    void ShowMode(Images& images);
+
+    DriveSimulator& drive_;
+    mutable std::mutex lock_;
+    // Settings.
+    int phaseReads_ = 3;
+    bool phaseFails_ = false;
+    int homingReads_ = 3;
+    int loadReads_ = 2;
+    bool loadFails_ = false;
+    int runReads_ = 2;
+    bool startFails_ = false;
+    // State.
+    std::uint16_t control_ = 0;
+    std::uint16_t control1_ = 0;
+    std::set<int> present_;
+    std::map<int, bool> held_;
+    int phaseLeft_ = -1;  // -1: no run
+    int phaseRuns_ = 0;
+    int homingLeft_ = -1;
+    enum class Engine { Idle, Loading, Running, Stopping };
+    Engine engine_ = Engine::Idle;
+    int engineLeft_ = 0;
+    std::uint16_t engineState_ = 1;  // idle
+    std::uint16_t programWord_ = 0;
+    std::uint32_t stepWord_ = 0;
+    bool clearOnStop_ = false;
+    std::vector<std::pair<int, int>> commands_;
+    std::vector<JogRequest> jogs_;
+};
+
+}  // namespace drivesim
