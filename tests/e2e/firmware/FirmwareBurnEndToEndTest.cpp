@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "server/firmware/FirmwareBurn.h"
@@ -135,6 +136,40 @@ std::string Join(const std::vector<std::string>& texts)
     return all;
 }
 
+// The drive's images after the write-back that follows a burn: the project
+// read before it, except where the update itself changes values:
+// - 0x01, the drive control word: the bridge is enabled again (its inhibit
+//   bits 0x63 cleared), as the drive's status word did not report it
+//   disabled before the write-back;
+// - 0x0B, the stored user parameters: the firmware name (the second 32-byte
+//   text) becomes "Undefined"; the block's CRC word (its last two bytes)
+//   follows, and is taken as the drive has it (the drive refuses an image
+//   whose CRC is wrong);
+// - 0x33, the voltage protection: the project preparation that precedes
+//   the write of a project after an update sets the external shunt
+//   resistance (word 4) to the square of a tenth of the bus over-voltage.
+std::map<std::uint16_t, std::vector<std::uint8_t>> ExpectedAfterWriteBack(
+    std::map<std::uint16_t, std::vector<std::uint8_t>> images,
+    const std::map<std::uint16_t, std::vector<std::uint8_t>>& after, std::uint32_t busOverVoltage)
+{
+    if (auto it = images.find(0x01); it != images.end() && !it->second.empty())
+        it->second[0] = static_cast<std::uint8_t>(it->second[0] & ~0x63);
+    if (auto it = images.find(0x0B); it != images.end() && it->second.size() == 256) {
+        const std::string name = "Undefined";
+        std::fill(it->second.begin() + 32, it->second.begin() + 64, 0);
+        std::copy(name.begin(), name.end(), it->second.begin() + 32);
+        if (const auto drive = after.find(0x0B); drive != after.end() && drive->second.size() == 256)
+            std::copy(drive->second.end() - 2, drive->second.end(), it->second.end() - 2);
+    }
+    if (auto it = images.find(0x33); it != images.end() && it->second.size() >= 10) {
+        const double tenth = busOverVoltage * 0.1;
+        const auto resistance = static_cast<std::uint32_t>(tenth * tenth);
+        it->second[8] = static_cast<std::uint8_t>(resistance & 0xFF);
+        it->second[9] = static_cast<std::uint8_t>((resistance >> 8) & 0xFF);
+    }
+    return images;
+}
+
 TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
 {
     BurnStation station(5);
@@ -187,22 +222,26 @@ TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
     EXPECT_EQ(boot.Reboots(), 2);
     EXPECT_EQ(boot.Mode(), 5);
     // The project read before the burn is back in the drive (the burn gave
-    // the drive its factory images), 0x2A0000 included. The control word
-    // differs (the bridge is enabled again) and so does the stored firmware
-    // name (the update names the firmware "Undefined"); the voltage
-    // protection block is corrected by the project preparation of every
-    // write.
+    // the drive its factory images), 0x2A0000 included, with the changes the
+    // update itself makes (ExpectedAfterWriteBack).
     const auto after = station.Rig().Sim().BlockImages();
     CDriveParameterStore& store = station.Rig().Store();
     std::set<std::uint16_t> readable;
     for (std::uint32_t id = store.StartReadIteration(); id != 0; id = store.NextReadableBlock())
         readable.insert(sessionrig::SerialIndex(store, id));
+    int32_t busOverVoltage = 0;
+    ASSERT_EQ(store.GetParameterValueInt(0x190008, busOverVoltage), 0);
+    const auto expectedImages = ExpectedAfterWriteBack(before, after, static_cast<std::uint32_t>(busOverVoltage));
+    std::size_t compared = 0;
     for (const std::uint16_t index : station.Rig().WrittenBlocks()) {
-        if (before.count(index) == 0 || after.count(index) == 0 || readable.count(index) == 0 || index == 0x01 ||
-            index == 0x0B || index == 0x33)
+        if (expectedImages.count(index) == 0 || after.count(index) == 0 || readable.count(index) == 0)
             continue;
-        EXPECT_EQ(after.at(index), before.at(index)) << "block 0x" << std::hex << index;
+        EXPECT_EQ(after.at(index), expectedImages.at(index)) << "block 0x" << std::hex << index;
+        ++compared;
     }
+    for (const std::uint16_t index : {0x01, 0x0B, 0x33})
+        EXPECT_EQ(readable.count(index), 1u) << "block 0x" << std::hex << index << " is compared";
+    EXPECT_GT(compared, 20u);
     EXPECT_GE(station.Writes(0x07), 1u) << "the access value";
 }
 
