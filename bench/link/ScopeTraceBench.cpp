@@ -4,11 +4,12 @@
 //    from the sample list and converted to user units);
 //  - the unpacking of one 252-word packet reply into the packet list and
 //    its append to the sample list.
-// Each reports wire_ms (the reply's wire time) and wire_ratio (wire time
-// over the measured time of one operation).
+// Each reports wire_ms (the reply's wire time), op_us (one operation) and
+// wire_ratio (wire time over the time of one operation).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,15 @@ constexpr std::size_t kRows = 100;
 // A firmware of feature level 54 as the store takes its text.
 constexpr const char* kFirmware = "X 2304.0";
 
-void Report(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+// `spent`: the time of the operations alone (refills left out).
+void Report(benchmark::State& state, Clock::duration spent)
 {
+    const double perOperation = std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations());
     state.counters["wire_ms"] = kWireSeconds * 1000.0;
-    state.counters["wire_ratio"] =
-        benchmark::Counter(kWireSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["op_us"] = perOperation * 1e6;
+    state.counters["wire_ratio"] = perOperation > 0.0 ? kWireSeconds / perOperation : 0.0;
 }
 
 void BM_GetTraceData100RowsOf8Channels(benchmark::State& state)
@@ -51,15 +56,18 @@ void BM_GetTraceData100RowsOf8Channels(benchmark::State& state)
     for (std::size_t i = 0; i < batch.size(); ++i)
         batch[i] = static_cast<uint8_t>(i * 7 + 3);
     std::vector<double> out(8 * kRows);
+    Clock::duration spent{};
     for (auto _ : state) {
         if (trace->SampleByteCount() < kRowBytes * kRows) {
             state.PauseTiming();
             trace->sampleList = batch;
             state.ResumeTiming();
         }
+        const Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(view->GetScaledTraceData(static_cast<int32_t>(kRows), out.data()));
+        spent += Clock::now() - start;
     }
-    Report(state);
+    Report(state, spent);
 }
 BENCHMARK(BM_GetTraceData100RowsOf8Channels);
 
@@ -74,8 +82,11 @@ void BM_Append252WordPacket(benchmark::State& state)
         reply.push_back(static_cast<uint8_t>(i >> 8));
     }
     std::size_t appended = 0;
+    Clock::duration spent{};
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         trace.UnpackValues(reply, 0x40089, 0, units);
+        spent += Clock::now() - start;
         if (++appended == 1000) {
             state.PauseTiming();
             trace.ClearSamples(0);
@@ -83,7 +94,7 @@ void BM_Append252WordPacket(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    Report(state);
+    Report(state, spent);
 }
 BENCHMARK(BM_Append252WordPacket);
 
