@@ -10,6 +10,7 @@
 
 #include "server/blocks/CanOpenParameters.h"
 #include "server/blocks/CobIdControlParameters.h"
+#include "server/blocks/FirmwareFeatureTable.h"
 #include "server/blocks/PdoChangeParameters.h"
 #include "server/blocks/PdoConfigurationParameters.h"
 #include "server/blocks/TpdoTimerParameters.h"
@@ -476,6 +477,58 @@ TEST(TpdoBlocks, MappingBlockFollowsCia301)
         }
         for (uint32_t i = count; i < 16; ++i)
             EXPECT_EQ(words[i], 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The layout the feature table picks for a firmware text, in the CAN
+// column: the number of values the block then addresses.
+std::size_t AddressedOverCan(CParameterData& block, const std::string& firmware)
+{
+    FirmwareFeatureTable table;
+    BuildFirmwareFeatureTable(table);
+    std::vector<uint32_t> levels;
+    const uint32_t mode = block.ListSectionTables(levels);
+    const uint32_t chosen = GetFirmwareFeatureLevel(table, levels, static_cast<int32_t>(mode), firmware);
+    if (chosen == 0)
+        return 0;
+    block.ApplySectionLayout(chosen, false, &kCan);
+    std::size_t addressed = 0;
+    for (const auto& [id, entry] : block.Entries())
+        addressed += entry.address != 0 ? 1 : 0;
+    return addressed;
+}
+
+// The three blocks by the family level a firmware text names (family A by
+// its dotted code or selector 1, B by 5, C by 0, D by 3), through the
+// feature table: the layouts of the levels between the registered ones.
+TEST(TpdoBlocks, FamilyLevelsBetweenTheRegisteredOnesTakeTheLayoutBelow)
+{
+    const struct {
+        uint32_t family;
+        const char* firmware;
+        std::size_t timers;
+        std::size_t change;
+        std::size_t mapping;  // on CAN: TPDO 2's transmission type has no object
+    } cases[] = {
+        {1, "SSL300 2.3", 0, 0, 0},       {2, "SSL300 2.6", 4, 3, 27},       {3, "SSL300 3.1", 4, 3, 27},
+        {6, "QVX300 22.0 1", 4, 3, 27},   {7, "QVX300 25.0 1", 4, 3, 28},    {9, "QVX300 41.0 1", 4, 3, 28},
+        {10, "QVX300 43.0 1", 4, 3, 30},  {12, "QVX300 49.0 1", 4, 3, 30},   {13, "QVX300 512.0 1", 4, 13, 30},
+        {14, "QVX300 45.0 5", 0, 0, 34},  {16, "QVX300 49.0 5", 0, 0, 34},   {17, "QVX300 43.0 0", 0, 0, 0},
+        {19, "QVX300 43.0 3", 0, 0, 32},  {20, "QVX300 45.0 3", 0, 0, 34},   {23, "QVX300 1537.0 3", 0, 0, 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "family level " << c.family << ": " << c.firmware);
+        CTpdoTimerParameters timers;
+        EXPECT_EQ(AddressedOverCan(timers, c.firmware), c.timers);
+        CPdoChangeParameters change;
+        EXPECT_EQ(AddressedOverCan(change, c.firmware), c.change);
+        CPdoConfigurationParameters mapping;
+        EXPECT_EQ(AddressedOverCan(mapping, c.firmware), c.mapping);
+        EXPECT_EQ(AddressOf(mapping, 0x4A0013), 0u);
     }
 }
 
