@@ -1,0 +1,53 @@
+#pragma once
+
+// A pane that edits through one editor, owned (validated, applied and deleted
+// by the pane) or borrowed (the owner validates and applies it), with the
+// functions that move one editor field to and from one control.
+
+#include <string>
+
+#include "app/framework/editing/QVXDataEditor.h"
+#include "app/framework/editing/QVXSetupPane.h"
+
+class CComboBox;
+
+class CQVXEditPane : public CQVXSetupPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    CQVXEditPane(UINT templateId, CWnd* parent);
+    ~CQVXEditPane() override;
+
+    // Binds an editor that the pane owns.
+    void AdoptEditor(QVXDataEditor* editor);
+    // Binds an editor owned by someone else; answers it.
+    QVXDataEditor* SetEditor(QVXDataEditor* editor);
+    QVXDataEditor* GetEditor() const { return m_editor; }
+
+    // An owned editor's Validate and Apply; true otherwise.
+    bool Validate() override;
+    bool Apply() override;
+
+    // ---- field glue (field number, control id) ----
+    void ShowFieldString(int field, int controlId);
+    void ShowFieldDouble(int field, int digits, const char* format, int controlId);
+    void ShowFieldInt(int field, int controlId);
+    void ApplyDoubleEdit(int field, int controlId);
+    void ApplyIntEdit(int field, int controlId);
+    void ApplyStringEdit(int field, int controlId);
+    bool CheckFieldRange(int field, int controlId);
+    void SelectEnumInCombo(int field, int comboId);
+    void ApplyComboSelection(int field, int comboId);
+    // order 0: entry order; 1: by value; other: by text, case-insensitive.
+    void FillEnumCombo(int field, int comboId, int order);
+    void ShowEditorError(const std::string& title, int controlId);
+    void ShowNotice(int controlId);
+
+    LRESULT OnShowNotice(WPARAM wParam, LPARAM lParam);
+
+private:
+    void AfterChange(bool accepted, int controlId);
+
+    QVXDataEditor* m_editor = nullptr;
+    bool m_owned = false;
+};
