@@ -1,0 +1,269 @@
+#include "app/framework/editing/QVXFormView.h"
+
+#include <algorithm>
+
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/PrivateMessages.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/FrameWnd.h"
+
+namespace {
+
+constexpr UINT kApplyChangesCommand = 1;
+constexpr UINT kHelpCommand = 57670;
+constexpr UINT kStoreToDriveCommand = 32787;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CQVXFormView, CFormView)
+ON_MESSAGE(WM_DATA_CHANGED, &CQVXFormView::OnDataChanged)
+ON_UPDATE_COMMAND_UI(kApplyChangesCommand, &CQVXFormView::OnUpdateApplyChanges)
+ON_COMMAND(kApplyChangesCommand, &CQVXFormView::OnApplyChangesCommand)
+ON_COMMAND(kHelpCommand, &CQVXFormView::OnHelp)
+ON_UPDATE_COMMAND_UI(kHelpCommand, &CQVXFormView::OnUpdateHelp)
+ON_UPDATE_COMMAND_UI(kStoreToDriveCommand, &CQVXFormView::OnUpdateStoreToDrive)
+END_MESSAGE_MAP()
+
+CQVXFormView::CQVXFormView(UINT templateId, int viewKind) : CFormView(templateId), m_viewKind(viewKind) {}
+
+void CQVXFormView::ApplyChanges()
+{
+    OnApply();
+}
+
+bool CQVXFormView::Validate()
+{
+    m_valid = IsDataValid();
+    return m_valid;
+}
+
+void CQVXFormView::OnApply() {}
+
+void CQVXFormView::SetHelpContext(UINT articleId, UINT groupId)
+{
+    m_articleId = articleId;
+    m_groupId = groupId;
+}
+
+bool CQVXFormView::IsDataValid()
+{
+    return true;
+}
+
+void CQVXFormView::SetApplyState(bool pending, int controlId)
+{
+    if (controlId != 0) {
+        auto found = std::find(m_unusable.begin(), m_unusable.end(), controlId);
+        if (pending && found != m_unusable.end()) {
+            m_unusable.erase(found);
+        } else if (!pending && found == m_unusable.end()) {
+            m_unusable.push_back(controlId);
+        }
+    }
+    if (!m_unusable.empty()) {
+        pending = false;
+    }
+    if (!TracksApplyState()) {
+        return;
+    }
+    SetPendingFlag(pending);
+    MarkTitleModified(pending);
+    // The main frame recomputes its Apply state from all open views.
+    if (IEditingServices* services = GetEditingServices()) {
+        services->UpdateApplyState();
+    }
+}
+
+void CQVXFormView::ValidateAndApply()
+{
+    m_inApply = true;
+    if (Validate()) {
+        ApplyChanges();
+    }
+    m_inApply = false;
+}
+
+void CQVXFormView::Refresh()
+{
+    CFrameWnd* frame = GetParentFrame();
+    CDocument* document = GetDocument();
+    if (frame != nullptr && document != nullptr) {
+        document->SetTitle(frame->GetWindowText());
+    }
+}
+
+void CQVXFormView::CloseFrame()
+{
+    if (CWnd* parent = GetParent()) {
+        parent->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+}
+
+void CQVXFormView::OnRevert() {}
+
+bool CQVXFormView::TracksApplyState()
+{
+    return true;
+}
+
+bool CQVXFormView::IsAvailableNow()
+{
+    return true;
+}
+
+void CQVXFormView::OnInitialUpdate()
+{
+    m_pending = false;
+    m_articleId = 0;
+    m_groupId = 0;
+    m_inApply = false;
+    m_valid = true;
+    LockWindowUpdate();
+    InitView();
+    CFormView::OnInitialUpdate();
+}
+
+void CQVXFormView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView)
+{
+    CFormView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+    if (bActivate && m_articleId != 0) {
+        if (IEditingServices* services = GetEditingServices()) {
+            services->ShowHelpContext(m_groupId, m_articleId, 0);
+        }
+    }
+}
+
+void CQVXFormView::OnUpdate(CView*, LPARAM, void*)
+{
+    Refresh();
+}
+
+BOOL CQVXFormView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFormView::PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    cs.style &= ~static_cast<DWORD>(0x8000);
+    return CFormView::PreCreateWindow(cs);
+}
+
+BOOL CQVXFormView::PreTranslateMessage(MSG* pMsg)
+{
+    return CFormView::PreTranslateMessage(pMsg);
+}
+
+void CQVXFormView::SetPendingFlag(bool pending)
+{
+    m_pending = pending;
+    if (CDocument* document = GetDocument()) {
+        document->SetModifiedFlag(pending ? TRUE : FALSE);
+    }
+}
+
+void CQVXFormView::MarkTitleModified(bool modified)
+{
+    if (IsProjectOnly()) {
+        return;
+    }
+    CFrameWnd* frame = GetParentFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    std::string title = frame->GetWindowText();
+    if (title.empty()) {
+        return;
+    }
+    const bool hasAsterisk = title.find('*') != std::string::npos;
+    if (modified) {
+        if (!hasAsterisk) {
+            frame->SetWindowText(title + "*");
+        }
+        return;
+    }
+    if (hasAsterisk) {
+        while (!title.empty() && title.back() == '*') {
+            title.pop_back();
+        }
+        frame->SetWindowText(title);
+    }
+}
+
+bool CQVXFormView::IsEditable()
+{
+    if (!IsAvailableNow()) {
+        return false;
+    }
+    IEditingServices* services = GetEditingServices();
+    if (services == nullptr || services->HasExclusiveAccess()) {
+        return true;
+    }
+    const int level = services->GetAccessLevel();
+    return std::find(m_allowedLevels.begin(), m_allowedLevels.end(), level) != m_allowedLevels.end();
+}
+
+void CQVXFormView::AllowAccessLevel(int level)
+{
+    m_allowedLevels.push_back(level);
+}
+
+bool CQVXFormView::KeepInProject()
+{
+    if (IsProjectOnly()) {
+        m_edited = false;
+        if (IEditingServices* services = GetEditingServices()) {
+            services->SetProjectModified();
+        }
+    }
+    return true;
+}
+
+bool CQVXFormView::RevertProjectOnly()
+{
+    if (IsProjectOnly()) {
+        OnRevert();
+    }
+    return true;
+}
+
+void CQVXFormView::ApplyOrKeep()
+{
+    if (IsProjectOnly()) {
+        m_edited = false;
+        SetApplyState(false, 0);
+    } else {
+        ApplyChanges();
+    }
+}
+
+LRESULT CQVXFormView::OnDataChanged(WPARAM wParam, LPARAM lParam)
+{
+    SetApplyState(wParam == 1, static_cast<int>(lParam));
+    return 0;
+}
+
+void CQVXFormView::OnUpdateApplyChanges(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!IsProjectOnly() && IsEditable() && m_pending);
+}
+
+void CQVXFormView::OnApplyChangesCommand()
+{
+    ValidateAndApply();
+}
+
+void CQVXFormView::OnHelp()
+{
+    if (IEditingServices* services = GetEditingServices()) {
+        services->ShowHelpContext(m_groupId, m_articleId, 1);
+    }
+}
+
+void CQVXFormView::OnUpdateHelp(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
+
+void CQVXFormView::OnUpdateStoreToDrive(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_pending);
+}

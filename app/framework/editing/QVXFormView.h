@@ -1,0 +1,87 @@
+#pragma once
+
+// The base of every page the user opens in a tab of the main window: one
+// apply model for all of them. A view collects changes, shows that it has
+// pending changes (an asterisk at the end of its frame title, the document's
+// modified flag, the main frame's Apply state), commits them with command 1,
+// refuses to be pending while a control holds unusable input, and lets the
+// shell decide what happens to pending changes when it closes.
+
+#include <vector>
+
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/FormView.h"
+
+class CQVXFormView : public CFormView {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    // viewKind 1: a project-only view, whose changes stay in the project.
+    CQVXFormView(UINT templateId, int viewKind);
+
+    // ---- added operations ----
+    virtual void ApplyChanges();
+    virtual bool Validate();
+    virtual void OnApply();
+    virtual void SetHelpContext(UINT articleId, UINT groupId);
+    virtual bool IsDataValid();
+    virtual void SetApplyState(bool pending, int controlId);
+    virtual void ValidateAndApply();
+    virtual void Refresh();
+    virtual void CloseFrame();
+    virtual void OnRevert();
+    virtual bool TracksApplyState();
+    virtual void InitView() = 0;
+    virtual bool IsAvailableNow();
+
+    void OnInitialUpdate() override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void OnUpdate(CView* pSender, LPARAM lHint, void* pHint) override;
+    // Style bits of the creation structure mean nothing to the window layer:
+    // the base's answer stands.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    bool IsModified() const { return m_pending; }
+    bool IsProjectOnly() const { return m_viewKind == 1; }
+    bool IsValid() const { return m_valid; }
+    bool IsEdited() const { return m_edited; }
+    void SetEdited(bool edited) { m_edited = edited; }
+    // Whether the view is applying by the explicit command right now.
+    bool IsApplying() const { return m_inApply; }
+    void SetPendingFlag(bool pending);
+    void MarkTitleModified(bool modified);
+    bool IsEditable();
+    void AllowAccessLevel(int level);
+    // The same as AllowAccessLevel, under the name some views use.
+    void AddHelpTopic(int level) { AllowAccessLevel(level); }
+    bool KeepInProject();
+    bool RevertProjectOnly();
+    void ApplyOrKeep();
+
+    // Derived views combine their own checks into the valid flag.
+    void SetValidFlag(bool valid) { m_valid = valid; }
+
+    UINT GetArticleId() const { return m_articleId; }
+    UINT GetGroupId() const { return m_groupId; }
+    const std::vector<int>& UnusableInputs() const { return m_unusable; }
+
+    // ---- message map ----
+    LRESULT OnDataChanged(WPARAM wParam, LPARAM lParam);
+    void OnUpdateApplyChanges(CCmdUI* pCmdUI);
+    void OnApplyChangesCommand();
+    void OnHelp();
+    void OnUpdateHelp(CCmdUI* pCmdUI);
+    void OnUpdateStoreToDrive(CCmdUI* pCmdUI);
+
+private:
+    UINT m_articleId = 0;
+    UINT m_groupId = 0;
+    int m_viewKind;
+    bool m_pending = false;
+    std::vector<int> m_unusable;
+    bool m_valid = true;
+    bool m_edited = false;
+    bool m_inApply = false;
+    std::vector<int> m_allowedLevels;
+};
