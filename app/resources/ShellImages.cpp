@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/resources/ControlResources.h"
 #include "app/resources/HelpResources.h"
 #include "app/resources/ShellResources.h"
 
@@ -111,6 +112,7 @@ void RegisterShellResources() {
   table.AddImage(IDI_CONNECT_DRIVE, ConnectDriveIcon());
   table.AddImage(IDB_SPLASH, SplashBitmap());
   RegisterHelpResources();
+  RegisterControlResources();
 }
 
 }  // namespace kv_resources

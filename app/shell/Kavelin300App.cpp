@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/connection/COMDriveAdapter.h"
+#include "app/framework/controls/DriveDataUserList.h"
 #include "app/events/ErrorNotificationSink.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/commander/HomeCommander.h"
@@ -392,7 +393,7 @@ int CKavelin300App::ExitInstance() {
   qvx_drive::ReleaseDriveModels(nullptr);
   qvx_drive::RemoveMotionCache(nullptr);
   kv_ii::ClearMoveSources();
-  // The drive-data user list goes with the save-changes dialog's work (not built yet).
+  DriveDataUserList::DestroyInstance();
 
   // 3. The sink.
   m_serverReady = 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/connection/COMDriveAdapter.h"
+#include "app/framework/controls/OrvaneConfigMonitor.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
@@ -248,9 +249,13 @@ int CKavelin300App::FeedbackSelectionCode(qvx_drive::DriveModel& driveModel)
     return source ? source->GetKind() : -1;
 }
 
-void CKavelin300App::CreateOrvaneConfigMonitor(qvx_drive::TransferManager&, qvx_drive::DriveModel&,
-                                               qvx_drive::DriveModel&)
+void CKavelin300App::CreateOrvaneConfigMonitor(qvx_drive::TransferManager& manager, qvx_drive::DriveModel& driveModel,
+                                               qvx_drive::DriveModel& editedModel)
 {
+    // The manager owns its subscribers and deletes them when it ends.
+    new OrvaneConfigMonitor(
+        &manager, &driveModel, &editedModel, [this] { return IsOrvaneEnabled(); },
+        [this](bool enabled) { SetOrvaneEnabled(enabled); });
 }
 void CKavelin300App::CreateCommandConfigMonitor(qvx_drive::TransferManager&, qvx_drive::DriveModel&,
                                                 qvx_drive::DriveModel&)
