@@ -1517,8 +1517,10 @@ const qvx::com::DispatchTable& CPellix::DispatchMap() {
         D::Method<&CPellix::ClearTraceData>("ClearTraceData", 23, {}, {}, "method ClearTraceData"),
         D::Method<&CPellix::SetRollModeBlockSize>("SetRollModeBlockSize", 24,
             {"Size"}, {}, "method SetRollModeBlockSize"),
+        // Room for eight channels a row: the call writes a double per row and
+        // traced channel, and the channels are not known here.
         D::Method<&CPellix::GetTraceData>("GetTraceData", 26,
-            {"TraceDepth", "TraceData"}, {{1, 0}}, "method GetTraceData"),
+            {"TraceDepth", "TraceData"}, {{1, 0, -1, 8}}, "method GetTraceData"),
         D::Method<&CPellix::GetTraceDataSize, R>("GetTraceDataSize", 27, {"TraceSize"}, {}, "method GetTraceDataSize"),
         D::Method<&CPellix::SetParameterValueByteArray>("SetParameterValueByteArray", 29,
             {"Parameter", "Size", "ByteArray"}, {{2, 1}}, "method SetParameterValueByteArray"),

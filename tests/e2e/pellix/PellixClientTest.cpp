@@ -650,8 +650,10 @@ TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary) {
         {"102 wrong type", 102, [&] { return std::vector{arrayOf(VT_I4, 64), i4(64), i4(0x40083)}; }, Type},
         {"102 empty", 102, [&] { return std::vector{arrayOf(VT_UI1, 0), i4(8), i4(0x40083)}; }, Short},
         // GetTraceData (TraceDepth, TraceData)
+        // GetTraceData writes up to eight channels a row: a caller's array holds them.
         {"26 short", 26, [&] { return std::vector{arrayOf(VT_R8, 2), i4(3)}; }, Short},
-        {"26 exact", 26, [&] { return std::vector{arrayOf(VT_R8, 3), i4(3)}; }, Pass},
+        {"26 one channel a row", 26, [&] { return std::vector{arrayOf(VT_R8, 3), i4(3)}; }, Short},
+        {"26 exact", 26, [&] { return std::vector{arrayOf(VT_R8, 24), i4(3)}; }, Pass},
         {"26 bytes for doubles", 26, [&] { return std::vector{arrayOf(VT_UI1, 24), i4(3)}; }, Type},
         // ReadByteArray (BytesToRead, BytesRead, Array) and WriteByteArray (BytesToWrite, Array)
         {"54 short", 54, [&] { return std::vector{arrayOf(VT_UI1, 8), byRef(VT_I4, &longOut), i4(9)}; }, Short},
