@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,132 @@ public:
         return 0;
     }
     std::vector<Message> messages;
+};
+
+}  // namespace editing_test
+
+#include <QTest>
+
+#include "app/framework/editing/QVXDataEditor.h"
+
+namespace editing_test {
+
+inline bool WaitUntil(const std::function<bool()>& pred)
+{
+    return QTest::qWaitFor(pred, 10000);
+}
+
+inline bool ActivateWindow(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window, 10000);
+}
+
+// An editor of three fields that records every set: 1 a double, 2 an
+// integer, 3 a choice. Values above 100 are refused ("Too big."); 50 is
+// accepted as 40 with a notice.
+class RecordingEditor : public QVXDataEditor {
+public:
+    bool Open() override { return true; }
+    bool GetDouble(int field, double& value) override
+    {
+        if (field != 1) {
+            return false;
+        }
+        value = number;
+        return true;
+    }
+    bool GetInt(int field, int& value) override
+    {
+        if (field != 2) {
+            return false;
+        }
+        value = integer;
+        return true;
+    }
+    bool GetEnum(int field, int& value) override
+    {
+        if (field != 3) {
+            return false;
+        }
+        value = choice;
+        return true;
+    }
+    bool GetEnumEntries(int field, EnumEntries& out) override
+    {
+        out = field == 3 ? entries : EnumEntries{};
+        return field == 3;
+    }
+    bool SetDouble(int field, double value) override
+    {
+        sets.push_back("SetDouble(" + std::to_string(field) + "," + FormatNumber(value) + ")");
+        if (!Check(value)) {
+            return false;
+        }
+        number = value == 50 ? 40 : value;
+        return true;
+    }
+    bool SetInt(int field, int value) override
+    {
+        sets.push_back("SetInt(" + std::to_string(field) + "," + std::to_string(value) + ")");
+        if (!Check(value)) {
+            return false;
+        }
+        integer = value;
+        return true;
+    }
+    bool SetEnum(int field, int value) override
+    {
+        sets.push_back("SetEnum(" + std::to_string(field) + "," + std::to_string(value) + ")");
+        choice = value;
+        return true;
+    }
+    bool Validate() override
+    {
+        ++validates;
+        return valid;
+    }
+    bool Apply() override
+    {
+        ++applies;
+        return applyResult;
+    }
+
+    double number = 7;
+    int integer = 3;
+    int choice = 2;
+    EnumEntries entries{{2, "b"}, {1, "A"}, {3, "c"}};
+    std::vector<std::string> sets;
+    int validates = 0;
+    int applies = 0;
+    bool valid = true;
+    bool applyResult = true;
+
+private:
+    bool Check(double value)
+    {
+        if (value > 100) {
+            SetError("Too big.");
+            return false;
+        }
+        if (value == 50) {
+            SetNotice("Reduced.");
+        }
+        return true;
+    }
+    static std::string FormatNumber(double value)
+    {
+        std::string text = std::to_string(value);
+        while (!text.empty() && text.back() == '0') {
+            text.pop_back();
+        }
+        if (!text.empty() && text.back() == '.') {
+            text.pop_back();
+        }
+        return text;
+    }
 };
 
 }  // namespace editing_test
