@@ -32,7 +32,7 @@ void CANChannel::Parse(const std::string& text)
 {
     channelIndex_ = 0;
     const ScanTarget target{&channelIndex_, nullptr};
-    ScanConnectionText(text, "%d", &target, 1);
+    ScanConnectionText(text, ChannelFormatIndex, &target, 1);
 }
 
 }  // namespace qvx_host

@@ -5,6 +5,14 @@
 
 namespace qvx_host {
 
+// The connection-text formats of the descriptors, trailing blanks included:
+// a device index, a SynqNet node, a SynqNet controller with port and node, an
+// unsigned number such as an IPv4 address value.
+inline constexpr char ChannelFormatIndex[] = "%d";
+inline constexpr char ChannelFormatNode[] = "-N %d ";
+inline constexpr char ChannelFormatSynqNet[] = "-S %d -P %d -N %d ";
+inline constexpr char ChannelFormatAddress[] = "%u";
+
 // One target of a connection-text scan: a signed or an unsigned 32-bit field.
 struct ScanTarget {
     int32_t* signedField = nullptr;

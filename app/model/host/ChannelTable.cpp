@@ -26,4 +26,11 @@ Channel* ChannelTable::Get(int32_t kind) const
     return channels_[static_cast<size_t>(kind)].get();
 }
 
+void ChannelTable::Delete(int32_t kind)
+{
+    if (kind < 0 || kind >= kChannelKindCount)
+        return;
+    channels_[static_cast<size_t>(kind)].reset();
+}
+
 }  // namespace qvx_host

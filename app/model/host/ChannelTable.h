@@ -18,6 +18,9 @@ public:
 
     // The descriptor of a kind, or null for a kind outside 0 to 5.
     Channel* Get(int32_t kind) const;
+    // Destroys the descriptor of a kind; Get answers null for it afterwards.
+    // An empty slot or a kind outside 0 to 5 is left as it is.
+    void Delete(int32_t kind);
 
 private:
     std::array<std::unique_ptr<Channel>, kChannelKindCount> channels_;

@@ -30,7 +30,7 @@ void EthernetChannel::Parse(const std::string& text)
 {
     address_ = kDefaultAddress;
     const ScanTarget target{nullptr, &address_};
-    ScanConnectionText(text, "%u", &target, 1);
+    ScanConnectionText(text, ChannelFormatAddress, &target, 1);
 }
 
 }  // namespace qvx_host

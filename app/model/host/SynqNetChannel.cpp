@@ -43,10 +43,10 @@ void SynqNetChannel::Parse(const std::string& text)
     if (text.find("-S") != std::string::npos) {
         const ScanTarget targets[] = {
             {&remoteAddress_, nullptr}, {&remotePort_, nullptr}, {&controllerNumber_, nullptr}};
-        ScanConnectionText(text, "-S %d -P %d -N %d ", targets, 3);
+        ScanConnectionText(text, ChannelFormatSynqNet, targets, 3);
     } else {
         const ScanTarget target{&controllerNumber_, nullptr};
-        ScanConnectionText(text, "-N %d ", &target, 1);
+        ScanConnectionText(text, ChannelFormatNode, &target, 1);
     }
 }
 

@@ -32,7 +32,7 @@ void USBChannel::Parse(const std::string& text)
 {
     deviceIndex_ = 0;
     const ScanTarget target{&deviceIndex_, nullptr};
-    ScanConnectionText(text, "%d", &target, 1);
+    ScanConnectionText(text, ChannelFormatIndex, &target, 1);
 }
 
 }  // namespace qvx_host
