@@ -1,0 +1,276 @@
+// The numeric edit as a table of bindings and keystrokes: the messages its
+// owner's parent receives, the text, the bound variable and the error shown.
+
+#include "ControlsTestSupport.h"
+
+#include <QLineEdit>
+#include <QtTest/QTest>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/framework/controls/QVXMaskedEdit.h"
+#include "app/framework/editing/PrivateMessages.h"
+
+namespace {
+
+constexpr int kEditId = 1001;
+constexpr int kLinkedId = 1002;
+
+constexpr DlgTemplate kOuter{7001, "Outer", 0, 0, 200, 100, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, {}};
+constexpr DlgControl kOwnerControls[] = {
+    {CtlKind::Edit, kEditId, "", 10, 10, 60, 12, WS_TABSTOP},
+    {CtlKind::Edit, kLinkedId, "", 10, 30, 60, 12, WS_TABSTOP},
+};
+constexpr DlgTemplate kOwner{7002, "", 0, 0, 180, 80, WS_CHILD | WS_VISIBLE, "MS Shell Dlg", 8, kOwnerControls};
+
+using Message = std::pair<UINT, std::pair<WPARAM, LPARAM>>;
+
+Message Changed(WPARAM w) { return {WM_DATA_CHANGED, {w, 0}}; }
+Message ErrorState(WPARAM id, LPARAM cleared) { return {WM_INPUT_ERROR_STATE, {id, cleared}}; }
+
+// The owner's parent: records the edit's notifications.
+class Recorder : public CDialog {
+public:
+    std::vector<Message> messages;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_DATA_CHANGED || message == WM_INPUT_ERROR_STATE)
+            messages.push_back({message, {wParam, lParam}});
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+};
+
+class MaskedEditTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        SetMaskedEditDefaultDecimals(2);
+        ASSERT_TRUE(outer.CreateIndirect(kOuter, nullptr));
+        ASSERT_TRUE(owner.CreateIndirect(kOwner, &outer));
+        ASSERT_TRUE(edit.SubclassDlgItem(kEditId, &owner));
+        ASSERT_TRUE(linked.SubclassDlgItem(kLinkedId, &owner));
+    }
+    void TearDown() override
+    {
+        outer.DestroyWindow();
+        SetMaskedEditDefaultDecimals(2);
+        ControlsTest::TearDown();
+    }
+    // Types at the end of the text as the user does.
+    void Type(CQVXMaskedEdit& e, const char* keys, bool atEnd = true)
+    {
+        auto* line = qobject_cast<QLineEdit*>(e.GetWidget());
+        ASSERT_NE(line, nullptr);
+        if (atEnd)
+            line->setCursorPosition(line->text().size());
+        QTest::keyClicks(line, keys);
+    }
+
+    Recorder outer;
+    CDialog owner;
+    CQVXMaskedEdit edit;
+    CQVXMaskedEdit linked;
+};
+
+struct TypingCase {
+    const char* name;
+    int binding;  // 0 float, 1 double, 2 int
+    int minimum, maximum;
+    double initial;
+    int decimals;
+    bool replace;  // the keys replace the whole text
+    const char* keys;
+    const char* text;  // shown after the keys
+    double stored;
+    std::vector<Message> messages;  // of the keys
+    bool errorShown;
+    const char* tip;
+};
+
+TEST_F(MaskedEditTest, TypingAsATableOfBindingsAndKeystrokes)
+{
+    const TypingCase cases[] = {
+        {"no range never shows an error", 2, -1, -1, 5, -1, false, "99999", "599999", 599999,
+         {Changed(1), Changed(1), Changed(1), Changed(1), Changed(1)}, false, ""},
+        {"above the maximum twice: one balloon, (0, 0) each keystroke", 2, 0, 50, 6, -1, false, "00", "600", 600,
+         {Changed(0), ErrorState(kEditId, 0), Changed(0), Changed(0)}, true, "Gain Cannot Exceed 50!"},
+        {"below the minimum", 1, 10, 100, 20, 0, true, "5", "5", 5, {Changed(0), ErrorState(kEditId, 0), Changed(0)},
+         true, "Gain Value is Below the Minimum Range of 10"},
+        {"back in range clears the error", 2, 10, 100, 1, -1, false, "5", "15", 15,
+         {ErrorState(kEditId, 1), Changed(1)}, false, ""},
+        {"a minus sign cannot be typed (int)", 2, -1, -1, 7, -1, false, "-3", "73", 73, {Changed(1)}, false, ""},
+        {"a minus sign cannot be typed (double)", 1, -1, -1, 7, 1, false, "-", "7.0", 7, {}, false, ""},
+        {"a minus sign cannot be typed (float)", 0, -1, -1, 7, 1, false, "-", "7.0", 7, {}, false, ""},
+        {"no point in an int", 2, -1, -1, 7, -1, false, ".5", "75", 75, {Changed(1)}, false, ""},
+        {"a float keeps the typed fraction", 0, -1, -1, 1.5, 1, false, "5", "1.55", 1.55f, {Changed(1)}, false, ""},
+    };
+    float f = 0;
+    double d = 0;
+    int i = 0;
+    for (const TypingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.SetWindowText("");
+        f = static_cast<float>(c.initial);
+        d = c.initial;
+        i = static_cast<int>(c.initial);
+        edit.SetDecimals(c.decimals);
+        if (c.binding == 0)
+            edit.BindFloat(&owner, &f, c.minimum, c.maximum, "Gain", false);
+        else if (c.binding == 1)
+            edit.BindDouble(&owner, &d, c.minimum, c.maximum, "Gain", false);
+        else
+            edit.BindInt(&owner, &i, c.minimum, c.maximum, "Gain", false);
+        outer.messages.clear();
+        if (c.replace)
+            edit.SetSel(0, -1);
+        Type(edit, c.keys, !c.replace);
+        EXPECT_EQ(edit.GetWindowText(), c.text);
+        const double stored = c.binding == 0 ? f : c.binding == 1 ? d : i;
+        EXPECT_DOUBLE_EQ(stored, c.stored);
+        EXPECT_EQ(outer.messages, c.messages);
+        EXPECT_EQ(edit.IsErrorShown(), c.errorShown);
+        EXPECT_EQ(edit.GetTextColor(), c.errorShown ? COLORREF(255) : COLORREF(0));
+        if (c.errorShown) {
+            EXPECT_EQ(edit.GetErrorTip().GetText(), c.tip);
+        }
+        // Leave the edit in range for the next row.
+        i = 0;
+        edit.BindInt(&owner, &i, 0, 1000000, "Gain", false);
+    }
+}
+
+TEST_F(MaskedEditTest, ADisabledEditBindsWithoutChecking)
+{
+    int value = 500;
+    edit.EnableWindow(FALSE);
+    outer.messages.clear();
+    edit.BindInt(&owner, &value, 0, 100, "Gain", false);
+    EXPECT_TRUE(outer.messages.empty());
+    EXPECT_FALSE(edit.IsErrorShown());
+    EXPECT_FALSE(edit.IsActive());
+
+    // The disable flag disables after binding, also without a check.
+    edit.EnableWindow(TRUE);
+    int other = 500;
+    CQVXMaskedEdit& second = linked;
+    second.BindInt(&owner, &other, 0, 100, "Gain", true);
+    EXPECT_FALSE(second.IsWindowEnabled());
+    EXPECT_FALSE(second.IsActive());
+}
+
+TEST_F(MaskedEditTest, DecimalsZeroRoundsTheShownValueAndTheDefaultServesNegativeSettings)
+{
+    double value = 2.6;
+    edit.SetDecimals(0);
+    edit.BindDouble(&owner, &value, -1, -1, "Gain", false);
+    EXPECT_EQ(edit.GetWindowText(), "3");
+
+    double other = 2.6;
+    SetMaskedEditDefaultDecimals(3);
+    linked.BindDouble(&owner, &other, -1, -1, "Gain", false);
+    EXPECT_EQ(linked.GetWindowText(), "2.600");
+}
+
+TEST_F(MaskedEditTest, ARefreshFromCodeSendsNoDataChangedOne)
+{
+    int value = 12;
+    edit.BindInt(&owner, &value, 0, 1000, "Gain", false);
+    outer.messages.clear();
+    value = 40;
+    edit.RefreshText();
+    EXPECT_EQ(edit.GetWindowText(), "40");
+    for (const Message& m : outer.messages)
+        EXPECT_NE(m, Changed(1));
+    // A keystroke after the refresh is the user's again.
+    Type(edit, "1");
+    EXPECT_EQ(outer.messages.back(), Changed(1));
+    EXPECT_EQ(value, 401);
+}
+
+struct EvenCase {
+    const char* text;
+    bool odd;
+};
+
+TEST_F(MaskedEditTest, EvenOnlyJudgesTheIntegerPartWhenTheFocusLeaves)
+{
+    const EvenCase cases[] = {{"4.7", false}, {"5", true}, {"6", false}, {"0.9", false}, {"7.2", true}};
+    double value = 0;
+    edit.BindDouble(&owner, &value, -1, -1, "Gain", false);
+    edit.SetEvenOnly(true);
+    for (const EvenCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        edit.ClearExternalError();
+        edit.SetWindowText(c.text);
+        outer.messages.clear();
+        edit.SendMessage(WM_KILLFOCUS, 0, 0);
+        if (c.odd) {
+            EXPECT_EQ(edit.GetErrorTip().GetText(), "Value must be an Even Number!");
+            ASSERT_FALSE(outer.messages.empty());
+            EXPECT_EQ(outer.messages.back(), Changed(0));
+        } else {
+            EXPECT_TRUE(outer.messages.empty());
+        }
+    }
+}
+
+TEST_F(MaskedEditTest, TheLinkedCheckInBothModes)
+{
+    struct LinkedCase {
+        int mode;
+        const char* own;
+        const char* other;
+        bool fails;
+    };
+    const LinkedCase cases[] = {
+        {0, "5", "3", true}, {0, "5", "8", false}, {1, "5", "8", true}, {1, "5", "3", false}, {0, "5", "5", false},
+    };
+    for (const LinkedCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.own + " " + c.other);
+        int value = 0, other = 0;
+        edit.BindInt(&owner, &value, 0, 100, "Low", false);
+        linked.BindInt(&owner, &other, 0, 100, "High", false);
+        edit.SetRangeCheck(&linked, "Low must not pass High", c.mode, false);
+        edit.SetWindowText(c.own);
+        linked.SetWindowText(c.other);
+        outer.messages.clear();
+        edit.SendMessage(WM_KILLFOCUS, 0, 0);
+        EXPECT_EQ(edit.IsErrorShown(), c.fails);
+        if (c.fails) {
+            EXPECT_EQ(edit.GetErrorTip().GetText(), "Low must not pass High");
+            EXPECT_EQ(outer.messages, (std::vector<Message>{Changed(0), ErrorState(kEditId, 0)}));
+            // A passing keystroke clears it and says so.
+            outer.messages.clear();
+            edit.SetRangeCheck(nullptr, "", 0, true);
+            Type(edit, "0");
+            EXPECT_FALSE(edit.IsErrorShown());
+            EXPECT_EQ(outer.messages, (std::vector<Message>{ErrorState(kEditId, 1), Changed(1)}));
+        }
+        edit.SetRangeCheck(nullptr, "", 0, true);
+    }
+}
+
+TEST_F(MaskedEditTest, ExternalErrorsAndTheCommittedNotice)
+{
+    int value = 5;
+    edit.BindInt(&owner, &value, 0, 100, "Gain", false);
+    outer.messages.clear();
+    edit.SetValueText("Too fast for this motor");
+    EXPECT_EQ(edit.GetTextColor(), COLORREF(255));
+    EXPECT_EQ(outer.messages, (std::vector<Message>{Changed(0), ErrorState(kEditId, 0)}));
+    // While the external error is shown, passing keystrokes do not report a change.
+    outer.messages.clear();
+    Type(edit, "1");
+    EXPECT_TRUE(outer.messages.empty());
+    edit.ClearPendingAndRedraw();
+    EXPECT_EQ(edit.GetTextColor(), COLORREF(0));
+    edit.NotifyParentCommitted();
+    EXPECT_EQ(outer.messages, (std::vector<Message>{ErrorState(kEditId, 1)}));
+}
+
+}  // namespace
