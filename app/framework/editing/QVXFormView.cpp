@@ -85,10 +85,17 @@ void CQVXFormView::ValidateAndApply()
 
 void CQVXFormView::Refresh()
 {
+    // The tab label follows the document's title. A frame without a caption
+    // yet (the first update runs before the frame takes its title) leaves
+    // the title alone rather than blanking it.
     CFrameWnd* frame = GetParentFrame();
     CDocument* document = GetDocument();
-    if (frame != nullptr && document != nullptr) {
-        document->SetTitle(frame->GetWindowText());
+    if (frame == nullptr || document == nullptr) {
+        return;
+    }
+    const std::string text = frame->GetWindowText();
+    if (!text.empty()) {
+        document->SetTitle(text);
     }
 }
 

@@ -62,11 +62,8 @@ bool CQVXSetupView::Validate()
         valid = pane->Validate() && valid;
     }
     valid = IsDataValid() && valid;
-    CQVXFormView::Validate();
     // The valid flag is the conjunction of the panes and the view.
-    if (!valid) {
-        SetValidFlag(false);
-    }
+    SetValidFlag(valid);
     return valid;
 }
 
