@@ -1,0 +1,103 @@
+// The slider with exchanged keys and the bitmap that blends into the button
+// face.
+
+#include "ControlsTestSupport.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QtTest/QTest>
+
+#include "app/framework/controls/BkColorBitmap.h"
+#include "app/framework/controls/QVXNumSlider.h"
+#include "platform/ui/ResourceTable.h"
+#include "platform/ui/StateMessages.h"
+
+namespace {
+
+constexpr int kSliderId = 1101;
+constexpr int kPlainSliderId = 1102;
+constexpr int kPictureId = 1103;
+constexpr UINT kImageId = 7301;
+
+constexpr DlgControl kControls[] = {
+    {CtlKind::Slider, kSliderId, "", 10, 10, 20, 100, TBS_VERT | WS_TABSTOP},
+    {CtlKind::Slider, kPlainSliderId, "", 40, 10, 20, 100, TBS_VERT | WS_TABSTOP},
+    {CtlKind::Picture, kPictureId, "", 70, 10, 20, 20, 0},
+};
+constexpr DlgTemplate kHost{7003, "Host", 0, 0, 120, 130, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, kControls};
+
+TEST_F(ControlsTest, TheSliderExchangesItsArrowAndPageKeys)
+{
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kHost, nullptr));
+    CQVXNumSlider slider;
+    CSliderCtrl plain;
+    ASSERT_TRUE(slider.SubclassDlgItem(kSliderId, &host));
+    ASSERT_TRUE(plain.SubclassDlgItem(kPlainSliderId, &host));
+    struct KeyCase {
+        Qt::Key key;
+        Qt::Key opposite;
+    };
+    const KeyCase cases[] = {{Qt::Key_Up, Qt::Key_Down},
+                             {Qt::Key_Down, Qt::Key_Up},
+                             {Qt::Key_PageUp, Qt::Key_PageDown},
+                             {Qt::Key_PageDown, Qt::Key_PageUp}};
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (CSliderCtrl* s : {static_cast<CSliderCtrl*>(&slider), &plain}) {
+            s->SetRange(0, 100);
+            s->SetPageSize(10);
+            s->SetLineSize(1);
+            s->SetPos(50);
+        }
+        QTest::keyClick(slider.GetWidget(), c.key);
+        // The plain slider given the opposite key ends where this one does.
+        QTest::keyClick(plain.GetWidget(), c.opposite);
+        EXPECT_NE(slider.GetPos(), 50);
+        EXPECT_EQ(slider.GetPos(), plain.GetPos());
+    }
+    // Up and Page Up raise the position (toward the maximum), as the program's
+    // vertical sliders expect.
+    slider.SetPos(50);
+    QTest::keyClick(slider.GetWidget(), Qt::Key_Up);
+    EXPECT_EQ(slider.GetPos(), 51);
+    QTest::keyClick(slider.GetWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(slider.GetPos(), 61);
+    host.DestroyWindow();
+}
+
+TEST_F(ControlsTest, TheBitmapTakesTheButtonFaceForPureWhiteOnly)
+{
+    const QPalette original = QApplication::palette();
+    QPalette palette = original;
+    palette.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
+    QApplication::setPalette(palette);
+
+    QImage source(3, 1, QImage::Format_RGB32);
+    source.setPixel(0, 0, qRgb(0xFF, 0xFF, 0xFF));
+    source.setPixel(1, 0, qRgb(0xFF, 0xFF, 0xFE));  // COLORREF 0xFEFFFF
+    source.setPixel(2, 0, qRgb(0x10, 0x20, 0x30));
+    CResourceTable::Instance().AddImage(kImageId, source);
+
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kHost, nullptr));
+    CBkColorBitmap bitmap;
+    ASSERT_TRUE(bitmap.SubclassDlgItem(kPictureId, &host));
+    EXPECT_FALSE(bitmap.LoadBitmap(kImageId + 1));
+    ASSERT_TRUE(bitmap.LoadBitmap(kImageId));
+    EXPECT_EQ(bitmap.GetShownImage().pixel(0, 0) & 0xFFFFFF, qRgb(0xD4, 0xD0, 0xC8) & 0xFFFFFF);
+    EXPECT_EQ(bitmap.GetShownImage().pixel(1, 0) & 0xFFFFFF, qRgb(0xFF, 0xFF, 0xFE) & 0xFFFFFF);
+    EXPECT_EQ(bitmap.GetShownImage().pixel(2, 0) & 0xFFFFFF, qRgb(0x10, 0x20, 0x30) & 0xFFFFFF);
+
+    // A new button face recolours from the source, not from the shown image.
+    palette.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+    QApplication::setPalette(palette);
+    bitmap.SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(bitmap.GetShownImage().pixel(0, 0) & 0xFFFFFF, qRgb(0x30, 0x30, 0x30) & 0xFFFFFF);
+    EXPECT_EQ(bitmap.GetShownImage().pixel(1, 0) & 0xFFFFFF, qRgb(0xFF, 0xFF, 0xFE) & 0xFFFFFF);
+
+    QApplication::setPalette(original);
+    host.DestroyWindow();
+}
+
+}  // namespace
