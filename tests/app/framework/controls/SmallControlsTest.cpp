@@ -9,6 +9,9 @@
 
 #include "app/framework/controls/BkColorBitmap.h"
 #include "app/framework/controls/QVXNumSlider.h"
+#include "app/framework/controls/TreeCtrlEx.h"
+
+#include <memory>
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/StateMessages.h"
 
@@ -97,6 +100,57 @@ TEST_F(ControlsTest, TheBitmapTakesTheButtonFaceForPureWhiteOnly)
     EXPECT_EQ(bitmap.GetShownImage().pixel(1, 0) & 0xFFFFFF, qRgb(0xFF, 0xFF, 0xFE) & 0xFFFFFF);
 
     QApplication::setPalette(original);
+    host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kTreeId = 1104;
+constexpr DlgControl kTreeControls[] = {
+    {CtlKind::Tree, kTreeId, "", 5, 5, 150, 100, TVS_HASLINES | WS_TABSTOP},
+};
+constexpr DlgTemplate kTreeHost{7004, "Tree", 0, 0, 160, 110, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, kTreeControls};
+
+TEST_F(ControlsTest, TheTreeMakesAGreenKeyedTextImageWithoutAnImageList)
+{
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kTreeHost, nullptr));
+    host.ShowWindow(SW_SHOW);
+    CTreeCtrlEx tree;
+    ASSERT_TRUE(tree.SubclassDlgItem(kTreeId, &host));
+    HTREEITEM item = tree.InsertItem("Current Loop");
+    CRect text;
+    ASSERT_TRUE(tree.GetItemRect(item, &text, TRUE));
+
+    std::unique_ptr<CImageList> own(tree.CreateDragImageEx(item));
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetImageCount(), 1);
+    EXPECT_EQ(own->GetImageSize(), CSize(text.Width(), text.Height()));
+    const QImage keyed = own->GetPixmap(0).toImage();
+    // Green is the mask: the background is transparent, the text is not.
+    EXPECT_EQ(qAlpha(keyed.pixel(keyed.width() - 1, 0)), 0);
+    bool textDrawn = false;
+    for (int y = 0; y < keyed.height() && !textDrawn; ++y)
+        for (int x = 0; x < keyed.width() && !textDrawn; ++x)
+            textDrawn = qAlpha(keyed.pixel(x, y)) != 0;
+    EXPECT_TRUE(textDrawn);
+
+    // With an image list the tree's own drag image.
+    CImageList icons;
+    ASSERT_TRUE(icons.Create(16, 16, ILC_COLOR24, 0, 1));
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(Qt::blue);
+    icons.Add(icon);
+    tree.SetImageList(&icons, TVSIL_NORMAL);
+    std::unique_ptr<CImageList> standard(tree.CreateDragImageEx(item));
+    std::unique_ptr<CImageList> expected(tree.CreateDragImage(item));
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(standard->GetImageSize(), expected->GetImageSize());
+    EXPECT_NE(standard->GetImageSize(), own->GetImageSize());
+    tree.SetImageList(nullptr, TVSIL_NORMAL);
     host.DestroyWindow();
 }
 
