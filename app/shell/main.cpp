@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/texts/TextTables.h"
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
 #include "app/shell/Kavelin300App.h"
 
 int main(int argc, char** argv) {
+  // The program's text tables exist before the application starts and until
+  // the process ends.
+  BuildTextTables();
   QApplication qapp(argc, argv);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
