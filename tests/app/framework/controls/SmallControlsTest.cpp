@@ -8,7 +8,9 @@
 #include <QtTest/QTest>
 
 #include "app/framework/controls/BkColorBitmap.h"
+#include "app/framework/controls/PaneToolBar.h"
 #include "app/framework/controls/QVXNumSlider.h"
+#include "platform/ui/FrameResources.h"
 #include "app/framework/controls/TreeCtrlEx.h"
 
 #include <memory>
@@ -152,6 +154,54 @@ TEST_F(ControlsTest, TheTreeMakesAGreenKeyedTextImageWithoutAnImageList)
     EXPECT_NE(standard->GetImageSize(), own->GetImageSize());
     tree.SetImageList(nullptr, TVSIL_NORMAL);
     host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr UINT kPaneBarId = 7401;
+constexpr UINT kPaneBarButtons[] = {32801, ID_SEPARATOR, 32802};
+constexpr ToolBarTemplate kPaneBar{kPaneBarId, 16, 15, kPaneBarButtons};
+constexpr DlgControl kPaneControls[] = {
+    {CtlKind::Static, 1201, "Speed", 5, 5, 40, 10, SS_LEFT},
+    {CtlKind::Edit, 1202, "", 50, 5, 40, 12, WS_TABSTOP},
+};
+constexpr DlgTemplate kPane{7005, "", 0, 0, 160, 60, WS_CHILD | WS_VISIBLE, "MS Shell Dlg", 8, kPaneControls};
+constexpr DlgTemplate kPaneHost{7006, "Host", 0, 0, 200, 140, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, {}};
+
+TEST_F(ControlsTest, ThePaneToolBarMovesTheOtherChildrenDownAndMakesThePaneTaller)
+{
+    CFrameResources::Instance().AddToolBar(kPaneBar);
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(Qt::gray);
+    CResourceTable::Instance().AddImage(7402, strip);
+
+    CDialog outer;
+    ASSERT_TRUE(outer.CreateIndirect(kPaneHost, nullptr));
+    CDialog pane;
+    ASSERT_TRUE(pane.CreateIndirect(kPane, &outer));
+    QWidget* host = pane.GetWidget();
+    const QRect label = pane.GetDlgItem(1201)->GetWidget()->geometry();
+    const QRect edit = pane.GetDlgItem(1202)->GetWidget()->geometry();
+    const int paneHeight = host->height();
+
+    CPaneToolBar bar;
+    EXPECT_FALSE(bar.CreateInPane(&pane, kPaneBarId + 1, 7402, 0, 0, nullptr, 0));  // no such toolbar
+    CPaneToolBar toolbar;
+    ASSERT_TRUE(toolbar.CreateInPane(&pane, kPaneBarId, 7402, 0, 0, kPaneBarButtons, 3));
+    EXPECT_EQ(toolbar.GetCount(), 3);
+    EXPECT_EQ(toolbar.GetToolBarInfo().m_uiColdResID, 7402u);
+    EXPECT_EQ(toolbar.GetCommandTarget(), &pane);
+
+    toolbar.MakeRoomInParent();
+    const int shift = toolbar.GetWidget()->height() + 4;
+    EXPECT_GT(shift, 4);
+    EXPECT_EQ(pane.GetDlgItem(1201)->GetWidget()->geometry(), label.translated(0, shift));
+    EXPECT_EQ(pane.GetDlgItem(1202)->GetWidget()->geometry(), edit.translated(0, shift));
+    EXPECT_EQ(host->height(), paneHeight + shift);
+    EXPECT_EQ(toolbar.GetWidget()->y(), 0);
+    outer.DestroyWindow();
 }
 
 }  // namespace
