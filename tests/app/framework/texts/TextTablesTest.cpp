@@ -234,6 +234,13 @@ TEST(ConnectionTables, InterfacesRatesAndFormats)
         EXPECT_EQ(interfaces[i].text, expected[i].second);
     }
     EXPECT_EQ(FindText(interfaces, ConnectCanInterfaceText), nullptr);
+    // An editor's list takes the entries after what it holds, in table order.
+    QVXDataEditor::EnumEntries list{{3, ConnectCanInterfaceText}};
+    AppendEnumEntries(interfaces, list);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0].text, "CAN");
+    EXPECT_EQ(list[1].text, "RS232");
+    EXPECT_EQ(list[4].text, "Ethernet");
 
     ASSERT_NE(FindValue(CanBitRateEntries(), 83000), nullptr);
     EXPECT_EQ(FindValue(CanBitRateEntries(), 83333), nullptr);
