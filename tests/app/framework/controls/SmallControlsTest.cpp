@@ -10,6 +10,7 @@
 #include "app/framework/controls/BkColorBitmap.h"
 #include "app/framework/controls/PaneToolBar.h"
 #include "app/framework/controls/QVXNumSlider.h"
+#include "app/framework/controls/SelectableCheckListBox.h"
 #include "platform/ui/FrameResources.h"
 #include "app/framework/controls/TreeCtrlEx.h"
 
@@ -202,6 +203,42 @@ TEST_F(ControlsTest, ThePaneToolBarMovesTheOtherChildrenDownAndMakesThePaneTalle
     EXPECT_EQ(host->height(), paneHeight + shift);
     EXPECT_EQ(toolbar.GetWidget()->y(), 0);
     outer.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr DlgControl kListControls[] = {
+    {CtlKind::ListBox, 1301, "", 5, 5, 100, 60, LBS_NOTIFY | WS_TABSTOP},
+};
+constexpr DlgTemplate kListHost{7007, "List", 0, 0, 120, 80, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, kListControls};
+
+TEST_F(ControlsTest, CheckListItemsWithDataZeroHaveNoCheckBox)
+{
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kListHost, nullptr));
+    CSelectableCheckListBox list;
+    ASSERT_TRUE(list.SubclassDlgItem(1301, &host));
+    EXPECT_EQ(list.m_first, 0);
+    EXPECT_EQ(list.m_second, 0);
+    const DWORD_PTR data[] = {5, 0, 7, 0};
+    for (int i = 0; i < 4; ++i) {
+        list.AddString("Item " + std::to_string(i));
+        list.SetItemData(i, data[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list.HasCheckBox(i), data[i] != 0);
+    }
+    list.SetCheck(0, 1);
+    EXPECT_EQ(list.GetCheck(0), 1);
+    // An item that gains data gains its check box; one that loses it loses it.
+    list.SetItemData(1, 9);
+    list.SetItemData(2, 0);
+    EXPECT_TRUE(list.HasCheckBox(1));
+    EXPECT_FALSE(list.HasCheckBox(2));
+    host.DestroyWindow();
 }
 
 }  // namespace
