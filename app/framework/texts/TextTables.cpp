@@ -9,6 +9,9 @@
 void BuildTextTables()
 {
     ConnectInterfaceEntries();
+    // Channels before editors: statics end in reverse order, so an editor
+    // never outlives the channel it points to when the main frame did not
+    // delete them.
     ConnectChannels();
     ConnectChannelEditors();
     LastUsbDeviceText();
