@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include "app/framework/controls/BkColorBitmap.h"
+#include "app/framework/controls/OwnerDrawButton.h"
 #include "app/framework/controls/PaneToolBar.h"
 #include "app/framework/controls/QVXNumSlider.h"
 #include "app/framework/controls/SelectableCheckListBox.h"
@@ -238,6 +239,49 @@ TEST_F(ControlsTest, CheckListItemsWithDataZeroHaveNoCheckBox)
     list.SetItemData(2, 0);
     EXPECT_TRUE(list.HasCheckBox(1));
     EXPECT_FALSE(list.HasCheckBox(2));
+    host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr DlgControl kButtonControls[] = {
+    {CtlKind::PushButton, 1401, "", 5, 5, 20, 20, BS_OWNERDRAW | WS_TABSTOP},
+};
+constexpr DlgTemplate kButtonHost{7008, "Button", 0, 0, 60, 40, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8,
+                                  kButtonControls};
+
+TEST_F(ControlsTest, TheOwnerDrawButtonBlendsAndShowsItsDisabledBitmapWhileDisabled)
+{
+    const QPalette original = QApplication::palette();
+    QPalette palette = original;
+    palette.setColor(QPalette::Button, QColor(0xC0, 0xC8, 0xD0));
+    QApplication::setPalette(palette);
+    QImage enabledImage(2, 1, QImage::Format_RGB32);
+    enabledImage.setPixel(0, 0, qRgb(0xFF, 0xFF, 0xFF));
+    enabledImage.setPixel(1, 0, qRgb(0xFF, 0xFF, 0xFE));
+    QImage disabledImage(2, 1, QImage::Format_RGB32);
+    disabledImage.fill(qRgb(0x40, 0x40, 0x40));
+    CResourceTable::Instance().AddImage(7501, enabledImage);
+    CResourceTable::Instance().AddImage(7502, disabledImage);
+
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kButtonHost, nullptr));
+    COwnerDrawButton button;
+    ASSERT_TRUE(button.SubclassDlgItem(1401, &host));
+    button.SetBitmaps(true, 7501, 7502);
+    QImage shown = button.ComposeImage(0);
+    EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, qRgb(0xC0, 0xC8, 0xD0) & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(1, 0) & 0xFFFFFF, qRgb(0xFF, 0xFF, 0xFE) & 0xFFFFFF);
+
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(button.GetCurrentBitmap(), 7502u);
+    EXPECT_EQ(button.ComposeImage(0).pixel(0, 0) & 0xFFFFFF, qRgb(0x40, 0x40, 0x40) & 0xFFFFFF);
+    button.EnableWindow(TRUE);
+    EXPECT_EQ(button.GetCurrentBitmap(), 7501u);
+
+    QApplication::setPalette(original);
     host.DestroyWindow();
 }
 
