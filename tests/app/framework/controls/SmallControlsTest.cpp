@@ -4,12 +4,14 @@
 #include "ControlsTestSupport.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QtTest/QTest>
 
 #include "app/framework/controls/BkColorBitmap.h"
 #include "app/framework/controls/OwnerDrawButton.h"
 #include "app/framework/controls/PaneToolBar.h"
+#include "app/framework/controls/QVXMenuButton.h"
 #include "app/framework/controls/QVXNumSlider.h"
 #include "app/framework/controls/SelectableCheckListBox.h"
 #include "platform/ui/FrameResources.h"
@@ -283,6 +285,36 @@ TEST_F(ControlsTest, TheOwnerDrawButtonBlendsAndShowsItsDisabledBitmapWhileDisab
 
     QApplication::setPalette(original);
     host.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, TheMenuButtonsArrowStripIsTheArrowPlusTenPixelsAndGreysWhenDisabled)
+{
+    const int arrowWidth = CQVXMenuButton::ArrowImage().width();
+    ASSERT_GT(arrowWidth, 0);
+    EXPECT_EQ(CQVXMenuButton::ArrowStripWidth(), arrowWidth + 10);
+    const CRect rect(0, 0, 100, 24);
+    EXPECT_EQ(CQVXMenuButton::FaceRect(rect).Width(), 100 - arrowWidth - 10);
+
+    CQVXMenuButton button;
+    auto render = [&](bool enabled) {
+        QImage image(100, 24, QImage::Format_RGB32);
+        QPainter painter(&image);
+        button.Render(painter, rect, enabled, false);
+        return image;
+    };
+    const QImage on = render(true);
+    const QImage off = render(false);
+    // The arrow's top row is in the middle of the strip.
+    const int x = 100 - CQVXMenuButton::ArrowStripWidth() + CQVXMenuButton::ArrowStripWidth() / 2;
+    const int y = (24 - CQVXMenuButton::ArrowImage().height()) / 2;
+    EXPECT_EQ(on.pixel(x, y) & 0xFFFFFF, 0u);
+    const QRgb grey = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
+    EXPECT_EQ(off.pixel(x, y) & 0xFFFFFF, grey & 0xFFFFFF);
+    EXPECT_NE(off.pixel(x, y), on.pixel(x, y));
 }
 
 }  // namespace
