@@ -57,6 +57,10 @@ struct CatalogBlock {
     // written (reset words of a status history). Such a write is taken
     // whether or not the block is writable.
     std::uint16_t resetsBitsOf = 0;
+    // The layouts follow the level of the firmware's family (the drive
+    // family its firmware text names), not the feature level: blocks whose
+    // fields changed on a family's own schedule.
+    bool byFamilyLevel = false;
 
     // The layout at `level`, if the firmware of that level has the block.
     const CatalogLayout* LayoutAt(std::uint32_t level) const;

@@ -224,7 +224,7 @@ std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::u
 
 void DriveProfile::Apply(DriveSimulator& drive) const
 {
-    drive.ApplyCatalog(featureLevel);
+    drive.ApplyCatalog(featureLevel, familyLevel);
     FollowActiveModeSelection(drive);
     drive.SetBlockImage(kAmplifierEnableIndex, AmplifierEnableImage());
     drive.SetBlockImage(kOperationalModeIndex, OperationalModeImage());

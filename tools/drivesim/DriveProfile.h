@@ -32,6 +32,13 @@ struct DriveProfile {
 
     // Firmware feature level, 1 to 54: it decides every layout below.
     std::uint32_t featureLevel = 54;
+    // The level of the firmware's family, which the firmware text names
+    // along with its version: the catalogued blocks that follow the family
+    // (CatalogBlock::byFamilyLevel) take their layouts by it. A test that
+    // changes firmwareText to another family sets it to match; 17 is the
+    // family of the default text from version 2.6 on, whose firmware has
+    // none of those blocks.
+    std::uint32_t familyLevel = 17;
 
     std::uint16_t operationalMode = 2;
     std::uint16_t controlWord = 0x0001;   // the amplifier is inhibited
@@ -83,8 +90,9 @@ struct DriveProfile {
     // Empty below the level that has the block.
     std::vector<std::uint8_t> NextGearRatioImage() const;
 
-    // Makes the simulator's catalogued blocks those of `featureLevel`
-    // (DriveSimulator::ApplyCatalog), then writes the images above.
+    // Makes the simulator's catalogued blocks those of `featureLevel` and
+    // `familyLevel` (DriveSimulator::ApplyCatalog), then writes the images
+    // above.
     void Apply(DriveSimulator& drive) const;
 };
 

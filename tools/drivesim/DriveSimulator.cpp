@@ -174,12 +174,12 @@ Answer DriveSimulator::WriteBlock(const Request& request)
     return Answer{};
 }
 
-void DriveSimulator::ApplyCatalog(std::uint32_t level)
+void DriveSimulator::ApplyCatalog(std::uint32_t level, std::uint32_t familyLevel)
 {
     const std::vector<CatalogBlock> catalog = BlockCatalog();
     std::lock_guard guard(lock_);
     for (const CatalogBlock& block : catalog) {
-        const CatalogLayout* layout = block.LayoutAt(level);
+        const CatalogLayout* layout = block.LayoutAt(block.byFamilyLevel ? familyLevel : level);
         if (layout == nullptr) {
             // The limit stays: a write must not bring the block into being.
             images_.erase(block.serialIndex);

@@ -90,7 +90,10 @@ public:
     // of such a block covers at most its size, and a write of a read-only
     // block is refused (kStatusRefused); the test sets live values with
     // SetBlockImage. Blocks outside the catalog keep their images and rules.
-    void ApplyCatalog(std::uint32_t level);
+    // Blocks that follow the firmware's family (CatalogBlock::byFamilyLevel)
+    // take their layout at `familyLevel` instead; 0, a firmware of no family
+    // level, has none of them.
+    void ApplyCatalog(std::uint32_t level, std::uint32_t familyLevel = 0);
 
     // The CRC word the drive puts into its replies of a checksummed block
     // (Sealed unless told otherwise).

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,15 @@
 #include "server/blocks/FaultLogCountersData.h"
 #include "server/blocks/FaultLogData.h"
 #include "server/blocks/FaultLogPageData.h"
+#include "server/blocks/FirmwareFeatureTable.h"
 #include "server/blocks/FunctionalityIdValues.h"
 #include "server/blocks/JoggingParameters.h"
 #include "server/blocks/MotionEngineConfCommand.h"
 #include "server/blocks/MotionEngineControlCommands.h"
 #include "server/blocks/MotionEngineDynamicProgram.h"
 #include "server/blocks/MotionEngineStatus.h"
+#include "server/blocks/PdoChangeParameters.h"
+#include "server/blocks/PdoConfigurationParameters.h"
 #include "server/blocks/ProgrammableStatusParameters.h"
 #include "server/blocks/PVTParameters.h"
 #include "server/blocks/PvtQuickStatus.h"
@@ -41,6 +45,7 @@
 #include "server/blocks/StoredMotorData2.h"
 #include "server/blocks/StoredSetupSoftwareData.h"
 #include "server/blocks/StoredUserUnits.h"
+#include "server/blocks/TpdoTimerParameters.h"
 #include "server/blocks/UserMemoryStorage.h"
 #include "server/blocks/UserMemoryStorageAddress.h"
 #include "server/params/ParameterDescriptors.h"
@@ -99,7 +104,80 @@ const Block kBlocks[] = {
     {"jogging", 0x3E, Make<CJoggingParameters>()},
 };
 
+// Blocks whose layouts follow the firmware family's level; their values
+// sit in CANopen objects of their own, so the catalog names no object.
+const Block kFamilyBlocks[] = {
+    {"TPDO timers", 0xE8, Make<CTpdoTimerParameters>()},
+    {"TPDO change events", 0xE7, Make<CPdoChangeParameters>()},
+    {"PDO mappings", 0xEA, Make<CPdoConfigurationParameters>()},
+};
+
+// Firmware texts of every version in the feature table under each family
+// it can name (family selectors 1, 5, 0 and 3 of a numbered version; a
+// dotted version as family 1 or 0), with the family level the table gives.
+std::vector<std::pair<std::string, std::uint32_t>> FamilyTexts()
+{
+    FirmwareFeatureTable table;
+    BuildFirmwareFeatureTable(table);
+    std::vector<std::pair<std::string, std::uint32_t>> texts;
+    for (const auto& [key, row] : table) {
+        if (key.versionNumber == 0) {
+            const std::string version = std::to_string(key.major) + "." + std::to_string(key.minor);
+            texts.emplace_back("SSL300 " + version, row.familyLevelA);
+            texts.emplace_back("TK " + version, row.familyLevelC);
+            continue;
+        }
+        const std::string version = "QVX300 " + std::to_string(key.versionNumber) + ".0 ";
+        texts.emplace_back(version + "1", row.familyLevelA);
+        texts.emplace_back(version + "5", row.familyLevelB);
+        texts.emplace_back(version + "0", row.familyLevelC);
+        texts.emplace_back(version + "3", row.familyLevelD);
+    }
+    return texts;
+}
+
 }  // namespace
+
+TEST(DriveCatalog, TheTpdoBlocksFollowTheFamilyLevelAsTheServerLayoutsDo)
+{
+    FirmwareFeatureTable table;
+    BuildFirmwareFeatureTable(table);
+    const std::vector<std::pair<std::string, std::uint32_t>> texts = FamilyTexts();
+    for (const Block& b : kFamilyBlocks) {
+        const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.serialIndex);
+        ASSERT_TRUE(entry.has_value()) << b.name;
+        EXPECT_TRUE(entry->byFamilyLevel) << b.name;
+        EXPECT_EQ(entry->object, 0u) << b.name;
+        std::set<std::uint32_t> families;
+        for (const auto& [text, family] : texts) {
+            SCOPED_TRACE(std::string(b.name) + ", " + text + ": family level " + std::to_string(family));
+            families.insert(family);
+            std::unique_ptr<CParameterData> block = b.make();
+            std::vector<uint32_t> levels;
+            const uint32_t mode = block->ListSectionTables(levels);
+            ASSERT_EQ(mode, static_cast<uint32_t>(kFamilyLevelMode));
+            const uint32_t chosen = GetFirmwareFeatureLevel(table, levels, static_cast<int32_t>(mode), text);
+            const drivesim::CatalogLayout* layout = entry->LayoutAt(family);
+            if (chosen == 0) {
+                EXPECT_EQ(layout, nullptr) << "the server has no layout";
+                continue;
+            }
+            block->ApplySectionLayout(chosen, true);
+            if (block->GetRequestInfo(block->BlockId(), true).address == 0) {
+                EXPECT_EQ(layout, nullptr) << "the server gives the block no address";
+                continue;
+            }
+            ASSERT_NE(layout, nullptr);
+            std::vector<std::uint8_t> widths;
+            for (const ParameterBinding& field : block->FieldList())
+                widths.push_back(static_cast<std::uint8_t>(SerialFieldSize(field.wireType)));
+            EXPECT_EQ(layout->fieldBytes, widths);
+            EXPECT_EQ(block->GetRequestInfo(block->BlockId(), true).address, b.serialIndex);
+        }
+        // Every family level a firmware names: 0 to 17 and 19 to 23.
+        EXPECT_EQ(families.size(), 23u) << b.name;
+    }
+}
 
 TEST(DriveCatalog, TheSimulatorsTablesMatchTheServerLayoutsAtEveryLevel)
 {

@@ -60,6 +60,7 @@ protected:
         qvx::can::SetVirtualCanFolder(folder_.Prefix() + "can");
         // CANopen firmware: variant 1; family 1 gives family level 13.
         profile_.firmwareText = "QVX300 2304 1";
+        profile_.familyLevel = 13;
         profile_.variantWord = 1;
         profile_.Apply(sim_);
         node_ = std::make_unique<drivesim::CanOpenNode>(&sim_, kNode, profile_.featureLevel);
@@ -267,6 +268,7 @@ TEST(PdoOnSerialLink, OtherNetworkFirmwareWritesItsMappingBlockVerified)
 {
     drivesim::DriveProfile profile;
     profile.firmwareText = "QVX300 2304 5";  // family 5: level 16 of its column
+    profile.familyLevel = 16;
     profile.variantWord = 4;
     sessionrig::SessionRig rig(profile);
     ASSERT_EQ(rig.SetupCode(), INTERFACE_OK);

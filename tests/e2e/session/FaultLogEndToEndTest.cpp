@@ -6,8 +6,9 @@
 // the counters and the page selector but not the records, a project write
 // leaves out all three and the programmable status; the TPDO blocks by the
 // family level the firmware names and the network I/O blocks travel whole
-// byte for byte. The images of these blocks are the simulator's own (the
-// field widths below), never the server's packing.
+// byte for byte. The images of these blocks are the simulator's own (its
+// catalog's layouts at the drive's level or family level), never the
+// server's packing.
 
 #include <gtest/gtest.h>
 
@@ -162,14 +163,6 @@ Bytes Pattern(const std::vector<std::size_t>& widths, std::uint8_t seed)
     return image;
 }
 
-std::vector<std::size_t> Widths(std::initializer_list<std::pair<std::size_t, std::size_t>> runs)
-{
-    std::vector<std::size_t> widths;
-    for (const auto& [count, width] : runs)
-        widths.insert(widths.end(), count, width);
-    return widths;
-}
-
 // A block read whole into the session and held byte for byte, then (when
 // the drive takes writes) written whole into a drive that forgot it.
 void ExpectTravelsWhole(SessionRig& rig, std::uint32_t blockId, std::uint16_t index, const Bytes& pattern,
@@ -189,51 +182,76 @@ void ExpectTravelsWhole(SessionRig& rig, std::uint32_t blockId, std::uint16_t in
     EXPECT_EQ(rig.Sim().GetBlockImage(index), pattern);
 }
 
-// A drive of plain level `level` whose firmware text also names its family.
-drivesim::DriveProfile FamilyProfile(std::uint32_t level, const std::string& firmware)
+// A drive of plain level `level` whose firmware text also names its family
+// and that family's level.
+drivesim::DriveProfile FamilyProfile(std::uint32_t level, const std::string& firmware, std::uint32_t family)
 {
     drivesim::DriveProfile profile = ProfileOfLevel(level);
     profile.firmwareText = firmware;
+    profile.familyLevel = family;
     return profile;
+}
+
+// The field widths of the simulator's own image of a block at a family
+// level; empty when the drive's firmware of that family lacks the block.
+std::vector<std::size_t> SimulatorWidths(std::uint16_t index, std::uint32_t family)
+{
+    const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(index);
+    if (!entry.has_value())
+        return {};
+    const drivesim::CatalogLayout* layout = entry->LayoutAt(family);
+    if (layout == nullptr)
+        return {};
+    return {layout->fieldBytes.begin(), layout->fieldBytes.end()};
 }
 
 struct TpdoCase {
     const char* name;
     std::uint32_t level;
     std::string firmware;
-    std::vector<std::size_t> timers;   // empty: not addressable
-    std::vector<std::size_t> change;
-    std::vector<std::size_t> mapping;
+    std::uint32_t family;
+    // Fields the drive's image holds at this family level, for each block.
+    std::size_t timers;
+    std::size_t change;
+    std::size_t mapping;
 };
 
 TEST(TpdoBlocksEndToEnd, EachFamilyLevelsBlocksTravelWholeByteForByte)
 {
     const TpdoCase cases[] = {
         // Family level 2: the value-changed event only, the first PDO set.
-        {"family 2", 6, "SSL300EE 2.6", Widths({{4, 4}}), Widths({{3, 4}}), Widths({{8, 4}, {20, 2}})},
+        {"family 2", 6, "SSL300EE 2.6", 2, 4, 3, 28},
         // Family level 13: every event, RPDO 25 and 26, TPDO 26.
-        {"family 13", 46, "QVX300 512.0 1", Widths({{4, 4}}), Widths({{12, 4}, {1, 2}}), Widths({{8, 4}, {22, 2}})},
+        {"family 13", 46, "QVX300 512.0 1", 13, 4, 13, 30},
         // Family level 14: the mappings of RPDO 1 and TPDO 1 with counts.
-        {"family 14", 37, "QVX300 45.0 5", {}, {}, Widths({{1, 2}, {16, 4}, {1, 2}, {16, 4}})},
+        {"family 14", 37, "QVX300 45.0 5", 14, 0, 0, 34},
         // Family level 19: the two mappings without counts.
-        {"family 19", 36, "QVX300 43.0 3", {}, {}, Widths({{32, 4}})},
+        {"family 19", 36, "QVX300 43.0 3", 19, 0, 0, 32},
     };
     std::uint8_t seed = 5;
     for (const TpdoCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionRig rig(FamilyProfile(c.level, c.firmware));
+        SessionRig rig(FamilyProfile(c.level, c.firmware, c.family));
         ASSERT_TRUE(rig.Connect());
         const struct {
             std::uint32_t blockId;
             std::uint16_t index;
-            const std::vector<std::size_t>& widths;
+            std::size_t fields;
         } blocks[] = {{0x40480000, 0xE8, c.timers}, {0x404B0000, 0xE7, c.change}, {0x404A0000, 0xEA, c.mapping}};
         for (const auto& b : blocks) {
-            if (b.widths.empty()) {
+            const std::vector<std::size_t> widths = SimulatorWidths(b.index, c.family);
+            ASSERT_EQ(widths.size(), b.fields) << std::hex << b.blockId;
+            if (widths.empty()) {
                 EXPECT_EQ(sessionrig::SerialIndex(rig.Store(), b.blockId), 0u) << std::hex << b.blockId;
+                EXPECT_FALSE(rig.Sim().GetBlockImage(b.index).has_value()) << std::hex << b.blockId;
                 continue;
             }
-            ExpectTravelsWhole(rig, b.blockId, b.index, Pattern(b.widths, seed += 17), true);
+            // The drive starts with an image of its own layout.
+            const Bytes pattern = Pattern(widths, seed += 17);
+            const std::optional<Bytes> powerUp = rig.Sim().GetBlockImage(b.index);
+            ASSERT_TRUE(powerUp.has_value()) << std::hex << b.blockId;
+            EXPECT_EQ(powerUp->size(), pattern.size()) << std::hex << b.blockId;
+            ExpectTravelsWhole(rig, b.blockId, b.index, pattern, true);
         }
     }
 }
@@ -256,13 +274,20 @@ TEST(NetworkIoEndToEnd, TheFiveBlocksTravelWholeAtLevel52)
     };
     std::uint8_t seed = 9;
     for (const auto& b : blocks) {
+        const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.index);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->writable, b.writable);
+        ASSERT_NE(entry->LayoutAt(52), nullptr);
+        const std::vector<std::size_t> widths(entry->LayoutAt(52)->fieldBytes.begin(),
+                                              entry->LayoutAt(52)->fieldBytes.end());
+        ASSERT_EQ(widths, std::vector<std::size_t>(b.words, 2)) << std::hex << b.blockId;
+        const std::optional<Bytes> powerUp = rig.Sim().GetBlockImage(b.index);
+        ASSERT_TRUE(powerUp.has_value());
+        EXPECT_EQ(powerUp->size(), 2 * b.words);
         Bytes pattern;
         for (std::size_t i = 0; i < 2 * b.words; ++i)
             pattern.push_back(static_cast<std::uint8_t>(seed + 29 * i));
         seed += 41;
-        const std::optional<drivesim::CatalogBlock> entry = drivesim::FindCatalogBlock(b.index);
-        ASSERT_TRUE(entry.has_value());
-        EXPECT_EQ(entry->writable, b.writable);
         ExpectTravelsWhole(rig, b.blockId, b.index, pattern, b.writable);
     }
 }

@@ -1,7 +1,7 @@
 // The drive's fault log (its event counters with the run time, the page
 // selector and the fault records), its programmable status table, the reset
-// words of its status history, its sine/cosine encoder readings and its
-// network I/O.
+// words of its status history, its sine/cosine encoder readings, its
+// network I/O and its TPDO timers, change events and PDO mappings.
 
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -20,6 +20,32 @@ std::vector<std::uint8_t> RunTimeAndCounters(std::size_t counters)
     std::vector<std::uint8_t> fields = Words(counters);
     fields.insert(fields.begin(), 6);
     return fields;
+}
+
+std::vector<std::uint8_t> Longs(std::size_t count)
+{
+    return std::vector<std::uint8_t>(count, 4);
+}
+
+std::vector<std::uint8_t> Join(std::vector<std::uint8_t> first, const std::vector<std::uint8_t>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The mapping of TPDO 26 (eight mapping words and their count) and the
+// transmission types of the fixed PDO set, one word each: `types` of them.
+std::vector<std::uint8_t> Tpdo26MappingAndTypes(std::size_t types)
+{
+    return Join(Longs(8), Words(1 + types));
+}
+
+// The mappings of RPDO 1 and then TPDO 1, sixteen words each, with or
+// without the count ahead of each.
+std::vector<std::uint8_t> FirstPdoMappings(bool counts)
+{
+    const std::vector<std::uint8_t> one = counts ? Join(Words(1), Longs(16)) : Longs(16);
+    return Join(one, one);
 }
 
 }  // namespace
@@ -58,6 +84,31 @@ const std::vector<CatalogBlock>& FaultLogAndStatusBlocks()
         {0xA7, 0x20A7, true, {CatalogLayout(52, 54, Words(4))}},
         {0xA8, 0x20A8, true, {CatalogLayout(52, 54, Words(4))}},
         {0xA0, 0x20A0, true, {CatalogLayout(52, 54, Words(4))}},
+        // The TPDO blocks change with the firmware's family, not its
+        // version. Their values sit in CANopen objects of their own each,
+        // so none of them is one object.
+        // Event timers: two cycle times, each with the TPDOs it triggers;
+        // gone from family level 14.
+        CatalogBlock{.serialIndex = 0xE8, .layouts = {CatalogLayout(2, 13, Longs(4))}, .byFamilyLevel = true},
+        // Change events: the value-changed event alone, and at 13 also the
+        // two bit-changed events and the value-reached event with its
+        // 16-bit direction; gone from 14.
+        CatalogBlock{.serialIndex = 0xE7,
+                     .layouts = {CatalogLayout(2, 12, Longs(3)), CatalogLayout(13, 13, Join(Longs(12), Words(1)))},
+                     .byFamilyLevel = true},
+        // PDO mappings: up to 13 the mapping of TPDO 26 and the
+        // transmission types (19; 20 with RPDO 25 from 7; 21 from 10, with
+        // RPDO 26 and TPDO 26 and without TPDO 2); from 14 the mappings of
+        // RPDO 1 and TPDO 1, at 19 without their counts; nothing at 17 and
+        // 18.
+        CatalogBlock{.serialIndex = 0xEA,
+                     .layouts = {CatalogLayout(2, 6, Tpdo26MappingAndTypes(19)),
+                                 CatalogLayout(7, 9, Tpdo26MappingAndTypes(20)),
+                                 CatalogLayout(10, 13, Tpdo26MappingAndTypes(21)),
+                                 CatalogLayout(14, 16, FirstPdoMappings(true)),
+                                 CatalogLayout(19, 19, FirstPdoMappings(false)),
+                                 CatalogLayout(20, 54, FirstPdoMappings(true))},
+                     .byFamilyLevel = true},
     };
     return blocks;
 }
