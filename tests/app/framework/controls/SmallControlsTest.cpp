@@ -4,11 +4,13 @@
 #include "ControlsTestSupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
 #include <QtTest/QTest>
 
 #include "app/framework/controls/BkColorBitmap.h"
+#include "app/framework/controls/ColorChangeListBox.h"
 #include "app/framework/controls/OwnerDrawButton.h"
 #include "app/framework/controls/PaneToolBar.h"
 #include "app/framework/controls/QVXMenuButton.h"
@@ -315,6 +317,49 @@ TEST_F(ControlsTest, TheMenuButtonsArrowStripIsTheArrowPlusTenPixelsAndGreysWhen
     const QRgb grey = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText).rgb();
     EXPECT_EQ(off.pixel(x, y) & 0xFFFFFF, grey & 0xFFFFFF);
     EXPECT_NE(off.pixel(x, y), on.pixel(x, y));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, TheColourListDrawsSelectionAndFocusAndMeasuresByItsText)
+{
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kListHost, nullptr));
+    CColorChangeListBox list;
+    ASSERT_TRUE(list.SubclassDlgItem(1301, &host));
+    list.AddString("Gain 0");
+    const QPalette palette = QApplication::palette();
+    struct DrawCase {
+        UINT state;
+        QRgb fill;   // at the centre of the left edge area
+        bool redFrame;
+    };
+    const DrawCase cases[] = {
+        {0, palette.color(QPalette::Base).rgb(), false},
+        {ODS_SELECTED, palette.color(QPalette::Highlight).rgb(), false},
+        {ODS_FOCUS, palette.color(QPalette::Base).rgb(), true},
+    };
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        QImage image(80, 16, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        DRAWITEMSTRUCT item;
+        item.itemID = 0;
+        item.itemState = c.state;
+        item.painter = &painter;
+        item.rcItem = CRect(0, 0, 80, 16);
+        list.DrawItem(&item);
+        painter.end();
+        EXPECT_EQ(image.pixel(3, 8) & 0xFFFFFF, c.fill & 0xFFFFFF);
+        EXPECT_EQ((image.pixel(0, 0) & 0xFFFFFF) == 0xFF0000, c.redFrame);
+    }
+    MEASUREITEMSTRUCT measure;
+    list.MeasureItem(&measure);
+    EXPECT_EQ(measure.itemHeight, UINT(QFontMetrics(list.GetWidget()->font()).height()));
+    host.DestroyWindow();
 }
 
 }  // namespace
