@@ -9,7 +9,22 @@
 
 BEGIN_MESSAGE_MAP(COwnerDrawButton, CButton)
     ON_WM_ENABLE()
+    ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
+
+BOOL COwnerDrawButton::SetHoverCursor(UINT cursorId)
+{
+    m_cursor = LoadCursorFromResource(cursorId, CPoint(0, 0));
+    return m_cursor != nullptr;
+}
+
+BOOL COwnerDrawButton::OnSetCursor(CWnd*, UINT, UINT)
+{
+    if (!m_cursor)
+        return FALSE;
+    ::SetCursor(m_cursor);
+    return TRUE;
+}
 
 void COwnerDrawButton::SetBitmaps(bool enabled, UINT enabledId, UINT disabledId)
 {

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Cursor.h"
 
 class COwnerDrawButton : public CButton {
     DECLARE_MESSAGE_MAP()
@@ -24,13 +25,20 @@ public:
     QImage ComposeImage(UINT state);
     void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;
 
+    // The cursor shown over the button (an image of the resource table, hot
+    // spot at its top left); FALSE when there is no such image.
+    BOOL SetHoverCursor(UINT cursorId);
+    HCURSOR GetHoverCursor() const { return m_cursor; }
+
     void OnEnable(BOOL bEnable);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
 private:
     UINT m_current = 0;
     UINT m_enabledId = 0;
     UINT m_disabledId = 0;
     bool m_enabled = true;
+    HCURSOR m_cursor = nullptr;
     QColor m_face;
     QImage m_drawn;
 };

@@ -285,6 +285,16 @@ TEST_F(ControlsTest, TheOwnerDrawButtonBlendsAndShowsItsDisabledBitmapWhileDisab
     button.EnableWindow(TRUE);
     EXPECT_EQ(button.GetCurrentBitmap(), 7501u);
 
+    // The hover cursor is what WM_SETCURSOR shows over the button.
+    EXPECT_FALSE(button.SetHoverCursor(7599));
+    EXPECT_EQ(button.SendMessage(WM_SETCURSOR, 0, 0), 0);
+    QImage hand(16, 16, QImage::Format_ARGB32);
+    hand.fill(Qt::black);
+    CResourceTable::Instance().AddImage(7503, hand);
+    ASSERT_TRUE(button.SetHoverCursor(7503));
+    EXPECT_NE(button.SendMessage(WM_SETCURSOR, 0, 0), 0);
+    EXPECT_EQ(GetCursor(), button.GetHoverCursor());
+
     QApplication::setPalette(original);
     host.DestroyWindow();
 }
