@@ -274,3 +274,35 @@ TEST_F(MaskedEditTest, ExternalErrorsAndTheCommittedNotice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MaskedEditTest, TheErrorBalloonRelaysOnlyKeyAndMouseMessages)
+{
+    CQVXToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&edit));
+    EXPECT_EQ(tip.GetToolCount(), 1);
+    EXPECT_EQ(tip.GetToolText(&edit), "Kavelin Error");
+    tip.SetText("Gain Cannot Exceed 50!");
+    const UINT relayed[] = {WM_KEYDOWN,    WM_SYSKEYDOWN, WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP,
+                            WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_MBUTTONDOWN, WM_MBUTTONUP};
+    const UINT ignored[] = {WM_KEYUP, WM_CHAR, WM_TIMER, WM_KILLFOCUS};
+    MSG msg{};
+    for (UINT message : ignored) {
+        msg.message = message;
+        EXPECT_FALSE(tip.RelayEvent(&msg)) << message;
+    }
+    EXPECT_FALSE(tip.IsShown());
+    for (UINT message : relayed) {
+        msg.message = message;
+        EXPECT_TRUE(tip.RelayEvent(&msg)) << message;
+    }
+    EXPECT_TRUE(tip.IsShown());
+    EXPECT_EQ(tip.GetLastToolId(), kEditId);
+    EXPECT_EQ(tip.GetToolText(&edit), "Kavelin Error\nGain Cannot Exceed 50!");
+    tip.Hide();
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_EQ(tip.GetText(), "");
+}
+
+}  // namespace
