@@ -339,15 +339,16 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         if (clearOnStop_)
             programWord_ = programWord_ & 0xFF;
         break;
-    case Engine::Idle: break;
+    case Engine::Idle:
+        break;
     }
 }
 
 void DriveProcedures::Show(Images& images)
 {
     // The present events the model owns.
-    for (int event : {kEventBridgeActive, kEventStopActive, kEventSoftwareStop, kEventHomeActive,
-                      kEventEngineExecuting})
+    for (int event :
+         {kEventBridgeActive, kEventStopActive, kEventSoftwareStop, kEventHomeActive, kEventEngineExecuting})
         SetEventBit(event, false, present_.contains(event), images);
     for (const auto& [event, on] : held_)
         SetEventBit(event, false, on, images);

@@ -179,11 +179,11 @@ TEST_F(PhaseDetectEndToEnd, StartRunsTheDrivesPhaseDetectionAndStopSwitchesTheBr
     EXPECT_TRUE(commander.Start());
     std::vector<Write> writes = WritesSince(mark);
     std::string missing;
-    EXPECT_TRUE(InOrder(writes,
-                        {[](const Write& w) { return BridgeWrite(w, false); },
-                         [](const Write& w) { return w.index == 0x03; },
-                         [](const Write& w) { return w.index == kAmplifierEnable && (Word(w.data, 0) & 0x4); }},
-                        &missing))
+    EXPECT_TRUE(
+        InOrder(writes,
+                {[](const Write& w) { return BridgeWrite(w, false); }, [](const Write& w) { return w.index == 0x03; },
+                 [](const Write& w) { return w.index == kAmplifierEnable && (Word(w.data, 0) & 0x4); }},
+                &missing))
         << missing;
     for (int event : {15, 53, 54})
         EXPECT_FALSE(Latched(event)) << event;
@@ -269,8 +269,8 @@ TEST_F(CommanderEndToEnd, HomingEntersTheModeAndFollowsTheDrivesHomeDoneEvent)
     mark = Mark();
     EXPECT_TRUE(commander.Halt());
     writes = WritesSince(mark);
-    EXPECT_TRUE(InOrder(
-        writes, {[](const Write& w) { return w.index == kAmplifierEnable && !(Word(w.data, 0) & 0x20); }}));
+    EXPECT_TRUE(
+        InOrder(writes, {[](const Write& w) { return w.index == kAmplifierEnable && !(Word(w.data, 0) & 0x20); }}));
     EXPECT_TRUE(commander.Abort());
     Settle();
     const Bytes request = rig.Sim().GetBlockImage(kSelectionRequest).value_or(Bytes{});
