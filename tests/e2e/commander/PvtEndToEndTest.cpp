@@ -138,10 +138,12 @@ TEST_F(PvtEndToEnd, ARepeatingRunSendsFullBatchesAndARunOfOnePointIsRefused)
     for (const drivesim::PvtPoint& p : received)
         EXPECT_NE(p.time, 0);
 
-    // Stopping while the drive runs the interpolated source uses the quick
-    // stop.
+    // StopPvt uses the quick stop only while PVT is active: the interpolated
+    // source with bit 15 of the quick status. The simulated generator's quick
+    // status holds its point count only, so here no quick stop may leave.
     commander.Execute();
     const bool active = commander.IsPvtActive();
+    EXPECT_FALSE(active);
     const std::size_t words = rig.Sim().ReceivedControlWords().size();
     EXPECT_TRUE(commander.StopPvt());
     Settle();
