@@ -30,6 +30,7 @@
 #include "app/model/transfer/TransferRegistration.h"
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
+#include "app/shell/AppEditingServices.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandLineInfo.h"
 #include "app/shell/DocTemplateTable.h"
@@ -197,6 +198,8 @@ BOOL CKavelin300App::InitInstance() {
 
   // 8. Drive objects may be made from here on, but only around a server.
   m_serverReady = m_pPellix ? 1 : 0;
+  m_editingServices = std::make_unique<CAppEditingServices>(*this);
+  SetEditingServices(m_editingServices.get());
 
   // 9. The unit translation needs the server.
   if (m_pPellix) m_userUnitsTranslation.Initialize();
@@ -382,6 +385,10 @@ int CKavelin300App::ExitInstance() {
   // A splash still up goes with the program (without the repaint of the
   // main window, which would run queued events before the sink is closed).
   if (CSplashWindow* splash = CSplashWindow::Current()) splash->DestroyWindow();
+
+  // The editors ask the application no more questions.
+  if (GetEditingServices() == m_editingServices.get()) SetEditingServices(nullptr);
+  m_editingServices.reset();
 
   // 1. The drive objects.
   ReleaseDriveObjects();

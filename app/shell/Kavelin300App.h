@@ -12,6 +12,7 @@
 
 #include <QIcon>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ class CCommandLineInfo;
 class CView;
 class CommutationSettings;
 class IMainFrameServices;
+class CAppEditingServices;
 
 namespace kv_drive {
 class COMDriveAdapter;
@@ -319,6 +321,9 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   qvx_drive::HomeCommander* m_pHomeCommander = nullptr;
   qvx_drive::PhaseDetectCommander* m_pPhaseDetectCommander = nullptr;
   BYTE m_serverReady = 0;
+  // What the editing framework asks of the application; installed while the
+  // program runs.
+  std::unique_ptr<CAppEditingServices> m_editingServices;
   std::string m_startDirectory;
   qvx_drive::IDriveClock* m_clock = nullptr;
   std::mutex m_reportLock;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "ShellFixture.h"
+#include "app/framework/editing/EditingServices.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
@@ -259,6 +260,31 @@ TEST_F(StartupTest, ShutDownReleasesWhatStartUpMade) {
   EXPECT_EQ(Fake()->SinkCount(), 1u);
   EXPECT_EQ(again->ExitInstance(), 0);
   EXPECT_EQ(FakesAlive(), 0);
+}
+
+// The editors, panes and views reach the application through the editing
+// services from start-up to shut-down, and no further.
+TEST_F(StartupTest, TheEditingFrameworkAsksTheApplicationWhileItRuns) {
+  RegisterTestServer();
+  ASSERT_EQ(GetEditingServices(), nullptr);
+  auto app = Start({});
+  IEditingServices* services = GetEditingServices();
+  ASSERT_NE(services, nullptr);
+  CComPtr<IPellix> fromServices;
+  services->GetPellix(fromServices);
+  CComPtr<IPellix> fromApp;
+  app->GetPellix(fromApp);
+  ASSERT_NE(fromApp.p, nullptr);
+  EXPECT_EQ(fromServices.p, fromApp.p);
+  EXPECT_EQ(services->GetTransferManager(), app->GetTransferManager());
+  EXPECT_EQ(services->GetDriveAdapter(), app->GetDriveAdapter());
+  EXPECT_EQ(app->IsProjectModified(), 0);
+  services->SetProjectModified();
+  EXPECT_EQ(app->IsProjectModified(), 1);
+  fromServices.Release();
+  fromApp.Release();
+  EXPECT_EQ(app->ExitInstance(), 0);
+  EXPECT_EQ(GetEditingServices(), nullptr);
 }
 
 TEST_F(StartupTest, TheRealServerIsCreatedAndItsProjectErrorEventReachesTheSink) {

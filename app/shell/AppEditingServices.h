@@ -1,0 +1,27 @@
+#pragma once
+
+// The application's side of the editing framework: every question a data
+// editor, pane or form view asks goes to the one application object.
+
+#include "app/framework/editing/EditingServices.h"
+
+class CKavelin300App;
+
+class CAppEditingServices : public IEditingServices {
+public:
+    explicit CAppEditingServices(CKavelin300App& app) : app_(app) {}
+
+    void GetPellix(CComPtr<IPellix>& pellix) override;
+    void SetProjectModified() override;
+    bool HasExclusiveAccess() override;
+    int GetAccessLevel() override;
+    void ShowHelpContext(unsigned int selectTopic, unsigned int pageTopic, int show) override;
+    // Not built: the main frame has no apply-state display yet, so a change
+    // of a view's apply state is not shown anywhere.
+    void UpdateApplyState() override;
+    kv_drive::COMDriveAdapter* GetDriveAdapter() override;
+    qvx_drive::TransferManager* GetTransferManager() override;
+
+private:
+    CKavelin300App& app_;
+};
