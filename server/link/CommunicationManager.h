@@ -45,6 +45,23 @@
 
 class CInterfaceSelector;
 
+// The time a reply wait runs on, when it is not the real time of the line:
+// the communication thread tells it each frame it sends, and waits on it
+// for the answer up to the reply time-out. A wait that ends without an
+// answer lets the read take only the bytes already arrived. Tests of the
+// firmware update give one that runs in virtual time with the drive
+// simulator; the manager has none by default.
+class IReplyClock {
+public:
+    virtual ~IReplyClock() = default;
+    // A request frame is about to go out.
+    virtual void FrameSending() = 0;
+    // True when the frame sent last has been answered before `timeOut` on
+    // this clock; false when the time-out passed first or `stopping` holds
+    // (read from time to time: it ends the wait).
+    virtual bool WaitForReply(std::chrono::milliseconds timeOut, const std::function<bool()>& stopping) = 0;
+};
+
 class CCommunicationManager {
 public:
     // Option bits of a parameter code.
@@ -77,6 +94,9 @@ public:
     static constexpr int kStaleReads = 11;
     // Pause after a failed exchange before the receive queue is purged.
     static constexpr std::chrono::milliseconds kFailurePause{60};
+    // The read time-out (ms) after a reply wait on a reply clock ran out:
+    // enough to take the bytes already arrived.
+    static constexpr std::int32_t kArrivedBytesWait = 1;
     // How long the probe waits for its reply.
     static constexpr std::chrono::milliseconds kProbeWait{800};
 
@@ -98,6 +118,10 @@ public:
     std::uint8_t GetDriveAddress() const { return driveAddress_; }
     // What the probe and the project transfers need of the session.
     void SetTransferServices(IProjectTransferServices* services) { transfer_ = services; }
+    // The clock the reply waits run on (none: the line's real time). Set
+    // while no message is in flight, e.g. before the link connects or
+    // while the queue is empty.
+    void SetReplyClock(IReplyClock* clock) { replyClock_ = clock; }
 
     // Queues or merges one request (code with option bits, operation 0
     // write or 1 read, ticket of a verified request or 0). True while a
@@ -357,6 +381,7 @@ private:
     std::set<std::uint32_t> forgottenTickets_;  // guarded by ticketLock_
     std::atomic<ILinkServices*> store_{nullptr};
     std::atomic<IProjectTransferServices*> transfer_{nullptr};
+    std::atomic<IReplyClock*> replyClock_{nullptr};
     // Serialises interface switches: one thread per manager, always.
     std::mutex switchLock_;
 

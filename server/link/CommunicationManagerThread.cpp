@@ -92,6 +92,9 @@ void CCommunicationManager::ServeOneMessage()
     for (std::int32_t t = 1;; ++t) {
         if (t == tries)
             lastTry_ = true;
+        IReplyClock* const replyClock = replyClock_;
+        if (replyClock != nullptr)
+            replyClock->FrameSending();
         // Otherwise its result is not used: the reply decides.
         const std::int32_t sent = SendLinkMessage(link, sendCount_, sendBuffer_.data());
         if (IsPortGone(sent)) {
@@ -100,6 +103,11 @@ void CCommunicationManager::ServeOneMessage()
         }
         replyTimeOut_ = ReplyTimeOut(expectedReplyLength_, baudRate_, timeOutBase_);
         SetLinkRxTimeOut(link, replyTimeOut_);
+        // On a clock of its own the reply wait runs there; when the time-out
+        // passes first, the read takes only what has already arrived.
+        if (replyClock != nullptr &&
+            !replyClock->WaitForReply(std::chrono::milliseconds(replyTimeOut_), [this] { return stopRequested_.load(); }))
+            SetLinkRxTimeOut(link, kArrivedBytesWait);
         if (logThisExchange_)
             LogMessage(sentBytes_, Now(), static_cast<std::uint32_t>(sentBytes_.size()), MaskFrom());
 

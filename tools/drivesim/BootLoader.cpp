@@ -1,5 +1,7 @@
 #include "tools/drivesim/BootLoader.h"
 
+#include <algorithm>
+
 #include "server/guard/GuardValues.h"
 
 namespace drivesim {
@@ -63,6 +65,40 @@ BootLoader::~BootLoader()
 {
     for (std::uint16_t index : {kOperationalModeIndex, kProgrammingModeIndex, kImageIndex, kFpgaImageIndex})
         sim_.SetCommandHandler(index, {});
+    bool disable = false;
+    {
+        std::lock_guard guard(lock_);
+        disable = refuseDisable_;
+    }
+    if (disable)
+        sim_.SetCommandHandler(kControlWordIndex, {});
+}
+
+void BootLoader::RefuseDisable(bool on)
+{
+    {
+        std::lock_guard guard(lock_);
+        refuseDisable_ = on;
+    }
+    if (on)
+        sim_.SetCommandHandler(kControlWordIndex, [this](const auto& data) { return OnControlWord(data); });
+    else
+        sim_.SetCommandHandler(kControlWordIndex, {});
+}
+
+// Only while a refused disable is asked for: the control word's inhibit
+// bits (0x63) refuse the write, any other word is stored as the drive
+// would.
+std::uint8_t BootLoader::OnControlWord(const std::vector<std::uint8_t>& data)
+{
+    if ((Le(data, 0, 2) & 0x63) != 0)
+        return kStatusRefused;
+    auto image = sim_.GetBlockImage(kControlWordIndex).value_or(std::vector<std::uint8_t>{});
+    if (image.size() < data.size())
+        image.resize(data.size());
+    std::copy(data.begin(), data.end(), image.begin());
+    sim_.SetBlockImage(kControlWordIndex, std::move(image));
+    return kStatusSuccess;
 }
 
 void BootLoader::CaptureFactoryImages()
@@ -153,6 +189,8 @@ std::uint8_t BootLoader::OnOperationalMode(const std::vector<std::uint8_t>& data
         }
         if (mode != 0 || word != qvx::guard::kRebootModeCommand)
             return kStatusRefused;
+        if (ignoreReboot_)
+            return kNoAnswer;
         ++reboots_;
         how = return_;
         if (mainBurned_)
@@ -205,6 +243,8 @@ std::uint8_t BootLoader::OnImage(const std::vector<std::uint8_t>& data)
         return kStatusRefused;
     if (!chunkSeen_ && refuseFirstChunk_)
         return kStatusRefused;
+    if (!chunkSeen_ && ignoreFirstChunk_)
+        return kNoAnswer;
     chunkSeen_ = true;
     std::vector<std::uint8_t>& area = areas_[currentArea_];
     area.insert(area.end(), data.begin(), data.end());

@@ -39,6 +39,7 @@ public:
     static constexpr std::uint16_t kImageIndex = 0x85;
     static constexpr std::uint16_t kChecksumIndex = 0x86;
     static constexpr std::uint16_t kFpgaImageIndex = 0x89;
+    static constexpr std::uint16_t kControlWordIndex = 0x01;
 
     // How the drive comes back from a reboot.
     enum class Return { Application, BootMode, NotAtAll };
@@ -62,6 +63,14 @@ public:
     void SetChecksumOffset(std::uint16_t offset) { std::lock_guard g(lock_); checksumOffset_ = offset; }
     // The first image chunk is refused.
     void RefuseFirstChunk(bool on) { std::lock_guard g(lock_); refuseFirstChunk_ = on; }
+    // The first image chunk after an erase, and every resend of it, goes
+    // unanswered.
+    void IgnoreFirstChunk(bool on) { std::lock_guard g(lock_); ignoreFirstChunk_ = on; }
+    // Reboot requests go unanswered and change nothing.
+    void IgnoreReboot(bool on) { std::lock_guard g(lock_); ignoreReboot_ = on; }
+    // Writes of the drive control word (block 0x01) that inhibit the
+    // bridge are refused; others are taken as usual.
+    void RefuseDisable(bool on);
     // Images the drive reports after the reboot (the new firmware's texts).
     void SetImagesAfterReboot(std::map<std::uint16_t, std::vector<std::uint8_t>> images);
 
@@ -77,6 +86,7 @@ private:
     std::uint8_t OnOperationalMode(const std::vector<std::uint8_t>& data);
     std::uint8_t OnProgrammingMode(const std::vector<std::uint8_t>& data);
     std::uint8_t OnImage(const std::vector<std::uint8_t>& data);
+    std::uint8_t OnControlWord(const std::vector<std::uint8_t>& data);
     void PublishChecksums();
 
     DriveSimulator& sim_;
@@ -88,6 +98,9 @@ private:
     bool refuseFlashData_ = false;
     bool refuseErase_ = false;
     bool refuseFirstChunk_ = false;
+    bool ignoreFirstChunk_ = false;
+    bool ignoreReboot_ = false;
+    bool refuseDisable_ = false;
     bool chunkSeen_ = false;
     std::uint16_t eraseValues_[3] = {1006, 60268, 0};
     std::uint16_t checksumOffset_ = 0;

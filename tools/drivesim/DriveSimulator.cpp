@@ -116,6 +116,7 @@ Answer DriveSimulator::WriteBlock(const Request& request)
     if (const std::optional<std::uint8_t> status = WriteCommand(request.index, request.data)) {
         Answer answer;
         answer.status = *status;
+        answer.reply = *status != kNoAnswer;
         return answer;
     }
     std::lock_guard guard(lock_);
@@ -346,6 +347,12 @@ std::optional<std::uint8_t> DriveSimulator::WriteCommand(std::uint16_t index, co
     return handler(data);
 }
 
+void DriveSimulator::CountUnanswered()
+{
+    std::lock_guard guard(lock_);
+    ++stats_.unanswered;
+}
+
 SimulatorStats DriveSimulator::Stats() const
 {
     std::lock_guard guard(lock_);
@@ -437,10 +444,13 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         // The request was taken; the line drops before any answer (a hang-up
         // discards what waits on the line anyway).
         out.hangUp = true;
+        CountUnanswered();
         return out;
     }
-    if (!answer.reply || silent_ || (fault && fault->kind == FaultKind::NoReply))
+    if (!answer.reply || silent_ || (fault && fault->kind == FaultKind::NoReply)) {
+        CountUnanswered();
         return out;
+    }
 
     std::uint8_t answerSequence = sequence;
     if (fault) {

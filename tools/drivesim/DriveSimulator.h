@@ -127,8 +127,9 @@ public:
 
     // A block the drive takes as a command rather than as an image (see
     // NonVolatileMemory.h): a write of it, in a serial frame or on a CANopen
-    // node of this drive, goes to `handler`, which answers the status, and
-    // the block's image stays as it was. An empty handler removes it.
+    // node of this drive, goes to `handler`, which answers the status
+    // (kNoAnswer: the drive sends nothing back), and the block's image
+    // stays as it was. An empty handler removes it.
     using CommandHandler = std::function<std::uint8_t(const std::vector<std::uint8_t>& data)>;
     void SetCommandHandler(std::uint16_t index, CommandHandler handler);
     // Hands a write of `index` to its command handler: the status, or none
@@ -205,6 +206,8 @@ private:
     Answer WriteBlock(const Request& request);
     // Runs the follower of `index`, if any (lock_ held).
     void Follow(std::uint16_t index);
+    // A request taken and left without an answer (lock_ not held).
+    void CountUnanswered();
 
     mutable std::mutex lock_;  // guards the members up to stats_
     std::map<std::uint16_t, std::vector<std::uint8_t>> images_;

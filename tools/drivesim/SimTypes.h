@@ -15,6 +15,9 @@ inline constexpr std::uint8_t kStatusDataChecksum = 4;
 // A block the drive has, asked for more than it holds, or written when the
 // host may only read it.
 inline constexpr std::uint8_t kStatusRefused = 5;
+// Not a status: what a command handler (DriveSimulator::SetCommandHandler)
+// answers when the drive takes the write and sends nothing back.
+inline constexpr std::uint8_t kNoAnswer = 0xFF;
 
 // Message operations the simulator answers out of the box.
 inline constexpr std::uint8_t kOperationRead = 1;
@@ -76,6 +79,7 @@ struct SimulatorStats {
     std::uint64_t headerCrcErrors = 0;  // frames dropped for their header checksum
     std::uint64_t dataCrcErrors = 0;    // requests answered with kStatusDataChecksum
     std::uint64_t answers = 0;          // answer frames sent
+    std::uint64_t unanswered = 0;       // requests the drive chose not to answer
 };
 
 }  // namespace drivesim

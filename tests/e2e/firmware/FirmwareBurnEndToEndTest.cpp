@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -45,8 +46,52 @@ drivesim::DriveProfile ProfileInMode(std::uint16_t mode)
     return profile;
 }
 
+// The communication thread's reply waits on the virtual clock: a frame is
+// in flight from the moment it is sent until the simulator has answered it
+// or chosen not to; after that choice time may run to the reply time-out.
+class SimReplyClock : public IReplyClock {
+public:
+    explicit SimReplyClock(CVirtualBurnClock& clock) : clock_(clock) {}
+
+    // Before the manager is given this clock.
+    void SetSimulator(drivesim::DriveSimulator* sim) { sim_ = sim; }
+
+    void FrameSending() override { sent_ = sim_->Stats(); }
+
+    bool WaitForReply(std::chrono::milliseconds timeOut, const std::function<bool()>& stopping) override
+    {
+        bool answered = false;
+        clock_.Join();
+        clock_.WaitUntil(clock_.After(timeOut), [&] {
+            if (stopping())
+                return true;
+            const drivesim::SimulatorStats now = sim_->Stats();
+            if (now.answers > sent_.answers) {
+                answered = true;
+                return true;
+            }
+            unanswered_ = now.unanswered > sent_.unanswered;
+            return false;
+        });
+        unanswered_ = false;
+        clock_.Leave();
+        return answered;
+    }
+
+    // The communication thread waits for the answer to a frame the drive
+    // chose not to answer.
+    bool WaitsInVain() const { return unanswered_; }
+
+private:
+    CVirtualBurnClock& clock_;
+    drivesim::DriveSimulator* sim_ = nullptr;
+    drivesim::SimulatorStats sent_;
+    std::atomic<bool> unanswered_{false};
+};
+
 // One simulated drive with its boot loader, a session connected to it, and
-// the clock the session's engine waits on (it outlives the session).
+// the clock the session's engine and its communication thread wait on (it
+// outlives the session).
 class BurnStation {
 public:
     explicit BurnStation(std::uint16_t mode) : rig_(ProfileInMode(mode))
@@ -55,8 +100,11 @@ public:
         boot_ = std::make_unique<drivesim::BootLoader>(rig_.Sim());
         clock_.SetQuietTest([this] {
             CCommunicationManager& manager = rig_.Session().Manager();
-            return manager.QueueLength() == 0 && !manager.IsBusy() && !manager.IsReadBackPending();
+            return (manager.QueueLength() == 0 && !manager.IsBusy() && !manager.IsReadBackPending()) ||
+                   replyClock_.WaitsInVain();
         });
+        replyClock_.SetSimulator(&rig_.Sim());
+        rig_.Session().Manager().SetReplyClock(&replyClock_);
         rig_.Session().Burner().SetClock(&clock_);
     }
 
@@ -115,6 +163,7 @@ public:
 private:
     CVirtualBurnClock clock_;
     CVirtualBurnClock::Participant self_{clock_};
+    SimReplyClock replyClock_{clock_};
     SessionRig rig_;
     std::unique_ptr<drivesim::BootLoader> boot_;
     bool ok_ = false;
@@ -271,6 +320,15 @@ struct WireFaultRow {
 TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
 {
     const std::vector<WireFaultRow> rows{
+        {"refused disable", [](drivesim::BootLoader& b) { b.RefuseDisable(true); }, 0, 29,
+         "Error: Unable to disable drive for updating firmware. Status = 5."},
+        {"refused flash data", [](drivesim::BootLoader& b) { b.RefuseFlashData(true); }, 0, 38,
+         "Error: Unable to get flash data from BootLoader 3.2.1. Status = 5"},
+        {"ignored first block", [](drivesim::BootLoader& b) { b.IgnoreFirstChunk(true); }, 0, 33,
+         "Error:  Timed-out in attempting to send message to burn the first segment of data.  Re-select and update "
+         "the firmware again."},
+        {"unanswered reboot", [](drivesim::BootLoader& b) { b.IgnoreReboot(true); }, 3, 41,
+         "No response to reboot command."},
         {"refused mode change", [](drivesim::BootLoader& b) { b.RefuseModeChange(true); }, 0, 30,
          "Error: Unable to change drive mode for updating MAIN 7.3.2. Status = 5"},
         {"refused erase", [](drivesim::BootLoader& b) { b.RefuseErase(true); }, 0, 32,
