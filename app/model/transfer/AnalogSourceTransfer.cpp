@@ -66,11 +66,6 @@ constexpr double kVoltsPerStep = 0.05;
 constexpr double kPositionCountFactor = 1.0 / 65536.0;
 constexpr double kVelocityCountFactor = 0.0001;
 
-bool IsConfiguration(int list)
-{
-    return list == 0 || list == 1;
-}
-
 bool IsInput(int input)
 {
     return input >= 0 && input < AnalogSourceTransfer::kMaxAnalogInputs;
@@ -301,7 +296,7 @@ bool AnalogSourceTransfer::WriteDevice(Device* device, int slot, int list)
 std::unique_ptr<Device> AnalogSourceTransfer::ReadCommandInput(int configuration, int input)
 {
     DriveModel& model = *GetSelectedModel();
-    const Calibration* command = IsConfiguration(configuration) ? model.GetCommandCalibration(configuration) : nullptr;
+    const Calibration* command = IsCommandConfiguration(configuration) ? model.GetCommandCalibration(configuration) : nullptr;
     const UnitRegistry& registry = UnitRegistry::Instance();
     if (command == nullptr || registry.GetUnit(kUnitVolt) == nullptr)
         return nullptr;
@@ -343,7 +338,7 @@ bool AnalogSourceTransfer::WriteCommandInput(Device* device, int configuration)
 {
     const int input = device ? InputOf(*device) : -1;
     LinearCalibration* linear = device ? LinearOf(device->GetSensor(0)) : nullptr;
-    if (linear == nullptr || input < 0 || !IsConfiguration(configuration))
+    if (linear == nullptr || input < 0 || !IsCommandConfiguration(configuration))
         return false;
     const int commandQuantity = GetSelectedModel()->GetCommandQuantity(configuration);
     bool ok = true;
@@ -543,7 +538,7 @@ bool AnalogSourceTransfer::ClearSource(ControlSource& cursor, int list)
     // The shared slots have no scale factor or offset of their own: a shared
     // input's values belong to the configurations, which may still use it as
     // their command.
-    if (!IsConfiguration(list))
+    if (!IsCommandConfiguration(list))
         return true;
     if (!IsInput(cursor.GetIndex()))
         return false;

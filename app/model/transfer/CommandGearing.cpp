@@ -8,6 +8,11 @@
 
 namespace qvx_drive {
 
+CommandConfiguration* CommandConfigurationOf(DriveModel& model, int configuration)
+{
+    return model.GetControl().GetDriveConfiguration().GetConfiguration(configuration);
+}
+
 bool GearingTermsEqual(const Gearing* a, const Gearing* b)
 {
     const double aInput = a ? a->GetInputCounts() : 0.0;
@@ -20,8 +25,8 @@ bool GearingTermsEqual(const Gearing* a, const Gearing* b)
 void SyncGearing(DriveModel& drive, DriveModel& edited)
 {
     for (int c = 0; c < 2; ++c) {
-        const CommandConfiguration* from = drive.GetControl().GetDriveConfiguration().GetConfiguration(c);
-        CommandConfiguration* to = edited.GetControl().GetDriveConfiguration().GetConfiguration(c);
+        const CommandConfiguration* from = CommandConfigurationOf(drive, c);
+        CommandConfiguration* to = CommandConfigurationOf(edited, c);
         if (from == nullptr || to == nullptr)
             continue;
         if (from->GetGearing() != nullptr && to->GetGearing() != nullptr)

@@ -2,11 +2,15 @@
 
 namespace qvx_drive {
 
+class CommandConfiguration;
 class DriveModel;
 class Gearing;
 
 // What the following and step-and-direction transfers share about the
 // electronic gearing of the two command configurations.
+
+// The model's command configuration of that number (0 or 1).
+CommandConfiguration* CommandConfigurationOf(DriveModel& model, int configuration);
 
 // Both terms equal; a missing gearing counts as two zero terms.
 bool GearingTermsEqual(const Gearing* a, const Gearing* b);

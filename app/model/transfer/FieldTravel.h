@@ -8,6 +8,13 @@ class ClassTransfer;
 class DriveModel;
 class IParamTransfer;
 
+// Lists 0 and 1 are the two command configurations; list 2 holds the slots
+// both share.
+constexpr bool IsCommandConfiguration(int list)
+{
+    return list == 0 || list == 1;
+}
+
 // The rate the loops run at: half the switching frequency of the model's
 // power board (hertz); 0 until the board has been read.
 double LoopRateOf(DriveModel& model);

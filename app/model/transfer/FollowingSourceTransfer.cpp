@@ -26,16 +26,6 @@ constexpr int kOutputCounts[2] = {0x3D0011, 0x3D0012};
 constexpr int kSixteenBitCodes[] = {0x3D0000, 0x3D0001, 0x3D0005, 0x3D0006};
 constexpr int kUnitCount = 12;
 
-bool IsConfiguration(int list)
-{
-    return list == 0 || list == 1;
-}
-
-CommandConfiguration* ConfigurationOf(DriveModel& model, int configuration)
-{
-    return model.GetControl().GetDriveConfiguration().GetConfiguration(configuration);
-}
-
 }  // namespace
 
 FollowingSourceTransfer::FollowingSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -97,7 +87,7 @@ std::unique_ptr<Device> FollowingSourceTransfer::ReadDevice(ControlSource&, int 
 {
     if (slot != kSlotCommandInput || !ReadGearing(list))
         return nullptr;
-    const CommandConfiguration* configuration = ConfigurationOf(*GetSelectedModel(), list);
+    const CommandConfiguration* configuration = CommandConfigurationOf(*GetSelectedModel(), list);
     const ControlSource* command = configuration ? configuration->GetSource(kSlotCommandInput) : nullptr;
     if (command == nullptr || command->GetKind() != kSourceAuxiliaryEncoder)
         return nullptr;
@@ -106,8 +96,8 @@ std::unique_ptr<Device> FollowingSourceTransfer::ReadDevice(ControlSource&, int 
 
 bool FollowingSourceTransfer::ReadGearing(int configuration)
 {
-    CommandConfiguration* target = ConfigurationOf(*GetSelectedModel(), configuration);
-    if (target == nullptr || !IsConfiguration(configuration))
+    CommandConfiguration* target = CommandConfigurationOf(*GetSelectedModel(), configuration);
+    if (target == nullptr || !IsCommandConfiguration(configuration))
         return false;
     int input = 0;
     int output = 0;
@@ -130,10 +120,10 @@ bool FollowingSourceTransfer::WriteGearing(int configuration)
     // The shared slots have no gearing codes; a configuration whose gearing
     // bit is set without a gearing (a failed read leaves none) has nothing
     // to write.
-    if (!IsConfiguration(configuration))
+    if (!IsCommandConfiguration(configuration))
         return true;
-    CommandConfiguration* edited = ConfigurationOf(*editedModel, configuration);
-    CommandConfiguration* drive = ConfigurationOf(*driveModel, configuration);
+    CommandConfiguration* edited = CommandConfigurationOf(*editedModel, configuration);
+    CommandConfiguration* drive = CommandConfigurationOf(*driveModel, configuration);
     if (edited == nullptr || drive == nullptr || edited->GetGearing() == nullptr)
         return true;
     Gearing& gearing = *edited->GetGearing();
@@ -159,7 +149,7 @@ bool FollowingSourceTransfer::WriteGearing(int configuration)
 
 bool FollowingSourceTransfer::WriteNeutralGearing(int configuration)
 {
-    if (!IsConfiguration(configuration))
+    if (!IsCommandConfiguration(configuration))
         return true;
     const bool input = paramTransfer->SetParameterValueInt(kInputCounts[configuration], 1);
     const bool output = paramTransfer->SetParameterValueInt(kOutputCounts[configuration], 0);
@@ -178,9 +168,9 @@ bool FollowingSourceTransfer::ClearSource(ControlSource&, int list)
 
 bool FollowingSourceTransfer::WriteUnused(int list)
 {
-    if (!IsConfiguration(list))
+    if (!IsCommandConfiguration(list))
         return true;
-    const CommandConfiguration* configuration = ConfigurationOf(*editedModel, list);
+    const CommandConfiguration* configuration = CommandConfigurationOf(*editedModel, list);
     if (configuration != nullptr && configuration->IsGearingEnabled())
         return WriteGearing(list);
     return WriteNeutralGearing(list);

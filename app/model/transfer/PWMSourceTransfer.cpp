@@ -31,11 +31,6 @@ constexpr int kInvertPwm = 1;
 constexpr int kInvertDirection = 2;
 constexpr int kUnitRatio = 11;
 
-bool IsConfiguration(int list)
-{
-    return list == 0 || list == 1;
-}
-
 }  // namespace
 
 PWMSourceTransfer::PWMSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -140,7 +135,7 @@ std::unique_ptr<Device> PWMSourceTransfer::ReadPwmInput(int configuration)
 {
     DriveModel& model = *GetSelectedModel();
     const Unit* ratio = UnitRegistry::Instance().GetUnit(kUnitRatio);
-    if (!IsConfiguration(configuration) || model.GetCommandCalibration(configuration) == nullptr || ratio == nullptr)
+    if (!IsCommandConfiguration(configuration) || model.GetCommandCalibration(configuration) == nullptr || ratio == nullptr)
         return nullptr;
     std::unique_ptr<Device> device = CreateDevice(kDevicePWMSensor, 0, 0, model);
     auto* pwm = dynamic_cast<PWMSensor*>(device.get());
@@ -175,7 +170,7 @@ bool PWMSourceTransfer::WritePwmInput(Device* device, int configuration)
 {
     auto* pwm = dynamic_cast<PWMSensor*>(device);
     auto* linear = pwm ? dynamic_cast<LinearCalibration*>(pwm->GetCalibration()) : nullptr;
-    if (linear == nullptr || !IsConfiguration(configuration))
+    if (linear == nullptr || !IsCommandConfiguration(configuration))
         return false;
     const int flags = (pwm->GetFlagA() != 0 ? kInvertPwm : 0) | (pwm->GetFlagB() != 0 ? kInvertDirection : 0);
     bool ok = paramTransfer->SetParameterValueInt(kConfigurationWord, flags);
@@ -196,7 +191,7 @@ bool PWMSourceTransfer::WritePwmInput(Device* device, int configuration)
 bool PWMSourceTransfer::ClearSource(ControlSource&, int list)
 {
     // The shared slots have no scale factor or offset of their own.
-    if (!IsConfiguration(list))
+    if (!IsCommandConfiguration(list))
         return true;
     const bool gain = paramTransfer->SetParameterValueInt(kScaleFactor[list], 0);
     const bool offset = paramTransfer->SetParameterValueDouble(kOffset[list], 0.0);

@@ -29,16 +29,6 @@ constexpr int kFieldOutputCounts = 4;
 constexpr int kSubKindCommand = 0;
 constexpr int kUnitCount = 12;
 
-bool IsConfiguration(int list)
-{
-    return list == 0 || list == 1;
-}
-
-CommandConfiguration* ConfigurationOf(DriveModel& model, int configuration)
-{
-    return model.GetControl().GetDriveConfiguration().GetConfiguration(configuration);
-}
-
 }  // namespace
 
 StepAndDirSourceTransfer::StepAndDirSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -67,7 +57,7 @@ void StepAndDirSourceTransfer::GetRange(int word, double* resolution, double* mi
 double StepAndDirSourceTransfer::GetValue(int word, double displayFactor)
 {
     selectEdited = 1;
-    const CommandConfiguration* configuration = ConfigurationOf(*editedModel, SourceSelectionList(word));
+    const CommandConfiguration* configuration = CommandConfigurationOf(*editedModel, SourceSelectionList(word));
     const Gearing* gearing = configuration ? configuration->GetGearing() : nullptr;
     if (gearing == nullptr)
         return 0.0;
@@ -136,7 +126,7 @@ std::unique_ptr<Device> StepAndDirSourceTransfer::ReadDevice(ControlSource&, int
 {
     if (slot != kSlotCommandInput || !ReadGearing(list))
         return nullptr;
-    const CommandConfiguration* configuration = ConfigurationOf(*GetSelectedModel(), list);
+    const CommandConfiguration* configuration = CommandConfigurationOf(*GetSelectedModel(), list);
     const ControlSource* command = configuration ? configuration->GetSource(kSlotCommandInput) : nullptr;
     if (command == nullptr || command->GetKind() != kSourceStepAndDirection)
         return nullptr;
@@ -146,8 +136,8 @@ std::unique_ptr<Device> StepAndDirSourceTransfer::ReadDevice(ControlSource&, int
 bool StepAndDirSourceTransfer::ReadGearing(int configuration)
 {
     DriveModel& model = *GetSelectedModel();
-    CommandConfiguration* target = ConfigurationOf(model, configuration);
-    if (target == nullptr || !IsConfiguration(configuration))
+    CommandConfiguration* target = CommandConfigurationOf(model, configuration);
+    if (target == nullptr || !IsCommandConfiguration(configuration))
         return false;
     Gearing gearing;
     const Unit* count = UnitRegistry::Instance().GetUnit(kUnitCount);
@@ -170,10 +160,10 @@ bool StepAndDirSourceTransfer::WriteGearing(int configuration)
     // The shared slots have no gearing codes; a configuration whose gearing
     // bit is set without a gearing (a failed read leaves none) has nothing
     // to write.
-    if (!IsConfiguration(configuration))
+    if (!IsCommandConfiguration(configuration))
         return true;
-    CommandConfiguration* edited = ConfigurationOf(*editedModel, configuration);
-    CommandConfiguration* drive = ConfigurationOf(*driveModel, configuration);
+    CommandConfiguration* edited = CommandConfigurationOf(*editedModel, configuration);
+    CommandConfiguration* drive = CommandConfigurationOf(*driveModel, configuration);
     if (edited == nullptr || drive == nullptr || edited->GetGearing() == nullptr)
         return true;
     Gearing& gearing = *edited->GetGearing();
@@ -205,7 +195,7 @@ bool StepAndDirSourceTransfer::WriteDevice(Device*, int slot, int list)
 bool StepAndDirSourceTransfer::ClearSource(ControlSource&, int list)
 {
     // The shared slots have no gearing codes.
-    if (!IsConfiguration(list))
+    if (!IsCommandConfiguration(list))
         return true;
     const bool input = paramTransfer->SetParameterValueInt(kInputCounts[list], 0);
     const bool output = paramTransfer->SetParameterValueDouble(kOutputCounts[list], 0.0);
