@@ -94,7 +94,8 @@ TEST_F(PvtEndToEnd, ARunOf120PointsReachesTheDriveOnceAndInOrder)
     EXPECT_EQ(refills, 2);  // 50, 50, 20
     // Every point sent: nothing more to refill.
     EXPECT_FALSE(commander.Refill(1e9));
-    ASSERT_TRUE(generator.WaitConsumed(120, 30s)) << generator.Consumed().size() << " consumed";
+    // The end point goes out after the last data point: wait for it too.
+    ASSERT_TRUE(generator.WaitConsumed(121, 30s)) << generator.Consumed().size() << " consumed";
     // Each point once, in order, as a moving point; the last record, the
     // end point, ends the stream with a point of no time after it.
     const std::vector<drivesim::PvtPoint> received = generator.Received();
