@@ -12,6 +12,7 @@ QVX_PACKAGES=(
   clang libclang-rt-14-dev llvm
   python3 util-linux locales-all
   libftdi1-2
+  libboost-thread-dev
 )
 
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
