@@ -1096,10 +1096,12 @@ HRESULT FakePellix::SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG
     return a.hr;
 }
 
-HRESULT FakePellix::GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration*, LONG* Result)
+HRESULT FakePellix::GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result)
 {
     // The record holds the caller's pointer: it is left as it is.
     const Answer a = Take("GetPdoConfiguration", PdoType, {}, PdoType);
+    if (m_getPdoHook && Pdos && SUCCEEDED(a.hr))
+        m_getPdoHook(PdoType, Pdos);
     Out(Result, a.result);
     return a.hr;
 }
@@ -1111,6 +1113,8 @@ HRESULT FakePellix::SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos
         mappings = BytesOf(Pdos->PdoMappings, Pdos->NumberOfPdoMappings * sizeof(PdoMappingParameters));
     const Answer a =
         Take("SetPdoConfiguration", PdoType, std::move(mappings), PdoType, Pdos ? Pdos->NumberOfPdoMappings : 0u);
+    if (m_setPdoHook && Pdos && SUCCEEDED(a.hr))
+        m_setPdoHook(PdoType, Pdos);
     Out(Result, a.result);
     return a.hr;
 }
@@ -1120,8 +1124,12 @@ HRESULT FakePellix::GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanOb
 {
     const UINT capacity = NumberOfCanObjects ? *NumberOfCanObjects : 0;
     const Answer a = Take("GetCanObjects", ObjectType, {}, ObjectType, capacity);
-    const std::size_t n = Fill(a, CanObjects, Bounded(capacity, sizeof(CanObject)));
-    Out(NumberOfCanObjects, static_cast<int64_t>(n / sizeof(CanObject)));
+    if (m_canObjectsHook && NumberOfCanObjects && SUCCEEDED(a.hr)) {
+        m_canObjectsHook(ObjectType, NumberOfCanObjects, CanObjects);
+    } else {
+        const std::size_t n = Fill(a, CanObjects, Bounded(capacity, sizeof(CanObject)));
+        Out(NumberOfCanObjects, static_cast<int64_t>(n / sizeof(CanObject)));
+    }
     Out(Result, a.result);
     return a.hr;
 }

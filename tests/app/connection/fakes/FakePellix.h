@@ -125,6 +125,16 @@ public:
     // sent sleeps its time-out on this clock, as the server waits it out.
     void SetClock(qvx_drive::IDriveClock* clock) { m_clock = clock; }
 
+    // The PDO methods hand their records to these when set (after the call
+    // was recorded and its answer taken, before the result goes out): the
+    // CAN-object hook fills the buffer and sets the count in place of the
+    // answer's bytes; the PDO hooks read or fill the record.
+    using CanObjectsHook = std::function<void(CanObjectTypes, UINT* count, CanObject* buffer)>;
+    using PdoConfigurationHook = std::function<void(PdoTypes, PdoConfiguration* record)>;
+    void SetCanObjectsHook(CanObjectsHook hook) { m_canObjectsHook = std::move(hook); }
+    void SetGetPdoConfigurationHook(PdoConfigurationHook hook) { m_getPdoHook = std::move(hook); }
+    void SetSetPdoConfigurationHook(PdoConfigurationHook hook) { m_setPdoHook = std::move(hook); }
+
     std::vector<Call> Calls() const;
     // The recorded calls as text, optionally only those of the methods named.
     std::vector<std::string> CallTexts(const std::vector<std::string>& methods = {}) const;
@@ -290,5 +300,8 @@ private:
     std::map<std::string, std::function<void(const Call&)>> m_actions;
     std::vector<Call> m_calls;
     qvx_drive::IDriveClock* m_clock = nullptr;
+    CanObjectsHook m_canObjectsHook;
+    PdoConfigurationHook m_getPdoHook;
+    PdoConfigurationHook m_setPdoHook;
     qvx::com::ConnectionPoint m_events{*this, DIID__IPellixErrorEvents};
 };
