@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/connection/COMDriveAdapter.h"
+#include "app/connection/ChannelEditorRegistration.h"
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/events/ErrorNotificationSink.h"
 #include "app/model/DriveModelRegistry.h"
@@ -174,6 +175,9 @@ BOOL CKavelin300App::InitInstance() {
   // 1. The profile under Software\Quivex\Kavelin with nine recent projects.
   SetRegistryKey("Quivex");
   LoadStdProfileSettings(9);
+  // The connect dialog's channel editors, one per interface, for the whole run.
+  RegisterChannelEditors([](std::vector<std::string>& ports) { EnumerateComPorts(ports); },
+                         [] { return IsEngineeringMode() != 0; });
 
   // 2. The private label.
   ReadPrivateLabelConfig();

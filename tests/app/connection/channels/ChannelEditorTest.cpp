@@ -9,6 +9,7 @@
 #include <map>
 
 #include "app/connection/CANChannelEditor.h"
+#include "app/connection/ChannelEditorRegistration.h"
 #include "app/connection/EthernetChannelEditor.h"
 #include "app/connection/RS232ChannelEditor.h"
 #include "app/connection/RS485ChannelEditor.h"
@@ -564,6 +565,32 @@ TEST_F(UsbScanTest, AConnectedDriveIsTheOnlyDevice)
     ASSERT_EQ(editor.GetDevices().size(), 1u);
     EXPECT_EQ(editor.GetDevices()[0].text, "USB Device 4");
     EXPECT_EQ(fake->CountCalls("GetNetworkDevices"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChannelEditorTest, StartUpFillsEveryEditorSlotWithTheEditorOfItsChannelsKind)
+{
+    for (auto& slot : ConnectChannelEditors())
+        slot.reset();
+    RegisterChannelEditors([](std::vector<std::string>& out) { out = {"/dev/ttyX"}; }, [] { return true; });
+    for (int slot = 0; slot < ConnectChannelSlotCount; ++slot) {
+        SCOPED_TRACE(slot);
+        auto* editor = dynamic_cast<ChannelEditor*>(ConnectChannelEditors()[static_cast<size_t>(slot)].get());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->GetChannel(), nullptr);
+        EXPECT_EQ(editor->GetChannel(), ConnectChannels().Get(slot));
+        EXPECT_EQ(editor->GetChannel()->GetKind(), slot);
+    }
+    EXPECT_NE(dynamic_cast<USBChannelEditor*>(ConnectChannelEditors()[qvx_host::kChannelUSB].get()), nullptr);
+    EXPECT_TRUE(ChannelEditor::IsEngineeringMode());
+    std::vector<std::string> listed;
+    ChannelEditor::ProbeComPorts(listed);
+    EXPECT_EQ(listed, std::vector<std::string>{"/dev/ttyX"});
+    for (auto& slot : ConnectChannelEditors())
+        slot.reset();
 }
 
 }  // namespace
