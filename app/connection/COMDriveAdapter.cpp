@@ -44,8 +44,10 @@ constexpr int kConfiguration0Source = 0x2F004D;
 constexpr int kConfiguration1Source = 0x2F004E;
 constexpr int kPvtSourceCode = 19;
 // Where each channel kind keeps the drive address in the server's cache.
+// On CAN that is the node id, 0x460000; its neighbour 0x460001 is the bit
+// rate, which must keep its value when the node changes.
 constexpr int kRs485AddressCode = 2;
-constexpr int kCanNodeCode = 0x460001;
+constexpr int kCanNodeCode = 0x460000;
 constexpr int kDynamicStepBytes = 56;
 // Classes written even when the drive does not list them: the scope data
 // block and the status-reset block (which carries the quick stop).
