@@ -1,5 +1,5 @@
 // Dialogs 813 ("Save Changes"), 331 (please wait) and 557 ("Disable Orvane"),
-// the please-wait strings and the save dialog's icon.
+// the please-wait strings, the save dialog's icon and the error balloon's.
 
 #include <QColor>
 #include <QImage>
@@ -92,6 +92,22 @@ QImage SaveChangesIcon()
     return image;
 }
 
+// A red disc with a white cross: the error balloon's icon.
+QImage ErrorBalloonIcon()
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(140, 0, 0));
+    p.setBrush(QColor(220, 40, 40));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(11, 11), QPointF(21, 21));
+    p.drawLine(QPointF(21, 11), QPointF(11, 21));
+    return image;
+}
+
 }  // namespace
 
 const DlgTemplate& SaveChangesTemplate() { return kSaveChanges; }
@@ -110,6 +126,7 @@ void RegisterControlResources()
     table.AddDialog(kDisableOrvane);
     table.AddStrings(kControlStrings);
     table.AddImage(IDI_SAVE_CHANGES, SaveChangesIcon());
+    table.AddImage(IDB_ERROR_BALLOON_ICON, ErrorBalloonIcon());
 }
 
 }  // namespace kv_resources

@@ -1,8 +1,8 @@
 #pragma once
 // The resources of the shared controls of the editing framework: the
 // "Save Changes" dialog (813), the please-wait dialog (331), the Orvane
-// warning (557) and the please-wait strings. RegisterControlResources puts
-// them into the resource table.
+// warning (557), the please-wait strings and the error balloon's icon (1040).
+// RegisterControlResources puts them into the resource table.
 
 #include <span>
 
@@ -12,6 +12,8 @@ namespace kv_resources {
 
 constexpr UINT IDD_SAVE_CHANGES = 813;
 constexpr UINT IDI_SAVE_CHANGES = 816;
+// The error balloon's icon (an image of the resource table).
+constexpr UINT IDB_ERROR_BALLOON_ICON = 1040;
 constexpr int IDC_SAVE_KEEP = 3597;
 constexpr int IDC_SAVE_HEADER = 3598;
 constexpr int IDC_SAVE_ICON = 3599;

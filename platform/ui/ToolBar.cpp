@@ -135,8 +135,8 @@ void CToolBar::IdleUpdateAll() {
   const std::vector<CToolBar*> bars = LiveToolBars();
   for (CToolBar* bar : bars) {
     if (std::find(LiveToolBars().begin(), LiveToolBars().end(), bar) == LiveToolBars().end()) continue;
-    CWnd* owner = bar->GetOwner();
-    if (owner && bar->m_bar && !bar->m_bar->isHidden()) bar->OnUpdateCmdUI(owner, TRUE);
+    CWnd* target = bar->GetCommandTarget();
+    if (target && bar->m_bar && !bar->m_bar->isHidden()) bar->OnUpdateCmdUI(target, TRUE);
   }
 }
 

@@ -77,6 +77,9 @@ class CToolBar : public CWnd {
   // The window whose route answers the update rules and gets the commands.
   void SetOwner(CWnd* pOwner);
   CWnd* GetOwner() const;
+  // The window whose route answers the buttons' update rules in the idle
+  // pass: the owner (a derived bar may name another, e.g. its parent).
+  virtual CWnd* GetCommandTarget() const { return GetOwner(); }
   // The size the bar takes in its parent (for a parent that lays it out).
   CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) const;
 
@@ -125,7 +128,7 @@ class CToolBar : public CWnd {
 
   // Runs the update rule of every button through pTarget.
   void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
-  // The idle pass: every shown toolbar that has an owner.
+  // The idle pass: every shown toolbar that has a command target.
   static void IdleUpdateAll();
 
   void EnableDocking(DWORD dwAlignment);

@@ -10,6 +10,7 @@
 BEGIN_MESSAGE_MAP(COwnerDrawButton, CButton)
     ON_WM_ENABLE()
     ON_WM_SETCURSOR()
+    ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 BOOL COwnerDrawButton::SetHoverCursor(UINT cursorId)
@@ -24,6 +25,13 @@ BOOL COwnerDrawButton::OnSetCursor(CWnd*, UINT, UINT)
         return FALSE;
     ::SetCursor(m_cursor);
     return TRUE;
+}
+
+void COwnerDrawButton::OnSetFocus(CWnd* pOldWnd)
+{
+    CButton::OnSetFocus(pOldWnd);
+    // A focus handed over by a message alone is taken for real.
+    SetFocus();
 }
 
 void COwnerDrawButton::SetBitmaps(bool enabled, UINT enabledId, UINT disabledId)

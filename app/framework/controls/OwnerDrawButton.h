@@ -31,6 +31,8 @@ public:
     HCURSOR GetHoverCursor() const { return m_cursor; }
 
     void OnEnable(BOOL bEnable);
+    // After the base processing the button takes the focus again.
+    void OnSetFocus(CWnd* pOldWnd);
     BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
 
 private:

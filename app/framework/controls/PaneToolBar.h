@@ -18,8 +18,9 @@ public:
     // Moves every other child of the parent down by the toolbar's height plus
     // 4 pixels, makes the parent that much taller and lays the toolbar out again.
     void MakeRoomInParent();
-    // The window that hears the buttons' command updates.
-    CWnd* GetCommandTarget() const;
+    // The window that hears the buttons' command updates: the owner, or the
+    // parent when the bar has no owner. The layer's idle pass asks it.
+    CWnd* GetCommandTarget() const override;
 
     const CToolBarInfo& GetToolBarInfo() const { return m_info; }
     bool UsesLargeIcons() const { return m_largeIcons; }

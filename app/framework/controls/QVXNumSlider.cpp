@@ -1,5 +1,7 @@
 #include "app/framework/controls/QVXNumSlider.h"
 
+#include <QSlider>
+
 #include "platform/ui/VirtualKeys.h"
 
 BOOL CQVXNumSlider::PreTranslateMessage(MSG* pMsg)
@@ -23,4 +25,12 @@ BOOL CQVXNumSlider::PreTranslateMessage(MSG* pMsg)
         }
     }
     return CSliderCtrl::PreTranslateMessage(pMsg);
+}
+
+void CQVXNumSlider::OnAttached()
+{
+    CSliderCtrl::OnAttached();
+    QSlider* slider = Slider();
+    if (slider && slider->orientation() == Qt::Vertical)
+        slider->setInvertedAppearance(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The balloon tooltip of the numeric edit's errors: one tool, the edit itself,
-// titled "Kavelin Error", whose description is the error text.
+// titled "Kavelin Error", whose description is the error text, shown the
+// next time the tip appears.
 
 #include <string>
 
@@ -8,6 +9,17 @@
 
 class CQVXToolTipCtrl : public CToolTipCtrl {
 public:
+    static constexpr const char* kTitle = "Kavelin Error";
+    // The toolbar image drawn as the balloon's icon, 32 by 32 pixels.
+    static constexpr UINT kIconImage = 1040;
+    static constexpr int kIconSize = 32;
+    // The balloon's own look: a gradient from 0xE1A568 to 0xDE5C25 at 45
+    // degrees, white text, border 0xF6A671.
+    static CMFCToolTipInfo ErrorLook();
+
+    // Also gives every tooltip of the program the balloon look (white to
+    // 0xF0E4E4, text 0x50533D, border 0xA89590; icon, bold label,
+    // separator and description, rounded).
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
     // The description shown the next time the tooltip appears.
     void SetText(const std::string& text) { m_text = text; }

@@ -3,7 +3,11 @@
 
 #include "ControlsTestSupport.h"
 
+#include <QGradient>
+#include <QImage>
 #include <QLineEdit>
+#include <QPalette>
+#include <QToolTip>
 #include <QtTest/QTest>
 
 #include <string>
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "app/framework/controls/QVXMaskedEdit.h"
+#include "platform/ui/ResourceTable.h"
 #include "app/framework/editing/PrivateMessages.h"
 
 namespace {
@@ -299,10 +304,71 @@ TEST_F(MaskedEditTest, TheErrorBalloonRelaysOnlyKeyAndMouseMessages)
     }
     EXPECT_TRUE(tip.IsShown());
     EXPECT_EQ(tip.GetLastToolId(), kEditId);
-    EXPECT_EQ(tip.GetToolText(&edit), "Kavelin Error\nGain Cannot Exceed 50!");
+    EXPECT_EQ(tip.GetToolText(&edit), "Kavelin Error");
+    EXPECT_EQ(tip.GetDescription(), "Gain Cannot Exceed 50!");
+    // What Qt shows over the edit: the title in bold, a separator, the text.
+    const QString shown = edit.GetWidget()->toolTip();
+    EXPECT_TRUE(shown.contains("<b>Kavelin Error</b><hr>Gain Cannot Exceed 50!")) << shown.toStdString();
     tip.Hide();
     EXPECT_FALSE(tip.IsShown());
     EXPECT_EQ(tip.GetText(), "");
+    EXPECT_EQ(tip.GetDescription(), "");
+}
+
+TEST_F(MaskedEditTest, TheErrorBalloonSetsTheProgramsTooltipLookAndDrawsItsOwn)
+{
+    // The program's icon for the balloon.
+    ASSERT_FALSE(CResourceTable::Instance().FindImage(CQVXToolTipCtrl::kIconImage).isNull());
+    CToolTipCtrl::SetTooltipParams(nullptr);
+    ASSERT_EQ(CToolTipCtrl::GetTooltipParams(), CMFCToolTipInfo());
+
+    CQVXToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(&edit));
+    // Every tooltip of the program: a rounded balloon with icon, bold label,
+    // separator and description, white to 0xF0E4E4, text 0x50533D, border
+    // 0xA89590.
+    const CMFCToolTipInfo& all = CToolTipCtrl::GetTooltipParams();
+    EXPECT_TRUE(all.m_bBalloonTooltip);
+    EXPECT_TRUE(all.m_bDrawIcon);
+    EXPECT_TRUE(all.m_bDrawDescription);
+    EXPECT_TRUE(all.m_bBoldLabel);
+    EXPECT_TRUE(all.m_bRoundedCorners);
+    EXPECT_TRUE(all.m_bDrawSeparator);
+    EXPECT_EQ(all.m_clrFill, COLORREF(0xFFFFFF));
+    EXPECT_EQ(all.m_clrFillGradient, COLORREF(0xF0E4E4));
+    EXPECT_EQ(all.m_clrText, COLORREF(0x50533D));
+    EXPECT_EQ(all.m_clrBorder, COLORREF(0xA89590));
+    // Qt's tips take the text colour and a gradient fill from white.
+    const QPalette palette = QToolTip::palette();
+    EXPECT_EQ(palette.color(QPalette::ToolTipText), QColor(0x3D, 0x53, 0x50));
+    const QGradient* fill = palette.brush(QPalette::ToolTipBase).gradient();
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->stops().front().second, QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(fill->stops().back().second, QColor(0xE4, 0xE4, 0xF0));
+
+    // The balloon's own drawing: gradient 0xE1A568 to 0xDE5C25 at 45
+    // degrees, white text, border 0xF6A671, icon 1040 at 32 by 32.
+    ASSERT_TRUE(tip.HasOwnParams());
+    const CMFCToolTipInfo& own = tip.GetParams();
+    EXPECT_EQ(own.m_clrFill, COLORREF(0xE1A568));
+    EXPECT_EQ(own.m_clrFillGradient, COLORREF(0xDE5C25));
+    EXPECT_EQ(own.m_nGradientAngle, 45);
+    EXPECT_EQ(own.m_clrText, COLORREF(0xFFFFFF));
+    EXPECT_EQ(own.m_clrBorder, COLORREF(0xF6A671));
+    EXPECT_TRUE(own.m_bBalloonTooltip);
+    EXPECT_EQ(tip.GetIconId(), 1040u);
+    EXPECT_EQ(tip.GetIconSize(), CSize(32, 32));
+    // On the edit: the style of its tips and the icon in the tip.
+    const QString sheet = edit.GetWidget()->styleSheet();
+    EXPECT_EQ(sheet.toStdString(), tip.GetToolStyleSheet());
+    for (const char* part : {"stop:0 #68a5e1", "stop:1 #255cde", "color: #ffffff", "border: 1px solid #71a6f6",
+                             "border-radius"}) {
+        EXPECT_TRUE(sheet.contains(part)) << part << " in " << sheet.toStdString();
+    }
+    const QString shown = edit.GetWidget()->toolTip();
+    EXPECT_TRUE(shown.contains("<img src=\"data:image/png;base64,")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("width=\"32\" height=\"32\""));
+    CToolTipCtrl::SetTooltipParams(nullptr);
 }
 
 }  // namespace

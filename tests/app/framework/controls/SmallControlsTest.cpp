@@ -16,6 +16,7 @@
 #include "app/framework/controls/QVXMenuButton.h"
 #include "app/framework/controls/QVXNumSlider.h"
 #include "app/framework/controls/SelectableCheckListBox.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/FrameResources.h"
 #include "app/framework/controls/TreeCtrlEx.h"
 
@@ -74,6 +75,45 @@ TEST_F(ControlsTest, TheSliderExchangesItsArrowAndPageKeys)
     EXPECT_EQ(slider.GetPos(), 51);
     QTest::keyClick(slider.GetWidget(), Qt::Key_PageUp);
     EXPECT_EQ(slider.GetPos(), 61);
+    host.DestroyWindow();
+}
+
+TEST_F(ControlsTest, UpAndPageUpMoveTheVerticalSliderTowardItsTop)
+{
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kHost, nullptr));
+    host.ShowWindow(SW_SHOW);
+    CQVXNumSlider slider;
+    CSliderCtrl plain;
+    ASSERT_TRUE(slider.SubclassDlgItem(kSliderId, &host));
+    ASSERT_TRUE(plain.SubclassDlgItem(kPlainSliderId, &host));
+    // The way the handle goes when it is put just below the top end of the
+    // groove (the middle button sets the position where it clicks).
+    auto clickNearTop = [](CSliderCtrl& s) {
+        s.SetPos(50);
+        QTest::mouseClick(s.GetWidget(), Qt::MiddleButton, Qt::NoModifier, QPoint(s.GetWidget()->width() / 2, 2));
+        return s.GetPos() - 50;
+    };
+    for (CSliderCtrl* s : {static_cast<CSliderCtrl*>(&slider), &plain}) {
+        s->SetRange(0, 100);
+        s->SetPageSize(10);
+        s->SetLineSize(1);
+    }
+    const int towardTop = clickNearTop(slider);
+    ASSERT_NE(towardTop, 0);
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_PageUp}) {
+        SCOPED_TRACE(key);
+        slider.SetPos(50);
+        QTest::keyClick(slider.GetWidget(), key);
+        EXPECT_GT(slider.GetPos(), 50);
+        EXPECT_EQ(slider.GetPos() > 50, towardTop > 0);
+    }
+    // A plain slider keeps the window system's orientation: its top is the
+    // minimum, where its own Up key goes.
+    EXPECT_LT(clickNearTop(plain), 0);
+    plain.SetPos(50);
+    QTest::keyClick(plain.GetWidget(), Qt::Key_Up);
+    EXPECT_LT(plain.GetPos(), 50);
     host.DestroyWindow();
 }
 
@@ -210,6 +250,56 @@ TEST_F(ControlsTest, ThePaneToolBarMovesTheOtherChildrenDownAndMakesThePaneTalle
     outer.DestroyWindow();
 }
 
+// A pane whose update rules check the first button and count the passes.
+class RulePane : public CDialog {
+    DECLARE_MESSAGE_MAP()
+public:
+    void OnUpdateFirst(CCmdUI* ui)
+    {
+        ++passes;
+        ui->SetCheck(1);
+    }
+    int passes = 0;
+};
+
+BEGIN_MESSAGE_MAP(RulePane, CDialog)
+    ON_UPDATE_COMMAND_UI(32801, &RulePane::OnUpdateFirst)
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, TheIdlePassUpdatesThePaneToolBarThroughItsOwnerOrElseItsParent)
+{
+    CFrameResources::Instance().AddToolBar(kPaneBar);
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(Qt::gray);
+    CResourceTable::Instance().AddImage(7402, strip);
+
+    CDialog outer;
+    ASSERT_TRUE(outer.CreateIndirect(kPaneHost, nullptr));
+    RulePane pane;
+    ASSERT_TRUE(pane.CreateIndirect(kPane, &outer));
+    RulePane owner;
+    ASSERT_TRUE(owner.CreateIndirect(kPane, &outer));
+    CPaneToolBar toolbar;
+    ASSERT_TRUE(toolbar.CreateInPane(&pane, kPaneBarId, 7402, 0, 0, kPaneBarButtons, 3));
+
+    // No owner: the parent's rules answer; the button without a rule is
+    // disabled.
+    toolbar.SetOwner(nullptr);
+    EXPECT_EQ(toolbar.GetCommandTarget(), &pane);
+    CToolBar::IdleUpdateAll();
+    EXPECT_EQ(pane.passes, 1);
+    EXPECT_TRUE(toolbar.IsButtonChecked(0));
+    EXPECT_FALSE(toolbar.IsButtonEnabled(2));
+
+    // An owner of its own: its rules answer, not the parent's.
+    toolbar.SetOwner(&owner);
+    EXPECT_EQ(toolbar.GetCommandTarget(), &owner);
+    CToolBar::IdleUpdateAll();
+    EXPECT_EQ(owner.passes, 1);
+    EXPECT_EQ(pane.passes, 1);
+    outer.DestroyWindow();
+}
+
 }  // namespace
 
 namespace {
@@ -296,6 +386,34 @@ TEST_F(ControlsTest, TheOwnerDrawButtonBlendsAndShowsItsDisabledBitmapWhileDisab
     EXPECT_EQ(GetCursor(), button.GetHoverCursor());
 
     QApplication::setPalette(original);
+    host.DestroyWindow();
+}
+
+constexpr DlgControl kFocusControls[] = {
+    {CtlKind::PushButton, 1401, "", 5, 5, 20, 20, BS_OWNERDRAW | WS_TABSTOP},
+    {CtlKind::PushButton, 1402, "Other", 30, 5, 25, 14, WS_TABSTOP},
+};
+constexpr DlgTemplate kFocusHost{7009, "Focus", 0, 0, 70, 40, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8,
+                                 kFocusControls};
+
+TEST_F(ControlsTest, TheOwnerDrawButtonTakesTheFocusOnWmSetFocus)
+{
+    CDialog host;
+    ASSERT_TRUE(host.CreateIndirect(kFocusHost, nullptr));
+    host.ShowWindow(SW_SHOW);
+    COwnerDrawButton button;
+    ASSERT_TRUE(button.SubclassDlgItem(1401, &host));
+    CWnd* other = host.GetDlgItem(1402);
+    ASSERT_NE(other, nullptr);
+    other->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == other; }, 5000));
+    // The message alone, with the focus elsewhere: the button takes it.
+    button.SendMessage(WM_SETFOCUS, reinterpret_cast<WPARAM>(other->GetSafeHwnd()), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == &button; }, 5000));
+    // A plain button given the message keeps the focus where it is.
+    other->SendMessage(WM_SETFOCUS, reinterpret_cast<WPARAM>(button.GetSafeHwnd()), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CWnd::GetFocus(), &button);
     host.DestroyWindow();
 }
 
