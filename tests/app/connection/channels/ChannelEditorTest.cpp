@@ -355,11 +355,6 @@ const auto Both = [](auto first, auto second) {
     };
 };
 
-std::string Code(int code)
-{
-    return std::to_string(code);
-}
-
 TEST_F(ApplyProbe, ACommitWritesChangedLinkSettingsToTheDriveAndThenTheProfile)
 {
     const std::string none = "<none>";
@@ -406,8 +401,7 @@ TEST_F(ApplyProbe, ACommitWritesChangedLinkSettingsToTheDriveAndThenTheProfile)
          {PellixCall("SetParameterValueInt", 0x460001, 500), PellixCall("WriteParameterVerifiedToDrive", 0x08460001),
           PellixCall("SetParameterValueInt", 0x460000, 5), PellixCall("WriteParameterVerifiedToDrive", 0x08460000),
           PellixCall("WriteParameterVerifiedToDrive", 0x4D000D), PellixCall("SetDriveAddress", 5),
-          // The adapter keeps a CAN address in the model under 0x460001.
-          PellixCall("SetParameterValueInt", 0x460001, 5), PellixCall("SetBaudRate", "500000"),
+          PellixCall("SetParameterValueInt", 0x460000, 5), PellixCall("SetBaudRate", "500000"),
           PellixCall("SetComPort", "0"), PellixCall("InitComPort")},
          {{ProfileKeyDriveAddress, "5"}, {ProfileKeySerialPort, "0"}, {ProfileKeyBaudRate, "500"}}},
         {"CAN unchanged", kCan, true, [](ChannelEditorTest&, ChannelEditor&) {}, true, "", {},
