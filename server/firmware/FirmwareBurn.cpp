@@ -57,8 +57,13 @@ CFirmwareBurn::~CFirmwareBurn()
     keepRunning_ = false;
     Stop();
     clock_->Notify();
-    if (worker_.joinable())
+    if (worker_.joinable()) {
+        // A step may be inside a wait of the link that the shutdown does not
+        // end (a wind-down): this thread waits for it on the clock, so that
+        // a clock that moves only while everyone waits lets that wait run out.
+        clock_->WaitUntil(IBurnClock::TimePoint::max(), [this] { return workerEnded_.load(); });
         worker_.join();
+    }
     CloseFirmwareFile();
 }
 
@@ -126,7 +131,9 @@ void CFirmwareBurn::WorkerLoop()
         stepRunning_ = false;
         ReleaseStepLock();
     }
+    workerEnded_ = true;
     clock_->Leave();
+    clock_->Notify();
 }
 
 void CFirmwareBurn::Stop()

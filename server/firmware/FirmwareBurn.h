@@ -341,6 +341,8 @@ private:
     std::atomic<int32_t> stepInterval_{0};
     std::atomic<bool> keepRunning_{true};
     std::atomic<bool> stepRunning_{false};
+    // Set by the worker as it leaves its loop.
+    std::atomic<bool> workerEnded_{false};
     std::mutex stepLock_;
     std::thread worker_;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "interfaces/PellixTypes.h"
 #include "server/link/InterfaceSelector.h"
@@ -207,6 +208,36 @@ bool CCommunicationManager::WaitTicketStatus(std::uint32_t ticket, std::chrono::
     return WaitTicketStatusUntil(ticket, std::chrono::steady_clock::now() + timeout, status);
 }
 
+IReplyClock::TimePoint CCommunicationManager::WaitNow()
+{
+    IReplyClock* const clock = replyClock_;
+    return clock != nullptr ? clock->Now() : std::chrono::steady_clock::now();
+}
+
+void CCommunicationManager::SleepOnWaitClock(std::chrono::milliseconds duration)
+{
+    IReplyClock* const clock = replyClock_;
+    if (clock == nullptr) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    clock->WaitUntil(clock->Now() + duration, [] { return false; });
+}
+
+bool CCommunicationManager::WaitTicketOnWaitClock(std::uint32_t ticket, IReplyClock::TimePoint deadline,
+                                                  std::int32_t* status)
+{
+    IReplyClock* const clock = replyClock_;
+    if (clock == nullptr)
+        return WaitTicketStatusUntil(ticket, deadline, status);
+    bool taken = false;
+    clock->WaitUntil(deadline, [&] {
+        taken = TakeTicketStatus(ticket, status);
+        return taken;
+    });
+    return taken;
+}
+
 void CCommunicationManager::ForgetTicketStatuses()
 {
     std::lock_guard guard(ticketLock_);
@@ -330,7 +361,7 @@ void CCommunicationManager::AttemptToConnect()
     }
 
     std::int32_t status = 0;
-    if (!WaitTicketStatus(kProbeTicket, kProbeWait, &status) || status != ticket_status::kSuccess)
+    if (!WaitTicketOnWaitClock(kProbeTicket, WaitNow() + kProbeWait, &status) || status != ticket_status::kSuccess)
         return;
     connected_ = 1;
     probeInProgress_ = false;

@@ -45,14 +45,17 @@
 
 class CInterfaceSelector;
 
-// The time a reply wait runs on, when it is not the real time of the line:
-// the communication thread tells it each frame it sends, and waits on it
-// for the answer up to the reply time-out. A wait that ends without an
-// answer lets the read take only the bytes already arrived. Tests of the
-// firmware update give one that runs in virtual time with the drive
-// simulator; the manager has none by default.
+// The time the manager's waits run on, when it is not the real time of the
+// line: the communication thread tells it each frame it sends, and waits on
+// it for the answer up to the reply time-out; a wait that ends without an
+// answer lets the read take only the bytes already arrived. The waits of
+// the caller's thread (the wind-down, the probe, the two project transfers)
+// run on it as well. Tests of the firmware update give one that runs in
+// virtual time with the drive simulator; the manager has none by default.
 class IReplyClock {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     virtual ~IReplyClock() = default;
     // A request frame is about to go out.
     virtual void FrameSending() = 0;
@@ -60,6 +63,12 @@ public:
     // this clock; false when the time-out passed first or `stopping` holds
     // (read from time to time: it ends the wait).
     virtual bool WaitForReply(std::chrono::milliseconds timeOut, const std::function<bool()>& stopping) = 0;
+    // The time now on this clock.
+    virtual TimePoint Now() = 0;
+    // A wait of the caller's thread: until `ready` holds (read from time to
+    // time, it takes no lock the communication thread holds while it waits)
+    // or the deadline has passed on this clock; the last answer of `ready`.
+    virtual bool WaitUntil(TimePoint deadline, const std::function<bool()>& ready) = 0;
 };
 
 class CCommunicationManager {
@@ -118,9 +127,9 @@ public:
     std::uint8_t GetDriveAddress() const { return driveAddress_; }
     // What the probe and the project transfers need of the session.
     void SetTransferServices(IProjectTransferServices* services) { transfer_ = services; }
-    // The clock the reply waits run on (none: the line's real time). Set
-    // while no message is in flight, e.g. before the link connects or
-    // while the queue is empty.
+    // The clock the reply waits and the caller's waits run on (none: the
+    // line's real time). Set while no message is in flight, e.g. before the
+    // link connects or while the queue is empty.
     void SetReplyClock(IReplyClock* clock) { replyClock_ = clock; }
 
     // Queues or merges one request (code with option bits, operation 0
@@ -323,6 +332,11 @@ private:
     // Joins the communication thread within `limit`; lets it go with a log
     // line when it does not end in time or when asked on the thread itself.
     void JoinThreadWithin(std::chrono::milliseconds limit);
+    // The waits of the caller's thread: on the reply clock when there is
+    // one, else in real time.
+    IReplyClock::TimePoint WaitNow();
+    void SleepOnWaitClock(std::chrono::milliseconds duration);
+    bool WaitTicketOnWaitClock(std::uint32_t ticket, IReplyClock::TimePoint deadline, std::int32_t* status);
     void SetWorkEvent();
     void ResetWorkEventLocked();
     void WaitForWork(std::chrono::milliseconds timeout);
@@ -382,6 +396,10 @@ private:
     std::atomic<ILinkServices*> store_{nullptr};
     std::atomic<IProjectTransferServices*> transfer_{nullptr};
     std::atomic<IReplyClock*> replyClock_{nullptr};
+    // Counts the wind-downs that closed the port: a reply wait on a reply
+    // clock ends when one comes, as no answer can arrive on a closed port
+    // (the frame may never have reached the drive).
+    std::atomic<std::uint32_t> portClosings_{0};
     // Serialises interface switches: one thread per manager, always.
     std::mutex switchLock_;
 

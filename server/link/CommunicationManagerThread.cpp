@@ -93,6 +93,7 @@ void CCommunicationManager::ServeOneMessage()
         if (t == tries)
             lastTry_ = true;
         IReplyClock* const replyClock = replyClock_;
+        const std::uint32_t closings = portClosings_;
         if (replyClock != nullptr)
             replyClock->FrameSending();
         // Otherwise its result is not used: the reply decides.
@@ -106,7 +107,8 @@ void CCommunicationManager::ServeOneMessage()
         // On a clock of its own the reply wait runs there; when the time-out
         // passes first, the read takes only what has already arrived.
         if (replyClock != nullptr &&
-            !replyClock->WaitForReply(std::chrono::milliseconds(replyTimeOut_), [this] { return stopRequested_.load(); }))
+            !replyClock->WaitForReply(std::chrono::milliseconds(replyTimeOut_),
+                                      [this, closings] { return stopRequested_ || portClosings_ != closings; }))
             SetLinkRxTimeOut(link, kArrivedBytesWait);
         if (logThisExchange_)
             LogMessage(sentBytes_, Now(), static_cast<std::uint32_t>(sentBytes_.size()), MaskFrom());

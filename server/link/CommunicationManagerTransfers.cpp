@@ -116,14 +116,19 @@ void CCommunicationManager::AfterConnect()
 
 bool CCommunicationManager::WaitForIdle(std::chrono::milliseconds limit)
 {
+    const auto idle = [this] { return QueueLength() == 0 && !busy_ && !readBackPending_ && !canPartsPending_; };
+    if (IReplyClock* const clock = replyClock_) {
+        if (!clock->WaitUntil(clock->Now() + limit, idle))
+            return false;
+        // Delivery runs on the line's real time.
+        return events_->Flush(Clock::now() + limit);
+    }
     const Clock::time_point deadline = Clock::now() + limit;
     {
         // The communication thread notifies after every message it ends and
         // whenever the queue is emptied.
         std::unique_lock guard(idleLock_);
-        if (!idleChanged_.wait_until(guard, deadline, [this] {
-                return QueueLength() == 0 && !busy_ && !readBackPending_ && !canPartsPending_;
-            }))
+        if (!idleChanged_.wait_until(guard, deadline, idle))
             return false;
     }
     // What the work raised reaches the handlers before the caller goes on.
@@ -141,7 +146,7 @@ void CCommunicationManager::NotifyIdleChanged()
 bool CCommunicationManager::DrainQueue()
 {
     const bool wasConnected = connected_.exchange(0) != 0;
-    std::this_thread::sleep_for(kDrainSettle);
+    SleepOnWaitClock(kDrainSettle);
     // The work in flight finishes, its retries included (about 12 s at most).
     const bool drained = !wasConnected || WaitForIdle(kDrainLimit);
     EnablePolling(false);
@@ -149,6 +154,7 @@ bool CCommunicationManager::DrainQueue()
     // closed: what is still queued or on its way ends at its next step
     // without a byte on the wire, and is waited for, so that no event of
     // it comes after the wind-down.
+    ++portClosings_;
     CloseLinkPort(link_);
     EmptyQueue();
     WaitForIdle(kAfterCloseLimit);
@@ -242,15 +248,15 @@ std::int32_t CCommunicationManager::SetDriveCommunicationInterface(std::int32_t 
 bool CCommunicationManager::CollectTicketStatuses(std::deque<std::uint32_t>& tickets,
                                                   const std::function<void(std::int32_t)>& onStatus)
 {
-    const Clock::time_point deadline = Clock::now() + kCollectSlice * kCollectSlices;
+    const Clock::time_point deadline = WaitNow() + kCollectSlice * kCollectSlices;
     while (!tickets.empty()) {
         if (connected_ == 0)
             return false;
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = WaitNow();
         if (now >= deadline)
             return false;
         std::int32_t status = 0;
-        if (WaitTicketStatusUntil(tickets.front(), std::min(deadline, now + kCollectSlice), &status)) {
+        if (WaitTicketOnWaitClock(tickets.front(), std::min(deadline, now + kCollectSlice), &status)) {
             tickets.pop_front();
             onStatus(status);
         }
@@ -310,14 +316,14 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
     const std::uint32_t powerTicket = QueueVerifiedRead(services->GetReadEntryId(kPowerBoardBlock));
     const std::uint32_t controlTicket = QueueVerifiedRead(services->GetReadEntryId(kControlBoardBlock));
     const std::uint32_t boardTicket = QueueVerifiedRead(services->GetReadEntryId(kControlBoardFirmwareBlock));
-    const Clock::time_point boardDeadline = Clock::now() + kBoardReadWait;
+    const Clock::time_point boardDeadline = WaitNow() + kBoardReadWait;
     std::int32_t nameReadStatus = ticket_status::kSuccess;
     bool nameReadsAnswered = powerTicket != 0 && controlTicket != 0;
     for (const std::uint32_t ticket : {powerTicket, controlTicket, boardTicket}) {
         if (ticket == 0)
             continue;
         std::int32_t status = 0;
-        if (!WaitTicketStatusUntil(ticket, boardDeadline, &status)) {
+        if (!WaitTicketOnWaitClock(ticket, boardDeadline, &status)) {
             ForgetTickets({ticket});
             if (ticket != boardTicket)
                 nameReadsAnswered = false;
@@ -366,7 +372,7 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
         kept[i] = services->GetIntValue(kKeptCanOpenValues[i]);
     if (!burnPending) {
         const std::uint32_t ticket = QueueVerifiedRead(kCanOpenParametersBlock);
-        if (ticket != 0 && !WaitTicketStatus(ticket, kBlockReadWait, &status))
+        if (ticket != 0 && !WaitTicketOnWaitClock(ticket, WaitNow() + kBlockReadWait, &status))
             ForgetTickets({ticket});
         for (std::size_t i = 0; i < kept.size(); ++i)
             services->SetIntValue(kKeptCanOpenValues[i], kept[i]);
@@ -391,14 +397,14 @@ std::int32_t CCommunicationManager::WriteProjectBlocks(bool checkCompatibility, 
             tickets.push_back(QueueVerifiedWrite(id));
         // The first statuses are taken while they come; a ticket still open
         // stays in the list for the collection below.
-        const Clock::time_point deadline = Clock::now() + kBlockReadWait;
+        const Clock::time_point deadline = WaitNow() + kBlockReadWait;
         for (std::size_t i = 0; i < tickets.size() && connected_ != 0;) {
             std::int32_t s = 0;
-            if (WaitTicketStatusUntil(tickets[i], std::min(deadline, Clock::now() + kCollectSlice), &s)) {
+            if (WaitTicketOnWaitClock(tickets[i], std::min(deadline, WaitNow() + kCollectSlice), &s)) {
                 if (s != ticket_status::kNotSent)
                     note(s);
                 tickets.erase(tickets.begin() + static_cast<std::ptrdiff_t>(i));
-            } else if (Clock::now() >= deadline) {
+            } else if (WaitNow() >= deadline) {
                 break;
             }
         }

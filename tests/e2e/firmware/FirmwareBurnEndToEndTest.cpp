@@ -78,6 +78,16 @@ public:
         return answered;
     }
 
+    TimePoint Now() override { return clock_.Now(); }
+
+    // The caller's waits (the wind-down, the probe, the project transfers)
+    // come from the engine's worker or the test's thread, both taking part
+    // in the clock already.
+    bool WaitUntil(TimePoint deadline, const std::function<bool()>& ready) override
+    {
+        return clock_.WaitUntil(deadline, ready);
+    }
+
     // The communication thread waits for the answer to a frame the drive
     // chose not to answer.
     bool WaitsInVain() const { return unanswered_; }

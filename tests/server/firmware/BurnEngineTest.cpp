@@ -225,8 +225,9 @@ TEST_F(BurnEngineTest, EveryFaultEndsWithItsCodeAndText)
         const BurnStatus last = station.burn->CurrentStatus();
         EXPECT_EQ(last.code, row.code);
         EXPECT_EQ(last.text, row.text);
-        if (row.code == 0 || row.code == 40 || row.code == 42 || row.code == 44)
+        if (row.code == 0 || row.code == 40 || row.code == 42 || row.code == 44) {
             EXPECT_EQ(station.burn->GetProgress(), 100);
+        }
     }
 }
 
@@ -278,8 +279,9 @@ TEST_F(BurnEngineTest, TryLimitsOfTicketsThatNeverEnd)
         clock.WaitUntil(IBurnClock::TimePoint::max(), [&] { return station.burn->IsParked(); });
         EXPECT_EQ(station.burn->CurrentStatus().code, row.code);
         EXPECT_EQ(station.burn->CurrentStatus().text, row.text);
-        if (std::string(row.name) == "1029")
+        if (std::string(row.name) == "1029") {
             EXPECT_EQ(station.drive.checksumRequests, 28) << "the first read and 27 new ones";
+        }
     }
 }
 
@@ -530,8 +532,9 @@ TEST_F(BurnEngineTest, CurrentBootLoaderSkippedUnlessEngineering)
         EXPECT_EQ(station.burn->CurrentStatus().text, kCompleted);
         EXPECT_EQ(station.burn->GetProgress(), 100);
         EXPECT_EQ(station.drive.areas.count(0x1111) != 0, engineering);
-        if (engineering)
+        if (engineering) {
             EXPECT_EQ(station.drive.areas[0x1111], release.segments[0].image);
+        }
         EXPECT_EQ(station.drive.areas[0x2222], release.segments[1].image);
         EXPECT_EQ(station.drive.areas[0x3333], release.segments[2].image);
     }
