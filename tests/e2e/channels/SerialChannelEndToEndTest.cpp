@@ -1,0 +1,132 @@
+// The RS-232 channel editor on a drive connected over a pty, through the real
+// server object: an address change reaches the drive with a verified link
+// write, the link goes on at the new address, and the profile remembers it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdapterRig.h"
+#include "app/connection/RS232ChannelEditor.h"
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/texts/ConnectionTexts.h"
+#include "platform/ui/WinApp.h"
+
+namespace {
+
+class QtAppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "channel_e2e";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+class Services : public IEditingServices {
+public:
+    Services() { m_previous = SetEditingServices(this); }
+    ~Services() override { SetEditingServices(m_previous); }
+    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
+    void SetProjectModified() override {}
+    bool HasExclusiveAccess() override { return true; }
+    int GetAccessLevel() override { return 0; }
+    void ShowHelpContext(unsigned int, unsigned int, int) override {}
+    void UpdateApplyState() override {}
+    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
+    qvx_drive::TransferManager* GetTransferManager() override { return nullptr; }
+    CComPtr<IPellix> pellix;
+    kv_drive::COMDriveAdapter* adapter = nullptr;
+
+private:
+    IEditingServices* m_previous = nullptr;
+};
+
+class SerialChannelEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        setenv("QVX_REGISTRY_DIR", folder.path().toLocal8Bit().constData(), 1);
+        app = std::make_unique<CWinApp>("Kavelin");
+        app->SetRegistryKey("Quivex");
+        services.pellix = rig.pellix;
+        services.adapter = rig.adapter.get();
+        port = rig.channel.GetPortName();
+        ChannelEditor::SetPortProbe([this](std::vector<std::string>& ports) { ports = {port}; });
+        ASSERT_TRUE(rig.Connect());
+    }
+    void TearDown() override
+    {
+        ChannelEditor::SetPortProbe({});
+        services.adapter = nullptr;
+        app.reset();
+        unsetenv("QVX_REGISTRY_DIR");
+    }
+    // The drive address the newest frame to the drive carried.
+    int LastFrameAddress()
+    {
+        const auto journal = rig.Sim().Journal();
+        return journal.empty() ? -1 : journal.back().request.address;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<CWinApp> app;
+    adapterrig::AdapterRig rig;
+    Services services;
+    std::string port;
+};
+
+TEST_F(SerialChannelEndToEnd, ANewAddressReachesTheDriveAndTheLinkGoesOnAtIt)
+{
+    RS232ChannelEditor editor;
+    editor.SetChannel(&rig.channel);
+    ASSERT_TRUE(editor.Open());
+    ASSERT_TRUE(editor.IsConnectedWhenOpened());
+    EXPECT_EQ(rig.channel.GetPortName(), port);
+    ASSERT_TRUE(rig.Settle());
+    const int before = LastFrameAddress();
+    ASSERT_NE(before, 5);
+
+    // The link runs at 115200: keep it, change the address.
+    ASSERT_TRUE(editor.ChangeEnum(1, 115200));
+    ASSERT_TRUE(editor.ChangeInt(0, 5));
+    const std::size_t mark = rig.Sim().Journal().size();
+    ASSERT_TRUE(editor.Apply()) << [&] {
+        std::string error;
+        editor.GetError(error);
+        return error;
+    }();
+
+    // The drive took a write of its serial link block holding the address.
+    bool written = false;
+    const auto journal = rig.Sim().Journal();
+    for (std::size_t i = mark; i < journal.size(); ++i) {
+        const auto& request = journal[i].request;
+        if (request.operation == 2 && request.data.size() >= 2 && request.data[0] == 5 && request.data[1] == 0)
+            written = true;
+    }
+    EXPECT_TRUE(written);
+
+    // The server addresses the drive at 5 from now on, and a read succeeds.
+    LONG address = 0;
+    ASSERT_EQ(rig.pellix->GetDriveAddress(&address), S_OK);
+    EXPECT_EQ(address, 5);
+    ASSERT_TRUE(rig.Settle());
+    EXPECT_EQ(LastFrameAddress(), 5);
+    EXPECT_TRUE(rig.adapter->IsConnected());
+    EXPECT_EQ(static_cast<int>(app->GetProfileInt(ConnectProfileSection, ProfileKeyDriveAddress, -1)), 5);
+    EXPECT_EQ(app->GetProfileString(ConnectProfileSection, ProfileKeySerialPort, ""), port);
+    EXPECT_EQ(app->GetProfileString(ConnectProfileSection, ProfileKeyBaudRate, ""), "115200");
+}
+
+}  // namespace
