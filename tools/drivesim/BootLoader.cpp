@@ -65,6 +65,13 @@ BootLoader::~BootLoader()
 {
     for (std::uint16_t index : {kOperationalModeIndex, kProgrammingModeIndex, kImageIndex, kFpgaImageIndex})
         sim_.SetCommandHandler(index, {});
+    std::uint16_t refused = 0;
+    {
+        std::lock_guard guard(lock_);
+        refused = refusedAfterReboot_;
+    }
+    if (refused != 0 && Reboots() > 0)
+        sim_.SetCommandHandler(refused, {});
     bool disable = false;
     {
         std::lock_guard guard(lock_);
@@ -124,6 +131,24 @@ void BootLoader::SetImagesAfterReboot(std::map<std::uint16_t, std::vector<std::u
     afterReboot_ = std::move(images);
 }
 
+void BootLoader::RefuseWriteAfterReboot(std::uint16_t index)
+{
+    std::lock_guard guard(lock_);
+    refusedAfterReboot_ = index;
+}
+
+std::vector<BootLoader::RecordedWrite> BootLoader::WriteRecord() const
+{
+    constexpr std::uint16_t kRecorded[] = {0x0E, kControlWordIndex, 0x2A, 0x25, 0x03, 0x07};
+    std::vector<RecordedWrite> record;
+    for (const JournalEntry& entry : sim_.Journal()) {
+        const bool write = (entry.request.operation & 0xC3) == kOperationWrite;
+        if (write && std::find(std::begin(kRecorded), std::end(kRecorded), entry.request.index) != std::end(kRecorded))
+            record.push_back({entry.request.index, entry.request.data});
+    }
+    return record;
+}
+
 std::uint16_t BootLoader::Mode() const
 {
     std::lock_guard guard(lock_);
@@ -181,6 +206,7 @@ std::uint8_t BootLoader::OnOperationalMode(const std::vector<std::uint8_t>& data
     const std::uint32_t word = Le(data, 2, 4);
     std::map<std::uint16_t, std::vector<std::uint8_t>> restore;
     Return how;
+    std::uint16_t refuse = 0;
     {
         std::lock_guard guard(lock_);
         if (mode == 1 && word == qvx::guard::kBootloaderModeCommand && !refuseModeChange_) {
@@ -198,6 +224,7 @@ std::uint8_t BootLoader::OnOperationalMode(const std::vector<std::uint8_t>& data
         mainBurned_ = false;
         for (const auto& [index, image] : afterReboot_)
             restore[index] = image;
+        refuse = refusedAfterReboot_;
         if (how == Return::Application)
             SetMode(applicationMode_);
         else if (how == Return::BootMode)
@@ -209,6 +236,8 @@ std::uint8_t BootLoader::OnOperationalMode(const std::vector<std::uint8_t>& data
     }
     for (auto& [index, image] : restore)
         sim_.SetBlockImage(index, std::move(image));
+    if (refuse != 0)
+        sim_.SetCommandHandler(refuse, [](const auto&) { return kStatusRefused; });
     return kStatusSuccess;
 }
 

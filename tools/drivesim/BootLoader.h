@@ -73,6 +73,19 @@ public:
     void RefuseDisable(bool on);
     // Images the drive reports after the reboot (the new firmware's texts).
     void SetImagesAfterReboot(std::map<std::uint16_t, std::vector<std::uint8_t>> images);
+    // From the next reboot on, writes of block `index` are refused.
+    void RefuseWriteAfterReboot(std::uint16_t index);
+
+    // A write the drive took, as the record of an update keeps it.
+    struct RecordedWrite {
+        std::uint16_t index = 0;
+        std::vector<std::uint8_t> data;
+    };
+    // The writes, in order, of the blocks an update changes around a burn:
+    // the store commands (0x0E), the drive control word (0x01), the
+    // power-up block (0x2A), the stored set-up texts (0x25), the current
+    // loop block (0x03) and the access word (0x07).
+    std::vector<RecordedWrite> WriteRecord() const;
 
     std::uint16_t Mode() const;
     // The bytes burned into a memory area, in order.
@@ -113,6 +126,7 @@ private:
     std::vector<std::uint16_t> flashRequests_;
     std::map<std::uint16_t, std::vector<std::uint8_t>> factory_;
     std::map<std::uint16_t, std::vector<std::uint8_t>> afterReboot_;
+    std::uint16_t refusedAfterReboot_ = 0;
 };
 
 }  // namespace drivesim

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "server/firmware/FirmwareBurn.h"
@@ -325,7 +326,14 @@ struct WireFaultRow {
     int32_t reconfigure;
     int32_t code;
     std::string text;
+    // The drive's operational mode at the start, the image's byte count,
+    // and what the session does before the update.
+    std::uint16_t mode = 5;
+    std::size_t imageSize = 72 * 2;
+    std::function<void(SessionRig&)> before = {};
 };
+
+constexpr const char* kPartialUpdate = "Due to error in the update firmware file, partial update of firmware was possible.";
 
 TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
 {
@@ -356,13 +364,41 @@ TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
          [](drivesim::BootLoader& b) { b.SetReturn(drivesim::BootLoader::Return::BootMode); }, 3, 42,
          std::string(kCompleted) +
              "\r\nUnexpected operational mode after rebooting drive.\r\nCould not save current project to drive."},
+        {"refused project write", [](drivesim::BootLoader& b) { b.RefuseWriteAfterReboot(0x33); }, 3, 44,
+         std::string(kCompleted) + " Could not write project to drive."},
+        {"not connected", [](drivesim::BootLoader&) {}, 0, 2, "Error: Must be connected to a drive to update firmware.",
+         5, 72 * 2, [](SessionRig& rig) { rig.Session().Disconnect(); }},
+        {"mode 64 at the start", [](drivesim::BootLoader&) {}, 0, 28, "Error: Invalid operational mode 64 returned.",
+         64},
+        {"mode 64 when preparing", [](drivesim::BootLoader&) {}, 0, 28,
+         "Error: Invalid operational mode 64 returned.", 5, 72 * 2,
+         [](SessionRig& rig) {
+             // The drive reports mode 64 from the second read of its mode
+             // on: the update's first read passes, the one that prepares
+             // the drive does not.
+             auto reads = std::make_shared<int>(0);
+             rig.Sim().SetAccessHook([reads](std::uint16_t index, bool write, auto& images) {
+                 if (write || index != drivesim::BootLoader::kOperationalModeIndex || ++*reads < 2)
+                     return;
+                 auto& image = images[index];
+                 if (image.size() >= 2) {
+                     image[0] = 64;
+                     image[1] = 0;
+                 }
+             });
+         }},
+        {"byte count not a multiple of the chunk", [](drivesim::BootLoader&) {}, 0, 13,
+         std::string("Error: Problem reading in data.  The operation can not continue.\r\n") + kPartialUpdate, 5,
+         100},
     };
     for (const WireFaultRow& row : rows) {
         SCOPED_TRACE(row.name);
-        BurnStation station(5);
+        BurnStation station(row.mode);
         ASSERT_TRUE(station.Ok());
         row.arrange(station.Boot());
-        station.Burn(MainFile(station, ZeroSumImage(72 * 2, 0x22)), "", row.reconfigure);
+        if (row.before)
+            row.before(station.Rig());
+        station.Burn(MainFile(station, ZeroSumImage(row.imageSize, 0x22)), "", row.reconfigure);
         int32_t code = -1, progress = -1;
         const std::vector<std::string> texts = station.Poll(&code, &progress);
         SCOPED_TRACE(Join(texts));
