@@ -139,7 +139,7 @@ void BootLoader::RefuseWriteAfterReboot(std::uint16_t index)
 
 std::vector<BootLoader::RecordedWrite> BootLoader::WriteRecord() const
 {
-    constexpr std::uint16_t kRecorded[] = {0x0E, kControlWordIndex, 0x2A, 0x25, 0x03, 0x07};
+    constexpr std::uint16_t kRecorded[] = {0x0A, kControlWordIndex, 0x08, 0x0B, 0x34, 0x07};
     std::vector<RecordedWrite> record;
     for (const JournalEntry& entry : sim_.Journal()) {
         const bool write = (entry.request.operation & 0xC3) == kOperationWrite;

@@ -82,9 +82,9 @@ public:
         std::vector<std::uint8_t> data;
     };
     // The writes, in order, of the blocks an update changes around a burn:
-    // the store commands (0x0E), the drive control word (0x01), the
-    // power-up block (0x2A), the stored set-up texts (0x25), the current
-    // loop block (0x03) and the access word (0x07).
+    // the store commands (0x0A), the drive control word (0x01), the
+    // power-up word (0x08), the stored user parameters with the firmware
+    // name (0x0B), the current loop block (0x34) and the access word (0x07).
     std::vector<RecordedWrite> WriteRecord() const;
 
     std::uint16_t Mode() const;

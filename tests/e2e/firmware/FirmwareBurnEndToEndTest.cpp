@@ -188,6 +188,21 @@ std::string MainFile(BurnStation& station, const std::string& image, const std::
     return station.WriteFile(name, CKffWriter::Segment(segment));
 }
 
+std::vector<drivesim::BootLoader::RecordedWrite> Since(std::vector<drivesim::BootLoader::RecordedWrite> record,
+                                                       std::size_t from)
+{
+    record.erase(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(std::min(from, record.size())));
+    return record;
+}
+
+std::vector<std::uint16_t> IndicesOf(const std::vector<drivesim::BootLoader::RecordedWrite>& record)
+{
+    std::vector<std::uint16_t> indices;
+    for (const auto& write : record)
+        indices.push_back(write.index);
+    return indices;
+}
+
 std::string Join(const std::vector<std::string>& texts)
 {
     std::string all;
@@ -242,6 +257,7 @@ TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
     ASSERT_EQ(station.Rig().Session().Manager().ReadAllBlocksFromDrive(), 1);
     const auto before = station.Rig().Sim().BlockImages();
 
+    const std::size_t recordedBefore = boot.WriteRecord().size();
     ASSERT_EQ(station.Burn(file, "", 0), 0);
     int32_t code = -1, progress = -1;
     const std::vector<std::string> texts = station.Poll(&code, &progress);
@@ -270,6 +286,17 @@ TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
     EXPECT_EQ(boot.FlashDataRequests(), std::vector<std::uint16_t>{1});
     EXPECT_EQ(boot.ErasedAreas(), std::vector<std::uint16_t>{0x2222});
 
+    // The drive's record of the burn: the firmware name cleared, the
+    // power-up word set to 1, the store command, the project read, the
+    // bridge disabled and the store countdown again.
+    const std::vector<drivesim::BootLoader::RecordedWrite> burnRecord = Since(boot.WriteRecord(), recordedBefore);
+    EXPECT_EQ(IndicesOf(burnRecord), (std::vector<std::uint16_t>{0x0B, 0x08, 0x0A, 0x0A, 0x01, 0x0A}));
+    if (burnRecord.size() == 6) {
+        EXPECT_EQ(std::string(burnRecord[0].data.begin() + 32, burnRecord[0].data.begin() + 41), "Undefined");
+        EXPECT_EQ(burnRecord[1].data.at(0), 1);
+        EXPECT_NE(burnRecord[4].data.at(0) & 0x63, 0) << "the bridge inhibited";
+    }
+    const std::size_t recordedBurn = boot.WriteRecord().size();
     ASSERT_EQ(station.Burn("", "", 3), 0);
     const std::vector<std::string> reconfigure = station.Poll(&code, &progress);
     // Without a file name the rate text ends the update for the caller.
@@ -303,6 +330,22 @@ TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
         EXPECT_EQ(readable.count(index), 1u) << "block 0x" << std::hex << index << " is compared";
     EXPECT_GT(compared, 20u);
     EXPECT_GE(station.Writes(0x07), 1u) << "the access value";
+    // The reconfiguration's record: the write-back puts the power-up word
+    // kept before the burn back (once), the current loop block goes with the
+    // project, then the store sequence of four commands and, last, the
+    // access value.
+    const std::vector<drivesim::BootLoader::RecordedWrite> record = Since(boot.WriteRecord(), recordedBurn);
+    const std::vector<std::uint16_t> indices = IndicesOf(record);
+    ASSERT_GE(indices.size(), 5u);
+    EXPECT_EQ(std::vector<std::uint16_t>(indices.end() - 5, indices.end()),
+              (std::vector<std::uint16_t>{0x0A, 0x0A, 0x0A, 0x0A, 0x07}));
+    EXPECT_EQ(std::count(indices.begin(), indices.end(), 0x08), 1);
+    EXPECT_EQ(std::count(indices.begin(), indices.end(), 0x34), 1);
+    for (const auto& write : record)
+        if (write.index == 0x08 && before.count(0x08) != 0 && before.at(0x08).size() >= 2) {
+            EXPECT_EQ(std::vector<std::uint8_t>(write.data.begin(), write.data.begin() + 2),
+                      std::vector<std::uint8_t>(before.at(0x08).begin(), before.at(0x08).begin() + 2));
+        }
 }
 
 TEST(FirmwareBurnEndToEndTest, DriveAlreadyInBootModeOne)
