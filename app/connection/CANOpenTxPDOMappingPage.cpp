@@ -1,0 +1,138 @@
+#include "app/connection/CANOpenTxPDOMappingPage.h"
+
+#include "app/connection/CANOpenTxPDOObjectDataContainer.h"
+#include "platform/com/ComError.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/FrameWnd.h"
+
+namespace {
+
+struct Category {
+    const char* name;
+    std::vector<int32_t> ids;
+};
+
+const std::vector<Category>& Categories()
+{
+    static const std::vector<Category> categories = {
+        {"Current", {ActualCurrentMappingID, DemandCurrentMappingID, TorqueSummationInputID, TorqueSummationOffsetID}},
+        {"Velocity",
+         {ActualVelocityMappingID, VelocityErrorMappingID, VelocityDemandMappingID, VelocitySummationInputID,
+          VelocitySummationOffsetID}},
+        {"Position",
+         {ActualPositionMappingID, PositionErrorMappingID, PositionDemandMappingID, PositionSummationInputID,
+          PositionSummationOffsetID, AuxiliaryEncoderCountID}},
+        {"Voltage",
+         {DCBusVoltageMappingID, AnalogInput1ValueMappingID, AnalogInput2ValueMappingID, AnalogInput3ValueMappingID,
+          AnalogInput4ValueMappingID, AnalogInput5ValueMappingID, AnalogOutput1ValueMappingID,
+          AnalogOutput2ValueMappingID}},
+        {"Temperature", {ExternalThermalSenseValueMappingID, ThermistorResistanceMappingID}},
+        {"Digital I/O", {DigitalInputValuesMappingID, UserBitsMappingID}},
+        {"Drive Status",
+         {StatusWordMappingID, ModesOfOperationDisplayMappingID, PVTStatusValuesMappingID, DriveBridgeStatusMappingID,
+          DriveProtectionStatusMappingID, SystemProtectionStatusMappingID, DriveSystemStatus1MappingID,
+          DriveSystemStatus2MappingID, DriveSystemStatus3MappingID, CaptureAMappingID, CaptureBMappingID,
+          CaptureCMappingID, DriveBridgeStatusHistoryMappingID, DriveProtectionStatusHistoryMappingID,
+          SystemProtectionStatusHistoryMappingID, DriveSystemStatus1HistoryMappingID,
+          DriveSystemStatus2HistoryMappingID, DriveSystemStatus3HistoryMappingID}},
+        {"Extended I/O",
+         {NetworkDigitalInputValue0ID, NetworkDigitalInputValue1ID, NetworkDigitalInputValue2ID,
+          NetworkDigitalInputValue3ID, NetworkAdcRawValue0ID, NetworkAdcRawValue1ID, NetworkAdcRawValue2ID,
+          NetworkAdcRawValue3ID, NetworkAdcRawValue4ID, NetworkAdcRawValue5ID, NetworkAdcRawValue6ID,
+          NetworkAdcRawValue7ID}},
+    };
+    return categories;
+}
+
+}  // namespace
+
+IMPLEMENT_DYNCREATE(CCANOpenTxPDOMappingPage)
+
+BEGIN_MESSAGE_MAP(CCANOpenTxPDOMappingPage, CCANOpenPDOMappingPage)
+END_MESSAGE_MAP()
+
+void CCANOpenTxPDOMappingPage::CreateTreeCategories()
+{
+    for (std::size_t i = 0; i < Categories().size(); ++i) {
+        m_categories[i] = m_tree.InsertItem(Categories()[i].name);
+        m_tree.SetItemData(m_categories[i], kCategoryData);
+    }
+}
+
+void CCANOpenTxPDOMappingPage::CreateListColumns()
+{
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_list.SetImageList(m_rowImages.get(), LVSIL_SMALL);
+    m_list.InsertColumn(0, "PDO Mapping", LVCFMT_LEFT, 190);
+    m_list.InsertColumn(1, "RTR", LVCFMT_CENTER, 38);
+    m_list.InsertColumn(2, "COB-ID/Index", LVCFMT_CENTER, 86);
+    m_list.InsertColumn(3, "Trans Type", LVCFMT_CENTER, 81);
+    m_list.InsertColumn(4, "Period", LVCFMT_CENTER, 48);
+}
+
+void CCANOpenTxPDOMappingPage::CreateContainer()
+{
+    m_container = std::make_unique<CCANOpenTxPDOObjectDataContainer>(Pellix(), GetDriveClock());
+}
+
+void CCANOpenTxPDOMappingPage::FillTreeCategories()
+{
+    for (std::size_t i = 0; i < Categories().size(); ++i) {
+        const bool any = InsertTreeObjects(m_categories[i], Categories()[i].ids);
+        if (!any && i == Categories().size() - 1) {  // "Extended I/O" without objects
+            m_tree.DeleteItem(m_categories[i]);
+            m_categories[i] = nullptr;
+        }
+    }
+}
+
+void CCANOpenTxPDOMappingPage::ExpandTree()
+{
+    for (HTREEITEM category : m_categories) {
+        if (category)
+            m_tree.Expand(category, TVE_EXPAND);
+    }
+    if (m_categories[0])
+        m_tree.EnsureVisible(m_categories[0]);
+}
+
+void CCANOpenTxPDOMappingPage::AddPdoRow(int& row, CPDO* pdo)
+{
+    const int item = m_list.InsertItem(row, pdo->name, pdo->enabled ? 1 : 0);
+    m_list.SetItemText(item, 1, pdo->rtrAllowed ? "Y" : "N");
+    m_list.SetItemText(item, 2, pdo->cobIdText);
+    m_list.SetItemText(item, 3, pdo->transmissionTypeText);
+    m_list.SetItemText(item, 4, pdo->transmissionType == SyncCyclic ? pdo->periodText : std::string());
+    m_list.SetItemData(item, 0);
+    ++row;
+}
+
+void CCANOpenTxPDOMappingPage::AddObjectRow(int& row, int& objectCounter, CPDO::pdo_mapped_object* entry)
+{
+    const int item = m_list.InsertItem(row, "   " + entry->object->name, -1);
+    m_list.SetItemText(item, 2, entry->object->indexText + ":" + entry->object->subIndexText);
+    m_list.SetItemData(item, reinterpret_cast<DWORD_PTR>(entry));
+    ++row;
+    ++objectCounter;
+}
+
+bool CCANOpenTxPDOMappingPage::WriteMapping()
+{
+    if (!m_container)
+        return true;
+    return m_container->WritePdoConfiguration(Transmit, true);
+}
+
+void CCANOpenTxPDOMappingPage::Refresh()
+{
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->SetWindowText("TPDO Mapping");
+    if (CDocument* document = GetDocument())
+        document->SetTitle("TPDO Mapping");
+    SetHelpContext(787, 726);
+    if (m_typeCombo.GetCount() == 0) {
+        for (const char* text : {"Sync Acyclic", "Sync Cyclic", "Sync RTR", "Async"})
+            m_typeCombo.AddString(text);
+    }
+    CCANOpenPDOMappingPage::Refresh();
+}
