@@ -1,6 +1,10 @@
 #include "server/firmware/FirmwareBurn.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -100,8 +104,41 @@ void CFirmwareBurn::ReleaseStepLock()
     clock_->Notify();
 }
 
+int32_t CFirmwareBurn::WorkerPriority(int32_t* nice) const
+{
+    if (nice != nullptr)
+        *nice = workerNice_;
+    return workerPriorityError_;
+}
+
+void CFirmwareBurn::LowerWorkerPriority()
+{
+    // Below normal: a burn's steps give way to the caller's threads and the
+    // communication thread. On Linux a thread's nice value is its own, and
+    // raising it needs no privilege; a refusal leaves the worker as it is
+    // and is kept for WorkerPriority.
+    constexpr int kBelowNormal = 5;
+    constexpr int kLowest = 19;
+    const pid_t self = ::gettid();
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+    if (current == -1 && errno != 0) {
+        workerPriorityError_ = errno;
+        return;
+    }
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(self), std::min(current + kBelowNormal, kLowest)) != 0) {
+        workerPriorityError_ = errno;
+        return;
+    }
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(self));
+    workerNice_ = now;
+    workerPriorityError_ = now == -1 && errno != 0 ? errno : 0;
+}
+
 void CFirmwareBurn::WorkerLoop()
 {
+    LowerWorkerPriority();
     while (keepRunning_) {
         const int32_t interval = stepInterval_;
         if (interval == 0) {

@@ -135,6 +135,11 @@ public:
     // No step runs and none is scheduled: the update has ended or waits
     // for a new call.
     bool IsParked() const { return stepInterval_ == 0 && !stepRunning_; }
+    // The worker runs below normal priority (a nice value above the
+    // process's). Once it has started: 0 and its nice value in `nice` when
+    // it was lowered, else the errno of the refusal (the worker then runs
+    // at the priority it was given); -1 before the worker has started.
+    int32_t WorkerPriority(int32_t* nice) const;
 
     // A new connection: the engine takes the drive's boot-loader version
     // text afresh from the next drive.
@@ -325,6 +330,7 @@ protected:
     int32_t firstBlockLimit_ = 650;
 
 private:
+    void LowerWorkerPriority();
     // The worker: steps the state every interval, parks on a zero interval.
     void WorkerLoop();
     // Takes (releases) the step lock through a clock wait, so that a thread
@@ -343,6 +349,9 @@ private:
     std::atomic<bool> stepRunning_{false};
     // Set by the worker as it leaves its loop.
     std::atomic<bool> workerEnded_{false};
+    // What lowering the worker's priority gave (WorkerPriority).
+    std::atomic<int32_t> workerPriorityError_{-1};
+    std::atomic<int32_t> workerNice_{0};
     std::mutex stepLock_;
     std::thread worker_;
 

@@ -5,8 +5,11 @@
 // Threaded (the engine's worker): also run under ThreadSanitizer.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "tests/server/firmware/FakeBurnDrive.h"
@@ -91,6 +94,26 @@ protected:
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
 };
+
+// The worker steps below the priority of the thread that started it; a
+// refusal is kept for the caller, never hidden.
+TEST_F(BurnEngineTest, WorkerRunsBelowNormalPriority)
+{
+    int32_t nice = 0;
+    EXPECT_EQ(burn_.WorkerPriority(&nice), -1) << "no worker yet";
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    ASSERT_FALSE(own == -1 && errno != 0);
+    ASSERT_EQ(Start(MainFile(), "", 0), ERRORS_NO_ERROR);
+    RunUntilParked();
+    const int32_t error = burn_.WorkerPriority(&nice);
+    if (own < 19) {
+        EXPECT_EQ(error, 0);
+        EXPECT_GT(nice, own);
+    } else {
+        EXPECT_TRUE(error != 0 || nice == 19) << "error " << error << ", nice " << nice;
+    }
+}
 
 TEST_F(BurnEngineTest, MainFileOnARunningDriveThenTheReconfigureOnlyCall)
 {
