@@ -16,6 +16,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint8_t kStart = 0xA5;
 constexpr std::uint8_t kAnswerAddress = 0xFF;
+// The serial link block: RS-232 address and baud code, RS-485 address and
+// baud code, one word each.
+constexpr std::uint16_t kSerialLinkBlock = 0x05;
 constexpr std::uint8_t kSequenceBits = 0x3C;
 constexpr std::size_t kHeader = 8;  // start byte, five message bytes, checksum
 // Silence after which an unfinished frame is given up.
@@ -409,6 +412,27 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         request.data.assign(frame + kHeader, frame + length - 2);
     const std::uint8_t sequence = frame[2] & kSequenceBits;
 
+    // A frame for another address belongs to another drive on the line.
+    const int own = address_.load();
+    if (own >= 0 && request.address != own) {
+        std::vector<DriveSimulator*> others;
+        {
+            std::lock_guard guard(lock_);
+            others = lineDrives_;
+        }
+        const std::vector<std::uint8_t> whole(frame, frame + length);
+        for (DriveSimulator* other : others) {
+            if (std::optional<std::vector<std::uint8_t>> reply = other->AnswerFrame(whole)) {
+                Outgoing out;
+                out.frame = std::move(*reply);
+                out.send = true;
+                return out;
+            }
+        }
+        CountUnanswered();
+        return Outgoing{};
+    }
+
     Handler handler;
     std::optional<Fault> fault;
     {
@@ -438,6 +462,17 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         answer = handler.answer(request);
     else
         answer.status = kStatusUnknownOperation;
+
+    // The drive answers at the address its link block now holds.
+    const int link = linkKind_.load();
+    if (link != 0 && request.operation == kOperationWrite && request.index == kSerialLinkBlock &&
+        answer.status == kStatusSuccess) {
+        std::lock_guard guard(lock_);
+        const auto image = images_.find(kSerialLinkBlock);
+        const std::size_t at = link == static_cast<int>(LinkKind::Rs232) ? 0 : 4;
+        if (image != images_.end() && image->second.size() >= at + 2)
+            address_ = image->second[at];
+    }
 
     Outgoing out;
     if (fault && fault->kind == FaultKind::Disconnect) {
@@ -513,6 +548,30 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
     }
     out.send = true;
     return out;
+}
+
+void DriveSimulator::SetDriveAddress(std::optional<std::uint8_t> address)
+{
+    address_ = address ? static_cast<int>(*address) : -1;
+}
+
+std::optional<std::uint8_t> DriveSimulator::GetDriveAddress() const
+{
+    const int address = address_.load();
+    return address < 0 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(address));
+}
+
+void DriveSimulator::FollowLinkBlock(LinkKind kind)
+{
+    linkKind_ = static_cast<int>(kind);
+}
+
+void DriveSimulator::AddDriveOnLine(DriveSimulator* other)
+{
+    if (other == nullptr || other == this)
+        return;
+    std::lock_guard guard(lock_);
+    lineDrives_.push_back(other);
 }
 
 std::optional<std::vector<std::uint8_t>> DriveSimulator::AnswerFrame(const std::vector<std::uint8_t>& frame)

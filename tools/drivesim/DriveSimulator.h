@@ -167,6 +167,23 @@ public:
     std::vector<std::uint16_t> ReceivedControlWords() const;
     std::vector<std::uint16_t> ReceivedSecondControlWords() const;
 
+    // The drive's serial address. Set: the drive answers only the frames
+    // that carry it and hands the others to the drives that share its byte
+    // stream (AddDriveOnLine), staying silent when none owns them. None (the
+    // start): every frame is the drive's.
+    void SetDriveAddress(std::optional<std::uint8_t> address);
+    std::optional<std::uint8_t> GetDriveAddress() const;
+    // Which address of its serial link block (serial index 0x05: RS-232
+    // address, RS-232 baud code, RS-485 address, RS-485 baud code) the drive
+    // answers at: after each write of that block it answered, it takes the
+    // new address from the image. None: the address stays as it is set.
+    enum class LinkKind { None, Rs232, Rs485 };
+    void FollowLinkBlock(LinkKind kind);
+    // Another drive on this drive's byte stream (an RS-485 line, or several
+    // drives behind one USB adapter). Not owned; it must outlive this
+    // drive's service.
+    void AddDriveOnLine(DriveSimulator* other);
+
     SimulatorStats Stats() const;
 
     // Every answer leaves `delay` late, on top of a late-reply fault.
@@ -238,6 +255,9 @@ private:
     std::atomic<bool> serviceVariant_;
     std::atomic<bool> silent_{false};
     std::atomic<std::int64_t> replyDelayMs_{0};
+    std::atomic<int> address_{-1};
+    std::atomic<int> linkKind_{0};
+    std::vector<DriveSimulator*> lineDrives_;  // guarded by lock_
 
     std::unique_ptr<PtyPort> pty_;
     std::thread ptyThread_;

@@ -51,6 +51,8 @@ private:
     IEditingServices* m_previous = nullptr;
 };
 
+constexpr std::uint16_t kSerialLinkBlock = 0x05;
+
 class SerialChannelEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,22 +90,34 @@ protected:
 
 TEST_F(SerialChannelEndToEnd, ANewAddressReachesTheDriveAndTheLinkGoesOnAtIt)
 {
+    ASSERT_TRUE(rig.Settle());
+    const int before = LastFrameAddress();
+    ASSERT_EQ(before, 63);
+    // From here on the drive answers only at its own address, the one its
+    // serial link block holds: 63 at 115200 baud (code 4).
+    rig.Sim().SetBlockImage(kSerialLinkBlock, {63, 0, 4, 0, 63, 0, 0, 0});
+    rig.Sim().SetDriveAddress(static_cast<std::uint8_t>(before));
+    rig.Sim().FollowLinkBlock(drivesim::DriveSimulator::LinkKind::Rs232);
+    // The server holds what the drive holds.
+    ASSERT_TRUE(rig.Settle(0x40000000));
+
     RS232ChannelEditor editor;
     editor.SetChannel(&rig.channel);
     ASSERT_TRUE(editor.Open());
     ASSERT_TRUE(editor.IsConnectedWhenOpened());
     EXPECT_EQ(rig.channel.GetPortName(), port);
-    ASSERT_TRUE(rig.Settle());
-    const int before = LastFrameAddress();
-    ASSERT_NE(before, 5);
+    EXPECT_EQ(editor.GetDriveAddress(), 63);
+    EXPECT_EQ(rig.channel.GetBaudRate(), 115200);
 
-    // The link runs at 115200: keep it, change the address.
-    ASSERT_TRUE(editor.ChangeEnum(1, 115200));
     ASSERT_TRUE(editor.ChangeInt(0, 5));
     const std::size_t mark = rig.Sim().Journal().size();
     ASSERT_TRUE(editor.Apply()) << [&] {
         std::string error;
         editor.GetError(error);
+        for (const auto& entry : rig.Sim().Journal())
+            error += "\n" + std::to_string(entry.request.address) + " op " + std::to_string(entry.request.operation) +
+                     " index " + std::to_string(entry.request.index) + " words " +
+                     std::to_string(entry.request.words);
         return error;
     }();
 
@@ -123,6 +137,17 @@ TEST_F(SerialChannelEndToEnd, ANewAddressReachesTheDriveAndTheLinkGoesOnAtIt)
     EXPECT_EQ(address, 5);
     ASSERT_TRUE(rig.Settle());
     EXPECT_EQ(LastFrameAddress(), 5);
+    EXPECT_EQ(rig.Sim().GetDriveAddress(), std::optional<std::uint8_t>(5));
+    // Nothing answers at the old address any more.
+    ASSERT_EQ(rig.pellix->SetDriveAddress(before), S_OK);
+    ULONG handle = 0, status = 0, sent = 0;
+    LONG queued = 0;
+    ASSERT_EQ(rig.pellix->ReadParameterVerifiedFromDrive(adapterrig::kSerialNumber, &handle, &queued), S_OK);
+    ASSERT_EQ(queued, 1);
+    ASSERT_EQ(rig.pellix->MessageVerifiedSentStatus(handle, &status, 2000, &sent), S_OK);
+    EXPECT_FALSE(sent == 1 && status == 1);
+    ASSERT_EQ(rig.pellix->SetDriveAddress(5), S_OK);
+    EXPECT_TRUE(rig.Settle());
     EXPECT_TRUE(rig.adapter->IsConnected());
     EXPECT_EQ(static_cast<int>(app->GetProfileInt(ConnectProfileSection, ProfileKeyDriveAddress, -1)), 5);
     EXPECT_EQ(app->GetProfileString(ConnectProfileSection, ProfileKeySerialPort, ""), port);
