@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/connection/NetworkConfigView.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 
@@ -13,6 +14,7 @@ namespace {
 const std::map<UINT, const CRuntimeClass*>& Table() {
   static const std::map<UINT, const CRuntimeClass*> table{
       {672, RUNTIME_CLASS(CHtmlHelpView)},
+      {356, RUNTIME_CLASS(CNetworkConfigView)},
   };
   return table;
 }
