@@ -1,0 +1,463 @@
+#include "app/framework/userunits/UserUnitsTranslation.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/units/Quantity.h"
+#include "app/framework/units/UnitDefinitions.h"
+#include "app/framework/units/UnitRegistry.h"
+#include "app/model/Calibration.h"
+#include "app/model/DriveModel.h"
+#include "app/model/DriveModelRegistry.h"
+#include "app/model/SourceSlotInfo.h"
+#include "app/model/UnitConversionTable.h"
+#include "app/model/WorkingUnitSettings.h"
+#include "app/model/transfer/TransferManager.h"
+#include "platform/com/ComError.h"
+
+namespace {
+
+std::atomic<CUserUnitsTranslation*> g_translation{nullptr};
+
+constexpr int kWorkingUnitsClass = 50;
+constexpr int kMotorClass = 26;
+constexpr int kSharedSlots = 2;
+
+// Registry ids of the drive's distance and time codes; 0 names no unit.
+constexpr int kLinearDistanceUnits[] = {0, 2, 15, 14, 0, 18, 17, 16, 12};  // m cm mm - ft in mil ct
+constexpr int kRotaryDistanceUnits[] = {0, 12, 13, 1};                     // ct rev rad
+constexpr int kTimeUnits[] = {0, 19, 4};                                   // min s
+constexpr int kCountUnitId = 12;
+
+template <std::size_t N>
+const Unit* CodeUnit(const int (&table)[N], int code)
+{
+    if (code < 0 || code >= static_cast<int>(N) || table[code] == 0)
+        return nullptr;
+    return UnitRegistry::Instance().GetUnit(table[code]);
+}
+
+double FiniteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+std::string UnitName(const Unit* unit)
+{
+    if (unit == nullptr)
+        return std::string();
+    const UnitRegistry& registry = UnitRegistry::Instance();
+    int unitId = -1;
+    return registry.FindUnitId(*unit, unitId) ? registry.GetUnitName(unitId) : std::string();
+}
+
+// The preferred unit of the dimension the unit is registered in, or null.
+const Unit* PreferredUnitOf(const Unit& unit)
+{
+    const UnitRegistry& registry = UnitRegistry::Instance();
+    int unitId = -1;
+    if (!registry.FindUnitId(unit, unitId))
+        return nullptr;
+    return registry.GetQuantityUnit(registry.GetUnitDimension(unitId));
+}
+
+const Unit& SecondUnit()
+{
+    static const Unit empty;
+    const Unit* second = UnitRegistry::Instance().GetQuantityUnit(kDimensionTime);
+    return second != nullptr ? *second : empty;
+}
+
+// unit ÷ "s".
+Unit PerSecond(const Unit& unit)
+{
+    Unit out;
+    unit.Divide(out, SecondUnit());
+    return out;
+}
+
+// The value of one unit in another; 0 for units that do not match.
+double Convert(double value, const Unit& from, const Unit& to)
+{
+    Quantity target(to);
+    target.ConvertFrom(Quantity(value, from));
+    return target.value;
+}
+
+}  // namespace
+
+CUserUnitsTranslation* GetUserUnitsTranslation()
+{
+    return g_translation.load();
+}
+
+CUserUnitsTranslation* SetUserUnitsTranslation(CUserUnitsTranslation* translation)
+{
+    return g_translation.exchange(translation);
+}
+
+CUserUnitsTranslation::~CUserUnitsTranslation()
+{
+    CUserUnitsTranslation* self = this;
+    g_translation.compare_exchange_strong(self, nullptr);
+}
+
+void CUserUnitsTranslation::SetServices(IEditingServices* services)
+{
+    Guard guard(m_lock);
+    m_services = services;
+}
+
+IEditingServices* CUserUnitsTranslation::Services() const
+{
+    return m_services != nullptr ? m_services : GetEditingServices();
+}
+
+qvx_drive::DriveModel* CUserUnitsTranslation::DriveValues() const
+{
+    IEditingServices* services = Services();
+    if (services == nullptr)
+        return nullptr;
+    kv_drive::COMDriveAdapter* adapter = services->GetDriveAdapter();
+    return adapter != nullptr ? qvx_drive::GetDriveModel(adapter, 0) : nullptr;
+}
+
+qvx_drive::Calibration* CUserUnitsTranslation::FeedbackCalibration(qvx_drive::DriveModel& model, int q)
+{
+    return model.FindSourceCalibration(q == 0 ? qvx_drive::kSlotPositionFeedback : qvx_drive::kSlotVelocityFeedback,
+                                       kSharedSlots);
+}
+
+double CUserUnitsTranslation::ToDrive(int q, double value, bool withoutCustomUnits)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
+    // Without a table the value is taken as already in the preferred unit,
+    // so that the calibration is applied on both ways and a value sent to the
+    // drive and shown again comes back unchanged.
+    double v = value;
+    if (table != nullptr)
+        v = withoutCustomUnits ? table->FromDisplayUnits(q, value) : table->FromUserUnits(q, value);
+    if (const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, q)) {
+        if (const Unit* output = calibration->GetUnit(1)) {
+            const Unit* preferred = PreferredUnitOf(*output);
+            v = preferred != nullptr ? Convert(v, *preferred, *output) : 0.0;
+        }
+        v = calibration->Apply(v, qvx_drive::kCalibrationInverse);
+    }
+    return FiniteOrZero(v);
+}
+
+double CUserUnitsTranslation::ToDisplay(int q, double value, bool withoutCustomUnits)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    double r = value;
+    if (const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, q)) {
+        r = calibration->Apply(value, qvx_drive::kCalibrationForward);
+        if (const Unit* output = calibration->GetUnit(1))
+            r = Quantity(r, *output).GetBaseValue();
+    }
+    if (const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable())
+        r = withoutCustomUnits ? table->ToDisplayUnits(q, r) : table->ToUserUnits(q, r);
+    return FiniteOrZero(r);
+}
+
+double CUserUnitsTranslation::DisplayToDrivePosition(double value, bool withoutCustomUnits)
+{
+    return ToDrive(0, value, withoutCustomUnits);
+}
+
+double CUserUnitsTranslation::DriveToDisplayPosition(double value, bool withoutCustomUnits)
+{
+    return ToDisplay(0, value, withoutCustomUnits);
+}
+
+double CUserUnitsTranslation::DisplayToDriveVelocity(double value, bool withoutCustomUnits)
+{
+    return ToDrive(1, value, withoutCustomUnits);
+}
+
+double CUserUnitsTranslation::DriveToDisplayVelocity(double value, bool withoutCustomUnits)
+{
+    return ToDisplay(1, value, withoutCustomUnits);
+}
+
+double CUserUnitsTranslation::ToDriveTemperature(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    return model != nullptr ? model->GetSoftware().GetWorkingUnits().FromTemperatureUnit(value) : value;
+}
+
+double CUserUnitsTranslation::ToDisplayTemperature(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    return model != nullptr ? model->GetSoftware().GetWorkingUnits().ToTemperatureUnit(value) : value;
+}
+
+double CUserUnitsTranslation::ToDisplayUserUnit(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    // N-m, or Newton on a linear motor, then into the chosen unit.
+    return model->GetSoftware().GetWorkingUnits().ToTorqueUnit(value * m_torqueConstant);
+}
+
+double CUserUnitsTranslation::ToDriveUserUnit(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    // A torque constant of 0 divides by zero; the result is passed on.
+    return model->GetSoftware().GetWorkingUnits().FromTorqueUnit(value) / m_torqueConstant;
+}
+
+void CUserUnitsTranslation::BuildDriveUnitLocked(qvx_drive::DriveModel* model, Unit& out) const
+{
+    out = Unit();
+    const bool linear = model != nullptr && model->GetPowerStage().GetMotor().GetLinear() == 1;
+    const Unit* distance =
+        linear ? CodeUnit(kLinearDistanceUnits, m_distanceCode) : CodeUnit(kRotaryDistanceUnits, m_distanceCode);
+    const Unit* time = CodeUnit(kTimeUnits, m_timeCode);
+    if (distance == nullptr || time == nullptr)
+        return;
+    distance->Divide(out, *time);
+}
+
+void CUserUnitsTranslation::BuildDriveUnit(Unit& out)
+{
+    Guard guard(m_lock);
+    BuildDriveUnitLocked(DriveValues(), out);
+}
+
+double CUserUnitsTranslation::MotorPageToDriveVelocity(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    Unit unit;
+    BuildDriveUnitLocked(model, unit);
+    if (unit.GetFactor() == 0)
+        return 0.0;
+    const Quantity q(value, unit);
+    const UnitRegistry& registry = UnitRegistry::Instance();
+    int unitId = -1;
+    if (registry.FindUnitId(unit, unitId) && registry.GetUnitDimension(unitId) == kDimensionRate)
+        return q.GetBaseValue();
+    const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, 1);
+    if (calibration == nullptr)
+        return 0.0;
+    // A speed in counts per some time is already a drive velocity in
+    // another time unit: into the calibration's own input unit.
+    const Unit* input = calibration->GetUnit(0);
+    const Unit* output = calibration->GetUnit(1);
+    if (output != nullptr && unit.IsCompatible(*output))
+        return calibration->Apply(Convert(value, unit, *output), qvx_drive::kCalibrationInverse);
+    if (input != nullptr && unit.IsCompatible(*input))
+        return Convert(value, unit, *input);
+    return 0.0;
+}
+
+double CUserUnitsTranslation::DriveUnitToDisplay(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
+    const Unit* loadVelocity = table != nullptr ? table->GetUnit(0, 1) : nullptr;
+    Unit unit;
+    BuildDriveUnitLocked(model, unit);
+    if (loadVelocity == nullptr || unit.GetFactor() == 0 || !unit.IsCompatible(*loadVelocity))
+        return value;
+    return ToDisplayVelocity(MotorPageToDriveVelocity(value));
+}
+
+double CUserUnitsTranslation::VelocityToPositionRate(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
+    if (table == nullptr || table->GetUnit(0, 0) == nullptr || table->GetUnit(0, 1) == nullptr)
+        return value;
+    const Unit position = *table->GetUnit(0, 0);
+    const Unit velocity = *table->GetUnit(0, 1);
+    Unit distance;  // velocity × "s"
+    velocity.Multiply(distance, SecondUnit());
+    const Unit* count = UnitRegistry::Instance().GetUnit(kCountUnitId);
+    // The value in the load velocity unit without custom scaling.
+    const double m = DriveToDisplayVelocity(ToDriveVelocity(value), true);
+    if (position.IsCompatible(distance) || count == nullptr || !position.IsCompatible(*count))
+        return DisplayToDrivePosition(Convert(m, velocity, PerSecond(position)), true);
+    // Counts of the load against a velocity that is not in counts: through
+    // the position feedback's calibration.
+    const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, 0);
+    if (calibration == nullptr || calibration->GetUnit(1) == nullptr)
+        return 0.0;
+    return calibration->Apply(Convert(m, velocity, PerSecond(*calibration->GetUnit(1))),
+                              qvx_drive::kCalibrationInverse);
+}
+
+double CUserUnitsTranslation::PositionRateToVelocity(double value)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    if (model == nullptr)
+        return value;
+    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
+    if (table == nullptr || table->GetUnit(0, 0) == nullptr || table->GetUnit(0, 1) == nullptr)
+        return value;
+    const Unit position = *table->GetUnit(0, 0);
+    const Unit velocity = *table->GetUnit(0, 1);
+    Unit distance;
+    velocity.Multiply(distance, SecondUnit());
+    const Unit* count = UnitRegistry::Instance().GetUnit(kCountUnitId);
+    double v = 0.0;
+    if (position.IsCompatible(distance)) {
+        v = Convert(DriveToDisplayPosition(value, true), PerSecond(position), velocity);
+    } else if (count != nullptr && position.IsCompatible(*count)) {
+        const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, 0);
+        if (calibration == nullptr || calibration->GetUnit(1) == nullptr)
+            return 0.0;
+        v = Convert(calibration->Apply(value, qvx_drive::kCalibrationForward), PerSecond(*calibration->GetUnit(1)),
+                    velocity);
+    } else {
+        // A load position that is neither a distance of the load velocity
+        // nor a count: the two load units do not describe one motion, and
+        // the rate has no velocity to become. The forward conversion gives 0
+        // for this pair as well.
+        return 0.0;
+    }
+    // Re-expressed in the user's units (custom scaling when on).
+    return ToDisplayVelocity(DisplayToDriveVelocity(v, true));
+}
+
+std::string CUserUnitsTranslation::TableLabel(int q)
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    const qvx_drive::UnitConversionTable* table =
+        model != nullptr ? model->GetSoftware().GetWorkingUnits().GetConversionTable() : nullptr;
+    std::string label;
+    if (table != nullptr)
+        table->GetUnitLabel(q, label);
+    return label;
+}
+
+std::string CUserUnitsTranslation::GetPositionUnitLabel()
+{
+    return TableLabel(0);
+}
+
+std::string CUserUnitsTranslation::GetVelocityUnitLabel()
+{
+    return TableLabel(1);
+}
+
+std::string CUserUnitsTranslation::GetAccelerationUnitLabel()
+{
+    Guard guard(m_lock);
+    return GetVelocityUnitLabel() + "/" + GetTimeUnitLabel();
+}
+
+std::string CUserUnitsTranslation::GetTimeUnitLabel()
+{
+    const UnitRegistry& registry = UnitRegistry::Instance();
+    return registry.GetUnitName(registry.GetQuantityUnitId(kDimensionTime));
+}
+
+std::string CUserUnitsTranslation::GetTemperatureUnitLabel()
+{
+    // Locked as well: the unit is read from the model another thread may be
+    // changing under the lock.
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    return model != nullptr ? UnitName(model->GetSoftware().GetWorkingUnits().GetTemperatureUnit()) : std::string();
+}
+
+std::string CUserUnitsTranslation::GetTorqueUnitLabel()
+{
+    Guard guard(m_lock);
+    qvx_drive::DriveModel* model = DriveValues();
+    return model != nullptr ? UnitName(model->GetSoftware().GetWorkingUnits().GetTorqueUnit()) : std::string();
+}
+
+std::string CUserUnitsTranslation::GetMotorVelocityUnitLabel()
+{
+    return GetTorqueUnitLabel();
+}
+
+void CUserUnitsTranslation::ReadDriveScaling()
+{
+    Guard guard(m_lock);
+    CComPtr<IPellix> pellix;
+    if (IEditingServices* services = Services())
+        services->GetPellix(pellix);
+    if (!pellix)
+        qvx::com::_com_issue_errorex(E_POINTER, nullptr, IID_IPellix);
+    FLOAT torqueConstant = 0.0f;
+    PARAMETER_ERRORS error{};
+    qvx::com::ThrowIfFailed(pellix->GetParameterValueFloat(kTorqueConstantCode, &torqueConstant, &error), IID_IPellix);
+    LONG word = 0;
+    qvx::com::ThrowIfFailed(pellix->GetParameterValueInt(kMotorPageVelocityCode, &word, &error), IID_IPellix);
+    m_torqueConstant = torqueConstant;
+    m_distanceCode = static_cast<int>((word >> 8) & 0xFF);
+    m_timeCode = static_cast<int>(word & 0xFF);
+}
+
+void CUserUnitsTranslation::Initialize()
+{
+    Guard guard(m_lock);
+    ++m_initializeCalls;
+    ReadDriveScaling();
+    IEditingServices* services = Services();
+    qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
+    if (manager == nullptr)
+        return;
+    // The working units exist once their transfer does: read them again.
+    if (manager->FindTransfer(kWorkingUnitsClass) != nullptr) {
+        manager->ReadTransfer(kWorkingUnitsClass, 0);
+        manager->RevertTransfer(kWorkingUnitsClass);
+    } else {
+        manager->EnsureTransfer(kMotorClass);
+        manager->EnsureTransfer(kWorkingUnitsClass);
+    }
+}
+
+float CUserUnitsTranslation::GetTorqueConstant()
+{
+    Guard guard(m_lock);
+    return m_torqueConstant;
+}
+
+int CUserUnitsTranslation::GetDistanceCode()
+{
+    Guard guard(m_lock);
+    return m_distanceCode;
+}
+
+int CUserUnitsTranslation::GetTimeCode()
+{
+    Guard guard(m_lock);
+    return m_timeCode;
+}
+
+int CUserUnitsTranslation::InitializeCalls()
+{
+    Guard guard(m_lock);
+    return m_initializeCalls;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// The one place where values in the drive's own units (feedback counts,
+// counts per second, amperes, degrees Celsius) become values in the units the
+// user has chosen, and back. It keeps no unit choices of its own: those live
+// in the working-unit settings of the drive-values model; it combines them
+// with the feedback calibrations, the unit registry and two values read from
+// the drive (the motor torque constant and the motor-page velocity unit).
+//
+// Everything it reads is read under one recursive lock, so that a value and
+// its label come from one consistent state. The same thread may enter again
+// (the rate conversions call the position and velocity converters; the
+// user-units editor holds the lock across its write and Initialize). Writers
+// of the working units that want that guarantee take the same lock (Lock).
+//
+// It reaches the application through the editing services (the installed
+// ones unless others are set): the server for ReadDriveScaling, the adapter
+// whose drive-values model it reads, the transfer manager for Initialize.
+// Without an adapter there is no drive-values model: the converters return
+// their input and the labels are empty.
+
+#include <boost/thread/recursive_mutex.hpp>
+#include <mutex>
+#include <string>
+
+#include "app/framework/units/Unit.h"
+
+class IEditingServices;
+namespace qvx_drive {
+class Calibration;
+class DriveModel;
+}  // namespace qvx_drive
+
+class CUserUnitsTranslation {
+public:
+    using Mutex = boost::recursive_mutex;
+    using Guard = std::unique_lock<Mutex>;
+
+    // Parameter codes read by ReadDriveScaling.
+    static constexpr int kTorqueConstantCode = 0x1E0003;
+    static constexpr int kMotorPageVelocityCode = 0x1D004B;
+
+    CUserUnitsTranslation() = default;
+    CUserUnitsTranslation(const CUserUnitsTranslation&) = delete;
+    CUserUnitsTranslation& operator=(const CUserUnitsTranslation&) = delete;
+    // Stops being the application's translation when it was.
+    virtual ~CUserUnitsTranslation();
+
+    // Services to use instead of the installed editing services (null: the
+    // installed ones).
+    void SetServices(IEditingServices* services);
+
+    // ---- position and velocity: a result that is not finite becomes 0 ----
+    // withoutCustomUnits: the display side is in the table's load unit (true)
+    // or in the user's units, the custom unit while custom units are on
+    // (false).
+    double DisplayToDrivePosition(double value, bool withoutCustomUnits);
+    double DriveToDisplayPosition(double value, bool withoutCustomUnits);
+    double DisplayToDriveVelocity(double value, bool withoutCustomUnits);
+    double DriveToDisplayVelocity(double value, bool withoutCustomUnits);
+    double ToDrivePosition(double value) { return DisplayToDrivePosition(value, false); }
+    double ToDisplayPosition(double value) { return DriveToDisplayPosition(value, false); }
+    double ToDriveVelocity(double value) { return DisplayToDriveVelocity(value, false); }
+    double ToDisplayVelocity(double value) { return DriveToDisplayVelocity(value, false); }
+
+    // ---- temperature, torque, motor page and rates: results passed on ----
+    // Degrees Celsius from and to the chosen temperature unit.
+    double ToDriveTemperature(double value);
+    double ToDisplayTemperature(double value);
+    // A current in amperes to a torque (force on a linear motor) in the
+    // chosen unit, through the torque constant; and back.
+    double ToDisplayUserUnit(double value);
+    double ToDriveUserUnit(double value);
+    // A speed in the drive's motor-page velocity unit to drive velocity units.
+    double MotorPageToDriveVelocity(double value);
+    // A speed in the motor-page velocity unit to the display velocity in the
+    // user's units; unchanged when that unit and the load velocity unit
+    // measure different things.
+    double DriveUnitToDisplay(double value);
+    // A display velocity (user's units) to drive position units per second,
+    // and back.
+    double VelocityToPositionRate(double value);
+    double PositionRateToVelocity(double value);
+
+    // ---- labels (Windows-1252 texts) ----
+    std::string GetPositionUnitLabel();
+    std::string GetVelocityUnitLabel();
+    // Velocity label, "/", time label: "rpm/s".
+    std::string GetAccelerationUnitLabel();
+    std::string GetTimeUnitLabel();
+    std::string GetTemperatureUnitLabel();
+    std::string GetTorqueUnitLabel();
+    // The unit ToDisplayUserUnit converts into (the torque or force unit).
+    std::string GetMotorVelocityUnitLabel();
+
+    // ---- set-up ----
+    // ReadDriveScaling, then the working units (transfer 50) read again into
+    // the drive-values model and copied over the edited model. A failed server
+    // call passes on as the program's COM error exception.
+    void Initialize();
+    // The torque constant and the motor-page velocity unit from the server;
+    // without a server, or when a call fails, the COM error exception.
+    void ReadDriveScaling();
+    // The motor-page velocity unit (distance ÷ time), empty (factor 0) when a
+    // code names no unit.
+    void BuildDriveUnit(Unit& out);
+
+    float GetTorqueConstant();
+    int GetDistanceCode();
+    int GetTimeCode();
+    // How often Initialize ran.
+    int InitializeCalls();
+
+    // The translation's lock, for callers that must see one consistent state
+    // across several calls.
+    Guard Lock() { return Guard(m_lock); }
+    // The lock when it is free (or held by this thread); an empty guard
+    // otherwise.
+    Guard TryLock() { return Guard(m_lock, std::try_to_lock); }
+
+private:
+    IEditingServices* Services() const;
+    qvx_drive::DriveModel* DriveValues() const;
+    double ToDrive(int q, double value, bool withoutCustomUnits);
+    double ToDisplay(int q, double value, bool withoutCustomUnits);
+    static qvx_drive::Calibration* FeedbackCalibration(qvx_drive::DriveModel& model, int q);
+    void BuildDriveUnitLocked(qvx_drive::DriveModel* model, Unit& out) const;
+    std::string TableLabel(int q);
+
+    Mutex m_lock;
+    IEditingServices* m_services = nullptr;
+    float m_torqueConstant = 0.0f;
+    int m_distanceCode = 0;
+    int m_timeCode = 0;
+    int m_initializeCalls = 0;
+};
+
+// The application's translation, for windows and editors of every subsystem;
+// null until the application installs its own.
+CUserUnitsTranslation* GetUserUnitsTranslation();
+// Installs `translation` (not owned; null removes it) and returns the previous.
+CUserUnitsTranslation* SetUserUnitsTranslation(CUserUnitsTranslation* translation);
