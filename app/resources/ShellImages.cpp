@@ -11,6 +11,7 @@
 
 #include "app/resources/ControlResources.h"
 #include "app/resources/HelpResources.h"
+#include "app/resources/MainFrameResources.h"
 #include "app/resources/ShellResources.h"
 
 namespace kv_resources {
@@ -113,6 +114,7 @@ void RegisterShellResources() {
   table.AddImage(IDB_SPLASH, SplashBitmap());
   RegisterHelpResources();
   RegisterControlResources();
+  RegisterMainFrameResources();
 }
 
 }  // namespace kv_resources

@@ -29,6 +29,8 @@ constexpr std::uint8_t kBufferClear = 6;
 constexpr std::uint16_t kStatusObject = 0x2000 + 0x1D;
 constexpr std::uint16_t kQuickStatusObject = 0x2000 + 0x0C;
 constexpr std::uint8_t kOperational = 0x05;
+// The quick status flag of a running motion.
+constexpr std::size_t kQuickRunning = 0x8000;
 
 std::uint32_t Little(const std::vector<std::uint8_t>& d, std::size_t at, std::size_t width)
 {
@@ -76,6 +78,9 @@ struct PvtGenerator::State {
     // Consumes the points whose time has come (lock held).
     void AdvanceLocked();
     std::vector<std::uint8_t> StatusImage() const;
+    // The quick status word (lock held): the points held, and bit 15 while
+    // a motion runs.
+    std::size_t QuickStatus() const { return (buffer.size() & 0x1F) | (running ? kQuickRunning : 0u); }
 
     mutable std::mutex lock;
     std::condition_variable consumedChanged;
@@ -114,7 +119,7 @@ PvtGenerator::PvtGenerator(DriveSimulator& drive, double stepsPerSecond)
         }
         std::vector<std::uint8_t> image;
         if (quick)
-            PutWord(image, s->buffer.size() & 0x1F);
+            PutWord(image, s->QuickStatus());
         else
             image = s->StatusImage();
         image.resize(std::size_t{request.words} * 2, 0);
@@ -204,7 +209,7 @@ void PvtGenerator::ServeCan(CanOpenNode& node)
     node.SetObjectDevice(
         kQuickStatusObject, 1,
         [field](std::vector<std::uint8_t>* v) {
-            return field(v, 2, [](const State& st) -> std::size_t { return st.buffer.size() & 0x1F; });
+            return field(v, 2, [](const State& st) -> std::size_t { return st.QuickStatus(); });
         },
         {});
 }

@@ -4,7 +4,8 @@
 // write), emptied one point at a time at each point's time once a start
 // command came, and reported through the PVT status block (0x1D: status
 // word, points held, next expected sequence number) and, when the drive has
-// it, the quick status word (0x0C, points held in bits 0-4).
+// it, the quick status word (0x0C, points held in bits 0-4, bit 15 set from
+// the start of a motion until it ends with its end point, or a clear).
 //
 // A point's bytes: absolute position (4), velocity (4), time in steps (2),
 // sequence number (2), kind (2: 3 data, 0 start, 1 clear, 6 arm), extra

@@ -28,6 +28,8 @@ class TestMainFrame : public CMainFrame {
  public:
   void OnConnect() { ++connectCommands; }
   bool CanSwitchView() override { return !refuseSwitch; }
+  // Handler faults stay with the fixture's recorder.
+  void InstallFaultReporter() override {}
   int connectCommands = 0;
   bool refuseSwitch = false;
 };

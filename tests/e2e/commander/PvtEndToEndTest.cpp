@@ -5,6 +5,10 @@
 
 #include "CommanderRig.h"
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "app/model/commander/PVTCommander.h"
 #include "tools/drivesim/PvtGenerator.h"
 
@@ -23,6 +27,20 @@ protected:
     {
         CommanderRig::SetUp();
         SetDriveMode(4 << 1, 0, 0);
+    }
+    // The control words with the quick stop bit that the drive took while
+    // `action` ran.
+    int QuickStopsDuring(const std::function<void()>& action)
+    {
+        Settle();
+        const std::size_t before = rig.Sim().ReceivedControlWords().size();
+        action();
+        Settle();
+        const std::vector<std::uint16_t> control = rig.Sim().ReceivedControlWords();
+        int stops = 0;
+        for (std::size_t i = before; i < control.size(); ++i)
+            stops += (control[i] & 0x40) != 0 ? 1 : 0;
+        return stops;
     }
 };
 
@@ -139,20 +157,32 @@ TEST_F(PvtEndToEnd, ARepeatingRunSendsFullBatchesAndARunOfOnePointIsRefused)
     for (const drivesim::PvtPoint& p : received)
         EXPECT_NE(p.time, 0);
 
-    // StopPvt uses the quick stop only while PVT is active: the interpolated
-    // source with bit 15 of the quick status. The simulated generator's quick
-    // status holds its point count only, so here no quick stop may leave.
+    // The motion runs on (the drive's quick status has bit 15) in the
+    // interpolated source: StopPvt stops it with the quick stop.
+    ASSERT_TRUE(generator.Running());
     commander.Execute();
-    const bool active = commander.IsPvtActive();
-    EXPECT_FALSE(active);
-    const std::size_t words = rig.Sim().ReceivedControlWords().size();
-    EXPECT_TRUE(commander.StopPvt());
-    Settle();
-    const std::vector<std::uint16_t> control = rig.Sim().ReceivedControlWords();
-    bool quickStop = false;
-    for (std::size_t i = words; i < control.size(); ++i)
-        quickStop = quickStop || (control[i] & 0x40) != 0;
-    EXPECT_EQ(quickStop, active);
+    EXPECT_TRUE(commander.IsPvtActive());
+    EXPECT_GT(QuickStopsDuring([&] { EXPECT_TRUE(commander.StopPvt()); }), 0);
+}
+
+TEST_F(PvtEndToEnd, StopPvtSendsNoQuickStopOnceTheMotionHasEnded)
+{
+    drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
+    PVTCommander commander(base, &clock);
+    commander.Execute();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(commander.AddPoint({10.0 * i, 100.0, 2}), PVTCommander::kAdded);
+    ASSERT_TRUE(commander.Start());
+    // The end point taken: the drive no longer reports a running motion
+    // (the server may still hold the status it polled while the motion ran
+    // for one polling interval).
+    ASSERT_TRUE(generator.WaitConsumed(4, 30s));
+    ASSERT_FALSE(generator.Running());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (commander.IsPvtActive() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_FALSE(commander.IsPvtActive());
+    EXPECT_EQ(QuickStopsDuring([&] { EXPECT_TRUE(commander.StopPvt()); }), 0);
 }
 
 }  // namespace
