@@ -1,6 +1,10 @@
 #include "app/shell/AppEditingServices.h"
 
+#include "app/framework/editing/QVXFormView.h"
 #include "app/shell/Kavelin300App.h"
+#include "app/shell/MainFrame.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Document.h"
 
 void CAppEditingServices::GetPellix(CComPtr<IPellix>& pellix) { app_.GetPellix(pellix); }
 
@@ -15,7 +19,21 @@ void CAppEditingServices::ShowHelpContext(unsigned int selectTopic, unsigned int
     app_.ShowHelpContext(selectTopic, pageTopic, show);
 }
 
-void CAppEditingServices::UpdateApplyState() {}
+void CAppEditingServices::UpdateApplyState()
+{
+    // Apply is pending while some open form view holds changes.
+    bool pending = false;
+    for (CDocTemplate* docTemplate : app_.GetDocTemplates()) {
+        for (CDocument* document : docTemplate->GetDocuments()) {
+            for (CView* view : document->GetViews()) {
+                if (auto* form = dynamic_cast<CQVXFormView*>(view); form && form->IsModified())
+                    pending = true;
+            }
+        }
+    }
+    if (auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd))
+        frame->UpdateApplyState(pending);
+}
 
 kv_drive::COMDriveAdapter* CAppEditingServices::GetDriveAdapter() { return app_.GetDriveAdapter(); }
 

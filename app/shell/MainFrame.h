@@ -1,38 +1,263 @@
 #pragma once
-// The program's main window: the tabbed document area with the caption bar
-// above it and the help bar ("Articles") beside it. Its menus, toolbars,
-// other panes, status bar and timers come with the main frame's own work;
-// until then its services to the application are the defaults of
-// IMainFrameServices.
+// The program's one main window and the hub of its drive commands: the tabbed
+// document area with a menu bar, three toolbars (Standard, Configuration,
+// Command), a status bar, the caption bar, the System Browser, the group of
+// three status panes, the help bar and the Motion Panel. It routes the
+// commands of menus, toolbars and System Browser nodes, decides when each
+// item is enabled and checked (FrameUpdateRules), turns nodes into views
+// (ViewOpeners) and gives the application its services for opening views.
+//
+// The Drive Status, Critical Event Activity and Event Counters panes and the
+// Motion Panel are stand-ins (CStandInPane) until their own classes exist.
+// The connection flows, drive commands, status timers and the disable hot
+// key are named operations that do nothing yet ("not built").
 
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/framework/controls/DriveDataUser.h"
 #include "app/shell/CaptionBar.h"
 #include "app/shell/DynamicHelpViewBar.h"
+#include "app/shell/FrameUpdateRules.h"
 #include "app/shell/MainFrameServices.h"
+#include "app/shell/OutlookBar.h"
+#include "app/shell/StandInPane.h"
+#include "interfaces/IPellix.h"
+#include "platform/com/ComPtr.h"
 #include "platform/ui/MDIFrameWndEx.h"
+#include "platform/ui/MenuBar.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 
-class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices {
+class CCmdUI;
+class CDialog;
+class CSystemBrowserNavTree;
+class ISystemBrowserSource;
+class CTreeCtrl;
+
+class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDriveDataUser {
   DECLARE_MESSAGE_MAP()
 
  public:
-  // The frame's resource id (its caption string and icon).
   static constexpr UINT kResourceId = 128;
-  // "Co&nnect\tCtrl+N": the connect flow.
   static constexpr UINT kConnectCommand = 32782;
-  // The help bar's pane id.
-  static constexpr UINT kHelpBarId = 32881;
+  static constexpr UINT kMenuBarId = 59398;
+  static constexpr UINT kStatusBarId = 59393;
+  static constexpr UINT kSystemBrowserId = 32842;
+  static constexpr UINT kTreeId = 3358;
+  static constexpr UINT kCaptionBarId = 32880;
+  static constexpr UINT kDriveStatusId = 32887;
+  static constexpr UINT kCriticalEventsId = 32888;
+  static constexpr UINT kEventCountersId = 32889;
+  static constexpr UINT kHelpBarId = 32886;
+  static constexpr UINT kMotionPanelId = 32961;
+  static constexpr UINT kStatusTextTimer = 170;
+  static constexpr UINT kDriveStatusTimer = 180;
+  static constexpr UINT kDriveStateTimer = 190;
+  static constexpr UINT kDefaultLook = 32928;
 
   CMainFrame();
   ~CMainFrame() override;
 
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+  BOOL DestroyWindow() override;
+  BOOL OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) override;
+  BOOL OnShowMDITabContextMenu(CPoint point, DWORD dwAllowedItems, BOOL bTabDrop) override;
+  BOOL OnShowPopupMenu(CMenu* pMenuPopup) override;
+
+  // ---- parts ----
   CCaptionBar* GetCaptionBar() { return m_wndCaptionBar.GetWidget() ? &m_wndCaptionBar : nullptr; }
   CDynamicHelpViewBar* GetHelpBar() override { return m_wndHelpBar.GetSafeHwnd() ? &m_wndHelpBar : nullptr; }
+  CMenuBar& GetMenuBar() { return m_wndMenuBar; }
+  CToolBar& GetStandardBar() { return m_wndStandardBar; }
+  CToolBar& GetConfigurationBar() { return m_wndConfigurationBar; }
+  CToolBar& GetCommandBar() { return m_wndCommandBar; }
+  CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+  COutlookBar& GetSystemBrowser() { return m_wndSystemBrowser; }
+  CSystemBrowserNavTree* GetSystemBrowserTree() { return m_pTree.get(); }
+  CStandInPane& GetDriveStatusPane() { return m_wndDriveStatus; }
+  CStandInPane& GetCriticalEventsPane() { return m_wndCriticalEvents; }
+  CStandInPane& GetEventCountersPane() { return m_wndEventCounters; }
+  CStandInPane* GetMotionPanel() { return m_pMotionPanel.get(); }
+
+  // ---- state ----
+  int RunModal(CDialog& dialog, int helpContext);
+  int GetModalHelpContext() const { return m_modalHelpContext; }
+  void SetModalHelpContext(int context) { m_modalHelpContext = context; }
+  void SetDriveControlAllowed(bool allowed) { m_driveControlAllowed = allowed; }
+  void SetProjectReady(bool ready) { m_projectReady = ready; }
+  bool IsProjectReady() const { return m_projectReady; }
+  bool IsConnectedFlag() const { return m_connected; }
+  // The availability flags of the Command toolbar (set by the drive polls).
+  void SetCommandAvailability(bool enable, bool disable, bool stop, bool motion);
+  void SetDriveEnabledFlag(bool enabled) { m_driveEnabled = enabled; }
+  void SetConnectedFlag(bool connected) { m_connected = connected; }
+  void SetSwitchingAllowed(bool configuration, bool gains);
+  bool IsAutoApply() const { return m_autoApply; }
+  // The motor view locks Auto Apply while it is open.
+  void SetAutoApplyLock(bool locked) { m_autoApplyLock = locked; }
+  bool IsAutoApplyLocked() const { return m_autoApplyLock; }
+  bool IsMultipleViews() const { return m_multipleViews; }
+  int GetTheme() const { return m_theme; }
+  const std::string& GetDisableKeyText() const { return m_disableKeyText; }
+  // Apply (command 1) is enabled while some open form view has pending changes.
+  void UpdateApplyState(bool pending);
+  bool IsApplyPending() const { return m_applyPending; }
+
+  void ShowStartHint();
+  void ResetToolbarAndTree();
+  void HideStatusGroup();
+  void ApplyLook(UINT lookId);
+  void UpdateHelpMenuTexts();
+  void ToggleMotionPanel();
+  void ToggleStatusPanes();
+  void ResetWindowLayout();
+  // Closes the Scope documents (true) or hides the Motion Panel and closes
+  // every document (false).
+  void CloseViews(bool scopeOnly);
+
+  // ---- views ----
+  // Opens the view of a document template (empty title); tests record it.
+  virtual void OpenViewByTemplate(UINT templateId);
+  void OnOpenScope();
+  void OnOpenAutoComm();
+  void SwapPdoHelpTopics(int networkKind);
+  static bool IsPinnedViewName(const std::string& name) { return name == "Scope" || name == "Help"; }
+  // The index the indexing view selects when it opens (set by the index
+  // nodes 3440 to 3455 before they open it).
+  static int GetRequestedIndex() { return s_requestedIndex; }
+
+  // ---- IMainFrameServices ----
+  bool CanSwitchView() override;
+  void ActivateTabGroup(bool pinned) override;
+  void ArrangeTabGroups(bool onlyNewGroup) override;
+  void CloseOtherViews(CDocument* keep) override;
+  bool IsDriveEnabled() override { return m_driveEnabled; }
+
+  // ---- CDriveDataUser (the status timers are not built yet) ----
+  void SuspendDriveData() override;
+  void ResumeDriveData(bool online) override;
+
+  // ---- F1 ----
+  void OnHelp();
+
+  // ---- the rules ----
+  // Whether one condition of the update rules holds for item `id` now.
+  virtual bool RuleCondition(frame_rules::Condition condition, UINT id);
+  // The motion engine item (32974): enabled and checked.
+  frame_rules::ItemState MotionEngineRule();
+
+  // ---- model readings of the view openers (the edited model) ----
+  virtual int EditedNetworkKind();
+  virtual int EditedMotorDynamicsKind();
+  virtual bool LacksFeature11();
 
  protected:
   int OnCreate(LPCREATESTRUCT lpcs);
-  // Reports from the drive model queued by other threads.
+  // The program's reporter of faults inside handlers: one message box.
+  virtual void InstallFaultReporter();
+  void OnDestroy();
+  void OnTimer(UINT_PTR nIDEvent);
+  void OnInitMenu(CMenu* pMenu);
   LRESULT OnReportFromDrive(WPARAM, LPARAM);
+  void OnUpdateRule(CCmdUI* pCmdUI);
+  void OnUpdateMotionEngine(CCmdUI* pCmdUI);
+  void OnUpdateHelp(CCmdUI* pCmdUI);
+
+  void OnAutoApply();
+  void OnMotionEngineMode();
+  void OnMotionEngineReset();
+  void OnToggleBar(UINT id);
+  void OnToggleBar842();
+  void OnToggleBar879();
+  void OnStatusPanes() { ToggleStatusPanes(); }
+  void OnMotionPanel() { ToggleMotionPanel(); }
+  void OnCustomize() {}
+  void OnTheme(UINT id) { ApplyLook(id); }
+  void OnCloseAllWindows();
+  void OnResetWindowLayout() { ResetWindowLayout(); }
+  void OnTabGroup(UINT id);
+  void OnNothing() {}
+  void OnMultipleViews() { m_multipleViews = !m_multipleViews; }
+  void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+  void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
+
+  // Not built yet: the project save flows, the connection flows and the drive
+  // commands.
+  void OnFileSave() {}
+  void OnFileSaveAs() {}
+  void OnConnect() {}
+  void OnDisconnect() {}
+  void OnEnableDrive() {}
+  void OnDisableDrive() {}
+  void OnMotionReady() {}
+  void OnStopMotion() {}
+  void OnSwitchConfiguration() {}
+  void OnSwitchGains() {}
+  void OnStore() {}
+  void OnRestore() {}
+  void OnFirmwareDownload() {}
+  void OnHotKeySettings() {}
+  void OnConfigureSoftware() {}
 
  private:
-  CCaptionBar m_wndCaptionBar;
+  bool CreateMenuBar();
+  bool CreateToolbars();
+  bool CreateStatusBar();
+  bool CreateSystemBrowser();
+  bool CreateCaptionBar();
+  bool CreateDockingPanes();
+  void DockPanes();
+  bool CreateMotionPanel();
+  void RunViewOpener(UINT command);
+  void RestorePlacement();
+  IPellix& Pellix();
+  long ConnectionStatus();
+  void PostCommand(UINT id);
+  void ShowPaneWidget(QWidget* widget);
+  bool IsPaneWidgetShown(QWidget* widget) const;
+  void TrimTabItems(CMenu& popup, DWORD allowed);
+
+  static int s_requestedIndex;
+  std::unique_ptr<ISystemBrowserSource> m_pSource;
+  CComPtr<IPellix> m_pellix;
+  bool m_hidingGroup = false;
+  bool m_reporterInstalled = false;
+  bool m_showingTabMenu = false;
+
+  COLORREF m_defaultPaneColor = CLR_DEFAULT;
+  CStandInPane m_wndDriveStatus;
+  CStandInPane m_wndCriticalEvents;
+  CStandInPane m_wndEventCounters;
+  std::unique_ptr<CStandInPane> m_pMotionPanel;
   CDynamicHelpViewBar m_wndHelpBar;
+  COutlookBar m_wndSystemBrowser;
+  std::unique_ptr<CSystemBrowserNavTree> m_pTree;
+  int m_modalHelpContext = 0;
+  bool m_driveControlAllowed = false;
+  bool m_projectReady = false;
+  bool m_connected = false;
+  bool m_driveEnabled = false;
+  bool m_enableAvailable = false;
+  bool m_disableAvailable = false;
+  bool m_stopAvailable = false;
+  bool m_motionAvailable = false;
+  bool m_configurationSwitchAllowed = false;
+  bool m_gainSwitchAllowed = false;
+  bool m_autoApplyLock = false;
+  bool m_autoApply = false;
+  bool m_multipleViews = false;
+  bool m_applyPending = false;
+  bool m_helpTextsDone = false;
+  int m_theme = static_cast<int>(kDefaultLook);
+  std::string m_disableKeyText = "F4";
+  std::map<std::string, int> m_baudRateIndex;
+  std::vector<BYTE> m_initialLayout;
+  CCaptionBar m_wndCaptionBar;
+  CStatusBar m_wndStatusBar;
+  CMenuBar m_wndMenuBar;
+  CToolBar m_wndStandardBar;
+  CToolBar m_wndConfigurationBar;
+  CToolBar m_wndCommandBar;
 };

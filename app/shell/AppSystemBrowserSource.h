@@ -1,0 +1,36 @@
+#pragma once
+// The System Browser's readings from the application: the drive-values
+// model after the transfer class is ensured, the server's cached parameters
+// and the motion-engine commander. Index and sequence names are not kept by
+// the motion model yet: "Index %d" and "Sequence %d" stay.
+
+#include "app/shell/SystemBrowserSource.h"
+
+class CKavelin300App;
+
+class CAppSystemBrowserSource : public ISystemBrowserSource {
+public:
+    explicit CAppSystemBrowserSource(CKavelin300App& app) : m_app(app) {}
+
+    bool IsProjectLoaded() override;
+    std::string DriveName() override;
+    std::string MotorName() override;
+    std::string MotorSecondText() override;
+    int IoGroupCount(int group) override;
+    bool HasSignal(int kind, int index) override;
+    bool LacksFeature(int feature) override;
+    int FirmwareNetworkKind() override;
+    int NetworkFirstValue() override;
+    bool ConfigurationOneEnabled() override;
+    bool GainSetOneEnabled() override;
+    int SourceInSlot(int slot) override;
+    bool SequencesEnabled() override;
+    bool MotionEngineSupported() override;
+    long ServerValue(long code) override;
+    std::string IndexName(int) override { return {}; }
+    std::string SequenceName(int) override { return {}; }
+    int IndexNumberOf(kv_ii::Move*) override { return -1; }
+
+private:
+    CKavelin300App& m_app;
+};

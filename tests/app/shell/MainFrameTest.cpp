@@ -1,0 +1,556 @@
+// The main window: its parts and their ids, the update rules as a table, the
+// Drive menu's relabelling, the view openers, the Scope and AutoComm
+// openers, the services to opening views, F1 and the handler fault report.
+
+#include <QApplication>
+
+#include "MainFrameFixture.h"
+#include "app/framework/controls/DriveDataUserList.h"
+#include "app/shell/FrameUpdateRules.h"
+#include "app/shell/ProcessFlags.h"
+#include "app/shell/SystemBrowserNavTree.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/View.h"
+
+namespace shell_test {
+namespace {
+
+constexpr LONG kStatusWord = 0xD0003;
+
+size_t OpenDocuments(CKavelin300App& app)
+{
+    size_t count = 0;
+    for (CDocTemplate* t : app.GetDocTemplates())
+        count += t->GetDocuments().size();
+    return count;
+}
+
+CMenu* DrivePopup(CMainFrame& frame) { return frame.GetMenu() ? frame.GetMenu()->GetSubMenu(1) : nullptr; }
+
+TEST_F(MainFrameTest, CreationBuildsEveryPartAndTeardownKeepsThePlacement)
+{
+    auto app = StartFrame();
+    ASSERT_TRUE(started);
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+
+    EXPECT_EQ(frame->GetMenuBar().GetDlgCtrlID(), 59398u);
+    ASSERT_NE(frame->GetMenu(), nullptr);
+    EXPECT_EQ(frame->GetMenu()->GetMenuItemCount(), 8);
+    EXPECT_EQ(frame->GetStandardBar().GetWindowText(), "Standard");
+    EXPECT_EQ(frame->GetConfigurationBar().GetWindowText(), "Configuration");
+    EXPECT_EQ(frame->GetCommandBar().GetWindowText(), "Command");
+    // One row, Standard first.
+    EXPECT_LT(frame->GetStandardBar().GetToolBar()->x(), frame->GetConfigurationBar().GetToolBar()->x() + 1);
+    EXPECT_LT(frame->GetStandardBar().GetToolBar()->geometry().left(),
+              frame->GetCommandBar().GetToolBar()->geometry().left());
+    EXPECT_EQ(frame->GetConfigurationBar().CommandToIndex(32946), -1);
+    EXPECT_EQ(frame->GetConfigurationBar().CommandToIndex(32947), -1);
+    EXPECT_GE(frame->GetConfigurationBar().CommandToIndex(32787), 0);
+    for (UINT id : {32802u, 32859u, 32860u, 32803u, 32911u, 32912u}) {
+        const int index = frame->GetCommandBar().CommandToIndex(id);
+        ASSERT_GE(index, 0) << id;
+        EXPECT_FALSE(frame->GetCommandBar().IsButtonEnabled(index)) << id;
+    }
+    EXPECT_TRUE(frame->GetStandardBar().IsButtonTextShown(frame->GetStandardBar().CommandToIndex(32782)));
+
+    CStatusBar& status = frame->GetStatusBar();
+    EXPECT_EQ(status.GetDlgCtrlID(), 59393u);
+    ASSERT_EQ(status.GetCount(), 9);
+    const std::pair<UINT, const char*> panes[] = {{184, "Motion"},
+                                                 {269, ""},
+                                                 {61447, "                     "},
+                                                 {281, "                 "},
+                                                 {134, "  NOT CONNECTED  "},
+                                                 {282, ""}};
+    for (const auto& [id, text] : panes) {
+        EXPECT_EQ(status.GetPaneText(status.CommandToIndex(id)), text) << id;
+    }
+
+    ASSERT_NE(frame->GetSystemBrowserTree(), nullptr);
+    EXPECT_EQ(frame->GetSystemBrowserTree()->GetDlgCtrlID(), 3358);
+    EXPECT_EQ(frame->GetSystemBrowser().GetTabCount(), 1);
+    ASSERT_NE(frame->GetCaptionBar(), nullptr);
+    const struct {
+        CDockablePane* pane;
+        int id;
+        const char* title;
+    } docked[] = {{&frame->GetDriveStatusPane(), 32887, "Drive Status"},
+                  {&frame->GetCriticalEventsPane(), 32888, "Critical Event Activity"},
+                  {&frame->GetEventCountersPane(), 32889, "Event Counters"},
+                  {frame->GetHelpBar(), 32886, "Articles"}};
+    for (const auto& row : docked) {
+        ASSERT_NE(row.pane, nullptr);
+        EXPECT_EQ(row.pane->GetDlgCtrlID(), row.id);
+        EXPECT_EQ(row.pane->GetWindowText(), row.title);
+        EXPECT_FALSE(row.pane->GetDock()->windowIcon().isNull()) << row.title;
+    }
+    ASSERT_NE(frame->GetMotionPanel(), nullptr);
+    EXPECT_FALSE(frame->GetMotionPanel()->IsVisible());
+    EXPECT_TRUE(clock->IsRunning(frame->GetSafeHwnd(), CMainFrame::kStatusTextTimer));
+    EXPECT_EQ(clock->Interval(frame->GetSafeHwnd(), CMainFrame::kStatusTextTimer), 5000u);
+    const auto& users = DriveDataUserList::Instance()->Users();
+    EXPECT_NE(std::find(users.begin(), users.end(), static_cast<CDriveDataUser*>(frame)), users.end());
+
+    // A profile without a look: Windows 7, checked.
+    EXPECT_EQ(frame->GetTheme(), 32928);
+    EXPECT_EQ(Rule(*frame, 32928).checked, std::optional<bool>(true));
+    EXPECT_EQ(Rule(*frame, 32920).checked, std::optional<bool>(false));
+    frame->SendMessage(WM_COMMAND, 32922);
+    EXPECT_EQ(app->GetProfileInt("", "ApplicationLook", 0), 32922u);
+
+    // Teardown keeps the placement; the next start takes it again.
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(frame->GetWindowPlacement(&placement));
+    placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = CRect(40, 50, 1340, 950);
+    ASSERT_TRUE(frame->SetWindowPlacement(&placement));
+    const HWND window = frame->GetSafeHwnd();
+    frame->DestroyWindow();
+    EXPECT_FALSE(clock->IsRunning(window, CMainFrame::kStatusTextTimer));
+    EXPECT_TRUE(!DriveDataUserList::Exists() ||
+                std::find(DriveDataUserList::Instance()->Users().begin(), DriveDataUserList::Instance()->Users().end(),
+                          static_cast<CDriveDataUser*>(frame)) == DriveDataUserList::Instance()->Users().end());
+    std::vector<BYTE> record;
+    ASSERT_TRUE(app->GetProfileBinary("MainFrame", "WP", record));
+    EXPECT_EQ(record.size(), 44u);
+    app->ExitInstance();
+    app.reset();
+
+    auto again = StartFrame();
+    ASSERT_NE(again->Frame(), nullptr);
+    EXPECT_EQ(again->Frame()->GetTheme(), 32922) << "the look chosen last";
+    WINDOWPLACEMENT restored{};
+    ASSERT_TRUE(again->Frame()->GetWindowPlacement(&restored));
+    EXPECT_EQ(restored.rcNormalPosition.left, 40);
+    EXPECT_EQ(restored.rcNormalPosition.top, 50);
+    EXPECT_EQ(restored.rcNormalPosition.Width(), 1300);
+    EXPECT_EQ(restored.rcNormalPosition.Height(), 900);
+    again->ExitInstance();
+}
+
+TEST_F(MainFrameTest, HidingOneStatusPaneHidesTheGroupAndTheTabMenuFollowsTheAllowedItems)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->ToggleStatusPanes();
+    ASSERT_TRUE(frame->GetDriveStatusPane().IsVisible() || frame->GetCriticalEventsPane().IsVisible());
+    // The three status panes are one tab group.
+    EXPECT_EQ(frame->GetDriveStatusPane().GetTabbedPanes().size(), 3u);
+    frame->GetEventCountersPane().GetDock()->close();
+    PumpEvents();
+    EXPECT_FALSE(frame->GetDriveStatusPane().IsVisible());
+    EXPECT_FALSE(frame->GetCriticalEventsPane().IsVisible());
+    EXPECT_FALSE(frame->GetEventCountersPane().IsVisible());
+    EXPECT_EQ(Rule(*frame, 32887).checked, std::optional<bool>(false));
+
+    struct Recorder : IPopupMenuService {
+        UINT Track(CMenu& menu, CPoint) override {
+            items.clear();
+            for (int i = 0; i < menu.GetMenuItemCount(); ++i)
+                items.push_back(menu.GetMenuItemID(i));
+            return 0;
+        }
+        std::vector<UINT> items;
+    };
+    auto recorder = std::make_shared<Recorder>();
+    auto previous = SetPopupMenuService(recorder);
+    frame->OnShowMDITabContextMenu(CPoint(10, 10), 1 | 8, TRUE);
+    EXPECT_EQ(recorder->items, (std::vector<UINT>{32902, 32903, 0, 32905}));
+    frame->OnShowMDITabContextMenu(CPoint(10, 10), 2 | 4, FALSE);
+    EXPECT_EQ(recorder->items, (std::vector<UINT>{32901, 32904}));
+    SetPopupMenuService(previous);
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, UpdateRulesAsATable)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    FakePellix* fake = Fake();
+    ASSERT_NE(fake, nullptr);
+
+    struct Flags {
+        bool control, ready, connected, enabled, enableAv, disableAv, stopAv, motionAv, cfgSwitch, gainSwitch;
+    };
+    const struct {
+        Flags f;
+        bool project, modified;
+        int connection;       // the server's connection status
+        int accessLevel;      // 0: exclusive access while connected
+        int commandSource;    // the active drive mode's command source control
+        std::vector<std::pair<UINT, bool>> enabled;
+    } rows[] = {
+        {{false, false, false, false, false, false, false, false, false, false}, false, false, 0, 0, 0,
+         {{32783, false}, {57603, false}, {57604, false}, {32787, false}, {32815, false}, {32790, false},
+          {32802, false}, {32911, false}, {32915, false}, {32899, false}, {184, true}, {282, true}}},
+        {{true, true, true, false, true, false, false, false, true, true}, true, true, 1, 0, 0,
+         {{32783, true}, {57603, true}, {57604, true}, {32787, true}, {32800, true}, {32789, true}, {32815, true},
+          {32775, true}, {32818, true}, {32790, true}, {32802, true}, {32803, false}, {32860, false},
+          {32911, true}, {32915, true}}},
+        {{true, true, true, true, false, true, true, true, true, false}, true, false, 1, 1, 5,
+         {{57603, false}, {57604, true}, {32802, false}, {32803, true}, {32860, true}, {32859, true},
+          {32911, false}, {32912, false}, {32915, false}}},
+        {{false, true, true, true, true, true, true, true, true, true}, false, false, 1, 0, 0,
+         {{32787, false}, {32802, false}, {32803, false}, {32860, false}, {32911, false}, {32790, false},
+          {57604, false}, {32775, true}}},
+        {{true, false, false, true, false, false, true, false, false, false}, false, false, 0, 0, 0,
+         {{32859, true}, {32860, false}, {32787, false}, {32783, false}, {32915, false}}},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE("row " + std::to_string(row++));
+        frame->SetDriveControlAllowed(r.f.control);
+        frame->SetProjectReady(r.f.ready);
+        frame->SetConnectedFlag(r.f.connected);
+        frame->SetDriveEnabledFlag(r.f.enabled);
+        frame->SetCommandAvailability(r.f.enableAv, r.f.disableAv, r.f.stopAv, r.f.motionAv);
+        frame->SetSwitchingAllowed(r.f.cfgSwitch, r.f.gainSwitch);
+        app->SetProjectActive(r.project ? 1 : 0);
+        app->SetProjectModified(r.modified ? 1 : 0);
+        fake->SetResult("GetConnectionStatus", r.connection);
+        ActiveDriveMode mode{};
+        mode.CommandSourceControl = static_cast<CommandSourceControls>(r.commandSource);
+        fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
+        app->SetAccessLevel(r.accessLevel);
+        for (const auto& [id, enabled] : r.enabled) {
+            EXPECT_EQ(Rule(*frame, id).enabled, std::optional<bool>(enabled)) << id;
+        }
+    }
+
+    // Auto Apply: checked by its flag, locked by the motor view.
+    frame->SetConnectedFlag(true);
+    fake->SetResult("GetConnectionStatus", 1);
+    app->SetAccessLevel(0);
+    frame->SendMessage(WM_COMMAND, 32915);
+    EXPECT_TRUE(frame->IsAutoApply());
+    EXPECT_EQ(Rule(*frame, 32915).checked, std::optional<bool>(true));
+    frame->SetAutoApplyLock(true);
+    EXPECT_EQ(Rule(*frame, 32915).enabled, std::optional<bool>(false));
+    frame->SetAutoApplyLock(false);
+    fake->SetResult("GetConnectionStatus", 0);
+    frame->SendMessage(WM_COMMAND, 32915);
+    EXPECT_FALSE(frame->IsAutoApply()) << "cleared without a drive";
+
+    // The multiple-views flag and Apply.
+    EXPECT_EQ(Rule(*frame, 32942).checked, std::optional<bool>(false));
+    frame->SendMessage(WM_COMMAND, 32942);
+    EXPECT_EQ(Rule(*frame, 32942).checked, std::optional<bool>(true));
+    EXPECT_EQ(Rule(*frame, 1).enabled, std::optional<bool>(false));
+    frame->UpdateApplyState(true);
+    EXPECT_EQ(Rule(*frame, 1).enabled, std::optional<bool>(true));
+
+    // A rule that cannot read the drive disables its item without a box.
+    frame->SetDriveControlAllowed(true);
+    frame->SetSwitchingAllowed(true, true);
+    frame->SetConnectedFlag(true);
+    fake->Fail("GetActiveDriveMode", E_FAIL);
+    EXPECT_EQ(Rule(*frame, 32911).enabled, std::optional<bool>(false));
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+
+    // The motion engine item without a drive or without exclusive access.
+    fake->SetResult("GetConnectionStatus", 0);
+    EXPECT_EQ(Rule(*frame, 32974).enabled, std::optional<bool>(false));
+    EXPECT_EQ(Rule(*frame, 32974).checked, std::optional<bool>(false));
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, TheDriveMenuIsRelabelledAndTheHelpItemsNameTheProduct)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    FakePellix* fake = Fake();
+    CMenu* drive = DrivePopup(*frame);
+    ASSERT_NE(drive, nullptr);
+    auto initMenu = [&] { frame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(frame->GetMenu()->GetSafeHmenu())); };
+
+    fake->SetResult("GetConnectionStatus", 1);
+    initMenu();
+    EXPECT_EQ(drive->GetMenuString(32782, MF_BYCOMMAND), "&Connection Settings");
+    fake->SetResult("GetConnectionStatus", 0);
+    initMenu();
+    EXPECT_EQ(drive->GetMenuString(32782, MF_BYCOMMAND), "&Connect");
+
+    const struct {
+        bool enable, disable, hotKeyStops;
+        UINT id;
+        const char* text;
+        bool checked;
+    } rows[] = {
+        {false, false, false, 32802, "&Enable Drive\tAlt+E", false},  // neither: stays
+        {false, true, false, 32803, "&Disable (F4)", false},
+        {true, false, false, 32802, "&Enable", true},
+        {false, true, true, 32803, "&Disable", false},
+        {true, true, false, 32802, "&Enable", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        frame->SetCommandAvailability(row.enable, row.disable, false, false);
+        app->SetHotKeyStop(row.hotKeyStops ? 1 : 0);
+        initMenu();
+        EXPECT_EQ(drive->GetMenuItemID(0), row.id);
+        EXPECT_EQ(drive->GetMenuString(0, MF_BYPOSITION), row.text);
+        EXPECT_EQ((drive->GetMenuState(0, MF_BYPOSITION) & MF_CHECKED) != 0, row.checked);
+    }
+
+    Rule(*frame, 57670);
+    CMenu* help = frame->GetMenu()->GetSubMenu(7);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->GetMenuString(57670, MF_BYCOMMAND), "QVX Kavelin Help...");
+    EXPECT_EQ(help->GetMenuString(57664, MF_BYCOMMAND), "&About Kavelin...");
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, ViewOpenersAsATable)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        UINT command;
+        int network, dynamics;
+        bool lacks11;
+        std::vector<UINT> opened;
+    } rows[] = {
+        {32883, 0, 0, false, {}}, {32883, 1, 0, false, {641}}, {32883, 2, 0, false, {}},
+        {32883, 3, 0, false, {644}}, {32883, 4, 0, false, {644}}, {32883, 5, 0, false, {644}},
+        {32883, 6, 0, false, {644}}, {32883, 7, 0, false, {}},
+        {32884, 0, 0, false, {}}, {32884, 1, 0, false, {642}}, {32884, 2, 0, false, {}},
+        {32884, 3, 0, false, {645}}, {32884, 6, 0, false, {645}}, {32884, 7, 0, false, {}},
+        {32885, 1, 0, false, {643}}, {32885, 0, 0, false, {}}, {32885, 3, 0, false, {}},
+        {32885, 7, 0, false, {}},
+        {1019, 0, 0, false, {152}}, {1019, 0, 1, false, {628}}, {1019, 0, 2, false, {628}},
+        {1019, 0, 3, false, {}},
+        {1230, 0, 0, true, {633}}, {1230, 0, 0, false, {634}},
+        {32807, 0, 0, false, {649}}, {32877, 0, 0, false, {356}}, {32790, 0, 0, false, {651}},
+        {1022, 0, 0, false, {612}}, {32818, 0, 0, false, {217}}, {1254, 0, 0, false, {304}},
+        {32973, 0, 0, false, {670}},
+    };
+    // 32790 and 32818 follow their rules: a project, a ready project.
+    app->SetProjectActive(1);
+    frame->SetProjectReady(true);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.command) + " kind " + std::to_string(row.network) + " dynamics " +
+                     std::to_string(row.dynamics));
+        frame->opened.clear();
+        frame->networkKind = row.network;
+        frame->dynamicsKind = row.dynamics;
+        frame->lacksFeature11 = row.lacks11;
+        frame->SendMessage(WM_COMMAND, row.command);
+        EXPECT_EQ(frame->opened, row.opened);
+    }
+
+    // The RPDO and TPDO openers switch the help topics whatever the kind.
+    CDynamicHelpViewBar* bar = frame->GetHelpBar();
+    ASSERT_NE(bar, nullptr);
+    frame->networkKind = 0;
+    frame->SendMessage(WM_COMMAND, 32883);
+    EXPECT_EQ(bar->FindTopicItem(786), nullptr);
+    EXPECT_EQ(bar->FindTopicItem(787), nullptr);
+    EXPECT_NE(bar->FindTopicItem(789), nullptr);
+    frame->networkKind = 1;
+    frame->SendMessage(WM_COMMAND, 32884);
+    EXPECT_NE(bar->FindTopicItem(786), nullptr);
+    EXPECT_NE(bar->FindTopicItem(787), nullptr);
+
+    // Index and sequence nodes store their number first.
+    for (UINT command : {3440u, 3447u, 3455u}) {
+        frame->opened.clear();
+        frame->SendMessage(WM_COMMAND, command);
+        EXPECT_EQ(frame->opened, (std::vector<UINT>{669}));
+        EXPECT_EQ(CMainFrame::GetRequestedIndex(), static_cast<int>(command - 3440));
+    }
+    for (UINT command : {1237u, 1240u, 1252u}) {
+        frame->opened.clear();
+        frame->SendMessage(WM_COMMAND, command);
+        EXPECT_EQ(frame->opened, (std::vector<UINT>{138}));
+        EXPECT_EQ(GetRequestedSequence(), static_cast<int>(command - 1237));
+    }
+    SetRequestedSequence(0);
+
+    // 1025 and 3387 name templates that do not exist: nothing opens.
+    frame->openForReal = true;
+    app->SetProjectActive(1);
+    const size_t before = OpenDocuments(*app);
+    frame->SendMessage(WM_COMMAND, 1025);
+    frame->SendMessage(WM_COMMAND, 3387);
+    EXPECT_EQ(OpenDocuments(*app), before);
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, ScopeAndAutoCommOpenersAsATable)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    FakePellix* fake = Fake();
+    frame->SetProjectReady(true);
+    const struct {
+        UINT command;
+        bool project, otherOpen, phaseDetect;
+        int answer;
+        const char* box;
+        bool opens, otherCloses;
+    } rows[] = {
+        {32775, false, false, false, IDOK,
+         "There is no active project.  Please open an existing project file or connect to a drive.", false, false},
+        {32775, true, false, false, IDOK, nullptr, true, false},
+        {32775, true, true, false, IDCANCEL,
+         "Cannot use the Scope during Autocommutation.\n\nWould you like to close the AutoComm window?", false, false},
+        {32775, true, true, false, IDOK,
+         "Cannot use the Scope during Autocommutation.\n\nWould you like to close the AutoComm window?", true, true},
+        {1632, true, false, false, IDOK, nullptr, true, false},
+        {1632, true, true, false, IDOK,
+         "Cannot AutoCommutate while the scope is open.\n\nWould you like to close the scope?", true, true},
+        {1632, true, true, false, IDCANCEL,
+         "Cannot AutoCommutate while the scope is open.\n\nWould you like to close the scope?", true, false},
+        {1632, true, false, true, IDOK,
+         "Cannot AutoCommutate during Phase Detect.\n\nPlease allow the routine to finish first.", false, false},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(n++));
+        const bool scope = row.command == 32775;
+        const char* other = scope ? "AutoComm" : "Scope";
+        app->SetProjectActive(1);
+        if (row.otherOpen) {
+            ASSERT_NE(app->OpenView(scope ? 337 : 131), nullptr);
+        }
+        app->SetProjectActive(row.project ? 1 : 0);
+        fake->SetAnswer("GetParameterValueInt", kStatusWord, ValueAnswer(row.phaseDetect ? 0x800 : 0));
+        boxes = std::make_shared<ScriptedMessageBox>();
+        boxes->Answer(row.answer);
+        SetMessageBoxService(boxes);
+        frame->opened.clear();
+        frame->SendMessage(WM_COMMAND, row.command);
+        PumpEvents();
+        if (row.box) {
+            ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+            EXPECT_EQ(boxes->ShownBoxes()[0].text, row.box);
+        } else {
+            EXPECT_TRUE(boxes->ShownBoxes().empty());
+        }
+        EXPECT_EQ(frame->opened, row.opens ? std::vector<UINT>{scope ? 131u : 337u} : std::vector<UINT>{});
+        if (row.otherOpen) {
+            EXPECT_EQ(app->FindOpenView(other) == nullptr, row.otherCloses);
+        }
+        frame->CloseViews(false);
+        PumpEvents();
+        EXPECT_EQ(OpenDocuments(*app), 0u);
+    }
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, TheServicesToOpeningViews)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    app->SetProjectActive(1);
+    EXPECT_TRUE(CMainFrame::IsPinnedViewName("Scope"));
+    EXPECT_TRUE(CMainFrame::IsPinnedViewName("Help"));
+    EXPECT_FALSE(CMainFrame::IsPinnedViewName("User Units"));
+
+    // One group: the first ordinary view goes to a new vertical group.
+    CView* units = app->OpenView(651);
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(frame->GetMDITabGroupCount(), 1);
+    CView* scope = app->OpenView(131);
+    ASSERT_NE(scope, nullptr);
+    frame->SendMessage(WM_COMMAND, 32942);  // several views at once
+    ASSERT_TRUE(frame->IsMultipleViews());
+    CView* power = app->OpenView(636);
+    ASSERT_NE(power, nullptr);
+    EXPECT_NE(app->FindOpenView("User Units"), nullptr) << "no view closes with the flag set";
+    // Back to one group, then arrange.
+    while (frame->GetMDITabGroupCount() > 1) {
+        frame->MDIActivate(frame->GetMDITabGroup(1).front());
+        frame->MDITabMoveToNextGroup(FALSE);
+    }
+    ASSERT_EQ(frame->GetMDITabGroupCount(), 1);
+    frame->ArrangeTabGroups(false);
+    ASSERT_EQ(frame->GetMDITabGroupCount(), 2);
+    CMDIClientArea& area = frame->GetMDIClientArea();
+    std::vector<std::string> first, second;
+    for (CMDIChildWnd* child : frame->GetMDITabGroup(0))
+        first.push_back(area.GetTabTitle(child->GetWidget()));
+    for (CMDIChildWnd* child : frame->GetMDITabGroup(1))
+        second.push_back(area.GetTabTitle(child->GetWidget()));
+    EXPECT_EQ(first, (std::vector<std::string>{"Scope"}));
+    EXPECT_EQ(second.size(), 2u);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "Scope"), 0);
+
+    // Without the flag an ordinary view closes the other ordinary ones, never
+    // the pinned.
+    frame->SendMessage(WM_COMMAND, 32942);
+    ASSERT_FALSE(frame->IsMultipleViews());
+    ASSERT_NE(app->OpenView(651), nullptr);
+    EXPECT_EQ(app->FindOpenView("Power-up"), nullptr);
+    EXPECT_NE(app->FindOpenView("Scope"), nullptr);
+    EXPECT_NE(app->OpenView(672), nullptr);
+    EXPECT_NE(app->FindOpenView("User Units"), nullptr) << "Help closes nothing";
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    frame->CloseViews(false);
+    PumpEvents();
+    EXPECT_EQ(OpenDocuments(*app), 0u);
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    frame->GetMainWindow()->show();
+    QApplication::setActiveWindow(frame->GetMainWindow());
+    frame->ToggleStatusPanes();
+    CStandInPane& status = frame->GetDriveStatusPane();
+    status.GetContent()->setFocusPolicy(Qt::StrongFocus);
+    status.GetContent()->setFocus();
+    PumpEvents();
+    if (CWnd::GetFocus() != &status)
+        GTEST_SKIP() << "the platform gives no focus";
+
+    frame->SetModalHelpContext(1065);
+    frame->SendMessage(WM_COMMAND, 57670);
+    PumpEvents();
+    EXPECT_EQ(status.GetHelpRequests(), 0) << "the connect dialog's topic wins";
+    frame->SetModalHelpContext(0);
+    frame->SendMessage(WM_COMMAND, 57670);
+    PumpEvents();
+    EXPECT_EQ(status.GetHelpRequests(), 1);
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, AFailingServerCallInACommandIsShownOnceAndTheFrameGoesOn)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    FakePellix* fake = Fake();
+    app->SetProjectActive(1);
+    // The AutoComm node asks the drive whether phase detect runs.
+    fake->Fail("ReadParameterFromDrive", E_FAIL);
+    frame->PostMessage(WM_COMMAND, 1632);
+    PumpEvents();
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes->ShownBoxes()[0].text, qvx::com::_com_error(E_FAIL).Description());
+    EXPECT_TRUE(frame->opened.empty()) << "the command ended";
+    // The frame goes on.
+    fake->SetAnswer("ReadParameterFromDrive", ResultAnswer(1));
+    fake->SetAnswer("GetParameterValueInt", kStatusWord, ValueAnswer(0));
+    frame->PostMessage(WM_COMMAND, 1632);
+    PumpEvents();
+    EXPECT_EQ(frame->opened, (std::vector<UINT>{337}));
+    EXPECT_EQ(boxes->ShownBoxes().size(), 1u);
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
