@@ -2,7 +2,8 @@
 
 #include <map>
 
-#include "app/connection/NetworkConfigView.h"
+#include "app/connection/CANOpenRxPDOMappingPage.h"
+#include "app/connection/CANOpenTxPDOMappingPage.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 
@@ -14,7 +15,8 @@ namespace {
 const std::map<UINT, const CRuntimeClass*>& Table() {
   static const std::map<UINT, const CRuntimeClass*> table{
       {672, RUNTIME_CLASS(CHtmlHelpView)},
-      {356, RUNTIME_CLASS(CNetworkConfigView)},
+      {641, RUNTIME_CLASS(CCANOpenRxPDOMappingPage)},
+      {642, RUNTIME_CLASS(CCANOpenTxPDOMappingPage)},
   };
   return table;
 }
