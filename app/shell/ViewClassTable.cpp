@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/connection/NetworkConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
 #include "app/shell/HtmlHelpView.h"
@@ -17,6 +18,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
       {672, RUNTIME_CLASS(CHtmlHelpView)},
       {641, RUNTIME_CLASS(CCANOpenRxPDOMappingPage)},
       {642, RUNTIME_CLASS(CCANOpenTxPDOMappingPage)},
+      {356, RUNTIME_CLASS(CNetworkConfigView)},
   };
   return table;
 }
