@@ -205,7 +205,8 @@ BOOL CKavelin300App::InitInstance() {
   m_editingServices = std::make_unique<CAppEditingServices>(*this);
   SetEditingServices(m_editingServices.get());
 
-  // 9. The unit translation needs the server.
+  // 9. The unit translation needs the server; windows find it from here on.
+  SetUserUnitsTranslation(&m_userUnitsTranslation);
   if (m_pPellix) m_userUnitsTranslation.Initialize();
 
   // 13. The main frame.

@@ -7,6 +7,7 @@
 #include "app/connection/CANOpenTxPDOMappingPage.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
+#include "app/framework/userunits/UserUnitsView.h"
 
 namespace kv_shell {
 
@@ -16,6 +17,7 @@ namespace {
 const std::map<UINT, const CRuntimeClass*>& Table() {
   static const std::map<UINT, const CRuntimeClass*> table{
       {672, RUNTIME_CLASS(CHtmlHelpView)},
+      {651, RUNTIME_CLASS(CUserUnitsView)},
       {641, RUNTIME_CLASS(CCANOpenRxPDOMappingPage)},
       {642, RUNTIME_CLASS(CCANOpenTxPDOMappingPage)},
       {356, RUNTIME_CLASS(CNetworkConfigView)},
