@@ -391,6 +391,10 @@ int CKavelin300App::ExitInstance() {
   // main window, which would run queued events before the sink is closed).
   if (CSplashWindow* splash = CSplashWindow::Current()) splash->DestroyWindow();
 
+  // The views close first: closing one reverts its edits through the
+  // transfer manager and the drive objects released below.
+  if (m_pMainWnd) CloseAllDocuments(TRUE);
+
   // The editors ask the application no more questions.
   if (GetEditingServices() == m_editingServices.get()) SetEditingServices(nullptr);
   m_editingServices.reset();
@@ -419,7 +423,6 @@ int CKavelin300App::ExitInstance() {
 
   // The windows go before the COM library ends.
   if (m_pMainWnd) {
-    CloseAllDocuments(TRUE);
     if (m_pMainWnd->GetWidget()) m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
   }
