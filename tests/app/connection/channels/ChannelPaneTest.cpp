@@ -25,6 +25,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/IPAddressCtrl.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -63,6 +64,17 @@ public:
     std::vector<std::pair<WPARAM, LPARAM>> settingChanges;
     std::vector<WPARAM> keyUps;
     int keyUpsSent = 0;
+};
+
+// Message boxes recorded instead of shown.
+class RecordingBoxes : public IMessageBoxService {
+public:
+    int Show(CWnd*, const std::string& text, const std::string&, UINT) override
+    {
+        texts.push_back(text);
+        return IDOK;
+    }
+    std::vector<std::string> texts;
 };
 
 // The RS-232 editor, recording the order of the user's changes.
@@ -430,6 +442,33 @@ TEST_F(ChannelPaneTest, AutoDetectAppliesAddressPortAndRateInThatOrderAndCancelC
     EXPECT_EQ(rates->GetLBText(rates->GetCurSel()), "38400");
     auto* ports = pane->GetDlgItemAs<CComboBox>(IDC_CHANNEL_PORT);
     EXPECT_EQ(ports->GetLBText(ports->GetCurSel()), "/dev/ttyUSB0");
+}
+
+TEST_F(ChannelPaneTest, AFailedServerCallDuringTheSearchIsReportedAndThePaneStaysUsable)
+{
+    auto boxes = std::make_shared<RecordingBoxes>();
+    const auto previous = SetMessageBoxService(boxes);
+    SetConnected(false);
+    USBChannelEditor editor;
+    editor.SetChannel(&usb);
+    services.adapter = nullptr;  // opened without a drive: the defaults
+    Show(editor, new CUSBChannelPane(&host));
+    services.adapter = adapter.get();
+    ASSERT_TRUE(editor.Open());
+    fake->Fail("GetNetworkDevices", E_FAIL);
+    fake->ClearCalls();
+    Click(IDC_CHANNEL_USB_SEARCH);
+    ASSERT_EQ(boxes->texts.size(), 1u);
+    EXPECT_FALSE(boxes->texts[0].empty());
+    // The scan put the interface back and let go of its channel.
+    EXPECT_EQ(fake->CallTexts({"SetDriveCommunicationInterface"}).back(),
+              PellixCall("SetDriveCommunicationInterface", RS_232));
+    EXPECT_EQ(adapter->GetChannel(), nullptr);
+    // Still usable: the address takes a new value.
+    Type(IDC_CHANNEL_ADDRESS, "9");
+    Leave();
+    EXPECT_EQ(editor.GetDriveAddress(), 9);
+    SetMessageBoxService(previous);
 }
 
 }  // namespace
