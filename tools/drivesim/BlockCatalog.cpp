@@ -27,6 +27,7 @@ constexpr AreaTable kAreas[] = {
     &PvtBlocks,
     &MotionEngineBlocks,
     &ScopeBlocks,
+    &NetworkBlocks,
     nullptr,
 };
 

@@ -15,6 +15,8 @@
 
 #include "server/blocks/ActiveModeSelectionRequest.h"
 #include "server/blocks/ActiveModeStatus.h"
+#include "server/blocks/CanOpenParameters.h"
+#include "server/blocks/CommTwoParameters.h"
 #include "server/blocks/DriveConfigurationData.h"
 #include "server/blocks/EncoderData.h"
 #include "server/blocks/EventUserHistoryResetData.h"
@@ -110,6 +112,8 @@ const Block kFamilyBlocks[] = {
     {"TPDO timers", 0xE8, Make<CTpdoTimerParameters>()},
     {"TPDO change events", 0xE7, Make<CPdoChangeParameters>()},
     {"PDO mappings", 0xEA, Make<CPdoConfigurationParameters>()},
+    {"second port", 0x06, Make<CCommTwoParameters>()},
+    {"CANopen settings", 0xE6, Make<CCanOpenParameters>()},
 };
 
 // Firmware texts of every version in the feature table under each family

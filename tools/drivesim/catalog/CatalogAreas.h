@@ -73,4 +73,7 @@ const std::vector<CatalogBlock>& MotionEngineBlocks();
 // The oscilloscope: trace set-up and trace.
 const std::vector<CatalogBlock>& ScopeBlocks();
 
+// The second port's settings and the CANopen protocol settings.
+const std::vector<CatalogBlock>& NetworkBlocks();
+
 }  // namespace drivesim
