@@ -220,6 +220,18 @@ TEST_F(BurnFirmwareTest, AFailedServerCallIsShownAndTheDialogDoesNotOpen)
     EXPECT_FALSE(opened);
     ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
 
+    // A failure while the dialog initialises: shown, and the dialog closes.
+    fake->RestoreDefaults();
+    SetDrive(5, kCurrent);
+    fake->SetAnswer("GetParameterValueInt", 0x2A0000, {.hr = E_FAIL});
+    CBurnFirmware initialising(Services());
+    ASSERT_FALSE(initialising.ConstructionFailed());
+    opened = false;
+    boxes->Answer(IDOK);
+    EXPECT_EQ(initialising.DoModal(), IDCANCEL);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(boxes->ShownBoxes().size(), 2u);
+
     // Without a server at all.
     BurnFirmwareServices none = Services();
     none.pellix = [] { return CComPtr<IPellix>(); };
