@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "app/connection/COMDriveAdapter.h"
 #include "app/connection/CANModeConfigPane.h"
 #include "app/connection/CANConfigPane.h"
 #include "app/connection/FieldbusConfigPane.h"
@@ -14,6 +15,9 @@
 #include "app/connection/NetworkConfigView.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
+#include "app/model/host/CANChannel.h"
+#include "app/model/host/RS232Channel.h"
+#include "app/model/host/RS485Channel.h"
 #include "app/resources/NetworkResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Document.h"
@@ -290,6 +294,59 @@ TEST_F(NetworkConfigViewTest, ApplyingWritesTheNetworkAndTheProtocolSettings)
                                         PellixCall("WriteParameterToDrive", kGuardTimeCode)}));
     EXPECT_FALSE(view->IsModified());
     app->ExitInstance();
+}
+
+TEST_F(NetworkConfigViewTest, TheIpAddressEnteredInTheControlReachesTheEditedModel)
+{
+    Drive drive;
+    drive.firmwareKind = 4;
+    drive.protocol = 1;  // Ethernet
+    auto app = StartOn(drive);
+    CNetworkConfigView* view = OpenNetworkView(*app);
+    ASSERT_NE(view, nullptr);
+    auto* pane = dynamic_cast<CIPConfigPane*>(view->GetNetworkPane());
+    ASSERT_NE(pane, nullptr);
+    auto* ip = pane->GetDlgItemAs<CIPAddressCtrl>(IDC_IP_ADDRESS);
+    ASSERT_NE(ip, nullptr);
+    ip->SetAddress(static_cast<DWORD>(0x0A010203u));
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IP_ADDRESS, EN_KILLFOCUS), reinterpret_cast<LPARAM>(ip));
+    EXPECT_EQ(static_cast<unsigned>(Model(*app, 1).GetNetwork().GetNetwork().GetIpAddress()), 0x0A010203u);
+    EXPECT_EQ(static_cast<unsigned>(Model(*app, 0).GetNetwork().GetNetwork().GetIpAddress()), drive.ip);
+    EXPECT_TRUE(view->IsModified());
+    app->ExitInstance();
+}
+
+TEST_F(NetworkConfigViewTest, TheFieldbusPaneIsReadOnlyOverTheNetworkItConfigures)
+{
+    qvx_host::CANChannel can;
+    qvx_host::RS232Channel rs232;
+    qvx_host::RS485Channel rs485;
+    const struct {
+        int firmwareKind;
+        qvx_host::Channel* channel;
+        bool editable;
+    } rows[] = {
+        {1, &can, false}, {1, &rs232, true}, {0, &rs485, false}, {0, &can, true}, {1, nullptr, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.firmwareKind) + " over " +
+                     std::to_string(row.channel ? row.channel->GetKind() : -1));
+        Drive drive;
+        drive.firmwareKind = row.firmwareKind;
+        auto app = StartOn(drive);
+        Fake()->SetResult("GetConnectionStatus", 1);
+        app->GetDriveAdapter()->SetChannel(row.channel);
+        CNetworkConfigView* view = OpenNetworkView(*app);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(dynamic_cast<CFieldbusConfigPane*>(view->GetNetworkPane()), nullptr);
+        EXPECT_EQ(view->GetNetworkPane()->GetDlgItem(IDC_ADDRESS_EDIT)->IsWindowEnabled() != FALSE, row.editable);
+        EXPECT_EQ(view->GetNetworkPane()->GetDlgItem(IDC_RATE_COMBO)->IsWindowEnabled() != FALSE, row.editable);
+        view->GetDocument()->OnCloseDocument();
+        PumpEvents();
+        app->GetDriveAdapter()->SetChannel(nullptr);
+        app->ExitInstance();
+    }
+    kv_drive::COMDriveAdapter::lastChannel = nullptr;
 }
 
 }  // namespace
