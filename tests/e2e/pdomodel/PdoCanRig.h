@@ -44,9 +44,12 @@ using WrittenObject = std::pair<std::uint16_t, std::uint8_t>;
 
 }  // namespace pdorig
 
-class PdoCanRig : public ::testing::Test {
-protected:
-    void SetUp() override
+namespace pdorig {
+
+// The drive and the connected drive-access object; Start and Stop around a test.
+class CanDrive {
+public:
+    void Start()
     {
         std::filesystem::create_directories(folder_.Prefix() + "registry");
         ::setenv("QVX_REGISTRY_DIR", (folder_.Prefix() + "registry").c_str(), 1);
@@ -72,7 +75,7 @@ protected:
         pellix->GetConnectionStatus(&status);
         ASSERT_EQ(status, 1);
     }
-    void TearDown() override
+    void Stop()
     {
         pellix.Release();
         if (node_)
@@ -122,4 +125,12 @@ protected:
     drivesim::DriveSimulator sim_;
     std::unique_ptr<drivesim::CanOpenNode> node_;
     CComPtr<IPellix> pellix;
+};
+
+}  // namespace pdorig
+
+class PdoCanRig : public ::testing::Test, public pdorig::CanDrive {
+protected:
+    void SetUp() override { Start(); }
+    void TearDown() override { Stop(); }
 };
