@@ -16,6 +16,7 @@
 #include "platform/ui/ScriptedFileDialog.h"
 #include "platform/ui/ScriptedMessageBox.h"
 #include "platform/ui/TreeListCtrl.h"
+#include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinApp.h"
 
 #include <QApplication>
@@ -580,4 +581,44 @@ TEST_F(BurnFirmwareTest, ClosingResumesAnOperationalDriveOrDisconnects)
     EXPECT_EQ(connectionUpdates, 1);
     EXPECT_EQ(fake->CountCalls("Disconnect"), 1u);
     EXPECT_EQ(fake->CallTexts({"SetNormalTimeOut"}).size(), 1u);
+}
+
+TEST_F(BurnFirmwareTest, TheListsArrowKeysFollowTheEntryTheyReach)
+{
+    const std::string current = WriteRelease(DefaultFolder(), "current.kff", kCurrent);
+    const std::string older = WriteRelease(DefaultFolder(), "older.kff", "pvr-7.2.9.0.kff");
+    CBurnFirmware dialog(Services());
+    Run(dialog, [&](CBurnFirmware& d) {
+        CTreeListCtrl& list = *d.FirmwareList();
+        auto key = [&](UINT vk) {
+            MSG msg{list.GetSafeHwnd(), WM_KEYDOWN, vk, 1, 0};
+            d.PreTranslateMessage(&msg);
+        };
+        const HTREEITEM recommended = list.GetRootItem();
+        const HTREEITEM other = list.GetNextSiblingItem(recommended);
+        // On the current file: down reaches the "Other Compatible" heading.
+        list.SelectItem(Find(list, current));
+        key(VK_DOWN);
+        EXPECT_EQ(d.SelectedName(), "");
+        // On that heading, expanded: right reaches its first entry.
+        list.SelectItem(other);
+        key(VK_RIGHT);
+        EXPECT_EQ(d.SelectedPath(), older);
+        // Up from the heading reaches the last entry of "Recommended".
+        key(VK_UP);
+        EXPECT_EQ(d.SelectedPath(), current);
+        // Left on an entry reaches its heading.
+        list.SelectItem(Find(list, older));
+        key(VK_LEFT);
+        EXPECT_EQ(d.SelectedPath(), "");
+        EXPECT_FALSE(d.GetDlgItem(IDC_FIRMWARE_DOWNLOAD)->IsWindowEnabled());
+        // Left on a heading takes the heading itself; down from an expanded
+        // heading reaches its first entry.
+        list.SelectItem(recommended);
+        key(VK_LEFT);
+        EXPECT_EQ(d.SelectedPath(), "");
+        key(VK_DOWN);
+        EXPECT_EQ(d.SelectedPath(), current);
+        EXPECT_TRUE(d.GetDlgItem(IDC_FIRMWARE_DOWNLOAD)->IsWindowEnabled());
+    });
 }
