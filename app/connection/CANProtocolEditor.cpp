@@ -23,8 +23,8 @@ struct FieldText {
 };
 
 constexpr FieldText kFields[] = {
-    {"Initial Mode", ""},       {"Cyclic Period", "msec"},      {"Guard Time", "msec"},
-    {"Lifetime Factor", ""},    {"Automatic Recovery", ""},     {"COB ID Filtering", ""},
+    {"Initial Mode", ""},    {"Cyclic Period", "msec"},  {"Guard Time", "msec"},
+    {"Lifetime Factor", ""}, {"Automatic Recovery", ""}, {"COB ID Filtering", ""},
 };
 constexpr int kFieldCount = 6;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ServicesFixture.h"
-#include "app/connection/COMDriveAdapter.h"
-#include "app/connection/CANModeConfigPane.h"
 #include "app/connection/CANConfigPane.h"
+#include "app/connection/CANModeConfigPane.h"
+#include "app/connection/COMDriveAdapter.h"
 #include "app/connection/FieldbusConfigPane.h"
 #include "app/connection/IPConfigPane.h"
 #include "app/connection/NetworkConfigView.h"
@@ -78,10 +78,7 @@ protected:
         }
         return app;
     }
-    CNetworkConfigView* OpenNetworkView(TestApp& app)
-    {
-        return dynamic_cast<CNetworkConfigView*>(app.OpenView(356));
-    }
+    CNetworkConfigView* OpenNetworkView(TestApp& app) { return dynamic_cast<CNetworkConfigView*>(app.OpenView(356)); }
     qvx_drive::DriveModel& Model(TestApp& app, int index)
     {
         return *qvx_drive::GetDriveModel(app.GetDriveAdapter(), index);
@@ -151,7 +148,15 @@ TEST_F(NetworkConfigViewTest, TheNetworkKindsOfTheEthernetFirmware)
         bool nodeGuardPane;
     };
     const Row rows[] = {
-        {"Powerlink", {4, 0, 0, 7}, "Ethernet Powerlink Settings", true, "Node ID:", true, false, 0xC0A86407u, true,
+        {"Powerlink",
+         {4, 0, 0, 7},
+         "Ethernet Powerlink Settings",
+         true,
+         "Node ID:",
+         true,
+         false,
+         0xC0A86407u,
+         true,
          false},
         {"Ethernet", {4, 1, 0, 7}, "Ethernet Settings", false, nullptr, true, true, 0xC0A80A02u, false, false},
         {"Modbus", {4, 2, 0, 7}, "Modbus Settings", false, nullptr, true, true, 0xC0A80A02u, false, false},
@@ -212,10 +217,9 @@ TEST_F(NetworkConfigViewTest, TheModeComboIsSortedByTextAndOffersConfiguration1O
         ASSERT_NE(view->GetModePane(), nullptr);
         auto* combo = view->GetModePane()->GetDlgItemAs<CComboBox>(IDC_MODE_COMBO);
         ASSERT_NE(combo, nullptr);
-        std::vector<std::string> expected = {"Config 0 (158)",       "Cyclic Position (8)",  "Cyclic Torque (10)",
-                                             "Cyclic Velocity (9)",  "Homing (6)",           "None (FF)",
-                                             "Profile Position (1)", "Profile Torque (4)",   "Profile Velocity (3)",
-                                             "PVT (7)"};
+        std::vector<std::string> expected = {
+            "Config 0 (158)", "Cyclic Position (8)",  "Cyclic Torque (10)", "Cyclic Velocity (9)",  "Homing (6)",
+            "None (FF)",      "Profile Position (1)", "Profile Torque (4)", "Profile Velocity (3)", "PVT (7)"};
         if (flag)
             expected.insert(expected.begin() + 1, "Config 1 (222)");
         EXPECT_EQ(ComboTexts(combo), expected);

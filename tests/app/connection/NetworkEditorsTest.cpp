@@ -243,7 +243,7 @@ TEST_F(NetworkEditorsTest, ConnectionApplySendsTheChangedAddressThroughTransfer2
     EXPECT_TRUE(editor.Apply());
     const std::vector<std::string> writes = fake->CallTexts({"SetParameterValueInt", "WriteParameterToDrive"});
     EXPECT_EQ(writes, (std::vector<std::string>{PellixCall("SetParameterValueInt", 0x460000, 5),
-                                                 PellixCall("WriteParameterToDrive", 0x460000)}));
+                                                PellixCall("WriteParameterToDrive", 0x460000)}));
     EXPECT_EQ(Model(0).GetNetwork().GetNetwork().GetAddress(), 5);
 }
 
@@ -259,7 +259,7 @@ TEST_F(NetworkEditorsTest, CANProtocolEditorFields)
         const char* units;
         int code;
     } fields[] = {
-        {0, "Initial Mode", "", 0},          {1, "Cyclic Period", "msec", 0},  {2, "Guard Time", "msec", 0x470008},
+        {0, "Initial Mode", "", 0},           {1, "Cyclic Period", "msec", 0},  {2, "Guard Time", "msec", 0x470008},
         {3, "Lifetime Factor", "", 0x470009}, {4, "Automatic Recovery", "", 0}, {5, "COB ID Filtering", "", 0},
     };
     for (const auto& f : fields) {
@@ -279,7 +279,10 @@ TEST_F(NetworkEditorsTest, CANProtocolEditorFields)
     const struct {
         double ms;
         bool accepted;
-    } periods[] = {{0.001, true}, {1000, true}, {0.0009, false}, {1000.1, false},
+    } periods[] = {{0.001, true},
+                   {1000, true},
+                   {0.0009, false},
+                   {1000.1, false},
                    {std::numeric_limits<double>::quiet_NaN(), false}};
     for (const auto& p : periods) {
         SCOPED_TRACE(p.ms);
@@ -298,8 +301,7 @@ TEST_F(NetworkEditorsTest, CANProtocolEditorFields)
     const struct {
         double seconds;
         int ms;
-    } guards[] = {{0.1006, 101}, {0.1004, 100}, {0.1005, 101}, {0.0, 0},
-                  {std::numeric_limits<double>::quiet_NaN(), 0}};
+    } guards[] = {{0.1006, 101}, {0.1004, 100}, {0.1005, 101}, {0.0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& g : guards) {
         record.SetGuardTime(g.seconds);
         int value = -1;
@@ -379,9 +381,9 @@ TEST_F(NetworkEditorsTest, TheSecondConfigurationModeNeedsTheConfigurationFlag)
         std::vector<std::string> texts;
         for (const auto& e : entries)
             texts.push_back(e.text);
-        std::vector<std::string> expected = {"Config 0 (158)", "Profile Position (1)", "Profile Velocity (3)",
-                                             "Profile Torque (4)", "Homing (6)", "PVT (7)", "Cyclic Position (8)",
-                                             "Cyclic Velocity (9)", "Cyclic Torque (10)", "None (FF)"};
+        std::vector<std::string> expected = {
+            "Config 0 (158)", "Profile Position (1)", "Profile Velocity (3)", "Profile Torque (4)", "Homing (6)",
+            "PVT (7)",        "Cyclic Position (8)",  "Cyclic Velocity (9)",  "Cyclic Torque (10)", "None (FF)"};
         if (flag)
             expected.insert(expected.begin() + 1, "Config 1 (222)");
         EXPECT_EQ(texts, expected);

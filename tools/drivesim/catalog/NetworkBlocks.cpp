@@ -30,8 +30,8 @@ std::vector<CatalogBlock> MakeTable()
     // 23. The other families carry no second port.
     const Widths port = {2, 2};
     const Widths ethernet = {4, 4, 4, 2, 4, 2};
-    CatalogBlock secondPort{0x06, 0, true, {FamilyLayout(1, 13, port), FamilyLayout(19, 20, ethernet),
-                                            FamilyLayout(23, 54, ethernet)}};
+    CatalogBlock secondPort{
+        0x06, 0, true, {FamilyLayout(1, 13, port), FamilyLayout(19, 20, ethernet), FamilyLayout(23, 54, ethernet)}};
     secondPort.byFamilyLevel = true;
     table.push_back(secondPort);
 
@@ -51,7 +51,9 @@ std::vector<CatalogBlock> MakeTable()
     const Widths guarding = {2, 2, 2, 2, 2, 2};
     Widths guardingWithPeriod = guarding;
     guardingWithPeriod.insert(guardingWithPeriod.end(), {2, 2});
-    CatalogBlock canOpen{0xE6, 0, true,
+    CatalogBlock canOpen{0xE6,
+                         0,
+                         true,
                          {FamilyLayout(2, 5, targets), FamilyLayout(6, 7, {2}, 12),
                           FamilyLayout(8, 8, targetsWithOptions), FamilyLayout(9, 9, {2, 2, 2, 2, 2, 2, 2}),
                           FamilyLayout(10, 11, guarding), FamilyLayout(12, 13, guardingWithPeriod),
