@@ -962,14 +962,21 @@ BOOL CMainFrame::OnShowPopupMenu(CMenu* pMenuPopup)
 
 // ---------------------------------------------------------------- F1
 
+CWnd* CMainFrame::FocusWindow() { return CWnd::GetFocus(); }
+
+void CMainFrame::ShowHelpTopic(UINT topic)
+{
+    if (CKavelin300App* app = GetApp())
+        app->ShowHelpContext(topic, topic, TRUE);
+}
+
 void CMainFrame::OnHelp()
 {
-    CWnd* focus = CWnd::GetFocus();
+    CWnd* focus = FocusWindow();
     for (CWnd* w = focus; w; w = w->GetParent()) {
         if (dynamic_cast<CHtmlHelpView*>(w))
             return;
     }
-    CKavelin300App* app = GetApp();
     UINT topic = 737;
     if (m_modalHelpContext == 180) {
         topic = 695;
@@ -986,8 +993,7 @@ void CMainFrame::OnHelp()
             }
         }
     }
-    if (app)
-        app->ShowHelpContext(topic, topic, TRUE);
+    ShowHelpTopic(topic);
 }
 
 // ---------------------------------------------------------------- rules

@@ -141,6 +141,10 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
 
   // ---- F1 ----
   void OnHelp();
+  // The window that holds the keyboard focus (tests name one).
+  virtual CWnd* FocusWindow();
+  // Shows a help topic through the application.
+  virtual void ShowHelpTopic(UINT topic);
 
   // ---- the rules ----
   // Whether one condition of the update rules holds for item `id` now.

@@ -22,11 +22,15 @@ class FrameUnderTest : public TestMainFrame {
     opened.push_back(id);
     if (openForReal) CMainFrame::OpenViewByTemplate(id);
   }
+  CWnd* FocusWindow() override { return focus; }
+  void ShowHelpTopic(UINT topic) override { topics.push_back(topic); }
   int EditedNetworkKind() override { return networkKind; }
   int EditedMotorDynamicsKind() override { return dynamicsKind; }
   bool LacksFeature11() override { return lacksFeature11; }
 
   std::vector<UINT> opened;
+  std::vector<UINT> topics;
+  CWnd* focus = nullptr;
   bool openForReal = false;
   int networkKind = 0;
   int dynamicsKind = 0;

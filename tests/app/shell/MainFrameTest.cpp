@@ -2,8 +2,6 @@
 // Drive menu's relabelling, the view openers, the Scope and AutoComm
 // openers, the services to opening views, F1 and the handler fault report.
 
-#include <QApplication>
-
 #include "MainFrameFixture.h"
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/shell/FrameUpdateRules.h"
@@ -507,24 +505,51 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
     auto app = StartFrame();
     FrameUnderTest* frame = app->Frame();
     ASSERT_NE(frame, nullptr);
-    frame->GetMainWindow()->show();
-    QApplication::setActiveWindow(frame->GetMainWindow());
-    frame->ToggleStatusPanes();
-    CStandInPane& status = frame->GetDriveStatusPane();
-    status.GetContent()->setFocusPolicy(Qt::StrongFocus);
-    status.GetContent()->setFocus();
-    PumpEvents();
-    if (CWnd::GetFocus() != &status)
-        GTEST_SKIP() << "the platform gives no focus";
-
-    frame->SetModalHelpContext(1065);
-    frame->SendMessage(WM_COMMAND, 57670);
-    PumpEvents();
-    EXPECT_EQ(status.GetHelpRequests(), 0) << "the connect dialog's topic wins";
+    app->SetProjectActive(1);
+    CView* help = app->OpenView(672);
+    ASSERT_NE(help, nullptr);
+    frame->ToggleMotionPanel();
+    ASSERT_NE(frame->GetMotionPanel(), nullptr);
+    CStandInPane* panes[] = {frame->GetMotionPanel(), &frame->GetDriveStatusPane(), &frame->GetCriticalEventsPane(),
+                             &frame->GetEventCountersPane()};
+    const struct {
+        const char* what;
+        CWnd* focus;
+        int modal;
+        std::vector<UINT> topics;
+        int pane;  // the pane that is asked for its own help, -1 none
+    } rows[] = {
+        {"the help view", help, 0, {}, -1},
+        {"the help view, modal 180", help, 180, {}, -1},
+        {"firmware download", nullptr, 180, {695}, -1},
+        {"connect dialog", nullptr, 1065, {691}, -1},
+        {"connect dialog over a pane", panes[1], 1065, {691}, -1},
+        {"motion panel", panes[0], 0, {}, 0},
+        {"drive status", panes[1], 0, {}, 1},
+        {"critical events", panes[2], 0, {}, 2},
+        {"event counters", panes[3], 0, {}, 3},
+        {"elsewhere", frame, 0, {737}, -1},
+        {"no focus", nullptr, 0, {737}, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        int before[4];
+        for (int i = 0; i < 4; ++i)
+            before[i] = panes[i]->GetHelpRequests();
+        frame->topics.clear();
+        frame->focus = row.focus;
+        frame->SetModalHelpContext(row.modal);
+        frame->SendMessage(WM_COMMAND, 57670);
+        PumpEvents();
+        EXPECT_EQ(frame->topics, row.topics);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(panes[i]->GetHelpRequests() - before[i], i == row.pane ? 1 : 0) << i;
+        }
+    }
+    frame->focus = nullptr;
     frame->SetModalHelpContext(0);
-    frame->SendMessage(WM_COMMAND, 57670);
+    frame->CloseViews(false);
     PumpEvents();
-    EXPECT_EQ(status.GetHelpRequests(), 1);
     app->ExitInstance();
 }
 
