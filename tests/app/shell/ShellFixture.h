@@ -55,12 +55,16 @@ class TestApp : public CKavelin300App {
   // with whether transfer class 18 existed when it ran.
   std::vector<std::string> managerSteps;
   int driveInformationDialogs = 0;
+  // The application's own Orvane monitor is made as well (its step is still
+  // recorded).
+  bool realOrvaneMonitor = false;
 
  protected:
   CMainFrame* NewMainFrame() override { return new TestMainFrame; }
-  void CreateOrvaneConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel&,
-                                 qvx_drive::DriveModel&) override {
+  void CreateOrvaneConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel& driveModel,
+                                 qvx_drive::DriveModel& editedModel) override {
     Step("OrvaneConfigMonitor", m);
+    if (realOrvaneMonitor) CKavelin300App::CreateOrvaneConfigMonitor(m, driveModel, editedModel);
   }
   void CreateCommandConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel&,
                                   qvx_drive::DriveModel&) override {
