@@ -130,6 +130,11 @@ void CPDOMappingPage::OnAssignmentSelectionChanged()
 
 void CPDOMappingPage::SelectAssignmentRow(int row, int topRow)
 {
+    // Selecting a row lets the list scroll to it: the scroll position is set
+    // afterwards, so the rows stay where the user had them.
+    if (row >= 0 && row < m_list.GetItemCount()) {
+        m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
     if (topRow >= 0 && m_list.GetTopIndex() != topRow && m_list.GetItemCount() > 0) {
         // Scroll by whole rows: the height of one row times the rows to go.
         CRect first;
@@ -137,9 +142,6 @@ void CPDOMappingPage::SelectAssignmentRow(int row, int topRow)
             const int rows = topRow - m_list.GetTopIndex();
             m_list.Scroll(CSize(0, rows * first.Height()));
         }
-    }
-    if (row >= 0 && row < m_list.GetItemCount()) {
-        m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
     if (topRow >= 0 && topRow < m_list.GetItemCount())
         m_list.EnsureVisible(topRow, FALSE);

@@ -530,3 +530,29 @@ TEST_F(PdoPageTest, AFailedServerCallIsReportedAndTheExportSavesTheChosenPath)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdoPageTest, AnEditKeepsTheListsScrollPosition)
+{
+    drive->pdos[Transmit].clear();
+    for (int i = 1; i <= 40; ++i)
+        drive->pdos[Transmit].push_back(MakePdo("TPDO " + std::to_string(i), 2, false));
+    auto* page = OpenPage<CCANOpenTxPDOMappingPage>(kTxView);
+    ASSERT_NE(page, nullptr);
+    CListCtrl& list = page->List();
+    ASSERT_LT(list.GetCountPerPage(), 30) << "the list must scroll for this test";
+    Select(list, 12);
+    CRect first;
+    ASSERT_TRUE(list.GetItemRect(0, &first));
+    list.Scroll(CSize(0, 10 * first.Height()));
+    ASSERT_EQ(list.GetTopIndex(), 10);
+    page->GetDlgItemAs<CButton>(CCANOpenPDOMappingPage::kPdoEnabledId)->SetCheck(BST_CHECKED);
+    page->OnPdoEnabledClicked();
+    EXPECT_TRUE(page->GetContainer()->GetPdo(12)->enabled);
+    EXPECT_EQ(list.GetItemImage(12, 0), 1);
+    EXPECT_EQ(list.GetTopIndex(), 10);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 12);
+}
+
+}  // namespace
