@@ -4,6 +4,8 @@
 
 #include "MainFrameFixture.h"
 #include "app/framework/controls/DriveDataUserList.h"
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/QVXFormView.h"
 #include "app/shell/FrameUpdateRules.h"
 #include "app/shell/ProcessFlags.h"
 #include "app/shell/SystemBrowserNavTree.h"
@@ -548,6 +550,30 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
     }
     frame->focus = nullptr;
     frame->SetModalHelpContext(0);
+    frame->CloseViews(false);
+    PumpEvents();
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, ApplyFollowsThePendingChangesOfTheOpenFormViews)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    app->SetProjectActive(1);
+    auto* form = dynamic_cast<CQVXFormView*>(app->OpenView(651));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(GetEditingServices(), nullptr);
+    form->SetPendingFlag(true);
+    GetEditingServices()->UpdateApplyState();
+    EXPECT_TRUE(frame->IsApplyPending());
+    const int apply = frame->GetConfigurationBar().CommandToIndex(1);
+    ASSERT_GE(apply, 0);
+    EXPECT_TRUE(frame->GetConfigurationBar().IsButtonEnabled(apply));
+    form->SetPendingFlag(false);
+    GetEditingServices()->UpdateApplyState();
+    EXPECT_FALSE(frame->IsApplyPending());
+    EXPECT_FALSE(frame->GetConfigurationBar().IsButtonEnabled(apply));
     frame->CloseViews(false);
     PumpEvents();
     app->ExitInstance();
