@@ -556,3 +556,33 @@ TEST_F(PdoPageTest, AnEditKeepsTheListsScrollPosition)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdoPageTest, FailedServerCallsInTheInitialReadAndThePresetsAreReported)
+{
+    fake->Fail("GetPdoConfiguration", E_FAIL);
+    auto* page = OpenPage<CCANOpenRxPDOMappingPage>(kRxView);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(page->List().GetItemCount(), 0);
+    EXPECT_FALSE(page->IsPageModified());
+
+    fake->RestoreDefaults();
+    fake->Fail("GetConnectionStatus", E_FAIL);
+    page->SendMessage(WM_COMMAND, CCANOpenPDOMappingPage::kProfileCurrent);
+    EXPECT_EQ(boxes->ShownBoxes().size(), 2u);
+    EXPECT_FALSE(page->DriveDefaultsChosen());
+
+    // The receive page starts no drag, even on an object.
+    NMTREEVIEW begin{};
+    begin.hdr.code = TVN_BEGINDRAG;
+    begin.itemNew.hItem = page->Tree().GetRootItem();
+    LRESULT result = 1;
+    page->OnBeginDrag(&begin.hdr, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(page->IsDragging());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+}  // namespace
