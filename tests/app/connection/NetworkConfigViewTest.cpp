@@ -353,5 +353,24 @@ TEST_F(NetworkConfigViewTest, TheFieldbusPaneIsReadOnlyOverTheNetworkItConfigure
     kv_drive::COMDriveAdapter::lastChannel = nullptr;
 }
 
+TEST_F(NetworkConfigViewTest, AFailedServerCallDuringApplyIsReportedAndTheEditsStayPending)
+{
+    auto app = StartOn(Drive{});
+    CNetworkConfigView* view = OpenNetworkView(*app);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->GetNetworkPane()->GetEditor()->ChangeInt(1, 9));
+    Fake()->Fail("WriteParameterToDrive", E_FAIL);
+    const size_t before = boxes->ShownBoxes().size();
+    view->SendMessage(WM_COMMAND, 1, 0);
+    PumpEvents();
+    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1);
+    EXPECT_EQ(boxes->ShownBoxes().back().type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(boxes->ShownBoxes().back().text, "Unspecified error") << "the text of E_FAIL";
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(Model(*app, 1).GetNetwork().GetNetwork().GetAddress(), 9);
+    Fake()->RestoreDefaults();
+    app->ExitInstance();
+}
+
 }  // namespace
 }  // namespace shell_test
