@@ -100,6 +100,9 @@ TEST_F(DriveObjectsTest, TheTransferManagersStepsRunInOrderAndTheInterpolationMo
     for (const Row& row : {Row{3, true}, Row{4, true}, Row{2, false}, Row{5, false}, Row{12, false}}) {
         SCOPED_TRACE(row.selection);
         auto app = StartWithServer();
+        // Start-up's unit translation made the drive objects; begin anew.
+        app->ReleaseDriveObjects();
+        app->managerSteps.clear();
         qvx_drive::DriveModel* values = app->GetDriveValuesModel();
         ASSERT_NE(values, nullptr);
         values->GetControl().GetDriveConfiguration().SetSource(3, qvx_drive::ControlSource(row.selection, 0));
@@ -158,6 +161,8 @@ TEST_F(DriveObjectsTest, SourceDependentDataStopsAtTheFirstFailure)
     auto app = StartWithServer();
     FakePellix* fake = Fake();
     ASSERT_NE(fake, nullptr);
+    // Start-up's unit translation made the drive objects; begin anew.
+    app->ReleaseDriveObjects();
     ASSERT_NE(app->GetTransferManager(), nullptr);
     // The source transfers of a drive-values model that has none fail to
     // write: neither the program nor the storage area is written after them.

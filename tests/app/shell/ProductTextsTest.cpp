@@ -255,7 +255,8 @@ TEST_F(ProductTextsTest, ALongFolderReachesTheServerWhole) {
   SetSettingsValue("CommonPath", folder + "/");
   auto app = Start({});
   ASSERT_NE(Fake(), nullptr);
-  EXPECT_EQ(Fake()->CallTexts(), (std::vector<std::string>{PellixCall("SetDriveDatabasePath", folder),
+  EXPECT_EQ(Fake()->CallTexts({"SetDriveDatabasePath", "SetDefaultProjectPath"}),
+            (std::vector<std::string>{PellixCall("SetDriveDatabasePath", folder),
                                                            PellixCall("SetDefaultProjectPath", folder + "/My Projects")}));
   app->ExitInstance();
 }

@@ -65,8 +65,14 @@ TEST_F(StartupTest, APlainStartCreatesTheServerConnectsTheSinkTellsTheFoldersAnd
 
   const std::string data = CurrentFolder();
   EXPECT_EQ(app->GetDataFolder(), data);
-  EXPECT_EQ(fake->CallTexts(), (std::vector<std::string>{PellixCall("SetDriveDatabasePath", data),
-                                                         PellixCall("SetDefaultProjectPath", data + "/My Projects")}));
+  // The unit translation reads the drive's scaling first (then the working units).
+  const std::vector<std::string> calls = fake->CallTexts();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], PellixCall("GetParameterValueFloat", 0x1E0003));
+  EXPECT_EQ(calls[1], PellixCall("GetParameterValueInt", 0x1D004B));
+  EXPECT_EQ(fake->CallTexts({"SetDriveDatabasePath", "SetDefaultProjectPath"}),
+            (std::vector<std::string>{PellixCall("SetDriveDatabasePath", data),
+                                      PellixCall("SetDefaultProjectPath", data + "/My Projects")}));
 
   EXPECT_EQ(dialogsShown, std::vector<UINT>{kv_resources::IDD_OPENING_SCREEN});
   EXPECT_EQ(CaptionBarText(*app), kOpeningHint);
@@ -226,7 +232,7 @@ TEST_F(StartupTest, StartedForEmbeddingItShowsNothingTellsTheServerNothingAndEnd
     ASSERT_TRUE(started);
     FakePellix* fake = Fake();
     ASSERT_NE(fake, nullptr);
-    EXPECT_TRUE(fake->CallTexts().empty());
+    EXPECT_TRUE(fake->CallTexts({"SetDriveDatabasePath", "SetDefaultProjectPath"}).empty());
     ASSERT_NE(app->Frame(), nullptr);
     EXPECT_FALSE(app->Frame()->IsWindowVisible());
     EXPECT_TRUE(dialogsShown.empty());
