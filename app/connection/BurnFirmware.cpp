@@ -86,12 +86,12 @@ std::string FolderOf(const std::string& path)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CBurnFirmware, CDialog)
-    ON_BN_CLICKED(IDC_FIRMWARE_BROWSE_FOLDER, &CBurnFirmware::OnBrowseFolder)
-    ON_BN_CLICKED(IDC_FIRMWARE_BROWSE_FILE, &CBurnFirmware::OnBrowseFile)
-    ON_BN_CLICKED(IDC_FIRMWARE_DOWNLOAD, &CBurnFirmware::OnDownload)
-    ON_BN_CLICKED(IDC_FIRMWARE_CLOSE_ON_COMPLETION, &CBurnFirmware::OnCloseCheck)
-    ON_WM_SHOWWINDOW()
-    ON_WM_DESTROY()
+ON_BN_CLICKED(IDC_FIRMWARE_BROWSE_FOLDER, &CBurnFirmware::OnBrowseFolder)
+ON_BN_CLICKED(IDC_FIRMWARE_BROWSE_FILE, &CBurnFirmware::OnBrowseFile)
+ON_BN_CLICKED(IDC_FIRMWARE_DOWNLOAD, &CBurnFirmware::OnDownload)
+ON_BN_CLICKED(IDC_FIRMWARE_CLOSE_ON_COMPLETION, &CBurnFirmware::OnCloseCheck)
+ON_WM_SHOWWINDOW()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 std::string& CBurnFirmware::LastFirmwareFolder()
@@ -116,7 +116,8 @@ std::string CBurnFirmware::HiddenSequence()
 }
 
 CBurnFirmware::CBurnFirmware(BurnFirmwareServices services, CWnd* pParent)
-    : CDialog(IDD_BURN_FIRMWARE, pParent), m_services(std::move(services))
+    : CDialog(IDD_BURN_FIRMWARE, pParent),
+      m_services(std::move(services))
 {
     CRegKey key;
     if (!m_services.settingsKey.empty() &&
@@ -530,9 +531,8 @@ void CBurnFirmware::UpdateSelection(unsigned direction)
             break;
         }
         case TVGN_NEXT: {  // next visible entry
-            Item child = (m_list->GetItemState(current, TVIS_EXPANDED) & TVIS_EXPANDED)
-                             ? m_list->GetChildItem(current)
-                             : nullptr;
+            Item child = (m_list->GetItemState(current, TVIS_EXPANDED) & TVIS_EXPANDED) ? m_list->GetChildItem(current)
+                                                                                        : nullptr;
             if (child) {
                 target = child;
             } else if (Item next = m_list->GetNextSiblingItem(current)) {
@@ -1029,7 +1029,8 @@ void CBurnFirmware::OnDestroy()
         qvx::com::ThrowIfFailed(pellix->ReadParameterVerifiedFromDrive(kOperationalModeCode, &ticket, &result));
         ULONG status = 0;
         ULONG sent = 0;
-        qvx::com::ThrowIfFailed(pellix->MessageVerifiedSentStatus(ticket, &status, kClosingModeWaitMilliseconds, &sent));
+        qvx::com::ThrowIfFailed(
+            pellix->MessageVerifiedSentStatus(ticket, &status, kClosingModeWaitMilliseconds, &sent));
         PARAMETER_ERRORS error{};
         LONG mode = 0;
         qvx::com::ThrowIfFailed(pellix->GetParameterValueInt(kOperationalModeCode, &mode, &error));

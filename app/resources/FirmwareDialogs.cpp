@@ -15,8 +15,8 @@ constexpr DlgControl kBurnFirmwareControls[] = {
     dlg::PUSHBUTTON("Browse File ...", IDC_FIRMWARE_BROWSE_FILE, 404, 78, 65, 14, WS_TABSTOP),
     dlg::CONTROL("", IDC_FIRMWARE_PROGRESS, CtlKind::Progress, 0, 7, 157, 462, 10),
     dlg::EDITTEXT(IDC_FIRMWARE_STATUS, 7, 171, 462, 56, ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL),
-    dlg::AUTOCHECKBOX("Close the dialog box when download completes", IDC_FIRMWARE_CLOSE_ON_COMPLETION, 7, 237, 250,
-                      10, WS_TABSTOP),
+    dlg::AUTOCHECKBOX("Close the dialog box when download completes", IDC_FIRMWARE_CLOSE_ON_COMPLETION, 7, 237, 250, 10,
+                      WS_TABSTOP),
     dlg::DEFPUSHBUTTON("Download", IDC_FIRMWARE_DOWNLOAD, 350, 234, 55, 14, WS_TABSTOP),
     dlg::PUSHBUTTON("Cancel", IDCANCEL, 414, 234, 55, 14, WS_TABSTOP),
 };
@@ -34,8 +34,14 @@ constexpr DlgTemplate kBurnFirmware{IDD_BURN_FIRMWARE,
 
 }  // namespace
 
-const DlgTemplate& BurnFirmwareTemplate() { return kBurnFirmware; }
+const DlgTemplate& BurnFirmwareTemplate()
+{
+    return kBurnFirmware;
+}
 
-void RegisterFirmwareResources() { CResourceTable::Instance().AddDialog(kBurnFirmware); }
+void RegisterFirmwareResources()
+{
+    CResourceTable::Instance().AddDialog(kBurnFirmware);
+}
 
 }  // namespace kv_resources

@@ -23,6 +23,20 @@
 
 namespace {
 
+FakePellix::Answer ValueAnswer(int64_t value)
+{
+    FakePellix::Answer answer;
+    answer.value = value;
+    return answer;
+}
+
+FakePellix::Answer TextAnswer(const std::u16string& text)
+{
+    FakePellix::Answer answer;
+    answer.text = text;
+    return answer;
+}
+
 constexpr int kFiles = 1000;
 
 const std::filesystem::path& Folder()
@@ -34,7 +48,7 @@ const std::filesystem::path& Folder()
         for (int i = 0; i < kFiles; ++i) {
             CKffWriter writer;
             const std::string release = "pvr-7." + std::to_string(i % 3) + "." + std::to_string(i / 3) + ".0.kff";
-            writer.header = {"[HEADER BEGIN]", release, "A = 1", "B = 2", "C = 3", "D = 4", "E = 5", "F = 6",
+            writer.header = {"[HEADER BEGIN]",   release,       "A = 1", "B = 2", "C = 3", "D = 4", "E = 5", "F = 6",
                              "HARDWARE ID = 12", "[HEADER END]"};
             writer.segments.push_back(KffSegment{});
             writer.segments.back().image = std::string(8192, '\x5A');
@@ -55,9 +69,9 @@ void BM_ScanFirmwareFolder(benchmark::State& state)
     auto* fake = static_cast<FakePellix*>(pellix.p);
     VirtualDriveClock clock;
     fake->SetClock(&clock);
-    fake->SetAnswer("GetParameterValueInt", 0x200000, {.value = 5});
-    fake->SetAnswer("GetParameterString", 0x250018, {.text = u"pvr-7.2.100.0.kff"});
-    fake->SetAnswer("GetParameterValueInt", 0x230000, {.value = 12});
+    fake->SetAnswer("GetParameterValueInt", 0x200000, ValueAnswer(5));
+    fake->SetAnswer("GetParameterString", 0x250018, TextAnswer(u"pvr-7.2.100.0.kff"));
+    fake->SetAnswer("GetParameterValueInt", 0x230000, ValueAnswer(12));
     const std::string folder = Folder().string();
     const std::string start = (Folder() / "start").string();
 

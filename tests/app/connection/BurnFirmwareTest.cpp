@@ -34,6 +34,27 @@ using namespace kv_resources;
 
 namespace {
 
+FakePellix::Answer ValueAnswer(int64_t value)
+{
+    FakePellix::Answer answer;
+    answer.value = value;
+    return answer;
+}
+
+FakePellix::Answer TextAnswer(const std::u16string& text)
+{
+    FakePellix::Answer answer;
+    answer.text = text;
+    return answer;
+}
+
+FakePellix::Answer FailedAnswer(HRESULT hr)
+{
+    FakePellix::Answer answer;
+    answer.hr = hr;
+    return answer;
+}
+
 constexpr LONG kMode = 0x200000;
 constexpr LONG kSerial = 0x230003;
 constexpr LONG kHardwareId = 0x230000;
@@ -60,7 +81,10 @@ struct Entry {
     std::string path;
     bool operator==(const Entry&) const = default;
 };
-void PrintTo(const Entry& e, std::ostream* os) { *os << "{" << e.name << ", " << e.path << "}"; }
+void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << "{" << e.name << ", " << e.path << "}";
+}
 
 std::vector<Entry> Group(CTreeListCtrl& list, const std::string& heading)
 {
@@ -104,10 +128,10 @@ protected:
         fake = static_cast<FakePellix*>(pellix.p);
         fake->SetClock(&clock);
         SetDrive(5, kCurrent);
-        fake->SetAnswer("GetParameterValueInt", kHardwareId, {.value = 12});
-        fake->SetAnswer("GetParameterString", kSerial, {.text = u"SN-0042"});
-        fake->SetAnswer("GetParameterValueInt", kHardwareType, {.value = 0});
-        fake->SetAnswer("GetParameterValueInt", kFirmwareType, {.value = 3});
+        fake->SetAnswer("GetParameterValueInt", kHardwareId, ValueAnswer(12));
+        fake->SetAnswer("GetParameterString", kSerial, TextAnswer(u"SN-0042"));
+        fake->SetAnswer("GetParameterValueInt", kHardwareType, ValueAnswer(0));
+        fake->SetAnswer("GetParameterValueInt", kFirmwareType, ValueAnswer(3));
     }
 
     void TearDown() override
@@ -122,8 +146,8 @@ protected:
 
     void SetDrive(int mode, const std::u16string& firmwareName)
     {
-        fake->SetAnswer("GetParameterValueInt", kMode, {.value = mode});
-        fake->SetAnswer("GetParameterString", kFirmwareName, {.text = firmwareName});
+        fake->SetAnswer("GetParameterValueInt", kMode, ValueAnswer(mode));
+        fake->SetAnswer("GetParameterString", kFirmwareName, TextAnswer(firmwareName));
     }
     void SetDrive(int mode, const char* firmwareName)
     {
@@ -192,7 +216,7 @@ TEST_F(BurnFirmwareTest, ConstructionReadsTheIdentityWithOneBoundedWait)
     // value the server holds.
     fake->ClearCalls();
     fake->SetResult("MessageVerifiedSentStatus", 0);
-    fake->SetAnswer("GetParameterValueInt", kHardwareId, {.value = 9});
+    fake->SetAnswer("GetParameterValueInt", kHardwareId, ValueAnswer(9));
     const int64_t before = clock.NowMilliseconds();
     CBurnFirmware silent(Services());
     EXPECT_EQ(fake->CountCalls("MessageVerifiedSentStatus"), 1u);
@@ -201,7 +225,7 @@ TEST_F(BurnFirmwareTest, ConstructionReadsTheIdentityWithOneBoundedWait)
 
     // Nothing queued (ticket 0): no wait at all.
     fake->ClearCalls();
-    fake->SetAnswer("ReadParameterVerifiedFromDrive", kHardwareId, {.value = 0});
+    fake->SetAnswer("ReadParameterVerifiedFromDrive", kHardwareId, ValueAnswer(0));
     CBurnFirmware unqueued(Services());
     EXPECT_EQ(fake->CountCalls("MessageVerifiedSentStatus"), 0u);
 }
@@ -224,7 +248,7 @@ TEST_F(BurnFirmwareTest, AFailedServerCallIsShownAndTheDialogDoesNotOpen)
     // A failure while the dialog initialises: shown, and the dialog closes.
     fake->RestoreDefaults();
     SetDrive(5, kCurrent);
-    fake->SetAnswer("GetParameterValueInt", 0x2A0000, {.hr = E_FAIL});
+    fake->SetAnswer("GetParameterValueInt", 0x2A0000, FailedAnswer(E_FAIL));
     CBurnFirmware initialising(Services());
     ASSERT_FALSE(initialising.ConstructionFailed());
     opened = false;

@@ -38,7 +38,11 @@ TEST(FirmwareFileHeader, KindOfTheFirstLine)
         {"header.kff", "[HEADER BEGIN] release 7\nname\n", FirmwareHeaderFile},
         {"segment.dff", "[FILE BEGIN]\n", FirmwareSegmentFile},
         {"empty.kff", "", FirmwareFileUnknown},
-        {"binary.kff", std::string("\x7f" "ELF\x02\x01\x01\0\0\0 BEGIN]\n", 18), FirmwareFileUnknown},
+        {"binary.kff",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0 BEGIN]\n",
+                     18),
+         FirmwareFileUnknown},
         {"text.kff", "just text\n[HEADER BEGIN]\n", FirmwareFileUnknown},
     };
     for (const Case& c : cases) {
@@ -82,10 +86,8 @@ TEST(FirmwareFileHeader, HardwareIdsOfLineEight)
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {"HARDWARE ID = 12,7", FirmwareHeaderFile, {12, 7}},
-        {"HARDWARE ID = 12.7", FirmwareHeaderFile, {12, 7}},
-        {"HARDWARE ID = 12", FirmwareHeaderFile, {12}},
-        {"HARDWARE ID = ,7", FirmwareHeaderFile, {0, 7}},
+        {"HARDWARE ID = 12,7", FirmwareHeaderFile, {12, 7}}, {"HARDWARE ID = 12.7", FirmwareHeaderFile, {12, 7}},
+        {"HARDWARE ID = 12", FirmwareHeaderFile, {12}},      {"HARDWARE ID = ,7", FirmwareHeaderFile, {0, 7}},
         {"HARDWARE ID =12", FirmwareFileUnknown, {0}},
     };
     for (const Case& c : cases) {
@@ -115,14 +117,18 @@ TEST(FirmwareFileHeader, RequirementsOfTheSecondSegmentBlock)
         // The marker ends its block: only what the block holds is read, the
         // next block's bytes are not taken as the ids.
         {"marker at the end of a block",
-         Block("[A BEGIN]\n") + [&] {
-             std::string block = Block("[B BEGIN]\n");
-             const std::string tail = marker + "3";
-             block.replace(block.size() - tail.size(), tail.size(), tail);
-             return block;
-         }() + ".4444444\n",
+         Block("[A BEGIN]\n") +
+             [&] {
+                 std::string block = Block("[B BEGIN]\n");
+                 const std::string tail = marker + "3";
+                 block.replace(block.size() - tail.size(), tail.size(), tail);
+                 return block;
+             }() +
+             ".4444444\n",
          {12, 7, 3}},
-        {"block cut at a NUL", Block("[A BEGIN]\n") + Block("[B BEGIN]\n" + marker + std::string("3\0.4\n", 5)), {12, 7, 3}},
+        {"block cut at a NUL",
+         Block("[A BEGIN]\n") + Block("[B BEGIN]\n" + marker + std::string("3\0.4\n", 5)),
+         {12, 7, 3}},
         {"only one segment block", Block("[A BEGIN]\n" + marker + "3.4\n"), {12, 7}},
     };
     for (const Case& c : cases) {

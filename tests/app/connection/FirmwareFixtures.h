@@ -41,9 +41,8 @@ public:
     static std::string Release(const std::string& releaseName, const std::string& idLine = "HARDWARE ID = 12,7")
     {
         CKffWriter writer;
-        writer.header = {"[HEADER BEGIN]", releaseName,     "DATE = 2026-12-14", "AUTHOR = QA",
-                         "BOARDS = QB-200", "BOOTLOADERS = BL 2.0", "RESERVED = 0", "CHECKSUM = 0000",
-                         idLine,           "[HEADER END]"};
+        writer.header = {"[HEADER BEGIN]",       releaseName,    "DATE = 2026-12-14", "AUTHOR = QA", "BOARDS = QB-200",
+                         "BOOTLOADERS = BL 2.0", "RESERVED = 0", "CHECKSUM = 0000",   idLine,        "[HEADER END]"};
         writer.segments.push_back(KffSegment{});
         return writer.Release();
     }

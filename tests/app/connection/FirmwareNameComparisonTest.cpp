@@ -33,10 +33,10 @@ TEST(FirmwareNameComparison, AgainstTheProgramVersion)
         int result;
     };
     const Case cases[] = {
-        {"pvr-7.3.5.kff", false, 1},  {"pvr-7.3.5.kff", true, 0},   {"pvr-7.2.9.kff", false, -1},
-        {"pvr-7.2.9.kff", true, -1},  {"pvr-7.3.2.kff", false, 0},  {"pvr-7.3.2.0.kff", false, 0},
-        {"pvr-8.kff", false, 1},      {"pvr-a-7.3.1.kff", false, -1}, {"pvr7.3.5.kff", false, -1},
-        {"Unavailable", false, -1},   {"pvr-7.3.5", false, 1},      {"pvr-6", true, -1},
+        {"pvr-7.3.5.kff", false, 1}, {"pvr-7.3.5.kff", true, 0},     {"pvr-7.2.9.kff", false, -1},
+        {"pvr-7.2.9.kff", true, -1}, {"pvr-7.3.2.kff", false, 0},    {"pvr-7.3.2.0.kff", false, 0},
+        {"pvr-8.kff", false, 1},     {"pvr-a-7.3.1.kff", false, -1}, {"pvr7.3.5.kff", false, -1},
+        {"Unavailable", false, -1},  {"pvr-7.3.5", false, 1},        {"pvr-6", true, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareWithProgramVersion(c.name, c.twoFields), c.result) << c.name << " " << c.twoFields;
@@ -98,14 +98,22 @@ TEST(FirmwareNameComparison, CompatibilityByFamily)
         const char* refused;
     };
     const Case cases[] = {
-        {0, "/fw/PVR-7.3.2.kff", "/fw/pvc-7.3.2.kff"},   {0, "/fw/pmr-1.kff", "/fw/pms-1.kff"},
-        {0, "/fw/x-pvxr-1.kff", "/fw/pvrx/pme-1.kff"},   {1, "/fw/pnc-7.3.2.kff", "/fw/pvr-7.3.2.kff"},
-        {1, "/fw/pmc-7.3.2.kff", "/fw/pvp-7.3.2.kff"},   {3, "/fw/pvp-7.3.2.kff", "/fw/pvc-7.3.2.kff"},
-        {4, "/fw/pmp-7.3.2.kff", "/fw/pvr-7.3.2.kff"},   {4, "/fw/pvxp-7.3.2.kff", "/fw/pvs-7.3.2.kff"},
-        {5, "/fw/pvs-7.3.2.kff", "/fw/pvp-7.3.2.kff"},   {5, "/fw/pvxs-1.kff", "/fw/pve-1.kff"},
-        {6, "/fw/pve-7.3.2.kff", "/fw/pvs-7.3.2.kff"},   {6, "/fw/pme-7.3.2.kff", "/fw/pvr-7.3.2.kff"},
-        {2, nullptr, "/fw/pvr-7.3.2.kff"},               {2, nullptr, "/fw/pvc-7.3.2.kff"},
-        {7, nullptr, "/fw/pve-7.3.2.kff"},               {-1, nullptr, "/fw/pvr-7.3.2.kff"},
+        {0, "/fw/PVR-7.3.2.kff", "/fw/pvc-7.3.2.kff"},
+        {0, "/fw/pmr-1.kff", "/fw/pms-1.kff"},
+        {0, "/fw/x-pvxr-1.kff", "/fw/pvrx/pme-1.kff"},
+        {1, "/fw/pnc-7.3.2.kff", "/fw/pvr-7.3.2.kff"},
+        {1, "/fw/pmc-7.3.2.kff", "/fw/pvp-7.3.2.kff"},
+        {3, "/fw/pvp-7.3.2.kff", "/fw/pvc-7.3.2.kff"},
+        {4, "/fw/pmp-7.3.2.kff", "/fw/pvr-7.3.2.kff"},
+        {4, "/fw/pvxp-7.3.2.kff", "/fw/pvs-7.3.2.kff"},
+        {5, "/fw/pvs-7.3.2.kff", "/fw/pvp-7.3.2.kff"},
+        {5, "/fw/pvxs-1.kff", "/fw/pve-1.kff"},
+        {6, "/fw/pve-7.3.2.kff", "/fw/pvs-7.3.2.kff"},
+        {6, "/fw/pme-7.3.2.kff", "/fw/pvr-7.3.2.kff"},
+        {2, nullptr, "/fw/pvr-7.3.2.kff"},
+        {2, nullptr, "/fw/pvc-7.3.2.kff"},
+        {7, nullptr, "/fw/pve-7.3.2.kff"},
+        {-1, nullptr, "/fw/pvr-7.3.2.kff"},
     };
     for (const Case& c : cases) {
         FirmwareDriveIdentity drive{"pvr-7.3.1.kff", c.hardwareType, 3};
