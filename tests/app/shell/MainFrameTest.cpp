@@ -6,6 +6,9 @@
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/QVXFormView.h"
+#include "app/model/ControlBoardFirmwareSettings.h"
+#include "app/model/ControlBoardSection.h"
+#include "app/model/DriveModel.h"
 #include "app/shell/FrameUpdateRules.h"
 #include "app/shell/ProcessFlags.h"
 #include "app/shell/SystemBrowserNavTree.h"
@@ -256,6 +259,46 @@ TEST_F(MainFrameTest, UpdateRulesAsATable)
     fake->SetResult("GetConnectionStatus", 0);
     EXPECT_EQ(Rule(*frame, 32974).enabled, std::optional<bool>(false));
     EXPECT_EQ(Rule(*frame, 32974).checked, std::optional<bool>(false));
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, TheMotionEngineItemAsATable)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    FakePellix* fake = Fake();
+    qvx_drive::DriveModel* values = app->GetDriveValuesModel();
+    ASSERT_NE(values, nullptr);
+    const struct {
+        const char* what;
+        int connection, accessLevel;
+        bool lacks12;
+        int modeStatus, commandSource;
+        bool enabled, checked;
+    } rows[] = {
+        {"no drive", 0, 0, false, 3, 0, false, false},
+        {"no exclusive access", 1, 1, false, 3, 0, false, false},
+        {"feature 12 lacking", 1, 0, true, 3, 0, false, false},
+        {"engine active", 1, 0, false, 3, 0, true, true},
+        {"can start in position loop", 1, 0, false, 0, 0, true, false},
+        {"cannot start under the waveform generator", 1, 0, false, 0, 1, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fake->SetResult("GetConnectionStatus", row.connection);
+        app->SetAccessLevel(row.accessLevel);
+        app->GetTransferManager()->EnsureTransfer(9);
+        values->GetControlBoard().GetFirmware().SetMissingFeatures(row.lacks12 ? (1u << 12) : 0u);
+        ActiveDriveMode mode{};
+        mode.ActiveModeStatus = static_cast<ActiveModeStatuses>(row.modeStatus);
+        mode.CommandSourceControl = static_cast<CommandSourceControls>(row.commandSource);
+        mode.ControlLoopConfiguration = static_cast<ControlLoopConfigurations>(3);
+        fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
+        const RuleState state = Rule(*frame, 32974);
+        EXPECT_EQ(state.enabled, std::optional<bool>(row.enabled));
+        EXPECT_EQ(state.checked, std::optional<bool>(row.checked));
+    }
     app->ExitInstance();
 }
 
