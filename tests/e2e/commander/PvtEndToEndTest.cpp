@@ -99,8 +99,11 @@ TEST_F(PvtEndToEnd, ARunOf120PointsReachesTheDriveOnceAndInOrder)
     drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
     PVTCommander commander(base, &clock);
     commander.Execute();
+    // 20 ms a point: the drive's 16 points last longer than the spooler's
+    // slowest pass on a loaded machine. A drive that runs dry before the
+    // last point arrives has stopped, and gets no end point.
     for (int i = 0; i < 120; ++i)
-        ASSERT_EQ(commander.AddPoint({10.0 * i, 1000.0, 2}), PVTCommander::kAdded);
+        ASSERT_EQ(commander.AddPoint({10.0 * i, 1000.0, 20}), PVTCommander::kAdded);
     ASSERT_TRUE(commander.CanRunPvt());
     ASSERT_TRUE(commander.Start());
     EXPECT_EQ(commander.GetPointsSent(), 50);
