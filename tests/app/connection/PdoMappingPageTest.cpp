@@ -283,7 +283,15 @@ TEST_F(PdoPageTest, RemovingAndMovingKeepTheSelectionWhereItBelongs)
     EXPECT_EQ(Rows(list), (std::vector<std::string>{"RPDO 1", "   Control Word", "RPDO 24", "   Control Word",
                                                     "   Target Position", "   Modes of Operation"}));
     EXPECT_EQ(list.GetItemText(0, 2), "Sync");
+    EXPECT_EQ(list.GetItemText(1, 1), "6040:00");
+    EXPECT_EQ(page->GetParentFrame()->GetWindowText(), "RPDO Mapping");
+    EXPECT_EQ(page->GetArticleId(), 786u);
     EXPECT_FALSE(page->Tree().IsWindowEnabled());
+    std::vector<std::string> categories;
+    for (HTREEITEM c = page->Tree().GetRootItem(); c; c = page->Tree().GetNextSiblingItem(c))
+        categories.push_back(page->Tree().GetItemText(c));
+    EXPECT_EQ(categories,
+              (std::vector<std::string>{"Current", "Velocity", "Position", "Digital I/O", "Drive Operation"}));
     CButton* up = page->GetDlgItemAs<CButton>(CPDOMappingPage::kMoveUpId);
     CButton* down = page->GetDlgItemAs<CButton>(CPDOMappingPage::kMoveDownId);
     CButton* remove = page->GetDlgItemAs<CButton>(CPDOMappingPage::kRemoveId);
