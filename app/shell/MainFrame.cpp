@@ -274,7 +274,7 @@ bool CMainFrame::CreateSystemBrowser()
     CKavelin300App* app = GetApp();
     if (app) {
         m_pSource = std::make_unique<CAppSystemBrowserSource>(*app);
-        m_pTree = std::make_unique<CSystemBrowserNavTree>(*m_pSource, nullptr);
+        m_pTree = std::make_unique<CSystemBrowserNavTree>(*m_pSource, [app] { return app->GetTransferManager(); });
     } else {
         return false;
     }

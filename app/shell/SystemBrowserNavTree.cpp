@@ -1,6 +1,7 @@
 #include "app/shell/SystemBrowserNavTree.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/model/motion/MoveSource.h"
 #include "app/model/transfer/TransferManager.h"
@@ -113,8 +114,8 @@ public:
     CSystemBrowserNavTree* m_tree;
 };
 
-CSystemBrowserNavTree::CSystemBrowserNavTree(ISystemBrowserSource& source, qvx_drive::TransferManager* manager)
-    : m_source(source), m_manager(manager)
+CSystemBrowserNavTree::CSystemBrowserNavTree(ISystemBrowserSource& source, ManagerOf manager)
+    : m_source(source), m_managerOf(std::move(manager))
 {
     m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
     m_images.Add(CResourceTable::Instance().FindImage(kv_resources::IDB_SYSTEM_BROWSER), RGB(255, 0, 255));
@@ -134,6 +135,7 @@ CSystemBrowserNavTree::~CSystemBrowserNavTree()
     if (ProjectSubscriber* subscriber = m_subscriber) {
         m_subscriber = nullptr;
         subscriber->m_tree = nullptr;
+        // Still subscribed: the manager that has it is alive.
         if (m_manager)
             m_manager->Unsubscribe(subscriber, nullptr);
         delete subscriber;
@@ -148,8 +150,14 @@ const std::vector<int>& CSystemBrowserNavTree::SubscribedClasses()
 
 void CSystemBrowserNavTree::EnsureProjectSubscriber()
 {
-    if (m_subscriber || !m_manager)
+    if (m_subscriber || !m_managerOf)
         return;
+    // A manager that ended deleted the subscriber with it; the next one
+    // gets a new subscriber.
+    qvx_drive::TransferManager* manager = m_managerOf();
+    if (!manager)
+        return;
+    m_manager = manager;
     m_subscriber = new ProjectSubscriber(this);
     m_manager->Subscribe(m_subscriber, SubscribedClasses());
 }

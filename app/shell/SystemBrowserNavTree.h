@@ -4,6 +4,7 @@
 // when transfers or motion definitions change. Selecting a node makes the
 // main frame open its view.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,9 +19,11 @@ class TransferManager;
 
 class CSystemBrowserNavTree : public CNavigationTree, public kv_ii::IMoveSubscriber {
 public:
-    // The source is not owned; it outlives the tree. The transfer manager
-    // (may be null) receives the project subscriber.
-    explicit CSystemBrowserNavTree(ISystemBrowserSource& source, qvx_drive::TransferManager* manager = nullptr);
+    // The source is not owned; it outlives the tree. `manager` names the
+    // transfer manager of the moment (null or empty: none), which receives
+    // the project subscriber.
+    using ManagerOf = std::function<qvx_drive::TransferManager*()>;
+    explicit CSystemBrowserNavTree(ISystemBrowserSource& source, ManagerOf manager = {});
     ~CSystemBrowserNavTree() override;
 
     static constexpr int kImageCount = 48;
@@ -46,6 +49,8 @@ private:
     bool AutoCommHidden();
 
     ISystemBrowserSource& m_source;
+    ManagerOf m_managerOf;
+    // The manager the subscriber is registered with.
     qvx_drive::TransferManager* m_manager = nullptr;
     bool m_suppressMoves = false;
     // Owned by the transfer manager once subscribed (it deletes the ones

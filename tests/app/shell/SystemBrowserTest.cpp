@@ -8,6 +8,7 @@
 
 #include "MainFrameFixture.h"
 #include "app/model/motion/Index.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "platform/com/ComError.h"
 
@@ -310,6 +311,25 @@ TEST_F(SystemBrowserTest, AFailingReadingLeavesTheTreeCompleteAndDrawable)
     SetHandlerFaultReporter([this](const std::string& where, const std::string& what) {
         faults.push_back(where + ": " + what);
     });
+}
+
+TEST_F(SystemBrowserTest, TheProjectSubscriberFollowsTransfersOfTheApplicationsManager)
+{
+    tree = std::make_unique<CSystemBrowserNavTree>(source, [this] { return app->GetTransferManager(); });
+    ASSERT_TRUE(tree->CreateTree(0, CRect(0, 0, 160, 400), app->Frame(), 9358));
+    ASSERT_TRUE(tree->HasProjectSubscriber()) << "made for the Drive node";
+    qvx_drive::TransferManager* manager = app->GetTransferManager();
+    ASSERT_NE(manager, nullptr);
+    source.motorName = "Servo";
+    source.driveName = "Axis 3";
+    manager->NotifySubscribers(26, qvx_drive::TransferManager::kEventRead);
+    EXPECT_EQ(Label(32982), "Servo");
+    EXPECT_EQ(Label(32981), "Axis 1") << "class 44 was not told";
+    manager->NotifySubscribers(44, qvx_drive::TransferManager::kEventWritten);
+    EXPECT_EQ(Label(32981), "Axis 3");
+    // The tree ends first: its subscriber leaves the manager.
+    tree.reset();
+    manager->NotifySubscribers(26, qvx_drive::TransferManager::kEventRead);
 }
 
 TEST_F(SystemBrowserTest, SelectingANodeOpensItsView)
