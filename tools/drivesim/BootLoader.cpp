@@ -63,6 +63,7 @@ BootLoader::BootLoader(DriveSimulator& sim, std::uint16_t applicationMode)
 
 BootLoader::~BootLoader()
 {
+    sim_.SetSilence({});
     for (std::uint16_t index : {kOperationalModeIndex, kProgrammingModeIndex, kImageIndex, kFpgaImageIndex})
         sim_.SetCommandHandler(index, {});
     std::uint16_t refused = 0;
@@ -129,6 +130,13 @@ void BootLoader::SetImagesAfterReboot(std::map<std::uint16_t, std::vector<std::u
 {
     std::lock_guard guard(lock_);
     afterReboot_ = std::move(images);
+}
+
+void BootLoader::SetRebootSilence(std::chrono::milliseconds duration, Now now)
+{
+    std::lock_guard guard(lock_);
+    silence_ = duration;
+    now_ = std::move(now);
 }
 
 void BootLoader::RefuseWriteAfterReboot(std::uint16_t index)
@@ -238,6 +246,19 @@ std::uint8_t BootLoader::OnOperationalMode(const std::vector<std::uint8_t>& data
         sim_.SetBlockImage(index, std::move(image));
     if (refuse != 0)
         sim_.SetCommandHandler(refuse, [](const auto&) { return kStatusRefused; });
+    // The clock is read with no lock of this drive held: its waiters may
+    // ask this drive under the clock's lock.
+    Now now;
+    std::chrono::milliseconds silence{0};
+    {
+        std::lock_guard guard(lock_);
+        now = now_;
+        silence = silence_;
+    }
+    if (now && silence.count() > 0) {
+        const auto until = now() + silence;
+        sim_.SetSilence([now, until] { return now() < until; });
+    }
     return kStatusSuccess;
 }
 

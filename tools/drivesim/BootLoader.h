@@ -22,6 +22,7 @@
 // A burned MAIN image returns the parameter images to their factory values
 // (those captured by CaptureFactoryImages) at the next reboot.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -75,6 +76,10 @@ public:
     void SetImagesAfterReboot(std::map<std::uint16_t, std::vector<std::uint8_t>> images);
     // From the next reboot on, writes of block `index` are refused.
     void RefuseWriteAfterReboot(std::uint16_t index);
+    // After answering a reboot request the drive stays silent for
+    // `duration` of the clock `now` reads (the tests' shared clock).
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+    void SetRebootSilence(std::chrono::milliseconds duration, Now now);
 
     // A write the drive took, as the record of an update keeps it.
     struct RecordedWrite {
@@ -127,6 +132,8 @@ private:
     std::map<std::uint16_t, std::vector<std::uint8_t>> factory_;
     std::map<std::uint16_t, std::vector<std::uint8_t>> afterReboot_;
     std::uint16_t refusedAfterReboot_ = 0;
+    std::chrono::milliseconds silence_{0};
+    Now now_;
 };
 
 }  // namespace drivesim

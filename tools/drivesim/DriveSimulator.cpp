@@ -271,6 +271,12 @@ void DriveSimulator::SetSilent(bool silent)
     silent_ = silent;
 }
 
+void DriveSimulator::SetSilence(std::function<bool()> silence)
+{
+    std::lock_guard guard(lock_);
+    silence_ = std::move(silence);
+}
+
 std::optional<std::vector<std::uint8_t>> DriveSimulator::GetBlockImage(std::uint16_t index) const
 {
     std::lock_guard guard(lock_);
@@ -435,8 +441,10 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
 
     Handler handler;
     std::optional<Fault> fault;
+    std::function<bool()> silence;
     {
         std::lock_guard guard(lock_);
+        silence = silence_;
         ++stats_.requests;
         if (!dataChecksumGood)
             ++stats_.dataCrcErrors;
@@ -452,9 +460,12 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         journal_.push_back({request, firstByte});
     }
     changed_.notify_all();
+    const bool quiet = silence && silence();
 
     Answer answer;
-    if (!dataChecksumGood)
+    if (quiet)
+        answer.reply = false;
+    else if (!dataChecksumGood)
         answer.status = kStatusDataChecksum;
     else if (fault && fault->kind == FaultKind::IgnoreWrite && request.operation == kOperationWrite)
         answer = Answer{};

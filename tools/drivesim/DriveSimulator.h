@@ -110,6 +110,9 @@ public:
     // A silent drive takes (and journals) every request and answers none,
     // until it is told to speak again.
     void SetSilent(bool silent);
+    // A drive silent while `silence` holds (asked before each request is
+    // handled, with no lock of the simulator held); none: never.
+    void SetSilence(std::function<bool()> silence);
 
     void QueueFault(Fault fault);
     void ClearFaults();
@@ -254,6 +257,7 @@ private:
     std::atomic<std::int32_t> paceBaud_;
     std::atomic<bool> serviceVariant_;
     std::atomic<bool> silent_{false};
+    std::function<bool()> silence_;  // guarded by lock_
     std::atomic<std::int64_t> replyDelayMs_{0};
     std::atomic<int> address_{-1};
     std::atomic<int> linkKind_{0};

@@ -122,6 +122,7 @@ public:
     bool Ok() const { return ok_; }
     SessionRig& Rig() { return rig_; }
     drivesim::BootLoader& Boot() { return *boot_; }
+    CVirtualBurnClock& Clock() { return clock_; }
 
     std::string WriteFile(const std::string& name, const std::string& bytes)
     {
@@ -448,6 +449,47 @@ TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(code, row.code);
         EXPECT_EQ(texts.back(), row.text);
+    }
+}
+
+// The drive is silent for a while after each reboot request it answered,
+// on the shared clock: the engine's wait after a reboot outlasts a short
+// silence and the update ends as usual; a drive still silent when the
+// engine reads its mode again leaves that read unanswered.
+TEST(FirmwareBurnEndToEndTest, SilenceAfterTheReboot)
+{
+    // Serial links wait 6 s after the reboot's answer before they read the
+    // drive's mode again.
+    for (const int seconds : {5, 30}) {
+        SCOPED_TRACE(seconds);
+        BurnStation station(5);
+        ASSERT_TRUE(station.Ok());
+        CVirtualBurnClock& clock = station.Clock();
+        station.Boot().SetRebootSilence(std::chrono::seconds(seconds), [&clock] { return clock.Now(); });
+        ASSERT_EQ(station.Burn(MainFile(station, ZeroSumImage(72 * 2, 0x33)), "", 0), 0);
+        int32_t code = -1, progress = -1;
+        station.Poll(&code, &progress);
+        const std::uint64_t unansweredBefore = station.Rig().Sim().Stats().unanswered;
+        ASSERT_EQ(station.Burn("", "", 3), 0);
+        const std::vector<std::string> texts = station.Poll(&code, &progress);
+        SCOPED_TRACE(Join(texts));
+        const std::uint64_t unanswered = station.Rig().Sim().Stats().unanswered - unansweredBefore;
+        if (seconds == 5) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(texts, (std::vector<std::string>{"Reconfiguring drive:", "  Rebooting the drive.",
+                                                       "  Writing the project to the drive.",
+                                                       "  Storing the drive parameters.", "  Rebooting the drive.",
+                                                       station.RateText()}));
+            EXPECT_EQ(unanswered, 0u) << "nothing is sent while the engine waits out the reboot";
+        } else {
+            // The mode read after the wait goes unanswered; the engine then
+            // finds the mode it last read (the boot loader's).
+            EXPECT_GE(unanswered, 1u);
+            EXPECT_EQ(code, 42);
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts.back(), std::string(kCompleted) + "\r\nUnexpected operational mode after rebooting "
+                                                              "drive.\r\nCould not save current project to drive.");
+        }
     }
 }
 
