@@ -73,6 +73,7 @@ void AddPdoObjects(std::vector<CanOwnObject>& objects)
         {0x6077, 0, 2},  // torque actual value
         {0x6064, 0, 4},  // position actual value
         {0x100B, 0, 1},  // node id
+        {0x2100, 0, 2},  // bit rate in kbit/s
         {0x100C, 0, 2},  // guard time
         {0x100D, 0, 1},  // life time factor
         {0x2111, 0, 2},

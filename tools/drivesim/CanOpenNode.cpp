@@ -23,6 +23,8 @@ constexpr std::size_t kHeardCapacity = 4096;
 constexpr std::uint32_t kTxWait = 100;
 constexpr std::uint16_t kControlWord = 0x6040;
 constexpr std::uint16_t kStatusWord = 0x6041;
+constexpr std::uint16_t kNodeIdObject = 0x100B;
+constexpr std::uint16_t kBitRateObject = 0x2100;
 
 }  // namespace
 
@@ -33,6 +35,7 @@ CanOpenNode::CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32
 {
     for (const CanOwnObject& object : CanOwnObjects())
         objects_[{object.index, object.subIndex}] = std::vector<std::uint8_t>(object.bytes, 0);
+    objects_[{kNodeIdObject, 0}].assign(1, nodeId);
 }
 
 CanOpenNode::~CanOpenNode()
@@ -52,6 +55,12 @@ bool CanOpenNode::Start(std::int32_t channel, std::int32_t bitRate)
         return false;
     }
     handle_ = handle;
+    bitRate_ = CanBitRateOf(bitRate);
+    {
+        std::lock_guard guard(lock_);
+        const std::int32_t kbit = bitRate_ / 1000;
+        objects_[{kBitRateObject, 0}] = {static_cast<std::uint8_t>(kbit), static_cast<std::uint8_t>(kbit >> 8)};
+    }
     stopping_ = false;
     thread_ = std::thread([this] { Serve(); });
     return true;
@@ -201,11 +210,33 @@ void CanOpenNode::HandleNmt(const std::uint8_t* data, std::uint32_t dlc)
     case 0x82:
         transfer_ = Transfer{};
         state_ = 0x7F;
+        TakeLinkSettings();
         Answer({0x00}, kBootUp + nodeId_);
         break;
     default:
         break;
     }
+}
+
+void CanOpenNode::TakeLinkSettings()
+{
+    std::vector<std::uint8_t> node;
+    std::vector<std::uint8_t> rate;
+    {
+        std::lock_guard guard(lock_);
+        node = objects_[{kNodeIdObject, 0}];
+        rate = objects_[{kBitRateObject, 0}];
+    }
+    if (!node.empty() && node[0] >= 1 && node[0] <= 127)
+        nodeId_ = node[0];
+    if (rate.size() < 2)
+        return;
+    const std::int32_t kbit = rate[0] | rate[1] << 8;
+    if (kbit < 1 || kbit > 1000 || kbit * 1000 == bitRate_)
+        return;
+    // The node leaves the bus at its old rate and comes back at the new one.
+    if (canSetBusParams(handle_, kbit * 1000, 0, 0, 0, 0, 0) == canOK)
+        bitRate_ = kbit * 1000;
 }
 
 void CanOpenNode::Answer(std::vector<std::uint8_t> frame, std::uint32_t id)

@@ -6,6 +6,13 @@
 // by the boot-up frame on 0x700 + node), and a record of the frames on
 // 0x500 to 0x5FF.
 //
+// Its link settings change as a drive's do: the node id (0x100B) and the bit
+// rate in kbit/s (0x2100) hold the node's own at start; what is written
+// there takes effect at the next reset (node or communication), after which
+// the node answers at the new node id and hears only the new bit rate. A
+// node id outside 1 to 127 or a bit rate outside 1 to 1000 kbit/s is kept
+// but not taken.
+//
 // Its dictionary: the objects set with SetObject (the CiA 402 objects and
 // whatever a test adds), then the block images of a DriveSimulator, found
 // by CANopen object through the block catalog (BlockCatalog.h): sub-index s
@@ -79,6 +86,10 @@ public:
     bool Start(std::int32_t channel, std::int32_t bitRate);
     void Stop();
 
+    // The node id it answers at, and the bit rate (bit/s) it is on.
+    std::uint8_t NodeId() const { return nodeId_; }
+    std::int32_t BitRate() const { return bitRate_; }
+
     void SetObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t> value);
     std::optional<std::vector<std::uint8_t>> GetObject(std::uint16_t index, std::uint8_t subIndex) const;
 
@@ -135,6 +146,8 @@ private:
     void Handle(std::uint32_t id, const std::uint8_t* data, std::uint32_t dlc);
     void HandleSdo(const std::uint8_t* request, std::uint32_t dlc);
     void HandleNmt(const std::uint8_t* data, std::uint32_t dlc);
+    // At a reset: moves to the node id and bit rate written before.
+    void TakeLinkSettings();
     void Answer(std::vector<std::uint8_t> frame, std::uint32_t id);
     void Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code);
     // Reads or writes an object; 0 or an abort code.
@@ -160,7 +173,8 @@ private:
     std::uint32_t FindProfileField(std::uint16_t index, std::uint8_t subIndex, ProfileField* field) const;
 
     DriveSimulator* drive_;
-    const std::uint8_t nodeId_;
+    std::atomic<std::uint8_t> nodeId_;
+    std::atomic<std::int32_t> bitRate_{0};
     const std::uint32_t featureLevel_;
     std::atomic<std::uint8_t> state_{0x7F};
     std::int32_t handle_ = -1;
