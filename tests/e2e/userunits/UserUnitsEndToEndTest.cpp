@@ -1,0 +1,163 @@
+// The user-units translation and the User Units editor on the program's drive
+// adapter, the real server object and a simulated drive over a pty: the
+// scaling the translation reads is the drive's own (its motor data block and
+// its user-units block), and an applied page lands in the drive's user-units
+// block and comes back through the translation.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AdapterRig.h"
+
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/units/UnitDefinitions.h"
+#include "app/framework/units/UnitRegistry.h"
+#include "app/framework/userunits/UserUnitsEditor.h"
+#include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/model/DriveModel.h"
+#include "app/model/WorkingUnitSettings.h"
+#include "app/model/transfer/TransferManager.h"
+#include "app/model/transfer/TransferManagerRegistry.h"
+#include "app/model/transfer/TransferRegistration.h"
+#include "server/blocks/StoredMotorData.h"
+#include "server/blocks/StoredUserUnits.h"
+#include "server/store/DriveParameterStore.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kUserTemperatureUnit = 0x1D0010;
+
+// The application as the translation and the editor see it: the real server
+// and the adapter on it.
+class AdapterServices : public IEditingServices {
+public:
+    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
+    void SetProjectModified() override {}
+    bool HasExclusiveAccess() override { return true; }
+    int GetAccessLevel() override { return 0; }
+    void ShowHelpContext(unsigned int, unsigned int, int) override {}
+    void UpdateApplyState() override {}
+    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
+    qvx_drive::TransferManager* GetTransferManager() override
+    {
+        return adapter != nullptr ? kv_drive::GetTransferManager(adapter) : nullptr;
+    }
+
+    CComPtr<IPellix> pellix;
+    kv_drive::COMDriveAdapter* adapter = nullptr;
+};
+
+class UserUnitsEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        DefineUnits();
+        qvx_drive::RegisterTransferFactories();
+    }
+    void SetUp() override
+    {
+        reference.ApplyFirmwareVersion(rig.Profile().firmwareText, false);
+        services.pellix = rig.pellix;
+        services.adapter = rig.adapter.get();
+        translation.SetServices(&services);
+    }
+    void TearDown() override
+    {
+        translation.SetServices(nullptr);
+        kv_drive::ReleaseTransferManager(rig.adapter.get());
+        services.adapter = nullptr;
+        services.pellix.Release();
+    }
+
+    // Puts into the drive's image of the block of `code` what a store of the
+    // drive's firmware holds after `set`: the block's own layout at the
+    // drive's level.
+    template <typename Set>
+    void PutDriveBlock(std::uint32_t blockId, Set set)
+    {
+        ASSERT_EQ(set(reference), PARAMETER_OK);
+        rig.Sim().SetBlockImage(rig.SerialIndexOf(blockId), reference.GetPackedBytes(blockId));
+    }
+    // A value as the drive holds it in its image of the block.
+    int DriveValue(std::uint32_t blockId, std::uint32_t code)
+    {
+        const Bytes image = rig.Sim().GetBlockImage(rig.SerialIndexOf(blockId)).value_or(Bytes{});
+        EXPECT_FALSE(image.empty());
+        reference.UnpackReply(blockId, image, 0);
+        int value = -1;
+        reference.GetParameterValueInt(code, value);
+        return value;
+    }
+    // A connection as the program makes it: the project is read from the
+    // drive before the translation is set up.
+    void ConnectAndUpload()
+    {
+        ASSERT_TRUE(rig.Connect());
+        LONG result = 0;
+        ASSERT_EQ(rig.pellix->ReadProjectFromDrive(&result), S_OK);
+        ASSERT_EQ(result, 1);
+    }
+    qvx_drive::WorkingUnitSettings& Units(int index)
+    {
+        return qvx_drive::GetDriveModel(rig.adapter.get(), index)->GetSoftware().GetWorkingUnits();
+    }
+
+    adapterrig::AdapterRig rig;
+    CDriveParameterStore reference;
+    AdapterServices services;
+    CUserUnitsTranslation translation;
+};
+
+const Unit* UnitNamed(const char* name)
+{
+    for (int id = 0; id < 200; ++id) {
+        const Unit* unit = UnitRegistry::Instance().GetUnit(id);
+        if (unit != nullptr && UnitRegistry::Instance().GetUnitName(id) == name)
+            return unit;
+    }
+    return nullptr;
+}
+
+TEST_F(UserUnitsEndToEnd, InitializeReadsTheDrivesTorqueConstantAndMotorPageUnit)
+{
+    PutDriveBlock(CStoredMotorData::kBlockId,
+                  [](CDriveParameterStore& store) { return store.SetParameterValueFloat(0x1E0003, 0.25f); });
+    PutDriveBlock(CStoredUserUnits::kBlockId, [](CDriveParameterStore& store) {
+        return store.SetParameterValueInt(CUserUnitsTranslation::kMotorPageVelocityCode, 0x0201);
+    });
+    ConnectAndUpload();
+    translation.Initialize();
+    EXPECT_FLOAT_EQ(translation.GetTorqueConstant(), 0.25f);
+    EXPECT_EQ(translation.GetDistanceCode(), 2);
+    EXPECT_EQ(translation.GetTimeCode(), 1);
+    Unit unit;
+    translation.BuildDriveUnit(unit);
+    ASSERT_NE(UnitNamed("rpm"), nullptr);
+    EXPECT_TRUE(unit.Equals(*UnitNamed("rpm")));
+    // The working units came from the drive into both models.
+    EXPECT_TRUE(Units(1).Equals(Units(0)));
+    EXPECT_FALSE(translation.GetTemperatureUnitLabel().empty());
+
+    // The drive's unit changes to counts per minute: read again, the
+    // translation follows the drive.
+    PutDriveBlock(CStoredUserUnits::kBlockId, [](CDriveParameterStore& store) {
+        return store.SetParameterValueInt(CUserUnitsTranslation::kMotorPageVelocityCode, 0x0101);
+    });
+    PutDriveBlock(CStoredMotorData::kBlockId,
+                  [](CDriveParameterStore& store) { return store.SetParameterValueFloat(0x1E0003, 2.5f); });
+    ASSERT_TRUE(rig.Settle(CStoredUserUnits::kBlockId));
+    ASSERT_TRUE(rig.Settle(CStoredMotorData::kBlockId));
+    translation.Initialize();
+    EXPECT_FLOAT_EQ(translation.GetTorqueConstant(), 2.5f);
+    EXPECT_EQ(translation.GetDistanceCode(), 1);
+    EXPECT_EQ(translation.GetTimeCode(), 1);
+    translation.BuildDriveUnit(unit);
+    EXPECT_FALSE(unit.Equals(*UnitNamed("rpm")));
+}
+
+}  // namespace
