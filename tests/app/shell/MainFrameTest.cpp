@@ -440,6 +440,7 @@ TEST_F(MainFrameTest, ScopeAndAutoCommOpenersAsATable)
         int answer;
         const char* box;
         bool opens, otherCloses;
+        bool homing = false;
     } rows[] = {
         {32775, false, false, false, IDOK,
          "There is no active project.  Please open an existing project file or connect to a drive.", false, false},
@@ -455,6 +456,8 @@ TEST_F(MainFrameTest, ScopeAndAutoCommOpenersAsATable)
          "Cannot AutoCommutate while the scope is open.\n\nWould you like to close the scope?", true, false},
         {1632, true, false, true, IDOK,
          "Cannot AutoCommutate during Phase Detect.\n\nPlease allow the routine to finish first.", false, false},
+        {1632, true, false, false, IDOK,
+         "Cannot AutoCommutate while Homing.\n\nPlease allow the routine to finish first.", false, false, true},
     };
     int n = 0;
     for (const auto& row : rows) {
@@ -467,6 +470,9 @@ TEST_F(MainFrameTest, ScopeAndAutoCommOpenersAsATable)
         }
         app->SetProjectActive(row.project ? 1 : 0);
         fake->SetAnswer("GetParameterValueInt", kStatusWord, ValueAnswer(row.phaseDetect ? 0x800 : 0));
+        ActiveDriveMode mode{};
+        mode.ActiveModeStatus = static_cast<ActiveModeStatuses>(row.homing ? 1 : 0);
+        fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
         boxes = std::make_shared<ScriptedMessageBox>();
         boxes->Answer(row.answer);
         SetMessageBoxService(boxes);
