@@ -74,7 +74,7 @@ protected:
         services.pellix.Release();
     }
 
-    // Puts into the drive's image of the block of `code` what a store of the
+    // Puts into the drive's image of the block `blockId` what a store of the
     // drive's firmware holds after `set`: the block's own layout at the
     // drive's level.
     template <typename Set>
@@ -158,6 +158,89 @@ TEST_F(UserUnitsEndToEnd, InitializeReadsTheDrivesTorqueConstantAndMotorPageUnit
     EXPECT_EQ(translation.GetTimeCode(), 1);
     translation.BuildDriveUnit(unit);
     EXPECT_FALSE(unit.Equals(*UnitNamed("rpm")));
+}
+
+TEST_F(UserUnitsEndToEnd, ApplyWritesTheUserUnitsBlockThatTheDriveThenHolds)
+{
+    constexpr int kKelvin = 8;
+    constexpr int kFahrenheit = 10;
+    ConnectAndUpload();
+    translation.Initialize();
+    qvx_drive::TransferManager* manager = services.GetTransferManager();
+    ASSERT_NE(manager, nullptr);
+    // The drive's factory unit is degrees Fahrenheit.
+    ASSERT_EQ(Units(0).GetTemperatureUnit(), UnitRegistry::Instance().GetUnit(kFahrenheit));
+    EXPECT_EQ(translation.GetTemperatureUnitLabel(), "\xB0" "F");
+    EXPECT_DOUBLE_EQ(translation.ToDisplayTemperature(100), 212);
+    const int driveCodeBefore = DriveValue(CStoredUserUnits::kBlockId, kUserTemperatureUnit);
+
+    // Two pages open on the edited model; one of them applies.
+    UserUnitsEditor page(rig.adapter.get(), manager);
+    UserUnitsEditor other(rig.adapter.get(), manager);
+    int documentUpdates = 0;
+    page.SetTranslation(&translation);
+    page.SetUpdateAllDocuments([&] { ++documentUpdates; });
+    ASSERT_TRUE(page.Open());
+    ASSERT_TRUE(other.Open());
+    ASSERT_TRUE(page.SetEnum(UserUnitsEditor::kTemperatureUnit, kKelvin));
+    // Nothing reaches the drive-values model before Apply.
+    ASSERT_EQ(Units(0).GetTemperatureUnit(), UnitRegistry::Instance().GetUnit(kFahrenheit));
+    const std::uint16_t unitsIndex = rig.SerialIndexOf(CStoredUserUnits::kBlockId);
+    const std::size_t mark = rig.Sim().Journal().size();
+    ASSERT_TRUE(page.Apply()) << [&] {
+        std::string error;
+        page.GetError(error);
+        return error;
+    }();
+    ASSERT_TRUE(rig.Settle());
+
+    // The block went to the drive as one write, and the drive holds the new
+    // unit in it.
+    std::vector<Bytes> writes;
+    const auto journal = rig.Sim().Journal();
+    for (std::size_t i = mark; i < journal.size(); ++i)
+        if (journal[i].request.index == unitsIndex && journal[i].request.operation == drivesim::kOperationWrite)
+            writes.push_back(journal[i].request.data);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0], rig.Sim().GetBlockImage(unitsIndex).value_or(Bytes{}));
+    const int driveCodeAfter = DriveValue(CStoredUserUnits::kBlockId, kUserTemperatureUnit);
+    EXPECT_NE(driveCodeAfter, driveCodeBefore);
+    {
+        PARAMETER_ERRORS error{};
+        LONG serverCode = -1;
+        ASSERT_EQ(rig.pellix->GetParameterValueInt(kUserTemperatureUnit, &serverCode, &error), S_OK);
+        EXPECT_EQ(driveCodeAfter, serverCode);
+    }
+
+    // The translation was set up again from the drive: the drive-values
+    // model, the labels and the conversions are in the new unit, the open
+    // views were refreshed, and the other page shows the new unit.
+    EXPECT_EQ(translation.InitializeCalls(), 2);
+    EXPECT_EQ(documentUpdates, 1);
+    EXPECT_EQ(Units(0).GetTemperatureUnit(), UnitRegistry::Instance().GetUnit(kKelvin));
+    EXPECT_EQ(translation.GetTemperatureUnitLabel(), "K");
+    EXPECT_DOUBLE_EQ(translation.ToDisplayTemperature(100), 373.15);
+    EXPECT_NEAR(translation.ToDriveTemperature(373.15), 100, 1e-9);
+    int shown = -1;
+    ASSERT_TRUE(other.GetEnum(UserUnitsEditor::kTemperatureUnit, shown));
+    EXPECT_EQ(shown, kKelvin);
+
+    // The server and the drive-values model forget the unit; after the
+    // project is read from the drive again, the translation set up again
+    // has it back.
+    {
+        PARAMETER_ERRORS error{};
+        ASSERT_EQ(rig.pellix->SetParameterValueInt(kUserTemperatureUnit, driveCodeBefore, &error), S_OK);
+        ASSERT_EQ(error, PARAMETER_OK);
+    }
+    Units(0).SetTemperatureUnit(UnitRegistry::Instance().GetUnit(kFahrenheit));
+    translation.Initialize();
+    ASSERT_EQ(Units(0).GetTemperatureUnit(), UnitRegistry::Instance().GetUnit(kFahrenheit));
+    LONG result = 0;
+    ASSERT_EQ(rig.pellix->ReadProjectFromDrive(&result), S_OK);
+    ASSERT_EQ(result, 1);
+    translation.Initialize();
+    EXPECT_EQ(Units(0).GetTemperatureUnit(), UnitRegistry::Instance().GetUnit(kKelvin));
 }
 
 }  // namespace
