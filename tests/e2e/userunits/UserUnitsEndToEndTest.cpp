@@ -141,7 +141,16 @@ TEST_F(UserUnitsEndToEnd, InitializeReadsTheDrivesTorqueConstantAndMotorPageUnit
     EXPECT_TRUE(unit.Equals(*UnitNamed("rpm")));
     // The working units came from the drive into both models.
     EXPECT_TRUE(Units(1).Equals(Units(0)));
-    EXPECT_FALSE(translation.GetTemperatureUnitLabel().empty());
+    // The drive's factory working units are its own counts, and the torque
+    // goes through the drive's torque constant.
+    EXPECT_EQ(translation.GetPositionUnitLabel(), "ct");
+    EXPECT_EQ(translation.GetVelocityUnitLabel(), "ct/s");
+    EXPECT_EQ(translation.GetAccelerationUnitLabel(), "ct/s/s");
+    EXPECT_EQ(translation.GetTorqueUnitLabel(), "N-m");
+    EXPECT_DOUBLE_EQ(translation.ToDisplayPosition(8000), 8000);
+    EXPECT_DOUBLE_EQ(translation.ToDisplayVelocity(60), 60);
+    EXPECT_DOUBLE_EQ(translation.ToDisplayUserUnit(2), 0.5);
+    EXPECT_DOUBLE_EQ(translation.ToDriveUserUnit(0.5), 2);
 
     // The drive's unit changes to counts per minute: read again, the
     // translation follows the drive.
@@ -157,7 +166,13 @@ TEST_F(UserUnitsEndToEnd, InitializeReadsTheDrivesTorqueConstantAndMotorPageUnit
     EXPECT_EQ(translation.GetDistanceCode(), 1);
     EXPECT_EQ(translation.GetTimeCode(), 1);
     translation.BuildDriveUnit(unit);
+    ASSERT_NE(UnitNamed("ct"), nullptr);
+    ASSERT_NE(UnitNamed("min"), nullptr);
+    Unit countsPerMinute = *UnitNamed("ct");
+    countsPerMinute.DivideBy(*UnitNamed("min"));
+    EXPECT_TRUE(unit.Equals(countsPerMinute));
     EXPECT_FALSE(unit.Equals(*UnitNamed("rpm")));
+    EXPECT_DOUBLE_EQ(translation.ToDisplayUserUnit(2), 5);
 }
 
 TEST_F(UserUnitsEndToEnd, ApplyWritesTheUserUnitsBlockThatTheDriveThenHolds)
