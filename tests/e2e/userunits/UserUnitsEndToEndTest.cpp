@@ -17,6 +17,9 @@
 #include "app/framework/units/UnitRegistry.h"
 #include "app/framework/userunits/UserUnitsEditor.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/framework/userunits/UserUnitsView.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ResourceTable.h"
 #include "app/model/DriveModel.h"
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManager.h"
@@ -25,6 +28,12 @@
 #include "server/blocks/StoredMotorData.h"
 #include "server/blocks/StoredUserUnits.h"
 #include "server/store/DriveParameterStore.h"
+
+// The frame and the widgets last: their keyword macros would clash with the
+// server's names.
+#include <QComboBox>
+
+#include "FrameFixture.h"
 
 namespace {
 
@@ -256,6 +265,94 @@ TEST_F(UserUnitsEndToEnd, ApplyWritesTheUserUnitsBlockThatTheDriveThenHolds)
     ASSERT_EQ(result, 1);
     translation.Initialize();
     EXPECT_EQ(Units(0).GetTemperatureUnit(), UnitRegistry::Instance().GetUnit(kKelvin));
+}
+
+// User Units views open in a main frame on the connected drive. The program
+// keeps one document per template; the refresh after Apply reaches the first
+// document of every template, so the other view is entered as a template of
+// its own.
+class UserUnitsViewsEndToEnd : public frame_test::FrameTest {
+protected:
+    static constexpr UINT kViewId = 651;
+    static constexpr UINT kOtherViewId = 9651;
+    static constexpr int kTemperatureCombo = 3791;
+
+    static void SetUpTestSuite()
+    {
+        DefineUnits();
+        qvx_drive::RegisterTransferFactories();
+    }
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        ASSERT_TRUE(rig.Connect());
+        LONG result = 0;
+        ASSERT_EQ(rig.pellix->ReadProjectFromDrive(&result), S_OK);
+        ASSERT_EQ(result, 1);
+        reference.ApplyFirmwareVersion(rig.Profile().firmwareText, false);
+        services.pellix = rig.pellix;
+        services.adapter = rig.adapter.get();
+        previousServices = SetEditingServices(&services);
+        previousTranslation = SetUserUnitsTranslation(&translation);
+        translation.Initialize();
+        static constexpr StringEntry kStrings[] = {{kViewId, "\nUser Units"}, {kOtherViewId, "\nOther Units"}};
+        CResourceTable::Instance().AddStrings(kStrings);
+        using frame_test::TestChildFrame;
+        using frame_test::TestDoc;
+        for (UINT id : {kViewId, kOtherViewId})
+            app->AddDocTemplate(new CMultiDocTemplate(id, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
+                                                      RUNTIME_CLASS(CUserUnitsView)));
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        SetUserUnitsTranslation(previousTranslation);
+        SetEditingServices(previousServices);
+        kv_drive::ReleaseTransferManager(rig.adapter.get());
+        services.adapter = nullptr;
+        services.pellix.Release();
+    }
+    CUserUnitsView* OpenView(UINT id)
+    {
+        CDocument* doc = Open(id);
+        return doc != nullptr ? dynamic_cast<CUserUnitsView*>(doc->GetFirstView()) : nullptr;
+    }
+    static std::string Selected(CWnd* view, int comboId)
+    {
+        auto* combo = view->GetDlgItemAs<CComboBox>(comboId);
+        const int index = combo != nullptr ? combo->GetCurSel() : -1;
+        return index >= 0 ? combo->GetLBText(index) : std::string();
+    }
+
+    adapterrig::AdapterRig rig;
+    CDriveParameterStore reference;
+    AdapterServices services;
+    CUserUnitsTranslation translation;
+    IEditingServices* previousServices = nullptr;
+    CUserUnitsTranslation* previousTranslation = nullptr;
+};
+
+TEST_F(UserUnitsViewsEndToEnd, ApplyingOnePageShowsTheDrivesNewUnitInAnotherOpenView)
+{
+    constexpr int kKelvin = 8;
+    CUserUnitsView* page = OpenView(kViewId);
+    CUserUnitsView* other = OpenView(kOtherViewId);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(page, other);
+    ASSERT_EQ(Selected(other, kTemperatureCombo), "\xB0" "F");
+    const std::uint16_t unitsIndex = rig.SerialIndexOf(CStoredUserUnits::kBlockId);
+    const Bytes before = rig.Sim().GetBlockImage(unitsIndex).value_or(Bytes{});
+
+    ASSERT_TRUE(page->GetUserUnitsEditor()->SetEnum(UserUnitsEditor::kTemperatureUnit, kKelvin));
+    page->OnApply();
+    Pump();
+    ASSERT_TRUE(rig.Settle());
+
+    EXPECT_NE(rig.Sim().GetBlockImage(unitsIndex).value_or(Bytes{}), before);
+    EXPECT_EQ(translation.GetTemperatureUnitLabel(), "K");
+    EXPECT_EQ(Selected(other, kTemperatureCombo), "K");
+    EXPECT_EQ(Selected(page, kTemperatureCombo), "K");
 }
 
 }  // namespace
