@@ -30,6 +30,7 @@
 #include "app/shell/ViewOpeners.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/CmdUI.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -1183,4 +1184,8 @@ void CMainFrame::OnInitMenu(CMenu* pMenu)
         const std::string text = app && app->IsHotKeyStop() ? "&Disable" : "&Disable (" + m_disableKeyText + ")";
         drive->ModifyMenu(0, MF_BYPOSITION | MF_STRING, 32803, text);
     }
+}
+
+void CMainFrame::ReportNotBuilt(const char* command) {
+  AfxMessageBox(std::string(command) + ": not built yet.", MB_OK | MB_ICONINFORMATION);
 }

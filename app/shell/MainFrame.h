@@ -177,7 +177,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void OnToggleBar879();
   void OnStatusPanes() { ToggleStatusPanes(); }
   void OnMotionPanel() { ToggleMotionPanel(); }
-  void OnCustomize() {}
+  void OnCustomize() { ReportNotBuilt("Customize"); }
   void OnTheme(UINT id) { ApplyLook(id); }
   void OnCloseAllWindows();
   void OnResetWindowLayout() { ResetWindowLayout(); }
@@ -188,22 +188,23 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
 
   // Not built yet: the project save flows, the connection flows and the drive
-  // commands.
-  void OnFileSave() {}
-  void OnFileSaveAs() {}
-  void OnConnect() {}
-  void OnDisconnect() {}
-  void OnEnableDrive() {}
-  void OnDisableDrive() {}
-  void OnMotionReady() {}
-  void OnStopMotion() {}
-  void OnSwitchConfiguration() {}
-  void OnSwitchGains() {}
-  void OnStore() {}
-  void OnRestore() {}
-  void OnFirmwareDownload() {}
-  void OnHotKeySettings() {}
-  void OnConfigureSoftware() {}
+  // commands. Each says so to the user instead of doing nothing.
+  void OnFileSave() { ReportNotBuilt("Save"); }
+  void OnFileSaveAs() { ReportNotBuilt("Save As"); }
+  void OnConnect() { ReportNotBuilt("Connect"); }
+  void OnDisconnect() { ReportNotBuilt("Disconnect"); }
+  void OnEnableDrive() { ReportNotBuilt("Enable Drive"); }
+  void OnDisableDrive() { ReportNotBuilt("Disable Drive"); }
+  void OnMotionReady() { ReportNotBuilt("Motion Ready"); }
+  void OnStopMotion() { ReportNotBuilt("Stop Motion"); }
+  void OnSwitchConfiguration() { ReportNotBuilt("Switch Configuration"); }
+  void OnSwitchGains() { ReportNotBuilt("Switch Gains"); }
+  void OnStore() { ReportNotBuilt("Store"); }
+  void OnRestore() { ReportNotBuilt("Restore"); }
+  void OnFirmwareDownload() { ReportNotBuilt("Firmware Download"); }
+  void OnHotKeySettings() { ReportNotBuilt("Hot Key Settings"); }
+  void OnConfigureSoftware() { ReportNotBuilt("Software Configuration"); }
+  static void ReportNotBuilt(const char* command);
 
  private:
   bool CreateMenuBar();

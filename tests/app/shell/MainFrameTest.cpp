@@ -652,5 +652,37 @@ TEST_F(MainFrameTest, AFailingServerCallInACommandIsShownOnceAndTheFrameGoesOn)
     app->ExitInstance();
 }
 
+TEST_F(MainFrameTest, CommandsNotBuiltYetSaySoOnce)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    const std::pair<UINT, const char*> rows[] = {
+        // 32782 is the test frame's own (it counts connect commands).
+        {57603, "Save"},          {57604, "Save As"},
+        {32835, "Connect"},       {32783, "Disconnect"},    {32802, "Enable Drive"},
+        {32803, "Disable Drive"}, {32860, "Motion Ready"},  {32859, "Stop Motion"},
+        {32911, "Switch Configuration"}, {32912, "Switch Gains"}, {32787, "Store"},
+        {32800, "Restore"},       {32789, "Firmware Download"}, {32815, "Hot Key Settings"},
+        {32792, "Software Configuration"}, {32913, "Customize"},
+    };
+    for (const auto& [command, name] : rows) {
+        SCOPED_TRACE(command);
+        boxes = std::make_shared<ScriptedMessageBox>();
+        SetMessageBoxService(boxes);
+        // Routed as an enabled menu item's command is: most of these are
+        // disabled without a connected drive, and a disabled one never runs.
+        MsgArgs args;
+        args.message = WM_COMMAND;
+        args.wParam = command;
+        args.id = command;
+        EXPECT_TRUE(frame->OnCmdMsg(command, 0, CmdKind::Command, args));
+        PumpEvents();
+        ASSERT_EQ(boxes->ShownBoxes().size(), 1u) << name;
+        EXPECT_EQ(boxes->ShownBoxes()[0].text, std::string(name) + ": not built yet.");
+    }
+    app->ExitInstance();
+}
+
 }  // namespace
 }  // namespace shell_test
