@@ -1,0 +1,81 @@
+// The scope shows every sample it captures through the application's
+// user-units translation: 8 channels of 4096 samples a capture. This measures
+// conversions per second of ToDisplayPosition and ToDisplayVelocity over such
+// a batch, with one thread and with two threads converting at once through
+// the same translation (each conversion takes the translation's lock).
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "UserUnitsFixture.h"
+
+namespace {
+
+constexpr std::size_t kChannels = 8;
+constexpr std::size_t kSamples = 4096;
+
+// One translation for every benchmark thread: the worked example's "rev" and
+// "rpm" on an encoder of 4000 counts per "rev".
+userunits_test::UnitsRig& Rig()
+{
+    static userunits_test::UnitsRig* rig = [] {
+        auto* r = new userunits_test::UnitsRig;
+        r->Start();
+        r->RevAndRpm();
+        return r;
+    }();
+    return *rig;
+}
+
+const std::vector<double>& Samples()
+{
+    static const std::vector<double> samples = [] {
+        std::vector<double> s(kChannels * kSamples);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = static_cast<double>(i % 8000) - 4000.0;
+        return s;
+    }();
+    return samples;
+}
+
+void ConvertBatch(benchmark::State& state)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Rig();
+        Samples();
+    });
+    CUserUnitsTranslation& translation = Rig().translation;
+    if (translation.ToDisplayPosition(8000) != 2.0) {
+        state.SkipWithError("the translation is not set up: 8000 counts are not 2 rev");
+        return;
+    }
+    const std::vector<double>& samples = Samples();
+    std::vector<double> shown(samples.size());
+    for (auto _ : state) {
+        // Half the channels are positions, half velocities, as a scope
+        // capture of feedback and command signals would be.
+        for (std::size_t channel = 0; channel < kChannels; ++channel) {
+            const std::size_t first = channel * kSamples;
+            for (std::size_t i = first; i < first + kSamples; ++i)
+                shown[i] = channel % 2 == 0 ? translation.ToDisplayPosition(samples[i])
+                                            : translation.ToDisplayVelocity(samples[i]);
+        }
+        benchmark::DoNotOptimize(shown.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["conversions"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(samples.size()),
+                           benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+// Threads(1): uncontended. Threads(2): a second thread converts at the same
+// time; the rate is per thread, summed over both.
+BENCHMARK(ConvertBatch)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
