@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ChannelFixture.h"
 #include "VirtualDriveClock.h"
 #include "app/connection/CANChannelEditor.h"
 #include "app/connection/COMDriveAdapter.h"
@@ -29,38 +30,6 @@
 #include "tools/drivesim/DriveSimulator.h"
 
 namespace {
-
-class QtAppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "channel_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
-::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
-
-class Services : public IEditingServices {
-public:
-    Services() { m_previous = SetEditingServices(this); }
-    ~Services() override { SetEditingServices(m_previous); }
-    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
-    void SetProjectModified() override {}
-    bool HasExclusiveAccess() override { return true; }
-    int GetAccessLevel() override { return 0; }
-    void ShowHelpContext(unsigned int, unsigned int, int) override {}
-    void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
-    qvx_drive::TransferManager* GetTransferManager() override { return nullptr; }
-    CComPtr<IPellix> pellix;
-    kv_drive::COMDriveAdapter* adapter = nullptr;
-
-private:
-    IEditingServices* m_previous = nullptr;
-};
 
 constexpr std::uint8_t kOldNode = 1;
 constexpr std::uint8_t kNewNode = 5;
@@ -162,7 +131,7 @@ protected:
     VirtualDriveClock clock;
     CComPtr<IPellix> pellix;
     std::unique_ptr<kv_drive::COMDriveAdapter> adapter;
-    Services services;
+    channel_test::AdapterServices services;
     qvx_host::CANChannel channel;
 };
 

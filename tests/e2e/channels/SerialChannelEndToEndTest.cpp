@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChannelFixture.h"
 #include "AdapterRig.h"
 #include "app/connection/RS232ChannelEditor.h"
 #include "app/framework/editing/EditingServices.h"
@@ -18,38 +19,6 @@
 #include "platform/ui/WinApp.h"
 
 namespace {
-
-class QtAppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "channel_e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
-::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtAppEnvironment);
-
-class Services : public IEditingServices {
-public:
-    Services() { m_previous = SetEditingServices(this); }
-    ~Services() override { SetEditingServices(m_previous); }
-    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
-    void SetProjectModified() override {}
-    bool HasExclusiveAccess() override { return true; }
-    int GetAccessLevel() override { return 0; }
-    void ShowHelpContext(unsigned int, unsigned int, int) override {}
-    void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
-    qvx_drive::TransferManager* GetTransferManager() override { return nullptr; }
-    CComPtr<IPellix> pellix;
-    kv_drive::COMDriveAdapter* adapter = nullptr;
-
-private:
-    IEditingServices* m_previous = nullptr;
-};
 
 constexpr std::uint16_t kSerialLinkBlock = 0x05;
 
@@ -84,7 +53,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<CWinApp> app;
     adapterrig::AdapterRig rig;
-    Services services;
+    channel_test::AdapterServices services;
     std::string port;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChannelFixture.h"
 #include "VirtualDriveClock.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/connection/USBChannelEditor.h"
@@ -27,25 +28,6 @@ namespace {
 
 constexpr std::uint32_t kFirstLocation = 0x01000021;
 constexpr std::uint32_t kSecondLocation = 0x01000032;
-
-class Services : public IEditingServices {
-public:
-    Services() { m_previous = SetEditingServices(this); }
-    ~Services() override { SetEditingServices(m_previous); }
-    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
-    void SetProjectModified() override {}
-    bool HasExclusiveAccess() override { return true; }
-    int GetAccessLevel() override { return 0; }
-    void ShowHelpContext(unsigned int, unsigned int, int) override {}
-    void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
-    qvx_drive::TransferManager* GetTransferManager() override { return nullptr; }
-    CComPtr<IPellix> pellix;
-    kv_drive::COMDriveAdapter* adapter = nullptr;
-
-private:
-    IEditingServices* m_previous = nullptr;
-};
 
 // A simulated drive with its identity, its serial-number text and a pty.
 struct SimulatedDrive {
@@ -102,7 +84,7 @@ protected:
     VirtualDriveClock clock;
     CComPtr<IPellix> pellix;
     std::unique_ptr<kv_drive::COMDriveAdapter> adapter;
-    Services services;
+    channel_test::AdapterServices services;
     std::shared_ptr<qvx::usb::VirtualAdapterLibrary> library;
     qvx_host::USBChannel channel;
 };
