@@ -60,21 +60,10 @@ protected:
     {
         familyLevel = profile.familyLevel;
         profile.Apply(sim);
-        const std::string port = sim.StartPty();
-        RegisterRealServer();
-        auto app = Start({});
+        auto app = StartConnectedOnPort(sim.StartPty());
         if (!app->IsServerReady())
             return app;
         app->GetPellix(pellix);
-        PELLIX_INTERFACE_ERRORS error = PELLIX_INTERFACE_ERRORS(0);
-        EXPECT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &error), S_OK);
-        CComBSTR name{std::string_view(port)};
-        EXPECT_EQ(pellix->SetComPort(name, &error), S_OK);
-        EXPECT_EQ(error, INTERFACE_OK);
-        EXPECT_EQ(pellix->AttemptToConnect(), S_OK);
-        LONG status = 0;
-        EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
-        EXPECT_NE(status, 0) << "the simulated drive did not connect";
         app->SetProjectActive(1);
         app->SetAccessLevel(0);
         return app;

@@ -54,23 +54,7 @@ protected:
     {
         drivesim::DriveProfile profile;
         profile.Apply(sim);
-        const std::string port = sim.StartPty();
-        RegisterRealServer();
-        auto app = Start({});
-        if (!app->IsServerReady())
-            return app;
-        CComPtr<IPellix> pellix;
-        GetPellix(pellix);
-        PELLIX_INTERFACE_ERRORS error = PELLIX_INTERFACE_ERRORS(0);
-        EXPECT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &error), S_OK);
-        CComBSTR name{std::string_view(port)};
-        EXPECT_EQ(pellix->SetComPort(name, &error), S_OK);
-        EXPECT_EQ(error, INTERFACE_OK);
-        EXPECT_EQ(pellix->AttemptToConnect(), S_OK);
-        LONG status = 0;
-        EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
-        EXPECT_NE(status, 0) << "the simulated drive did not connect";
-        return app;
+        return StartConnectedOnPort(sim.StartPty());
     }
 
     void SetMotorType(std::uint16_t type)

@@ -58,23 +58,7 @@ protected:
         profile.Apply(drive);
         if (change)
             change(drive);
-        const std::string port = drive.StartPty();
-        RegisterRealServer();
-        auto app = Start({});
-        if (!app->IsServerReady())
-            return app;
-        CComPtr<IPellix> pellix;
-        GetPellix(pellix);
-        PELLIX_INTERFACE_ERRORS error = PELLIX_INTERFACE_ERRORS(0);
-        EXPECT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &error), S_OK);
-        CComBSTR name{std::string_view(port)};
-        EXPECT_EQ(pellix->SetComPort(name, &error), S_OK);
-        EXPECT_EQ(error, INTERFACE_OK);
-        EXPECT_EQ(pellix->AttemptToConnect(), S_OK);
-        LONG status = 0;
-        EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
-        EXPECT_NE(status, 0) << "the simulated drive did not connect";
-        return app;
+        return StartConnectedOnPort(drive.StartPty());
     }
 
     Bytes AccessImage() const { return sim.GetBlockImage(drivesim::kAccessIndex).value_or(Bytes{}); }

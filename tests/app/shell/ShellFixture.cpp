@@ -7,6 +7,7 @@
 
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
+#include "platform/com/ComBSTR.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/MessageBoxService.h"
@@ -90,6 +91,24 @@ void ShellTest::TearDown() {
 void ShellTest::RegisterTestServer() { RunRegistration(QVX_TEST_PELLIX_SERVER); }
 
 void ShellTest::RegisterRealServer() { RunRegistration(QVX_PELLIX_SERVER); }
+
+std::unique_ptr<TestApp> ShellTest::StartConnectedOnPort(const std::string& port) {
+  RegisterRealServer();
+  auto app = Start({});
+  if (!app->IsServerReady()) return app;
+  CComPtr<IPellix> pellix;
+  app->GetPellix(pellix);
+  PELLIX_INTERFACE_ERRORS error = PELLIX_INTERFACE_ERRORS(0);
+  EXPECT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &error), S_OK);
+  CComBSTR name{std::string_view(port)};
+  EXPECT_EQ(pellix->SetComPort(name, &error), S_OK);
+  EXPECT_EQ(error, INTERFACE_OK);
+  EXPECT_EQ(pellix->AttemptToConnect(), S_OK);
+  LONG status = 0;
+  EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
+  EXPECT_NE(status, 0) << "the simulated drive did not connect";
+  return app;
+}
 
 void ShellTest::SetSettingsValue(const char* name, const std::string& value) {
   CRegKey key;

@@ -106,6 +106,10 @@ class ShellTest : public ::testing::Test {
   // A new application with these arguments, the test's program folder, and
   // InitInstance run. The modal driver decides what the opening screen does.
   std::unique_ptr<TestApp> Start(const std::vector<std::string>& arguments, BOOL* started = nullptr);
+  // The program on the real server, connected over RS-232 to the drive at
+  // `port` (a simulated drive's pty). Failed steps are test failures; the
+  // application is returned either way.
+  std::unique_ptr<TestApp> StartConnectedOnPort(const std::string& port);
 
   // What the modal driver does with a dialog (default: Escape).
   std::function<void(CDialog&)> onDialog;
