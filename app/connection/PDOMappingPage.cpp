@@ -276,22 +276,11 @@ void CPDOMappingPage::RemoveSelectedObject()
     }
 }
 
-void CPDOMappingPage::MoveSelectedObjectDown()
-{
-    CPDO::pdo_mapped_object* entry = EntryOfRow(m_selectedRow);
-    if (!entry || !m_container)
-        return;
-    CPDO* pdo = m_container->GetPdo(entry->pdoIndex);
-    if (!pdo)
-        return;
-    const int row = m_selectedRow;
-    const int moved = static_cast<int>(pdo->MoveObjectDown(entry->position));
-    FillAssignmentList();
-    SelectAssignmentRow(row + moved, row + moved);
-    SetModified(true);
-}
+void CPDOMappingPage::MoveSelectedObjectDown() { MoveSelectedObject(true); }
 
-void CPDOMappingPage::MoveSelectedObjectUp()
+void CPDOMappingPage::MoveSelectedObjectUp() { MoveSelectedObject(false); }
+
+void CPDOMappingPage::MoveSelectedObject(bool down)
 {
     CPDO::pdo_mapped_object* entry = EntryOfRow(m_selectedRow);
     if (!entry || !m_container)
@@ -300,9 +289,10 @@ void CPDOMappingPage::MoveSelectedObjectUp()
     if (!pdo)
         return;
     const int row = m_selectedRow;
-    const int moved = static_cast<int>(pdo->MoveObjectUp(entry->position));
+    const int moved = static_cast<int>(down ? pdo->MoveObjectDown(entry->position) : pdo->MoveObjectUp(entry->position));
+    const int target = down ? row + moved : row - moved;
     FillAssignmentList();
-    SelectAssignmentRow(row - moved, row - moved);
+    SelectAssignmentRow(target, target);
     SetModified(true);
 }
 

@@ -94,6 +94,8 @@ public:
 protected:
     // The entry of an object row, null for a PDO row or no row.
     CPDO::pdo_mapped_object* EntryOfRow(int row);
+    // Moves the selected object one place within its PDO and keeps it selected.
+    void MoveSelectedObject(bool down);
     // Shows a failed server call to the user.
     void ReportComError(const std::exception& error);
 
