@@ -451,9 +451,12 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
         const auto it = handlers_.find(request.operation);
         if (it != handlers_.end())
             handler = it->second;
-        if (!faults_.empty()) {
-            fault = faults_.front();
-            faults_.pop_front();
+        for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+            if (it->AppliesTo(request.index, request.operation)) {
+                fault = *it;
+                faults_.erase(it);
+                break;
+            }
         }
         if (journal_.size() == kJournalCapacity)
             journal_.pop_front();

@@ -8,7 +8,8 @@
 // frame checksums of every request, echoes the request's sequence bits and
 // answers with five header bytes (0xFF, operation, status, index, data
 // words) followed by the data. Faults queued with QueueFault apply to the
-// following requests, one each.
+// following requests, one each; a fault that names a serial index (and an
+// operation) waits for a request of that index (and operation).
 //
 // Two ways in: StartPty serves a pseudo-terminal whose slave path the
 // server opens as its serial port; AnswerFrame answers one request frame

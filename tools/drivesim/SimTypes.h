@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace drivesim {
@@ -39,10 +40,20 @@ enum class FaultKind {
     Disconnect,     // the request is taken and the drive hangs up its side of the pty instead of answering
 };
 
-// One fault, applied to the next request whose header checksum is good.
+// One fault, applied to the next request whose header checksum is good;
+// with `index` (and `operation`) set, to the next such request for that
+// serial index (and operation) only: other requests pass it by and it stays
+// queued.
 struct Fault {
     FaultKind kind;
     std::int32_t value = 0;
+    std::optional<std::uint16_t> index = std::nullopt;
+    std::optional<std::uint8_t> operation = std::nullopt;
+
+    bool AppliesTo(std::uint16_t requestIndex, std::uint8_t requestOperation) const
+    {
+        return (!index || *index == requestIndex) && (!operation || *operation == requestOperation);
+    }
 };
 
 struct SimulatorOptions {

@@ -112,3 +112,33 @@ TEST(DriveSimulator, FaultsApplyOneRequestEachAndHandlersExtendIt)
 }
 
 }  // namespace
+
+TEST(DriveSimulator, AFaultThatNamesAnIndexAndOperationWaitsForSuchARequest)
+{
+    DriveSimulator sim;
+    sim.SetBlockImage(0x10, {1, 2, 3, 4});
+    sim.SetBlockImage(0x1A, {5, 6, 7, 8});
+    drivesim::Fault refuseWrite{drivesim::FaultKind::Status, drivesim::kStatusRefused};
+    refuseWrite.index = 0x1A;
+    refuseWrite.operation = drivesim::kOperationWrite;
+    sim.QueueFault(refuseWrite);
+    sim.QueueFault({drivesim::FaultKind::Status, 9});
+
+    // Another index takes the untargeted fault behind it; a read of the
+    // named index passes the targeted one by.
+    const auto other = sim.AnswerFrame(RequestFrame(1, 0x04, 0x10, {}, 2));
+    ASSERT_TRUE(other);
+    EXPECT_EQ((*other)[3], 9);
+    const auto read = sim.AnswerFrame(RequestFrame(1, 0x08, 0x1A, {}, 2));
+    ASSERT_TRUE(read);
+    EXPECT_EQ((*read)[3], drivesim::kStatusSuccess);
+    EXPECT_EQ(sim.PendingFaults(), 1u);
+
+    const auto write = sim.AnswerFrame(RequestFrame(2, 0x0C, 0x1A, {9, 9}, 1));
+    ASSERT_TRUE(write);
+    EXPECT_EQ((*write)[3], drivesim::kStatusRefused);
+    EXPECT_EQ(sim.PendingFaults(), 0u);
+    const auto again = sim.AnswerFrame(RequestFrame(2, 0x10, 0x1A, {9, 9}, 1));
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)[3], drivesim::kStatusSuccess);
+}
