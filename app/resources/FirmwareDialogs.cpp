@@ -2,6 +2,8 @@
 
 #include "app/resources/FirmwareResources.h"
 
+#include "app/resources/DriveInfoResources.h"
+
 namespace kv_resources {
 
 namespace {
@@ -42,6 +44,8 @@ const DlgTemplate& BurnFirmwareTemplate()
 void RegisterFirmwareResources()
 {
     CResourceTable::Instance().AddDialog(kBurnFirmware);
+    // The download asks its reset question in dialog 545.
+    RegisterDriveInfoResources();
 }
 
 }  // namespace kv_resources

@@ -1,0 +1,13 @@
+#include "app/connection/DriveResetDialog.h"
+
+#include "app/resources/DriveInfoResources.h"
+
+CDriveResetDialog::CDriveResetDialog() : CDialog(kv_resources::IDD_DRIVE_RESET, nullptr) {}
+
+COkToContinueDialog::COkToContinueDialog(CWnd* pParent) : CDialog(kv_resources::IDD_OK_TO_CONTINUE, pParent) {}
+
+COkToContinueDialog& OkToContinueDialog()
+{
+    static COkToContinueDialog dialog;
+    return dialog;
+}
