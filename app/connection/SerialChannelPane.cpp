@@ -79,7 +79,7 @@ void CSerialChannelPane::OnAutoDetect()
         return;
     try {
         CScanForAmpDialog scan(this);
-        if (scan.DoModal() != IDOK || !scan.HasResults())
+        if (scan.DoModal() != IDOK)
             return;
         editor->ChangeInt(0, static_cast<int>(std::strtol(scan.GetAddressText().c_str(), nullptr, 10)));
         editor->ChangeString(2, scan.GetPortText());

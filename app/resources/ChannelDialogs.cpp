@@ -1,4 +1,4 @@
-// Dialogs 1066 to 1070 (channel panes), 1072 (automatic detection) and
+// Dialogs 1066 to 1070 (channel panes), 199 (the drive search) and
 // image 1062 (the USB search button).
 
 #include <QImage>
@@ -77,18 +77,29 @@ constexpr DlgControl kSynqNetControls[] = {
 constexpr DlgTemplate kSynqNet{IDD_SYNQNET_CHANNEL_PANE, "", 0, 0, 148, 111, WS_CHILD, "MS Shell Dlg", 8,
                                kSynqNetControls};
 
+constexpr DWORD kResult = ES_AUTOHSCROLL | ES_READONLY;
 constexpr DlgControl kScanControls[] = {
-    dlg::LTEXT("Drive Address:", IDC_STATIC, 7, 9, 55, 8),
-    dlg::LTEXT("", IDC_SCAN_ADDRESS, 65, 9, 80, 8),
-    dlg::LTEXT("Serial Port:", IDC_STATIC, 7, 23, 55, 8),
-    dlg::LTEXT("", IDC_SCAN_PORT, 65, 23, 80, 8),
-    dlg::LTEXT("Baud Rate:", IDC_STATIC, 7, 37, 55, 8),
-    dlg::LTEXT("", IDC_SCAN_RATE, 65, 37, 80, 8),
-    dlg::DEFPUSHBUTTON("OK", IDOK, 40, 56, 50, 14),
-    dlg::PUSHBUTTON("Cancel", IDCANCEL, 95, 56, 50, 14),
+    dlg::GROUPBOX("Scan Range", IDC_STATIC, 7, 7, 110, 52),
+    dlg::LTEXT("Start", IDC_STATIC, 14, 22, 22, 8),
+    dlg::COMBOBOX(IDC_SCAN_START_PORT, 38, 20, 72, 80, kList),
+    dlg::LTEXT("End", IDC_STATIC, 14, 40, 22, 8),
+    dlg::COMBOBOX(IDC_SCAN_END_PORT, 38, 38, 72, 80, kList),
+    dlg::LTEXT("Drive Address", IDC_STATIC, 125, 9, 55, 8),
+    dlg::EDITTEXT(IDC_SCAN_ADDRESS, 183, 7, 67, 12, kResult),
+    dlg::LTEXT("Baud Rate", IDC_STATIC, 125, 27, 55, 8),
+    dlg::EDITTEXT(IDC_SCAN_RATE, 183, 25, 67, 12, kResult),
+    dlg::LTEXT("COM Port", IDC_STATIC, 125, 45, 55, 8),
+    dlg::EDITTEXT(IDC_SCAN_PORT, 183, 43, 67, 12, kResult),
+    dlg::LTEXT("Scan Status", IDC_STATIC, 7, 66, 60, 8),
+    dlg::EDITTEXT(IDC_SCAN_STATUS, 7, 76, 243, 12, kResult),
+    dlg::CONTROL("", IDC_SCAN_PROGRESS, CtlKind::Progress, WS_BORDER, 7, 93, 243, 10),
+    dlg::LTEXT("Note: Baud rates above 115200 cannot be scanned.", IDC_STATIC, 7, 108, 243, 8),
+    dlg::DEFPUSHBUTTON("Start Scan ...", IDC_SCAN_START, 7, 122, 70, 14, WS_TABSTOP),
+    dlg::PUSHBUTTON("Apply Settings", IDC_SCAN_APPLY, 93, 122, 70, 14, WS_TABSTOP | WS_DISABLED),
+    dlg::PUSHBUTTON("Cancel", IDCANCEL, 180, 122, 70, 14, WS_TABSTOP),
 };
-constexpr DlgTemplate kScan{IDD_SCAN_FOR_AMP, "Auto Detect", 0, 0, 152, 76,
-                            DS_MODALFRAME | WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, kScanControls};
+constexpr DlgTemplate kScan{IDD_SCAN_FOR_AMP, "Scan for drive...", 0, 0, 257, 143,
+                            DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg", 8, kScanControls};
 
 // A magnifier over a drive: the search button's image.
 QImage SearchImage()

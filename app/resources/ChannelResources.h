@@ -2,7 +2,7 @@
 // The resources of the channel panes that the connect dialog places in its
 // "Settings" group: serial (1066), Ethernet (1067), motion network (1068),
 // CAN (1069) and USB (1070), all child dialogs of 148 by 111 units, the USB
-// search button's image (1062) and the automatic detection dialog (1072).
+// search button's image (1062) and the drive search dialog (199).
 
 #include "platform/ui/ResourceTable.h"
 
@@ -38,11 +38,18 @@ constexpr int IDC_CHANNEL_REMOTE_PORT = 1035;
 constexpr int IDC_CHANNEL_REMOTE_ADDRESS_LABEL = 3007;
 constexpr int IDC_CHANNEL_REMOTE_ADDRESS = 2599;
 
-// The automatic detection dialog: the address, port and rate it found.
-constexpr UINT IDD_SCAN_FOR_AMP = 1072;
-constexpr int IDC_SCAN_ADDRESS = 3030;
-constexpr int IDC_SCAN_PORT = 3031;
-constexpr int IDC_SCAN_RATE = 3032;
+// The drive search on the serial ports ("Scan for drive...", 257 by 143
+// units).
+constexpr UINT IDD_SCAN_FOR_AMP = 199;
+constexpr int IDC_SCAN_PROGRESS = 1405;
+constexpr int IDC_SCAN_START = 1406;
+constexpr int IDC_SCAN_APPLY = 1419;
+constexpr int IDC_SCAN_STATUS = 1420;
+constexpr int IDC_SCAN_ADDRESS = 1421;
+constexpr int IDC_SCAN_PORT = 1422;
+constexpr int IDC_SCAN_RATE = 1423;
+constexpr int IDC_SCAN_START_PORT = 1046;
+constexpr int IDC_SCAN_END_PORT = 1050;
 
 // Adds the templates and the image to the resource table once.
 void EnsureChannelResources();

@@ -14,6 +14,7 @@
 #include "app/connection/EthernetChannelPane.h"
 #include "app/connection/RS232ChannelEditor.h"
 #include "app/connection/ScanForAmpDialog.h"
+#include "tests/app/connection/scan/ScanDriveTable.h"
 #include "app/connection/SerialChannelPane.h"
 #include "app/connection/SynqNetChannelEditor.h"
 #include "app/connection/SynqNetChannelPane.h"
@@ -21,6 +22,7 @@
 #include "app/connection/USBChannelPane.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/resources/ChannelResources.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Edit.h"
@@ -424,15 +426,24 @@ TEST_F(ChannelPaneTest, AutoDetectAppliesAddressPortAndRateInThatOrderAndCancelC
     RecordingRs232Editor editor;
     editor.SetChannel(&rs232);
     Show(editor, new CSerialChannelPane(IDD_SERIAL_CHANNEL_PANE, &host));
+    scan_test::ScanDriveTable table;
+    table.drive = scan_test::DriveAt{"/dev/ttyUSB0", "38400", 17};
+    table.Install(*fake);
+    auto startScan = [](CDialog& dialog) {
+        dialog.GetDlgItemAs<CButton>(IDC_SCAN_START)->Click();
+        return QTest::qWaitFor([&] { return dialog.GetDlgItem(IDC_SCAN_START)->IsWindowEnabled() != 0; }, 60000);
+    };
 
-    CDialog::SetModalDriver([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); });
+    CDialog::SetModalDriver([&](CDialog& dialog) {
+        EXPECT_TRUE(startScan(dialog));
+        dialog.GetDlgItemAs<CButton>(IDCANCEL)->Click();
+    });
     Click(IDC_CHANNEL_AUTO_DETECT);
     EXPECT_TRUE(editor.sets.empty());
 
-    CDialog::SetModalDriver([](CDialog& dialog) {
-        auto& scan = dynamic_cast<CScanForAmpDialog&>(dialog);
-        scan.SetResults("17", "/dev/ttyUSB0", "38400");
-        scan.EndDialog(IDOK);
+    CDialog::SetModalDriver([&](CDialog& dialog) {
+        EXPECT_TRUE(startScan(dialog));
+        dialog.GetDlgItemAs<CButton>(IDC_SCAN_APPLY)->Click();
     });
     Click(IDC_CHANNEL_AUTO_DETECT);
     EXPECT_EQ(editor.sets,
