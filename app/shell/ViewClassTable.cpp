@@ -5,6 +5,8 @@
 #include "app/connection/NetworkConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
+#include "app/connection/EtherCatRxPDOMappingPage.h"
+#include "app/connection/EtherCatTxPDOMappingPage.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
@@ -20,6 +22,8 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
       {651, RUNTIME_CLASS(CUserUnitsView)},
       {641, RUNTIME_CLASS(CCANOpenRxPDOMappingPage)},
       {642, RUNTIME_CLASS(CCANOpenTxPDOMappingPage)},
+      {644, RUNTIME_CLASS(CEtherCatRxPDOMappingPage)},
+      {645, RUNTIME_CLASS(CEtherCatTxPDOMappingPage)},
       {356, RUNTIME_CLASS(CNetworkConfigView)},
   };
   return table;

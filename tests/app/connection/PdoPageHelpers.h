@@ -1,0 +1,54 @@
+#pragma once
+
+// What the tests of the PDO pages read off a page's tree and list, and how
+// they select a row as a click would.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/TreeCtrl.h"
+
+namespace pdo_test {
+
+// The texts of a column of the list, from row `first` on.
+inline std::vector<std::string> Rows(CListCtrl& list, int column = 0, int first = 0)
+{
+    std::vector<std::string> rows;
+    for (int i = first; i >= 0 && i < list.GetItemCount(); ++i)
+        rows.push_back(list.GetItemText(i, column));
+    return rows;
+}
+
+// The texts of the tree's top-level items.
+inline std::vector<std::string> TreeGroups(CTreeCtrl& tree)
+{
+    std::vector<std::string> groups;
+    for (HTREEITEM c = tree.GetRootItem(); c; c = tree.GetNextSiblingItem(c))
+        groups.push_back(tree.GetItemText(c));
+    return groups;
+}
+
+// A top-level item or one of its children by its text.
+inline HTREEITEM FindTreeItem(CTreeCtrl& tree, const std::string& text)
+{
+    for (HTREEITEM c = tree.GetRootItem(); c; c = tree.GetNextSiblingItem(c)) {
+        if (tree.GetItemText(c) == text)
+            return c;
+        for (HTREEITEM o = tree.GetChildItem(c); o; o = tree.GetNextSiblingItem(o)) {
+            if (tree.GetItemText(o) == text)
+                return o;
+        }
+    }
+    return nullptr;
+}
+
+// Selects and focuses one row alone.
+inline void Select(CListCtrl& list, int row)
+{
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        list.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+}  // namespace pdo_test
