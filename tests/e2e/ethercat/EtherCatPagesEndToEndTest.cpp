@@ -1,0 +1,142 @@
+// The EtherCAT PDO mapping pages through the real drive-access object and a
+// simulated drive of the EtherCAT firmware on a pty (RS-232), in the window
+// layer's test frame: the drive's mapping shown by words, a preset applied
+// reaching the drive's PDO mapping block, and read back.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EditingFixture.h"
+#include "FrameFixture.h"
+#include "PdoPageHelpers.h"
+#include "app/connection/EtherCatRxPDOMappingPage.h"
+#include "interfaces/IPellix.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/com/ComObject.h"
+#include "platform/ui/DocTemplate.h"
+#include "server/session/Pellix.h"
+#include "tests/e2e/engine/EngineRig.h"
+#include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/EtherCatProfile.h"
+
+namespace {
+
+using frame_test::TestChildFrame;
+using frame_test::TestDoc;
+using pdo_test::Rows;
+using Strings = std::vector<std::string>;
+using Words = std::vector<std::uint32_t>;
+
+constexpr UINT kRxView = 644;
+constexpr UINT kProfilePosition = CEtherCatPDOMappingPage::kFirstPresetCommand + 1;
+constexpr LONG kFirmwareVariant = 0x2C000B;
+constexpr ULONG kPdoMappingBlock = 0x404A0000;  // the whole class
+
+class EtherCatPagesOverPty : public frame_test::FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        std::filesystem::create_directories(folder_.Prefix() + "registry");
+        ::setenv("QVX_REGISTRY_DIR", (folder_.Prefix() + "registry").c_str(), 1);
+        profile_.Apply(sim_);
+        const std::string pty = sim_.StartPty();
+        ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix_), S_OK);
+        PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
+        ASSERT_EQ(pellix_->SetDriveCommunicationInterface(RS_232, &error), S_OK);
+        const std::u16string port(pty.begin(), pty.end());
+        CComBSTR portText(port.c_str());
+        ASSERT_EQ(pellix_->SetComPort(portText.m_str, &error), S_OK);
+        ASSERT_EQ(error, INTERFACE_OK);
+        ASSERT_EQ(pellix_->InitComPort(&error), S_OK);
+        ASSERT_EQ(error, INTERFACE_OK);
+        ASSERT_EQ(pellix_->AttemptToConnect(), S_OK);
+        LONG status = 0;
+        pellix_->GetConnectionStatus(&status);
+        ASSERT_EQ(status, 1);
+        services_.pellix = pellix_;
+        app->AddDocTemplate(new CMultiDocTemplate(kRxView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
+                                                  RUNTIME_CLASS(CEtherCatRxPDOMappingPage)));
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        services_.pellix.Release();
+        pellix_.Release();  // the object's threads end before the simulator goes
+        sim_.Stop();
+        ::unsetenv("QVX_REGISTRY_DIR");
+    }
+
+    // The server takes the drive's PDO mapping block into its image; the
+    // request is answered after everything queued before it.
+    void ReadMappingFromDrive()
+    {
+        ULONG handle = 0;
+        LONG queued = 0;
+        ASSERT_EQ(pellix_->ReadParameterVerifiedFromDrive(kPdoMappingBlock, &handle, &queued), S_OK);
+        ULONG messageStatus = 0;
+        ULONG sent = 0;
+        ASSERT_EQ(pellix_->MessageVerifiedSentStatus(handle, &messageStatus, 20000, &sent), S_OK);
+        ASSERT_NE(sent, 0u);
+    }
+    CEtherCatRxPDOMappingPage* OpenPage()
+    {
+        CDocument* doc = Open(kRxView);
+        auto* page = doc ? dynamic_cast<CEtherCatRxPDOMappingPage*>(doc->GetFirstView()) : nullptr;
+        Pump();
+        return page;
+    }
+
+    enginerig::TempFolder folder_;
+    drivesim::EtherCatProfile profile_;
+    drivesim::DriveSimulator sim_;
+    CComPtr<IPellix> pellix_;
+    editing_test::RecordingServices services_;
+};
+
+TEST_F(EtherCatPagesOverPty, ProfilePositionAppliedOnTheReceivePageIsTheDrivesMappingAndReadsBack)
+{
+    ReadMappingFromDrive();
+    PARAMETER_ERRORS error{};
+    LONG variant = 0;
+    ASSERT_EQ(pellix_->GetParameterValueInt(kFirmwareVariant, &variant, &error), S_OK);
+    ASSERT_EQ(variant, drivesim::EtherCatProfile::kVariant);
+
+    // The drive's own mapping, one row per word.
+    auto* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Rows(page->List(), 0, 1),
+              (Strings{"   Word 0 - Controlword", "   Word 1 - Target Position", "   Word 2 - Target Position",
+                       "   Word 3 - Target Velocity", "   Word 4 - Target Velocity", "   Word 5 - Target Current",
+                       "   Word 6 - User Bits"}));
+
+    page->SendMessage(WM_COMMAND, kProfilePosition);
+    const Strings preset = Rows(page->List(), 0, 1);
+    EXPECT_EQ(preset, (Strings{"   Word 0 - Controlword", "   Word 1 - Target Position", "   Word 2 - Target Position",
+                               "   Word 3 - User Bits"}));
+    page->OnApply();
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    EXPECT_FALSE(page->IsPageModified());
+    EXPECT_EQ(services_.projectMarks, 1);
+
+    // In the drive: control word, target position and user bits, in that
+    // order; the transmit PDO as it was.
+    using drivesim::EtherCatProfile;
+    EXPECT_EQ(profile_.MappingOf(sim_, false),
+              (Words{EtherCatProfile::kControlWord, EtherCatProfile::kTargetPosition, profile_.UserBitsWord()}));
+    EXPECT_EQ(profile_.MappingOf(sim_, true), profile_.transmitMapping);
+
+    // Read back from the drive, the page shows the same rows.
+    ReadMappingFromDrive();
+    auto* again = OpenPage();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Rows(again->List(), 0, 1), preset);
+    EXPECT_FALSE(again->IsPageModified());
+}
+
+}  // namespace
