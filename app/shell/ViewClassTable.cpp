@@ -5,6 +5,7 @@
 #include "app/connection/NetworkConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
+#include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/EtherCatRxPDOMappingPage.h"
 #include "app/connection/EtherCatTxPDOMappingPage.h"
 #include "app/shell/HtmlHelpView.h"
@@ -22,6 +23,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
       {651, RUNTIME_CLASS(CUserUnitsView)},
       {641, RUNTIME_CLASS(CCANOpenRxPDOMappingPage)},
       {642, RUNTIME_CLASS(CCANOpenTxPDOMappingPage)},
+      {643, RUNTIME_CLASS(CCANOpenTxPDOEventsPage)},
       {644, RUNTIME_CLASS(CEtherCatRxPDOMappingPage)},
       {645, RUNTIME_CLASS(CEtherCatTxPDOMappingPage)},
       {356, RUNTIME_CLASS(CNetworkConfigView)},
