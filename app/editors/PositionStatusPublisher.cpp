@@ -1,0 +1,66 @@
+#include "app/editors/PositionStatusPublisher.h"
+
+#include <array>
+
+#include "app/model/transfer/TransferManager.h"
+
+namespace {
+
+using Units = MotionSettingEditor::Units;
+using Publisher = PositionStatusPublisher;
+
+constexpr std::array<MotionSettingEditor::FieldRow, 6> kFields{{
+    {Publisher::kMeasured, "Measured", Units::kPosition, "", Publisher::kMeasured},
+    {Publisher::kTarget, "Target", Units::kPosition, "", Publisher::kTarget},
+    {Publisher::kDemand, "Demand", Units::kPosition, "", Publisher::kDemand},
+    {Publisher::kError, "Error", Units::kPosition, "", Publisher::kError},
+    {Publisher::kSummationInput, "Summation Input", Units::kPosition, "", Publisher::kSummationInput},
+    {Publisher::kSummationOffset, "Summation Offset", Units::kPosition, "", Publisher::kSummationOffset},
+}};
+
+}  // namespace
+
+bool PositionStatusPublisher::Open()
+{
+    EnsureTransfers({kTransferClass});
+    return true;
+}
+
+bool PositionStatusPublisher::GetFieldLabel(int field, std::string& text)
+{
+    return LabelOf(kFields, field, text);
+}
+
+bool PositionStatusPublisher::GetFieldUnits(int field, std::string& text)
+{
+    return UnitsOf(kFields, field, text);
+}
+
+int PositionStatusPublisher::GetTransferId(int)
+{
+    return kTransferClass;
+}
+
+double PositionStatusPublisher::ToDisplay(int, double value)
+{
+    // The demand carries the position label like the others, so it is
+    // converted like them.
+    return ToUser(0, value);
+}
+
+bool PositionStatusPublisher::GetDouble(int field, double& value)
+{
+    if (FindField(kFields, field) == nullptr) {
+        return false;
+    }
+    return ReadDisplayed(field, value);
+}
+
+bool PositionStatusPublisher::Reload()
+{
+    if (transferManager == nullptr || !transferManager->ReadTransfer(kTransferClass, 0)) {
+        return false;
+    }
+    transferManager->RevertTransfer(kTransferClass);
+    return transferManager->ReadFromDrive(kTransferClass, false);
+}
