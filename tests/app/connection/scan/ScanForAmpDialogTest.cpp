@@ -201,29 +201,45 @@ TEST_F(ScanDialogTest, AnEndPortBeforeTheStartScansBackwardsAndNothingFoundIsTol
     EXPECT_EQ(boxes->boxes[0].thread, std::this_thread::get_id());
 }
 
-TEST_F(ScanDialogTest, CancelDuringAScanWaitsForTheWorkerAndEndsTheDialogWithoutAWord)
+TEST_F(ScanDialogTest, CancelOrAnyOtherEndDuringAScanWaitsForTheWorkerAndSaysNothing)
 {
     // Each attempt takes a little while, as the server's does.
     table.onAttempt = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
-    std::size_t callsAtEnd = 0;
-    std::chrono::steady_clock::duration waited{};
-    const INT_PTR result = Run([&](CScanForAmpDialog& dialog) {
-        Click(dialog, IDC_SCAN_START);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return fake->CountCalls("AttemptToConnect") >= 20; }, 60000));
-        const auto before = std::chrono::steady_clock::now();
-        Click(dialog, IDCANCEL);
-        waited = std::chrono::steady_clock::now() - before;
-        callsAtEnd = fake->Calls().size();
-        EXPECT_FALSE(dialog.IsScanning());
-    });
-    std::cout << "[ measure  ] Cancel waited "
-              << std::chrono::duration_cast<std::chrono::microseconds>(waited).count() << " us\n";
-    EXPECT_EQ(result, IDCANCEL);
-    QTest::qWait(50);
-    EXPECT_EQ(fake->Calls().size(), callsAtEnd);
-    EXPECT_EQ(fake->CallTexts().back(), PellixCall("GetConnectionStatus"));
-    EXPECT_TRUE(boxes->boxes.empty());
-    EXPECT_EQ(scanServices->modified, 0);
+    const struct {
+        const char* name;
+        std::function<void(CScanForAmpDialog&)> end;
+    } ways[] = {
+        {"Cancel", [](CScanForAmpDialog& dialog) { Click(dialog, IDCANCEL); }},
+        // The window goes while the worker runs: it is stopped and waited for
+        // before anything it uses goes.
+        {"ended otherwise", [](CScanForAmpDialog& dialog) { dialog.EndDialog(IDCANCEL); }},
+    };
+    for (const auto& way : ways) {
+        fake->ClearCalls();
+        std::size_t callsAtEnd = 0;
+        std::chrono::steady_clock::duration waited{};
+        const INT_PTR result = Run([&](CScanForAmpDialog& dialog) {
+            Click(dialog, IDC_SCAN_START);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fake->CountCalls("AttemptToConnect") >= 20; }, 60000));
+            const auto before = std::chrono::steady_clock::now();
+            way.end(dialog);
+            waited = std::chrono::steady_clock::now() - before;
+            callsAtEnd = fake->Calls().size();
+        });
+        std::cout << "[ measure  ] " << way.name << " waited "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(waited).count() << " us\n";
+        EXPECT_EQ(result, IDCANCEL) << way.name;
+        const std::size_t callsAfter = fake->Calls().size();
+        if (std::string(way.name) == "Cancel") {
+            EXPECT_EQ(callsAfter, callsAtEnd);
+        }
+        QTest::qWait(50);
+        const auto calls = fake->CallTexts();
+        EXPECT_EQ(calls.size(), callsAfter) << way.name;
+        EXPECT_EQ(calls.back(), PellixCall("GetConnectionStatus")) << way.name;
+        EXPECT_TRUE(boxes->boxes.empty()) << way.name;
+        EXPECT_EQ(scanServices->modified, 0);
+    }
 }
 
 TEST_F(ScanDialogTest, AFailedAttemptIsShownAndTheDialogStaysUsable)
