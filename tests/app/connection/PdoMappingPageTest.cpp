@@ -13,44 +13,32 @@
 #include <string>
 #include <vector>
 
-#include "EditingFixture.h"
-#include "FakePellix.h"
-#include "FrameFixture.h"
-#include "PdoDriveTable.h"
+#include "PdoPageFixture.h"
 #include "VirtualDriveClock.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
-#include "platform/com/ComObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileDialogService.h"
 #include "platform/ui/ScriptedFileDialog.h"
 
-using editing_test::RecordingServices;
-using frame_test::FrameTest;
-using frame_test::TestChildFrame;
-using frame_test::TestDoc;
+using pdo_test::FindTreeItem;
 using pdo_test::MakePdo;
 using pdo_test::MappingSpec;
-using pdo_test::PdoDriveTable;
+using pdo_test::Rows;
+using pdo_test::Select;
+using pdo_test::TreeGroups;
 
 namespace {
 
 constexpr UINT kRxView = 641;
 constexpr UINT kTxView = 642;
 
-class PdoPageTest : public FrameTest {
+class PdoPageTest : public pdo_test::PdoPageFixture {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        ASSERT_TRUE(SUCCEEDED(qvx::com::CreateComObject<FakePellix>(&pellix)));
-        fake = static_cast<FakePellix*>(pellix.p);
-        fake->SetResult("SetPdoConfiguration", 1);
-        drive = std::make_unique<PdoDriveTable>(*fake);
-        drive->canObjects[TransmitMappable] = pdo_test::StandardCatalogue(true);
-        drive->canObjects[ReceiveMappable] = pdo_test::StandardCatalogue(false);
+        PdoPageFixture::SetUp();
         drive->pdos[Transmit] = {
             MakePdo("TPDO 1", 2, false, {{StatusWordMappingID}}, true, true, false, 0x185, Async),
             MakePdo("TPDO 26", 4, true, {}, true, false, true, 0x285, SyncCyclic, 10),
@@ -61,55 +49,16 @@ protected:
                     {{ControlWordMappingID}, {TargetPositionMappingID}, {ModesOfOperationMappingID}}, true, true,
                     false, 0x505, Async),
         };
-        services.pellix = pellix;
         CCANOpenPDOMappingPage::SetDriveClock(&clock);
-        app->AddDocTemplate(new CMultiDocTemplate(kRxView, RUNTIME_CLASS(TestDoc),
-                                                  RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCANOpenRxPDOMappingPage)));
-        app->AddDocTemplate(new CMultiDocTemplate(kTxView, RUNTIME_CLASS(TestDoc),
-                                                  RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCANOpenTxPDOMappingPage)));
+        AddPage(kRxView, RUNTIME_CLASS(CCANOpenRxPDOMappingPage));
+        AddPage(kTxView, RUNTIME_CLASS(CCANOpenTxPDOMappingPage));
     }
     void TearDown() override
     {
-        FrameTest::TearDown();
+        PdoPageFixture::TearDown();
         CCANOpenPDOMappingPage::SetDriveClock(nullptr);
     }
 
-    template <class V>
-    V* OpenPage(UINT id)
-    {
-        CDocument* doc = Open(id);
-        V* page = doc ? dynamic_cast<V*>(doc->GetFirstView()) : nullptr;
-        Pump();
-        return page;
-    }
-
-    static std::vector<std::string> Rows(CListCtrl& list, int column = 0)
-    {
-        std::vector<std::string> rows;
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            rows.push_back(list.GetItemText(i, column));
-        return rows;
-    }
-    static HTREEITEM FindTreeItem(CTreeCtrl& tree, const std::string& text)
-    {
-        for (HTREEITEM c = tree.GetRootItem(); c; c = tree.GetNextSiblingItem(c)) {
-            if (tree.GetItemText(c) == text)
-                return c;
-            for (HTREEITEM o = tree.GetChildItem(c); o; o = tree.GetNextSiblingItem(o)) {
-                if (tree.GetItemText(o) == text)
-                    return o;
-            }
-        }
-        return nullptr;
-    }
-    static void Select(CListCtrl& list, int row)
-    {
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            list.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    }
     static bool Focus(CWnd& control)
     {
         control.SetFocus();
@@ -144,11 +93,7 @@ protected:
         return texts;
     }
 
-    RecordingServices services;
-    CComPtr<IPellix> pellix;
-    FakePellix* fake = nullptr;
     VirtualDriveClock clock;
-    std::unique_ptr<PdoDriveTable> drive;
 };
 
 TEST_F(PdoPageTest, TheTransmitPageShowsItsPdosObjectsAndCategories)
@@ -166,10 +111,7 @@ TEST_F(PdoPageTest, TheTransmitPageShowsItsPdosObjectsAndCategories)
     EXPECT_EQ(page->List().GetItemImage(0, 0), 1);
     EXPECT_EQ(page->List().GetItemImage(2, 0), 0);
     // Categories whose objects the drive offers; "Extended I/O" without any is gone.
-    std::vector<std::string> categories;
-    for (HTREEITEM c = page->Tree().GetRootItem(); c; c = page->Tree().GetNextSiblingItem(c))
-        categories.push_back(page->Tree().GetItemText(c));
-    EXPECT_EQ(categories, (std::vector<std::string>{"Current", "Velocity", "Position", "Voltage", "Temperature",
+    EXPECT_EQ(TreeGroups(page->Tree()), (std::vector<std::string>{"Current", "Velocity", "Position", "Voltage", "Temperature",
                                                     "Digital I/O", "Drive Status"}));
     EXPECT_NE(FindTreeItem(page->Tree(), "User Bits"), nullptr);
     EXPECT_FALSE(page->IsPageModified());
@@ -287,10 +229,7 @@ TEST_F(PdoPageTest, RemovingAndMovingKeepTheSelectionWhereItBelongs)
     EXPECT_EQ(page->GetParentFrame()->GetWindowText(), "RPDO Mapping");
     EXPECT_EQ(page->GetArticleId(), 786u);
     EXPECT_FALSE(page->Tree().IsWindowEnabled());
-    std::vector<std::string> categories;
-    for (HTREEITEM c = page->Tree().GetRootItem(); c; c = page->Tree().GetNextSiblingItem(c))
-        categories.push_back(page->Tree().GetItemText(c));
-    EXPECT_EQ(categories,
+    EXPECT_EQ(TreeGroups(page->Tree()),
               (std::vector<std::string>{"Current", "Velocity", "Position", "Digital I/O", "Drive Operation"}));
     CButton* up = page->GetDlgItemAs<CButton>(CPDOMappingPage::kMoveUpId);
     CButton* down = page->GetDlgItemAs<CButton>(CPDOMappingPage::kMoveDownId);

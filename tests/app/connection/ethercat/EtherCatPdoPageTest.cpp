@@ -9,21 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "EditingFixture.h"
-#include "FakePellix.h"
-#include "FrameFixture.h"
-#include "PdoDriveTable.h"
-#include "PdoPageHelpers.h"
+#include "PdoPageFixture.h"
 #include "app/connection/EtherCatRxPDOMappingPage.h"
 #include "app/connection/EtherCatRxPDOObjectDataContainer.h"
 #include "app/connection/EtherCatTxPDOMappingPage.h"
 #include "platform/com/ComObject.h"
-#include "platform/ui/DocTemplate.h"
 
-using editing_test::RecordingServices;
-using frame_test::FrameTest;
-using frame_test::TestChildFrame;
-using frame_test::TestDoc;
 using pdo_test::MakeCanObject;
 using pdo_test::MakePdo;
 using pdo_test::MappingSpec;
@@ -40,17 +31,11 @@ constexpr UINT kTxView = 645;
 constexpr UINT kProfilePosition = CEtherCatPDOMappingPage::kFirstPresetCommand + 1;
 constexpr UINT kSynchronousCyclicPosition = CEtherCatPDOMappingPage::kFirstPresetCommand + 4;
 
-class EtherCatPageTest : public FrameTest {
+class EtherCatPageTest : public pdo_test::PdoPageFixture {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        ASSERT_TRUE(SUCCEEDED(qvx::com::CreateComObject<FakePellix>(&pellix)));
-        fake = static_cast<FakePellix*>(pellix.p);
-        fake->SetResult("SetPdoConfiguration", 1);
-        drive = std::make_unique<PdoDriveTable>(*fake);
-        drive->canObjects[TransmitMappable] = pdo_test::StandardCatalogue(true);
-        drive->canObjects[ReceiveMappable] = pdo_test::StandardCatalogue(false);
+        PdoPageFixture::SetUp();
         drive->canObjects[ReceiveMappable].push_back(
             MakeCanObject("Current Offset", 0x60B2, 0, INTEGER, CurrentOffsetMappingID));
         drive->canObjects[ReceiveMappable].push_back(
@@ -58,21 +43,10 @@ protected:
         // The drive's one PDO each way, without communication settings.
         drive->pdos[Receive] = {MakePdo("Rpdo 1", 16, true, {{ControlWordMappingID}}, false)};
         drive->pdos[Transmit] = {MakePdo("Tpdo 1", 16, true, {{StatusWordMappingID}}, false)};
-        services.pellix = pellix;
-        app->AddDocTemplate(new CMultiDocTemplate(kRxView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CEtherCatRxPDOMappingPage)));
-        app->AddDocTemplate(new CMultiDocTemplate(kTxView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CEtherCatTxPDOMappingPage)));
+        AddPage(kRxView, RUNTIME_CLASS(CEtherCatRxPDOMappingPage));
+        AddPage(kTxView, RUNTIME_CLASS(CEtherCatTxPDOMappingPage));
     }
 
-    template <class V>
-    V* OpenPage(UINT id)
-    {
-        CDocument* doc = Open(id);
-        V* page = doc ? dynamic_cast<V*>(doc->GetFirstView()) : nullptr;
-        Pump();
-        return page;
-    }
     static bool Enabled(CWnd& page, int id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     static Strings MenuTexts(CMenu& menu)
     {
@@ -81,11 +55,6 @@ protected:
             texts.push_back(menu.GetMenuItemID(i) == 0 ? "-" : menu.GetMenuString(i, MF_BYPOSITION));
         return texts;
     }
-
-    RecordingServices services;
-    CComPtr<IPellix> pellix;
-    FakePellix* fake = nullptr;
-    std::unique_ptr<PdoDriveTable> drive;
 };
 
 TEST_F(EtherCatPageTest, SynchronousCyclicPositionShowsOneRowPerWordAndIsWrittenWithoutCommunicationSettings)
