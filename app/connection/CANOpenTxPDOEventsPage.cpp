@@ -20,17 +20,6 @@ namespace {
 // The TPDO numbers in the order of their bits in a TPDO set.
 constexpr int kTpdoNumbers[] = {1, 3, 4, 5, 21, 22, 23, 24, 25, 26};
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // The text of an observed object the catalogue does not name: its index and
 // sub-index as "%04x:%02x".
 std::string IndexText(uint32_t objectValue)
@@ -184,25 +173,25 @@ void CCANOpenTxPDOEventsPage::RefreshEventLists()
     FillValueList();
 }
 
+int CCANOpenTxPDOEventsPage::InsertEventRow(CListCtrl& list, int row, const char* name, uint32_t tpdos)
+{
+    const int item = list.InsertItem(row, name);
+    std::string assigned;
+    FormatAssignedPdos(tpdos, assigned);
+    list.SetItemText(item, 1, assigned);
+    return item;
+}
+
 void CCANOpenTxPDOEventsPage::FillTimerList()
 {
     m_timerList.DeleteAllItems();
     const CAsynchronousTransmission* events = Events();
     if (events == nullptr)
         return;
-    const struct {
-        const char* name;
-        uint32_t tpdos;
-        uint32_t cycleTime;
-    } rows[] = {{"Timer 1", events->timer1Tpdos, events->timer1CycleTime},
-                {"Timer 2", events->timer2Tpdos, events->timer2CycleTime}};
-    std::string assigned;
-    for (int i = 0; i < 2; ++i) {
-        const int item = m_timerList.InsertItem(i, rows[i].name);
-        FormatAssignedPdos(rows[i].tpdos, assigned);
-        m_timerList.SetItemText(item, 1, assigned);
-        m_timerList.SetItemText(item, 2, std::to_string(rows[i].cycleTime));
-    }
+    int item = InsertEventRow(m_timerList, 0, "Timer 1", events->timer1Tpdos);
+    m_timerList.SetItemText(item, 2, std::to_string(events->timer1CycleTime));
+    item = InsertEventRow(m_timerList, 1, "Timer 2", events->timer2Tpdos);
+    m_timerList.SetItemText(item, 2, std::to_string(events->timer2CycleTime));
 }
 
 void CCANOpenTxPDOEventsPage::FillBitMonitorList()
@@ -211,25 +200,16 @@ void CCANOpenTxPDOEventsPage::FillBitMonitorList()
     const CAsynchronousTransmission* events = Events();
     if (events == nullptr)
         return;
-    const struct {
-        const char* name;
-        uint32_t tpdos;
-        uint32_t object;
-        uint32_t objectValue;
-        uint32_t mask;
-    } rows[] = {{"Bit Monitor 1", events->bitMonitor1Tpdos, events->bitMonitor1Object, events->bitMonitor1ObjectValue,
-                 events->bitMonitor1Mask},
-                {"Bit Monitor 2", events->bitMonitor2Tpdos, events->bitMonitor2Object, events->bitMonitor2ObjectValue,
-                 events->bitMonitor2Mask}};
-    std::string assigned;
-    for (int i = 0; i < 2; ++i) {
-        const CPDOMappableObject* object = m_container->FindBitObservedObject(static_cast<int32_t>(rows[i].object));
-        const int item = m_bitMonitorList.InsertItem(i, rows[i].name);
-        FormatAssignedPdos(rows[i].tpdos, assigned);
-        m_bitMonitorList.SetItemText(item, 1, assigned);
-        m_bitMonitorList.SetItemText(item, 2, ObservedText(object, rows[i].objectValue));
-        m_bitMonitorList.SetItemText(item, 3, ValueText(object, rows[i].mask));
-    }
+    auto row = [this](int i, const char* name, uint32_t tpdos, uint32_t id, uint32_t objectValue, uint32_t mask) {
+        const CPDOMappableObject* object = m_container->FindBitObservedObject(static_cast<int32_t>(id));
+        const int item = InsertEventRow(m_bitMonitorList, i, name, tpdos);
+        m_bitMonitorList.SetItemText(item, 2, ObservedText(object, objectValue));
+        m_bitMonitorList.SetItemText(item, 3, ValueText(object, mask));
+    };
+    row(0, "Bit Monitor 1", events->bitMonitor1Tpdos, events->bitMonitor1Object, events->bitMonitor1ObjectValue,
+        events->bitMonitor1Mask);
+    row(1, "Bit Monitor 2", events->bitMonitor2Tpdos, events->bitMonitor2Object, events->bitMonitor2ObjectValue,
+        events->bitMonitor2Mask);
 }
 
 void CCANOpenTxPDOEventsPage::FillValueList()
@@ -238,21 +218,16 @@ void CCANOpenTxPDOEventsPage::FillValueList()
     const CAsynchronousTransmission* events = Events();
     if (events == nullptr)
         return;
-    std::string assigned;
     const CPDOMappableObject* changed =
         m_container->FindValueChangedObject(static_cast<int32_t>(events->valueChangedObject));
-    int item = m_valueList.InsertItem(0, "Value Changed");
-    FormatAssignedPdos(events->valueChangedTpdos, assigned);
-    m_valueList.SetItemText(item, 1, assigned);
+    int item = InsertEventRow(m_valueList, 0, "Value Changed", events->valueChangedTpdos);
     m_valueList.SetItemText(item, 2, ObservedText(changed, events->valueChangedObjectValue));
     m_valueList.SetItemText(item, 3, ValueText(changed, events->valueChangedDelta));
     m_valueList.SetItemText(item, 4, "");
 
     const CPDOMappableObject* reached =
         m_container->FindValueReachedObject(static_cast<int32_t>(events->valueReachedObject));
-    item = m_valueList.InsertItem(1, "Value Reached");
-    FormatAssignedPdos(events->valueReachedTpdos, assigned);
-    m_valueList.SetItemText(item, 1, assigned);
+    item = InsertEventRow(m_valueList, 1, "Value Reached", events->valueReachedTpdos);
     m_valueList.SetItemText(item, 2, ObservedText(reached, events->valueReachedObjectValue));
     m_valueList.SetItemText(item, 3, ValueText(reached, events->valueReachedTarget));
     m_valueList.SetItemText(item, 4, events->valueReachedDirection != 0 ? "Positive" : "Negative");
@@ -339,7 +314,8 @@ void CCANOpenTxPDOEventsPage::ShowDirection()
     CComboBox* combo = Combo(kDirectionId);
     if (combo == nullptr || m_currentList != &m_valueList || m_selectedRow != 1)
         return;
-    combo->SetCurSel(SameTextIgnoringCase(m_valueList.GetItemText(1, 4), "Negative") ? 0 : 1);
+    // The combo box finds its items without regard to case.
+    combo->SetCurSel(combo->FindStringExact(-1, m_valueList.GetItemText(1, 4)) == 0 ? 0 : 1);
 }
 
 void CCANOpenTxPDOEventsPage::EnableControls(std::initializer_list<int> ids, bool enable)

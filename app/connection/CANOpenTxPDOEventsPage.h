@@ -45,6 +45,8 @@ public:
     void Refresh() override;
 
 private:
+    // Inserts an event's row with its name and assigned PDOs; the item.
+    int InsertEventRow(CListCtrl& list, int row, const char* name, uint32_t tpdos);
     void EnableControls(std::initializer_list<int> ids, bool enable);
     void ShowControls(std::initializer_list<int> ids, bool show);
     CComboBox* Combo(int id) { return GetDlgItemAs<CComboBox>(id); }

@@ -138,10 +138,7 @@ TEST_F(PdoEventsPageTest, TheDrivesEventsFillTheListsAndTheSettingsStartDisabled
     EXPECT_EQ(page->GetArticleId(), 788u);
     EXPECT_EQ(page->GetGroupId(), 726u);
     EXPECT_FALSE(page->IsModified());
-    std::vector<std::string> pdos;
-    for (HTREEITEM i = page->Tree().GetRootItem(); i; i = page->Tree().GetNextSiblingItem(i))
-        pdos.push_back(page->Tree().GetItemText(i));
-    EXPECT_EQ(pdos, (std::vector<std::string>{"TPDO 1", "TPDO 2", "TPDO 3", "TPDO 21", "TPDO 26"}));
+    EXPECT_EQ(pdo_test::TreeGroups(page->Tree()), (std::vector<std::string>{"TPDO 1", "TPDO 2", "TPDO 3", "TPDO 21", "TPDO 26"}));
 
     EXPECT_EQ(Rows(page->TimerList()), (std::vector<std::string>{"Timer 1", "Timer 2"}));
     EXPECT_EQ(Rows(page->TimerList(), 1), (std::vector<std::string>{"1,3,26", ""}));
@@ -444,6 +441,32 @@ TEST_F(PdoEventsPageTest, ARefusedApplyWarnsAndKeepsTheChangesPending)
     EXPECT_EQ(services.projectMarks, 1);
     EXPECT_EQ(drive->written.back().events.TpdoTimerTwo.CycleTime, 1000u);
     EXPECT_EQ(drive->written.back().events.TpdoTimerOne.AssignedTpdos, static_cast<uint32_t>(TPDO1 | TPDO3 | TPDO26));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdoEventsPageTest, WithoutEventSettingsTheListsStayEmptyAndNothingChanges)
+{
+    for (const bool failingRead : {false, true}) {
+        SCOPED_TRACE(failingRead ? "a failed read" : "settings marked not valid");
+        drive->events.ParametersValid = 0;
+        if (failingRead)
+            fake->Fail("GetPdoConfiguration", E_FAIL);
+        const std::size_t before = boxes->ShownBoxes().size();
+        Page* page = OpenPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(boxes->ShownBoxes().size(), before + (failingRead ? 1u : 0u));  // the failure is reported
+        EXPECT_EQ(page->GetContainer()->GetAsynchronousTransmission(), nullptr);
+        for (CListCtrl* list : {&page->TimerList(), &page->BitMonitorList(), &page->ValueList()})
+            EXPECT_EQ(list->GetItemCount(), 0);
+        page->ClearAllEvents();
+        page->SetDlgItemText(Page::kValueId, "5");
+        EXPECT_FALSE(page->IsModified());
+        fake->RestoreDefaults();
+        fake->SetResult("SetPdoConfiguration", 1);
+    }
 }
 
 }  // namespace
