@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AdapterRig.h"
+#include "AdapterServices.h"
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/units/UnitDefinitions.h"
@@ -43,23 +44,7 @@ constexpr int kUserTemperatureUnit = 0x1D0010;
 
 // The application as the translation and the editor see it: the real server
 // and the adapter on it.
-class AdapterServices : public IEditingServices {
-public:
-    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
-    void SetProjectModified() override {}
-    bool HasExclusiveAccess() override { return true; }
-    int GetAccessLevel() override { return 0; }
-    void ShowHelpContext(unsigned int, unsigned int, int) override {}
-    void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
-    qvx_drive::TransferManager* GetTransferManager() override
-    {
-        return adapter != nullptr ? kv_drive::GetTransferManager(adapter) : nullptr;
-    }
-
-    CComPtr<IPellix> pellix;
-    kv_drive::COMDriveAdapter* adapter = nullptr;
-};
+using test_services::AdapterServices;
 
 class UserUnitsEndToEnd : public ::testing::Test {
 protected:

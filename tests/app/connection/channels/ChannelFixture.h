@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AdapterServices.h"
 #include "FakePellix.h"
 #include "VirtualDriveClock.h"
 #include "app/connection/COMDriveAdapter.h"
@@ -47,26 +48,7 @@ inline ::testing::Environment* const kQtApp = ::testing::AddGlobalTestEnvironmen
 
 // The application as the editors see it: a server and, when asked for, the
 // adapter over it.
-class AdapterServices : public IEditingServices {
-public:
-    AdapterServices() { m_previous = SetEditingServices(this); }
-    ~AdapterServices() override { SetEditingServices(m_previous); }
-
-    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
-    void SetProjectModified() override {}
-    bool HasExclusiveAccess() override { return true; }
-    int GetAccessLevel() override { return 0; }
-    void ShowHelpContext(unsigned int, unsigned int, int) override {}
-    void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
-    qvx_drive::TransferManager* GetTransferManager() override { return nullptr; }
-
-    CComPtr<IPellix> pellix;
-    kv_drive::COMDriveAdapter* adapter = nullptr;
-
-private:
-    IEditingServices* m_previous = nullptr;
-};
+using AdapterServices = test_services::InstalledAdapterServices;
 
 // The parameter code and value of a recorded "Name(code, value)" call.
 inline bool CodeAndValue(const std::string& text, long long& code, long long& value)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "AdapterServices.h"
 #include "FakePellix.h"
 #include "ModelFixture.h"
 #include "VirtualDriveClock.h"
@@ -58,23 +59,7 @@ inline const Unit* U(int id)
 }
 
 // The application as the translation and the editor see it.
-class UnitsServices : public IEditingServices {
-public:
-    void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
-    void SetProjectModified() override {}
-    bool HasExclusiveAccess() override { return true; }
-    int GetAccessLevel() override { return 0; }
-    void ShowHelpContext(unsigned int, unsigned int, int) override {}
-    void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
-    qvx_drive::TransferManager* GetTransferManager() override
-    {
-        return adapter != nullptr ? kv_drive::GetTransferManager(adapter) : nullptr;
-    }
-
-    CComPtr<IPellix> pellix;
-    kv_drive::COMDriveAdapter* adapter = nullptr;
-};
+using UnitsServices = test_services::AdapterServices;
 
 // The real models and manager over the fake server, and the translation on
 // them.
