@@ -46,26 +46,25 @@ void AppendUnits(const std::vector<const Unit*>& units, QVXDataEditor::EnumEntri
 // The table part and quantity of a unit field, false for other fields.
 bool UnitFieldSlot(int field, int& part, int& q)
 {
-    switch (field) {
-    case UserUnitsEditor::kPositionFeedbackUnit:
-        part = kFeedbackPart;
-        q = 0;
-        return true;
-    case UserUnitsEditor::kVelocityFeedbackUnit:
-        part = kFeedbackPart;
-        q = 1;
-        return true;
-    case UserUnitsEditor::kPositionLoadUnit:
-        part = kLoadPart;
-        q = 0;
-        return true;
-    case UserUnitsEditor::kVelocityLoadUnit:
-        part = kLoadPart;
-        q = 1;
-        return true;
-    default:
-        return false;
+    struct Slot {
+        int field;
+        int part;
+        int q;
+    };
+    static constexpr Slot kSlots[] = {
+        {UserUnitsEditor::kPositionFeedbackUnit, kFeedbackPart, 0},
+        {UserUnitsEditor::kVelocityFeedbackUnit, kFeedbackPart, 1},
+        {UserUnitsEditor::kPositionLoadUnit, kLoadPart, 0},
+        {UserUnitsEditor::kVelocityLoadUnit, kLoadPart, 1},
+    };
+    for (const Slot& slot : kSlots) {
+        if (slot.field == field) {
+            part = slot.part;
+            q = slot.q;
+            return true;
+        }
     }
+    return false;
 }
 
 }  // namespace

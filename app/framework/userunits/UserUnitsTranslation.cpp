@@ -85,6 +85,31 @@ double Convert(double value, const Unit& from, const Unit& to)
     return target.value;
 }
 
+// The load position and velocity units of the working units, and how the
+// position relates to the velocity: as the distance it covers in a second,
+// or as counts of the position feedback.
+struct LoadRateUnits {
+    Unit position;
+    Unit velocity;
+    bool positionIsDistance = false;
+    bool positionIsCount = false;
+};
+
+bool GetLoadRateUnits(qvx_drive::DriveModel& model, LoadRateUnits& out)
+{
+    const qvx_drive::UnitConversionTable* table = model.GetSoftware().GetWorkingUnits().GetConversionTable();
+    if (table == nullptr || table->GetUnit(0, 0) == nullptr || table->GetUnit(0, 1) == nullptr)
+        return false;
+    out.position = *table->GetUnit(0, 0);
+    out.velocity = *table->GetUnit(0, 1);
+    Unit distance;  // velocity × "s"
+    out.velocity.Multiply(distance, SecondUnit());
+    const Unit* count = UnitRegistry::Instance().GetUnit(kCountUnitId);
+    out.positionIsDistance = out.position.IsCompatible(distance);
+    out.positionIsCount = !out.positionIsDistance && count != nullptr && out.position.IsCompatible(*count);
+    return true;
+}
+
 }  // namespace
 
 CUserUnitsTranslation* GetUserUnitsTranslation()
@@ -289,26 +314,19 @@ double CUserUnitsTranslation::VelocityToPositionRate(double value)
 {
     Guard guard(m_lock);
     qvx_drive::DriveModel* model = DriveValues();
-    if (model == nullptr)
+    LoadRateUnits units;
+    if (model == nullptr || !GetLoadRateUnits(*model, units))
         return value;
-    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
-    if (table == nullptr || table->GetUnit(0, 0) == nullptr || table->GetUnit(0, 1) == nullptr)
-        return value;
-    const Unit position = *table->GetUnit(0, 0);
-    const Unit velocity = *table->GetUnit(0, 1);
-    Unit distance;  // velocity × "s"
-    velocity.Multiply(distance, SecondUnit());
-    const Unit* count = UnitRegistry::Instance().GetUnit(kCountUnitId);
     // The value in the load velocity unit without custom scaling.
     const double m = DriveToDisplayVelocity(ToDriveVelocity(value), true);
-    if (position.IsCompatible(distance) || count == nullptr || !position.IsCompatible(*count))
-        return DisplayToDrivePosition(Convert(m, velocity, PerSecond(position)), true);
+    if (!units.positionIsCount)
+        return DisplayToDrivePosition(Convert(m, units.velocity, PerSecond(units.position)), true);
     // Counts of the load against a velocity that is not in counts: through
     // the position feedback's calibration.
     const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, 0);
     if (calibration == nullptr || calibration->GetUnit(1) == nullptr)
         return 0.0;
-    return calibration->Apply(Convert(m, velocity, PerSecond(*calibration->GetUnit(1))),
+    return calibration->Apply(Convert(m, units.velocity, PerSecond(*calibration->GetUnit(1))),
                               qvx_drive::kCalibrationInverse);
 }
 
@@ -316,25 +334,18 @@ double CUserUnitsTranslation::PositionRateToVelocity(double value)
 {
     Guard guard(m_lock);
     qvx_drive::DriveModel* model = DriveValues();
-    if (model == nullptr)
+    LoadRateUnits units;
+    if (model == nullptr || !GetLoadRateUnits(*model, units))
         return value;
-    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
-    if (table == nullptr || table->GetUnit(0, 0) == nullptr || table->GetUnit(0, 1) == nullptr)
-        return value;
-    const Unit position = *table->GetUnit(0, 0);
-    const Unit velocity = *table->GetUnit(0, 1);
-    Unit distance;
-    velocity.Multiply(distance, SecondUnit());
-    const Unit* count = UnitRegistry::Instance().GetUnit(kCountUnitId);
     double v = 0.0;
-    if (position.IsCompatible(distance)) {
-        v = Convert(DriveToDisplayPosition(value, true), PerSecond(position), velocity);
-    } else if (count != nullptr && position.IsCompatible(*count)) {
+    if (units.positionIsDistance) {
+        v = Convert(DriveToDisplayPosition(value, true), PerSecond(units.position), units.velocity);
+    } else if (units.positionIsCount) {
         const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, 0);
         if (calibration == nullptr || calibration->GetUnit(1) == nullptr)
             return 0.0;
         v = Convert(calibration->Apply(value, qvx_drive::kCalibrationForward), PerSecond(*calibration->GetUnit(1)),
-                    velocity);
+                    units.velocity);
     } else {
         // A load position that is neither a distance of the load velocity
         // nor a count: the two load units do not describe one motion, and
