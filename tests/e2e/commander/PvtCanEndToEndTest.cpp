@@ -11,6 +11,7 @@
 #include <string>
 
 #include "VirtualDriveClock.h"
+#include "PvtPointCases.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModelRegistry.h"
@@ -103,11 +104,7 @@ TEST_F(PvtOnCan, PointsAreCheckedAgainstTheLimitsOfTheCanLink)
     EXPECT_EQ(commander.GetVelocityMinimum(), -8388607.0);
     EXPECT_EQ(commander.GetTimeMaximum(), 255);
     EXPECT_EQ(commander.GetTimeMinimum(), 2);
-    struct Case {
-        PVTCommander::Point point;
-        int result;
-    };
-    const Case cases[] = {
+    const pvt_test::PointCase cases[] = {
         {{8388607.0, 0.0, 10}, PVTCommander::kAdded},
         {{8388608.0, 0.0, 10}, PVTCommander::kPositionOutside},
         {{-8388607.0, 0.0, 10}, PVTCommander::kAdded},
@@ -125,13 +122,7 @@ TEST_F(PvtOnCan, PointsAreCheckedAgainstTheLimitsOfTheCanLink)
         {{8388608.0, 8388608.0, 1}, PVTCommander::kPositionOutside},
         {{0.0, 8388608.0, 1}, PVTCommander::kVelocityOutside},
     };
-    int added = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.point.position << " " << c.point.velocity << " " << c.point.time);
-        EXPECT_EQ(commander.AddPoint(c.point), c.result);
-        added += c.result == PVTCommander::kAdded ? 1 : 0;
-    }
-    EXPECT_EQ(commander.GetPointCount(), added);
+    pvt_test::ExpectPointAnswers(commander, cases);
 }
 
 }  // namespace

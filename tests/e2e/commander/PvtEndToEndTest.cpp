@@ -4,6 +4,7 @@
 // anything is sent.
 
 #include "CommanderRig.h"
+#include "PvtPointCases.h"
 
 #include <chrono>
 #include <functional>
@@ -52,11 +53,7 @@ TEST_F(PvtEndToEnd, PointsAreCheckedAgainstTheLimitsOfTheUpdateRate)
     EXPECT_EQ(commander.GetTimeMaximum(), 6553);
     EXPECT_NEAR(commander.GetVelocityMaximum(), 327679999.9, 1e-3);
     EXPECT_NEAR(commander.GetVelocityMinimum(), -327679999.9, 1e-3);
-    struct Case {
-        PVTCommander::Point point;
-        int result;
-    };
-    const Case cases[] = {
+    const pvt_test::PointCase cases[] = {
         {{0.0, 0.0, 0}, PVTCommander::kAdded},  // at rest: no time test
         {{0.0, 0.0, 100000}, PVTCommander::kAdded},
         {{0.0, 100.0, 0}, PVTCommander::kTimeOutside},
@@ -72,13 +69,7 @@ TEST_F(PvtEndToEnd, PointsAreCheckedAgainstTheLimitsOfTheUpdateRate)
         // The position test comes first.
         {{2147483648.0, 327680000.0, 0}, PVTCommander::kPositionOutside},
     };
-    int added = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.point.position << " " << c.point.velocity << " " << c.point.time);
-        EXPECT_EQ(commander.AddPoint(c.point), c.result);
-        added += c.result == PVTCommander::kAdded ? 1 : 0;
-    }
-    EXPECT_EQ(commander.GetPointCount(), added);
+    pvt_test::ExpectPointAnswers(commander, cases);
 }
 
 TEST_F(PvtEndToEnd, WithoutAnUpdateRateEveryMovingPointIsRefusedByItsVelocity)
