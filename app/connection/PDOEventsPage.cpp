@@ -195,7 +195,8 @@ void CPDOEventsPage::OnDrop(CListCtrl* target)
     const int kind = KindOf(target, row);
     if (kind < 0)
         return;
-    m_currentList = target;
+    // A refused drop leaves the selected event as it was: the value field
+    // keeps addressing the event whose value it shows.
     if (events->IsAssigned(kind, number)) {
         char text[128];
         std::snprintf(text, sizeof text, "%s is already assigned to this event.", pdo->name.c_str());
@@ -203,6 +204,7 @@ void CPDOEventsPage::OnDrop(CListCtrl* target)
         return;
     }
     events->Assign(kind, number);
+    m_currentList = target;
     m_selectedRow = row;
     RefreshListsKeepingSelection();
     SelectEventRow(target, row);

@@ -200,6 +200,16 @@ TEST_F(PdoEventsPageTest, DroppingAssignsTheTpdoToTheRowsEventOnce)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Invalid PDO Assignment: TPDO 21 is already assigned to this event."}));
     EXPECT_EQ(Rows(page->TimerList(), 1), (std::vector<std::string>{"1,3,26", "21"}));
 
+    // Refused on another list: the value field still addresses Timer 2.
+    CRect bitRow;
+    ASSERT_TRUE(page->BitMonitorList().GetItemRect(0, &bitRow));
+    Drag(*page, "TPDO 3", page->BitMonitorList(), CPoint(bitRow.left + 20, (bitRow.top + bitRow.bottom) / 2));
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(page->GetCurrentList(), &page->TimerList());
+    page->SetDlgItemText(Page::kValueId, "7");
+    EXPECT_EQ(page->GetContainer()->GetAsynchronousTransmission()->timer2CycleTime, 7u);
+    EXPECT_EQ(page->GetContainer()->GetAsynchronousTransmission()->bitMonitor1Mask, 0xFu);
+
     // A TPDO number without a bit is not assigned, yet the page is marked.
     page->SetApplyState(false, 0);
     CRect first;
@@ -207,7 +217,7 @@ TEST_F(PdoEventsPageTest, DroppingAssignsTheTpdoToTheRowsEventOnce)
     Drag(*page, "TPDO 2", page->ValueList(), CPoint(first.left + 20, (first.top + first.bottom) / 2));
     EXPECT_EQ(page->GetContainer()->GetAsynchronousTransmission()->valueChangedTpdos, 0u);
     EXPECT_TRUE(page->IsModified());
-    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().size(), 2u);
 
     // Without exclusive access no drag starts, and nothing can be changed.
     services.exclusive = false;
