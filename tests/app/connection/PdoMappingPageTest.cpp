@@ -25,6 +25,7 @@
 using pdo_test::FindTreeItem;
 using pdo_test::MakePdo;
 using pdo_test::MappingSpec;
+using pdo_test::RowPoint;
 using pdo_test::Rows;
 using pdo_test::Select;
 using pdo_test::TreeGroups;
@@ -59,38 +60,10 @@ protected:
         CCANOpenPDOMappingPage::SetDriveClock(nullptr);
     }
 
-    static bool Focus(CWnd& control)
-    {
-        control.SetFocus();
-        return editing_test::WaitUntil([&] { return CWnd::GetFocus() == &control; });
-    }
     // Drags the tree item with the mouse to a point of the list (client).
     static void Drag(CPDOMappingPage& page, HTREEITEM item, CPoint inList)
     {
-        QTreeWidget* tree = page.Tree().Tree();
-        QWidget* view = tree->viewport();
-        const QPoint from = tree->visualItemRect(CTreeCtrl::ItemOf(item)).center();
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(view, from + QPoint(QApplication::startDragDistance() + 5, 0));
-        CPoint screen = inList;
-        page.List().ClientToScreen(&screen);
-        const QPoint target = view->mapFromGlobal(QPoint(screen.x, screen.y));
-        QTest::mouseMove(view, target);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, target);
-    }
-    static CPoint RowPoint(CListCtrl& list, int row)
-    {
-        CRect rect;
-        list.GetItemRect(row, &rect);
-        return CPoint(rect.left + 20, (rect.top + rect.bottom) / 2);
-    }
-    std::vector<std::string> Boxes(std::size_t since = 0) const
-    {
-        std::vector<std::string> texts;
-        const auto& shown = boxes->ShownBoxes();
-        for (std::size_t i = since; i < shown.size(); ++i)
-            texts.push_back(shown[i].caption + ": " + shown[i].text);
-        return texts;
+        pdo_test::Drag(page.Tree(), item, page.List(), inList);
     }
 
     VirtualDriveClock clock;

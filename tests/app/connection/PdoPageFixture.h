@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "EditingFixture.h"
 #include "FakePellix.h"
@@ -48,6 +50,23 @@ protected:
         V* page = doc ? dynamic_cast<V*>(doc->GetFirstView()) : nullptr;
         Pump();
         return page;
+    }
+
+    // The message boxes shown, from the one numbered `since` on, as
+    // "caption: text".
+    std::vector<std::string> Boxes(std::size_t since = 0) const
+    {
+        std::vector<std::string> texts;
+        const auto& shown = boxes->ShownBoxes();
+        for (std::size_t i = since; i < shown.size(); ++i)
+            texts.push_back(shown[i].caption + ": " + shown[i].text);
+        return texts;
+    }
+    // Gives a control the focus and waits until it has it.
+    static bool Focus(CWnd& control)
+    {
+        control.SetFocus();
+        return editing_test::WaitUntil([&] { return CWnd::GetFocus() == &control; });
     }
 
     editing_test::RecordingServices services;

@@ -1,7 +1,11 @@
 #pragma once
 
-// What the tests of the PDO pages read off a page's tree and list, and how
-// they select a row as a click would.
+// What the tests of the PDO pages read off a page's tree and list, how they
+// select a row as a click would, and how they drag a tree item with the mouse.
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -49,6 +53,30 @@ inline void Select(CListCtrl& list, int row)
     for (int i = 0; i < list.GetItemCount(); ++i)
         list.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
     list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// A point inside a row of the list (client coordinates).
+inline CPoint RowPoint(CListCtrl& list, int row)
+{
+    CRect rect;
+    list.GetItemRect(row, &rect);
+    return CPoint(rect.left + 20, (rect.top + rect.bottom) / 2);
+}
+
+// Drags a tree item with the mouse and lets it go at a point of a list
+// (the list's client coordinates).
+inline void Drag(CTreeCtrl& tree, HTREEITEM item, CListCtrl& list, CPoint inList)
+{
+    QTreeWidget* widget = tree.Tree();
+    QWidget* view = widget->viewport();
+    const QPoint from = widget->visualItemRect(CTreeCtrl::ItemOf(item)).center();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, from + QPoint(QApplication::startDragDistance() + 5, 0));
+    CPoint screen = inList;
+    list.ClientToScreen(&screen);
+    const QPoint target = view->mapFromGlobal(QPoint(screen.x, screen.y));
+    QTest::mouseMove(view, target);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, target);
 }
 
 }  // namespace pdo_test

@@ -5,36 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTest>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "EditingFixture.h"
-#include "FakePellix.h"
-#include "FrameFixture.h"
-#include "PdoDriveTable.h"
-#include "PdoPageHelpers.h"
+#include "PdoPageFixture.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
-#include "platform/com/ComObject.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/DocTemplate.h"
 #include "platform/ui/Edit.h"
 
-using editing_test::RecordingServices;
-using frame_test::FrameTest;
-using frame_test::TestChildFrame;
-using frame_test::TestDoc;
 using pdo_test::FindTreeItem;
 using pdo_test::MakeCanObject;
 using pdo_test::MakePdo;
-using pdo_test::PdoDriveTable;
+using pdo_test::RowPoint;
 using pdo_test::Rows;
 using pdo_test::Select;
 
@@ -43,16 +30,11 @@ namespace {
 constexpr UINT kEventsView = 643;
 using Page = CCANOpenTxPDOEventsPage;
 
-class PdoEventsPageTest : public FrameTest {
+class PdoEventsPageTest : public pdo_test::PdoPageFixture {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        ASSERT_TRUE(SUCCEEDED(qvx::com::CreateComObject<FakePellix>(&pellix)));
-        fake = static_cast<FakePellix*>(pellix.p);
-        fake->SetResult("SetPdoConfiguration", 1);
-        drive = std::make_unique<PdoDriveTable>(*fake);
-        drive->canObjects[TransmitMappable] = pdo_test::StandardCatalogue(true);
+        PdoPageFixture::SetUp();
         drive->canObjects[PdoEventBitObserved] = {
             MakeCanObject("Status Word", 0x6041, 0, U_INTEGER, StatusWordMappingID),
             MakeCanObject("Digital Inputs", 0x60FD, 0, D_INTEGER, DigitalInputValuesMappingID),
@@ -77,31 +59,13 @@ protected:
         e.TpdoBitChangedTwo = {UserDefinedMappingID, 0x0001, TPDO21, 0x200102};
         e.TpdoValueChanged = {ActualPositionMappingID, 0x100, 0, 0};
         e.TpdoValueReached = {ActualCurrentMappingID, TPDO26, 0x20, 1, 0};
-        services.pellix = pellix;
-        app->AddDocTemplate(new CMultiDocTemplate(kEventsView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCANOpenTxPDOEventsPage)));
+        AddPage(kEventsView, RUNTIME_CLASS(CCANOpenTxPDOEventsPage));
     }
 
-    Page* OpenPage()
-    {
-        CDocument* doc = Open(kEventsView);
-        Page* page = doc ? dynamic_cast<Page*>(doc->GetFirstView()) : nullptr;
-        Pump();
-        return page;
-    }
-    // Drags the tree item with the mouse to a point of a list (client).
+    Page* OpenPage() { return PdoPageFixture::OpenPage<Page>(kEventsView); }
     static void Drag(Page& page, const std::string& item, CListCtrl& list, CPoint inList)
     {
-        QTreeWidget* tree = page.Tree().Tree();
-        QWidget* view = tree->viewport();
-        const QPoint from = tree->visualItemRect(CTreeCtrl::ItemOf(FindTreeItem(page.Tree(), item))).center();
-        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(view, from + QPoint(QApplication::startDragDistance() + 5, 0));
-        CPoint screen = inList;
-        list.ClientToScreen(&screen);
-        const QPoint target = view->mapFromGlobal(QPoint(screen.x, screen.y));
-        QTest::mouseMove(view, target);
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, target);
+        pdo_test::Drag(page.Tree(), FindTreeItem(page.Tree(), item), list, inList);
     }
     static CPoint BelowTheRows(CListCtrl& list)
     {
@@ -109,25 +73,7 @@ protected:
         list.GetClientRect(&client);
         return CPoint(40, client.bottom - 3);
     }
-    std::vector<std::string> Boxes(std::size_t since = 0) const
-    {
-        std::vector<std::string> texts;
-        const auto& shown = boxes->ShownBoxes();
-        for (std::size_t i = since; i < shown.size(); ++i)
-            texts.push_back(shown[i].caption + ": " + shown[i].text);
-        return texts;
-    }
     static bool Enabled(Page& page, int id) { return page.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    static bool Focus(CWnd& control)
-    {
-        control.SetFocus();
-        return editing_test::WaitUntil([&] { return CWnd::GetFocus() == &control; });
-    }
-
-    RecordingServices services;
-    CComPtr<IPellix> pellix;
-    FakePellix* fake = nullptr;
-    std::unique_ptr<PdoDriveTable> drive;
 };
 
 TEST_F(PdoEventsPageTest, TheDrivesEventsFillTheListsAndTheSettingsStartDisabled)
@@ -201,9 +147,7 @@ TEST_F(PdoEventsPageTest, DroppingAssignsTheTpdoToTheRowsEventOnce)
     EXPECT_EQ(Rows(page->TimerList(), 1), (std::vector<std::string>{"1,3,26", "21"}));
 
     // Refused on another list: the value field still addresses Timer 2.
-    CRect bitRow;
-    ASSERT_TRUE(page->BitMonitorList().GetItemRect(0, &bitRow));
-    Drag(*page, "TPDO 3", page->BitMonitorList(), CPoint(bitRow.left + 20, (bitRow.top + bitRow.bottom) / 2));
+    Drag(*page, "TPDO 3", page->BitMonitorList(), RowPoint(page->BitMonitorList(), 0));
     EXPECT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(page->GetCurrentList(), &page->TimerList());
     page->SetDlgItemText(Page::kValueId, "7");
@@ -212,9 +156,7 @@ TEST_F(PdoEventsPageTest, DroppingAssignsTheTpdoToTheRowsEventOnce)
 
     // A TPDO number without a bit is not assigned, yet the page is marked.
     page->SetApplyState(false, 0);
-    CRect first;
-    ASSERT_TRUE(page->ValueList().GetItemRect(0, &first));
-    Drag(*page, "TPDO 2", page->ValueList(), CPoint(first.left + 20, (first.top + first.bottom) / 2));
+    Drag(*page, "TPDO 2", page->ValueList(), RowPoint(page->ValueList(), 0));
     EXPECT_EQ(page->GetContainer()->GetAsynchronousTransmission()->valueChangedTpdos, 0u);
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(Boxes().size(), 2u);
@@ -222,7 +164,7 @@ TEST_F(PdoEventsPageTest, DroppingAssignsTheTpdoToTheRowsEventOnce)
     // Without exclusive access no drag starts, and nothing can be changed.
     services.exclusive = false;
     page->Refresh();
-    Drag(*page, "TPDO 1", page->ValueList(), CPoint(first.left + 20, (first.top + first.bottom) / 2));
+    Drag(*page, "TPDO 1", page->ValueList(), RowPoint(page->ValueList(), 0));
     EXPECT_EQ(page->GetContainer()->GetAsynchronousTransmission()->valueChangedTpdos, 0u);
     EXPECT_FALSE(Enabled(*page, Page::kClearAllId));
     Select(page->BitMonitorList(), 0);
