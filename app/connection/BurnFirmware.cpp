@@ -1,14 +1,18 @@
 #include "app/connection/BurnFirmware.h"
 
+#include "app/connection/DriveResetDialog.h"
+
 #include "app/connection/FirmwareFileHeader.h"
 #include "app/connection/FirmwareNameComparison.h"
 #include "app/framework/texts/ConnectionTexts.h"
 #include "app/resources/FirmwareResources.h"
+#include "platform/com/ComBSTR.h"
 #include "platform/com/ComError.h"
 #include "platform/com/TextConversion.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FolderPickerDialog.h"
 #include "platform/ui/MessageBoxService.h"
@@ -16,6 +20,7 @@
 #include "platform/ui/TreeListCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WinApp.h"
+#include "server/guard/GuardValues.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -45,6 +50,25 @@ constexpr ULONG kHardwareIdWaitMilliseconds = 2000;
 // How long the operational mode may take to arrive when the dialog closes.
 constexpr ULONG kClosingModeWaitMilliseconds = 5000;
 constexpr UINT_PTR kPollTimerId = 20;
+constexpr UINT kFirstPollPeriod = 100;
+constexpr UINT kBurnPollPeriod = 50;
+constexpr LONG kAccessControlCode = 0x450000;
+// The access-control word as a verified request.
+constexpr LONG kAccessControlRequest = 0x20450000;
+// The operational-mode view that prepares the reboot, and the operational-mode
+// block as a verified write.
+constexpr LONG kRebootViewCode = static_cast<LONG>(0x80030000);
+constexpr ULONG kRebootRequest = 0x40200000;
+// The reboot's budget: 100 polls 50 ms apart, as one wait.
+constexpr ULONG kRebootWaitMilliseconds = 100 * 50;
+constexpr int kSynqNetReconnectPause = 3500;
+constexpr int kRebootPause = 5000;
+constexpr int kEthernetModePause = 2000;
+constexpr int kResumePause = 3000;
+constexpr int kFinishedPosition = 105;
+constexpr int kVisibleStatusLines = 5;
+constexpr char kCompletedText[] = "Updating firmware completed.";
+constexpr char kRateText[] = "Drive communication rate is";
 constexpr int kPlacementMargin = 25;
 
 constexpr char kProfileSection[] = "Firmware Download";
@@ -56,6 +80,12 @@ constexpr char kFileFilter[] = "Release Files (*.kff)|*.kff|Firmware Files (*.df
 constexpr char kAlreadyListed[] = " Firmware file is already in the list.";
 constexpr char kUnknownFormat[] = "Unknown Firmware file format.";
 constexpr char kCannotEvaluate[] = "Kavelin is unable to evaluate the Firmware.";
+
+// The access-control value of the program's full access level.
+LONG FullAccessValue()
+{
+    return static_cast<LONG>(qvx::guard::kAccessLevelValues[0].control);
+}
 
 std::string BstrText(BSTR text)
 {
@@ -90,6 +120,7 @@ ON_BN_CLICKED(IDC_FIRMWARE_BROWSE_FOLDER, &CBurnFirmware::OnBrowseFolder)
 ON_BN_CLICKED(IDC_FIRMWARE_BROWSE_FILE, &CBurnFirmware::OnBrowseFile)
 ON_BN_CLICKED(IDC_FIRMWARE_DOWNLOAD, &CBurnFirmware::OnDownload)
 ON_BN_CLICKED(IDC_FIRMWARE_CLOSE_ON_COMPLETION, &CBurnFirmware::OnCloseCheck)
+ON_WM_TIMER()
 ON_WM_SHOWWINDOW()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -263,9 +294,7 @@ BOOL CBurnFirmware::OnInitDialog()
         UpdateSelection(TVGN_CARET);
         EnableDownload(true);
 
-        std::string version = m_services.programVersion;
-        std::replace(version.begin(), version.end(), ',', '.');
-        m_information = "Software Version:\t" + version + '\r' + '\n' + "DriveFirmware:\t" + m_driveFirmwareName;
+        BuildInformationText();
         UpdateData(FALSE);
 
         PARAMETER_ERRORS error{};
@@ -281,19 +310,81 @@ BOOL CBurnFirmware::OnInitDialog()
 
 void CBurnFirmware::OnCancel()
 {
+    // There is no abort: while the engine burns or reconfigures, the dialog
+    // stays open (Escape and the window's close come here too).
+    if (m_burning)
+        return;
     CDialog::OnCancel();
+}
+
+void CBurnFirmware::BuildInformationText()
+{
+    std::string version = m_services.programVersion;
+    std::replace(version.begin(), version.end(), ',', '.');
+    m_information = "Software Version:\t" + version + '\r' + '\n' + "DriveFirmware:\t" + m_driveFirmwareName;
 }
 
 void CBurnFirmware::AppendStatusLine(const std::string& text)
 {
-    m_status += "\r\n" + text;
-    if (m_hWnd)
-        SetDlgItemText(IDC_FIRMWARE_STATUS, m_status);
+    if (text.empty()) {
+        m_status.clear();
+        ShowStatus();
+        return;
+    }
+    AppendLines(text, text.find(':') == std::string::npos);
 }
 
 void CBurnFirmware::AppendErrorLine(const std::string& text)
 {
-    AppendStatusLine(text);
+    AppendLines(text, false);
+}
+
+void CBurnFirmware::AppendLines(const std::string& text, bool indent)
+{
+    if (m_status.empty()) {
+        m_status = text;
+    } else {
+        // A carriage return is taken to be followed by a line feed.
+        std::vector<std::string> pieces;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t cr = text.find('\r', start);
+            pieces.push_back(text.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
+            if (cr == std::string::npos)
+                break;
+            start = cr + 1;
+            if (start < text.size() && text[start] == '\n')
+                ++start;
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            m_status += "\r\n" + std::string(indent && i + 1 == pieces.size() ? "  " : "") + pieces[i];
+    }
+    ShowStatus();
+}
+
+void CBurnFirmware::ShowStatus()
+{
+    if (!m_hWnd)
+        return;
+    SetDlgItemText(IDC_FIRMWARE_STATUS, m_status);
+    if (auto* box = GetDlgItemAs<CEdit>(IDC_FIRMWARE_STATUS)) {
+        const int first = std::max(0, box->GetLineCount() - kVisibleStatusLines);
+        box->LineScroll(first - box->GetFirstVisibleLine());
+    }
+}
+
+bool CBurnFirmware::StatusEndsWith(const std::string& text) const
+{
+    return m_status.size() >= text.size() && m_status.compare(m_status.size() - text.size(), text.size(), text) == 0;
+}
+
+void CBurnFirmware::ShowData()
+{
+    if (!m_hWnd)
+        return;
+    m_closeOnCompletion = IsDlgButtonChecked(IDC_FIRMWARE_CLOSE_ON_COMPLETION) ? 1 : 0;
+    UpdateData(FALSE);
+    ShowStatus();
 }
 
 bool CBurnFirmware::IsConnected() const
@@ -779,15 +870,413 @@ void CBurnFirmware::OnBrowseFile()
 
 void CBurnFirmware::OnDownload()
 {
-    // Starting the burn and following it are not built yet: the choice is
-    // prepared and the dialog says so.
+    using qvx::com::ThrowIfFailed;
     try {
         if (PrepareBurnFiles() < 1)
             return;
-        AppendStatusLine("Firmware download: not built.");
+        if (!IsConnected()) {
+            AfxMessageBox("Must be connected to a drive to update firmware.", MB_OK | MB_ICONWARNING);
+            return;
+        }
+        const int kind = ReadFirmwareHeaderKind(m_upgradePath);
+        if (kind == FirmwareHeaderFile) {
+            m_reconfigureFlags = 1;
+        } else if (kind == FirmwareSegmentFile) {
+            std::string line;
+            ReadFirmwareHeaderLine(m_upgradePath, 0, line);
+            if (!m_services.engineeringMode)
+                m_reconfigureFlags =
+                    line.find("BOOTLOADER") == std::string::npos && line.find("DOWNGRADE") == std::string::npos ? 1 : 0;
+        } else {
+            AppendErrorLine(kind == FirmwareFileUnreadable ? "Unable to open firmware file." : kUnknownFormat);
+            return;
+        }
+
+        CComPtr<IPellix> pellix = Pellix();
+        LONG result = 0;
+        PARAMETER_ERRORS error{};
+        m_operationalMode = 0;
+        m_driveOperational = false;
+        ThrowIfFailed(pellix->ReadParameterFromDrive(kOperationalModeCode, &result));
+        Pause(kReadPauseMilliseconds);
+        LONG mode = 0;
+        ThrowIfFailed(pellix->GetParameterValueInt(kOperationalModeCode, &mode, &error));
+        m_operationalMode = mode;
+        m_driveOperational = mode > 3;
+        if (m_driveOperational) {
+            ThrowIfFailed(pellix->ReadParameterFromDrive(kStartUpSequenceCode, &result));
+            Pause(kReadPauseMilliseconds);
+            LONG sequence = 0;
+            ThrowIfFailed(pellix->GetParameterValueInt(kStartUpSequenceCode, &sequence, &error));
+            m_startUpSequenceControl = sequence;
+            m_reconfigureFlags |= 2;
+        }
+
+        // The paths go to the server as they were given: file names are
+        // case-sensitive here.
+        std::string upgrade = m_upgradePath;
+        if (m_services.engineeringMode)
+            upgrade += " /Qmx";
+
+        PELLIX_COMMUNICATION_INTERFACES link{};
+        PELLIX_INTERFACE_ERRORS linkError{};
+        ThrowIfFailed(pellix->GetDriveCommunicationInterface(&link, &linkError));
+        if (m_driveOperational &&
+            (link == RS_232 || link == SYNQ_NET || link == ETHERNET || link == RS_485 || link == USB)) {
+            ThrowIfFailed(pellix->SetParameterValueInt(kAccessControlCode, FullAccessValue(), &error));
+            ThrowIfFailed(pellix->WriteParameterToDrive(kAccessControlRequest, &result));
+        }
+
+        m_completionReached = false;
+        m_resetOfferPending = true;
+        m_reconfigurationPhase = false;
+        m_connectionLossShown = false;
+        m_pollFailureShown = false;
+
+        BURN_FIRMWARE_CODES burnError{};
+        PELLIX_INTERFACE_ERRORS burnResult{};
+        const HRESULT burned =
+            pellix->BurnFirmwareFile(CComBSTR(std::string_view(upgrade)), CComBSTR(std::string_view(m_downgradePath)),
+                                     0, &burnError, &burnResult);
+        if (SUCCEEDED(burned) && burnError == ERRORS_NO_ERROR) {
+            if (auto* progress = GetDlgItemAs<CProgressCtrl>(IDC_FIRMWARE_PROGRESS))
+                progress->SetStep(1);
+            AppendStatusLine("");
+            EnterBurning();
+            if (m_services.setCaptionBarText)
+                m_services.setCaptionBarText("Burning firmware...");
+        }
+        StartPollTimer(kFirstPollPeriod);
+        ThrowIfFailed(burned);
     } catch (const std::exception& failure) {
         ShowFailure(failure);
     }
+}
+
+void CBurnFirmware::EnterBurning()
+{
+    m_burning = true;
+    if (CWnd* check = GetDlgItem(IDC_FIRMWARE_CLOSE_ON_COMPLETION))
+        check->SetFocus();
+    for (int id : {IDC_FIRMWARE_LIST, IDC_FIRMWARE_BROWSE_FOLDER, IDC_FIRMWARE_BROWSE_FILE, IDCANCEL})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(FALSE);
+    SetDlgItemText(IDCANCEL, "Close");
+    m_hasBurned = true;
+    ShowData();
+    if (m_services.suspendDriveDataUsers)
+        m_services.suspendDriveDataUsers();
+    if (m_services.releaseDriveObjects)
+        m_services.releaseDriveObjects();
+}
+
+void CBurnFirmware::EnableFileControls(bool enable)
+{
+    for (int id : {IDC_FIRMWARE_LIST, IDC_FIRMWARE_BROWSE_FOLDER, IDC_FIRMWARE_BROWSE_FILE})
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(enable ? TRUE : FALSE);
+    if (CWnd* close = GetDlgItem(IDCANCEL))
+        close->EnableWindow(TRUE);
+}
+
+void CBurnFirmware::StartPollTimer(UINT period)
+{
+    if (m_pollTimer == 0)
+        m_pollTimer = SetTimer(kPollTimerId, period);
+}
+
+void CBurnFirmware::KillPollTimer()
+{
+    if (m_pollTimer != 0)
+        KillTimer(m_pollTimer);
+    m_pollTimer = 0;
+}
+
+void CBurnFirmware::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kPollTimerId) {
+        CDialog::OnTimer(nIDEvent);
+        return;
+    }
+    KillPollTimer();
+    bool goOn = false;
+    try {
+        goOn = PollBurn();
+    } catch (const std::exception& failure) {
+        // A failed call must not end the polling: the controls stay disabled
+        // until the engine reports its end.
+        if (!m_pollFailureShown) {
+            m_pollFailureShown = true;
+            ShowFailure(failure);
+        }
+        goOn = m_burning;
+    }
+    if (goOn)
+        StartPollTimer(kBurnPollPeriod);
+}
+
+bool CBurnFirmware::PollBurn()
+{
+    CComPtr<IPellix> pellix = Pellix();
+    LONG code = 0;
+    CComBSTR message;
+    LONG progress = 0;
+    qvx::com::ThrowIfFailed(pellix->GetFirmwareBurnProgress(&code, &message, &progress));
+    m_currentText = BstrText(message);
+
+    const bool connected = IsConnected();
+    if (!connected && !(m_reconfigureFlags & 1) && !m_connectionLossShown) {
+        // Once per burn: the poll goes on behind the box.
+        m_connectionLossShown = true;
+        EnableDownload(false);
+        AfxMessageBox("Communication Error during burning.", MB_OK | MB_ICONWARNING);
+    }
+
+    auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_FIRMWARE_PROGRESS);
+    bool goOn = false;
+    if (code == ERRORS_NO_ERROR) {
+        const bool completedText = m_currentText.find(kCompletedText) != std::string::npos;
+        const bool reconfigured = m_reconfigurationPhase && bar && bar->GetPos() == kFinishedPosition &&
+                                  m_currentText.find(kRateText) != std::string::npos;
+        if (completedText || reconfigured) {
+            FinishBurn(m_currentText);
+        } else {
+            if (bar) {
+                if (progress >= 1 && progress <= 99)
+                    bar->SetPos(progress);
+                else if (progress == 0)
+                    bar->StepIt();
+                else
+                    bar->SetPos(kFinishedPosition);
+            }
+            goOn = true;
+        }
+    } else if (code == ERRORS_MISSING_CURRENT_FIRMWARE_FILE) {
+        m_burning = false;
+        m_currentFirmwarePath.clear();
+        AppendStatusLine("");
+        AppendStatusLine("The Downgrade file selected is " + m_upgradePath);
+        AfxMessageBox("Unable to locate the current Firmware(" + m_driveFirmwareName +
+                          ") on the drive.\n\n\tPlease "
+                          "locate the file.",
+                      MB_OK);
+        EnableFileControls(IsConnected());
+        ShowData();
+    } else {
+        m_burning = false;
+        if (bar)
+            bar->SetStep(11);
+        AppendStatusLine(m_currentText);
+        EnableFileControls(IsConnected());
+        m_upgradePath.clear();
+        m_downgradePath.clear();
+        ShowData();
+    }
+    if (!StatusEndsWith(m_currentText))
+        AppendStatusLine(m_currentText);
+    return goOn;
+}
+
+void CBurnFirmware::FinishBurn(const std::string& text)
+{
+    m_completionReached = true;
+    std::string current = text;
+    if (!m_reconfigurationPhase && FinishBurnStep() == 0) {
+        // The server is still at work: its end comes with a later poll.
+        m_currentText.clear();
+        return;
+    }
+    m_burning = false;
+    auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_FIRMWARE_PROGRESS);
+    const bool rate = current.find(kRateText) != std::string::npos;
+    m_closeOnCompletion = IsDlgButtonChecked(IDC_FIRMWARE_CLOSE_ON_COMPLETION) ? 1 : 0;
+    if (m_closeOnCompletion) {
+        if (rate) {
+            AppendStatusLine(current);
+            AppendStatusLine(kCompletedText);
+        } else if (!StatusEndsWith(current)) {
+            AppendStatusLine(current);
+        }
+        if (bar)
+            bar->SetPos(kFinishedPosition);
+        ShowData();
+        m_currentText.clear();
+        CDialog::OnCancel();
+        return;
+    }
+
+    CComPtr<IPellix> pellix = Pellix();
+    if (rate) {
+        AppendStatusLine(current);
+        m_currentText = kCompletedText;
+        if (m_services.setCaptionBarText)
+            m_services.setCaptionBarText(m_currentText);
+    }
+    LONG available = 0;
+    qvx::com::ThrowIfFailed(pellix->IsAvailable(kFirmwareNameCode, &available));
+    if (available) {
+        CComBSTR name;
+        PARAMETER_ERRORS error{};
+        qvx::com::ThrowIfFailed(pellix->GetParameterString(kFirmwareNameCode, &name, &error));
+        m_driveFirmwareName = BstrText(name);
+    } else {
+        m_driveFirmwareName = "Unavailable";
+    }
+    BuildInformationText();
+    if (bar) {
+        bar->SetStep(11);
+        bar->SetPos(kFinishedPosition);
+    }
+    EnableFileControls(IsConnected());
+    if (!m_downgradePath.empty()) {
+        m_currentFirmwarePath = m_downgradePath;
+        m_upgradePath = m_downgradePath;
+    } else {
+        m_currentFirmwarePath = m_upgradePath;
+    }
+    m_downgradePath.clear();
+    ShowData();
+    Pause(kResumePause);
+    if (IsConnected()) {
+        if (m_services.resumeDriveDataUsers)
+            m_services.resumeDriveDataUsers();
+    } else if (m_services.updateConnectionStatus) {
+        m_services.updateConnectionStatus();
+    }
+}
+
+int CBurnFirmware::FinishBurnStep()
+{
+    using qvx::com::ThrowIfFailed;
+    if (!m_hasBurned || !IsConnected() || m_status == "Validating firmware file")
+        return 1;
+    CComPtr<IPellix> pellix = Pellix();
+    if ((m_operationalMode < 0 || m_operationalMode > 3) && m_resetOfferPending && !(m_startUpSequenceControl & 1)) {
+        m_resetOfferPending = false;
+        CDriveResetDialog question;
+        const INT_PTR answer = question.DoModal();
+        Invalidate();
+        if (answer != IDOK) {
+            AppendStatusLine("");
+            AppendStatusLine("Reconfiguring drive:");
+            if (RebootAndReconnect() && RestoreSetupAfterReboot()) {
+                AppendStatusLine("  Storing the drive parameters.");
+                ThrowIfFailed(pellix->StoreDriveParameter());
+                CComBSTR rate;
+                ThrowIfFailed(pellix->GetBaudRate(&rate));
+                AppendStatusLine(std::string(kRateText) + " " + BstrText(rate) + " bits/s.");
+            }
+            return 1;
+        }
+    }
+
+    m_reconfigureFlags = 1 + (m_driveOperational ? 2 : 0);
+    BURN_FIRMWARE_CODES burnError{};
+    PELLIX_INTERFACE_ERRORS burnResult{};
+    const HRESULT started = pellix->BurnFirmwareFile(CComBSTR(std::string_view()), CComBSTR(std::string_view()),
+                                                     m_reconfigureFlags, &burnError, &burnResult);
+    if (SUCCEEDED(started) && burnError == ERRORS_NO_ERROR) {
+        m_reconfigurationPhase = true;
+        if (auto* bar = GetDlgItemAs<CProgressCtrl>(IDC_FIRMWARE_PROGRESS)) {
+            bar->SetPos(10);
+            bar->SetStep(1);
+        }
+        AppendStatusLine("");
+        EnterBurning();
+    }
+    StartPollTimer(kFirstPollPeriod);
+    ThrowIfFailed(started);
+    return 0;
+}
+
+int CBurnFirmware::RebootAndReconnect()
+{
+    using qvx::com::ThrowIfFailed;
+    CComPtr<IPellix> pellix = Pellix();
+    AppendStatusLine("  Rebooting the drive.");
+    PARAMETER_ERRORS error{};
+    LONG result = 0;
+    ThrowIfFailed(pellix->SetParameterValueInt(kRebootViewCode, 0, &error));
+    // The verified write hands out the ticket whose end says the reboot
+    // request went out.
+    ULONG ticket = 0;
+    ThrowIfFailed(pellix->WriteParameterVerifiedToDrive(kRebootRequest, &ticket, &result));
+    ULONG sent = 0;
+    if (ticket != 0) {
+        ULONG status = 0;
+        ThrowIfFailed(pellix->MessageVerifiedSentStatus(ticket, &status, kRebootWaitMilliseconds, &sent));
+    }
+    if (!sent) {
+        AfxMessageBox("No response to reboot command.", MB_OK | MB_ICONWARNING);
+        ThrowIfFailed(pellix->PurgeRxQueue());
+        return 0;
+    }
+
+    PELLIX_COMMUNICATION_INTERFACES link{};
+    PELLIX_INTERFACE_ERRORS linkError{};
+    ThrowIfFailed(pellix->GetDriveCommunicationInterface(&link, &linkError));
+    if (link != SYNQ_NET) {
+        Pause(kRebootPause);
+        return 1;
+    }
+    Pause(kSynqNetReconnectPause);
+    ThrowIfFailed(pellix->Disconnect(&result));
+    PELLIX_INTERFACE_ERRORS opened{};
+    ThrowIfFailed(pellix->InitComPort(&opened));
+    Pause(kSynqNetReconnectPause);
+    ThrowIfFailed(pellix->AttemptToConnect());
+    bool same = IsConnected();
+    if (same && m_driveOperational) {
+        ThrowIfFailed(pellix->ReadParameterFromDrive(kSerialNumberCode, &result));
+        Pause(kReadPauseMilliseconds);
+        CComBSTR serial;
+        ThrowIfFailed(pellix->GetParameterString(kSerialNumberCode, &serial, &error));
+        same = BstrText(serial) == m_serialNumber;
+    }
+    if (!same) {
+        AfxMessageBox("Unable to reconnect to amplifier.", MB_OK | MB_ICONWARNING);
+        ThrowIfFailed(pellix->PurgeRxQueue());
+        ThrowIfFailed(pellix->Disconnect(&result));
+        return 0;
+    }
+    return 1;
+}
+
+int CBurnFirmware::RestoreSetupAfterReboot()
+{
+    using qvx::com::ThrowIfFailed;
+    CComPtr<IPellix> pellix = Pellix();
+    PELLIX_COMMUNICATION_INTERFACES link{};
+    PELLIX_INTERFACE_ERRORS linkError{};
+    ThrowIfFailed(pellix->GetDriveCommunicationInterface(&link, &linkError));
+    LONG result = 0;
+    PARAMETER_ERRORS error{};
+    ThrowIfFailed(pellix->ReadParameterFromDrive(kOperationalModeCode, &result));
+    Pause(link == ETHERNET ? kEthernetModePause : kReadPauseMilliseconds);
+    LONG mode = 0;
+    ThrowIfFailed(pellix->GetParameterValueInt(kOperationalModeCode, &mode, &error));
+    if (mode <= 3) {
+        AppendErrorLine("Unexpected operational mode after rebooting drive.");
+        AppendErrorLine("Could not save current project to drive.");
+        return 0;
+    }
+    if (link != CAN_KVASER && link != POWER_LINK) {
+        ThrowIfFailed(pellix->SetParameterValueInt(kAccessControlCode, FullAccessValue(), &error));
+        ThrowIfFailed(pellix->WriteParameterToDrive(kAccessControlCode, &result));
+    }
+    AppendStatusLine("  Writing the project to the drive.");
+    ThrowIfFailed(pellix->SetParameterValueInt(kStartUpSequenceCode, m_startUpSequenceControl, &error));
+    ThrowIfFailed(pellix->WriteParameterToDrive(kStartUpSequenceCode, &result));
+    LONG written = 0;
+    ThrowIfFailed(pellix->WriteProjectToDrive(&written));
+    if (written == 1)
+        return 1;
+    if (written == 8) {
+        AfxMessageBox("User units could not be converted. User units have been assigned default values", MB_OK);
+        return 1;
+    }
+    AppendErrorLine("Could not write project to drive.");
+    return 0;
 }
 
 int CBurnFirmware::PrepareBurnFiles()

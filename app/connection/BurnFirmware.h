@@ -36,6 +36,11 @@ struct BurnFirmwareServices {
     std::function<void()> resumeDriveDataUsers;
     // After the dialog, with the drive no longer operational.
     std::function<void()> updateConnectionStatus;
+    // While the burn runs: the drive-data users are suspended, the
+    // application's drive objects released and the caption bar says so.
+    std::function<void()> suspendDriveDataUsers;
+    std::function<void()> releaseDriveObjects;
+    std::function<void(const std::string&)> setCaptionBarText;
 };
 
 class CBurnFirmware : public CDialog {
@@ -65,6 +70,25 @@ public:
     // Below 1 stops the download; 1 or 2 lets it go on.
     int PrepareBurnFiles();
 
+    // The status box: an empty text clears it; every piece of the text (split
+    // at carriage returns) becomes a line, the last one indented by two
+    // blanks when the text has no ':'. The box shows its last five lines.
+    void AppendStatusLine(const std::string& text);
+    // The same, never indented and never clearing.
+    void AppendErrorLine(const std::string& text);
+
+    // After a completed burn: 1 when the dialog may finish, 0 when the
+    // server goes on reconfiguring the drive.
+    int FinishBurnStep();
+    // 1 when the drive was rebooted and answers again.
+    int RebootAndReconnect();
+    // 1 when the start-up setting and the project are back in the drive.
+    int RestoreSetupAfterReboot();
+    void KillPollTimer();
+    int ReconfigureFlags() const { return m_reconfigureFlags; }
+    bool IsBurning() const { return m_burning; }
+    bool IsReconfiguring() const { return m_reconfigurationPhase; }
+
     // The folders shared by every opening of the dialog.
     static std::string& LastFirmwareFolder();
     static std::string& DefaultFirmwareFolder();
@@ -93,6 +117,7 @@ protected:
     void OnBrowseFolder();
     void OnBrowseFile();
     void OnDownload();
+    void OnTimer(UINT_PTR nIDEvent);
     void OnShowWindow(BOOL bShow, UINT nStatus);
     void OnDestroy();
     void OnCloseCheck() {}
@@ -104,8 +129,20 @@ private:
     void Pause(int milliseconds) const;
     void ReadDriveIdentity();
     void ShowFailure(const std::exception& failure) const;
-    void AppendStatusLine(const std::string& text);
-    void AppendErrorLine(const std::string& text);
+    void AppendLines(const std::string& text, bool indent);
+    void ShowStatus();
+    // The check box into its member, then every member into its control.
+    void ShowData();
+    void BuildInformationText();
+    void StartPollTimer(UINT period);
+    // One poll of the engine; true when polling goes on at 50 ms.
+    bool PollBurn();
+    void FinishBurn(const std::string& text);
+    // The list and both browse buttons (by the connection) and "Cancel" or
+    // "Close" after a burn ended.
+    void EnableFileControls(bool enable);
+    void EnterBurning();
+    bool StatusEndsWith(const std::string& text) const;
 
     bool IsFirmwareFileCompatible(const std::string& path) const;
     bool IsConnected() const;
@@ -145,6 +182,15 @@ private:
     int m_hardwareId = 0;
     int m_operationalMode = 0;
     int m_startUpSequenceControl = 0;
+    bool m_driveOperational = false;
+    int m_reconfigureFlags = 0;
+    bool m_burning = false;
+    bool m_completionReached = false;
+    bool m_reconfigurationPhase = false;
+    std::string m_currentText;
+    // Reported once per burn: a lost connection, a failed poll.
+    bool m_connectionLossShown = false;
+    bool m_pollFailureShown = false;
     std::string m_upgradePath;
     std::string m_downgradePath;
     std::string m_currentFirmwarePath;

@@ -1,6 +1,7 @@
 #include "app/connection/DriveInfoDialog.h"
 
 #include "app/resources/DriveInfoResources.h"
+#include "platform/com/ComBSTR.h"
 #include "platform/com/ComError.h"
 #include "platform/com/TextConversion.h"
 #include "platform/ui/MessageBoxService.h"
@@ -34,8 +35,20 @@ constexpr LONG kPowerBoardSerial = 0x190003;
 constexpr LONG kPowerBoardVersion = 0x190002;
 constexpr LONG kProductName = 0x23000F;
 
-constexpr int kLabels[] = {3200, 3201, 3202, 3203, 3204, 3205, 3206,
-                           3207, 3208, 3209, 3210, 3211, IDC_INFO_COPROCESSOR_LABEL, IDC_INFO_MOTION_ENGINE_LABEL};
+constexpr int kLabels[] = {3200,
+                           3201,
+                           3202,
+                           3203,
+                           3204,
+                           3205,
+                           3206,
+                           3207,
+                           3208,
+                           3209,
+                           3210,
+                           3211,
+                           IDC_INFO_COPROCESSOR_LABEL,
+                           IDC_INFO_MOTION_ENGINE_LABEL};
 
 bool IsLetter(char c)
 {
@@ -81,14 +94,10 @@ std::string SplitSuffix(std::string& name)
 // One identity text as the server holds it.
 std::string ReadText(IPellix& pellix, LONG code)
 {
-    BSTR text = nullptr;
+    CComBSTR text;
     PARAMETER_ERRORS error{};
     qvx::com::ThrowIfFailed(pellix.GetParameterString(code, &text, &error));
-    std::string value;
-    if (text)
-        value = qvx::com::utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text)));
-    SysFreeString(text);
-    return value;
+    return qvx::com::utf16ToCp1252(text.View());
 }
 
 void ShowFailure(const std::exception& failure)

@@ -7,12 +7,15 @@
 #include "VirtualDriveClock.h"
 
 #include "app/connection/BurnFirmware.h"
+#include "app/resources/DriveInfoResources.h"
 #include "app/resources/FirmwareResources.h"
 #include "platform/com/ComError.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/AppName.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ManualTimerService.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/ScriptedFileDialog.h"
 #include "platform/ui/ScriptedMessageBox.h"
 #include "platform/ui/TreeListCtrl.h"
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -646,3 +650,370 @@ TEST_F(BurnFirmwareTest, TheListsArrowKeysFollowTheEntryTheyReach)
         EXPECT_TRUE(d.GetDlgItem(IDC_FIRMWARE_DOWNLOAD)->IsWindowEnabled());
     });
 }
+
+// ---- the burn: scripted runs of the engine's progress in virtual time ----
+
+namespace {
+
+constexpr char kNewRelease[] = "pvr-7.3.2.0.kff";
+constexpr LONG kStartUp = 0x2A0000;
+// A poll whose call fails.
+constexpr LONG kFailingPoll = -999;
+
+// One answer of GetFirmwareBurnProgress.
+struct Poll {
+    LONG code;
+    std::string text;
+    LONG progress;
+};
+
+// What a burn left behind, for the expectations of a run.
+struct BurnRecord {
+    std::vector<int> bar;            // the bar after each poll
+    std::vector<std::string> burns;  // the BurnFirmwareFile calls
+    std::vector<std::string> boxes;  // message box texts
+    int resetQuestions = 0;
+    std::string status;
+    std::string information;
+    bool ended = false;
+    bool pollingStopped = false;
+    bool filesEnabled = false;
+    bool closeEnabled = false;
+    std::string closeText;
+    std::string currentPath;
+    std::string upgradePath;
+    int resumed = 0;  // drive-data users resumed before the dialog closed
+};
+
+struct BurnRun {
+    const char* name;
+    // The drive and the engine before "Download".
+    std::function<void(class BurnFirmwareBurnTest&)> configure;
+    std::vector<Poll> polls;
+    int resetAnswer;  // IDOK, IDCANCEL, or 0 when no question is expected
+    bool closeOnCompletion;
+    std::function<void(class BurnFirmwareBurnTest&, const BurnRecord&)> check;
+};
+
+class BurnFirmwareBurnTest : public BurnFirmwareTest, public ::testing::WithParamInterface<BurnRun> {
+public:
+    // What the runs' own steps reach.
+    using BurnFirmwareTest::boxes;
+    using BurnFirmwareTest::clock;
+    using BurnFirmwareTest::fake;
+    using BurnFirmwareTest::resumes;
+    using BurnFirmwareTest::SetDrive;
+
+protected:
+    void SetUp() override
+    {
+        BurnFirmwareTest::SetUp();
+        previousTimers = SetTimerService(timers);
+        release = WriteRelease(DefaultFolder(), "new.kff", kNewRelease);
+        chosen = release;
+        fake->SetAnswer("GetParameterValueInt", kStartUp, ValueAnswer(0));
+        fake->SetAnswer("GetBaudRate", TextAnswer(u"115200"));
+        fake->SetResult("WriteProjectToDrive", 1);
+        // The drive names its new firmware once the engine has burned it.
+        fake->OnCall("BurnFirmwareFile", [this](const FakePellix::Call&) {
+            fake->SetAnswer("GetParameterString", kFirmwareName, TextAnswer(u"pvr-7.3.2.0.kff"));
+        });
+    }
+    void TearDown() override
+    {
+        SetTimerService(previousTimers);
+        BurnFirmwareTest::TearDown();
+    }
+
+    // The engine answers the polls in order; the last one repeats.
+    void Script(std::vector<Poll> script)
+    {
+        polls = std::move(script);
+        fake->OnCall("GetFirmwareBurnProgress", [this](const FakePellix::Call&) {
+            if (polls.empty())
+                return;
+            FakePellix::Answer answer;
+            answer.hr = polls.front().code == kFailingPoll ? E_FAIL : S_OK;
+            answer.value = polls.front().code;
+            answer.text = std::u16string(polls.front().text.begin(), polls.front().text.end());
+            answer.result = polls.front().progress;
+            fake->SetAnswer("GetFirmwareBurnProgress", answer);
+            if (polls.size() > 1)
+                polls.erase(polls.begin());
+        });
+    }
+
+    // Presses "Download" with the selected file and follows timer 20 until it
+    // stops (or a bound of polls); `during` runs after every poll.
+    BurnRecord Burn(const BurnRun& run, const std::function<void(CBurnFirmware&)>& before = {})
+    {
+        BurnRecord record;
+        Script(run.polls);
+        CBurnFirmware dialog(Services());
+        CDialog::SetModalDriver([&](CDialog& shown) {
+            if (shown.GetTemplateID() == IDD_DRIVE_RESET) {
+                ++record.resetQuestions;
+                shown.EndDialog(run.resetAnswer ? run.resetAnswer : IDCANCEL);
+                return;
+            }
+            auto& d = static_cast<CBurnFirmware&>(shown);
+            if (before)
+                before(d);
+            // The file is chosen with a click in the list.
+            CTreeListCtrl& list = *d.FirmwareList();
+            list.SelectItem(Find(list, chosen));
+            MSG click{list.GetSafeHwnd(), WM_LBUTTONUP, 0, 0, 0};
+            d.PreTranslateMessage(&click);
+            d.CheckDlgButton(IDC_FIRMWARE_CLOSE_ON_COMPLETION, run.closeOnCompletion ? 1 : 0);
+            Click(d, IDC_FIRMWARE_DOWNLOAD);
+            auto* bar = d.GetDlgItemAs<CProgressCtrl>(IDC_FIRMWARE_PROGRESS);
+            for (int poll = 0; poll < 40 && !d.HasEnded(); ++poll) {
+                const UINT period = timers->Interval(d.GetSafeHwnd(), 20);
+                if (period == 0)
+                    break;
+                timers->Advance(period);
+                record.bar.push_back(bar->GetPos());
+            }
+            record.ended = d.HasEnded();
+            record.pollingStopped = timers->Interval(d.GetSafeHwnd(), 20) == 0;
+            record.status = d.StatusText();
+            record.information = d.InformationText();
+            record.filesEnabled = d.GetDlgItem(IDC_FIRMWARE_BROWSE_FILE)->IsWindowEnabled() &&
+                                  d.GetDlgItem(IDC_FIRMWARE_BROWSE_FOLDER)->IsWindowEnabled() &&
+                                  d.GetDlgItem(IDC_FIRMWARE_LIST)->IsWindowEnabled();
+            record.closeEnabled = d.GetDlgItem(IDCANCEL)->IsWindowEnabled();
+            record.closeText = d.GetDlgItemText(IDCANCEL);
+            record.currentPath = d.CurrentFirmwarePath();
+            record.upgradePath = d.UpgradePath();
+            record.resumed = resumes;
+            if (!d.HasEnded())
+                d.EndDialog(IDCANCEL);
+        });
+        dialog.DoModal();
+        CDialog::SetModalDriver({});
+        record.burns = fake->CallTexts({"BurnFirmwareFile"});
+        for (const auto& box : boxes->ShownBoxes())
+            record.boxes.push_back(box.text);
+        return record;
+    }
+
+public:
+    std::size_t Index(const std::string& call) const
+    {
+        const auto calls = fake->CallTexts();
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    }
+
+    std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>();
+    std::shared_ptr<ITimerService> previousTimers;
+    std::vector<Poll> polls;
+    std::string release;
+    // The file "Download" burns (the release unless a run chooses another).
+    std::string chosen;
+};
+
+const std::vector<Poll> kBurnToCompletion = {{0, "Validating firmware file", 5},
+                                             {0, "Erasing", 0},
+                                             {0, "Writing", 99},
+                                             {0, "Verifying", 100},
+                                             {0, "Verifying", -1},
+                                             {0, "Updating firmware completed.", 100}};
+const std::vector<int> kBurnBar = {5, 6, 99, 105, 105};
+
+std::vector<Poll> Then(std::vector<Poll> first, const std::vector<Poll>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::string BurnCall(const std::string& upgrade, const std::string& downgrade, int flags)
+{
+    return PellixCall("BurnFirmwareFile", upgrade, downgrade, flags);
+}
+
+// The drive rebooted and reconfigured by the dialog itself, after "No".
+const std::string kReconfigured = "Reconfiguring drive:\r\n    Rebooting the drive.\r\n    Writing the project to the "
+                                  "drive.\r\n    Storing the drive parameters.\r\n  Drive communication rate is 115200 "
+                                  "bits/s.\r\n  Updating firmware completed.";
+
+const BurnRun kBurnRuns[] = {
+    {"ResetAnsweredYesAndTheDialogCloses", nullptr,
+     Then(kBurnToCompletion, {{0, "Rebooting", 0},
+                              {0, "Writing the project", 120},
+                              {0, "Drive communication rate is 115200 bits/s.", 100}}),
+     IDOK, true,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         // The paths go to the server as given; the server reconfigures
+         // after a second call with flags 3.
+         EXPECT_EQ(r.burns, (std::vector<std::string>{BurnCall(t.release, "", 0), BurnCall("", "", 3)}));
+         EXPECT_EQ(r.bar, (std::vector<int>{5, 6, 99, 105, 105, 10, 11, 105, 105}));
+         EXPECT_TRUE(r.ended);
+         EXPECT_EQ(r.status, "Rebooting\r\n  Writing the project\r\n  Drive communication rate is 115200 "
+                             "bits/s.\r\n  Updating firmware completed.");
+         // Full access asked for on RS-232 before the burn.
+         EXPECT_LT(t.Index(PellixCall("SetParameterValueInt", 0x450000, 255)),
+                   t.Index(PellixCall("WriteParameterToDrive", 0x20450000)));
+         EXPECT_LT(t.Index(PellixCall("WriteParameterToDrive", 0x20450000)), t.Index(BurnCall(t.release, "", 0)));
+         EXPECT_EQ(t.fake->CountCalls("WriteProjectToDrive"), 0u);
+     }},
+    {"ResetAnsweredNoTheDialogReconfiguresAndStaysOpen", nullptr, kBurnToCompletion, IDCANCEL, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.burns, (std::vector<std::string>{BurnCall(t.release, "", 0)}));
+         EXPECT_FALSE(r.ended);
+         EXPECT_TRUE(r.pollingStopped);
+         EXPECT_EQ(r.status, kReconfigured);
+         EXPECT_EQ(r.bar, (std::vector<int>{5, 6, 99, 105, 105, 105}));
+         // The reboot by the verified write whose own ticket is waited for.
+         const auto calls =
+             t.fake->CallTexts({"SetParameterValueInt", "WriteParameterVerifiedToDrive", "MessageVerifiedSentStatus",
+                                "WriteParameterToDrive", "WriteProjectToDrive", "StoreDriveParameter"});
+         const std::vector<std::string> reboot = {PellixCall("SetParameterValueInt", static_cast<LONG>(0x80030000), 0),
+                                                  PellixCall("WriteParameterVerifiedToDrive", 0x40200000),
+                                                  PellixCall("MessageVerifiedSentStatus", 1, 5000),
+                                                  PellixCall("SetParameterValueInt", 0x450000, 255),
+                                                  PellixCall("WriteParameterToDrive", 0x450000),
+                                                  PellixCall("SetParameterValueInt", 0x2A0000, 0),
+                                                  PellixCall("WriteParameterToDrive", 0x2A0000),
+                                                  PellixCall("WriteProjectToDrive"),
+                                                  PellixCall("StoreDriveParameter")};
+         const auto start = std::find(calls.begin(), calls.end(), reboot.front());
+         ASSERT_GE(calls.end() - start, static_cast<std::ptrdiff_t>(reboot.size()));
+         EXPECT_EQ(std::vector<std::string>(start, start + reboot.size()), reboot);
+         // The new firmware in the information text, the files usable again
+         // and, 3 s later, the drive-data users resumed.
+         EXPECT_NE(r.information.find("DriveFirmware:\tpvr-7.3.2.0.kff"), std::string::npos);
+         EXPECT_TRUE(r.filesEnabled);
+         EXPECT_TRUE(r.closeEnabled);
+         EXPECT_EQ(r.closeText, "Close");
+         EXPECT_EQ(r.currentPath, t.release);
+         EXPECT_EQ(r.resumed, 1);
+         const auto pauses = t.clock.Pauses();
+         EXPECT_EQ(std::vector<int>(pauses.end() - 3, pauses.end()), (std::vector<int>{5000, 200, 3000}));
+     }},
+    {"ADriveInModeThreeIsNeverAskedAndTheServerReconfigures", [](BurnFirmwareBurnTest& t) { t.SetDrive(3, kCurrent); },
+     Then(kBurnToCompletion, {{0, "Rebooting", 0}, {0, "Updating firmware completed.", 100}}), 0, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.resetQuestions, 0);
+         EXPECT_EQ(r.burns, (std::vector<std::string>{BurnCall(t.release, "", 0), BurnCall("", "", 1)}));
+         EXPECT_EQ(t.fake->CountCalls("WriteParameterToDrive"), 0u);
+         EXPECT_EQ(t.fake->CountCalls("ReadParameterFromDrive"), 2u);  // the mode, at opening and at "Download"
+         EXPECT_TRUE(r.pollingStopped);
+         EXPECT_TRUE(r.filesEnabled);
+     }},
+    {"ARebootWhoseTicketNeverEnds", [](BurnFirmwareBurnTest& t) { t.fake->SetResult("MessageVerifiedSentStatus", 0); },
+     kBurnToCompletion, IDCANCEL, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.boxes, (std::vector<std::string>{"No response to reboot command."}));
+         EXPECT_EQ(t.fake->CountCalls("PurgeRxQueue"), 1u);
+         EXPECT_EQ(t.fake->CountCalls("WriteProjectToDrive"), 0u);
+         EXPECT_EQ(t.fake->CountCalls("StoreDriveParameter"), 0u);
+         EXPECT_EQ(r.status, "Reconfiguring drive:\r\n    Rebooting the drive.\r\n  Updating firmware completed.");
+     }},
+    {"AProjectWriteThatConvertedNoUserUnits",
+     [](BurnFirmwareBurnTest& t) { t.fake->SetResult("WriteProjectToDrive", 8); }, kBurnToCompletion, IDCANCEL, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.boxes, (std::vector<std::string>{
+                                "User units could not be converted. User units have been assigned default values"}));
+         EXPECT_EQ(t.fake->CountCalls("StoreDriveParameter"), 1u);
+         EXPECT_EQ(r.status, kReconfigured);
+     }},
+    {"AFailedProjectWrite", [](BurnFirmwareBurnTest& t) { t.fake->SetResult("WriteProjectToDrive", 0); },
+     kBurnToCompletion, IDCANCEL, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(t.fake->CountCalls("StoreDriveParameter"), 0u);
+         EXPECT_EQ(r.status, "Reconfiguring drive:\r\n    Rebooting the drive.\r\n    Writing the project to the "
+                             "drive.\r\nCould not write project to drive.\r\n  Updating firmware completed.");
+     }},
+    {"EthernetWaitsBeforeTheModeRead",
+     [](BurnFirmwareBurnTest& t) { t.fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(ETHERNET)); },
+     kBurnToCompletion, IDCANCEL, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         const auto pauses = t.clock.Pauses();
+         EXPECT_EQ(std::vector<int>(pauses.end() - 3, pauses.end()), (std::vector<int>{5000, 2000, 3000}));
+         EXPECT_EQ(r.status, kReconfigured);
+         EXPECT_EQ(t.fake->CountCalls("Disconnect"), 0u);
+     }},
+    {"SynqNetRefusesAnotherSerialNumber",
+     [](BurnFirmwareBurnTest& t) {
+         t.fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(SYNQ_NET));
+         t.fake->OnCall("AttemptToConnect", [&t](const FakePellix::Call&) {
+             t.fake->SetAnswer("GetParameterString", kSerial, TextAnswer(u"SN-0099"));
+         });
+     },
+     kBurnToCompletion, IDCANCEL, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.boxes, (std::vector<std::string>{"Unable to reconnect to amplifier."}));
+         EXPECT_EQ(t.fake->CallTexts({"Disconnect", "InitComPort", "AttemptToConnect", "PurgeRxQueue"}),
+                   (std::vector<std::string>{PellixCall("Disconnect"), PellixCall("InitComPort"),
+                                             PellixCall("AttemptToConnect"), PellixCall("PurgeRxQueue"),
+                                             PellixCall("Disconnect")}));
+         const auto pauses = t.clock.Pauses();
+         EXPECT_EQ(std::vector<int>(pauses.end() - 4, pauses.end()), (std::vector<int>{3500, 3500, 200, 3000}));
+         EXPECT_EQ(t.fake->CountCalls("WriteProjectToDrive"), 0u);
+     }},
+    {"MissingCurrentFirmwareFile",
+     nullptr,
+     {{0, "Validating firmware file", 5}, {45, "The current firmware file is missing.", 0}},
+     0,
+     false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.bar, (std::vector<int>{5, 5}));
+         EXPECT_TRUE(r.pollingStopped);
+         EXPECT_EQ(r.currentPath, "");
+         EXPECT_EQ(r.status,
+                   "The Downgrade file selected is " + t.release + "\r\n  The current firmware file is missing.");
+         EXPECT_EQ(r.boxes, (std::vector<std::string>{"Unable to locate the current Firmware(" + std::string(kCurrent) +
+                                                      ") on the drive.\n\n\tPlease locate the file."}));
+         EXPECT_TRUE(r.filesEnabled);
+         EXPECT_TRUE(r.closeEnabled);
+     }},
+    {"AnotherEngineError",
+     nullptr,
+     {{0, "Validating firmware file", 5}, {12, "Checksum error in segment 2", 0}},
+     0,
+     false,
+     [](BurnFirmwareBurnTest&, const BurnRecord& r) {
+         EXPECT_TRUE(r.pollingStopped);
+         EXPECT_EQ(r.status, "Validating firmware file\r\n  Checksum error in segment 2");
+         EXPECT_EQ(r.upgradePath, "");
+         EXPECT_TRUE(r.filesEnabled);
+         EXPECT_TRUE(r.closeEnabled);
+     }},
+    {"AFailingPollIsReportedOnceAndPollingGoesOn",
+     [](BurnFirmwareBurnTest& t) { t.fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(CAN_KVASER)); },
+     {{0, "Validating firmware file", 5},
+      {kFailingPoll, "", 0},
+      {kFailingPoll, "", 0},
+      {0, "Writing", 50},
+      {0, "Updating firmware completed.", 100}},
+     IDOK,
+     false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.boxes.size(), 1u);
+         EXPECT_EQ(r.bar, (std::vector<int>{5, 5, 5, 50, 10, 105}));
+         EXPECT_EQ(r.burns.size(), 2u);
+         EXPECT_TRUE(r.pollingStopped);
+         EXPECT_TRUE(r.closeEnabled);
+         // No access word over CAN.
+         EXPECT_EQ(t.fake->CountCalls("SetParameterValueInt"), 0u);
+     }},
+};
+
+TEST_P(BurnFirmwareBurnTest, FollowsTheEngine)
+{
+    const BurnRun& run = GetParam();
+    if (run.configure)
+        run.configure(*this);
+    // Every box is answered with its button; the run says which it expects.
+    for (int i = 0; i < 4; ++i)
+        boxes->Answer(IDOK);
+    const BurnRecord record = Burn(run);
+    if (run.resetAnswer != 0)
+        EXPECT_EQ(record.resetQuestions, 1);
+    run.check(*this, record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BurnFirmwareBurnTest, ::testing::ValuesIn(kBurnRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
