@@ -5,6 +5,7 @@
 // settings of a connected drive.
 
 #include "ChannelFixture.h"
+#include "ConnectDialogDriver.h"
 
 #include <QTest>
 #include <algorithm>
@@ -26,25 +27,6 @@ namespace {
 
 using namespace kv_resources;
 
-// The application as the dialog sees it.
-class RecordingConnectServices : public IConnectDialogServices {
-public:
-    int GetAccessLevel() override { return accessLevel; }
-    void SetAccessLevel(int level) override
-    {
-        accessLevel = level;
-        levels.push_back(level);
-    }
-    void SetCaptionBarText(const std::string& text) override { captions.push_back(text); }
-    bool IsProjectModified() override { return modified; }
-    void SetProjectModified(bool value) override { modified = value; }
-
-    int accessLevel = 0;
-    std::vector<int> levels;
-    std::vector<std::string> captions;
-    bool modified = false;
-};
-
 // A window that polls the drive, recording its resumptions.
 class RecordingDriveUser : public CDriveDataUser {
 public:
@@ -58,95 +40,21 @@ const std::vector<std::string> kConnectMethods{"GetDriveCommunicationInterface",
                                                "SetBaudRate", "SetComPort", "InitComPort", "SetDriveAddress",
                                                "AttemptToConnect"};
 
-class ConnectDialogTest : public channel_test::ChannelFixture {
+class ConnectDialogTest : public channel_test::ChannelFixture, protected connect_test::ConnectDialogDriver {
 protected:
     void SetUp() override
     {
         ChannelFixture::SetUp();
-        previousServices = CConnectDialog::SetServices(&connectServices);
-        previousBoxes = SetMessageBoxService(boxPtr);
         ports = {"/dev/ttyS0", "/dev/ttyUSB0"};
-        RegisterChannelEditors([this](std::vector<std::string>& out) { out = ports; }, [] { return false; });
         // Each test edits descriptors of its own.
-        qvx_host::Channel* own[] = {&rs232, &rs485, &usb, &can, &synqNet, &ethernet};
-        for (int slot = 0; slot < ConnectChannelSlotCount; ++slot)
-            Editor(slot)->SetChannel(own[slot]);
+        MakeEditors([this](std::vector<std::string>& out) { out = ports; },
+                    {&rs232, &rs485, &usb, &can, &synqNet, &ethernet});
         SetConnected(false);
     }
     void TearDown() override
     {
-        CDialog::SetModalDriver({});
-        for (auto& editor : ConnectChannelEditors())
-            editor.reset();
-        SetMessageBoxService(previousBoxes);
-        CConnectDialog::SetServices(previousServices);
+        DropEditors();
         ChannelFixture::TearDown();
-    }
-
-    static ChannelEditor* Editor(int slot)
-    {
-        return dynamic_cast<ChannelEditor*>(ConnectChannelEditors()[static_cast<std::size_t>(slot)].get());
-    }
-
-    // Runs the dialog modally with `body` as the user; answers its result
-    // (-1 when `body` left it open).
-    INT_PTR Run(const std::function<void(CConnectDialog&)>& body)
-    {
-        bool ended = true;
-        CDialog::SetModalDriver([&](CDialog& dialog) {
-            auto& connect = dynamic_cast<CConnectDialog&>(dialog);
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.GetWidget(), 10000));
-            dialog.GetWidget()->activateWindow();
-            QTest::qWait(0);
-            body(connect);
-            QTest::qWait(0);
-            ended = dialog.HasEnded();
-            if (!ended)
-                dialog.EndDialog(-1);
-        });
-        CConnectDialog dialog;
-        const INT_PTR result = dialog.DoModal();
-        return ended ? result : -1;
-    }
-
-    static CComboBox* Combo(CConnectDialog& dialog, int id) { return dialog.GetDlgItemAs<CComboBox>(id); }
-    static std::string SelectedText(CConnectDialog& dialog, int id)
-    {
-        CComboBox* combo = Combo(dialog, id);
-        return combo->GetCurSel() < 0 ? std::string() : combo->GetLBText(combo->GetCurSel());
-    }
-    static int CountOf(CConnectDialog& dialog, const std::string& text)
-    {
-        CComboBox* combo = Combo(dialog, IDC_CONNECT_INTERFACE);
-        int count = 0;
-        for (int i = 0; i < combo->GetCount(); ++i)
-            count += combo->GetLBText(i) == text ? 1 : 0;
-        return count;
-    }
-    static bool Enabled(CConnectDialog& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
-    static void Click(CWnd& window, int id)
-    {
-        window.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(window.GetDlgItem(id)->GetSafeHwnd()));
-        QTest::qWait(0);
-    }
-    static void Select(CWnd& window, int comboId, const std::string& text)
-    {
-        auto* combo = window.GetDlgItemAs<CComboBox>(comboId);
-        ASSERT_GE(combo->SelectString(-1, text), 0) << text;
-        window.SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE),
-                           reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
-        QTest::qWait(0);
-    }
-    static void Release(CWnd* control, Qt::Key key)
-    {
-        QTest::keyClick(control->GetWidget(), key);
-        QTest::qWait(0);
-    }
-    void TypeKeySequence(CWnd* control)
-    {
-        for (Qt::Key key : {Qt::Key_J, Qt::Key_W, Qt::Key_Z, Qt::Key_Control})
-            Release(control, key);
     }
 
     // A drive that answers the connection attempt.
@@ -180,19 +88,6 @@ protected:
         }
         return names;
     }
-    std::vector<std::string> BoxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : boxes.ShownBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
-    RecordingConnectServices connectServices;
-    IConnectDialogServices* previousServices = nullptr;
-    std::shared_ptr<ScriptedMessageBox> boxPtr = std::make_shared<ScriptedMessageBox>();
-    ScriptedMessageBox& boxes = *boxPtr;
-    std::shared_ptr<IMessageBoxService> previousBoxes;
 };
 
 TEST_F(ConnectDialogTest, TheTemplateHasItsSizeCaptionAndControls)
@@ -209,7 +104,7 @@ TEST_F(ConnectDialogTest, TheTemplateHasItsSizeCaptionAndControls)
     for (int id : {IDC_CONNECT_INTERFACE, IDC_CONNECT_SETTINGS_GROUP, IDC_CONNECT_CHANNEL_PLACE, IDC_CONNECT_ACCESS,
                    static_cast<int>(IDOK), static_cast<int>(IDCANCEL)})
         EXPECT_EQ(ids.count(id), 1u) << id;
-    Run([](CConnectDialog& dialog) {
+    RunDialog([](CConnectDialog& dialog) {
         CComboBox* access = Combo(dialog, IDC_CONNECT_ACCESS);
         ASSERT_EQ(access->GetCount(), 3);
         EXPECT_EQ(access->GetLBText(0), "Read/Write");
@@ -236,7 +131,7 @@ TEST_F(ConnectDialogTest, TheRememberedInterfaceSelectsItsItemAndPane)
         app->WriteProfileString(ConnectProfileSection, CConnectDialog::kProfileInterface, nullptr);
         if (c.remembered)
             Remember(CConnectDialog::kProfileInterface, *c.remembered);
-        Run([&](CConnectDialog& dialog) {
+        RunDialog([&](CConnectDialog& dialog) {
             EXPECT_EQ(SelectedText(dialog, IDC_CONNECT_INTERFACE), c.selected);
             EXPECT_EQ(CountOf(dialog, "CAN"), c.canItem ? 1 : 0);
             EXPECT_EQ(dialog.GetPane() != nullptr, !c.selected.empty());
@@ -261,7 +156,7 @@ TEST_F(ConnectDialogTest, TheRememberedInterfaceSelectsItsItemAndPane)
 TEST_F(ConnectDialogTest, WithNoPortListedRs232ShowsNoPortsFoundAndConnectIsDisabled)
 {
     ports.clear();
-    Run([&](CConnectDialog& dialog) {
+    RunDialog([&](CConnectDialog& dialog) {
         EXPECT_EQ(SelectedText(dialog, IDC_CONNECT_INTERFACE), "RS232");
         EXPECT_EQ(dialog.GetDlgItemText(IDC_CONNECT_SETTINGS_GROUP), "No Ports Found");
         EXPECT_EQ(dialog.GetPane(), nullptr);
@@ -323,7 +218,7 @@ TEST_F(ConnectDialogTest, ConnectingSendsTheServerCallsInOrder)
         const std::size_t boxesBefore = boxes.ShownBoxes().size();
         const std::size_t pausesBefore = clock.Pauses().size();
 
-        const INT_PTR result = Run([&](CConnectDialog& dialog) {
+        const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
             Select(dialog, IDC_CONNECT_INTERFACE, c.choose);
             fake->ClearCalls();
             Click(dialog, IDOK);
@@ -405,7 +300,7 @@ TEST_F(ConnectDialogTest, TheAccessLevelStepTestsWriteAccessWhenItMust)
         const std::size_t boxesBefore = boxes.ShownBoxes().size();
 
         int index = -1;
-        const INT_PTR result = Run([&](CConnectDialog& dialog) {
+        const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
             if (c.kind != "CAN")
                 Select(dialog, IDC_CONNECT_ACCESS, c.level == 0 ? "Read/Write" : "Read-Only");
             fake->ClearCalls();
@@ -450,7 +345,7 @@ TEST_F(ConnectDialogTest, TheAccessLevelStepTestsWriteAccessWhenItMust)
 
 TEST_F(ConnectDialogTest, TheKeySequenceOffersCanOnceWhereverItIsTyped)
 {
-    Run([&](CConnectDialog& dialog) {
+    RunDialog([&](CConnectDialog& dialog) {
         CWnd* access = dialog.GetDlgItem(IDC_CONNECT_ACCESS);
         CWnd* address = dialog.GetPane()->GetDlgItem(IDC_CHANNEL_ADDRESS);
         Release(access, Qt::Key_F2);  // whatever came before starts over
@@ -501,10 +396,7 @@ TEST_F(ConnectDialogTest, OpenedWhileConnectedItEditsTheConnectedDrivesSettings)
         AnswerTickets(c.ticket);
         connectServices.accessLevel = c.accessLevel;
         connectServices.modified = false;
-        for (auto& editor : ConnectChannelEditors())
-            editor.reset();
-        RegisterChannelEditors([this](std::vector<std::string>& out) { out = ports; }, [] { return false; });
-        Editor(0)->SetChannel(&rs232);
+        MakeEditors([this](std::vector<std::string>& out) { out = ports; }, {&rs232});
         Remember(CConnectDialog::kProfileInterface, 0);
         Remember(ProfileKeyDriveAddress, 63);
         Remember(ProfileKeyBaudRate, "9600");
@@ -512,7 +404,7 @@ TEST_F(ConnectDialogTest, OpenedWhileConnectedItEditsTheConnectedDrivesSettings)
         DriveDataUserList::Instance()->Add(&user);
         const std::size_t boxesBefore = boxes.ShownBoxes().size();
 
-        const INT_PTR result = Run([&](CConnectDialog& dialog) {
+        const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
             EXPECT_FALSE(Enabled(dialog, IDC_CONNECT_INTERFACE));
             EXPECT_EQ(dialog.GetDlgItemText(IDOK), "OK");
             EXPECT_EQ(dialog.GetWindowText(), "Connection Settings");
@@ -555,7 +447,7 @@ TEST_F(ConnectDialogTest, CancelClearsTheProjectModifiedFlagOnlyWhenItWasClearAt
     for (const bool modifiedAtOpening : {false, true}) {
         SCOPED_TRACE(modifiedAtOpening);
         connectServices.modified = modifiedAtOpening;
-        const INT_PTR result = Run([&](CConnectDialog& dialog) {
+        const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
             Select(dialog, IDC_CONNECT_ACCESS, "Read-Only");
             EXPECT_TRUE(connectServices.modified);
             Click(dialog, IDCANCEL);
