@@ -13,6 +13,7 @@
 #include "platform/registry/RegKey.h"
 #include "platform/ui/AppName.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/ManualTimerService.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ProgressCtrl.h"
@@ -683,6 +684,8 @@ struct BurnRecord {
     std::string currentPath;
     std::string upgradePath;
     int resumed = 0;  // drive-data users resumed before the dialog closed
+    int flags = 0;
+    bool downloadEnabled = false;
 };
 
 struct BurnRun {
@@ -700,6 +703,7 @@ public:
     // What the runs' own steps reach.
     using BurnFirmwareTest::boxes;
     using BurnFirmwareTest::clock;
+    using BurnFirmwareTest::connectionUpdates;
     using BurnFirmwareTest::fake;
     using BurnFirmwareTest::resumes;
     using BurnFirmwareTest::SetDrive;
@@ -759,6 +763,11 @@ protected:
             auto& d = static_cast<CBurnFirmware&>(shown);
             if (before)
                 before(d);
+            if (!browsed.empty()) {
+                files->Answer(browsed);
+                Click(d, IDC_FIRMWARE_BROWSE_FILE);
+                chosen = browsed;
+            }
             // The file is chosen with a click in the list.
             CTreeListCtrl& list = *d.FirmwareList();
             list.SelectItem(Find(list, chosen));
@@ -786,6 +795,8 @@ protected:
             record.currentPath = d.CurrentFirmwarePath();
             record.upgradePath = d.UpgradePath();
             record.resumed = resumes;
+            record.flags = d.ReconfigureFlags();
+            record.downloadEnabled = d.GetDlgItem(IDC_FIRMWARE_DOWNLOAD)->IsWindowEnabled();
             if (!d.HasEnded())
                 d.EndDialog(IDCANCEL);
         });
@@ -810,6 +821,9 @@ public:
     std::string release;
     // The file "Download" burns (the release unless a run chooses another).
     std::string chosen;
+    // A file the run adds through "Browse File ..." and burns.
+    std::string browsed;
+    FirmwareFolder segments{"segments"};
 };
 
 const std::vector<Poll> kBurnToCompletion = {{0, "Validating firmware file", 5},
@@ -818,7 +832,8 @@ const std::vector<Poll> kBurnToCompletion = {{0, "Validating firmware file", 5},
                                              {0, "Verifying", 100},
                                              {0, "Verifying", -1},
                                              {0, "Updating firmware completed.", 100}};
-const std::vector<int> kBurnBar = {5, 6, 99, 105, 105};
+// The bar after each poll of kBurnToCompletion, the last one the completion.
+const std::vector<int> kBurnBar = {5, 6, 99, 105, 105, 105};
 
 std::vector<Poll> Then(std::vector<Poll> first, const std::vector<Poll>& second)
 {
@@ -847,6 +862,7 @@ const BurnRun kBurnRuns[] = {
          // after a second call with flags 3.
          EXPECT_EQ(r.burns, (std::vector<std::string>{BurnCall(t.release, "", 0), BurnCall("", "", 3)}));
          EXPECT_EQ(r.bar, (std::vector<int>{5, 6, 99, 105, 105, 10, 11, 105, 105}));
+         EXPECT_EQ(r.flags, 3);
          EXPECT_TRUE(r.ended);
          EXPECT_EQ(r.status, "Rebooting\r\n  Writing the project\r\n  Drive communication rate is 115200 "
                              "bits/s.\r\n  Updating firmware completed.");
@@ -862,7 +878,7 @@ const BurnRun kBurnRuns[] = {
          EXPECT_FALSE(r.ended);
          EXPECT_TRUE(r.pollingStopped);
          EXPECT_EQ(r.status, kReconfigured);
-         EXPECT_EQ(r.bar, (std::vector<int>{5, 6, 99, 105, 105, 105}));
+         EXPECT_EQ(r.bar, kBurnBar);
          // The reboot by the verified write whose own ticket is waited for.
          const auto calls =
              t.fake->CallTexts({"SetParameterValueInt", "WriteParameterVerifiedToDrive", "MessageVerifiedSentStatus",
@@ -951,6 +967,28 @@ const BurnRun kBurnRuns[] = {
          EXPECT_EQ(std::vector<int>(pauses.end() - 4, pauses.end()), (std::vector<int>{3500, 3500, 200, 3000}));
          EXPECT_EQ(t.fake->CountCalls("WriteProjectToDrive"), 0u);
      }},
+    {"ABootLoaderSegmentIsBurnedWithoutReconfigurationAndALostLinkIsShown",
+     [](BurnFirmwareBurnTest& t) {
+         t.browsed = t.segments.Write("BOOT.DFF", FirmwareFolder::SegmentFile("[BOOTLOADER SEGMENT BEGIN]"));
+         // The link goes once the burn has started.
+         t.fake->OnCall("GetConnectionStatus", [&t](const FakePellix::Call&) {
+             t.fake->SetResult("GetConnectionStatus", t.fake->CountCalls("BurnFirmwareFile") == 0 ? 1 : 0);
+         });
+     },
+     kBurnToCompletion, 0, false,
+     [](BurnFirmwareBurnTest& t, const BurnRecord& r) {
+         EXPECT_EQ(r.burns, (std::vector<std::string>{BurnCall(t.browsed, "", 0)}));
+         EXPECT_EQ(r.flags, 2);
+         // Once, although every poll finds the link gone; the polls go on.
+         EXPECT_EQ(r.boxes, (std::vector<std::string>{"Communication Error during burning."}));
+         EXPECT_EQ(r.bar, kBurnBar);
+         EXPECT_FALSE(r.downloadEnabled);
+         EXPECT_FALSE(r.ended);
+         EXPECT_FALSE(r.filesEnabled);
+         EXPECT_TRUE(r.closeEnabled);
+         EXPECT_EQ(r.resumed, 0);
+         EXPECT_EQ(t.connectionUpdates, 1);
+     }},
     {"MissingCurrentFirmwareFile",
      nullptr,
      {{0, "Validating firmware file", 5}, {45, "The current firmware file is missing.", 0}},
@@ -998,6 +1036,46 @@ const BurnRun kBurnRuns[] = {
          EXPECT_EQ(t.fake->CountCalls("SetParameterValueInt"), 0u);
      }},
 };
+
+TEST_F(BurnFirmwareTest, TheStatusBoxTakesLinesAndShowsTheLastFive)
+{
+    struct Case {
+        const char* box;
+        bool error;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", false, "Validating firmware file", "Validating firmware file"},
+        {"", true, "one\r\ntwo", "one\r\ntwo"},
+        {"first", false, "", ""},
+        {"first", false, "one\r\ntwo\rthree", "first\r\none\r\ntwo\r\n  three"},
+        {"first", false, "Step: one\r\ntwo", "first\r\nStep: one\r\ntwo"},
+        {"first", true, "one\r\ntwo", "first\r\none\r\ntwo"},
+        {"first", true, "", "first\r\n"},
+    };
+    CBurnFirmware dialog(Services());
+    Run(dialog, [&](CBurnFirmware& d) {
+        for (const Case& c : cases) {
+            d.AppendStatusLine("");
+            if (*c.box)
+                d.AppendStatusLine(c.box);
+            c.error ? d.AppendErrorLine(c.text) : d.AppendStatusLine(c.text);
+            EXPECT_EQ(d.StatusText(), c.expected) << c.box << " + " << c.text;
+            // The box itself reads its line breaks back as line feeds.
+            std::string shown = c.expected;
+            for (std::size_t at; (at = shown.find("\r\n")) != std::string::npos;)
+                shown.erase(at, 1);
+            EXPECT_EQ(d.GetDlgItemText(IDC_FIRMWARE_STATUS), shown);
+        }
+        auto* box = d.GetDlgItemAs<CEdit>(IDC_FIRMWARE_STATUS);
+        for (int line = 0; line < 12; ++line) {
+            d.AppendStatusLine("Line " + std::to_string(line));
+            EXPECT_EQ(box->GetFirstVisibleLine(), std::max(0, box->GetLineCount() - 5));
+        }
+        EXPECT_GT(box->GetFirstVisibleLine(), 0);
+    });
+}
 
 TEST_P(BurnFirmwareBurnTest, FollowsTheEngine)
 {
