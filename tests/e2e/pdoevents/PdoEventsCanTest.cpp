@@ -6,25 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
-#include <QWindow>
-
 #include <string>
 #include <vector>
 
-#include "EditingFixture.h"
-#include "FrameFixture.h"
-#include "PdoPageHelpers.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/DocTemplate.h"
-#include "tests/e2e/pdomodel/PdoCanRig.h"
+#include "tests/e2e/pdomodel/PdoPagesCanFixture.h"
 
 namespace {
 
-using frame_test::TestChildFrame;
-using frame_test::TestDoc;
-using pdo_test::FindTreeItem;
 using pdo_test::Rows;
 using pdo_test::Select;
 using pdorig::Le;
@@ -38,63 +28,22 @@ constexpr std::uint16_t kBitMonitor1Object = 0x2140;
 constexpr std::uint16_t kBitMonitor1Mask = 0x2141;
 constexpr std::uint16_t kBitMonitor1Tpdos = 0x2142;
 
-class PdoEventsOnCan : public frame_test::FrameTest {
+class PdoEventsOnCan : public pdorig::PdoPagesCanFixture {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        drive.Start();
+        PdoPagesCanFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        services.pellix = drive.pellix;
-        app->AddDocTemplate(new CMultiDocTemplate(kEventsView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCANOpenTxPDOEventsPage)));
-    }
-    void TearDown() override
-    {
-        FrameTest::TearDown();
-        services.pellix.Release();
-        drive.Stop();
+        AddPage(kEventsView, RUNTIME_CLASS(CCANOpenTxPDOEventsPage));
     }
 
-    Page* OpenPage()
-    {
-        CDocument* doc = Open(kEventsView);
-        Page* page = doc ? dynamic_cast<Page*>(doc->GetFirstView()) : nullptr;
-        Pump();
-        return page;
-    }
-    static bool Focus(CWnd& control)
-    {
-        control.SetFocus();
-        return editing_test::WaitUntil([&] { return CWnd::GetFocus() == &control; });
-    }
+    Page* OpenPage() { return PdoPagesCanFixture::OpenPage<Page>(kEventsView); }
     // Copies the tree's TPDO and pastes it onto a row of a list, by the keys.
     void Paste(Page& page, const std::string& tpdo, CListCtrl& list, int row)
     {
-        QWindow* window = frame->GetMainWindow()->windowHandle();
-        ASSERT_TRUE(Focus(page.Tree()));
-        HTREEITEM item = FindTreeItem(page.Tree(), tpdo);
-        ASSERT_NE(item, nullptr) << tpdo;
-        page.Tree().SelectItem(item);
-        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
         Select(list, row);
-        ASSERT_TRUE(Focus(list));
-        QTest::keyClick(window, Qt::Key_Insert);
+        CopyAndPaste(page.Tree(), tpdo, list, true);
     }
-    // Reads a block of the drive into the server's image and waits for it.
-    void ReadBlock(ULONG block)
-    {
-        ULONG handle = 0;
-        LONG queued = 0;
-        ASSERT_EQ(drive.pellix->ReadParameterVerifiedFromDrive(block, &handle, &queued), S_OK);
-        ULONG status = 0;
-        ULONG sent = 0;
-        ASSERT_EQ(drive.pellix->MessageVerifiedSentStatus(handle, &status, 20000, &sent), S_OK);
-        ASSERT_NE(sent, 0u);
-    }
-
-    pdorig::CanDrive drive;
-    editing_test::RecordingServices services;
 };
 
 TEST_F(PdoEventsOnCan, TimerAndBitMonitorSetOnThePageReachTheNodeAndReadBack)
@@ -127,8 +76,8 @@ TEST_F(PdoEventsOnCan, TimerAndBitMonitorSetOnThePageReachTheNodeAndReadBack)
     EXPECT_EQ(drive.Object(kBitMonitor1Tpdos, 0), Le(TPDO3, 4));
 
     // The server's image taken again from the drive, then the page reopened.
-    ReadBlock(0x40480000);
-    ReadBlock(0x404B0000);
+    drive.ReadVerified(0x40480000);
+    drive.ReadVerified(0x404B0000);
     Page* again = OpenPage();
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again, page);

@@ -92,9 +92,15 @@ public:
     void GiveNodeId()
     {
         node_->SetObject(0x100B, 0, {pdorig::kNode});
+        ReadVerified(0x460000);
+    }
+    // Reads a parameter, or with bit 30 a whole block, from the drive into
+    // the server's image and waits until it is answered.
+    void ReadVerified(ULONG code)
+    {
         ULONG handle = 0;
         LONG queued = 0;
-        ASSERT_EQ(pellix->ReadParameterVerifiedFromDrive(0x460000, &handle, &queued), S_OK);
+        ASSERT_EQ(pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued), S_OK);
         ULONG status = 0;
         ULONG sent = 0;
         ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 20000, &sent), S_OK);

@@ -22,12 +22,11 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/ScriptedFileDialog.h"
-#include "tests/e2e/pdomodel/PdoCanRig.h"
+#include "tests/e2e/pdomodel/PdoPagesCanFixture.h"
 
 namespace {
 
-using frame_test::TestChildFrame;
-using frame_test::TestDoc;
+using pdo_test::Select;
 using pdorig::Le;
 
 // What the CiA 306 checker of the export tests says of a file.
@@ -47,34 +46,16 @@ std::string CheckDcf(const std::string& path)
 constexpr UINT kRxView = 641;
 constexpr UINT kTxView = 642;
 
-class PdoPagesOnCan : public frame_test::FrameTest {
+class PdoPagesOnCan : public pdorig::PdoPagesCanFixture {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        drive.Start();
+        PdoPagesCanFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        services.pellix = drive.pellix;
-        app->AddDocTemplate(new CMultiDocTemplate(kRxView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCANOpenRxPDOMappingPage)));
-        app->AddDocTemplate(new CMultiDocTemplate(kTxView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCANOpenTxPDOMappingPage)));
-    }
-    void TearDown() override
-    {
-        FrameTest::TearDown();
-        services.pellix.Release();
-        drive.Stop();
+        AddPage(kRxView, RUNTIME_CLASS(CCANOpenRxPDOMappingPage));
+        AddPage(kTxView, RUNTIME_CLASS(CCANOpenTxPDOMappingPage));
     }
 
-    template <class V>
-    V* OpenPage(UINT id)
-    {
-        CDocument* doc = Open(id);
-        V* page = doc ? dynamic_cast<V*>(doc->GetFirstView()) : nullptr;
-        Pump();
-        return page;
-    }
     static int RowOf(CListCtrl& list, const std::string& text)
     {
         for (int i = 0; i < list.GetItemCount(); ++i) {
@@ -83,45 +64,11 @@ protected:
         }
         return -1;
     }
-    static std::vector<std::string> RowsFrom(CListCtrl& list, int first)
-    {
-        std::vector<std::string> rows;
-        for (int i = first; i >= 0 && i < list.GetItemCount(); ++i)
-            rows.push_back(list.GetItemText(i, 0));
-        return rows;
-    }
-    static HTREEITEM FindTreeItem(CTreeCtrl& tree, const std::string& text)
-    {
-        for (HTREEITEM c = tree.GetRootItem(); c; c = tree.GetNextSiblingItem(c)) {
-            for (HTREEITEM o = tree.GetChildItem(c); o; o = tree.GetNextSiblingItem(o)) {
-                if (tree.GetItemText(o) == text)
-                    return o;
-            }
-        }
-        return nullptr;
-    }
-    static void Select(CListCtrl& list, int row)
-    {
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            list.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
-        list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    }
-    static bool Focus(CWnd& control)
-    {
-        control.SetFocus();
-        return editing_test::WaitUntil([&] { return CWnd::GetFocus() == &control; });
-    }
+    static std::vector<std::string> RowsFrom(CListCtrl& list, int first) { return pdo_test::Rows(list, 0, first); }
     // Copies the tree's object and pastes it into the list, by the keys.
     void CopyAndPaste(CPDOMappingPage& page, const std::string& object)
     {
-        QWindow* window = frame->GetMainWindow()->windowHandle();
-        ASSERT_TRUE(Focus(page.Tree()));
-        HTREEITEM item = FindTreeItem(page.Tree(), object);
-        ASSERT_NE(item, nullptr) << object;
-        page.Tree().SelectItem(item);
-        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
-        ASSERT_TRUE(Focus(page.List()));
-        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        PdoPagesCanFixture::CopyAndPaste(page.Tree(), object, page.List());
     }
     // TPDO 26 of the page emptied, then given User Bits and Actual Position.
     void MapTpdo26(CCANOpenTxPDOMappingPage& page)
@@ -136,9 +83,6 @@ protected:
         CopyAndPaste(page, "User Bits");
         CopyAndPaste(page, "Actual Position");
     }
-
-    pdorig::CanDrive drive;
-    editing_test::RecordingServices services;
 };
 
 TEST_F(PdoPagesOnCan, Tpdo26MappedAndSetOnTheTransmitPageReachesTheNodeAndReadsBack)
