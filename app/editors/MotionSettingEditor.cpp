@@ -56,10 +56,10 @@ bool MotionSettingEditor::UnitsOf(std::span<const FieldRow> table, int id, std::
         text = row->literal;
         break;
     case Units::kPosition:
-        text = m_translation != nullptr ? m_translation->GetPositionUnitLabel() : std::string();
+        text = PositionLabel();
         break;
     case Units::kVelocity:
-        text = m_translation != nullptr ? m_translation->GetVelocityUnitLabel() : std::string();
+        text = VelocityLabel();
         break;
     case Units::kAcceleration:
         text = m_translation != nullptr ? m_translation->GetAccelerationUnitLabel() : std::string();
@@ -73,16 +73,18 @@ bool MotionSettingEditor::ReadDisplayed(int field, double& value)
     if (transferManager == nullptr) {
         return false;
     }
-    const int cls = GetTransferId(field);
-    transferManager->SetSelectEdited(cls, 1);
-    value = transferManager->GetValue(cls, MapFieldToCode(field), ToDisplay(field, 1.0));
+    value = EditedValue(field);
     return true;
 }
 
 bool MotionSettingEditor::TakeDisplayed(int field, double display, double& value)
 {
-    value = FromDisplay(field, display);
-    return CheckValueInRange(field, value);
+    // The range is the edited model's (a transfer's bounds may follow other
+    // edited values).
+    if (transferManager != nullptr) {
+        transferManager->SetSelectEdited(GetTransferId(field), 1);
+    }
+    return ToEngineering(field, display, value);
 }
 
 double MotionSettingEditor::ToUser(int q, double value)

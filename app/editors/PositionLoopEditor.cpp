@@ -204,6 +204,7 @@ void PositionLoopEditor::ConfigureSlider(int field, LogScaleTable& table, int st
     double minimum = 0.0;
     double maximum = 0.0;
     if (transferManager != nullptr) {
+        transferManager->SetSelectEdited(kPositionLoopClass, 1);
         transferManager->GetRange(kPositionLoopClass, MapFieldToCode(field), &resolution, &minimum, &maximum);
     }
     table.Build(resolution, maximum, steps);

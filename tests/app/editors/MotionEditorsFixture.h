@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "UserUnitsFixture.h"
+#include "app/framework/editing/QVXDataEditor.h"
+#include "app/model/Feedback.h"
 #include "app/model/transfer/TransferManager.h"
 
 namespace editors_test {
@@ -20,7 +22,11 @@ using userunits_test::U;
 
 class MotionEditorsTest : public ::testing::Test, public userunits_test::UnitsRig {
 protected:
-    void SetUp() override { Start(); }
+    void SetUp() override
+    {
+        Start();
+        HoldSetValues();
+    }
     void TearDown() override { Stop(); }
 
     qvx_drive::TransferManager& Manager() { return *services.GetTransferManager(); }
@@ -37,6 +43,41 @@ protected:
         auto editor = std::make_unique<Editor>(adapter.get(), &Manager());
         editor->SetUserUnitsTranslation(&translation);
         return editor;
+    }
+    // The fake's parameter image: a value set is what the drive answers for
+    // it afterwards (a transfer reads back what it wrote).
+    void HoldSetValues()
+    {
+        for (const char* kind : {"Int", "Double", "Float", "LongLong"}) {
+            const std::string get = std::string("GetParameterValue") + kind;
+            fake->OnCall(std::string("SetParameterValue") + kind, [this, get](const FakePellix::Call& call) {
+                const std::size_t open = call.text.find('(');
+                const std::size_t comma = call.text.find(',');
+                if (open == std::string::npos || comma == std::string::npos)
+                    return;
+                const long long code = std::stoll(call.text.substr(open + 1));
+                const double value = std::stod(call.text.substr(comma + 1));
+                FakePellix::Answer answer;
+                answer.value = static_cast<int64_t>(value);
+                answer.real = value;
+                fake->SetAnswer(get, code, answer);
+            });
+        }
+    }
+    // The motor feedback of the model: an encoder of 1000 lines (4000
+    // counts) per rev serving the shared position and velocity feedback.
+    void MotorEncoderInRev(qvx_drive::DriveModel& model)
+    {
+        qvx_drive::test::GiveEverySignal(model.GetControlBoard().GetBoard());
+        std::unique_ptr<qvx_drive::Device> device =
+            qvx_drive::CreateDevice(qvx_drive::kDeviceMotorFeedback, qvx_drive::kFeedbackEncoder, 0, model);
+        auto* encoder = dynamic_cast<qvx_drive::Feedback*>(device.get());
+        encoder->SetUnit(userunits_test::kRev);
+        encoder->SetResolution(1000);
+        model.GetPowerStage().SetMotorFeedback(encoder);
+        auto& settings = model.GetControl().GetDriveConfiguration();
+        settings.SetSource(qvx_drive::kSlotPositionFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+        settings.SetSource(qvx_drive::kSlotVelocityFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
     }
     // The parameters written to the drive (codes), in order.
     std::vector<int> WrittenCodes() const
@@ -55,11 +96,12 @@ protected:
                 return true;
         return false;
     }
-    // The class's whole-block code or any of its parameters was written.
-    bool WroteClass(int cls) const
+    // The drive block's whole-block code or any of its parameters was
+    // written.
+    bool WroteBlock(int block) const
     {
         for (int written : WrittenCodes())
-            if (((static_cast<unsigned>(written) >> 16) & 0xFF) == static_cast<unsigned>(cls))
+            if (((static_cast<unsigned>(written) >> 16) & 0xFF) == static_cast<unsigned>(block))
                 return true;
         return false;
     }

@@ -32,6 +32,8 @@ protected:
         MotionEditorsTest::SetUp();
         Ensure({13, 21, 15, 50});
     }
+
+public:
     qvx_drive::HomingSettings& Homing() { return Model(1).GetMotion().GetHoming(); }
     void UsePositionSource(int kind)
     {
@@ -90,6 +92,7 @@ TEST_F(HomingTest, IndexAvailabilityDecidesTheHomeToIndexFlag)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake->RestoreDefaults();
+        HoldSetValues();
         Manager().RevertTransfer(13);
         c.arrange(*this);
         Homing().SetUsesIndexPulse(true);
@@ -152,9 +155,9 @@ TEST_F(HomingTest, VelocitiesConvertThroughThePositionRateAndTheSourceScale)
         EXPECT_EQ(units, field == HomingEditor::kAcceleration ? translation.GetAccelerationUnitLabel()
                                                               : translation.GetVelocityUnitLabel());
     }
-    // The home position through the working units: 8000 counts are 2 rev.
-    EXPECT_NEAR(editor->ToDisplay(HomingEditor::kHomePosition, 8000), 2, 1e-12);
-    EXPECT_NEAR(editor->FromDisplay(HomingEditor::kHomePosition, 2), 8000, 1e-9);
+    // The home position through the working units: 4 pi radians are 2 rev.
+    EXPECT_NEAR(editor->ToDisplay(HomingEditor::kHomePosition, 4 * std::numbers::pi), 2, 1e-12);
+    EXPECT_NEAR(editor->FromDisplay(HomingEditor::kHomePosition, 2), 4 * std::numbers::pi, 1e-9);
 }
 
 TEST_F(HomingTest, ApplyWritesTheClassAndCancelRevertsIt)
@@ -165,7 +168,7 @@ TEST_F(HomingTest, ApplyWritesTheClassAndCancelRevertsIt)
     ASSERT_TRUE(editor->SetEnum(HomingEditor::kDirection, 1));
     fake->ClearCalls();
     EXPECT_TRUE(editor->Apply());
-    EXPECT_TRUE(WroteClass(HomingEditor::kTransferClass));
+    EXPECT_TRUE(Wrote(0x3F0002));  // the method
     ASSERT_TRUE(editor->SetEnum(HomingEditor::kHomeEdge, 2));
     editor->Cancel();
     int edge = -1;
@@ -181,8 +184,10 @@ protected:
     {
         MotionEditorsTest::SetUp();
         Ensure({10, 9, 18, 26, 29, 50});
-        for (int index : {0, 1})
+        for (int index : {0, 1}) {
             Model(index).GetPowerStage().GetPowerBoard().SetRatedPeakCurrent(20);
+            Model(index).GetPowerStage().GetPowerBoard().SetRatedContinuousCurrent(10);
+        }
         Model(0).GetMonitoring().GetCurrentIndication().SetPeakCurrentLimit(12);
     }
     qvx_drive::PhaseDetectSettings& Edited() { return Model(1).GetMotion().GetPhaseDetect(); }
@@ -201,7 +206,7 @@ TEST_F(PhaseDetectTest, AMaximumCurrentAboveThePeakLimitIsReducedAndWrittenAtOpe
         fake->ClearCalls();
         auto editor = Make<PhaseDetectEditor>();
         ASSERT_TRUE(editor->Open());
-        EXPECT_EQ(Edited().GetMaximumCurrent(), c.reduced ? 12 : c.current);
+        EXPECT_NEAR(Edited().GetMaximumCurrent(), c.reduced ? 12 : c.current, 1e-3);
         EXPECT_EQ(editor->IsModified(), c.reduced);
         std::string notice;
         editor->GetNotice(notice);
@@ -209,7 +214,7 @@ TEST_F(PhaseDetectTest, AMaximumCurrentAboveThePeakLimitIsReducedAndWrittenAtOpe
         EXPECT_EQ(Wrote(0x420001), c.reduced);
         if (c.reduced) {
             // The drive now holds the reduced value.
-            EXPECT_EQ(Model(0).GetMotion().GetPhaseDetect().GetMaximumCurrent(), 12);
+            EXPECT_NEAR(Model(0).GetMotion().GetPhaseDetect().GetMaximumCurrent(), 12, 1e-3);
         }
     }
 }
@@ -259,7 +264,8 @@ TEST_F(PhaseDetectTest, RestrictMotionAndMaximumMotion)
 {
     // A motor of 4 pole pairs on an encoder of 4000 counts per rev, shown
     // in rev.
-    RevAndRpm();
+    MotorEncoderInRev(Model(0));
+    MakeTable(Model(0), 0, userunits_test::kRev, userunits_test::kRpm, userunits_test::kRev, userunits_test::kRpm);
     Model(0).GetPowerStage().GetMotor().SetPoleQuantity(4);
     auto editor = Make<PhaseDetectEditor>();
     ASSERT_TRUE(editor->Open());
@@ -294,12 +300,12 @@ TEST_F(PhaseDetectTest, RevertWritesOnlyWhenTheEditsDifferFromTheSnapshot)
 
     ASSERT_TRUE(editor->SetDouble(PhaseDetectEditor::kMaximumCurrent, 6));
     ASSERT_TRUE(editor->Apply());
-    ASSERT_EQ(Model(0).GetMotion().GetPhaseDetect().GetMaximumCurrent(), 6);
+    ASSERT_NEAR(Model(0).GetMotion().GetPhaseDetect().GetMaximumCurrent(), 6, 1e-3);
     editor->SetModified(true);
     fake->ClearCalls();
     EXPECT_TRUE(editor->Revert());
     EXPECT_EQ(WrittenCodes(), std::vector<int>{0x420001});
-    EXPECT_EQ(Edited().GetMaximumCurrent(), 4);
+    EXPECT_NEAR(Edited().GetMaximumCurrent(), 4, 1e-3);
     EXPECT_FALSE(editor->IsModified());
 }
 
@@ -401,6 +407,9 @@ TEST_F(PositionLimitsTest, RevertWritesEveryValueOfTheSnapshot)
 TEST_F(MotionEditorsTest, QuickStopClassesAndApplyOfBoth)
 {
     Ensure({31, 47});
+    // The loop rate the position mode deceleration scales with.
+    for (int index : {0, 1})
+        Model(index).GetPowerStage().GetPowerBoard().SetSwitchingFrequency(16000);
     auto editor = Make<QuickStopEditor>();
     ASSERT_TRUE(editor->Open());
     EXPECT_EQ(editor->GetTransferId(QuickStopEditor::kPositionModeDeceleration), 31);
@@ -425,6 +434,7 @@ TEST_F(MotionEditorsTest, QuickStopClassesAndApplyOfBoth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake->RestoreDefaults();
+        HoldSetValues();
         if (c.refused != 0)
             RefuseWrite(c.refused);
         value += 1;
