@@ -1,6 +1,7 @@
 #include "tools/drivesim/EtherCatProfile.h"
 
 #include <algorithm>
+#include <string>
 
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/CanObjectTable.h"
@@ -59,11 +60,15 @@ std::uint32_t Get(const std::vector<std::uint8_t>& image, const CatalogLayout& l
 
 }  // namespace
 
-EtherCatProfile::EtherCatProfile()
+EtherCatProfile::EtherCatProfile() : EtherCatProfile(2304, 54, 23) {}
+
+EtherCatProfile::EtherCatProfile(std::uint16_t version, std::uint32_t featureLevel, std::uint32_t familyLevel)
 {
-    identity.firmwareText = "QVX300 2304 4";
-    identity.featureLevel = 54;
-    identity.familyLevel = 23;
+    identity.firmwareText = "QVX300 " + std::to_string(version) + ".0 " + std::to_string(kVariant);
+    identity.featureLevel = featureLevel;
+    identity.familyLevel = familyLevel;
+    identity.versionWord = version;
+    identity.releaseNumber = version;
     identity.variantWord = kVariant;
     receiveMapping = {kControlWord, kTargetPosition, kTargetVelocity, kTargetCurrent};
     if (const std::uint32_t userBits = UserBitsWord())

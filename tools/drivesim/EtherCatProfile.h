@@ -38,8 +38,13 @@ struct EtherCatProfile {
     static constexpr std::uint32_t kDigitalInputs = 0x20230110;
 
     // The EtherCAT firmware of version 2304: feature level 54, family level
-    // 23 by the family its text names.
+    // 23.
     EtherCatProfile();
+    // The EtherCAT firmware of another version number, with the feature and
+    // family levels the server's table gives that number and family 4. Its
+    // text, "QVX300 <version>.0 4", names the version and the family; the
+    // numeric version words say the same.
+    EtherCatProfile(std::uint16_t version, std::uint32_t featureLevel, std::uint32_t familyLevel);
 
     // The user bits: the virtual outputs of the amplifier enable block
     // (object 0x2001), its last field at the identity's feature level; 0

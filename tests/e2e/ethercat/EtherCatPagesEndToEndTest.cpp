@@ -101,7 +101,10 @@ protected:
 
 TEST_F(EtherCatPagesOverPty, ProfilePositionAppliedOnTheReceivePageIsTheDrivesMappingAndReadsBack)
 {
-    ReadMappingFromDrive();
+    // The program reads the project when it connects.
+    LONG read = 0;
+    ASSERT_EQ(pellix_->ReadProjectFromDrive(&read), S_OK);
+    ASSERT_EQ(read, 1);
     PARAMETER_ERRORS error{};
     LONG variant = 0;
     ASSERT_EQ(pellix_->GetParameterValueInt(kFirmwareVariant, &variant, &error), S_OK);
