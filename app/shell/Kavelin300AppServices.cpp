@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/connection/COMDriveAdapter.h"
+#include "app/editors/FeedbackInterpolationMonitor.h"
 #include "app/framework/controls/OrvaneConfigMonitor.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
@@ -261,9 +262,12 @@ void CKavelin300App::CreateCommandConfigMonitor(qvx_drive::TransferManager&, qvx
                                                 qvx_drive::DriveModel&)
 {
 }
-void CKavelin300App::CreateFeedbackInterpolationMonitor(qvx_drive::TransferManager&, qvx_drive::DriveModel&,
-                                                        qvx_drive::DriveModel&)
+void CKavelin300App::CreateFeedbackInterpolationMonitor(qvx_drive::TransferManager& manager,
+                                                        qvx_drive::DriveModel& driveModel,
+                                                        qvx_drive::DriveModel& editedModel)
 {
+    // The manager owns its subscribers and deletes them when it ends.
+    new FeedbackInterpolationMonitor(&manager, &driveModel, &editedModel);
 }
 void CKavelin300App::UpdateIoFunctionAvailability() {}
 void CKavelin300App::UpdateSignalAvailability() {}
