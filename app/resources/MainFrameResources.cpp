@@ -1,5 +1,7 @@
 #include "app/resources/MainFrameResources.h"
 
+#include "app/resources/HotKeyResources.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -272,6 +274,7 @@ void RegisterMainFrameResources()
     table.AddImage(IDI_CRITICAL_EVENTS, Glyph(16, 16, 0));
     table.AddImage(IDI_EVENT_COUNTERS, Glyph(16, 16, 40));
     table.AddImage(IDI_HELP_BROWSER, Glyph(16, 16, 240));
+    RegisterHotKeyResources();
 }
 
 }  // namespace kv_resources

@@ -92,6 +92,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
   ON_WM_TIMER()
   ON_WM_INITMENU()
   ON_MESSAGE(CKavelin300App::kReportFromDriveMessage, &CMainFrame::OnReportFromDrive)
+  ON_MESSAGE(WM_HOTKEY, &CMainFrame::OnHotKey)
+  ON_MESSAGE(CMainFrame::kHotKeyGlobalMessage, &CMainFrame::OnHotKeyGlobal)
   ON_COMMAND(57603, &CMainFrame::OnFileSave)
   ON_COMMAND(57604, &CMainFrame::OnFileSaveAs)
   ON_COMMAND(32915, &CMainFrame::OnAutoApply)
@@ -180,8 +182,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     DockPanes();
     if (!CreateMotionPanel())
         return -1;
-    // The disable hot key's registration is not built yet.
-    SetTimer(kStatusTextTimer, 5000);
+    RegisterDisableHotKey();
+    StartFrameTimer(kStatusTextTimer, 5000);
     if (app)
         app->ApplyPrivateLabelIcon(this);
     DriveDataUserList::Instance()->Add(this);
@@ -404,26 +406,9 @@ void CMainFrame::OnDestroy()
     }
     if (DriveDataUserList::Exists())
         DriveDataUserList::Instance()->Remove(this);
-    // The hot key's unregistration is not built yet.
+    UnregisterSystemHotKey();
     for (UINT timer : {kStatusTextTimer, kDriveStatusTimer, kDriveStateTimer})
-        KillTimer(timer);
-}
-
-void CMainFrame::OnTimer(UINT_PTR nIDEvent)
-{
-    // The status timers' work is not built yet: each ends itself.
-    KillTimer(nIDEvent);
-}
-
-void CMainFrame::SuspendDriveData()
-{
-    KillTimer(kDriveStatusTimer);
-    KillTimer(kDriveStateTimer);
-}
-
-void CMainFrame::ResumeDriveData(bool)
-{
-    // The drive status and drive state polls are not built yet.
+        KillFrameTimer(timer);
 }
 
 LRESULT CMainFrame::OnReportFromDrive(WPARAM, LPARAM)

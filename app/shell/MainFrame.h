@@ -7,11 +7,16 @@
 // item is enabled and checked (FrameUpdateRules), turns nodes into views
 // (ViewOpeners) and gives the application its services for opening views.
 //
-// The Drive Status, Critical Event Activity and Event Counters panes and the
-// Motion Panel are stand-ins (CStandInPane) until their own classes exist.
-// The connection flows, drive commands, status timers and the disable hot
-// key are named operations that do nothing yet ("not built").
+// The Critical Event Activity and Event Counters panes and the Motion Panel
+// are stand-ins (CStandInPane) until their own classes exist. The connection
+// flows and most drive commands are named operations that say "not built".
+// The status timers, the status bar's drive panes and the disable hot key are
+// in MainFrameStatus.cpp and MainFrameHotKey.cpp.
 
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +40,10 @@ class CDialog;
 class CSystemBrowserNavTree;
 class ISystemBrowserSource;
 class CTreeCtrl;
+namespace qvx_drive {
+class EventSettings;
+class EventActionSettings;
+}  // namespace qvx_drive
 
 class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDriveDataUser {
   DECLARE_MESSAGE_MAP()
@@ -135,9 +144,51 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void CloseOtherViews(CDocument* keep) override;
   bool IsDriveEnabled() override { return m_driveEnabled; }
 
-  // ---- CDriveDataUser (the status timers are not built yet) ----
+  // ---- CDriveDataUser: the drive polls (timers 180 and 190) ----
   void SuspendDriveData() override;
   void ResumeDriveData(bool online) override;
+
+  // ---- status bar and connection state ----
+  // The application's re-query of the connection indicator.
+  void SetConnectionState() override;
+  void SetConnectionState(bool connected, bool refresh);
+  // Address -1 and an empty baud text: asked of the server.
+  void UpdateConnectionTexts(int address, const std::string& baud);
+  void UpdateBridgeStatus();
+  void UpdateMotionStatus();
+  void UpdateEventActionStatus();
+  // The most severe active event action of these readings in pane 281.
+  void ShowEventActionStatus(const qvx_drive::EventSettings& events, const qvx_drive::EventActionSettings& actions);
+  void RefreshMotionEngine();
+  // Kills timer 170, 180 or 190 when it runs; other ids are ignored.
+  void KillFrameTimer(UINT id);
+  bool IsFrameTimerRunning(UINT id) const;
+  // The four availability flags of the Command toolbar.
+  bool IsEnableAvailable() const { return m_enableAvailable; }
+  bool IsDisableAvailable() const { return m_disableAvailable; }
+  bool IsStopAvailable() const { return m_stopAvailable; }
+  bool IsMotionAvailable() const { return m_motionAvailable; }
+
+  // ---- the disable hot key ----
+  // Modifiers are the registration's bits (1 Alt, 2 Ctrl, 4 Shift).
+  static std::string FormatHotKeyName(WORD key, BYTE modifiers);
+  void RegisterDisableHotKey();
+  LRESULT OnHotKey(WPARAM id, LPARAM);
+  LRESULT OnHotKeyGlobal(WPARAM, LPARAM);
+  void OnDisableDrive();
+  void OnStopMotion();
+  void OnHotKeySettings();
+  void OnConfigureSoftware();
+  // A press relayed by another instance, posted to this frame.
+  static constexpr UINT kHotKeyGlobalMessage = WM_APP + 0x163;
+  static constexpr WPARAM kRelayedPress = static_cast<WPARAM>(-1);
+  static constexpr UINT kHotKeyId = 0xC0DE;
+  // The system's registration of the key (the X server's grab, or a shortcut
+  // of the program's windows); tests replace it.
+  virtual bool RegisterSystemHotKey(UINT modifiers, UINT key);
+  virtual void UnregisterSystemHotKey();
+  // Tells the other running instances of the program about a press.
+  virtual void RelayHotKeyPress();
 
   // ---- F1 ----
   void OnHelp();
@@ -194,16 +245,12 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void OnConnect() { ReportNotBuilt("Connect"); }
   void OnDisconnect() { ReportNotBuilt("Disconnect"); }
   void OnEnableDrive() { ReportNotBuilt("Enable Drive"); }
-  void OnDisableDrive() { ReportNotBuilt("Disable Drive"); }
   void OnMotionReady() { ReportNotBuilt("Motion Ready"); }
-  void OnStopMotion() { ReportNotBuilt("Stop Motion"); }
   void OnSwitchConfiguration() { ReportNotBuilt("Switch Configuration"); }
   void OnSwitchGains() { ReportNotBuilt("Switch Gains"); }
   void OnStore() { ReportNotBuilt("Store"); }
   void OnRestore() { ReportNotBuilt("Restore"); }
   void OnFirmwareDownload() { ReportNotBuilt("Firmware Download"); }
-  void OnHotKeySettings() { ReportNotBuilt("Hot Key Settings"); }
-  void OnConfigureSoftware() { ReportNotBuilt("Software Configuration"); }
   static void ReportNotBuilt(const char* command);
 
  private:
@@ -223,6 +270,17 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void ShowPaneWidget(QWidget* widget);
   bool IsPaneWidgetShown(QWidget* widget) const;
   void TrimTabItems(CMenu& popup, DWORD allowed);
+  bool HasServer();
+  void StartFrameTimer(UINT id, UINT period);
+  // Runs a timer's work; a failure is reported once per run of failures.
+  void RunTimerWork(UINT id, const char* where, const std::function<void()>& work);
+  void ShowStatusHint();
+  void PollDriveStatus();
+  void PollDriveState();
+  void SetPane(UINT id, const std::string& text, const std::string& tip);
+  void EnableCommandButtons(std::initializer_list<std::pair<UINT, bool>> buttons);
+  void RunHotKeyDialog();
+  void WriteDefaultHotKey();
 
   static int s_requestedIndex;
   std::unique_ptr<ISystemBrowserSource> m_pSource;
@@ -256,6 +314,19 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool m_applyPending = false;
   bool m_helpTextsDone = false;
   int m_theme = static_cast<int>(kDefaultLook);
+  // Timers 170, 180, 190 running; failing runs of their work.
+  std::map<UINT, bool> m_timerRunning;
+  std::map<UINT, bool> m_timerFailing;
+  unsigned m_suspensions = 0;
+  int m_bridgeBit = -1;
+  int m_stopBit = -1;
+  bool m_modeCached = false;
+  int m_cachedCommandSource = 0;
+  int m_cachedLoopConfiguration = 0;
+  bool m_cachedPhaseDetect = false;
+  bool m_hotKeyRegistered = false;
+  // The shortcut's widget may delete it first.
+  QPointer<QObject> m_hotKeyShortcut;
   std::string m_disableKeyText = "F4";
   std::map<std::string, int> m_baudRateIndex;
   std::vector<BYTE> m_initialLayout;

@@ -661,10 +661,9 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetSaySoOnce)
         // 32782 is the test frame's own (it counts connect commands).
         {57603, "Save"},          {57604, "Save As"},
         {32835, "Connect"},       {32783, "Disconnect"},    {32802, "Enable Drive"},
-        {32803, "Disable Drive"}, {32860, "Motion Ready"},  {32859, "Stop Motion"},
-        {32911, "Switch Configuration"}, {32912, "Switch Gains"}, {32787, "Store"},
-        {32800, "Restore"},       {32789, "Firmware Download"}, {32815, "Hot Key Settings"},
-        {32792, "Software Configuration"}, {32913, "Customize"},
+        {32860, "Motion Ready"},  {32911, "Switch Configuration"}, {32912, "Switch Gains"},
+        {32787, "Store"},         {32800, "Restore"},       {32789, "Firmware Download"},
+        {32913, "Customize"},
     };
     for (const auto& [command, name] : rows) {
         SCOPED_TRACE(command);
