@@ -129,7 +129,8 @@ public:
     void SetTransferServices(IProjectTransferServices* services) { transfer_ = services; }
     // The clock the reply waits and the caller's waits run on (none: the
     // line's real time). Set while no message is in flight, e.g. before the
-    // link connects or while the queue is empty.
+    // link connects or while the queue is empty. On CAN, where the
+    // transport carries a whole transfer, the wait follows each transfer.
     void SetReplyClock(IReplyClock* clock) { replyClock_ = clock; }
 
     // Queues or merges one request (code with option bits, operation 0

@@ -282,6 +282,16 @@ bool CCommunicationManager::ReceiveCanReply(std::int32_t tryNumber, std::int32_t
     replyStatus_ = 1;
     receivedCount_ = 0;
     const bool read = !currentIsWrite_;
+    // On a clock of its own a transfer's reply time-out runs there: the
+    // transport waits for each answer frame at most the normal time-out of
+    // real time (a drive answers at once or not at all), and a transfer the
+    // drive left unanswered then waits out its reply time-out on the clock.
+    IReplyClock* const replyClock = replyClock_;
+    const std::uint32_t closings = portClosings_;
+    if (replyClock != nullptr) {
+        replyClock->FrameSending();
+        SetLinkRxTimeOut(link, std::min<std::int32_t>(timeOutBase_, kNormalTimeOut));
+    }
     std::int32_t code = INTERFACE_OK;
     if (read) {
         // The transport takes the request from the buffer's first five bytes.
@@ -292,6 +302,11 @@ bool CCommunicationManager::ReceiveCanReply(std::int32_t tryNumber, std::int32_t
     } else {
         code = SendLinkMessage(link, sendCount_, sendBuffer_.data());
     }
+    // The transport's verdict stands; the wait only lets the clock's time
+    // pass as the drive's silence would.
+    if (replyClock != nullptr)
+        replyClock->WaitForReply(std::chrono::milliseconds(timeOutBase_.load()),
+                                 [this, closings] { return stopRequested_ || portClosings_ != closings; });
     readCode_ = code;
     if (IsPortGone(code))
         return false;

@@ -33,6 +33,15 @@ int ChecksumWordOf(std::uint16_t area)
     }
 }
 
+// The chunk an area takes per image write: 136 bytes for the FPGA and
+// co-processor areas, 72 for the program areas. Bytes beyond it are not
+// taken (a CANopen download without a size may carry a few after the
+// chunk in its last segment).
+std::size_t ChunkBytesOf(std::uint16_t area)
+{
+    return area >= 0x4444 ? 136 : 72;
+}
+
 bool IsAreaWord(std::uint32_t word)
 {
     return word >= 0x1111 && word <= 0x7777 && word % 0x1111 == 0;
@@ -297,7 +306,8 @@ std::uint8_t BootLoader::OnImage(const std::vector<std::uint8_t>& data)
         return kNoAnswer;
     chunkSeen_ = true;
     std::vector<std::uint8_t>& area = areas_[currentArea_];
-    area.insert(area.end(), data.begin(), data.end());
+    const std::size_t taken = std::min(data.size(), ChunkBytesOf(currentArea_));
+    area.insert(area.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(taken));
     if (currentArea_ == 0x2222)
         mainBurned_ = true;
     if (const int slot = ChecksumWordOf(currentArea_); slot >= 0) {

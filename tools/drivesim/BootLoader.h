@@ -12,8 +12,9 @@
 // - programming mode (0x2084): a memory-area word (0x1111 ... 0x7777) erases
 //   that area and sets its checksum word to the erase-check value, any other
 //   word is a flash-data request; both only in the boot loader;
-// - image chunks (0x2085, 0x2089): appended to the area erased last; the
-//   area's checksum word then holds the 16-bit sum of the image's
+// - image chunks (0x2085, 0x2089): appended to the area erased last, at
+//   most 136 bytes each for the areas from 0x4444 on and 72 for the others;
+//   the area's checksum word then holds the 16-bit sum of the image's
 //   little-endian words, which a whole, well-formed image makes 0;
 // - checksum words (0x2086): BOOTLOADER area 0x1111 in word 0, MAIN 0x2222
 //   in word 1, DRIVER/CORE 0x3333 and the FPGA areas 0x4444 and 0x6666 in

@@ -25,6 +25,32 @@ constexpr std::uint16_t kControlWord = 0x6040;
 constexpr std::uint16_t kStatusWord = 0x6041;
 constexpr std::uint16_t kNodeIdObject = 0x100B;
 constexpr std::uint16_t kBitRateObject = 0x2100;
+// What WriteObject gives back for a write the drive leaves unanswered.
+constexpr std::uint32_t kLeaveUnanswered = 0xFFFFFFFF;
+
+// The boot loader's objects, outside the block catalog: the serial index of
+// the block behind each, whether a host writes it, and its fields' widths
+// in sub-index order (none: one chunk whole at sub-index 1).
+struct BootObject {
+    std::uint16_t object;
+    std::uint16_t serialIndex;
+    bool writable;
+    std::vector<std::uint8_t> widths;
+};
+
+const BootObject* FindBootObject(std::uint16_t object)
+{
+    static const BootObject kObjects[] = {
+        {0x2084, 0x84, true, {2}},
+        {0x2085, 0x85, true, {}},
+        {0x2086, 0x86, false, {2, 2, 2}},
+        {0x2089, 0x89, true, {}},
+    };
+    for (const BootObject& entry : kObjects)
+        if (entry.object == object)
+            return &entry;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -252,6 +278,7 @@ void CanOpenNode::Answer(std::vector<std::uint8_t> frame, std::uint32_t id)
     if (fault) {
         switch (fault->kind) {
         case CanFaultKind::NoAnswer:
+            ++unanswered_;
             return;
         case CanFaultKind::Abort:
             frame.resize(8, 0);
@@ -273,6 +300,7 @@ void CanOpenNode::Answer(std::vector<std::uint8_t> frame, std::uint32_t id)
     }
     canWriteWait(handle_, static_cast<std::int32_t>(id), frame.data(), static_cast<std::uint32_t>(frame.size()), 0,
                  kTxWait);
+    ++sent_;
 }
 
 void CanOpenNode::Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code)
@@ -297,12 +325,21 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
     const std::uint16_t index = static_cast<std::uint16_t>(request[1] | request[2] << 8);
     const std::uint8_t subIndex = request[3];
     const std::uint32_t answerId = kSdoAnswer + nodeId_;
+    // A refused write aborts; one the drive does not answer ends silently.
+    const auto refuse = [this](std::uint16_t object, std::uint8_t sub, std::uint32_t code) {
+        if (code != kLeaveUnanswered) {
+            Abort(object, sub, code);
+            return;
+        }
+        transfer_ = Transfer{};
+        ++unanswered_;
+    };
 
     switch (specifier) {
     case 1: {  // download initiate
         std::vector<std::uint8_t> current;
         const std::uint32_t found = ReadObject(index, subIndex, &current);
-        if (found != 0) {
+        if (found != 0 && found != kAbortWriteOnly) {
             Abort(index, subIndex, found);
             return;
         }
@@ -311,7 +348,7 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
             const std::size_t n = (command & 0x01) != 0 ? 4 - ((command >> 2) & 0x03) : 4;
             const std::uint32_t written = WriteObject(index, subIndex, {request + 4, request + 4 + n});
             if (written != 0) {
-                Abort(index, subIndex, written);
+                refuse(index, subIndex, written);
                 return;
             }
             Answer({0x60, request[1], request[2], subIndex, 0, 0, 0, 0}, answerId);
@@ -342,7 +379,7 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
         if ((command & 0x01) != 0) {
             const std::uint32_t written = WriteObject(transfer_.index, transfer_.subIndex, transfer_.data);
             if (written != 0) {
-                Abort(transfer_.index, transfer_.subIndex, written);
+                refuse(transfer_.index, transfer_.subIndex, written);
                 return;
             }
             transfer_ = Transfer{};
@@ -436,6 +473,8 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
         if (sameObject != objects_.end() && sameObject->first.first == index)
             return kAbortNoSubIndex;
     }
+    if (const std::optional<std::uint32_t> boot = ReadBootObject(index, subIndex, value))
+        return *boot;
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
     if (layout == nullptr) {
@@ -589,6 +628,8 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
             return 0;
         }
     }
+    if (const std::optional<std::uint32_t> boot = WriteBootObject(index, subIndex, value))
+        return *boot;
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
     if (layout == nullptr) {
@@ -598,6 +639,10 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
             return found;
         std::copy_n(value.begin(), std::min(field.bytes, value.size()),
                     field.image.begin() + static_cast<std::ptrdiff_t>(field.offset));
+        // A block with a command handler (the operational mode under a boot
+        // loader) acts on the image written, as on a serial link.
+        if (const std::optional<std::uint8_t> status = drive_->WriteCommand(field.serialIndex, field.image))
+            return CommandResult(*status);
         drive_->SetBlockImage(field.serialIndex, std::move(field.image));
         return 0;
     }
@@ -607,7 +652,7 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
         return kAbortReadOnly;
     // A command object acts on what it receives and keeps no image of it.
     if (const std::optional<std::uint8_t> status = drive_->WriteCommand(block->serialIndex, value))
-        return *status == kStatusSuccess ? 0 : kAbortNotStored;
+        return CommandResult(*status);
     std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);
     if (!image)
         return kAbortNoObject;
@@ -626,6 +671,51 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     std::copy_n(value.begin(), std::min(bytes, value.size()), image->begin() + static_cast<std::ptrdiff_t>(offset));
     drive_->SetBlockImage(block->serialIndex, std::move(*image));
     return 0;
+}
+
+std::uint32_t CanOpenNode::CommandResult(std::uint8_t status)
+{
+    if (status == kNoAnswer)
+        return kLeaveUnanswered;
+    return status == kStatusSuccess ? 0 : kAbortNotStored;
+}
+
+std::optional<std::uint32_t> CanOpenNode::ReadBootObject(std::uint16_t index, std::uint8_t subIndex,
+                                                         std::vector<std::uint8_t>* value) const
+{
+    const BootObject* object = drive_ != nullptr ? FindBootObject(index) : nullptr;
+    if (object == nullptr)
+        return std::nullopt;
+    if (object->widths.empty() ? subIndex != 1 : subIndex == 0 || subIndex > object->widths.size())
+        return kAbortNoSubIndex;
+    if (object->writable)
+        return kAbortWriteOnly;
+    const std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(object->serialIndex);
+    std::size_t offset = 0;
+    for (std::size_t i = 1; i < subIndex; ++i)
+        offset += object->widths[i - 1];
+    const std::size_t bytes = object->widths[subIndex - 1];
+    if (!image || offset + bytes > image->size())
+        return kAbortNoObject;
+    value->assign(image->begin() + static_cast<std::ptrdiff_t>(offset),
+                  image->begin() + static_cast<std::ptrdiff_t>(offset + bytes));
+    return 0;
+}
+
+std::optional<std::uint32_t> CanOpenNode::WriteBootObject(std::uint16_t index, std::uint8_t subIndex,
+                                                          const std::vector<std::uint8_t>& value)
+{
+    const BootObject* object = drive_ != nullptr ? FindBootObject(index) : nullptr;
+    if (object == nullptr)
+        return std::nullopt;
+    if (object->widths.empty() ? subIndex != 1 : subIndex == 0 || subIndex > object->widths.size())
+        return kAbortNoSubIndex;
+    if (!object->writable)
+        return kAbortReadOnly;
+    // Each writable boot object has one field, or is one chunk: the boot
+    // loader takes what arrived. Without a boot loader nothing takes it.
+    const std::optional<std::uint8_t> status = drive_->WriteCommand(object->serialIndex, value);
+    return status ? CommandResult(*status) : kAbortNotStored;
 }
 
 }  // namespace drivesim

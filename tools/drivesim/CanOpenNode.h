@@ -24,6 +24,14 @@
 // size: missing bytes leave the rest as it was, surplus bytes are ignored.
 //
 // Faults queued with QueueFault apply to the node's next answers, one each.
+//
+// The boot loader's objects (BootLoader.h) are served from the drive's
+// command handlers and images: the programming mode word 0x2084 (sub-index
+// 1), the image chunks of 0x2085 and 0x2089 (one chunk whole at sub-index 1
+// per write) and the checksum words 0x2086 (sub-indexes 1 to 3, read only).
+// A write of the operational-mode object 0x2081 goes to the drive's command
+// handler of its block when it has one, as a serial write does. A command
+// handler that answers kNoAnswer leaves the request unanswered.
 
 #include <atomic>
 #include <chrono>
@@ -74,6 +82,7 @@ public:
     static constexpr std::uint32_t kAbortNotStored = 0x08000020;
     static constexpr std::uint32_t kAbortNotMappable = 0x06040041;
     static constexpr std::uint32_t kAbortPdoLength = 0x06040042;
+    static constexpr std::uint32_t kAbortWriteOnly = 0x06010001;
 
     // `drive` may be null: then only the objects set here exist.
     CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32_t featureLevel);
@@ -130,6 +139,11 @@ public:
     // The CiA 402 power state machine behind the controlword (0x6040) and
     // the statusword (0x6041).
     Cia402StateMachine& PowerStateMachine() { return power_; }
+    // Frames the node has sent (answers, aborts, boot-up frames), and the
+    // SDO requests it chose to leave unanswered (a NoAnswer fault, a command
+    // handler's kNoAnswer): what a clock that waits for answers counts.
+    std::uint64_t SentCount() const { return sent_; }
+    std::uint64_t UnansweredCount() const { return unanswered_; }
 
 private:
     struct Transfer {
@@ -171,6 +185,15 @@ private:
         std::vector<std::uint8_t> image;
     };
     std::uint32_t FindProfileField(std::uint16_t index, std::uint8_t subIndex, ProfileField* field) const;
+    // The boot loader's objects: 0 or an abort code (kLeaveUnanswered for a
+    // write the drive does not answer); nullopt for other objects.
+    std::optional<std::uint32_t> ReadBootObject(std::uint16_t index, std::uint8_t subIndex,
+                                                std::vector<std::uint8_t>* value) const;
+    std::optional<std::uint32_t> WriteBootObject(std::uint16_t index, std::uint8_t subIndex,
+                                                 const std::vector<std::uint8_t>& value);
+    // A write a command handler of the drive took: 0, an abort code, or
+    // kLeaveUnanswered.
+    static std::uint32_t CommandResult(std::uint8_t status);
 
     DriveSimulator* drive_;
     std::atomic<std::uint8_t> nodeId_;
@@ -190,6 +213,9 @@ private:
     mutable std::condition_variable heardChanged_;
     Transfer transfer_;  // only the serving thread touches it
     Cia402StateMachine power_;
+
+    std::atomic<std::uint64_t> sent_{0};
+    std::atomic<std::uint64_t> unanswered_{0};
 
     std::atomic<bool> stopping_{false};
     std::thread thread_;

@@ -16,29 +16,15 @@
 
 #include "server/firmware/FirmwareBurn.h"
 #include "server/guard/GuardValues.h"
+#include "tests/e2e/firmware/BurnStationSupport.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/firmware/KffWriter.h"
-#include "tests/server/firmware/VirtualBurnClock.h"
 #include "tools/drivesim/BootLoader.h"
 
 namespace {
 
+using namespace burnstation;
 using sessionrig::SessionRig;
-
-constexpr const char* kCompleted = "Updating firmware completed.";
-
-std::string ZeroSumImage(std::size_t size, std::uint8_t fill)
-{
-    std::string image(size, static_cast<char>(fill));
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i + 3 < size; i += 2)
-        sum = static_cast<std::uint16_t>(sum + (static_cast<std::uint8_t>(image[i]) |
-                                                static_cast<std::uint8_t>(image[i + 1]) << 8));
-    const auto last = static_cast<std::uint16_t>(0u - sum);
-    image[size - 2] = static_cast<char>(last & 0xFF);
-    image[size - 1] = static_cast<char>(last >> 8);
-    return image;
-}
 
 drivesim::DriveProfile ProfileInMode(std::uint16_t mode)
 {
@@ -46,59 +32,6 @@ drivesim::DriveProfile ProfileInMode(std::uint16_t mode)
     profile.operationalMode = mode;
     return profile;
 }
-
-// The communication thread's reply waits on the virtual clock: a frame is
-// in flight from the moment it is sent until the simulator has answered it
-// or chosen not to; after that choice time may run to the reply time-out.
-class SimReplyClock : public IReplyClock {
-public:
-    explicit SimReplyClock(CVirtualBurnClock& clock) : clock_(clock) {}
-
-    // Before the manager is given this clock.
-    void SetSimulator(drivesim::DriveSimulator* sim) { sim_ = sim; }
-
-    void FrameSending() override { sent_ = sim_->Stats(); }
-
-    bool WaitForReply(std::chrono::milliseconds timeOut, const std::function<bool()>& stopping) override
-    {
-        bool answered = false;
-        clock_.Join();
-        clock_.WaitUntil(clock_.After(timeOut), [&] {
-            if (stopping())
-                return true;
-            const drivesim::SimulatorStats now = sim_->Stats();
-            if (now.answers > sent_.answers) {
-                answered = true;
-                return true;
-            }
-            unanswered_ = now.unanswered > sent_.unanswered;
-            return false;
-        });
-        unanswered_ = false;
-        clock_.Leave();
-        return answered;
-    }
-
-    TimePoint Now() override { return clock_.Now(); }
-
-    // The caller's waits (the wind-down, the probe, the project transfers)
-    // come from the engine's worker or the test's thread, both taking part
-    // in the clock already.
-    bool WaitUntil(TimePoint deadline, const std::function<bool()>& ready) override
-    {
-        return clock_.WaitUntil(deadline, ready);
-    }
-
-    // The communication thread waits for the answer to a frame the drive
-    // chose not to answer.
-    bool WaitsInVain() const { return unanswered_; }
-
-private:
-    CVirtualBurnClock& clock_;
-    drivesim::DriveSimulator* sim_ = nullptr;
-    drivesim::SimulatorStats sent_;
-    std::atomic<bool> unanswered_{false};
-};
 
 // One simulated drive with its boot loader, a session connected to it, and
 // the clock the session's engine and its communication thread wait on (it
@@ -109,14 +42,16 @@ public:
     {
         ok_ = rig_.SetupCode() == 0 && rig_.Connect();
         boot_ = std::make_unique<drivesim::BootLoader>(rig_.Sim());
-        clock_.SetQuietTest([this] {
-            CCommunicationManager& manager = rig_.Session().Manager();
-            return (manager.QueueLength() == 0 && !manager.IsBusy() && !manager.IsReadBackPending()) ||
-                   replyClock_.WaitsInVain();
-        });
-        replyClock_.SetSimulator(&rig_.Sim());
-        rig_.Session().Manager().SetReplyClock(&replyClock_);
-        rig_.Session().Burner().SetClock(&clock_);
+        drivesim::DriveSimulator* sim = &rig_.Sim();
+        replyClock_.SetDrive([this, sim] { sent_ = sim->Stats(); },
+                             [this, sim] {
+                                 const drivesim::SimulatorStats now = sim->Stats();
+                                 if (now.answers > sent_.answers)
+                                     return LinkReplyClock::Reply::Answered;
+                                 return now.unanswered > sent_.unanswered ? LinkReplyClock::Reply::Unanswered
+                                                                          : LinkReplyClock::Reply::InFlight;
+                             });
+        UseClocks(rig_.Session(), clock_, replyClock_);
     }
 
     bool Ok() const { return ok_; }
@@ -140,27 +75,15 @@ public:
 
     int32_t Burn(const std::string& upgrade, const std::string& downgrade, int32_t reconfigure)
     {
-        int32_t code = -1;
-        rig_.Session().BurnFirmwareFile(upgrade, downgrade, reconfigure, &code);
-        clock_.WaitUntil(IBurnClock::TimePoint::max(), [this] { return rig_.Session().Burner().IsParked(); });
-        return code;
+        return burnstation::Burn(rig_.Session(), clock_, upgrade, downgrade, reconfigure);
     }
 
-    // What a caller polling the progress sees, until the update is over.
     std::vector<std::string> Poll(int32_t* lastCode, int32_t* lastProgress)
     {
-        std::vector<std::string> texts;
-        for (int i = 0; i < 1000 && rig_.Session().Burner().IsUpdateInProgress() != 0; ++i) {
-            int32_t code = 0;
-            std::string text;
-            *lastProgress = rig_.Session().GetFirmwareBurnProgress(&code, &text);
-            *lastCode = code;
-            texts.push_back(text);
-        }
-        return texts;
+        return burnstation::Poll(rig_.Session(), lastCode, lastProgress);
     }
 
-    std::string RateText() { return "Drive communication rate is " + rig_.Session().Manager().GetBaudRate() + " bits/s."; }
+    std::string RateText() { return burnstation::RateText(rig_.Session()); }
 
     // Writes of a block the drive took.
     std::size_t Writes(std::uint16_t index)
@@ -175,7 +98,8 @@ public:
 private:
     CVirtualBurnClock clock_;
     CVirtualBurnClock::Participant self_{clock_};
-    SimReplyClock replyClock_{clock_};
+    LinkReplyClock replyClock_{clock_};
+    drivesim::SimulatorStats sent_;
     SessionRig rig_;
     std::unique_ptr<drivesim::BootLoader> boot_;
     bool ok_ = false;
@@ -202,14 +126,6 @@ std::vector<std::uint16_t> IndicesOf(const std::vector<drivesim::BootLoader::Rec
     for (const auto& write : record)
         indices.push_back(write.index);
     return indices;
-}
-
-std::string Join(const std::vector<std::string>& texts)
-{
-    std::string all;
-    for (const std::string& text : texts)
-        all += "[" + text + "] ";
-    return all;
 }
 
 // The drive's images after the write-back that follows a burn: the project
@@ -264,14 +180,7 @@ TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
     const std::vector<std::string> texts = station.Poll(&code, &progress);
     SCOPED_TRACE(Join(texts));
     const std::string rate = station.RateText();
-    const std::vector<std::string> expected{"Validating firmware file",
-                                            "Processing MAIN segment",
-                                            "Reading the project from the drive.",
-                                            "Switching to Bootloader mode.",
-                                            "Retrieving burn information . . .",
-                                            "Erasing non-volatile program memory.",
-                                            "Validating the erase.",
-                                            "Transferring MAIN data."};
+    const std::vector<std::string> expected = BurnOpening("MAIN");
     std::size_t at = expected.size();
     ASSERT_GT(texts.size(), at + 2);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + at), expected);
