@@ -91,14 +91,6 @@ void CCANOpenPDOMappingPage::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, kTypeId, m_typeCombo);
 }
 
-CComPtr<IPellix> CCANOpenPDOMappingPage::Pellix()
-{
-    CComPtr<IPellix> pellix;
-    if (IEditingServices* services = GetEditingServices())
-        services->GetPellix(pellix);
-    return pellix;
-}
-
 BOOL CCANOpenPDOMappingPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     m_driveDefaultsChosen = false;
@@ -148,12 +140,7 @@ void CCANOpenPDOMappingPage::Refresh()
 {
     m_capacityBar.SetRange32(m_capacityMin, m_capacityMax);
     m_capacityBar.SetStep(1);
-    using namespace kv_resources;
-    m_moveUpButton.SetBitmaps(m_moveUpButton.IsWindowEnabled() != FALSE, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED);
-    m_moveDownButton.SetBitmaps(m_moveDownButton.IsWindowEnabled() != FALSE, IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED);
-    m_removeButton.SetBitmaps(m_removeButton.IsWindowEnabled() != FALSE, IDB_REMOVE, IDB_REMOVE_DISABLED);
-    for (COwnerDrawButton* button : {&m_moveUpButton, &m_moveDownButton, &m_removeButton})
-        button->SetHoverCursor(IDC_HAND_CURSOR);
+    ShowButtonImages();
     if (!HasExclusiveAccess())
         EnableControls({kLoadPresetId}, false);
     CPDOMappingPage::Refresh();

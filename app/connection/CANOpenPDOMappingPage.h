@@ -84,7 +84,6 @@ protected:
     void AfterEdit();
     void ReportAndRefocus(int editId, const char* text, const char* caption);
     void EnableControls(std::initializer_list<int> ids, bool enable);
-    CComPtr<IPellix> Pellix();
 
     int m_capacityMin = 0;
     int m_capacityMax = 8;

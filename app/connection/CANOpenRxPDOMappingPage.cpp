@@ -1,6 +1,7 @@
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 
 #include "app/connection/CANOpenRxPDOObjectDataContainer.h"
+#include "app/connection/PdoObjectGroups.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
@@ -11,25 +12,9 @@ namespace {
 constexpr LONG kPdoCobIdEntry = 0x490014;
 constexpr LONG kPdoConfigurationEntry = 0x4A001D;
 
-struct Category {
-    const char* name;
-    std::vector<int32_t> ids;
-};
-
-const std::vector<Category>& Categories()
+const std::vector<PdoObjectGroup>& Categories()
 {
-    static const std::vector<Category> categories = {
-        {"Current", {TargetCurrentMappingID, CurrentOffsetMappingID}},
-        {"Velocity", {TargetVelocityMappingID, VelocityOffsetMappingID}},
-        {"Position", {TargetPositionMappingID}},
-        {"Digital I/O", {UserBitsMappingID}},
-        {"Drive Operation", {ControlWordMappingID, ModesOfOperationMappingID}},
-        {"Extend I/O",
-         {NetworkDigitalOutputValue0ID, NetworkDigitalOutputValue1ID, NetworkDigitalOutputValue2ID,
-          NetworkDigitalOutputValue3ID, NetworkAnalogOutputValue0ID, NetworkAnalogOutputValue1ID,
-          NetworkAnalogOutputValue2ID, NetworkAnalogOutputValue3ID}},
-    };
-    return categories;
+    return ReceiveObjectGroups();
 }
 
 void Check(HRESULT hr)

@@ -1,46 +1,31 @@
 #include "app/connection/CANOpenTxPDOMappingPage.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/connection/CANOpenTxPDOObjectDataContainer.h"
+#include "app/connection/PdoObjectGroups.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
 
 namespace {
 
-struct Category {
-    const char* name;
-    std::vector<int32_t> ids;
-};
-
-const std::vector<Category>& Categories()
+// The transmit groups with the PVT status among the drive's states, and the
+// network I/O as "Extended I/O".
+const std::vector<PdoObjectGroup>& Categories()
 {
-    static const std::vector<Category> categories = {
-        {"Current", {ActualCurrentMappingID, DemandCurrentMappingID, TorqueSummationInputID, TorqueSummationOffsetID}},
-        {"Velocity",
-         {ActualVelocityMappingID, VelocityErrorMappingID, VelocityDemandMappingID, VelocitySummationInputID,
-          VelocitySummationOffsetID}},
-        {"Position",
-         {ActualPositionMappingID, PositionErrorMappingID, PositionDemandMappingID, PositionSummationInputID,
-          PositionSummationOffsetID, AuxiliaryEncoderCountID}},
-        {"Voltage",
-         {DCBusVoltageMappingID, AnalogInput1ValueMappingID, AnalogInput2ValueMappingID, AnalogInput3ValueMappingID,
-          AnalogInput4ValueMappingID, AnalogInput5ValueMappingID, AnalogOutput1ValueMappingID,
-          AnalogOutput2ValueMappingID}},
-        {"Temperature", {ExternalThermalSenseValueMappingID, ThermistorResistanceMappingID}},
-        {"Digital I/O", {DigitalInputValuesMappingID, UserBitsMappingID}},
-        {"Drive Status",
-         {StatusWordMappingID, ModesOfOperationDisplayMappingID, PVTStatusValuesMappingID, DriveBridgeStatusMappingID,
-          DriveProtectionStatusMappingID, SystemProtectionStatusMappingID, DriveSystemStatus1MappingID,
-          DriveSystemStatus2MappingID, DriveSystemStatus3MappingID, CaptureAMappingID, CaptureBMappingID,
-          CaptureCMappingID, DriveBridgeStatusHistoryMappingID, DriveProtectionStatusHistoryMappingID,
-          SystemProtectionStatusHistoryMappingID, DriveSystemStatus1HistoryMappingID,
-          DriveSystemStatus2HistoryMappingID, DriveSystemStatus3HistoryMappingID}},
-        {"Extended I/O",
-         {NetworkDigitalInputValue0ID, NetworkDigitalInputValue1ID, NetworkDigitalInputValue2ID,
-          NetworkDigitalInputValue3ID, NetworkAdcRawValue0ID, NetworkAdcRawValue1ID, NetworkAdcRawValue2ID,
-          NetworkAdcRawValue3ID, NetworkAdcRawValue4ID, NetworkAdcRawValue5ID, NetworkAdcRawValue6ID,
-          NetworkAdcRawValue7ID}},
-    };
+    static const std::vector<PdoObjectGroup> categories = [] {
+        std::vector<PdoObjectGroup> groups = TransmitObjectGroups();
+        for (PdoObjectGroup& group : groups) {
+            if (std::string(group.name) != "Drive Status")
+                continue;
+            const auto display = std::find(group.ids.begin(), group.ids.end(), ModesOfOperationDisplayMappingID);
+            group.ids.insert(display == group.ids.end() ? display : display + 1, PVTStatusValuesMappingID);
+        }
+        groups.back().name = "Extended I/O";
+        return groups;
+    }();
     return categories;
 }
 

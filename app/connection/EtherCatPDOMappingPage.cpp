@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/framework/editing/EditingServices.h"
 #include "app/resources/EtherCatPdoMappingResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DataExchange.h"
@@ -21,14 +20,6 @@ void CEtherCatPDOMappingPage::DoDataExchange(CDataExchange* pDX)
 {
     CPDOMappingPage::DoDataExchange(pDX);
     DDX_Control(pDX, kCapacityId, m_capacityBar);
-}
-
-CComPtr<IPellix> CEtherCatPDOMappingPage::Pellix()
-{
-    CComPtr<IPellix> pellix;
-    if (IEditingServices* services = GetEditingServices())
-        services->GetPellix(pellix);
-    return pellix;
 }
 
 BOOL CEtherCatPDOMappingPage::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -57,12 +48,7 @@ void CEtherCatPDOMappingPage::Refresh()
     SetHelpContext(kHelpArticle, kHelpGroup);
     m_capacityBar.SetRange32(m_capacityMin, m_capacityMax);
     m_capacityBar.SetStep(1);
-    using namespace kv_resources;
-    m_moveUpButton.SetBitmaps(m_moveUpButton.IsWindowEnabled() != FALSE, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED);
-    m_moveDownButton.SetBitmaps(m_moveDownButton.IsWindowEnabled() != FALSE, IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED);
-    m_removeButton.SetBitmaps(m_removeButton.IsWindowEnabled() != FALSE, IDB_REMOVE, IDB_REMOVE_DISABLED);
-    for (COwnerDrawButton* button : {&m_moveUpButton, &m_moveDownButton, &m_removeButton})
-        button->SetHoverCursor(IDC_HAND_CURSOR);
+    ShowButtonImages();
     if (CWnd* loadPreset = GetDlgItem(kLoadPresetId))
         loadPreset->EnableWindow(HasExclusiveAccess() ? TRUE : FALSE);
     if (CWnd* exportButton = GetDlgItem(kExportId))
@@ -75,7 +61,7 @@ void CEtherCatPDOMappingPage::Refresh()
 void CEtherCatPDOMappingPage::CreateTreeCategories()
 {
     m_groups.clear();
-    for (const Group& group : Groups()) {
+    for (const PdoObjectGroup& group : Groups()) {
         HTREEITEM item = m_tree.InsertItem(group.name, TVI_ROOT, TVI_LAST);
         m_tree.SetItemData(item, kCategoryData);
         m_groups.push_back(item);
@@ -84,7 +70,7 @@ void CEtherCatPDOMappingPage::CreateTreeCategories()
 
 void CEtherCatPDOMappingPage::FillTreeCategories()
 {
-    const std::vector<Group>& groups = Groups();
+    const std::vector<PdoObjectGroup>& groups = Groups();
     for (std::size_t i = 0; i < groups.size() && i < m_groups.size(); ++i) {
         const bool any = InsertTreeObjects(m_groups[i], groups[i].ids);
         if (!any && i + 1 == groups.size()) {  // "Extend I/O" without objects

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/connection/PDOMappingPage.h"
+#include "app/connection/PdoObjectGroups.h"
 #include "platform/ui/ProgressCtrl.h"
 
 class CEtherCatPDOMappingPage : public CPDOMappingPage {
@@ -51,19 +52,13 @@ public:
     CProgressCtrl& CapacityBar() { return m_capacityBar; }
 
 protected:
-    // A group of the tree and the mapping ids it shows, in order.
-    struct Group {
-        const char* name;
-        std::vector<int32_t> ids;
-    };
     // The page's groups; the last, "Extend I/O", goes when it shows nothing.
-    virtual const std::vector<Group>& Groups() const = 0;
+    virtual const std::vector<PdoObjectGroup>& Groups() const = 0;
     // The direction the page writes.
     virtual PdoTypes Direction() const = 0;
     // The frame's title.
     virtual const char* Title() const = 0;
     void ShowTitle();
-    CComPtr<IPellix> Pellix();
 
     std::string SizeOfRow(int row);
 

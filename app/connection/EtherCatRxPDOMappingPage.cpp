@@ -7,20 +7,9 @@ IMPLEMENT_DYNCREATE(CEtherCatRxPDOMappingPage)
 BEGIN_MESSAGE_MAP(CEtherCatRxPDOMappingPage, CEtherCatPDOMappingPage)
 END_MESSAGE_MAP()
 
-const std::vector<CEtherCatPDOMappingPage::Group>& CEtherCatRxPDOMappingPage::Groups() const
+const std::vector<PdoObjectGroup>& CEtherCatRxPDOMappingPage::Groups() const
 {
-    static const std::vector<Group> groups = {
-        {"Current", {TargetCurrentMappingID, CurrentOffsetMappingID}},
-        {"Velocity", {TargetVelocityMappingID, VelocityOffsetMappingID}},
-        {"Position", {TargetPositionMappingID}},
-        {"Digital I/O", {UserBitsMappingID}},
-        {"Drive Operation", {ControlWordMappingID, ModesOfOperationMappingID}},
-        {"Extend I/O",
-         {NetworkDigitalOutputValue0ID, NetworkDigitalOutputValue1ID, NetworkDigitalOutputValue2ID,
-          NetworkDigitalOutputValue3ID, NetworkAnalogOutputValue0ID, NetworkAnalogOutputValue1ID,
-          NetworkAnalogOutputValue2ID, NetworkAnalogOutputValue3ID}},
-    };
-    return groups;
+    return ReceiveObjectGroups();
 }
 
 void CEtherCatRxPDOMappingPage::CreateContainer()

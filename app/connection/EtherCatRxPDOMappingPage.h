@@ -14,7 +14,7 @@ public:
     void CreateContainer() override;
 
 protected:
-    const std::vector<Group>& Groups() const override;
+    const std::vector<PdoObjectGroup>& Groups() const override;
     PdoTypes Direction() const override { return Receive; }
     const char* Title() const override { return "RPDO Mapping"; }
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/framework/editing/EditingServices.h"
+#include "app/resources/PdoMappingResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBoxService.h"
@@ -38,6 +39,24 @@ void CPDOMappingPage::ReportComError(const std::exception& error)
     const auto* com = dynamic_cast<const _com_error*>(&error);
     const std::string text = com ? com->Description() : std::string(error.what());
     AfxMessageBox(text, MB_ICONERROR | MB_OK);
+}
+
+CComPtr<IPellix> CPDOMappingPage::Pellix()
+{
+    CComPtr<IPellix> pellix;
+    if (IEditingServices* services = GetEditingServices())
+        services->GetPellix(pellix);
+    return pellix;
+}
+
+void CPDOMappingPage::ShowButtonImages()
+{
+    using namespace kv_resources;
+    m_moveUpButton.SetBitmaps(m_moveUpButton.IsWindowEnabled() != FALSE, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED);
+    m_moveDownButton.SetBitmaps(m_moveDownButton.IsWindowEnabled() != FALSE, IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED);
+    m_removeButton.SetBitmaps(m_removeButton.IsWindowEnabled() != FALSE, IDB_REMOVE, IDB_REMOVE_DISABLED);
+    for (COwnerDrawButton* button : {&m_moveUpButton, &m_moveDownButton, &m_removeButton})
+        button->SetHoverCursor(IDC_HAND_CURSOR);
 }
 
 void CPDOMappingPage::OnInitialUpdate()

@@ -98,6 +98,11 @@ protected:
     void MoveSelectedObject(bool down);
     // Shows a failed server call to the user.
     void ReportComError(const std::exception& error);
+    // The server the editing services hand out (null without one).
+    CComPtr<IPellix> Pellix();
+    // The move and remove buttons' bitmaps, by their enabled state, and the
+    // hand shown while the mouse is over them.
+    void ShowButtonImages();
 
     std::unique_ptr<CPDOObjectDataContainer> m_container;
     bool m_modified = false;
