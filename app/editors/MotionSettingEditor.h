@@ -28,6 +28,25 @@ public:
         int code;             // 0: the field has no drive parameter
     };
 
+    // Where a double field of a record is kept.
+    template <class Record>
+    struct Member {
+        int field;
+        double (Record::*get)() const;
+        void (Record::*set)(double);
+    };
+    // The member row of `field`, or null.
+    template <class Record>
+    static const Member<Record>* FindMember(std::span<const Member<Record>> table, int field)
+    {
+        for (const Member<Record>& row : table) {
+            if (row.field == field) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+
 protected:
     // The row of `id`, or null.
     static const FieldRow* FindField(std::span<const FieldRow> table, int id);

@@ -25,12 +25,7 @@ constexpr int kWorkingUnitsClass = 50;
 
 using Settings = qvx_drive::PositionIndicationSettings;
 
-// The stored value of a double field; its setter.
-struct Storage {
-    int field;
-    double (Settings::*get)() const;
-    void (Settings::*set)(double);
-};
+using Storage = MotionSettingEditor::Member<Settings>;
 
 constexpr std::array<Storage, 7> kStorage{{
     {Editor::kMaxMeasured, &Settings::GetUpperMeasuredLimit, &Settings::SetUpperMeasuredLimit},
@@ -44,12 +39,7 @@ constexpr std::array<Storage, 7> kStorage{{
 
 const Storage* FindStorage(int field)
 {
-    for (const Storage& row : kStorage) {
-        if (row.field == field) {
-            return &row;
-        }
-    }
-    return nullptr;
+    return MotionSettingEditor::FindMember<Settings>(kStorage, field);
 }
 
 // The order rule of a limit: the other limit of its pair, the relation its

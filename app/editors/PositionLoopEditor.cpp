@@ -25,11 +25,7 @@ constexpr std::array<MotionSettingEditor::FieldRow, 6> kFields{{
 }};
 
 // Where each gain is kept.
-struct GainStorage {
-    int field;
-    double (Gains::*get)() const;
-    void (Gains::*set)(double);
-};
+using GainStorage = MotionSettingEditor::Member<Gains>;
 
 constexpr std::array<GainStorage, 5> kGains{{
     {Editor::kKp, &Gains::GetProportionalGain, &Gains::SetProportionalGain},
@@ -41,12 +37,7 @@ constexpr std::array<GainStorage, 5> kGains{{
 
 const GainStorage* FindGain(int field)
 {
-    for (const GainStorage& row : kGains) {
-        if (row.field == field) {
-            return &row;
-        }
-    }
-    return nullptr;
+    return MotionSettingEditor::FindMember<Gains>(kGains, field);
 }
 
 // The preset as a 32-bit integer (toward zero, saturated; not-a-number 0).
