@@ -76,6 +76,9 @@ TEST_F(PositionLoopTest, EverySetIsWrittenAtOnce)
         EXPECT_EQ(editor->GetTransferId(c.field), c.field == PositionLoopEditor::kPreset ? 30 : 31);
         fake->RestoreDefaults();
         HoldSetValues();
+        // The edits a failed write of the previous case left behind go.
+        Manager().RevertTransfer(31);
+        Manager().RevertTransfer(30);
         fake->ClearCalls();
         EXPECT_TRUE(editor->SetDouble(c.field, c.value));
         std::string error;
@@ -89,6 +92,11 @@ TEST_F(PositionLoopTest, EverySetIsWrittenAtOnce)
         // A write the drive refuses makes the set fail.
         RefuseWrite(c.code);
         EXPECT_FALSE(editor->SetDouble(c.field, c.value / 2));
+        // So does a failed server call, with the server's message.
+        fake->Fail("WriteParameterToDrive", E_FAIL);
+        EXPECT_FALSE(editor->SetDouble(c.field, c.value / 4));
+        editor->TakeError(error);
+        EXPECT_FALSE(error.empty());
     }
 }
 
