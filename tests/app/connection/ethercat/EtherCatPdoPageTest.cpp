@@ -217,6 +217,30 @@ TEST_F(EtherCatPageTest, WithoutExclusiveAccessNoPresetAndNoButtons)
     EXPECT_FALSE(page->GetDlgItem(CPDOMappingPage::kExportId)->IsWindowVisible());
 }
 
+TEST_F(EtherCatPageTest, WithoutACatalogueTheGroupsStayEmptyAndAFailedWriteIsReported)
+{
+    drive->canObjects.clear();
+    drive->pdos[Transmit] = {MakePdo("Tpdo 1", 16, true, {{StatusWordMappingID}}, false)};
+    auto* page = OpenPage<CEtherCatTxPDOMappingPage>(kTxView);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TreeGroups(page->Tree()), (Strings{"Current", "Velocity", "Position", "Voltage", "Temperature",
+                                                 "Digital I/O", "Drive Status"}));
+    for (HTREEITEM group = page->Tree().GetRootItem(); group; group = page->Tree().GetNextSiblingItem(group))
+        EXPECT_EQ(page->Tree().GetChildItem(group), nullptr) << page->Tree().GetItemText(group);
+    // The status word the catalogue does not name is left out: the PDO row alone.
+    EXPECT_EQ(Rows(page->List()), (Strings{"Tpdo 1"}));
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+
+    page->SendMessage(WM_COMMAND, kProfilePosition);
+    EXPECT_EQ(Rows(page->List()), (Strings{"TPDO 1"}));
+    fake->Fail("SetPdoConfiguration", E_FAIL);
+    page->OnApply();
+    ASSERT_EQ(boxes->ShownBoxes().size(), 2u);  // the failure, then the warning
+    EXPECT_EQ(boxes->ShownBoxes()[1].text,
+              "Could not write mapping to the drive.\n Ensure the node's communication state is stop.");
+    EXPECT_TRUE(page->IsPageModified());
+}
+
 TEST(EtherCatContainer, PresetsNeedPreparingAndSkipWhatTheDriveLacks)
 {
     CComPtr<IPellix> pellix;
