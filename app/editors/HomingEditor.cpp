@@ -1,6 +1,7 @@
 #include "app/editors/HomingEditor.h"
 
 #include <array>
+#include <exception>
 
 #include "app/framework/texts/ConfigurationTexts.h"
 #include "app/model/ControlSource.h"
@@ -45,7 +46,14 @@ bool HomingEditor::Open()
         return false;
     }
     m_settings = &editedModel->GetMotion().GetHoming();
-    m_indexAvailable = FindIndex();
+    bool known = true;
+    m_indexAvailable = FindIndex(known);
+    if (!known) {
+        // The drive could not be asked: its setting stays as it is, and the
+        // field stays usable; the error text says why.
+        m_indexAvailable = true;
+        return true;
+    }
     if (!m_indexAvailable && m_settings->GetUsesIndexPulse()) {
         m_settings->SetUsesIndexPulse(false);
         SetModified(true);
@@ -54,8 +62,9 @@ bool HomingEditor::Open()
     return true;
 }
 
-bool HomingEditor::FindIndex()
+bool HomingEditor::FindIndex(bool& known)
 {
+    known = true;
     const qvx_drive::ControlSource* source =
         editedModel->GetControl().GetDriveConfiguration().GetSource(qvx_drive::kSlotPositionFeedback);
     if (source == nullptr) {
@@ -74,11 +83,16 @@ bool HomingEditor::FindIndex()
         return false;
     }
     bool available = false;
-    for (int code : kMotorIndexCodes) {
-        if (drive->IsAvailable(code)) {
-            int value = 0;
-            available = drive->GetParameterValueInt(code, value) && (value & 1) != 0;
+    try {
+        for (int code : kMotorIndexCodes) {
+            if (drive->IsAvailable(code)) {
+                int value = 0;
+                available = drive->GetParameterValueInt(code, value) && (value & 1) != 0;
+            }
         }
+    } catch (const std::exception& failure) {
+        SetError(failure.what());
+        known = false;
     }
     return available;
 }

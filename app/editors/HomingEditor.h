@@ -30,7 +30,8 @@ public:
 
     // Takes the edited homing settings and works out whether the position
     // feedback offers an index; a home-to-index the feedback cannot serve is
-    // cleared with a notice.
+    // cleared with a notice. When the drive cannot be asked, nothing is
+    // cleared and the server's message is the error text.
     bool Open() override;
     bool IsFieldEnabled(int field) override;
     bool GetFieldLabel(int field, std::string& text) override;
@@ -54,7 +55,9 @@ public:
     bool IsIndexAvailable() const { return m_indexAvailable; }
 
 private:
-    bool FindIndex();
+    // Whether the position feedback offers an index; `known` false when the
+    // drive could not be asked.
+    bool FindIndex(bool& known);
 
     qvx_drive::HomingSettings* m_settings = nullptr;
     bool m_indexAvailable = false;

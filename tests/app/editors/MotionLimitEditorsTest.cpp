@@ -111,6 +111,22 @@ TEST_F(HomingTest, IndexAvailabilityDecidesTheHomeToIndexFlag)
     }
 }
 
+TEST_F(HomingTest, ADriveThatCannotBeAskedClearsNothing)
+{
+    UsePositionSource(qvx_drive::kSourceMotorFeedback);
+    Homing().SetUsesIndexPulse(true);
+    fake->Fail("IsAvailable", E_FAIL);
+    auto editor = Make<HomingEditor>();
+    ASSERT_TRUE(editor->Open());
+    EXPECT_TRUE(Homing().GetUsesIndexPulse());
+    EXPECT_TRUE(editor->IsFieldEnabled(HomingEditor::kIndex));
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_FALSE(editor->HasNotice());
+    std::string error;
+    editor->GetError(error);
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(HomingTest, PartsThatNameNoMethodFailValidation)
 {
     struct Case {
