@@ -183,6 +183,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     if (!CreateMotionPanel())
         return -1;
     RegisterDisableHotKey();
+    StartHotKeyRelay();
     StartFrameTimer(kStatusTextTimer, 5000);
     if (app)
         app->ApplyPrivateLabelIcon(this);
@@ -407,6 +408,7 @@ void CMainFrame::OnDestroy()
     if (DriveDataUserList::Exists())
         DriveDataUserList::Instance()->Remove(this);
     UnregisterSystemHotKey();
+    m_relay.reset();
     for (UINT timer : {kStatusTextTimer, kDriveStatusTimer, kDriveStateTimer})
         KillFrameTimer(timer);
 }

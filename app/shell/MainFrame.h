@@ -25,6 +25,7 @@
 #include "app/shell/CaptionBar.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/FrameUpdateRules.h"
+#include "app/shell/HotKeyRelay.h"
 #include "app/shell/MainFrameServices.h"
 #include "app/shell/OutlookBar.h"
 #include "app/shell/StandInPane.h"
@@ -189,6 +190,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   virtual void UnregisterSystemHotKey();
   // Tells the other running instances of the program about a press.
   virtual void RelayHotKeyPress();
+  // Listens for the presses of the other instances.
+  void StartHotKeyRelay();
 
   // ---- F1 ----
   void OnHelp();
@@ -327,6 +330,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool m_hotKeyRegistered = false;
   // The shortcut's widget may delete it first.
   QPointer<QObject> m_hotKeyShortcut;
+  std::unique_ptr<CHotKeyRelay> m_relay;
   std::string m_disableKeyText = "F4";
   std::map<std::string, int> m_baudRateIndex;
   std::vector<BYTE> m_initialLayout;

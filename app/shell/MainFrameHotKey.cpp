@@ -150,9 +150,24 @@ void CMainFrame::UnregisterSystemHotKey()
     m_hotKeyRegistered = false;
 }
 
+void CMainFrame::StartHotKeyRelay()
+{
+    auto relay = std::make_unique<CHotKeyRelay>();
+    std::string reason;
+    if (!relay->Listen(CHotKeyRelay::DefaultFolder(), &reason)) {
+        // The program goes on without the relay; the press still acts here.
+        ReportHandlerFault("Disable hot key relay", reason);
+        return;
+    }
+    HWND hwnd = GetSafeHwnd();
+    relay->WatchOnEventLoop([hwnd] { ::PostMessage(hwnd, kHotKeyGlobalMessage, 0, 0); });
+    m_relay = std::move(relay);
+}
+
 void CMainFrame::RelayHotKeyPress()
 {
-    // Not built: the relay to the other running instances of the program.
+    if (m_relay)
+        m_relay->Broadcast();
 }
 
 LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM)
