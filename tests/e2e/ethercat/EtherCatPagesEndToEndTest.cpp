@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "EditingFixture.h"
-#include "FrameFixture.h"
-#include "PdoPageHelpers.h"
+#include "PdoPageFrame.h"
 #include "app/connection/EtherCatRxPDOMappingPage.h"
 #include "interfaces/IPellix.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/com/ComObject.h"
-#include "platform/ui/DocTemplate.h"
 #include "server/session/Pellix.h"
 #include "tests/e2e/engine/EngineRig.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -26,8 +23,6 @@
 
 namespace {
 
-using frame_test::TestChildFrame;
-using frame_test::TestDoc;
 using pdo_test::Rows;
 using Strings = std::vector<std::string>;
 using Words = std::vector<std::uint32_t>;
@@ -37,11 +32,11 @@ constexpr UINT kProfilePosition = CEtherCatPDOMappingPage::kFirstPresetCommand +
 constexpr LONG kFirmwareVariant = 0x2C000B;
 constexpr ULONG kPdoMappingBlock = 0x404A0000;  // the whole class
 
-class EtherCatPagesOverPty : public frame_test::FrameTest {
+class EtherCatPagesOverPty : public pdo_test::PdoPageFrame {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        PdoPageFrame::SetUp();
         std::filesystem::create_directories(folder_.Prefix() + "registry");
         ::setenv("QVX_REGISTRY_DIR", (folder_.Prefix() + "registry").c_str(), 1);
         profile_.Apply(sim_);
@@ -59,14 +54,13 @@ protected:
         LONG status = 0;
         pellix_->GetConnectionStatus(&status);
         ASSERT_EQ(status, 1);
-        services_.pellix = pellix_;
-        app->AddDocTemplate(new CMultiDocTemplate(kRxView, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CEtherCatRxPDOMappingPage)));
+        services.pellix = pellix_;
+        AddPage(kRxView, RUNTIME_CLASS(CEtherCatRxPDOMappingPage));
     }
     void TearDown() override
     {
-        FrameTest::TearDown();
-        services_.pellix.Release();
+        PdoPageFrame::TearDown();
+        services.pellix.Release();
         pellix_.Release();  // the object's threads end before the simulator goes
         sim_.Stop();
         ::unsetenv("QVX_REGISTRY_DIR");
@@ -84,19 +78,10 @@ protected:
         ASSERT_EQ(pellix_->MessageVerifiedSentStatus(handle, &messageStatus, 20000, &sent), S_OK);
         ASSERT_NE(sent, 0u);
     }
-    CEtherCatRxPDOMappingPage* OpenPage()
-    {
-        CDocument* doc = Open(kRxView);
-        auto* page = doc ? dynamic_cast<CEtherCatRxPDOMappingPage*>(doc->GetFirstView()) : nullptr;
-        Pump();
-        return page;
-    }
-
     enginerig::TempFolder folder_;
     drivesim::EtherCatProfile profile_;
     drivesim::DriveSimulator sim_;
     CComPtr<IPellix> pellix_;
-    editing_test::RecordingServices services_;
 };
 
 TEST_F(EtherCatPagesOverPty, ProfilePositionAppliedOnTheReceivePageIsTheDrivesMappingAndReadsBack)
@@ -111,7 +96,7 @@ TEST_F(EtherCatPagesOverPty, ProfilePositionAppliedOnTheReceivePageIsTheDrivesMa
     ASSERT_EQ(variant, drivesim::EtherCatProfile::kVariant);
 
     // The drive's own mapping, one row per word.
-    auto* page = OpenPage();
+    auto* page = OpenPage<CEtherCatRxPDOMappingPage>(kRxView);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Rows(page->List(), 0, 1),
               (Strings{"   Word 0 - Controlword", "   Word 1 - Target Position", "   Word 2 - Target Position",
@@ -125,7 +110,7 @@ TEST_F(EtherCatPagesOverPty, ProfilePositionAppliedOnTheReceivePageIsTheDrivesMa
     page->OnApply();
     EXPECT_TRUE(boxes->ShownBoxes().empty());
     EXPECT_FALSE(page->IsPageModified());
-    EXPECT_EQ(services_.projectMarks, 1);
+    EXPECT_EQ(services.projectMarks, 1);
 
     // In the drive: control word, target position and user bits, in that
     // order; the transmit PDO as it was.
@@ -136,7 +121,7 @@ TEST_F(EtherCatPagesOverPty, ProfilePositionAppliedOnTheReceivePageIsTheDrivesMa
 
     // Read back from the drive, the page shows the same rows.
     ReadMappingFromDrive();
-    auto* again = OpenPage();
+    auto* again = OpenPage<CEtherCatRxPDOMappingPage>(kRxView);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(Rows(again->List(), 0, 1), preset);
     EXPECT_FALSE(again->IsPageModified());
