@@ -1,13 +1,19 @@
-// The System Browser of the main frame through the real drive-access server
-// to the drive simulator over a pty: after a connection and a project read,
-// the Drive node carries the name the drive keeps in its stored user
-// parameters and the AutoComm node follows the drive's motor type.
+// The main frame through the real drive-access server to the drive simulator
+// over a pty: after a connection and a project read, the System Browser's
+// Drive node carries the name the drive keeps in its stored user parameters
+// and the AutoComm node follows the drive's motor type; the status bar shows
+// the connection, the disable hot key disables the drive's bridge, and a
+// drive that stops answering is disconnected once.
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ShellFixture.h"
 #include "app/shell/SystemBrowserNavTree.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ComBSTR.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -54,7 +60,8 @@ protected:
     {
         drivesim::DriveProfile profile;
         profile.Apply(sim);
-        return StartConnectedOnPort(sim.StartPty());
+        port = sim.StartPty();
+        return StartConnectedOnPort(port);
     }
 
     void SetMotorType(std::uint16_t type)
@@ -67,7 +74,21 @@ protected:
     }
 
     drivesim::DriveSimulator sim;
+    std::string port;
 };
+
+std::string PaneText(CMainFrame& frame, UINT id)
+{
+    return frame.GetStatusBar().GetPaneText(frame.GetStatusBar().CommandToIndex(id));
+}
+
+// The amplifier enable block (serial index 0x01): a write whose control word
+// has the bridge disable (bit 0) set.
+bool IsBridgeDisableWrite(const drivesim::JournalEntry& entry)
+{
+    const drivesim::Request& r = entry.request;
+    return r.operation == 2 && r.index == 0x01 && !r.data.empty() && (r.data[0] & 1) != 0;
+}
 
 TEST_F(MainFrameEndToEndTest, TheDriveNodeNamesTheDriveAndAutoCommFollowsItsMotorType)
 {
@@ -117,6 +138,59 @@ TEST_F(MainFrameEndToEndTest, TheDriveNodeNamesTheDriveAndAutoCommFollowsItsMoto
     }
     EXPECT_TRUE(faults.empty());
     EXPECT_TRUE(boxes->ShownBoxes().empty());
+    pellix.Release();
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameEndToEndTest, TheStatusBarShowsTheLinkTheHotKeyDisablesTheBridgeAndASilentDriveIsDisconnected)
+{
+    auto app = StartConnected();
+    ASSERT_TRUE(app->IsServerReady());
+    TestMainFrame* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    ASSERT_TRUE(pellix);
+
+    frame->ResumeDriveData(true);
+    clock->Advance(400);
+    ASSERT_TRUE(frame->IsConnectedFlag());
+    EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    BSTR rate = nullptr;
+    ASSERT_EQ(pellix->GetBaudRate(&rate), S_OK);
+    const std::string baud = qvx::com::utf8FromBstr(rate);
+    SysFreeString(rate);
+    const std::string tip = frame->GetStatusBar().GetTipText(frame->GetStatusBar().CommandToIndex(134));
+    EXPECT_EQ(tip.rfind("Interface: RS232 | Drive Address: ", 0), 0u) << tip;
+    EXPECT_NE(tip.find(" | Serial Port: " + port + " | Baud Rate: " + baud), std::string::npos) << tip;
+
+    // The key, on a drive whose bridge is on, with exclusive access.
+    app->SetAccessLevel(0);
+    ASSERT_TRUE(app->HasExclusiveAccess());
+    frame->SetDriveEnabledFlag(true);
+    app->SetHotKeyStop(0);
+    sim.ClearJournal();
+    frame->SendMessage(WM_HOTKEY, CMainFrame::kHotKeyId, 0);
+    bool disabled = false;
+    for (std::size_t seen = 0; !disabled && sim.WaitForRequests(seen + 1, std::chrono::seconds(5));) {
+        const auto journal = sim.Journal();
+        seen = journal.size();
+        disabled = std::any_of(journal.begin(), journal.end(), IsBridgeDisableWrite);
+    }
+    EXPECT_TRUE(disabled) << "the drive got the bridge disable";
+
+    // The drive stops answering: the poll disconnects once.
+    sim.SetSilent(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frame->IsConnectedFlag() && std::chrono::steady_clock::now() < deadline) {
+        clock->Advance(400);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(frame->IsConnectedFlag());
+    EXPECT_EQ(PaneText(*frame, 134), "  NOT CONNECTED  ");
+    EXPECT_EQ(app->GetAccessLevelSetting(), 3);
+    EXPECT_FALSE(frame->IsFrameTimerRunning(CMainFrame::kDriveStatusTimer));
+    faults.clear();
     pellix.Release();
     app->ExitInstance();
 }
