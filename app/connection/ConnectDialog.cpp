@@ -446,25 +446,33 @@ bool CConnectDialog::TestWrite(bool can)
 {
     CComPtr<IPellix> pellix;
     GetEditingServices()->GetPellix(pellix);
-    const int code = can ? kCanTestWriteCode : kTestWriteCode;
+    // One verified request: queued, then waited for; true when the drive
+    // answered it with success.
+    auto verified = [&](bool write, int code) {
+        ULONG handle = 0;
+        LONG queued = 0;
+        if (write)
+            ThrowIfFailed(pellix->WriteParameterVerifiedToDrive(static_cast<ULONG>(code), &handle, &queued));
+        else
+            ThrowIfFailed(pellix->ReadParameterVerifiedFromDrive(static_cast<ULONG>(code), &handle, &queued));
+        ULONG status = 0;
+        ULONG sent = 0;
+        if (queued != 0)
+            ThrowIfFailed(pellix->MessageVerifiedSentStatus(handle, &status, kTestWriteBudget, &sent));
+        return queued != 0 && sent != 0 && status == 1;
+    };
+    if (can)
+        return verified(true, kCanTestWriteCode);
+
+    // The drive's own limit is written back: the write waits for the read,
+    // so that the image's value (the project's) never reaches the drive.
+    // The image keeps the project's value afterwards.
     double taken = 0.0;
-    LONG queued = 0;
-    if (!can) {
-        PARAMETER_ERRORS result = PARAMETER_OK;
-        ThrowIfFailed(pellix->GetParameterValueDouble(code, &taken, &result));
-        ThrowIfFailed(pellix->ReadParameterFromDrive(static_cast<ULONG>(code), &queued));
-    }
-    ULONG handle = 0;
-    ThrowIfFailed(pellix->WriteParameterVerifiedToDrive(static_cast<ULONG>(code), &handle, &queued));
-    ULONG status = 0;
-    ULONG sent = 0;
-    if (queued != 0)
-        ThrowIfFailed(pellix->MessageVerifiedSentStatus(handle, &status, kTestWriteBudget, &sent));
-    if (!can) {
-        PARAMETER_ERRORS result = PARAMETER_OK;
-        ThrowIfFailed(pellix->SetParameterValueDouble(code, taken, &result));
-    }
-    return queued != 0 && sent != 0 && status == 1;
+    PARAMETER_ERRORS result = PARAMETER_OK;
+    ThrowIfFailed(pellix->GetParameterValueDouble(kTestWriteCode, &taken, &result));
+    const bool written = verified(false, kTestWriteCode) && verified(true, kTestWriteCode);
+    ThrowIfFailed(pellix->SetParameterValueDouble(kTestWriteCode, taken, &result));
+    return written;
 }
 
 // ---------------------------------------------------------------- cancel

@@ -71,7 +71,20 @@ protected:
         answer.value = current;
         fake->SetAnswer("GetDriveCommunicationInterface", answer);
     }
-    // The test write's ticket answered with this status (1: written).
+    // A verified request queued with this handle, whose ticket is answered
+    // with this status (1: done).
+    void AnswerTicket(const char* method, int handle, int status)
+    {
+        FakePellix::Answer queued;
+        queued.result = 1;
+        queued.value = handle;
+        fake->SetAnswer(method, queued);
+        FakePellix::Answer answer;
+        answer.result = 1;
+        answer.value = status;
+        fake->SetAnswer("MessageVerifiedSentStatus", handle, answer);
+    }
+    // Every ticket answered with this status (1: done).
     void AnswerTickets(int status)
     {
         FakePellix::Answer answer;
@@ -265,7 +278,8 @@ TEST_F(ConnectDialogTest, TheAccessLevelStepTestsWriteAccessWhenItMust)
         int status;
         int level;  // access index chosen
         std::string kind;
-        int ticket;  // the test write's answer: 1 written
+        int readTicket;   // the read's answer before the write: 1 read
+        int writeTicket;  // the test write's answer: 1 written
         bool writes;
         int testCode;
         bool ends;
@@ -275,13 +289,16 @@ TEST_F(ConnectDialogTest, TheAccessLevelStepTestsWriteAccessWhenItMust)
     constexpr int kVoltage = CConnectDialog::kTestWriteCode;
     constexpr int kCanRate = CConnectDialog::kCanTestWriteCode;
     const std::vector<Case> cases{
-        {"boot loader", 3, 0, "RS232", 1, false, 0, true, 0, false},
-        {"read only", 4, 1, "RS232", 1, false, 0, true, 1, false},
-        {"written", 4, 0, "RS232", 1, true, kVoltage, true, 0, false},
-        {"refused", 4, 0, "RS232", 5, true, kVoltage, false, 1, false},
-        {"can written", 4, 0, "CAN", 1, true, kCanRate, true, 0, false},
-        {"can refused", 4, 0, "CAN", 5, true, kCanRate, false, 0, true},
+        {"boot loader", 3, 0, "RS232", 1, 1, false, 0, true, 0, false},
+        {"read only", 4, 1, "RS232", 1, 1, false, 0, true, 1, false},
+        {"written", 4, 0, "RS232", 1, 1, true, kVoltage, true, 0, false},
+        {"refused", 4, 0, "RS232", 1, 5, true, kVoltage, false, 1, false},
+        {"read refused", 4, 0, "RS232", 5, 1, false, kVoltage, false, 1, false},
+        {"can written", 4, 0, "CAN", 1, 1, true, kCanRate, true, 0, false},
+        {"can refused", 4, 0, "CAN", 1, 5, true, kCanRate, false, 0, true},
     };
+    constexpr int kReadHandle = 7;
+    constexpr int kWriteHandle = 8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake->RestoreDefaults();
@@ -289,7 +306,8 @@ TEST_F(ConnectDialogTest, TheAccessLevelStepTestsWriteAccessWhenItMust)
         SetConnected(false);
         AnswerAttempt();
         HoldStatus(c.status);
-        AnswerTickets(c.ticket);
+        AnswerTicket("ReadParameterVerifiedFromDrive", kReadHandle, c.readTicket);
+        AnswerTicket("WriteParameterVerifiedToDrive", kWriteHandle, c.writeTicket);
         FakePellix::Answer taken;
         taken.real = 391.5;
         fake->SetAnswer("GetParameterValueDouble", kVoltage, taken);
@@ -317,14 +335,27 @@ TEST_F(ConnectDialogTest, TheAccessLevelStepTestsWriteAccessWhenItMust)
             ASSERT_EQ(writes.size(), 1u);
             EXPECT_EQ(writes[0], PellixCall("WriteParameterVerifiedToDrive", c.testCode));
         }
-        if (c.writes && c.kind != "CAN") {
-            // Taken, read, written back, and the taken value stored again.
-            EXPECT_EQ(fake->CallTexts({"GetParameterValueDouble", "ReadParameterFromDrive",
-                                       "WriteParameterVerifiedToDrive", "SetParameterValueDouble"}),
-                      (std::vector<std::string>{PellixCall("GetParameterValueDouble", kVoltage),
-                                                PellixCall("ReadParameterFromDrive", kVoltage),
-                                                PellixCall("WriteParameterVerifiedToDrive", kVoltage),
-                                                PellixCall("SetParameterValueDouble", kVoltage, 391.5)}));
+        if (c.testCode == kVoltage) {
+            // Taken, read from the drive and waited for, written back, and
+            // the taken value stored again.
+            std::vector<std::string> expected{PellixCall("GetParameterValueDouble", kVoltage),
+                                              PellixCall("ReadParameterVerifiedFromDrive", kVoltage),
+                                              PellixCall("MessageVerifiedSentStatus", kReadHandle)};
+            if (c.writes) {
+                expected.push_back(PellixCall("WriteParameterVerifiedToDrive", kVoltage));
+                expected.push_back(PellixCall("MessageVerifiedSentStatus", kWriteHandle));
+            }
+            expected.push_back(PellixCall("SetParameterValueDouble", kVoltage, 391.5));
+            auto calls = fake->CallTexts({"GetParameterValueDouble", "ReadParameterVerifiedFromDrive",
+                                          "WriteParameterVerifiedToDrive", "MessageVerifiedSentStatus",
+                                          "SetParameterValueDouble"});
+            // From the step on (the editor's own link read comes before it).
+            calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), expected.front()));
+            for (auto& call : calls)  // the wait's budget is not the point here
+                call = call.substr(0, call.find_first_of(",)"));
+            for (auto& call : expected)
+                call = call.substr(0, call.find_first_of(",)"));
+            EXPECT_EQ(calls, expected);
         }
         EXPECT_EQ(result == IDOK, c.ends);
         EXPECT_EQ(index, c.index);
