@@ -21,6 +21,9 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/WinApp.h"
+#include "platform/can/CanLib.h"
+#include "platform/usb/VirtualAdapterLibrary.h"
+#include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/UdpDrivePort.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/com/TextConversion.h"
@@ -34,6 +37,7 @@ constexpr int kOverVoltageBlock = 0x401A0000;
 constexpr int kOperationalModeBlock = 0x40200000;
 // How often the server sends a verified message before it settles its ticket.
 constexpr int kVerifiedTries = 3;
+constexpr std::uint32_t kUsbLocation = 0x01000021;
 
 class ConnectEndToEnd : public ::testing::Test, protected ConnectDialogDriver {
 protected:
@@ -231,6 +235,69 @@ TEST_F(ConnectEndToEnd, EthernetToALoopbackAddressTypedIntoTheIpControl)
     EXPECT_EQ(CConnectDialog::GetEthernetChannelAddress(), udp.Address());
     rig.adapter->Disconnect();
     udp.Stop();
+}
+
+TEST_F(ConnectEndToEnd, UsbThroughAVirtualAdapterRemembersTheDeviceName)
+{
+    drivesim::DriveProfile profile;
+    profile.serialNumber = "AX-0001";
+    drivesim::DriveSimulator sim;
+    sim.SetBlockImages(sessionrig::DriveImages(profile, {}));
+    profile.Apply(sim);
+    qvx::usb::InstallAdapters(std::make_shared<qvx::usb::VirtualAdapterLibrary>(
+        std::vector<qvx::usb::VirtualAdapter>{{"QX Servo Drive", "SIM1", kUsbLocation, sim.StartPty()}}));
+
+    const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
+        Select(dialog, IDC_CONNECT_INTERFACE, "USB");
+        EnterAddress(dialog, 63);
+        Click(*dialog.GetPane(), IDC_CHANNEL_USB_SEARCH);
+        EXPECT_EQ(SelectedText(*dialog.GetPane(), IDC_CHANNEL_PORT), "AX-0001");
+        Select(dialog, IDC_CONNECT_ACCESS, "Read-Only");
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(rig.adapter->IsConnected());
+    EXPECT_EQ(Interface(), USB);
+    EXPECT_EQ(RememberedInt(CConnectDialog::kProfileInterface), 7);
+    EXPECT_EQ(CConnectDialog::GetSelectedUsbDeviceName(), "AX-0001");
+    rig.adapter->Disconnect();
+    qvx::usb::InstallAdapters(nullptr);
+    sim.Stop();
+    CConnectDialog::GetSelectedUsbDeviceName().clear();
+}
+
+TEST_F(ConnectEndToEnd, CanOnTheVirtualBusAfterTheKeySequence)
+{
+    qvx::can::SetVirtualCanFolder(folder.filePath("can").toStdString());
+    drivesim::DriveProfile profile;
+    profile.featureLevel = 36;
+    profile.firmwareText = "QVX300 43.0 1";
+    profile.releaseNumber = 43;
+    profile.versionWord = 43;
+    profile.familyLevel = 10;
+    drivesim::DriveSimulator sim;
+    profile.Apply(sim);
+    drivesim::CanOpenNode node(&sim, 1, profile.featureLevel);
+    ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+
+    const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
+        EXPECT_EQ(CountOf(dialog, "CAN"), 0);
+        Release(dialog.GetDlgItem(IDC_CONNECT_ACCESS), Qt::Key_F2);
+        TypeKeySequence(dialog.GetPane()->GetDlgItem(IDC_CHANNEL_ADDRESS));
+        ASSERT_EQ(CountOf(dialog, "CAN"), 1);
+        Select(dialog, IDC_CONNECT_INTERFACE, "CAN");
+        EXPECT_EQ(SelectedText(dialog, IDC_CONNECT_ACCESS), "Read/Write");
+        EnterAddress(dialog, 1);
+        EXPECT_EQ(SelectedText(*dialog.GetPane(), IDC_CHANNEL_RATE), "1000");
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(rig.adapter->IsConnected());
+    EXPECT_EQ(Interface(), CAN_KVASER);
+    EXPECT_EQ(RememberedInt(CConnectDialog::kProfileInterface), 3);
+    rig.adapter->Disconnect();
+    node.Stop();
+    qvx::can::SetVirtualCanFolder("");
 }
 
 }  // namespace
