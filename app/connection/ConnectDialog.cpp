@@ -21,6 +21,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/ResourceTable.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WinApp.h"
@@ -354,7 +355,8 @@ void CConnectDialog::Connect()
         std::unique_ptr<CWaitDialog> wait;
         std::unique_ptr<CWaitCursor> cursor;
         if (SelectedKind() == qvx_host::kChannelSynqNet) {
-            RegisterControlResources();
+            if (CResourceTable::Instance().FindDialog(IDD_WAIT) == nullptr)
+                RegisterControlResources();
             wait = std::make_unique<CWaitDialog>(this);
             wait->SetMessageId(IDS_WAIT_CONNECTING);
             wait->ShowModeless(this);
