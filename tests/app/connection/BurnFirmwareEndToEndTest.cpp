@@ -3,13 +3,23 @@
 // just before the hardware id is asked for.
 
 #include "AdapterRig.h"
+#include "FirmwareFixtures.h"
 
 #include "app/connection/BurnFirmware.h"
+#include "app/resources/DriveInfoResources.h"
 #include "app/resources/FirmwareResources.h"
 #include "platform/ui/AppName.h"
+#include "platform/ui/ManualTimerService.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/ScriptedFileDialog.h"
 #include "platform/ui/ScriptedMessageBox.h"
+#include "platform/ui/TreeListCtrl.h"
 #include "server/blocks/StoredUserParameters.h"
+#include "tests/e2e/firmware/BurnStationSupport.h"
+#include "tools/drivesim/BootLoader.h"
+
+#include <filesystem>
+#include <thread>
 
 #include <QApplication>
 
@@ -143,3 +153,106 @@ TEST_F(BurnFirmwareEndToEnd, ASilentDriveDelaysTheDialogByTheDeadlineOnly)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(opened);
 }
+
+namespace {
+
+// A burn through the real server in real time (about a minute: the
+// engine's and the dialog's fixed waits): the dialog's timer 20 is advanced
+// by hand every 20 ms of real time.
+class BurnFirmwareEndToEndBurn : public BurnFirmwareEndToEnd {
+protected:
+    void SetUp() override
+    {
+        BurnFirmwareEndToEnd::SetUp();
+        previousTimers = SetTimerService(timers);
+        SetFileDialogService(files);
+        boot = std::make_unique<drivesim::BootLoader>(rig.Sim());
+        // A single MAIN segment in a folder whose name has capitals.
+        KffSegment segment;
+        segment.beginLine = "[MAIN SEGMENT BEGIN]";
+        segment.image = image;
+        path = CKffWriter::Write(start.Path() + "/Main Segment.DFF", CKffWriter::Segment(segment));
+    }
+
+    void TearDown() override
+    {
+        SetTimerService(previousTimers);
+        SetFileDialogService(nullptr);
+        BurnFirmwareEndToEnd::TearDown();
+    }
+
+    // Runs the dialog: chooses the file, sets the check box, presses
+    // "Download" and follows the burn until the timer stops or the dialog
+    // ends. Answers the reset question with `answer`.
+    void Burn(int answer, bool closeOnCompletion)
+    {
+        BurnFirmwareServices services = Services(nullptr);
+        services.startDirectory = start.Path();
+        CBurnFirmware dialog(services);
+        ASSERT_FALSE(dialog.ConstructionFailed());
+        CDialog::SetModalDriver([&](CDialog& shown) {
+            if (shown.GetTemplateID() == kv_resources::IDD_DRIVE_RESET) {
+                ++questions;
+                shown.EndDialog(answer);
+                return;
+            }
+            auto& d = static_cast<CBurnFirmware&>(shown);
+            files->Answer(path);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_FIRMWARE_BROWSE_FILE, BN_CLICKED), 0);
+            CTreeListCtrl& list = *d.FirmwareList();
+            for (HTREEITEM group = list.GetRootItem(); group; group = list.GetNextSiblingItem(group))
+                for (HTREEITEM item = list.GetChildItem(group); item; item = list.GetNextSiblingItem(item))
+                    if (list.GetItemText(item, 1) == path)
+                        list.SelectItem(item);
+            MSG click{list.GetSafeHwnd(), WM_LBUTTONUP, 0, 0, 0};
+            d.PreTranslateMessage(&click);
+            ASSERT_EQ(d.SelectedPath(), path);
+            d.CheckDlgButton(kv_resources::IDC_FIRMWARE_CLOSE_ON_COMPLETION, closeOnCompletion ? 1 : 0);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_FIRMWARE_DOWNLOAD, BN_CLICKED), 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!d.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+                const UINT period = timers->Interval(d.GetSafeHwnd(), 20);
+                if (period == 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                timers->Advance(period);
+            }
+            ended = d.HasEnded();
+            status = d.StatusText();
+            if (!d.HasEnded())
+                d.EndDialog(IDCANCEL);
+        });
+        dialog.DoModal();
+        CDialog::SetModalDriver({});
+        burned = dialog.HasBurned();
+    }
+
+    std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>();
+    std::shared_ptr<ITimerService> previousTimers;
+    std::shared_ptr<ScriptedFileDialog> files = std::make_shared<ScriptedFileDialog>();
+    std::unique_ptr<drivesim::BootLoader> boot;
+    FirmwareFolder start{"Start Folder"};
+    const std::string image = burnstation::ZeroSumImage(72 * 2, 0x5A);
+    std::string path;
+    int questions = 0;
+    bool ended = false;
+    bool burned = false;
+    std::string status;
+};
+
+TEST_F(BurnFirmwareEndToEndBurn, AnsweredYesTheServerReconfiguresAndTheDialogSeesTheEnd)
+{
+    Burn(IDOK, true);
+    SCOPED_TRACE(status);
+    EXPECT_TRUE(burned);
+    EXPECT_EQ(questions, 1);
+    // A segment file clears "close on completion": the dialog stays open with
+    // the end of the server's reconfiguration in its status box.
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(boot->Area(0x2222), std::vector<std::uint8_t>(image.begin(), image.end()));
+    const std::string end = "Drive communication rate is 115200 bits/s.\r\n  Updating firmware completed.";
+    ASSERT_GE(status.size(), end.size());
+    EXPECT_EQ(status.substr(status.size() - end.size()), end);
+}
+
+}  // namespace
