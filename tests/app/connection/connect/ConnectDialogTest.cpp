@@ -488,6 +488,27 @@ TEST_F(ConnectDialogTest, CancelClearsTheProjectModifiedFlagOnlyWhenItWasClearAt
     }
 }
 
+TEST_F(ConnectDialogTest, AFailedServerCallIsShownAndTheDialogStaysUsable)
+{
+    AnswerAttempt();
+    fake->Fail("AttemptToConnect", E_FAIL);
+    const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
+        Click(dialog, IDOK);
+        EXPECT_FALSE(dialog.HasEnded());
+        ASSERT_EQ(boxes.ShownBoxes().size(), 1u);
+        EXPECT_FALSE(boxes.ShownBoxes()[0].text.empty());
+        EXPECT_TRUE(boxes.ShownBoxes()[0].type & MB_ICONERROR);
+        // The server answers again: the next Connect connects.
+        fake->RestoreDefaults();
+        HoldModelValues();
+        SetConnected(false);
+        AnswerAttempt();
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(boxes.ShownBoxes().size(), 1u);
+}
+
 TEST_F(ConnectDialogTest, TheProgramsEthernetAddressAndUsbDeviceName)
 {
     LastUsbDeviceText() = "Drive 0x01000021";
