@@ -3,99 +3,33 @@
 // drive's own block image, read there with a parameter store of the drive's
 // firmware.
 
-#include <gtest/gtest.h>
+#include "EditorsEndToEnd.h"
 
 #include <cstdint>
-#include <memory>
-#include <vector>
-
-#include "AdapterRig.h"
 
 #include "app/editors/HomingEditor.h"
 #include "app/editors/PhaseDetectEditor.h"
 #include "app/editors/PositionLoopEditor.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/model/DriveModel.h"
 #include "app/model/HomingSettings.h"
-#include "app/model/transfer/TransferManager.h"
-#include "app/model/transfer/TransferManagerRegistry.h"
-#include "app/model/transfer/TransferRegistration.h"
-#include "server/store/DriveParameterStore.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class MotionEditorsEndToEnd : public ::testing::Test {
+class MotionEditorsEndToEnd : public editors_e2e::EditorsEndToEnd {
 protected:
-    static void SetUpTestSuite()
-    {
-        DefineUnits();
-        qvx_drive::RegisterTransferFactories();
-    }
-    void SetUp() override
-    {
-        reference.ApplyFirmwareVersion(rig.Profile().firmwareText, false);
-    }
-    // A connection as the program makes it: the project is read from the
-    // drive first.
-    void ConnectAndUpload()
-    {
-        ASSERT_TRUE(rig.Connect());
-        LONG result = 0;
-        ASSERT_EQ(rig.pellix->ReadProjectFromDrive(&result), S_OK);
-        ASSERT_EQ(result, 1);
-    }
     // Puts a value into the drive's image of its block, laid out as the
-    // drive's firmware holds it.
+    // drive's firmware holds it, and reads the project from the drive again.
     void PutDriveDouble(std::uint32_t code, double value)
     {
         ASSERT_EQ(reference.SetParameterValueDouble(code, value), PARAMETER_OK);
         rig.Sim().SetBlockImage(rig.SerialIndexOf(BlockOf(code)), reference.GetPackedBytes(BlockOf(code)));
+        LONG result = 0;
+        ASSERT_EQ(rig.pellix->ReadProjectFromDrive(&result), S_OK);
+        ASSERT_EQ(result, 1);
     }
-    void TearDown() override { kv_drive::ReleaseTransferManager(rig.adapter.get()); }
-
-    qvx_drive::TransferManager& Manager() { return *kv_drive::GetTransferManager(rig.adapter.get()); }
-    qvx_drive::DriveModel& Model(int index) { return *qvx_drive::GetDriveModel(rig.adapter.get(), index); }
-    template <class Editor>
-    std::unique_ptr<Editor> Make()
-    {
-        return std::make_unique<Editor>(rig.adapter.get(), &Manager());
-    }
-    // The drive's image of the parameter's block, as a store of its firmware
-    // reads it.
-    static std::uint32_t BlockOf(std::uint32_t code) { return 0x40000000 | (code & 0x00FF0000); }
-    Bytes Image(std::uint32_t code)
-    {
-        return rig.Sim().GetBlockImage(rig.SerialIndexOf(BlockOf(code))).value_or(Bytes{});
-    }
-    bool ReadDrive(std::uint32_t code)
-    {
-        const Bytes image = Image(code);
-        return !image.empty() && reference.UnpackReply(BlockOf(code), image, 0) == PARAMETER_OK;
-    }
-    double DriveDouble(std::uint32_t code)
-    {
-        double value = -1;
-        EXPECT_TRUE(ReadDrive(code));
-        reference.GetParameterValueDouble(code, value);
-        return value;
-    }
-    int DriveInt(std::uint32_t code)
-    {
-        int value = -1;
-        EXPECT_TRUE(ReadDrive(code));
-        reference.GetParameterValueInt(code, value);
-        return value;
-    }
-
-    adapterrig::AdapterRig rig;
-    CDriveParameterStore reference;
 };
 
 TEST_F(MotionEditorsEndToEnd, APositionLoopGainReachesTheDriveOnTheSet)
 {
-    ConnectAndUpload();
     for (int gainSet : {0, 1}) {
         SCOPED_TRACE(gainSet);
         auto editor = Make<PositionLoopEditor>();
@@ -125,7 +59,6 @@ TEST_F(MotionEditorsEndToEnd, OpeningPhaseDetectionWithTooHighACurrentWritesTheP
     constexpr std::uint32_t kMaximumCurrent = 0x420001;
     constexpr std::uint32_t kPeakCurrentLimit = 0x30006;
     PutDriveDouble(kPeakCurrentLimit, 7.5);
-    ConnectAndUpload();
     Manager().EnsureTransfer(10);
     Manager().EnsureTransfer(29);
     const double peak = Model(0).GetMonitoring().GetCurrentIndication().GetPeakCurrentLimit();
@@ -147,7 +80,6 @@ TEST_F(MotionEditorsEndToEnd, OpeningPhaseDetectionWithTooHighACurrentWritesTheP
 TEST_F(MotionEditorsEndToEnd, AHomingApplyWritesTheMethodAndReadsItBack)
 {
     constexpr std::uint32_t kMethod = 0x3F0002;
-    ConnectAndUpload();
     auto editor = Make<HomingEditor>();
     ASSERT_TRUE(editor->Open());
     const int method = Model(0).GetMotion().GetHoming().GetMethodNumber() == 20 ? 19 : 20;
