@@ -5,11 +5,14 @@
 #include "EditorsFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "app/editors/CommandSourceEditors.h"
 #include "app/editors/EmulatedEncoderEditor.h"
 #include "app/editors/FeedbackInterpolationMonitor.h"
+#include "app/editors/ShuntEditor.h"
+#include "app/editors/TemperatureEditors.h"
 #include "app/framework/controls/DriveDataUser.h"
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/model/CommandConfiguration.h"
@@ -19,6 +22,7 @@
 #include "app/model/LinearCalibration.h"
 #include "app/model/PWMSensor.h"
 #include "app/model/transfer/TransferClass.h"
+#include "fakes/TestTransfers.h"
 #include "platform/ui/ScriptedMessageBox.h"
 
 namespace editors_test {
@@ -510,6 +514,76 @@ TEST_F(MonitorTest, WorkingUnitsToCountsRememberTheDrivesBitsAndResumeUsersWhenT
         EXPECT_EQ(user.events, (std::vector<std::string>{"suspend", "resume"}));
     }
     EXPECT_EQ(boxes->Unexpected(), 0);
+}
+
+}  // namespace
+}  // namespace editors_test
+
+namespace editors_test {
+namespace {
+
+// Which classes each editor writes, reverts and reloads, on recording
+// transfers.
+TEST_F(EditorsFixture, ApplyCancelAndReloadGoToTheEditorsClasses)
+{
+    using qvx_test::TransferEvent;
+    qvx_test::ScopedRecordingTransfers transfers;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<SettingEditor>()> make;
+        std::vector<TransferEvent> apply;
+        std::vector<TransferEvent> cancel;
+        std::vector<TransferEvent> reload;  // empty: no reload
+    };
+    auto source = [this](auto editor) {
+        editor->BindSource(1);
+        return std::unique_ptr<SettingEditor>(std::move(editor));
+    };
+    const Case cases[] = {
+        {"step and direction",
+         [&] { return source(Make<StepAndDirDeviceEditor>()); },
+         {{'W', 40, 0}},
+         {{'V', 40, 0}},
+         {{'R', 40, 1}}},
+        {"following",
+         [&] { return source(Make<FollowingEditor>()); },
+         {{'W', 19, 0}},
+         {{'V', 19, 0}},
+         {{'R', 19, 0}, {'R', 19, 1}, {'Q', 19, 0}}},
+        {"PWM",
+         [&] { return source(Make<PWMDeviceEditor>()); },
+         {{'W', 36, 0}},
+         {{'V', 36, 0}},
+         {{'R', 37, 0}, {'R', 37, 1}, {'Q', 37, 0}}},
+        {"encoder output", [&] { return std::unique_ptr<SettingEditor>(Make<EmulatedEncoderEditor>()); },
+         {{'W', 14, 0}}, {{'V', 14, 0}}, {}},
+        {"temperature limits", [&] { return std::unique_ptr<SettingEditor>(Make<TemperatureLimitsEditor>()); },
+         {{'W', 41, 0}}, {{'V', 41, 0}}, {}},
+        {"shunt: the page writes the class", [&] { return std::unique_ptr<SettingEditor>(Make<ShuntEditor>()); },
+         {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SettingEditor> editor = c.make();
+        editor->Open();
+        transfers.events.clear();
+        EXPECT_EQ(editor->Apply(), true);
+        EXPECT_EQ(transfers.Of('W'), c.apply);
+        transfers.events.clear();
+        static_cast<TransferEditor&>(*editor).Cancel();
+        EXPECT_EQ(transfers.Of('V'), c.cancel);
+        if (!c.reload.empty()) {
+            transfers.events.clear();
+            editor->Reload();
+            std::vector<TransferEvent> reload;
+            for (const TransferEvent& event : transfers.events) {
+                if (event.operation == 'R' || event.operation == 'Q') {
+                    reload.push_back(event);
+                }
+            }
+            EXPECT_EQ(reload, c.reload);
+        }
+    }
 }
 
 }  // namespace
