@@ -135,6 +135,21 @@ TEST_F(ShuntTest, InductanceIsShownInMicrohenriesAndStoredInHenries)
     EXPECT_TRUE(Writes().empty());
 }
 
+TEST_F(ShuntTest, ThresholdVoltageWithinTheBusLimits)
+{
+    for (int index : {0, 1}) {
+        Model(index).GetPowerStage().GetPowerBoard().SetBusOverVoltage(95);
+        Model(index).GetPowerStage().GetPowerBoard().SetBusUnderVoltage(20);
+    }
+    ASSERT_TRUE(editor->SetDouble(ShuntEditor::kThreshold, 50));
+    EXPECT_EQ(Voltage().GetShuntEnableThreshold(), 50);
+    EXPECT_NEAR(Double(*editor, ShuntEditor::kThreshold), 50, 0.01);
+    EXPECT_FALSE(editor->SetDouble(ShuntEditor::kThreshold, 10));
+    EXPECT_EQ(Error(*editor), "Allowed range is 20 <= Threshold Voltage <= 100 V.");
+    EXPECT_EQ(Voltage().GetShuntEnableThreshold(), 50);
+    EXPECT_FALSE(editor->SetDouble(ShuntEditor::kExternalPower, 50));
+}
+
 // ---- temperature limits, shown in Fahrenheit ----
 
 class TemperatureTest : public EditorsFixture {
