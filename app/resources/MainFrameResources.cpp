@@ -1,6 +1,7 @@
 #include "app/resources/MainFrameResources.h"
 
 #include "app/resources/HotKeyResources.h"
+#include "app/resources/StatusPaneResources.h"
 
 #include <QColor>
 #include <QImage>
@@ -275,6 +276,7 @@ void RegisterMainFrameResources()
     table.AddImage(IDI_EVENT_COUNTERS, Glyph(16, 16, 40));
     table.AddImage(IDI_HELP_BROWSER, Glyph(16, 16, 240));
     RegisterHotKeyResources();
+    RegisterStatusPaneResources();
 }
 
 }  // namespace kv_resources

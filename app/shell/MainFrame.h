@@ -7,8 +7,8 @@
 // item is enabled and checked (FrameUpdateRules), turns nodes into views
 // (ViewOpeners) and gives the application its services for opening views.
 //
-// The Critical Event Activity and Event Counters panes and the Motion Panel
-// are stand-ins (CStandInPane) until their own classes exist. The connection
+// The Drive Status pane is CStatus. The Critical Event Activity and Event
+// Counters panes and the Motion Panel are stand-ins (CStandInPane) until their own classes exist. The connection
 // flows and most drive commands are named operations that say "not built".
 // The status timers, the status bar's drive panes and the disable hot key are
 // in MainFrameStatus.cpp and MainFrameHotKey.cpp.
@@ -29,6 +29,7 @@
 #include "app/shell/MainFrameServices.h"
 #include "app/shell/OutlookBar.h"
 #include "app/shell/StandInPane.h"
+#include "app/shell/Status.h"
 #include "interfaces/IPellix.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/MDIFrameWndEx.h"
@@ -86,7 +87,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   CStatusBar& GetStatusBar() { return m_wndStatusBar; }
   COutlookBar& GetSystemBrowser() { return m_wndSystemBrowser; }
   CSystemBrowserNavTree* GetSystemBrowserTree() { return m_pTree.get(); }
-  CStandInPane& GetDriveStatusPane() { return m_wndDriveStatus; }
+  CStatus& GetDriveStatusPane() { return m_wndDriveStatus; }
   CStandInPane& GetCriticalEventsPane() { return m_wndCriticalEvents; }
   CStandInPane& GetEventCountersPane() { return m_wndEventCounters; }
   CStandInPane* GetMotionPanel() { return m_pMotionPanel.get(); }
@@ -293,7 +294,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool m_showingTabMenu = false;
 
   COLORREF m_defaultPaneColor = CLR_DEFAULT;
-  CStandInPane m_wndDriveStatus;
+  CStatus m_wndDriveStatus;
   CStandInPane m_wndCriticalEvents;
   CStandInPane m_wndEventCounters;
   std::unique_ptr<CStandInPane> m_pMotionPanel;

@@ -520,7 +520,7 @@ void CMainFrame::ShowEventActionStatus(const qvx_drive::EventSettings& events,
     for (int event = 0; event < qvx_drive::EventActionSettings::kEventCount; ++event) {
         const qvx_events::IoFunctionInfo* info = qvx_events::GetEventInfo(event);
         const int action = actions.GetEntry(event)->GetAction();
-        if (!info || !info->statusList || action == 0 || !events.GetEntry(event)->GetActive())
+        if (!info || !info->available || !info->statusList || action == 0 || !events.GetEntry(event)->GetActive())
             continue;
         ++counted;
         if (winner < 0 || RankOf(action) < RankOf(winner)) {

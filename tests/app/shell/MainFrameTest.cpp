@@ -561,7 +561,9 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
     ASSERT_NE(help, nullptr);
     frame->ToggleMotionPanel();
     ASSERT_NE(frame->GetMotionPanel(), nullptr);
-    CStandInPane* panes[] = {frame->GetMotionPanel(), &frame->GetDriveStatusPane(), &frame->GetCriticalEventsPane(),
+    // The Drive Status pane shows its own topic through the help bar.
+    CDockablePane* status = &frame->GetDriveStatusPane();
+    CStandInPane* panes[] = {frame->GetMotionPanel(), nullptr, &frame->GetCriticalEventsPane(),
                              &frame->GetEventCountersPane()};
     const struct {
         const char* what;
@@ -574,9 +576,9 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
         {"the help view, modal 180", help, 180, {}, -1},
         {"firmware download", nullptr, 180, {695}, -1},
         {"connect dialog", nullptr, 1065, {691}, -1},
-        {"connect dialog over a pane", panes[1], 1065, {691}, -1},
+        {"connect dialog over a pane", status, 1065, {691}, -1},
         {"motion panel", panes[0], 0, {}, 0},
-        {"drive status", panes[1], 0, {}, 1},
+        {"drive status", status, 0, {}, -1},
         {"critical events", panes[2], 0, {}, 2},
         {"event counters", panes[3], 0, {}, 3},
         {"elsewhere", frame, 0, {737}, -1},
@@ -586,7 +588,7 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
         SCOPED_TRACE(row.what);
         int before[4];
         for (int i = 0; i < 4; ++i)
-            before[i] = panes[i]->GetHelpRequests();
+            before[i] = panes[i] ? panes[i]->GetHelpRequests() : 0;
         frame->topics.clear();
         frame->focus = row.focus;
         frame->SetModalHelpContext(row.modal);
@@ -594,7 +596,8 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
         PumpEvents();
         EXPECT_EQ(frame->topics, row.topics);
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(panes[i]->GetHelpRequests() - before[i], i == row.pane ? 1 : 0) << i;
+            if (panes[i])
+                EXPECT_EQ(panes[i]->GetHelpRequests() - before[i], i == row.pane ? 1 : 0) << i;
         }
     }
     frame->focus = nullptr;
