@@ -193,6 +193,7 @@ protected:
         CDialog::SetModalDriver([&](CDialog& shown) {
             if (shown.GetTemplateID() == kv_resources::IDD_DRIVE_RESET) {
                 ++questions;
+                modeWritesAtQuestion = ModeWrites();
                 shown.EndDialog(answer);
                 return;
             }
@@ -227,7 +228,19 @@ protected:
         burned = dialog.HasBurned();
     }
 
+    // Writes of the operational-mode block the drive took.
+    std::size_t ModeWrites()
+    {
+        std::size_t count = 0;
+        for (const auto& entry : rig.Sim().Journal())
+            if (entry.request.index == drivesim::DriveProfile::kOperationalModeIndex &&
+                (entry.request.operation & 0xC3) == 2)
+                ++count;
+        return count;
+    }
+
     std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>();
+    std::size_t modeWritesAtQuestion = 0;
     std::shared_ptr<ITimerService> previousTimers;
     std::shared_ptr<ScriptedFileDialog> files = std::make_shared<ScriptedFileDialog>();
     std::unique_ptr<drivesim::BootLoader> boot;
@@ -253,6 +266,24 @@ TEST_F(BurnFirmwareEndToEndBurn, AnsweredYesTheServerReconfiguresAndTheDialogSee
     const std::string end = "Drive communication rate is 115200 bits/s.\r\n  Updating firmware completed.";
     ASSERT_GE(status.size(), end.size());
     EXPECT_EQ(status.substr(status.size() - end.size()), end);
+}
+
+TEST_F(BurnFirmwareEndToEndBurn, AnsweredNoTheDialogRebootsAndWritesTheProjectBack)
+{
+    const int rebootsBefore = boot->Reboots();
+    Burn(IDCANCEL, false);
+    SCOPED_TRACE(status);
+    EXPECT_TRUE(burned);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(boot->Area(0x2222), std::vector<std::uint8_t>(image.begin(), image.end()));
+    EXPECT_GT(boot->Reboots(), rebootsBefore);
+    // The dialog's reboot: a write of the operational-mode block, after the
+    // question.
+    EXPECT_GT(ModeWrites(), modeWritesAtQuestion);
+    EXPECT_EQ(status,
+              "Reconfiguring drive:\r\n    Rebooting the drive.\r\n    Writing the project to the drive.\r\n    "
+              "Storing the drive parameters.\r\n  Drive communication rate is 115200 bits/s.\r\n  Updating "
+              "firmware completed.");
 }
 
 }  // namespace
