@@ -274,7 +274,7 @@ bool ThermistorEditor::GetInt(int field, int& value)
 
 bool ThermistorEditor::SetInt(int field, int value)
 {
-    if (m_settings == nullptr || (field != kActiveLevel && field != kInactiveLevel) ||
+    if (m_settings == nullptr || (field != kActiveLevel && field != kInactiveLevel) || !IsFieldEnabled(field) ||
         !CheckValueInRange(field, value)) {
         return false;
     }

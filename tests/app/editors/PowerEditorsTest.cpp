@@ -308,6 +308,10 @@ TEST_F(ThermistorTest, ChoosingSwitchSetsTheFlagAndLevelsAreRangeChecked)
     EXPECT_EQ(EntryTexts(*editor, ThermistorEditor::kActiveWhen), (std::vector<std::string>{"Closed", "Open"}));
 
     auto& levels = Model(1).GetMonitoring().GetTemperatureIndication();
+    EXPECT_FALSE(editor->SetInt(ThermistorEditor::kActiveLevel, 4000));  // no thermistor: disabled
+    EXPECT_EQ(Error(*editor), "");
+    ASSERT_TRUE(editor->SetEnum(ThermistorEditor::kSensorType, ThermistorEditor::kThermistor));
+    EXPECT_EQ(Enabled(*editor, 4), (std::vector<bool>{true, true, true, false}));
     EXPECT_TRUE(editor->SetInt(ThermistorEditor::kActiveLevel, 5000));
     EXPECT_EQ(levels.GetThermistorDisableResistance(), 5000);
     EXPECT_FALSE(editor->SetInt(ThermistorEditor::kActiveLevel, 5001));
