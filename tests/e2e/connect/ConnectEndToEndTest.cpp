@@ -85,16 +85,15 @@ protected:
         rig.pellix->GetDriveCommunicationInterface(&current, &error);
         return current;
     }
-    // Connects over RS-232 at 115200 baud, address 5, with the access level
-    // chosen. (A first connection of the server at another rate fails: the
-    // rate is set before the port, and the transport opens its old port for
-    // it.)
+    // Connects over RS-232 at 57600 baud (not the transport's first rate:
+    // the rate is set before any port is named), address 5, with the access
+    // level chosen.
     INT_PTR ConnectRs232(const std::string& access)
     {
         return RunDialog([&](CConnectDialog& dialog) {
             ASSERT_EQ(SelectedText(dialog, IDC_CONNECT_INTERFACE), "RS232");
             EnterAddress(dialog, 5);
-            Select(*dialog.GetPane(), IDC_CHANNEL_RATE, "115200");
+            Select(*dialog.GetPane(), IDC_CHANNEL_RATE, "57600");
             Select(dialog, IDC_CONNECT_ACCESS, access);
             Click(dialog, IDOK);
         });
@@ -118,7 +117,7 @@ TEST_F(ConnectEndToEnd, Rs232OnAPtyConnectsAndTheNextOpeningSelectsTheRemembered
     EXPECT_EQ(RememberedInt(CConnectDialog::kProfileInterface), 0);
     EXPECT_EQ(RememberedInt(ProfileKeyDriveAddress), 5);
     EXPECT_EQ(Remembered(ProfileKeySerialPort), port);
-    EXPECT_EQ(Remembered(ProfileKeyBaudRate), "115200");
+    EXPECT_EQ(Remembered(ProfileKeyBaudRate), "57600");
     EXPECT_EQ(rig.Sim().Journal().back().request.address, 5);
     EXPECT_EQ(connectServices.accessLevel, 1);
     EXPECT_EQ(connectServices.captions, std::vector<std::string>{"Connecting to drive..."});
@@ -133,7 +132,7 @@ TEST_F(ConnectEndToEnd, Rs232OnAPtyConnectsAndTheNextOpeningSelectsTheRemembered
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(pane->GetDlgItemText(IDC_CHANNEL_ADDRESS), "5");
         EXPECT_EQ(SelectedText(*pane, IDC_CHANNEL_PORT), port);
-        EXPECT_EQ(SelectedText(*pane, IDC_CHANNEL_RATE), "115200");
+        EXPECT_EQ(SelectedText(*pane, IDC_CHANNEL_RATE), "57600");
         Click(dialog, IDCANCEL);
     });
 }

@@ -229,7 +229,13 @@ TEST(Rs232VentrelSettings, DefaultsRatesTimeOutsAndClosedPort)
     EXPECT_EQ(link.PurgeRxQueue(), PURGE_QUEUE_FAILED);
     EXPECT_EQ(link.PurgeTxQueue(), PURGE_QUEUE_FAILED);
     EXPECT_EQ(link.SendByteArray(5, kHeaderOnlyRequest.data()), NO_COMM_PORT_INITIALIZED);
+    // No port named yet: a new rate is kept for the first open and is no
+    // failure (a connection sets the rate before the port).
+    EXPECT_EQ(link.SetBaudRate(57600), INTERFACE_OK);
+    EXPECT_EQ(link.PurgeRxQueue(), PURGE_QUEUE_FAILED);
     EXPECT_EQ(link.SetComPort("/nonexistent/ttyUSB7"), UNABLE_TO_OPEN_COMM_PORT);
+    // A named port that cannot be opened is reported by a new rate too.
+    EXPECT_EQ(link.SetBaudRate(38400), UNABLE_TO_OPEN_COMM_PORT);
 
     // A new rate on a closed port opens it; on an open one it is applied.
     ASSERT_EQ(link.SetComPort(pty.SlavePath()), INTERFACE_OK);
