@@ -171,6 +171,9 @@ std::int32_t CRs232Ventrel::SetBaudRate(std::int32_t BaudRate)
     if (BaudRate == baudRate_)
         return INTERFACE_OK;
     baudRate_ = BaudRate;
+    // No port named yet: nothing to open; the rate is used when one is.
+    if (!port_.IsOpen() && portName_.empty())
+        return INTERFACE_OK;
     if (!port_.IsOpen())
         return OpenPort();
     if (!port_.GetCommState(&dcb_))
