@@ -1,5 +1,6 @@
 #include "app/editors/EmulatedEncoderEditor.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -151,6 +152,9 @@ bool EmulatedEncoderEditor::SetEnum(int field, int value)
         m_device->SetMode(value);
         return true;
     case kDivider:
+        if (std::find(kDividers.begin(), kDividers.end(), value) == kDividers.end()) {
+            return false;
+        }
         m_device->SetDivideAmount(value);
         // The position's rounding depends on the divider.
         m_device->SetIndexPosition(m_indexPosition);

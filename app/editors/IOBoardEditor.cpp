@@ -73,7 +73,9 @@ bool IOBoardEditor::GetEnum(int field, int& value)
 bool IOBoardEditor::SetEnum(int field, int value)
 {
     const Group* group = GroupOf(field);
-    if (group == nullptr || m_board == nullptr) {
+    // Only a count the entries offer: the flags below follow it.
+    if (group == nullptr || m_board == nullptr || value < 0 ||
+        value > std::min(group->most, m_board->GetMaximumModules(group->type))) {
         return false;
     }
     m_board->SetModuleCount(group->type, value);

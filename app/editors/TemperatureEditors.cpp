@@ -306,12 +306,12 @@ bool ThermistorEditor::SetEnum(int field, int value)
     if (device == nullptr) {
         return false;
     }
-    if (field == kSensorType) {
+    if (field == kSensorType && value >= kThermistor && value <= kNone) {
         editedModel->GetControl().GetDriveConfiguration().SetDeviceFlag(kThermistorFunction, value != kNone);
         device->SetMode(value);
         return true;
     }
-    if (field == kActiveWhen) {
+    if (field == kActiveWhen && (value == 0 || value == 1)) {
         device->SetOption(value);
         return true;
     }

@@ -306,6 +306,9 @@ TEST_F(ThermistorTest, ChoosingSwitchSetsTheFlagAndLevelsAreRangeChecked)
     EXPECT_EQ(EntryTexts(*editor, ThermistorEditor::kSensorType),
               (std::vector<std::string>{"None", "Switch", "Thermistor"}));
     EXPECT_EQ(EntryTexts(*editor, ThermistorEditor::kActiveWhen), (std::vector<std::string>{"Closed", "Open"}));
+    EXPECT_FALSE(editor->SetEnum(ThermistorEditor::kSensorType, 3));
+    EXPECT_FALSE(editor->SetEnum(ThermistorEditor::kActiveWhen, 2));
+    EXPECT_FALSE(Configuration().GetDeviceFlag(13));
 
     auto& levels = Model(1).GetMonitoring().GetTemperatureIndication();
     EXPECT_FALSE(editor->SetInt(ThermistorEditor::kActiveLevel, 4000));  // no thermistor: disabled
@@ -396,6 +399,14 @@ TEST_F(EditorsFixture, IOBoardBanksSetTheirDeviceFlags)
         }
         EXPECT_EQ(flags, c.flags);
     }
+    // Counts the entries do not offer change nothing.
+    for (const auto& [field, count] : {std::pair{IOBoardEditor::kAnalogOutputs, 1},
+                                       std::pair{IOBoardEditor::kDigitalInputs, 2},
+                                       std::pair{IOBoardEditor::kDigitalOutputs, -1}}) {
+        EXPECT_FALSE(editor->SetEnum(field, count)) << field << " " << count;
+    }
+    EXPECT_FALSE(configuration.GetDeviceFlag(8));
+    EXPECT_FALSE(configuration.GetDeviceFlag(10));
     EXPECT_TRUE(editor->Validate());
 }
 

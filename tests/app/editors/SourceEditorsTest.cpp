@@ -84,6 +84,10 @@ TEST_F(EmulatedEncoderTest, IndexPositionAndPeriodAreRoundedByTheDevice)
     EXPECT_EQ(device->GetIndexPosition(), 36);
     EXPECT_EQ(EntryTexts(*editor, EmulatedEncoderEditor::kDivider),
               (std::vector<std::string>{"1", "2", "4", "8", "16", "32"}));
+    for (int divider : {0, 3, 64}) {
+        EXPECT_FALSE(editor->SetEnum(EmulatedEncoderEditor::kDivider, divider)) << divider;
+    }
+    EXPECT_EQ(device->GetDivideAmount(), 1);
 }
 
 TEST_F(EmulatedEncoderTest, MultipleIndicesKeepANonZeroPeriodAndOffClearsIt)
