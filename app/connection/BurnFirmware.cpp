@@ -1,5 +1,6 @@
 #include "app/connection/BurnFirmware.h"
 
+#include "app/connection/DialogServerCalls.h"
 #include "app/connection/DriveResetDialog.h"
 
 #include "app/connection/FirmwareFileHeader.h"
@@ -89,9 +90,7 @@ LONG FullAccessValue()
 
 std::string BstrText(BSTR text)
 {
-    if (!text)
-        return {};
-    return qvx::com::utf16ToCp1252(std::u16string_view(reinterpret_cast<const char16_t*>(text), SysStringLen(text)));
+    return kv_connection::DriveText(text);
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
@@ -176,10 +175,7 @@ CBurnFirmware::~CBurnFirmware() = default;
 
 CComPtr<IPellix> CBurnFirmware::Pellix() const
 {
-    CComPtr<IPellix> pellix = m_services.pellix ? m_services.pellix() : CComPtr<IPellix>();
-    if (!pellix)
-        _com_issue_error(E_POINTER);
-    return pellix;
+    return kv_connection::RequirePellix(m_services.pellix);
 }
 
 void CBurnFirmware::Pause(int milliseconds) const
@@ -240,10 +236,7 @@ void CBurnFirmware::ReadDriveIdentity()
 
 void CBurnFirmware::ShowFailure(const std::exception& failure) const
 {
-    if (const auto* com = dynamic_cast<const _com_error*>(&failure))
-        AfxMessageBox(com->Description(), MB_OK | MB_ICONERROR);
-    else
-        AfxMessageBox(failure.what(), MB_OK | MB_ICONERROR);
+    kv_connection::ShowCallFailure(failure);
 }
 
 INT_PTR CBurnFirmware::DoModal()

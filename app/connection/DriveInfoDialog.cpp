@@ -1,5 +1,7 @@
 #include "app/connection/DriveInfoDialog.h"
 
+#include "app/connection/DialogServerCalls.h"
+
 #include "app/resources/DriveInfoResources.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/com/ComError.h"
@@ -100,11 +102,7 @@ std::string ReadText(IPellix& pellix, LONG code)
     return qvx::com::utf16ToCp1252(text.View());
 }
 
-void ShowFailure(const std::exception& failure)
-{
-    const auto* com = dynamic_cast<const _com_error*>(&failure);
-    AfxMessageBox(com ? com->Description() : std::string(failure.what()), MB_OK | MB_ICONERROR);
-}
+using kv_connection::ShowCallFailure;
 
 }  // namespace
 
@@ -122,10 +120,7 @@ CDriveInfoDialog::~CDriveInfoDialog() = default;
 
 CComPtr<IPellix> CDriveInfoDialog::Pellix() const
 {
-    CComPtr<IPellix> pellix = m_services.pellix ? m_services.pellix() : CComPtr<IPellix>();
-    if (!pellix)
-        _com_issue_error(E_POINTER);
-    return pellix;
+    return kv_connection::RequirePellix(m_services.pellix);
 }
 
 std::string CDriveInfoDialog::StripControlBytes(const std::string& text)
@@ -281,7 +276,7 @@ INT_PTR CDriveInfoDialog::DoModal()
     try {
         ReadIdentity();
     } catch (const std::exception& failure) {
-        ShowFailure(failure);
+        ShowCallFailure(failure);
         return IDCANCEL;
     }
     m_identityRead = true;
@@ -318,7 +313,7 @@ BOOL CDriveInfoDialog::OnInitDialog()
         try {
             ReadIdentity();
         } catch (const std::exception& failure) {
-            ShowFailure(failure);
+            ShowCallFailure(failure);
             EndDialog(IDCANCEL);
             return TRUE;
         }
@@ -404,7 +399,7 @@ BOOL CDriveInfoDialog::PreTranslateMessage(MSG* pMsg)
             ShowTexts();
             SetDlgItemText(IDC_INFO_PART_NUMBER, m_texts[LongPartNumber]);
         } catch (const std::exception& failure) {
-            ShowFailure(failure);
+            ShowCallFailure(failure);
         }
     }
     return CDialog::PreTranslateMessage(pMsg);

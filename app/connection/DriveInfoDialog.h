@@ -35,8 +35,8 @@ public:
 
     // The part number and the long part number decoded from the board names;
     // false (both left as they were) when the names cannot be decoded.
-    static bool BuildPartNumber(const std::string& controlBoard, const std::string& powerBoard,
-                                std::string& partNumber, std::string& longPartNumber);
+    static bool BuildPartNumber(const std::string& controlBoard, const std::string& powerBoard, std::string& partNumber,
+                                std::string& longPartNumber);
     bool BuildPartNumber();
     // The text without its bytes 0 and 255.
     static std::string StripControlBytes(const std::string& text);

@@ -60,25 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PartNumberCase{"0SW1234AB7", "1VCX10G5", "KSW1234AB10GVCX", "KSW1234AB10GVCX"},
                       PartNumberCase{"0S12AB7", "1VC10G2A5", "KS12AB10G2AVCS", "KS12AB10G2AVCS"},
                       PartNumberCase{"0SW1234AB7", "1VCG10A5", "", ""},
-                      PartNumberCase{"0SW1234AB", "1VC10G2A5", "", ""},
-                      PartNumberCase{"0SW1234AB7", "Default", "", ""},
-                      PartNumberCase{"control board", "1VC10G2A5", "", ""},
-                      PartNumberCase{"", "1VC10G2A5", "", ""},
+                      PartNumberCase{"0SW1234AB", "1VC10G2A5", "", ""}, PartNumberCase{"0SW1234AB7", "Default", "", ""},
+                      PartNumberCase{"control board", "1VC10G2A5", "", ""}, PartNumberCase{"", "1VC10G2A5", "", ""},
                       PartNumberCase{"0SW1234AB7", "", "", ""}));
-
-FakePellix::Answer TextAnswer(const std::u16string& text)
-{
-    FakePellix::Answer answer;
-    answer.text = text;
-    return answer;
-}
-
-FakePellix::Answer ResultAnswer(int64_t result)
-{
-    FakePellix::Answer answer;
-    answer.result = result;
-    return answer;
-}
 
 class DriveInfoDialogTest : public ::testing::Test {
 protected:
@@ -97,14 +81,16 @@ protected:
         fake = static_cast<FakePellix*>(pellix.p);
         // Board texts padded with the bytes 255 and 0 the drive leaves in
         // unused places; firmware texts keep a 255.
-        fake->SetAnswer("GetParameterString", 0x230001, TextAnswer(u"0SW1234AB7-X1\u00ff\u00ff"));
-        fake->SetAnswer("GetParameterString", 0x190001, TextAnswer(u"1VC10G2A5-R2"));
-        fake->SetAnswer("GetParameterString", 0x230011, TextAnswer(std::u16string(u"SN\u00ff77") + u'\0'));
-        fake->SetAnswer("GetParameterString", 0x2C0000, TextAnswer(u"BL 2.0\u00ff\u00ff"));
-        fake->SetAnswer("GetParameterString", 0x2C0001, TextAnswer(std::u16string(u"MAIN 7.3") + u'\0'));
-        fake->SetAnswer("GetParameterString", 0x2C0002, TextAnswer(u"FPGA 3"));
-        fake->SetAnswer("GetParameterString", 0x250018, TextAnswer(u"pvr-7.3.1.0"));
-        fake->SetAnswer("IsAvailable", 0x23000F, ResultAnswer(0));
+        fake->SetAnswer("GetParameterString", 0x230001, FakePellix::Answer{.text = u"0SW1234AB7-X1\u00ff\u00ff"});
+        fake->SetAnswer("GetParameterString", 0x190001, FakePellix::Answer{.text = u"1VC10G2A5-R2"});
+        fake->SetAnswer("GetParameterString", 0x230011,
+                        FakePellix::Answer{.text = std::u16string(u"SN\u00ff77") + u'\0'});
+        fake->SetAnswer("GetParameterString", 0x2C0000, FakePellix::Answer{.text = u"BL 2.0\u00ff\u00ff"});
+        fake->SetAnswer("GetParameterString", 0x2C0001,
+                        FakePellix::Answer{.text = std::u16string(u"MAIN 7.3") + u'\0'});
+        fake->SetAnswer("GetParameterString", 0x2C0002, FakePellix::Answer{.text = u"FPGA 3"});
+        fake->SetAnswer("GetParameterString", 0x250018, FakePellix::Answer{.text = u"pvr-7.3.1.0"});
+        fake->SetAnswer("IsAvailable", 0x23000F, FakePellix::Answer{.result = 0});
     }
 
     void TearDown() override
@@ -138,30 +124,29 @@ protected:
 TEST_F(DriveInfoDialogTest, ShowsTheDecodedPartNumberAndTheTextsWithoutControlBytes)
 {
     EXPECT_EQ(Run([&](CDriveInfoDialog& d) {
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_PART_NUMBER), kPart);
-                      EXPECT_EQ(d.TextOf(CDriveInfoDialog::LongPartNumber), kPart + "-X1*");
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_CONTROL_BOARD), "0SW1234AB7-X1");
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_SERIAL), "SN77");
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_BOOTLOADER), "BL 2.0\xff\xff");
-                      EXPECT_EQ(d.TextOf(CDriveInfoDialog::MainFirmware), "MAIN 7.3");
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_DRIVE_FIRMWARE), "pvr-7.3.1.0");
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_MOTION_ENGINE), "Yes");
-                      for (int id : {3200, 3201, 3202, 3203, 3204, 3205, 3206, 3207, 3208, 3209, 3210, 3211, 3292,
-                                     3765})
-                          EXPECT_TRUE(d.GetDlgItem(id)->GetWidget()->font().bold()) << id;
-                      EXPECT_FALSE(d.GetDlgItem(IDC_INFO_SERIAL)->GetWidget()->font().bold());
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_PART_NUMBER), kPart);
+                  EXPECT_EQ(d.TextOf(CDriveInfoDialog::LongPartNumber), kPart + "-X1*");
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_CONTROL_BOARD), "0SW1234AB7-X1");
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_SERIAL), "SN77");
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_BOOTLOADER), "BL 2.0\xff\xff");
+                  EXPECT_EQ(d.TextOf(CDriveInfoDialog::MainFirmware), "MAIN 7.3");
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_DRIVE_FIRMWARE), "pvr-7.3.1.0");
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_MOTION_ENGINE), "Yes");
+                  for (int id : {3200, 3201, 3202, 3203, 3204, 3205, 3206, 3207, 3208, 3209, 3210, 3211, 3292, 3765})
+                      EXPECT_TRUE(d.GetDlgItem(id)->GetWidget()->font().bold()) << id;
+                  EXPECT_FALSE(d.GetDlgItem(IDC_INFO_SERIAL)->GetWidget()->font().bold());
 
-                      // Ctrl with a right-click: the long part number and the
-                      // firmware texts as the drive holds them.
-                      MSG click{};
-                      click.hwnd = d.GetSafeHwnd();
-                      click.message = WM_RBUTTONUP;
-                      click.wParam = MK_CONTROL;
-                      d.PreTranslateMessage(&click);
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_PART_NUMBER), kPart + "-X1*");
-                      EXPECT_EQ(d.GetDlgItemText(IDC_INFO_BOOTLOADER), "BL 2.0\xff\xff");
-                      EXPECT_EQ(d.TextOf(CDriveInfoDialog::MainFirmware), std::string("MAIN 7.3") + '\0');
-                  }),
+                  // Ctrl with a right-click: the long part number and the
+                  // firmware texts as the drive holds them.
+                  MSG click{};
+                  click.hwnd = d.GetSafeHwnd();
+                  click.message = WM_RBUTTONUP;
+                  click.wParam = MK_CONTROL;
+                  d.PreTranslateMessage(&click);
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_PART_NUMBER), kPart + "-X1*");
+                  EXPECT_EQ(d.GetDlgItemText(IDC_INFO_BOOTLOADER), "BL 2.0\xff\xff");
+                  EXPECT_EQ(d.TextOf(CDriveInfoDialog::MainFirmware), std::string("MAIN 7.3") + '\0');
+              }),
               IDOK);
     // The reads in the order of the identity table.
     EXPECT_EQ(fake->CallTexts({"GetParameterString", "IsAvailable"}),
@@ -169,22 +154,22 @@ TEST_F(DriveInfoDialogTest, ShowsTheDecodedPartNumberAndTheTextsWithoutControlBy
                   PellixCall("GetParameterString", 0x230011), PellixCall("GetParameterString", 0x230004),
                   PellixCall("GetParameterString", 0x230005), PellixCall("GetParameterString", 0x230001),
                   PellixCall("GetParameterString", 0x230003), PellixCall("GetParameterString", 0x230002),
-                  PellixCall("IsAvailable", 0x2C0014), PellixCall("GetParameterString", 0x2C0014),
-                  PellixCall("IsAvailable", 0x250018), PellixCall("GetParameterString", 0x250018),
+                  PellixCall("IsAvailable", 0x2C0014),        PellixCall("GetParameterString", 0x2C0014),
+                  PellixCall("IsAvailable", 0x250018),        PellixCall("GetParameterString", 0x250018),
                   PellixCall("GetParameterString", 0x2C0000), PellixCall("GetParameterString", 0x2C0001),
                   PellixCall("GetParameterString", 0x2C0002), PellixCall("GetParameterString", 0x190004),
                   PellixCall("GetParameterString", 0x190005), PellixCall("GetParameterString", 0x190001),
                   PellixCall("GetParameterString", 0x190003), PellixCall("GetParameterString", 0x190002),
-                  PellixCall("IsAvailable", 0x23000F), PellixCall("GetParameterString", 0x2C0000),
+                  PellixCall("IsAvailable", 0x23000F),        PellixCall("GetParameterString", 0x2C0000),
                   PellixCall("GetParameterString", 0x2C0002), PellixCall("GetParameterString", 0x2C0001)}));
 }
 
 TEST_F(DriveInfoDialogTest, AProductNameIsThePartNumber)
 {
-    fake->SetAnswer("IsAvailable", 0x23000F, ResultAnswer(1));
-    fake->SetAnswer("GetParameterString", 0x23000F, TextAnswer(u"QVX Servo 300\u00ff"));
+    fake->SetAnswer("IsAvailable", 0x23000F, FakePellix::Answer{.result = 1});
+    fake->SetAnswer("GetParameterString", 0x23000F, FakePellix::Answer{.text = u"QVX Servo 300\u00ff"});
     // Undecodable boards: the product name does not need them.
-    fake->SetAnswer("GetParameterString", 0x190001, TextAnswer(u"Default"));
+    fake->SetAnswer("GetParameterString", 0x190001, FakePellix::Answer{.text = u"Default"});
     motionEngine = false;
     Run([&](CDriveInfoDialog& d) {
         EXPECT_EQ(d.GetDlgItemText(IDC_INFO_PART_NUMBER), "QVX Servo 300");
