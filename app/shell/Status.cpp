@@ -216,9 +216,16 @@ void CStatus::OnTimer(UINT_PTR id)
 {
     if (id != kPollTimer)
         return;
-    // The timer keeps running; a failed poll is reported and the next tick
-    // tries again.
-    SafeCall("Drive Status", [this] { Poll(); });
+    // The timer keeps running; a failed poll is reported once per run of
+    // failures and the next tick tries again.
+    try {
+        Poll();
+        m_pollFailing = false;
+    } catch (const std::exception& e) {
+        if (!m_pollFailing)
+            ReportHandlerFault("Drive Status", e.what());
+        m_pollFailing = true;
+    }
 }
 
 void CStatus::Poll()

@@ -97,6 +97,7 @@ class CStatus : public CDockablePane, public CDriveDataUser {
   bool m_collapseAllPending = false;
   bool m_polling = false;
   bool m_registered = false;
+  bool m_pollFailing = false;
   std::unique_ptr<qvx_drive::EventSettings> m_eventsShown;
   std::unique_ptr<qvx_drive::EventActionSettings> m_actionsShown;
 };

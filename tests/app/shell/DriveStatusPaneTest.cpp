@@ -153,6 +153,24 @@ TEST_F(DriveStatusPaneTest, GroupsItemsAndTheToolbarSwitches)
   EXPECT_EQ(Image(tree, fault), CStatus::ImageOf(CStatus::kEmptyGroup));
   pane.ResumeDriveData(true);
   EXPECT_TRUE(pane.IsPolling());
+
+  // A failing poll is reported once per run of failures; polling goes on.
+  FakePellix* fake = Fake();
+  ASSERT_NE(fake, nullptr);
+  // (The frame's own polls are stopped; its reporter shows a box.)
+  frame->SuspendDriveData();
+  const size_t shown = boxes->ShownBoxes().size();
+  fake->Fail("GetConnectionStatus", E_FAIL);
+  clock->Advance(CStatus::kPollPeriod * 3);
+  EXPECT_EQ(boxes->ShownBoxes().size(), shown + 1);
+  EXPECT_TRUE(pane.IsPolling());
+  fake->RestoreDefaults();
+  clock->Advance(CStatus::kPollPeriod);
+  fake->Fail("GetConnectionStatus", E_FAIL);
+  clock->Advance(CStatus::kPollPeriod);
+  EXPECT_EQ(boxes->ShownBoxes().size(), shown + 2);
+  fake->RestoreDefaults();
+  pane.SuspendDriveData();
   app->ExitInstance();
 }
 

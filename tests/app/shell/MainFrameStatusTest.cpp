@@ -5,6 +5,7 @@
 // fake of the server.
 
 #include <QDir>
+#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 
@@ -58,9 +59,10 @@ class HotKeyApp : public FrameApp {
 
 class MainFrameStatusTest : public MainFrameTest {
  protected:
-  std::unique_ptr<HotKeyApp> StartHotKeyFrame() {
+  std::unique_ptr<HotKeyApp> StartHotKeyFrame(const std::vector<std::string>& arguments = {}) {
     RegisterTestServer();
     auto app = std::make_unique<HotKeyApp>();
+    app->SetCommandLine(arguments);
     app->SetProgramFolder(programFolder.path().toStdString());
     started = app->InitInstance();
     fake = Fake();
@@ -128,6 +130,26 @@ TEST_F(MainFrameStatusTest, TheHintAlternatesWithBlankAndLeavesAMenuPromptAlone)
   clock->Advance(2600 * 3);
   EXPECT_EQ(bar.GetPaneText(0), "Open an existing project");
   EXPECT_EQ(clock->Interval(frame->GetSafeHwnd(), CMainFrame::kStatusTextTimer), 2600u);
+  app->ExitInstance();
+}
+
+TEST_F(MainFrameStatusTest, InEngineeringModeTheBuildDateComesBetweenTheHintAndBlank)
+{
+  auto app = StartHotKeyFrame({"/Vortiquam"});
+  HotKeyFrame* frame = app->Frame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(app->GetEngineeringWord(), 0u);
+  CStatusBar& bar = frame->GetStatusBar();
+  bar.SetPaneText(0, "");
+  clock->Advance(5000);
+  EXPECT_EQ(bar.GetPaneText(0), "Disable Key: F4");
+  clock->Advance(2600);
+  const QRegularExpression date("^Build Date: \\d{1,2}/\\d{1,2}/\\d{2} \\d{1,2}:\\d{2} (AM|PM)$");
+  EXPECT_TRUE(date.match(QString::fromStdString(bar.GetPaneText(0))).hasMatch()) << bar.GetPaneText(0);
+  clock->Advance(2600);
+  EXPECT_EQ(bar.GetPaneText(0), "");
+  clock->Advance(2600);
+  EXPECT_EQ(bar.GetPaneText(0), "Disable Key: F4");
   app->ExitInstance();
 }
 
