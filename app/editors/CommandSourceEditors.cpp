@@ -270,7 +270,9 @@ int FollowingEditor::GetTransferId(int)
 int FollowingEditor::MapFieldToCode(int field)
 {
     const auto index = static_cast<std::size_t>(m_configurationIndex);
-    return field == kInputCounts ? kFollowingInputCodes[index] : field == kOutputCounts ? kFollowingOutputCodes[index] : 0;
+    return field == kInputCounts    ? kFollowingInputCodes[index]
+           : field == kOutputCounts ? kFollowingOutputCodes[index]
+                                    : 0;
 }
 
 double FollowingEditor::ToDisplay(int, double value)

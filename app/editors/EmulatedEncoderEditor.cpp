@@ -32,10 +32,10 @@ constexpr std::array<SettingEditor::FieldText, 7> kTexts = {{
 bool EmulatedEncoderEditor::Open()
 {
     EnsureTransfers({kEncoderOutputClass});
-    m_device = editedModel != nullptr ? dynamic_cast<qvx_drive::EmulatedEncoder*>(
-                                            editedModel->GetPowerStage().GetDevices().FindDeviceForFunction(
-                                                kEncoderOutputFunction))
-                                      : nullptr;
+    m_device = editedModel != nullptr
+                   ? dynamic_cast<qvx_drive::EmulatedEncoder*>(
+                         editedModel->GetPowerStage().GetDevices().FindDeviceForFunction(kEncoderOutputFunction))
+                   : nullptr;
     if (m_device == nullptr) {
         return false;
     }

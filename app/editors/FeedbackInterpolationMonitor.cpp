@@ -21,13 +21,12 @@ constexpr int kVelocityQuantity = 1;
 constexpr int kLoadPart = 0;
 constexpr int kFeedbackPart = 1;
 
-const char kQuestion[] =
-    "For digital absolute encoders, velocoity counts and\n"
-    "position counts may represent different amounts of travel.\n"
-    "\n"
-    "Click Yes to adjust the load scaling to display velocity in\n"
-    "position counts, No for feedback counts, or Cancel to change\n"
-    "the configuration.";
+const char kQuestion[] = "For digital absolute encoders, velocoity counts and\n"
+                         "position counts may represent different amounts of travel.\n"
+                         "\n"
+                         "Click Yes to adjust the load scaling to display velocity in\n"
+                         "position counts, No for feedback counts, or Cancel to change\n"
+                         "the configuration.";
 
 // Both velocity units (load and feedback) of the table are counts per second.
 bool VelocityInCounts(const qvx_drive::UnitConversionTable* table)

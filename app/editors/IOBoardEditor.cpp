@@ -26,8 +26,7 @@ constexpr std::array<Group, 4> kGroups = {{{0, 1, 7}, {1, 1, 8}, {6, 2, 9}, {7, 
 
 const Group* GroupOf(int field)
 {
-    return field >= 0 && field < static_cast<int>(kGroups.size()) ? &kGroups[static_cast<std::size_t>(field)]
-                                                                  : nullptr;
+    return field >= 0 && field < static_cast<int>(kGroups.size()) ? &kGroups[static_cast<std::size_t>(field)] : nullptr;
 }
 
 }  // namespace
@@ -42,7 +41,8 @@ bool IOBoardEditor::Open()
     qvx_drive::DeviceLists& lists = editedModel->GetPowerStage().GetDevices();
     qvx_drive::Device* device = lists.FindDeviceForFunction(kBoardFunction);
     if (device == nullptr) {
-        std::unique_ptr<qvx_drive::Device> made = qvx_drive::CreateDevice(qvx_drive::kDeviceIOBoard, 0, 0, *editedModel);
+        std::unique_ptr<qvx_drive::Device> made =
+            qvx_drive::CreateDevice(qvx_drive::kDeviceIOBoard, 0, 0, *editedModel);
         if (auto* board = dynamic_cast<qvx_drive::IOBoard*>(made.get())) {
             const qvx_drive::ControlBoardFirmwareSettings& firmware = editedModel->GetControlBoard().GetFirmware();
             for (const Group& group : kGroups) {

@@ -13,7 +13,8 @@ bool SettingEditor::TextOf(std::span<const FieldText> table, int field, bool uni
     if (field < 0 || static_cast<std::size_t>(field) >= table.size()) {
         return false;
     }
-    const char* found = units ? table[static_cast<std::size_t>(field)].units : table[static_cast<std::size_t>(field)].label;
+    const char* found =
+        units ? table[static_cast<std::size_t>(field)].units : table[static_cast<std::size_t>(field)].label;
     if (found == nullptr) {
         return false;
     }

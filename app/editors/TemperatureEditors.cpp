@@ -203,8 +203,8 @@ qvx_drive::Thermistor* ThermistorEditor::Device()
     qvx_drive::DeviceLists& lists = editedModel->GetPowerStage().GetDevices();
     qvx_drive::Device* device = lists.FindDeviceForFunction(kThermistorFunction);
     if (device == nullptr) {
-        device = lists.AddDevice(qvx_drive::CreateDevice(qvx_drive::kDeviceThermistor, 0, 0, *editedModel),
-                                 kSharedDevices);
+        device =
+            lists.AddDevice(qvx_drive::CreateDevice(qvx_drive::kDeviceThermistor, 0, 0, *editedModel), kSharedDevices);
     }
     return dynamic_cast<qvx_drive::Thermistor*>(device);
 }

@@ -275,10 +275,8 @@ TEST_F(ThermistorTest, SensorTypeIsNoneWheneverTheFlagIsClear)
         std::vector<bool> enabled;
     };
     const Case cases[] = {
-        {false, 0, 0, 2, 2, {true, false, false, false}},
-        {false, 1, 1, 2, 2, {true, false, false, false}},
-        {true, 0, 1, 0, 2, {true, true, true, false}},
-        {true, 1, 1, 1, 1, {true, false, false, true}},
+        {false, 0, 0, 2, 2, {true, false, false, false}}, {false, 1, 1, 2, 2, {true, false, false, false}},
+        {true, 0, 1, 0, 2, {true, true, true, false}},    {true, 1, 1, 1, 1, {true, false, false, true}},
         {true, 1, 0, 1, 0, {true, false, false, true}},
     };
     for (const Case& c : cases) {
@@ -291,7 +289,8 @@ TEST_F(ThermistorTest, SensorTypeIsNoneWheneverTheFlagIsClear)
         Device()->SetOption(c.option);
         EXPECT_EQ(Enum(*editor, ThermistorEditor::kSensorType), c.shown);
         EXPECT_EQ(Enum(*editor, ThermistorEditor::kActiveWhen), c.activeWhen);
-        EXPECT_EQ(Enabled(*editor, 5), (std::vector<bool>{c.enabled[0], c.enabled[1], c.enabled[2], c.enabled[3], false}));
+        EXPECT_EQ(Enabled(*editor, 5),
+                  (std::vector<bool>{c.enabled[0], c.enabled[1], c.enabled[2], c.enabled[3], false}));
     }
 }
 
@@ -400,9 +399,9 @@ TEST_F(EditorsFixture, IOBoardBanksSetTheirDeviceFlags)
         EXPECT_EQ(flags, c.flags);
     }
     // Counts the entries do not offer change nothing.
-    for (const auto& [field, count] : {std::pair{IOBoardEditor::kAnalogOutputs, 1},
-                                       std::pair{IOBoardEditor::kDigitalInputs, 2},
-                                       std::pair{IOBoardEditor::kDigitalOutputs, -1}}) {
+    for (const auto& [field, count] :
+         {std::pair{IOBoardEditor::kAnalogOutputs, 1}, std::pair{IOBoardEditor::kDigitalInputs, 2},
+          std::pair{IOBoardEditor::kDigitalOutputs, -1}}) {
         EXPECT_FALSE(editor->SetEnum(field, count)) << field << " " << count;
     }
     EXPECT_FALSE(configuration.GetDeviceFlag(8));

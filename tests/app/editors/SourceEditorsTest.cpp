@@ -196,7 +196,8 @@ TEST_F(EditorsFixture, CommandSourceCodesUnitsAndConversionsFollowTheCommandMode
         step->BindSource(1);
         pwm->BindSource(1);
         EXPECT_EQ(step->GetCommandMode(), c.mode);
-        EXPECT_EQ(step->MapFieldToCode(StepAndDirDeviceEditor::kInput), qvx_drive::PackSourceSelection(0, 3, c.mode, 0, 1));
+        EXPECT_EQ(step->MapFieldToCode(StepAndDirDeviceEditor::kInput),
+                  qvx_drive::PackSourceSelection(0, 3, c.mode, 0, 1));
         EXPECT_EQ(step->MapFieldToCode(StepAndDirDeviceEditor::kOutput),
                   qvx_drive::PackSourceSelection(0, 4, c.mode, 0, 1));
         EXPECT_EQ(pwm->MapFieldToCode(PWMDeviceEditor::kOffset), qvx_drive::PackSourceSelection(0, 1, c.mode, 0, 1));
@@ -265,7 +266,10 @@ protected:
         editor->BindSource(0);
         ASSERT_TRUE(editor->Open());
     }
-    qvx_drive::CommandConfiguration& Command() { return *Model(1).GetControl().GetDriveConfiguration().GetConfiguration(0); }
+    qvx_drive::CommandConfiguration& Command()
+    {
+        return *Model(1).GetControl().GetDriveConfiguration().GetConfiguration(0);
+    }
     std::unique_ptr<FollowingEditor> editor;
 };
 
@@ -363,8 +367,8 @@ protected:
     {
         for (int index : {0, 1}) {
             qvx_drive::DriveModel& model = Model(index);
-            auto made = qvx_drive::CreateDevice(qvx_drive::kDeviceMotorFeedback, qvx_drive::kFeedbackDigitalAbsolute, 0,
-                                                model);
+            auto made =
+                qvx_drive::CreateDevice(qvx_drive::kDeviceMotorFeedback, qvx_drive::kFeedbackDigitalAbsolute, 0, model);
             auto* encoder = dynamic_cast<qvx_drive::DigitalAbsoluteEncoder*>(made.get());
             ASSERT_NE(encoder, nullptr);
             encoder->SetUnit(userunits_test::kRev);
@@ -443,7 +447,8 @@ TEST_F(MonitorTest, AChangedInterpolationAsksOnceAndScalesTheVelocity)
         EXPECT_EQ(writtenLoadAmount, c.written ? c.loadAmount : -1);
         EXPECT_EQ(!Writes().empty(), c.written);
         EXPECT_EQ(translation.InitializeCalls() - calls, c.written ? 1 : 0);
-        EXPECT_EQ(user.events, c.written ? (std::vector<std::string>{"suspend", "resume"}) : std::vector<std::string>{});
+        EXPECT_EQ(user.events,
+                  c.written ? (std::vector<std::string>{"suspend", "resume"}) : std::vector<std::string>{});
     }
     // The drive now holds the remembered count: no question.
     Arrange();
@@ -465,13 +470,8 @@ TEST_F(MonitorTest, NoQuestionUnlessTheVelocityCountsCanDiffer)
     };
     const Case cases[] = {
         {"velocity feedback from another source",
-         [&] {
-             Model(0).GetControl().GetDriveConfiguration().SetSource(4, qvx_drive::ControlSource(2, 0));
-         },
-         18},
-        {"load velocity not in counts",
-         [&] { Table(0).SetUnit(0, 1, U(userunits_test::kRpm)); },
-         18},
+         [&] { Model(0).GetControl().GetDriveConfiguration().SetSource(4, qvx_drive::ControlSource(2, 0)); }, 18},
+        {"load velocity not in counts", [&] { Table(0).SetUnit(0, 1, U(userunits_test::kRpm)); }, 18},
         {"working units already in counts", [] {}, 50},
         {"another class", [] {}, 13},
     };
@@ -559,12 +559,21 @@ TEST_F(EditorsFixture, ApplyCancelAndReloadGoToTheEditorsClasses)
          {{'W', 36, 0}},
          {{'V', 36, 0}},
          {{'R', 37, 0}, {'R', 37, 1}, {'Q', 37, 0}}},
-        {"encoder output", [&] { return std::unique_ptr<SettingEditor>(Make<EmulatedEncoderEditor>()); },
-         {{'W', 14, 0}}, {{'V', 14, 0}}, {}},
-        {"temperature limits", [&] { return std::unique_ptr<SettingEditor>(Make<TemperatureLimitsEditor>()); },
-         {{'W', 41, 0}}, {{'V', 41, 0}}, {}},
-        {"shunt: the page writes the class", [&] { return std::unique_ptr<SettingEditor>(Make<ShuntEditor>()); },
-         {}, {}, {}},
+        {"encoder output",
+         [&] { return std::unique_ptr<SettingEditor>(Make<EmulatedEncoderEditor>()); },
+         {{'W', 14, 0}},
+         {{'V', 14, 0}},
+         {}},
+        {"temperature limits",
+         [&] { return std::unique_ptr<SettingEditor>(Make<TemperatureLimitsEditor>()); },
+         {{'W', 41, 0}},
+         {{'V', 41, 0}},
+         {}},
+        {"shunt: the page writes the class",
+         [&] { return std::unique_ptr<SettingEditor>(Make<ShuntEditor>()); },
+         {},
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

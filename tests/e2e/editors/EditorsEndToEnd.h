@@ -51,7 +51,10 @@ protected:
     static std::uint32_t BlockOf(std::uint32_t code) { return 0x40000000u | (code & 0x00FF0000u); }
     // The drive's image of the parameter's block, as a store of its firmware
     // reads it.
-    Bytes Image(std::uint32_t code) { return rig.Sim().GetBlockImage(rig.SerialIndexOf(BlockOf(code))).value_or(Bytes{}); }
+    Bytes Image(std::uint32_t code)
+    {
+        return rig.Sim().GetBlockImage(rig.SerialIndexOf(BlockOf(code))).value_or(Bytes{});
+    }
     bool ReadDrive(std::uint32_t code)
     {
         const Bytes image = Image(code);
