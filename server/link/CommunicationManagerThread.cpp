@@ -96,7 +96,7 @@ void CCommunicationManager::ServeOneMessage()
         const std::uint32_t closings = portClosings_;
         if (replyClock != nullptr)
             replyClock->FrameSending();
-        // Otherwise its result is not used: the reply decides.
+        // Otherwise the reply decides (a message that did not go out gets none).
         const std::int32_t sent = SendLinkMessage(link, sendCount_, sendBuffer_.data());
         if (IsPortGone(sent)) {
             EndOnClosedPort(sent);
@@ -105,10 +105,12 @@ void CCommunicationManager::ServeOneMessage()
         replyTimeOut_ = ReplyTimeOut(expectedReplyLength_, baudRate_, timeOutBase_);
         SetLinkRxTimeOut(link, replyTimeOut_);
         // On a clock of its own the reply wait runs there; when the time-out
-        // passes first, the read takes only what has already arrived.
+        // passes first, the read takes only what has already arrived. A
+        // message that did not go out has no answer to wait for.
         if (replyClock != nullptr &&
-            !replyClock->WaitForReply(std::chrono::milliseconds(replyTimeOut_),
-                                      [this, closings] { return stopRequested_ || portClosings_ != closings; }))
+            (sent != INTERFACE_OK ||
+             !replyClock->WaitForReply(std::chrono::milliseconds(replyTimeOut_),
+                                       [this, closings] { return stopRequested_ || portClosings_ != closings; })))
             SetLinkRxTimeOut(link, kArrivedBytesWait);
         if (logThisExchange_)
             LogMessage(sentBytes_, Now(), static_cast<std::uint32_t>(sentBytes_.size()), MaskFrom());

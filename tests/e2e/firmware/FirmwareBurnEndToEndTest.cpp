@@ -20,6 +20,7 @@
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/firmware/KffWriter.h"
 #include "tools/drivesim/BootLoader.h"
+#include "tools/drivesim/UdpDrivePort.h"
 
 namespace {
 
@@ -33,14 +34,24 @@ drivesim::DriveProfile ProfileInMode(std::uint16_t mode)
     return profile;
 }
 
+// The drive's serial line (a pty), or its Ethernet side (UDP on a
+// loopback address).
+enum class Link { Serial, Udp };
+
 // One simulated drive with its boot loader, a session connected to it, and
 // the clock the session's engine and its communication thread wait on (it
 // outlives the session).
 class BurnStation {
 public:
-    explicit BurnStation(std::uint16_t mode) : rig_(ProfileInMode(mode))
+    explicit BurnStation(std::uint16_t mode, Link link = Link::Serial) : rig_(ProfileInMode(mode))
     {
-        ok_ = rig_.SetupCode() == 0 && rig_.Connect();
+        ok_ = rig_.SetupCode() == 0;
+        if (ok_ && link == Link::Udp) {
+            udp_ = std::make_unique<drivesim::UdpDrivePort>(rig_.Sim());
+            ok_ = rig_.Session().SetDriveCommunicationInterface(ETHERNET) == INTERFACE_OK &&
+                  rig_.Session().SetComPort(udp_->PortText()) == INTERFACE_OK;
+        }
+        ok_ = ok_ && rig_.Connect();
         boot_ = std::make_unique<drivesim::BootLoader>(rig_.Sim());
         drivesim::DriveSimulator* sim = &rig_.Sim();
         replyClock_.SetDrive([this, sim] { sent_ = sim->Stats(); },
@@ -52,6 +63,16 @@ public:
                                                                           : LinkReplyClock::Reply::InFlight;
                              });
         UseClocks(rig_.Session(), clock_, replyClock_);
+    }
+
+    // The session goes before the drive's Ethernet side, and that before
+    // the drive.
+    ~BurnStation()
+    {
+        if (udp_)
+            rig_.Session().Disconnect();
+        boot_.reset();
+        udp_.reset();
     }
 
     bool Ok() const { return ok_; }
@@ -101,6 +122,7 @@ private:
     LinkReplyClock replyClock_{clock_};
     drivesim::SimulatorStats sent_;
     SessionRig rig_;
+    std::unique_ptr<drivesim::UdpDrivePort> udp_;
     std::unique_ptr<drivesim::BootLoader> boot_;
     bool ok_ = false;
 };
@@ -362,34 +384,47 @@ TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
 }
 
 // The drive is silent for a while after each reboot request it answered,
-// on the shared clock: the engine's wait after a reboot outlasts a short
-// silence and the update ends as usual; a drive still silent when the
-// engine reads its mode again leaves that read unanswered.
+// on the shared clock: the engine reads its mode again after its wait
+// after the reboot (6 s on a serial link, 18 s over Ethernet) and the 15 s
+// step to the write-back; a shorter silence lets the update end as usual,
+// a drive still silent then leaves that read unanswered. A silence of 30 s
+// outlasts the serial link's wait, not the Ethernet link's.
 TEST(FirmwareBurnEndToEndTest, SilenceAfterTheReboot)
 {
-    // Serial links wait 6 s after the reboot's answer before they read the
-    // drive's mode again.
-    for (const int seconds : {5, 30}) {
-        SCOPED_TRACE(seconds);
-        BurnStation station(5);
+    const struct {
+        Link link;
+        int seconds;
+        bool outlasted;
+    } rows[] = {{Link::Serial, 5, true}, {Link::Serial, 30, false}, {Link::Udp, 30, true}, {Link::Udp, 60, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.link == Link::Udp ? "Ethernet, " : "serial, ") << row.seconds << " s");
+        BurnStation station(5, row.link);
         ASSERT_TRUE(station.Ok());
         CVirtualBurnClock& clock = station.Clock();
-        station.Boot().SetRebootSilence(std::chrono::seconds(seconds), [&clock] { return clock.Now(); });
-        ASSERT_EQ(station.Burn(MainFile(station, ZeroSumImage(72 * 2, 0x33)), "", 0), 0);
+        station.Boot().SetRebootSilence(std::chrono::seconds(row.seconds), [&clock] { return clock.Now(); });
+        const std::string image = ZeroSumImage(72 * 2, 0x33);
+        ASSERT_EQ(station.Burn(MainFile(station, image), "", 0), 0);
         int32_t code = -1, progress = -1;
-        station.Poll(&code, &progress);
+        const std::vector<std::string> burn = station.Poll(&code, &progress);
+        ASSERT_FALSE(burn.empty());
+        EXPECT_EQ(burn.back(), kCompleted);
+        EXPECT_EQ(station.Boot().Area(0x2222), std::vector<std::uint8_t>(image.begin(), image.end()));
         const std::uint64_t unansweredBefore = station.Rig().Sim().Stats().unanswered;
         ASSERT_EQ(station.Burn("", "", 3), 0);
         const std::vector<std::string> texts = station.Poll(&code, &progress);
         SCOPED_TRACE(Join(texts));
         const std::uint64_t unanswered = station.Rig().Sim().Stats().unanswered - unansweredBefore;
-        if (seconds == 5) {
+        if (row.outlasted) {
             EXPECT_EQ(code, 0);
             EXPECT_EQ(texts, (std::vector<std::string>{"Reconfiguring drive:", "  Rebooting the drive.",
                                                        "  Writing the project to the drive.",
                                                        "  Storing the drive parameters.", "  Rebooting the drive.",
                                                        station.RateText()}));
-            EXPECT_EQ(unanswered, 0u) << "nothing is sent while the engine waits out the reboot";
+            if (row.link == Link::Serial) {
+                EXPECT_EQ(unanswered, 0u) << "nothing is sent while the engine waits out the reboot";
+            }
+            EXPECT_EQ(station.Boot().Mode(), 5);
+            EXPECT_GE(station.Writes(0x07), 1u) << "the access value";
         } else {
             // The mode read after the wait goes unanswered; the engine then
             // finds the mode it last read (the boot loader's).
