@@ -33,16 +33,31 @@ bool IsAvailable(CKavelin300App* app, LONG parameter)
 // The stored key: modifiers in the low 16 bits, the key in the high 16 bits.
 bool ReadStoredKey(CKavelin300App* app, WORD& key, WORD& modifiers)
 {
-    std::vector<BYTE> data;
-    if (!app || !app->GetProfileBinary("Settings", "DisableHotKey", data) || data.size() < 4)
+    uint32_t word = 0;
+    if (!ReadDisableHotKeyValue(app, word))
         return false;
-    const uint32_t word = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
     modifiers = static_cast<WORD>(word & 0xFFFF);
     key = static_cast<WORD>(word >> 16);
     return true;
 }
 
 }  // namespace
+
+bool ReadDisableHotKeyValue(const CWinApp* app, uint32_t& word)
+{
+    std::vector<BYTE> data;
+    if (!app || !app->GetProfileBinary("Settings", "DisableHotKey", data) || data.size() != 4)
+        return false;
+    word = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
+    return true;
+}
+
+void WriteDisableHotKeyValue(CWinApp* app, uint32_t word)
+{
+    const BYTE data[4] = {BYTE(word), BYTE(word >> 8), BYTE(word >> 16), BYTE(word >> 24)};
+    if (app)
+        app->WriteProfileBinary("Settings", "DisableHotKey", data, 4);
+}
 
 BEGIN_MESSAGE_MAP(CInhibitActionDialog, CDialog)
 END_MESSAGE_MAP()
@@ -181,11 +196,7 @@ void CInhibitActionDialog::OnOK()
     }
     m_key = key;
     m_modifiers = 0;
-    if (CKavelin300App* app = GetApp()) {
-        const uint32_t word = uint32_t(key) << 16;
-        const BYTE data[4] = {BYTE(word), BYTE(word >> 8), BYTE(word >> 16), BYTE(word >> 24)};
-        app->WriteProfileBinary("Settings", "DisableHotKey", data, 4);
-    }
+    WriteDisableHotKeyValue(GetApp(), uint32_t(key) << 16);
     // The action is sent only now, so that Cancel after a refused key leaves
     // it as it was.
     ApplyAction();

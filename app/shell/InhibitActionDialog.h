@@ -6,11 +6,19 @@
 // dialog closes with OK; the key moves the frame's registration and goes to
 // the profile value "DisableHotKey" of section "Settings".
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/Dialog.h"
 
 class CMainFrame;
+class CWinApp;
+
+// The profile value "DisableHotKey" of section "Settings": 4 bytes, a
+// little-endian word with the modifiers in the low 16 bits and the key in the
+// high 16 bits. Reading answers false without a value of 4 bytes.
+bool ReadDisableHotKeyValue(const CWinApp* app, uint32_t& word);
+void WriteDisableHotKeyValue(CWinApp* app, uint32_t word);
 
 class CInhibitActionDialog : public CDialog {
   DECLARE_MESSAGE_MAP()

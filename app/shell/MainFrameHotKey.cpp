@@ -76,21 +76,12 @@ std::string CMainFrame::FormatHotKeyName(WORD key, BYTE modifiers)
     return name + KeyText(key);
 }
 
-void CMainFrame::WriteDefaultHotKey()
-{
-    CKavelin300App* app = GetApp();
-    if (!app)
-        return;
-    const BYTE data[4] = {BYTE(kDefaultProfileWord), BYTE(kDefaultProfileWord >> 8), BYTE(kDefaultProfileWord >> 16),
-                          BYTE(kDefaultProfileWord >> 24)};
-    app->WriteProfileBinary("Settings", "DisableHotKey", data, 4);
-}
+void CMainFrame::WriteDefaultHotKey() { WriteDisableHotKeyValue(GetApp(), kDefaultProfileWord); }
 
 void CMainFrame::RegisterDisableHotKey()
 {
-    CKavelin300App* app = GetApp();
-    std::vector<BYTE> data;
-    const bool stored = app && app->GetProfileBinary("Settings", "DisableHotKey", data) && data.size() >= 4;
+    uint32_t word = 0;
+    const bool stored = ReadDisableHotKeyValue(GetApp(), word);
     WORD key = kDefaultKey;
     UINT modifiers = 0;
     bool registered = false;
@@ -98,8 +89,6 @@ void CMainFrame::RegisterDisableHotKey()
         registered = RegisterSystemHotKey(0, kDefaultKey);
         WriteDefaultHotKey();
     } else {
-        const uint32_t word =
-            uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 | uint32_t(data[3]) << 24;
         modifiers = word & 0xFFFF;
         key = static_cast<WORD>(word >> 16);
         const bool replaced = key == 0;
