@@ -224,7 +224,7 @@ bool StepAndDirDeviceEditor::Reload()
 
 bool StepAndDirDeviceEditor::Apply()
 {
-    return WriteTransfers({kStepAndDirClass});
+    return WriteTransfers({kStepAndDirClass}, true);
 }
 
 void StepAndDirDeviceEditor::Cancel()
@@ -394,7 +394,7 @@ bool FollowingEditor::Reload()
 
 bool FollowingEditor::Apply()
 {
-    return WriteTransfers({kFollowingClass});
+    return WriteTransfers({kFollowingClass}, true);
 }
 
 void FollowingEditor::Cancel()
@@ -599,7 +599,7 @@ bool PWMDeviceEditor::Reload()
 
 bool PWMDeviceEditor::Apply()
 {
-    return WriteTransfers({kPwmSourceClass});
+    return WriteTransfers({kPwmSourceClass}, true);
 }
 
 void PWMDeviceEditor::Cancel()

@@ -185,7 +185,7 @@ bool EmulatedEncoderEditor::GetEnumEntries(int field, EnumEntries& entries)
 
 bool EmulatedEncoderEditor::Apply()
 {
-    return WriteTransfers({kEncoderOutputClass});
+    return WriteTransfers({kEncoderOutputClass}, true);
 }
 
 void EmulatedEncoderEditor::Cancel()

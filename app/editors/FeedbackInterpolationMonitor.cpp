@@ -142,7 +142,7 @@ bool FeedbackInterpolationMonitor::AskAndApplyScaling()
     SuspendedDriveDataUsers suspended(m_manager != nullptr ? m_manager->GetParamTransfer() : nullptr);
     try {
         if (m_manager != nullptr) {
-            m_manager->WriteTransfer(kWorkingUnitsClass, true, true);
+            m_manager->WriteTransfer(kWorkingUnitsClass, false, true);
         }
         if (translation != nullptr) {
             translation->Initialize();

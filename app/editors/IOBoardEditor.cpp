@@ -108,7 +108,7 @@ bool IOBoardEditor::Validate()
 
 bool IOBoardEditor::Apply()
 {
-    const bool written = WriteTransfers({kConfigurationClass}, true) && WriteTransfers({kIOBoardClass}, true);
+    const bool written = WriteTransfers({kConfigurationClass}) && WriteTransfers({kIOBoardClass});
     // The written configuration may have replaced the board: find it again.
     Open();
     return written;

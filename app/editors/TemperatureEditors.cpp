@@ -175,7 +175,7 @@ bool TemperatureLimitsEditor::SetDouble(int field, double value)
 
 bool TemperatureLimitsEditor::Apply()
 {
-    return WriteTransfers({kTemperatureClass});
+    return WriteTransfers({kTemperatureClass}, true);
 }
 
 void TemperatureLimitsEditor::Cancel()
@@ -334,7 +334,7 @@ bool ThermistorEditor::GetEnumEntries(int field, EnumEntries& entries)
 
 bool ThermistorEditor::Apply()
 {
-    return WriteTransfers({kConfigurationClass}, true) && WriteTransfers({kThermistorClass, kTemperatureClass});
+    return WriteTransfers({kConfigurationClass}) && WriteTransfers({kThermistorClass, kTemperatureClass}, true);
 }
 
 void ThermistorEditor::Cancel()

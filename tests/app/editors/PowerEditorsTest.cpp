@@ -336,10 +336,10 @@ TEST_F(EditorsFixture, ThermistorApplyWritesConfigurationThermistorAndTemperatur
         std::vector<TransferEvent> writes;
     };
     const Case cases[] = {
-        {0, true, {{'W', 13, 1}, {'W', 42, 0}, {'W', 41, 0}}},
-        {13, false, {{'W', 13, 1}}},
-        {42, false, {{'W', 13, 1}, {'W', 42, 0}}},
-        {41, false, {{'W', 13, 1}, {'W', 42, 0}, {'W', 41, 0}}},
+        {0, true, {{'W', 13, 0}, {'W', 42, 1}, {'W', 41, 1}}},
+        {13, false, {{'W', 13, 0}}},
+        {42, false, {{'W', 13, 0}, {'W', 42, 1}}},
+        {41, false, {{'W', 13, 0}, {'W', 42, 1}, {'W', 41, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -421,9 +421,9 @@ TEST_F(EditorsFixture, IOBoardApplyWritesConfigurationThenBoardAndOpensAgain)
         std::vector<TransferEvent> writes;
     };
     const Case cases[] = {
-        {0, true, {{'W', 13, 1}, {'W', 22, 1}}},
-        {13, false, {{'W', 13, 1}}},
-        {22, false, {{'W', 13, 1}, {'W', 22, 1}}},
+        {0, true, {{'W', 13, 0}, {'W', 22, 0}}},
+        {13, false, {{'W', 13, 0}}},
+        {22, false, {{'W', 13, 0}, {'W', 22, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
