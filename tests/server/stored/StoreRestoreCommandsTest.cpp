@@ -142,13 +142,16 @@ TEST(StoreRestoreCommands, WordsAppendedFromTwoThreadsWhilePackingAreNeitherLost
         std::atomic<bool> appendersDone{false};
         std::thread packer([&] {
             while (taken.size() < 2 * kWords) {
+                // Asked before the take: an empty queue ends the packing only
+                // when the appenders had already finished before it was seen.
+                const bool done = appendersDone.load();
                 const ByteList image = store->GetPackedBytes(target.queueId);
                 if (image.size() != 2)
                     return;  // fails below
                 const uint32_t word = Word(image, 0);
                 if (word != 0)
                     taken.push_back(word);
-                else if (appendersDone.load())
+                else if (done)
                     return;
             }
         });
