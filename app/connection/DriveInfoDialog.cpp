@@ -114,6 +114,7 @@ CDriveInfoDialog::CDriveInfoDialog(DriveInfoServices services, CWnd* pParent)
     : CDialog(IDD_DRIVE_INFO, pParent),
       m_services(std::move(services))
 {
+    EnsureDriveInfoResources();
 }
 
 CDriveInfoDialog::~CDriveInfoDialog() = default;

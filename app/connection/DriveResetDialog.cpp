@@ -2,9 +2,15 @@
 
 #include "app/resources/DriveInfoResources.h"
 
-CDriveResetDialog::CDriveResetDialog() : CDialog(kv_resources::IDD_DRIVE_RESET, nullptr) {}
+CDriveResetDialog::CDriveResetDialog() : CDialog(kv_resources::IDD_DRIVE_RESET, nullptr)
+{
+    kv_resources::EnsureDriveInfoResources();
+}
 
-COkToContinueDialog::COkToContinueDialog(CWnd* pParent) : CDialog(kv_resources::IDD_OK_TO_CONTINUE, pParent) {}
+COkToContinueDialog::COkToContinueDialog(CWnd* pParent) : CDialog(kv_resources::IDD_OK_TO_CONTINUE, pParent)
+{
+    kv_resources::EnsureDriveInfoResources();
+}
 
 COkToContinueDialog& OkToContinueDialog()
 {

@@ -140,4 +140,13 @@ void RegisterDriveInfoResources()
     table.AddDialog(kOkToContinue);
 }
 
+void EnsureDriveInfoResources()
+{
+    static const bool registered = [] {
+        RegisterDriveInfoResources();
+        return true;
+    }();
+    (void)registered;
+}
+
 }  // namespace kv_resources

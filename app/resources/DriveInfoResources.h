@@ -42,5 +42,7 @@ const DlgTemplate& DriveResetTemplate();
 const DlgTemplate& OkToContinueTemplate();
 
 void RegisterDriveInfoResources();
+// The same, once per process (the dialogs' constructors call it).
+void EnsureDriveInfoResources();
 
 }  // namespace kv_resources

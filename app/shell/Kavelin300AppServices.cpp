@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/connection/COMDriveAdapter.h"
+#include "app/connection/DriveInfoDialog.h"
 #include "app/editors/FeedbackInterpolationMonitor.h"
 #include "app/framework/controls/OrvaneConfigMonitor.h"
 #include "app/model/ControlSection.h"
@@ -272,7 +273,17 @@ void CKavelin300App::CreateFeedbackInterpolationMonitor(qvx_drive::TransferManag
 void CKavelin300App::UpdateIoFunctionAvailability() {}
 void CKavelin300App::UpdateSignalAvailability() {}
 void CKavelin300App::InitializeSignalCategories() {}
-void CKavelin300App::RunDriveInformationDialog() {}
+void CKavelin300App::RunDriveInformationDialog()
+{
+    DriveInfoServices services{[this] {
+                                   CComPtr<IPellix> pellix;
+                                   GetPellix(pellix);
+                                   return pellix;
+                               },
+                               [this] { return CheckMotionEngine(); }};
+    CDriveInfoDialog dialog(std::move(services), m_pMainWnd);
+    dialog.DoModal();
+}
 
 qvx_drive::PVTCommander* CKavelin300App::GetPVTCommander()
 {
