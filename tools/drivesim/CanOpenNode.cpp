@@ -28,28 +28,19 @@ constexpr std::uint16_t kBitRateObject = 0x2100;
 // What WriteObject gives back for a write the drive leaves unanswered.
 constexpr std::uint32_t kLeaveUnanswered = 0xFFFFFFFF;
 
-// The boot loader's objects, outside the block catalog: the serial index of
-// the block behind each, whether a host writes it, and its fields' widths
-// in sub-index order (none: one chunk whole at sub-index 1).
-struct BootObject {
-    std::uint16_t object;
-    std::uint16_t serialIndex;
-    bool writable;
-    std::vector<std::uint8_t> widths;
-};
-
-const BootObject* FindBootObject(std::uint16_t object)
+// The boot loader's image objects, outside the block catalog: one chunk
+// whole at sub-index 1 per write, never read; the serial index of the block
+// whose command handler takes it.
+std::optional<std::uint16_t> ImageBlockOf(std::uint16_t object)
 {
-    static const BootObject kObjects[] = {
-        {0x2084, 0x84, true, {2}},
-        {0x2085, 0x85, true, {}},
-        {0x2086, 0x86, false, {2, 2, 2}},
-        {0x2089, 0x89, true, {}},
-    };
-    for (const BootObject& entry : kObjects)
-        if (entry.object == object)
-            return &entry;
-    return nullptr;
+    switch (object) {
+    case 0x2085:
+        return 0x85;
+    case 0x2089:
+        return 0x89;
+    default:
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -473,8 +464,8 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
         if (sameObject != objects_.end() && sameObject->first.first == index)
             return kAbortNoSubIndex;
     }
-    if (const std::optional<std::uint32_t> boot = ReadBootObject(index, subIndex, value))
-        return *boot;
+    if (const std::optional<std::uint32_t> image = ReadImageObject(index, subIndex))
+        return *image;
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
     if (layout == nullptr) {
@@ -628,8 +619,8 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
             return 0;
         }
     }
-    if (const std::optional<std::uint32_t> boot = WriteBootObject(index, subIndex, value))
-        return *boot;
+    if (const std::optional<std::uint32_t> image = WriteImageObject(index, subIndex, value))
+        return *image;
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
     if (layout == nullptr) {
@@ -680,41 +671,23 @@ std::uint32_t CanOpenNode::CommandResult(std::uint8_t status)
     return status == kStatusSuccess ? 0 : kAbortNotStored;
 }
 
-std::optional<std::uint32_t> CanOpenNode::ReadBootObject(std::uint16_t index, std::uint8_t subIndex,
-                                                         std::vector<std::uint8_t>* value) const
+std::optional<std::uint32_t> CanOpenNode::ReadImageObject(std::uint16_t index, std::uint8_t subIndex) const
 {
-    const BootObject* object = drive_ != nullptr ? FindBootObject(index) : nullptr;
-    if (object == nullptr)
+    if (drive_ == nullptr || !ImageBlockOf(index))
         return std::nullopt;
-    if (object->widths.empty() ? subIndex != 1 : subIndex == 0 || subIndex > object->widths.size())
-        return kAbortNoSubIndex;
-    if (object->writable)
-        return kAbortWriteOnly;
-    const std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(object->serialIndex);
-    std::size_t offset = 0;
-    for (std::size_t i = 1; i < subIndex; ++i)
-        offset += object->widths[i - 1];
-    const std::size_t bytes = object->widths[subIndex - 1];
-    if (!image || offset + bytes > image->size())
-        return kAbortNoObject;
-    value->assign(image->begin() + static_cast<std::ptrdiff_t>(offset),
-                  image->begin() + static_cast<std::ptrdiff_t>(offset + bytes));
-    return 0;
+    return subIndex == 1 ? kAbortWriteOnly : kAbortNoSubIndex;
 }
 
-std::optional<std::uint32_t> CanOpenNode::WriteBootObject(std::uint16_t index, std::uint8_t subIndex,
-                                                          const std::vector<std::uint8_t>& value)
+std::optional<std::uint32_t> CanOpenNode::WriteImageObject(std::uint16_t index, std::uint8_t subIndex,
+                                                           const std::vector<std::uint8_t>& value)
 {
-    const BootObject* object = drive_ != nullptr ? FindBootObject(index) : nullptr;
-    if (object == nullptr)
+    const std::optional<std::uint16_t> block = drive_ != nullptr ? ImageBlockOf(index) : std::nullopt;
+    if (!block)
         return std::nullopt;
-    if (object->widths.empty() ? subIndex != 1 : subIndex == 0 || subIndex > object->widths.size())
+    if (subIndex != 1)
         return kAbortNoSubIndex;
-    if (!object->writable)
-        return kAbortReadOnly;
-    // Each writable boot object has one field, or is one chunk: the boot
-    // loader takes what arrived. Without a boot loader nothing takes it.
-    const std::optional<std::uint8_t> status = drive_->WriteCommand(object->serialIndex, value);
+    // Only a boot loader takes image chunks.
+    const std::optional<std::uint8_t> status = drive_->WriteCommand(*block, value);
     return status ? CommandResult(*status) : kAbortNotStored;
 }
 

@@ -25,13 +25,12 @@
 //
 // Faults queued with QueueFault apply to the node's next answers, one each.
 //
-// The boot loader's objects (BootLoader.h) are served from the drive's
-// command handlers and images: the programming mode word 0x2084 (sub-index
-// 1), the image chunks of 0x2085 and 0x2089 (one chunk whole at sub-index 1
-// per write) and the checksum words 0x2086 (sub-indexes 1 to 3, read only).
-// A write of the operational-mode object 0x2081 goes to the drive's command
-// handler of its block when it has one, as a serial write does. A command
-// handler that answers kNoAnswer leaves the request unanswered.
+// The boot loader's image objects 0x2085 and 0x2089 (BootLoader.h), outside
+// the catalog, take one chunk whole at sub-index 1 per write through the
+// drive's command handlers and are never read. A write of the
+// operational-mode object 0x2081 goes to the command handler of its block
+// when the drive has one, as a serial write does. A command handler that
+// answers kNoAnswer leaves the request unanswered.
 
 #include <atomic>
 #include <chrono>
@@ -185,12 +184,12 @@ private:
         std::vector<std::uint8_t> image;
     };
     std::uint32_t FindProfileField(std::uint16_t index, std::uint8_t subIndex, ProfileField* field) const;
-    // The boot loader's objects: 0 or an abort code (kLeaveUnanswered for a
-    // write the drive does not answer); nullopt for other objects.
-    std::optional<std::uint32_t> ReadBootObject(std::uint16_t index, std::uint8_t subIndex,
-                                                std::vector<std::uint8_t>* value) const;
-    std::optional<std::uint32_t> WriteBootObject(std::uint16_t index, std::uint8_t subIndex,
-                                                 const std::vector<std::uint8_t>& value);
+    // The boot loader's image objects: an abort code, or for a write 0 or
+    // kLeaveUnanswered (a write the drive does not answer); nullopt for
+    // other objects.
+    std::optional<std::uint32_t> ReadImageObject(std::uint16_t index, std::uint8_t subIndex) const;
+    std::optional<std::uint32_t> WriteImageObject(std::uint16_t index, std::uint8_t subIndex,
+                                                  const std::vector<std::uint8_t>& value);
     // A write a command handler of the drive took: 0, an abort code, or
     // kLeaveUnanswered.
     static std::uint32_t CommandResult(std::uint8_t status);

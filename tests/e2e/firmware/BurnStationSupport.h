@@ -4,6 +4,8 @@
 // on the tests' virtual clock, and a caller that starts an update and polls
 // it as a program would.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -42,18 +44,28 @@ inline std::string Join(const std::vector<std::string>& texts)
     return all;
 }
 
-// The statuses of a single-segment burn of `kind` on a running drive, up
-// to the first "Burning ... segment".
-inline std::vector<std::string> BurnOpening(const std::string& kind)
+// The statuses a caller polled from a single-segment burn of `kind` on a
+// running drive: the opening ones, "Burning ... segment" at every step
+// until the queue is empty, then the rate text and the completion.
+inline void ExpectSingleSegmentBurn(const std::vector<std::string>& texts, const std::string& kind,
+                                    const std::string& rateText)
 {
-    return {"Validating firmware file",
-            "Processing " + kind + " segment",
-            "Reading the project from the drive.",
-            "Switching to Bootloader mode.",
-            "Retrieving burn information . . .",
-            "Erasing non-volatile program memory.",
-            "Validating the erase.",
-            "Transferring " + kind + " data."};
+    const std::vector<std::string> opening{"Validating firmware file",
+                                           "Processing " + kind + " segment",
+                                           "Reading the project from the drive.",
+                                           "Switching to Bootloader mode.",
+                                           "Retrieving burn information . . .",
+                                           "Erasing non-volatile program memory.",
+                                           "Validating the erase.",
+                                           "Transferring " + kind + " data."};
+    std::size_t at = opening.size();
+    ASSERT_GT(texts.size(), at + 2);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + at), opening);
+    while (at < texts.size() && texts[at] == "Burning " + kind + " segment")
+        ++at;
+    EXPECT_GT(at, opening.size());
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + at, texts.end()),
+              (std::vector<std::string>{rateText, kCompleted}));
 }
 
 // The communication thread's reply waits on the virtual clock: a request

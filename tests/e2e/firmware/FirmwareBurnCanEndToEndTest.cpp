@@ -171,15 +171,7 @@ TEST(FirmwareBurnCanEndToEndTest, FpgaImageInChunksOf136Bytes)
         int32_t code = -1, progress = -1;
         const std::vector<std::string> texts = Poll(station.Session(), &code, &progress);
         SCOPED_TRACE(Join(texts));
-        const std::vector<std::string> opening = BurnOpening("FPGA");
-        std::size_t at = opening.size();
-        ASSERT_GT(texts.size(), at + 2);
-        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + at), opening);
-        while (at < texts.size() && texts[at] == "Burning FPGA segment")
-            ++at;
-        EXPECT_GT(at, opening.size());
-        EXPECT_EQ(std::vector<std::string>(texts.begin() + at, texts.end()),
-                  (std::vector<std::string>{RateText(station.Session()), kCompleted}));
+        ExpectSingleSegmentBurn(texts, "FPGA", RateText(station.Session()));
         EXPECT_EQ(code, 0);
         EXPECT_EQ(progress, 100);
 

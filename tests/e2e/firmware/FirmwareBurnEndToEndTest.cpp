@@ -202,15 +202,7 @@ TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
     const std::vector<std::string> texts = station.Poll(&code, &progress);
     SCOPED_TRACE(Join(texts));
     const std::string rate = station.RateText();
-    const std::vector<std::string> expected = BurnOpening("MAIN");
-    std::size_t at = expected.size();
-    ASSERT_GT(texts.size(), at + 2);
-    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + at), expected);
-    // "Burning MAIN segment" at every step until the queue is empty.
-    while (at < texts.size() && texts[at] == "Burning MAIN segment")
-        ++at;
-    EXPECT_GT(at, expected.size());
-    EXPECT_EQ(std::vector<std::string>(texts.begin() + at, texts.end()), (std::vector<std::string>{rate, kCompleted}));
+    ExpectSingleSegmentBurn(texts, "MAIN", rate);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(progress, 100);
     EXPECT_EQ(boot.Mode(), 1) << "the drive stays in its boot loader";
