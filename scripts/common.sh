@@ -13,6 +13,7 @@ QVX_PACKAGES=(
   python3 util-linux locales-all
   libftdi1-2
   libboost-thread-dev
+  xvfb xdotool
 )
 
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).

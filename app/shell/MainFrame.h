@@ -26,6 +26,7 @@
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/FrameUpdateRules.h"
 #include "app/shell/HotKeyRelay.h"
+#include "app/shell/X11HotKey.h"
 #include "app/shell/MainFrameServices.h"
 #include "app/shell/OutlookBar.h"
 #include "app/shell/StandInPane.h"
@@ -332,6 +333,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   // The shortcut's widget may delete it first.
   QPointer<QObject> m_hotKeyShortcut;
   std::unique_ptr<CHotKeyRelay> m_relay;
+  std::unique_ptr<CX11HotKey> m_x11HotKey;
   std::string m_disableKeyText = "F4";
   std::map<std::string, int> m_baudRateIndex;
   std::vector<BYTE> m_initialLayout;

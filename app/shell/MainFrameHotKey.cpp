@@ -109,9 +109,20 @@ void CMainFrame::RegisterDisableHotKey()
 
 bool CMainFrame::RegisterSystemHotKey(UINT modifiers, UINT key)
 {
-    // An application-wide shortcut of the same key: it acts while a window
-    // of the program has the focus, and it is never refused.
     UnregisterSystemHotKey();
+    HWND frame = GetSafeHwnd();
+    // Under X11 the key is grabbed system-wide; another client's grab is
+    // the registration's failure.
+    CX11HotKey::Result result = CX11HotKey::Result::NotOffered;
+    m_x11HotKey = CX11HotKey::Grab(modifiers, key, [frame] { ::PostMessage(frame, WM_HOTKEY, kHotKeyId, 0); }, &result);
+    if (result == CX11HotKey::Result::Refused)
+        return false;
+    if (m_x11HotKey) {
+        m_hotKeyRegistered = true;
+        return true;
+    }
+    // Elsewhere an application-wide shortcut of the same key: it acts while
+    // a window of the program has the focus, and it is never refused.
     QWidget* widget = GetWidget();
     const int qtKey = VirtualKeyToQtKey(key);
     if (!widget || qtKey == 0)
@@ -134,6 +145,7 @@ bool CMainFrame::RegisterSystemHotKey(UINT modifiers, UINT key)
 
 void CMainFrame::UnregisterSystemHotKey()
 {
+    m_x11HotKey.reset();
     delete m_hotKeyShortcut.data();
     m_hotKeyShortcut = nullptr;
     m_hotKeyRegistered = false;
