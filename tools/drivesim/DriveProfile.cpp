@@ -96,7 +96,7 @@ std::vector<std::uint8_t> DriveProfile::ControlBoardImage() const
         return w.Take();
     w.Zeros(3, 2);  // words 0A to 0C
     w.Zeros(2, 8);  // values 0D and 0E
-    w.Text("QVX Servo 300");
+    w.Text(productName);
     w.Text("1");
     w.Text(serialNumber);
     w.Text("03/14/24");

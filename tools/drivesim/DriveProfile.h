@@ -57,6 +57,7 @@ struct DriveProfile {
     std::uint16_t analogOutputs = 1;
     std::uint32_t fileStorageAreaSize = 64;           // from level 36
     std::uint32_t motionEngineStorageAreaSize = 32;   // from level 47
+    std::string productName = "QVX Servo 300";      // from level 2
 
     // Firmware texts and numbers (the numbers from level 10).
     std::string firmwareText = "QVX300 2304.0 0";
