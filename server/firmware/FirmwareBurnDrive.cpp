@@ -250,6 +250,14 @@ int32_t CFirmwareBurn::RebootDrive(int32_t divisor)
         if (!SleepFor(3500))
             return 0;
         link_->AttemptToConnect();
+        // The probe reads only the mode and the firmware text: the control
+        // board is read again so that the check below compares the drive
+        // now at the address, not the one read before the reboot.
+        if (IsLinkConnected()) {
+            link_->QueueRead(kControlBoardBlock);
+            if (!SleepFor(200))
+                return 0;
+        }
         std::string serial;
         {
             std::lock_guard storeGuard(store_->StoreLock());

@@ -9,17 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "platform/motionnet/VirtualController.h"
 #include "server/firmware/FirmwareBurn.h"
 #include "server/guard/GuardValues.h"
 #include "tests/e2e/firmware/BurnStationSupport.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tests/server/firmware/KffWriter.h"
 #include "tools/drivesim/BootLoader.h"
+#include "tools/drivesim/SynqNetController.h"
 #include "tools/drivesim/UdpDrivePort.h"
 
 namespace {
@@ -34,9 +38,41 @@ drivesim::DriveProfile ProfileInMode(std::uint16_t mode)
     return profile;
 }
 
-// The drive's serial line (a pty), or its Ethernet side (UDP on a
-// loopback address).
-enum class Link { Serial, Udp };
+// The drive's serial line (a pty), its Ethernet side (UDP on a loopback
+// address), or node 63 of a virtual SynqNet controller.
+enum class Link { Serial, Udp, SynqNet };
+
+// SynqNet nodes are reserved in the address registry, a program of its own
+// registered (through COM) in registry and COM folders of the test's own.
+class AddressRegistryEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_FALSE(registry_.empty());
+        ASSERT_FALSE(com_.empty());
+        ::setenv("QVX_REGISTRY_DIR", registry_.c_str(), 1);
+        ::setenv("QVX_COM_DIR", com_.c_str(), 1);
+        ASSERT_EQ(std::system((std::string(QVX_PORTSIFT) + " /RegServer").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(registry_, ignored);
+        std::filesystem::remove_all(com_, ignored);
+    }
+
+private:
+    static std::string Folder(const char* stem)
+    {
+        std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
+        return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    }
+
+    std::string registry_ = Folder("qvx-burn-registry");
+    std::string com_ = Folder("qvx-burn-com");
+};
+
+const auto* const kRegistry = ::testing::AddGlobalTestEnvironment(new AddressRegistryEnvironment);
 
 // One simulated drive with its boot loader, a session connected to it, and
 // the clock the session's engine and its communication thread wait on (it
@@ -46,33 +82,48 @@ public:
     explicit BurnStation(std::uint16_t mode, Link link = Link::Serial) : rig_(ProfileInMode(mode))
     {
         ok_ = rig_.SetupCode() == 0;
+        CDriveSession& session = rig_.Session();
         if (ok_ && link == Link::Udp) {
             udp_ = std::make_unique<drivesim::UdpDrivePort>(rig_.Sim());
-            ok_ = rig_.Session().SetDriveCommunicationInterface(ETHERNET) == INTERFACE_OK &&
-                  rig_.Session().SetComPort(udp_->PortText()) == INTERFACE_OK;
+            ok_ = session.SetDriveCommunicationInterface(ETHERNET) == INTERFACE_OK &&
+                  session.SetComPort(udp_->PortText()) == INTERFACE_OK;
+        } else if (ok_ && link == Link::SynqNet) {
+            controller_ = std::make_shared<drivesim::SynqNetController>();
+            controller_->AddNode(63, rig_.Sim());
+            qvx::motionnet::InstallVirtualController(0, controller_);
+            ok_ = session.SetDriveCommunicationInterface(SYNQ_NET) == INTERFACE_OK &&
+                  session.SetComPort("-N 0 ") == INTERFACE_OK && session.InitComPort() == INTERFACE_OK;
         }
         ok_ = ok_ && rig_.Connect();
         boot_ = std::make_unique<drivesim::BootLoader>(rig_.Sim());
         drivesim::DriveSimulator* sim = &rig_.Sim();
-        replyClock_.SetDrive([this, sim] { sent_ = sim->Stats(); },
-                             [this, sim] {
-                                 const drivesim::SimulatorStats now = sim->Stats();
-                                 if (now.answers > sent_.answers)
-                                     return LinkReplyClock::Reply::Answered;
-                                 return now.unanswered > sent_.unanswered ? LinkReplyClock::Reply::Unanswered
-                                                                          : LinkReplyClock::Reply::InFlight;
-                             });
-        UseClocks(rig_.Session(), clock_, replyClock_);
+        if (link == Link::SynqNet) {
+            // The tunnel hands a frame to the drive only when the transport
+            // reads its answer: nothing is in flight before that read.
+            replyClock_.SetDrive([] {}, [] { return LinkReplyClock::Reply::Answered; });
+        } else {
+            replyClock_.SetDrive([this, sim] { sent_ = sim->Stats(); },
+                                 [this, sim] {
+                                     const drivesim::SimulatorStats now = sim->Stats();
+                                     if (now.answers > sent_.answers)
+                                         return LinkReplyClock::Reply::Answered;
+                                     return now.unanswered > sent_.unanswered ? LinkReplyClock::Reply::Unanswered
+                                                                              : LinkReplyClock::Reply::InFlight;
+                                 });
+        }
+        UseClocks(session, clock_, replyClock_);
     }
 
     // The session goes before the drive's Ethernet side, and that before
     // the drive.
     ~BurnStation()
     {
-        if (udp_)
+        if (udp_ || controller_)
             rig_.Session().Disconnect();
         boot_.reset();
         udp_.reset();
+        if (controller_)
+            qvx::motionnet::InstallVirtualController(0, nullptr);
     }
 
     bool Ok() const { return ok_; }
@@ -123,6 +174,7 @@ private:
     drivesim::SimulatorStats sent_;
     SessionRig rig_;
     std::unique_ptr<drivesim::UdpDrivePort> udp_;
+    std::shared_ptr<drivesim::SynqNetController> controller_;
     std::unique_ptr<drivesim::BootLoader> boot_;
     bool ok_ = false;
 };
@@ -426,6 +478,45 @@ TEST(FirmwareBurnEndToEndTest, SilenceAfterTheReboot)
             EXPECT_EQ(texts.back(), std::string(kCompleted) + "\r\nUnexpected operational mode after rebooting "
                                                               "drive.\r\nCould not save current project to drive.");
         }
+    }
+}
+
+// Over SynqNet each reboot closes and opens the node again and connects
+// anew; the drive must come back with the serial number it had.
+TEST(FirmwareBurnEndToEndTest, SynqNetReconnectsAfterEachReboot)
+{
+    for (const bool otherDrive : {false, true}) {
+        SCOPED_TRACE(otherDrive ? "another drive after the reboot" : "the same drive");
+        BurnStation station(5, Link::SynqNet);
+        ASSERT_TRUE(station.Ok());
+        const std::string image = ZeroSumImage(72 * 2, 0x44);
+        ASSERT_EQ(station.Burn(MainFile(station, image), "", 0), 0);
+        int32_t code = -1, progress = -1;
+        const std::vector<std::string> burn = station.Poll(&code, &progress);
+        SCOPED_TRACE(Join(burn));
+        ExpectSingleSegmentBurn(burn, "MAIN", station.RateText());
+        EXPECT_EQ(station.Boot().Area(0x2222), std::vector<std::uint8_t>(image.begin(), image.end()));
+        if (otherDrive) {
+            drivesim::DriveProfile other = ProfileInMode(5);
+            other.serialNumber = "48213-00999";
+            station.Boot().SetImagesAfterReboot({{drivesim::DriveProfile::kControlBoardIndex, other.ControlBoardImage()}});
+        }
+        ASSERT_EQ(station.Burn("", "", 3), 0);
+        const std::vector<std::string> texts = station.Poll(&code, &progress);
+        SCOPED_TRACE(Join(texts));
+        if (otherDrive) {
+            EXPECT_EQ(code, 37);
+            EXPECT_EQ(texts, (std::vector<std::string>{"Reconfiguring drive:", "  Rebooting the drive.",
+                                                       "Unable to re-connect to amplifier."}));
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(texts, (std::vector<std::string>{"Reconfiguring drive:", "  Rebooting the drive.",
+                                                       "  Writing the project to the drive.",
+                                                       "  Storing the drive parameters.", "  Rebooting the drive.",
+                                                       station.RateText()}));
+            EXPECT_EQ(station.Boot().Mode(), 5);
+        }
+        EXPECT_GE(station.Boot().Reboots(), 1);
     }
 }
 
