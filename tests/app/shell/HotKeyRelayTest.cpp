@@ -130,14 +130,19 @@ class RelayFrameTest : public MainFrameTest {
  protected:
   void SetUp() override {
     // The frames of this test listen in a folder of their own.
+    savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     MainFrameTest::SetUp();
   }
   void TearDown() override {
     MainFrameTest::TearDown();
-    qunsetenv("XDG_RUNTIME_DIR");
+    if (savedRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
   }
   QTemporaryDir runtime;
+  QByteArray savedRuntime;
 };
 
 TEST_F(RelayFrameTest, ARelayedPressActsOnThisDriveAndIsNotRelayedAgain)

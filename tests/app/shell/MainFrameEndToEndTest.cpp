@@ -50,10 +50,21 @@ Bytes UserImage(const std::string& driveName)
 
 class MainFrameEndToEndTest : public ShellTest {
 protected:
+    void SetUp() override
+    {
+        // The hot key's relay reaches only this test's frames.
+        savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        ShellTest::SetUp();
+    }
     void TearDown() override
     {
         sim.Stop();
         ShellTest::TearDown();
+        if (savedRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
     }
 
     std::unique_ptr<TestApp> StartConnected()
@@ -73,6 +84,8 @@ protected:
         sim.SetBlockImage(kCurrentLoopIndex, image);
     }
 
+    QTemporaryDir runtime;
+    QByteArray savedRuntime;
     drivesim::DriveSimulator sim;
     std::string port;
 };
