@@ -88,14 +88,7 @@ std::string ZeroSumImage(std::size_t size)
     std::string image(size, '\0');
     for (std::size_t i = 0; i < size; ++i)
         image[i] = static_cast<char>((i * 7 + 3) & 0xFF);
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i + 3 < size; i += 2)
-        sum = static_cast<std::uint16_t>(sum + (static_cast<std::uint8_t>(image[i]) |
-                                                static_cast<std::uint8_t>(image[i + 1]) << 8));
-    const auto last = static_cast<std::uint16_t>(0u - sum);
-    image[size - 2] = static_cast<char>(last & 0xFF);
-    image[size - 1] = static_cast<char>(last >> 8);
-    return image;
+    return drivesim::ZeroSumImage(std::move(image));
 }
 
 // The image chunks the drive has taken, and the moment the first arrived.

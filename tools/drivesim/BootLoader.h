@@ -28,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "tools/drivesim/DriveSimulator.h"
@@ -136,5 +137,22 @@ private:
     std::chrono::milliseconds silence_{0};
     Now now_;
 };
+
+// `image` with its last 16-bit word set so that the little-endian words sum
+// to 0, as a whole, well-formed image's do (the checksum a host reads back).
+inline std::string ZeroSumImage(std::string image)
+{
+    const std::size_t size = image.size();
+    if (size < 2)
+        return image;
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i + 3 < size; i += 2)
+        sum = static_cast<std::uint16_t>(sum + (static_cast<std::uint8_t>(image[i]) |
+                                                static_cast<std::uint8_t>(image[i + 1]) << 8));
+    const auto last = static_cast<std::uint16_t>(0u - sum);
+    image[size - 2] = static_cast<char>(last & 0xFF);
+    image[size - 1] = static_cast<char>(last >> 8);
+    return image;
+}
 
 }  // namespace drivesim

@@ -16,24 +16,16 @@
 #include "server/link/CommunicationManager.h"
 #include "server/session/DriveSession.h"
 #include "tests/server/firmware/VirtualBurnClock.h"
+#include "tools/drivesim/BootLoader.h"
 
 namespace burnstation {
 
 inline constexpr const char* kCompleted = "Updating firmware completed.";
 
-// An image whose 16-bit little-endian word sum is 0 (its last word makes
-// it so): the boot loader's checksum word of a whole image.
+// An image of `size` bytes of `fill` whose word sum is 0.
 inline std::string ZeroSumImage(std::size_t size, std::uint8_t fill)
 {
-    std::string image(size, static_cast<char>(fill));
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i + 3 < size; i += 2)
-        sum = static_cast<std::uint16_t>(sum + (static_cast<std::uint8_t>(image[i]) |
-                                                static_cast<std::uint8_t>(image[i + 1]) << 8));
-    const auto last = static_cast<std::uint16_t>(0u - sum);
-    image[size - 2] = static_cast<char>(last & 0xFF);
-    image[size - 1] = static_cast<char>(last >> 8);
-    return image;
+    return drivesim::ZeroSumImage(std::string(size, static_cast<char>(fill)));
 }
 
 inline std::string Join(const std::vector<std::string>& texts)
