@@ -3,15 +3,20 @@
 // Drive node carries the name the drive keeps in its stored user parameters
 // and the AutoComm node follows the drive's motor type; the status bar shows
 // the connection, the disable hot key disables the drive's bridge, and a
-// drive that stops answering is disconnected once.
+// drive that stops answering is disconnected once; an event set in the
+// drive's status words shows in the Drive Status pane, moves to the history
+// image when it ends, and Reset Events clears the drive's history bits.
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/shell/Status.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComBSTR.h"
@@ -32,6 +37,13 @@ constexpr std::uint16_t kUserIndex = 0x0B;
 // values, two 32-bit flux gains and five 16-bit motor values.
 constexpr std::uint16_t kCurrentLoopIndex = 0x34;
 constexpr std::size_t kMotorTypeOffset = 32;
+
+// The drive's present status words (serial index 0x02) and their latched
+// history (serial index 0x03), 16-bit words in order of their sub-index.
+// Event 16j + b is bit b of the j-th word of this sub-index order, in both.
+constexpr std::uint16_t kPresentStatusIndex = 0x02;
+constexpr std::uint16_t kStatusHistoryIndex = 0x03;
+constexpr std::size_t kStatusWordOfGroup[] = {3, 4, 5, 2, 1, 0};
 
 constexpr int kDriveNode = 32981;
 constexpr int kAutoCommNode = 1632;
@@ -88,7 +100,62 @@ protected:
     QByteArray savedRuntime;
     drivesim::DriveSimulator sim;
     std::string port;
+
+    void SetStatusBit(std::uint16_t index, int event, bool on)
+    {
+        Bytes image = sim.GetBlockImage(index).value_or(Bytes{});
+        const std::size_t offset = 2 * kStatusWordOfGroup[event / 16];
+        ASSERT_GT(image.size(), offset + 1);
+        const auto mask = static_cast<std::uint8_t>(1u << (event % 8));
+        std::uint8_t& byte = image[offset + (event % 16) / 8];
+        byte = on ? byte | mask : byte & ~mask;
+        sim.SetBlockImage(index, image);
+    }
+
+    // Polls of the Drive Status pane until `done` holds; each poll shows the
+    // values the one before it asked for, which the server reads on its own
+    // thread meanwhile.
+    bool PollUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            clock->Advance(CStatus::kPollPeriod);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
 };
+
+bool StatusBit(const Bytes& image, int event)
+{
+    const std::size_t offset = 2 * kStatusWordOfGroup[event / 16];
+    const unsigned word = offset + 1 < image.size() ? image[offset] | (image[offset + 1] << 8) : 0;
+    return (word >> (event % 16)) & 1;
+}
+
+HTREEITEM ChildOf(CTreeCtrl& tree, const std::string& group, const std::string& name)
+{
+    for (HTREEITEM item = tree.GetRootItem(); item; item = tree.GetNextSiblingItem(item)) {
+        if (tree.GetItemText(item) != group)
+            continue;
+        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child)) {
+            if (tree.GetItemText(child) == name)
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+int ImageOfItem(CTreeCtrl& tree, HTREEITEM item)
+{
+    int image = -1;
+    int selected = -1;
+    if (item)
+        tree.GetItemImage(item, image, selected);
+    return image;
+}
 
 std::string PaneText(CMainFrame& frame, UINT id)
 {
@@ -205,6 +272,58 @@ TEST_F(MainFrameEndToEndTest, TheStatusBarShowsTheLinkTheHotKeyDisablesTheBridge
     EXPECT_FALSE(frame->IsFrameTimerRunning(CMainFrame::kDriveStatusTimer));
     faults.clear();
     pellix.Release();
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameEndToEndTest, AnEventOfTheDriveShowsInTheDriveStatusPaneAndResetEventsClearsItsHistory)
+{
+    auto app = StartConnected();
+    ASSERT_TRUE(app->IsServerReady());
+    TestMainFrame* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    app->SetAccessLevel(0);
+    ASSERT_TRUE(app->HasExclusiveAccess());
+    CStatus& pane = frame->GetDriveStatusPane();
+    CTreeCtrl& tree = pane.GetTree();
+    pane.ResumeDriveData(true);
+    ASSERT_TRUE(pane.IsPolling());
+
+    const struct {
+        int event;
+        std::string group, name;
+    } rows[] = {
+        {3, "User", "User Positive Limit"},
+        {69, "Fault", "Over Voltage"},
+    };
+    const std::set<int> activeImages = {CStatus::ImageOf(CStatus::kActiveDisabling),
+                                        CStatus::ImageOf(CStatus::kActive)};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(ChildOf(tree, row.group, row.name), nullptr);
+
+        // The drive raises the event and latches it in its history.
+        SetStatusBit(kPresentStatusIndex, row.event, true);
+        SetStatusBit(kStatusHistoryIndex, row.event, true);
+        EXPECT_TRUE(PollUntil([&] { return ChildOf(tree, row.group, row.name) != nullptr; }));
+        EXPECT_EQ(activeImages.count(ImageOfItem(tree, ChildOf(tree, row.group, row.name))), 1u)
+            << ImageOfItem(tree, ChildOf(tree, row.group, row.name));
+
+        // The event ends; its history bit stays.
+        SetStatusBit(kPresentStatusIndex, row.event, false);
+        EXPECT_TRUE(PollUntil([&] {
+            return ImageOfItem(tree, ChildOf(tree, row.group, row.name)) == CStatus::ImageOf(CStatus::kHistory);
+        }));
+
+        // Reset Events clears the drive's history bit; the item goes.
+        pane.SendMessage(WM_COMMAND, 1086, 0);
+        EXPECT_TRUE(PollUntil([&] {
+            return !StatusBit(sim.GetBlockImage(kStatusHistoryIndex).value_or(Bytes{}), row.event);
+        })) << "the drive's history bit was cleared";
+        EXPECT_TRUE(PollUntil([&] { return ChildOf(tree, row.group, row.name) == nullptr; }));
+    }
+    EXPECT_TRUE(faults.empty());
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    pane.SuspendDriveData();
     app->ExitInstance();
 }
 
