@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -22,6 +23,8 @@ struct CErrorNotificationSink::Queue {
     std::mutex lock;
     std::deque<std::pair<LONG, LONG>> events;
     bool closed = false;
+    // File-error events received (also after Close).
+    std::atomic<unsigned long> fileErrors{0};
     // Only on the user-interface thread: an event is being handled (its
     // message box may be open and running a nested event loop).
     bool handling = false;
@@ -152,6 +155,8 @@ IUnknown* CErrorNotificationSink::GetInterface(REFIID riid)
 
 HRESULT CErrorNotificationSink::ErrorEvent(LONG code, LONG value)
 {
+    if (code == UNABLE_TO_OPEN_FILE_EVENT && value == 0)
+        m_queue->fileErrors.fetch_add(1);
     {
         std::lock_guard guard(m_queue->lock);
         if (m_queue->closed)
@@ -168,6 +173,11 @@ HRESULT CErrorNotificationSink::ErrorEvent(LONG code, LONG value)
     QMetaObject::invokeMethod(
         ui, [queue] { Drain(queue); }, Qt::QueuedConnection);
     return S_OK;
+}
+
+unsigned long CErrorNotificationSink::FileErrorCount() const
+{
+    return m_queue->fileErrors.load();
 }
 
 void CErrorNotificationSink::Close()

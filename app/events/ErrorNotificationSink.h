@@ -43,6 +43,13 @@ public:
     // "ErrorEvent" (dispid 1): queues the event; callable on any thread.
     HRESULT ErrorEvent(LONG code, LONG value);
 
+    // How many file-error events (UNABLE_TO_OPEN_FILE_EVENT without a drive
+    // status) have been received so far, counted on receipt: the server
+    // raises it on the calling thread while a project save fails, so a
+    // caller compares the count before and after its call, before the
+    // queued handling has run.
+    unsigned long FileErrorCount() const;
+
     // Drops the events not yet handled and refuses later ones. The
     // application calls it when it disconnects the sink at exit.
     void Close();

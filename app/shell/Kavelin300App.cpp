@@ -145,6 +145,9 @@ BEGIN_MESSAGE_MAP(CKavelin300App, CWinApp)
   ON_COMMAND(57664, &CKavelin300App::OnAppAbout)
   ON_COMMAND(32805, &CKavelin300App::ShowAboutDrive)
   ON_COMMAND(57606, &CKavelin300App::OnFilePrintSetup)
+  ON_COMMAND(57601, &CKavelin300App::OnFileOpen)
+  ON_COMMAND_RANGE(57616, 57624, &CKavelin300App::OpenRecentProject)
+  ON_UPDATE_COMMAND_UI(57616, &CKavelin300App::OnUpdateRecentProjects)
 END_MESSAGE_MAP()
 
 CKavelin300App::CKavelin300App() : CWinApp("Kavelin") {
@@ -592,10 +595,6 @@ void CKavelin300App::SetCaptionBarText(const std::string& text) {
     bar->RedrawWindow();
   }
 }
-
-BOOL CKavelin300App::OpenProjectFile(const std::string&, bool) { return TRUE; }
-
-int CKavelin300App::ShowOpenProjectDialog() { return 0; }
 
 HWND CKavelin300App::GetMainFrameWindow() { return m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr; }
 

@@ -216,13 +216,29 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   BYTE IsProjectModified() const { return m_projectModified; }
   void SetProjectModified(BYTE modified) { m_projectModified = modified; }
 
-  // ---- project operations (the project open and save flows fill them) ----
-  // Opens the project file; false only when refused. Not built yet: accepts
-  // the path and opens nothing.
+  // ---- project operations (app/shell/ProjectFiles.cpp) ----
+  // Opens the project file; false only when refused because a drive is
+  // connected.
   virtual BOOL OpenProjectFile(const std::string& path, bool closeDocuments);
-  // The open-project dialog; 1 when a file was chosen. Not built yet: 0.
+  // The open-project dialog; 1 when a file was chosen, 0 when cancelled.
   virtual int ShowOpenProjectDialog();
 
+  // An opened project older than the latest version: asks, converts and
+  // offers to save it; path becomes the converted project's file. False when
+  // the user refused the conversion.
+  bool ConvertProjectVersion(std::string& path);
+  // Save (false) or Save As (true). True only when the server wrote the
+  // target (no file-error event arrived during the save); a refused,
+  // cancelled or failed save changes nothing of the project state.
+  bool SaveProjectFile(bool saveAs);
+  // The project the program got by connecting to a drive: no file yet.
+  void BeginDriveProject();
+  // Recent project commands 57616 to 57624.
+  void OpenRecentProject(UINT id);
+  // The project folder, also written as "LastProjectPath".
+  void SetProjectFolder(const std::string& folder);
+  // File-error events the sink has received (0 without a sink).
+  unsigned long FileErrorCount() const;
   // ---- qvx_drive::IDriveReporter ----
   // A warning box "Report from <source>:\n <text>"; from another thread the
   // box is queued to the user-interface thread (kReportFromDriveMessage to
@@ -266,6 +282,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   // The drive information dialog. Not built yet: does nothing.
   virtual void RunDriveInformationDialog();
 
+  void OnFileOpen() { ShowOpenProjectDialog(); }
+  void OnUpdateRecentProjects(CCmdUI* pCmdUI);
  private:
   void AddDocTemplates();
   bool CreateServer();

@@ -245,8 +245,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
 
   // Not built yet: the project save flows, the connection flows and the drive
   // commands. Each says so to the user instead of doing nothing.
-  void OnFileSave() { ReportNotBuilt("Save"); }
-  void OnFileSaveAs() { ReportNotBuilt("Save As"); }
+  // Save and Save As of the application's project (ProjectFiles.cpp).
+  void OnFileSave();
+  void OnFileSaveAs();
   void OnConnect() { ReportNotBuilt("Connect"); }
   void OnDisconnect() { ReportNotBuilt("Disconnect"); }
   void OnEnableDrive() { ReportNotBuilt("Enable Drive"); }

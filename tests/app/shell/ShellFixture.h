@@ -37,14 +37,17 @@ class TestMainFrame : public CMainFrame {
 // The application with the project hooks recorded.
 class TestApp : public CKavelin300App {
  public:
+  // The start-up tests only record the project hooks; the project tests set
+  // realProjects to run the application's own flows.
   BOOL OpenProjectFile(const std::string& path, bool closeDocuments) override {
     openedProjects.push_back(path);
-    return CKavelin300App::OpenProjectFile(path, closeDocuments);
+    return realProjects ? CKavelin300App::OpenProjectFile(path, closeDocuments) : TRUE;
   }
   int ShowOpenProjectDialog() override {
     ++openProjectDialogs;
-    return CKavelin300App::ShowOpenProjectDialog();
+    return realProjects ? CKavelin300App::ShowOpenProjectDialog() : 0;
   }
+  bool realProjects = false;
   TestMainFrame* Frame() const { return dynamic_cast<TestMainFrame*>(m_pMainWnd); }
 
   using CKavelin300App::ViewRequirements;

@@ -1,0 +1,484 @@
+// Project open and save of the program on the recording fake of the server:
+// the open and save flows as a table of cases and outcomes, the decisions
+// without windows, the save question of a closing form view, and Save As
+// through the real server to a simulated drive, read back by Python's
+// configparser.
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+#include "ShellFixture.h"
+#include "app/shell/ProjectFiles.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/registry/RegKey.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/ScriptedFileDialog.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace shell_test {
+namespace {
+
+using namespace kv_shell::projects;
+
+const std::string kBareCaption = "Quivex\xAE Kavelin\x99";
+std::string Caption(const std::string& name) { return name + " - " + kBareCaption; }
+
+constexpr const char* kDefaultRefused = "You can not save to the default project.";
+
+TEST(ProjectFileNamesTest, TheExportIsDecidedByTheLastComponentOnly) {
+  const struct {
+    const char* chosen;
+    const char* target;
+    bool exported;
+  } cases[] = {
+      {"/p/x.dcf", "/p/x.dcf", true},
+      {"/p/x.dcf.kdf", "/p/x.dcf", true},
+      {"/p/X.DCF", "/p/X.DCF", true},
+      {"/p/a.dcf/x.kdf", "/p/a.dcf/x.kdf", false},
+      {"/p/x.kdf.old/y.dcf.kdf", "/p/x.kdf.old/y.dcf", true},
+      {"/p/x.dcfa.kdf", "/p/x.dcfa.kdf", false},
+  };
+  for (const auto& c : cases) {
+    const SaveTarget target = ClassifySaveTarget(c.chosen);
+    EXPECT_EQ(target.path, c.target) << c.chosen;
+    EXPECT_EQ(target.configurationExport, c.exported) << c.chosen;
+  }
+  EXPECT_EQ(ConvertedProjectName("/a.b/old.kdf"), "old_7_3.kdf");
+  EXPECT_EQ(ConvertedProjectName("/a.b/old"), "old_7_3.kdf");
+  const std::string longName(300, 'n');
+  EXPECT_EQ(ConvertedProjectName("/" + std::string(600, 'f') + "/" + longName + ".kdf"), longName + "_7_3.kdf");
+}
+
+TEST(ProjectFileNamesTest, WritabilityIsTestedWithoutCreatingOrChangingAFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string folder = dir.path().toStdString();
+  EXPECT_EQ(TestWritability(folder + "/new.kdf"), Writability::Writable);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "/new.kdf")));
+  {
+    QFile existing(QString::fromStdString(folder + "/old.kdf"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("[A]\nb=1\n");
+  }
+  EXPECT_EQ(TestWritability(folder + "/old.kdf"), Writability::Writable);
+  EXPECT_EQ(QFile(QString::fromStdString(folder + "/old.kdf")).size(), 8);
+  // A file the kernel refuses to open for writing, also to the superuser.
+  if (QFile::exists("/sys/kernel/notes")) EXPECT_EQ(TestWritability("/sys/kernel/notes"), Writability::AccessDenied);
+  if (::geteuid() != 0) {
+    ::chmod((folder + "/old.kdf").c_str(), 0444);
+    EXPECT_EQ(TestWritability(folder + "/old.kdf"), Writability::AccessDenied);
+    ::mkdir((folder + "/locked").c_str(), 0555);
+    EXPECT_EQ(TestWritability(folder + "/locked/new.kdf"), Writability::AccessDenied);
+  }
+}
+
+class ProjectsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ASSERT_TRUE(data.isValid());
+    files = std::make_shared<ScriptedFileDialog>();
+    SetFileDialogService(files);
+  }
+  void TearDown() override {
+    if (app) app->ExitInstance();
+    app.reset();
+    SetFileDialogService(nullptr);
+    ShellTest::TearDown();
+  }
+
+  // The program on the fake server, no drive connected, the data folder the
+  // test's own.
+  void StartProgram() {
+    RegisterTestServer();
+    SetSettingsValue("CommonPath", Folder() + "/common");
+    app = Start({});
+    app->realProjects = true;
+    fake = Fake();
+    ASSERT_NE(fake, nullptr);
+    fake->SetResult("GetConnectionStatus", 0);
+    fake->SetResult("OpenProject", 1);
+    fake->SetResult("CompareTheProjectVersionAndTheDriveVersion", 1);
+    fake->ClearCalls();
+  }
+
+  std::string Folder() const { return data.path().toStdString(); }
+  std::string MakeFile(const std::string& name) {
+    const std::string path = Folder() + "/" + name;
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Project]\n");
+    return path;
+  }
+  std::string CaptionNow() const { return app->Frame()->GetWindowText(); }
+  std::vector<std::string> BoxTexts(std::size_t from = 0) const {
+    std::vector<std::string> texts;
+    for (std::size_t i = from; i < boxes->ShownBoxes().size(); ++i) texts.push_back(boxes->ShownBoxes()[i].text);
+    return texts;
+  }
+  std::string RecentTop() const {
+    CRecentFileList* list = app->GetRecentFileList();
+    return list && list->GetSize() > 0 ? (*list)[0] : std::string();
+  }
+  std::vector<std::string> Saves() const { return fake->CallTexts({"SaveProject"}); }
+  std::string LastProjectPathSetting() const {
+    CRegKey key;
+    std::string value;
+    if (key.Open(HKEY_LOCAL_MACHINE, CKavelin300App::BuildSettingsKey().c_str(), KEY_READ) == ERROR_SUCCESS)
+      key.QueryStringValue("LastProjectPath", value);
+    return value;
+  }
+  // A project opened from a file of the test's folder.
+  void OpenProject(const std::string& name) {
+    const std::string path = MakeFile(name);
+    ASSERT_TRUE(app->OpenProjectFile(path, true));
+    ASSERT_TRUE(app->IsProjectActive());
+    fake->ClearCalls();
+  }
+
+  QTemporaryDir data;
+  std::shared_ptr<ScriptedFileDialog> files;
+  std::unique_ptr<TestApp> app;
+  FakePellix* fake = nullptr;
+};
+
+TEST_F(ProjectsTest, OpeningAProjectTableOfCasesAndOutcomes) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> arrange;  // gives the path to open
+    BOOL result;
+    std::string caption;  // empty: the bare caption
+    bool active;
+    std::vector<std::string> texts;
+    std::string fileName;  // the project file name afterwards
+  };
+  const std::string missingText =
+      Folder() + "/gone.kdf.\nCannot find this file.\nPlease verify that the correct path and file name are given.";
+  const std::string convertText =
+      "This project version must be changed to the latest version to work with this version of Kavelin.\n Press OK "
+      "to continue and you will be given the option to save the new file.";
+  const Case cases[] = {
+      {"connected",
+       [this] {
+         this->fake->SetResult("GetConnectionStatus", 1);
+         return this->MakeFile("a.kdf");
+       },
+       FALSE, "", false, {"You must disconnect from the drive to open a project file."}, ""},
+      {"missing", [this] { return this->Folder() + "/gone.kdf"; }, TRUE, "", false, {missingText}, ""},
+      {"server refuses",
+       [this] {
+         this->fake->SetResult("OpenProject", 0);
+         return this->MakeFile("bad.kdf");
+       },
+       TRUE, "", false, {}, ""},
+      {"opened", [this] { return this->MakeFile("name.kdf"); }, TRUE, "name.kdf", true, {}, "name.kdf"},
+      {"old version refused",
+       [this] {
+         this->fake->SetResult("IsProjectVersionEarlierThan", 1);
+         this->boxes->Answer(IDCANCEL);
+         return this->MakeFile("old.kdf");
+       },
+       TRUE, "", false, {convertText}, ""},
+      {"converted, save cancelled",
+       [this] {
+         this->fake->SetResult("IsProjectVersionEarlierThan", 1);
+         this->fake->SetResult("ConvertProjectVersionTo", 2);
+         this->boxes->Answer(IDOK);
+         this->boxes->Answer(IDOK);
+         this->files->Answer(std::nullopt);
+         return this->MakeFile("x.kdf");
+       },
+       TRUE, "x_7_3.kdf", true,
+       {convertText, "User units could not be converted. User units have been assigned default values"},
+       "x_7_3.kdf"},
+      {"converted and saved",
+       [this] {
+         this->fake->SetResult("IsProjectVersionEarlierThan", 1);
+         this->boxes->Answer(IDOK);
+         this->files->Answer(this->Folder() + "/new.kdf");
+         return this->MakeFile("y.kdf");
+       },
+       TRUE, "new.kdf", true, {convertText}, "new.kdf"},
+  };
+  StartProgram();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake->RestoreDefaults();
+    fake->SetResult("GetConnectionStatus", 0);
+    fake->SetResult("OpenProject", 1);
+    fake->SetResult("CompareTheProjectVersionAndTheDriveVersion", 1);
+    fake->SetAnswer("GetParameterValueInt", 0x1A0003, FakePellix::Answer{S_OK, 0, 3});
+    app->SetProjectActive(0);
+    app->SetProjectModified(1);
+    const std::size_t shown = boxes->ShownBoxes().size();
+    const std::string path = c.arrange();
+    fake->ClearCalls();
+    EXPECT_EQ(app->OpenProjectFile(path, true), c.result);
+    EXPECT_EQ(BoxTexts(shown), c.texts);
+    EXPECT_EQ(boxes->PendingAnswers(), 0u);
+    if (!c.result) {
+      EXPECT_EQ(fake->CountCalls("OpenProject"), 0u);
+      EXPECT_TRUE(app->IsProjectModified()) << "a refused open changes nothing";
+      continue;
+    }
+    EXPECT_EQ(CaptionNow(), c.caption.empty() ? kBareCaption : Caption(c.caption));
+    EXPECT_EQ(app->IsProjectActive() != 0, c.active);
+    EXPECT_EQ(app->Frame()->IsProjectReady(), c.active);
+    EXPECT_FALSE(app->IsProjectModified());
+    if (!c.active) continue;
+    EXPECT_EQ(app->GetProjectFileName(), c.fileName);
+    EXPECT_EQ(app->GetLastProjectFolder(), Folder());
+    EXPECT_EQ(LastProjectPathSetting(), Folder());
+    // The user mode 3 becomes 2 in the server's cache only.
+    EXPECT_EQ(fake->CallTexts({"SetParameterValueInt"}), std::vector<std::string>{PellixCall("SetParameterValueInt", 0x1A0003, 2)});
+    EXPECT_EQ(fake->CountCalls("WriteParameterToDrive"), 0u);
+    const bool written = QFile::exists(QString::fromStdString(Folder() + "/" + c.fileName));
+    EXPECT_EQ(RecentTop() == Folder() + "/" + c.fileName, written);
+  }
+
+  // After the cancelled conversion's save, the next Save writes the new name.
+  fake->RestoreDefaults();
+  fake->SetResult("GetConnectionStatus", 0);
+  fake->SetResult("IsProjectVersionEarlierThan", 1);
+  fake->SetResult("OpenProject", 1);
+  fake->SetResult("CompareTheProjectVersionAndTheDriveVersion", 1);
+  boxes->Answer(IDOK);
+  files->Answer(std::nullopt);
+  ASSERT_TRUE(app->OpenProjectFile(MakeFile("z.kdf"), true));
+  fake->ClearCalls();
+  const std::size_t dialogs = files->FileRequests().size();
+  EXPECT_TRUE(app->SaveProjectFile(false));
+  EXPECT_EQ(files->FileRequests().size(), dialogs);
+  EXPECT_EQ(Saves(), std::vector<std::string>{PellixCall("SaveProject", Folder() + "/z_7_3.kdf", 0)});
+}
+
+TEST_F(ProjectsTest, AModifiedProjectIsSavedFirstOnYesAndTheEngineeringModeSkipsTheConversion) {
+  StartProgram();
+  OpenProject("first.kdf");
+  app->SetProjectModified(1);
+  boxes->Answer(IDYES);
+  ASSERT_TRUE(app->OpenProjectFile(MakeFile("second.kdf"), true));
+  ASSERT_GE(boxes->ShownBoxes().size(), 1u);
+  EXPECT_EQ(boxes->ShownBoxes().back().text, "Do you want to save the current project before continuing?");
+  EXPECT_EQ(Saves(), std::vector<std::string>{PellixCall("SaveProject", Folder() + "/first.kdf", 0)});
+  EXPECT_EQ(app->GetProjectFileName(), "second.kdf");
+
+  // The recent list is newest first; an entry whose file is gone stays.
+  CRecentFileList* list = app->GetRecentFileList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ((*list)[0], Folder() + "/second.kdf");
+  EXPECT_EQ((*list)[1], Folder() + "/first.kdf");
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(Folder() + "/first.kdf")));
+  const std::size_t shown = boxes->ShownBoxes().size();
+  app->Frame()->SendMessage(WM_COMMAND, 57617, 0);
+  ASSERT_EQ(BoxTexts(shown).size(), 1u);
+  EXPECT_EQ(boxes->ShownBoxes().back().caption, "Invalid Project File");
+  EXPECT_FALSE(app->IsProjectActive());
+  EXPECT_EQ((*list)[1], Folder() + "/first.kdf");
+}
+
+TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
+  struct Case {
+    const char* name;
+    const char* opened;  // the project's file, or null for a drive's project
+    bool saveAs;
+    std::function<void()> arrange;
+    std::vector<std::string> saves;  // targets written, relative to the folder
+    std::string fileName;            // afterwards
+    std::string caption;
+    std::vector<std::string> texts;
+    bool modified;
+    std::string recent;  // the recent list's top afterwards
+  };
+  const std::string readOnly = "Can not save project to file. File is read only.";
+  const std::string waveform = "Unable to save project to file with the waveform generator connected to a loop.";
+  const Case cases[] = {
+      {"save of a file project", "p.kdf", false, {}, {"p.kdf"}, "p.kdf", "p.kdf", {}, false, "p.kdf"},
+      {"save of a drive project", nullptr, false,
+       [this] { this->files->Answer(this->Folder() + "/d.kdf"); }, {"d.kdf"}, "d.kdf", "d.kdf", {}, false,
+       "d.kdf"},
+      {"save as to the default name", "p.kdf", true,
+       [this] {
+         this->files->Answer(this->Folder() + "/QVX_DefaultProject.xxx");
+         this->files->Answer(this->Folder() + "/e.kdf");
+       },
+       {"e.kdf"}, "e.kdf", "e.kdf", {kDefaultRefused}, false, "e.kdf"},
+      {"export", "p.kdf", true, [this] { this->files->Answer(this->Folder() + "/x.dcf.kdf"); }, {"x.dcf"},
+       "p.kdf", "p.kdf", {}, false, "p.kdf"},
+      {"project in a folder named a.dcf", "p.kdf", true,
+       [this] {
+         QDir(QString::fromStdString(this->Folder())).mkdir("a.dcf");
+         this->files->Answer(this->Folder() + "/a.dcf/q.kdf");
+       },
+       {"a.dcf/q.kdf"}, "q.kdf", "q.kdf", {}, false, "a.dcf/q.kdf"},
+      {"cancelled", "p.kdf", true, [this] { this->files->Answer(std::nullopt); }, {}, "p.kdf", "p.kdf",
+       {}, true, "p.kdf"},
+      {"read-only target", "p.kdf", false,
+       [this] { ::chmod((this->Folder() + "/p.kdf").c_str(), 0444); }, {}, "p.kdf", "p.kdf",
+       {readOnly}, true, "p.kdf"},
+      {"waveform generator on a loop", "p.kdf", false,
+       [this] {
+         ActiveDriveMode mode{};
+         mode.CommandSourceControl = static_cast<CommandSourceControls>(1);
+         FakePellix::Answer answer;
+         answer.result = 1;
+         answer.bytes.resize(sizeof mode);
+         std::memcpy(answer.bytes.data(), &mode, sizeof mode);
+         this->fake->SetAnswer("GetActiveDriveMode", answer);
+       },
+       {}, "p.kdf", "p.kdf", {waveform}, true, "p.kdf"},
+      {"drive version asked", "p.kdf", false,
+       [this] {
+         this->fake->SetResult("CompareTheProjectVersionAndTheDriveVersion", 0);
+         this->boxes->Answer(IDYES);
+       },
+       {"p.kdf!"}, "p.kdf", "p.kdf",
+       {"Select Yes to save this project file as the drive's version.\nSelect No to save this project file as the "
+        "current project file version."},
+       false, "p.kdf"},
+      {"failed save", "p.kdf", true,
+       [this] {
+         this->files->Answer(this->Folder() + "/f.kdf");
+         this->fake->OnCall("SaveProject", [this](const FakePellix::Call&) { this->fake->Fire(UNABLE_TO_OPEN_FILE_EVENT, 0); });
+       },
+       {"f.kdf"}, "p.kdf", "p.kdf", {}, true, "p.kdf"},
+  };
+  StartProgram();
+  // The data folder is the one "CommonPath" names the file of.
+  const std::string myProjects = Folder() + "/My Projects";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Permissions do not hold back the superuser.
+    if (std::string(c.name) == "read-only target" && ::geteuid() == 0) continue;
+    fake->RestoreDefaults();
+    fake->SetResult("GetConnectionStatus", 0);
+    fake->SetResult("OpenProject", 1);
+    fake->SetResult("CompareTheProjectVersionAndTheDriveVersion", 1);
+    fake->OnCall("SaveProject", {});
+    if (c.opened) {
+      ::chmod((Folder() + "/" + c.opened).c_str(), 0644);
+      OpenProject(c.opened);
+    } else {
+      app->BeginDriveProject();
+      EXPECT_EQ(CaptionNow(), kBareCaption);
+    }
+    app->SetProjectModified(1);
+    const std::string folderBefore = app->GetLastProjectFolder();
+    const std::size_t shown = boxes->ShownBoxes().size();
+    const std::size_t dialogs = files->FileRequests().size();
+    if (c.arrange) c.arrange();
+    fake->ClearCalls();
+    const bool saved = app->SaveProjectFile(c.saveAs);
+    std::vector<std::string> expectedSaves;
+    for (std::string target : c.saves) {
+      const bool update = !target.empty() && target.back() == '!';
+      if (update) target.pop_back();
+      expectedSaves.push_back(PellixCall("SaveProject", Folder() + "/" + target, update ? 1 : 0));
+    }
+    EXPECT_EQ(Saves(), expectedSaves);
+    const std::vector<std::string>& texts = c.texts;
+    PumpEvents();
+    std::vector<std::string> shownTexts = BoxTexts(shown);
+    if (std::string(c.name) == "failed save") {
+      // The sink shows the server's file error once its event is handled.
+      ASSERT_EQ(shownTexts.size(), 1u);
+      shownTexts.clear();
+    }
+    EXPECT_EQ(shownTexts, texts);
+    EXPECT_EQ(saved, !c.modified);
+    EXPECT_EQ(app->IsProjectModified() != 0, c.modified);
+    EXPECT_EQ(app->GetProjectFileName(), c.fileName);
+    EXPECT_EQ(CaptionNow(), Caption(c.caption));
+    EXPECT_EQ(RecentTop(), Folder() + "/" + c.recent);
+    if (std::string(c.name) == "export" || c.modified) {
+      EXPECT_EQ(app->GetLastProjectFolder(), folderBefore);
+    }
+    // Every dialog of a save opens in My Projects of the data folder.
+    for (std::size_t i = dialogs; i < files->FileRequests().size(); ++i) {
+      EXPECT_EQ(files->FileRequests()[i].initialDir, myProjects);
+      EXPECT_FALSE(files->FileRequests()[i].open);
+      EXPECT_EQ(files->FileRequests()[i].filter, "Quivex Projects (*.kdf)|*.kdf|All Files (*.*)|*.*||");
+    }
+  }
+  // A read-only target is left untouched.
+  EXPECT_EQ(QFile(QString::fromStdString(Folder() + "/p.kdf")).size(), 10);
+
+  // The ".dcf" filter only for drives of hardware type 1.
+  fake->SetAnswer("GetParameterValueInt", 0x2C000B, FakePellix::Answer{S_OK, 0, 1});
+  files->Answer(std::nullopt);
+  EXPECT_FALSE(app->SaveProjectFile(true));
+  EXPECT_EQ(files->FileRequests().back().filter,
+            "Quivex Projects (*.kdf)|*.kdf|Device Configuration File(*.dcf)|*.dcf|All Files (*.*)|*.*||");
+}
+
+TEST_F(ProjectsTest, TheOpenDialogUsesTheProjectFolderAndTheAbbreviation) {
+  StartProgram();
+  files->Answer(std::nullopt);
+  EXPECT_EQ(app->ShowOpenProjectDialog(), 0);
+  ASSERT_EQ(files->FileRequests().size(), 1u);
+  EXPECT_TRUE(files->FileRequests()[0].open);
+  EXPECT_EQ(files->FileRequests()[0].filter, "QVX Drive Files (*.kdf)|*.kdf|All Files (*.*)|*.*||");
+  EXPECT_EQ(files->FileRequests()[0].initialDir, app->GetLastProjectFolder());
+  files->Answer(MakeFile("o.kdf"));
+  EXPECT_EQ(app->ShowOpenProjectDialog(), 1);
+  EXPECT_EQ(app->GetProjectFileName(), "o.kdf");
+  EXPECT_EQ(CaptionNow(), Caption("o.kdf"));
+}
+
+// Save As through the real server writes the project of a simulated drive,
+// and Python's configparser reads the file.
+class ProjectsEndToEndTest : public ProjectsTest {
+ protected:
+  void TearDown() override {
+    ProjectsTest::TearDown();
+    sim.Stop();
+  }
+  drivesim::DriveSimulator sim;
+};
+
+TEST_F(ProjectsEndToEndTest, SaveAsWritesAFileThatConfigparserReads) {
+  drivesim::DriveProfile profile;
+  profile.Apply(sim);
+  SetSettingsValue("CommonPath", Folder() + "/common");
+  app = StartConnectedOnPort(sim.StartPty());
+  ASSERT_TRUE(app->IsServerReady());
+  app->realProjects = true;
+  CComPtr<IPellix> pellix;
+  app->GetPellix(pellix);
+  LONG read = 0;
+  ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
+  app->BeginDriveProject();
+  app->Frame()->SetProjectReady(true);
+  const std::string target = Folder() + "/drive.kdf";
+  files->Answer(target);
+  boxes->Answer(IDNO);  // the version question, when the server asks it
+  app->Frame()->SendMessage(WM_COMMAND, 57604, 0);
+  EXPECT_EQ(app->GetProjectFileName(), "drive.kdf");
+  EXPECT_FALSE(app->IsProjectModified());
+  EXPECT_EQ(CaptionNow(), Caption("drive.kdf"));
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(target)));
+
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is absent";
+  const std::string command = "python3 -c 'import configparser,sys\n"
+                              "p=configparser.ConfigParser(strict=False,interpolation=None,delimiters=(\"=\",),"
+                              "allow_no_value=True)\n"
+                              "p.read_file(open(sys.argv[1],encoding=\"latin-1\"))\n"
+                              "print(len(p.sections()))' '" +
+                              target + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[64] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+  EXPECT_EQ(::pclose(pipe), 0) << "configparser refused the file";
+  EXPECT_GT(std::atoi(std::string(buffer, n).c_str()), 0);
+}
+
+}  // namespace
+}  // namespace shell_test
