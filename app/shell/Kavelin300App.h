@@ -152,6 +152,7 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   bool CheckMotionEngine();
   // The clock of the services' pauses (null: the steady clock).
   void SetDriveClock(qvx_drive::IDriveClock* clock) { m_clock = clock; }
+  qvx_drive::IDriveClock* GetDriveClock() const { return m_clock; }
 
   // ---- views ----
   // Opens or activates the view; null when refused or when no template has

@@ -43,6 +43,7 @@ class CDialog;
 class CSystemBrowserNavTree;
 class ISystemBrowserSource;
 class CTreeCtrl;
+class CView;
 namespace qvx_drive {
 class EventSettings;
 class EventActionSettings;
@@ -172,6 +173,44 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool IsStopAvailable() const { return m_stopAvailable; }
   bool IsMotionAvailable() const { return m_motionAvailable; }
 
+  // ---- connection flows (MainFrameConnection.cpp) ----
+  // Each throws the program's COM error on a failed IPellix call; the
+  // commands and timer procedures that run them catch it.
+  bool UploadProjectFromDrive(bool limited);
+  bool DownloadProjectToDrive(bool write);
+  // Bit 1 of the status word: the bridge is off.
+  void SetDriveButtons(bool bridgeOff);
+  bool CheckCommandSourceIdle(std::string& text, bool write, bool warn);
+  void LeaveActiveMode();
+  void ReturnControlToSource();
+  static bool GetCompatibilityText(long code, std::string& text);
+  // "This version of setup software does not support this firmware %s".
+  void ShowFirmwareUnsupported();
+  TIMERPROC GetPostConnectTimerProc() override;
+  // Arms the post-connect procedure (a windowless timer, 50 ms).
+  static void ArmPostConnectTimer();
+  // The work of the post-connect and waveform-check timer procedures.
+  void FinishConnection();
+  void CheckWaveformAfterUpload();
+  bool IsRs485() const { return m_rs485; }
+  bool IsRs232() const { return m_rs232; }
+  bool IsDriveControlAllowed() const { return m_driveControlAllowed; }
+
+ protected:
+  // Steps the connection flows take from the project and drive-command
+  // flows, and the dialogs they run (tests replace them).
+  virtual bool SaveProjectForConnection(bool saveAs);
+  virtual void BeginDriveProjectForUpload();
+  virtual bool SavePendingChangesForDisconnect();
+  virtual void CheckBurnBaudRateForDownload();
+  virtual int RunConnectDialog();
+  // The firmware download dialog; true when not cancelled or a download
+  // was started.
+  virtual bool RunFirmwareDownload();
+  // The Scope view's generator page off and its graph off-line.
+  virtual void TurnOffScope(CView& scope);
+
+ public:
   // ---- the disable hot key ----
   // Modifiers are the registration's bits (1 Alt, 2 Ctrl, 4 Shift).
   static std::string FormatHotKeyName(WORD key, BYTE modifiers);
@@ -248,8 +287,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   // Save and Save As of the application's project (ProjectFiles.cpp).
   void OnFileSave();
   void OnFileSaveAs();
-  void OnConnect() { ReportNotBuilt("Connect"); }
-  void OnDisconnect() { ReportNotBuilt("Disconnect"); }
+  // The connection flows (MainFrameConnection.cpp).
+  void OnConnect();
+  void OnDisconnect();
   void OnEnableDrive() { ReportNotBuilt("Enable Drive"); }
   void OnMotionReady() { ReportNotBuilt("Motion Ready"); }
   void OnSwitchConfiguration() { ReportNotBuilt("Switch Configuration"); }
@@ -260,6 +300,13 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   static void ReportNotBuilt(const char* command);
 
  private:
+  class ConnectDialogServices;
+  void RunPostConnect();
+  void DisconnectDrive();
+  int ReadInterface();
+  LONG ReadInt(LONG code);
+  void WriteInt(LONG code, LONG value);
+  bool IsWaveformOnLoop();
   bool CreateMenuBar();
   bool CreateToolbars();
   bool CreateStatusBar();
@@ -307,6 +354,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool m_driveControlAllowed = false;
   bool m_projectReady = false;
   bool m_connected = false;
+  bool m_rs485 = false;
+  bool m_rs232 = false;
   bool m_driveEnabled = false;
   bool m_enableAvailable = false;
   bool m_disableAvailable = false;

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "app/connection/ConnectDialog.h"
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/framework/texts/ConfigurationTexts.h"
@@ -21,7 +22,6 @@
 #include "app/model/MotionEngineSettings.h"
 #include "app/model/MotionSection.h"
 #include "app/model/commander/MotionEngineCommander.h"
-#include "app/model/host/EthernetChannel.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
@@ -365,9 +365,7 @@ void CMainFrame::UpdateConnectionTexts(int address, const std::string& baud)
                      std::atoi(rate.c_str()) / 1000);
         break;
     case 4: {
-        const auto* ethernet =
-            dynamic_cast<const qvx_host::EthernetChannel*>(ConnectChannels().Get(qvx_host::kChannelEthernet));
-        const uint32_t ip = ethernet ? ethernet->GetAddress() : 0;
+        const uint32_t ip = CConnectDialog::GetEthernetChannelAddress();
         tip = Format("Interface: Ethernet | IP: %d.%d.%d.%d", int(ip >> 24 & 0xFF), int(ip >> 16 & 0xFF),
                      int(ip >> 8 & 0xFF), int(ip & 0xFF));
         break;
@@ -377,7 +375,7 @@ void CMainFrame::UpdateConnectionTexts(int address, const std::string& baud)
                      rate.c_str());
         break;
     case 7:
-        tip = Format("Interface: USB | Drive Address: %d | Device: %s", address, LastUsbDeviceText().c_str());
+        tip = Format("Interface: USB | Drive Address: %d | Device: %s", address, CConnectDialog::GetSelectedUsbDeviceName().c_str());
         break;
     default:
         tip = Format("Interface: RS232 | Drive Address: %d | Serial Port: %s | Baud Rate: %s", address, port.c_str(),
