@@ -289,9 +289,13 @@ void CanOpenNode::Answer(std::vector<std::uint8_t> frame, std::uint32_t id)
             break;
         }
     }
+    // Counted before it goes on the bus: whoever has received the answer
+    // must find it counted. Counted after, a clock that asks once the
+    // transfer has ended could take the answer for silence and let its
+    // time run while this thread waits for the CPU.
+    ++sent_;
     canWriteWait(handle_, static_cast<std::int32_t>(id), frame.data(), static_cast<std::uint32_t>(frame.size()), 0,
                  kTxWait);
-    ++sent_;
 }
 
 void CanOpenNode::Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code)

@@ -140,7 +140,9 @@ public:
     Cia402StateMachine& PowerStateMachine() { return power_; }
     // Frames the node has sent (answers, aborts, boot-up frames), and the
     // SDO requests it chose to leave unanswered (a NoAnswer fault, a command
-    // handler's kNoAnswer): what a clock that waits for answers counts.
+    // handler's kNoAnswer): what a clock that waits for answers counts. A
+    // frame is counted before it is put on the bus, so a receiver that has
+    // it always finds it counted.
     std::uint64_t SentCount() const { return sent_; }
     std::uint64_t UnansweredCount() const { return unanswered_; }
 

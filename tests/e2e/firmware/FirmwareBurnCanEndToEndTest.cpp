@@ -66,8 +66,10 @@ public:
                 unansweredAt_ = node.UnansweredCount();
             },
             [this, &node] {
-                // The transport has ended its transfer when this is asked:
-                // nothing is left in flight.
+                // The transport has ended its transfer when this is asked,
+                // and the node counts an answer before it goes on the bus:
+                // nothing is left in flight, and an answer the transport
+                // has is counted.
                 return node.SentCount() > sentAt_ && node.UnansweredCount() == unansweredAt_
                            ? LinkReplyClock::Reply::Answered
                            : LinkReplyClock::Reply::Unanswered;
