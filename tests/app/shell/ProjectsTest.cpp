@@ -96,10 +96,10 @@ class ProjectsTest : public ShellTest {
 
   // The program on the fake server, no drive connected, the data folder the
   // test's own.
-  void StartProgram() {
+  void StartProgram(const std::vector<std::string>& arguments = {}) {
     RegisterTestServer();
     SetSettingsValue("CommonPath", Folder() + "/common");
-    app = Start({});
+    app = Start(arguments);
     app->realProjects = true;
     fake = Fake();
     ASSERT_NE(fake, nullptr);
@@ -259,7 +259,7 @@ TEST_F(ProjectsTest, OpeningAProjectTableOfCasesAndOutcomes) {
   EXPECT_EQ(Saves(), std::vector<std::string>{PellixCall("SaveProject", Folder() + "/z_7_3.kdf", 0)});
 }
 
-TEST_F(ProjectsTest, AModifiedProjectIsSavedFirstOnYesAndTheEngineeringModeSkipsTheConversion) {
+TEST_F(ProjectsTest, AModifiedProjectIsSavedFirstOnYesAndAMissingRecentProjectKeepsItsEntry) {
   StartProgram();
   OpenProject("first.kdf");
   app->SetProjectModified(1);
@@ -282,6 +282,17 @@ TEST_F(ProjectsTest, AModifiedProjectIsSavedFirstOnYesAndTheEngineeringModeSkips
   EXPECT_EQ(boxes->ShownBoxes().back().caption, "Invalid Project File");
   EXPECT_FALSE(app->IsProjectActive());
   EXPECT_EQ((*list)[1], Folder() + "/first.kdf");
+}
+
+TEST_F(ProjectsTest, TheEngineeringModeOpensAnOldProjectWithoutTheConversion) {
+  StartProgram({"/Vortiquam"});
+  fake->SetResult("IsProjectVersionEarlierThan", 1);
+  const std::size_t shown = boxes->ShownBoxes().size();
+  ASSERT_TRUE(app->OpenProjectFile(MakeFile("old.kdf"), true));
+  EXPECT_TRUE(BoxTexts(shown).empty());
+  EXPECT_EQ(fake->CountCalls("ConvertProjectVersionTo"), 0u);
+  EXPECT_TRUE(app->IsProjectActive());
+  EXPECT_EQ(app->GetProjectFileName(), "old.kdf");
 }
 
 TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
