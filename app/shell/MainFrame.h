@@ -19,7 +19,9 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/framework/controls/DriveDataUser.h"
 #include "app/shell/CaptionBar.h"
@@ -234,6 +236,35 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   // Listens for the presses of the other instances.
   void StartHotKeyRelay();
 
+  // ---- drive commands and unapplied changes (MainFrameCommands.cpp) ----
+  // Each command reports a failing server call once and ends there.
+  void OnEnableDrive();
+  // 0 to go on with the enable, 1 when cancelled or the position read was
+  // not confirmed.
+  int PrepareEnable();
+  void PulseEnableLatch();
+  void OnMotionReady();
+  void OnSwitchConfiguration();
+  void OnSwitchGains();
+  void OnStore() { StoreToDrive(false); }
+  // True when the store was sent.
+  bool StoreToDrive(bool silent);
+  void OnRestore();
+  void OnFirmwareDownload();
+  void CheckBurnBaudRate();
+  // False when the user cancelled.
+  bool SavePendingChanges(bool ask, bool closeViews);
+  int RunSaveDialog(const std::string& name, bool showChangeList, bool projectOption, bool hideList,
+                    bool storeOption);
+  void SaveAndStore(bool saveProject, bool store);
+  std::vector<std::string> ListFormViewDocuments();
+  void OnClose();
+  bool GetSaveProjectAnswer() const { return m_saveProjectAnswer; }
+  bool GetStoreAnswer() const { return m_storeAnswer; }
+  bool GetKeepAnswer() const { return m_keepAnswer; }
+  int GetSaveDialogResult() const { return m_saveDialogResult; }
+  bool IsStoreDone() const { return m_storeDone; }
+
   // ---- F1 ----
   void OnHelp();
   // The window that holds the keyboard focus (tests name one).
@@ -290,13 +321,6 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   // The connection flows (MainFrameConnection.cpp).
   void OnConnect();
   void OnDisconnect();
-  void OnEnableDrive() { ReportNotBuilt("Enable Drive"); }
-  void OnMotionReady() { ReportNotBuilt("Motion Ready"); }
-  void OnSwitchConfiguration() { ReportNotBuilt("Switch Configuration"); }
-  void OnSwitchGains() { ReportNotBuilt("Switch Gains"); }
-  void OnStore() { ReportNotBuilt("Store"); }
-  void OnRestore() { ReportNotBuilt("Restore"); }
-  void OnFirmwareDownload() { ReportNotBuilt("Firmware Download"); }
   static void ReportNotBuilt(const char* command);
 
  private:
@@ -324,6 +348,14 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool IsPaneWidgetShown(QWidget* widget) const;
   void TrimTabItems(CMenu& popup, DWORD allowed);
   bool HasServer();
+  bool RunDriveCommand(const char* where, const std::function<void()>& command);
+  // True (after the refusal box) without exclusive access.
+  bool RefuseWithoutExclusiveAccess(const char* text, const char* caption);
+  bool IsDriveConnected();
+  void ResumeDriveDataUsers();
+  bool SaveProjectForStore();
+  bool WriteRestoredProject();
+  bool ResolveRestoredInconsistency();
   void StartFrameTimer(UINT id, UINT period);
   // Runs a timer's work; a failure is reported once per run of failures.
   void RunTimerWork(UINT id, const char* where, const std::function<void()>& work);
@@ -384,6 +416,13 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   QPointer<QObject> m_hotKeyShortcut;
   std::unique_ptr<CHotKeyRelay> m_relay;
   std::unique_ptr<CX11HotKey> m_x11HotKey;
+  // Taken by the enable latch pulse only.
+  std::mutex m_frameLock;
+  bool m_saveProjectAnswer = false;
+  bool m_storeAnswer = false;
+  bool m_keepAnswer = false;
+  int m_saveDialogResult = 0;
+  bool m_storeDone = false;
   std::string m_disableKeyText = "F4";
   std::map<std::string, int> m_baudRateIndex;
   std::vector<BYTE> m_initialLayout;

@@ -663,9 +663,7 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetSaySoOnce)
     const std::pair<UINT, const char*> rows[] = {
         // 32782 is the test frame's own (it counts connect commands).
         {57603, "Save"},          {57604, "Save As"},
-        {32835, "Connect"},       {32783, "Disconnect"},    {32802, "Enable Drive"},
-        {32860, "Motion Ready"},  {32911, "Switch Configuration"}, {32912, "Switch Gains"},
-        {32787, "Store"},         {32800, "Restore"},       {32789, "Firmware Download"},
+        {32835, "Connect"},       {32783, "Disconnect"},
         {32913, "Customize"},
     };
     for (const auto& [command, name] : rows) {

@@ -1,0 +1,247 @@
+// The Drive menu's commands and the closing of the main window, on the manual
+// timer clock against the recording fake of the server: the refusals without
+// exclusive access, the preparation of an enable by drive mode, the store's
+// connection writes by link, and the save question when the window closes.
+
+#include <algorithm>
+
+#include "MainFrameFixture.h"
+
+namespace shell_test {
+namespace {
+
+class DriveCommandsTest : public MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    app = StartFrame();
+    fake = Fake();
+    ASSERT_NE(fake, nullptr);
+    frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    // Failures inside the commands go to the fixture's recorder, not a box.
+    SetHandlerFaultReporter([this](const std::string& where, const std::string& what) {
+      faults.push_back(where + ": " + what);
+    });
+  }
+  void TearDown() override {
+    if (app) app->ExitInstance();
+    MainFrameTest::TearDown();
+  }
+  void Reset() {
+    fake->RestoreDefaults();
+    app->SetAccessLevel(0);
+    fake->ClearCalls();
+    faults.clear();
+    boxes = std::make_shared<ScriptedMessageBox>();
+    SetMessageBoxService(boxes);
+  }
+  // The effective command source: a configuration's source unless the
+  // control names one of its own.
+  void SetCommandSource(int source) {
+    DriveModeConfiguration configuration{};
+    configuration.CommandSource = static_cast<COMMAND_SOURCE_INPUT>(source);
+    fake->SetAnswer("GetDriveModeConfiguration", RecordAnswer(BytesOf(configuration)));
+  }
+  std::vector<std::string> Writes() {
+    return fake->CallTexts({"SetParameterValueInt", "SetParameterValueDouble", "WriteParameterToDrive",
+                            "CommandEnableBridge", "StoreDriveParameter"});
+  }
+  void Command(UINT id) { frame->SendMessage(WM_COMMAND, id, 0); }
+  std::unique_ptr<FrameApp> app;
+  FakePellix* fake = nullptr;
+  FrameUnderTest* frame = nullptr;
+};
+
+TEST_F(DriveCommandsTest, EveryCommandThatChangesTheDriveIsRefusedWithoutExclusiveAccess)
+{
+  const struct {
+    UINT id;
+    const char* text;
+    const char* caption;
+  } rows[] = {
+      {32802, "You must have exclusive access rights to enable the drive.", "Enable Drive Error"},
+      {32803, "You must have exclusive access rights to disable the drive.", "Disable Drive Error"},
+      {32860, "You must have exclusive access rights to control the drive.", "Control Drive Error"},
+      {32859, "You must have exclusive access rights to control the drive.", "Control Drive Error"},
+      {32911, "You must have exclusive access rights to control the drive.", "Control Drive Error"},
+      {32912, "You must have exclusive access rights to control the drive.", "Control Drive Error"},
+      {32787, "You must have exclusive access rights to store parameters.", "Store Parameter Error"},
+      {32800, "You must have exclusive access rights to restore parameters.", "Restore Parameter Error"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    Reset();
+    app->SetAccessLevel(2);
+    fake->ClearCalls();
+    frame->SetDriveControlAllowed(true);
+    frame->SetCommandAvailability(true, true, true, true);
+    if (r.id == 32911 || r.id == 32912) frame->SetSwitchingAllowed(true, true);
+    app->SetProjectActive(1);
+    frame->SetProjectReady(true);
+    // The update rules decide whether the command runs at all; call it.
+    switch (r.id) {
+      case 32802: frame->OnEnableDrive(); break;
+      case 32803: frame->OnDisableDrive(); break;
+      case 32860: frame->OnMotionReady(); break;
+      case 32859: frame->OnStopMotion(); break;
+      case 32911: frame->OnSwitchConfiguration(); break;
+      case 32912: frame->OnSwitchGains(); break;
+      case 32787: frame->OnStore(); break;
+      case 32800: frame->OnRestore(); break;
+    }
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes->ShownBoxes()[0].text, r.text);
+    EXPECT_EQ(boxes->ShownBoxes()[0].caption, r.caption);
+    EXPECT_TRUE(Writes().empty());
+  }
+}
+
+TEST_F(DriveCommandsTest, EnablePreparesTheCommandByDriveMode)
+{
+  constexpr int kPosition = 65535 * 3;
+  const struct {
+    const char* name;
+    bool latchAvailable;
+    int state;
+    int source;
+    int answer;  // to the abrupt-motion question, 0 when none
+    bool confirmed;
+    std::vector<std::string> writes;
+  } rows[] = {
+      {"latch pulsed", true, 4, 24, 0, true,
+       {PellixCall("SetParameterValueInt", 0x130022, 1), PellixCall("WriteParameterToDrive", 0x130022),
+        PellixCall("SetParameterValueInt", 0x130022, 0), PellixCall("WriteParameterToDrive", 0x130022),
+        PellixCall("CommandEnableBridge")}},
+      {"latch without state bit", true, 0, 24, 0, true, {PellixCall("CommandEnableBridge")}},
+      {"interface input 25 gets the position", false, 4, 25, 0, true,
+       {PellixCall("SetParameterValueDouble", 0x340001, 3.0), PellixCall("WriteParameterToDrive", 0x340001),
+        PellixCall("CommandEnableBridge")}},
+      {"input 9 preloaded with zero", false, 0, 9, 0, true,
+       {PellixCall("SetParameterValueDouble", 0x340005, 0.0), PellixCall("WriteParameterToDrive", 0x340005),
+        PellixCall("CommandEnableBridge")}},
+      {"jog preload", false, 4, 18, 0, true,
+       {PellixCall("SetParameterValueInt", 0x3D0003, 1), PellixCall("SetParameterValueInt", 0x3D0004, kPosition),
+        PellixCall("WriteParameterToDrive", 0x403D0000), PellixCall("SetParameterValueInt", 0x130004, 1),
+        PellixCall("WriteParameterToDrive", 0x130004), PellixCall("SetParameterValueInt", 0x130004, 0),
+        PellixCall("WriteParameterToDrive", 0x130004), PellixCall("SetParameterValueInt", 0x3D0003, 7),
+        PellixCall("SetParameterValueInt", 0x3D0004, 8), PellixCall("WriteParameterToDrive", 0x403D0000),
+        PellixCall("CommandEnableBridge")}},
+      {"abrupt motion accepted", false, 0, 20, IDOK, true, {PellixCall("CommandEnableBridge")}},
+      {"abrupt motion cancelled", false, 0, 20, IDCANCEL, true, {}},
+      {"another mode", false, 0, 5, 0, true, {PellixCall("CommandEnableBridge")}},
+      {"position read not confirmed", false, 4, 25, 0, false, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Reset();
+    fake->SetAnswer("IsAvailable", 0x130022, ResultAnswer(r.latchAvailable ? 1 : 0));
+    fake->SetAnswer("GetDriveModeState", ResultAnswer(r.state));
+    SetCommandSource(r.source);
+    fake->SetAnswer("GetParameterValueInt", 0x3B0000, ValueAnswer(kPosition));
+    fake->SetAnswer("GetParameterValueInt", 0x3D0003, ValueAnswer(7));
+    fake->SetAnswer("GetParameterValueInt", 0x3D0004, ValueAnswer(8));
+    if (!r.confirmed) fake->SetAnswer("MessageVerifiedSentStatus", ResultAnswer(0, 0));
+    if (r.answer) boxes->Answer(r.answer);
+    frame->SetCommandAvailability(true, false, false, false);
+    frame->OnEnableDrive();
+    EXPECT_EQ(Writes(), r.writes);
+    const bool enabled = !r.writes.empty();
+    EXPECT_EQ(frame->IsDisableAvailable(), enabled);
+    EXPECT_EQ(frame->IsEnableAvailable(), !enabled);
+    EXPECT_EQ(faults.size(), r.confirmed ? 0u : 1u);
+    if (r.state & 4 && !r.latchAvailable) {
+      // The position came from a verified read whose ticket was awaited.
+      EXPECT_EQ(fake->CountCalls("ReadParameterVerifiedFromDrive"), 1u);
+      EXPECT_EQ(fake->CountCalls("ReadParameterFromDrive"), 0u);
+    }
+  }
+  faults.clear();
+}
+
+TEST_F(DriveCommandsTest, MotionReadyAndGainsWriteTheirParameters)
+{
+  Reset();
+  frame->OnMotionReady();
+  ActiveDriveMode mode{};
+  mode.GainSet = ZeroActive;
+  fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
+  frame->OnSwitchGains();
+  EXPECT_EQ(Writes(), (std::vector<std::string>{PellixCall("SetParameterValueInt", 0x130006, 0),
+                                                PellixCall("WriteParameterToDrive", 0x130006),
+                                                PellixCall("SetParameterValueInt", 0x130027, 1),
+                                                PellixCall("WriteParameterToDrive", 0x130027)}));
+  EXPECT_TRUE(frame->IsStopAvailable());
+  EXPECT_FALSE(frame->IsMotionAvailable());
+}
+
+TEST_F(DriveCommandsTest, StoreWritesTheLinksConnectionParametersFirst)
+{
+  const struct {
+    const char* name;
+    bool connected;
+    int link;
+    std::vector<std::string> writes;
+    const char* box;
+  } rows[] = {
+      {"RS-485", true, RS_485,
+       {PellixCall("WriteParameterToDrive", 0), PellixCall("WriteParameterToDrive", 1), PellixCall("StoreDriveParameter")},
+       "Press OK to store drive parameters to non-volatile memory"},
+      {"RS-232", true, RS_232,
+       {PellixCall("WriteParameterToDrive", 2), PellixCall("WriteParameterToDrive", 3), PellixCall("StoreDriveParameter")},
+       "Press OK to store drive parameters to non-volatile memory"},
+      {"USB", true, USB, {PellixCall("StoreDriveParameter")},
+       "Press OK to store drive parameters to non-volatile memory"},
+      {"not connected", false, RS_232, {}, "You are not connected to a drive."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Reset();
+    fake->SetResult("GetConnectionStatus", r.connected ? 1 : 0);
+    fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(r.link));
+    boxes->Answer(IDOK);
+    frame->OnStore();
+    EXPECT_EQ(Writes(), r.writes);
+    ASSERT_FALSE(boxes->ShownBoxes().empty());
+    EXPECT_EQ(boxes->ShownBoxes()[0].text, r.box);
+    // The mark is never cleared once a store passed its checks.
+    if (r.connected) EXPECT_TRUE(frame->IsStoreDone());
+  }
+}
+
+TEST_F(DriveCommandsTest, AFailingCallIsReportedOnceAndTheCommandEnds)
+{
+  Reset();
+  fake->Fail("StoreDriveParameter", E_FAIL);
+  fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(USB));
+  frame->StoreToDrive(true);
+  EXPECT_EQ(faults.size(), 1u);
+  // The lock of the latch pulse is released after a failure.
+  Reset();
+  fake->Fail("WriteParameterToDrive", E_FAIL);
+  fake->SetAnswer("IsAvailable", 0x130022, ResultAnswer(1));
+  fake->SetAnswer("GetDriveModeState", ResultAnswer(4));
+  frame->OnEnableDrive();
+  EXPECT_EQ(faults.size(), 1u);
+  fake->RestoreDefaults();
+  fake->SetAnswer("IsAvailable", 0x130022, ResultAnswer(1));
+  fake->SetAnswer("GetDriveModeState", ResultAnswer(4));
+  frame->OnEnableDrive();
+  EXPECT_EQ(fake->CountCalls("CommandEnableBridge"), 1u);
+  faults.clear();
+}
+
+TEST_F(DriveCommandsTest, ClosingWithAModifiedProjectAndCancelKeepsTheWindow)
+{
+  Reset();
+  app->SetProjectModified(1);
+  onDialog = [](CDialog& dialog) { dialog.EndDialog(IDCANCEL); };
+  frame->SendMessage(WM_CLOSE, 0, 0);
+  ASSERT_EQ(AfxGetApp()->m_pMainWnd, frame);
+  EXPECT_EQ(frame->GetSaveDialogResult(), IDCANCEL);
+  EXPECT_EQ(fake->CountCalls("Disconnect"), 0u);
+  app->SetProjectModified(0);
+}
+
+}  // namespace
+}  // namespace shell_test
