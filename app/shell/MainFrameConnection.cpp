@@ -221,12 +221,15 @@ bool CMainFrame::IsWaveformOnLoop()
 
 bool CMainFrame::SaveProjectForConnection(bool saveAs)
 {
-    (void)saveAs;
-    ReportNotBuilt("Save");
-    return false;
+    CKavelin300App* app = GetApp();
+    return app && app->SaveProjectFile(saveAs);
 }
 
-void CMainFrame::BeginDriveProjectForUpload() {}
+void CMainFrame::BeginDriveProjectForUpload()
+{
+    if (CKavelin300App* app = GetApp())
+        app->BeginDriveProject();
+}
 
 bool CMainFrame::SavePendingChangesForDisconnect()
 {

@@ -1,0 +1,203 @@
+// The connect command end to end: the program's own connect dialog, scripted
+// to RS-232 on a simulated drive's pty, through the real drive-access server;
+// the post-connect procedure then uploads the drive's project, or stops at a
+// drive in its boot loader.
+
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConnectDialogDriver.h"
+#include "ShellFixture.h"
+#include "app/connection/ChannelPane.h"
+#include "app/model/commander/IDriveClock.h"
+#include "platform/ui/VirtualKeys.h"
+#include "app/resources/ChannelResources.h"
+#include "app/resources/ConnectResources.h"
+#include "app/shell/SystemBrowserNavTree.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace shell_test {
+namespace {
+
+using connect_test::ConnectDialogDriver;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t kUserIndex = 0x0B;  // stored user parameters, the drive name first
+constexpr int kDriveNode = 32981;
+constexpr UINT kConnectDialog = 1065;
+// The drive's operational mode: 0 to 3 in its boot loader, 4 and above while
+// the application runs.
+constexpr std::uint16_t kBootLoaderMode = 2;
+constexpr std::uint16_t kApplicationMode = 5;
+
+// The drive's stored user parameters: seven 32-byte texts, the drive name
+// first, then sixteen words.
+Bytes UserImage(const std::string& driveName)
+{
+    Bytes image;
+    for (int text = 0; text < 7; ++text) {
+        const std::string value = text == 0 ? driveName : std::string();
+        for (std::size_t i = 0; i < 32; ++i)
+            image.push_back(i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0);
+    }
+    image.resize(image.size() + 16 * 2, 0);
+    return image;
+}
+
+// The pauses of the program's flows, taken in real time and recorded.
+class RecordingClock : public qvx_drive::IDriveClock {
+public:
+    int64_t NowMilliseconds() override { return qvx_drive::GetSteadyDriveClock().NowMilliseconds(); }
+    void SleepMilliseconds(int milliseconds) override
+    {
+        pauses.push_back(milliseconds);
+        qvx_drive::GetSteadyDriveClock().SleepMilliseconds(milliseconds);
+    }
+    std::vector<int> pauses;
+};
+
+class E2EFrame : public CMainFrame {
+public:
+    void InstallFaultReporter() override {}
+    void Connect() { OnConnect(); }
+};
+
+class E2EApp : public TestApp {
+public:
+    E2EFrame* Flow() const { return dynamic_cast<E2EFrame*>(m_pMainWnd); }
+
+protected:
+    CMainFrame* NewMainFrame() override { return new E2EFrame; }
+};
+
+class ConnectionFlowsEndToEndTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        sim.Stop();
+        ShellTest::TearDown();
+        qunsetenv("QVX_EXTRA_SERIAL_PORTS");
+    }
+    // The program on the real server, its port list offering the pty.
+    std::unique_ptr<E2EApp> StartOnPty()
+    {
+        port = sim.StartPty();
+        qputenv("QVX_EXTRA_SERIAL_PORTS", QByteArray::fromStdString(port));
+        RegisterRealServer();
+        auto app = std::make_unique<E2EApp>();
+        app->SetProgramFolder(programFolder.path().toStdString());
+        app->InitInstance();
+        app->SetDriveClock(&driveClock);
+        return app;
+    }
+    // The connect dialog's user: RS-232 on the pty at `rate`, then Connect.
+    void ScriptConnectDialog(const std::string& rate)
+    {
+        onDialog = [this, rate](CDialog& dialog) {
+            if (dialog.GetTemplateID() != kConnectDialog) {
+                dialog.HandleDialogKey(VK_ESCAPE);
+                return;
+            }
+            auto& connect = dynamic_cast<CConnectDialog&>(dialog);
+            ConnectDialogDriver::Select(connect, kv_resources::IDC_CONNECT_INTERFACE, "RS232");
+            ASSERT_NE(connect.GetPane(), nullptr);
+            ConnectDialogDriver::Select(*connect.GetPane(), kv_resources::IDC_CHANNEL_PORT, port);
+            ConnectDialogDriver::Select(*connect.GetPane(), kv_resources::IDC_CHANNEL_RATE, rate);
+            ConnectDialogDriver::Click(connect, IDOK);
+            if (!dialog.HasEnded())
+                dialog.EndDialog(IDCANCEL);
+        };
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& shown : boxes->ShownBoxes())
+            texts.push_back(shown.text);
+        return texts;
+    }
+    static std::string PaneText(CMainFrame& frame, UINT id)
+    {
+        return frame.GetStatusBar().GetPaneText(frame.GetStatusBar().CommandToIndex(id));
+    }
+
+    // Connects through the dialog at `rate` to a drive whose name is "Axis 7"
+    // with no project open: the drive's project is uploaded.
+    void ConnectWithoutAProject(const std::string& rate);
+
+    drivesim::DriveSimulator sim;
+    std::string port;
+    RecordingClock driveClock;
+};
+
+// Each connection at its own rate runs in a process of its own (ctest runs
+// every case alone): the server's serial transport lives once per process.
+void ConnectionFlowsEndToEndTest::ConnectWithoutAProject(const std::string& rate)
+{
+    {
+        drivesim::DriveProfile profile;
+        profile.operationalMode = kApplicationMode;
+        profile.Apply(sim);
+        sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
+        auto app = StartOnPty();
+        ASSERT_TRUE(app->IsServerReady());
+        E2EFrame* frame = app->Flow();
+        ASSERT_NE(frame, nullptr);
+        ScriptConnectDialog(rate);
+        frame->Connect();
+        ASSERT_NE(std::find(dialogsShown.begin(), dialogsShown.end(), kConnectDialog), dialogsShown.end());
+        driveClock.pauses.clear();
+        clock->Advance(50);
+        EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+        EXPECT_TRUE(frame->IsProjectReady());
+        EXPECT_TRUE(app->IsProjectActive());
+        CSystemBrowserNavTree* tree = frame->GetSystemBrowserTree();
+        ASSERT_NE(tree, nullptr);
+        HTREEITEM drive = tree->ItemOf(tree->FindNode(kDriveNode));
+        ASSERT_NE(drive, nullptr);
+        EXPECT_EQ(tree->GetItemText(drive), "Axis 7");
+        // The reading window comes after 500 ms, at 9600 baud only.
+        const bool waited = std::find(driveClock.pauses.begin(), driveClock.pauses.end(), 500) != driveClock.pauses.end();
+        EXPECT_EQ(waited, rate == "9600");
+        EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+        EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+        app->ExitInstance();
+    }
+}
+
+TEST_F(ConnectionFlowsEndToEndTest, AConnectionWithoutAProjectUploadsTheDrivesProject)
+{
+    ConnectWithoutAProject("57600");
+}
+
+TEST_F(ConnectionFlowsEndToEndTest, At9600BaudTheUploadShowsTheReadingWindow)
+{
+    ConnectWithoutAProject("9600");
+}
+
+TEST_F(ConnectionFlowsEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTheFirmware)
+{
+    drivesim::DriveProfile profile;
+    profile.operationalMode = kBootLoaderMode;
+    profile.Apply(sim);
+    auto app = StartOnPty();
+    ASSERT_TRUE(app->IsServerReady());
+    E2EFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    ScriptConnectDialog("57600");
+    frame->Connect();
+    clock->Advance(50);
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"The drive is in bootloader mode.\nYou must burn main firmware to function properly."});
+    EXPECT_TRUE(frame->IsDriveControlAllowed());
+    EXPECT_FALSE(frame->IsProjectReady());
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
