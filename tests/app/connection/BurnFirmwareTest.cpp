@@ -1086,8 +1086,9 @@ TEST_P(BurnFirmwareBurnTest, FollowsTheEngine)
     for (int i = 0; i < 4; ++i)
         boxes->Answer(IDOK);
     const BurnRecord record = Burn(run);
-    if (run.resetAnswer != 0)
+    if (run.resetAnswer != 0) {
         EXPECT_EQ(record.resetQuestions, 1);
+    }
     run.check(*this, record);
 }
 

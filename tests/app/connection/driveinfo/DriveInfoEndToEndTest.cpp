@@ -50,8 +50,9 @@ TEST_P(DriveInfoEndToEnd, ThePartNumberOfTheDrive)
     ASSERT_TRUE(rig.Settle(0x230001));
     ASSERT_TRUE(rig.Settle(0x190001));
     // The product name (from level 2) is read on its own.
-    if (run.level >= 2)
+    if (run.level >= 2) {
         ASSERT_TRUE(rig.Settle(0x23000F));
+    }
 
     DriveInfoServices services{[&] { return rig.pellix; }, [] { return false; }};
     CDriveInfoDialog dialog(services);

@@ -82,8 +82,8 @@ public:
         int64_t result = 0;
         int64_t value = 0;
         double real = 0.0;
-        std::u16string text;
-        std::vector<uint8_t> bytes;
+        std::u16string text{};
+        std::vector<uint8_t> bytes{};
     };
     struct Call {
         std::string method;
