@@ -233,10 +233,13 @@ void CMainFrame::BeginDriveProjectForUpload()
 
 bool CMainFrame::SavePendingChangesForDisconnect()
 {
-    return true;
+    return SavePendingChanges(true, true);
 }
 
-void CMainFrame::CheckBurnBaudRateForDownload() {}
+void CMainFrame::CheckBurnBaudRateForDownload()
+{
+    CheckBurnBaudRate();
+}
 
 bool CMainFrame::RunFirmwareDownload()
 {
