@@ -223,7 +223,6 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   virtual BOOL OpenProjectFile(const std::string& path, bool closeDocuments);
   // The open-project dialog; 1 when a file was chosen, 0 when cancelled.
   virtual int ShowOpenProjectDialog();
-
   // An opened project older than the latest version: asks, converts and
   // offers to save it; path becomes the converted project's file. False when
   // the user refused the conversion.
@@ -240,6 +239,7 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   void SetProjectFolder(const std::string& folder);
   // File-error events the sink has received (0 without a sink).
   unsigned long FileErrorCount() const;
+
   // ---- qvx_drive::IDriveReporter ----
   // A warning box "Report from <source>:\n <text>"; from another thread the
   // box is queued to the user-interface thread (kReportFromDriveMessage to
@@ -282,9 +282,9 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   static int FeedbackSelectionCode(qvx_drive::DriveModel& driveModel);
   // The drive information dialog. Not built yet: does nothing.
   virtual void RunDriveInformationDialog();
-
   void OnFileOpen() { ShowOpenProjectDialog(); }
   void OnUpdateRecentProjects(CCmdUI* pCmdUI);
+
  private:
   void AddDocTemplates();
   bool CreateServer();

@@ -1,7 +1,10 @@
 #pragma once
 // The program's document: a project held in the drive-access server. A
 // document opened with a path (the command line's project) hands the path to
-// the application's project open.
+// the application's project open. Closing a form view with unapplied changes
+// asks what becomes of them (SaveModified).
+
+#include <string>
 
 #include "platform/ui/Document.h"
 
@@ -13,9 +16,20 @@ class CKavelin300Doc : public CDocument {
   CKavelin300Doc();
   ~CKavelin300Doc() override;
 
+  BOOL OnNewDocument() override;
   BOOL OnOpenDocument(const char* lpszPathName) override;
+  BOOL SaveModified() override;
+  // The first view, when it is a form view, applies its changes; true when
+  // it is no longer pending afterwards. False for any other view.
+  virtual BOOL DoSave(const std::string& pathName, BOOL bReplace = TRUE);
   BYTE IsSaveAndStore() const { return m_saveAndStore; }
 
  protected:
+  void OnFileOpen();
+  void OnFileSave();
+  void OnFileSaveAs();
+
+  std::string m_text1;
+  std::string m_text2;
   BYTE m_saveAndStore = 0;
 };

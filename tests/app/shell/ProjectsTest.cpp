@@ -14,8 +14,13 @@
 #include <optional>
 
 #include "ShellFixture.h"
+#include "app/framework/editing/QVXFormView.h"
+#include "app/resources/ControlResources.h"
+#include "app/shell/Kavelin300Doc.h"
+#include "platform/ui/VirtualKeys.h"
 #include "app/shell/ProjectFiles.h"
 #include "platform/com/ComBSTR.h"
+#include "platform/com/ComError.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/ScriptedFileDialog.h"
@@ -179,6 +184,12 @@ TEST_F(ProjectsTest, OpeningAProjectTableOfCasesAndOutcomes) {
        },
        TRUE, "", false, {}, ""},
       {"opened", [this] { return this->MakeFile("name.kdf"); }, TRUE, "name.kdf", true, {}, "name.kdf"},
+      {"server call fails",
+       [this] {
+         this->fake->Fail("OpenProject", E_FAIL);
+         return this->MakeFile("fails.kdf");
+       },
+       TRUE, "", false, {"The drive-access server failed: " + qvx::com::HResultMessage(E_FAIL)}, ""},
       {"old version refused",
        [this] {
          this->fake->SetResult("IsProjectVersionEarlierThan", 1);
@@ -218,6 +229,7 @@ TEST_F(ProjectsTest, OpeningAProjectTableOfCasesAndOutcomes) {
     app->SetProjectActive(0);
     app->SetProjectModified(1);
     const std::size_t shown = boxes->ShownBoxes().size();
+    const int initialized = app->GetUserUnitsTranslation().InitializeCalls();
     const std::string path = c.arrange();
     fake->ClearCalls();
     EXPECT_EQ(app->OpenProjectFile(path, true), c.result);
@@ -232,6 +244,7 @@ TEST_F(ProjectsTest, OpeningAProjectTableOfCasesAndOutcomes) {
     EXPECT_EQ(app->IsProjectActive() != 0, c.active);
     EXPECT_EQ(app->Frame()->IsProjectReady(), c.active);
     EXPECT_FALSE(app->IsProjectModified());
+    EXPECT_EQ(app->GetUserUnitsTranslation().InitializeCalls() - initialized, c.active ? 1 : 0);
     if (!c.active) continue;
     EXPECT_EQ(app->GetProjectFileName(), c.fileName);
     EXPECT_EQ(app->GetLastProjectFolder(), Folder());
@@ -403,6 +416,8 @@ TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
       shownTexts.clear();
     }
     EXPECT_EQ(shownTexts, texts);
+    if (std::string(c.name) == "drive version asked" && boxes->ShownBoxes().size() > shown)
+      EXPECT_EQ(boxes->ShownBoxes()[shown].caption, "Saving Project");
     EXPECT_EQ(saved, !c.modified);
     EXPECT_EQ(app->IsProjectModified() != 0, c.modified);
     EXPECT_EQ(app->GetProjectFileName(), c.fileName);
@@ -441,6 +456,62 @@ TEST_F(ProjectsTest, TheOpenDialogUsesTheProjectFolderAndTheAbbreviation) {
   EXPECT_EQ(app->ShowOpenProjectDialog(), 1);
   EXPECT_EQ(app->GetProjectFileName(), "o.kdf");
   EXPECT_EQ(CaptionNow(), Caption("o.kdf"));
+}
+
+TEST_F(ProjectsTest, ClosingAFormViewWithPendingChangesTableOfAnswers) {
+  struct Case {
+    const char* name;
+    bool autoApply;
+    int dialogResult;  // 0: no dialog expected
+    bool keep;
+    bool saveProject;
+    BOOL result;
+    bool pendingAfter;
+  };
+  const Case cases[] = {
+      {"auto apply answers yes and applies", true, 0, false, false, TRUE, false},
+      {"cancel", false, IDCANCEL, false, false, FALSE, true},
+      {"no", false, IDNO, false, false, TRUE, true},
+      {"yes without keep or save", false, IDOK, false, false, TRUE, true},
+      {"yes with keep applies", false, IDOK, true, false, TRUE, false},
+  };
+  StartProgram();
+  app->SetProjectActive(1);
+  auto* form = dynamic_cast<CQVXFormView*>(app->OpenView(651));
+  ASSERT_NE(form, nullptr);
+  auto* document = dynamic_cast<CKavelin300Doc*>(form->GetDocument());
+  ASSERT_NE(document, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Auto Apply is offered while a drive is connected with exclusive access.
+    app->Frame()->SetConnectedFlag(true);
+    fake->SetResult("GetConnectionStatus", 1);
+    app->SetAccessLevel(0);
+    if (app->Frame()->IsAutoApply() != c.autoApply) app->Frame()->SendMessage(WM_COMMAND, 32915, 0);
+    app->Frame()->SetConnectedFlag(false);
+    fake->SetResult("GetConnectionStatus", 0);
+    ASSERT_EQ(app->Frame()->IsAutoApply(), c.autoApply);
+    form->SetPendingFlag(true);
+    ASSERT_TRUE(document->IsModified());
+    dialogsShown.clear();
+    onDialog = [&c](CDialog& dialog) {
+      if (c.dialogResult == IDOK) {
+        dialog.CheckDlgButton(kv_resources::IDC_SAVE_KEEP, c.keep ? 1 : 0);
+        dialog.CheckDlgButton(kv_resources::IDC_SAVE_PROJECT, c.saveProject ? 1 : 0);
+        dialog.CheckDlgButton(kv_resources::IDC_SAVE_STORE, 0);
+        dialog.OnOK();
+      } else {
+        dialog.EndDialog(c.dialogResult);
+      }
+    };
+    EXPECT_EQ(document->SaveModified(), c.result);
+    EXPECT_EQ(dialogsShown.size(), c.dialogResult ? 1u : 0u);
+    EXPECT_EQ(form->IsModified(), c.pendingAfter);
+  }
+  onDialog = {};
+  form->SetPendingFlag(false);
+  app->Frame()->CloseViews(false);
+  PumpEvents();
 }
 
 // Save As through the real server writes the project of a simulated drive,
