@@ -8,10 +8,10 @@
 // (ViewOpeners) and gives the application its services for opening views.
 //
 // The Drive Status pane is CStatus. The Critical Event Activity and Event
-// Counters panes and the Motion Panel are stand-ins (CStandInPane) until their own classes exist. The connection
-// flows and most drive commands are named operations that say "not built".
+// Counters panes and the Motion Panel are stand-ins (CStandInPane) until their own classes exist.
 // The status timers, the status bar's drive panes and the disable hot key are
-// in MainFrameStatus.cpp and MainFrameHotKey.cpp.
+// in MainFrameStatus.cpp and MainFrameHotKey.cpp; the connection flows in
+// MainFrameConnection.cpp.
 
 #include <QObject>
 #include <QPointer>
