@@ -17,6 +17,11 @@
 #include "app/framework/editing/QVXFormView.h"
 #include "app/resources/ControlResources.h"
 #include "app/shell/Kavelin300Doc.h"
+#include "app/framework/userunits/UserUnitsView.h"
+#include "app/shell/MDIChildFrame.h"
+#include "app/shell/MotorDataPageDoc.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/ResourceTable.h"
 #include "platform/ui/VirtualKeys.h"
 #include "app/shell/ProjectFiles.h"
 #include "platform/com/ComBSTR.h"
@@ -510,6 +515,44 @@ TEST_F(ProjectsTest, ClosingAFormViewWithPendingChangesTableOfAnswers) {
   }
   onDialog = {};
   form->SetPendingFlag(false);
+  app->Frame()->CloseViews(false);
+  PumpEvents();
+}
+
+TEST_F(ProjectsTest, OnlyADocumentWithTheSaveAndStoreFlagSavesTheProjectWhenItsViewCloses) {
+  StartProgram();
+  OpenProject("m.kdf");
+  // The motor data document (which stores when it saves) behind a form view.
+  constexpr UINT kTestTemplate = 64999;
+  static const StringEntry name[] = {{kTestTemplate, "\nStore Test"}};
+  CResourceTable::Instance().AddStrings(name);
+  app->AddDocTemplate(new CMultiDocTemplate(kTestTemplate, RUNTIME_CLASS(CMotorDataPageDoc),
+                                            RUNTIME_CLASS(CMDIChildFrame), RUNTIME_CLASS(CUserUnitsView)));
+  for (const bool storing : {false, true}) {
+    SCOPED_TRACE(storing ? "save-and-store document" : "plain document");
+    CDocument* document = storing ? app->FindDocTemplate(kTestTemplate)->OpenDocumentFile(nullptr)
+                                  : app->OpenView(651)->GetDocument();
+    auto* projectDocument = dynamic_cast<CKavelin300Doc*>(document);
+    ASSERT_NE(projectDocument, nullptr);
+    EXPECT_EQ(projectDocument->IsSaveAndStore() != 0, storing);
+    auto* form = dynamic_cast<CQVXFormView*>(document->GetFirstView());
+    ASSERT_NE(form, nullptr);
+    form->SetPendingFlag(true);
+    app->SetProjectModified(1);
+    fake->ClearCalls();
+    onDialog = [](CDialog& dialog) {
+      dialog.CheckDlgButton(kv_resources::IDC_SAVE_KEEP, 1);
+      dialog.CheckDlgButton(kv_resources::IDC_SAVE_PROJECT, 1);
+      dialog.CheckDlgButton(kv_resources::IDC_SAVE_STORE, 0);
+      dialog.OnOK();
+    };
+    EXPECT_TRUE(projectDocument->SaveModified());
+    onDialog = {};
+    EXPECT_EQ(Saves(), storing ? std::vector<std::string>{PellixCall("SaveProject", Folder() + "/m.kdf", 0)}
+                               : std::vector<std::string>{});
+    EXPECT_EQ(app->IsProjectModified() == 0, storing);
+    form->SetPendingFlag(false);
+  }
   app->Frame()->CloseViews(false);
   PumpEvents();
 }
