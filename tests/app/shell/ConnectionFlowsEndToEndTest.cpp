@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConnectDialogDriver.h"
+#include "DriveImages.h"
 #include "ShellFixture.h"
 #include "app/connection/ChannelPane.h"
 #include "app/model/commander/IDriveClock.h"
@@ -25,29 +26,13 @@ namespace shell_test {
 namespace {
 
 using connect_test::ConnectDialogDriver;
-using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint16_t kUserIndex = 0x0B;  // stored user parameters, the drive name first
 constexpr int kDriveNode = 32981;
 constexpr UINT kConnectDialog = 1065;
 // The drive's operational mode: 0 to 3 in its boot loader, 4 and above while
 // the application runs.
 constexpr std::uint16_t kBootLoaderMode = 2;
 constexpr std::uint16_t kApplicationMode = 5;
-
-// The drive's stored user parameters: seven 32-byte texts, the drive name
-// first, then sixteen words.
-Bytes UserImage(const std::string& driveName)
-{
-    Bytes image;
-    for (int text = 0; text < 7; ++text) {
-        const std::string value = text == 0 ? driveName : std::string();
-        for (std::size_t i = 0; i < 32; ++i)
-            image.push_back(i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0);
-    }
-    image.resize(image.size() + 16 * 2, 0);
-    return image;
-}
 
 // The pauses of the program's flows, taken in real time and recorded.
 class RecordingClock : public qvx_drive::IDriveClock {

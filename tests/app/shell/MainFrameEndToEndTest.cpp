@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "DriveImages.h"
 #include "ShellFixture.h"
 #include "app/shell/Status.h"
 #include "app/shell/SystemBrowserNavTree.h"
@@ -28,10 +29,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The drive's stored user parameters (serial index 0x0B): seven 32-byte
-// texts, the drive name first, then sixteen words, the last the CRC word
-// the simulator seals.
-constexpr std::uint16_t kUserIndex = 0x0B;
 // The current loop control block (serial index 0x34); at the newest firmware
 // the motor type is the 16-bit word at byte 32, after seven 16-bit current
 // values, two 32-bit flux gains and five 16-bit motor values.
@@ -47,18 +44,6 @@ constexpr std::size_t kStatusWordOfGroup[] = {3, 4, 5, 2, 1, 0};
 
 constexpr int kDriveNode = 32981;
 constexpr int kAutoCommNode = 1632;
-
-Bytes UserImage(const std::string& driveName)
-{
-    Bytes image;
-    for (int text = 0; text < 7; ++text) {
-        const std::string value = text == 0 ? driveName : std::string();
-        for (std::size_t i = 0; i < 32; ++i)
-            image.push_back(i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0);
-    }
-    image.resize(image.size() + 16 * 2, 0);
-    return image;
-}
 
 class MainFrameEndToEndTest : public ShellTest {
 protected:
