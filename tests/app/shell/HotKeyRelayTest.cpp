@@ -1,10 +1,16 @@
 // The relay of disable hot-key presses between instances of the program: the
 // private folder, a press delivered once with its receipt, what a receiver
 // refuses (another message, another user), sockets left by ended instances,
-// and the frame acting on a relayed press without relaying it again.
+// the frame acting on a relayed press without relaying it again, and a press
+// between two processes of the program (the second is this test program run
+// again with one test selected).
 
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
+#include <climits>
+#include <fstream>
+#include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -125,6 +131,31 @@ TEST_F(HotKeyRelayTest, APeerOfAnotherUserCannotDeliverAPress)
   EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not change its user";
 }
 
+// Set to a ready file's path, it makes a run of this program the second
+// process of the two-process relay test.
+constexpr const char* kChildReadyVariable = "QVX_HOT_KEY_RELAY_CHILD_READY";
+
+int DisableCommands(FakePellix& fake)
+{
+  const auto calls = fake.Calls();
+  return static_cast<int>(
+      std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.method == "CommandDisableBridge"; }));
+}
+
+// Pumps the event loop until `done` holds or `limit` passes.
+template <class Done>
+bool PumpUntil(Done done, std::chrono::milliseconds limit)
+{
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    PumpEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // The frame whose own drive commands are counted.
 class RelayFrameTest : public MainFrameTest {
  protected:
@@ -141,6 +172,17 @@ class RelayFrameTest : public MainFrameTest {
     else
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
   }
+  // The frame on a connected drive whose bridge is on, with exclusive access.
+  FakePellix* Armed(FrameApp& app) {
+    FakePellix* fake = Fake();
+    if (!fake || !app.Frame())
+      return nullptr;
+    fake->SetAnswer("GetConnectionStatus", ResultAnswer(1));
+    app.Frame()->SetDriveEnabledFlag(true);
+    app.SetAccessLevel(0);
+    fake->ClearCalls();
+    return fake;
+  }
   QTemporaryDir runtime;
   QByteArray savedRuntime;
 };
@@ -150,11 +192,8 @@ TEST_F(RelayFrameTest, ARelayedPressActsOnThisDriveAndIsNotRelayedAgain)
   auto app = StartFrame();
   FrameUnderTest* frame = app->Frame();
   ASSERT_NE(frame, nullptr);
-  FakePellix* fake = Fake();
+  FakePellix* fake = Armed(*app);
   ASSERT_NE(fake, nullptr);
-  fake->SetAnswer("GetConnectionStatus", ResultAnswer(1));
-  frame->SetDriveEnabledFlag(true);
-  app->SetAccessLevel(0);
 
   // Another instance, listening too: it must not hear the relayed press again.
   CHotKeyRelay other;
@@ -170,10 +209,74 @@ TEST_F(RelayFrameTest, ARelayedPressActsOnThisDriveAndIsNotRelayedAgain)
   pressing.join();
   PumpEvents();
   EXPECT_EQ(confirmed, 1);
-  const auto calls = fake->Calls();
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.method == "CommandDisableBridge"; }),
-            1);
+  EXPECT_EQ(DisableCommands(*fake), 1);
   EXPECT_FALSE(other.ServeOne(0)) << "not relayed again";
+  app->ExitInstance();
+}
+
+
+// The second process: it shows the main frame, says it is ready, and passes
+// when its drive got exactly one bridge disable from a relayed press.
+TEST_F(RelayFrameTest, SecondProcess)
+{
+  const QByteArray ready = qgetenv(kChildReadyVariable);
+  if (ready.isEmpty())
+    GTEST_SKIP() << "run only as the second process of the test below";
+  // The first process's runtime folder, so both listen in one relay folder.
+  qputenv("XDG_RUNTIME_DIR", savedRuntime);
+  auto app = StartFrame();
+  FakePellix* fake = Armed(*app);
+  ASSERT_NE(fake, nullptr);
+  std::ofstream(ready.toStdString()) << "ready\n";
+  EXPECT_TRUE(PumpUntil([&] { return DisableCommands(*fake) > 0; }, std::chrono::seconds(60)));
+  // A second action would come from the same event loop turn or the next.
+  PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(DisableCommands(*fake), 1);
+  app->ExitInstance();
+}
+
+TEST_F(RelayFrameTest, APressInOneProcessMakesTheOtherActOnceAndRelayNothing)
+{
+  if (!qgetenv(kChildReadyVariable).isEmpty())
+    GTEST_SKIP() << "this is the second process";
+  auto app = StartFrame();
+  FakePellix* fake = Armed(*app);
+  ASSERT_NE(fake, nullptr);
+
+  char self[PATH_MAX] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(length, 0);
+  const std::string ready = runtime.path().toStdString() + "/second-process-ready";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv(kChildReadyVariable, ready.c_str(), 1);
+    ::execl(self, self, "--gtest_filter=RelayFrameTest.SecondProcess", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = -1;
+  auto childEnded = [&] { return ::waitpid(child, &status, WNOHANG) == child; };
+  const bool started = PumpUntil([&] { return ::access(ready.c_str(), F_OK) == 0 || childEnded(); },
+                                 std::chrono::seconds(60));
+  if (!started || status != -1) {
+    if (status == -1) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
+    FAIL() << "the second process did not start its frame";
+  }
+
+  app->Frame()->SendMessage(WM_HOTKEY, CMainFrame::kHotKeyId, 0);
+  EXPECT_EQ(DisableCommands(*fake), 1) << "this drive acts on the press";
+  // This process keeps serving its own relay socket while the other acts.
+  if (!PumpUntil(childEnded, std::chrono::seconds(60))) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process acted once on the relayed press";
+  PumpEvents();
+  EXPECT_EQ(DisableCommands(*fake), 1) << "the second process relayed nothing back";
   app->ExitInstance();
 }
 
