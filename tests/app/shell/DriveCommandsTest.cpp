@@ -4,11 +4,16 @@
 // connection writes by link, and the save question when the window closes.
 
 #include <algorithm>
+#include <cwchar>
 
 #include "MainFrameFixture.h"
 
 namespace shell_test {
 namespace {
+
+constexpr const char* kRestoreQuestion =
+    "Press OK to restore drive parameters to the parameters in non-volatile memory.\n The bridge will be disabled "
+    "with the commanded inhibit.";
 
 class DriveCommandsTest : public MainFrameTest {
  protected:
@@ -228,7 +233,125 @@ TEST_F(DriveCommandsTest, AFailingCallIsReportedOnceAndTheCommandEnds)
   fake->SetAnswer("GetDriveModeState", ResultAnswer(4));
   frame->OnEnableDrive();
   EXPECT_EQ(fake->CountCalls("CommandEnableBridge"), 1u);
+  // A restore that fails after the users were suspended resumes them.
+  Reset();
+  fake->SetAnswer("GetParameterValueInt", 0x200000, ValueAnswer(4));
+  fake->Fail("RestoreDriveParameter", E_FAIL);
+  frame->SuspendDriveData();
+  frame->ResumeDriveData(true);
+  boxes->Answer(IDOK);
+  frame->OnRestore();
+  EXPECT_EQ(faults.size(), 1u);
+  EXPECT_TRUE(frame->IsFrameTimerRunning(CMainFrame::kDriveStatusTimer));
   faults.clear();
+}
+
+TEST_F(DriveCommandsTest, RestoreAsATable)
+{
+  const struct {
+    const char* name;
+    bool phaseDetect, quickStopEnabled;
+    int read;  // the project read after the restore
+    std::vector<std::string> calls;
+    std::vector<std::string> texts;
+  } rows[] = {
+      {"phase detect asserted", true, false, 1, {},
+       {"Cannot make this change while Phase Detect is asserted.  Please allow the routine to finish first."}},
+      {"quick stop on an enabled bridge", false, true, 1, {},
+       {"Restoring drive parameters cannot be performed while the bridge is enabled and the selected HotKey "
+        "function setting is set to commanded quick stop."}},
+      {"read back", false, false, 1,
+       {PellixCall("CommandDisableBridge"), PellixCall("RestoreDriveParameter"), PellixCall("ReadProjectFromDrive")},
+       {kRestoreQuestion}},
+      {"read failed", false, false, 0,
+       {PellixCall("CommandDisableBridge"), PellixCall("RestoreDriveParameter"), PellixCall("ReadProjectFromDrive")},
+       {kRestoreQuestion, "Project file failed to upload correctly."}},
+      {"firmware unsupported", false, false, 10,
+       {PellixCall("CommandDisableBridge"), PellixCall("RestoreDriveParameter"), PellixCall("ReadProjectFromDrive")},
+       {kRestoreQuestion, "This version of setup software does not support this firmware 7.3"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Reset();
+    fake->SetAnswer("GetParameterValueInt", 0xD0003, ValueAnswer(r.phaseDetect ? 0x800 : 0));
+    fake->SetAnswer("GetParameterString", 0x2C0001, [] {
+      FakePellix::Answer answer;
+      answer.text = u"7.3";
+      return answer;
+    }());
+    fake->SetResult("ReadProjectFromDrive", r.read);
+    // An operational drive: the users resume online.
+    fake->SetAnswer("GetParameterValueInt", 0x200000, ValueAnswer(4));
+    frame->SetDriveEnabledFlag(r.quickStopEnabled);
+    if (r.quickStopEnabled)
+      app->SelectBridgeQuickStop();
+    else
+      app->SelectBridgeDisable();
+    boxes->Answer(IDOK);
+    frame->SuspendDriveData();
+    frame->ResumeDriveData(true);
+    frame->OnRestore();
+    EXPECT_EQ(fake->CallTexts({"CommandDisableBridge", "RestoreDriveParameter", "ReadProjectFromDrive"}), r.calls);
+    std::vector<std::string> texts;
+    for (const auto& box : boxes->ShownBoxes()) texts.push_back(box.text);
+    EXPECT_EQ(texts, r.texts);
+    // The drive-data users are running again: the frame's drive polls too.
+    EXPECT_TRUE(frame->IsFrameTimerRunning(CMainFrame::kDriveStatusTimer));
+  }
+  app->SelectBridgeDisable();
+  frame->SetDriveEnabledFlag(false);
+}
+
+TEST_F(DriveCommandsTest, FirmwareDownloadRefusalsAndABridgeThatNeverDisables)
+{
+  Reset();
+  fake->SetResult("GetConnectionStatus", 0);
+  frame->OnFirmwareDownload();
+  ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+  EXPECT_EQ(boxes->ShownBoxes()[0].text, "You must be connected to a drive to burn firmware.");
+
+  // The bridge keeps reporting enabled: ten polls 500 ms apart, then the
+  // download ends.
+  Reset();
+  frame->SetDriveEnabledFlag(true);
+  fake->SetAnswer("GetParameterValueInt", 0xD0000, ValueAnswer(1));
+  boxes->Answer(IDOK);
+  boxes->Answer(IDOK);
+  const int64_t before = driveClock.NowMilliseconds();
+  frame->OnFirmwareDownload();
+  std::vector<std::string> texts;
+  for (const auto& box : boxes->ShownBoxes()) texts.push_back(box.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"The Bridge must be disabled before downloading Firmware. Proceed?",
+                                             "Bridge did not disable"}));
+  EXPECT_EQ(fake->CountCalls("CommandDisableBridge"), 1u);
+  const auto polls = fake->CallTexts({"ReadParameterFromDrive"});
+  EXPECT_EQ(std::count(polls.begin(), polls.end(), PellixCall("ReadParameterFromDrive", 0x500D0000u)), 10);
+  EXPECT_EQ(driveClock.NowMilliseconds() - before, 10 * 500);
+  frame->SetDriveEnabledFlag(false);
+}
+
+TEST_F(DriveCommandsTest, BurningOverRs232BelowTheFullRateAsksToReconnectFirst)
+{
+  const struct {
+    int link;
+    const wchar_t* rate;
+    bool asks;
+  } rows[] = {{RS_232, L"230400", true}, {RS_232, L"115200", false}, {USB, L"230400", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.link);
+    Reset();
+    fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(r.link));
+    FakePellix::Answer rate;
+    rate.text = std::u16string(r.rate, r.rate + std::wcslen(r.rate));
+    fake->SetAnswer("GetBaudRate", rate);
+    frame->connectCommands = 0;
+    frame->CheckBurnBaudRate();
+    EXPECT_EQ(frame->connectCommands, r.asks ? 1 : 0);
+    ASSERT_EQ(boxes->ShownBoxes().size(), r.asks ? 1u : 0u);
+    if (r.asks)
+      EXPECT_EQ(boxes->ShownBoxes()[0].text,
+                "Baud rate is less than 115200.\nChange the baud rate to 115200 before burning firmware.");
+  }
 }
 
 TEST_F(DriveCommandsTest, ClosingWithAModifiedProjectAndCancelKeepsTheWindow)
