@@ -51,17 +51,31 @@ void BM_Tick(benchmark::State& state, Tick tick)
     profile.Apply(sim);
     const std::string port = sim.StartPty();
     auto app = rig.StartConnectedOnPort(port);
+    auto finish = [&] {
+        rig.faults.clear();
+        app->ExitInstance();
+        app.reset();
+        sim.Stop();
+        rig.TearDown();
+    };
     shell_test::TestMainFrame* frame = app->Frame();
     if (!app->IsServerReady() || !frame) {
         state.SkipWithError("the program did not connect to the simulated drive");
-        sim.Stop();
-        rig.TearDown();
+        finish();
         return;
     }
     sim.SetPaceBaud(kPaceBaud);
     frame->ResumeDriveData(true);
     CStatus& pane = frame->GetDriveStatusPane();
     pane.ResumeDriveData(true);
+    // The drive status tick finds the drive connected; the drive state tick
+    // reads the status words only then.
+    frame->SendMessage(WM_TIMER, CMainFrame::kDriveStatusTimer, 0);
+    if (!frame->IsConnectedFlag()) {
+        state.SkipWithError("the frame does not see the drive connected");
+        finish();
+        return;
+    }
 
     CWnd* target = tick == Tick::kStatusPane ? static_cast<CWnd*>(&pane) : frame;
     const UINT id = tick == Tick::kDriveStatus ? CMainFrame::kDriveStatusTimer
@@ -92,11 +106,7 @@ void BM_Tick(benchmark::State& state, Tick tick)
 
     frame->SuspendDriveData();
     pane.SuspendDriveData();
-    rig.faults.clear();
-    app->ExitInstance();
-    app.reset();
-    sim.Stop();
-    rig.TearDown();
+    finish();
 }
 
 BENCHMARK_CAPTURE(BM_Tick, drive_status_timer_180, Tick::kDriveStatus)
