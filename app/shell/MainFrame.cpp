@@ -59,24 +59,6 @@ constexpr Look kLooks[] = {
     {32924, VisualLook::Silver},  {32926, VisualLook::Aqua},   {32928, VisualLook::Standard},
 };
 
-std::string DocNameOf(CDocument* document)
-{
-    std::string name;
-    if (document && document->GetDocTemplate())
-        document->GetDocTemplate()->GetDocString(name, CDocTemplate::docName);
-    return name;
-}
-
-std::vector<CDocument*> OpenDocuments(CKavelin300App& app)
-{
-    std::vector<CDocument*> documents;
-    for (CDocTemplate* docTemplate : app.GetDocTemplates()) {
-        for (CDocument* document : docTemplate->GetDocuments())
-            documents.push_back(document);
-    }
-    return documents;
-}
-
 QIcon IconOf(UINT id) { return QIcon(QPixmap::fromImage(CResourceTable::Instance().FindImage(id))); }
 
 bool IsWithin(const CWnd* window, const CWnd* pane)
@@ -550,6 +532,24 @@ void CMainFrame::ResetWindowLayout()
 {
     if (!m_initialLayout.empty())
         LoadFrameState(m_initialLayout);
+}
+
+std::string CMainFrame::DocNameOf(CDocument* document)
+{
+    std::string name;
+    if (document && document->GetDocTemplate())
+        document->GetDocTemplate()->GetDocString(name, CDocTemplate::docName);
+    return name;
+}
+
+std::vector<CDocument*> CMainFrame::OpenDocuments(CKavelin300App& app)
+{
+    std::vector<CDocument*> documents;
+    for (CDocTemplate* docTemplate : app.GetDocTemplates()) {
+        for (CDocument* document : docTemplate->GetDocuments())
+            documents.push_back(document);
+    }
+    return documents;
 }
 
 void CMainFrame::CloseViews(bool scopeOnly)

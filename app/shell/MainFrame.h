@@ -11,7 +11,8 @@
 // Counters panes and the Motion Panel are stand-ins (CStandInPane) until their own classes exist.
 // The status timers, the status bar's drive panes and the disable hot key are
 // in MainFrameStatus.cpp and MainFrameHotKey.cpp; the connection flows in
-// MainFrameConnection.cpp.
+// MainFrameConnection.cpp; the drive commands and the save question of
+// unapplied changes in MainFrameCommands.cpp.
 
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,8 @@
 
 class CCmdUI;
 class CDialog;
+class CDocument;
+class CKavelin300App;
 class CSystemBrowserNavTree;
 class ISystemBrowserSource;
 class CTreeCtrl;
@@ -313,8 +316,6 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
   void OnTreeClick(NMHDR* pNMHDR, LRESULT* pResult);
 
-  // Not built yet: the project save flows, the connection flows and the drive
-  // commands. Each says so to the user instead of doing nothing.
   // Save and Save As of the application's project (ProjectFiles.cpp).
   void OnFileSave();
   void OnFileSaveAs();
@@ -348,6 +349,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool IsPaneWidgetShown(QWidget* widget) const;
   void TrimTabItems(CMenu& popup, DWORD allowed);
   bool HasServer();
+  // The document name of a document's template; every open document.
+  static std::string DocNameOf(CDocument* document);
+  static std::vector<CDocument*> OpenDocuments(CKavelin300App& app);
   bool RunDriveCommand(const char* where, const std::function<void()>& command);
   // True (after the refusal box) without exclusive access.
   bool RefuseWithoutExclusiveAccess(const char* text, const char* caption);

@@ -62,24 +62,6 @@ qvx_drive::IDriveClock& Clock()
     return clock ? *clock : qvx_drive::GetSteadyDriveClock();
 }
 
-std::string DocNameOf(CDocument* document)
-{
-    std::string name;
-    if (document && document->GetDocTemplate())
-        document->GetDocTemplate()->GetDocString(name, CDocTemplate::docName);
-    return name;
-}
-
-std::vector<CDocument*> OpenDocuments(CKavelin300App& app)
-{
-    std::vector<CDocument*> documents;
-    for (CDocTemplate* docTemplate : app.GetDocTemplates()) {
-        for (CDocument* document : docTemplate->GetDocuments())
-            documents.push_back(document);
-    }
-    return documents;
-}
-
 void SetInt(IPellix& pellix, LONG code, LONG value)
 {
     PARAMETER_ERRORS error{};
