@@ -588,7 +588,7 @@ bool CMainFrame::SavePendingChanges(bool ask, bool closeViews)
     }
     if (app->IsProjectModified()) {
         if (ask && !asked) {
-            answer = RunSaveDialog("Just Project", false, false, true, false);
+            answer = RunSaveDialog("Just Project", false, true, true, false);
             asked = true;
         }
         if (answer == IDOK)

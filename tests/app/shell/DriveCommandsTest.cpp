@@ -4,9 +4,11 @@
 // connection writes by link, and the save question when the window closes.
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "MainFrameFixture.h"
+#include "app/model/DriveModel.h"
 
 namespace shell_test {
 namespace {
@@ -178,6 +180,44 @@ TEST_F(DriveCommandsTest, MotionReadyAndGainsWriteTheirParameters)
                                                 PellixCall("WriteParameterToDrive", 0x130027)}));
   EXPECT_TRUE(frame->IsStopAvailable());
   EXPECT_FALSE(frame->IsMotionAvailable());
+}
+
+TEST_F(DriveCommandsTest, SwitchingConfigurationTogglesTheLoopAndTakesTheChosenConfigurationsGainSet)
+{
+  const struct {
+    bool allowed;
+    int loopBefore;
+    int loopAfter;
+  } rows[] = {{true, 0, 1}, {true, 1, 0}, {false, 0, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.allowed) + " " + std::to_string(r.loopBefore));
+    Reset();
+    qvx_drive::DriveModel* edited = app->GetEditedModel();
+    ASSERT_NE(edited, nullptr);
+    auto& settings = edited->GetControl().GetDriveConfiguration();
+    settings.SetSecondConfigurationEnabled(r.allowed);
+    settings.GetConfiguration(0)->SetGainSet(0);
+    settings.GetConfiguration(1)->SetGainSet(1);
+    ActiveDriveMode mode{};
+    mode.LoopConfiguration = static_cast<LoopConfigurations>(r.loopBefore);
+    mode.ControlLoopConfiguration = static_cast<ControlLoopConfigurations>(3);
+    mode.CommandSourceControl = static_cast<CommandSourceControls>(2);
+    fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
+    frame->OnSwitchConfiguration();
+    const auto calls = fake->Calls();
+    const auto set = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.method == "SetActiveDriveMode"; });
+    ASSERT_NE(set, calls.end());
+    ActiveDriveMode written{};
+    ASSERT_GE(set->bytes.size(), sizeof(written));
+    std::memcpy(&written, set->bytes.data(), sizeof(written));
+    EXPECT_EQ(static_cast<int>(written.LoopConfiguration), r.loopAfter);
+    EXPECT_EQ(static_cast<int>(written.ControlLoopConfiguration), 0);
+    EXPECT_EQ(static_cast<int>(written.CommandSourceControl), 0);
+    EXPECT_EQ(static_cast<int>(written.GainSet), r.loopAfter);
+    EXPECT_EQ(static_cast<int>(written.ProfilerParameterSet), r.loopAfter);
+    EXPECT_EQ(static_cast<int>(written.SourceModifierParameterSet), r.loopAfter);
+    EXPECT_NE(set->text.find(", 2)"), std::string::npos) << set->text << ": written to the drive";
+  }
 }
 
 TEST_F(DriveCommandsTest, StoreWritesTheLinksConnectionParametersFirst)
