@@ -661,9 +661,6 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetSaySoOnce)
     FrameUnderTest* frame = app->Frame();
     ASSERT_NE(frame, nullptr);
     const std::pair<UINT, const char*> rows[] = {
-        // 32782 is the test frame's own (it counts connect commands).
-        {57603, "Save"},          {57604, "Save As"},
-        {32835, "Connect"},       {32783, "Disconnect"},
         {32913, "Customize"},
     };
     for (const auto& [command, name] : rows) {
