@@ -10,14 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "ConnectDialogDriver.h"
+#include "ConnectScript.h"
 #include "DriveImages.h"
 #include "ShellFixture.h"
-#include "app/connection/ChannelPane.h"
 #include "app/model/commander/IDriveClock.h"
-#include "platform/ui/VirtualKeys.h"
-#include "app/resources/ChannelResources.h"
-#include "app/resources/ConnectResources.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -25,10 +21,7 @@
 namespace shell_test {
 namespace {
 
-using connect_test::ConnectDialogDriver;
-
 constexpr int kDriveNode = 32981;
-constexpr UINT kConnectDialog = 1065;
 // The drive's operational mode: 0 to 3 in its boot loader, 4 and above while
 // the application runs.
 constexpr std::uint16_t kBootLoaderMode = 2;
@@ -46,20 +39,6 @@ public:
     std::vector<int> pauses;
 };
 
-class E2EFrame : public CMainFrame {
-public:
-    void InstallFaultReporter() override {}
-    void Connect() { OnConnect(); }
-};
-
-class E2EApp : public TestApp {
-public:
-    E2EFrame* Flow() const { return dynamic_cast<E2EFrame*>(m_pMainWnd); }
-
-protected:
-    CMainFrame* NewMainFrame() override { return new E2EFrame; }
-};
-
 class ConnectionFlowsEndToEndTest : public ShellTest {
 protected:
     void TearDown() override
@@ -69,35 +48,19 @@ protected:
         qunsetenv("QVX_EXTRA_SERIAL_PORTS");
     }
     // The program on the real server, its port list offering the pty.
-    std::unique_ptr<E2EApp> StartOnPty()
+    std::unique_ptr<ConnectingApp> StartOnPty()
     {
         port = sim.StartPty();
         qputenv("QVX_EXTRA_SERIAL_PORTS", QByteArray::fromStdString(port));
         RegisterRealServer();
-        auto app = std::make_unique<E2EApp>();
+        auto app = std::make_unique<ConnectingApp>();
         app->SetProgramFolder(programFolder.path().toStdString());
         app->InitInstance();
         app->SetDriveClock(&driveClock);
         return app;
     }
     // The connect dialog's user: RS-232 on the pty at `rate`, then Connect.
-    void ScriptConnectDialog(const std::string& rate)
-    {
-        onDialog = [this, rate](CDialog& dialog) {
-            if (dialog.GetTemplateID() != kConnectDialog) {
-                dialog.HandleDialogKey(VK_ESCAPE);
-                return;
-            }
-            auto& connect = dynamic_cast<CConnectDialog&>(dialog);
-            ConnectDialogDriver::Select(connect, kv_resources::IDC_CONNECT_INTERFACE, "RS232");
-            ASSERT_NE(connect.GetPane(), nullptr);
-            ConnectDialogDriver::Select(*connect.GetPane(), kv_resources::IDC_CHANNEL_PORT, port);
-            ConnectDialogDriver::Select(*connect.GetPane(), kv_resources::IDC_CHANNEL_RATE, rate);
-            ConnectDialogDriver::Click(connect, IDOK);
-            if (!dialog.HasEnded())
-                dialog.EndDialog(IDCANCEL);
-        };
-    }
+    void ScriptConnectDialog(const std::string& rate) { onDialog = ConnectOverRs232(port, rate); }
     std::vector<std::string> BoxTexts() const
     {
         std::vector<std::string> texts;
@@ -130,11 +93,11 @@ void ConnectionFlowsEndToEndTest::ConnectWithoutAProject(const std::string& rate
         sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
         auto app = StartOnPty();
         ASSERT_TRUE(app->IsServerReady());
-        E2EFrame* frame = app->Flow();
+        ConnectingFrame* frame = app->Flow();
         ASSERT_NE(frame, nullptr);
         ScriptConnectDialog(rate);
         frame->Connect();
-        ASSERT_NE(std::find(dialogsShown.begin(), dialogsShown.end(), kConnectDialog), dialogsShown.end());
+        ASSERT_NE(std::find(dialogsShown.begin(), dialogsShown.end(), kConnectDialogTemplate), dialogsShown.end());
         driveClock.pauses.clear();
         clock->Advance(50);
         EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
@@ -171,7 +134,7 @@ TEST_F(ConnectionFlowsEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTh
     profile.Apply(sim);
     auto app = StartOnPty();
     ASSERT_TRUE(app->IsServerReady());
-    E2EFrame* frame = app->Flow();
+    ConnectingFrame* frame = app->Flow();
     ASSERT_NE(frame, nullptr);
     ScriptConnectDialog("57600");
     frame->Connect();
