@@ -32,6 +32,10 @@ void RegisterChannelEditors(ChannelEditor::PortProbe probe, ChannelEditor::ModeQ
 {
     ChannelEditor::SetPortProbe(std::move(probe));
     ChannelEditor::SetEngineeringModeQuery(std::move(engineeringMode));
+    // The main frame deletes the tables when it closes; a program started
+    // again in the same process gets its descriptors back before its
+    // editors are bound to them.
+    ConnectChannels().FillEmpty();
     ChannelEditorSlots& slots = ConnectChannelEditors();
     for (int slot = 0; slot < ConnectChannelSlotCount; ++slot) {
         auto& editor = slots[static_cast<size_t>(slot)];

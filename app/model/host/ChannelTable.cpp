@@ -11,12 +11,21 @@ namespace qvx_host {
 
 ChannelTable::ChannelTable()
 {
-    channels_[kChannelRS232] = std::make_unique<RS232Channel>();
-    channels_[kChannelRS485] = std::make_unique<RS485Channel>();
-    channels_[kChannelUSB] = std::make_unique<USBChannel>();
-    channels_[kChannelCAN] = std::make_unique<CANChannel>();
-    channels_[kChannelSynqNet] = std::make_unique<SynqNetChannel>();
-    channels_[kChannelEthernet] = std::make_unique<EthernetChannel>();
+    FillEmpty();
+}
+
+void ChannelTable::FillEmpty()
+{
+    auto fill = [this]<typename Kind>(int32_t kind) {
+        if (!channels_[static_cast<size_t>(kind)])
+            channels_[static_cast<size_t>(kind)] = std::make_unique<Kind>();
+    };
+    fill.operator()<RS232Channel>(kChannelRS232);
+    fill.operator()<RS485Channel>(kChannelRS485);
+    fill.operator()<USBChannel>(kChannelUSB);
+    fill.operator()<CANChannel>(kChannelCAN);
+    fill.operator()<SynqNetChannel>(kChannelSynqNet);
+    fill.operator()<EthernetChannel>(kChannelEthernet);
 }
 
 Channel* ChannelTable::Get(int32_t kind) const

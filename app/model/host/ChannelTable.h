@@ -21,6 +21,9 @@ public:
     // Destroys the descriptor of a kind; Get answers null for it afterwards.
     // An empty slot or a kind outside 0 to 5 is left as it is.
     void Delete(int32_t kind);
+    // Gives every emptied kind a new descriptor with its defaults; the
+    // others stay as they are.
+    void FillEmpty();
 
 private:
     std::array<std::unique_ptr<Channel>, kChannelKindCount> channels_;

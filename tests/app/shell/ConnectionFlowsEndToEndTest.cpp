@@ -6,6 +6,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "ConnectScript.h"
 #include "DriveImages.h"
 #include "ShellFixture.h"
+#include "app/connection/COMDriveAdapter.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -46,6 +48,9 @@ protected:
         sim.Stop();
         ShellTest::TearDown();
         qunsetenv("QVX_EXTRA_SERIAL_PORTS");
+        // The adapter's last channel belongs to the connection tables the
+        // closed frame deleted.
+        kv_drive::COMDriveAdapter::lastChannel = nullptr;
     }
     // The program on the real server, its port list offering the pty.
     std::unique_ptr<ConnectingApp> StartOnPty()
@@ -82,8 +87,6 @@ protected:
     RecordingClock driveClock;
 };
 
-// Each connection at its own rate runs in a process of its own (ctest runs
-// every case alone): the server's serial transport lives once per process.
 void ConnectionFlowsEndToEndTest::ConnectWithoutAProject(const std::string& rate)
 {
     {
@@ -143,6 +146,44 @@ TEST_F(ConnectionFlowsEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTh
               std::vector<std::string>{"The drive is in bootloader mode.\nYou must burn main firmware to function properly."});
     EXPECT_TRUE(frame->IsDriveControlAllowed());
     EXPECT_FALSE(frame->IsProjectReady());
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
+}
+
+// Connect, disconnect without saving, connect again: the second connection
+// reaches the drive (whatever the post-connect procedure then asks).
+TEST_F(ConnectionFlowsEndToEndTest, ADisconnectedDriveConnectsAgainInTheSameSession)
+{
+    constexpr UINT kSaveDialogTemplate = 813;
+    drivesim::DriveProfile profile;
+    profile.operationalMode = kApplicationMode;
+    profile.Apply(sim);
+    sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
+    auto app = StartOnPty();
+    ASSERT_TRUE(app->IsServerReady());
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    ScriptConnectDialog("57600");
+    const std::function<void(CDialog&)> connect = onDialog;
+    onDialog = [&connect](CDialog& dialog) {
+        if (dialog.GetTemplateID() == kSaveDialogTemplate)
+            dialog.EndDialog(IDNO);
+        else
+            connect(dialog);
+    };
+    frame->Connect();
+    clock->Advance(50);
+    ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    frame->SendMessage(WM_COMMAND, 32783, 0);
+    ASSERT_EQ(PaneText(*frame, 134), "  NOT CONNECTED  ");
+
+    sim.ClearJournal();
+    frame->Connect();
+    clock->Advance(50);
+    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kConnectDialogTemplate), 2);
+    const std::vector<std::string> texts = BoxTexts();
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Could not connect to drive"), texts.end());
+    EXPECT_FALSE(sim.Journal().empty());
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
     app->ExitInstance();
 }

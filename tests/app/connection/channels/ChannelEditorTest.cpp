@@ -567,8 +567,9 @@ namespace {
 
 TEST_F(ChannelEditorTest, StartUpFillsEveryEditorSlotWithTheEditorOfItsChannelsKind)
 {
-    for (auto& slot : ConnectChannelEditors())
-        slot.reset();
+    // As after a closed main frame: a program started again in the same
+    // process binds its editors to descriptors of its own.
+    DeleteConnectionTables();
     RegisterChannelEditors([](std::vector<std::string>& out) { out = {"/dev/ttyX"}; }, [] { return true; });
     for (int slot = 0; slot < ConnectChannelSlotCount; ++slot) {
         SCOPED_TRACE(slot);

@@ -74,6 +74,23 @@ TEST(Channel, DefaultsAndProcessTable)
               AddressOf("192.168.100.1"));
 }
 
+TEST(Channel, FillingTheTableRenewsOnlyDeletedKinds)
+{
+    ChannelTable table;
+    auto& kept = static_cast<RS232Channel&>(*table.Get(kChannelRS232));
+    kept.SetPortName("/dev/ttyS3");
+    for (int32_t kind : {kChannelUSB, kChannelEthernet})
+        table.Delete(kind);
+    ASSERT_EQ(table.Get(kChannelUSB), nullptr);
+    table.FillEmpty();
+    EXPECT_EQ(table.Get(kChannelRS232), &kept);
+    EXPECT_EQ(kept.GetPortName(), "/dev/ttyS3");
+    for (int32_t kind : {kChannelUSB, kChannelEthernet}) {
+        ASSERT_NE(table.Get(kind), nullptr);
+        EXPECT_TRUE(table.Get(kind)->Equals(*Make(kind)));
+    }
+}
+
 TEST(Channel, EqualsAssignFormatParse)
 {
     struct Case {
