@@ -64,6 +64,15 @@ protected:
         app->SetDriveClock(&driveClock);
         return app;
     }
+    // The program on a drive named "Axis 7" that runs its application.
+    std::unique_ptr<ConnectingApp> StartOnNamedDrive()
+    {
+        drivesim::DriveProfile profile;
+        profile.operationalMode = kApplicationMode;
+        profile.Apply(sim);
+        sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
+        return StartOnPty();
+    }
     // The connect dialog's user: RS-232 on the pty at `rate`, then Connect.
     void ScriptConnectDialog(const std::string& rate) { onDialog = ConnectOverRs232(port, rate); }
     std::vector<std::string> BoxTexts() const
@@ -90,11 +99,7 @@ protected:
 void ConnectionFlowsEndToEndTest::ConnectWithoutAProject(const std::string& rate)
 {
     {
-        drivesim::DriveProfile profile;
-        profile.operationalMode = kApplicationMode;
-        profile.Apply(sim);
-        sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
-        auto app = StartOnPty();
+        auto app = StartOnNamedDrive();
         ASSERT_TRUE(app->IsServerReady());
         ConnectingFrame* frame = app->Flow();
         ASSERT_NE(frame, nullptr);
@@ -155,11 +160,7 @@ TEST_F(ConnectionFlowsEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTh
 TEST_F(ConnectionFlowsEndToEndTest, ADisconnectedDriveConnectsAgainInTheSameSession)
 {
     constexpr UINT kSaveDialogTemplate = 813;
-    drivesim::DriveProfile profile;
-    profile.operationalMode = kApplicationMode;
-    profile.Apply(sim);
-    sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
-    auto app = StartOnPty();
+    auto app = StartOnNamedDrive();
     ASSERT_TRUE(app->IsServerReady());
     ConnectingFrame* frame = app->Flow();
     ASSERT_NE(frame, nullptr);
