@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "DriveImages.h"
 #include "ShellFixture.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -18,16 +19,11 @@
 namespace shell_test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 // The store command object of the serial frame.
 constexpr std::uint16_t kStoreIndex = 0x0A;
 // The drive connection block (address and baud rates of the links).
 constexpr std::uint16_t kDriveConnectionIndex = 0x05;
-// The current loop control block (serial index 0x34): the motor type is the
-// 16-bit word at byte 32 at the newest firmware; the server's code 0x30010.
-constexpr std::uint16_t kCurrentLoopIndex = 0x34;
-constexpr std::size_t kMotorTypeOffset = 32;
+// The motor type's code at the server (in the current loop block).
 constexpr LONG kMotorType = 0x30010;
 
 class DriveCommandsEndToEndTest : public ShellTest {
@@ -46,13 +42,7 @@ class DriveCommandsEndToEndTest : public ShellTest {
     }
     return app;
   }
-  void SetMotorType(std::uint16_t type) {
-    Bytes image = sim.GetBlockImage(kCurrentLoopIndex).value_or(Bytes{});
-    ASSERT_GE(image.size(), kMotorTypeOffset + 2);
-    image[kMotorTypeOffset] = static_cast<std::uint8_t>(type);
-    image[kMotorTypeOffset + 1] = static_cast<std::uint8_t>(type >> 8);
-    sim.SetBlockImage(kCurrentLoopIndex, image);
-  }
+  void SetMotorType(std::uint16_t type) { shell_test::SetMotorType(sim, type); }
   static LONG ServerInt(IPellix& pellix, LONG code) {
     LONG value = -1;
     PARAMETER_ERRORS error{};

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "tools/drivesim/DriveSimulator.h"
+
 namespace shell_test {
 
 // The drive's stored user parameters (serial index 0x0B): seven 32-byte
@@ -23,6 +27,21 @@ inline std::vector<std::uint8_t> UserImage(const std::string& driveName)
     }
     image.resize(image.size() + 16 * 2, 0);
     return image;
+}
+
+// The current loop control block (serial index 0x34); at the newest firmware
+// the motor type is the 16-bit word at byte 32, after seven 16-bit current
+// values, two 32-bit flux gains and five 16-bit motor values.
+constexpr std::uint16_t kCurrentLoopIndex = 0x34;
+constexpr std::size_t kMotorTypeOffset = 32;
+
+inline void SetMotorType(drivesim::DriveSimulator& sim, std::uint16_t type)
+{
+    std::vector<std::uint8_t> image = sim.GetBlockImage(kCurrentLoopIndex).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(image.size(), kMotorTypeOffset + 2);
+    image[kMotorTypeOffset] = static_cast<std::uint8_t>(type);
+    image[kMotorTypeOffset + 1] = static_cast<std::uint8_t>(type >> 8);
+    sim.SetBlockImage(kCurrentLoopIndex, image);
 }
 
 }  // namespace shell_test

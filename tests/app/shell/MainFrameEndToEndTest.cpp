@@ -29,12 +29,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The current loop control block (serial index 0x34); at the newest firmware
-// the motor type is the 16-bit word at byte 32, after seven 16-bit current
-// values, two 32-bit flux gains and five 16-bit motor values.
-constexpr std::uint16_t kCurrentLoopIndex = 0x34;
-constexpr std::size_t kMotorTypeOffset = 32;
-
 // The drive's present status words (serial index 0x02) and their latched
 // history (serial index 0x03), 16-bit words in order of their sub-index.
 // Event 16j + b is bit b of the j-th word of this sub-index order, in both.
@@ -72,14 +66,7 @@ protected:
         return StartConnectedOnPort(port);
     }
 
-    void SetMotorType(std::uint16_t type)
-    {
-        Bytes image = sim.GetBlockImage(kCurrentLoopIndex).value_or(Bytes{});
-        ASSERT_GE(image.size(), kMotorTypeOffset + 2);
-        image[kMotorTypeOffset] = static_cast<std::uint8_t>(type);
-        image[kMotorTypeOffset + 1] = static_cast<std::uint8_t>(type >> 8);
-        sim.SetBlockImage(kCurrentLoopIndex, image);
-    }
+    void SetMotorType(std::uint16_t type) { shell_test::SetMotorType(sim, type); }
 
     QTemporaryDir runtime;
     QByteArray savedRuntime;
