@@ -102,11 +102,13 @@ TEST_F(PvtStream, AStreamOf300PointsRunsToItsEndPointThroughTheSixteenPointBuffe
     EXPECT_GT(consumed.Position_Abs, 2000.0);
 
     // After the end point, switching the spooler on does nothing until a
-    // new start.
+    // new start, which reaches the drive. (Whether the spooler is still
+    // polling just after the start is a race with the drive's answers.)
     session.EnablePvtSpooler(true);
     EXPECT_FALSE(session.Manager().IsPollingEnabled());
+    const std::size_t starts = generator.Starts();
     session.StartPvtMotion(0);
-    EXPECT_TRUE(session.Manager().IsEndReached() || session.Manager().IsPollingEnabled());
+    EXPECT_TRUE(WaitFor([&] { return generator.Starts() > starts; }, 10s)) << generator.Starts() << " starts";
 }
 
 TEST_F(PvtStream, CountQuickStatusAndArming)
