@@ -171,11 +171,10 @@ std::int32_t CRs232Ventrel::SetBaudRate(std::int32_t BaudRate)
     if (BaudRate == baudRate_)
         return INTERFACE_OK;
     baudRate_ = BaudRate;
-    // No port named yet: nothing to open; the rate is used when one is.
-    if (!port_.IsOpen() && portName_.empty())
-        return INTERFACE_OK;
+    // With no port named yet there is nothing to open; the rate is used
+    // when one is.
     if (!port_.IsOpen())
-        return OpenPort();
+        return portName_.empty() ? INTERFACE_OK : OpenPort();
     if (!port_.GetCommState(&dcb_))
         return CONFIGURING_SERIAL_PORT_FAILED;
     dcb_.BaudRate = static_cast<std::uint32_t>(baudRate_);

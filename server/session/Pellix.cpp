@@ -24,16 +24,6 @@ namespace {
 
 constexpr const char16_t* kSource = u"QVX_Pellix300.Pellix";
 
-// What a method answers, after its argument checks, until the drive session
-// carries it: E_NOTIMPL with "not built" as error information, its [out]
-// values set empty (0, a null BSTR, a zeroed record). The comment beside
-// each use names the area that will carry it.
-template <class... P>
-HRESULT NotBuilt(P*... outs) {
-    ((*outs = P{}), ...);
-    return qvx::com::ReportError(kSource, IID_IPellix, u"not built", E_NOTIMPL);
-}
-
 // What leaves a method when an exception reaches its boundary: every method
 // of the class is a function-try-block that ends here, so no exception
 // crosses into the caller. Out of memory is E_OUTOFMEMORY, anything else
