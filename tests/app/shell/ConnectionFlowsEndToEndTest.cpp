@@ -15,6 +15,7 @@
 #include "DriveImages.h"
 #include "ShellFixture.h"
 #include "app/connection/COMDriveAdapter.h"
+#include "app/resources/ConnectionTimeResources.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -24,6 +25,17 @@ namespace shell_test {
 namespace {
 
 constexpr int kDriveNode = 32981;
+constexpr UINT kSynchronizeDialogTemplate = 210;
+constexpr UINT kSaveDialogTemplate = 813;
+constexpr UINT kDisconnectCommand = 32783;
+constexpr std::uint16_t kBaudCode57600 = 3;
+// The motor type's code at the server (in the current loop block).
+constexpr LONG kMotorType = 0x30010;
+// What a connection writes whatever the project: the RS-232 access word, the
+// connect dialog's test write, the user memory and motion-engine pointers of
+// the storage reads that compare the drive's storage with the project's, and
+// the bridge disable before the project is taken as the drive's.
+constexpr std::uint16_t kConnectionWrites[] = {0x07, 0x33, 0xDF, 0xDD, 0x01};
 // The drive's operational mode: 0 to 3 in its boot loader, 4 and above while
 // the application runs.
 constexpr std::uint16_t kBootLoaderMode = 2;
@@ -71,6 +83,7 @@ protected:
         profile.operationalMode = kApplicationMode;
         profile.Apply(sim);
         sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
+        SetSerialLink(sim, 63, kBaudCode57600);
         return StartOnPty();
     }
     // The connect dialog's user: RS-232 on the pty at `rate`, then Connect.
@@ -90,6 +103,52 @@ protected:
     // Connects through the dialog at `rate` to a drive whose name is "Axis 7"
     // with no project open: the drive's project is uploaded.
     void ConnectWithoutAProject(const std::string& rate);
+    // Connects at 57600 baud with no project open, so that the drive's
+    // project is uploaded, then disconnects without saving it. From then on
+    // the dialogs' user answers the save question No and chooses Download
+    // in the synchronise dialog.
+    void UploadAndDisconnect(ConnectingFrame& frame)
+    {
+        const std::function<void(CDialog&)> connect = ConnectOverRs232(port, "57600");
+        onDialog = [connect](CDialog& dialog) {
+            if (dialog.GetTemplateID() == kSaveDialogTemplate)
+                dialog.EndDialog(IDNO);
+            else if (dialog.GetTemplateID() == kSynchronizeDialogTemplate)
+                connect_test::ConnectDialogDriver::Click(dialog, kv_resources::IDC_SYNCHRONIZE_DOWNLOAD);
+            else
+                connect(dialog);
+        };
+        frame.Connect();
+        clock->Advance(50);
+        ASSERT_EQ(PaneText(frame, 134), "    CONNECTED    ");
+        ASSERT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+        frame.SendMessage(WM_COMMAND, kDisconnectCommand, 0);
+        ASSERT_EQ(PaneText(frame, 134), "  NOT CONNECTED  ");
+    }
+    std::vector<std::uint16_t> WrittenIndexes() const
+    {
+        std::vector<std::uint16_t> indexes;
+        for (const auto& entry : sim.Journal())
+            if (entry.request.operation == drivesim::kOperationWrite)
+                indexes.push_back(entry.request.index);
+        return indexes;
+    }
+    static LONG ServerInt(ConnectingApp& app, LONG code)
+    {
+        CComPtr<IPellix> pellix;
+        app.GetPellix(pellix);
+        LONG value = -1;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->GetParameterValueInt(code, &value, &error), S_OK);
+        return value;
+    }
+    static void SetServerInt(ConnectingApp& app, LONG code, LONG value)
+    {
+        CComPtr<IPellix> pellix;
+        app.GetPellix(pellix);
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->SetParameterValueInt(code, value, &error), S_OK);
+    }
 
     drivesim::DriveSimulator sim;
     std::string port;
@@ -156,35 +215,83 @@ TEST_F(ConnectionFlowsEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTh
 }
 
 // Connect, disconnect without saving, connect again: the second connection
-// reaches the drive (whatever the post-connect procedure then asks).
-TEST_F(ConnectionFlowsEndToEndTest, ADisconnectedDriveConnectsAgainInTheSameSession)
+// reaches the drive, and the project uploaded by the first is still the
+// drive's: nothing is asked and no project block is written; only the
+// connection's own requests go out.
+TEST_F(ConnectionFlowsEndToEndTest, AProjectUploadedFromTheDriveIsStillItsAtTheNextConnection)
 {
-    constexpr UINT kSaveDialogTemplate = 813;
     auto app = StartOnNamedDrive();
     ASSERT_TRUE(app->IsServerReady());
     ConnectingFrame* frame = app->Flow();
     ASSERT_NE(frame, nullptr);
-    ScriptConnectDialog("57600");
-    const std::function<void(CDialog&)> connect = onDialog;
-    onDialog = [&connect](CDialog& dialog) {
-        if (dialog.GetTemplateID() == kSaveDialogTemplate)
-            dialog.EndDialog(IDNO);
-        else
-            connect(dialog);
-    };
-    frame->Connect();
-    clock->Advance(50);
-    ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
-    frame->SendMessage(WM_COMMAND, 32783, 0);
-    ASSERT_EQ(PaneText(*frame, 134), "  NOT CONNECTED  ");
+    UploadAndDisconnect(*frame);
 
     sim.ClearJournal();
     frame->Connect();
     clock->Advance(50);
     EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kConnectDialogTemplate), 2);
-    const std::vector<std::string> texts = BoxTexts();
-    EXPECT_EQ(std::find(texts.begin(), texts.end(), "Could not connect to drive"), texts.end());
-    EXPECT_FALSE(sim.Journal().empty());
+    EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 0);
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    std::vector<std::uint16_t> written = WrittenIndexes();
+    EXPECT_FALSE(written.empty()) << "the connection's own writes are missing";
+    std::erase_if(written, [](std::uint16_t index) {
+        return std::find(std::begin(kConnectionWrites), std::end(kConnectionWrites), index) != std::end(kConnectionWrites);
+    });
+    EXPECT_TRUE(written.empty()) << "project blocks written: " << ::testing::PrintToString(written);
+    EXPECT_TRUE(frame->IsProjectReady());
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
+}
+
+// One value changed in the project after the upload: at the next connection
+// the synchronise dialog asks, and Download writes the project, the changed
+// value with it, into the drive.
+TEST_F(ConnectionFlowsEndToEndTest, AChangedProjectIsDownloadedFromTheSynchronizeDialog)
+{
+    auto app = StartOnNamedDrive();
+    ASSERT_TRUE(app->IsServerReady());
+    SetMotorType(sim, 2);
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    UploadAndDisconnect(*frame);
+    ASSERT_EQ(ServerInt(*app, kMotorType), 2);
+    SetServerInt(*app, kMotorType, 4);
+
+    frame->Connect();
+    clock->Advance(50);
+    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    EXPECT_EQ(MotorType(sim), 4) << "the drive's image after the download";
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
+}
+
+// A project uploaded from one drive, downloaded into a drive whose control
+// board is another: the write is refused with its text and the drive is
+// disconnected; its image keeps its own values.
+TEST_F(ConnectionFlowsEndToEndTest, AProjectOfAnotherControlBoardIsRefusedAndDisconnects)
+{
+    auto app = StartOnNamedDrive();
+    ASSERT_TRUE(app->IsServerReady());
+    SetMotorType(sim, 2);
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    UploadAndDisconnect(*frame);
+    SetServerInt(*app, kMotorType, 4);
+    drivesim::DriveProfile other;
+    other.operationalMode = kApplicationMode;
+    other.controlBoardName = "ZB900Q-07";
+    sim.SetBlockImage(drivesim::DriveProfile::kControlBoardIndex, other.ControlBoardImage());
+
+    frame->Connect();
+    clock->Advance(50);
+    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                              "This project is not compatible with this drive. Control board names differ."}));
+    EXPECT_EQ(PaneText(*frame, 134), "  NOT CONNECTED  ");
+    EXPECT_EQ(MotorType(sim), 2);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
     app->ExitInstance();
 }

@@ -44,4 +44,31 @@ inline void SetMotorType(drivesim::DriveSimulator& sim, std::uint16_t type)
     sim.SetBlockImage(kCurrentLoopIndex, image);
 }
 
+// The motor type the drive holds; -1 when its block is too short.
+inline int MotorType(const drivesim::DriveSimulator& sim)
+{
+    const std::vector<std::uint8_t> image = sim.GetBlockImage(kCurrentLoopIndex).value_or(std::vector<std::uint8_t>{});
+    if (image.size() < kMotorTypeOffset + 2)
+        return -1;
+    return image[kMotorTypeOffset] | image[kMotorTypeOffset + 1] << 8;
+}
+
+// The serial link block (serial index 0x05): RS-232 address and baud-rate
+// code, RS-485 address and baud-rate code, one 16-bit word each. A drive
+// holds the settings it is reached at; the connect dialog writes its own
+// into the project, so a drive that disagreed would differ from every
+// project uploaded from it.
+constexpr std::uint16_t kSerialLinkIndex = 0x05;
+
+inline void SetSerialLink(drivesim::DriveSimulator& sim, std::uint16_t rs232Address, std::uint16_t rs232BaudCode)
+{
+    std::vector<std::uint8_t> image = sim.GetBlockImage(kSerialLinkIndex).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(image.size(), 4u);
+    image[0] = static_cast<std::uint8_t>(rs232Address);
+    image[1] = static_cast<std::uint8_t>(rs232Address >> 8);
+    image[2] = static_cast<std::uint8_t>(rs232BaudCode);
+    image[3] = static_cast<std::uint8_t>(rs232BaudCode >> 8);
+    sim.SetBlockImage(kSerialLinkIndex, image);
+}
+
 }  // namespace shell_test
