@@ -191,8 +191,14 @@ int32_t CDriveSession::CompareCurrentProjectAndDriveProjectSignature()
     std::optional<CStoredMotorData> motor;
     std::optional<CStoredSetupSoftwareData> setup;
     std::optional<CStoredUserParameters> userParameters;
+    // The storage sizes are read from the drive, and a read of one value of
+    // the control board block brings every value before it: the board
+    // names the next project write checks against the drive's would become
+    // the drive's own.
+    std::optional<CControlBoardValues> controlBoard;
     {
         std::lock_guard guard(store_->StoreLock());
+        controlBoard.emplace(store_->controlBoardValues);
         signatures.emplace(store_->driveSignatureParameters);
         encoder.emplace(store_->encoderData);
         userUnits.emplace(store_->storedUserUnits);
@@ -258,6 +264,7 @@ int32_t CDriveSession::CompareCurrentProjectAndDriveProjectSignature()
 
     {
         std::lock_guard guard(store_->StoreLock());
+        store_->controlBoardValues = *controlBoard;
         store_->driveSignatureParameters = *signatures;
         store_->encoderData = *encoder;
         store_->storedUserUnits = *userUnits;

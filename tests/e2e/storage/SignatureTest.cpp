@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,9 +34,17 @@ struct ProjectState {
     Bytes motionEngineStorage;
     bool userMemoryRead = false;
     bool motionEngineRead = false;
+    std::string controlBoardName;
 
     bool operator==(const ProjectState&) const = default;
 };
+
+void PrintTo(const ProjectState& s, std::ostream* out)
+{
+    *out << "values " << ::testing::PrintToString(s.values) << ", user storage "
+         << ::testing::PrintToString(s.userStorage) << ", read marks " << s.userMemoryRead << s.motionEngineRead
+         << ", control board \"" << s.controlBoardName << "\"";
+}
 
 ProjectState StateOf(StorageRig& rig)
 {
@@ -48,6 +59,8 @@ ProjectState StateOf(StorageRig& rig)
     s.motionEngineStorage = rig.Session().MotionEngineStorageCache();
     s.userMemoryRead = rig.Session().IsUserMemoryRead();
     s.motionEngineRead = rig.Session().IsMotionEngineRead();
+    std::lock_guard guard(rig.Store().StoreLock());
+    s.controlBoardName = rig.Store().controlBoardValues.GetName();
     return s;
 }
 
@@ -101,6 +114,32 @@ TEST(ProjectSignature, AWrittenAndStoredProjectIsTheDrives)
     EXPECT_EQ(drive.Compare(), 1);
     // The caches and marks are the project's again: a second comparison
     // reads the drive again and agrees.
+    EXPECT_EQ(drive.Compare(), 1);
+}
+
+// A project made for another control board: the comparison reads the
+// drive's storage sizes from the control board block, and the project keeps
+// the board name a later write checks against the drive's.
+TEST(ProjectSignature, TheProjectKeepsItsControlBoardName)
+{
+    SignedDrive drive(54);
+    ASSERT_TRUE(drive.WriteAndStore());
+    {
+        std::lock_guard guard(drive.rig.Store().StoreLock());
+        drive.rig.Store().controlBoardValues.boardName = "ZB900Q-07";
+    }
+    EXPECT_EQ(drive.Compare(), 1);
+}
+
+TEST(ProjectSignature, AnUploadedProjectIsStillTheDrivesAfterAReconnection)
+{
+    SignedDrive drive(54);
+    ASSERT_TRUE(drive.WriteAndStore());
+    ASSERT_EQ(drive.rig.Session().ReadProjectFromDrive(), 1);
+    EXPECT_EQ(drive.Compare(), 1);
+    EXPECT_EQ(drive.rig.Session().Disconnect(), 1);
+    ASSERT_EQ(drive.rig.Session().SetBaudRate("57600"), 0);
+    ASSERT_TRUE(drive.rig.Connect());
     EXPECT_EQ(drive.Compare(), 1);
 }
 
