@@ -106,15 +106,15 @@ protected:
     // Connects at 57600 baud with no project open, so that the drive's
     // project is uploaded, then disconnects without saving it. From then on
     // the dialogs' user answers the save question No and chooses Download
-    // in the synchronise dialog.
+    // (or `synchronizeChoice`) in the synchronise dialog.
     void UploadAndDisconnect(ConnectingFrame& frame)
     {
         const std::function<void(CDialog&)> connect = ConnectOverRs232(port, "57600");
-        onDialog = [connect](CDialog& dialog) {
+        onDialog = [this, connect](CDialog& dialog) {
             if (dialog.GetTemplateID() == kSaveDialogTemplate)
                 dialog.EndDialog(IDNO);
             else if (dialog.GetTemplateID() == kSynchronizeDialogTemplate)
-                connect_test::ConnectDialogDriver::Click(dialog, kv_resources::IDC_SYNCHRONIZE_DOWNLOAD);
+                connect_test::ConnectDialogDriver::Click(dialog, synchronizeChoice);
             else
                 connect(dialog);
         };
@@ -153,6 +153,7 @@ protected:
     drivesim::DriveSimulator sim;
     std::string port;
     RecordingClock driveClock;
+    int synchronizeChoice = kv_resources::IDC_SYNCHRONIZE_DOWNLOAD;
 };
 
 void ConnectionFlowsEndToEndTest::ConnectWithoutAProject(const std::string& rate)
@@ -264,6 +265,33 @@ TEST_F(ConnectionFlowsEndToEndTest, AChangedProjectIsDownloadedFromTheSynchroniz
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
     EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
     EXPECT_EQ(MotorType(sim), 4) << "the drive's image after the download";
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
+}
+
+// The same, choosing Upload: the modified project is not saved (No), and
+// the drive's project replaces it; the drive is not written.
+TEST_F(ConnectionFlowsEndToEndTest, UploadInTheSynchronizeDialogTakesTheDrivesProject)
+{
+    synchronizeChoice = kv_resources::IDC_SYNCHRONIZE_UPLOAD;
+    auto app = StartOnNamedDrive();
+    ASSERT_TRUE(app->IsServerReady());
+    SetMotorType(sim, 2);
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    UploadAndDisconnect(*frame);
+    SetServerInt(*app, kMotorType, 4);
+    app->SetProjectModified(1);
+
+    boxes->Answer(IDNO);
+    frame->Connect();
+    clock->Advance(50);
+    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save the current project before continuing?"});
+    EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    EXPECT_EQ(ServerInt(*app, kMotorType), 2) << "the project is the drive's";
+    EXPECT_EQ(MotorType(sim), 2);
+    EXPECT_TRUE(frame->IsProjectReady());
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
     app->ExitInstance();
 }
