@@ -13,7 +13,8 @@
 #include <functional>
 #include <optional>
 
-#include "ShellFixture.h"
+#include "ServicesFixture.h"
+#include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/editing/QVXFormView.h"
 #include "app/resources/ControlResources.h"
 #include "app/shell/Kavelin300Doc.h"
@@ -33,6 +34,20 @@
 #include "tools/drivesim/DriveSimulator.h"
 
 namespace shell_test {
+
+// A user-units page that counts the applies it is asked for.
+class ApplyCountingView : public CUserUnitsView {
+  DECLARE_DYNCREATE(ApplyCountingView)
+
+ public:
+  void ApplyChanges() override {
+    ++applies;
+    CUserUnitsView::ApplyChanges();
+  }
+  int applies = 0;
+};
+IMPLEMENT_DYNCREATE(ApplyCountingView)
+
 namespace {
 
 using namespace kv_shell::projects;
@@ -113,6 +128,9 @@ class ProjectsTest : public ShellTest {
     app->realProjects = true;
     fake = Fake();
     ASSERT_NE(fake, nullptr);
+    // The wait windows of a store pause on this clock, not the test's time.
+    driveClock.fake = fake;
+    app->SetDriveClock(&driveClock);
     fake->SetResult("GetConnectionStatus", 0);
     fake->SetResult("OpenProject", 1);
     fake->SetResult("CompareTheProjectVersionAndTheDriveVersion", 1);
@@ -153,7 +171,28 @@ class ProjectsTest : public ShellTest {
     fake->ClearCalls();
   }
 
+  // A form view of a plain project document, or of the motor data document
+  // (which stores when it saves), each in a template of its own.
+  ApplyCountingView* OpenFormView(bool saveAndStore) {
+    constexpr UINT kPlainTemplate = 64998;
+    constexpr UINT kStoringTemplate = 64999;
+    const UINT id = saveAndStore ? kStoringTemplate : kPlainTemplate;
+    if (!app->FindDocTemplate(id)) {
+      static const StringEntry names[] = {{kPlainTemplate, "\nPlain Test"}, {kStoringTemplate, "\nStore Test"}};
+      CResourceTable::Instance().AddStrings(names);
+      app->AddDocTemplate(new CMultiDocTemplate(
+          id, saveAndStore ? RUNTIME_CLASS(CMotorDataPageDoc) : RUNTIME_CLASS(CKavelin300Doc),
+          RUNTIME_CLASS(CMDIChildFrame), RUNTIME_CLASS(ApplyCountingView)));
+    }
+    CDocument* document = app->FindDocTemplate(id)->OpenDocumentFile(nullptr);
+    auto* projectDocument = dynamic_cast<CKavelin300Doc*>(document);
+    EXPECT_NE(projectDocument, nullptr);
+    EXPECT_EQ(projectDocument && projectDocument->IsSaveAndStore() != 0, saveAndStore);
+    return document ? dynamic_cast<ApplyCountingView*>(document->GetFirstView()) : nullptr;
+  }
+
   QTemporaryDir data;
+  SequenceClock driveClock;
   std::shared_ptr<ScriptedFileDialog> files;
   std::unique_ptr<TestApp> app;
   FakePellix* fake = nullptr;
@@ -522,21 +561,12 @@ TEST_F(ProjectsTest, ClosingAFormViewWithPendingChangesTableOfAnswers) {
 TEST_F(ProjectsTest, OnlyADocumentWithTheSaveAndStoreFlagSavesTheProjectWhenItsViewCloses) {
   StartProgram();
   OpenProject("m.kdf");
-  // The motor data document (which stores when it saves) behind a form view.
-  constexpr UINT kTestTemplate = 64999;
-  static const StringEntry name[] = {{kTestTemplate, "\nStore Test"}};
-  CResourceTable::Instance().AddStrings(name);
-  app->AddDocTemplate(new CMultiDocTemplate(kTestTemplate, RUNTIME_CLASS(CMotorDataPageDoc),
-                                            RUNTIME_CLASS(CMDIChildFrame), RUNTIME_CLASS(CUserUnitsView)));
   for (const bool storing : {false, true}) {
     SCOPED_TRACE(storing ? "save-and-store document" : "plain document");
-    CDocument* document = storing ? app->FindDocTemplate(kTestTemplate)->OpenDocumentFile(nullptr)
-                                  : app->OpenView(651)->GetDocument();
-    auto* projectDocument = dynamic_cast<CKavelin300Doc*>(document);
-    ASSERT_NE(projectDocument, nullptr);
-    EXPECT_EQ(projectDocument->IsSaveAndStore() != 0, storing);
-    auto* form = dynamic_cast<CQVXFormView*>(document->GetFirstView());
+    ApplyCountingView* form = OpenFormView(storing);
     ASSERT_NE(form, nullptr);
+    auto* projectDocument = dynamic_cast<CKavelin300Doc*>(form->GetDocument());
+    ASSERT_NE(projectDocument, nullptr);
     form->SetPendingFlag(true);
     app->SetProjectModified(1);
     fake->ClearCalls();
@@ -553,6 +583,103 @@ TEST_F(ProjectsTest, OnlyADocumentWithTheSaveAndStoreFlagSavesTheProjectWhenItsV
     EXPECT_EQ(app->IsProjectModified() == 0, storing);
     form->SetPendingFlag(false);
   }
+  app->Frame()->CloseViews(false);
+  PumpEvents();
+}
+
+TEST_F(ProjectsTest, PendingChangesOfAllWindowsAndTheProjectTableOfAnswers) {
+  struct Case {
+    const char* name;
+    bool plainPending, storingPending, projectModified;
+    int answer;  // IDOK with the three boxes below, or the dialog's end
+    bool keep, saveProject, store;
+    // What the question showed: the open form views listed (the project's
+    // question hides its list), the store box ticked and locked.
+    bool listShown, storeLocked;
+    int applies;
+    bool pendingAfter;
+    std::vector<std::string> saves;
+    std::size_t stores;
+    bool result;
+  };
+  const Case cases[] = {
+      {"all windows: OK applies every pending view", true, true, false, IDOK, true, false, false, true, false, 2,
+       false, {}, 0, true},
+      // Its edits modified the project too: the store asked for is made.
+      {"all windows: a storing document locks the store box", false, true, true, IDOK, true, false, true, true,
+       true, 1, false, {}, 1, true},
+      {"all windows: nothing ticked is answer 7 and clears the pending flags", true, true, false, IDOK, false,
+       false, false, true, false, 0, false, {}, 0, true},
+      {"all windows: No clears the pending flags", true, false, false, IDNO, false, false, false, true, false, 0,
+       false, {}, 0, true},
+      {"all windows: Cancel keeps everything", true, true, true, IDCANCEL, false, false, false, true, false, 0, true,
+       {}, 0, false},
+      {"all windows and the project: one question applies and saves", true, false, true, IDOK, true, true, false,
+       true, false, 1, false, {"s.kdf"}, 0, true},
+      {"just project: saved", false, false, true, IDOK, false, true, false, false, false, 0, false, {"s.kdf"}, 0,
+       true},
+      {"just project: saved and stored", false, false, true, IDOK, false, true, true, false, false, 0, false,
+       {"s.kdf"}, 1, true},
+      {"just project: stored only", false, false, true, IDOK, false, false, true, false, false, 0, false, {}, 1,
+       true},
+      {"just project: nothing ticked", false, false, true, IDOK, false, false, false, false, false, 0, false, {}, 0,
+       true},
+  };
+  StartProgram();
+  OpenProject("s.kdf");
+  // A connected drive with exclusive access: the store is offered and made.
+  fake->SetResult("GetConnectionStatus", 1);
+  app->SetAccessLevel(0);
+  ApplyCountingView* plain = OpenFormView(false);
+  ApplyCountingView* storing = OpenFormView(true);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(storing, nullptr);
+  const std::vector<std::string> titles = {plain->GetDocument()->GetTitle(), storing->GetDocument()->GetTitle()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plain->applies = storing->applies = 0;
+    plain->SetPendingFlag(c.plainPending);
+    storing->SetPendingFlag(c.storingPending);
+    app->SetProjectModified(c.projectModified ? 1 : 0);
+    fake->ClearCalls();
+    std::vector<std::string> listed;
+    bool listShown = false;
+    bool storeLocked = false;
+    onDialog = [&](CDialog& dialog) {
+      auto& question = dynamic_cast<CQVXSaveDlg&>(dialog);
+      listed = question.ChangedItems();
+      listShown = question.GetDlgItem(kv_resources::IDC_SAVE_PAGES)->IsWindowVisible();
+      storeLocked = question.IsDlgButtonChecked(kv_resources::IDC_SAVE_STORE) &&
+                    !question.GetDlgItem(kv_resources::IDC_SAVE_STORE)->IsWindowEnabled();
+      if (c.answer != IDOK) {
+        question.EndDialog(c.answer);
+        return;
+      }
+      question.CheckDlgButton(kv_resources::IDC_SAVE_KEEP, c.keep ? 1 : 0);
+      question.CheckDlgButton(kv_resources::IDC_SAVE_PROJECT, c.saveProject ? 1 : 0);
+      question.CheckDlgButton(kv_resources::IDC_SAVE_STORE, c.store ? 1 : 0);
+      question.OnOK();
+    };
+    // The dialog's own question before a store.
+    if (c.answer == IDOK && c.store) boxes->Answer(IDYES);
+    dialogsShown.clear();
+    EXPECT_EQ(app->Frame()->SavePendingChanges(true, false), c.result);
+    onDialog = {};
+    EXPECT_EQ(dialogsShown.size(), 1u);
+    EXPECT_EQ(listed, titles);
+    EXPECT_EQ(listShown, c.listShown);
+    EXPECT_EQ(storeLocked, c.storeLocked);
+    EXPECT_EQ(plain->applies + storing->applies, c.applies);
+    EXPECT_EQ(plain->IsModified() || storing->IsModified(), c.pendingAfter);
+    std::vector<std::string> saves;
+    for (const std::string& target : c.saves) saves.push_back(PellixCall("SaveProject", Folder() + "/" + target, 0));
+    EXPECT_EQ(Saves(), saves);
+    EXPECT_EQ(fake->CountCalls("StoreDriveParameter"), c.stores);
+    EXPECT_EQ(app->IsProjectModified() != 0, c.projectModified && c.saves.empty());
+    EXPECT_EQ(boxes->PendingAnswers(), 0u);
+  }
+  plain->SetPendingFlag(false);
+  storing->SetPendingFlag(false);
   app->Frame()->CloseViews(false);
   PumpEvents();
 }

@@ -10,7 +10,9 @@
 #include "platform/com/ComBSTR.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/FaultReporter.h"
+#include "platform/ui/FileDialogService.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/ScriptedFileDialog.h"
 #include "platform/ui/TimerService.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -64,6 +66,9 @@ void ShellTest::SetUp() {
   clock = std::make_shared<ManualTimerService>();
   SetMessageBoxService(boxes);
   SetTimerService(clock);
+  // A file chooser nobody scripted answers Cancel: the real one would wait
+  // for a user the offscreen test does not have.
+  SetFileDialogService(std::make_shared<ScriptedFileDialog>());
   SetHandlerFaultReporter([this](const std::string& where, const std::string& what) {
     faults.push_back(where + ": " + what);
   });
@@ -83,6 +88,7 @@ void ShellTest::TearDown() {
   SetHandlerFaultReporter({});
   SetMessageBoxService(nullptr);
   SetTimerService(nullptr);
+  SetFileDialogService(nullptr);
   qunsetenv("QVX_REGISTRY_DIR");
   qunsetenv("QVX_TEST_PELLIX_REFUSE_ADVISE");
   EXPECT_TRUE(faults.empty()) << faults.front();
