@@ -4,7 +4,9 @@
 // through the real server to a simulated drive, read back by Python's
 // configparser.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +58,17 @@ const std::string kBareCaption = "Quivex\xAE Kavelin\x99";
 std::string Caption(const std::string& name) { return name + " - " + kBareCaption; }
 
 constexpr const char* kDefaultRefused = "You can not save to the default project.";
+// A file and a folder the kernel keeps from every writer, the superuser too.
+constexpr const char* kKernelReadOnlyFile = "/sys/kernel/notes";
+constexpr const char* kKernelReadOnlyFolder = "/proc/sys/kernel";
+
+// Whether opening `path` for writing succeeds, judged without the code under test.
+bool KernelLetsWrite(const char* path) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
 
 TEST(ProjectFileNamesTest, TheExportIsDecidedByTheLastComponentOnly) {
   const struct {
@@ -95,7 +108,8 @@ TEST(ProjectFileNamesTest, WritabilityIsTestedWithoutCreatingOrChangingAFile) {
   EXPECT_EQ(TestWritability(folder + "/old.kdf"), Writability::Writable);
   EXPECT_EQ(QFile(QString::fromStdString(folder + "/old.kdf")).size(), 8);
   // A file the kernel refuses to open for writing, also to the superuser.
-  if (QFile::exists("/sys/kernel/notes")) EXPECT_EQ(TestWritability("/sys/kernel/notes"), Writability::AccessDenied);
+  EXPECT_EQ(TestWritability(kKernelReadOnlyFile), Writability::AccessDenied);
+  EXPECT_EQ(TestWritability(std::string(kKernelReadOnlyFolder) + "/n.kdf"), Writability::AccessDenied);
   if (::geteuid() != 0) {
     ::chmod((folder + "/old.kdf").c_str(), 0444);
     EXPECT_EQ(TestWritability(folder + "/old.kdf"), Writability::AccessDenied);
@@ -391,6 +405,12 @@ TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
       {"read-only target", "p.kdf", false,
        [this] { ::chmod((this->Folder() + "/p.kdf").c_str(), 0444); }, {}, "p.kdf", "p.kdf",
        {readOnly}, true, "p.kdf"},
+      // Targets the kernel refuses to the superuser as well.
+      {"read-only file", "p.kdf", true, [this] { this->files->Answer(kKernelReadOnlyFile); }, {}, "p.kdf", "p.kdf",
+       {readOnly}, true, "p.kdf"},
+      {"new file in a read-only folder", "p.kdf", true,
+       [this] { this->files->Answer(std::string(kKernelReadOnlyFolder) + "/n.kdf"); }, {}, "p.kdf", "p.kdf",
+       {readOnly}, true, "p.kdf"},
       {"waveform generator on a loop", "p.kdf", false,
        [this] {
          ActiveDriveMode mode{};
@@ -425,6 +445,14 @@ TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
     SCOPED_TRACE(c.name);
     // Permissions do not hold back the superuser.
     if (std::string(c.name) == "read-only target" && ::geteuid() == 0) continue;
+    if (std::string(c.name) == "read-only file" && KernelLetsWrite(kKernelReadOnlyFile)) {
+      ADD_FAILURE() << kKernelReadOnlyFile << " takes writes here";
+      continue;
+    }
+    if (std::string(c.name) == "new file in a read-only folder" && ::access(kKernelReadOnlyFolder, W_OK) == 0) {
+      ADD_FAILURE() << kKernelReadOnlyFolder << " takes new files here";
+      continue;
+    }
     fake->RestoreDefaults();
     fake->SetResult("GetConnectionStatus", 0);
     fake->SetResult("OpenProject", 1);
@@ -439,6 +467,7 @@ TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
     }
     app->SetProjectModified(1);
     const std::string folderBefore = app->GetLastProjectFolder();
+    const std::string folderSettingBefore = LastProjectPathSetting();
     const std::size_t shown = boxes->ShownBoxes().size();
     const std::size_t dialogs = files->FileRequests().size();
     if (c.arrange) c.arrange();
@@ -469,6 +498,7 @@ TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
     EXPECT_EQ(RecentTop(), Folder() + "/" + c.recent);
     if (std::string(c.name) == "export" || c.modified) {
       EXPECT_EQ(app->GetLastProjectFolder(), folderBefore);
+      EXPECT_EQ(LastProjectPathSetting(), folderSettingBefore);
     }
     // Every dialog of a save opens in My Projects of the data folder.
     for (std::size_t i = dialogs; i < files->FileRequests().size(); ++i) {
