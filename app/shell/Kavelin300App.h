@@ -221,7 +221,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   // Opens the project file; false only when refused because a drive is
   // connected.
   virtual BOOL OpenProjectFile(const std::string& path, bool closeDocuments);
-  // The open-project dialog; 1 when a file was chosen, 0 when cancelled.
+  // The open-project dialog; 1 when a chosen file was opened, 0 when
+  // cancelled or the open was refused or failed.
   virtual int ShowOpenProjectDialog();
   // An opened project older than the latest version: asks, converts and
   // offers to save it; path becomes the converted project's file. False when

@@ -52,6 +52,7 @@ constexpr UINT kRestoreWaitText = 271;
 constexpr UINT kWriteProjectWaitText = 274;
 constexpr int kQuickStopOption = 64;
 constexpr int kConfigurationClass = 13;
+constexpr const char* kCouldNotWrite = "Could not write project to the drive.";
 
 CKavelin300App* App() { return dynamic_cast<CKavelin300App*>(AfxGetApp()); }
 
@@ -415,11 +416,13 @@ bool CMainFrame::WriteRestoredProject()
         return true;
     std::string text;
     if (!GetCompatibilityText(written, text))
-        text = "Could not write project to the drive.";
+        text = kCouldNotWrite;
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
     return false;
 }
 
+// The drive is let go here, not merely asked about: the application's
+// connection query would keep a drive the server still reports connected.
 bool CMainFrame::ResolveRestoredInconsistency()
 {
     CKavelin300App* app = GetApp();
@@ -429,9 +432,12 @@ bool CMainFrame::ResolveRestoredInconsistency()
     RunModal(dialog, 0);
     switch (dialog.GetChoice()) {
     case 1:
-        if (app->ShowOpenProjectDialog() == 1 && WriteRestoredProject())
+        // A project that was not opened is not written, and the user hears why.
+        if (app->ShowOpenProjectDialog() != 1)
+            AfxMessageBox(kCouldNotWrite, MB_OK | MB_ICONERROR);
+        else if (WriteRestoredProject())
             return true;
-        app->UpdateConnectionStatus();
+        DisconnectDrive();
         ResumeDriveDataUsers();
         return false;
     case 2: {
@@ -442,12 +448,12 @@ bool CMainFrame::ResolveRestoredInconsistency()
             if (read == 10)
                 ShowFirmwareUnsupported();
         } else {
-            app->UpdateConnectionStatus();
+            DisconnectDrive();
         }
         return true;
     }
     default:
-        app->UpdateConnectionStatus();
+        DisconnectDrive();
         ResumeDriveDataUsers();
         return false;
     }

@@ -161,8 +161,10 @@ int CKavelin300App::ShowOpenProjectDialog() {
     m_pMainWnd->UpdateWindow();
   }
   if (!chosen) return 0;
-  OpenProjectFile(path, true);
-  return 1;
+  // Only a project that opened counts as chosen: the flows that write the
+  // chosen project to a drive must not write whatever the server held after
+  // a refused or failed open.
+  return OpenProjectFile(path, true) && m_projectActive ? 1 : 0;
 }
 
 BOOL CKavelin300App::OpenProjectFile(const std::string& requested, bool closeDocuments) {

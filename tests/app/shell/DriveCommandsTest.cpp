@@ -9,6 +9,9 @@
 
 #include "MainFrameFixture.h"
 #include "app/model/DriveModel.h"
+#include "app/resources/ConnectionTimeResources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScriptedFileDialog.h"
 
 namespace shell_test {
 namespace {
@@ -288,31 +291,74 @@ TEST_F(DriveCommandsTest, AFailingCallIsReportedOnceAndTheCommandEnds)
 
 TEST_F(DriveCommandsTest, RestoreAsATable)
 {
+  const std::vector<std::string> restored = {PellixCall("CommandDisableBridge"), PellixCall("RestoreDriveParameter"),
+                                             PellixCall("ReadProjectFromDrive")};
+  const auto then = [&restored](std::vector<std::string> more) {
+    std::vector<std::string> calls = restored;
+    calls.insert(calls.end(), more.begin(), more.end());
+    return calls;
+  };
+  const std::string firmware = "This version of setup software does not support this firmware 7.3";
+  const std::string couldNotWrite = "Could not write project to the drive.";
   const struct {
     const char* name;
     bool phaseDetect, quickStopEnabled;
-    int read;  // the project read after the restore
+    int read;    // the project read after the restore
+    int choice;  // the data-inconsistency dialog's button after a read of 3
+    bool fileChosen;  // in the open dialog of the download choice
+    int write;        // the project write of the download and defaults choices
+    int readAgain;    // the read after the defaults were written
     std::vector<std::string> calls;
     std::vector<std::string> texts;
   } rows[] = {
-      {"phase detect asserted", true, false, 1, {},
+      {"phase detect asserted", true, false, 1, 0, false, 1, 1, {},
        {"Cannot make this change while Phase Detect is asserted.  Please allow the routine to finish first."}},
-      {"quick stop on an enabled bridge", false, true, 1, {},
+      {"quick stop on an enabled bridge", false, true, 1, 0, false, 1, 1, {},
        {"Restoring drive parameters cannot be performed while the bridge is enabled and the selected HotKey "
         "function setting is set to commanded quick stop."}},
-      {"read back", false, false, 1,
-       {PellixCall("CommandDisableBridge"), PellixCall("RestoreDriveParameter"), PellixCall("ReadProjectFromDrive")},
-       {kRestoreQuestion}},
-      {"read failed", false, false, 0,
-       {PellixCall("CommandDisableBridge"), PellixCall("RestoreDriveParameter"), PellixCall("ReadProjectFromDrive")},
+      {"read back", false, false, 1, 0, false, 1, 1, restored, {kRestoreQuestion}},
+      {"read failed", false, false, 0, 0, false, 1, 1, restored,
        {kRestoreQuestion, "Project file failed to upload correctly."}},
-      {"firmware unsupported", false, false, 10,
-       {PellixCall("CommandDisableBridge"), PellixCall("RestoreDriveParameter"), PellixCall("ReadProjectFromDrive")},
-       {kRestoreQuestion, "This version of setup software does not support this firmware 7.3"}},
+      {"firmware unsupported", false, false, 10, 0, false, 1, 1, restored, {kRestoreQuestion, firmware}},
+      {"inconsistent: disconnect", false, false, 3, kv_resources::IDC_INCONSISTENCY_DISCONNECT, false, 1, 1,
+       then({PellixCall("Disconnect")}), {kRestoreQuestion}},
+      {"inconsistent: download without a project", false, false, 3, kv_resources::IDC_INCONSISTENCY_DOWNLOAD, false,
+       1, 1, then({PellixCall("Disconnect")}), {kRestoreQuestion, couldNotWrite}},
+      // The connected drive keeps the chosen file from opening: nothing the
+      // user did not choose is written.
+      {"inconsistent: download of a file the open refuses", false, false, 3,
+       kv_resources::IDC_INCONSISTENCY_DOWNLOAD, true, 1, 1, then({PellixCall("Disconnect")}),
+       {kRestoreQuestion, "You must disconnect from the drive to open a project file.", couldNotWrite}},
+      {"inconsistent: defaults written and read again", false, false, 3, kv_resources::IDC_INCONSISTENCY_DEFAULTS,
+       false, 1, 1,
+       then({PellixCall("LoadEpromParametersDefaults"), PellixCall("WriteProjectToDrive"),
+             PellixCall("ReadProjectFromDrive")}),
+       {kRestoreQuestion}},
+      {"inconsistent: defaults on firmware it does not support", false, false, 3,
+       kv_resources::IDC_INCONSISTENCY_DEFAULTS, false, 10, 10,
+       then({PellixCall("LoadEpromParametersDefaults"), PellixCall("WriteProjectToDrive"),
+             PellixCall("ReadProjectFromDrive")}),
+       {kRestoreQuestion, firmware, firmware}},
+      {"inconsistent: defaults refused by board names", false, false, 3, kv_resources::IDC_INCONSISTENCY_DEFAULTS,
+       false, 12, 1,
+       then({PellixCall("LoadEpromParametersDefaults"), PellixCall("WriteProjectToDrive"), PellixCall("Disconnect")}),
+       {kRestoreQuestion, "This project is not compatible with this drive. Control board names differ."}},
   };
+  auto files = std::make_shared<ScriptedFileDialog>();
+  SetFileDialogService(files);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     Reset();
+    fake->SetResult("WriteProjectToDrive", r.write);
+    // The read after the defaults answers on its own.
+    fake->OnCall("LoadEpromParametersDefaults",
+                 [this, &r](const FakePellix::Call&) { fake->SetResult("ReadProjectFromDrive", r.readAgain); });
+    app->realProjects = r.choice == kv_resources::IDC_INCONSISTENCY_DOWNLOAD;
+    if (r.fileChosen) files->Answer(programFolder.path().toStdString() + "/chosen.kdf");
+    onDialog = [&r](CDialog& dialog) {
+      if (r.choice) dialog.GetDlgItemAs<CButton>(r.choice)->Click();
+      dialog.GetDlgItemAs<CButton>(IDOK)->Click();
+    };
     fake->SetAnswer("GetParameterValueInt", 0xD0003, ValueAnswer(r.phaseDetect ? 0x800 : 0));
     fake->SetAnswer("GetParameterString", 0x2C0001, [] {
       FakePellix::Answer answer;
@@ -331,7 +377,9 @@ TEST_F(DriveCommandsTest, RestoreAsATable)
     frame->SuspendDriveData();
     frame->ResumeDriveData(true);
     frame->OnRestore();
-    EXPECT_EQ(fake->CallTexts({"CommandDisableBridge", "RestoreDriveParameter", "ReadProjectFromDrive"}), r.calls);
+    EXPECT_EQ(fake->CallTexts({"CommandDisableBridge", "RestoreDriveParameter", "ReadProjectFromDrive",
+                               "LoadEpromParametersDefaults", "WriteProjectToDrive", "Disconnect"}),
+              r.calls);
     std::vector<std::string> texts;
     for (const auto& box : boxes->ShownBoxes()) texts.push_back(box.text);
     EXPECT_EQ(texts, r.texts);
@@ -340,6 +388,9 @@ TEST_F(DriveCommandsTest, RestoreAsATable)
   }
   app->SelectBridgeDisable();
   frame->SetDriveEnabledFlag(false);
+  app->realProjects = false;
+  onDialog = {};
+  fake->OnCall("LoadEpromParametersDefaults", {});
 }
 
 TEST_F(DriveCommandsTest, FirmwareDownloadRefusalsAndABridgeThatNeverDisables)
