@@ -360,14 +360,26 @@ TEST_F(ConnectionFlowsTest, AnOldDriveProjectLeadsToTheFirmwareDownload)
 
 TEST_F(ConnectionFlowsTest, ABusyCommandSourceRefusesTheWriteUntilItsModeIsLeft)
 {
+  // Returning control to the source: the gain set selected, the mode written
+  // cleared, the gain set written.
+  const std::vector<std::string> returned = {PellixCall("SetParameterValueInt", 0x130027, 2),
+                                             "SetActiveDriveMode({record}, 2)",
+                                             PellixCall("WriteParameterToDrive", 0x130027)};
   struct Case {
     int source;
     const char* reason;
+    std::vector<std::string> leave;  // the calls that leave the mode on Yes
+    bool modified;                   // the project marked modified by them
   } cases[] = {
-      {1, "with waveform generator running"}, {3, "with the PVT generator running"},
-      {14, "while flux reference is tuning"}, {16, "while homing"},
-      {17, "with Motion Engine enabled"},     {18, "while jogging"},
-      {0, nullptr},
+      {1, "with waveform generator running", returned, true},
+      {3, "with the PVT generator running", {PellixCall("EnablePvtSpooler", 0), PellixCall("EnterMode", EnterPVTMode, 0, 0)},
+       false},
+      {14, "while flux reference is tuning", returned, true},
+      {16, "while homing", {PellixCall("EnterMode", EnterHomingMode, 0, 0)}, false},
+      {17, "with Motion Engine enabled", {PellixCall("EnterMode", EnterMotionEngineMode, 0, 0)}, false},
+      {18, "while jogging",
+       {PellixCall("ActivateJogging", JogStop, 0), PellixCall("EnterMode", EnterJoggingMode, 0, 0)}, false},
+      {0, nullptr, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -393,20 +405,20 @@ TEST_F(ConnectionFlowsTest, ABusyCommandSourceRefusesTheWriteUntilItsModeIsLeft)
     const std::string write = std::string("Unable to write project to drive ") + c.reason + ".";
     EXPECT_EQ(BoxTexts().back(), write + " Would You like to Disable this Drive Mode?");
     EXPECT_EQ(fake->CountCalls("WriteProjectToDrive"), 0u);
-    if (c.source == 1 || c.source == 14) {
-      // Yes returns control to the source: the mode written cleared, the
-      // gain set selected, the project modified.
-      fake->ClearCalls();
-      app->SetProjectModified(0);
-      boxes->Answer(IDYES);
-      EXPECT_TRUE(frame->DownloadProjectToDrive(true));
-      const auto calls = fake->CallTexts({"SetActiveDriveMode", "SetParameterValueInt", "WriteProjectToDrive"});
-      ASSERT_GE(calls.size(), 3u);
-      EXPECT_EQ(calls[0], PellixCall("SetParameterValueInt", 0x130027, 2));
-      EXPECT_EQ(calls.back(), "WriteProjectToDrive()");
-      EXPECT_EQ(fake->CountCalls("SetActiveDriveMode"), 1u);
-      EXPECT_TRUE(app->IsProjectModified());
-    }
+    // Yes leaves the mode, then the amplifier enable block is cleared and
+    // the project written.
+    fake->ClearCalls();
+    app->SetProjectModified(0);
+    boxes->Answer(IDYES);
+    EXPECT_TRUE(frame->DownloadProjectToDrive(true));
+    std::vector<std::string> expected = c.leave;
+    for (const std::string& call : {PellixCall("SetParameterValueInt", 0x130002, 0),
+                                    PellixCall("WriteParameterToDrive", 0x130002), PellixCall("WriteProjectToDrive")})
+      expected.push_back(call);
+    EXPECT_EQ(fake->CallTexts({"SetActiveDriveMode", "SetParameterValueInt", "WriteParameterToDrive", "EnterMode",
+                               "ActivateJogging", "EnablePvtSpooler", "WriteProjectToDrive"}),
+              expected);
+    EXPECT_EQ(app->IsProjectModified() != 0, c.modified);
     app->ExitInstance();
   }
 }
