@@ -4,6 +4,7 @@
 // the waveform check and the disconnection, with scripted message boxes and
 // modal dialogs.
 
+#include <QFile>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -80,10 +81,11 @@ class FlowApp : public TestApp {
 
 class ConnectionFlowsTest : public ServicesTest {
  protected:
-  std::unique_ptr<FlowApp> StartFlows() {
+  std::unique_ptr<FlowApp> StartFlows(const std::vector<std::string>& arguments = {}) {
     driveClock = SequenceClock();
     RegisterTestServer();
     auto app = std::make_unique<FlowApp>();
+    app->SetCommandLine(arguments);
     app->SetProgramFolder(programFolder.path().toStdString());
     app->InitInstance();
     fake = Fake();
@@ -354,6 +356,107 @@ TEST_F(ConnectionFlowsTest, AnOldDriveProjectLeadsToTheFirmwareDownload)
     fake->ClearCalls();
     clock->Advance(50);
     EXPECT_EQ(fake->CountCalls("CompareCurrentProjectAndDriveProjectSignature"), c.started ? 1u : 0u);
+    app->ExitInstance();
+  }
+}
+
+TEST_F(ConnectionFlowsTest, TheEngineeringModeSkipsOnlyTheUploadsFirmwareGate)
+{
+  const std::string saveFirst = "Do you want to save the opened project file before upgrading firmware?";
+  struct Case {
+    const char* name;
+    bool engineering;
+    bool download;  // else an upload
+    int gateAnswer;
+    int saveAnswer;  // to the question before the firmware download
+    bool started;    // the firmware dialog started a download
+    bool returned;
+    std::vector<std::string> steps;
+    std::vector<std::string> texts;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"upload in engineering mode", true, false, 0, 0, false, true, {"BeginDriveProject"}, {},
+       {"ReadProjectFromDrive()"}},
+      {"download in engineering mode is still asked; Cancel", true, true, IDCANCEL, 0, false, false, {}, {kOldFirmware},
+       {}},
+      {"download: the firmware dialog cancelled", false, true, IDOK, IDNO, false, false,
+       {"CheckBurnBaudRate", "FirmwareDownload"}, {kOldFirmware, saveFirst}, {}},
+      {"download: firmware burned, the project opened again and written", false, true, IDOK, IDYES, true, true,
+       {"SaveAs", "CheckBurnBaudRate", "FirmwareDownload"}, {kOldFirmware, saveFirst}, {"OpenProject", "WriteProjectToDrive()"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = StartFlows(c.engineering ? std::vector<std::string>{"/Vortiquam"} : std::vector<std::string>{});
+    FlowFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(app->GetEngineeringWord() != 0, c.engineering);
+    // A project opened from a file before the drive was connected.
+    const std::string path = programFolder.path().toStdString() + "/old.kdf";
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    fake->SetAnswer("GetConnectionStatus", ResultAnswer(0));
+    fake->SetAnswer("OpenProject", ResultAnswer(1));
+    app->realProjects = true;
+    ASSERT_TRUE(app->OpenProjectFile(path, true));
+    app->realProjects = false;
+    fake->SetAnswer("GetConnectionStatus", ResultAnswer(1));
+    frame->SetConnectedFlag(true);
+    fake->ClearCalls();
+    boxBase = boxes->ShownBoxes().size();
+    fake->SetAnswer("IsProjectVersionEarlierThan", ResultAnswer(1));
+    fake->SetAnswer("IsDriveProjectVersionEarlierThan", ResultAnswer(1));
+    frame->firmwareStarted = c.started;
+    if (c.gateAnswer) boxes->Answer(c.gateAnswer);
+    if (c.saveAnswer) boxes->Answer(c.saveAnswer);
+    EXPECT_EQ(c.download ? frame->DownloadProjectToDrive(true) : frame->UploadProjectFromDrive(false), c.returned);
+    EXPECT_EQ(frame->steps, c.steps);
+    EXPECT_EQ(BoxTexts(), c.texts);
+    std::vector<std::string> calls = DriveCalls();
+    // The project is opened again by its full path.
+    for (std::string& call : calls)
+      if (call == PellixCall("OpenProject", path)) call = "OpenProject";
+    EXPECT_EQ(calls, c.calls);
+    if (!c.download) EXPECT_TRUE(frame->IsProjectReady());
+    EXPECT_EQ(boxes->PendingAnswers(), 0u);
+    app->ExitInstance();
+  }
+}
+
+TEST_F(ConnectionFlowsTest, AFailedProjectWriteIsExplainedByCompatibilityHardwareOrTheBusySource)
+{
+  struct Case {
+    const char* name;
+    LONG write;
+    LONG hardwareType;
+    int source;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"board names before the hardware type", 12, 1, 0,
+       {"This project is not compatible with this drive. Control board names differ."}},
+      {"hardware type 1", 0, 1, 0,
+       {"Could not write project to the drive.  Either it contains invalid parameters, or the drive is not in the "
+        "pre-operational state."}},
+      {"another hardware type", 0, 2, 0, {"Could not write project to the drive."}},
+      // Still homing after Yes: the warning names the source instead.
+      {"a source still busy", 0, 2, 16,
+       {"Unable to write project to drive while homing. Would You like to Disable this Drive Mode?",
+        "Unable to write project to drive while homing."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = StartFlows();
+    FlowFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    frame->SetConnectedFlag(true);
+    fake->SetAnswer("WriteProjectToDrive", ResultAnswer(c.write));
+    fake->SetAnswer("GetParameterValueInt", 0x2C000B, ValueAnswer(c.hardwareType));
+    SetCommandSource(c.source);
+    if (c.source) boxes->Answer(IDYES);
+    EXPECT_TRUE(frame->DownloadProjectToDrive(true));
+    EXPECT_EQ(BoxTexts(), c.texts);
+    EXPECT_EQ(DriveCalls(), (std::vector<std::string>{"WriteProjectToDrive()", "Disconnect()"}));
+    EXPECT_FALSE(frame->IsConnectedFlag());
     app->ExitInstance();
   }
 }
