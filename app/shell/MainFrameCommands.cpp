@@ -619,7 +619,11 @@ void CMainFrame::OnClose()
     for (UINT id : {kStatusTextTimer, kDriveStatusTimer, kDriveStateTimer})
         KillFrameTimer(id);
     Clock().SleepMilliseconds(kCloseDisconnectPauseMs);
-    if (CKavelin300App* app = GetApp())
-        SafeCall("Close", [app] { app->UpdateConnectionStatus(); });
+    // The drive is let go, not merely asked about: the application's
+    // connection query keeps a drive the server still reports connected.
+    SafeCall("Close", [this] {
+        if (IsDriveConnected())
+            DisconnectDrive();
+    });
     CMDIFrameWndEx::OnClose();
 }

@@ -457,5 +457,15 @@ TEST_F(DriveCommandsTest, ClosingWithAModifiedProjectAndCancelKeepsTheWindow)
   app->SetProjectModified(0);
 }
 
+TEST_F(DriveCommandsTest, ClosingWithNothingPendingDisconnectsTheDriveAfterAPause)
+{
+  Reset();
+  frame->SetConnectedFlag(true);
+  frame->SendMessage(WM_CLOSE, 0, 0);
+  EXPECT_EQ(driveClock.Sequence({"Disconnect"}), (std::vector<std::string>{"Pause(300)", "Disconnect()"}));
+  EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+  frame = nullptr;
+}
+
 }  // namespace
 }  // namespace shell_test
