@@ -108,6 +108,12 @@ class ConnectionFlowsTest : public ServicesTest {
     boxBase = boxes->ShownBoxes().size();
     return app;
   }
+  // The flows with the frame showing the drive connected.
+  std::unique_ptr<FlowApp> StartConnectedFlows() {
+    auto app = StartFlows();
+    if (FlowFrame* frame = app->Flow()) frame->SetConnectedFlag(true);
+    return app;
+  }
   void SetCommandSource(int source) {
     ActiveDriveMode mode{};
     mode.CommandSourceControl = static_cast<CommandSourceControls>(source);
@@ -297,10 +303,9 @@ TEST_F(ConnectionFlowsTest, UploadByReadResultAndInconsistencyChoice)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto app = StartFlows();
+    auto app = StartConnectedFlows();
     FlowFrame* frame = app->Flow();
     ASSERT_NE(frame, nullptr);
-    frame->SetConnectedFlag(true);
     fake->SetAnswer("ReadProjectFromDrive", ResultAnswer(c.readResult));
     fake->SetAnswer("WriteProjectToDrive", ResultAnswer(c.writeResult));
     app->projectChosen = c.projectChosen;
@@ -337,10 +342,9 @@ TEST_F(ConnectionFlowsTest, AnOldDriveProjectLeadsToTheFirmwareDownload)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto app = StartFlows();
+    auto app = StartConnectedFlows();
     FlowFrame* frame = app->Flow();
     ASSERT_NE(frame, nullptr);
-    frame->SetConnectedFlag(true);
     app->SetProjectActive(1);
     fake->SetAnswer("IsProjectVersionEarlierThan", ResultAnswer(1));
     frame->firmwareStarted = c.started;
@@ -445,10 +449,9 @@ TEST_F(ConnectionFlowsTest, AFailedProjectWriteIsExplainedByCompatibilityHardwar
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto app = StartFlows();
+    auto app = StartConnectedFlows();
     FlowFrame* frame = app->Flow();
     ASSERT_NE(frame, nullptr);
-    frame->SetConnectedFlag(true);
     fake->SetAnswer("WriteProjectToDrive", ResultAnswer(c.write));
     fake->SetAnswer("GetParameterValueInt", 0x2C000B, ValueAnswer(c.hardwareType));
     SetCommandSource(c.source);
@@ -528,10 +531,9 @@ TEST_F(ConnectionFlowsTest, ABusyCommandSourceRefusesTheWriteUntilItsModeIsLeft)
 
 TEST_F(ConnectionFlowsTest, TheWaveformCheckComesOneSecondAfterAnUpload)
 {
-  auto app = StartFlows();
+  auto app = StartConnectedFlows();
   FlowFrame* frame = app->Flow();
   ASSERT_NE(frame, nullptr);
-  frame->SetConnectedFlag(true);
   fake->SetAnswer("GetParameterValueInt", 0x2F0005, ValueAnswer(1));
   ASSERT_TRUE(frame->UploadProjectFromDrive(false));
   clock->Advance(999);
@@ -545,10 +547,9 @@ TEST_F(ConnectionFlowsTest, DisconnectAsksAboutChangesPausesAndWarnsAboutTheGene
 {
   for (const bool cancel : {true, false}) {
     SCOPED_TRACE(cancel);
-    auto app = StartFlows();
+    auto app = StartConnectedFlows();
     FlowFrame* frame = app->Flow();
     ASSERT_NE(frame, nullptr);
-    frame->SetConnectedFlag(true);
     frame->cancelSave = cancel;
     fake->SetAnswer("GetParameterValueInt", 0x2F0000, ValueAnswer(1));
     frame->Disconnect();
