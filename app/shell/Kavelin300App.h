@@ -224,6 +224,10 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   // The open-project dialog; 1 when a chosen file was opened, 0 when
   // cancelled or the open was refused or failed.
   virtual int ShowOpenProjectDialog();
+  // The open-project dialog of "Download a project to the drive" after an
+  // inconsistent read: the chosen project is opened with the drive still
+  // connected, to be written into it.
+  int ShowOpenProjectDialogToDownload();
   // An opened project older than the latest version: asks, converts and
   // offers to save it; path becomes the converted project's file. False when
   // the user refused the conversion.
@@ -319,6 +323,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   CUserUnitsTranslation m_userUnitsTranslation;
   BYTE m_projectActive = 0;
   BYTE m_projectModified = 0;
+  // Set while a project is opened to be downloaded into the connected drive.
+  bool m_openToDownload = false;
   int m_accessLevel = 3;
   std::string m_dataFolder;
   std::string m_projectFolder;

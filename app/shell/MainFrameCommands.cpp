@@ -189,14 +189,24 @@ int CMainFrame::PrepareEnable()
     const double preload = position / 65535.0;
     const int mode = app->GetActiveDriveMode();
     PARAMETER_ERRORS error{};
+    // A preload the server refuses (a position beyond the input's range)
+    // would leave the old command in the drive: the bridge stays disabled.
     auto preloadInput = [&](LONG code) {
         qvx::com::ThrowIfFailed(pellix.SetParameterValueDouble(code, preload, &error));
+        if (error != PARAMETER_OK) {
+            ReportHandlerFault("Enable Drive",
+                               "The command input could not take the drive's present position; the bridge stays disabled.");
+            return false;
+        }
         Write(pellix, code);
+        return true;
     };
     if (mode >= 24 && mode <= 27) {
-        preloadInput(kCommandInput + (mode - 24));
+        if (!preloadInput(kCommandInput + (mode - 24)))
+            return 1;
     } else if (mode >= 8 && mode <= 11) {
-        preloadInput(kCommandInput + 4 + (mode - 8));
+        if (!preloadInput(kCommandInput + 4 + (mode - 8)))
+            return 1;
     } else if (mode == 18 || mode == 30) {
         const LONG savedMode = GetInt(pellix, kAuxiliaryMode);
         const LONG savedValue = GetInt(pellix, kAuxiliaryValue);
@@ -433,7 +443,7 @@ bool CMainFrame::ResolveRestoredInconsistency()
     switch (dialog.GetChoice()) {
     case 1:
         // A project that was not opened is not written, and the user hears why.
-        if (app->ShowOpenProjectDialog() != 1)
+        if (app->ShowOpenProjectDialogToDownload() != 1)
             AfxMessageBox(kCouldNotWrite, MB_OK | MB_ICONERROR);
         else if (WriteRestoredProject())
             return true;

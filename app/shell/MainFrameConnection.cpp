@@ -487,7 +487,7 @@ bool CMainFrame::UploadProjectFromDrive(bool limited)
         }
         bool opened = true;
         if (choice == 1)
-            opened = app && app->ShowOpenProjectDialog() != 0;
+            opened = app && app->ShowOpenProjectDialogToDownload() != 0;
         else
             Check(Pellix().LoadEpromParametersDefaults());
         LONG written = 0;

@@ -167,10 +167,23 @@ int CKavelin300App::ShowOpenProjectDialog() {
   return OpenProjectFile(path, true) && m_projectActive ? 1 : 0;
 }
 
+int CKavelin300App::ShowOpenProjectDialogToDownload() {
+  m_openToDownload = true;
+  int chosen = 0;
+  try {
+    chosen = ShowOpenProjectDialog();
+  } catch (...) {
+    m_openToDownload = false;
+    throw;
+  }
+  m_openToDownload = false;
+  return chosen;
+}
+
 BOOL CKavelin300App::OpenProjectFile(const std::string& requested, bool closeDocuments) {
   std::string path = requested;
   try {
-    if (IsConnected()) {
+    if (!m_openToDownload && IsConnected()) {
       AfxMessageBox(kDisconnectFirst, MB_OK | MB_ICONWARNING);
       return FALSE;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <cwchar>
 
 #include "MainFrameFixture.h"
@@ -118,6 +119,7 @@ TEST_F(DriveCommandsTest, EnablePreparesTheCommandByDriveMode)
     int answer;  // to the abrupt-motion question, 0 when none
     bool confirmed;
     std::vector<std::string> writes;
+    int preloadError = PARAMETER_OK;  // the server's answer to the preload
   } rows[] = {
       {"latch pulsed", true, 4, 24, 0, true,
        {PellixCall("SetParameterValueInt", 0x130022, 1), PellixCall("WriteParameterToDrive", 0x130022),
@@ -141,6 +143,8 @@ TEST_F(DriveCommandsTest, EnablePreparesTheCommandByDriveMode)
       {"abrupt motion cancelled", false, 0, 20, IDCANCEL, true, {}},
       {"another mode", false, 0, 5, 0, true, {PellixCall("CommandEnableBridge")}},
       {"position read not confirmed", false, 4, 25, 0, false, {}},
+      {"preload refused", false, 4, 25, 0, true, {PellixCall("SetParameterValueDouble", 0x340001, 3.0)},
+       OUT_OF_RANGE},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -152,14 +156,15 @@ TEST_F(DriveCommandsTest, EnablePreparesTheCommandByDriveMode)
     fake->SetAnswer("GetParameterValueInt", 0x3D0003, ValueAnswer(7));
     fake->SetAnswer("GetParameterValueInt", 0x3D0004, ValueAnswer(8));
     if (!r.confirmed) fake->SetAnswer("MessageVerifiedSentStatus", ResultAnswer(0, 0));
+    if (r.preloadError) fake->SetAnswer("SetParameterValueDouble", 0x340001, ResultAnswer(r.preloadError));
     if (r.answer) boxes->Answer(r.answer);
     frame->SetCommandAvailability(true, false, false, false);
     frame->OnEnableDrive();
     EXPECT_EQ(Writes(), r.writes);
-    const bool enabled = !r.writes.empty();
+    const bool enabled = !r.writes.empty() && r.writes.back() == PellixCall("CommandEnableBridge");
     EXPECT_EQ(frame->IsDisableAvailable(), enabled);
     EXPECT_EQ(frame->IsEnableAvailable(), !enabled);
-    EXPECT_EQ(faults.size(), r.confirmed ? 0u : 1u);
+    EXPECT_EQ(faults.size(), r.confirmed && !r.preloadError ? 0u : 1u);
     if (r.state & 4 && !r.latchAvailable) {
       // The position came from a verified read whose ticket was awaited.
       EXPECT_EQ(fake->CountCalls("ReadParameterVerifiedFromDrive"), 1u);
@@ -310,6 +315,7 @@ TEST_F(DriveCommandsTest, RestoreAsATable)
     int readAgain;    // the read after the defaults were written
     std::vector<std::string> calls;
     std::vector<std::string> texts;
+    int openStatus = 1;  // the server's open of the chosen project
   } rows[] = {
       {"phase detect asserted", true, false, 1, 0, false, 1, 1, {},
        {"Cannot make this change while Phase Detect is asserted.  Please allow the routine to finish first."}},
@@ -324,11 +330,14 @@ TEST_F(DriveCommandsTest, RestoreAsATable)
        then({PellixCall("Disconnect")}), {kRestoreQuestion}},
       {"inconsistent: download without a project", false, false, 3, kv_resources::IDC_INCONSISTENCY_DOWNLOAD, false,
        1, 1, then({PellixCall("Disconnect")}), {kRestoreQuestion, couldNotWrite}},
-      // The connected drive keeps the chosen file from opening: nothing the
-      // user did not choose is written.
-      {"inconsistent: download of a file the open refuses", false, false, 3,
+      // The chosen project opens with the drive connected and is written.
+      {"inconsistent: download of a chosen project", false, false, 3, kv_resources::IDC_INCONSISTENCY_DOWNLOAD,
+       true, 1, 1, then({PellixCall("WriteProjectToDrive")}), {kRestoreQuestion}},
+      // A chosen file that does not open: nothing the user did not choose is
+      // written.
+      {"inconsistent: download of a file that does not open", false, false, 3,
        kv_resources::IDC_INCONSISTENCY_DOWNLOAD, true, 1, 1, then({PellixCall("Disconnect")}),
-       {kRestoreQuestion, "You must disconnect from the drive to open a project file.", couldNotWrite}},
+       {kRestoreQuestion, couldNotWrite}, 0},
       {"inconsistent: defaults written and read again", false, false, 3, kv_resources::IDC_INCONSISTENCY_DEFAULTS,
        false, 1, 1,
        then({PellixCall("LoadEpromParametersDefaults"), PellixCall("WriteProjectToDrive"),
@@ -354,7 +363,12 @@ TEST_F(DriveCommandsTest, RestoreAsATable)
     fake->OnCall("LoadEpromParametersDefaults",
                  [this, &r](const FakePellix::Call&) { fake->SetResult("ReadProjectFromDrive", r.readAgain); });
     app->realProjects = r.choice == kv_resources::IDC_INCONSISTENCY_DOWNLOAD;
-    if (r.fileChosen) files->Answer(programFolder.path().toStdString() + "/chosen.kdf");
+    if (r.fileChosen) {
+      const std::string chosen = programFolder.path().toStdString() + "/chosen.kdf";
+      std::ofstream(chosen) << "[Project]\n";
+      files->Answer(chosen);
+    }
+    fake->SetResult("OpenProject", r.openStatus);
     onDialog = [&r](CDialog& dialog) {
       if (r.choice) dialog.GetDlgItemAs<CButton>(r.choice)->Click();
       dialog.GetDlgItemAs<CButton>(IDOK)->Click();
