@@ -125,6 +125,30 @@ protected:
         frame.SendMessage(WM_COMMAND, kDisconnectCommand, 0);
         ASSERT_EQ(PaneText(frame, 134), "  NOT CONNECTED  ");
     }
+    // The program on the named drive (motor type 2): its project uploaded,
+    // the drive disconnected, the project's motor type changed to 4, and
+    // (after `beforeConnect`) the drive connected again.
+    std::unique_ptr<ConnectingApp> ConnectWithAChangedProject(
+        const std::function<void(ConnectingApp&)>& beforeConnect = {})
+    {
+        auto app = StartOnNamedDrive();
+        EXPECT_TRUE(app->IsServerReady());
+        SetMotorType(sim, 2);
+        ConnectingFrame* frame = app->Flow();
+        if (!app->IsServerReady() || frame == nullptr) {
+            ADD_FAILURE() << "no program";
+            return app;
+        }
+        UploadAndDisconnect(*frame);
+        EXPECT_EQ(ServerInt(*app, kMotorType), 2);
+        SetServerInt(*app, kMotorType, 4);
+        if (beforeConnect)
+            beforeConnect(*app);
+        frame->Connect();
+        clock->Advance(50);
+        EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+        return app;
+    }
     std::vector<std::uint16_t> WrittenIndexes() const
     {
         std::vector<std::uint16_t> indexes;
@@ -250,20 +274,10 @@ TEST_F(ConnectionFlowsEndToEndTest, AProjectUploadedFromTheDriveIsStillItsAtTheN
 // value with it, into the drive.
 TEST_F(ConnectionFlowsEndToEndTest, AChangedProjectIsDownloadedFromTheSynchronizeDialog)
 {
-    auto app = StartOnNamedDrive();
-    ASSERT_TRUE(app->IsServerReady());
-    SetMotorType(sim, 2);
-    ConnectingFrame* frame = app->Flow();
-    ASSERT_NE(frame, nullptr);
-    UploadAndDisconnect(*frame);
-    ASSERT_EQ(ServerInt(*app, kMotorType), 2);
-    SetServerInt(*app, kMotorType, 4);
-
-    frame->Connect();
-    clock->Advance(50);
-    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+    auto app = ConnectWithAChangedProject();
+    ASSERT_NE(app->Flow(), nullptr);
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
-    EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    EXPECT_EQ(PaneText(*app->Flow(), 134), "    CONNECTED    ");
     EXPECT_EQ(MotorType(sim), 4) << "the drive's image after the download";
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
     app->ExitInstance();
@@ -274,24 +288,16 @@ TEST_F(ConnectionFlowsEndToEndTest, AChangedProjectIsDownloadedFromTheSynchroniz
 TEST_F(ConnectionFlowsEndToEndTest, UploadInTheSynchronizeDialogTakesTheDrivesProject)
 {
     synchronizeChoice = kv_resources::IDC_SYNCHRONIZE_UPLOAD;
-    auto app = StartOnNamedDrive();
-    ASSERT_TRUE(app->IsServerReady());
-    SetMotorType(sim, 2);
-    ConnectingFrame* frame = app->Flow();
-    ASSERT_NE(frame, nullptr);
-    UploadAndDisconnect(*frame);
-    SetServerInt(*app, kMotorType, 4);
-    app->SetProjectModified(1);
-
-    boxes->Answer(IDNO);
-    frame->Connect();
-    clock->Advance(50);
-    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+    auto app = ConnectWithAChangedProject([this](ConnectingApp& program) {
+        program.SetProjectModified(1);
+        boxes->Answer(IDNO);
+    });
+    ASSERT_NE(app->Flow(), nullptr);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Do you want to save the current project before continuing?"});
-    EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    EXPECT_EQ(PaneText(*app->Flow(), 134), "    CONNECTED    ");
     EXPECT_EQ(ServerInt(*app, kMotorType), 2) << "the project is the drive's";
     EXPECT_EQ(MotorType(sim), 2);
-    EXPECT_TRUE(frame->IsProjectReady());
+    EXPECT_TRUE(app->Flow()->IsProjectReady());
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
     app->ExitInstance();
 }
@@ -301,24 +307,16 @@ TEST_F(ConnectionFlowsEndToEndTest, UploadInTheSynchronizeDialogTakesTheDrivesPr
 // disconnected; its image keeps its own values.
 TEST_F(ConnectionFlowsEndToEndTest, AProjectOfAnotherControlBoardIsRefusedAndDisconnects)
 {
-    auto app = StartOnNamedDrive();
-    ASSERT_TRUE(app->IsServerReady());
-    SetMotorType(sim, 2);
-    ConnectingFrame* frame = app->Flow();
-    ASSERT_NE(frame, nullptr);
-    UploadAndDisconnect(*frame);
-    SetServerInt(*app, kMotorType, 4);
-    drivesim::DriveProfile other;
-    other.operationalMode = kApplicationMode;
-    other.controlBoardName = "ZB900Q-07";
-    sim.SetBlockImage(drivesim::DriveProfile::kControlBoardIndex, other.ControlBoardImage());
-
-    frame->Connect();
-    clock->Advance(50);
-    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+    auto app = ConnectWithAChangedProject([this](ConnectingApp&) {
+        drivesim::DriveProfile other;
+        other.operationalMode = kApplicationMode;
+        other.controlBoardName = "ZB900Q-07";
+        sim.SetBlockImage(drivesim::DriveProfile::kControlBoardIndex, other.ControlBoardImage());
+    });
+    ASSERT_NE(app->Flow(), nullptr);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
                               "This project is not compatible with this drive. Control board names differ."}));
-    EXPECT_EQ(PaneText(*frame, 134), "  NOT CONNECTED  ");
+    EXPECT_EQ(PaneText(*app->Flow(), 134), "  NOT CONNECTED  ");
     EXPECT_EQ(MotorType(sim), 2);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
     app->ExitInstance();
