@@ -596,8 +596,9 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
         PumpEvents();
         EXPECT_EQ(frame->topics, row.topics);
         for (int i = 0; i < 4; ++i) {
-            if (panes[i])
+            if (panes[i]) {
                 EXPECT_EQ(panes[i]->GetHelpRequests() - before[i], i == row.pane ? 1 : 0) << i;
+            }
         }
     }
     frame->focus = nullptr;
