@@ -251,19 +251,28 @@ int32_t CFirmwareBurn::RebootDrive(int32_t divisor)
             return 0;
         link_->AttemptToConnect();
         // The probe reads only the mode and the firmware text: the control
-        // board is read again so that the check below compares the drive
-        // now at the address, not the one read before the reboot.
+        // board is read again, and its answer awaited, so that the check
+        // below compares the drive now at the address, not the one read
+        // before the reboot (an unanswered read counts as another drive).
+        bool boardRead = false;
         if (IsLinkConnected()) {
-            link_->QueueRead(kControlBoardBlock);
-            if (!SleepFor(200))
-                return 0;
+            const uint32_t boardTicket = link_->QueueVerifiedRead(kControlBoardBlock);
+            for (int poll = 0; boardTicket != 0 && poll < 100; ++poll) {
+                int32_t boardStatus = 0;
+                if (TakeTicket(boardTicket, &boardStatus)) {
+                    boardRead = boardStatus == 1;
+                    break;
+                }
+                if (!SleepFor(50))
+                    return 0;
+            }
         }
         std::string serial;
         {
             std::lock_guard storeGuard(store_->StoreLock());
             serial = store_->controlBoardValues.GetSerialNumber();
         }
-        if (expectApplication_ != 0 && (!IsLinkConnected() || serial != serialNumber_)) {
+        if (expectApplication_ != 0 && (!IsLinkConnected() || !boardRead || serial != serialNumber_)) {
             Stop();
             PostStatus(ERRORS_UNABLE_TO_RECONNECT, "Unable to re-connect to amplifier.");
             link_->PurgeLinkRxQueue();
