@@ -148,7 +148,7 @@ void CMainFrame::OnEnableDrive()
             return;
         m_disableAvailable = true;
         m_enableAvailable = false;
-        EnableCommandButtons({{32802, false}, {32803, true}, {32860, m_motionAvailable}, {32859, m_stopAvailable}});
+        SetDriveButtons(false);
         qvx::com::ThrowIfFailed(Pellix().CommandEnableBridge());
     });
 }

@@ -94,12 +94,6 @@ CMainFrame* Frame()
     return app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
 }
 
-void ResumeUsers()
-{
-    CKavelin300App* app = GetApp();
-    DriveDataUserList::Instance()->NotifyAll(app ? app->GetDriveAdapter() : nullptr);
-}
-
 void SuspendUsers()
 {
     SuspendDriveDataUsers(DriveDataUserList::Instance());
@@ -262,7 +256,7 @@ bool CMainFrame::RunFirmwareDownload()
         if (CKavelin300App* a = GetApp())
             a->GetUserUnitsTranslation().Initialize();
     };
-    services.resumeDriveDataUsers = &ResumeUsers;
+    services.resumeDriveDataUsers = [this] { ResumeDriveDataUsers(); };
     services.updateConnectionStatus = [this] { DisconnectDrive(); };
     services.suspendDriveDataUsers = &SuspendUsers;
     services.releaseDriveObjects = [] {
@@ -329,7 +323,7 @@ void CMainFrame::OnConnect()
         if (now == 0) {
             SetDriveControlAllowed(false);
             suspended = false;
-            ResumeUsers();
+            ResumeDriveDataUsers();
         } else if (!before) {
             CloseViews(false);
             ArmPostConnectTimer();
@@ -340,7 +334,7 @@ void CMainFrame::OnConnect()
                 SetDriveControlAllowed(app && app->GetAccessLevel() == 0);
             }
             suspended = false;
-            ResumeUsers();
+            ResumeDriveDataUsers();
         }
         const int kind = ReadInterface();
         m_rs485 = kind == kInterfaceRs485;
@@ -348,7 +342,7 @@ void CMainFrame::OnConnect()
     } catch (const std::exception& e) {
         ReportHandlerFault("Connect", e.what());
         if (suspended)
-            SafeCall("Connect", [] { ResumeUsers(); });
+            SafeCall("Connect", [this] { ResumeDriveDataUsers(); });
     }
 }
 
@@ -360,7 +354,7 @@ void CMainFrame::FinishConnection()
     try {
         if (!HasServer() || ConnectionStatus() == 0) {
             DisconnectDrive();
-            ResumeUsers();
+            ResumeDriveDataUsers();
             return;
         }
         RunPostConnect();
@@ -370,7 +364,7 @@ void CMainFrame::FinishConnection()
         // (off-line now); a failing disconnection still resumes them.
         SafeCall("Connect", [this] { DisconnectDrive(); });
         SetDriveControlAllowed(false);
-        SafeCall("Connect", [] { ResumeUsers(); });
+        SafeCall("Connect", [this] { ResumeDriveDataUsers(); });
     }
 }
 
@@ -393,15 +387,20 @@ void CMainFrame::RunPostConnect()
     LONG compare = 0;
     Check(Pellix().CompareCurrentProjectAndDriveProjectSignature(&compare));
     const bool equal = compare == 1;
+    // The user's refusal, or a download that did not go ahead, lets the
+    // drive go.
+    auto abandon = [this] {
+        Warn(kDisconnected);
+        DisconnectDrive();
+        ShowStartHint();
+        SetDriveControlAllowed(false);
+    };
     int choice = 0;
     if (app && app->IsProjectActive() && !equal && (can || app->GetAccessLevel() == 0)) {
         app->SetCaptionBarText("Download the active project to the drive or upload the project data from the drive.");
         CSynchronizeDataDialog dialog(this);
         if (dialog.DoModal() == IDCANCEL) {
-            Warn(kDisconnected);
-            DisconnectDrive();
-            ShowStartHint();
-            SetDriveControlAllowed(false);
+            abandon();
             return;
         }
         choice = dialog.GetChoice();
@@ -409,10 +408,7 @@ void CMainFrame::RunPostConnect()
     SetDriveButtons((ReadInt(kStatusWord) & 0x2) != 0);
     if (choice == 1 || equal) {
         if (!DownloadProjectToDrive(!equal)) {
-            Warn(kDisconnected);
-            DisconnectDrive();
-            ShowStartHint();
-            SetDriveControlAllowed(false);
+            abandon();
             return;
         }
     } else {
@@ -425,7 +421,7 @@ void CMainFrame::RunPostConnect()
     UpdateConnectionTexts(-1, {});
     ResetToolbarAndTree();
     ShowStartHint();
-    ResumeUsers();
+    ResumeDriveDataUsers();
 }
 
 void CMainFrame::SetDriveButtons(bool bridgeOff)

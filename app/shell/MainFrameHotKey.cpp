@@ -179,7 +179,7 @@ LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM)
     // instances act on their drives.
     bool connected = false;
     try {
-        connected = HasServer() && ConnectionStatus() != 0;
+        connected = IsDriveConnected();
     } catch (const std::exception& e) {
         ReportHandlerFault("Disable hot key", e.what());
         connected = false;
@@ -233,26 +233,20 @@ void CMainFrame::RunHotKeyDialog()
 
 void CMainFrame::OnDisableDrive()
 {
-    CKavelin300App* app = GetApp();
-    if (!app || !app->HasExclusiveAccess()) {
-        MessageBox("You must have exclusive access rights to disable the drive.", "Disable Drive Error",
-                   MB_OK | MB_ICONERROR);
+    if (RefuseWithoutExclusiveAccess("You must have exclusive access rights to disable the drive.",
+                                     "Disable Drive Error"))
         return;
-    }
     m_disableAvailable = false;
     m_enableAvailable = true;
-    EnableCommandButtons({{32803, false}, {32802, true}, {32860, false}, {32859, false}});
+    SetDriveButtons(true);
     qvx::com::ThrowIfFailed(Pellix().CommandDisableBridge());
 }
 
 void CMainFrame::OnStopMotion()
 {
-    CKavelin300App* app = GetApp();
-    if (!app || !app->HasExclusiveAccess()) {
-        MessageBox("You must have exclusive access rights to control the drive.", "Control Drive Error",
-                   MB_OK | MB_ICONERROR);
+    if (RefuseWithoutExclusiveAccess("You must have exclusive access rights to control the drive.",
+                                     "Control Drive Error"))
         return;
-    }
     EnableCommandButtons({{32859, false}, {32860, true}});
     m_stopAvailable = false;
     m_motionAvailable = true;

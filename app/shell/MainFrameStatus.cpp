@@ -25,7 +25,7 @@
 #include "app/model/transfer/TransferManager.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
-#include "platform/com/Bstr.h"
+#include "platform/com/ComBSTR.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/FaultReporter.h"
 
@@ -269,7 +269,7 @@ void CMainFrame::ResumeDriveData(bool online)
 void CMainFrame::SetConnectionState()
 {
     bool connected = false;
-    RunTimerWork(kDriveStatusTimer, "Connection state", [&] { connected = HasServer() && ConnectionStatus() != 0; });
+    RunTimerWork(kDriveStatusTimer, "Connection state", [&] { connected = IsDriveConnected(); });
     SetConnectionState(connected, false);
 }
 
@@ -312,12 +312,10 @@ void CMainFrame::SetConnectionState(bool connected, bool refresh)
     }
     RefreshMotionEngine();
     UpdateConnectionTexts(-1, {});
-    for (CToolBar* bar : {&m_wndStandardBar}) {
-        for (UINT id : {32782u, 32783u}) {
-            const int index = bar->CommandToIndex(id);
-            if (index >= 0)
-                bar->EnableButton(index, false);
-        }
+    for (UINT id : {32782u, 32783u}) {
+        const int index = m_wndStandardBar.CommandToIndex(id);
+        if (index >= 0)
+            m_wndStandardBar.EnableButton(index, false);
     }
     EnableCommandButtons({{32859, false}, {32860, false}, {32803, false}, {32802, false}, {32911, false}, {32912, false}});
 }
@@ -336,16 +334,13 @@ void CMainFrame::UpdateConnectionTexts(int address, const std::string& baud)
         return;
     }
     IPellix& pellix = Pellix();
-    BSTR text = nullptr;
+    CComBSTR text;
     qvx::com::ThrowIfFailed(pellix.GetComPort(&text));
-    const std::string port = qvx::com::utf8FromBstr(text);
-    SysFreeString(text);
+    const std::string port = text.ToUtf8();
     std::string rate = baud;
     if (rate.empty()) {
-        text = nullptr;
         qvx::com::ThrowIfFailed(pellix.GetBaudRate(&text));
-        rate = qvx::com::utf8FromBstr(text);
-        SysFreeString(text);
+        rate = text.ToUtf8();
     }
     if (address == -1) {
         LONG value = 0;
