@@ -183,6 +183,28 @@ void CBurnFirmware::Pause(int milliseconds) const
     (m_services.clock ? *m_services.clock : qvx_drive::GetSteadyDriveClock()).SleepMilliseconds(milliseconds);
 }
 
+LONG CBurnFirmware::ReadDriveInt(IPellix& pellix, LONG code, int pauseMilliseconds) const
+{
+    LONG result = 0;
+    qvx::com::ThrowIfFailed(pellix.ReadParameterFromDrive(code, &result));
+    Pause(pauseMilliseconds);
+    LONG value = 0;
+    PARAMETER_ERRORS error{};
+    qvx::com::ThrowIfFailed(pellix.GetParameterValueInt(code, &value, &error));
+    return value;
+}
+
+std::string CBurnFirmware::ReadDriveText(IPellix& pellix, LONG code) const
+{
+    LONG result = 0;
+    qvx::com::ThrowIfFailed(pellix.ReadParameterFromDrive(code, &result));
+    Pause(kReadPauseMilliseconds);
+    CComBSTR text;
+    PARAMETER_ERRORS error{};
+    qvx::com::ThrowIfFailed(pellix.GetParameterString(code, &text, &error));
+    return BstrText(text);
+}
+
 void CBurnFirmware::ReadDriveIdentity()
 {
     using qvx::com::ThrowIfFailed;
@@ -190,31 +212,17 @@ void CBurnFirmware::ReadDriveIdentity()
     LONG result = 0;
     PARAMETER_ERRORS error{};
 
-    ThrowIfFailed(pellix->ReadParameterFromDrive(kOperationalModeCode, &result));
-    Pause(kReadPauseMilliseconds);
-    LONG mode = 0;
-    ThrowIfFailed(pellix->GetParameterValueInt(kOperationalModeCode, &mode, &error));
-    m_operationalMode = mode;
+    m_operationalMode = ReadDriveInt(*pellix, kOperationalModeCode, kReadPauseMilliseconds);
 
     if (m_operationalMode < 4) {
         m_driveFirmwareName = FirmwareUnavailableText;
     } else {
-        ThrowIfFailed(pellix->ReadParameterFromDrive(kSerialNumberCode, &result));
-        Pause(kReadPauseMilliseconds);
-        BSTR text = nullptr;
-        ThrowIfFailed(pellix->GetParameterString(kSerialNumberCode, &text, &error));
-        m_serialNumber = BstrText(text);
-        SysFreeString(text);
+        m_serialNumber = ReadDriveText(*pellix, kSerialNumberCode);
 
         LONG available = 0;
         ThrowIfFailed(pellix->IsAvailable(kFirmwareNameCode, &available));
         if (available) {
-            ThrowIfFailed(pellix->ReadParameterFromDrive(kFirmwareNameCode, &result));
-            Pause(kReadPauseMilliseconds);
-            text = nullptr;
-            ThrowIfFailed(pellix->GetParameterString(kFirmwareNameCode, &text, &error));
-            m_driveFirmwareName = BstrText(text);
-            SysFreeString(text);
+            m_driveFirmwareName = ReadDriveText(*pellix, kFirmwareNameCode);
         } else {
             m_driveFirmwareName = FirmwareUnavailableText;
         }
@@ -888,20 +896,13 @@ void CBurnFirmware::OnDownload()
         CComPtr<IPellix> pellix = Pellix();
         LONG result = 0;
         PARAMETER_ERRORS error{};
+        // A failed read leaves the drive taken as not operational.
         m_operationalMode = 0;
         m_driveOperational = false;
-        ThrowIfFailed(pellix->ReadParameterFromDrive(kOperationalModeCode, &result));
-        Pause(kReadPauseMilliseconds);
-        LONG mode = 0;
-        ThrowIfFailed(pellix->GetParameterValueInt(kOperationalModeCode, &mode, &error));
-        m_operationalMode = mode;
-        m_driveOperational = mode > 3;
+        m_operationalMode = ReadDriveInt(*pellix, kOperationalModeCode, kReadPauseMilliseconds);
+        m_driveOperational = m_operationalMode > 3;
         if (m_driveOperational) {
-            ThrowIfFailed(pellix->ReadParameterFromDrive(kStartUpSequenceCode, &result));
-            Pause(kReadPauseMilliseconds);
-            LONG sequence = 0;
-            ThrowIfFailed(pellix->GetParameterValueInt(kStartUpSequenceCode, &sequence, &error));
-            m_startUpSequenceControl = sequence;
+            m_startUpSequenceControl = ReadDriveInt(*pellix, kStartUpSequenceCode, kReadPauseMilliseconds);
             m_reconfigureFlags |= 2;
         }
 
@@ -920,7 +921,6 @@ void CBurnFirmware::OnDownload()
             ThrowIfFailed(pellix->WriteParameterToDrive(kAccessControlRequest, &result));
         }
 
-        m_completionReached = false;
         m_resetOfferPending = true;
         m_reconfigurationPhase = false;
         m_connectionLossShown = false;
@@ -1072,7 +1072,6 @@ bool CBurnFirmware::PollBurn()
 
 void CBurnFirmware::FinishBurn(const std::string& text)
 {
-    m_completionReached = true;
     std::string current = text;
     if (!m_reconfigurationPhase && FinishBurnStep() == 0) {
         // The server is still at work: its end comes with a later poll.
@@ -1219,13 +1218,8 @@ int CBurnFirmware::RebootAndReconnect()
     Pause(kSynqNetReconnectPause);
     ThrowIfFailed(pellix->AttemptToConnect());
     bool same = IsConnected();
-    if (same && m_driveOperational) {
-        ThrowIfFailed(pellix->ReadParameterFromDrive(kSerialNumberCode, &result));
-        Pause(kReadPauseMilliseconds);
-        CComBSTR serial;
-        ThrowIfFailed(pellix->GetParameterString(kSerialNumberCode, &serial, &error));
-        same = BstrText(serial) == m_serialNumber;
-    }
+    if (same && m_driveOperational)
+        same = ReadDriveText(*pellix, kSerialNumberCode) == m_serialNumber;
     if (!same) {
         AfxMessageBox("Unable to reconnect to amplifier.", MB_OK | MB_ICONWARNING);
         ThrowIfFailed(pellix->PurgeRxQueue());
@@ -1244,10 +1238,8 @@ int CBurnFirmware::RestoreSetupAfterReboot()
     ThrowIfFailed(pellix->GetDriveCommunicationInterface(&link, &linkError));
     LONG result = 0;
     PARAMETER_ERRORS error{};
-    ThrowIfFailed(pellix->ReadParameterFromDrive(kOperationalModeCode, &result));
-    Pause(link == ETHERNET ? kEthernetModePause : kReadPauseMilliseconds);
-    LONG mode = 0;
-    ThrowIfFailed(pellix->GetParameterValueInt(kOperationalModeCode, &mode, &error));
+    const LONG mode =
+        ReadDriveInt(*pellix, kOperationalModeCode, link == ETHERNET ? kEthernetModePause : kReadPauseMilliseconds);
     if (mode <= 3) {
         AppendErrorLine("Unexpected operational mode after rebooting drive.");
         AppendErrorLine("Could not save current project to drive.");

@@ -128,6 +128,10 @@ private:
     CComPtr<IPellix> Pellix() const;
     void Pause(int milliseconds) const;
     void ReadDriveIdentity();
+    // A value read from the drive: the read, the pause it needs, then the
+    // value the server holds.
+    LONG ReadDriveInt(IPellix& pellix, LONG code, int pauseMilliseconds) const;
+    std::string ReadDriveText(IPellix& pellix, LONG code) const;
     void ShowFailure(const std::exception& failure) const;
     void AppendLines(const std::string& text, bool indent);
     void ShowStatus();
@@ -185,7 +189,6 @@ private:
     bool m_driveOperational = false;
     int m_reconfigureFlags = 0;
     bool m_burning = false;
-    bool m_completionReached = false;
     bool m_reconfigurationPhase = false;
     std::string m_currentText;
     // Reported once per burn: a lost connection, a failed poll.
