@@ -588,13 +588,7 @@ bool PWMDeviceEditor::Validate()
 
 bool PWMDeviceEditor::Reload()
 {
-    if (transferManager == nullptr) {
-        return false;
-    }
-    const bool drive = transferManager->ReadTransfer(kPwmStatusClass, 0);
-    const bool edited = transferManager->ReadTransfer(kPwmStatusClass, 1);
-    const bool image = transferManager->ReadFromDrive(kPwmStatusClass, false);
-    return drive && edited && image;
+    return ReloadTransfer(kPwmStatusClass);
 }
 
 bool PWMDeviceEditor::Apply()

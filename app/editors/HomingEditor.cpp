@@ -261,7 +261,7 @@ bool HomingEditor::Apply()
 
 void HomingEditor::Cancel()
 {
-    RevertClass(kTransferClass);
+    RevertTransfers({kTransferClass});
 }
 
 bool HomingEditor::Reload()

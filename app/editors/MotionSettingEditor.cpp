@@ -130,13 +130,6 @@ bool MotionSettingEditor::WriteClass(int cls, bool perParameter)
     }
 }
 
-void MotionSettingEditor::RevertClass(int cls)
-{
-    if (transferManager != nullptr) {
-        transferManager->RevertTransfer(cls);
-    }
-}
-
 void MotionSettingEditor::ReloadClass(int cls, bool& modelRead, bool& driveRead)
 {
     modelRead = false;

@@ -78,7 +78,6 @@ protected:
     // manager, and false with the server's message as the error text when a
     // server call fails.
     bool WriteClass(int cls, bool perParameter = true);
-    void RevertClass(int cls);
     // The family's reload: the class read into the drive-values model, the
     // edits reverted, the server's image refreshed. `modelRead` and
     // `driveRead` tell which of the two reads succeeded.

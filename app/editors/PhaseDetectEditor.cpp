@@ -203,7 +203,7 @@ bool PhaseDetectEditor::Apply()
 
 void PhaseDetectEditor::Cancel()
 {
-    RevertClass(kTransferClass);
+    RevertTransfers({kTransferClass});
 }
 
 bool PhaseDetectEditor::Reload()

@@ -162,7 +162,7 @@ bool PositionLimitsEditor::Apply()
 
 void PositionLimitsEditor::Cancel()
 {
-    RevertClass(kTransferClass);
+    RevertTransfers({kTransferClass});
 }
 
 bool PositionLimitsEditor::Reload()

@@ -128,8 +128,7 @@ bool PositionLoopEditor::SetDouble(int field, double display)
 
 void PositionLoopEditor::Cancel()
 {
-    RevertClass(kPositionLoopClass);
-    RevertClass(kPositionIndicationClass);
+    RevertTransfers({kPositionLoopClass, kPositionIndicationClass});
 }
 
 bool PositionLoopEditor::Reload()

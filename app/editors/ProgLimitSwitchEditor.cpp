@@ -196,5 +196,5 @@ bool ProgLimitSwitchEditor::Apply()
 
 void ProgLimitSwitchEditor::Cancel()
 {
-    RevertClass(kTransferClass);
+    RevertTransfers({kTransferClass});
 }

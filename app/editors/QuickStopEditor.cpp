@@ -91,8 +91,7 @@ bool QuickStopEditor::Apply()
 
 void QuickStopEditor::Cancel()
 {
-    RevertClass(kPositionLoopClass);
-    RevertClass(kVelocityLoopClass);
+    RevertTransfers({kPositionLoopClass, kVelocityLoopClass});
 }
 
 bool QuickStopEditor::Reload()
