@@ -426,12 +426,7 @@ TEST_F(PdoPageTest, AFailedServerCallIsReportedAndTheExportSavesTheChosenPath)
     auto* page = OpenPage<CCANOpenTxPDOMappingPage>(kTxView);
     ASSERT_NE(page, nullptr);
     page->SendMessage(WM_COMMAND, CCANOpenPDOMappingPage::kProfilePosition);
-    fake->Fail("SetPdoConfiguration", E_FAIL);
-    page->OnApply();
-    ASSERT_EQ(boxes->ShownBoxes().size(), 2u);  // the failure, then the warning
-    EXPECT_EQ(boxes->ShownBoxes()[1].text,
-              "Could not write mapping to the drive.\n Ensure the node's communication state is stop.");
-    EXPECT_TRUE(page->IsPageModified());
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusedWriteWarns(*page));
 
     auto files = std::make_shared<ScriptedFileDialog>();
     auto previous = SetFileDialogService(files);

@@ -30,6 +30,19 @@ protected:
         services.pellix = pellix;
     }
 
+    // A mapping the server refuses to write: the failure's box, then the
+    // warning that the node must be stopped; the page stays modified.
+    template <class Page>
+    void ExpectRefusedWriteWarns(Page& page)
+    {
+        fake->Fail("SetPdoConfiguration", E_FAIL);
+        page.OnApply();
+        ASSERT_EQ(boxes->ShownBoxes().size(), 2u);  // the failure, then the warning
+        EXPECT_EQ(boxes->ShownBoxes()[1].text,
+                  "Could not write mapping to the drive.\n Ensure the node's communication state is stop.");
+        EXPECT_TRUE(page.IsPageModified());
+    }
+
     CComPtr<IPellix> pellix;
     FakePellix* fake = nullptr;
     std::unique_ptr<PdoDriveTable> drive;

@@ -233,12 +233,7 @@ TEST_F(EtherCatPageTest, WithoutACatalogueTheGroupsStayEmptyAndAFailedWriteIsRep
 
     page->SendMessage(WM_COMMAND, kProfilePosition);
     EXPECT_EQ(Rows(page->List()), (Strings{"TPDO 1"}));
-    fake->Fail("SetPdoConfiguration", E_FAIL);
-    page->OnApply();
-    ASSERT_EQ(boxes->ShownBoxes().size(), 2u);  // the failure, then the warning
-    EXPECT_EQ(boxes->ShownBoxes()[1].text,
-              "Could not write mapping to the drive.\n Ensure the node's communication state is stop.");
-    EXPECT_TRUE(page->IsPageModified());
+    ASSERT_NO_FATAL_FAILURE(ExpectRefusedWriteWarns(*page));
 }
 
 TEST(EtherCatContainer, PresetsNeedPreparingAndSkipWhatTheDriveLacks)
