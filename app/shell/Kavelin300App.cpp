@@ -41,6 +41,7 @@
 #include "app/shell/MotorDataPageDoc.h"
 #include "app/shell/OpeningScreen.h"
 #include "app/shell/ProcessFlags.h"
+#include "app/shell/ProjectFiles.h"
 #include "app/shell/SplashWindow.h"
 #include "app/shell/ViewClassTable.h"
 #include "platform/com/ComBSTR.h"
@@ -70,16 +71,11 @@ constexpr UINT kSplashTimeMs = 3000;
 constexpr int kSmallIconSize = 16;
 constexpr int kLargeIconSize = 32;
 
-// The folder of the running executable, and the executable itself.
+// The running executable.
 std::string ExecutablePath() {
   std::error_code error;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::string() : exe.string();
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 std::string CurrentDirectory() {
@@ -153,7 +149,7 @@ END_MESSAGE_MAP()
 CKavelin300App::CKavelin300App() : CWinApp("Kavelin") {
   g_theApp = this;
   m_programFile = ExecutablePath();
-  m_programFolder = FolderOf(m_programFile);
+  m_programFolder = kv_shell::projects::FolderOf(m_programFile);
   kv_drive::CreateMotionProgramSourceMap();
   kv_drive::CreateStorageAreaMaps();
   // Every transfer manager makes its transfers from these factories.
