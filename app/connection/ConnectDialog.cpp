@@ -431,7 +431,7 @@ bool CConnectDialog::ApplyAccessLevel(int newLevel, int oldLevel)
         return true;
 
     const bool can = SelectedKind() == qvx_host::kChannelCAN;
-    if (TestWrite(can))
+    if (TestWrite(*pellix, can))
         return true;
     if (!can && g_services != nullptr)
         g_services->SetAccessLevel(oldLevel);
@@ -444,23 +444,21 @@ bool CConnectDialog::ApplyAccessLevel(int newLevel, int oldLevel)
     return false;
 }
 
-bool CConnectDialog::TestWrite(bool can)
+bool CConnectDialog::TestWrite(IPellix& pellix, bool can)
 {
-    CComPtr<IPellix> pellix;
-    GetEditingServices()->GetPellix(pellix);
     // One verified request: queued, then waited for; true when the drive
     // answered it with success.
     auto verified = [&](bool write, int code) {
         ULONG handle = 0;
         LONG queued = 0;
         if (write)
-            ThrowIfFailed(pellix->WriteParameterVerifiedToDrive(static_cast<ULONG>(code), &handle, &queued));
+            ThrowIfFailed(pellix.WriteParameterVerifiedToDrive(static_cast<ULONG>(code), &handle, &queued));
         else
-            ThrowIfFailed(pellix->ReadParameterVerifiedFromDrive(static_cast<ULONG>(code), &handle, &queued));
+            ThrowIfFailed(pellix.ReadParameterVerifiedFromDrive(static_cast<ULONG>(code), &handle, &queued));
         ULONG status = 0;
         ULONG sent = 0;
         if (queued != 0)
-            ThrowIfFailed(pellix->MessageVerifiedSentStatus(handle, &status, kTestWriteBudget, &sent));
+            ThrowIfFailed(pellix.MessageVerifiedSentStatus(handle, &status, kTestWriteBudget, &sent));
         return queued != 0 && sent != 0 && status == 1;
     };
     if (can)
@@ -471,9 +469,9 @@ bool CConnectDialog::TestWrite(bool can)
     // The image keeps the project's value afterwards.
     double taken = 0.0;
     PARAMETER_ERRORS result = PARAMETER_OK;
-    ThrowIfFailed(pellix->GetParameterValueDouble(kTestWriteCode, &taken, &result));
+    ThrowIfFailed(pellix.GetParameterValueDouble(kTestWriteCode, &taken, &result));
     const bool written = verified(false, kTestWriteCode) && verified(true, kTestWriteCode);
-    ThrowIfFailed(pellix->SetParameterValueDouble(kTestWriteCode, taken, &result));
+    ThrowIfFailed(pellix.SetParameterValueDouble(kTestWriteCode, taken, &result));
     return written;
 }
 

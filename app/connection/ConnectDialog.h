@@ -19,6 +19,7 @@
 #include "platform/ui/Dialog.h"
 
 class CChannelPane;
+struct IPellix;
 class ChannelEditor;
 class CDataExchange;
 namespace qvx_drive {
@@ -98,7 +99,8 @@ private:
     void ApplyConnectedSettings();
     void RememberConnection();
     bool ApplyAccessLevel(int newLevel, int oldLevel);
-    bool TestWrite(bool can);
+    // A verified write on the drive's server; true when the drive took it.
+    bool TestWrite(IPellix& pellix, bool can);
     void MarkProjectModified();
     int ApplicationAccessLevel();
     void ReportComError(const std::string& description);
