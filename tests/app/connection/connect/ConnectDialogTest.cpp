@@ -158,8 +158,9 @@ TEST_F(ConnectDialogTest, TheRememberedInterfaceSelectsItsItemAndPane)
             // Connect with nothing selected does nothing at all.
             const std::size_t before = fake->Calls().size();
             dialog.OnOK();
-            if (c.selected.empty())
+            if (c.selected.empty()) {
                 EXPECT_EQ(fake->Calls().size(), before);
+            }
             if (!dialog.HasEnded())
                 dialog.OnCancel();
         });
@@ -324,8 +325,9 @@ TEST_F(ConnectDialogTest, TheAccessLevelStepTestsWriteAccessWhenItMust)
             fake->ClearCalls();
             Click(dialog, IDOK);
             index = dialog.GetAccessIndex();
-            if (!dialog.HasEnded())
+            if (!dialog.HasEnded()) {
                 EXPECT_EQ(SelectedText(dialog, IDC_CONNECT_ACCESS), c.index == 0 ? "Read/Write" : "Read-Only");
+            }
         });
 
         const auto writes = fake->CallTexts({"WriteParameterVerifiedToDrive"});
