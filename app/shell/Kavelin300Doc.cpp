@@ -12,18 +12,9 @@ BEGIN_MESSAGE_MAP(CKavelin300Doc, CDocument)
   ON_COMMAND(57604, &CKavelin300Doc::OnFileSaveAs)
 END_MESSAGE_MAP()
 
-namespace {
-
-constexpr int kAnswerYes = 1;
-constexpr int kAnswerNo = 7;
-
-}  // namespace
-
 CKavelin300Doc::CKavelin300Doc() = default;
 
 CKavelin300Doc::~CKavelin300Doc() = default;
-
-BOOL CKavelin300Doc::OnNewDocument() { return CDocument::OnNewDocument(); }
 
 BOOL CKavelin300Doc::OnOpenDocument(const char* lpszPathName) {
   CKavelin300App* app = GetApp();
@@ -57,7 +48,7 @@ BOOL CKavelin300Doc::SaveModified() {
   CKavelin300App* app = GetApp();
   CMainFrame* frame = app ? dynamic_cast<CMainFrame*>(app->m_pMainWnd) : nullptr;
 
-  int answer = kAnswerYes;
+  int answer = IDOK;
   bool keep = false;
   bool saveProject = false;
   bool store = false;
@@ -74,8 +65,8 @@ BOOL CKavelin300Doc::SaveModified() {
     saveProject = frame->GetSaveProjectAnswer();
     store = frame->GetStoreAnswer();
   }
-  if (answer == kAnswerNo) return view->RevertProjectOnly();
-  if (answer != kAnswerYes) return FALSE;
+  if (answer == IDNO) return view->RevertProjectOnly();
+  if (answer != IDOK) return FALSE;
   if (!keep && !saveProject) return TRUE;
   if (!view->Validate()) return FALSE;
   // A project-only view keeps its changes in the project; the others apply

@@ -16,7 +16,6 @@ class CKavelin300Doc : public CDocument {
   CKavelin300Doc();
   ~CKavelin300Doc() override;
 
-  BOOL OnNewDocument() override;
   BOOL OnOpenDocument(const char* lpszPathName) override;
   BOOL SaveModified() override;
   // The first view, when it is a form view, applies its changes; true when
@@ -29,7 +28,5 @@ class CKavelin300Doc : public CDocument {
   void OnFileSave();
   void OnFileSaveAs();
 
-  std::string m_text1;
-  std::string m_text2;
   BYTE m_saveAndStore = 0;
 };
