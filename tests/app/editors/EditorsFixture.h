@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,10 @@ namespace editors_test {
 
 using userunits_test::U;
 
-class EditorsFixture : public ::testing::Test, public userunits_test::UnitsRig {
+// The rig every editor test starts from (started by the test's SetUp), the
+// editors made on it and the texts of an editor's entries.
+class EditorsRig : public ::testing::Test, public userunits_test::UnitsRig {
 protected:
-    void SetUp() override
-    {
-        Start();
-        qvx_drive::test::GiveEverySignal(Model(0).GetControlBoard().GetBoard());
-        qvx_drive::test::GiveEverySignal(Model(1).GetControlBoard().GetBoard());
-    }
     void TearDown() override { Stop(); }
 
     qvx_drive::TransferManager& Manager() { return *services.GetTransferManager(); }
@@ -32,9 +29,30 @@ protected:
     template <class Editor>
     std::unique_ptr<Editor> Make()
     {
-        auto editor = std::make_unique<Editor>(adapter.get(), services.GetTransferManager());
+        auto editor = std::make_unique<Editor>(adapter.get(), &Manager());
         editor->SetUserUnitsTranslation(&translation);
         return editor;
+    }
+
+    static std::vector<std::string> EntryTexts(QVXDataEditor& editor, int field)
+    {
+        QVXDataEditor::EnumEntries entries;
+        editor.GetEnumEntries(field, entries);
+        std::vector<std::string> texts;
+        for (const auto& entry : entries) {
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
+};
+
+class EditorsFixture : public EditorsRig {
+protected:
+    void SetUp() override
+    {
+        Start();
+        qvx_drive::test::GiveEverySignal(Model(0).GetControlBoard().GetBoard());
+        qvx_drive::test::GiveEverySignal(Model(1).GetControlBoard().GetBoard());
     }
 
     static double Double(QVXDataEditor& editor, int field)
@@ -54,16 +72,6 @@ protected:
         int value = -999;
         EXPECT_TRUE(editor.GetEnum(field, value)) << field;
         return value;
-    }
-    static std::vector<std::string> EntryTexts(QVXDataEditor& editor, int field)
-    {
-        QVXDataEditor::EnumEntries entries;
-        editor.GetEnumEntries(field, entries);
-        std::vector<std::string> texts;
-        for (const auto& entry : entries) {
-            texts.push_back(entry.text);
-        }
-        return texts;
     }
     static std::vector<bool> Enabled(QVXDataEditor& editor, int count)
     {

@@ -1,8 +1,7 @@
 #pragma once
-// What the motion editors' tests share: the real drive models, transfer
-// manager and adapter over the fake server with the user-units translation
-// (the user-units tests' rig), editors made on them, and the calls the fake
-// recorded.
+// What the motion editors' tests share: the editors' rig (EditorsFixture.h)
+// with the fake holding the values set, the motor feedback they convert
+// with, and the writes the fake recorded.
 
 #include <gtest/gtest.h>
 
@@ -11,38 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "UserUnitsFixture.h"
-#include "app/framework/editing/QVXDataEditor.h"
+#include "EditorsFixture.h"
 #include "app/model/Feedback.h"
-#include "app/model/transfer/TransferManager.h"
 
 namespace editors_test {
 
-using userunits_test::U;
-
-class MotionEditorsTest : public ::testing::Test, public userunits_test::UnitsRig {
+class MotionEditorsTest : public EditorsRig {
 protected:
     void SetUp() override
     {
         Start();
         HoldSetValues();
     }
-    void TearDown() override { Stop(); }
-
-    qvx_drive::TransferManager& Manager() { return *services.GetTransferManager(); }
     // Makes the transfers (each reads the fake's zeros once) so that a case
     // can set the models up before the editor opens.
     void Ensure(std::initializer_list<int> classes)
     {
         for (int cls : classes)
             Manager().EnsureTransfer(cls);
-    }
-    template <class Editor>
-    std::unique_ptr<Editor> Make()
-    {
-        auto editor = std::make_unique<Editor>(adapter.get(), &Manager());
-        editor->SetUserUnitsTranslation(&translation);
-        return editor;
     }
     // The fake's parameter image: a value set is what the drive answers for
     // it afterwards (a transfer reads back what it wrote).
@@ -113,16 +98,5 @@ protected:
         fake->SetAnswer("WriteParameterToDrive", code, refused);
     }
 };
-
-template <class Editor>
-std::vector<std::string> EntryTexts(Editor& editor, int field)
-{
-    QVXDataEditor::EnumEntries entries;
-    editor.GetEnumEntries(field, entries);
-    std::vector<std::string> texts;
-    for (const auto& entry : entries)
-        texts.push_back(entry.text);
-    return texts;
-}
 
 }  // namespace editors_test
