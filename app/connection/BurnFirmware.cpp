@@ -82,15 +82,12 @@ constexpr char kAlreadyListed[] = " Firmware file is already in the list.";
 constexpr char kUnknownFormat[] = "Unknown Firmware file format.";
 constexpr char kCannotEvaluate[] = "Kavelin is unable to evaluate the Firmware.";
 
+using kv_connection::DriveText;
+
 // The access-control value of the program's full access level.
 LONG FullAccessValue()
 {
     return static_cast<LONG>(qvx::guard::kAccessLevelValues[0].control);
-}
-
-std::string BstrText(BSTR text)
-{
-    return kv_connection::DriveText(text);
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b)
@@ -202,7 +199,7 @@ std::string CBurnFirmware::ReadDriveText(IPellix& pellix, LONG code) const
     CComBSTR text;
     PARAMETER_ERRORS error{};
     qvx::com::ThrowIfFailed(pellix.GetParameterString(code, &text, &error));
-    return BstrText(text);
+    return DriveText(text);
 }
 
 void CBurnFirmware::ReadDriveIdentity()
@@ -1015,7 +1012,7 @@ bool CBurnFirmware::PollBurn()
     CComBSTR message;
     LONG progress = 0;
     qvx::com::ThrowIfFailed(pellix->GetFirmwareBurnProgress(&code, &message, &progress));
-    m_currentText = BstrText(message);
+    m_currentText = DriveText(message);
 
     const bool connected = IsConnected();
     if (!connected && !(m_reconfigureFlags & 1) && !m_connectionLossShown) {
@@ -1110,7 +1107,7 @@ void CBurnFirmware::FinishBurn(const std::string& text)
         CComBSTR name;
         PARAMETER_ERRORS error{};
         qvx::com::ThrowIfFailed(pellix->GetParameterString(kFirmwareNameCode, &name, &error));
-        m_driveFirmwareName = BstrText(name);
+        m_driveFirmwareName = DriveText(name);
     } else {
         m_driveFirmwareName = "Unavailable";
     }
@@ -1156,7 +1153,7 @@ int CBurnFirmware::FinishBurnStep()
                 ThrowIfFailed(pellix->StoreDriveParameter());
                 CComBSTR rate;
                 ThrowIfFailed(pellix->GetBaudRate(&rate));
-                AppendStatusLine(std::string(kRateText) + " " + BstrText(rate) + " bits/s.");
+                AppendStatusLine(std::string(kRateText) + " " + DriveText(rate) + " bits/s.");
             }
             return 1;
         }
