@@ -225,6 +225,9 @@ TEST_F(ScanDialogTest, CancelOrAnyOtherEndDuringAScanWaitsForTheWorkerAndSaysNot
             way.end(dialog);
             waited = std::chrono::steady_clock::now() - before;
             callsAtEnd = fake->Calls().size();
+            if (std::string(way.name) == "Cancel") {
+                EXPECT_FALSE(dialog.IsScanning());
+            }
         });
         std::cout << "[ measure  ] " << way.name << " waited "
                   << std::chrono::duration_cast<std::chrono::microseconds>(waited).count() << " us\n";
