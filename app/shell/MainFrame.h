@@ -353,6 +353,11 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   static std::string DocNameOf(CDocument* document);
   static std::vector<CDocument*> OpenDocuments(CKavelin300App& app);
   bool RunDriveCommand(const char* where, const std::function<void()>& command);
+  // A pause on the application's drive clock (the steady clock without one).
+  static void Pause(int milliseconds);
+  // A modeless wait window with message `text` shown while `work` runs and
+  // for at least `milliseconds` after it.
+  void ShowWaitWhile(UINT text, int milliseconds, const std::function<void()>& work);
   // True (after the refusal box) without exclusive access.
   bool RefuseWithoutExclusiveAccess(const char* text, const char* caption);
   bool IsDriveConnected();

@@ -54,15 +54,6 @@ constexpr int kQuickStopOption = 64;
 constexpr int kConfigurationClass = 13;
 constexpr const char* kCouldNotWrite = "Could not write project to the drive.";
 
-CKavelin300App* App() { return dynamic_cast<CKavelin300App*>(AfxGetApp()); }
-
-qvx_drive::IDriveClock& Clock()
-{
-    CKavelin300App* app = App();
-    qvx_drive::IDriveClock* clock = app ? app->GetDriveClock() : nullptr;
-    return clock ? *clock : qvx_drive::GetSteadyDriveClock();
-}
-
 void SetInt(IPellix& pellix, LONG code, LONG value)
 {
     PARAMETER_ERRORS error{};
@@ -89,25 +80,31 @@ void SetAndWrite(IPellix& pellix, LONG code, LONG value)
     Write(pellix, code);
 }
 
-// A modeless wait window shown while `work` runs and for at least `ms`.
-void ShowWaitWhile(CWnd* parent, UINT text, int ms, const std::function<void()>& work)
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+void CMainFrame::Pause(int milliseconds)
 {
-    CWaitDialog wait(parent);
+    CKavelin300App* app = GetApp();
+    qvx_drive::IDriveClock* clock = app ? app->GetDriveClock() : nullptr;
+    (clock ? *clock : qvx_drive::GetSteadyDriveClock()).SleepMilliseconds(milliseconds);
+}
+
+void CMainFrame::ShowWaitWhile(UINT text, int milliseconds, const std::function<void()>& work)
+{
+    CWaitDialog wait(this);
     wait.SetMessageId(text);
-    wait.ShowModeless(parent);
+    wait.ShowModeless(this);
     struct Closer {
         CWaitDialog& w;
         ~Closer() { w.DestroyWindow(); }
     } closer{wait};
     if (work)
         work();
-    if (ms > 0)
-        Clock().SleepMilliseconds(ms);
+    if (milliseconds > 0)
+        Pause(milliseconds);
 }
-
-}  // namespace
-
-// ---------------------------------------------------------------- helpers
 
 bool CMainFrame::RunDriveCommand(const char* where, const std::function<void()>& command)
 {
@@ -231,7 +228,7 @@ void CMainFrame::PulseEnableLatch()
     std::lock_guard<std::mutex> lock(m_frameLock);
     IPellix& pellix = Pellix();
     SetAndWrite(pellix, kEnableLatch, 1);
-    Clock().SleepMilliseconds(kLatchPauseMs);
+    Pause(kLatchPauseMs);
     SetAndWrite(pellix, kEnableLatch, 0);
 }
 
@@ -340,7 +337,7 @@ bool CMainFrame::StoreToDrive(bool silent)
             Write(pellix, 3);
         }
         CKavelin300App* app = GetApp();
-        ShowWaitWhile(this, kStoreWaitText, kWaitDialogMs, [&] {
+        ShowWaitWhile(kStoreWaitText, kWaitDialogMs, [&] {
             qvx::com::ThrowIfFailed(pellix.StoreDriveParameter());
             if (app)
                 app->StoreStorageArea();
@@ -387,7 +384,7 @@ void CMainFrame::OnRestore()
         SuspendDriveDataUsers(DriveDataUserList::Instance());
         suspended = true;
         qvx::com::ThrowIfFailed(pellix.RestoreDriveParameter());
-        ShowWaitWhile(this, kRestoreWaitText, kWaitDialogMs, {});
+        ShowWaitWhile(kRestoreWaitText, kWaitDialogMs, {});
         app->ReleaseDriveObjects();
         LONG read = 0;
         qvx::com::ThrowIfFailed(pellix.ReadProjectFromDrive(&read));
@@ -418,7 +415,7 @@ void CMainFrame::ResumeDriveDataUsers()
 bool CMainFrame::WriteRestoredProject()
 {
     LONG written = 0;
-    ShowWaitWhile(this, kWriteProjectWaitText, 0,
+    ShowWaitWhile(kWriteProjectWaitText, 0,
                   [&] { qvx::com::ThrowIfFailed(Pellix().WriteProjectToDrive(&written)); });
     if (written == 10)
         ShowFirmwareUnsupported();
@@ -493,7 +490,7 @@ void CMainFrame::OnFirmwareDownload()
                 AfxMessageBox("Bridge did not disable", MB_OK);
                 return;
             }
-            Clock().SleepMilliseconds(kBridgePollMs);
+            Pause(kBridgePollMs);
             UpdateBridgeStatus();
             ++polls;
         }
@@ -628,7 +625,7 @@ void CMainFrame::OnClose()
     CloseViews(true);
     for (UINT id : {kStatusTextTimer, kDriveStatusTimer, kDriveStateTimer})
         KillFrameTimer(id);
-    Clock().SleepMilliseconds(kCloseDisconnectPauseMs);
+    Pause(kCloseDisconnectPauseMs);
     // The drive is let go, not merely asked about: the application's
     // connection query keeps a drive the server still reports connected.
     SafeCall("Close", [this] {

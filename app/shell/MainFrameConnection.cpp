@@ -18,7 +18,6 @@
 #include "app/connection/ReadingProjectDialog.h"
 #include "app/connection/SynchronizeDataDialog.h"
 #include "app/framework/controls/DriveDataUserList.h"
-#include "app/framework/controls/WaitDialog.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/commander/HomeCommander.h"
 #include "app/model/commander/JogCommander.h"
@@ -97,13 +96,6 @@ CMainFrame* Frame()
 void SuspendUsers()
 {
     SuspendDriveDataUsers(DriveDataUserList::Instance());
-}
-
-qvx_drive::IDriveClock& Clock()
-{
-    CKavelin300App* app = GetApp();
-    qvx_drive::IDriveClock* clock = app ? app->GetDriveClock() : nullptr;
-    return clock ? *clock : qvx_drive::GetSteadyDriveClock();
 }
 
 void PostConnectTimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
@@ -462,7 +454,7 @@ bool CMainFrame::UploadProjectFromDrive(bool limited)
     if (qvx::com::utf8FromBstr(baud) != "9600" && kind != kInterfaceSynqNet) {
         Check(Pellix().ReadProjectFromDrive(&result));
     } else {
-        Clock().SleepMilliseconds(kReadingWindowDelayMs);
+        Pause(kReadingWindowDelayMs);
         CReadingProjectDialog reading(this);
         reading.Create();
         const HRESULT hr = Pellix().ReadProjectFromDrive(&result);
@@ -488,12 +480,7 @@ bool CMainFrame::UploadProjectFromDrive(bool limited)
             Check(Pellix().LoadEpromParametersDefaults());
         LONG written = 0;
         if (opened) {
-            CWaitDialog waitDialog(this);
-            waitDialog.SetMessageId(kDownloadingString);
-            waitDialog.ShowModeless(this);
-            const HRESULT hr = Pellix().WriteProjectToDrive(&written);
-            waitDialog.DestroyWindow();
-            Check(hr);
+            ShowWaitWhile(kDownloadingString, 0, [&] { Check(Pellix().WriteProjectToDrive(&written)); });
         }
         if (opened && (written == 1 || written == 10)) {
             unsupported = unsupported || written == 10;
@@ -591,14 +578,11 @@ bool CMainFrame::DownloadProjectToDrive(bool write)
         LONG result = 0;
         {
             CWaitCursor cursor;
-            CWaitDialog waitDialog(this);
-            waitDialog.SetMessageId(kDownloadingString);
-            waitDialog.ShowModeless(this);
-            if (app)
-                app->ReleaseDriveObjects();
-            const HRESULT hr = Pellix().WriteProjectToDrive(&result);
-            waitDialog.DestroyWindow();
-            Check(hr);
+            ShowWaitWhile(kDownloadingString, 0, [&] {
+                if (app)
+                    app->ReleaseDriveObjects();
+                Check(Pellix().WriteProjectToDrive(&result));
+            });
         }
         if (result == 10) {
             ShowFirmwareUnsupported();
@@ -742,7 +726,7 @@ void CMainFrame::OnDisconnect()
     if (scope)
         TurnOffScope(*scope);
     try {
-        Clock().SleepMilliseconds(kDisconnectPauseMs);
+        Pause(kDisconnectPauseMs);
         SetConnectionState(false, true);
         if (HasServer()) {
             if (app)
