@@ -78,15 +78,6 @@ void Error(const std::string& text)
     AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
-std::string Format(const char* pattern, const std::string& value)
-{
-    std::string out = pattern;
-    const size_t at = out.find("%s");
-    if (at != std::string::npos)
-        out.replace(at, 2, value);
-    return out;
-}
-
 CMainFrame* Frame()
 {
     CKavelin300App* app = GetApp();
@@ -147,7 +138,7 @@ void CMainFrame::ShowFirmwareUnsupported()
     CComBSTR version;
     PARAMETER_ERRORS error{};
     Check(Pellix().GetParameterString(kFirmwareVersionText, &version, &error));
-    AfxMessageBox(Format("This version of setup software does not support this firmware %s", qvx::com::utf8FromBstr(version)), MB_OK);
+    AfxMessageBox("This version of setup software does not support this firmware " + version.ToUtf8(), MB_OK);
 }
 
 TIMERPROC CMainFrame::GetPostConnectTimerProc()
@@ -501,25 +492,21 @@ bool CMainFrame::UploadProjectFromDrive(bool limited)
     const bool engineering = app && app->GetEngineeringWord() != 0;
     if (!engineering && earlier) {
         SuspendUsers();
-        if (AfxMessageBox(kOldFirmware, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL) {
-            AfxMessageBox(kDisconnecting, MB_OK);
-            DisconnectDrive();
-            if (app)
-                app->SetProjectActive(0);
-            return false;
+        if (AfxMessageBox(kOldFirmware, MB_OKCANCEL | MB_ICONQUESTION) != IDCANCEL) {
+            if (AfxMessageBox("Do you want to save the project file from the drive before it is converted to a 7.3 "
+                              "version project?",
+                              MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+                SaveProjectForConnection(true);
+            CheckBurnBaudRateForDownload();
+            if (RunFirmwareDownload()) {
+                if (app)
+                    app->SetProjectActive(0);
+                ArmPostConnectTimer();
+                return true;
+            }
+            SuspendUsers();
         }
-        if (AfxMessageBox("Do you want to save the project file from the drive before it is converted to a 7.3 version "
-                          "project?",
-                          MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
-            SaveProjectForConnection(true);
-        CheckBurnBaudRateForDownload();
-        if (RunFirmwareDownload()) {
-            if (app)
-                app->SetProjectActive(0);
-            ArmPostConnectTimer();
-            return true;
-        }
-        SuspendUsers();
+        // Refused, or the download did not go ahead: the drive is let go.
         AfxMessageBox(kDisconnecting, MB_OK);
         DisconnectDrive();
         if (app)
@@ -566,8 +553,7 @@ bool CMainFrame::DownloadProjectToDrive(bool write)
     }
     std::string reason;
     if (!CheckCommandSourceIdle(reason, write, false)) {
-        if (AfxMessageBox(Format("%s Would You like to Disable this Drive Mode?", reason), MB_YESNO | MB_ICONQUESTION) !=
-            IDYES)
+        if (AfxMessageBox(reason + " Would You like to Disable this Drive Mode?", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
         LeaveActiveMode();
     }
