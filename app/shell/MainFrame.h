@@ -332,6 +332,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   LONG ReadInt(LONG code);
   void WriteInt(LONG code, LONG value);
   bool IsWaveformOnLoop();
+  // Hands the command back to its source: the loop, profiler, modifier,
+  // offset and command-source selections of `mode` cleared.
+  static void ClearCommandSelections(ActiveDriveMode& mode);
   bool CreateMenuBar();
   bool CreateToolbars();
   bool CreateStatusBar();

@@ -273,11 +273,7 @@ void CMainFrame::OnSwitchConfiguration()
         qvx_drive::DriveConfigurationSettings& settings = edited->GetControl().GetDriveConfiguration();
         if (settings.IsSecondConfigurationEnabled())
             mode.LoopConfiguration = mode.LoopConfiguration == Configuration0 ? Configuration1 : Configuration0;
-        mode.ControlLoopConfiguration = ControlLoopConfigurations(0);
-        mode.CommandProfilerSelection = CommandProfilerSelect(0);
-        mode.SourceModifierSelection = SourceModifierSelect(0);
-        mode.LoopOffsetSourceSelection = LoopOffsetSourceSelect(0);
-        mode.CommandSourceControl = CommandSourceControls(0);
+        ClearCommandSelections(mode);
         const int configuration = mode.LoopConfiguration == Configuration1 ? 1 : 0;
         if (const auto* chosen = settings.GetConfiguration(configuration))
             mode.GainSet = ActiveConfigurationStatuses(chosen->GetGainSet());

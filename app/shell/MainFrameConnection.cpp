@@ -658,17 +658,22 @@ void CMainFrame::LeaveActiveMode()
     }
 }
 
+void CMainFrame::ClearCommandSelections(ActiveDriveMode& mode)
+{
+    mode.ControlLoopConfiguration = ControlLoopConfigurations{};
+    mode.CommandProfilerSelection = CommandProfilerSelect{};
+    mode.SourceModifierSelection = SourceModifierSelect{};
+    mode.LoopOffsetSourceSelection = LoopOffsetSourceSelect{};
+    mode.CommandSourceControl = CommandSourceControls{};
+}
+
 void CMainFrame::ReturnControlToSource()
 {
     CKavelin300App* app = GetApp();
     ActiveDriveMode mode{};
     LONG result = 0;
     Check(Pellix().GetActiveDriveMode(&mode, UseCurrentValues, &result));
-    mode.ControlLoopConfiguration = ControlLoopConfigurations{};
-    mode.CommandProfilerSelection = CommandProfilerSelect{};
-    mode.SourceModifierSelection = SourceModifierSelect{};
-    mode.LoopOffsetSourceSelection = LoopOffsetSourceSelect{};
-    mode.CommandSourceControl = CommandSourceControls{};
+    ClearCommandSelections(mode);
     PARAMETER_ERRORS error{};
     Check(Pellix().SetParameterValueInt(kGainSelection, static_cast<LONG>(mode.GainSet), &error));
     if (app && (!app->HasExclusiveAccess() || app->IsHomingActive() || app->IsPhaseDetectActive(false)))
