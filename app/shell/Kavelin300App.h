@@ -285,7 +285,7 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   virtual void InitializeSignalCategories();
   // The feedback selection code of the drive-values model.
   static int FeedbackSelectionCode(qvx_drive::DriveModel& driveModel);
-  // The drive information dialog. Not built yet: does nothing.
+  // The drive information dialog (About Drive).
   virtual void RunDriveInformationDialog();
   void OnFileOpen() { ShowOpenProjectDialog(); }
   void OnUpdateRecentProjects(CCmdUI* pCmdUI);
