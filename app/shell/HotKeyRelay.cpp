@@ -175,8 +175,7 @@ int CHotKeyRelay::Broadcast()
     if (DIR* dir = ::opendir(m_folder.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.size() > std::strlen(kSuffix) &&
-                name.compare(name.size() - std::strlen(kSuffix), std::string::npos, kSuffix) == 0)
+            if (name.size() > std::strlen(kSuffix) && name.ends_with(kSuffix))
                 sockets.push_back(m_folder + "/" + name);
         }
         ::closedir(dir);
