@@ -169,15 +169,11 @@ int CKavelin300App::ShowOpenProjectDialog() {
 
 int CKavelin300App::ShowOpenProjectDialogToDownload() {
   m_openToDownload = true;
-  int chosen = 0;
-  try {
-    chosen = ShowOpenProjectDialog();
-  } catch (...) {
-    m_openToDownload = false;
-    throw;
-  }
-  m_openToDownload = false;
-  return chosen;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{m_openToDownload};
+  return ShowOpenProjectDialog();
 }
 
 BOOL CKavelin300App::OpenProjectFile(const std::string& requested, bool closeDocuments) {
