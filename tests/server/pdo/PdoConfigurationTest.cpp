@@ -507,7 +507,12 @@ TEST_F(PdoWithoutDrive, CallersOnSeveralThreadsEachSeeAWholeTable)
                 UINT count = 0;
                 LONG result = 0;
                 pellix->GetCanObjects(TransmitMappable, &count, nullptr, &result);
-                std::vector<CanObject> objects(count);
+                // The table may shrink between the two calls (thread 0 changes
+                // what it holds) and the count is left alone: records the call
+                // does not reach keep a whole name of their own.
+                CanObject unfilled{};
+                unfilled.NameLength = 1;
+                std::vector<CanObject> objects(count, unfilled);
                 UINT room = count;
                 pellix->GetCanObjects(TransmitMappable, &room, objects.data(), &result);
                 for (const CanObject& o : objects)
