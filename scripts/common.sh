@@ -12,9 +12,29 @@ QVX_PACKAGES=(
   clang libclang-rt-14-dev llvm
   python3 util-linux locales-all
   libftdi1-2
+  lld
   libboost-thread-dev
   xvfb xdotool
 )
+
+# qvx_phase <name> <command...>: runs the command and reports its wall time
+# under <name>, at once and, when QVX_PHASE_LOG names a file, as a line of
+# that file (.ci/run prints them all at its end). Returns the command's status.
+qvx_phase() {
+  local name="$1"; shift
+  local start rc=0
+  start="$(date +%s)"
+  "$@" || rc=$?
+  qvx_phase_record "$name" "$start" "$rc"
+  return "$rc"
+}
+
+# qvx_phase_record <name> <start, seconds since the epoch> <status>
+qvx_phase_record() {
+  local secs=$(( $(date +%s) - $2 ))
+  printf '== %s: %dm%02ds (exit %s)\n' "$1" $((secs / 60)) $((secs % 60)) "$3"
+  if [ -n "${QVX_PHASE_LOG:-}" ]; then printf '%s\t%s\t%s\n' "$1" "$secs" "$3" >>"$QVX_PHASE_LOG"; fi
+}
 
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
 qvx_jobs() { echo "${QVX_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
@@ -98,7 +118,8 @@ qvx_configure() {
   local stamp="$dir/.qvx-options"
   local wanted="$*"
   if [ ! -f "$dir/build.ninja" ] || [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
-    cmake -S "$QVX_ROOT" -B "$dir" -G Ninja "$@"
+    # Explicit: under qvx_phase, set -e does not reach into this function.
+    cmake -S "$QVX_ROOT" -B "$dir" -G Ninja "$@" || return
     printf '%s' "$wanted" > "$stamp"
   fi
 }
