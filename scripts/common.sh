@@ -18,22 +18,27 @@ QVX_PACKAGES=(
 )
 
 # qvx_phase <name> <command...>: runs the command and reports its wall time
-# under <name>, at once and, when QVX_PHASE_LOG names a file, as a line of
-# that file (.ci/run prints them all at its end). Returns the command's status.
+# and the processor time it and its children used, at once and, when
+# QVX_PHASE_LOG names a file, as a line of that file (.ci/run prints them all
+# at its end). Processor time well above wall time times the jobs means the
+# machine was shared. Returns the command's status.
 qvx_phase() {
   local name="$1"; shift
-  local start rc=0
-  start="$(date +%s)"
-  "$@" || rc=$?
-  qvx_phase_record "$name" "$start" "$rc"
+  local times rc=0 real user sys TIMEFORMAT='%R %U %S'
+  times="$(mktemp)"
+  { time { "$@" 2>&3 3>&- || rc=$?; }; } 3>&2 2>"$times"
+  read -r real user sys <"$times" || true
+  rm -f "$times"
+  qvx_phase_report "$name" "${real%.*}" "$(( ${user%.*} + ${sys%.*} ))" "$rc"
   return "$rc"
 }
 
-# qvx_phase_record <name> <start, seconds since the epoch> <status>
-qvx_phase_record() {
-  local secs=$(( $(date +%s) - $2 ))
-  printf '== %s: %dm%02ds (exit %s)\n' "$1" $((secs / 60)) $((secs % 60)) "$3"
-  if [ -n "${QVX_PHASE_LOG:-}" ]; then printf '%s\t%s\t%s\n' "$1" "$secs" "$3" >>"$QVX_PHASE_LOG"; fi
+# qvx_phase_report <name> <wall seconds> <processor seconds, or -> <status>
+qvx_phase_report() {
+  local cpu=""
+  [ "$3" = "-" ] || cpu="$(printf ', processor %dm%02ds' $(($3 / 60)) $(($3 % 60)))"
+  printf '== %s: wall %dm%02ds%s (exit %s)\n' "$1" $(($2 / 60)) $(($2 % 60)) "$cpu" "$4"
+  if [ -n "${QVX_PHASE_LOG:-}" ]; then printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$QVX_PHASE_LOG"; fi
 }
 
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
