@@ -23,6 +23,24 @@ if(QVX_SANITIZE_ADDRESS OR QVX_SANITIZE_THREAD)
     QVX_TSAN_SUPPRESSIONS="${CMAKE_CURRENT_LIST_DIR}/tsan.supp")
 endif()
 
+# Simulated drives sit on pseudo-terminals, and the kernel gives a freed
+# terminal's number to the next one opened: a test that checks that a
+# hung-up or closed port stays closed would open another test's drive. Where
+# the machine allows it (root), each such test runs with a terminal instance
+# of its own (cmake/pty-isolated) and they run side by side; elsewhere they
+# run one at a time.
+option(QVX_PTY_ISOLATION "Run the tests with simulated drives in terminal namespaces of their own" ON)
+set(QVX_PTY_ISOLATED "")
+if(QVX_PTY_ISOLATION)
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/pty-isolated /bin/sh -c "test -c /dev/ptmx"
+                  RESULT_VARIABLE qvx_pty_rc OUTPUT_QUIET ERROR_QUIET)
+  if(qvx_pty_rc EQUAL 0)
+    set(QVX_PTY_ISOLATED ${CMAKE_CURRENT_LIST_DIR}/pty-isolated)
+  else()
+    message(STATUS "No terminal namespaces here: tests with simulated drives run one at a time")
+  endif()
+endif()
+
 # qvx_test(<name> SOURCES ... LIBS ... [QT])
 # One GoogleTest executable registered with CTest; every test carries the
 # program's name as its label (ctest -L test_server_link). QT sets the
@@ -44,12 +62,14 @@ function(qvx_test name)
   if(T_QT)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
-  # Simulated drives sit on pseudo-terminals, and the kernel gives a freed
-  # terminal's number to the next one opened: a test that checks that a
-  # hung-up or closed port stays closed would open another test's drive.
-  # Tests with a simulated drive therefore run one at a time.
+  # Tests with a simulated drive: terminals of their own, or one at a time
+  # (see QVX_PTY_ISOLATION above).
   if("tools_drivesim" IN_LIST T_LIBS)
-    list(APPEND props RESOURCE_LOCK pty)
+    if(QVX_PTY_ISOLATED)
+      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${QVX_PTY_ISOLATED})
+    else()
+      list(APPEND props RESOURCE_LOCK pty)
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} LABELS ${name} TIMEOUT 300)
 endfunction()
