@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <string>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -26,18 +28,20 @@ PtyPort::PtyPort()
 {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0)
-        throw std::runtime_error("posix_openpt failed");
+        throw std::runtime_error(std::string("cannot open a pty: ") + std::strerror(errno));
     char name[128] = {};
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0) {
+        const int error = errno;
         CloseFd(master_);
-        throw std::runtime_error("pty setup failed");
+        throw std::runtime_error(std::string("cannot set up the pty: ") + std::strerror(error));
     }
     slavePath_ = name;
     slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        const int error = errno;
         CloseFd(slave_);
         CloseFd(master_);
-        throw std::runtime_error("pty slave open failed");
+        throw std::runtime_error("cannot open the pty's slave " + slavePath_ + ": " + std::strerror(error));
     }
     termios t{};
     ::tcgetattr(slave_, &t);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,19 +62,28 @@ std::vector<std::uint8_t> MessageOf(const std::vector<std::uint8_t>& frame)
 
 }  // namespace
 
-UdpDrivePort::UdpDrivePort(DriveSimulator& simulator, std::uint32_t address) : simulator_(simulator)
+UdpDrivePort::UdpDrivePort(DriveSimulator& simulator, std::uint32_t address, std::uint16_t port)
+    : simulator_(simulator),
+      port_(port)
 {
     if (address != 0) {
         if (!IsLoopback(address))
             throw std::runtime_error("the simulated drive answers on loopback addresses only");
         address_ = address;
-        socket_ = BoundSocket(address, kDrivePort);
+        socket_ = BoundSocket(address, port_);
+        if (socket_ < 0) {
+            const int error = errno;
+            in_addr at{};
+            at.s_addr = htonl(address);
+            throw std::runtime_error("cannot answer on UDP " + std::string(::inet_ntoa(at)) + ":" +
+                                     std::to_string(port_) + ": " + std::strerror(error));
+        }
     } else {
         // 127.<process>.<n>: apart from other test programs' addresses.
         const std::uint32_t base = 0x7F000000u | ((static_cast<std::uint32_t>(::getpid()) & 0xFFFF) << 8);
         for (std::uint32_t n = 2; n < 254 && socket_ < 0; n += 2) {
             address_ = base | n;
-            socket_ = BoundSocket(address_, kDrivePort);
+            socket_ = BoundSocket(address_, port_);
         }
     }
     if (socket_ < 0)

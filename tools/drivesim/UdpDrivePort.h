@@ -40,10 +40,11 @@ class UdpDrivePort {
 public:
     static constexpr std::uint16_t kDrivePort = 4168;
 
-    // Binds port 4168 of `address` (host order; 0: a free 127.x.y.z of this
-    // process's own) and starts answering. Throws std::runtime_error when
-    // no address can be bound.
-    explicit UdpDrivePort(DriveSimulator& simulator, std::uint32_t address = 0);
+    // Binds `port` (4168, the drive's, unless told otherwise) of `address`
+    // (host order; 0: a free 127.x.y.z of this process's own) and starts
+    // answering. Throws std::runtime_error naming the cause when the
+    // address cannot be bound (not a loopback address, the port in use).
+    explicit UdpDrivePort(DriveSimulator& simulator, std::uint32_t address = 0, std::uint16_t port = kDrivePort);
     UdpDrivePort(const UdpDrivePort&) = delete;
     UdpDrivePort& operator=(const UdpDrivePort&) = delete;
     ~UdpDrivePort();
@@ -51,6 +52,7 @@ public:
     // The bound address, host order, and its decimal text (the server's
     // port text for it).
     std::uint32_t Address() const { return address_; }
+    std::uint16_t Port() const { return port_; }
     std::string PortText() const;
 
     void QueueFault(UdpFault fault);
@@ -65,6 +67,7 @@ private:
 
     DriveSimulator& simulator_;
     std::uint32_t address_ = 0;
+    std::uint16_t port_ = kDrivePort;
     int socket_ = -1;
     int foreign_ = -1;
     int wake_[2] = {-1, -1};

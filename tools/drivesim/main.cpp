@@ -1,22 +1,45 @@
-// drivesim: the drive simulator as a program.
+// drivesim: the drive simulator as a program: a whole simulated drive (the
+// same one the end-to-end tests build) on every transport a user can pick.
 //
-//   drivesim [--echo] [--baud N] [--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]...
-//            [--disconnect-after MS] [--gateway] [--link PATH]
+//   drivesim [--level N] [--firmware TEXT] [--motor-type N] [--name TEXT]
+//            [--address N] [--drives N] [--echo] [--udp [ADDRESS:]PORT]
+//            [--can FOLDER] [--link PATH] [--baud N] [--variant]
+//            [--block INDEX=HEX]... [--fault KIND[:VALUE]]...
+//            [--disconnect-after MS] [--gateway]
+//
+// The drive runs firmware of the newest feature level (--level, 1 to 54)
+// with the firmware text --firmware names ("<name> <version>.<n> <n>"; the
+// server takes the firmware's layouts from that text, so a lower level goes
+// with the text of a firmware of that level). It answers every address
+// unless --address sets the one it keeps; --drives N puts N drives on the
+// one pty (an RS-485 line), at --address (default 1) and the addresses after
+// it, each its own drive.
 //
 // Without --gateway it serves the serial frame on a new pseudo-terminal,
-// prints "PTY <slave path>" and runs until SIGINT or SIGTERM, or until
-// the line is hung up (it then prints "HANGUP" and ends). With
-// --gateway it reads request frames as hex lines on standard input and
-// writes each answer frame as a hex line (an empty line when the drive
-// stays silent), until the input ends.
+// prints "PTY <slave path>" and runs until SIGINT or SIGTERM, or until the
+// line is hung up (it then prints "HANGUP" and ends). --udp also answers
+// UDP datagrams on a loopback address (127.0.0.1 unless given; the program's
+// Ethernet link reaches port 4168) and prints "UDP <address>:<port>";
+// --can also puts the first drive as a CANopen node (node id its address,
+// else 1) on virtual CAN bus 0 of FOLDER at 1 Mbit/s, the folder the server
+// finds through QVX_VIRTUAL_CAN_DIR, and prints "CAN <folder> <node id>".
+// The virtual USB adapter lives inside a test's process only: the program
+// has none. With --gateway it reads request frames as hex lines on standard
+// input and writes each answer frame as a hex line (an empty line when the
+// drive stays silent), until the input ends.
 //
 // Fault kinds: no-reply, short-reply, late-reply, bad-header-crc,
 // bad-data-crc, wrong-size, stale-sequence, status, disconnect (the drive
 // hangs up its side of the pty instead of answering, as a pulled-out adapter
 // does; the program then ends). --disconnect-after MS hangs up after that
 // many milliseconds whatever the traffic. --link PATH also publishes the
-// pty's slave under PATH (a symbolic link, replacing an older link there),
-// removed again when the simulator stops.
+// pty's slave under PATH (a symbolic link), removed again when the
+// simulator stops. It replaces only a link of its own making: one that
+// points to no file any more (its simulator has gone); any other file there
+// is left alone and the simulator does not start.
+//
+// Unknown options print the usage and end with status 2; a service that
+// cannot start ends the program with status 1 and one line naming the cause.
 
 #include <charconv>
 #include <chrono>
@@ -25,11 +48,19 @@
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <arpa/inet.h>
+
+#include "platform/can/CanLib.h"
+#include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
+#include "tools/drivesim/UdpDrivePort.h"
 
 namespace {
 
@@ -111,33 +142,152 @@ bool ParseFault(std::string_view text, drivesim::Fault* fault)
 
 int Usage()
 {
-    std::cerr << "usage: drivesim [--echo] [--baud N] [--variant] [--block INDEX=HEX]... "
-                 "[--fault KIND[:VALUE]]... [--disconnect-after MS] [--gateway] [--link PATH]\n";
+    std::cerr << "usage: drivesim [--level N] [--firmware TEXT] [--motor-type N] [--name TEXT] [--address N] "
+                 "[--drives N] [--echo] [--udp [ADDRESS:]PORT] [--can FOLDER] [--link PATH] [--baud N] "
+                 "[--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]... [--disconnect-after MS] "
+                 "[--gateway]\n";
     return 2;
+}
+
+int Fail(const std::string& cause)
+{
+    std::cerr << "drivesim: " << cause << "\n";
+    return 1;
+}
+
+bool ParseRange(std::string_view text, std::int32_t low, std::int32_t high, std::int32_t* value)
+{
+    return ParseInt(text, value) && *value >= low && *value <= high;
+}
+
+// "[ADDRESS:]PORT": a loopback address (127.0.0.1 when none) and a port.
+bool ParseUdp(std::string_view text, std::uint32_t* address, std::uint16_t* port)
+{
+    *address = 0x7F000001u;
+    const std::size_t colon = text.rfind(':');
+    if (colon != std::string_view::npos) {
+        in_addr at{};
+        if (::inet_pton(AF_INET, std::string(text.substr(0, colon)).c_str(), &at) != 1)
+            return false;
+        *address = ntohl(at.s_addr);
+        text.remove_prefix(colon + 1);
+    }
+    std::int32_t value = 0;
+    if (!ParseRange(text, 1, 65535, &value))
+        return false;
+    *port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// The version number of a firmware text "<name> <version>.<n> <n>", if it
+// has one.
+std::optional<std::uint16_t> VersionOf(const std::string& text)
+{
+    const std::size_t space = text.find(' ');
+    if (space == std::string::npos)
+        return std::nullopt;
+    const std::size_t dot = text.find('.', space + 1);
+    std::int32_t version = 0;
+    if (dot == std::string::npos ||
+        !ParseRange(std::string_view(text).substr(space + 1, dot - space - 1), 0, 0xFFFF, &version))
+        return std::nullopt;
+    return static_cast<std::uint16_t>(version);
+}
+
+// Publishes `slave` as the symbolic link `link`. A link already there is
+// replaced only when it is this simulator's own (it points to `slave`) or
+// its simulator has gone (it points to nothing): a link to another live pty
+// belongs to another simulator, and any other file to someone else.
+bool PublishLink(const std::string& link, const std::string& slave)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(link, error);
+    if (fs::exists(status)) {
+        if (!fs::is_symlink(status)) {
+            std::cerr << "drivesim: " << link << " is not a link of the simulator's; it is left as it is\n";
+            return false;
+        }
+        const fs::path target = fs::read_symlink(link, error);
+        const bool own = !error && target == fs::path(slave);
+        const bool dangling = !error && !fs::exists(fs::symlink_status(target, error));
+        if (!own && !dangling) {
+            std::cerr << "drivesim: " << link << " already leads to " << target.string()
+                      << ", which another simulator (or someone else) still uses; it is left as it is\n";
+            return false;
+        }
+        fs::remove(link, error);
+    }
+    error.clear();
+    fs::create_symlink(slave, link, error);
+    if (error) {
+        std::cerr << "drivesim: cannot publish the pty as " << link << ": " << error.message() << "\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    drivesim::SimulatorOptions options;
+    drivesim::DriveSetup setup;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> blocks;
     std::vector<drivesim::Fault> faults;
     bool gateway = false;
     std::int32_t disconnectAfterMs = -1;
+    std::int32_t drives = 1;
     std::string link;
+    std::optional<std::pair<std::uint32_t, std::uint16_t>> udp;
+    std::string canFolder;
+    bool firmwareGiven = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
+        std::int32_t number = 0;
         if (arg == "--echo") {
-            options.rs485Echo = true;
+            setup.simulator.rs485Echo = true;
         } else if (arg == "--variant") {
-            options.serviceVariant = true;
+            setup.simulator.serviceVariant = true;
         } else if (arg == "--gateway") {
             gateway = true;
         } else if (arg == "--baud" && hasValue) {
-            if (!ParseInt(argv[++i], &options.paceBaud) || options.paceBaud < 0)
+            if (!ParseInt(argv[++i], &setup.simulator.paceBaud) || setup.simulator.paceBaud < 0)
+                return Usage();
+        } else if (arg == "--level" && hasValue) {
+            if (!ParseRange(argv[++i], 1, 54, &number))
+                return Usage();
+            setup.profile.featureLevel = static_cast<std::uint32_t>(number);
+        } else if (arg == "--firmware" && hasValue) {
+            setup.profile.firmwareText = argv[++i];
+            firmwareGiven = true;
+            if (setup.profile.firmwareText.empty() || setup.profile.firmwareText.size() > 31)
+                return Usage();
+        } else if (arg == "--motor-type" && hasValue) {
+            if (!ParseRange(argv[++i], 0, 0xFFFF, &number))
+                return Usage();
+            setup.motorType = static_cast<std::uint16_t>(number);
+        } else if (arg == "--name" && hasValue) {
+            setup.name = argv[++i];
+            if (setup.name.size() > 31)
+                return Usage();
+        } else if (arg == "--address" && hasValue) {
+            if (!ParseRange(argv[++i], 0, 255, &number))
+                return Usage();
+            setup.address = static_cast<std::uint8_t>(number);
+        } else if (arg == "--drives" && hasValue) {
+            if (!ParseRange(argv[++i], 1, 32, &drives))
+                return Usage();
+        } else if (arg == "--udp" && hasValue) {
+            std::uint32_t address = 0;
+            std::uint16_t port = 0;
+            if (!ParseUdp(argv[++i], &address, &port))
+                return Usage();
+            udp.emplace(address, port);
+        } else if (arg == "--can" && hasValue) {
+            canFolder = argv[++i];
+            if (canFolder.empty())
                 return Usage();
         } else if (arg == "--disconnect-after" && hasValue) {
             if (!ParseInt(argv[++i], &disconnectAfterMs) || disconnectAfterMs < 0)
@@ -164,18 +314,41 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    if (firmwareGiven) {
+        if (const std::optional<std::uint16_t> version = VersionOf(setup.profile.firmwareText)) {
+            setup.profile.releaseNumber = *version;
+            setup.profile.versionWord = *version;
+        }
+    }
+    if (drives > 1 && !setup.address)
+        setup.address = 1;
+    if (setup.address && *setup.address + drives - 1 > 255)
+        return Usage();
 
-    drivesim::DriveSimulator simulator(options);
+    // The drives of the line: the first serves the transports, the others
+    // answer the frames of their own addresses on its byte stream.
+    std::vector<std::unique_ptr<drivesim::SimulatedDrive>> line;
+    for (std::int32_t n = 0; n < drives; ++n) {
+        drivesim::DriveSetup own = setup;
+        if (setup.address)
+            own.address = static_cast<std::uint8_t>(*setup.address + n);
+        if (drives > 1)
+            own.name = setup.name + " " + std::to_string(n + 1);
+        line.push_back(std::make_unique<drivesim::SimulatedDrive>(own));
+    }
+    drivesim::DriveSimulator& simulator = line.front()->Sim();
+    for (std::size_t n = 1; n < line.size(); ++n)
+        simulator.AddDriveOnLine(&line[n]->Sim());
     for (auto& [index, bytes] : blocks)
         simulator.SetBlockImage(index, std::move(bytes));
     for (const drivesim::Fault& fault : faults)
         simulator.QueueFault(fault);
 
     if (gateway) {
-        std::string line;
-        while (std::getline(std::cin, line)) {
+        std::string text;
+        while (std::getline(std::cin, text)) {
             std::vector<std::uint8_t> frame;
-            if (!ParseHex(line, &frame)) {
+            if (!ParseHex(text, &frame)) {
                 std::cout << "\n" << std::flush;
                 continue;
             }
@@ -190,25 +363,47 @@ int main(int argc, char** argv)
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    try {
-        const std::string slave = simulator.StartPty();
-        if (!link.empty()) {
-            // Only a link of ours is replaced, never a file that happens to be there.
-            std::error_code error;
-            if (std::filesystem::is_symlink(link, error))
-                std::filesystem::remove(link, error);
-            std::filesystem::create_symlink(slave, link, error);
-            if (error) {
-                std::cerr << "drivesim: cannot publish the pty as " << link << ": " << error.message() << "\n";
-                simulator.Stop();
-                return 1;
-            }
+
+    std::unique_ptr<drivesim::UdpDrivePort> udpPort;
+    if (udp) {
+        try {
+            udpPort = std::make_unique<drivesim::UdpDrivePort>(simulator, udp->first, udp->second);
+        } catch (const std::exception& e) {
+            return Fail(e.what());
         }
-        std::cout << "PTY " << slave << "\n" << std::flush;
+    }
+    if (!canFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(canFolder, error);
+        if (error || !std::filesystem::is_directory(canFolder))
+            return Fail("cannot make the CAN folder " + canFolder + ": " +
+                        (error ? error.message() : std::string("not a folder")));
+        qvx::can::SetVirtualCanFolder(canFolder);
+        const std::uint8_t node = setup.address && *setup.address >= 1 && *setup.address <= 127 ? *setup.address : 1;
+        if (line.front()->StartCan(0, canBITRATE_1M, node) == nullptr)
+            return Fail("cannot join virtual CAN bus 0 in " + canFolder);
+    }
+
+    std::string slave;
+    try {
+        slave = simulator.StartPty();
     } catch (const std::exception& e) {
-        std::cerr << "drivesim: " << e.what() << "\n";
+        return Fail(e.what());
+    }
+    if (!link.empty() && !PublishLink(link, slave)) {
+        simulator.Stop();
         return 1;
     }
+    std::cout << "PTY " << slave << "\n";
+    if (udpPort) {
+        in_addr at{};
+        at.s_addr = htonl(udpPort->Address());
+        std::cout << "UDP " << ::inet_ntoa(at) << ":" << udpPort->Port() << "\n";
+    }
+    if (drivesim::CanOpenNode* node = line.front()->Node())
+        std::cout << "CAN " << canFolder << " " << static_cast<int>(node->NodeId()) << "\n";
+    std::cout << std::flush;
+
     // Until a signal, or until the line has been hung up.
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -223,10 +418,13 @@ int main(int argc, char** argv)
             break;
         }
     }
+    if (udpPort)
+        udpPort->Stop();
     simulator.Stop();
     if (!link.empty()) {
+        // Only while it is still ours.
         std::error_code error;
-        if (std::filesystem::is_symlink(link, error))
+        if (std::filesystem::is_symlink(link, error) && std::filesystem::read_symlink(link, error) == slave)
             std::filesystem::remove(link, error);
     }
     return 0;

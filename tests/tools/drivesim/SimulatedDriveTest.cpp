@@ -1,0 +1,89 @@
+#include "tools/drivesim/SimulatedDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/drivesim/SimFrame.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using drivesim::DriveSetup;
+using drivesim::SimulatedDrive;
+
+// A read request of `words` words of block `index`, to drive `address`.
+Bytes ReadFrame(std::uint8_t address, std::uint8_t index, std::uint8_t words)
+{
+    return drivesim::FrameMessage(
+        {address, static_cast<std::uint8_t>(drivesim::kOperationRead | 0x04), index, 0, words}, {});
+}
+
+// The status an answer frame carries; -1 when the drive stayed silent.
+int StatusOf(const std::optional<Bytes>& answer)
+{
+    return answer && answer->size() >= 4 ? ((*answer)[3] & 0x0F) : -1;
+}
+
+std::uint16_t Word(const Bytes& image, std::size_t word)
+{
+    return static_cast<std::uint16_t>(image.at(2 * word) | image.at(2 * word + 1) << 8);
+}
+
+TEST(SimulatedDrive, TheDefaultDriveRunsItsApplicationWithItsNameLinkBlockAndEveryBehaviour)
+{
+    SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
+    // What a connection reads first: one word of the operational mode.
+    EXPECT_EQ(StatusOf(sim.AnswerFrame(ReadFrame(0x3F, 0x81, 1))), drivesim::kStatusSuccess);
+    EXPECT_EQ(Word(sim.GetBlockImage(0x81).value_or(Bytes{}), 0), DriveSetup::kApplicationMode);
+    const Bytes user = sim.GetBlockImage(0x0B).value_or(Bytes{});
+    ASSERT_GE(user.size(), 32u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(user.data())), "Simulated Drive");
+    const Bytes link = sim.GetBlockImage(0x05).value_or(Bytes{});
+    ASSERT_EQ(link.size(), 8u);
+    EXPECT_EQ(Word(link, 0), 63);
+    EXPECT_EQ(Word(link, 1), DriveSetup::kBaudCode115200);
+    // It answers every address.
+    EXPECT_EQ(StatusOf(sim.AnswerFrame(ReadFrame(9, 0x81, 1))), drivesim::kStatusSuccess);
+    EXPECT_NE(drive.Memory(), nullptr);
+    EXPECT_NE(drive.Storage(), nullptr);
+    EXPECT_NE(drive.Procedures(), nullptr);
+    EXPECT_NE(drive.Boot(), nullptr);
+    EXPECT_NE(drive.Scope(), nullptr);
+    EXPECT_NE(drive.Faults(), nullptr);
+    EXPECT_NE(drive.Pvt(), nullptr);
+
+    SimulatedDrive bare(DriveSetup::Bare());
+    EXPECT_EQ(bare.Memory(), nullptr);
+    EXPECT_EQ(bare.Boot(), nullptr);
+    EXPECT_EQ(bare.Pvt(), nullptr);
+    EXPECT_EQ(StatusOf(bare.Sim().AnswerFrame(ReadFrame(0x3F, 0x81, 1))), drivesim::kStatusSuccess);
+}
+
+TEST(SimulatedDrive, DrivesOnOneLineAnswerOnlyAtTheirOwnAddressAndTheLinkBlockSaysWhich)
+{
+    DriveSetup first;
+    first.address = 4;
+    first.motorType = 3;
+    DriveSetup second = first;
+    second.address = 5;
+    second.name = "Second";
+    SimulatedDrive a(first);
+    SimulatedDrive b(second);
+    a.Sim().AddDriveOnLine(&b.Sim());
+
+    EXPECT_EQ(Word(a.Sim().GetBlockImage(0x05).value_or(Bytes(8, 0)), 0), 4);
+    EXPECT_EQ(Word(b.Sim().GetBlockImage(0x05).value_or(Bytes(8, 0)), 2), 5);
+    // The motor type sits after seven currents, two flux gains and five
+    // motor words at the newest level.
+    EXPECT_EQ(Word(a.Sim().GetBlockImage(0x34).value_or(Bytes(40, 0)), 16), 3);
+    const std::size_t before = b.Sim().Journal().size();
+    EXPECT_EQ(StatusOf(a.Sim().AnswerFrame(ReadFrame(4, 0x81, 1))), drivesim::kStatusSuccess);
+    EXPECT_EQ(StatusOf(a.Sim().AnswerFrame(ReadFrame(5, 0x0B, 16))), drivesim::kStatusSuccess);
+    EXPECT_EQ(b.Sim().Journal().size(), before + 1) << "the second drive answered its own address";
+    EXPECT_EQ(StatusOf(a.Sim().AnswerFrame(ReadFrame(6, 0x81, 1))), -1) << "no drive has address 6";
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include "tools/drivesim/SimulatedDrive.h"
+
+#include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/BootLoader.h"
+#include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/DriveStorage.h"
+#include "tools/drivesim/FaultLog.h"
+#include "tools/drivesim/NonVolatileMemory.h"
+#include "tools/drivesim/PvtGenerator.h"
+#include "tools/drivesim/ScopeTraceRecorder.h"
+
+namespace drivesim {
+
+namespace {
+
+// The stored user parameters: seven 32-byte texts (the drive's name first),
+// then sixteen words, the last the CRC word the simulator seals.
+constexpr std::uint16_t kUserParametersIndex = 0x0B;
+constexpr std::size_t kUserTexts = 7;
+constexpr std::size_t kUserTextBytes = 32;
+constexpr std::size_t kUserWords = 16;
+
+// The serial link block: RS-232 address and baud code, RS-485 address and
+// baud code, 16 bits each.
+constexpr std::uint16_t kSerialLinkIndex = 0x05;
+
+// The current loop block holds the motor type from level 3 on: field 16,
+// field 15 from level 28 (which drops the pole pairs before it).
+constexpr std::uint16_t kCurrentLoopIndex = 0x34;
+
+void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
+{
+    if (image.size() < at + 2)
+        image.resize(at + 2, 0);
+    image[at] = static_cast<std::uint8_t>(value & 0xFF);
+    image[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void SetMotorType(DriveSimulator& sim, std::uint32_t level, std::uint16_t type)
+{
+    const std::optional<CatalogBlock> block = FindCatalogBlock(kCurrentLoopIndex);
+    const CatalogLayout* layout = block ? block->LayoutAt(level) : nullptr;
+    if (layout == nullptr || level < 3)
+        return;
+    const std::optional<CatalogField> field = FieldAt(*layout, level >= 28 ? 15 : 16);
+    if (!field || field->bytes != 2)
+        return;
+    std::vector<std::uint8_t> image = sim.GetBlockImage(kCurrentLoopIndex).value_or(PowerUpImage(*layout));
+    PutWord(image, field->offset, type);
+    sim.SetBlockImage(kCurrentLoopIndex, std::move(image));
+}
+
+}  // namespace
+
+DriveSetup::DriveSetup()
+{
+    profile.operationalMode = kApplicationMode;
+}
+
+DriveSetup DriveSetup::Bare()
+{
+    DriveSetup setup;
+    setup.behaviours = DriveBehaviours::None();
+    return setup;
+}
+
+std::vector<std::uint8_t> SimulatedDrive::UserParametersImage(const std::string& name)
+{
+    std::vector<std::uint8_t> image;
+    for (std::size_t text = 0; text < kUserTexts; ++text)
+        for (std::size_t i = 0; i < kUserTextBytes; ++i)
+            image.push_back(text == 0 && i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+    image.resize(image.size() + 2 * kUserWords, 0);
+    return image;
+}
+
+SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim_(setup_.simulator)
+{
+    const DriveProfile& profile = setup_.profile;
+    const std::uint32_t level = profile.featureLevel;
+    profile.Apply(sim_);
+    sim_.SetBlockImage(kUserParametersIndex, UserParametersImage(setup_.name));
+
+    const std::uint16_t address = setup_.address.value_or(kDefaultDriveAddress);
+    std::vector<std::uint8_t> link = sim_.GetBlockImage(kSerialLinkIndex).value_or(std::vector<std::uint8_t>(8, 0));
+    PutWord(link, 0, address);
+    PutWord(link, 2, setup_.rs232BaudCode);
+    PutWord(link, 4, address);
+    PutWord(link, 6, setup_.rs485BaudCode);
+    sim_.SetBlockImage(kSerialLinkIndex, std::move(link));
+    if (setup_.address) {
+        sim_.SetDriveAddress(setup_.address);
+        // A new address written to the drive is the one it answers at next.
+        sim_.FollowLinkBlock(setup_.simulator.rs485Echo ? DriveSimulator::LinkKind::Rs485
+                                                        : DriveSimulator::LinkKind::Rs232);
+    }
+    if (setup_.motorType)
+        SetMotorType(sim_, level, *setup_.motorType);
+
+    const DriveBehaviours& b = setup_.behaviours;
+    if (b.storage)
+        storage_ = std::make_unique<DriveStorage>(sim_, profile.fileStorageAreaSize,
+                                                  profile.motionEngineStorageAreaSize, level);
+    if (b.procedures)
+        procedures_ = std::make_unique<DriveProcedures>(sim_);
+    if (b.scope)
+        scope_ = std::make_unique<ScopeTraceRecorder>(sim_, level);
+    if (b.faultLog)
+        faultLog_ = std::make_unique<FaultLog>(sim_, level);
+    if (b.pvt)
+        pvt_ = std::make_unique<PvtGenerator>(sim_, setup_.pvtStepsPerSecond);
+    if (b.bootLoader) {
+        const bool inApplication = profile.operationalMode >= 4;
+        boot_ =
+            std::make_unique<BootLoader>(sim_, inApplication ? profile.operationalMode : DriveSetup::kApplicationMode);
+        // A burned program comes back with the images the drive has now.
+        boot_->CaptureFactoryImages();
+    }
+    // Last: the non-volatile copy holds the drive as built.
+    if (b.nonVolatileMemory)
+        memory_ = std::make_unique<NonVolatileMemory>(sim_, level);
+}
+
+SimulatedDrive::~SimulatedDrive()
+{
+    if (node_)
+        node_->Stop();
+    sim_.Stop();
+    memory_.reset();
+    boot_.reset();
+    pvt_.reset();
+    faultLog_.reset();
+    scope_.reset();
+    procedures_.reset();
+    storage_.reset();
+    // The fault log and the generator hand the node's objects back as they go.
+    node_.reset();
+}
+
+CanOpenNode* SimulatedDrive::StartCan(std::int32_t channel, std::int32_t bitRate, std::uint8_t nodeId)
+{
+    if (node_)
+        return nullptr;
+    auto node = std::make_unique<CanOpenNode>(&sim_, nodeId, setup_.profile.featureLevel);
+    if (!node->Start(channel, bitRate))
+        return nullptr;
+    node_ = std::move(node);
+    if (faultLog_)
+        faultLog_->ServeCan(*node_);
+    if (pvt_)
+        pvt_->ServeCan(*node_);
+    return node_.get();
+}
+
+}  // namespace drivesim

@@ -1,0 +1,130 @@
+#pragma once
+// The whole simulated drive, built one way for the drivesim program and for
+// the tests that talk to a drive: the simulator with a firmware profile
+// applied (identity blocks, the block catalog of its feature level), the
+// drive's name, motor type and serial link block, the address it answers
+// at, and every behaviour the drive has: its non-volatile memory (store and
+// restore), its storage areas and serial encoder, its own procedures
+// (bridge, quick stop, homing, phase detection, jogging, motion engine),
+// its boot loader, oscilloscope, fault log and PVT generator. A CANopen node
+// (with its CiA 402 power state machine) joins on request.
+//
+// A test that wants less says so: DriveSetup::Bare() attaches none of the
+// behaviours, and each behaviour can be left out on its own.
+//
+// The members live as long as the drive; the pty, UDP and CAN services the
+// owner starts end before the behaviours go.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimTypes.h"
+
+namespace drivesim {
+
+class BootLoader;
+class CanOpenNode;
+class DriveProcedures;
+class DriveStorage;
+class FaultLog;
+class NonVolatileMemory;
+class PvtGenerator;
+class ScopeTraceRecorder;
+
+// The behaviours a simulated drive gets.
+struct DriveBehaviours {
+    bool nonVolatileMemory = true;
+    bool storage = true;
+    bool procedures = true;
+    bool bootLoader = true;
+    bool scope = true;
+    bool faultLog = true;
+    bool pvt = true;
+
+    static DriveBehaviours None() { return {false, false, false, false, false, false, false}; }
+};
+
+struct DriveSetup {
+    // The operational mode of a drive that runs its application (0 to 3:
+    // in its boot loader).
+    static constexpr std::uint16_t kApplicationMode = 5;
+    // Baud-rate codes of the serial link block: 9600, 19200, 38400, 57600,
+    // 115200 in that order.
+    static constexpr std::uint16_t kBaudCode115200 = 4;
+
+    DriveSetup();
+
+    // The firmware: its feature level, texts and boards. The default is the
+    // newest level, running its application.
+    DriveProfile profile;
+    // The drive's name (its stored user parameters' first text).
+    std::string name = "Simulated Drive";
+    // The motor type code in the current loop block; none leaves the
+    // catalog's power-up value.
+    std::optional<std::uint16_t> motorType;
+    // The serial address the drive keeps: none answers every address (and
+    // its link block says 63).
+    std::optional<std::uint8_t> address;
+    // The baud-rate codes of its link block (RS-232 and RS-485).
+    std::uint16_t rs232BaudCode = kBaudCode115200;
+    std::uint16_t rs485BaudCode = kBaudCode115200;
+    DriveBehaviours behaviours;
+    SimulatorOptions simulator;
+    // PVT steps per second of the generator's clock.
+    double pvtStepsPerSecond = 1000.0;
+
+    // The simulator with the profile, and no behaviour at all.
+    static DriveSetup Bare();
+};
+
+class SimulatedDrive {
+public:
+    explicit SimulatedDrive(DriveSetup setup = {});
+    SimulatedDrive(const SimulatedDrive&) = delete;
+    SimulatedDrive& operator=(const SimulatedDrive&) = delete;
+    // Ends the CAN node and the pty service, then detaches the behaviours.
+    ~SimulatedDrive();
+
+    DriveSimulator& Sim() { return sim_; }
+    const DriveSetup& Setup() const { return setup_; }
+    const DriveProfile& Profile() const { return setup_.profile; }
+
+    // The behaviours; null when the setup left one out.
+    NonVolatileMemory* Memory() { return memory_.get(); }
+    DriveStorage* Storage() { return storage_.get(); }
+    DriveProcedures* Procedures() { return procedures_.get(); }
+    BootLoader* Boot() { return boot_.get(); }
+    ScopeTraceRecorder* Scope() { return scope_.get(); }
+    FaultLog* Faults() { return faultLog_.get(); }
+    PvtGenerator* Pvt() { return pvt_.get(); }
+
+    // A CANopen node of this drive (node id `nodeId`) on virtual or
+    // SocketCAN channel `channel` at `bitRate`, served by the fault log and
+    // the PVT generator as well; null when the bus cannot be joined. One
+    // node per drive.
+    CanOpenNode* StartCan(std::int32_t channel, std::int32_t bitRate, std::uint8_t nodeId);
+    CanOpenNode* Node() { return node_.get(); }
+
+    // The images of the blocks the setup writes over the profile's (serial
+    // index, image), for a test that lays out a drive of its own.
+    static std::vector<std::uint8_t> UserParametersImage(const std::string& name);
+
+private:
+    DriveSetup setup_;
+    DriveSimulator sim_;
+    std::unique_ptr<DriveStorage> storage_;
+    std::unique_ptr<DriveProcedures> procedures_;
+    std::unique_ptr<ScopeTraceRecorder> scope_;
+    std::unique_ptr<FaultLog> faultLog_;
+    std::unique_ptr<PvtGenerator> pvt_;
+    std::unique_ptr<BootLoader> boot_;
+    std::unique_ptr<NonVolatileMemory> memory_;
+    std::unique_ptr<CanOpenNode> node_;
+};
+
+}  // namespace drivesim
