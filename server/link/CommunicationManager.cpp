@@ -336,6 +336,7 @@ void CCommunicationManager::AttemptToConnect()
     tries_ = 1;
     connected_ = 0;
     probeInProgress_ = true;
+    probeAnsweredWithStatus_ = false;
     lastTry_ = false;
     PurgeLinkRxQueue(link_);
     PurgeLinkTxQueue(link_);
@@ -361,7 +362,9 @@ void CCommunicationManager::AttemptToConnect()
     }
 
     std::int32_t status = 0;
-    if (!WaitTicketOnWaitClock(kProbeTicket, WaitNow() + kProbeWait, &status) || status != ticket_status::kSuccess)
+    if (!WaitTicketOnWaitClock(kProbeTicket, WaitNow() + kProbeWait, &status))
+        return;
+    if (status != ticket_status::kSuccess && !probeAnsweredWithStatus_)
         return;
     connected_ = 1;
     probeInProgress_ = false;

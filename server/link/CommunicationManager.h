@@ -377,6 +377,8 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<ILinkErrorSink*> owner_{nullptr};
     std::atomic<bool> probeInProgress_{false};
+    // The probe was answered with a drive status other than success.
+    std::atomic<bool> probeAnsweredWithStatus_{false};
     std::atomic<bool> lastTry_{false};
     std::atomic<std::int32_t> connected_{0};
     std::atomic<std::int32_t> baudRate_{kDefaultBaudRate};

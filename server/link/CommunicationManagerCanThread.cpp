@@ -371,6 +371,8 @@ void CCommunicationManager::HandleCanFailure(bool wrongSize, std::int32_t tryNum
 
 void CCommunicationManager::HandleCanDriveStatus(std::int32_t tryNumber, std::int32_t tries)
 {
+    if (probeInProgress_)
+        probeAnsweredWithStatus_ = true;
     if (canRequestVerified_) {
         // A read-back records nothing: its write has ended already.
         if (tryNumber == tries && !currentIsReadBack_)

@@ -284,6 +284,27 @@ bool CCommunicationManager::ReceiveReply(std::int32_t tryNumber, std::int32_t tr
     if (IsPortGone(code))
         return false;
 
+    // A drive that refuses a request answers its status without the data:
+    // the status is read before the size, so that the drive is known to be
+    // there and its refusal is what the log and the caller hear.
+    if (code == INTERFACE_OK && !allStale && receivedCount_ >= static_cast<std::int32_t>(kHeaderLength) &&
+        receivedCount_ < expectedReplyLength_ && (receiveBuffer_[2] & 0x0F) != kDriveSuccess) {
+        replyBytes_.assign(receiveBuffer_.begin(), receiveBuffer_.begin() + receivedCount_);
+        if (!currentIsRaw_)
+            replyBytes_.erase(replyBytes_.begin(), replyBytes_.begin() + static_cast<std::ptrdiff_t>(kHeaderLength));
+        replyStatus_ = static_cast<std::uint8_t>(receiveBuffer_[2] & 0x0F);
+        CLogText text(logHex_);
+        text.Text("Message size wrong expected = ")
+            .Number(expectedReplyLength_)
+            .Text(" received = ")
+            .Number(receivedCount_)
+            .Text(" comm error = ")
+            .Number(replyStatus_)
+            .EndLine();
+        log_.Write(text.Str());
+        HandleDriveStatus(tryNumber, tries);
+        return false;
+    }
     // A short answer can leave a count that happens to match: the
     // transport's own verdict of a wrong size counts as well.
     if ((receivedCount_ != expectedReplyLength_ && code != MESSAGE_CRC_FAILED) || code == RX_MESSAGE_WRONG_SIZE ||
@@ -374,6 +395,9 @@ void CCommunicationManager::SettleFailedTry(bool probe, bool finalTry, std::int3
 
 void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32_t tries)
 {
+    // A drive that answers the probe with a status is there: it refused one read.
+    if (probeInProgress_)
+        probeAnsweredWithStatus_ = true;
     if (current_.verified) {
         if (tryNumber == tries)
             SetTicketStatus(current_.ticket, replyStatus_);

@@ -358,6 +358,11 @@ std::int32_t CRs232Ventrel::GetByteArray(std::int32_t BytesToRead, std::int32_t*
         return LosePort();
     }
     const std::int32_t received = placed + static_cast<std::int32_t>(got);
+    if (received != frameLength && CSerialFrame::TakeStatusAnswer(crc_, frame.data(), received, sequence_, ByteArray)) {
+        // Shorter than asked for, but whole: the caller reads the status.
+        *BtyeRead = CSerialFrame::kMinMessageLength;
+        return INTERFACE_OK;
+    }
     if (received != frameLength) {
         KeepRawBytes(frame.data(), received, ByteArray, Capacity);
         *BtyeRead = static_cast<std::int32_t>(got);

@@ -62,3 +62,18 @@ std::int32_t CSerialFrame::CheckAnswer(const CCRC& crc, const std::uint8_t* fram
         return MAX_INTERFACE_ERROR;
     return INTERFACE_OK;
 }
+
+bool CSerialFrame::TakeStatusAnswer(const CCRC& crc, const std::uint8_t* frame, std::int32_t length,
+                                    std::uint8_t sequence, std::uint8_t* message)
+{
+    constexpr std::uint8_t kStatusMask = 0x0F;
+    constexpr std::uint8_t kSuccess = 1;
+    if (length != kHeaderFrameLength || frame[0] != kStartByte || frame[1] != kAnswerAddress || frame[5] != 0 ||
+        (frame[3] & kStatusMask) == kSuccess)
+        return false;
+    std::uint8_t header[kMinMessageLength] = {};
+    if (CheckAnswer(crc, frame, length, sequence, header) != INTERFACE_OK)
+        return false;
+    std::memcpy(message, header, kMinMessageLength);
+    return true;
+}

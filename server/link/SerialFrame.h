@@ -47,4 +47,11 @@ public:
     // sequence number than `sequence`, else INTERFACE_OK.
     static std::int32_t CheckAnswer(const CCRC& crc, const std::uint8_t* frame, std::int32_t frameLength,
                                     std::uint8_t sequence, std::uint8_t* message);
+
+    // A drive that refuses a request answers with its status and no data:
+    // true when the `length` bytes received are one whole, well-formed
+    // answer frame of the header alone, to `sequence`, whose status is not
+    // success. Its five message bytes then go to `message`.
+    static bool TakeStatusAnswer(const CCRC& crc, const std::uint8_t* frame, std::int32_t length, std::uint8_t sequence,
+                                 std::uint8_t* message);
 };

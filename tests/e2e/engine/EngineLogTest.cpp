@@ -152,6 +152,29 @@ TEST(EngineLog, WritesFailureRecordsInDecimalWithoutARing)
     EXPECT_EQ(rig.Events().Events(), (std::vector<Event>{{COMM_ERROR_DATA_MISMATCH_EVENT, 0}}));
 }
 
+// A drive that lacks a block answers its status alone, without the data
+// asked for: the status is what the caller and the log hear, not a wrong
+// size, and a probe the drive answers so finds it there.
+TEST(EngineLog, AStatusAnsweredWithoutDataIsTheDrivesStatusAndTheProbeFindsTheDrive)
+{
+    EngineRig rig;
+    ASSERT_TRUE(rig.Connect());
+    auto images = rig.Sim().BlockImages();
+    images.erase(kReadOnlyBlock);
+    images.erase(kModeBlock);
+    rig.Sim().SetBlockImages(images);
+
+    EXPECT_EQ(rig.Status(rig.Manager().QueueVerifiedRead(Id(kReadOnlyBlock))), drivesim::kStatusUnknownIndex);
+    const std::vector<std::string> lines = Lines(rig.Log());
+    // Each of the three tries.
+    EXPECT_EQ(After(lines, "Message size wrong expected = "),
+              std::vector<std::string>(3, "9 received = 5 comm error = 3"));
+    EXPECT_EQ(After(lines, "comm error = "), std::vector<std::string>(3, "3 "));
+
+    // The probe reads the mode block, which the drive no longer has.
+    EXPECT_TRUE(rig.Connect()) << "a drive that answers with its status was not found";
+}
+
 TEST(EngineLog, ABadSettingsFileIsReportedAndReadUpToTheFault)
 {
     EngineRig rig("hex\n48\n" + std::string(200, '4') + "\n69\n");
