@@ -79,16 +79,21 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
 {
     const DriveProfile& profile = setup_.profile;
     const std::uint32_t level = profile.featureLevel;
+    if (!setup_.baseImages.empty())
+        sim_.SetBlockImages(setup_.baseImages);
     profile.Apply(sim_);
-    sim_.SetBlockImage(kUserParametersIndex, UserParametersImage(setup_.name));
+    if (setup_.name)
+        sim_.SetBlockImage(kUserParametersIndex, UserParametersImage(*setup_.name));
 
-    const std::uint16_t address = setup_.address.value_or(kDefaultDriveAddress);
-    std::vector<std::uint8_t> link = sim_.GetBlockImage(kSerialLinkIndex).value_or(std::vector<std::uint8_t>(8, 0));
-    PutWord(link, 0, address);
-    PutWord(link, 2, setup_.rs232BaudCode);
-    PutWord(link, 4, address);
-    PutWord(link, 6, setup_.rs485BaudCode);
-    sim_.SetBlockImage(kSerialLinkIndex, std::move(link));
+    if (setup_.linkBlock) {
+        const std::uint16_t address = setup_.address.value_or(kDefaultDriveAddress);
+        std::vector<std::uint8_t> link = sim_.GetBlockImage(kSerialLinkIndex).value_or(std::vector<std::uint8_t>(8, 0));
+        PutWord(link, 0, address);
+        PutWord(link, 2, setup_.rs232BaudCode);
+        PutWord(link, 4, address);
+        PutWord(link, 6, setup_.rs485BaudCode);
+        sim_.SetBlockImage(kSerialLinkIndex, std::move(link));
+    }
     if (setup_.address) {
         sim_.SetDriveAddress(setup_.address);
         // A new address written to the drive is the one it answers at next.

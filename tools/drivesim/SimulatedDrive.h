@@ -16,6 +16,7 @@
 // owner starts end before the behaviours go.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,15 +63,23 @@ struct DriveSetup {
     // The firmware: its feature level, texts and boards. The default is the
     // newest level, running its application.
     DriveProfile profile;
-    // The drive's name (its stored user parameters' first text).
-    std::string name = "Simulated Drive";
+    // Images laid out beneath the profile (a test's own images of blocks
+    // the catalog leaves alone); the profile and the values below are
+    // written over them.
+    std::map<std::uint16_t, std::vector<std::uint8_t>> baseImages;
+    // The drive's name (its stored user parameters' first text); none
+    // leaves that block as laid out beneath.
+    std::optional<std::string> name = std::string("Simulated Drive");
     // The motor type code in the current loop block; none leaves the
     // catalog's power-up value.
     std::optional<std::uint16_t> motorType;
     // The serial address the drive keeps: none answers every address (and
     // its link block says 63).
     std::optional<std::uint8_t> address;
-    // The baud-rate codes of its link block (RS-232 and RS-485).
+    // Whether the serial link block says how the drive is reached (false
+    // leaves it as laid out beneath), and its baud-rate codes (RS-232 and
+    // RS-485).
+    bool linkBlock = true;
     std::uint16_t rs232BaudCode = kBaudCode115200;
     std::uint16_t rs485BaudCode = kBaudCode115200;
     DriveBehaviours behaviours;

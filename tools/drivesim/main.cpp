@@ -22,7 +22,9 @@
 // Ethernet link reaches port 4168) and prints "UDP <address>:<port>";
 // --can also puts the first drive as a CANopen node (node id its address,
 // else 1) on virtual CAN bus 0 of FOLDER at 1 Mbit/s, the folder the server
-// finds through QVX_VIRTUAL_CAN_DIR, and prints "CAN <folder> <node id>".
+// finds through QVX_VIRTUAL_CAN_DIR, and prints "CAN <folder> <node id>";
+// the drive then runs the CANopen variant of its firmware ("QVX300 2304 1"
+// unless --firmware names another, family level 13).
 // The virtual USB adapter lives inside a test's process only: the program
 // has none. With --gateway it reads request frames as hex lines on standard
 // input and writes each answer frame as a hex line (an empty line when the
@@ -139,6 +141,10 @@ bool ParseFault(std::string_view text, drivesim::Fault* fault)
     }
     return false;
 }
+
+// The CANopen variant of the default firmware, and its family's level.
+constexpr char kCanOpenFirmware[] = "QVX300 2304 1";
+constexpr std::uint32_t kCanOpenFamilyLevel = 13;
 
 int Usage()
 {
@@ -270,7 +276,7 @@ int main(int argc, char** argv)
             setup.motorType = static_cast<std::uint16_t>(number);
         } else if (arg == "--name" && hasValue) {
             setup.name = argv[++i];
-            if (setup.name.size() > 31)
+            if (setup.name->size() > 31)
                 return Usage();
         } else if (arg == "--address" && hasValue) {
             if (!ParseRange(argv[++i], 0, 255, &number))
@@ -314,6 +320,14 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    if (!canFolder.empty()) {
+        // A drive on a CANopen bus runs the CANopen variant of its firmware,
+        // whose family has the CANopen objects.
+        setup.profile.familyLevel = kCanOpenFamilyLevel;
+        setup.profile.variantWord = 1;
+        if (!firmwareGiven)
+            setup.profile.firmwareText = kCanOpenFirmware;
+    }
     if (firmwareGiven) {
         if (const std::optional<std::uint16_t> version = VersionOf(setup.profile.firmwareText)) {
             setup.profile.releaseNumber = *version;
@@ -333,7 +347,7 @@ int main(int argc, char** argv)
         if (setup.address)
             own.address = static_cast<std::uint8_t>(*setup.address + n);
         if (drives > 1)
-            own.name = setup.name + " " + std::to_string(n + 1);
+            own.name = *setup.name + " " + std::to_string(n + 1);
         line.push_back(std::make_unique<drivesim::SimulatedDrive>(own));
     }
     drivesim::DriveSimulator& simulator = line.front()->Sim();

@@ -15,11 +15,12 @@
 #include "DriveImages.h"
 #include "ShellFixture.h"
 #include "app/connection/COMDriveAdapter.h"
-#include "app/resources/ConnectionTimeResources.h"
 #include "app/model/commander/IDriveClock.h"
+#include "app/resources/ConnectionTimeResources.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -55,6 +56,20 @@ public:
 
 class ConnectionFlowsEndToEndTest : public ShellTest {
 protected:
+    // A drive named "Axis 7" that runs its application and is reached at
+    // 57600 baud by its link block.
+    static drivesim::DriveSetup NamedDrive()
+    {
+        drivesim::DriveSetup setup;
+        setup.name = "Axis 7";
+        setup.rs232BaudCode = kBaudCode57600;
+        return setup;
+    }
+    explicit ConnectionFlowsEndToEndTest(drivesim::DriveSetup setup = NamedDrive())
+        : drive(std::move(setup)),
+          sim(drive.Sim())
+    {
+    }
     void TearDown() override
     {
         sim.Stop();
@@ -76,16 +91,8 @@ protected:
         app->SetDriveClock(&driveClock);
         return app;
     }
-    // The program on a drive named "Axis 7" that runs its application.
-    std::unique_ptr<ConnectingApp> StartOnNamedDrive()
-    {
-        drivesim::DriveProfile profile;
-        profile.operationalMode = kApplicationMode;
-        profile.Apply(sim);
-        sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
-        SetSerialLink(sim, 63, kBaudCode57600);
-        return StartOnPty();
-    }
+    // The program on the named drive.
+    std::unique_ptr<ConnectingApp> StartOnNamedDrive() { return StartOnPty(); }
     // The connect dialog's user: RS-232 on the pty at `rate`, then Connect.
     void ScriptConnectDialog(const std::string& rate) { onDialog = ConnectOverRs232(port, rate); }
     std::vector<std::string> BoxTexts() const
@@ -174,7 +181,8 @@ protected:
         EXPECT_EQ(pellix->SetParameterValueInt(code, value, &error), S_OK);
     }
 
-    drivesim::DriveSimulator sim;
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim;
     std::string port;
     RecordingClock driveClock;
     int synchronizeChoice = kv_resources::IDC_SYNCHRONIZE_DOWNLOAD;
@@ -219,11 +227,20 @@ TEST_F(ConnectionFlowsEndToEndTest, At9600BaudTheUploadShowsTheReadingWindow)
     ConnectWithoutAProject("9600");
 }
 
-TEST_F(ConnectionFlowsEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTheFirmware)
+// A drive in its boot loader.
+class BootLoaderDriveEndToEndTest : public ConnectionFlowsEndToEndTest {
+protected:
+    BootLoaderDriveEndToEndTest() : ConnectionFlowsEndToEndTest(InBootLoader()) {}
+    static drivesim::DriveSetup InBootLoader()
+    {
+        drivesim::DriveSetup setup;
+        setup.profile.operationalMode = kBootLoaderMode;
+        return setup;
+    }
+};
+
+TEST_F(BootLoaderDriveEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTheFirmware)
 {
-    drivesim::DriveProfile profile;
-    profile.operationalMode = kBootLoaderMode;
-    profile.Apply(sim);
     auto app = StartOnPty();
     ASSERT_TRUE(app->IsServerReady());
     ConnectingFrame* frame = app->Flow();

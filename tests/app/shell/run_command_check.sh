@@ -2,8 +2,10 @@
 # The README's run command, offscreen with a temporary registry and runtime
 # folder and the programs of this build: it registers the server, starts the
 # simulator on its pty and the program; the program reaches the opening
-# screen with the server created and the simulator's port offered; a TERM to
-# the run command ends both and leaves no process and no pty link behind.
+# screen with the server created and the simulator's port offered; the
+# connect dialog's values are remembered for the simulator, a value of the
+# user's own kept; a TERM to the run command ends both and leaves no process
+# and no pty link behind.
 #
 #   run_command_check.sh <source root> <build folder>
 set -euo pipefail
@@ -21,6 +23,8 @@ export QVX_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_
 export QVX_BUILD_DIR="$build" QVX_RUN_BUILT=1 QVX_STARTUP_TRACE="$work/trace"
 pty_link="$work/runtime/quivex/drivesim-pty"
 
+# A rate of the user's own, which the run command must keep.
+"$build/tools/reg/qvxreg" set HKCU 'Software\Quivex\Kavelin\Connect To Drive' 'Baud Rate' 57600
 "$root/scripts/run" > "$work/run.out" 2>&1 &
 run_pid=$!
 for _ in $(seq 1 1200); do
@@ -35,6 +39,10 @@ grep -q "^serial ports:.* $pty_link\( \|$\)" "$work/trace" || fail "the simulato
 [ -L "$pty_link" ] || fail "the simulator's pty is not published"
 remembered="$("$build/tools/reg/qvxreg" get HKCU 'Software\Quivex\Kavelin\Connect To Drive' 'Serial Port')"
 [ "$remembered" = "$pty_link" ] || fail "the remembered serial port is '$remembered'"
+for value in 'Interface=0' 'Drive Address=63' 'Baud Rate=57600'; do
+  got="$("$build/tools/reg/qvxreg" get HKCU 'Software\Quivex\Kavelin\Connect To Drive' "${value%%=*}" || true)"
+  [ "$got" = "${value#*=}" ] || fail "the remembered '${value%%=*}' is '$got'"
+done
 program_pid="$(sed -n 's/^pid //p' "$work/trace" | head -1)"
 simulator_pid="$(cat "$work/runtime/quivex/drivesim.pid")"
 
