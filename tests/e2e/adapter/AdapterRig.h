@@ -24,7 +24,9 @@ constexpr int kSerialNumber = 0x230003;    // the control board's serial number 
 
 class AdapterRig {
 public:
-    explicit AdapterRig(std::uint32_t userBytes = 512, std::uint32_t level = 54) : drive_(userBytes, 0, level)
+    explicit AdapterRig(std::uint32_t userBytes = 512, std::uint32_t level = 54,
+                        drivesim::DriveBehaviours behaviours = storagerig::WithStorage())
+        : drive_(userBytes, 0, level, behaviours)
     {
         // The port is the server object's alone.
         CloseLinkPort(&drive_.Session().Link());
@@ -48,6 +50,7 @@ public:
 
     drivesim::DriveSimulator& Sim() { return drive_.Sim(); }
     drivesim::DriveStorage& Storage() { return drive_.Storage(); }
+    drivesim::SimulatedDrive& Drive() { return drive_.Rig().Drive(); }
     drivesim::DriveProfile Profile() { return drive_.Rig().Profile(); }
     // The drive's serial index of a block (0x40000000 | class << 16).
     std::uint16_t SerialIndexOf(std::uint32_t blockId) { return sessionrig::SerialIndex(drive_.Store(), blockId); }

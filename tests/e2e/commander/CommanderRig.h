@@ -117,8 +117,15 @@ protected:
         rig.Sim().SetBlockImage(0x03, history);
     }
 
-    adapterrig::AdapterRig rig;
-    drivesim::DriveProcedures procedures{rig.Sim()};
+    // The drive's storage and its own procedures.
+    static drivesim::DriveBehaviours WithProcedures()
+    {
+        drivesim::DriveBehaviours behaviours = storagerig::WithStorage();
+        behaviours.procedures = true;
+        return behaviours;
+    }
+    adapterrig::AdapterRig rig{512, 54, WithProcedures()};
+    drivesim::DriveProcedures& procedures = *rig.Drive().Procedures();
     VirtualDriveClock clock;
     qvx_drive::IDataRequester* base = rig.adapter.get();
     CDriveParameterStore reference;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/e2e/engine/EngineRig.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace sessionrig {
 
@@ -86,14 +88,33 @@ inline void FitVoltageLimits(CDriveParameterStore& store)
     store.SetParameterValueDouble(0x1A0001, 70.0);
 }
 
+// The simulated drive of a session rig: the profile over the reference
+// images, none of the drive's name and link values, and only the
+// behaviours a rig asks for (none unless told).
+inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
+                                     const std::function<void(CDriveParameterStore&)>& change,
+                                     drivesim::DriveBehaviours behaviours)
+{
+    drivesim::DriveSetup setup;
+    setup.baseImages = DriveImages(profile, change);
+    setup.profile = profile;
+    setup.name = std::nullopt;
+    setup.linkBlock = false;
+    setup.behaviours = behaviours;
+    return setup;
+}
+
 class SessionRig {
 public:
     explicit SessionRig(drivesim::DriveProfile profile = {},
-                        const std::function<void(CDriveParameterStore&)>& change = {})
-        : profile_(std::move(profile)), settings_(folder_.Prefix()), session_(settings_)
+                        const std::function<void(CDriveParameterStore&)>& change = {},
+                        drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None())
+        : profile_(std::move(profile)),
+          settings_(folder_.Prefix()),
+          drive_(RigSetup(profile_, change, behaviours)),
+          sim_(drive_.Sim()),
+          session_(settings_)
     {
-        sim_.SetBlockImages(DriveImages(profile_, change));
-        profile_.Apply(sim_);
         port_ = sim_.StartPty();
         session_.SetErrorCallback([this](std::int32_t code, std::int32_t value) {
             events_.ErrorEventCallback(code, value);
@@ -115,6 +136,7 @@ public:
     CDriveSession& Session() { return session_; }
     CDriveParameterStore& Store() { return session_.Store(); }
     drivesim::DriveSimulator& Sim() { return sim_; }
+    drivesim::SimulatedDrive& Drive() { return drive_; }
     EventRecorder& Events() { return events_; }
     const drivesim::DriveProfile& Profile() const { return profile_; }
     const TempFolder& Folder() const { return folder_; }
@@ -136,7 +158,8 @@ private:
     drivesim::DriveProfile profile_;
     TempFolder folder_;
     FixedSettings settings_;
-    drivesim::DriveSimulator sim_;
+    drivesim::SimulatedDrive drive_;
+    drivesim::DriveSimulator& sim_;
     EventRecorder events_;
     CDriveSession session_;
     std::string port_;

@@ -28,10 +28,18 @@ inline drivesim::DriveProfile StorageProfile(std::uint32_t userBytes, std::uint3
     return profile;
 }
 
+// The drive's storage areas, and what else the rig's user asks for.
+inline drivesim::DriveBehaviours WithStorage(drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None())
+{
+    behaviours.storage = true;
+    return behaviours;
+}
+
 class StorageRig {
 public:
-    StorageRig(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level = 54)
-        : rig_(StorageProfile(userBytes, motionBytes, level)), storage_(rig_.Sim(), userBytes, motionBytes, level)
+    StorageRig(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level = 54,
+               drivesim::DriveBehaviours behaviours = WithStorage())
+        : rig_(StorageProfile(userBytes, motionBytes, level), {}, WithStorage(behaviours))
     {
     }
 
@@ -39,7 +47,7 @@ public:
     CDriveSession& Session() { return rig_.Session(); }
     CDriveParameterStore& Store() { return rig_.Store(); }
     drivesim::DriveSimulator& Sim() { return rig_.Sim(); }
-    drivesim::DriveStorage& Storage() { return storage_; }
+    drivesim::DriveStorage& Storage() { return *rig_.Drive().Storage(); }
     sessionrig::SessionRig& Rig() { return rig_; }
 
     // The project names the drive's release (the motion-engine storage is
@@ -52,7 +60,6 @@ public:
 
 private:
     sessionrig::SessionRig rig_;
-    drivesim::DriveStorage storage_;
 };
 
 inline std::uint32_t Le32(const Bytes& data, std::size_t at)
