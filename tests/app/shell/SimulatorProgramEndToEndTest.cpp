@@ -291,12 +291,12 @@ void SimulatorProgramEndToEndTest::TryTheDriveOver(Link link)
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
 }
 
-TEST_F(SimulatorProgramEndToEndTest, OverRs232TheDialogPreselectsTheSimulatorAndEveryCommandReachesIt)
+TEST_F(SimulatorProgramEndToEndTest, OverRs232TheDialogPreselectsTheSimulatorAndTheDriveCommandsReachIt)
 {
     TryTheDriveOver({"rs232", "Baud Rate", {"RS232", "pty", "115200", "63", std::nullopt}});
 }
 
-TEST_F(SimulatorProgramEndToEndTest, OverUdpTheDialogPreselectsTheSimulatorAndEveryCommandReachesIt)
+TEST_F(SimulatorProgramEndToEndTest, OverUdpTheDialogPreselectsTheSimulatorAndTheDriveCommandsReachIt)
 {
     TryTheDriveOver({"udp", "Drive Address", {"Ethernet", std::nullopt, std::nullopt, "63", 0x7F000001u}});
 }
