@@ -125,6 +125,19 @@ void TraceStartup(const std::string& line) {
   trace << line << std::endl;
 }
 
+// The system's text for a server that could not be created and, when it is
+// not registered, what is missing and how to register it.
+std::string ServerCreationFailure(HRESULT hr)
+{
+    std::string text = qvx::com::HResultMessage(hr);
+    if (hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG) {
+        text += "\n\nThe drive-access server (" + std::string(PROGID_Pellix300.narrow) +
+                ") is not registered. Register _QVX_Pellix300.so with qvxregsvr, or start the program with "
+                "scripts/run. The program runs on without a drive.";
+    }
+    return text;
+}
+
 }  // namespace
 
 CKavelin300App* GetApp() { return g_theApp; }
@@ -305,7 +318,7 @@ bool CKavelin300App::CreateServer() {
   CComPtr<IPellix> pellix;
   const HRESULT hr = pellix.CoCreateInstance(PROGID_Pellix300.wide, nullptr, CLSCTX_ALL);
   if (FAILED(hr)) {
-    GetMessageBoxService().Show(nullptr, qvx::com::HResultMessage(hr), kInitializationError, MB_OK);
+    GetMessageBoxService().Show(nullptr, ServerCreationFailure(hr), kInitializationError, MB_OK);
     return false;
   }
   m_pPellix = pellix.Detach();

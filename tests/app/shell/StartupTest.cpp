@@ -179,7 +179,12 @@ TEST_F(StartupTest, WithoutAServerTheProgramRunsOnWithNothingMadeAroundANullServ
     ASSERT_TRUE(started);
     ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
     EXPECT_EQ(boxes->ShownBoxes()[0].caption, "Initialization Error");
-    EXPECT_EQ(boxes->ShownBoxes()[0].text, qvx::com::HResultMessage(c.expected));
+    const std::string& text = boxes->ShownBoxes()[0].text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), qvx::com::HResultMessage(c.expected));
+    // What is missing and how to register it.
+    EXPECT_NE(text.find("QVX_Pellix300.Pellix.7_3_2) is not registered"), std::string::npos) << text;
+    EXPECT_NE(text.find("qvxregsvr"), std::string::npos) << text;
+    EXPECT_NE(text.find("scripts/run"), std::string::npos) << text;
     EXPECT_FALSE(app->HasErrorSink());
     EXPECT_FALSE(app->IsServerReady());
     EXPECT_EQ(app->GetUserUnitsTranslation().InitializeCalls(), 0);
