@@ -1,5 +1,7 @@
 #include "app/shell/Kavelin300App.h"
 
+#include "platform/files/UserFolders.h"
+
 #include <unistd.h>
 
 #include <QImage>
@@ -380,7 +382,9 @@ void CKavelin300App::ReadFolders() {
     const size_t slash = value.rfind('/');
     m_dataFolder = slash == std::string::npos ? value : value.substr(0, slash);
   }
-  if (!read || value.empty()) m_dataFolder = CurrentDirectory();
+  // Without a registered data folder: the user's documents folder, never the
+  // folder the program happened to be started from.
+  if (!read || value.empty()) m_dataFolder = qvx::files::DocumentsFolder();
 
   std::string last;
   if (haveKey && settings.QueryStringValue("LastProjectPath", last) == ERROR_SUCCESS && !last.empty()) {

@@ -119,6 +119,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool IsMultipleViews() const { return m_multipleViews; }
   int GetTheme() const { return m_theme; }
   const std::string& GetDisableKeyText() const { return m_disableKeyText; }
+  const std::string& GetRelayWarning() const { return m_relayWarning; }
   // Apply (command 1) is enabled while some open form view has pending changes.
   void UpdateApplyState(bool pending);
   bool IsApplyPending() const { return m_applyPending; }
@@ -436,6 +437,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   int m_saveDialogResult = 0;
   bool m_storeDone = false;
   std::string m_disableKeyText = "F4";
+  // Why the disable hot key is not relayed to the other instances (the relay
+  // could not start); shown with the key in the status bar. Empty: relayed.
+  std::string m_relayWarning;
   std::map<std::string, int> m_baudRateIndex;
   std::vector<BYTE> m_initialLayout;
   CCaptionBar m_wndCaptionBar;
