@@ -143,6 +143,12 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void OnOpenAutoComm();
   void SwapPdoHelpTopics(int networkKind);
   static bool IsPinnedViewName(const std::string& name) { return name == "Scope" || name == "Help"; }
+  // The first window's place on a screen area with no saved placement: most
+  // of the area, at least kDefaultMinimumWidth x kDefaultMinimumHeight where
+  // the area allows, centred.
+  static constexpr int kDefaultMinimumWidth = 1024;
+  static constexpr int kDefaultMinimumHeight = 700;
+  static CRect DefaultPlacement(const CRect& screen);
   // The index the indexing view selects when it opens (set by the index
   // nodes 3440 to 3455 before they open it).
   static int GetRequestedIndex() { return s_requestedIndex; }
@@ -346,6 +352,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool CreateMotionPanel();
   void RunViewOpener(UINT command);
   void RestorePlacement();
+  void ApplyDefaultPlacement();
   IPellix& Pellix();
   long ConnectionStatus();
   void PostCommand(UINT id);
