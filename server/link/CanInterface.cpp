@@ -129,6 +129,9 @@ std::int32_t CCanInterface::OpenChannel()
         const canStatus on = canBusOn(handle_);
         if (on < 0) {
             LogFailure(log, "CanBusOn Failed. - ", on);
+            // A virtual bus says why (a folder it refused).
+            if (const std::string why = qvx::can::VirtualCanBus::LastError(); log != nullptr && !why.empty())
+                std::fprintf(log, "%s\n", why.c_str());
             result = UNABLE_TO_OPEN_COMM_PORT;
         }
         rxTimeOut_ = kOpenRxTimeOut;
