@@ -78,22 +78,41 @@ qvx_install_missing() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The user's private runtime folder of the programs (made when missing, mode
-# 0700): $XDG_RUNTIME_DIR/quivex, else /tmp/quivex-<uid>.
-qvx_runtime_dir() {
-  local dir
-  if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -d "$XDG_RUNTIME_DIR" ]; then
-    dir="$XDG_RUNTIME_DIR/quivex"
-  else
-    dir="/tmp/quivex-$(id -u)"
+# qvx_private_dir <folder>: makes the folder (missing parents too, 0700) and
+# prints it when it is private to this user: a real folder (not a link) the
+# user owns that nobody else may enter. Otherwise it names the cause and
+# fails. The programs keep the same rule (platform/files/UserFolders.h).
+qvx_private_dir() {
+  local dir="$1"
+  case "$dir" in /*) ;; *) echo "The folder '$dir' is not an absolute path." >&2; return 1 ;; esac
+  (umask 077 && mkdir -p "$dir") 2>/dev/null || true
+  if [ -L "$dir" ] || [ ! -d "$dir" ]; then
+    echo "The private folder $dir cannot be made, or is not a folder." >&2
+    return 1
   fi
-  mkdir -p -m 700 "$dir"
-  # A folder someone else made, or left open to others, is not ours to use.
   if [ ! -O "$dir" ] || [ -n "$(find "$dir" -maxdepth 0 -perm /077)" ]; then
-    echo "The runtime folder $dir is not private to this user." >&2
+    echo "The folder $dir is not private to this user (another user's, or open to others)." >&2
     return 1
   fi
   echo "$dir"
+}
+
+# The user's private runtime folder of the programs: $XDG_RUNTIME_DIR/quivex,
+# else quivex in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache),
+# never a folder other users share.
+qvx_runtime_dir() {
+  local base=""
+  if [[ "${XDG_RUNTIME_DIR:-}" == /* ]] && [ -d "$XDG_RUNTIME_DIR" ]; then
+    base="$XDG_RUNTIME_DIR"
+  elif [[ "${XDG_CACHE_HOME:-}" == /* ]]; then
+    base="$XDG_CACHE_HOME"
+  elif [[ "${HOME:-}" == /* ]]; then
+    base="$HOME/.cache"
+  else
+    echo "There is no private runtime folder: set XDG_RUNTIME_DIR or HOME." >&2
+    return 1
+  fi
+  qvx_private_dir "$base/quivex"
 }
 
 # ccache shares results between clones and build folders of one tree.

@@ -1,5 +1,7 @@
 #include "app/shell/HotKeyRelay.h"
 
+#include "platform/files/UserFolders.h"
+
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
@@ -58,42 +60,19 @@ bool ReadExactly(int fd, char* buffer, size_t length, int milliseconds)
     return true;
 }
 
-bool IsSafeFolder(const std::string& folder, std::string* reason)
-{
-    struct stat info{};
-    if (::lstat(folder.c_str(), &info) != 0) {
-        if (reason)
-            *reason = "the relay folder cannot be read";
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
-        if (reason)
-            *reason = "the relay folder belongs to another user or others can reach it";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CHotKeyRelay::~CHotKeyRelay() { Close(); }
 
-std::string CHotKeyRelay::DefaultFolder()
+std::string CHotKeyRelay::DefaultFolder(std::string* reason)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base = runtime && *runtime ? runtime : "/tmp";
-    return base + "/kavelin300-hotkey-" + std::to_string(::getuid());
+    return qvx::files::PrivateRuntimeFolder("kavelin300-hotkey-" + std::to_string(::getuid()), reason);
 }
 
 bool CHotKeyRelay::Listen(const std::string& folder, std::string* reason)
 {
     Close();
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (reason)
-            *reason = "the relay folder cannot be made";
-        return false;
-    }
-    if (!IsSafeFolder(folder, reason))
+    if (!qvx::files::MakePrivateFolder(folder, reason))
         return false;
     // One socket per listener, also for several in one process.
     static std::atomic<unsigned> s_listeners{0};
@@ -169,7 +148,7 @@ bool CHotKeyRelay::ServeConnection(int fd)
 
 int CHotKeyRelay::Broadcast()
 {
-    if (m_folder.empty() || !IsSafeFolder(m_folder, nullptr))
+    if (m_folder.empty() || !qvx::files::IsPrivateFolder(m_folder))
         return 0;
     std::vector<std::string> sockets;
     if (DIR* dir = ::opendir(m_folder.c_str())) {

@@ -24,9 +24,9 @@ class CHotKeyRelay {
   CHotKeyRelay(const CHotKeyRelay&) = delete;
   CHotKeyRelay& operator=(const CHotKeyRelay&) = delete;
 
-  // The per-user folder under the runtime directory ($XDG_RUNTIME_DIR, else
-  // the temporary folder).
-  static std::string DefaultFolder();
+  // The per-user private runtime folder (made when missing; empty, with the
+  // reason, when it cannot be had).
+  static std::string DefaultFolder(std::string* reason = nullptr);
   // Makes (or checks) the folder and listens in it. False, with the reason,
   // when the folder is unsafe or the socket cannot be made.
   bool Listen(const std::string& folder, std::string* reason = nullptr);

@@ -1,5 +1,7 @@
 #include "app/shell/Kavelin300App.h"
 
+#include "platform/files/UserFolders.h"
+
 #include <unistd.h>
 
 #include <QImage>
@@ -123,6 +125,19 @@ void TraceStartup(const std::string& line) {
   if (!path || !*path) return;
   std::ofstream trace(path, std::ios::app);
   trace << line << std::endl;
+}
+
+// The system's text for a server that could not be created and, when it is
+// not registered, what is missing and how to register it.
+std::string ServerCreationFailure(HRESULT hr)
+{
+    std::string text = qvx::com::HResultMessage(hr);
+    if (hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG) {
+        text += "\n\nThe drive-access server (" + std::string(PROGID_Pellix300.narrow) +
+                ") is not registered. Register _QVX_Pellix300.so with qvxregsvr, or start the program with "
+                "scripts/run. The program runs on without a drive.";
+    }
+    return text;
 }
 
 }  // namespace
@@ -305,7 +320,7 @@ bool CKavelin300App::CreateServer() {
   CComPtr<IPellix> pellix;
   const HRESULT hr = pellix.CoCreateInstance(PROGID_Pellix300.wide, nullptr, CLSCTX_ALL);
   if (FAILED(hr)) {
-    GetMessageBoxService().Show(nullptr, qvx::com::HResultMessage(hr), kInitializationError, MB_OK);
+    GetMessageBoxService().Show(nullptr, ServerCreationFailure(hr), kInitializationError, MB_OK);
     return false;
   }
   m_pPellix = pellix.Detach();
@@ -367,7 +382,9 @@ void CKavelin300App::ReadFolders() {
     const size_t slash = value.rfind('/');
     m_dataFolder = slash == std::string::npos ? value : value.substr(0, slash);
   }
-  if (!read || value.empty()) m_dataFolder = CurrentDirectory();
+  // Without a registered data folder: the user's documents folder, never the
+  // folder the program happened to be started from.
+  if (!read || value.empty()) m_dataFolder = qvx::files::DocumentsFolder();
 
   std::string last;
   if (haveKey && settings.QueryStringValue("LastProjectPath", last) == ERROR_SUCCESS && !last.empty()) {

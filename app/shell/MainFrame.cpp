@@ -1,8 +1,11 @@
 #include "app/shell/MainFrame.h"
 
 #include <QApplication>
-#include <cstring>
+#include <QGuiApplication>
 #include <QMainWindow>
+#include <QScreen>
+#include <algorithm>
+#include <cstring>
 
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/framework/texts/ConnectionTexts.h"
@@ -357,12 +360,40 @@ void CMainFrame::RestorePlacement()
     CKavelin300App* app = GetApp();
     std::vector<BYTE> record;
     // Only a record of the placement's own size is taken.
-    if (!app || !app->GetProfileBinary("MainFrame", "WP", record) || record.size() != sizeof(WINDOWPLACEMENT))
+    if (!app || !app->GetProfileBinary("MainFrame", "WP", record) || record.size() != sizeof(WINDOWPLACEMENT)) {
+        // The first start (or a damaged record): a usable window, not the frame's minimum.
+        ApplyDefaultPlacement();
         return;
+    }
     WINDOWPLACEMENT placement{};
     std::memcpy(&placement, record.data(), sizeof placement);
-    if (placement.length == sizeof placement)
+    if (placement.length == sizeof placement && !CRect(placement.rcNormalPosition).IsRectEmpty())
         SetWindowPlacement(&placement);
+    else
+        ApplyDefaultPlacement();
+}
+
+CRect CMainFrame::DefaultPlacement(const CRect& screen)
+{
+    // Most of the screen, never less than a size the views are laid out for
+    // where the screen has room for it, and never more than the screen.
+    const int width = std::min(screen.Width(), std::max(kDefaultMinimumWidth, screen.Width() * 4 / 5));
+    const int height = std::min(screen.Height(), std::max(kDefaultMinimumHeight, screen.Height() * 4 / 5));
+    const int left = screen.left + (screen.Width() - width) / 2;
+    const int top = screen.top + (screen.Height() - height) / 2;
+    return CRect(left, top, left + width, top + height);
+}
+
+void CMainFrame::ApplyDefaultPlacement()
+{
+    QWidget* widget = GetWidget();
+    QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!widget || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const CRect rect =
+        DefaultPlacement(CRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
+    widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
 // ---------------------------------------------------------------- teardown

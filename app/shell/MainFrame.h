@@ -119,6 +119,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool IsMultipleViews() const { return m_multipleViews; }
   int GetTheme() const { return m_theme; }
   const std::string& GetDisableKeyText() const { return m_disableKeyText; }
+  const std::string& GetRelayWarning() const { return m_relayWarning; }
   // Apply (command 1) is enabled while some open form view has pending changes.
   void UpdateApplyState(bool pending);
   bool IsApplyPending() const { return m_applyPending; }
@@ -142,6 +143,12 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void OnOpenAutoComm();
   void SwapPdoHelpTopics(int networkKind);
   static bool IsPinnedViewName(const std::string& name) { return name == "Scope" || name == "Help"; }
+  // The first window's place on a screen area with no saved placement: most
+  // of the area, at least kDefaultMinimumWidth x kDefaultMinimumHeight where
+  // the area allows, centred.
+  static constexpr int kDefaultMinimumWidth = 1024;
+  static constexpr int kDefaultMinimumHeight = 700;
+  static CRect DefaultPlacement(const CRect& screen);
   // The index the indexing view selects when it opens (set by the index
   // nodes 3440 to 3455 before they open it).
   static int GetRequestedIndex() { return s_requestedIndex; }
@@ -345,6 +352,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool CreateMotionPanel();
   void RunViewOpener(UINT command);
   void RestorePlacement();
+  void ApplyDefaultPlacement();
   IPellix& Pellix();
   long ConnectionStatus();
   void PostCommand(UINT id);
@@ -436,6 +444,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   int m_saveDialogResult = 0;
   bool m_storeDone = false;
   std::string m_disableKeyText = "F4";
+  // Why the disable hot key is not relayed to the other instances (the relay
+  // could not start); shown with the key in the status bar. Empty: relayed.
+  std::string m_relayWarning;
   std::map<std::string, int> m_baudRateIndex;
   std::vector<BYTE> m_initialLayout;
   CCaptionBar m_wndCaptionBar;

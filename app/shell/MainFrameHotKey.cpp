@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "app/resources/HotKeyResources.h"
@@ -155,11 +156,17 @@ void CMainFrame::StartHotKeyRelay()
 {
     auto relay = std::make_unique<CHotKeyRelay>();
     std::string reason;
-    if (!relay->Listen(CHotKeyRelay::DefaultFolder(), &reason)) {
+    const std::string folder = CHotKeyRelay::DefaultFolder(&reason);
+    if (folder.empty() || !relay->Listen(folder, &reason)) {
         // The program goes on without the relay; the press still acts here.
-        ReportHandlerFault("Disable hot key relay", reason);
+        // The user sees it beside the key in the status bar: a press here no
+        // longer reaches the other instances' drives.
+        m_relayWarning = "not relayed to other instances (" + reason + ")";
+        std::fprintf(stderr, "Disable hot key %s\n", m_relayWarning.c_str());
+        ShowStatusHint();
         return;
     }
+    m_relayWarning.clear();
     HWND hwnd = GetSafeHwnd();
     relay->WatchOnEventLoop([hwnd] { ::PostMessage(hwnd, kHotKeyGlobalMessage, 0, 0); });
     m_relay = std::move(relay);

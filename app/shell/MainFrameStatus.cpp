@@ -184,7 +184,7 @@ void CMainFrame::ShowStatusHint()
     CKavelin300App* app = GetApp();
     std::string next;
     if (text.empty())
-        next = "Disable Key: " + m_disableKeyText;
+        next = "Disable Key: " + m_disableKeyText + (m_relayWarning.empty() ? "" : ", " + m_relayWarning);
     else if (hint && app && app->GetEngineeringWord() != 0)
         next = BuildDateText();
     m_wndStatusBar.SetPaneText(0, next);

@@ -10,8 +10,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <grp.h>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qvx::can {
@@ -36,17 +41,65 @@ std::uint32_t Get32(const std::uint8_t* at)
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
 
-bool MakeFolder(const std::string& path)
+std::mutex lastErrorLock;
+std::string lastError;
+
+// The group named by QVX_VIRTUAL_CAN_GROUP: the one group whose members may
+// share a bus folder the user set up for it (group-owned, group-writable).
+std::optional<gid_t> SharingGroup()
 {
-    // Each level in turn; one that exists is fine.
+    const char* name = std::getenv("QVX_VIRTUAL_CAN_GROUP");
+    if (!name || !*name)
+        return std::nullopt;
+    const group* entry = ::getgrnam(name);
+    if (!entry)
+        return std::nullopt;
+    return entry->gr_gid;
+}
+
+// Makes the folder when missing (0700; parents too) and checks that nobody
+// else can read or write the bus there: a real folder of the user's own,
+// closed to others, or open to the sharing group only. False, with the
+// reason naming the folder, otherwise.
+bool MakeBusFolder(const std::string& path, std::string& why)
+{
     for (std::size_t at = 1; at <= path.size(); ++at) {
         if (at != path.size() && path[at] != '/')
             continue;
         const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = "the virtual CAN bus folder " + part + " cannot be made: " + std::strerror(errno);
             return false;
+        }
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        why = "the virtual CAN bus folder " + path + " is not a folder";
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        why =
+            "the virtual CAN bus folder " + path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+        return false;
+    }
+    const std::optional<gid_t> group = SharingGroup();
+    const mode_t allowed = group && info.st_gid == *group ? 070 : 0;
+    if ((info.st_mode & 077 & ~allowed) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        why = "the virtual CAN bus folder " + path + " is open to other users (mode " + mode + ")";
+        return false;
     }
     return true;
+}
+
+void SetLastError(const std::string& text)
+{
+    {
+        std::lock_guard guard(lastErrorLock);
+        lastError = text;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address)
@@ -122,10 +175,25 @@ canStatus VirtualCanBus::BusOff()
     return canOK;
 }
 
+std::string VirtualCanBus::LastError()
+{
+    std::lock_guard guard(lastErrorLock);
+    return lastError;
+}
+
 bool VirtualCanBus::Bind()
 {
-    if (!MakeFolder(busFolder_))
+    {
+        std::lock_guard guard(lastErrorLock);
+        lastError.clear();
+    }
+    std::string why;
+    const std::size_t slash = busFolder_.rfind('/');
+    if ((slash != std::string::npos && slash > 0 && !MakeBusFolder(busFolder_.substr(0, slash), why)) ||
+        !MakeBusFolder(busFolder_, why)) {
+        SetLastError(why);
         return false;
+    }
     name_ = RatePrefix(bitRate_) + std::to_string(::getpid()) + "." + std::to_string(++nodeSerial);
     const std::string path = busFolder_ + "/" + name_;
     sockaddr_un address{};
@@ -136,6 +204,14 @@ bool VirtualCanBus::Bind()
         return false;
     ::unlink(path.c_str());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // The node's socket is the user's (and the sharing group's) alone,
+    // whatever the umask: nobody else may send frames into it.
+    if (::chmod(path.c_str(), SharingGroup() ? 0660 : 0600) != 0) {
+        SetLastError("the virtual CAN bus socket " + path + " cannot be made private: " + std::strerror(errno));
+        ::unlink(path.c_str());
         ::close(fd);
         return false;
     }

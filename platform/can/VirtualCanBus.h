@@ -8,6 +8,13 @@
 // A socket whose owner has gone is removed by the first sender that finds
 // it refused.
 //
+// The bus folder and each bus<n> in it are made 0700 and must be the user's
+// own and closed to others (a folder another user made or can write is
+// refused: it could read, acknowledge or inject frames); node sockets are
+// 0600. A bus shared between users needs a folder set up for it on purpose:
+// group-owned by the group QVX_VIRTUAL_CAN_GROUP names and open to that
+// group only (its sockets are then 0660).
+//
 // Paced, a sender waits for the frame's time on the wire at its rate before
 // the frame leaves (for measurements).
 
@@ -36,6 +43,9 @@ public:
     // nanoseconds (standard frame, worst-case stuffing, interframe space).
     static std::int64_t WireTimeNs(std::uint32_t dlc, std::int32_t bitsPerSecond);
     static void SetPaced(bool on);
+    // Why the last bus-on failed (the folder or socket it refused), also
+    // written to standard error; empty when none has.
+    static std::string LastError();
 
 private:
     bool Bind();

@@ -10,11 +10,12 @@
 // "-Embedding", and wait a bounded time for its class object.
 //
 // The socket: "<folder>/<{clsid}>.sock", one per user and class, the folder being
-// $QVX_COM_DIR, else $XDG_RUNTIME_DIR/qvx-com, else /tmp/qvx-com-<uid>. The folder is created
-// with mode 0700; a folder of another owner, or one that group or others may write to, is
-// refused. Each side checks the other's credentials (SO_PEERCRED): a peer of another user is
-// refused. The server holds "<{clsid}>.lock" (flock) while it serves, so that exactly one
-// server per user and class listens, however many clients start one at once.
+// $QVX_COM_DIR, else the private runtime folder "qvx-com" (platform/files/UserFolders.h:
+// under $XDG_RUNTIME_DIR, else the user's cache folder, never a shared one). The folder is
+// created with mode 0700; a link, a folder of another owner or one open to others is refused.
+// Each side checks the other's credentials (SO_PEERCRED): a peer of another user is refused.
+// The server holds "<{clsid}>.lock" (flock) while it serves, so that exactly one server per
+// user and class listens, however many clients start one at once.
 //
 // The message form is in LocalServerWire.h.
 

@@ -1,6 +1,7 @@
 #include "platform/com/LocalServerWire.h"
 
 #include "platform/com/LocalServer.h"
+#include "platform/files/UserFolders.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -160,30 +161,16 @@ namespace qvx::com {
 
 std::string LocalServerFolder(std::string* why)
 {
+    std::string reason;
     std::string folder;
     if (const char* own = std::getenv("QVX_COM_DIR"); own && *own) {
-        folder = own;
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        folder = std::string(runtime) + "/qvx-com";
+        if (qvx::files::MakePrivateFolder(own, &reason))
+            folder = own;
     } else {
-        folder = "/tmp/qvx-com-" + std::to_string(::geteuid());
+        folder = qvx::files::PrivateRuntimeFolder("qvx-com", &reason);
     }
-    auto refuse = [&](const std::string& reason) {
-        if (why)
-            *why = "the local server folder " + folder + " " + reason;
-        return std::string();
-    };
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return refuse(std::string("cannot be made: ") + std::strerror(errno));
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0)
-        return refuse(std::string("cannot be read: ") + std::strerror(errno));
-    if (!S_ISDIR(info.st_mode))
-        return refuse("is not a folder");
-    if (info.st_uid != ::geteuid())
-        return refuse("belongs to another user");
-    if (info.st_mode & (S_IWGRP | S_IWOTH))
-        return refuse("may be written by other users");
+    if (folder.empty() && why)
+        *why = "the local server folder: " + reason;
     return folder;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/files/UserFolders.h"
+
 #include "platform/registry/RegistryStore.h"
 
 #include <cstdlib>
@@ -153,12 +155,9 @@ std::string registryFolder() {
   if (const char* dir = std::getenv("QVX_REGISTRY_DIR"); dir && *dir) return dir;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
     return std::string(xdg) + "/quivex";
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* pw = ::getpwuid(::getuid());
-    home = pw ? pw->pw_dir : "/tmp";
-  }
-  return std::string(home) + "/.config/quivex";
+  // Never a folder other users share: without a home there is no registry.
+  const std::string home = qvx::files::HomeFolder();
+  return home.empty() ? std::string() : home + "/.config/quivex";
 }
 
 KeyPath SplitKeyPath(std::string_view subKey) {

@@ -5,7 +5,9 @@
 // Texts are byte strings (std::string / const char*). Key and value names compare without
 // regard to ASCII case and keep the spelling they were created with. Each root lives in one text
 // file in the folder named by QVX_REGISTRY_DIR (default $XDG_CONFIG_HOME/quivex, else
-// ~/.config/quivex); every call reads the file afresh, so several processes share one registry.
+// ~/.config/quivex; never a shared folder: without a home there is no registry); every call
+// reads the file afresh, so several processes share one registry. Files and folders another
+// user owns or others may write are refused.
 // A damaged file answers ERROR_REGISTRY_CORRUPT and is never rewritten; RegLastErrorText() then
 // tells what is wrong and where.
 

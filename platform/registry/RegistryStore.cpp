@@ -59,14 +59,44 @@ bool writeAll(int fd, const std::string& text) {
 RegistryStore::RegistryStore(std::string folder, std::string rootName)
     : m_folder(std::move(folder)), m_rootName(std::move(rootName)) {}
 
+LONG RegistryStore::checkFolder(std::string& detail) const {
+  if (m_folder.empty() || m_folder[0] != '/') {
+    detail = "there is no registry folder: set HOME or XDG_CONFIG_HOME (or QVX_REGISTRY_DIR)";
+    return ERROR_CANTOPEN;
+  }
+  struct stat info {};
+  if (::stat(m_folder.c_str(), &info) != 0) return ERROR_SUCCESS;  // made private when first written
+  // The registry names the libraries and programs that get started: it is
+  // read only from a folder nobody else may change.
+  if (!S_ISDIR(info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != 0) ||
+      (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    detail = "the registry folder " + m_folder + " belongs to another user or others may write it; it is not used";
+    return ERROR_ACCESS_DENIED;
+  }
+  return ERROR_SUCCESS;
+}
+
 LONG RegistryStore::load(RegistryKeyNode& root, std::string& detail) const {
   root.clear();
+  if (const LONG rc = checkFolder(detail); rc != ERROR_SUCCESS) return rc;
   const std::string path = filePath();
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT) return ERROR_SUCCESS;
+    if (errno == ELOOP) {
+      detail = "the registry file " + path + " is a symbolic link; it is not used";
+      return ERROR_ACCESS_DENIED;
+    }
     detail = errnoText("cannot open the registry file", path);
     return ERROR_CANTOPEN;
+  }
+  {
+    struct stat own {};
+    if (::fstat(fd.get(), &own) != 0 || !S_ISREG(own.st_mode) || (own.st_uid != ::geteuid() && own.st_uid != 0) ||
+        (own.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      detail = "the registry file " + path + " is not a regular file of this user, or others may write it; it is not used";
+      return ERROR_ACCESS_DENIED;
+    }
   }
   auto tooLarge = [&] {
     detail = "the registry file " + path + " is damaged (larger than " +
@@ -100,6 +130,7 @@ LONG RegistryStore::load(RegistryKeyNode& root, std::string& detail) const {
 }
 
 LONG RegistryStore::modify(const Change& change, std::string& detail) const {
+  if (const LONG rc = checkFolder(detail); rc != ERROR_SUCCESS) return rc;
   if (!makeFolders(m_folder)) {
     detail = errnoText("cannot create the registry folder", m_folder);
     return ERROR_CANTWRITE;

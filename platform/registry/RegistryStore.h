@@ -21,7 +21,9 @@ class RegistryStore {
 
   RegistryStore(std::string folder, std::string rootName);
 
-  // A missing file is an empty root. On failure detail tells what went wrong.
+  // A missing file is an empty root. On failure detail tells what went wrong. A file or
+  // folder that another user owns or others may write, or a file that is a link or not a
+  // regular file, is refused (ERROR_ACCESS_DENIED): it could name code the user would run.
   LONG load(RegistryKeyNode& root, std::string& detail) const;
 
   // The change answers a result code and sets changed when it altered the tree; the file is
@@ -33,6 +35,9 @@ class RegistryStore {
   std::string lockPath() const { return m_folder + "/" + m_rootName + ".lock"; }
 
  private:
+  // The folder is absolute and, when it exists, the user's (or the system's) and closed to
+  // writes by others.
+  LONG checkFolder(std::string& detail) const;
   LONG writeAtomically(const std::string& text, std::string& detail) const;
 
   std::string m_folder;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <vector>
 
@@ -12,7 +13,14 @@
 
 int QtMessageBoxService::Show(CWnd* owner, const std::string& text, const std::string& caption, UINT type) {
   QWidget* parent = owner ? owner->GetWidget() : QApplication::activeWindow();
-  QMessageBox box(parent);
+  // A splash screen goes on its own timer: a box it owned would go with it
+  // before the user could read it.
+  if (!owner && parent && parent->windowType() == Qt::SplashScreen) parent = nullptr;
+  // The box lives on the heap: its parent may still go while the box is open
+  // (a window closed by a timer) and deletes its children then. A box deleted
+  // that way counts as closed without a button.
+  QPointer<QMessageBox> guard = new QMessageBox(parent);
+  QMessageBox& box = *guard;
   box.setWindowTitle(Cp1252ToQString(caption));
   box.setText(Cp1252ToQString(text));
   switch (type & MB_ICONMASK) {
@@ -49,7 +57,11 @@ int QtMessageBoxService::Show(CWnd* owner, const std::string& text, const std::s
   if (waiting) QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
   box.exec();
   if (waiting) QGuiApplication::restoreOverrideCursor();
-  const auto clicked = box.standardButton(box.clickedButton());
+  QMessageBox::StandardButton clicked = QMessageBox::NoButton;
+  if (guard) {
+    clicked = guard->standardButton(guard->clickedButton());
+    delete guard.data();
+  }
   for (const Choice& c : choices) {
     if (c.button == clicked) return c.result;
   }

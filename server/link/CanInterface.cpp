@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/can/VirtualCanBus.h"
+#include "server/link/LogFolder.h"
+
 namespace {
 
 constexpr std::int32_t kDefaultBaudRate = 9600;
@@ -106,7 +109,7 @@ std::int32_t CCanInterface::OpenChannel()
             break;
     }
     // Written only when it already exists, from its beginning.
-    std::FILE* log = std::fopen(kErrorLog, "r+");
+    std::FILE* log = OpenExistingServerLog(kErrorLog);
 
     // A channel still open is closed first: its handle would be lost.
     CloseChannel();
@@ -126,6 +129,9 @@ std::int32_t CCanInterface::OpenChannel()
         const canStatus on = canBusOn(handle_);
         if (on < 0) {
             LogFailure(log, "CanBusOn Failed. - ", on);
+            // A virtual bus says why (a folder it refused).
+            if (const std::string why = qvx::can::VirtualCanBus::LastError(); log != nullptr && !why.empty())
+                std::fprintf(log, "%s\n", why.c_str());
             result = UNABLE_TO_OPEN_COMM_PORT;
         }
         rxTimeOut_ = kOpenRxTimeOut;

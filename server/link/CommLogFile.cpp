@@ -1,5 +1,7 @@
 #include "server/link/CommLogFile.h"
 
+#include "platform/files/OwnFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,7 +24,9 @@ bool CCommLogFile::Open(const std::string& prefix)
         return true;
     for (int n = 0; n <= kFallbackNames; ++n) {
         const std::string path = prefix + FileName(n);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        // Never through a link, and only a regular file of the user's own:
+        // a name planted in a shared folder is passed over, never emptied.
+        const int fd = qvx::files::OpenOwnFile(path, qvx::files::OwnFileMode::CreateAppend);
         if (fd < 0)
             continue;
         // Held by another writer: leave its contents alone.

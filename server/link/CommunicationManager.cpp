@@ -1,11 +1,13 @@
 #include "server/link/CommunicationManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <thread>
 
 #include "interfaces/PellixTypes.h"
 #include "server/link/InterfaceSelector.h"
+#include "server/link/LogFolder.h"
 #include "server/link/TicketStatus.h"
 
 namespace {
@@ -55,9 +57,15 @@ void SetSpoolerPollingInterval(std::int32_t milliseconds)
 
 CCommunicationManager::CCommunicationManager(const ILinkSettings& settings)
 {
-    const std::string prefix = settings.GetAppPath();
-    log_.Open(prefix);
-    ReadLogSettings(prefix + "LogData.txt");
+    std::string why;
+    const std::string prefix = LogFilePrefix(settings, &why);
+    if (prefix.empty()) {
+        // No folder for the logs: they stay closed (never the current folder).
+        std::fprintf(stderr, "The communication log is not written: %s\n", why.c_str());
+    } else {
+        log_.Open(prefix);
+        ReadLogSettings(prefix + "LogData.txt");
+    }
     events_ = std::make_unique<CLinkEventDispatcher>(
         [this](std::int32_t code, std::int32_t value) { DeliverEvent(code, value); });
     StartThread();

@@ -1,12 +1,24 @@
 // The logs of CCommunicationManager: "CommErr.txt", its settings
 // "LogData.txt" and the ring of recent messages.
 
+#include <cerrno>
 #include <chrono>
-#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/files/OwnFile.h"
+#include "platform/files/UserFolders.h"
 
 #include "server/link/CommunicationManager.h"
 #include "server/link/LogSettings.h"
 #include "server/link/LogText.h"
+
+namespace {
+
+// "LogData.txt" is a few short lines; a larger file is not a settings file.
+constexpr std::size_t kMaxLogSettingsBytes = 64 * 1024;
+
+}  // namespace
 
 double CCommunicationManager::Now()
 {
@@ -22,9 +34,30 @@ std::size_t CCommunicationManager::MaskFrom(bool headerless) const
 
 void CCommunicationManager::ReadLogSettings(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Settings are taken only from a file of the user's own, in a folder
+    // nobody else may change: they choose what is written where.
+    if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT)
         return;
+    std::string why;
+    const int fd = qvx::files::IsTrustedFolderOf(path, &why)
+                       ? qvx::files::OpenOwnFile(path, qvx::files::OwnFileMode::Read, &why, kMaxLogSettingsBytes)
+                       : -1;
+    if (fd < 0) {
+        LogLine(path + " is not read: " + why + ".");
+        return;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || text.size() + static_cast<std::size_t>(n) > kMaxLogSettingsBytes)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::istringstream in(text);
     const LogSettings settings = ParseLogSettings(in);
     for (const std::string& problem : settings.problems)
         LogLine(problem);

@@ -6,6 +6,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/ComRuntime.h"
+#include "server/link/LogFolder.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ HRESULT CreateRegistry(IVirtualPortsifter** registry)
 // "mpierror.txt" of one open: written from its start when it exists, never created or cut.
 class CSynqNetInterface::ErrorLog {
 public:
-    ErrorLog() : file_(std::fopen(kLogFileName, "r+")) {}
+    ErrorLog() : file_(OpenExistingServerLog(kLogFileName)) {}
     ~ErrorLog() { Close(); }
     void Line(const std::string& text)
     {

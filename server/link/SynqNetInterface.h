@@ -12,7 +12,7 @@
 // transport holds at most one key, its own, and releases only that one.
 //
 // Failures of the controller, network and node go, one line each, into "mpierror.txt" in the
-// current directory when that file exists (it is never created).
+// server's log folder (LogFolder.h) when that file exists (it is never created).
 
 #include <functional>
 #include <optional>

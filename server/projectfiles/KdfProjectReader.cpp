@@ -1,9 +1,14 @@
 #include "server/projectfiles/KdfProjectReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <fstream>
+#include <unistd.h>
+
+#include "platform/files/OwnFile.h"
 
 #include "server/blocks/ControlBoardFirmwareValues.h"
 #include "server/blocks/ControlBoardValues.h"
@@ -247,10 +252,8 @@ ProjectResult OpenKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
         if (messages.empty())
             ValidateProject(*copy, messages);
     }
-    if (!messages.empty()) {
-        AppendProjectLog(file.FileName(), messages);
-        return {false, messages};
-    }
+    if (!messages.empty())
+        return {false, messages, AppendProjectLog(file.FileName(), messages)};
     store.AdoptProject(*copy);
     store.SetProjectFormat(0);
     if (reading.spoolerPollingInterval)
@@ -264,7 +267,7 @@ std::string ProjectLogName(const std::string& projectName)
     return projectName.substr(0, projectName.size() - extension) + ".log";
 }
 
-bool AppendProjectLog(const std::string& projectName, const std::string& messages)
+std::string AppendProjectLog(const std::string& projectName, const std::string& messages)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -273,12 +276,25 @@ bool AppendProjectLog(const std::string& projectName, const std::string& message
     char clock[16];
     std::strftime(date, sizeof date, "%m/%d/%y", &local);
     std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
-    std::ofstream log(ProjectLogName(projectName), std::ios::binary | std::ios::app);
-    if (!log)
-        return false;
+    const std::string logName = ProjectLogName(projectName);
+    std::string why;
+    const int fd = qvx::files::OpenOwnFile(logName, qvx::files::OwnFileMode::CreateAppend, &why);
+    if (fd < 0)
+        return "The project log " + logName + " is not written: " + why + ".";
     std::string text;
     CProjectIniFile::AppendWindowsText(text, "\n;" + std::string(date) + " " + clock + "\n" + messages);
-    log << text;
-    log.flush();
-    return static_cast<bool>(log);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const std::string reason = n < 0 ? std::strerror(errno) : "nothing written";
+            ::close(fd);
+            return "The project log " + logName + " is not written whole: " + reason;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return {};
 }

@@ -46,6 +46,9 @@ void ParseConfigVersionNumbers(IKdfProjectStore& store, const std::string& text)
 // component replaced by ".log" (added when there is none).
 std::string ProjectLogName(const std::string& projectName);
 
-// Appends a dated block with the messages to the project's log; false when
-// the log could not be written.
-bool AppendProjectLog(const std::string& projectName, const std::string& messages);
+// Appends a dated block with the messages to the project's log. The log is
+// never reached through a symbolic link and is used only when it is a
+// regular file of the user's own (made 0600 when missing): another user who
+// may write the project's folder cannot turn it into a write elsewhere.
+// Empty when written, otherwise a notice that says why it was not.
+std::string AppendProjectLog(const std::string& projectName, const std::string& messages);

@@ -16,10 +16,29 @@ std::string ProjectFileFailure(const std::string& path, const char* what, int er
 
 namespace {
 
+// Whether the link at `path` (lstat gave `info`) may be followed: the
+// user's own link, or one in a folder nobody else may write. Another user's
+// link in a folder others can write (sticky or not) could have been planted
+// to redirect the save; `refusal` then says so.
+bool MayFollowLink(const std::string& path, const struct stat& info, std::string& refusal)
+{
+    if (info.st_uid == ::geteuid())
+        return true;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    refusal = "The project file " + path + " could not be written: it is a symbolic link of another user (uid " +
+              std::to_string(info.st_uid) + ") in a folder other users may write.\n";
+    return false;
+}
+
 // The file a path names in the end: a symbolic link is followed (a relative
 // target from the link's folder) until a path that is not a link, or one
-// that does not exist yet. Empty with errno set when the links loop.
-std::string FinalTarget(const std::string& path)
+// that does not exist yet. Empty with errno set when the links loop, or
+// with `refusal` set when a link may not be followed.
+std::string FinalTarget(const std::string& path, std::string& refusal)
 {
     constexpr int kMaxLinks = 40;
     std::string current = path;
@@ -27,6 +46,8 @@ std::string FinalTarget(const std::string& path)
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
+        if (!MayFollowLink(current, info, refusal))
+            return {};
         // A link's target is bounded by the size lstat gives, or PATH_MAX.
         std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
@@ -54,9 +75,10 @@ std::string ReplaceProjectFile(const std::string& linkOrPath, std::string_view c
 {
     // Saving over a symbolic link replaces the file it names, in that
     // file's folder; the link stays.
-    const std::string path = FinalTarget(linkOrPath);
+    std::string refusal;
+    const std::string path = FinalTarget(linkOrPath, refusal);
     if (path.empty())
-        return ProjectFileFailure(linkOrPath, "written", errno);
+        return refusal.empty() ? ProjectFileFailure(linkOrPath, "written", errno) : refusal;
     // Distinct temporary names for saves that run at once.
     static std::atomic<int> serial{0};
     std::string temporary;

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 
 #include "server/params/ProjectValueText.h"
+#include "server/projectfiles/ProjectFileOpen.h"
 #include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
@@ -100,11 +102,9 @@ bool CProjectIniFile::Load()
 {
     sections_.clear();
     loadMessages_.clear();
-    std::ifstream in(fileName_, std::ios::binary);
-    if (!in) {
-        loadMessages_ = ProjectFileFailure(fileName_, "opened", errno);
+    const int fd = OpenProjectFileForReading(fileName_, loadMessages_);
+    if (fd < 0)
         return false;
-    }
     Section* current = nullptr;
     std::string line;
     bool tooLong = false;
@@ -126,9 +126,19 @@ bool CProjectIniFile::Load()
         tooLong = false;
     };
     std::vector<char> buffer(1u << 16);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    std::uint64_t total = 0;
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A file that grows past the limit while it is read is cut there.
+        if (n <= 0 || (total += static_cast<std::uint64_t>(n)) > kMaxProjectFileBytes) {
+            failed = n < 0 || total > kMaxProjectFileBytes;
+            break;
+        }
         const char* p = buffer.data();
-        const char* const end = p + in.gcount();
+        const char* const end = p + n;
         while (p < end) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* stop = lf != nullptr ? lf : end;
@@ -146,9 +156,10 @@ bool CProjectIniFile::Load()
             p = lf + 1;
         }
     }
+    ::close(fd);
     if (!line.empty() || tooLong)
         finish();  // a last line without a line end
-    if (in.bad()) {
+    if (failed) {
         loadMessages_ += ProjectFileFailure(fileName_, "read completely", EIO);
         return false;
     }

@@ -122,8 +122,10 @@ bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpd
     }
     // Every notice of the save (values cut to the format's fields, why it
     // failed) goes to the log beside the project.
-    if (!saved.messages.empty())
-        AppendProjectLog(fileName, saved.messages);
+    if (!saved.messages.empty()) {
+        if (const std::string notice = AppendProjectLog(fileName, saved.messages); !notice.empty())
+            manager_->LogText(notice);
+    }
     if (!saved.ok) {
         // The project was not written: it still differs from every file.
         store_->MarkParameterSetsChanged();

@@ -160,6 +160,8 @@ void CDriveSession::ReportTransferNotices(const std::string& notices)
 {
     // The log beside the project in hand; without one they stay in the
     // answer alone.
-    if (!notices.empty() && !projectFileName_.empty())
-        AppendProjectLog(projectFileName_, notices);
+    if (!notices.empty() && !projectFileName_.empty()) {
+        if (const std::string notice = AppendProjectLog(projectFileName_, notices); !notice.empty())
+            manager_->LogText(notice);
+    }
 }

@@ -28,6 +28,11 @@ void CSessionStoreLink::ReportDriveValueFault(int32_t event, int32_t value, cons
     manager_.RaiseErrorEvent(event, value);
 }
 
+void CSessionStoreLink::LogNotice(const std::string& line)
+{
+    manager_.LogText(line);
+}
+
 uint32_t CSessionStoreLink::QueueControlWordWrite(uint32_t code, bool verified)
 {
     if (verified)

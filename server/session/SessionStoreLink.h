@@ -25,6 +25,7 @@ public:
     void SetSpoolerPollingInterval(int32_t milliseconds) override;
     // The line goes into the communication log, the event to the session.
     void ReportDriveValueFault(int32_t event, int32_t value, const std::string& line) override;
+    void LogNotice(const std::string& line) override;
 
     uint32_t QueueControlWordWrite(uint32_t code, bool verified) override;
 

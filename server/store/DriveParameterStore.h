@@ -253,6 +253,9 @@ public:
     // with the factor mask as its value) the scale factors the power board's
     // last values could not give. Call it without holding the store lock.
     void ReportUnderivedFactors();
+    // A project log that was not written: a line in the communication log
+    // (nothing when `notice` is empty). Call it without the store lock.
+    void ReportProjectLogNotice(const std::string& notice);
     uint32_t GetDataSize(uint32_t id);
     uint32_t SumFieldSizes(uint32_t id);
     // Project write: StartWriteIteration once, then NextWritableBlock until

@@ -163,6 +163,14 @@ void CDriveParameterStore::ReportUnderivedFactors()
         link->ReportDriveValueFault(PARAMETER_DATA_CRC_FAILED_EVENT, static_cast<int32_t>(factors), line);
 }
 
+void CDriveParameterStore::ReportProjectLogNotice(const std::string& notice)
+{
+    if (notice.empty())
+        return;
+    if (IStoreLink* link = link_.load())
+        link->LogNotice(notice);
+}
+
 uint32_t CDriveParameterStore::GetDataSize(uint32_t id)
 {
     std::lock_guard guard(storeLock);

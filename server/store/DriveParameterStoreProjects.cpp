@@ -7,6 +7,7 @@
 #include <fstream>
 #include <mutex>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/KdfProjectWriter.h"
 #include "server/projectfiles/PowerBoardHeader.h"
+#include "server/projectfiles/ProjectFileOpen.h"
 #include "server/projectfiles/ProjectFileReplacement.h"
 #include "server/store/DriveParameterStore.h"
 #include "server/store/LegacyProjectFile.h"
@@ -63,18 +65,29 @@ std::vector<std::pair<CParameterData*, ByteList>> FixedWidthImages(CDriveParamet
 // opened or read.
 bool ReadFileStart(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes, std::string& report)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report += ProjectFileFailure(path, "opened", errno);
+    std::string failure;
+    const int fd = OpenProjectFileForReading(path, failure);
+    if (fd < 0) {
+        report += failure;
         return false;
     }
     bytes.resize(limit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    if (in.bad()) {
-        report += ProjectFileFailure(path, "read", EIO);
-        return false;
+    std::size_t taken = 0;
+    while (taken < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + taken, limit - taken);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            report += ProjectFileFailure(path, "read", errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        taken += static_cast<std::size_t>(n);
     }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    ::close(fd);
+    bytes.resize(taken);
     return true;
 }
 
@@ -120,9 +133,10 @@ ProjectSaveResult CDriveParameterStore::SaveProject(CProjectIniFile& file, int32
 ProjectResult CDriveParameterStore::OpenProject(CProjectIniFile& file)
 {
     ProjectResult result;
-    switch (ClassifyProjectFile(file.FileName())) {
+    std::string failure;
+    switch (ClassifyProjectFile(file.FileName(), &failure)) {
     case ProjectFileContent::Unreadable:
-        result = {false, ProjectFileFailure(file.FileName(), "opened", errno)};
+        result = {false, failure};
         break;
     case ProjectFileContent::FixedWidth:
         result = ReadLegacyProject(file.FileName());
@@ -133,6 +147,7 @@ ProjectResult CDriveParameterStore::OpenProject(CProjectIniFile& file)
         // The text reader logs its own messages.
         CStoreKdfProject project(*this);
         result = OpenKdfProject(project, file);
+        ReportProjectLogNotice(result.logNotice);
         if (result)
             ReportUnderivedFactors();
         return TakeNodeId(std::move(result));
@@ -141,7 +156,7 @@ ProjectResult CDriveParameterStore::OpenProject(CProjectIniFile& file)
     // Every notice of the fixed-width reader, also of an open that
     // succeeded, goes to the log beside the project as the text reader's do.
     if (!result.messages.empty())
-        AppendProjectLog(file.FileName(), result.messages);
+        ReportProjectLogNotice(AppendProjectLog(file.FileName(), result.messages));
     // The adopted power board values may leave scale factors underived: said
     // as a drive reply's would be, now that the store lock is free.
     if (result)

@@ -1,10 +1,14 @@
 #include "server/store/ProjectFormatChoice.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 #include "server/projectfiles/ProjectFileName.h"
+#include "server/projectfiles/ProjectFileOpen.h"
+#include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
 
@@ -31,11 +35,22 @@ ProjectSaveFormat ChooseProjectSaveFormat(uint32_t projectFormat, const std::str
     return ProjectSaveFormat::Text;
 }
 
-ProjectFileContent ClassifyProjectFile(const std::string& path)
+ProjectFileContent ClassifyProjectFile(const std::string& path, std::string* failure)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    std::string why;
+    const int fd = OpenProjectFileForReading(path, why);
+    if (fd < 0) {
+        if (failure)
+            *failure = why;
         return ProjectFileContent::Unreadable;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        if (failure)
+            *failure = ProjectFileFailure(path, "opened", errno);
+        ::close(fd);
+        return ProjectFileContent::Unreadable;
+    }
     std::size_t taken = 0;
     std::size_t beforeNul = 0;
     bool nulSeen = false;

@@ -43,4 +43,7 @@ ProjectSaveFormat ChooseProjectSaveFormat(uint32_t projectFormat, const std::str
 // feed) and calls it fixed-width when the bytes before its first NUL are
 // more than 2 fewer than the bytes read, or when the file ends in that
 // line after a NUL byte.
-ProjectFileContent ClassifyProjectFile(const std::string& path);
+// A file that cannot be opened, or that is not a regular file of at most
+// kMaxProjectFileBytes (a FIFO, a device), is Unreadable at once, with the
+// failed-open message in *failure.
+ProjectFileContent ClassifyProjectFile(const std::string& path, std::string* failure = nullptr);

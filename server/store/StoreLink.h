@@ -27,4 +27,6 @@ public:
     // goes into the communication log and (event, value) to the session's
     // error event.
     virtual void ReportDriveValueFault(int32_t event, int32_t value, const std::string& line) = 0;
+    // A notice for the communication log alone (a project log not written).
+    virtual void LogNotice(const std::string& line) = 0;
 };

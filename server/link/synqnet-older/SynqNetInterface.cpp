@@ -5,6 +5,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/ComRuntime.h"
+#include "server/link/LogFolder.h"
 
 namespace synqnet_older {
 
@@ -59,7 +60,7 @@ HRESULT CreateRegistry(IVirtualPortsifter** registry)
 // "mpierror.txt" of one open: written from its start when it exists, never created or cut.
 class CSynqNetInterface::ErrorLog {
 public:
-    ErrorLog() : file_(std::fopen(kLogFileName, "r+")) {}
+    ErrorLog() : file_(OpenExistingServerLog(kLogFileName)) {}
     ~ErrorLog() { Close(); }
     ErrorLog(const ErrorLog&) = delete;
     ErrorLog& operator=(const ErrorLog&) = delete;

@@ -20,7 +20,7 @@
 // bytes (code 3), a last one what is left (code 3).
 //
 // Failures of the controller, network and node go, one line each, into "mpierror.txt" in the
-// current directory when that file exists (it is never created).
+// server's log folder (LogFolder.h) when that file exists (it is never created).
 //
 // The class has the name of the newer library's transport (server/link/SynqNetInterface.h) in a
 // namespace of its own, so that both can live in one program.

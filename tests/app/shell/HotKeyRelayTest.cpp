@@ -9,9 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
-#include <fstream>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -214,6 +215,52 @@ TEST_F(RelayFrameTest, ARelayedPressActsOnThisDriveAndIsNotRelayedAgain)
   app->ExitInstance();
 }
 
+// A relay folder another user made first keeps the relay from starting: the
+// frame says so beside the disable key in its status bar (a press here no
+// longer reaches the other instances), and carries on.
+TEST_F(RelayFrameTest, ARelayFolderTakenByAnotherUserIsShownInTheStatusBar)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody != nullptr && ::geteuid() == 0) << "another user is needed: run as root";
+    const std::string planted = runtime.path().toStdString() + "/kavelin300-hotkey-" + std::to_string(::getuid());
+    ASSERT_EQ(::mkdir(planted.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(planted.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->GetRelayWarning().find("belongs to another user"), std::string::npos) << frame->GetRelayWarning();
+    const std::string hint = frame->GetStatusBar().GetPaneText(0);
+    EXPECT_EQ(hint.rfind("Disable Key: " + frame->GetDisableKeyText() + ", not relayed to other instances (", 0), 0u)
+        << hint;
+    EXPECT_NE(hint.find(planted), std::string::npos) << hint;
+    app->ExitInstance();
+}
+
+// Without a runtime directory the relay listens in the user's own cache
+// folder, never in a folder of the shared temporary directory.
+TEST_F(HotKeyRelayTest, WithoutARuntimeDirectoryTheRelayFolderIsInTheUsersCache)
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", (dir.path() + "/cache").toLocal8Bit());
+    std::string reason;
+    const std::string folder = CHotKeyRelay::DefaultFolder(&reason);
+    EXPECT_EQ(folder, dir.path().toStdString() + "/cache/kavelin300-hotkey-" + std::to_string(::getuid())) << reason;
+    CHotKeyRelay relay;
+    EXPECT_TRUE(relay.Listen(folder, &reason)) << reason;
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    if (savedRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedCache.isEmpty())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", savedCache);
+}
 
 // The second process: it shows the main frame, says it is ready, and passes
 // when its drive got exactly one bridge disable from a relayed press.

@@ -3,6 +3,9 @@
 // openers, the services to opening views, F1 and the handler fault report.
 
 #include "MainFrameFixture.h"
+
+#include <QScreen>
+
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/QVXFormView.h"
@@ -132,6 +135,38 @@ TEST_F(MainFrameTest, CreationBuildsEveryPartAndTeardownKeepsThePlacement)
     EXPECT_EQ(restored.rcNormalPosition.Width(), 1300);
     EXPECT_EQ(restored.rcNormalPosition.Height(), 900);
     again->ExitInstance();
+}
+
+TEST_F(MainFrameTest, TheFirstWindowWithoutASavedPlacementIsMostOfTheScreen)
+{
+    const struct {
+        CRect screen;
+        CRect expected;
+    } cases[] = {
+        {CRect(0, 0, 1920, 1080), CRect(192, 108, 1728, 972)},  // four fifths, centred
+        {CRect(0, 0, 1280, 800), CRect(128, 50, 1152, 750)},    // at least 1024 x 700
+        {CRect(0, 0, 1024, 768), CRect(0, 34, 1024, 734)},
+        {CRect(0, 0, 800, 600), CRect(0, 0, 800, 600)},              // a small screen: all of it
+        {CRect(1920, 24, 3200, 1024), CRect(2048, 124, 3072, 924)},  // a second screen below a panel
+    };
+    for (const auto& c : cases) {
+        const CRect placed = CMainFrame::DefaultPlacement(c.screen);
+        EXPECT_EQ(placed, c.expected) << c.screen.left << "," << c.screen.top << " " << c.screen.Width() << "x"
+                                      << c.screen.Height();
+    }
+
+    // The program's first start: no placement saved yet.
+    auto app = StartFrame();
+    ASSERT_NE(app->Frame(), nullptr);
+    QWidget* window = app->Frame()->GetWidget();
+    ASSERT_NE(window, nullptr);
+    const QRect area = window->screen()->availableGeometry();
+    const CRect expected = CMainFrame::DefaultPlacement(
+        CRect(area.left(), area.top(), area.left() + area.width(), area.top() + area.height()));
+    const QSize wanted = QSize(expected.Width(), expected.Height()).expandedTo(window->minimumSize());
+    EXPECT_EQ(window->size(), wanted);
+    EXPECT_GE(window->height(), std::min(area.height(), CMainFrame::kDefaultMinimumHeight));
+    app->ExitInstance();
 }
 
 TEST_F(MainFrameTest, HidingOneStatusPaneHidesTheGroupAndTheTabMenuFollowsTheAllowedItems)

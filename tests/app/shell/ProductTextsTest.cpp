@@ -216,7 +216,8 @@ TEST_F(ProductTextsTest, TheAboutBoxShowsProductVersionBuildDateAndCompany) {
 
 TEST_F(ProductTextsTest, TheDataAndProjectFoldersComeFromTheSettingsKey) {
   RegisterTestServer();
-  const std::string current = std::filesystem::current_path().string();
+  // Without a data folder: the user's documents folder.
+  const std::string current = DocumentsFolder();
   const struct {
     const char* commonPath;
     const char* publicPath;

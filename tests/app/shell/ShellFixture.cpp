@@ -60,6 +60,9 @@ void ShellTest::SetUp() {
   ASSERT_TRUE(programFolder.isValid());
   ASSERT_NE(TestServerModule(), nullptr) << ::dlerror();
   qputenv("QVX_REGISTRY_DIR", registry.path().toLocal8Bit());
+  ASSERT_TRUE(userFolders.isValid());
+  qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString(DocumentsFolder()));
+  qputenv("XDG_STATE_HOME", (userFolders.path() + "/state").toLocal8Bit());
   kv_resources::RegisterShellResources();
   RegisterErrorSinkStrings();
   boxes = std::make_shared<ScriptedMessageBox>();
@@ -90,6 +93,8 @@ void ShellTest::TearDown() {
   SetTimerService(nullptr);
   SetFileDialogService(nullptr);
   qunsetenv("QVX_REGISTRY_DIR");
+  qunsetenv("XDG_DOCUMENTS_DIR");
+  qunsetenv("XDG_STATE_HOME");
   qunsetenv("QVX_TEST_PELLIX_REFUSE_ADVISE");
   EXPECT_TRUE(faults.empty()) << faults.front();
 }

@@ -125,6 +125,9 @@ class ShellTest : public ::testing::Test {
 
   QTemporaryDir registry;
   QTemporaryDir programFolder;
+  // The user's documents ("Documents") and state ("state") folders.
+  QTemporaryDir userFolders;
+  std::string DocumentsFolder() const { return userFolders.path().toStdString() + "/Documents"; }
   std::shared_ptr<ScriptedMessageBox> boxes;
   std::shared_ptr<ManualTimerService> clock;
   std::vector<std::string> faults;

@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ShellFixture.h"
 #include "app/framework/editing/EditingServices.h"
@@ -63,7 +66,7 @@ TEST_F(StartupTest, APlainStartCreatesTheServerConnectsTheSinkTellsTheFoldersAnd
   EXPECT_TRUE(app->IsServerReady());
   EXPECT_EQ(app->GetUserUnitsTranslation().InitializeCalls(), 1);
 
-  const std::string data = CurrentFolder();
+  const std::string data = DocumentsFolder();
   EXPECT_EQ(app->GetDataFolder(), data);
   // The unit translation reads the drive's scaling first (then the working units).
   const std::vector<std::string> calls = fake->CallTexts();
@@ -179,7 +182,12 @@ TEST_F(StartupTest, WithoutAServerTheProgramRunsOnWithNothingMadeAroundANullServ
     ASSERT_TRUE(started);
     ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
     EXPECT_EQ(boxes->ShownBoxes()[0].caption, "Initialization Error");
-    EXPECT_EQ(boxes->ShownBoxes()[0].text, qvx::com::HResultMessage(c.expected));
+    const std::string& text = boxes->ShownBoxes()[0].text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), qvx::com::HResultMessage(c.expected));
+    // What is missing and how to register it.
+    EXPECT_NE(text.find("QVX_Pellix300.Pellix.7_3_2) is not registered"), std::string::npos) << text;
+    EXPECT_NE(text.find("qvxregsvr"), std::string::npos) << text;
+    EXPECT_NE(text.find("scripts/run"), std::string::npos) << text;
     EXPECT_FALSE(app->HasErrorSink());
     EXPECT_FALSE(app->IsServerReady());
     EXPECT_EQ(app->GetUserUnitsTranslation().InitializeCalls(), 0);
@@ -313,6 +321,72 @@ TEST_F(StartupTest, TheRealServerIsCreatedAndItsProjectErrorEventReachesTheSink)
   EXPECT_EQ(boxes->ShownBoxes()[0].caption, "Kavelin");
   pellix.Release();
   EXPECT_EQ(app->ExitInstance(), 0);
+}
+
+// Logs go to the user's state folder and projects to the documents folder,
+// whatever folder the program is started from: one the user owns, the root
+// folder, a folder nobody may write.
+TEST_F(StartupTest, NothingIsWrittenIntoTheFolderTheProgramStartsIn)
+{
+    RegisterRealServer();
+    QTemporaryDir home;
+    QTemporaryDir readOnly;
+    ASSERT_TRUE(home.isValid() && readOnly.isValid());
+    ASSERT_EQ(::chmod(readOnly.path().toLocal8Bit().constData(), 0555), 0);
+    const std::string previous = CurrentFolder();
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    qunsetenv("XDG_STATE_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const std::string homePath = home.path().toStdString();
+    auto entries = [](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename());
+        return names;
+    };
+    const struct {
+        const char* what;
+        std::string folder;
+        std::set<std::string> made;  // what the start may add there
+    } cases[] = {
+        {"the home folder", homePath, {".local", ".cache"}},
+        {"the root folder", "/", {}},
+        {"a read-only folder", readOnly.path().toStdString(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chdir(c.folder.c_str()), 0);
+        const std::set<std::string> before = entries(c.folder);
+        auto app = Start({});
+        EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
+        EXPECT_TRUE(app->IsServerReady());
+        EXPECT_EQ(app->GetDataFolder(), homePath + "/Documents");
+        EXPECT_EQ(app->GetLastProjectFolder(), homePath + "/Documents/My Projects");
+        const std::string state = homePath + "/.local/state/quivex";
+        struct stat info {};
+        ASSERT_EQ(::lstat(state.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        ASSERT_EQ(::lstat((state + "/CommErr.txt").c_str(), &info), 0) << "the server's log is in the state folder";
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+        std::set<std::string> added;
+        for (const std::string& name : entries(c.folder))
+            if (!before.count(name))
+                added.insert(name);
+        for (const std::string& name : c.made)
+            added.erase(name);
+        EXPECT_TRUE(added.empty()) << *added.begin();
+    }
+    [[maybe_unused]] const int back = ::chdir(previous.c_str());
+    qputenv("HOME", savedHome);
+    if (!savedRuntime.isEmpty())
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -441,4 +446,130 @@ TEST(SessionProject, StorageAreaSizesBeyondWhatTheSessionHoldsAreNoAreas)
     EXPECT_EQ(text.find("Index_Sequence_Program="), std::string::npos);
     ASSERT_EQ(session.OpenProject(project.string()), 1);
     EXPECT_TRUE(session.UserStorageCache().empty());
+}
+
+namespace {
+
+// Another user's files, for the planted names below (the tests run as root).
+bool GiveToNobody(const std::filesystem::path& path)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr && ::geteuid() == 0 && ::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+}
+
+}  // namespace
+
+// The log beside a project in a folder another user can write: a name they
+// planted is never followed or written; the open goes on as it would, and
+// the communication log says why the project log was not written.
+TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const std::filesystem::path& log, const std::filesystem::path& victim)> plant;
+        bool written;
+    } cases[] = {
+        {"nothing planted", [](const auto&, const auto&) { return true; }, true},
+        {"a link to another file",
+         [](const auto& log, const auto& victim) { return ::symlink(victim.c_str(), log.c_str()) == 0; }, false},
+        {"another user's log",
+         [](const auto& log, const auto&) {
+             std::ofstream(log) << "theirs\n";
+             return GiveToNobody(log);
+         },
+         false},
+        {"a FIFO", [](const auto& log, const auto&) { return ::mkfifo(log.c_str(), 0600) == 0; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        const std::filesystem::path shared = rig.Folder().File("shared");
+        ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const std::filesystem::path victim = rig.Folder().File("notes.txt");
+        std::ofstream(victim) << "precious\n";
+        ASSERT_TRUE(GiveToNobody(victim)) << "another user is needed: run as root";
+        // A project no firmware has: the open fails and logs why.
+        std::ofstream(shared / "axis.kdf") << "[Drive Configuration Parameters]\r\nConfig_Version=QVX300 0.0.0.0\r\n";
+        ASSERT_TRUE(c.plant(shared / "axis.log", victim));
+
+        EXPECT_EQ(rig.Session().OpenProject((shared / "axis.kdf").string()), 0);
+        EXPECT_EQ(ReadFile(victim), "precious\n");
+        const std::string commLog = ReadFile(rig.Folder().File("CommErr.txt"));
+        if (c.written) {
+            EXPECT_FALSE(ReadFile(shared / "axis.log").empty());
+            EXPECT_EQ(commLog.find("The project log"), std::string::npos) << commLog;
+        } else {
+            EXPECT_NE(commLog.find("The project log " + (shared / "axis.log").string() + " is not written"),
+                      std::string::npos)
+                << commLog;
+        }
+    }
+}
+
+// A save through a symbolic link replaces the file the link names, unless
+// the link is another user's in a folder others may write: then it could
+// have been planted to redirect the save, and the save is refused.
+TEST(SessionProject, ASaveFollowsOnlyALinkThatCannotHaveBeenPlanted)
+{
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        bool othersLink;
+        bool followed;
+    } cases[] = {
+        {"the user's own link in an open folder", 0777, false, true},
+        {"another user's link in a folder only its owner writes", 0755, true, true},
+        {"another user's link in an open folder", 0777, true, false},
+        {"another user's link in a sticky open folder", 01777, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        const std::filesystem::path shared = rig.Folder().File("shared");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        const std::filesystem::path target = rig.Folder().File("target.kdf");
+        std::ofstream(target) << "old";
+        const std::filesystem::path link = shared / "axis.kdf";
+        ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+        if (c.othersLink) {
+            ASSERT_TRUE(GiveToNobody(link)) << "another user is needed: run as root";
+        }
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+        const bool saved = rig.Session().SaveProject(link.string(), 0);
+        EXPECT_EQ(saved, c.followed);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        if (c.followed) {
+            EXPECT_EQ(ReadFile(target).rfind("[Drive Configuration Parameters]\r\n", 0), 0u);
+        } else {
+            EXPECT_EQ(ReadFile(target), "old");
+            EXPECT_NE(ReadFile(shared / "axis.log")
+                          .find(link.string() + " could not be written: it is a symbolic link "
+                                                "of another user"),
+                      std::string::npos);
+        }
+    }
+}
+
+// A project name that is a FIFO or a device is refused at once with the
+// failed-open message, and the open changes nothing.
+TEST(SessionProject, AProjectThatIsAFifoOrADeviceIsRefusedWithoutWaiting)
+{
+    SessionRig rig;
+    const std::filesystem::path fifo = rig.Folder().File("pipe.kdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path device = rig.Folder().File("zero.kdf");
+    ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+    rig.Store().SetParameterValueInt(kInputCountId, 77);
+    for (const std::filesystem::path& path : {fifo, device}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(rig.Session().OpenProject(path.string()), 0);
+        EXPECT_EQ(Int(rig.Store(), kInputCountId), 77);
+        const std::filesystem::path log = rig.Folder().File(path.stem().string() + ".log");
+        EXPECT_NE(
+            ReadFile(log).find("The project file " + path.string() + " could not be opened: it is not a regular file"),
+            std::string::npos)
+            << ReadFile(log);
+    }
 }

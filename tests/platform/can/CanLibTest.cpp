@@ -1,9 +1,16 @@
 #include "platform/can/CanLib.h"
+#include "platform/can/VirtualCanBus.h"
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -136,6 +143,90 @@ TEST_F(VirtualBusTest, BadFramesAreRefusedAndTheReceiveQueueIsBounded)
     EXPECT_EQ(id, 0x21);
     canClose(a);
     canClose(b);
+}
+
+// The bus folder another user made first, or one others can enter, is
+// refused (they could read, acknowledge and inject frames); what the bus
+// makes itself is the user's alone. A group shares a bus only through a
+// folder set up for it and named in QVX_VIRTUAL_CAN_GROUP.
+TEST(VirtualBusFolderTest, OnlyAFolderNobodyElseCanReachCarriesTheBus)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody != nullptr && ::geteuid() == 0) << "another user is needed: run as root";
+    const gid_t groupId = nobody->pw_gid;
+    const struct group* entry = ::getgrgid(groupId);
+    ASSERT_NE(entry, nullptr);
+    const std::string groupName = entry->gr_name;
+    const auto made = [](const std::string& folder, mode_t mode) {
+        return ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), mode) == 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string& folder)> plant;  // the bus folder is <folder>, bus 0 <folder>/bus0
+        bool sharedGroup;                                      // QVX_VIRTUAL_CAN_GROUP names nobody's group
+        const char* refusal;                                   // nullptr: the node goes on the bus
+        mode_t socketMode;
+    } cases[] = {
+        {"made by the bus", [](const std::string&) { return true; }, false, nullptr, 0600},
+        {"another user made the folder first",
+         [&](const std::string& f) { return made(f, 0777) && ::chown(f.c_str(), nobody->pw_uid, groupId) == 0; }, false,
+         "belongs to another user", 0},
+        {"another user made the bus first",
+         [&](const std::string& f) {
+             return made(f, 0700) && made(f + "/bus0", 0777) &&
+                    ::chown((f + "/bus0").c_str(), nobody->pw_uid, groupId) == 0;
+         },
+         false, "belongs to another user", 0},
+        {"the user's folder, open to all", [&](const std::string& f) { return made(f, 0777); }, false,
+         "open to other users", 0},
+        {"a group folder, no group named",
+         [&](const std::string& f) { return made(f, 0770) && ::chown(f.c_str(), ::geteuid(), groupId) == 0; }, false,
+         "open to other users", 0},
+        {"a group folder set up for the named group",
+         [&](const std::string& f) {
+             return made(f, 0770) && ::chown(f.c_str(), ::geteuid(), groupId) == 0 && made(f + "/bus0", 0770) &&
+                    ::chown((f + "/bus0").c_str(), ::geteuid(), groupId) == 0;
+         },
+         true, nullptr, 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/qvx-can-folder-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const std::string root = pattern;
+        const std::string folder = root + "/can";
+        ASSERT_TRUE(c.plant(folder));
+        if (c.sharedGroup)
+            ::setenv("QVX_VIRTUAL_CAN_GROUP", groupName.c_str(), 1);
+        qvx::can::SetVirtualCanFolder(folder);
+        canInitializeLibrary();
+        const canHandle h = canOpenChannel(0, 0);
+        ASSERT_GE(h, 0);
+        EXPECT_EQ(canSetBusParams(h, canBITRATE_500K, 0, 0, 0, 0, 0), canOK);
+        const canStatus on = canBusOn(h);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(on, canOK) << qvx::can::VirtualCanBus::LastError();
+            struct stat info {};
+            ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, c.sharedGroup ? 0770u : 0700u);
+            std::vector<std::string> sockets;
+            for (const auto& node : std::filesystem::directory_iterator(folder + "/bus0"))
+                sockets.push_back(node.path());
+            ASSERT_EQ(sockets.size(), 1u);
+            ASSERT_EQ(::stat(sockets[0].c_str(), &info), 0);
+            EXPECT_TRUE(S_ISSOCK(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0777, c.socketMode);
+        } else {
+            EXPECT_EQ(on, canERR_HARDWARE);
+            const std::string why = qvx::can::VirtualCanBus::LastError();
+            EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+            EXPECT_NE(why.find(folder), std::string::npos) << why;
+        }
+        canClose(h);
+        ::unsetenv("QVX_VIRTUAL_CAN_GROUP");
+        qvx::can::SetVirtualCanFolder("");
+        std::filesystem::remove_all(root);
+    }
 }
 
 TEST(SocketCanTest, AnInterfaceThatDoesNotExistIsNotFound)

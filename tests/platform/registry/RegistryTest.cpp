@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -351,6 +354,78 @@ TEST(RegistryKeyNodeTest, DeepTreesAreDestroyedWithoutRecursion) {
     else if (how == 1) EXPECT_TRUE(root->removeSubkey("TOP"));
     else EXPECT_TRUE(root->clear());
   }
+}
+
+// The registry names the libraries and programs that get started: a file or
+// folder another user could have written is never read or written, and there
+// is no fallback to a folder users share.
+TEST_F(RegistryTest, FilesAndFoldersAnotherUserCouldHaveWrittenAreRefused)
+{
+    {
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_CLASSES_ROOT, "QVX_Pellix300.Pellix.7_3_2\\CLSID"), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetStringValue(nullptr, "{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}"), ERROR_SUCCESS);
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody != nullptr && ::geteuid() == 0) << "another user is needed: run as root";
+    const std::string hkcr = file("HKEY_CLASSES_ROOT");
+    ASSERT_TRUE(fs::exists(hkcr)) << "the classes root is " << hkcr;
+    const std::string planted = m_dir + "/planted.reg";
+    const struct {
+        const char* name;
+        std::function<bool()> plant;
+        std::function<void()> undo;
+        const char* refusal;
+    } cases[] = {
+        {"the file is another user's", [&] { return ::chown(hkcr.c_str(), nobody->pw_uid, nobody->pw_gid) == 0; },
+         [&] { [[maybe_unused]] int r = ::chown(hkcr.c_str(), 0, 0); }, "not a regular file of this user"},
+        {"others may write the file", [&] { return ::chmod(hkcr.c_str(), 0666) == 0; },
+         [&] { ::chmod(hkcr.c_str(), 0600); }, "others may write it"},
+        {"the file is a link",
+         [&] { return ::rename(hkcr.c_str(), planted.c_str()) == 0 && ::symlink(planted.c_str(), hkcr.c_str()) == 0; },
+         [&] {
+             ::unlink(hkcr.c_str());
+             ::rename(planted.c_str(), hkcr.c_str());
+         },
+         "symbolic link"},
+        {"the folder is another user's", [&] { return ::chown(m_dir.c_str(), nobody->pw_uid, nobody->pw_gid) == 0; },
+         [&] { [[maybe_unused]] int r = ::chown(m_dir.c_str(), 0, 0); }, "belongs to another user"},
+        {"others may write the folder", [&] { return ::chmod(m_dir.c_str(), 01777) == 0; },
+         [&] { ::chmod(m_dir.c_str(), 0700); }, "others may write it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant());
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "QVX_Pellix300.Pellix.7_3_2\\CLSID", 0, KEY_READ, &key),
+                  ERROR_ACCESS_DENIED);
+        EXPECT_NE(RegLastErrorText().find(c.refusal), std::string::npos) << RegLastErrorText();
+        HKEY created = nullptr;
+        EXPECT_NE(
+            RegCreateKeyEx(HKEY_CLASSES_ROOT, "Planted", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &created, nullptr),
+            ERROR_SUCCESS);
+        c.undo();
+        ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "QVX_Pellix300.Pellix.7_3_2\\CLSID", 0, KEY_READ, &key),
+                  ERROR_SUCCESS)
+            << RegLastErrorText();
+        RegCloseKey(key);
+    }
+
+    // Without QVX_REGISTRY_DIR, XDG_CONFIG_HOME or a home folder there is no
+    // registry, rather than one in a folder others could make first.
+    ::unsetenv("QVX_REGISTRY_DIR");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedConfig = config ? config : "";
+    ::setenv("HOME", (m_dir + "/home").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(qvx::registry::registryFolder(), m_dir + "/home/.config/quivex");
+    ::setenv("HOME", "relative", 1);
+    EXPECT_NE(qvx::registry::registryFolder().rfind("/tmp", 0), 0u) << qvx::registry::registryFolder();
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (config)
+        ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
 }  // namespace

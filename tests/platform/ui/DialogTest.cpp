@@ -1,6 +1,9 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -8,6 +11,7 @@
 #include "UiTestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/QtMessageBoxService.h"
 #include "platform/ui/WaitCursor.h"
 
 namespace {
@@ -116,4 +120,60 @@ TEST_F(DialogTest, AModelessWaitDialogIsPaintedBeforeABlockingCall) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(CWaitCursor::Depth(), 0);
   wait.DestroyWindow();
+}
+
+// The program's own message box, answered by a user or closed by the window
+// it belongs to (the active window, when no owner is named) going away while
+// it is open: a splash that times out deletes the box with its children.
+TEST_F(DialogTest, TheQtMessageBoxAnswersWithTheButtonOrAsClosedWhenItsWindowGoes)
+{
+    struct Case {
+        const char* name;
+        UINT type;
+        QMessageBox::StandardButton press;  // NoButton: the window goes instead
+        int expected;
+    };
+    const Case cases[] = {
+        {"Yes pressed", MB_YESNO, QMessageBox::Yes, IDYES},
+        {"No pressed", MB_YESNO, QMessageBox::No, IDNO},
+        {"window gone, OK box", MB_OK, QMessageBox::NoButton, IDOK},
+        {"window gone, Yes/No/Cancel box", MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL},
+    };
+    QtMessageBoxService service;
+    // A start-up splash that times out while the box is open: the box stays
+    // (it is not the splash's) and is answered.
+    {
+        QPointer<QWidget> splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+        ASSERT_TRUE(ActivateWindow(splash));
+        bool stayed = false;
+        QTimer::singleShot(0, [&] {
+            delete splash.data();
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            stayed = box != nullptr;
+            if (box)
+                box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(service.Show(nullptr, "The server is not registered.", "Initialization Error", MB_OK), IDOK);
+        EXPECT_TRUE(stayed) << "the box went with the splash";
+        PumpEvents();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> window = new QWidget;
+        ASSERT_TRUE(ActivateWindow(window));
+        bool boxSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            boxSeen = box != nullptr && box->parentWidget() == window;
+            if (box && c.press != QMessageBox::NoButton) {
+                box->button(c.press)->click();
+            } else {
+                delete window.data();
+            }
+        });
+        EXPECT_EQ(service.Show(nullptr, "The server is not registered.", "Initialization Error", c.type), c.expected);
+        EXPECT_TRUE(boxSeen);
+        delete window.data();
+        PumpEvents();
+    }
 }

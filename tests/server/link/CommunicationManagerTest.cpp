@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "platform/registry/Registry.h"
@@ -118,6 +123,93 @@ TEST(CommunicationManager, IsTheNewestManagerWhileItLives)
         EXPECT_EQ(GetNewestCommunicationManager(), nullptr);
     }
     EXPECT_EQ(GetNewestCommunicationManager(), nullptr);
+}
+
+// Names planted in the log folder by another user (the folder of a shared
+// "App Path"): the log never follows a link or takes another user's file, and
+// the settings are read only from the user's own file in a folder nobody else
+// may change.
+TEST(CommunicationManager, TheLogsTakeNothingAnotherUserPlanted)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody != nullptr && ::geteuid() == 0) << "another user is needed: run as root";
+    const auto giveAway = [&](const std::filesystem::path& path) {
+        return ::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const TempFolder&)> plant;
+        const char* logName;  // the file the log takes
+        const char* notice;   // a line the log must hold, or nullptr for no notice about the settings
+    } cases[] = {
+        {"nothing planted", [](const TempFolder&) { return true; }, "CommErr.txt", nullptr},
+        {"CommErr.txt links to another file",
+         [](const TempFolder& f) { return ::symlink(f.File("victim").c_str(), f.File("CommErr.txt").c_str()) == 0; },
+         "CommErr1.txt", nullptr},
+        {"CommErr.txt is another user's",
+         [&](const TempFolder& f) {
+             f.Write("CommErr.txt", "theirs\n");
+             return giveAway(f.File("CommErr.txt"));
+         },
+         "CommErr1.txt", nullptr},
+        {"CommErr.txt is a FIFO",
+         [](const TempFolder& f) { return ::mkfifo(f.File("CommErr.txt").c_str(), 0600) == 0; }, "CommErr1.txt",
+         nullptr},
+        {"LogData.txt links to another file",
+         [](const TempFolder& f) { return ::symlink(f.File("victim").c_str(), f.File("LogData.txt").c_str()) == 0; },
+         "CommErr.txt", "LogData.txt is not read: it is a symbolic link."},
+        {"LogData.txt is another user's",
+         [&](const TempFolder& f) {
+             f.Write("LogData.txt", "10\n");
+             return giveAway(f.File("LogData.txt"));
+         },
+         "CommErr.txt", "LogData.txt is not read: it belongs to another user"},
+        {"the folder is open to all",
+         [](const TempFolder& f) {
+             f.Write("LogData.txt", "10\n");
+             return ::chmod(f.File("").c_str(), 0777) == 0;
+         },
+         "CommErr.txt", "LogData.txt is not read: other users may write the folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.Write("victim", "precious\n");
+        ASSERT_TRUE(giveAway(folder.File("victim")));
+        ASSERT_TRUE(c.plant(folder));
+        {
+            CCommunicationManager manager{FixedSettings(folder.Prefix())};
+            EXPECT_EQ(manager.GetLogPath(), folder.Prefix() + c.logName);
+        }
+        EXPECT_EQ(folder.Read("victim"), "precious\n");
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.File(c.logName).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        const std::string log = folder.Read(c.logName);
+        if (c.notice) {
+            EXPECT_NE(log.find(c.notice), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("LogData.txt"), std::string::npos) << log;
+        }
+    }
+}
+
+// Without an "App Path" the logs go to the user's private state folder,
+// never to the current folder.
+TEST(CommunicationManager, WithoutAnAppPathTheLogIsInTheStateFolder)
+{
+    TempFolder folder;
+    ::setenv("XDG_STATE_HOME", folder.File("state").c_str(), 1);
+    {
+        CCommunicationManager manager{FixedSettings("")};
+        EXPECT_EQ(manager.GetLogPath(), folder.File("state").string() + "/quivex/CommErr.txt");
+    }
+    ::unsetenv("XDG_STATE_HOME");
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.File("state/quivex").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST(RegistryLinkSettings, ReadsAppPathUnderTheProgramVersion)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <thread>
 
@@ -331,15 +333,22 @@ protected:
         ASSERT_NE(::getcwd(here, sizeof here), nullptr);
         previous_ = here;
         ASSERT_EQ(::chdir(folder_.c_str()), 0);
+        // The log folder: the state folder, as no "App Path" is registered.
+        ::setenv("XDG_STATE_HOME", folder_.c_str(), 1);
+        ::setenv("QVX_REGISTRY_DIR", (folder_ + "/registry").c_str(), 1);
+        logFolder_ = folder_ + "/quivex";
         qvx::can::SetVirtualCanFolder("");
     }
     void TearDown() override
     {
+        ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("QVX_REGISTRY_DIR");
         [[maybe_unused]] const int ignored = ::chdir(previous_.c_str());
         std::error_code error;
         std::filesystem::remove_all(folder_, error);
     }
     std::string folder_;
+    std::string logFolder_;
     std::string previous_;
 };
 
@@ -347,13 +356,22 @@ TEST_F(SocketCanOpenTest, AMissingInterfaceIsLoggedOnlyWhenTheLogExists)
 {
     CCanInterface transport;
     ASSERT_EQ(transport.SetComPort("97"), UNABLE_TO_OPEN_COMM_PORT);
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/canerror.txt"));
+    EXPECT_FALSE(std::filesystem::exists(logFolder_ + "/canerror.txt"));
 
     {
-        std::ofstream("canerror.txt") << "an older line that is longer than the new one\n";
+        ASSERT_EQ(::mkdir(logFolder_.c_str(), 0700) == 0 || errno == EEXIST, true);
+        std::ofstream(logFolder_ + "/canerror.txt") << "an older line that is longer than the new one\n";
+        // One in the current folder is not the log.
+        std::ofstream("canerror.txt") << "not the log\n";
     }
     EXPECT_EQ(transport.InitializeComPort(), UNABLE_TO_OPEN_COMM_PORT);
-    std::ifstream log(folder_ + "/canerror.txt");
+    {
+        std::ifstream here("canerror.txt");
+        std::string line;
+        std::getline(here, line);
+        EXPECT_EQ(line, "not the log");
+    }
+    std::ifstream log(logFolder_ + "/canerror.txt");
     std::string line;
     std::getline(log, line);
     EXPECT_EQ(line, "CanOpenChannel Failed. - " + std::to_string(canERR_NOTFOUND));

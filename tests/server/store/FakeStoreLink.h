@@ -53,7 +53,14 @@ public:
         faults.push_back({event, value, line});
     }
 
+    void LogNotice(const std::string& line) override
+    {
+        CheckStoreLockFree();
+        notices.push_back(line);
+    }
+
     void SetInterfaceType(PELLIX_COMMUNICATION_INTERFACES type) { type_ = type; }
+    std::vector<std::string> notices;
 
     struct Fault {
         int32_t event;

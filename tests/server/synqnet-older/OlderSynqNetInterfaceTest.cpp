@@ -4,6 +4,7 @@
 #include "server/link/synqnet-older/SynqNetInterface.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,18 +53,23 @@ protected:
     void SetUp() override
     {
         FlakyRegistry::failAvailable = FlakyRegistry::failAdd = FlakyRegistry::failRemove = false;
-        // "mpierror.txt" lives in the current directory: each test has its own.
+        // "mpierror.txt" lives in the server's log folder, the state folder
+        // without an "App Path": each test has its own (and an empty registry).
         char pattern[] = "/tmp/qvx-synqnet-older-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder_ = pattern;
         oldFolder_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
+        ::setenv("XDG_STATE_HOME", folder_.c_str(), 1);
+        ::setenv("QVX_REGISTRY_DIR", (folder_ / "registry").c_str(), 1);
         NewController();
     }
     void TearDown() override
     {
         qvx::motionnet::InstallVirtualController(0, nullptr);
         std::filesystem::current_path(oldFolder_);
+        ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("QVX_REGISTRY_DIR");
         std::filesystem::remove_all(folder_);
         SelectCrcTableVariant(false);
     }
@@ -95,12 +101,16 @@ protected:
 
     std::string Log() const
     {
-        std::ifstream in(folder_ / "mpierror.txt");
+        std::ifstream in(folder_ / "quivex" / "mpierror.txt");
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    void MakeLog() const { std::ofstream(folder_ / "mpierror.txt") << ""; }
+    void MakeLog() const
+    {
+        ::mkdir((folder_ / "quivex").c_str(), 0700);
+        std::ofstream(folder_ / "quivex" / "mpierror.txt") << "";
+    }
 
     std::filesystem::path folder_, oldFolder_;
     CReservationList list_;
@@ -318,7 +328,7 @@ TEST_F(OlderSynqNetTest, OpenFailuresAndTheErrorLog)
     for (const bool fileExists : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (fileExists ? " with a log" : " without a log"));
-            std::filesystem::remove(folder_ / "mpierror.txt");
+            std::filesystem::remove(folder_ / "quivex" / "mpierror.txt");
             if (fileExists)
                 MakeLog();
             NewController();
@@ -330,7 +340,7 @@ TEST_F(OlderSynqNetTest, OpenFailuresAndTheErrorLog)
             EXPECT_EQ(controller_->Resets(), c.resets);
             transport.CloseComPort();
             if (!fileExists) {
-                EXPECT_FALSE(std::filesystem::exists(folder_ / "mpierror.txt"));
+                EXPECT_FALSE(std::filesystem::exists(folder_ / "quivex" / "mpierror.txt"));
                 continue;
             }
             std::string expected = c.log;

@@ -1,6 +1,7 @@
 #include "server/link/SynqNetInterface.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,12 +48,15 @@ protected:
     void SetUp() override
     {
         FlakyRegistry::failAvailable = FlakyRegistry::failAdd = FlakyRegistry::failRemove = false;
-        // "mpierror.txt" lives in the current directory: each test has its own.
+        // "mpierror.txt" lives in the server's log folder, the state folder
+        // without an "App Path": each test has its own (and an empty registry).
         char pattern[] = "/tmp/qvx-synqnet-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder_ = pattern;
         oldFolder_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
+        ::setenv("XDG_STATE_HOME", folder_.c_str(), 1);
+        ::setenv("QVX_REGISTRY_DIR", (folder_ / "registry").c_str(), 1);
         controller_ = std::make_shared<drivesim::SynqNetController>();
         for (const std::int32_t address : {1, 2, 63})
             controller_->AddNode(address, drive_);
@@ -64,6 +68,8 @@ protected:
         qvx::motionnet::InstallVirtualController(0, nullptr);
         qvx::motionnet::InstallVirtualController(2, nullptr);
         std::filesystem::current_path(oldFolder_);
+        ::unsetenv("XDG_STATE_HOME");
+        ::unsetenv("QVX_REGISTRY_DIR");
         std::filesystem::remove_all(folder_);
         SelectCrcTableVariant(false);
     }
@@ -87,12 +93,16 @@ protected:
 
     std::string Log() const
     {
-        std::ifstream in(folder_ / "mpierror.txt");
+        std::ifstream in(folder_ / "quivex" / "mpierror.txt");
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    void MakeLog() const { std::ofstream(folder_ / "mpierror.txt") << ""; }
+    void MakeLog() const
+    {
+        ::mkdir((folder_ / "quivex").c_str(), 0700);
+        std::ofstream(folder_ / "quivex" / "mpierror.txt") << "";
+    }
 
     std::filesystem::path folder_, oldFolder_;
     CReservationList list_;
@@ -330,7 +340,7 @@ TEST_F(SynqNetInterfaceTest, OpenLogsIntoAnExistingErrorFileOnly)
     };
     for (const bool fileExists : {true, false}) {
         for (const Case& c : cases) {
-            std::filesystem::remove(folder_ / "mpierror.txt");
+            std::filesystem::remove(folder_ / "quivex" / "mpierror.txt");
             if (fileExists)
                 MakeLog();
             controller_ = std::make_shared<drivesim::SynqNetController>();
@@ -341,7 +351,7 @@ TEST_F(SynqNetInterfaceTest, OpenLogsIntoAnExistingErrorFileOnly)
             EXPECT_EQ(transport.InitializeComPort(), c.status) << c.name;
             EXPECT_EQ(transport.ReservedKey().has_value(), c.status == INTERFACE_OK) << c.name;
             if (!fileExists) {
-                EXPECT_FALSE(std::filesystem::exists(folder_ / "mpierror.txt")) << c.name;
+                EXPECT_FALSE(std::filesystem::exists(folder_ / "quivex" / "mpierror.txt")) << c.name;
                 continue;
             }
             std::string expected = c.log;
