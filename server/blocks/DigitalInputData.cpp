@@ -37,7 +37,7 @@ constexpr MaskKeys kKeys[B::kMaskCount] = {
     {"Capture Three Arm", {}},
     {"Event History Reset", {}},
     {"DI_User_Disable_Mask", "User_Disable_Mask"},
-    {"User_Aux_Disable_Mask", {}},
+    {"DI_User_Aux_Disable_Mask", "User_Aux_Disable_Mask"},
     {"Mode Select Address Line 0", {}},
     {"Mode Select Address Line 1", {}},
     {"Mode Latch", {}},

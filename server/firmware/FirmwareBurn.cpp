@@ -206,16 +206,24 @@ void CFirmwareBurn::BurnFirmwareFile(BURN_FIRMWARE_CODES* result, const std::str
         return;
     }
     // The worker may still be inside the step that posted the end of the
-    // previous update: nothing changes before that step has returned.
-    if (!worker_.joinable()) {
-        clock_->Join();
-        worker_ = std::thread([this] { WorkerLoop(); });
-    }
+    // previous update: nothing changes before that step has returned. The
+    // step lock also makes the test for a running update and the start of
+    // a new one a single step for callers on several threads.
     AcquireStepLock(false);
     struct StepLockRelease {
         CFirmwareBurn* burn;
         ~StepLockRelease() { burn->ReleaseStepLock(); }
     } release{this};
+    if (state_ != 0 && stepInterval_ != 0) {
+        // An update runs (a step of it is due): it is left alone, its
+        // statuses untouched.
+        *result = ERRORS_INVALID_FILE;
+        return;
+    }
+    if (!worker_.joinable()) {
+        clock_->Join();
+        worker_ = std::thread([this] { WorkerLoop(); });
+    }
 
     if (prepared_ == 0)
         ResetBurnState();

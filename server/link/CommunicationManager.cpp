@@ -269,6 +269,32 @@ void CCommunicationManager::ForgetTickets(const std::deque<std::uint32_t>& ticke
         forgottenTickets_.erase(forgottenTickets_.begin());
 }
 
+std::size_t CCommunicationManager::RecordedTicketStatuses()
+{
+    std::lock_guard guard(ticketLock_);
+    return ticketStatuses_.size();
+}
+
+bool CCommunicationManager::WithdrawRequest(std::uint32_t ticket)
+{
+    if (ticket == 0)
+        return false;
+    bool withdrawn = false;
+    {
+        std::lock_guard guard(queueLock_);
+        const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const QueuedRequest& request) {
+            return request.verified && request.ticket == ticket;
+        });
+        if (waiting != queue_.end()) {
+            queue_.erase(waiting);
+            withdrawn = true;
+        }
+    }
+    if (withdrawn)
+        NotifyIdleChanged();
+    return withdrawn;
+}
+
 std::int32_t CCommunicationManager::SetComPort(const std::string& port)
 {
     return SetLinkComPort(link_, port);

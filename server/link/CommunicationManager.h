@@ -163,6 +163,11 @@ public:
     // and those still to come (a ticket given up before it ended). Other
     // callers' statuses stay.
     void ForgetTickets(const std::deque<std::uint32_t>& tickets);
+    // Takes the verified request of `ticket` out of the queue before it is
+    // sent: true when it was still waiting there (it never goes out and its
+    // ticket gets no status); false when it was taken already, or never
+    // queued.
+    bool WithdrawRequest(std::uint32_t ticket);
 
     // Lock held by a session over the numbering and queuing of one verified
     // write or read of its own.
@@ -232,6 +237,8 @@ public:
     bool TakePointWriteFailure();
     // Point writes whose status has not been collected yet.
     std::size_t PendingPointWrites();
+    // Final statuses recorded and not taken yet, of every caller.
+    std::size_t RecordedTicketStatuses();
 
     // Returns once the queue is empty, no message (or read-back) is in
     // flight and every error event raised so far has been delivered, or
@@ -419,6 +426,8 @@ private:
     // where they are atomic.
     std::int32_t replyTimeOut_ = 0;
     std::atomic<bool> busy_{false};
+    // The CAN body just refused was longer than the buffers hold.
+    bool canBodyTooLong_ = false;
     std::vector<std::uint8_t> sentBytes_;
     std::atomic<bool> readBackPending_{false};
     LinkRequestDescriptor currentEntry_;

@@ -184,10 +184,12 @@ bool CCommunicationManager::PrepareNextCanMessage()
         store ? store->GetRequestDescriptor(current_.operation, currentId_) : LinkRequestDescriptor{};
     const bool allowed = (descriptor.access & (read ? 1u : 2u)) != 0 && descriptor.address != 0;
     std::vector<std::uint8_t> body;
+    canBodyTooLong_ = false;
     if (!allowed || !BuildCanBody(descriptor, read, &body)) {
+        const std::int32_t status = canBodyTooLong_ ? ticket_status::kTooLong : ticket_status::kNotSent;
         if (!currentIsReadBack_)
-            FinishCanPart(ticket_status::kNotSent);
-        AbandonCurrent(ticket_status::kNotSent);
+            FinishCanPart(status);
+        AbandonCurrent(status);
         return false;
     }
     currentCarriesGuard_ = descriptor.carriesGuardValue;
@@ -239,6 +241,7 @@ bool CCommunicationManager::BuildCanBody(const LinkRequestDescriptor& descriptor
         if (size > kReceiveCapacity) {
             LogLine("Message too long: object " + std::to_string(descriptor.address) + " answers " +
                     std::to_string(size) + " data bytes");
+            canBodyTooLong_ = true;
             return false;
         }
         *body = {node, 0, static_cast<std::uint8_t>(descriptor.address & 0xFF),
@@ -257,6 +260,7 @@ bool CCommunicationManager::BuildCanBody(const LinkRequestDescriptor& descriptor
         if (data.size() > kSendCapacity - kHeaderLength) {
             LogLine("Message too long: object " + std::to_string(descriptor.address) + " sends " +
                     std::to_string(data.size()) + " data bytes");
+            canBodyTooLong_ = true;
             return false;
         }
         std::uint32_t index = descriptor.address;

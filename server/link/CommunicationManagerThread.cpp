@@ -217,7 +217,7 @@ bool CCommunicationManager::PrepareNextMessage()
         if (size > kReceiveCapacity - kHeaderLength) {
             LogLine("Message too long: index " + std::to_string(index) + " answers " + std::to_string(size) +
                     " data bytes");
-            AbandonCurrent(ticket_status::kNotSent);
+            AbandonCurrent(ticket_status::kTooLong);
             return false;
         }
         expectedReplyLength_ = static_cast<std::int32_t>(size + kHeaderLength);
@@ -229,7 +229,7 @@ bool CCommunicationManager::PrepareNextMessage()
         if (data.size() > kMaxWriteData) {
             LogLine("Message too long: index " + std::to_string(index) + " sends " + std::to_string(data.size()) +
                     " data bytes");
-            AbandonCurrent(ticket_status::kNotSent);
+            AbandonCurrent(ticket_status::kTooLong);
             return false;
         }
         expectedReplyLength_ = static_cast<std::int32_t>(kHeaderLength);

@@ -18,11 +18,14 @@ inline constexpr std::int32_t kProbeFrameChecksum = 2;
 inline constexpr std::int32_t kNoReply = -1;
 // The last try's reply failed its frame checksum.
 inline constexpr std::int32_t kFrameChecksum = -2;
-// Not sent: the drive lacks the parameter or the operation, or the message
-// does not fit a drive message.
+// Not sent: the drive lacks the parameter or the operation, or the raw
+// message is not one the link can carry.
 inline constexpr std::int32_t kNotSent = -3;
 // Abandoned: the link was lost or restarted while it waited, or the
 // communication thread failed while serving it.
 inline constexpr std::int32_t kAbandoned = -4;
+// Not sent: the drive has the block, but its message is longer than the
+// link's buffers hold.
+inline constexpr std::int32_t kTooLong = -5;
 
 }  // namespace ticket_status

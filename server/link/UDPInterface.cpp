@@ -206,8 +206,9 @@ std::int32_t CUDPInterface::GetByteArray(std::int32_t BytesToRead, std::int32_t*
                                           MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             continue;
-        if (length >= 0 && (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != peer_))
-            continue;  // not the drive: dropped
+        if (length >= 0 &&
+            (from.sin_family != AF_INET || ntohl(from.sin_addr.s_addr) != peer_ || ntohs(from.sin_port) != kDrivePort))
+            continue;  // not the drive's address and port: dropped
         if (length <= 0 || length > BytesToRead + 1)
             return READ_MESSAGE_FAILED;
         *BtyeRead = static_cast<std::int32_t>(length - 1);

@@ -502,7 +502,9 @@ void CParameterData::StoreTextValue(const ParameterBinding& b, const std::string
     case 0: case 2: case 18:
         if (int32_t* m = MemberOf<int32_t>(b)) {
             const int32_t v = ParseSigned32(value);
-            *m = b.memberType == 0 ? static_cast<int16_t>(v) : b.memberType == 18 ? static_cast<int8_t>(v) : v;
+            // A value beyond 16 bits that the range admits is kept whole (the
+            // packer sends it as the nearest word), never cut to its low bits.
+            *m = b.memberType == 18 ? static_cast<int8_t>(v) : v;
         }
         break;
     case 1: case 17:

@@ -264,7 +264,7 @@ void WriteDcfFixedSections(std::string& out, IDcfExportSource& store, const std:
     Line(out, "");
 
     Line(out, "[Comments]");
-    Line(out, "lines=0");
+    Line(out, "Lines=0");
     Line(out, "");
 
     Line(out, "[DummyUsage]");

@@ -155,6 +155,9 @@ public:
     void ReadIndexSequenceSection(const CProjectIniFile& file);
     void WriteUserStorageSection(CProjectIniFile& file);
     void ReadUserStorageSection(const CProjectIniFile& file);
+    // Whether a project holds both parameter-set signatures that the
+    // applied layout has.
+    bool HoldsSignatures(const CProjectIniFile& file);
 
     // Whether a path names a text project: the extension of its last
     // component is ".kdf", in any case.

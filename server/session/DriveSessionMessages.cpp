@@ -37,6 +37,26 @@ TicketOutcome AwaitTicket(Manager& manager, uint32_t ticket, std::chrono::millis
     return TicketOutcome::TimedOut;
 }
 
+// The final status of a raw exchange within `budget`. The message lives in
+// the one transmit-message block until the exchange is sent, so an exchange
+// given up must not be sent later with the bytes of the next one: when it
+// still waits in the queue it is withdrawn (never sent); once taken, its
+// bytes are its own and the caller waits for the end of its tries, so that
+// the answer tells what happened on the wire.
+TicketOutcome AwaitRawTicket(Manager& manager, uint32_t ticket, std::chrono::milliseconds budget, int32_t* status)
+{
+    *status = 0;
+    if (!manager.IsConnected())
+        return manager.TakeTicketStatus(ticket, status) ? TicketOutcome::Taken : TicketOutcome::LinkDown;
+    if (manager.WaitTicketStatusUntil(ticket, std::chrono::steady_clock::now() + budget, status))
+        return TicketOutcome::Taken;
+    if (!manager.WithdrawRequest(ticket) &&
+        manager.WaitTicketStatusUntil(ticket, std::chrono::steady_clock::now() + ticket_waits::kLongWait, status))
+        return TicketOutcome::Taken;
+    manager.ForgetTickets({ticket});
+    return TicketOutcome::TimedOut;
+}
+
 std::vector<uint8_t> CanFrame(uint32_t cobId, const uint8_t* data, uint8_t length)
 {
     std::vector<uint8_t> frame(3 + kCanFrameData, 0);
@@ -83,7 +103,7 @@ uint32_t CDriveSession::SendWriteMessage(uint32_t cobId, const uint8_t* data, ui
     if (!QueueVerifiedWrite(Manager::kTransmitMessageId | Manager::kNoReadBack, &ticket))
         return kNotSent;
     int32_t status = 0;
-    if (AwaitTicket(*manager_, ticket, ticket_waits::kCanFrameWait, &status) != TicketOutcome::Taken ||
+    if (AwaitRawTicket(*manager_, ticket, ticket_waits::kCanFrameWait, &status) != TicketOutcome::Taken ||
         status != ticket_status::kSuccess)
         return kNotSent;
     return 0;
@@ -104,7 +124,7 @@ uint32_t CDriveSession::SendReadMessage(uint32_t cobId, uint8_t* data, uint8_t l
     if (!QueueVerifiedRead(Manager::kTransmitMessageId, &ticket))
         return kNothingRead;
     int32_t status = 0;
-    if (AwaitTicket(*manager_, ticket, ticket_waits::kCanFrameWait, &status) != TicketOutcome::Taken ||
+    if (AwaitRawTicket(*manager_, ticket, ticket_waits::kCanFrameWait, &status) != TicketOutcome::Taken ||
         status != ticket_status::kSuccess)
         return kNothingRead;
     std::vector<uint8_t> reply;
@@ -146,10 +166,15 @@ int32_t CDriveSession::SendMessageToDrive(bool read, uint8_t* buffer, uint32_t d
     if (!queued)
         return kNoResult;
     int32_t status = 0;
-    if (AwaitTicket(*manager_, ticket, ticket_waits::kLongWait, &status) != TicketOutcome::Taken)
+    if (AwaitRawTicket(*manager_, ticket, ticket_waits::kLongWait, &status) != TicketOutcome::Taken)
         return kNoResult;
     if (status == ticket_status::kSuccess) {
         if (read) {
+            // A reply of the header alone is not taken into the block on
+            // the framed links: the block still holds the request, which is
+            // no reply. The caller's buffer stays as it was.
+            if (responseLength == Manager::kHeaderLength && manager_->GetInterfaceType() != CAN_KVASER)
+                return ticket_status::kNoReply;
             std::lock_guard guard(store_->StoreLock());
             CopyRawReply(store_->transmitMessage.GetMessageBytes(), responseLength, buffer);
         }

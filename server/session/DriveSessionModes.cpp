@@ -482,7 +482,10 @@ int32_t CDriveSession::SetActiveDriveMode(const ActiveDriveMode& mode, DriveUpda
         configuration.StoredDriveMode.ActiveModeSelect = mode.ControlLoopConfiguration;
         configuration.StoredDriveMode.CommandProfilerSelection = mode.CommandProfilerSelection;
         configuration.StoredDriveMode.SourceModifierSelection = mode.SourceModifierSelection;
-        SetDriveModeConfiguration(Configuration0, configuration, option);
+        // A configuration the drive refused is not run: the mode stays.
+        const bool writes = option == WriteValuesToTheDrive || option == WriteValuesToTheDriveDoNotVerify;
+        if (SetDriveModeConfiguration(Configuration0, configuration, option) != 1 && writes)
+            return 0;
         code = kRunConfiguration0;
     }
     {

@@ -28,10 +28,25 @@ constexpr uint32_t kProjectVersionWordId = 0x2C000A;
 constexpr int32_t kUserStorageVersion = 0x600;
 // The user storage size assumed when the drive names none.
 constexpr uint32_t kDefaultUserStorageSize = 8192;
+// The drive's parameter-set signatures.
+constexpr uint32_t kNonAxisSignatureId = 0x660003;
+constexpr uint32_t kAxisSignatureId = 0x660004;
 // The length in front of the user storage data.
 constexpr std::size_t kLengthBytes = 4;
 
 }  // namespace
+
+bool CDriveSession::HoldsSignatures(const CProjectIniFile& file)
+{
+    std::string value;
+    for (const uint32_t id : {kNonAxisSignatureId, kAxisSignatureId}) {
+        const ParameterEntry entry = store_->GetRequestDescriptor(1, id);
+        if (entry.address == 0 || entry.binding.section.empty() || entry.binding.keyNames.empty() ||
+            !file.GetValue(std::string(entry.binding.section), std::string(entry.binding.keyNames.front()), value))
+            return false;
+    }
+    return true;
+}
 
 bool CDriveSession::IsProjectFileName(const std::string& path)
 {
@@ -59,7 +74,10 @@ int32_t CDriveSession::OpenProject(const std::string& fileName)
         // messages beside the project. A failed open changes nothing.
         std::lock_guard guard(parameterLock_);
         opened = store_->OpenProject(file).ok;
-        if (opened)
+        // The project's parameter-set signatures are those it was saved
+        // with, so that it is known again as the drive's; one that holds
+        // none (or on firmware without the signature block) is no drive's.
+        if (opened && !HoldsSignatures(file))
             store_->MarkParameterSetsChanged();
     }
     if (!opened) {

@@ -303,8 +303,9 @@ bool CDriveSession::ReadSequenceData()
             std::lock_guard guard(store_->StoreLock());
             store_->sequenceDownloadAddress.address = offset;
         }
-        // The queue keeps the order: the address reaches the drive first.
-        if (!QueueWrite(kSequenceAddressId) || !ReadConfirmed(kSequenceDataId))
+        // A window is read only from an address the drive took: after a
+        // refused address it would answer the window it still points at.
+        if (!WriteConfirmed(kSequenceAddressId) || !ReadConfirmed(kSequenceDataId))
             return false;
         ByteList window;
         {

@@ -80,6 +80,13 @@ std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout);
 // sub-index); none when the layout has no such field.
 std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex);
 
+// An image in which every field tells which it is: field s (its sub-index)
+// holds, by width, the word 0x1000 + s, the 32-bit value 0x40000000 + 256 s
+// (a float near 2), the double s + 0.25, or the text "Field s" (NUL
+// padded); a checksummed layout keeps its CRC word sealed. A table that
+// swaps two fields of one width shows against it.
+std::vector<std::uint8_t> FieldIdentityImage(const CatalogLayout& layout);
+
 // Every area's table, concatenated.
 std::vector<CatalogBlock> BlockCatalog();
 // The catalogued block with this serial index or this object, if any.

@@ -1,6 +1,8 @@
 #include "app/model/transfer/PhaseDetectTransfer.h"
 
+#include "app/model/CurrentIndicationSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/model/MonitoringSection.h"
 #include "app/model/PhaseDetectSettings.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/ParameterConversion.h"
@@ -184,7 +186,10 @@ void PhaseDetectTransfer::GetRange(int code, double* resolution, double* minimum
     switch (code) {
     case kMaximumCurrent:
         lo = 0.0;
-        hi = std::min(hi, driveModel->GetPowerStage().GetPowerBoard().GetRatedContinuousCurrent());
+        // Never above the drive's peak current limit, nor its rated
+        // continuous current.
+        hi = std::min({hi, driveModel->GetMonitoring().GetCurrentIndication().GetPeakCurrentLimit(),
+                       driveModel->GetPowerStage().GetPowerBoard().GetRatedContinuousCurrent()});
         break;
     case kMaximumTime:
         lo = r;

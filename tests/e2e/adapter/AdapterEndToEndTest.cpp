@@ -5,17 +5,28 @@
 
 #include "AdapterRig.h"
 
+#include "app/model/CurrentIndicationSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/model/MonitoringSection.h"
+#include "app/model/MotionSection.h"
+#include "app/model/PhaseDetectSettings.h"
+#include "app/model/PowerBoard.h"
+#include "app/model/PowerStageSection.h"
 #include "app/model/host/RS485Channel.h"
 #include "app/model/motion/StorageAreaImage.h"
+#include "app/model/transfer/CurrentIndicationTransfer.h"
+#include "app/model/transfer/PhaseDetectTransfer.h"
 #include "app/model/transfer/StorageAreaLoader.h"
 #include "app/model/transfer/TableTransfer.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/SimTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -141,6 +152,107 @@ TEST(AdapterEndToEnd, ATransferWrittenPerParameterOrAsABlockLandsInTheDriveAndRe
         EXPECT_EQ(drive.GetInput(), value);
         EXPECT_EQ(edited.GetInput(), value);
     }
+}
+
+// Two velocity loop gains, sent as they stand: the server turns them into
+// the drive's fixed point.
+class GainRecord {
+public:
+    double GetProportional() const { return m_proportional; }
+    void SetProportional(double value) { m_proportional = value; }
+    double GetIntegral() const { return m_integral; }
+    void SetIntegral(double value) { m_integral = value; }
+    bool Equals(const GainRecord& o) const { return m_proportional == o.m_proportional && m_integral == o.m_integral; }
+    void CopyFrom(const GainRecord& o) { *this = o; }
+
+private:
+    double m_proportional = 0.0;
+    double m_integral = 0.0;
+};
+
+const std::array<qvx_drive::TransferField<GainRecord>, 2> kGainFields = {
+    qvx_drive::MakeField<&GainRecord::GetProportional, &GainRecord::SetProportional>(0x1F0002,
+                                                                                     qvx_drive::FieldType::kDouble),
+    qvx_drive::MakeField<&GainRecord::GetIntegral, &GainRecord::SetIntegral>(0x1F0003, qvx_drive::FieldType::kDouble),
+};
+
+class GainTransfer : public qvx_drive::TableTransfer {
+public:
+    GainTransfer(qvx_drive::IParamTransfer* params, GainRecord* drive, GainRecord* edited)
+        : TableTransfer(params, nullptr, nullptr)
+    {
+        Bind(drive, edited, kGainFields);
+        SetParameterClasses({0x1F});
+    }
+};
+
+// The little-endian value of field `subIndex` of the drive's block at
+// `index`, where the simulator's own table of the block puts it.
+std::int64_t DriveField(drivesim::DriveSimulator& sim, std::uint16_t index, std::uint8_t subIndex)
+{
+    const std::optional<drivesim::CatalogBlock> block = drivesim::FindCatalogBlock(index);
+    const drivesim::CatalogLayout* layout = block ? block->LayoutAt(54) : nullptr;
+    const std::optional<drivesim::CatalogField> field = layout ? drivesim::FieldAt(*layout, subIndex) : std::nullopt;
+    const std::vector<std::uint8_t> image = sim.GetBlockImage(index).value_or(std::vector<std::uint8_t>{});
+    if (!field || field->offset + field->bytes > image.size())
+        return -1;
+    std::int64_t value = 0;
+    for (std::size_t i = 0; i < field->bytes; ++i)
+        value |= static_cast<std::int64_t>(image[field->offset + i]) << (8 * i);
+    return value;
+}
+
+// Values whose units differ between the program and the drive land in the
+// drive's image as the drive holds them: currents in amperes as fractions
+// of the drive's peak rating (20 A: 0.025 of full scale an ampere), times
+// in seconds as milliseconds or as counts of the switching period, loop
+// gains in fixed point.
+TEST(AdapterEndToEnd, ValuesThatAreScaledOnTheWayLandInTheDrivesOwnUnits)
+{
+    AdapterRig rig;
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(0x40190000, true));  // the power board's ratings
+    qvx_drive::DriveModel drive;
+    qvx_drive::DriveModel edited;
+    for (qvx_drive::DriveModel* model : {&drive, &edited}) {
+        model->GetPowerStage().GetPowerBoard().SetRatedPeakCurrent(20.0);
+        model->GetPowerStage().GetPowerBoard().SetSwitchingFrequency(8000.0);
+    }
+
+    qvx_drive::CurrentIndicationSettings& limits = edited.GetMonitoring().GetCurrentIndication();
+    limits.SetPeakCurrentLimit(10.0);
+    limits.SetContinuousCurrentLimit(5.0);
+    limits.SetPeakHoldTime(2.5);
+    limits.SetTransitionTime(0.125);
+    qvx_drive::CurrentIndicationTransfer current(rig.adapter.get(), &drive, &edited);
+    EXPECT_TRUE(current.WriteToDrive(true, true));
+
+    qvx_drive::PhaseDetectSettings& phase = edited.GetMotion().GetPhaseDetect();
+    phase.SetMaximumCurrent(5.0);
+    phase.SetMaximumTime(0.5);
+    qvx_drive::PhaseDetectTransfer phaseDetect(rig.adapter.get(), &drive, &edited);
+    EXPECT_TRUE(phaseDetect.WriteToDrive(true, true));
+
+    GainRecord driveGains, editedGains;
+    editedGains.SetProportional(2.75);
+    editedGains.SetIntegral(0.25);
+    GainTransfer gains(rig.adapter.get(), &driveGains, &editedGains);
+    EXPECT_TRUE(gains.WriteToDrive(true, true));
+
+    struct Case {
+        const char* name;
+        std::uint16_t index;
+        std::uint8_t subIndex;
+        std::int64_t raw;
+    };
+    const Case cases[] = {
+        {"peak current limit 10 A", 0x34, 4, 0x1000},      {"peak hold time 2.5 s", 0x34, 5, 2500},
+        {"continuous current limit 5 A", 0x34, 6, 0x0800}, {"transition time 0.125 s", 0x34, 7, 125},
+        {"phase detection current 5 A", 0x32, 2, 0x2000},  {"phase detection time 0.5 s at 8 kHz", 0x32, 3, 4000},
+        {"proportional gain 2.75", 0x36, 3, 0x2C000},      {"integral gain 0.25", 0x36, 4, 0x40000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriveField(rig.Sim(), c.index, c.subIndex), c.raw) << c.name;
 }
 
 TEST(AdapterEndToEnd, TheBridgeStateIsBitZeroOfTheDrivesStatusBlock)

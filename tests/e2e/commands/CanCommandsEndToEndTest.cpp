@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/can/CanLib.h"
@@ -179,6 +182,67 @@ TEST_F(CanFrames, AFrameIsReadAtItsOwnLength)
         EXPECT_EQ(received, 4);
         EXPECT_EQ(Bytes(data, data + 8), (Bytes{0xA1, 0xB2, 0xC3, 0xD4, 0xEE, 0xEE, 0xEE, 0xEE}));
     }
+}
+
+// A frame whose caller gave up while it waited in the queue is withdrawn:
+// the next frame's bytes never leave under it, and it never leaves at all.
+TEST_F(CanFrames, AFrameGivenUpIsNeverSentWithTheNextFramesBytes)
+{
+    CDriveSession& session = object_->Session();
+    // The bus is busy: a read the drive answers only when the test lets it.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    node_.SetObjectDevice(0x2081, 1,
+                          [&](std::vector<std::uint8_t>* value) {
+                              std::unique_lock guard(lock);
+                              changed.wait_for(guard, 20s, [&] { return open; });
+                              *value = {2, 0, 0, 0, 0, 0};
+                              return 0u;
+                          },
+                          {});
+    session.Manager().ExtendTimeOut();
+    uint32_t read = 0;
+    ASSERT_TRUE(session.QueueVerifiedRead(0x200000, &read));
+    node_.ClearHeard();
+
+    BYTE first[8] = {0x11, 0x11};
+    ULONG status = 77;
+    ASSERT_EQ(pellix_->SendWriteMessage(0x510, first, 2, &status), S_OK);
+    EXPECT_EQ(status, 2u) << "not sent within its wait";
+
+    ULONG secondStatus = 77;
+    std::thread second([&] {
+        BYTE data[8] = {0x22, 0x22};
+        pellix_->SendWriteMessage(0x520, data, 2, &secondStatus);
+    });
+    // The bus frees once the second frame waits in the block.
+    const Bytes secondFrame = {0x20, 0x85, 2, 0x22, 0x22, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 2000; ++i) {
+        {
+            std::lock_guard guard(session.Store().StoreLock());
+            if (session.Store().transmitMessage.GetMessageBytes() == secondFrame)
+                break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    {
+        std::lock_guard guard(lock);
+        open = true;
+    }
+    changed.notify_all();
+    second.join();
+    EXPECT_EQ(secondStatus, 0u);
+    std::int32_t readStatus = 0;
+    EXPECT_TRUE(session.WaitForTicket(read, &readStatus));
+    ASSERT_TRUE(session.Manager().WaitForIdle(10s));
+    session.Manager().SetNormalTimeOut();
+
+    std::vector<std::pair<std::uint32_t, Bytes>> raw;
+    for (const drivesim::CanFrameRecord& frame : node_.HeardFrames())
+        if (frame.id == 0x510 || frame.id == 0x520)
+            raw.emplace_back(frame.id, frame.data);
+    EXPECT_EQ(raw, (std::vector<std::pair<std::uint32_t, Bytes>>{{0x520, {0x22, 0x22}}}));
 }
 
 }  // namespace

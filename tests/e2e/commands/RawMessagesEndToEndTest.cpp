@@ -99,6 +99,26 @@ TEST_F(RawMessages, ARawReadCopiesTheWholeReply)
     EXPECT_EQ(buffer[7], 0xEE);
 }
 
+// A raw read answered by the header alone brings no reply into the message
+// block: a failure, and the caller's buffer stays as it was.
+TEST_F(RawMessages, ARawReadAnsweredByItsHeaderAloneIsNoReply)
+{
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(object_->Session().Manager().WaitForIdle(10s));
+    rig_.Sim().ClearJournal();
+    std::array<BYTE, 16> buffer = ReadRequest(kModeIndex, 0);
+    const std::array<BYTE, 16> before = buffer;
+    LONG result = 0;
+    ASSERT_EQ(pellix_->SendMessageToDrive(1, buffer.data(), 5, 5, &result), S_OK);
+    EXPECT_EQ(result, ticket_status::kNoReply);
+    EXPECT_EQ(buffer, before);
+    // The drive did answer, once.
+    const std::vector<drivesim::JournalEntry> journal = rig_.Sim().Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal.front().request.index, kModeIndex);
+    EXPECT_EQ(journal.front().request.words, 0);
+}
+
 // A raw write answers 0 for a drive status of 1, the status itself for any
 // other, and 1 when nothing could be queued.
 TEST_F(RawMessages, ARawWriteAnswersItsStatus)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "interfaces/PellixTypes.h"
+#include "server/link/ProjectTransferServices.h"
 #include "tests/e2e/engine/EngineRig.h"
 
 namespace {
@@ -45,6 +46,44 @@ std::vector<Seen> SeenSince(EngineRig& rig, std::size_t from)
     return seen;
 }
 
+// The project's blocks as a whole-project read walks them; every other
+// service answers as for a store that knows nothing more.
+class ListedBlocks : public IProjectTransferServices {
+public:
+    explicit ListedBlocks(std::vector<std::uint16_t> blocks) : blocks_(std::move(blocks)) {}
+
+    void ResetForNewConnection() override {}
+    std::string GetFirmwareVersion() override { return {}; }
+    std::int32_t ApplyFirmwareVersion(const std::string&) override { return 1; }
+    std::string GetDriveIdentification() override { return {}; }
+    std::string GetProjectVersionText() override { return {}; }
+    std::uint32_t GetProjectConfigurationWord() override { return 0; }
+    std::uint32_t GetReadEntryId(std::uint32_t) override { return Id(kDataBlock); }
+    std::uint32_t StartReadIteration() override
+    {
+        next_ = 0;
+        return NextReadableBlock();
+    }
+    std::uint32_t NextReadableBlock() override { return next_ < blocks_.size() ? Id(blocks_[next_++]) : 0; }
+    std::uint32_t StartWriteIteration() override { return 0; }
+    std::uint32_t NextWritableBlock() override { return 0; }
+    bool HasReadAddress(std::uint32_t) override { return true; }
+    std::int64_t GetIntValue(std::uint32_t) override { return 0; }
+    void SetIntValue(std::uint32_t, std::int64_t) override {}
+    double GetDoubleValue(std::uint32_t) override { return 0.0; }
+    std::string GetTextValue(std::uint32_t) override { return {}; }
+    void SetTextValue(std::uint32_t, const std::string&) override {}
+    bool IsFirmwareBurnPending() override { return false; }
+    bool IsModeName(const std::string&) override { return false; }
+    void PrepareProjectForWrite() override {}
+    void RescaleValues(double, double) override {}
+    void MigrateProjectData(const std::string&, const std::string&) override {}
+
+private:
+    std::vector<std::uint16_t> blocks_;
+    std::size_t next_ = 0;
+};
+
 class Engine : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,6 +94,32 @@ protected:
 
     EngineRig rig;
 };
+
+// A whole-project read counts a block too long for a message as a block it
+// failed to read; a block the drive lacks is no failure.
+TEST_F(Engine, AWholeProjectReadFailsOnABlockTooLongForAMessage)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> blocks;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"every block answered", {kDataBlock, kLargeBlock}, 1},
+        {"a block the drive lacks", {kDataBlock, kAbsentBlock}, 1},
+        {"a block too long for a message", {kDataBlock, kOversizeBlock, kLargeBlock}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListedBlocks services(c.blocks);
+        rig.Manager().SetTransferServices(&services);
+        EXPECT_EQ(rig.Manager().ReadAllBlocksFromDrive(), c.result);
+        EXPECT_TRUE(rig.Manager().WaitForIdle(10s));
+        rig.Manager().SetTransferServices(nullptr);
+    }
+    EXPECT_TRUE(rig.Manager().IsConnected());
+    EXPECT_TRUE(rig.RequestsFor(kOversizeBlock).empty());
+}
 
 TEST_F(Engine, ServesVerifiedRequestsFromSeveralThreads)
 {

@@ -44,6 +44,7 @@ inline constexpr std::uint16_t kAbsentBlock = 0x34;     // the drive lacks it (a
 inline constexpr std::uint16_t kLargeBlock = 0x35;      // read-write, 100 bytes
 inline constexpr std::uint16_t kQueueBlock = 0x36;      // a word queue: never merged
 inline constexpr std::uint16_t kOddBlock = 0x37;        // read-write, 7 bytes
+inline constexpr std::uint16_t kOversizeBlock = 0x38;   // read-write, 600 bytes: more than a message holds
 inline constexpr std::uint16_t kGuardBlock = 0x45;      // read-write, 2 bytes holding a guard value
 
 inline std::uint32_t Id(std::uint16_t block)
@@ -89,6 +90,7 @@ public:
         Add(kLargeBlock, 3, Pattern(100, 0x60));
         Add(kQueueBlock, 3, {1, 0}).descriptor.wireType = 12;
         Add(kOddBlock, 3, Pattern(7, 0x70));
+        Add(kOversizeBlock, 3, Pattern(600, 0x80));
         Add(kGuardBlock, 3, {0x5A, 0x00}).descriptor.carriesGuardValue = true;
     }
 

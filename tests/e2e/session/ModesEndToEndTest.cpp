@@ -383,6 +383,30 @@ TEST(ActiveDriveMode, WhatIsSetIsReadBackFromTheDrivesStatusOverSerial)
     EXPECT_EQ(rig.Sim().GetBlockImage(0xD1), requestBefore);
 }
 
+// A selection without a mode of its own whose configuration the drive
+// refuses: the call fails and the drive keeps the mode it ran.
+TEST(ActiveDriveMode, OnCanARefusedConfigurationLeavesTheModeAsItWas)
+{
+    CanSessionRig rig(CanOpenProfileOfLevel(50), kNode);
+    ASSERT_TRUE(rig.Connect());
+    CDriveSession& session = rig.Session();
+    ASSERT_EQ(session.SetActiveDriveMode(Mode(0x2124, UseDrivesWaveformGenerator), WriteValuesToTheDrive), 1);
+    rig.Node().AbortWrites(kConfigurationObject, drivesim::CanOpenNode::kAbortNotStored);
+
+    ActiveDriveMode unlisted = Mode(0, UseCommandSourceInConfiguration);
+    unlisted.LoopConfiguration = Configuration1;
+    unlisted.ControlLoopConfiguration = VelocityAroundTorque;
+    unlisted.CommandProfilerSelection = CommandProfilerSelectAccelDecel;
+    unlisted.SourceModifierSelection = SourceModifierNone;
+    EXPECT_EQ(session.SetActiveDriveMode(unlisted, WriteValuesToTheDrive), 0);
+    ASSERT_TRUE(session.Manager().WaitForIdle(20s));
+    const auto value = rig.Node().GetObject(kModesOfOperation, 0);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ((*value)[0], 163) << "-93 still";
+    std::lock_guard guard(rig.Store().StoreLock());
+    EXPECT_EQ(rig.Store().canOpenParameters.modeOfOperation, 163u);
+}
+
 TEST(ActiveDriveMode, OnCanTheModesOfOperationCarryTheMode)
 {
     CanSessionRig rig(CanOpenProfileOfLevel(50), kNode);

@@ -338,18 +338,30 @@ TEST_F(PvtStream, ARefusedPointWriteIsReportedOnceAndTheTicketsDoNotPileUp)
     EXPECT_EQ(session.GetStatusOfPvtPointsSent(), PVT_OK);
     EXPECT_EQ(session.Manager().PendingPointWrites(), 0u);
 
-    // A long stream keeps no statuses behind and reports success.
+    // A long stream keeps no statuses behind and reports success: the
+    // manager's ticket statuses stay few while ten thousand points pass.
+    constexpr int kPoints = 10000;
+    const std::size_t before = session.Manager().RecordedTicketStatuses();
     std::vector<PvtDataStruct> many;
-    for (int i = 0; i < 400; ++i)
-        many.push_back(ClientPoint(i, 0.0, 0.001));
-    many.push_back(ClientPoint(400, 0.0, 0.0, static_cast<PVT_STATE>(3)));
+    for (int i = 0; i < kPoints; ++i)
+        many.push_back(ClientPoint(i, 0.0, 1.0 / kStepsPerSecond));
+    many.push_back(ClientPoint(kPoints, 0.0, 0.0, static_cast<PVT_STATE>(3)));
     ASSERT_EQ(session.SendPvtPointsToDrive(many.data(), static_cast<int32_t>(many.size())), SPOOLER_OK);
     session.StartPvtMotion(0);
-    ASSERT_TRUE(generator.WaitConsumed(many.size(), 30s));
+    std::size_t most = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            most = std::max(most, session.Manager().RecordedTicketStatuses());
+            return generator.Consumed().size() >= many.size();
+        },
+        240s));
     ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 30s));
     ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+    EXPECT_LE(most, before + 32) << "statuses recorded and not taken at once";
     EXPECT_EQ(session.GetStatusOfPvtPointsSent(), PVT_OK);
     EXPECT_EQ(session.Manager().PendingPointWrites(), 0u);
+    // What is left: at most the status of the last poll.
+    EXPECT_LE(session.Manager().RecordedTicketStatuses(), before + 1);
     EXPECT_EQ(generator.Rejected(), 3u);
     EXPECT_EQ(generator.Received().size(), many.size());
 }

@@ -12,11 +12,18 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "interfaces/PellixTypes.h"
 #include "server/store/ProjectFormatChoice.h"
+#include "tests/e2e/session/BlockSession.h"
 #include "tests/e2e/session/SessionRig.h"
+#include "tools/drivesim/BlockCatalog.h"
 
 namespace {
 
@@ -127,6 +134,188 @@ TEST(SessionProject, ReadSaveOpenConnectAndDisconnect)
     }
     EXPECT_EQ(session.Disconnect(), 1);
     EXPECT_TRUE(rig.Events().Events().empty()) << rig.Events().Events().front();
+}
+
+namespace {
+
+// The lines of a project text by section, in file order.
+std::map<std::string, std::vector<std::string>> SectionLines(const std::string& text)
+{
+    std::map<std::string, std::vector<std::string>> sections;
+    std::istringstream in(text);
+    std::string line;
+    std::string section;
+    while (std::getline(in, line)) {
+        // Lines end in CR LF; the read-only sections also start with a CR.
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        while (!line.empty() && line.front() == '\r')
+            line.erase(0, 1);
+        if (!line.empty() && line.front() == '[')
+            section = line;
+        else if (!line.empty() && line.front() != ';')  // not a comment
+            sections[section].push_back(line);
+    }
+    return sections;
+}
+
+std::string ValueOf(const std::string& text, const std::string& section, const std::string& key)
+{
+    std::map<std::string, std::vector<std::string>> sections = SectionLines(text);
+    for (const std::string& line : sections["[" + section + "]"])
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return "(none)";
+}
+
+}  // namespace
+
+// A connected project saved twice in a row gives the same file, in which
+// each key stands once in its section; saved again after it is opened
+// offline, it keeps the drive's signatures.
+TEST(SessionProject, SavesOfAConnectedProjectAreAlikeAndHoldEachKeyOnce)
+{
+    SessionRig rig;
+    CDriveSession& session = rig.Session();
+    ASSERT_TRUE(rig.Connect());
+    // The drive's signature block: an 8-byte time stamp and four 16-bit
+    // signatures, least significant byte first.
+    rig.Sim().SetBlockImage(0x0D, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x08, 2, 0, 3, 0, 0x34, 0x12, 0x78, 0x56});
+    ASSERT_EQ(session.ReadProjectFromDrive(), 1);
+    ASSERT_TRUE(session.Manager().WaitForIdle(10s));
+    const std::filesystem::path first = rig.Folder().File("first.kdf");
+    const std::filesystem::path second = rig.Folder().File("second.kdf");
+    ASSERT_TRUE(session.SaveProject(first.string(), 0));
+    ASSERT_TRUE(session.SaveProject(second.string(), 0));
+    const std::string one = ReadFile(first);
+    const std::string two = ReadFile(second);
+    std::map<std::string, std::vector<std::string>> a = SectionLines(one);
+    std::map<std::string, std::vector<std::string>> b = SectionLines(two);
+    for (const auto& [section, lines] : a)
+        EXPECT_EQ(lines, b[section]) << section;
+    EXPECT_EQ(one.size(), two.size());
+
+    for (const auto& [section, lines] : b) {
+        std::map<std::string, int> counts;
+        for (const std::string& line : lines)
+            ++counts[line.substr(0, line.find('='))];
+        for (const auto& [key, count] : counts)
+            EXPECT_EQ(count, 1) << section << " " << key;
+    }
+
+    // The drive's signatures, as it holds them.
+    const std::string section = "Drive Signature Parameters";
+    EXPECT_EQ(ValueOf(two, section, "Non_Axis_Parameters_Signature"), "4660") << "saved while connected";
+    EXPECT_EQ(ValueOf(two, section, "Axis_Parameters_Signature"), "22136") << "saved while connected";
+
+    ASSERT_EQ(session.Disconnect(), 1);
+    ASSERT_EQ(session.OpenProject(second.string()), 1);
+    const std::filesystem::path third = rig.Folder().File("third.kdf");
+    ASSERT_TRUE(session.SaveProject(third.string(), 0));
+    const std::string three = ReadFile(third);
+    EXPECT_EQ(ValueOf(three, section, "Non_Axis_Parameters_Signature"), "4660") << "reopened offline";
+    EXPECT_EQ(ValueOf(three, section, "Axis_Parameters_Signature"), "22136") << "reopened offline";
+}
+
+namespace {
+
+// The text with `key` of `section` set to `value`.
+std::string WithValue(const std::string& text, const std::string& section, const std::string& key,
+                      const std::string& value)
+{
+    const std::size_t start = text.find("[" + section + "]");
+    if (start == std::string::npos)
+        return text;
+    const std::size_t at = text.find("\n" + key + "=", start);
+    const std::size_t next = text.find("\n[", start + 1);
+    if (at == std::string::npos || (next != std::string::npos && at > next))
+        return text;
+    const std::size_t from = at + 2 + key.size();
+    const std::size_t end = text.find("\r\n", from);
+    return text.substr(0, from) + value + text.substr(end);
+}
+
+// The two bytes of a 16-bit field of the drive's image, where the
+// simulator's own table of the block puts the field the server addresses.
+std::uint32_t DriveWord(SessionRig& rig, std::uint32_t id, std::uint32_t level)
+{
+    const ParameterEntry d = rig.Store().GetRequestDescriptor(2, id);
+    const std::optional<drivesim::CatalogBlock> block =
+        drivesim::FindCatalogBlock(static_cast<std::uint16_t>(d.address));
+    if (!block)
+        return 0xDEAD;
+    const drivesim::CatalogLayout* layout = block->LayoutAt(level);
+    const std::optional<drivesim::CatalogField> field =
+        layout ? drivesim::FieldAt(*layout, static_cast<std::uint8_t>(d.subIndex)) : std::nullopt;
+    const Bytes image = rig.Sim().GetBlockImage(static_cast<std::uint16_t>(d.address)).value_or(Bytes{});
+    if (!field || field->bytes != 2 || field->offset + 2 > image.size())
+        return 0xDEAD;
+    return image[field->offset] | image[field->offset + 1] << 8;
+}
+
+}  // namespace
+
+// A signed 16-bit value of a project beyond what 16 bits hold, that its
+// range admits, stays whole in the store and in the next save, and reaches
+// the drive as the nearest 16-bit value.
+TEST(SessionProject, SignedWordsBeyondSixteenBitsKeepTheirValueAndGoOutAsTheNearestWord)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        std::uint32_t id;
+        std::int32_t value;
+        std::uint32_t wire;
+    };
+    const struct {
+        std::uint32_t level;
+        std::vector<Case> cases;
+    } levels[] = {
+        {54,
+         {{"Motor Parameters Section", "Rated_Bus_Voltage", 0x1E001B, 40000, 0x7FFF},
+          {"Next Gear Ratio", "Output_Count", 0x5F0002, -40000, 0x8000},
+          {"Auxiliary Section", "Auxiliary_Output_One_Counts", 0x3D0011, 50000, 0x7FFF},
+          {"Auxiliary Section", "Auxiliary_Output_One_Counts_Mode1", 0x3D0012, -50000, 0x8000},
+          {"Current Section", "Encoder_Counts/Cycles_Adjust_Amount", 0x3001D, 40000, 0x7FFF}}},
+        // The older commutation block.
+        {2, {{"Commutation Section", "Encoder_Counts/Cycles_Adjust_Amount", 0xB000E, 65535, 0x7FFF}}},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level.level));
+        drivesim::DriveProfile profile = ProfileOfLevel(level.level);
+        profile.fileStorageAreaSize = 0;
+        profile.motionEngineStorageAreaSize = 0;
+        SessionRig rig(profile);
+        CDriveSession& session = rig.Session();
+        ASSERT_TRUE(rig.Connect());
+        ASSERT_EQ(session.ReadProjectFromDrive(), 1);
+        const std::filesystem::path drive = rig.Folder().File("drive.kdf");
+        ASSERT_TRUE(session.SaveProject(drive.string(), 0));
+        std::string text = ReadFile(drive);
+        for (const Case& c : level.cases) {
+            const std::string edited = WithValue(text, c.section, c.key, std::to_string(c.value));
+            ASSERT_NE(edited, text) << c.section << " " << c.key;
+            text = edited;
+        }
+        const std::filesystem::path project = rig.Folder().File("project.kdf");
+        {
+            std::ofstream out(project, std::ios::binary);
+            out << text;
+        }
+
+        ASSERT_EQ(session.OpenProject(project.string()), 1);
+        ASSERT_EQ(session.WriteProjectToDrive(), 1);
+        ASSERT_TRUE(session.Manager().WaitForIdle(10s));
+        const std::filesystem::path again = rig.Folder().File("again.kdf");
+        ASSERT_TRUE(session.SaveProject(again.string(), 0));
+        const std::string saved = ReadFile(again);
+        for (const Case& c : level.cases) {
+            SCOPED_TRACE(std::string(c.section) + " " + c.key);
+            EXPECT_EQ(Int(rig.Store(), c.id), c.value);
+            EXPECT_EQ(DriveWord(rig, c.id, level.level), c.wire);
+            EXPECT_EQ(ValueOf(saved, c.section, c.key), std::to_string(c.value));
+        }
+    }
 }
 
 TEST(SessionProject, TransfersThatCannotMoveTheStorageAreasSaySo)

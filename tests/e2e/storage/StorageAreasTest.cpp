@@ -18,11 +18,13 @@ using storagerig::StorageRig;
 // The release number of 7.0 (feature level 50).
 constexpr std::uint32_t kReleaseOf70 = 1536;
 
+// No two 256-byte windows of a pattern are alike: a window read from the
+// wrong address shows.
 Bytes Pattern(std::size_t size, std::uint8_t seed)
 {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 5 + seed);
+        bytes[i] = static_cast<std::uint8_t>(i * 5 + seed + (i / 256) * 3);
     return bytes;
 }
 
@@ -221,6 +223,31 @@ TEST(StorageAreas, AMotionEngineUploadIsCachedUntilTheNextConnection)
     ASSERT_EQ(rig.Session().GetStorage(MotionEngineStorage, 300, out.data()), 1u);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 600), Pattern(600, 7));
     EXPECT_EQ(storagerig::TrafficOf(rig.Sim().Journal()).motionWindowReads, 3u);
+}
+
+// A window address the drive refuses fails the upload: nothing is cached,
+// and the next call reads the drive again.
+TEST(StorageAreas, ARefusedWindowAddressFailsTheMotionEngineUpload)
+{
+    StorageRig rig(1000, 600);
+    ASSERT_TRUE(rig.Connect());
+    rig.SetProjectRelease(2304);
+    const Bytes image = Pattern(600, 6);
+    rig.Storage().SetMotionEngineArea(image);
+    for (const std::int64_t refused : {256, 512}) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(rig.Connect());
+        rig.Storage().RefuseMotionAddress(refused);
+        Bytes out(600, 0xEE);
+        EXPECT_EQ(rig.Session().GetStorage(MotionEngineStorage, 300, out.data()), 0u);
+        EXPECT_EQ(out, Bytes(600, 0xEE));
+
+        rig.Storage().RefuseMotionAddress(-1);
+        rig.Sim().ClearJournal();
+        ASSERT_EQ(rig.Session().GetStorage(MotionEngineStorage, 300, out.data()), 1u);
+        EXPECT_EQ(out, image);
+        EXPECT_EQ(storagerig::TrafficOf(rig.Sim().Journal()).motionWindowReads, 3u) << "not from a cache";
+    }
 }
 
 }  // namespace

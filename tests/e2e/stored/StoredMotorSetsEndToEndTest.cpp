@@ -11,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "server/blocks/StoredMotorData2.h"
 #include "server/link/TicketStatus.h"
 #include "tests/e2e/session/BlockSession.h"
+#include "tools/drivesim/BlockCatalog.h"
 
 namespace {
 
@@ -290,5 +293,60 @@ TEST(StoredMotorSets, ReadWriteChecksumAndDefaultsAgainstTheDrive)
             EXPECT_EQ(store.storedMotorData2.GetCrcValue(), 0u);
         }
         EXPECT_EQ(rig.Session().Disconnect(), 1);
+    }
+}
+
+// Every field of the stored motor data lands in the member of its own id:
+// the drive's image names each field by its place, and the ids come in the
+// wire order the block's layout table gives for the level.
+TEST(StoredMotorSets, EachFieldOfTheMotorDataReachesTheMemberOfItsId)
+{
+    // Wire order of the ids (their low byte), one field per sub-index.
+    const std::string common = "00 01 02 03 04 05 06 07 08 09 0A 0B 0F 0D 0E 10 11 12 13 14 15 16 17 18 19 1A 1B "
+                               "1C 1D 1E 1F 20 ";
+    const struct {
+        std::uint32_t level;
+        std::string order;
+    } levels[] = {
+        {7, "00 01 02 03 04 05 06 07 08 09 0A 0B 0F 0D 0E 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F 20 22 23 "
+            "24 25 26 27 28 29 2A 2B 2C 2D 30"},
+        {36, common + "21 31 22 23 24 25 26 27 28 29 2A 30"},
+        {53, common + "21 31 22 23 24 25 26 27 28 29 32 30"},
+    };
+    const auto isText = [](std::uint32_t low) {
+        return low <= 0x01 || low == 0x0B || low == 0x0D || low == 0x0E || low == 0x10 ||
+               (low >= 0x1C && low <= 0x21) || low == 0x31;
+    };
+    const auto isFloat = [](std::uint32_t low) {
+        return (low >= 0x02 && low <= 0x0A) || low == 0x0F || (low >= 0x12 && low <= 0x17);
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level.level));
+        SessionRig rig(ProfileOfLevel(level.level));
+        ASSERT_TRUE(rig.Connect());
+        const std::optional<drivesim::CatalogBlock> block = drivesim::FindCatalogBlock(kMotorIndex);
+        ASSERT_TRUE(block.has_value());
+        const drivesim::CatalogLayout* layout = block->LayoutAt(level.level);
+        ASSERT_NE(layout, nullptr);
+        rig.Sim().SetBlockImage(kMotorIndex, drivesim::FieldIdentityImage(*layout));
+        ASSERT_TRUE(ReadBlock(rig, CStoredMotorData::kBlockId));
+
+        std::map<std::uint32_t, std::string> expected;
+        std::istringstream order(level.order);
+        std::string low;
+        for (std::uint32_t subIndex = 1; order >> low; ++subIndex) {
+            const std::uint32_t byte = std::stoul(low, nullptr, 16);
+            const std::uint32_t id = 0x1E0000 + byte;
+            if (id == CStoredMotorData::kCrcId)
+                continue;
+            if (isText(byte))
+                expected[id] = "text Field " + std::to_string(subIndex);
+            else if (isFloat(byte))
+                expected[id] = "float " + std::to_string(0x40000000u + 256u * subIndex);
+            else
+                expected[id] = "word " + std::to_string(0x1000u + subIndex);
+        }
+        std::lock_guard guard(rig.Store().StoreLock());
+        EXPECT_EQ(CarriedValues(rig.Store().storedMotorData, CStoredMotorData::kCrcId), expected);
     }
 }

@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "tests/server/firmware/FakeBurnDrive.h"
 #include "tests/server/firmware/FirmwareBurnProbe.h"
@@ -396,15 +399,54 @@ TEST_F(BurnEngineTest, ASecondCallAfterAPreparedFailureKeepsTheTrackedValues)
     EXPECT_EQ(Last().text, kCompleted);
 }
 
+// An engine that never started a worker, and one whose worker parked, end
+// without any time passing.
 TEST_F(BurnEngineTest, IdleEnginesEndAtOnce)
 {
-    { CFirmwareBurn never; }
-    {
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "worker parked" : "no worker");
         BurnStation station(clock_);
-        Start("", "", 0, station.burn.get());  // starts the worker, which parks
+        if (started) {
+            Start("", "", 0, station.burn.get());  // starts the worker, which parks
+            RunUntilParked(station.burn.get());
+        }
+        const long long before = clock_.Elapsed();
         station.burn.reset();
+        EXPECT_EQ(clock_.Elapsed(), before);
     }
-    SUCCEED();
+}
+
+// Two callers start an update at the same moment: one update runs, the
+// other call answers that an update is in progress and changes nothing.
+TEST_F(BurnEngineTest, TwoCallersAtOnceStartOneUpdate)
+{
+    const std::string file = MainFile();
+    // Both callers take part in the clock from before either runs, so that
+    // no time passes until each has made its call.
+    clock_.Join();
+    clock_.Join();
+    BURN_FIRMWARE_CODES codes[2] = {MAX_FIRMWARE_CODE, MAX_FIRMWARE_CODE};
+    std::atomic<int> done{0};
+    std::vector<std::thread> callers;
+    for (BURN_FIRMWARE_CODES& code : codes)
+        callers.emplace_back([&] {
+            burn_.BurnFirmwareFile(&code, file, "", 0);
+            ++done;
+            clock_.Leave();
+        });
+    clock_.WaitUntil(IBurnClock::TimePoint::max(), [&] { return done == 2; });
+    for (std::thread& caller : callers)
+        caller.join();
+    std::vector<BURN_FIRMWARE_CODES> sorted(std::begin(codes), std::end(codes));
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<BURN_FIRMWARE_CODES>{ERRORS_NO_ERROR, ERRORS_INVALID_FILE}));
+
+    RunUntilParked();
+    EXPECT_EQ(Last().text, kCompleted);
+    const std::vector<std::string> texts = Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("Validating firmware file")), 1);
+    EXPECT_EQ(drive_.projectReads, 1);
+    EXPECT_EQ(drive_.areas[0x2222], image_);
 }
 
 // Destroying the engine while a reboot waits: the join returns without any

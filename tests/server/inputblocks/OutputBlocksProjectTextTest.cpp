@@ -155,7 +155,7 @@ TEST(OutputBlocksProjectText, KeysPerLevelAndValuesReadBackIntoAFreshStore)
         uint32_t level;
         std::vector<std::string> mustHave;  // keys of "I/O Section"
         std::vector<std::string> mustLack;
-        bool sharedKey;  // both blocks write User_Aux_Disable_Mask
+        bool sharedKey;  // both blocks have a user auxiliary disable mask
     };
     const Case cases[] = {
         {10, {"Capture One", "Virual_Output_16", "Input_four_Offset", "Input_Four_ScaleFactor"},
@@ -205,9 +205,12 @@ TEST(OutputBlocksProjectText, KeysPerLevelAndValuesReadBackIntoAFreshStore)
             std::string messages;
             ASSERT_TRUE(WriteKdfBlockSections(*written, file, messages)) << messages;
             ASSERT_TRUE(file.Save().ok);
+            // Each key stands once in the section.
             const std::map<std::string, int> counts = KeyCounts(file, kIo);
-            const auto shared = counts.find("User_Aux_Disable_Mask");
-            EXPECT_EQ(shared == counts.end() ? 0 : shared->second, c.sharedKey ? 2 : 0);
+            for (const auto& [key, count] : counts)
+                EXPECT_EQ(count, 1) << key;
+            EXPECT_EQ(counts.count("User_Aux_Disable_Mask"), c.sharedKey ? 1u : 0u);
+            EXPECT_EQ(counts.count("DI_User_Aux_Disable_Mask"), c.sharedKey ? 1u : 0u);
         }
         bool ran = false;
         const std::set<std::string> independent = IndependentKeys(path, kIo, ran);
@@ -371,9 +374,9 @@ TEST(OutputBlocksProjectText, BoundsAreTakenWhole)
 }
 
 // Every block of the store at every level: the writer puts no key twice
-// into one section, except the user auxiliary disable mask of the digital
-// output and digital input blocks, once each where both have it.
-TEST(OutputBlocksProjectText, NoOtherKeyIsWrittenTwiceIntoOneSection)
+// into one section (the user auxiliary disable masks of the digital output
+// and digital input blocks have keys of their own).
+TEST(OutputBlocksProjectText, NoKeyIsWrittenTwiceIntoOneSection)
 {
     for (uint32_t level = 1; level <= 54; ++level) {
         const std::string text = FirmwareTextOfLevel(level);
@@ -393,14 +396,9 @@ TEST(OutputBlocksProjectText, NoOtherKeyIsWrittenTwiceIntoOneSection)
                         if (!row.binding.section.empty())
                             sections.insert(std::string(row.binding.section));
         ASSERT_TRUE(sections.contains(kIo));
-        const bool sharedActive = store.BlockAt(kOutputs)->Entries().at(0x110058).address != 0 &&
-                                  store.BlockAt(kMasks)->Entries().at(0x120013).address != 0;
-        for (const std::string& section : sections) {
-            for (const auto& [key, count] : KeyCounts(file, section)) {
-                const bool shared = section == kIo && key == "User_Aux_Disable_Mask";
-                EXPECT_EQ(count, shared && sharedActive ? 2 : 1) << section << ": " << key;
-            }
-        }
+        for (const std::string& section : sections)
+            for (const auto& [key, count] : KeyCounts(file, section))
+                EXPECT_EQ(count, 1) << section << ": " << key;
     }
 }
 

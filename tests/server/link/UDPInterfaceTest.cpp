@@ -166,6 +166,41 @@ TEST(UdpTransport, OneDatagramEachWayBehindALeadingByte)
     EXPECT_EQ(Receive(link, 5).code, READ_MESSAGE_FAILED);
 }
 
+// Only the address and port the requests go to answer: a datagram from
+// another port of the drive's address, or from the drive's port of another
+// address, is dropped while the receive waits for the drive's own.
+TEST(UdpTransport, AnswersComeOnlyFromTheDrivesAddressAndPort)
+{
+    LoopbackPeer drive(15, CUDPInterface::kDrivePort);
+    LoopbackPeer otherPort(15, 0);
+    LoopbackPeer otherAddress(16, CUDPInterface::kDrivePort);
+    ASSERT_TRUE(drive.Bound() && otherPort.Bound() && otherAddress.Bound());
+    CUDPInterface link;
+    ASSERT_EQ(link.SetComPort(drive.Text()), INTERFACE_OK);
+    ASSERT_EQ(link.SendByteArray(5, kRequest.data()), INTERFACE_OK);
+    ASSERT_FALSE(drive.Receive().empty());
+    const sockaddr_in transport = drive.LastSender();
+
+    struct Case {
+        const char* name;
+        LoopbackPeer& stranger;
+    };
+    for (const Case& c : {Case{"another port of the drive's address", otherPort},
+                          Case{"the drive's port of another address", otherAddress}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.stranger.SendTo({0x00, 0x11, 0x11, 0x11, 0x11, 0x11}, transport));
+        ASSERT_TRUE(drive.Reply({0x00, 0xFF, 0x01, 0x01, 0x10, 0x00}));
+        link.SetRxTimeOut(3000);
+        Received r = Receive(link, 5);
+        EXPECT_EQ(r.code, INTERFACE_OK);
+        EXPECT_EQ(r.bytes, (Bytes{0xFF, 0x01, 0x01, 0x10, 0x00}));
+        // Alone, the stranger's datagram is no answer at all.
+        ASSERT_TRUE(c.stranger.SendTo({0x00, 0x11, 0x11, 0x11, 0x11, 0x11}, transport));
+        link.SetRxTimeOut(100);
+        EXPECT_EQ(Receive(link, 5).code, READ_MESSAGE_FAILED);
+    }
+}
+
 TEST(UdpTransport, SizesOutsideTheDatagramAreRefusedBeforeAnythingMoves)
 {
     LoopbackPeer drive(12, CUDPInterface::kDrivePort);

@@ -105,7 +105,7 @@ const std::string kFixedPart = Joined({
     "ModifiedBy=Kavelin",
     "",
     "[Comments]",
-    "lines=0",
+    "Lines=0",
     "",
     "[DummyUsage]",
     "Dummy0001=0",

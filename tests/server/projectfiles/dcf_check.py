@@ -79,9 +79,52 @@ def in_range(code, value):
     return 0 <= value <= (1 << bits) - 1
 
 
+# Every key as CiA 306 spells it, by section; readers that take key names
+# as written refuse another spelling. Object sections and the object lists
+# have keys of their own.
+FIXED_KEYS = {
+    "FILEINFO": {"FileName", "FileVersion", "FileRevision", "EDSVersion", "Description", "CreationTime",
+                 "CreationDate", "CreatedBy", "ModificationTime", "ModificationDate", "ModifiedBy"},
+    "DEVICEINFO": {"VendorName", "VendorNumber", "ProductName", "ProductNumber", "RevisionNumber", "OrderCode",
+                   "BaudRate_10", "BaudRate_20", "BaudRate_50", "BaudRate_125", "BaudRate_250", "BaudRate_500",
+                   "BaudRate_800", "BaudRate_1000", "SimpleBootUpMaster", "SimpleBootUpSlave", "Granularity",
+                   "DynamicChannelsSupported", "CompactPDO", "GroupMessaging", "NrOfRXPDO", "NrOfTXPDO",
+                   "LSS_Supported"},
+    "DEVICECOMMISSIONING": {"NodeID", "NodeName", "Baudrate", "NetNumber", "NetworkName", "CANopenManager",
+                            "LSS_SerialNumber"},
+    "DUMMYUSAGE": {f"Dummy{n:04X}" for n in range(0x20)},
+}
+# Accepted form: the commissioning section spelled "DeviceComissioning".
+FIXED_KEYS["DEVICECOMISSIONING"] = FIXED_KEYS["DEVICECOMMISSIONING"]
+OBJECT_KEYS = {"ParameterName", "ObjectType", "DataType", "AccessType", "DefaultValue", "PDOMapping", "LowLimit",
+               "HighLimit", "SubNumber", "CompactSubObj", "ObjFlags", "ParameterValue", "Denotation", "UploadFile",
+               "DownloadFile"}
+NUMBERED_KEY = re.compile(r"^[1-9][0-9]*$")
+COMMENT_LINE = re.compile(r"^Line[1-9][0-9]*$")
+
+
+def standard_spelling(section, key):
+    """True when the key is one CiA 306 gives for the section, spelled as it is."""
+    name = section.upper()
+    if name in FIXED_KEYS:
+        return key in FIXED_KEYS[name]
+    if name == "COMMENTS":
+        return key == "Lines" or COMMENT_LINE.match(key) is not None
+    if name in (list_name.upper() for list_name in LISTS + ("TypeDefinitions",)):
+        return key == "SupportedObjects" or NUMBERED_KEY.match(key) is not None
+    if HEX_SECTION.match(section) or SUB_SECTION.match(section):
+        return key in OBJECT_KEYS
+    return True  # a section of the maker's own
+
+
 def check(path):
     problems = []
     text, ini = read(path)
+
+    for name in ini.sections():
+        for key in ini[name]:
+            if not standard_spelling(name, key):
+                problems.append(f"[{name}] {key} is not a key of the standard as spelled")
 
     # Every line ends in CR LF.
     if text.count("\n") != text.count("\r\n") or text.count("\r") != text.count("\r\n"):
@@ -114,10 +157,9 @@ def check(path):
     commissioning = section("DeviceCommissioning") or section("DeviceComissioning")
     if commissioning is not None and number(commissioning.get("NodeID", "")) is None:
         problems.append("NodeID is not a number")
-    # Accepted form: "[Comments]" counted by "lines" (the standard writes "Lines").
     comments = section("Comments")
     if comments is not None:
-        count = comments.get("Lines", comments.get("lines"))
+        count = comments.get("Lines")
         if number(count or "") is None:
             problems.append("[Comments] has no line count")
         elif len([k for k in comments if k.startswith("Line") and k != "Lines"]) != number(count):

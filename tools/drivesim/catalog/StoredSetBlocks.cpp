@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
 namespace drivesim {
@@ -270,6 +272,47 @@ std::vector<CatalogLayout> SetupDataLayouts()
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> FieldIdentityImage(const CatalogLayout& layout)
+{
+    std::vector<std::uint8_t> image(ImageSize(layout), 0);
+    const std::size_t fields = layout.fieldBytes.size();
+    for (std::size_t position = 0; position < fields; ++position) {
+        const auto subIndex = static_cast<std::uint8_t>(layout.firstSubIndex + position);
+        const std::optional<CatalogField> field = FieldAt(layout, subIndex);
+        if (!field)
+            continue;
+        std::vector<std::uint8_t> bytes;
+        switch (field->bytes) {
+        case 2: {
+            const std::uint32_t word = 0x1000u + subIndex;
+            bytes = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8)};
+            break;
+        }
+        case 4: {
+            const std::uint32_t value = 0x40000000u + 256u * subIndex;
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+            break;
+        }
+        case 8:
+            bytes = DoubleBytes(subIndex + 0.25);
+            break;
+        default:
+            bytes = TextBytes("Field " + std::to_string(subIndex));
+            break;
+        }
+        for (std::size_t i = 0; i < field->bytes && i < bytes.size(); ++i)
+            image[field->offset + i] = bytes[i];
+    }
+    if (layout.checksummed && image.size() >= 2) {
+        const std::size_t body = image.size() - 2;
+        const std::uint16_t word = SimCrc()(image.data(), body);
+        image[body] = static_cast<std::uint8_t>(word >> 8);
+        image[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
+    }
+    return image;
+}
 
 const std::vector<CatalogBlock>& StoredSetBlocks()
 {

@@ -6,6 +6,7 @@
 #include "app/model/DigitalAbsoluteEncoder.h"
 #include "app/model/Encoder.h"
 #include "app/model/LinearCalibration.h"
+#include "app/model/MonitoringSection.h"
 #include "app/model/MotorIndECircDynamics.h"
 #include "app/model/MotorIndPowerDynamics.h"
 #include "app/model/MotorMagnetDynamics.h"
@@ -257,11 +258,23 @@ TEST_F(PhaseDetectTransferTest, TimeNeedsTheSwitchingFrequency)
     fake.Define(0x420002, 100);
     transfer.ReadIntoModel(0);
     EXPECT_EQ(drive.GetMotion().GetPhaseDetect().GetMaximumTime(), 100 / 8000.0);
-    drive.GetPowerStage().GetPowerBoard().SetRatedContinuousCurrent(4.0);
     double resolution = 0, minimum = 0, maximum = 0;
-    transfer.GetRange(0x420001, &resolution, &minimum, &maximum);
-    EXPECT_EQ(maximum, 4.0);
-    EXPECT_EQ(minimum, 0.0);
+    // The current offered stays within the drive's peak current limit and
+    // its rated continuous current, whichever is lower.
+    struct CurrentCase {
+        double peakLimit;
+        double continuous;
+        double maximum;
+    };
+    for (const CurrentCase c : {CurrentCase{6.0, 4.0, 4.0}, CurrentCase{4.0, 10.0, 4.0}, CurrentCase{2.5, 3.0, 2.5},
+                                CurrentCase{50.0, 60.0, 50.0}}) {
+        SCOPED_TRACE(testing::Message() << c.peakLimit << " A peak, " << c.continuous << " A continuous");
+        drive.GetMonitoring().GetCurrentIndication().SetPeakCurrentLimit(c.peakLimit);
+        drive.GetPowerStage().GetPowerBoard().SetRatedContinuousCurrent(c.continuous);
+        transfer.GetRange(0x420001, &resolution, &minimum, &maximum);
+        EXPECT_EQ(maximum, c.maximum);
+        EXPECT_EQ(minimum, 0.0);
+    }
     transfer.GetRange(0x420002, &resolution, &minimum, &maximum);
     EXPECT_EQ(minimum, resolution);
     EXPECT_EQ(resolution, 1.0 / 8000.0);
