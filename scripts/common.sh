@@ -9,6 +9,7 @@ QVX_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev libgl-dev libqcustomplot-dev
+  adwaita-icon-theme libqt6svg6
   clang libclang-rt-14-dev llvm
   python3 util-linux locales-all
   libftdi1-2

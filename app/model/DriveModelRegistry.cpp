@@ -1,10 +1,20 @@
 #include "app/model/DriveModelRegistry.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/framework/units/UnitDefinitions.h"
 
 namespace qvx_drive {
 
 namespace {
+
+// The singleton and the lock that guards the pointer to it.
+std::mutex& RegistryLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 std::unique_ptr<DriveModelRegistry>& Registry()
 {
@@ -23,26 +33,55 @@ DriveModel* DriveModelRegistry::GetModel(const void* adapter, int index)
 {
     if (index < 0 || index >= kModelCount)
         return nullptr;
-    std::unique_ptr<DriveModel>& model = m_models[index][adapter];
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::shared_ptr<DriveModel>& model = m_models[index][adapter];
     if (!model)
-        model = std::make_unique<DriveModel>();
+        model = std::make_shared<DriveModel>();
     return model.get();
+}
+
+std::shared_ptr<DriveModel> DriveModelRegistry::KeepModel(const void* adapter, int index)
+{
+    if (index < 0 || index >= kModelCount)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto found = m_models[index].find(adapter);
+    return found != m_models[index].end() ? found->second : nullptr;
 }
 
 void DriveModelRegistry::ReleaseModels(const void* adapter)
 {
-    for (auto& models : m_models)
-        models.erase(adapter);
+    // The models are deleted outside the lock, index 0 first.
+    std::vector<std::shared_ptr<DriveModel>> released;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto& models : m_models) {
+            const auto found = models.find(adapter);
+            if (found == models.end())
+                continue;
+            released.push_back(std::move(found->second));
+            models.erase(found);
+        }
+    }
+    for (std::shared_ptr<DriveModel>& model : released)
+        model.reset();
 }
 
 void DriveModelRegistry::ReleaseAll()
 {
-    for (auto& models : m_models)
+    std::map<const void*, std::shared_ptr<DriveModel>> released[kModelCount];
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (int i = 0; i < kModelCount; ++i)
+            released[i].swap(m_models[i]);
+    }
+    for (auto& models : released)
         models.clear();
 }
 
 DriveModelRegistry& GetDriveModelRegistry()
 {
+    std::lock_guard<std::mutex> guard(RegistryLock());
     std::unique_ptr<DriveModelRegistry>& registry = Registry();
     if (!registry) {
         registry = std::make_unique<DriveModelRegistry>();
@@ -56,13 +95,24 @@ DriveModel* GetDriveModel(const void* adapter, int index)
     return GetDriveModelRegistry().GetModel(adapter, index);
 }
 
+std::shared_ptr<DriveModel> KeepDriveModel(const void* adapter, int index)
+{
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    std::unique_ptr<DriveModelRegistry>& registry = Registry();
+    return registry ? registry->KeepModel(adapter, index) : nullptr;
+}
+
 void ReleaseDriveModels(const void* adapter)
 {
     if (adapter) {
         GetDriveModelRegistry().ReleaseModels(adapter);
         return;
     }
-    std::unique_ptr<DriveModelRegistry>& registry = Registry();
+    std::unique_ptr<DriveModelRegistry> registry;
+    {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        registry = std::move(Registry());
+    }
     if (!registry)
         return;
     registry->ReleaseAll();

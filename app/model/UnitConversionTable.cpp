@@ -4,6 +4,8 @@
 #include "app/framework/units/UnitDefinitions.h"
 #include "app/framework/units/UnitRegistry.h"
 
+#include <cmath>
+
 namespace qvx_drive {
 
 namespace {
@@ -33,6 +35,22 @@ double Scaled(double x, double multiplier, double divisor)
 }
 
 }  // namespace
+
+bool UnitConversionTable::IsUsableAmount(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
+const char* UnitConversionTable::AmountName(int q, Amount amount)
+{
+    static constexpr const char* kNames[2][4] = {
+        {"Position feedback amount", "Position load amount", "Custom position load amount", "Custom position amount"},
+        {"Velocity feedback amount", "Velocity load amount", "Custom velocity load amount", "Custom velocity amount"},
+    };
+    if (!IsSlot(q) || amount < kFeedbackAmount || amount > kCustomAmount)
+        return "";
+    return kNames[q][amount];
+}
 
 UnitConversionTable::UnitConversionTable(int32_t kind) : m_kind(kind)
 {

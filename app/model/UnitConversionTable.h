@@ -18,6 +18,16 @@ namespace qvx_drive {
 // Part 0 of a slot is its first unit, part 1 its second unit.
 class UnitConversionTable {
 public:
+    // The four amounts of a slot: its scale (feedback amount over load
+    // amount) and its user scale (load amount over custom amount).
+    enum Amount : int { kFeedbackAmount, kLoadAmount, kCustomLoadAmount, kCustomAmount };
+    // An amount is usable when it is finite and greater than 0; any other
+    // value would scale a position or velocity to nothing, to infinity or
+    // the wrong way.
+    static bool IsUsableAmount(double value);
+    // "Position load amount", "Custom velocity amount" and so on.
+    static const char* AmountName(int q, Amount amount);
+
     // Kind 0 is rotary, any other kind linear.
     explicit UnitConversionTable(int32_t kind);
     UnitConversionTable(const UnitConversionTable&) = delete;
@@ -53,8 +63,9 @@ public:
     // registry's name of the first unit.
     void GetUnitLabel(int q, std::string& out) const;
 
-    // Counts to the scaled display value and back; a zero scale number
-    // leaves the value unscaled.
+    // Counts to the scaled display value and back. A zero scale number
+    // leaves the value unscaled: a last guard only, since the User Units page
+    // and the working-units transfer let no unusable amount in.
     double ToDisplayUnits(int q, double x) const;
     double FromDisplayUnits(int q, double x) const;
     // As the display conversions, with the user scale on top when in force.

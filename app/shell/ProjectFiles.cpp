@@ -110,6 +110,7 @@ constexpr const char* kOpeningHint = "Open an existing project file or connect t
 constexpr const char* kFileMissing =
     ".\nCannot find this file.\nPlease verify that the correct path and file name are given.";
 constexpr const char* kInvalidProjectFile = "Invalid Project File";
+constexpr const char* kUserUnitsNoticeCaption = "User Units";
 constexpr const char* kConvertQuestion =
     "This project version must be changed to the latest version to work with this version of Kavelin.\n Press OK "
     "to continue and you will be given the option to save the new file.";
@@ -235,6 +236,9 @@ BOOL CKavelin300App::OpenProjectFile(const std::string& requested, bool closeDoc
         m_projectFileName = path;
       }
       m_userUnitsTranslation.Initialize();
+      std::string refused;
+      if (m_userUnitsTranslation.TakeNotice(refused))
+        GetMessageBoxService().Show(m_pMainWnd, refused, kUserUnitsNoticeCaption, MB_OK | MB_ICONWARNING);
     }
   } catch (const qvx::com::_com_error& e) {
     ReportServerFault(e);

@@ -8,6 +8,7 @@
 #include "app/framework/texts/TextTables.h"
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
+#include "app/resources/ThemeImages.h"
 #include "app/shell/Kavelin300App.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,9 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-  // The program's dialogs, strings and images.
+  // The program's dialogs, strings and images, the images from the icon
+  // theme where it has them.
+  kv_resources::InstallThemeImages();
   kv_resources::RegisterShellResources();
   RegisterErrorSinkStrings();
   CKavelin300App app;

@@ -2,12 +2,14 @@
 // user-units translation: 8 channels of 4096 samples a capture. This measures
 // conversions per second of ToDisplayPosition and ToDisplayVelocity over such
 // a batch, with one thread and with two threads converting at once through
-// the same translation (each conversion takes the translation's lock).
+// the same translation (each conversion takes the translation's lock); and
+// the same frame converted a channel at a time under one lock.
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "UserUnitsFixture.h"
@@ -41,6 +43,15 @@ const std::vector<double>& Samples()
     return samples;
 }
 
+// A thread's time for one frame against one 60 Hz frame (16 ms): below 1
+// keeps up with the scope.
+void CountFrameTime(benchmark::State& state)
+{
+    state.counters["of_16ms"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 0.016,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert | benchmark::Counter::kAvgThreads);
+}
+
 void ConvertBatch(benchmark::State& state)
 {
     static std::once_flag once;
@@ -70,6 +81,38 @@ void ConvertBatch(benchmark::State& state)
     state.counters["conversions"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(samples.size()),
                            benchmark::Counter::kIsRate);
+    CountFrameTime(state);
+}
+
+// The same frame converted a channel at a time, each channel under one lock
+// (ToDisplayPositions, ToDisplayVelocities).
+void ConvertFrame(benchmark::State& state)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Rig();
+        Samples();
+    });
+    CUserUnitsTranslation& translation = Rig().translation;
+    const std::vector<double>& samples = Samples();
+    std::vector<double> shown(samples.size());
+    for (auto _ : state) {
+        for (std::size_t channel = 0; channel < kChannels; ++channel) {
+            const std::span<const double> in(samples.data() + channel * kSamples, kSamples);
+            const std::span<double> out(shown.data() + channel * kSamples, kSamples);
+            if (channel % 2 == 0)
+                translation.ToDisplayPositions(in, out);
+            else
+                translation.ToDisplayVelocities(in, out);
+        }
+        benchmark::DoNotOptimize(shown.data());
+        benchmark::ClobberMemory();
+    }
+    if (shown[8000 % samples.size()] != translation.ToDisplayPosition(samples[8000 % samples.size()]))
+        state.SkipWithError("a frame converts otherwise than its samples");
+    state.counters["conversions"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(samples.size()), benchmark::Counter::kIsRate);
+    CountFrameTime(state);
 }
 
 }  // namespace
@@ -77,5 +120,6 @@ void ConvertBatch(benchmark::State& state)
 // Threads(1): uncontended. Threads(2): a second thread converts at the same
 // time; the rate is per thread, summed over both.
 BENCHMARK(ConvertBatch)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ConvertFrame)->Threads(1)->Threads(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

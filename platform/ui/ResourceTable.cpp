@@ -1,5 +1,7 @@
 #include "platform/ui/ResourceTable.h"
 
+#include <utility>
+
 CResourceTable& CResourceTable::Instance() {
   static CResourceTable table;
   return table;
@@ -15,7 +17,15 @@ void CResourceTable::AddStrings(std::span<const StringEntry> strings) {
   for (const StringEntry& s : strings) m_strings[s.id] = s.text ? s.text : "";
 }
 
-void CResourceTable::AddImage(UINT id, const QImage& image) { m_images[id] = image; }
+void CResourceTable::AddImage(UINT id, const QImage& image) {
+  m_images[id] = m_imageFilter ? m_imageFilter(id, image) : image;
+}
+
+void CResourceTable::SetImageFilter(ImageFilter filter) {
+  m_imageFilter = std::move(filter);
+  if (!m_imageFilter) return;
+  for (auto& [id, image] : m_images) image = m_imageFilter(id, image);
+}
 
 const DlgTemplate* CResourceTable::FindDialog(UINT id) const {
   auto it = m_dialogs.find(id);

@@ -4,6 +4,7 @@
 // their own. Dialog ids, string ids and image ids are separate id spaces.
 
 #include <QImage>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -23,6 +24,11 @@ class CResourceTable {
   void AddDialogs(std::span<const DlgTemplate> dialogs);
   void AddStrings(std::span<const StringEntry> strings);
   void AddImage(UINT id, const QImage& image);
+  // What every image passes through on its way into the table (the program
+  // puts its icon theme's pictures in place of drawn ones); the images
+  // already in the table pass through it at once. Null removes it.
+  using ImageFilter = std::function<QImage(UINT id, const QImage& image)>;
+  void SetImageFilter(ImageFilter filter);
 
   const DlgTemplate* FindDialog(UINT id) const;
   bool FindString(UINT id, std::string& text) const;
@@ -32,6 +38,7 @@ class CResourceTable {
   std::map<UINT, const DlgTemplate*> m_dialogs;
   std::map<UINT, std::string> m_strings;
   std::map<UINT, QImage> m_images;
+  ImageFilter m_imageFilter;
 };
 
 // A string of the table; empty when the id has none.

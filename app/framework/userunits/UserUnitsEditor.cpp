@@ -67,6 +67,35 @@ bool UnitFieldSlot(int field, int& part, int& q)
     return false;
 }
 
+// The slot and amount of an amount field, false for other fields.
+bool AmountFieldSlot(int field, int& q, qvx_drive::UnitConversionTable::Amount& amount)
+{
+    using Table = qvx_drive::UnitConversionTable;
+    struct Slot {
+        int field;
+        int q;
+        Table::Amount amount;
+    };
+    static constexpr Slot kSlots[] = {
+        {UserUnitsEditor::kPositionFeedbackAmount, 0, Table::kFeedbackAmount},
+        {UserUnitsEditor::kPositionLoadAmount, 0, Table::kLoadAmount},
+        {UserUnitsEditor::kVelocityFeedbackAmount, 1, Table::kFeedbackAmount},
+        {UserUnitsEditor::kVelocityLoadAmount, 1, Table::kLoadAmount},
+        {UserUnitsEditor::kPositionCustomLoadAmount, 0, Table::kCustomLoadAmount},
+        {UserUnitsEditor::kPositionCustomAmount, 0, Table::kCustomAmount},
+        {UserUnitsEditor::kVelocityCustomLoadAmount, 1, Table::kCustomLoadAmount},
+        {UserUnitsEditor::kVelocityCustomAmount, 1, Table::kCustomAmount},
+    };
+    for (const Slot& slot : kSlots) {
+        if (slot.field == field) {
+            q = slot.q;
+            amount = slot.amount;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 UserUnitsEditor::UserUnitsEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager)
@@ -247,6 +276,14 @@ bool UserUnitsEditor::SetDouble(int field, double value)
     qvx_drive::UnitConversionTable* table = EditedTable();
     if (table == nullptr)
         return false;
+    // A ratio of 0 or below would send every position and velocity to
+    // nothing, to infinity or the wrong way: the amount stays as it was.
+    int slot = 0;
+    qvx_drive::UnitConversionTable::Amount amount{};
+    if (AmountFieldSlot(field, slot, amount) && !qvx_drive::UnitConversionTable::IsUsableAmount(value)) {
+        SetError(std::string(qvx_drive::UnitConversionTable::AmountName(slot, amount)) + " must be greater than 0.");
+        return false;
+    }
     double numerator = 0.0;
     double denominator = 0.0;
     std::string name;

@@ -1,7 +1,9 @@
 #include "app/framework/userunits/UserUnitsTranslation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/units/Quantity.h"
@@ -14,6 +16,7 @@
 #include "app/model/UnitConversionTable.h"
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/model/transfer/WorkingUnitsTransfer.h"
 #include "platform/com/ComError.h"
 
 namespace {
@@ -139,13 +142,15 @@ IEditingServices* CUserUnitsTranslation::Services() const
     return m_services != nullptr ? m_services : GetEditingServices();
 }
 
-qvx_drive::DriveModel* CUserUnitsTranslation::DriveValues() const
+std::shared_ptr<qvx_drive::DriveModel> CUserUnitsTranslation::DriveValues() const
 {
     IEditingServices* services = Services();
     if (services == nullptr)
         return nullptr;
     kv_drive::COMDriveAdapter* adapter = services->GetDriveAdapter();
-    return adapter != nullptr ? qvx_drive::GetDriveModel(adapter, 0) : nullptr;
+    // Kept alive for the call: the user-interface thread may release the
+    // adapter's models while another thread converts.
+    return adapter != nullptr ? qvx_drive::KeepDriveModel(adapter, 0) : nullptr;
 }
 
 qvx_drive::Calibration* CUserUnitsTranslation::FeedbackCalibration(qvx_drive::DriveModel& model, int q)
@@ -157,7 +162,7 @@ qvx_drive::Calibration* CUserUnitsTranslation::FeedbackCalibration(qvx_drive::Dr
 double CUserUnitsTranslation::ToDrive(int q, double value, bool withoutCustomUnits)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     if (model == nullptr)
         return value;
     const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
@@ -180,18 +185,51 @@ double CUserUnitsTranslation::ToDrive(int q, double value, bool withoutCustomUni
 double CUserUnitsTranslation::ToDisplay(int q, double value, bool withoutCustomUnits)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     if (model == nullptr)
         return value;
+    return DisplayValue(FeedbackCalibration(*model, q), model->GetSoftware().GetWorkingUnits().GetConversionTable(), q,
+                        value, withoutCustomUnits);
+}
+
+double CUserUnitsTranslation::DisplayValue(const qvx_drive::Calibration* calibration,
+                                           const qvx_drive::UnitConversionTable* table, int q, double value,
+                                           bool withoutCustomUnits)
+{
     double r = value;
-    if (const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, q)) {
+    if (calibration != nullptr) {
         r = calibration->Apply(value, qvx_drive::kCalibrationForward);
         if (const Unit* output = calibration->GetUnit(1))
             r = Quantity(r, *output).GetBaseValue();
     }
-    if (const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable())
+    if (table != nullptr)
         r = withoutCustomUnits ? table->ToDisplayUnits(q, r) : table->ToUserUnits(q, r);
     return FiniteOrZero(r);
+}
+
+void CUserUnitsTranslation::ToDisplayFrame(int q, std::span<const double> values, std::span<double> shown)
+{
+    const std::size_t count = std::min(values.size(), shown.size());
+    Guard guard(m_lock);
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
+    if (model == nullptr) {
+        std::copy_n(values.begin(), count, shown.begin());
+        return;
+    }
+    const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, q);
+    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
+    for (std::size_t i = 0; i < count; ++i)
+        shown[i] = DisplayValue(calibration, table, q, values[i], false);
+}
+
+void CUserUnitsTranslation::ToDisplayPositions(std::span<const double> values, std::span<double> shown)
+{
+    ToDisplayFrame(0, values, shown);
+}
+
+void CUserUnitsTranslation::ToDisplayVelocities(std::span<const double> values, std::span<double> shown)
+{
+    ToDisplayFrame(1, values, shown);
 }
 
 double CUserUnitsTranslation::DisplayToDrivePosition(double value, bool withoutCustomUnits)
@@ -217,35 +255,44 @@ double CUserUnitsTranslation::DriveToDisplayVelocity(double value, bool withoutC
 double CUserUnitsTranslation::ToDriveTemperature(double value)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     return model != nullptr ? model->GetSoftware().GetWorkingUnits().FromTemperatureUnit(value) : value;
 }
 
 double CUserUnitsTranslation::ToDisplayTemperature(double value)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     return model != nullptr ? model->GetSoftware().GetWorkingUnits().ToTemperatureUnit(value) : value;
 }
 
 double CUserUnitsTranslation::ToDisplayUserUnit(double value)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     if (model == nullptr)
         return value;
     // N-m, or Newton on a linear motor, then into the chosen unit.
     return model->GetSoftware().GetWorkingUnits().ToTorqueUnit(value * m_torqueConstant);
 }
 
-double CUserUnitsTranslation::ToDriveUserUnit(double value)
+bool CUserUnitsTranslation::ToDriveUserUnit(double value, double& current)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
-    if (model == nullptr)
-        return value;
-    // A torque constant of 0 divides by zero; the result is passed on.
-    return model->GetSoftware().GetWorkingUnits().FromTorqueUnit(value) / m_torqueConstant;
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
+    if (model == nullptr) {
+        current = value;
+        return true;
+    }
+    // A constant the drive did not give, or one of 0, would send a current
+    // of 0 or an infinite one: the caller sends nothing instead.
+    if (!m_torqueConstantRead)
+        return false;
+    const double amperes = model->GetSoftware().GetWorkingUnits().FromTorqueUnit(value) / m_torqueConstant;
+    if (!std::isfinite(amperes))
+        return false;
+    current = amperes;
+    return true;
 }
 
 void CUserUnitsTranslation::BuildDriveUnitLocked(qvx_drive::DriveModel* model, Unit& out) const
@@ -263,17 +310,17 @@ void CUserUnitsTranslation::BuildDriveUnitLocked(qvx_drive::DriveModel* model, U
 void CUserUnitsTranslation::BuildDriveUnit(Unit& out)
 {
     Guard guard(m_lock);
-    BuildDriveUnitLocked(DriveValues(), out);
+    BuildDriveUnitLocked(DriveValues().get(), out);
 }
 
 double CUserUnitsTranslation::MotorPageToDriveVelocity(double value)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     if (model == nullptr)
         return value;
     Unit unit;
-    BuildDriveUnitLocked(model, unit);
+    BuildDriveUnitLocked(model.get(), unit);
     if (unit.GetFactor() == 0)
         return 0.0;
     const Quantity q(value, unit);
@@ -298,13 +345,13 @@ double CUserUnitsTranslation::MotorPageToDriveVelocity(double value)
 double CUserUnitsTranslation::DriveUnitToDisplay(double value)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     if (model == nullptr)
         return value;
     const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
     const Unit* loadVelocity = table != nullptr ? table->GetUnit(0, 1) : nullptr;
     Unit unit;
-    BuildDriveUnitLocked(model, unit);
+    BuildDriveUnitLocked(model.get(), unit);
     if (loadVelocity == nullptr || unit.GetFactor() == 0 || !unit.IsCompatible(*loadVelocity))
         return value;
     return ToDisplayVelocity(MotorPageToDriveVelocity(value));
@@ -313,7 +360,7 @@ double CUserUnitsTranslation::DriveUnitToDisplay(double value)
 double CUserUnitsTranslation::VelocityToPositionRate(double value)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     LoadRateUnits units;
     if (model == nullptr || !GetLoadRateUnits(*model, units))
         return value;
@@ -333,7 +380,7 @@ double CUserUnitsTranslation::VelocityToPositionRate(double value)
 double CUserUnitsTranslation::PositionRateToVelocity(double value)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     LoadRateUnits units;
     if (model == nullptr || !GetLoadRateUnits(*model, units))
         return value;
@@ -360,7 +407,7 @@ double CUserUnitsTranslation::PositionRateToVelocity(double value)
 std::string CUserUnitsTranslation::TableLabel(int q)
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     const qvx_drive::UnitConversionTable* table =
         model != nullptr ? model->GetSoftware().GetWorkingUnits().GetConversionTable() : nullptr;
     std::string label;
@@ -396,14 +443,14 @@ std::string CUserUnitsTranslation::GetTemperatureUnitLabel()
     // Locked as well: the unit is read from the model another thread may be
     // changing under the lock.
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     return model != nullptr ? UnitName(model->GetSoftware().GetWorkingUnits().GetTemperatureUnit()) : std::string();
 }
 
 std::string CUserUnitsTranslation::GetTorqueUnitLabel()
 {
     Guard guard(m_lock);
-    qvx_drive::DriveModel* model = DriveValues();
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
     return model != nullptr ? UnitName(model->GetSoftware().GetWorkingUnits().GetTorqueUnit()) : std::string();
 }
 
@@ -418,14 +465,20 @@ void CUserUnitsTranslation::ReadDriveScaling()
     CComPtr<IPellix> pellix;
     if (IEditingServices* services = Services())
         services->GetPellix(pellix);
+    // Until this read succeeds the constant of an earlier drive or project
+    // is not this drive's.
+    m_torqueConstantRead = false;
     if (!pellix)
         qvx::com::_com_issue_errorex(E_POINTER, nullptr, IID_IPellix);
     FLOAT torqueConstant = 0.0f;
     PARAMETER_ERRORS error{};
     qvx::com::ThrowIfFailed(pellix->GetParameterValueFloat(kTorqueConstantCode, &torqueConstant, &error), IID_IPellix);
+    // The server writes the value only when it answers success.
+    const bool constantRead = error == PARAMETER_OK;
     LONG word = 0;
     qvx::com::ThrowIfFailed(pellix->GetParameterValueInt(kMotorPageVelocityCode, &word, &error), IID_IPellix);
-    m_torqueConstant = torqueConstant;
+    m_torqueConstant = constantRead ? torqueConstant : 0.0f;
+    m_torqueConstantRead = constantRead;
     m_distanceCode = static_cast<int>((word >> 8) & 0xFF);
     m_timeCode = static_cast<int>(word & 0xFF);
 }
@@ -434,6 +487,7 @@ void CUserUnitsTranslation::Initialize()
 {
     Guard guard(m_lock);
     ++m_initializeCalls;
+    m_notice.clear();
     ReadDriveScaling();
     IEditingServices* services = Services();
     qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
@@ -447,12 +501,31 @@ void CUserUnitsTranslation::Initialize()
         manager->EnsureTransfer(kMotorClass);
         manager->EnsureTransfer(kWorkingUnitsClass);
     }
+    if (auto* units = dynamic_cast<qvx_drive::WorkingUnitsTransfer*>(manager->FindTransfer(kWorkingUnitsClass))) {
+        std::string refused;
+        if (units->TakeRefusedAmounts(refused))
+            m_notice = refused;
+    }
+}
+
+bool CUserUnitsTranslation::TakeNotice(std::string& notice)
+{
+    Guard guard(m_lock);
+    notice = std::move(m_notice);
+    m_notice.clear();
+    return !notice.empty();
 }
 
 float CUserUnitsTranslation::GetTorqueConstant()
 {
     Guard guard(m_lock);
     return m_torqueConstant;
+}
+
+bool CUserUnitsTranslation::IsTorqueConstantRead()
+{
+    Guard guard(m_lock);
+    return m_torqueConstantRead;
 }
 
 int CUserUnitsTranslation::GetDistanceCode()

@@ -20,7 +20,9 @@
 // their input and the labels are empty.
 
 #include <boost/thread/recursive_mutex.hpp>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "app/framework/units/Unit.h"
@@ -29,6 +31,7 @@ class IEditingServices;
 namespace qvx_drive {
 class Calibration;
 class DriveModel;
+class UnitConversionTable;
 }  // namespace qvx_drive
 
 class CUserUnitsTranslation {
@@ -62,15 +65,24 @@ public:
     double ToDisplayPosition(double value) { return DriveToDisplayPosition(value, false); }
     double ToDriveVelocity(double value) { return DisplayToDriveVelocity(value, false); }
     double ToDisplayVelocity(double value) { return DriveToDisplayVelocity(value, false); }
+    // ToDisplayPosition and ToDisplayVelocity of a whole block of samples
+    // (a scope frame) under one lock, from one state of the model: as many
+    // as the shorter span holds.
+    void ToDisplayPositions(std::span<const double> values, std::span<double> shown);
+    void ToDisplayVelocities(std::span<const double> values, std::span<double> shown);
 
-    // ---- temperature, torque, motor page and rates: results passed on ----
+    // ---- temperature, motor page and rates: results passed on ----
     // Degrees Celsius from and to the chosen temperature unit.
     double ToDriveTemperature(double value);
     double ToDisplayTemperature(double value);
     // A current in amperes to a torque (force on a linear motor) in the
-    // chosen unit, through the torque constant; and back.
+    // chosen unit, through the torque constant.
     double ToDisplayUserUnit(double value);
-    double ToDriveUserUnit(double value);
+    // A torque (force) in the chosen unit to a current in amperes. False,
+    // with `current` untouched, when the torque constant could not be read
+    // from the drive or the division gives no finite current: the caller
+    // then sends nothing.
+    bool ToDriveUserUnit(double value, double& current);
     // A speed in the drive's motor-page velocity unit to drive velocity units.
     double MotorPageToDriveVelocity(double value);
     // A speed in the motor-page velocity unit to the display velocity in the
@@ -98,14 +110,22 @@ public:
     // the drive-values model and copied over the edited model. A failed server
     // call passes on as the program's COM error exception.
     void Initialize();
+    // What the last Initialize did not take of the drive's or the project's
+    // working units (amounts of 0 or below, with the amounts kept in their
+    // place), for the caller to show; false and empty when nothing. Emptied.
+    bool TakeNotice(std::string& notice);
     // The torque constant and the motor-page velocity unit from the server;
-    // without a server, or when a call fails, the COM error exception.
+    // without a server, or when a call fails, the COM error exception. A
+    // torque constant the server answers with a parameter error counts as
+    // not read (see ToDriveUserUnit).
     void ReadDriveScaling();
     // The motor-page velocity unit (distance ÷ time), empty (factor 0) when a
     // code names no unit.
     void BuildDriveUnit(Unit& out);
 
     float GetTorqueConstant();
+    // Whether the last ReadDriveScaling read the torque constant.
+    bool IsTorqueConstantRead();
     int GetDistanceCode();
     int GetTimeCode();
     // How often Initialize ran.
@@ -120,9 +140,12 @@ public:
 
 private:
     IEditingServices* Services() const;
-    qvx_drive::DriveModel* DriveValues() const;
+    std::shared_ptr<qvx_drive::DriveModel> DriveValues() const;
     double ToDrive(int q, double value, bool withoutCustomUnits);
     double ToDisplay(int q, double value, bool withoutCustomUnits);
+    void ToDisplayFrame(int q, std::span<const double> values, std::span<double> shown);
+    static double DisplayValue(const qvx_drive::Calibration* calibration, const qvx_drive::UnitConversionTable* table,
+                               int q, double value, bool withoutCustomUnits);
     static qvx_drive::Calibration* FeedbackCalibration(qvx_drive::DriveModel& model, int q);
     void BuildDriveUnitLocked(qvx_drive::DriveModel* model, Unit& out) const;
     std::string TableLabel(int q);
@@ -130,9 +153,11 @@ private:
     Mutex m_lock;
     IEditingServices* m_services = nullptr;
     float m_torqueConstant = 0.0f;
+    bool m_torqueConstantRead = false;
     int m_distanceCode = 0;
     int m_timeCode = 0;
     int m_initializeCalls = 0;
+    std::string m_notice;
 };
 
 // The application's translation, for windows and editors of every subsystem;

@@ -9,6 +9,7 @@
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/UnitCodes.h"
 
+#include <cstdio>
 #include <string>
 
 namespace qvx_drive {
@@ -56,6 +57,14 @@ int GetWord(IParamTransfer& params, int code)
 {
     int value = 0;
     return params.GetParameterValueInt(code, value) ? value : 0;
+}
+
+// An amount as the User Units page shows it ("%g").
+std::string FormatAmount(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 // Distance divided by time.
@@ -174,6 +183,19 @@ bool WorkingUnitsTransfer::ReadIntoModel(int select)
     WorkingUnitSettings& settings = model.GetSoftware().GetWorkingUnits();
     IParamTransfer& params = *paramTransfer;
 
+    // The amounts in use before this read: a refused amount keeps them.
+    double kept[2][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+    if (const UnitConversionTable* before = settings.GetConversionTable()) {
+        std::string name;
+        for (int q = 0; q < 2; ++q) {
+            before->GetScale(q, kept[q][UnitConversionTable::kFeedbackAmount],
+                             kept[q][UnitConversionTable::kLoadAmount]);
+            before->GetUserUnit(q, name, kept[q][UnitConversionTable::kCustomLoadAmount],
+                                kept[q][UnitConversionTable::kCustomAmount]);
+        }
+    }
+    m_refused.clear();
+
     const int kind = GetWord(params, kCoordinateSystem) & 1;
     settings.ResetConversionTable(kind);
     UnitConversionTable& table = *settings.GetConversionTable();
@@ -195,17 +217,36 @@ bool WorkingUnitsTransfer::ReadIntoModel(int select)
                                 TimeUnitOfCode(UnitByte(timeWord, kSetTwo)));
     table.SetUnit(0, 1, &first);
 
-    table.SetUserScaling((GetWord(params, kCustomValues) & 1) != 0);
-    table.SetScale(0, GetDouble(params, kPositionPreScale), GetDouble(params, kPositionScale));
-    table.SetScale(1, GetDouble(params, kVelocityPreScale), GetDouble(params, kVelocityScale));
+    const bool custom = (GetWord(params, kCustomValues) & 1) != 0;
+    table.SetUserScaling(custom);
+    // An amount of 0 or below from the drive or a project is not taken: the
+    // one in use stays (1 when that one is no better) and the refusal is
+    // told (TakeRefusedAmounts). The custom amounts count only while custom
+    // units are on.
+    const auto amount = [&](int q, UnitConversionTable::Amount which, int code) {
+        const double value = GetDouble(params, code);
+        const bool checked =
+            which == UnitConversionTable::kFeedbackAmount || which == UnitConversionTable::kLoadAmount || custom;
+        if (!checked || UnitConversionTable::IsUsableAmount(value))
+            return value;
+        const double keep = UnitConversionTable::IsUsableAmount(kept[q][which]) ? kept[q][which] : 1.0;
+        m_refused.push_back({q, which, value, keep});
+        return keep;
+    };
+    const double positionFeedback = amount(0, UnitConversionTable::kFeedbackAmount, kPositionPreScale);
+    table.SetScale(0, positionFeedback, amount(0, UnitConversionTable::kLoadAmount, kPositionScale));
+    const double velocityFeedback = amount(1, UnitConversionTable::kFeedbackAmount, kVelocityPreScale);
+    table.SetScale(1, velocityFeedback, amount(1, UnitConversionTable::kLoadAmount, kVelocityScale));
 
     std::string labels;
     params.GetParameterString(kUserLabels, labels);
     std::string positionName;
     std::string velocityName;
     SplitUnitLabels(labels, &positionName, &velocityName);
-    table.SetUserUnit(0, positionName, GetDouble(params, kUserPositionPreScale), GetDouble(params, kUserPositionScale));
-    table.SetUserUnit(1, velocityName, GetDouble(params, kUserVelocityPreScale), GetDouble(params, kUserVelocityScale));
+    const double positionLoad = amount(0, UnitConversionTable::kCustomLoadAmount, kUserPositionPreScale);
+    table.SetUserUnit(0, positionName, positionLoad, amount(0, UnitConversionTable::kCustomAmount, kUserPositionScale));
+    const double velocityLoad = amount(1, UnitConversionTable::kCustomLoadAmount, kUserVelocityPreScale);
+    table.SetUserUnit(1, velocityName, velocityLoad, amount(1, UnitConversionTable::kCustomAmount, kUserVelocityScale));
 
     settings.SetTemperatureUnit(TemperatureUnitOfCode(UnitByte(GetWord(params, kTemperatureUnit), kSetOne)));
 
@@ -227,6 +268,20 @@ bool WorkingUnitsTransfer::ReadIntoModel(int select)
     }
 
     return !m_drive->Equals(*m_edited);
+}
+
+bool WorkingUnitsTransfer::TakeRefusedAmounts(std::string& notice)
+{
+    notice.clear();
+    for (const RefusedAmount& refused : m_refused) {
+        if (!notice.empty())
+            notice += "\n";
+        notice += UnitConversionTable::AmountName(refused.q, refused.amount);
+        notice += " " + FormatAmount(refused.value) + " is not taken: an amount must be greater than 0. " +
+                  FormatAmount(refused.kept) + " stays in use until another is entered on the User Units page.";
+    }
+    m_refused.clear();
+    return !notice.empty();
 }
 
 bool WorkingUnitsTransfer::ReadFromDrive(bool verified)

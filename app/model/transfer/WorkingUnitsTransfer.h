@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/model/UnitConversionTable.h"
 #include "app/model/transfer/ClassTransfer.h"
+
+#include <string>
+#include <vector>
 
 namespace qvx_drive {
 
@@ -19,7 +23,20 @@ public:
     bool ReadFromDrive(bool verified) override;
     void RevertEdits() override;
 
+    // What the last read of the working units refused: each amount of 0 or
+    // below (or not a number) that the drive or the opened project holds,
+    // with the amount kept in its place, one line each; false and an empty
+    // text when nothing was refused. The list is emptied.
+    bool TakeRefusedAmounts(std::string& notice);
+
 private:
+    struct RefusedAmount {
+        int q;
+        UnitConversionTable::Amount amount;
+        double value;
+        double kept;
+    };
+
     // Whether the position (slot 0) and velocity (slot 1) units are linear:
     // the table's kind, unless the feedback source of the slot has a
     // calibration, whose output unit then decides.
@@ -27,6 +44,7 @@ private:
 
     WorkingUnitSettings* m_drive;
     WorkingUnitSettings* m_edited;
+    std::vector<RefusedAmount> m_refused;
 };
 
 }  // namespace qvx_drive

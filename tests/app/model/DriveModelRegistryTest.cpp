@@ -55,6 +55,25 @@ TEST_F(DriveModelRegistryTest, EachAdapterHasTwoSeparateModelsOfItsOwn)
     EXPECT_EQ(GetDriveModel(&adapterA, -1), nullptr);
 }
 
+TEST_F(DriveModelRegistryTest, AKeptModelOutlivesItsReleaseAndKeepingMakesNone)
+{
+    int adapter = 0;
+    EXPECT_EQ(KeepDriveModel(&adapter, 0), nullptr);  // no registry
+    GetDriveModelRegistry();
+    EXPECT_EQ(KeepDriveModel(&adapter, 0), nullptr);  // no model: none made
+    EXPECT_EQ(KeepDriveModel(&adapter, 0), nullptr);
+    DriveModel* made = GetDriveModel(&adapter, 0);
+    std::shared_ptr<DriveModel> kept = KeepDriveModel(&adapter, 0);
+    ASSERT_EQ(kept.get(), made);
+    EXPECT_EQ(KeepDriveModel(&adapter, 2), nullptr);
+    kept->GetControlBoard().GetBoard().SetSerialNumber("kept");
+    ReleaseDriveModels(&adapter);
+    EXPECT_EQ(KeepDriveModel(&adapter, 0), nullptr);
+    // Still whole for the one who kept it.
+    EXPECT_EQ(kept->GetControlBoard().GetBoard().GetSerialNumber(), "kept");
+    EXPECT_NE(GetDriveModel(&adapter, 0), nullptr);
+}
+
 TEST_F(DriveModelRegistryTest, ReleasingModels)
 {
     int adapterA = 0;

@@ -355,6 +355,30 @@ TEST_F(ProjectsTest, AModifiedProjectIsSavedFirstOnYesAndAMissingRecentProjectKe
   EXPECT_EQ((*list)[1], Folder() + "/first.kdf");
 }
 
+TEST_F(ProjectsTest, AProjectWithARatioAmountOfZeroOpensWithANoticeAndTheAmountNotTaken) {
+  StartProgram();
+  FakePellix::Answer zero;
+  zero.real = 0.0;
+  fake->SetAnswer("GetParameterValueDouble", 0x1D0030, zero);  // position load amount
+  const std::size_t shown = boxes->ShownBoxes().size();
+  ASSERT_TRUE(app->OpenProjectFile(MakeFile("zero.kdf"), true));
+  EXPECT_TRUE(app->IsProjectActive());
+  ASSERT_EQ(BoxTexts(shown).size(), 1u);
+  EXPECT_EQ(boxes->ShownBoxes().back().caption, "User Units");
+  EXPECT_EQ(boxes->ShownBoxes().back().text,
+            "Position load amount 0 is not taken: an amount must be greater than 0. 1 stays in use until another is "
+            "entered on the User Units page.");
+  EXPECT_EQ(fake->CountCalls("SetParameterValueDouble"), 0u);
+
+  // A project whose amounts are all usable opens without one.
+  FakePellix::Answer two;
+  two.real = 2.0;
+  fake->SetAnswer("GetParameterValueDouble", 0x1D0030, two);
+  const std::size_t after = boxes->ShownBoxes().size();
+  ASSERT_TRUE(app->OpenProjectFile(MakeFile("two.kdf"), true));
+  EXPECT_TRUE(BoxTexts(after).empty());
+}
+
 TEST_F(ProjectsTest, TheEngineeringModeOpensAnOldProjectWithoutTheConversion) {
   StartProgram({"/Vortiquam"});
   fake->SetResult("IsProjectVersionEarlierThan", 1);

@@ -144,7 +144,10 @@ TEST_F(UserUnitsEndToEnd, InitializeReadsTheDrivesTorqueConstantAndMotorPageUnit
     EXPECT_DOUBLE_EQ(translation.ToDisplayPosition(8000), 8000);
     EXPECT_DOUBLE_EQ(translation.ToDisplayVelocity(60), 60);
     EXPECT_DOUBLE_EQ(translation.ToDisplayUserUnit(2), 0.5);
-    EXPECT_DOUBLE_EQ(translation.ToDriveUserUnit(0.5), 2);
+    double current = 0;
+    EXPECT_TRUE(translation.IsTorqueConstantRead());
+    ASSERT_TRUE(translation.ToDriveUserUnit(0.5, current));
+    EXPECT_DOUBLE_EQ(current, 2);
 
     // The drive's unit changes to counts per minute: read again, the
     // translation follows the drive.

@@ -187,6 +187,10 @@ void FakePellix::RestoreDefaults()
         m_answers[verified].result = 1;
         m_answers[verified].value = 1;
     }
+    // The working units' ratio and custom amounts as a drive and a project
+    // hold them from the factory (1): an amount of 0 is refused on reading.
+    for (int code : {0x1D002C, 0x1D0030, 0x1D002D, 0x1D0031, 0x1D0023, 0x1D000C, 0x1D0024, 0x1D000D})
+        m_keyed[{"GetParameterValueDouble", code}].real = 1.0;
 }
 
 FakePellix::Answer FakePellix::AnswerFor(const std::string& method, std::optional<int64_t> key) const

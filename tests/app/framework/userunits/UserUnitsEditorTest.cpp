@@ -3,6 +3,10 @@
 
 #include "UserUnitsFixture.h"
 
+#include <limits>
+#include <string>
+#include <utility>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,12 +161,28 @@ TEST_F(EditorTest, CustomFieldsFollowTheFlagAndKeepTheirValues)
     EXPECT_EQ(String(Field::kVelocityCustomName), "turn/min");
 }
 
-TEST_F(EditorTest, AnyAmountIsAccepted)
+TEST_F(EditorTest, AmountsAboveZeroAreTakenAndOthersRefusedWithTheFieldNamed)
 {
-    for (double amount : {0.0, -2.5, 1e9}) {
+    for (double amount : {0.25, 1e9}) {
         for (int field : {3, 5, 8, 10, 12, 13, 15, 16}) {
             EXPECT_TRUE(editor->SetDouble(field, amount)) << field;
             EXPECT_EQ(Double(field), amount) << field;
+        }
+    }
+    const std::pair<int, const char*> names[] = {
+        {3, "Position feedback amount"},     {5, "Velocity feedback amount"},     {8, "Position load amount"},
+        {10, "Velocity load amount"},        {12, "Custom position load amount"}, {13, "Custom position amount"},
+        {15, "Custom velocity load amount"}, {16, "Custom velocity amount"},
+    };
+    for (double amount : {0.0, -2.5, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::infinity()}) {
+        for (const auto& [field, name] : names) {
+            SCOPED_TRACE(field);
+            EXPECT_FALSE(editor->SetDouble(field, amount)) << amount;
+            EXPECT_EQ(Double(field), 1e9);
+            std::string error;
+            editor->TakeError(error);
+            EXPECT_EQ(error, std::string(name) + " must be greater than 0.");
         }
     }
     EXPECT_FALSE(editor->SetDouble(Field::kCustomUnits, 1));

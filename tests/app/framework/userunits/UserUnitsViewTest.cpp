@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTest>
+
+#include <functional>
+#include <vector>
 
 #include "FrameFixture.h"
 #include "UserUnitsFixture.h"
 #include "app/framework/userunits/CustomLoadUnitPane.h"
 #include "app/framework/userunits/UserUnitsEditor.h"
 #include "app/framework/userunits/UserUnitsView.h"
+#include "app/model/WorkingUnitSettings.h"
 #include "app/resources/UserUnitsResources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -59,6 +64,16 @@ protected:
         SetUserUnitsTranslation(m_previousTranslation);
         SetEditingServices(m_previousServices);
         Stop();
+    }
+    // Pumps events until the condition holds (false after two seconds).
+    template <class Condition>
+    static bool Until(Condition condition)
+    {
+        for (int i = 0; i < 200 && !condition(); ++i) {
+            FrameTest::Pump();
+            QTest::qWait(10);
+        }
+        return condition();
     }
     CUserUnitsView* OpenView()
     {
@@ -194,6 +209,69 @@ TEST_F(ViewTest, ChangingTheLoadKindRefreshesTheView)
     EXPECT_EQ(std::find(lengths.begin(), lengths.end(), "rev"), lengths.end());
     EXPECT_EQ(view->GetDlgItemText(3770), "1");
     EXPECT_EQ(Selected(view, 3772), "rev");
+}
+
+TEST_F(ViewTest, AnAmountOfZeroOrBelowIsRefusedWhereItIsEntered)
+{
+    CUserUnitsView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->CheckDlgButton(3788, BST_CHECKED);
+    view->OnCustomUnits();
+    CCustomLoadUnitPane* pane = view->GetCustomPane();
+    ASSERT_NE(pane, nullptr);
+    Table(1).SetUserUnit(0, "turn", 4, 5);
+    Table(1).SetUserUnit(1, "turn/min", 6, 7);
+    pane->ShowData();
+
+    struct AmountCase {
+        const char* typed;
+        CWnd* window;
+        int control;
+        const char* message;
+        const char* kept;
+    };
+    const std::vector<AmountCase> cases = {
+        {"0", view, 3770, "Position feedback amount must be greater than 0.", "1.2346"},
+        {"0", view, 3775, "Position load amount must be greater than 0.", "2"},
+        {"-3", view, 3771, "Velocity feedback amount must be greater than 0.", "1"},
+        {"0", view, 3776, "Velocity load amount must be greater than 0.", "1"},
+        {"0", pane, 3779, "Custom position load amount must be greater than 0.", "4"},
+        {"-1", pane, 3781, "Custom position amount must be greater than 0.", "5"},
+        {"0", pane, 3780, "Custom velocity load amount must be greater than 0.", "6"},
+        {"0", pane, 3782, "Custom velocity amount must be greater than 0.", "7"},
+    };
+    // Typed into the edit, which then loses the focus to the torque combo.
+    const auto enter = [&](CWnd* window, int control, const char* typed) {
+        CWnd* edit = window->GetDlgItem(control);
+        edit->SetFocus();
+        ASSERT_TRUE(Until([&] { return CWnd::GetFocus() == edit; }));
+        edit->SetWindowText(typed);
+        view->GetDlgItem(3789)->SetFocus();
+        // A refused amount takes the focus back to its edit.
+        ASSERT_TRUE(Until([&] { return CWnd::GetFocus() != edit || edit->GetBalloonTip().visible; }));
+    };
+    qvx_drive::WorkingUnitSettings before;
+    before.CopyFrom(Units(1));
+    for (const AmountCase& c : cases) {
+        SCOPED_TRACE(c.control);
+        CWnd* edit = c.window->GetDlgItem(c.control);
+        ASSERT_NE(edit, nullptr);
+        edit->HideBalloonTip();
+        enter(c.window, c.control, c.typed);
+        const CWnd::BalloonTip& balloon = edit->GetBalloonTip();
+        EXPECT_TRUE(balloon.visible);
+        EXPECT_EQ(balloon.title, "Input Error");
+        EXPECT_EQ(balloon.text, c.message);
+        EXPECT_EQ(c.window->GetDlgItemText(c.control), c.kept);
+        EXPECT_TRUE(Units(1).Equals(before));
+    }
+    // A positive amount is taken.
+    enter(view, 3775, "0.5");
+    double feedback = 0;
+    double load = 0;
+    Table(1).GetScale(0, feedback, load);
+    EXPECT_EQ(load, 0.5);
+    EXPECT_EQ(view->GetDlgItemText(3775), "0.5");
 }
 
 TEST_F(ViewTest, ClosingWithoutApplyRevertsTheEdits)
