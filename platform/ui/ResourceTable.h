@@ -7,6 +7,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/ui/DialogTemplate.h"
 
@@ -25,6 +26,8 @@ class CResourceTable {
   void AddImage(UINT id, const QImage& image);
 
   const DlgTemplate* FindDialog(UINT id) const;
+  // The ids of the dialog templates registered, in ascending order.
+  std::vector<UINT> DialogIds() const;
   bool FindString(UINT id, std::string& text) const;
   QImage FindImage(UINT id) const;
 
