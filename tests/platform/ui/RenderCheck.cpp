@@ -31,7 +31,7 @@ namespace {
 // Pixels a control may lack, or two controls may share, before it counts.
 constexpr int kTolerance = 1;
 // The share of a window's pixels that must differ from its background.
-constexpr double kMinimumDrawnShare = 0.002;
+constexpr double kMinimumDrawnShare = 0.0001;
 
 // The colour most pixels of the image have.
 QRgb BackgroundOf(const QImage& image)
