@@ -3,7 +3,9 @@
 // user does (its menu command, else the application's view opener; the
 // document template; the tabbed child frame), once connected to the drive
 // and once with a project the server saved opened offline, and the render
-// check looks at what is on the screen. Every dialog the program shows in
+// check looks at what is on the screen. A view the program's view
+// requirement table marks as needing a drive must be refused offline with
+// the box that names it. A view not built yet must show its placeholder line. Every dialog the program shows in
 // these flows is checked as it is shown; the others are shown from a table.
 //
 // With QVX_SCREENS_DIR set, every window checked is also written there as a
@@ -251,6 +253,21 @@ protected:
                 app.OpenView(viewId);
             PumpEvents();
             CView* view = app.FindOpenView(name);
+            // A view the program's requirement table marks as needing a drive
+            // is refused without one, with a box that names it.
+            const auto requirement = app.GetViewRequirements().find(viewId);
+            if (phase == "offline" && requirement != app.GetViewRequirements().end() &&
+                (requirement->second.flags & 1)) {
+                const std::string refusal =
+                    "You must be connected to a drive to use the " + requirement->second.displayName;
+                const bool refused =
+                    boxes->ShownBoxes().size() == boxesBefore + 1 && boxes->ShownBoxes().back().text == refusal;
+                if (view || !refused)
+                    failures.push_back(what + " (" + phase + "): opened without a drive or not refused with \"" +
+                                       refusal + "\"");
+                ++viewsChecked;
+                continue;
+            }
             if (!view) {
                 std::string shown;
                 for (std::size_t i = boxesBefore; i < boxes->ShownBoxes().size(); ++i)
