@@ -272,11 +272,11 @@ protected:
                 std::string shown;
                 for (std::size_t i = boxesBefore; i < boxes->ShownBoxes().size(); ++i)
                     shown += " [" + boxes->ShownBoxes()[i].text + "]";
-                failures.push_back(what + ": did not open" + shown);
+                failures.push_back(what + " (" + phase + "): did not open" + shown);
                 continue;
             }
             if (!dynamic_cast<CMDIChildFrame*>(view->GetParentFrame())) {
-                failures.push_back(what + ": not in the program's child frame");
+                failures.push_back(what + " (" + phase + "): not in the program's child frame");
                 continue;
             }
             QWidget* tab = view->GetParentFrame()->GetWidget();
@@ -285,7 +285,7 @@ protected:
                 // A view not built yet says so on the screen.
                 auto* label = qobject_cast<QLabel*>(view->GetWidget());
                 if (!label || label->text().toStdString() != name + ": not built yet")
-                    failures.push_back(what + ": the placeholder's line is missing");
+                    failures.push_back(what + " (" + phase + "): the placeholder's line is missing");
                 ASSERT_NE(dynamic_cast<CPlaceholderView*>(view), nullptr) << what;
             }
             Record(what, render_check::CheckRender(*view), phase);
