@@ -45,7 +45,7 @@ constexpr DlgControl kDriveInfoControls[] = {
     dlg::LTEXT("", IDC_INFO_POWER_VERSION, 92, 176, 150, 8),
     dlg::LTEXT("Serial Number:", 3211, 7, 190, 80, 8),
     dlg::LTEXT("", IDC_INFO_POWER_SERIAL, 92, 190, 150, 8),
-    dlg::LTEXT("Motion Engine Support:", 3765, 7, 206, 80, 8),
+    dlg::LTEXT("Motion Engine Support:", 3765, 7, 206, 84, 8),
     dlg::LTEXT("", IDC_INFO_MOTION_ENGINE, 92, 206, 150, 8),
 };
 

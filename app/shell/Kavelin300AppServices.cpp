@@ -439,6 +439,9 @@ CView* CKavelin300App::OpenView(UINT viewId, const std::string&)
     if (CFrameWnd* childFrame = view->GetParentFrame())
         childFrame->ActivateFrame(SW_SHOWMAXIMIZED);
     frame.ArrangeTabGroups(pinned);
+    // A form view locks its drawing in its initial update; it draws again
+    // once it is in place. A view that stayed locked would open blank.
+    view->UnlockWindowUpdate();
     if (!pinned)
         frame.CloseOtherViews(document);
     return view;

@@ -53,3 +53,12 @@ std::string AfxLoadString(UINT nID) {
 BOOL AfxLoadString(UINT nID, std::string& text) {
   return CResourceTable::Instance().FindString(nID, text) ? TRUE : FALSE;
 }
+
+std::vector<UINT> CResourceTable::DialogIds() const
+{
+    std::vector<UINT> ids;
+    ids.reserve(m_dialogs.size());
+    for (const auto& [id, dialog] : m_dialogs)
+        ids.push_back(id);
+    return ids;
+}

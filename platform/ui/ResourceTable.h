@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/ui/DialogTemplate.h"
 
@@ -31,6 +32,8 @@ class CResourceTable {
   void SetImageFilter(ImageFilter filter);
 
   const DlgTemplate* FindDialog(UINT id) const;
+  // The ids of the dialog templates registered, in ascending order.
+  std::vector<UINT> DialogIds() const;
   bool FindString(UINT id, std::string& text) const;
   QImage FindImage(UINT id) const;
 

@@ -80,6 +80,7 @@ void CTemplateBuilder::Build(CWnd& parent, std::span<const DlgControl> controls)
     // A radio group runs from a control with WS_GROUP to the next one.
     if (c.style & WS_GROUP) radioGroup = nullptr;
     QWidget* w = CreateControlWidget(c.kind, c.style, host);
+    w->setProperty(kControlIndexProperty, static_cast<int>(&c - controls.data()));
     CWnd* wnd = CreateDefaultWindow(c.kind);
     wnd->m_nID = c.id;
     wnd->m_dwStyle = c.style;

@@ -509,17 +509,23 @@ void CWnd::SetRedraw(BOOL bRedraw) {
 }
 
 BOOL CWnd::LockWindowUpdate() {
-  if (!m_widget) return FALSE;
-  if (m_updateLocks++ == 0) m_widget->setUpdatesEnabled(false);
-  return TRUE;
+    // A lock is held or not, never counted: one unlock releases it, however
+    // often the window was locked, so a window cannot stay blank because a
+    // second lock went unmatched.
+    if (!m_widget)
+        return FALSE;
+    if (!m_updateLocked)
+        m_widget->setUpdatesEnabled(false);
+    m_updateLocked = true;
+    return TRUE;
 }
 
 void CWnd::UnlockWindowUpdate() {
-  if (!m_widget || m_updateLocks == 0) return;
-  if (--m_updateLocks == 0) {
+    if (!m_widget || !m_updateLocked)
+        return;
+    m_updateLocked = false;
     m_widget->setUpdatesEnabled(true);
     m_widget->update();
-  }
 }
 
 // ---- messages ----

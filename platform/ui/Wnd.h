@@ -142,8 +142,11 @@ class CWnd : public CCmdTarget {
   // Paints the window now (also before a blocking call).
   void UpdateWindow();
   void SetRedraw(BOOL bRedraw = TRUE);
+  // Stops the window's drawing until UnlockWindowUpdate; the lock is not
+  // counted. Whoever opens a window that locks itself releases the lock.
   BOOL LockWindowUpdate();
   void UnlockWindowUpdate();
+  bool IsWindowUpdateLocked() const { return m_updateLocked; }
 
   // ---- messages ----
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -250,7 +253,7 @@ class CWnd : public CCmdTarget {
   bool m_autoDelete = false;
   MSG m_current{};
   BalloonTip m_balloon;
-  int m_updateLocks = 0;
+  bool m_updateLocked = false;
   CFont* m_pFont = nullptr;
 };
 

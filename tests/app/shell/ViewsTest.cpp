@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTextBrowser>
 
+#include "RenderCheck.h"
 #include "ServicesFixture.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -14,6 +15,7 @@
 #include "app/shell/ProcessFlags.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/FormView.h"
 #include "platform/ui/ResourceTable.h"
 
 namespace shell_test {
@@ -140,6 +142,27 @@ TEST_F(ViewsTest, OpenViewAsATable)
     app->Frame()->refuseSwitch = false;
     EXPECT_EQ(boxes->ShownBoxes().size(), shown);
     app->ExitInstance();
+}
+
+TEST_F(ViewsTest, AFormViewOpenedByItsIdDrawsItselfAndItsControls)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    // User Units and Network Settings, opened and then opened again (activated).
+    for (UINT id : {651u, 356u, 651u}) {
+        SCOPED_TRACE(id);
+        CView* view = app->OpenView(id);
+        ASSERT_NE(dynamic_cast<CFormView*>(view), nullptr);
+        PumpEvents();
+        EXPECT_FALSE(view->IsWindowUpdateLocked());
+        const render_check::Report report = render_check::CheckRender(*view);
+        for (const render_check::Fault& fault : report.faults) {
+            EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
+            EXPECT_EQ(fault.what.find("draws nothing"), std::string::npos) << report.Describe();
+            EXPECT_EQ(fault.what.find("all background"), std::string::npos) << report.Describe();
+        }
+    }
 }
 
 TEST_F(ViewsTest, AViewThatNeedsADriveOrNoCanBusIsRefusedWithItsName)

@@ -297,7 +297,12 @@ BOOL ExampleApp::InitInstance() {
   m_pMainWnd = frame;
   frame->GetMainWindow()->resize(1000, 640);
   frame->GetMainWindow()->show();
-  return FindDocTemplate(651)->OpenDocumentFile(nullptr) != nullptr;
+  CDocument* doc = FindDocTemplate(651)->OpenDocumentFile(nullptr);
+  if (!doc)
+      return FALSE;
+  for (CView* view : doc->GetViews())
+      view->UnlockWindowUpdate();
+  return TRUE;
 }
 
 }  // namespace frame_example

@@ -223,7 +223,14 @@ void FrameTest::Pump() {
 
 CDocument* FrameTest::Open(UINT templateId) {
   CDocTemplate* t = app->FindDocTemplate(templateId);
-  return t ? t->OpenDocumentFile(nullptr) : nullptr;
+  CDocument* doc = t ? t->OpenDocumentFile(nullptr) : nullptr;
+  // As the program's view opener: a view that locked its drawing while it
+  // was set up draws once it is open.
+  if (doc) {
+      for (CView* view : doc->GetViews())
+          view->UnlockWindowUpdate();
+  }
+  return doc;
 }
 
 CMDIChildWnd* FrameTest::FrameOf(CDocument* doc) {

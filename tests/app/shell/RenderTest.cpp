@@ -1,0 +1,480 @@
+// Every view and dialog as a user sees it: the program on the real server
+// and a simulated drive opens each view of its document templates the way a
+// user does (its menu command, else the application's view opener; the
+// document template; the tabbed child frame), once connected to the drive
+// and once with a project the server saved opened offline, and the render
+// check looks at what is on the screen. A view the program's view
+// requirement table marks as needing a drive must be refused offline with
+// the box that names it. A view not built yet must show its placeholder line. Every dialog the program shows in
+// these flows is checked as it is shown; the others are shown from a table.
+//
+// With QVX_SCREENS_DIR set, every window checked is also written there as a
+// PNG file named by its template id and title, and the project the server
+// saved as Axis-7.kdf (scripts/screens).
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ConnectScript.h"
+#include "DriveImages.h"
+#include "RenderCheck.h"
+#include "ShellFixture.h"
+#include "app/connection/BurnFirmware.h"
+#include "app/connection/COMDriveAdapter.h"
+#include "app/connection/DataInconsistanceDialog.h"
+#include "app/connection/DriveInfoDialog.h"
+#include "app/connection/DriveResetDialog.h"
+#include "app/connection/ReadingProjectDialog.h"
+#include "app/connection/ScanForAmpDialog.h"
+#include "app/connection/SynchronizeDataDialog.h"
+#include "app/framework/controls/DisableOrvaneDialog.h"
+#include "app/framework/controls/QVXSaveDlg.h"
+#include "app/framework/controls/WaitDialog.h"
+#include "app/resources/ChannelResources.h"
+#include "app/resources/ConnectResources.h"
+#include "app/resources/ConnectionTimeResources.h"
+#include "app/resources/ControlResources.h"
+#include "app/resources/DriveInfoResources.h"
+#include "app/resources/EditingResources.h"
+#include "app/resources/EtherCatPdoMappingResources.h"
+#include "app/resources/FirmwareResources.h"
+#include "app/resources/HotKeyResources.h"
+#include "app/resources/NetworkResources.h"
+#include "app/resources/PdoEventsResources.h"
+#include "app/resources/PdoMappingResources.h"
+#include "app/resources/ShellResources.h"
+#include "app/resources/UserUnitsResources.h"
+#include "app/shell/DocTemplateTable.h"
+#include "app/shell/InhibitActionDialog.h"
+#include "app/shell/MDIChildFrame.h"
+#include "app/shell/OpeningScreen.h"
+#include "app/shell/PlaceholderView.h"
+#include "app/shell/ViewClassTable.h"
+#include "app/shell/ViewOpeners.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/ResourceTable.h"
+#include "platform/ui/View.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace shell_test {
+namespace {
+
+constexpr std::uint16_t kApplicationMode = 5;
+constexpr std::uint16_t kBaudCode57600 = 3;
+constexpr UINT kDisconnectCommand = 32783;
+constexpr UINT kAboutCommand = 57664;
+
+// Faults the render check finds that the windows have by design, each with
+// the reason. A fault listed here that no longer occurs fails the test, so
+// the list cannot go stale.
+constexpr int kAnyControl = -2;
+struct KnownFault {
+    UINT templateId;
+    int controlId;      // kAnyControl: every control
+    const char* what;   // the start of the fault's text
+    const char* state;  // the state of the window the fault belongs to
+    const char* reason;
+};
+constexpr KnownFault kKnownFaults[] = {
+    {kv_resources::IDD_DRIVE_INFO, kAnyControl, "lies outside", "collapsed",
+     "Drive Information opens collapsed to the part above its separator; the details below are cut off "
+     "until \"Details >>\" (checked in the state \"details\")"},
+    {kv_resources::IDD_DRIVE_INFO, kAnyControl, "draws nothing", "collapsed",
+     "the cut-off details of Drive Information, as above"},
+};
+
+bool IsKnown(const render_check::Fault& fault, const std::string& state, std::vector<bool>& seen)
+{
+    for (std::size_t i = 0; i < std::size(kKnownFaults); ++i) {
+        const KnownFault& k = kKnownFaults[i];
+        if (k.templateId == fault.templateId && (k.controlId == kAnyControl || k.controlId == fault.controlId) &&
+            state == k.state && fault.what.rfind(k.what, 0) == 0) {
+            seen[i] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Connected(ConnectingApp& app)
+{
+    CComPtr<IPellix> pellix;
+    app.GetPellix(pellix);
+    LONG status = 0;
+    return pellix && pellix->GetConnectionStatus(&status) == S_OK && status != 0;
+}
+
+// The document name of a view id: its string's first token after "\n".
+std::string DocumentName(UINT viewId)
+{
+    std::string text = AfxLoadString(viewId);
+    const std::size_t start = text.find_first_not_of('\n');
+    if (start == std::string::npos)
+        return {};
+    text = text.substr(start);
+    return text.substr(0, text.find('\n'));
+}
+
+// The menu command that opens the view by a fixed template, 0 when none does.
+UINT CommandOf(UINT viewId)
+{
+    for (const view_openers::ViewOpener& opener : view_openers::ViewOpeners()) {
+        if (opener.choice == view_openers::Choice::Fixed && opener.templateId == viewId)
+            return opener.first;
+    }
+    return 0;
+}
+
+std::string FileName(const std::string& kind, UINT id, const std::string& title, const std::string& phase)
+{
+    QString name = QString::fromStdString(title);
+    name.replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
+    name.remove(QRegularExpression("^-+|-+$"));
+    std::string file = kind + "-" + std::to_string(id) + "-" + name.toStdString();
+    if (!phase.empty())
+        file += "-" + phase;
+    return file + ".png";
+}
+
+class RenderTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        screens = qEnvironmentVariable("QVX_SCREENS_DIR").toStdString();
+        if (!screens.empty())
+            QDir().mkpath(QString::fromStdString(screens));
+    }
+    void TearDown() override
+    {
+        sim.Stop();
+        ShellTest::TearDown();
+        qunsetenv("QVX_EXTRA_SERIAL_PORTS");
+        kv_drive::COMDriveAdapter::lastChannel = nullptr;
+        for (std::size_t i = 0; i < std::size(kKnownFaults); ++i) {
+            if (!knownSeen[i])
+                ADD_FAILURE() << "the known fault " << kKnownFaults[i].templateId << "/" << kKnownFaults[i].controlId
+                              << " \"" << kKnownFaults[i].what << "\" no longer occurs: take it off the list";
+        }
+    }
+
+    // The program on the real server and a simulated drive running its
+    // application, its port list offering the drive's pty.
+    std::unique_ptr<ConnectingApp> StartOnDrive()
+    {
+        drivesim::DriveProfile profile;
+        profile.operationalMode = kApplicationMode;
+        profile.Apply(sim);
+        sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
+        SetSerialLink(sim, 63, kBaudCode57600);
+        port = sim.StartPty();
+        qputenv("QVX_EXTRA_SERIAL_PORTS", QByteArray::fromStdString(port));
+        RegisterRealServer();
+        auto app = std::make_unique<ConnectingApp>();
+        app->SetProgramFolder(programFolder.path().toStdString());
+        app->realProjects = true;
+        app->InitInstance();
+        // A main window of a common screen's size, as a user has it.
+        if (app->Flow() && app->Flow()->GetWidget())
+            app->Flow()->GetWidget()->resize(1280, 960);
+        PumpEvents();
+        return app;
+    }
+
+    // Every dialog the program shows is checked before the script answers it:
+    // the save question No, the synchronise dialog Download, the connect
+    // dialog RS-232 on the drive's pty.
+    void ScriptDialogs()
+    {
+        const std::function<void(CDialog&)> connect = ConnectOverRs232(port, "57600");
+        onDialog = [this, connect](CDialog& dialog) {
+            CheckDialog(dialog, "");
+            if (dialog.GetTemplateID() == kv_resources::IDD_SAVE_CHANGES)
+                dialog.EndDialog(IDNO);
+            else if (dialog.GetTemplateID() == kv_resources::IDD_SYNCHRONIZE_DATA)
+                connect_test::ConnectDialogDriver::Click(dialog, kv_resources::IDC_SYNCHRONIZE_DOWNLOAD);
+            else
+                connect(dialog);
+        };
+    }
+
+    void Record(const std::string& what, const render_check::Report& report, const std::string& state)
+    {
+        templatesChecked.insert(report.templates.begin(), report.templates.end());
+        for (const render_check::Fault& fault : report.faults) {
+            const std::string line = what + (state.empty() ? "" : " (" + state + ")") + ": " +
+                                     std::to_string(fault.templateId) + "/" + std::to_string(fault.controlId) + ": " +
+                                     fault.what;
+            if (!IsKnown(fault, state, knownSeen) &&
+                std::find(failures.begin(), failures.end(), line) == failures.end())
+                failures.push_back(line);
+        }
+    }
+
+    void Save(const QImage& image, const std::string& file)
+    {
+        if (!screens.empty() && !image.isNull())
+            image.save(QString::fromStdString(screens + "/" + file));
+    }
+
+    void CheckDialog(CDialog& dialog, const std::string& phase)
+    {
+        PumpEvents();
+        const render_check::Report report = render_check::CheckRender(dialog);
+        const UINT id = dialog.GetTemplateID();
+        dialogsChecked[id] = true;
+        Record("dialog " + std::to_string(id), report, phase);
+        Save(report.image, FileName("dialog", id, dialog.GetWindowText(), phase));
+    }
+
+    // Opens every view of the document templates and checks it; `phase`
+    // names the state of the program ("connected", "offline").
+    void CheckEveryView(ConnectingApp& app, const std::string& phase)
+    {
+        ConnectingFrame* frame = app.Flow();
+        ASSERT_NE(frame, nullptr);
+        for (UINT viewId : kv_shell::DocTemplateViewIds()) {
+            const std::string name = DocumentName(viewId);
+            const std::string what = "view " + std::to_string(viewId) + " \"" + name + "\"";
+            const std::size_t boxesBefore = boxes->ShownBoxes().size();
+            if (const UINT command = CommandOf(viewId))
+                frame->SendMessage(WM_COMMAND, command, 0);
+            else
+                app.OpenView(viewId);
+            PumpEvents();
+            CView* view = app.FindOpenView(name);
+            // A view the program's requirement table marks as needing a drive
+            // is refused without one, with a box that names it.
+            const auto requirement = app.GetViewRequirements().find(viewId);
+            if (phase == "offline" && requirement != app.GetViewRequirements().end() &&
+                (requirement->second.flags & 1)) {
+                const std::string refusal =
+                    "You must be connected to a drive to use the " + requirement->second.displayName;
+                const bool refused =
+                    boxes->ShownBoxes().size() == boxesBefore + 1 && boxes->ShownBoxes().back().text == refusal;
+                if (view || !refused)
+                    failures.push_back(what + " (" + phase + "): opened without a drive or not refused with \"" +
+                                       refusal + "\"");
+                ++viewsChecked;
+                continue;
+            }
+            if (!view) {
+                std::string shown;
+                for (std::size_t i = boxesBefore; i < boxes->ShownBoxes().size(); ++i)
+                    shown += " [" + boxes->ShownBoxes()[i].text + "]";
+                failures.push_back(what + " (" + phase + "): did not open" + shown);
+                continue;
+            }
+            if (!dynamic_cast<CMDIChildFrame*>(view->GetParentFrame())) {
+                failures.push_back(what + " (" + phase + "): not in the program's child frame");
+                continue;
+            }
+            QWidget* tab = view->GetParentFrame()->GetWidget();
+            const bool placeholder = !kv_shell::HasOwnViewClass(viewId);
+            if (placeholder) {
+                // A view not built yet says so on the screen.
+                auto* label = qobject_cast<QLabel*>(view->GetWidget());
+                if (!label || label->text().toStdString() != name + ": not built yet")
+                    failures.push_back(what + " (" + phase + "): the placeholder's line is missing");
+                ASSERT_NE(dynamic_cast<CPlaceholderView*>(view), nullptr) << what;
+            }
+            Record(what, render_check::CheckRender(*view), phase);
+            Save(tab ? tab->grab().toImage() : QImage(), FileName("view", viewId, name, phase));
+            ++viewsChecked;
+        }
+    }
+
+    // The dialogs the flows above do not show, made as the program makes
+    // them; the modal driver checks each and ends it with Escape.
+    void CheckOtherDialogs(ConnectingApp& app)
+    {
+        ConnectingFrame* frame = app.Flow();
+        onDialog = [this](CDialog& dialog) {
+            if (dialog.GetTemplateID() == kv_resources::IDD_DRIVE_INFO) {
+                CheckDialog(dialog, "collapsed");
+                connect_test::ConnectDialogDriver::Click(dialog, kv_resources::IDC_INFO_DETAILS);
+                CheckDialog(dialog, "details");
+            } else {
+                CheckDialog(dialog, "");
+            }
+            dialog.HandleDialogKey(VK_ESCAPE);
+            if (!dialog.HasEnded())
+                dialog.EndDialog(IDCANCEL);
+        };
+        auto pellix = [&app] {
+            CComPtr<IPellix> server;
+            app.GetPellix(server);
+            return server;
+        };
+        const struct {
+            UINT templateId;
+            std::function<void()> show;
+        } dialogs[] = {
+            {kv_resources::IDD_ABOUTBOX, [&] { frame->SendMessage(WM_COMMAND, kAboutCommand, 0); }},
+            {kv_resources::IDD_OPENING_SCREEN, [&] { OpeningScreen(frame).DoModal(); }},
+            {kv_resources::IDD_SCAN_FOR_AMP, [&] { CScanForAmpDialog(frame).DoModal(); }},
+            {kv_resources::IDD_READING_PROJECT,
+             [&] {
+                 CReadingProjectDialog reading(frame);
+                 ASSERT_TRUE(reading.Create());
+                 reading.ShowWindow(SW_SHOW);
+                 CheckDialog(reading, "");
+                 reading.DestroyWindow();
+             }},
+            {kv_resources::IDD_DATA_INCONSISTENCY, [&] { CDataInconsistanceDialog(frame).DoModal(); }},
+            {kv_resources::IDD_SYNCHRONIZE_DATA, [&] { CSynchronizeDataDialog(frame).DoModal(); }},
+            {kv_resources::IDD_SAVE_CHANGES, [&] { CQVXSaveDlg(pellix(), frame).DoModal(); }},
+            {kv_resources::IDD_WAIT,
+             [&] {
+                 CWaitDialog wait(frame);
+                 ASSERT_TRUE(wait.ShowModeless(frame));
+                 CheckDialog(wait, "");
+                 wait.DestroyWindow();
+             }},
+            {kv_resources::IDD_DISABLE_ORVANE, [&] { CDisableOrvaneDialog(nullptr).DoModal(); }},
+            {kv_resources::IDD_DRIVE_INFO,
+             [&] {
+                 CDriveInfoDialog(DriveInfoServices{pellix, [] { return false; }}, frame).DoModal();
+             }},
+            {kv_resources::IDD_DRIVE_RESET, [&] { CDriveResetDialog().DoModal(); }},
+            {kv_resources::IDD_OK_TO_CONTINUE, [&] { COkToContinueDialog(frame).DoModal(); }},
+            {kv_resources::IDD_BURN_FIRMWARE,
+             [&] {
+                 BurnFirmwareServices services;
+                 services.pellix = pellix;
+                 services.startDirectory = programFolder.path().toStdString();
+                 CBurnFirmware(std::move(services), frame).DoModal();
+             }},
+            {kv_resources::IDD_HOT_KEY_SETTINGS, [&] { CInhibitActionDialog(nullptr).DoModal(); }},
+        };
+        for (const auto& d : dialogs) {
+            d.show();
+            PumpEvents();
+            EXPECT_TRUE(dialogsChecked[d.templateId]) << "dialog " << d.templateId << " was not shown";
+        }
+    }
+
+    drivesim::DriveSimulator sim;
+    std::string port;
+    std::string screens;
+    std::vector<std::string> failures;
+    std::vector<bool> knownSeen = std::vector<bool>(std::size(kKnownFaults), false);
+    std::map<UINT, bool> dialogsChecked;
+    std::set<UINT> templatesChecked;
+    int viewsChecked = 0;
+};
+
+// Templates that are no dialog of their own but a pane inside one, and that
+// the flows above do not show, each with the reason.
+struct UncheckedPane {
+    UINT templateId;
+    const char* reason;
+};
+constexpr UncheckedPane kUncheckedPanes[] = {
+    {kv_resources::IDD_INFO_PANE, "no view built yet creates the information pane"},
+    {kv_resources::IDD_IP_CONFIG_PANE, "Network Settings shows it for a drive on an IP network; the simulated "
+                                       "drive's network is a fieldbus"},
+    {kv_resources::IDD_CAN_MODE_CONFIG_PANE, "Network Settings shows it for a CAN drive only"},
+    {kv_resources::IDD_CAN_CONFIG_PANE, "Network Settings shows it for a CAN drive only"},
+    {kv_resources::IDD_CUSTOM_LOAD_UNIT, "User Units shows it only while Custom Units is checked, which the "
+                                         "drive's project leaves clear"},
+    {kv_resources::IDD_SYNQNET_CHANNEL_PANE, "the connect dialog does not list SynqNet"},
+    {kv_resources::IDD_CAN_CHANNEL_PANE, "the connect dialog lists CAN only after its hidden key sequence"},
+};
+
+TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
+{
+    // Every template the program has.
+    for (auto registerResources :
+         {kv_resources::RegisterShellResources, kv_resources::RegisterControlResources,
+          kv_resources::EnsureDriveInfoResources, kv_resources::RegisterEditingResources,
+          kv_resources::RegisterEtherCatPdoMappingResources, kv_resources::RegisterFirmwareResources,
+          kv_resources::RegisterHotKeyResources, kv_resources::EnsureNetworkResources,
+          kv_resources::RegisterPdoEventsResources, kv_resources::RegisterPdoMappingResources,
+          kv_resources::RegisterUserUnitsResources, kv_resources::EnsureConnectResources,
+          kv_resources::EnsureChannelResources, kv_resources::EnsureConnectionTimeResources})
+        registerResources();
+
+    auto app = StartOnDrive();
+    ASSERT_TRUE(app->IsServerReady());
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+
+    // The connect command's dialog, with the pane of every interface it
+    // offers; then RS-232 on the drive's pty. The drive's project is
+    // uploaded.
+    const std::function<void(CDialog&)> connect = ConnectOverRs232(port, "57600");
+    onDialog = [&](CDialog& dialog) {
+        if (dialog.GetTemplateID() == kConnectDialogTemplate) {
+            auto* interfaces = dialog.GetDlgItemAs<CComboBox>(kv_resources::IDC_CONNECT_INTERFACE);
+            ASSERT_NE(interfaces, nullptr);
+            for (int i = 0; i < interfaces->GetCount(); ++i) {
+                std::string name;
+                interfaces->GetLBText(i, name);
+                connect_test::ConnectDialogDriver::Select(dialog, kv_resources::IDC_CONNECT_INTERFACE, name);
+                CheckDialog(dialog, name);
+            }
+        } else {
+            CheckDialog(dialog, "");
+        }
+        connect(dialog);
+    };
+    frame->Connect();
+    clock->Advance(50);
+    ASSERT_TRUE(Connected(*app));
+    ASSERT_TRUE(app->IsProjectActive());
+    ScriptDialogs();
+    CheckEveryView(*app, "connected");
+    CheckOtherDialogs(*app);
+
+    // The server saves the project; the drive goes; the project is opened
+    // offline as File > Open does.
+    ScriptDialogs();
+    const std::string project = programFolder.path().toStdString() + "/Axis 7.kdf";
+    {
+        CComPtr<IPellix> pellix;
+        app->GetPellix(pellix);
+        ASSERT_EQ(pellix->SaveProject(CComBSTR(std::string_view(project)), 0), S_OK);
+    }
+    // The gallery keeps the project, to open it in the program.
+    if (!screens.empty())
+        QFile::copy(QString::fromStdString(project), QString::fromStdString(screens + "/Axis-7.kdf"));
+    frame->SendMessage(WM_COMMAND, kDisconnectCommand, 0);
+    PumpEvents();
+    ASSERT_FALSE(Connected(*app));
+    ASSERT_TRUE(app->OpenProjectFile(project, true));
+    PumpEvents();
+    ASSERT_TRUE(app->IsProjectActive());
+    CheckEveryView(*app, "offline");
+    EXPECT_EQ(viewsChecked, static_cast<int>(2 * kv_shell::kDocTemplateCount));
+
+    // Every template was checked: a dialog by itself, a pane inside its
+    // dialog or view.
+    for (UINT id : CResourceTable::Instance().DialogIds()) {
+        const bool unchecked = std::any_of(std::begin(kUncheckedPanes), std::end(kUncheckedPanes),
+                                           [id](const UncheckedPane& p) { return p.templateId == id; });
+        const DlgTemplate* t = CResourceTable::Instance().FindDialog(id);
+        EXPECT_TRUE(unchecked || templatesChecked.count(id))
+            << "template " << id << " \"" << t->caption << "\" is not checked";
+        EXPECT_FALSE(unchecked && templatesChecked.count(id)) << "template " << id << " is checked now: "
+                                                              << "take it off the unchecked panes";
+    }
+    std::string list;
+    for (const std::string& failure : failures)
+        list += failure + "\n";
+    EXPECT_TRUE(failures.empty()) << list;
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
