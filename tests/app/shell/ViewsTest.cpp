@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 #include "ServicesFixture.h"
 #include "app/shell/DynamicHelpViewBar.h"
@@ -452,6 +454,46 @@ TEST_F(HelpBarTest, ReplacingThePdoTopicsSwitchesTheArticlesBetweenTheCanAndEthe
     EXPECT_EQ(pageOf("RPDO"), "pdo_RPDOCAN.htm");
     EXPECT_EQ(pageOf("TPDO"), "pdo_TPDOCAN.htm");
     EXPECT_EQ(CDynamicHelpViewBar::BuildHelpFilePath(786), Page("pdo_RPDOCAN.htm"));
+    app->ExitInstance();
+}
+
+TEST_F(HelpBarTest, AMissingPageSaysSoAndALinkBetweenPagesIsFollowedAndRecorded)
+{
+    auto app = StartWithServer();
+    CDynamicHelpViewBar& bar = Bar(*app);
+    {
+        QFile file(QString::fromStdString(Page("Steps.htm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Steps</title></head><body><p><a href=\"Scope.htm\">Scope</a> "
+                   "<a href=\"Missing.htm#x\">gone</a></p></body></html>");
+    }
+    app->ShowHelpContext(737, 737, TRUE);
+    auto* view = dynamic_cast<CHtmlHelpView*>(app->FindOpenView("Help"));
+    ASSERT_NE(view, nullptr);
+    QTextBrowser* browser = view->GetBrowser();
+    EXPECT_EQ(browser->documentTitle().toStdString(), "Steps");
+
+    // A link goes to the page it names, and the bar's history follows.
+    emit browser->anchorClicked(QUrl("Scope.htm"));
+    EXPECT_EQ(view->GetLocation(), Page("Scope.htm"));
+    EXPECT_NE(browser->toPlainText().toStdString().find("Fixture page Scope.htm"), std::string::npos);
+
+    // A page that is not there: a line that says so, not a blank view.
+    view->Navigate(Page("Steps.htm"));
+    emit browser->anchorClicked(QUrl("Missing.htm#x"));
+    EXPECT_EQ(view->GetLocation(), Page("Missing.htm") + "#x");
+    EXPECT_EQ(browser->toPlainText().toStdString(), "The help page " + Page("Missing.htm") + " is not installed.");
+    EXPECT_EQ(bar.GetHistory(), (std::vector<std::string>{Page("Steps.htm"), Page("Scope.htm"), Page("Steps.htm"),
+                                                          Page("Missing.htm") + "#x"}));
+
+    // After the missing page, a page that is there shows again.
+    view->Navigate(Page("Steps.htm"));
+    EXPECT_EQ(browser->documentTitle().toStdString(), "Steps");
+
+    // A program folder without pages: every article says its page is missing.
+    app->SetProgramFolder(programFolder.path().toStdString() + "/nowhere");
+    app->ShowHelpContext(691, 691, TRUE);
+    EXPECT_NE(browser->toPlainText().toStdString().find("afxc97se.htm is not installed."), std::string::npos);
     app->ExitInstance();
 }
 
