@@ -117,12 +117,14 @@ constexpr UINT kHelpButtons[] = {ID_HELP_BACK, ID_HELP_FORWARD};
 constexpr ToolBarTemplate kHelpToolBar{IDR_HELP_TOOLBAR, 16, 15, kHelpButtons};
 
 const QColor kMagenta(255, 0, 255);
+// The toolbar's transparent colour (the tree's images use magenta).
+const QColor kToolBarGrey(192, 192, 192);
 
 // Two arrows (back, forward) side by side in one colour.
 QImage ArrowStrip(const QColor& colour)
 {
     QImage image(32, 15, QImage::Format_RGB32);
-    image.fill(kMagenta);
+    image.fill(kToolBarGrey);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -1,7 +1,8 @@
 #pragma once
 // The help view (view 672, titled "Help"): shows one page of the help
 // folder and tells the help bar that navigated it each page it has shown,
-// for the bar's Back and Forward history.
+// for the bar's Back and Forward history. A page that is not installed is
+// shown as a line that names it; links between pages go the same way.
 
 #include <QPointer>
 #include <string>
@@ -20,7 +21,8 @@ public:
     void SetHelpBar(CDynamicHelpViewBar* bar);
     CDynamicHelpViewBar* GetHelpBar() const;
     // Shows the page at the address (a file path, optionally with a "#"
-    // anchor) without an entry in the browser's own history.
+    // anchor) without an entry in the browser's own history; a missing file
+    // shows "The help page <path> is not installed." and is still reported.
     void Navigate(const std::string& address);
     // The address of the page shown last (empty before the first).
     const std::string& GetLocation() const { return m_location; }

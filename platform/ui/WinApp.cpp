@@ -65,6 +65,7 @@ class IdleDriver : public QObject {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp* AfxGetApp() { return g_app; }
@@ -86,6 +87,12 @@ int CWinApp::Run() {
   const int code = m_pMainWnd ? QApplication::exec() : 0;
   const int exitCode = ExitInstance();
   return exitCode != 0 ? exitCode : code;
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE, 0, 0);
 }
 
 BOOL CWinApp::OnIdle(LONG) {

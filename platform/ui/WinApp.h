@@ -20,6 +20,9 @@ class CRecentFileList;
 class CWnd;
 class QObject;
 
+// File > Exit.
+constexpr UINT ID_APP_EXIT = 0xE141;  // 57665
+
 class CWinApp : public CCmdTarget {
   DECLARE_MESSAGE_MAP()
 
@@ -64,6 +67,11 @@ class CWinApp : public CCmdTarget {
   CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
   virtual void AddToRecentFileList(const std::string& path);
   void SaveStdProfileSettings();
+
+  // ID_APP_EXIT: the main window is closed as if its close box were used, so
+  // everything its close handling asks or does (unsaved changes, the drive
+  // connection) happens on the way out; the window may refuse to close.
+  void OnAppExit();
 
   // The frame's docking and bar layout in the profile (section, "FrameState").
   BOOL SaveState(CMDIFrameWndEx* pFrame, const char* section = "Workspace");

@@ -8,6 +8,10 @@
 #include <fstream>
 #include <cwchar>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+
 #include "MainFrameFixture.h"
 #include "app/model/DriveModel.h"
 #include "app/resources/ConnectionTimeResources.h"
@@ -479,6 +483,47 @@ TEST_F(DriveCommandsTest, ClosingWithNothingPendingDisconnectsTheDriveAfterAPaus
   EXPECT_EQ(driveClock.Sequence({"Disconnect"}), (std::vector<std::string>{"Pause(300)", "Disconnect()"}));
   EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
   frame = nullptr;
+}
+
+TEST_F(DriveCommandsTest, FileExitClosesTheWindowThroughItsClosePath)
+{
+    CMenu* file = frame->GetMenu()->GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    QAction* exit = file->FindAction(57665, MF_BYCOMMAND);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_EQ(exit->text().toStdString(), "E&xit");
+    // Opening the menu runs the update pass: an item no handler takes is grey.
+    const auto choose = [&] {
+        emit file->GetQMenu()->aboutToShow();
+        ASSERT_TRUE(exit->isEnabled());
+        exit->trigger();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+
+    // Unsaved changes: the save question comes, and Cancel keeps the program.
+    Reset();
+    app->SetProjectModified(1);
+    frame->SetConnectedFlag(true);
+    int questions = 0;
+    onDialog = [&](CDialog& dialog) {
+        ++questions;
+        dialog.EndDialog(IDCANCEL);
+    };
+    choose();
+    EXPECT_EQ(questions, 1);
+    ASSERT_EQ(AfxGetApp()->m_pMainWnd, frame);
+    EXPECT_EQ(frame->GetSaveDialogResult(), IDCANCEL);
+    EXPECT_EQ(fake->CountCalls("Disconnect"), 0u);
+    app->SetProjectModified(0);
+    onDialog = nullptr;
+
+    // Nothing pending: the drive is let go and the window goes.
+    Reset();
+    frame->SetConnectedFlag(true);
+    choose();
+    EXPECT_EQ(driveClock.Sequence({"Disconnect"}), (std::vector<std::string>{"Pause(300)", "Disconnect()"}));
+    EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+    frame = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // Drive menu's relabelling, the view openers, the Scope and AutoComm
 // openers, the services to opening views, F1 and the handler fault report.
 
+#include <cctype>
+#include <functional>
+#include <optional>
+
 #include "MainFrameFixture.h"
 
 #include <QScreen>
@@ -19,6 +23,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/MDIChildWnd.h"
 #include "platform/ui/View.h"
+#include "platform/ui/VirtualKeys.h"
 
 namespace shell_test {
 namespace {
@@ -381,6 +386,93 @@ TEST_F(MainFrameTest, TheDriveMenuIsRelabelledAndTheHelpItemsNameTheProduct)
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->GetMenuString(57670, MF_BYCOMMAND), "QVX Kavelin Help...");
     EXPECT_EQ(help->GetMenuString(57664, MF_BYCOMMAND), "&About Kavelin...");
+    app->ExitInstance();
+}
+
+// The key a menu item's shortcut text names ("Ctrl+O", "Alt+U", "Shift+F1"),
+// as a virtual key with its modifiers; nullopt for a text no key matches.
+struct KeyOfText {
+    UINT vk = 0;
+    bool ctrl = false, shift = false, alt = false;
+};
+std::optional<KeyOfText> ParseShortcutText(const std::string& text)
+{
+    KeyOfText key;
+    size_t start = 0;
+    for (;;) {
+        const size_t plus = text.find('+', start);
+        if (plus == std::string::npos)
+            break;
+        const std::string modifier = text.substr(start, plus - start);
+        if (modifier == "Ctrl")
+            key.ctrl = true;
+        else if (modifier == "Shift")
+            key.shift = true;
+        else if (modifier == "Alt")
+            key.alt = true;
+        else
+            return std::nullopt;
+        start = plus + 1;
+    }
+    const std::string name = text.substr(start);
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+        key.vk = static_cast<UINT>(std::toupper(static_cast<unsigned char>(name[0])));
+    } else if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' &&
+               std::isdigit(static_cast<unsigned char>(name[1]))) {
+        const int n = std::stoi(name.substr(1));
+        if (n < 1 || n > 12)
+            return std::nullopt;
+        key.vk = VK_F1 + static_cast<UINT>(n - 1);
+    } else {
+        const struct {
+            const char* name;
+            UINT vk;
+        } named[] = {{"Esc", VK_ESCAPE}, {"Del", VK_DELETE}, {"Ins", VK_INSERT}, {"Backspace", VK_BACK}};
+        for (const auto& n : named)
+            if (name == n.name)
+                key.vk = n.vk;
+        if (key.vk == 0)
+            return std::nullopt;
+    }
+    return key;
+}
+
+TEST_F(MainFrameTest, EveryShortcutTextInTheMenusIsTheKeyOfItsCommand)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    const CAcceleratorTable& keys = frame->GetAccelerators();
+    ASSERT_FALSE(keys.GetEntries().empty());
+    int labelled = 0;
+    std::function<void(CMenu&, const std::string&)> walk = [&](CMenu& menu, const std::string& path) {
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            const std::string text = menu.GetMenuString(i, MF_BYPOSITION);
+            if (CMenu* popup = menu.GetSubMenu(i)) {
+                walk(*popup, path + text + " > ");
+                continue;
+            }
+            const size_t tab = text.find('\t');
+            if (tab == std::string::npos)
+                continue;
+            ++labelled;
+            SCOPED_TRACE(path + text);
+            const std::optional<KeyOfText> key = ParseShortcutText(text.substr(tab + 1));
+            if (!key) {
+                ADD_FAILURE() << "no key reads so";
+                continue;
+            }
+            EXPECT_EQ(keys.Find(key->vk, key->ctrl, key->shift, key->alt), menu.GetMenuItemID(i));
+        }
+    };
+    // The menu as loaded: the walk goes through the popups (19 labelled items).
+    walk(*frame->GetMenu(), "");
+    EXPECT_GE(labelled, 19);
+    // And as the frame relabels it when it opens.
+    frame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(frame->GetMenu()->GetSafeHmenu()));
+    labelled = 0;
+    walk(*frame->GetMenu(), "");
+    EXPECT_GE(labelled, 18);
     app->ExitInstance();
 }
 

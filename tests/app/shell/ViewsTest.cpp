@@ -4,9 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <map>
+#include <set>
 
 #include "RenderCheck.h"
 #include "ServicesFixture.h"
+#include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
 #include "app/shell/HtmlHelpView.h"
@@ -475,6 +480,101 @@ TEST_F(HelpBarTest, ReplacingThePdoTopicsSwitchesTheArticlesBetweenTheCanAndEthe
     EXPECT_EQ(pageOf("RPDO"), "pdo_RPDOCAN.htm");
     EXPECT_EQ(pageOf("TPDO"), "pdo_TPDOCAN.htm");
     EXPECT_EQ(CDynamicHelpViewBar::BuildHelpFilePath(786), Page("pdo_RPDOCAN.htm"));
+    app->ExitInstance();
+}
+
+// The pages this build installs beside the program: one for every topic of
+// the help table, each with a title and text of its own.
+TEST_F(HelpBarTest, EveryHelpPageIsInstalledWithATitleAndTextAndOpensFromItsArticle)
+{
+    auto app = StartWithServer();
+    app->SetProgramFolder(QVX_PROGRAM_FOLDER);
+    CDynamicHelpViewBar& bar = Bar(*app);
+    CTreeCtrl& tree = bar.GetTree();
+
+    std::map<UINT, std::string> titles;
+    std::set<std::string> seenTitles;
+    for (const StringEntry& page : kv_resources::HelpTopicPages()) {
+        SCOPED_TRACE(page.text);
+        QFile file(QString::fromStdString(CDynamicHelpViewBar::BuildHelpFilePath(page.id)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "not installed";
+        QTextDocument document;
+        document.setHtml(QString::fromUtf8(file.readAll()));
+        const std::string title = document.metaInformation(QTextDocument::DocumentTitle).trimmed().toStdString();
+        EXPECT_FALSE(title.empty());
+        EXPECT_TRUE(seenTitles.insert(title).second) << "a second page titled " << title;
+        const QString text = document.toPlainText().simplified();
+        EXPECT_GE(text.split(' ', Qt::SkipEmptyParts).size(), 40) << "too little text";
+        titles[page.id] = title;
+    }
+
+    std::vector<std::pair<HTREEITEM, int>> items;
+    Walk(tree, tree.GetRootItem(), 0, items);
+    int pages = 0;
+    for (const auto& [item, depth] : items) {
+        const HelpArticle* article = bar.ArticleOf(item);
+        ASSERT_NE(article, nullptr);
+        if (article->topic == 0)
+            continue;
+        SCOPED_TRACE(article->text);
+        ASSERT_TRUE(titles.count(article->topic)) << "the table names a page the program does not know";
+        tree.SelectItem(item);
+        auto* view = dynamic_cast<CHtmlHelpView*>(app->FindOpenView("Help"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetLocation(), CDynamicHelpViewBar::BuildHelpFilePath(article->topic));
+        EXPECT_EQ(view->GetBrowser()->documentTitle().trimmed().toStdString(), titles[article->topic]);
+        EXPECT_EQ(view->GetBrowser()->toPlainText().toStdString().find("The help page "), std::string::npos);
+        ++pages;
+    }
+    EXPECT_EQ(pages, 109);
+
+    // The EtherCAT PDO page the RPDO and TPDO articles switch to.
+    bar.ReplaceTopic(786, 789, true);
+    tree.SelectItem(ItemNamed(bar, "RPDO"));
+    auto* view = dynamic_cast<CHtmlHelpView*>(app->FindOpenView("Help"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetBrowser()->documentTitle().trimmed().toStdString(), titles[789]);
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+TEST_F(HelpBarTest, AMissingPageSaysSoAndALinkBetweenPagesIsFollowedAndRecorded)
+{
+    auto app = StartWithServer();
+    CDynamicHelpViewBar& bar = Bar(*app);
+    {
+        QFile file(QString::fromStdString(Page("Steps.htm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Steps</title></head><body><p><a href=\"Scope.htm\">Scope</a> "
+                   "<a href=\"Missing.htm#x\">gone</a></p></body></html>");
+    }
+    app->ShowHelpContext(737, 737, TRUE);
+    auto* view = dynamic_cast<CHtmlHelpView*>(app->FindOpenView("Help"));
+    ASSERT_NE(view, nullptr);
+    QTextBrowser* browser = view->GetBrowser();
+    EXPECT_EQ(browser->documentTitle().toStdString(), "Steps");
+
+    // A link goes to the page it names, and the bar's history follows.
+    emit browser->anchorClicked(QUrl("Scope.htm"));
+    EXPECT_EQ(view->GetLocation(), Page("Scope.htm"));
+    EXPECT_NE(browser->toPlainText().toStdString().find("Fixture page Scope.htm"), std::string::npos);
+
+    // A page that is not there: a line that says so, not a blank view.
+    view->Navigate(Page("Steps.htm"));
+    emit browser->anchorClicked(QUrl("Missing.htm#x"));
+    EXPECT_EQ(view->GetLocation(), Page("Missing.htm") + "#x");
+    EXPECT_EQ(browser->toPlainText().toStdString(), "The help page " + Page("Missing.htm") + " is not installed.");
+    EXPECT_EQ(bar.GetHistory(), (std::vector<std::string>{Page("Steps.htm"), Page("Scope.htm"), Page("Steps.htm"),
+                                                          Page("Missing.htm") + "#x"}));
+
+    // After the missing page, a page that is there shows again.
+    view->Navigate(Page("Steps.htm"));
+    EXPECT_EQ(browser->documentTitle().toStdString(), "Steps");
+
+    // A program folder without pages: every article says its page is missing.
+    app->SetProgramFolder(programFolder.path().toStdString() + "/nowhere");
+    app->ShowHelpContext(691, 691, TRUE);
+    EXPECT_NE(browser->toPlainText().toStdString().find("afxc97se.htm is not installed."), std::string::npos);
     app->ExitInstance();
 }
 
