@@ -120,33 +120,12 @@ void CQVXSetupView::ShowBalloon(int controlId, const std::string& title, const s
 
 bool CQVXSetupView::CheckNumberEntered(int controlId)
 {
-    bool invalid = false;
-    if (m_tracker.NumberEntered(controlId, invalid)) {
-        return true;
-    }
-    if (invalid) {
-        ShowInputError(controlId, "Please enter a valid number.");
-    }
-    return false;
+    return m_tracker.CheckNumberEntered(controlId);
 }
 
 void CQVXSetupView::ShowInputError(int controlId, const std::string& text)
 {
-    if (!IsNumericEdit(controlId)) {
-        return;
-    }
-    CWnd* edit = GetDlgItem(controlId);
-    if (edit == nullptr) {
-        return;
-    }
-    if (controlId != m_tracker.FocusedId()) {
-        edit->SetFocus();
-    }
-    edit->SetWindowText(m_tracker.Remembered());
-    if (!text.empty()) {
-        ShowBalloon(controlId, "Input Error", text);
-    }
-    edit->SendMessage(EM_SETSEL, 0, -1);
+    m_tracker.ShowInputError(controlId, text);
 }
 
 void CQVXSetupView::EnableControl(int controlId, bool enable)
