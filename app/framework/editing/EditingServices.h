@@ -5,6 +5,9 @@
 // frame's apply state. The application installs its implementation at
 // start-up; without one the framework runs as if no server existed (not
 // connected, nothing marked, access level 0).
+//
+// Every call comes from the user-interface thread; work on other threads
+// posts to it (see QVXDataEditor.h).
 
 #include <string>
 

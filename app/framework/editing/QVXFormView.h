@@ -6,6 +6,9 @@
 // modified flag, the main frame's Apply state), commits them with command 1,
 // refuses to be pending while a control holds unusable input, and lets the
 // shell decide what happens to pending changes when it closes.
+//
+// Views, panes and their editors live on the user-interface thread; work on
+// other threads posts to them (QVXDataEditor.h).
 
 #include <vector>
 

@@ -1,9 +1,10 @@
 // What a view and a pane do with input the editor refuses, one table of cases
-// for both hosts.
+// for both hosts, and changes made on another thread.
 
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <thread>
 
 #include "EditingFixture.h"
 #include "FrameFixture.h"
@@ -12,6 +13,7 @@
 #include "app/framework/editing/QVXEditView.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FaultReporter.h"
 #include "platform/ui/ResourceTable.h"
 
 namespace editing_test {
@@ -349,6 +351,34 @@ TEST_F(InputRoadTest, AfterASilentRefusalApplyLeavesTheEditShowingWhatWasApplied
     EXPECT_FALSE(view->IsModified());
     EXPECT_EQ(view->editor->number, 7);
     EXPECT_EQ(view->GetDlgItemText(kNumber), "7");
+}
+
+TEST_F(InputRoadTest, AChangeOnAnotherThreadReachesTheViewAndTheProjectOnTheInterfaceThread)
+{
+    RefusingView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> faults;
+    SetHandlerFaultReporter(
+        [&](const std::string& where, const std::string& what) { faults.push_back(where + ": " + what); });
+    std::thread worker([&] { view->editor->ChangeDouble(1, 12); });
+    worker.join();
+    EXPECT_TRUE(view->editor->IsModified());
+    EXPECT_TRUE(WaitUntil([&] { return view->IsModified(); }));
+    EXPECT_EQ(services.projectMarks, 1);
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Refusals*");
+
+    // An editor gone before the report runs is not reached.
+    auto* gone = new RefusingEditor;
+    RecordingWindow window;
+    gone->SetWindow(&window);
+    std::thread second([&] { gone->ChangeDouble(1, 13); });
+    second.join();
+    delete gone;
+    FrameTest::Pump();
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(services.projectMarks, 1);
+    SetHandlerFaultReporter({});
+    EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 }  // namespace
