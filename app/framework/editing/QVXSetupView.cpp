@@ -73,6 +73,18 @@ void CQVXSetupView::Refresh()
     RefreshEnables();
 }
 
+void CQVXSetupView::OnConnectionChanged(bool connected)
+{
+    const bool editable = IsEditable();
+    for (int id : m_tracker.EnableList()) {
+        CWnd* control = GetDlgItem(id);
+        if (control != nullptr && editable && IsControlEnabled(id)) {
+            control->EnableWindow(TRUE);
+        }
+    }
+    CQVXFormView::OnConnectionChanged(connected);
+}
+
 BOOL CQVXSetupView::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg != nullptr && m_tracker.PreTranslateKey(pMsg->message, pMsg->wParam)) {
