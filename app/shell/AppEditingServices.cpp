@@ -1,10 +1,20 @@
 #include "app/shell/AppEditingServices.h"
 
 #include "app/framework/editing/QVXFormView.h"
+#include "app/model/commander/IDriveClock.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
+
+CAppEditingServices::CAppEditingServices(CKavelin300App& app)
+    : app_(app),
+      pollTimer_([&app]() -> qvx_drive::IDriveClock& {
+          qvx_drive::IDriveClock* clock = app.GetDriveClock();
+          return clock != nullptr ? *clock : qvx_drive::GetSteadyDriveClock();
+      })
+{
+}
 
 void CAppEditingServices::GetPellix(CComPtr<IPellix>& pellix) { app_.GetPellix(pellix); }
 

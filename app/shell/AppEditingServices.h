@@ -3,13 +3,14 @@
 // The application's side of the editing framework: every question a data
 // editor, pane or form view asks goes to the one application object.
 
+#include "app/framework/editing/DrivePollTimer.h"
 #include "app/framework/editing/EditingServices.h"
 
 class CKavelin300App;
 
 class CAppEditingServices : public IEditingServices {
 public:
-    explicit CAppEditingServices(CKavelin300App& app) : app_(app) {}
+    explicit CAppEditingServices(CKavelin300App& app);
 
     void GetPellix(CComPtr<IPellix>& pellix) override;
     void SetProjectModified() override;
@@ -21,7 +22,10 @@ public:
     void UpdateApplyState() override;
     kv_drive::COMDriveAdapter* GetDriveAdapter() override;
     qvx_drive::TransferManager* GetTransferManager() override;
+    // On the application's drive clock; the main frame starts and stops it.
+    IDrivePollTimer* GetDrivePollTimer() override { return &pollTimer_; }
 
 private:
     CKavelin300App& app_;
+    CDrivePollTimer pollTimer_;
 };

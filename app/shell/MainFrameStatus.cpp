@@ -14,6 +14,9 @@
 #include "app/connection/ConnectDialog.h"
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/controls/DriveDataUserList.h"
+#include "app/framework/editing/DrivePollTimer.h"
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/QVXFormView.h"
 #include "app/framework/texts/ConfigurationTexts.h"
 #include "app/framework/texts/ConnectionTexts.h"
 #include "app/model/DriveModel.h"
@@ -44,6 +47,13 @@ constexpr LONG kStatusWord5 = 0xD0005;
 constexpr UINT kStatusTextPeriod = 2600;
 constexpr UINT kDriveStatusPeriod = 400;
 constexpr UINT kDriveStatePeriod = 900;
+
+// The views' shared poll timer, null without one.
+IDrivePollTimer* PollTimer()
+{
+    IEditingServices* services = GetEditingServices();
+    return services != nullptr ? services->GetDrivePollTimer() : nullptr;
+}
 
 bool EqualsNoCase(const std::string& a, const std::string& b)
 {
@@ -243,6 +253,8 @@ void CMainFrame::SuspendDriveData()
     ++m_suspensions;
     KillFrameTimer(kDriveStatusTimer);
     KillFrameTimer(kDriveStateTimer);
+    if (IDrivePollTimer* polls = PollTimer())
+        polls->Stop();
 }
 
 void CMainFrame::ResumeDriveData(bool online)
@@ -254,6 +266,8 @@ void CMainFrame::ResumeDriveData(bool online)
             StartFrameTimer(kDriveStatusTimer, kDriveStatusPeriod);
         if (!IsFrameTimerRunning(kDriveStateTimer))
             StartFrameTimer(kDriveStateTimer, kDriveStatePeriod);
+        if (IDrivePollTimer* polls = PollTimer())
+            polls->Start();
         return;
     }
     // Without a server nothing is asked and the drive counts as connected
@@ -288,6 +302,8 @@ void CMainFrame::SetConnectionState(bool connected, bool refresh)
             UpdateConnectionTexts(-1, {});
             // The Event Counters and Critical Event Activity panes are
             // stand-ins: they have no counters or log to read yet.
+            if (app)
+                SendConnectionChanged(*app, true);
         }
         if (refresh && status >= 4) {
             UpdateBridgeStatus();
@@ -303,6 +319,23 @@ void CMainFrame::SetConnectionState(bool connected, bool refresh)
     // disconnection at the next tick.
     m_connected = false;
     m_enableAvailable = m_disableAvailable = m_stopAvailable = m_motionAvailable = false;
+    if (IDrivePollTimer* polls = PollTimer())
+        polls->Stop();
+    // The open views show their values and enable states without the drive
+    // at the end, also when a step below fails.
+    struct TellViews {
+        CKavelin300App* app;
+        ~TellViews()
+        {
+            if (!app)
+                return;
+            try {
+                SendConnectionChanged(*app, false);
+            } catch (const std::exception& e) {
+                ReportHandlerFault("Connection state", e.what());
+            }
+        }
+    } tellViews{app};
     SuspendDriveDataUsers(DriveDataUserList::Instance());
     if (app)
         app->SetAccessLevel(3);

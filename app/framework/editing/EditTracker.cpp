@@ -134,6 +134,37 @@ void EditTracker::ShowBalloon(int id, const std::string& title, const std::strin
     }
 }
 
+void EditTracker::ShowInputError(int id, const std::string& text)
+{
+    if (!IsNumericEdit(id)) {
+        return;
+    }
+    CWnd* edit = m_host->GetDlgItem(id);
+    if (edit == nullptr) {
+        return;
+    }
+    // The text first: focusing the edit remembers what it holds.
+    edit->SetWindowText(m_remembered);
+    if (CWnd::GetFocus() != edit) {
+        edit->SetFocus();
+    }
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    edit->SendMessage(EM_SCROLLCARET, 0, 0);
+    ShowBalloon(id, "Input Error", text);
+}
+
+bool EditTracker::CheckNumberEntered(int id)
+{
+    bool invalid = false;
+    if (NumberEntered(id, invalid)) {
+        return true;
+    }
+    if (invalid) {
+        ShowInputError(id, "Please enter a valid number.");
+    }
+    return false;
+}
+
 bool EditTracker::ReadNumber(const std::string& text, double& value)
 {
     double parsed = 0.0;

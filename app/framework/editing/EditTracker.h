@@ -37,8 +37,17 @@ public:
     void RestoreRemembered(int id);
     // A balloon on a tracked edit with a non-empty text.
     void ShowBalloon(int id, const std::string& title, const std::string& text);
+    // A refused input in a tracked edit: the edit gets the remembered text
+    // back (what it showed of the value before the user typed) and the focus
+    // (unless it has it), its whole text selected and, when `text` is not
+    // empty, the balloon "Input Error". Nothing for other controls.
+    void ShowInputError(int id, const std::string& text);
+    // True only when `id` is the focused edit and now holds a changed number;
+    // a changed text that is not a number shows "Please enter a valid number.".
+    bool CheckNumberEntered(int id);
 
     int FocusedId() const { return m_focusedId; }
+    CWnd* Host() const { return m_host; }
     const std::string& Remembered() const { return m_remembered; }
 
     // What was typed, read as a finite decimal number; false otherwise.

@@ -5,6 +5,9 @@
 // frame's apply state. The application installs its implementation at
 // start-up; without one the framework runs as if no server existed (not
 // connected, nothing marked, access level 0).
+//
+// Every call comes from the user-interface thread; work on other threads
+// posts to it (see QVXDataEditor.h).
 
 #include <string>
 
@@ -17,6 +20,7 @@ class COMDriveAdapter;
 namespace qvx_drive {
 class TransferManager;
 }
+class IDrivePollTimer;
 
 class IEditingServices {
 public:
@@ -35,6 +39,9 @@ public:
     // The application's adapter and transfer manager (null without a server).
     virtual kv_drive::COMDriveAdapter* GetDriveAdapter() = 0;
     virtual qvx_drive::TransferManager* GetTransferManager() = 0;
+    // The one poll timer of the views that read the drive periodically
+    // (DrivePollTimer.h); null where the application has none.
+    virtual IDrivePollTimer* GetDrivePollTimer() { return nullptr; }
 };
 
 // The installed services (null until the application installs them).

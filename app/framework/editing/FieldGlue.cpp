@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include "app/framework/editing/EditTracker.h"
 #include "app/framework/units/NumberText.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/MessageBoxService.h"
+#include "platform/ui/UiDefs.h"
+#include "platform/ui/Wnd.h"
 
 namespace field_glue {
 
@@ -88,6 +92,132 @@ void FillEnum(QVXDataEditor& editor, int field, CComboBox& combo, int order)
         combo.SetItemData(index, static_cast<DWORD_PTR>(static_cast<unsigned int>(entry.value)));
     }
     combo.SetCurSel(-1);
+}
+
+void ShowNotice(QVXDataEditor* editor, EditTracker& tracker, int controlId)
+{
+    if (editor == nullptr || !editor->HasNotice()) {
+        return;
+    }
+    editor->SetModified(true);
+    std::string notice;
+    editor->TakeNotice(notice);
+    tracker.ShowBalloon(controlId, "Data Modified", notice);
+}
+
+void ShowEditorError(QVXDataEditor* editor, EditTracker& tracker, const std::string& title, int controlId)
+{
+    if (editor == nullptr) {
+        return;
+    }
+    std::string error;
+    editor->TakeError(error);
+    tracker.ShowBalloon(controlId, title, error);
+}
+
+void AfterChange(QVXDataEditor& editor, EditTracker& tracker, bool accepted, int field, int controlId)
+{
+    if (!accepted) {
+        ShowRefusal(editor, tracker, field, controlId);
+        return;
+    }
+    ShowNotice(&editor, tracker, controlId);
+    // The accepted text of an edit is what a later refusal restores.
+    if (tracker.Host()->GetDlgItemAs<CComboBox>(controlId) == nullptr) {
+        tracker.OnEditSetFocus();
+    }
+}
+
+void ShowRefusal(QVXDataEditor& editor, EditTracker& tracker, int field, int controlId)
+{
+    std::string error;
+    editor.TakeError(error);
+    if (tracker.IsNumericEdit(controlId)) {
+        tracker.ShowInputError(controlId, error);
+        return;
+    }
+    CWnd* control = tracker.Host()->GetDlgItem(controlId);
+    if (control == nullptr) {
+        return;
+    }
+    if (auto* combo = dynamic_cast<CComboBox*>(control)) {
+        SelectEnum(editor, field, *combo);
+    } else if (std::string text; editor.GetString(field, text)) {
+        control->SetWindowText(text);
+    }
+    if (!error.empty()) {
+        control->ShowBalloonTip("Input Error", error, TTI_WARNING);
+    }
+}
+
+void ApplyDoubleEdit(QVXDataEditor* editor, EditTracker& tracker, int field, int controlId)
+{
+    if (editor == nullptr || tracker.Host()->GetDlgItem(controlId) == nullptr ||
+        !tracker.CheckNumberEntered(controlId)) {
+        return;
+    }
+    double value = 0.0;
+    EditTracker::ReadNumber(tracker.Host()->GetDlgItemText(controlId), value);
+    // Only this change's reason may show when it is refused.
+    editor->SetError({});
+    AfterChange(*editor, tracker, editor->ChangeDouble(field, value), field, controlId);
+}
+
+void ApplyIntEdit(QVXDataEditor* editor, EditTracker& tracker, int field, int controlId)
+{
+    if (editor == nullptr || tracker.Host()->GetDlgItem(controlId) == nullptr ||
+        !tracker.CheckNumberEntered(controlId)) {
+        return;
+    }
+    int value = 0;
+    if (!EditTracker::ReadInteger(tracker.Host()->GetDlgItemText(controlId), value)) {
+        tracker.ShowInputError(controlId, "Please enter a valid number.");
+        return;
+    }
+    editor->SetError({});
+    AfterChange(*editor, tracker, editor->ChangeInt(field, value), field, controlId);
+}
+
+void ApplyStringEdit(QVXDataEditor* editor, EditTracker& tracker, int field, int controlId)
+{
+    if (editor == nullptr || tracker.Host()->GetDlgItem(controlId) == nullptr) {
+        return;
+    }
+    const std::string text = tracker.Host()->GetDlgItemText(controlId);
+    std::string current;
+    if (editor->GetString(field, current) && current == text) {
+        return;
+    }
+    editor->SetError({});
+    AfterChange(*editor, tracker, editor->ChangeString(field, text), field, controlId);
+}
+
+void ApplyComboSelection(QVXDataEditor* editor, EditTracker& tracker, int field, int comboId, bool onlyWhenChanged)
+{
+    auto* combo = tracker.Host()->GetDlgItemAs<CComboBox>(comboId);
+    if (combo == nullptr || editor == nullptr) {
+        return;
+    }
+    const int index = combo->GetCurSel();
+    if (index < 0) {
+        return;
+    }
+    const int selected = static_cast<int>(combo->GetItemData(index));
+    int current = 0;
+    if (onlyWhenChanged && editor->GetEnum(field, current) && current == selected) {
+        return;
+    }
+    editor->SetError({});
+    AfterChange(*editor, tracker, editor->ChangeEnum(field, selected), field, comboId);
+}
+
+void ShowApplyError(QVXDataEditor& editor)
+{
+    std::string error;
+    editor.TakeError(error);
+    if (!error.empty()) {
+        AfxMessageBox(error, MB_OK | MB_ICONERROR);
+    }
 }
 
 }  // namespace field_glue

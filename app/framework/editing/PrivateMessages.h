@@ -20,5 +20,8 @@ constexpr UINT WM_CHANNEL_SETTING_CHANGED = WM_APP + 8;
 constexpr UINT WM_DATA_CHANGED = WM_APP + 9;
 // A masked edit's error shown or cleared.
 constexpr UINT WM_INPUT_ERROR_STATE = WM_APP + 10;
+// The drive was connected (wParam 1) or went away (wParam 0); the main frame
+// sends it to every open view.
+constexpr UINT WM_CONNECTION_CHANGED = WM_APP + 11;
 
 static_assert(WM_DATA_CHANGED == 0x8009);

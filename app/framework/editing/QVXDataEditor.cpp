@@ -1,9 +1,13 @@
 #include "app/framework/editing/QVXDataEditor.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 #include <climits>
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
+#include "platform/ui/FaultReporter.h"
 #include "platform/ui/Wnd.h"
 
 bool QVXDataEditor::Open()
@@ -11,7 +15,10 @@ bool QVXDataEditor::Open()
     return false;
 }
 
-QVXDataEditor::~QVXDataEditor() = default;
+QVXDataEditor::~QVXDataEditor()
+{
+    *m_alive = false;
+}
 
 bool QVXDataEditor::IsFieldEnabled(int)
 {
@@ -130,6 +137,30 @@ void QVXDataEditor::SetModified(bool modified)
     if (!modified) {
         return;
     }
+    // Windows take messages only on the user-interface thread, and the
+    // project's mark belongs to it: another thread posts the report.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app,
+            [this, alive = m_alive] {
+                if (!*alive) {
+                    return;
+                }
+                try {
+                    ReportModified();
+                } catch (const std::exception& e) {
+                    ReportHandlerFault("Editor change", e.what());
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    ReportModified();
+}
+
+void QVXDataEditor::ReportModified()
+{
     if (m_window != nullptr) {
         m_window->SendMessage(WM_DATA_CHANGED, 1, 0);
     }

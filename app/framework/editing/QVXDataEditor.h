@@ -8,7 +8,15 @@
 //
 // Texts are the program's own single-byte (Windows-1252) texts; windows
 // convert them for display.
+//
+// Threads: an editor belongs to the user-interface thread, like the window
+// bound to it. Its values are read and changed there; work on another thread
+// hands its results to that thread (a posted message or a queued call) and
+// lets the window change the editor. SetModified is the one step that
+// tolerates another thread: it posts what it would otherwise send.
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,13 +75,17 @@ public:
     CWnd* GetWindow() const { return m_window; }
     void SetDetached() { m_detached = 1; }
     void SetSuspended(bool suspended) { m_suspended = suspended ? 1 : 0; }
-    bool IsModified() const { return m_modified != 0; }
+    bool IsModified() const { return m_modified.load() != 0; }
     // Suspended: nothing at all. Otherwise stores the flag; a set flag is
     // reported to the bound window (WM_DATA_CHANGED 1, 0) and, unless the
-    // editor is detached, marks the project and calls OnModified.
+    // editor is detached, marks the project and calls OnModified. Called on
+    // another thread, the flag is stored at once and the report, the mark
+    // and OnModified run on the user-interface thread, in the order of the
+    // calls, unless the editor is gone by then.
     void SetModified(bool modified);
 
     // ---- user input: the virtual set, then SetModified(true) on success ----
+    // User-interface thread only (see Threads above).
     bool ChangeDouble(int field, double value);
     bool ChangeEnum(int field, int value);
     bool ChangeInt(int field, int value);
@@ -95,10 +107,16 @@ public:
     bool IsDriveConnected();
 
 private:
+    // The report, the project mark and OnModified of a set flag.
+    void ReportModified();
+
     CWnd* m_window = nullptr;
     unsigned char m_detached = 0;
     unsigned char m_suspended = 0;
-    unsigned char m_modified = 0;
+    std::atomic<unsigned char> m_modified{0};
+    // Cleared by the destructor (on the user-interface thread), so that a
+    // report posted from another thread finds the editor gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::string m_notice;
     std::string m_error;
 };

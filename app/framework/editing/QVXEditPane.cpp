@@ -2,7 +2,6 @@
 
 #include "app/framework/editing/FieldGlue.h"
 #include "app/framework/editing/PrivateMessages.h"
-#include "app/framework/units/NumberText.h"
 #include "platform/ui/ComboBox.h"
 
 BEGIN_MESSAGE_MAP(CQVXEditPane, CQVXSetupPane)
@@ -38,7 +37,14 @@ bool CQVXEditPane::Validate()
 
 bool CQVXEditPane::Apply()
 {
-    return m_owned && m_editor != nullptr ? m_editor->Apply() : true;
+    if (!m_owned || m_editor == nullptr) {
+        return true;
+    }
+    if (m_editor->Apply()) {
+        return true;
+    }
+    field_glue::ShowApplyError(*m_editor);
+    return false;
 }
 
 void CQVXEditPane::ShowFieldString(int field, int controlId)
@@ -64,54 +70,19 @@ void CQVXEditPane::ShowFieldInt(int field, int controlId)
     SetDlgItemText(controlId, got ? std::to_string(value) : std::string());
 }
 
-void CQVXEditPane::AfterChange(bool accepted, int controlId)
-{
-    if (accepted) {
-        ShowNotice(controlId);
-        OnEditSetFocus();
-        return;
-    }
-    std::string error;
-    m_editor->TakeError(error);
-    if (!error.empty()) {
-        ShowInputError(controlId, error);
-    }
-}
-
 void CQVXEditPane::ApplyDoubleEdit(int field, int controlId)
 {
-    if (m_editor == nullptr || GetDlgItem(controlId) == nullptr || !CheckNumberEntered(controlId)) {
-        return;
-    }
-    double value = 0.0;
-    EditTracker::ReadNumber(GetDlgItemText(controlId), value);
-    AfterChange(m_editor->ChangeDouble(field, value), controlId);
+    field_glue::ApplyDoubleEdit(m_editor, Tracker(), field, controlId);
 }
 
 void CQVXEditPane::ApplyIntEdit(int field, int controlId)
 {
-    if (m_editor == nullptr || GetDlgItem(controlId) == nullptr || !CheckNumberEntered(controlId)) {
-        return;
-    }
-    int value = 0;
-    if (!EditTracker::ReadInteger(GetDlgItemText(controlId), value)) {
-        ShowInputError(controlId, "Please enter a valid number.");
-        return;
-    }
-    AfterChange(m_editor->ChangeInt(field, value), controlId);
+    field_glue::ApplyIntEdit(m_editor, Tracker(), field, controlId);
 }
 
 void CQVXEditPane::ApplyStringEdit(int field, int controlId)
 {
-    if (m_editor == nullptr || GetDlgItem(controlId) == nullptr) {
-        return;
-    }
-    const std::string text = GetDlgItemText(controlId);
-    std::string current;
-    if (m_editor->GetString(field, current) && current == text) {
-        return;
-    }
-    AfterChange(m_editor->ChangeString(field, text), controlId);
+    field_glue::ApplyStringEdit(m_editor, Tracker(), field, controlId);
 }
 
 bool CQVXEditPane::CheckFieldRange(int field, int controlId)
@@ -146,16 +117,7 @@ void CQVXEditPane::SelectEnumInCombo(int field, int comboId)
 
 void CQVXEditPane::ApplyComboSelection(int field, int comboId)
 {
-    auto* combo = GetDlgItemAs<CComboBox>(comboId);
-    if (combo == nullptr || m_editor == nullptr) {
-        return;
-    }
-    const int index = combo->GetCurSel();
-    if (index < 0) {
-        return;
-    }
-    m_editor->ChangeEnum(field, static_cast<int>(combo->GetItemData(index)));
-    ShowNotice(comboId);
+    field_glue::ApplyComboSelection(m_editor, Tracker(), field, comboId, false);
 }
 
 void CQVXEditPane::FillEnumCombo(int field, int comboId, int order)
@@ -168,23 +130,12 @@ void CQVXEditPane::FillEnumCombo(int field, int comboId, int order)
 
 void CQVXEditPane::ShowEditorError(const std::string& title, int controlId)
 {
-    if (m_editor == nullptr) {
-        return;
-    }
-    std::string error;
-    m_editor->TakeError(error);
-    ShowBalloon(controlId, title, error);
+    field_glue::ShowEditorError(m_editor, Tracker(), title, controlId);
 }
 
 void CQVXEditPane::ShowNotice(int controlId)
 {
-    if (m_editor == nullptr || !m_editor->HasNotice()) {
-        return;
-    }
-    m_editor->SetModified(true);
-    std::string notice;
-    m_editor->TakeNotice(notice);
-    ShowBalloon(controlId, "Data Modified", notice);
+    field_glue::ShowNotice(m_editor, Tracker(), controlId);
 }
 
 LRESULT CQVXEditPane::OnShowNotice(WPARAM wParam, LPARAM)

@@ -24,7 +24,8 @@ public:
     QVXDataEditor* SetEditor(QVXDataEditor* editor);
     QVXDataEditor* GetEditor() const { return m_editor; }
 
-    // An owned editor's Validate and Apply; true otherwise.
+    // An owned editor's Validate and Apply; true otherwise. A failed Apply
+    // shows the editor's reason.
     bool Validate() override;
     bool Apply() override;
 
@@ -37,6 +38,8 @@ public:
     void ApplyStringEdit(int field, int controlId);
     bool CheckFieldRange(int field, int controlId);
     void SelectEnumInCombo(int field, int comboId);
+    // Changes the field to the selected item's data, even when it is the
+    // field's value already. A refused choice puts the editor's back.
     void ApplyComboSelection(int field, int comboId);
     // order 0: entry order; 1: by value; other: by text, case-insensitive.
     void FillEnumCombo(int field, int comboId, int order);
@@ -46,8 +49,6 @@ public:
     LRESULT OnShowNotice(WPARAM wParam, LPARAM lParam);
 
 private:
-    void AfterChange(bool accepted, int controlId);
-
     QVXDataEditor* m_editor = nullptr;
     bool m_owned = false;
 };

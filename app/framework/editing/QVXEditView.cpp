@@ -33,8 +33,13 @@ bool CQVXEditView::IsDataValid()
 
 void CQVXEditView::OnApply()
 {
-    if (m_owned && m_editor != nullptr && m_editor->Apply()) {
+    if (!m_owned || m_editor == nullptr) {
+        return;
+    }
+    if (m_editor->Apply()) {
         SetApplyState(false, 0);
+    } else {
+        field_glue::ShowApplyError(*m_editor);
     }
 }
 
@@ -61,60 +66,22 @@ void CQVXEditView::ShowFieldInt(int field, int controlId)
 
 void CQVXEditView::ShowEditorError(const std::string& title, int controlId)
 {
-    if (m_editor == nullptr) {
-        return;
-    }
-    std::string error;
-    m_editor->TakeError(error);
-    ShowBalloon(controlId, title, error);
+    field_glue::ShowEditorError(m_editor, Tracker(), title, controlId);
 }
 
 void CQVXEditView::ShowNotice(int controlId)
 {
-    if (m_editor == nullptr || !m_editor->HasNotice()) {
-        return;
-    }
-    m_editor->SetModified(true);
-    std::string notice;
-    m_editor->TakeNotice(notice);
-    ShowBalloon(controlId, "Data Modified", notice);
-}
-
-void CQVXEditView::AfterChange(bool accepted, int controlId)
-{
-    if (accepted) {
-        ShowNotice(controlId);
-        OnEditSetFocus();
-        return;
-    }
-    std::string error;
-    m_editor->TakeError(error);
-    if (!error.empty()) {
-        ShowInputError(controlId, error);
-    }
+    field_glue::ShowNotice(m_editor, Tracker(), controlId);
 }
 
 void CQVXEditView::ApplyDoubleEdit(int field, int controlId)
 {
-    if (m_editor == nullptr || GetDlgItem(controlId) == nullptr || !CheckNumberEntered(controlId)) {
-        return;
-    }
-    double value = 0.0;
-    EditTracker::ReadNumber(GetDlgItemText(controlId), value);
-    AfterChange(m_editor->ChangeDouble(field, value), controlId);
+    field_glue::ApplyDoubleEdit(m_editor, Tracker(), field, controlId);
 }
 
 void CQVXEditView::ApplyIntEdit(int field, int controlId)
 {
-    if (m_editor == nullptr || GetDlgItem(controlId) == nullptr || !CheckNumberEntered(controlId)) {
-        return;
-    }
-    int value = 0;
-    if (!EditTracker::ReadInteger(GetDlgItemText(controlId), value)) {
-        ShowInputError(controlId, "Please enter a valid number.");
-        return;
-    }
-    AfterChange(m_editor->ChangeInt(field, value), controlId);
+    field_glue::ApplyIntEdit(m_editor, Tracker(), field, controlId);
 }
 
 void CQVXEditView::SelectEnumInCombo(int field, int comboId)
@@ -127,21 +94,7 @@ void CQVXEditView::SelectEnumInCombo(int field, int comboId)
 
 void CQVXEditView::ApplyComboSelection(int field, int comboId)
 {
-    auto* combo = GetDlgItemAs<CComboBox>(comboId);
-    if (combo == nullptr || m_editor == nullptr) {
-        return;
-    }
-    const int index = combo->GetCurSel();
-    if (index < 0) {
-        return;
-    }
-    const int selected = static_cast<int>(combo->GetItemData(index));
-    int current = 0;
-    if (m_editor->GetEnum(field, current) && current == selected) {
-        return;
-    }
-    m_editor->ChangeEnum(field, selected);
-    ShowNotice(comboId);
+    field_glue::ApplyComboSelection(m_editor, Tracker(), field, comboId, true);
 }
 
 void CQVXEditView::FillEnumCombo(int field, int comboId, int order)

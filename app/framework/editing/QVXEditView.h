@@ -31,14 +31,13 @@ public:
     void ApplyIntEdit(int field, int controlId);
     void SelectEnumInCombo(int field, int comboId);
     // Changes the field only when the selected item differs from its value.
+    // A refused choice puts the editor's back.
     void ApplyComboSelection(int field, int comboId);
     void FillEnumCombo(int field, int comboId, int order);
 
     LRESULT OnShowNotice(WPARAM wParam, LPARAM lParam);
 
 private:
-    void AfterChange(bool accepted, int controlId);
-
     QVXDataEditor* m_editor = nullptr;
     bool m_owned = false;
 };

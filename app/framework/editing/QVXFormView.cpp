@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "app/framework/editing/DrivePollTimer.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/WinApp.h"
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr UINT kStoreToDriveCommand = 32787;
 
 BEGIN_MESSAGE_MAP(CQVXFormView, CFormView)
 ON_MESSAGE(WM_DATA_CHANGED, &CQVXFormView::OnDataChanged)
+ON_MESSAGE(WM_CONNECTION_CHANGED, &CQVXFormView::OnConnectionChangedMessage)
+ON_WM_DESTROY()
 ON_UPDATE_COMMAND_UI(kApplyChangesCommand, &CQVXFormView::OnUpdateApplyChanges)
 ON_COMMAND(kApplyChangesCommand, &CQVXFormView::OnApplyChangesCommand)
 ON_COMMAND(kHelpCommand, &CQVXFormView::OnHelp)
@@ -25,6 +30,11 @@ ON_UPDATE_COMMAND_UI(kStoreToDriveCommand, &CQVXFormView::OnUpdateStoreToDrive)
 END_MESSAGE_MAP()
 
 CQVXFormView::CQVXFormView(UINT templateId, int viewKind) : CFormView(templateId), m_viewKind(viewKind) {}
+
+CQVXFormView::~CQVXFormView()
+{
+    StopAllPolling();
+}
 
 void CQVXFormView::ApplyChanges()
 {
@@ -116,6 +126,47 @@ bool CQVXFormView::TracksApplyState()
 bool CQVXFormView::IsAvailableNow()
 {
     return true;
+}
+
+void CQVXFormView::OnConnectionChanged(bool)
+{
+    Refresh();
+}
+
+int CQVXFormView::StartPolling(int periodMilliseconds, std::function<void()> poll)
+{
+    IEditingServices* services = GetEditingServices();
+    IDrivePollTimer* timer = services != nullptr ? services->GetDrivePollTimer() : nullptr;
+    if (timer == nullptr || (m_pollTimer != nullptr && m_pollTimer != timer)) {
+        return 0;
+    }
+    m_pollTimer = timer;
+    const int id = timer->Subscribe(periodMilliseconds, std::move(poll));
+    m_polls.push_back(id);
+    return id;
+}
+
+void CQVXFormView::StopPolling(int id)
+{
+    auto found = std::find(m_polls.begin(), m_polls.end(), id);
+    if (found == m_polls.end()) {
+        return;
+    }
+    m_polls.erase(found);
+    m_pollTimer->Unsubscribe(id);
+}
+
+void CQVXFormView::StopAllPolling()
+{
+    // The timer is asked only while it is still the application's (it goes
+    // with the application's services).
+    IEditingServices* services = GetEditingServices();
+    if (m_pollTimer != nullptr && services != nullptr && services->GetDrivePollTimer() == m_pollTimer) {
+        for (int id : m_polls) {
+            m_pollTimer->Unsubscribe(id);
+        }
+    }
+    m_polls.clear();
 }
 
 void CQVXFormView::OnInitialUpdate()
@@ -248,6 +299,18 @@ LRESULT CQVXFormView::OnDataChanged(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+LRESULT CQVXFormView::OnConnectionChangedMessage(WPARAM wParam, LPARAM)
+{
+    OnConnectionChanged(wParam == 1);
+    return 0;
+}
+
+void CQVXFormView::OnDestroy()
+{
+    StopAllPolling();
+    CFormView::OnDestroy();
+}
+
 void CQVXFormView::OnUpdateApplyChanges(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(!IsProjectOnly() && IsEditable() && m_pending);
@@ -273,4 +336,23 @@ void CQVXFormView::OnUpdateHelp(CCmdUI* pCmdUI)
 void CQVXFormView::OnUpdateStoreToDrive(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(!m_pending);
+}
+
+void SendConnectionChanged(CWinApp& app, bool connected)
+{
+    // Collected first by handle: a view's handler may close documents, and a
+    // closed view's handle no longer reaches anything.
+    std::vector<HWND> views;
+    for (CDocTemplate* docTemplate : app.GetDocTemplates()) {
+        for (CDocument* document : docTemplate->GetDocuments()) {
+            for (CView* view : document->GetViews()) {
+                if (HWND handle = view->GetSafeHwnd()) {
+                    views.push_back(handle);
+                }
+            }
+        }
+    }
+    for (HWND handle : views) {
+        ::SendMessage(handle, WM_CONNECTION_CHANGED, connected ? 1 : 0, 0);
+    }
 }

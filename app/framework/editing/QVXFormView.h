@@ -5,12 +5,20 @@
 // pending changes (an asterisk at the end of its frame title, the document's
 // modified flag, the main frame's Apply state), commits them with command 1,
 // refuses to be pending while a control holds unusable input, and lets the
-// shell decide what happens to pending changes when it closes.
+// shell decide what happens to pending changes when it closes. It hears when
+// the drive comes or goes, and polls the drive on the shared poll timer.
+//
+// Views, panes and their editors live on the user-interface thread; work on
+// other threads posts to them (QVXDataEditor.h).
 
+#include <functional>
 #include <vector>
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FormView.h"
+
+class CWinApp;
+class IDrivePollTimer;
 
 class CQVXFormView : public CFormView {
     DECLARE_MESSAGE_MAP()
@@ -18,6 +26,7 @@ class CQVXFormView : public CFormView {
 public:
     // viewKind 1: a project-only view, whose changes stay in the project.
     CQVXFormView(UINT templateId, int viewKind);
+    ~CQVXFormView() override;
 
     // ---- added operations ----
     virtual void ApplyChanges();
@@ -33,6 +42,9 @@ public:
     virtual bool TracksApplyState();
     virtual void InitView() = 0;
     virtual bool IsAvailableNow();
+    // The drive was connected or went away (WM_CONNECTION_CHANGED from the
+    // main frame): the view shows its values and enable states again.
+    virtual void OnConnectionChanged(bool connected);
 
     void OnInitialUpdate() override;
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
@@ -59,6 +71,12 @@ public:
     bool RevertProjectOnly();
     void ApplyOrKeep();
 
+    // Polls the drive every `periodMilliseconds` on the shared poll timer,
+    // which runs while drive data may be read; the poll ends when the view
+    // closes. Answers the poll's id, 0 where there is no poll timer.
+    int StartPolling(int periodMilliseconds, std::function<void()> poll);
+    void StopPolling(int id);
+
     // Derived views combine their own checks into the valid flag.
     void SetValidFlag(bool valid) { m_valid = valid; }
 
@@ -68,6 +86,8 @@ public:
 
     // ---- message map ----
     LRESULT OnDataChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnConnectionChangedMessage(WPARAM wParam, LPARAM lParam);
+    void OnDestroy();
     void OnUpdateApplyChanges(CCmdUI* pCmdUI);
     void OnApplyChangesCommand();
     void OnHelp();
@@ -75,6 +95,8 @@ public:
     void OnUpdateStoreToDrive(CCmdUI* pCmdUI);
 
 private:
+    void StopAllPolling();
+
     UINT m_articleId = 0;
     UINT m_groupId = 0;
     int m_viewKind;
@@ -84,4 +106,10 @@ private:
     bool m_edited = false;
     bool m_inApply = false;
     std::vector<int> m_allowedLevels;
+    IDrivePollTimer* m_pollTimer = nullptr;
+    std::vector<int> m_polls;
 };
+
+// Sends WM_CONNECTION_CHANGED (1 connected, 0 gone) to every view of every
+// open document of the application.
+void SendConnectionChanged(CWinApp& app, bool connected);

@@ -70,14 +70,7 @@ void CQVXSetupPane::OnEditChange()
 
 bool CQVXSetupPane::CheckNumberEntered(int controlId)
 {
-    bool invalid = false;
-    if (m_tracker.NumberEntered(controlId, invalid)) {
-        return true;
-    }
-    if (invalid) {
-        ShowInputError(controlId, "Please enter a valid number.");
-    }
-    return false;
+    return m_tracker.CheckNumberEntered(controlId);
 }
 
 void CQVXSetupPane::CommitFocusedEdit()
@@ -92,20 +85,7 @@ void CQVXSetupPane::ShowBalloon(int controlId, const std::string& title, const s
 
 void CQVXSetupPane::ShowInputError(int controlId, const std::string& text)
 {
-    if (!IsNumericEdit(controlId)) {
-        return;
-    }
-    CWnd* edit = GetDlgItem(controlId);
-    if (edit == nullptr) {
-        return;
-    }
-    edit->SetWindowText(m_tracker.Remembered());
-    edit->SetFocus();
-    edit->SendMessage(EM_SETSEL, 0, -1);
-    edit->SendMessage(EM_SCROLLCARET, 0, 0);
-    if (!text.empty()) {
-        ShowBalloon(controlId, "Input Error", text);
-    }
+    m_tracker.ShowInputError(controlId, text);
 }
 
 BOOL CQVXSetupPane::PreTranslateMessage(MSG* pMsg)

@@ -73,6 +73,18 @@ void CQVXSetupView::Refresh()
     RefreshEnables();
 }
 
+void CQVXSetupView::OnConnectionChanged(bool connected)
+{
+    const bool editable = IsEditable();
+    for (int id : m_tracker.EnableList()) {
+        CWnd* control = GetDlgItem(id);
+        if (control != nullptr && editable && IsControlEnabled(id)) {
+            control->EnableWindow(TRUE);
+        }
+    }
+    CQVXFormView::OnConnectionChanged(connected);
+}
+
 BOOL CQVXSetupView::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg != nullptr && m_tracker.PreTranslateKey(pMsg->message, pMsg->wParam)) {
@@ -120,33 +132,12 @@ void CQVXSetupView::ShowBalloon(int controlId, const std::string& title, const s
 
 bool CQVXSetupView::CheckNumberEntered(int controlId)
 {
-    bool invalid = false;
-    if (m_tracker.NumberEntered(controlId, invalid)) {
-        return true;
-    }
-    if (invalid) {
-        ShowInputError(controlId, "Please enter a valid number.");
-    }
-    return false;
+    return m_tracker.CheckNumberEntered(controlId);
 }
 
 void CQVXSetupView::ShowInputError(int controlId, const std::string& text)
 {
-    if (!IsNumericEdit(controlId)) {
-        return;
-    }
-    CWnd* edit = GetDlgItem(controlId);
-    if (edit == nullptr) {
-        return;
-    }
-    if (controlId != m_tracker.FocusedId()) {
-        edit->SetFocus();
-    }
-    edit->SetWindowText(m_tracker.Remembered());
-    if (!text.empty()) {
-        ShowBalloon(controlId, "Input Error", text);
-    }
-    edit->SendMessage(EM_SETSEL, 0, -1);
+    m_tracker.ShowInputError(controlId, text);
 }
 
 void CQVXSetupView::EnableControl(int controlId, bool enable)

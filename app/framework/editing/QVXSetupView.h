@@ -28,6 +28,10 @@ public:
     void ApplyChanges() override;
     bool Validate() override;
     void Refresh() override;
+    // Listed controls that may be edited now are enabled again (controls
+    // disabled while the drive allowed no editing come back once it is
+    // gone), then Refresh.
+    void OnConnectionChanged(bool connected) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     void AddNumericEdits(const int* ids, int count);

@@ -11,13 +11,17 @@
 
 #include "MainFrameFixture.h"
 #include "app/events/IoFunctionCatalog.h"
+#include "app/framework/editing/DrivePollTimer.h"
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/QVXFormView.h"
+#include "app/framework/texts/ConnectionTexts.h"
 #include "app/model/DriveModel.h"
 #include "app/model/EventActionSettings.h"
 #include "app/model/EventSettings.h"
-#include "app/resources/HotKeyResources.h"
-#include "app/shell/InhibitActionDialog.h"
-#include "app/framework/texts/ConnectionTexts.h"
 #include "app/model/host/EthernetChannel.h"
+#include "app/resources/HotKeyResources.h"
+#include "app/resources/UserUnitsResources.h"
+#include "app/shell/InhibitActionDialog.h"
 #include "platform/ui/HotKeyCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -195,6 +199,52 @@ TEST_F(MainFrameStatusTest, LosingTheDriveDisconnectsOnceWithinOneTick)
   frame->ResumeDriveData(false);
   EXPECT_FALSE(frame->IsFrameTimerRunning(CMainFrame::kDriveStateTimer));
   app->ExitInstance();
+}
+
+TEST_F(MainFrameStatusTest, LosingTheDriveStopsTheViewPollsAndTheOpenViewsMayEditAgain)
+{
+    auto app = StartHotKeyFrame();
+    HotKeyFrame* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(fake, nullptr);
+    fake->SetAnswer("GetConnectionStatus", ResultAnswer(1));
+    fake->SetAnswer("GetDriveCommunicationInterface", ValueAnswer(0));
+    frame->ResumeDriveData(true);
+    clock->Advance(400);
+    ASSERT_TRUE(frame->IsConnectedFlag());
+    IDrivePollTimer* polls = GetEditingServices()->GetDrivePollTimer();
+    ASSERT_NE(polls, nullptr);
+    EXPECT_TRUE(polls->IsRunning());
+
+    // Connected at level 2, which the User Units page does not allow.
+    app->SetAccessLevel(2);
+    app->SetProjectActive(1);
+    auto* units = dynamic_cast<CQVXFormView*>(app->OpenView(651));
+    ASSERT_NE(units, nullptr);
+    const int controls[] = {kv_resources::IDC_UU_TORQUE_UNIT, kv_resources::IDC_UU_LOAD_KIND,
+                            kv_resources::IDC_UU_POSITION_FEEDBACK_AMOUNT};
+    for (int id : controls)
+        EXPECT_FALSE(units->GetDlgItem(id)->IsWindowEnabled()) << id;
+    int polled = 0;
+    EXPECT_NE(units->StartPolling(400, [&] { ++polled; }), 0);
+    driveClock.SleepMilliseconds(400);
+    clock->Advance(400);
+    EXPECT_EQ(polled, 1);
+
+    fake->SetAnswer("GetConnectionStatus", ResultAnswer(0));
+    driveClock.SleepMilliseconds(400);
+    clock->Advance(400);
+    ASSERT_FALSE(frame->IsConnectedFlag());
+    EXPECT_FALSE(polls->IsRunning());
+    for (int id : controls)
+        EXPECT_TRUE(units->GetDlgItem(id)->IsWindowEnabled()) << id;
+    const int before = polled;
+    for (int i = 0; i < 5; ++i) {
+        driveClock.SleepMilliseconds(400);
+        clock->Advance(400);
+    }
+    EXPECT_EQ(polled, before);
+    app->ExitInstance();
 }
 
 TEST_F(MainFrameStatusTest, TheBridgeAndStopBitsOfTheChosenStatusWordSetTheCommandButtons)

@@ -10,13 +10,17 @@
 
 #include "EditingFixture.h"
 #include "FrameFixture.h"
+#include "app/framework/editing/DrivePollTimer.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/framework/editing/QVXEditView.h"
 #include "app/framework/editing/QVXInfoPane.h"
 #include "app/framework/editing/QVXSetupPane.h"
+#include "app/model/commander/IDriveClock.h"
 #include "app/resources/EditingResources.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/FaultReporter.h"
+#include "platform/ui/ManualTimerService.h"
 #include "platform/ui/ResourceTable.h"
 
 namespace editing_test {
@@ -382,6 +386,134 @@ TEST_F(ViewTest, InfoPaneCoversItsPlaceholderAndEditViewAppliesItsEditor)
     EXPECT_EQ(edit->editor->applies, 1);
     EXPECT_FALSE(edit->IsModified());
     EXPECT_EQ(Title(edit), "Edit");
+}
+
+TEST_F(ViewTest, WhenTheDriveGoesAwayEveryOpenViewEnablesWhatMayBeEditedAgain)
+{
+    services.exclusive = false;
+    services.accessLevel = 2;
+    TestSetupView::allowed = 1;
+    auto* first = OpenView<TestSetupView>(kSetupTemplate);
+    auto* second = OpenView<TestSetupView>(kSetupTemplate);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    auto [pane, other] = AddPanes(first);
+    for (TestSetupView* view : {first, second}) {
+        view->Refresh();
+        EXPECT_FALSE(view->GetDlgItem(kViewEdit)->IsWindowEnabled());
+        EXPECT_FALSE(view->GetDlgItem(kViewCheck)->IsWindowEnabled());
+    }
+    EXPECT_FALSE(pane->GetDlgItem(kPaneEdit)->IsWindowEnabled());
+
+    // Without the drive the project may be edited.
+    services.exclusive = true;
+    Log().clear();
+    SendConnectionChanged(*app, false);
+    for (TestSetupView* view : {first, second}) {
+        EXPECT_TRUE(view->GetDlgItem(kViewEdit)->IsWindowEnabled());
+        EXPECT_TRUE(view->GetDlgItem(kViewCheck)->IsWindowEnabled());
+    }
+    EXPECT_TRUE(pane->GetDlgItem(kPaneEdit)->IsWindowEnabled());
+    EXPECT_TRUE(other->GetDlgItem(kPaneEdit)->IsWindowEnabled());
+    EXPECT_EQ(Log(), (std::vector<std::string>{"first.ShowData", "second.ShowData"}));
+
+    // Connected again at a level the view does not allow.
+    services.exclusive = false;
+    first->SendMessage(WM_CONNECTION_CHANGED, 1, 0);
+    EXPECT_FALSE(first->GetDlgItem(kViewEdit)->IsWindowEnabled());
+    EXPECT_FALSE(pane->GetDlgItem(kPaneEdit)->IsWindowEnabled());
+}
+
+// The drive clock of these tests is the manual timer service's clock.
+class TimerServiceClock : public qvx_drive::IDriveClock {
+public:
+    int64_t NowMilliseconds() override { return GetTimerService().GetTickCount(); }
+    void SleepMilliseconds(int) override {}
+};
+
+class PollingServices : public RecordingServices {
+public:
+    IDrivePollTimer* GetDrivePollTimer() override { return &timer; }
+    TimerServiceClock clock;
+    CDrivePollTimer timer{[this]() -> qvx_drive::IDriveClock& { return clock; }};
+};
+
+TEST_F(ViewTest, ViewsPollOnTheSharedTimerWhileItRunsAndUntilTheyClose)
+{
+    auto manual = std::make_shared<ManualTimerService>();
+    auto previous = SetTimerService(manual);
+    {
+        PollingServices polling;
+        std::vector<std::string> faults;
+        SetHandlerFaultReporter([&](const std::string&, const std::string& what) { faults.push_back(what); });
+        auto* fast = OpenView<TestSetupView>(kSetupTemplate);
+        auto* slow = OpenView<TestSetupView>(kSetupTemplate);
+        ASSERT_NE(fast, nullptr);
+        ASSERT_NE(slow, nullptr);
+        int fastPolls = 0;
+        int slowPolls = 0;
+        bool failing = false;
+        EXPECT_NE(fast->StartPolling(400,
+                                     [&] {
+                                         ++fastPolls;
+                                         if (failing) {
+                                             throw std::runtime_error("no answer");
+                                         }
+                                     }),
+                  0);
+        const int slowId = slow->StartPolling(1000, [&] { ++slowPolls; });
+        EXPECT_NE(slowId, 0);
+
+        // Nothing runs before the timer is started.
+        manual->Advance(2000);
+        EXPECT_EQ(fastPolls, 0);
+        polling.timer.Start();
+        EXPECT_EQ(polling.timer.TickMilliseconds(), 400u);
+        manual->Advance(399);
+        EXPECT_EQ(fastPolls, 0);
+        manual->Advance(1);
+        EXPECT_EQ(fastPolls, 1);
+        manual->Advance(1600);
+        EXPECT_EQ(fastPolls, 5);
+        EXPECT_EQ(slowPolls, 2);
+
+        // A failing poll is reported once per run of failures and polled on.
+        failing = true;
+        manual->Advance(1200);
+        EXPECT_EQ(fastPolls, 8);
+        EXPECT_EQ(faults, (std::vector<std::string>{"no answer"}));
+        failing = false;
+        manual->Advance(400);
+        failing = true;
+        manual->Advance(400);
+        EXPECT_EQ(faults.size(), 2u);
+        failing = false;
+
+        // Stopped, nothing runs; started again, the polls go on.
+        polling.timer.Stop();
+        const int before = fastPolls;
+        manual->Advance(4000);
+        EXPECT_EQ(fastPolls, before);
+        EXPECT_EQ(manual->Count(), 0u);
+        polling.timer.Start();
+        manual->Advance(400);
+        EXPECT_EQ(fastPolls, before + 1);
+
+        // A view's polls end with it; the tick follows the polls left.
+        slow->StopPolling(slowId);
+        EXPECT_EQ(polling.timer.SubscriptionCount(), 1u);
+        fast->GetDocument()->OnCloseDocument();
+        FrameTest::Pump();
+        EXPECT_EQ(polling.timer.SubscriptionCount(), 0u);
+        EXPECT_EQ(polling.timer.TickMilliseconds(), 0u);
+        manual->Advance(4000);
+        EXPECT_EQ(fastPolls, before + 1);
+        SetHandlerFaultReporter({});
+        app->CloseAllDocuments(TRUE);
+        FrameTest::Pump();
+    }
+    SetTimerService(previous);
 }
 
 }  // namespace
