@@ -388,7 +388,11 @@ int main(int argc, char** argv)
     }
     if (!canFolder.empty()) {
         std::error_code error;
-        std::filesystem::create_directories(canFolder, error);
+        // A bus folder the simulator makes is private to the user: the bus
+        // refuses one that others may open.
+        if (std::filesystem::create_directories(canFolder, error))
+            std::filesystem::permissions(canFolder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, error);
         if (error || !std::filesystem::is_directory(canFolder))
             return Fail("cannot make the CAN folder " + canFolder + ": " +
                         (error ? error.message() : std::string("not a folder")));

@@ -127,7 +127,7 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered)
              fs::remove(ClassesFile());
              fs::create_directory(ClassesFile());
          },
-         "cannot read the registry file"},
+         "is not a regular file of this user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
