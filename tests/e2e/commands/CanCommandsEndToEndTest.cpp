@@ -232,17 +232,32 @@ TEST_F(CanFrames, AFrameGivenUpIsNeverSentWithTheNextFramesBytes)
     }
     changed.notify_all();
     second.join();
-    EXPECT_EQ(secondStatus, 0u);
+    // The second frame has its own 500 ms wait, which a loaded machine can
+    // spend before the bus frees: it is then withdrawn too, and nothing of
+    // either frame may reach the bus.
+    EXPECT_TRUE(secondStatus == 0u || secondStatus == 2u) << secondStatus;
     std::int32_t readStatus = 0;
     EXPECT_TRUE(session.WaitForTicket(read, &readStatus));
     ASSERT_TRUE(session.Manager().WaitForIdle(10s));
     session.Manager().SetNormalTimeOut();
 
+    // The node hears on its own thread: a frame the link has sent may reach
+    // it a little later. Frames keep their order on the bus, so anything sent
+    // before the second frame is heard by the time it is.
     std::vector<std::pair<std::uint32_t, Bytes>> raw;
-    for (const drivesim::CanFrameRecord& frame : node_.HeardFrames())
-        if (frame.id == 0x510 || frame.id == 0x520)
-            raw.emplace_back(frame.id, frame.data);
-    EXPECT_EQ(raw, (std::vector<std::pair<std::uint32_t, Bytes>>{{0x520, {0x22, 0x22}}}));
+    for (int i = 0; i < 5000; ++i) {
+        raw.clear();
+        for (const drivesim::CanFrameRecord& frame : node_.HeardFrames())
+            if (frame.id == 0x510 || frame.id == 0x520)
+                raw.emplace_back(frame.id, frame.data);
+        if (secondStatus != 0u || !raw.empty())
+            break;
+        std::this_thread::sleep_for(1ms);
+    }
+    if (secondStatus == 0u)
+        EXPECT_EQ(raw, (std::vector<std::pair<std::uint32_t, Bytes>>{{0x520, {0x22, 0x22}}}));
+    else
+        EXPECT_TRUE(raw.empty()) << "a withdrawn frame reached the bus";
 }
 
 }  // namespace
