@@ -339,7 +339,7 @@ TEST_F(PvtStream, ARefusedPointWriteIsReportedOnceAndTheTicketsDoNotPileUp)
     EXPECT_EQ(session.Manager().PendingPointWrites(), 0u);
 
     // A long stream keeps no statuses behind and reports success: the
-    // manager's ticket statuses stay few while ten thousand points pass.
+    // manager's ticket statuses stay few while the points pass.
     constexpr int kPoints = 10000;
     const std::size_t before = session.Manager().RecordedTicketStatuses();
     std::vector<PvtDataStruct> many;
@@ -348,13 +348,16 @@ TEST_F(PvtStream, ARefusedPointWriteIsReportedOnceAndTheTicketsDoNotPileUp)
     many.push_back(ClientPoint(kPoints, 0.0, 0.0, static_cast<PVT_STATE>(3)));
     ASSERT_EQ(session.SendPvtPointsToDrive(many.data(), static_cast<int32_t>(many.size())), SPOOLER_OK);
     session.StartPvtMotion(0);
+    // The simulated drive moves its points on as it is asked; the statuses
+    // are sampled between those steps.
     std::size_t most = 0;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            most = std::max(most, session.Manager().RecordedTicketStatuses());
-            return generator.Consumed().size() >= many.size();
-        },
-        240s));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    bool consumed = false;
+    while (!consumed && std::chrono::steady_clock::now() < deadline) {
+        consumed = generator.WaitConsumed(many.size(), 5ms);
+        most = std::max(most, session.Manager().RecordedTicketStatuses());
+    }
+    ASSERT_TRUE(consumed);
     ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 30s));
     ASSERT_TRUE(session.Manager().WaitForIdle(5s));
     EXPECT_LE(most, before + 32) << "statuses recorded and not taken at once";
