@@ -46,16 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(count >= 0 && count <= CSerialFrame::FrameLength(expected));
 
     if (code == INTERFACE_OK || code == MAX_INTERFACE_ERROR || code == READ_MESSAGE_FAILED) {
-        FUZZ_CHECK(count == expected);
+        // A whole answer of the header alone, shorter than asked for, carries
+        // the drive's refusal: the caller reads its status from it.
+        const bool statusAnswer = code == INTERFACE_OK && count == CSerialFrame::kMinMessageLength;
+        FUZZ_CHECK(count == expected || statusAnswer);
         // Where the frame stood in the stream: at its start, or after our
         // own frame coming back.
         const std::size_t start = stream.size() >= 2 && stream[1] == CSerialFrame::kAnswerAddress
                                       ? 0
                                       : static_cast<std::size_t>(echo);
         FUZZ_CHECK(sends > 0 || start == 0);
-        FUZZ_CHECK(start + CSerialFrame::FrameLength(expected) <= stream.size());
+        FUZZ_CHECK(start + CSerialFrame::FrameLength(count) <= stream.size());
         CCRC crc;
-        fuzz::CheckReencodes(crc, stream.data() + start, expected, answer.data());
+        fuzz::CheckReencodes(crc, stream.data() + start, count, answer.data());
         // The sequence check: an answer to the request on the wire is 0 or 1.
         const std::uint8_t sequence = static_cast<std::uint8_t>((sends * 4) & CSerialFrame::kSequenceMask);
         FUZZ_CHECK((code == MAX_INTERFACE_ERROR) == ((answer[1] & CSerialFrame::kSequenceMask) != sequence));
