@@ -60,6 +60,12 @@ std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout)
         if (const std::optional<CatalogField> field = FieldAt(layout, subIndex))
             for (std::size_t i = 0; i < field->bytes && i < bytes.size(); ++i)
                 image[field->offset + i] = bytes[i];
+    SealChecksum(layout, image);
+    return image;
+}
+
+void SealChecksum(const CatalogLayout& layout, std::vector<std::uint8_t>& image)
+{
     // A stored set the drive checks holds its CRC word from the start.
     if (layout.checksummed && image.size() >= 2) {
         const std::size_t body = image.size() - 2;
@@ -67,7 +73,6 @@ std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout)
         image[body] = static_cast<std::uint8_t>(word >> 8);
         image[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
     }
-    return image;
 }
 
 std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex)

@@ -76,6 +76,8 @@ std::size_t ImageSize(const CatalogLayout& layout);
 // The image the drive starts with: zeros but for the power-up fields, and
 // the CRC word of a checksummed image.
 std::vector<std::uint8_t> PowerUpImage(const CatalogLayout& layout);
+// Writes the CRC word into the last two bytes of a checksummed block's image.
+void SealChecksum(const CatalogLayout& layout, std::vector<std::uint8_t>& image);
 // Field `subIndex` of a layout (its first field at the layout's first
 // sub-index); none when the layout has no such field.
 std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t subIndex);

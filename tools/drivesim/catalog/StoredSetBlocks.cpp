@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tools/drivesim/BlockCatalog.h"
-#include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
 namespace drivesim {
@@ -305,12 +304,7 @@ std::vector<std::uint8_t> FieldIdentityImage(const CatalogLayout& layout)
         for (std::size_t i = 0; i < field->bytes && i < bytes.size(); ++i)
             image[field->offset + i] = bytes[i];
     }
-    if (layout.checksummed && image.size() >= 2) {
-        const std::size_t body = image.size() - 2;
-        const std::uint16_t word = SimCrc()(image.data(), body);
-        image[body] = static_cast<std::uint8_t>(word >> 8);
-        image[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
-    }
+    SealChecksum(layout, image);
     return image;
 }
 
