@@ -20,10 +20,9 @@
 #include <string>
 
 #include "platform/serial/SerialPort.h"
-#include "server/link/CRC.h"
-#include "server/link/CommunicationInterface.h"
+#include "server/link/FramedStreamInterface.h"
 
-class CRs232Ventrel : public CCommunicationInterface {
+class CRs232Ventrel : public CFramedStreamInterface<qvx::serial::SerialPort> {
 public:
     CRs232Ventrel();
     ~CRs232Ventrel() override;
@@ -31,33 +30,17 @@ public:
     std::int32_t WriteMessage(std::int32_t MessageSize, const std::uint8_t* Message) override;
     std::int32_t ReadMessage(std::int32_t MaxMessageSize, std::int32_t* MessageSize, std::uint8_t* Message) override;
     std::int32_t CloseComPort() override;
-    std::int32_t GetSupportedBaudRates(std::int32_t* NumberOfBaudRates, std::int32_t* BaudRates) override;
-    std::int32_t GetComPort(std::string* ComPort) override;
-    std::int32_t PurgeTxQueue() override;
-    std::int32_t GetBaudRate(std::int32_t* BaudRate) override;
-    std::int32_t SetBaudRate(std::int32_t BaudRate) override;
     std::int32_t InitializeComPort() override;
     std::int32_t SetComPort(const std::string& ComPort) override;
-    std::int32_t GetRxTimeOut(std::int32_t* TimeOut) override;
-    std::int32_t SetRxTimeOut(std::int32_t TimeOut) override;
-    std::int32_t GetTxTimeout(std::int32_t* TxTimeOut) override;
-    std::int32_t SetTxTimeOut(std::int32_t TxTimeOut) override;
-    std::int32_t SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray) override;
-    std::int32_t GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
-                              std::int32_t Capacity) override;
-    std::int32_t PurgeRxQueue() override;
+
+protected:
+    qvx::serial::SerialPort* OpenPortOrNull() override;
+    // Closes a port whose device has gone; kPortLost.
+    std::int32_t LosePort() override;
+    std::int32_t TakeRateWhileClosed() override;
 
 private:
     std::int32_t OpenPort();
-    std::int32_t ApplyTimeouts();
-    std::int32_t Purge(std::uint32_t flags);
-    // Closes a port whose device has gone; kPortLost.
-    std::int32_t LosePort();
 
-    qvx::serial::DCB dcb_;
     qvx::serial::SerialPort port_;
-    CCRC crc_;
-    std::uint8_t sequence_ = 0;
-    // Bytes of the last frame put on the wire; 0 before the first.
-    std::int32_t lastFrameLength_ = 0;
 };

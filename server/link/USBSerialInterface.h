@@ -21,10 +21,9 @@
 #include <string>
 
 #include "platform/usb/AdapterLibrary.h"
-#include "server/link/CRC.h"
-#include "server/link/CommunicationInterface.h"
+#include "server/link/FramedStreamInterface.h"
 
-class CUSBSerialInterface : public CCommunicationInterface {
+class CUSBSerialInterface : public CFramedStreamInterface<qvx::usb::Device> {
 public:
     // The description that marks an adapter as a drive's.
     static constexpr const char* kDriveDescription = "QX Servo Drive";
@@ -38,21 +37,8 @@ public:
     std::int32_t WriteMessage(std::int32_t MessageSize, const std::uint8_t* Message) override;
     std::int32_t ReadMessage(std::int32_t MaxMessageSize, std::int32_t* MessageSize, std::uint8_t* Message) override;
     std::int32_t CloseComPort() override;
-    std::int32_t GetSupportedBaudRates(std::int32_t* NumberOfBaudRates, std::int32_t* BaudRates) override;
-    std::int32_t GetComPort(std::string* ComPort) override;
-    std::int32_t PurgeTxQueue() override;
-    std::int32_t GetBaudRate(std::int32_t* BaudRate) override;
-    std::int32_t SetBaudRate(std::int32_t BaudRate) override;
     std::int32_t InitializeComPort() override;
     std::int32_t SetComPort(const std::string& ComPort) override;
-    std::int32_t GetRxTimeOut(std::int32_t* TimeOut) override;
-    std::int32_t SetRxTimeOut(std::int32_t TimeOut) override;
-    std::int32_t GetTxTimeout(std::int32_t* TxTimeOut) override;
-    std::int32_t SetTxTimeOut(std::int32_t TxTimeOut) override;
-    std::int32_t SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray) override;
-    std::int32_t GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
-                              std::int32_t Capacity) override;
-    std::int32_t PurgeRxQueue() override;
     std::int32_t GetNetworkDevices(std::int32_t MaxNumDevices, std::int32_t* NumDevices,
                                    std::uint32_t* deviceList) override;
     std::int32_t InitializeComPortByID(std::uint32_t id) override;
@@ -61,25 +47,20 @@ public:
     // and the largest 32-bit value for a run beyond it.
     static std::uint32_t LeadingNumber(const std::string& text);
 
+protected:
+    qvx::usb::Device* OpenPortOrNull() override;
+    std::int32_t LosePort() override;
+    std::int32_t TakeRateWhileClosed() override;
+
 private:
     std::int32_t OpenBySettings();
     std::int32_t OpenById(std::uint32_t id);
     // Purges and closes an open adapter before it is opened again.
     void CloseForReopen();
-    // Settings of a freshly opened adapter: control block, queues, time-outs.
-    std::int32_t Configure();
-    std::int32_t ApplyTimeouts();
-    std::int32_t Purge(std::uint32_t flags);
-    std::int32_t LoseDevice();
     bool IsOpen() const { return device_ != nullptr; }
 
-    qvx::serial::DCB dcb_;
     std::shared_ptr<qvx::usb::Library> library_;
     std::unique_ptr<qvx::usb::Device> device_;
-    CCRC crc_;
-    std::uint8_t sequence_ = 0;
-    // Bytes of the last frame put on the wire; 0 before the first.
-    std::int32_t lastFrameLength_ = 0;
     // The text the adapter was last opened by (a description, or a
     // location's decimal text); this transport's own.
     std::string openDescription_;
