@@ -44,6 +44,7 @@
 #include "server/link/QueuedRequest.h"
 
 class CInterfaceSelector;
+class CLogText;
 
 // The time the manager's waits run on, when it is not the real time of the
 // line: the communication thread tells it each frame it sends, and waits on
@@ -298,7 +299,6 @@ private:
     void ProcessCanReply();
     void HandleCanFailure(bool wrongSize, std::int32_t tryNumber, std::int32_t tries);
     void HandleCanDriveStatus(std::int32_t tryNumber, std::int32_t tries);
-    void CompareCanReadBack();
     // A part of a verified block ended with `status` (not a read-back): the
     // block's one final status is recorded when its last part ends.
     void FinishCanPart(std::int32_t status);
@@ -312,7 +312,30 @@ private:
     // Pauses, purges the receive queue and records the ticket's status: the
     // probe's on every try, the final one on the last try.
     void SettleFailedTry(bool probe, bool finalTry, std::int32_t probeStatus, std::int32_t finalStatus);
-    void CompareReadBack();
+    // What both links' threads share (CommunicationManagerTries.cpp): the
+    // loop that serves one message after another until the stop, and what
+    // a try ends in.
+    void RunCommLoop(void (CCommunicationManager::*serveOne)());
+    // After a try: the answer processed, or the port gone, the tries spent
+    // or a stop. True when the message has ended.
+    bool SettleTry(bool answered, void (CCommunicationManager::*process)(), std::int32_t tryNumber, std::int32_t tries);
+    // Ends the message in flight (and an open CAN block) for a stop.
+    void AbandonForStop();
+    // The message in flight begins: nothing sent or logged of it yet.
+    void BeginMessage();
+    // The prepared body becomes what is sent, its copy and its log bytes.
+    void TakeBody(std::vector<std::uint8_t>&& body);
+    // A write was answered: what it wrote (after `header` bytes) is kept for
+    // the read-back, which is scheduled when the entry asks for one.
+    void KeepWrittenBytes(std::size_t header);
+    void ScheduleReadBack();
+    // Points the PVT spooler wants sent go to the front of the queue.
+    void QueuePvtFollowUps();
+    // A read-back against what was written; `heading` is the link's own
+    // column heading of the difference log.
+    void CompareReadBack(const char* heading);
+    void LogRefusal();
+    void AppendWrongSize(CLogText& text);
     // Ends the message in flight without an answer (status for its ticket).
     void AbandonCurrent(std::int32_t status);
     // The one place where the message in flight ends (busy_ falls).

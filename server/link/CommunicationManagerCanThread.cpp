@@ -30,23 +30,7 @@ constexpr std::uint8_t kResetCommunication = 0x82;
 
 void CCommunicationManager::CanCommThreadProc()
 {
-    while (!stopRequested_) {
-        try {
-            ServeOneCanMessage();
-        } catch (const std::exception& e) {
-            AbandonCanBlock(ticket_status::kAbandoned);
-            RecoverFromFault(e.what());
-        } catch (...) {
-            AbandonCanBlock(ticket_status::kAbandoned);
-            RecoverFromFault("unknown exception");
-        }
-        NotifyIdleChanged();
-    }
-    try {
-        AbandonCanBlock(ticket_status::kAbandoned);
-    } catch (...) {
-    }
-    EndOnStop();
+    RunCommLoop(&CCommunicationManager::ServeOneCanMessage);
 }
 
 void CCommunicationManager::ServeOneCanMessage()
@@ -59,8 +43,7 @@ void CCommunicationManager::ServeOneCanMessage()
         return;
     }
     if (stopRequested_) {
-        AbandonCanBlock(ticket_status::kAbandoned);
-        AbandonCurrent(ticket_status::kAbandoned);
+        AbandonForStop();
         return;
     }
 
@@ -68,28 +51,9 @@ void CCommunicationManager::ServeOneCanMessage()
     for (std::int32_t t = 1;; ++t) {
         if (t == tries)
             lastTry_ = true;
-        if (ReceiveCanReply(t, tries)) {
-            ProcessCanReply();
-            lastTry_ = false;
-            EndMessage();
+        const bool answered = ReceiveCanReply(t, tries);
+        if (SettleTry(answered, &CCommunicationManager::ProcessCanReply, t, tries))
             return;
-        }
-        if (IsPortGone(readCode_)) {
-            AbandonCanBlock(probeInProgress_ ? ticket_status::kProbeNoReply : ticket_status::kAbandoned);
-            EndOnClosedPort(readCode_);
-            return;
-        }
-        if (t >= tries) {
-            lastTry_ = false;
-            readBackPending_ = false;
-            EndMessage();
-            return;
-        }
-        if (stopRequested_) {
-            AbandonCanBlock(ticket_status::kAbandoned);
-            AbandonCurrent(ticket_status::kAbandoned);
-            return;
-        }
     }
 }
 
@@ -172,12 +136,7 @@ bool CCommunicationManager::PrepareNextCanMessage()
     }
     canPartsPending_ = !canParts_.empty();
 
-    currentId_ = current_.id;
-    busy_ = true;
-    sentBytes_.clear();
-    currentIsRaw_ = false;
-    currentCarriesGuard_ = false;
-    logThisExchange_ = false;
+    BeginMessage();
 
     const bool read = current_.operation == QueuedRequest::kRead;
     const LinkRequestDescriptor descriptor =
@@ -197,11 +156,7 @@ bool CCommunicationManager::PrepareNextCanMessage()
     if (!read)
         currentEntry_ = descriptor;
 
-    sendCount_ = static_cast<std::int32_t>(body.size());
-    std::copy(body.begin(), body.end(), sendBuffer_.begin());
-    sentCopy_.fill(0);
-    std::copy(body.begin(), body.end(), sentCopy_.begin());
-    sentBytes_ = std::move(body);
+    TakeBody(std::move(body));
     return true;
 }
 
@@ -348,15 +303,7 @@ void CCommunicationManager::HandleCanFailure(bool wrongSize, std::int32_t tryNum
     }
     CLogText text(logHex_);
     if (wrongSize) {
-        text.Text("Message Sent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
-        text.Text("Message size wrong expected = ")
-            .Number(expectedReplyLength_)
-            .Text(" received = ")
-            .Number(receivedCount_)
-            .EndLine();
-        text.Text("Message received = ")
-            .Bytes(receiveBuffer_.data(), static_cast<std::size_t>(receivedCount_), MaskFrom())
-            .EndLine();
+        AppendWrongSize(text);
     } else {
         text.Text("CRC error").EndLine();
         text.Text("Message -- ")
@@ -386,29 +333,21 @@ void CCommunicationManager::HandleCanDriveStatus(std::int32_t tryNumber, std::in
         RaiseEvent(STATUS_ERROR_EVENT, replyStatus_);
         readBackPending_ = false;
     }
-    CLogText text(logHex_);
-    text.Text("MessageSent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
-    text.Text("comm error = ").Number(replyStatus_).Text(" ").Bytes(replyBytes_, MaskFrom(true)).EndLine();
-    log_.Write(text.Str());
+    LogRefusal();
 }
 
 void CCommunicationManager::ProcessCanReply()
 {
     if (currentIsWrite_) {
-        const std::size_t header = sentBytes_.size() >= kHeaderLength ? kHeaderLength : 0;
-        writtenBytes_.assign(sentBytes_.begin() + static_cast<std::ptrdiff_t>(header), sentBytes_.end());
+        // A body shorter than the header carries no header to remove.
+        KeepWrittenBytes(sentBytes_.size() >= kHeaderLength ? kHeaderLength : 0);
         FinishCanPart(replyStatus_);
-        if ((currentEntry_.access & 1u) != 0 && !current_.noReadBack) {
-            readBackId_ = current_.id;
-            readBackPending_ = true;
-        }
-        currentIsWrite_ = false;
-        lastTry_ = false;
+        ScheduleReadBack();
         return;
     }
 
     if (currentIsReadBack_) {
-        CompareCanReadBack();
+        CompareReadBack("Written byte Read Byte");
         readBackPending_ = false;
         return;
     }
@@ -424,33 +363,5 @@ void CCommunicationManager::ProcessCanReply()
     }
     FinishCanPart(replyStatus_);
 
-    if (connected_ != 0) {
-        const std::vector<QueuedRequest> followUps = FeedPvtSpooler();
-        if (!followUps.empty()) {
-            std::lock_guard guard(queueLock_);
-            queue_.insert(queue_.begin(), followUps.begin(), followUps.end());
-        }
-    }
-}
-
-void CCommunicationManager::CompareCanReadBack()
-{
-    const std::size_t common = std::min(writtenBytes_.size(), replyBytes_.size());
-    std::size_t first = 0;
-    while (first < common && writtenBytes_[first] == replyBytes_[first])
-        ++first;
-    if (first == writtenBytes_.size())
-        return;
-
-    if (!probeInProgress_)
-        RaiseEvent(COMM_ERROR_DATA_MISMATCH_EVENT, 0);
-    const std::size_t mask = MaskFrom(true);
-    const auto zero = std::find(sentCopy_.begin(), sentCopy_.end(), 0);
-    CLogText text(logHex_);
-    text.Text("Byte List info").EndLine();
-    text.Bytes(sentCopy_.data(), static_cast<std::size_t>(zero - sentCopy_.begin()), MaskFrom()).EndLine();
-    text.Text("Written byte Read Byte").EndLine();
-    for (std::size_t i = first; i < common; ++i)
-        text.Bytes(&writtenBytes_[i], 1, mask).Text(" ").Bytes(&replyBytes_[i], 1, mask).EndLine();
-    log_.Write(text.Str());
+    QueuePvtFollowUps();
 }

@@ -23,17 +23,7 @@ constexpr std::size_t kMaxWriteData = 510;
 
 void CCommunicationManager::CommThreadProc()
 {
-    while (!stopRequested_) {
-        try {
-            ServeOneMessage();
-        } catch (const std::exception& e) {
-            RecoverFromFault(e.what());
-        } catch (...) {
-            RecoverFromFault("unknown exception");
-        }
-        NotifyIdleChanged();
-    }
-    EndOnStop();
+    RunCommLoop(&CCommunicationManager::ServeOneMessage);
 }
 
 void CCommunicationManager::EndOnStop() noexcept
@@ -42,6 +32,10 @@ void CCommunicationManager::EndOnStop() noexcept
     // not the stop is waited for: verified requests as abandoned.
     readBackPending_ = false;
     lastTry_ = false;
+    try {
+        AbandonCanBlock(ticket_status::kAbandoned);
+    } catch (...) {
+    }
     try {
         EmptyQueue();
     } catch (...) {
@@ -62,7 +56,7 @@ void CCommunicationManager::RecoverFromFault(const char* what) noexcept
     } catch (...) {
     }
     try {
-        AbandonCurrent(ticket_status::kAbandoned);
+        AbandonForStop();
     } catch (...) {
         // Its ticket could not be recorded; the message still ends here.
         lastTry_ = false;
@@ -83,7 +77,7 @@ void CCommunicationManager::ServeOneMessage()
     // abandoned or cut off with its port. Only then may a wind-down close
     // the port.
     if (stopRequested_) {
-        AbandonCurrent(ticket_status::kAbandoned);
+        AbandonForStop();
         return;
     }
 
@@ -115,27 +109,9 @@ void CCommunicationManager::ServeOneMessage()
         if (logThisExchange_)
             LogMessage(sentBytes_, Now(), static_cast<std::uint32_t>(sentBytes_.size()), MaskFrom());
 
-        if (ReceiveReply(t, tries)) {
-            ProcessReply();
-            lastTry_ = false;
-            EndMessage();
+        const bool answered = ReceiveReply(t, tries);
+        if (SettleTry(answered, &CCommunicationManager::ProcessReply, t, tries))
             return;
-        }
-        if (IsPortGone(readCode_)) {
-            EndOnClosedPort(readCode_);
-            return;
-        }
-        if (t >= tries) {
-            // Given up; the failure has been handled by the receive step.
-            lastTry_ = false;
-            readBackPending_ = false;
-            EndMessage();
-            return;
-        }
-        if (stopRequested_) {
-            AbandonCurrent(ticket_status::kAbandoned);
-            return;
-        }
     }
 }
 
@@ -180,12 +156,7 @@ bool CCommunicationManager::PrepareNextMessage()
         }
     }
 
-    currentId_ = current_.id;
-    busy_ = true;
-    sentBytes_.clear();
-    currentIsRaw_ = false;
-    currentCarriesGuard_ = false;
-    logThisExchange_ = false;
+    BeginMessage();
 
     ILinkServices* store = store_;
     const bool read = current_.operation == QueuedRequest::kRead;
@@ -242,11 +213,7 @@ bool CCommunicationManager::PrepareNextMessage()
     if (!currentIsRaw_)
         logThisExchange_ = std::find(loggedIndexes_.begin(), loggedIndexes_.end(), index) != loggedIndexes_.end();
 
-    sendCount_ = static_cast<std::int32_t>(body.size());
-    std::copy(body.begin(), body.end(), sendBuffer_.begin());
-    sentCopy_.fill(0);
-    std::copy(body.begin(), body.end(), sentCopy_.begin());
-    sentBytes_ = std::move(body);
+    TakeBody(std::move(body));
     {
         std::lock_guard guard(ringLock_);
         AddToMessageRing(Now(), sendCount_, messageRing_, sendBuffer_.data(), MaskFrom());
@@ -343,15 +310,7 @@ void CCommunicationManager::HandleWrongSize(std::int32_t tryNumber, std::int32_t
     if (tryNumber == 3)
         DumpCircularBuffer();
     CLogText text(logHex_);
-    text.Text("Message Sent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
-    text.Text("Message size wrong expected = ")
-        .Number(expectedReplyLength_)
-        .Text(" received = ")
-        .Number(receivedCount_)
-        .EndLine();
-    text.Text("Message received = ")
-        .Bytes(receiveBuffer_.data(), static_cast<std::size_t>(receivedCount_), MaskFrom())
-        .EndLine();
+    AppendWrongSize(text);
     log_.Write(text.Str());
 
     SettleFailedTry(probe, tryNumber >= tries, ticket_status::kProbeNoReply, ticket_status::kNoReply);
@@ -406,30 +365,21 @@ void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32
         RaiseEvent(STATUS_ERROR_EVENT, replyStatus_);
         readBackPending_ = false;
     }
-    CLogText text(logHex_);
-    text.Text("MessageSent = ").Bytes(sentBytes_, MaskFrom()).EndLine();
-    text.Text("comm error = ").Number(replyStatus_).Text(" ").Bytes(replyBytes_, MaskFrom(true)).EndLine();
-    log_.Write(text.Str());
+    LogRefusal();
 }
 
 void CCommunicationManager::ProcessReply()
 {
     if (currentIsWrite_) {
-        const std::size_t header = std::min(sentBytes_.size(), kHeaderLength);
-        writtenBytes_.assign(sentBytes_.begin() + static_cast<std::ptrdiff_t>(header), sentBytes_.end());
+        KeepWrittenBytes(std::min(sentBytes_.size(), kHeaderLength));
         if (current_.verified)
             SetTicketStatus(current_.ticket, replyStatus_);
-        if ((currentEntry_.access & 1u) != 0 && !current_.noReadBack) {
-            readBackId_ = current_.id;
-            readBackPending_ = true;
-        }
-        currentIsWrite_ = false;
-        lastTry_ = false;
+        ScheduleReadBack();
         return;
     }
 
     if (readBackPending_) {
-        CompareReadBack();
+        CompareReadBack("Written Byte Read Byte");
         readBackPending_ = false;
         return;
     }
@@ -453,37 +403,7 @@ void CCommunicationManager::ProcessReply()
     if (current_.verified)
         SetTicketStatus(current_.ticket, replyStatus_);
 
-    if (connected_ != 0) {
-        const std::vector<QueuedRequest> followUps = FeedPvtSpooler();
-        if (!followUps.empty()) {
-            std::lock_guard guard(queueLock_);
-            queue_.insert(queue_.begin(), followUps.begin(), followUps.end());
-        }
-    }
-}
-
-void CCommunicationManager::CompareReadBack()
-{
-    // A shorter answer differs where it ends.
-    const std::size_t common = std::min(writtenBytes_.size(), replyBytes_.size());
-    std::size_t first = 0;
-    while (first < common && writtenBytes_[first] == replyBytes_[first])
-        ++first;
-    if (first == writtenBytes_.size())
-        return;
-
-    if (!probeInProgress_)
-        RaiseEvent(COMM_ERROR_DATA_MISMATCH_EVENT, 0);
-    const std::size_t mask = MaskFrom(true);
-    const auto zero = std::find(sentCopy_.begin(), sentCopy_.end(), 0);
-    CLogText text(logHex_);
-    text.Text("Byte List info").EndLine();
-    text.Bytes(sentCopy_.data(), static_cast<std::size_t>(zero - sentCopy_.begin()), MaskFrom()).EndLine();
-    text.Text("Written Byte Read Byte").EndLine();
-    for (std::size_t i = first; i < common; ++i) {
-        text.Bytes(&writtenBytes_[i], 1, mask).Text(" ").Bytes(&replyBytes_[i], 1, mask).EndLine();
-    }
-    log_.Write(text.Str());
+    QueuePvtFollowUps();
 }
 
 void CCommunicationManager::AbandonCurrent(std::int32_t status)
