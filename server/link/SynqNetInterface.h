@@ -1,86 +1,31 @@
 #pragma once
-// The SynqNet transport: the drive is a node of a motion network whose controller the
-// motion-network layer (platform/motionnet) reaches; drive messages cross the node's serial
-// tunnel in 32-bit values, in the serial frame without its start byte:
-//
-//   msg[0] | msg[1] + sequence | msg[2..4] | header CRC (hi, lo) | msg[5..L-1] | data CRC (hi, lo)
-//
-// The first value carries frame bytes 0-2 (tunnel code 2), each following one the next four
-// bytes (code 3), a last one the final two bytes (code 3). Before it opens a node the
-// transport reserves the node's key (controller number x 65536 + drive address) in the serial
-// address registry Portsift, so that no two transports on this machine drive one node. Each
-// transport holds at most one key, its own, and releases only that one.
-//
-// Failures of the controller, network and node go, one line each, into "mpierror.txt" in the
-// server's log folder (LogFolder.h) when that file exists (it is never created).
+// The SynqNet transport on the newer motion-network library: the controller may be local or
+// remote and is chosen by the port text ("-S server -P port -N number"), and the node hangs
+// on the controller's network. The tunnel, the frames and the registry reservation are the
+// shared ones of SynqNetTunnel.h; the registry key carries the controller number.
 
-#include <functional>
-#include <optional>
 #include <string>
 
-#include "interfaces/IVirtualPortsifter.h"
 #include "platform/motionnet/Mpi.h"
-#include "server/link/CRC.h"
-#include "server/link/CommunicationInterface.h"
+#include "server/link/SynqNetTunnel.h"
 
-class CSynqNetInterface : public CCommunicationInterface {
+class CSynqNetInterface : public CSynqNetTunnel {
 public:
-    // Makes the registry object (the default: "Portsift.VirtualPortsifter" through COM).
-    using RegistryFactory = std::function<HRESULT(IVirtualPortsifter** registry)>;
-
-    static constexpr std::int32_t kDefaultDriveAddress = 63;
-    // The longest message the 520-byte tunnel frame carries.
-    static constexpr std::int32_t kMaxMessageLength = 516;
-    static constexpr std::int32_t kMaxFrameLength = kMaxMessageLength + 4;
-    static constexpr const char* kLogFileName = "mpierror.txt";
-
+    // The default registry: "Portsift.VirtualPortsifter" through COM.
     CSynqNetInterface();
     explicit CSynqNetInterface(RegistryFactory registryFactory);
-    // Closes what is still open and releases the registry.
-    ~CSynqNetInterface() override;
 
-    std::int32_t SetDriveAddress(std::int32_t Address) override;
-    std::int32_t WriteMessage(std::int32_t MessageSize, const std::uint8_t* Message) override;
-    std::int32_t ReadMessage(std::int32_t MaxMessageSize, std::int32_t* MessageSize, std::uint8_t* Message) override;
-    std::int32_t CloseComPort() override;
     std::int32_t GetComPort(std::string* ComPort) override;
-    std::int32_t GetBaudRate(std::int32_t* BaudRate) override;
-    std::int32_t InitializeComPort() override;
     std::int32_t SetComPort(const std::string& ComPort) override;
-    std::int32_t SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray) override;
-    std::int32_t GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
-                              std::int32_t Capacity) override;
 
     // The registry key of the current controller number and drive address.
     std::int32_t RegistryKey() const;
-    // The key this transport holds in the registry, if any.
-    std::optional<std::int32_t> ReservedKey() const;
+
+protected:
+    bool OpenControllerLocked(ErrorLog& log) override;
 
 private:
-    class ErrorLog;
-
-    std::int32_t KeyLocked() const;
-    // Makes the registry object and takes the connection id; false (and reported) on failure.
-    bool EnsureRegistryLocked();
-    void ReportRegistryFailure(const char* call, HRESULT hr, ErrorLog* log);
-    // Releases the key this transport holds; false when the registry refused.
-    bool ReleaseKeyLocked();
-    void DeleteNodeLocked();
-    void DeleteControllerLocked();
-    // After a registry failure: nothing open, nothing reserved; answers 7.
-    std::int32_t AbandonLocked(const char* call, HRESULT hr, ErrorLog* log);
-
-    RegistryFactory registryFactory_;
-    std::int32_t controllerNumber_ = 0;
     bool serverNamed_ = false;  // the controller is remote (set by "-S ", kept afterwards)
     std::string serverName_;
     std::int32_t serverPort_ = 0;
-    MPIControl controller_ = nullptr;
-    MPISynqNet network_ = nullptr;
-    MPISqNode node_ = nullptr;
-    CCRC checksum_;
-    IVirtualPortsifter* registry_ = nullptr;
-    std::int32_t connectionId_ = 0;
-    std::optional<std::int32_t> reservedKey_;
-    std::uint8_t sequence_ = 0;
 };

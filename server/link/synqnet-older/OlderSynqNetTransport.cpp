@@ -2,7 +2,7 @@
 // that library lists this file among its own sources (see server/link/SynqNetTransport.h).
 
 #include "server/link/SynqNetTransport.h"
-#include "server/link/synqnet-older/SynqNetInterface.h"
+#include "server/link/synqnet-older/OlderSynqNetInterface.h"
 
 std::unique_ptr<CCommunicationInterface> CreateSynqNetTransport()
 {

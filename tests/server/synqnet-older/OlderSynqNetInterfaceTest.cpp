@@ -1,7 +1,7 @@
 // The SynqNet transport on the older motion-network library against the virtual controller and
 // the drive simulator behind it, with the address registry's class in the test's own process.
 
-#include "server/link/synqnet-older/SynqNetInterface.h"
+#include "server/link/synqnet-older/OlderSynqNetInterface.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

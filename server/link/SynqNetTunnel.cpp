@@ -1,13 +1,10 @@
-#include "server/link/synqnet-older/SynqNetInterface.h"
+#include "server/link/SynqNetTunnel.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/com/ComError.h"
-#include "platform/com/ComRuntime.h"
 #include "server/link/LogFolder.h"
-
-namespace synqnet_older {
 
 namespace {
 
@@ -15,10 +12,7 @@ constexpr std::int32_t kTunnelFirst = 2;
 constexpr std::int32_t kTunnelNext = 3;
 constexpr std::uint8_t kSequenceMask = 0x3C;
 constexpr std::uint32_t kDriveNode = 1;
-constexpr std::int32_t kControllerNumber = 0;
 
-// The text a failure code shows: the system's, else "IDispatch error #n" for the codes an
-// interface defines, else "Unknown error 0x...".
 std::string FailureText(HRESULT hr)
 {
     const auto code = static_cast<std::uint32_t>(hr);
@@ -33,63 +27,38 @@ std::string FailureText(HRESULT hr)
     return buffer;
 }
 
-// The registry object: created as IUnknown with every class context, started, then asked for
-// its interface.
-HRESULT CreateRegistry(IVirtualPortsifter** registry)
-{
-    *registry = nullptr;
-    CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(PROGID_VirtualPortsifter_VersionIndependent.wide, &clsid);
-    if (FAILED(hr))
-        return hr;
-    IUnknown* unknown = nullptr;
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&unknown));
-    if (FAILED(hr))
-        return hr;
-    if (!unknown)
-        return E_POINTER;
-    hr = OleRun(unknown);
-    if (SUCCEEDED(hr))
-        hr = unknown->QueryInterface(IID_IVirtualPortsifter, reinterpret_cast<void**>(registry));
-    unknown->Release();
-    return hr;
-}
-
 }  // namespace
 
-// "mpierror.txt" of one open: written from its start when it exists, never created or cut.
-class CSynqNetInterface::ErrorLog {
-public:
-    ErrorLog() : file_(OpenExistingServerLog(kLogFileName)) {}
-    ~ErrorLog() { Close(); }
-    ErrorLog(const ErrorLog&) = delete;
-    ErrorLog& operator=(const ErrorLog&) = delete;
-    void Line(const std::string& text)
-    {
-        if (file_) {
-            std::fprintf(file_, "%s\n", text.c_str());
-            std::fflush(file_);
-        }
+CSynqNetTunnel::ErrorLog::ErrorLog() : file_(OpenExistingServerLog(kLogFileName)) {}
+
+CSynqNetTunnel::ErrorLog::~ErrorLog()
+{
+    Close();
+}
+
+void CSynqNetTunnel::ErrorLog::Line(const std::string& text)
+{
+    if (file_) {
+        std::fprintf(file_, "%s\n", text.c_str());
+        std::fflush(file_);
     }
-    void Close()
-    {
-        if (file_)
-            std::fclose(file_);
-        file_ = nullptr;
-    }
+}
 
-private:
-    std::FILE* file_;
-};
+void CSynqNetTunnel::ErrorLog::Close()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
 
-CSynqNetInterface::CSynqNetInterface() : CSynqNetInterface(&CreateRegistry) {}
-
-CSynqNetInterface::CSynqNetInterface(RegistryFactory registryFactory) : registryFactory_(std::move(registryFactory))
+CSynqNetTunnel::CSynqNetTunnel(const SynqNetNodeCalls& nodeCalls, RegistryFactory registryFactory)
+    : nodeCalls_(nodeCalls),
+      registryFactory_(std::move(registryFactory))
 {
     driveAddress_ = kDefaultDriveAddress;
 }
 
-CSynqNetInterface::~CSynqNetInterface()
+CSynqNetTunnel::~CSynqNetTunnel()
 {
     std::lock_guard guard(lock_);
     DeleteNodeLocked();
@@ -100,36 +69,36 @@ CSynqNetInterface::~CSynqNetInterface()
     }
 }
 
-std::int32_t CSynqNetInterface::KeyLocked() const
+std::int32_t CSynqNetTunnel::KeyLocked() const
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(kControllerNumber) * 65536u +
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(controllerNumber_) * 65536u +
                                      static_cast<std::uint32_t>(driveAddress_));
 }
 
-std::optional<std::int32_t> CSynqNetInterface::ReservedKey() const
+std::optional<std::int32_t> CSynqNetTunnel::ReservedKey() const
 {
     std::lock_guard guard(lock_);
     return reservedKey_;
 }
 
-std::int32_t CSynqNetInterface::WriteMessage(std::int32_t, const std::uint8_t*)
+std::int32_t CSynqNetTunnel::WriteMessage(std::int32_t, const std::uint8_t*)
 {
     return FUNCTION_NOT_AVAILABLE;
 }
 
-std::int32_t CSynqNetInterface::ReadMessage(std::int32_t, std::int32_t*, std::uint8_t*)
+std::int32_t CSynqNetTunnel::ReadMessage(std::int32_t, std::int32_t*, std::uint8_t*)
 {
     return FUNCTION_NOT_AVAILABLE;
 }
 
-std::int32_t CSynqNetInterface::GetBaudRate(std::int32_t* BaudRate)
+std::int32_t CSynqNetTunnel::GetBaudRate(std::int32_t* BaudRate)
 {
     if (BaudRate)
         *BaudRate = 8;
     return INTERFACE_OK;
 }
 
-void CSynqNetInterface::ReportRegistryFailure(const char* call, HRESULT hr, ErrorLog* log)
+void CSynqNetTunnel::ReportRegistryFailure(const char* call, HRESULT hr, ErrorLog* log)
 {
     // The server shows no windows: what would be a message box goes to standard error and
     // the error log.
@@ -143,7 +112,7 @@ void CSynqNetInterface::ReportRegistryFailure(const char* call, HRESULT hr, Erro
     }
 }
 
-bool CSynqNetInterface::EnsureRegistryLocked()
+bool CSynqNetTunnel::EnsureRegistryLocked()
 {
     if (registry_)
         return true;
@@ -155,8 +124,6 @@ bool CSynqNetInterface::EnsureRegistryLocked()
         hr = E_UNEXPECTED;
     }
     if (FAILED(hr) || !created) {
-        if (created)
-            created->Release();
         ReportRegistryFailure("the address registry cannot be created", FAILED(hr) ? hr : E_POINTER, nullptr);
         return false;
     }
@@ -172,7 +139,7 @@ bool CSynqNetInterface::EnsureRegistryLocked()
     return true;
 }
 
-bool CSynqNetInterface::ReleaseKeyLocked()
+bool CSynqNetTunnel::ReleaseKeyLocked()
 {
     if (!reservedKey_)
         return true;
@@ -186,14 +153,14 @@ bool CSynqNetInterface::ReleaseKeyLocked()
     return true;
 }
 
-void CSynqNetInterface::DeleteNodeLocked()
+void CSynqNetTunnel::DeleteNodeLocked()
 {
     if (node_)
-        meiSqNodeDelete(node_);
+        nodeCalls_.remove(node_);
     node_ = nullptr;
 }
 
-void CSynqNetInterface::DeleteControllerLocked()
+void CSynqNetTunnel::DeleteControllerLocked()
 {
     if (controller_)
         mpiControlDelete(controller_);
@@ -201,7 +168,7 @@ void CSynqNetInterface::DeleteControllerLocked()
     network_ = nullptr;  // belongs to the controller
 }
 
-std::int32_t CSynqNetInterface::AbandonLocked(const char* call, HRESULT hr, ErrorLog* log)
+std::int32_t CSynqNetTunnel::AbandonLocked(const char* call, HRESULT hr, ErrorLog* log)
 {
     ReportRegistryFailure(call, hr, log);
     DeleteNodeLocked();
@@ -210,7 +177,7 @@ std::int32_t CSynqNetInterface::AbandonLocked(const char* call, HRESULT hr, Erro
     return UNABLE_TO_OPEN_COMM_PORT;
 }
 
-std::int32_t CSynqNetInterface::InitializeComPort()
+std::int32_t CSynqNetTunnel::InitializeComPort()
 {
     std::lock_guard guard(lock_);
     if (!EnsureRegistryLocked())
@@ -221,40 +188,9 @@ std::int32_t CSynqNetInterface::InitializeComPort()
 
     ErrorLog log;
     const std::int32_t key = KeyLocked();
-    const MPIControlAddress address{kControllerNumber, nullptr, 0};
-    for (bool retry = false;; retry = true) {
-        try {
-            controller_ = mpiControlCreate(0, &address);
-        } catch (...) {
-            controller_ = nullptr;
-            log.Line("Exception in mpiControlCreate.");
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (!OpenControllerLocked(log))
             return UNABLE_TO_OPEN_COMM_PORT;
-        }
-        if (mpiControlValidate(controller_) != 0) {
-            DeleteControllerLocked();
-            log.Line("0");
-            return UNABLE_TO_OPEN_COMM_PORT;
-        }
-        std::int32_t result = UNABLE_TO_OPEN_COMM_PORT;
-        try {
-            result = mpiControlInitVerify(controller_, 2, kLibraryVersion, 16);
-        } catch (...) {
-            result = UNABLE_TO_OPEN_COMM_PORT;
-        }
-        if (result != 0 && result != MPI_VERSION_NEWER) {
-            const std::string text = mpiMessage(result, nullptr);
-            DeleteControllerLocked();
-            log.Line("0 " + text);
-            return UNABLE_TO_OPEN_COMM_PORT;
-        }
-        network_ = meiSynqNetCreate(controller_, 0);
-        result = meiSynqNetInit(network_);
-        if (result != 0) {
-            const std::string text = mpiMessage(result, nullptr);
-            DeleteControllerLocked();
-            log.Line("0 " + text);
-            return UNABLE_TO_OPEN_COMM_PORT;
-        }
 
         INT available = 0;
         HRESULT hr = registry_->IsAddressAvailable(key, connectionId_, &available);
@@ -272,44 +208,40 @@ std::int32_t CSynqNetInterface::InitializeComPort()
             return AbandonLocked("AddAddress", hr, &log);
         reservedKey_ = key;
 
-        node_ = meiSqNodeCreate(controller_, driveAddress_);
-        result = meiSqNodeValidate(node_);
+        node_ = nodeCalls_.create(controller_, network_, driveAddress_);
+        std::int32_t result = nodeCalls_.validate(node_);
         if (result != 0) {
-            const std::string text = mpiMessage(result, nullptr);
+            log.Line(std::string("0 ") + mpiMessage(result, nullptr));
             DeleteNodeLocked();
             DeleteControllerLocked();
             ReleaseKeyLocked();
-            log.Line("0 " + text);
             return UNABLE_TO_OPEN_COMM_PORT;
         }
         MPISqNodeInfo info;
-        result = meiSqNodeInfo(node_, &info);
+        result = nodeCalls_.info(node_, &info);
         if (result == 0 && (info.nodeType >> 16) == kDriveNode)
             return INTERFACE_OK;
         if (result == 0) {
             // Another kind of node: the controller stays open without one.
-            const std::string text = mpiMessage(0, nullptr);
+            log.Line(std::string("0 ") + mpiMessage(0, nullptr));
             DeleteNodeLocked();
             ReleaseKeyLocked();
-            log.Line("0 " + text);
             return UNABLE_TO_OPEN_COMM_PORT;
         }
         log.Line(std::string("0 ") + mpiMessage(result, nullptr));
         log.Close();  // the second pass logs nothing
         DeleteNodeLocked();
-        if (retry) {
-            DeleteControllerLocked();
-            ReleaseKeyLocked();
-            return UNABLE_TO_OPEN_COMM_PORT;
+        if (pass == 1) {
+            // Once more from the controller, with a reset one.
+            mpiControlReset(controller_);
         }
-        // Once more from the controller, with a reset one.
-        mpiControlReset(controller_);
         DeleteControllerLocked();
         ReleaseKeyLocked();
     }
+    return UNABLE_TO_OPEN_COMM_PORT;
 }
 
-std::int32_t CSynqNetInterface::SetDriveAddress(std::int32_t Address)
+std::int32_t CSynqNetTunnel::SetDriveAddress(std::int32_t Address)
 {
     std::lock_guard guard(lock_);
     driveAddress_ = Address;
@@ -338,18 +270,19 @@ std::int32_t CSynqNetInterface::SetDriveAddress(std::int32_t Address)
             ReleaseKeyLocked();
         }
     };
-    MPISqNode fresh = meiSqNodeCreate(controller_, Address);
-    std::int32_t result = meiSqNodeValidate(fresh);
+    MPISqNode fresh = nodeCalls_.create(controller_, network_, Address);
+    std::int32_t result = nodeCalls_.validate(fresh);
     if (result != 0) {
+        mpiMessage(result, nullptr);
         if (fresh)
-            meiSqNodeDelete(fresh);
+            nodeCalls_.remove(fresh);
         DeleteNodeLocked();
         DeleteControllerLocked();
         releaseBoth();
         return UNABLE_TO_OPEN_COMM_PORT;
     }
     MPISqNodeInfo info;
-    result = meiSqNodeInfo(fresh, &info);
+    result = nodeCalls_.info(fresh, &info);
     if (result == 0 && (info.nodeType >> 16) == kDriveNode) {
         DeleteNodeLocked();
         node_ = fresh;
@@ -360,13 +293,14 @@ std::int32_t CSynqNetInterface::SetDriveAddress(std::int32_t Address)
         reservedKey_ = key;
         return INTERFACE_OK;
     }
-    meiSqNodeDelete(fresh);
+    mpiMessage(result, nullptr);
+    nodeCalls_.remove(fresh);
     DeleteNodeLocked();
     releaseBoth();
     return UNABLE_TO_OPEN_COMM_PORT;
 }
 
-std::int32_t CSynqNetInterface::CloseComPort()
+std::int32_t CSynqNetTunnel::CloseComPort()
 {
     std::lock_guard guard(lock_);
     DeleteNodeLocked();
@@ -377,19 +311,22 @@ std::int32_t CSynqNetInterface::CloseComPort()
     return INTERFACE_OK;
 }
 
-std::int32_t CSynqNetInterface::SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray)
+std::int32_t CSynqNetTunnel::SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray)
 {
     std::lock_guard guard(lock_);
     if (!ByteArray || ArraySize < kHeaderLength || ArraySize > kMaxMessageLength || !node_)
         return WRITE_MESSAGE_FAILED;
     sequence_ = static_cast<std::uint8_t>((sequence_ + 4) & kSequenceMask);
     std::uint8_t frame[kMaxFrameLength] = {};
-    std::memcpy(frame, ByteArray, kHeaderLength);
+    frame[0] = ByteArray[0];
     frame[1] = static_cast<std::uint8_t>(ByteArray[1] + sequence_);
-    const std::uint16_t headerCrc = checksum_.Compute(frame, kHeaderLength);
+    frame[2] = ByteArray[2];
+    frame[3] = ByteArray[3];
+    frame[4] = ByteArray[4];
+    const std::uint16_t headerCrc = checksum_.Compute(frame, 5);
     frame[5] = static_cast<std::uint8_t>(headerCrc >> 8);
     frame[6] = static_cast<std::uint8_t>(headerCrc);
-    std::int32_t length = kHeaderLength + 2;
+    std::int32_t length = 7;
     if (ArraySize > kHeaderLength) {
         const std::int32_t data = ArraySize - kHeaderLength;
         std::memcpy(frame + 7, ByteArray + kHeaderLength, static_cast<std::size_t>(data));
@@ -405,8 +342,8 @@ std::int32_t CSynqNetInterface::SendByteArray(std::int32_t ArraySize, const std:
     std::int32_t at = 3;
     while (result == 0 && at < length) {
         std::uint32_t value = 0;
-        // The last value carries what is left: two bytes for a message of whole data words,
-        // one or three for data of odd length, so that no byte of the frame stays behind.
+        // The last value carries what is left: two bytes for a message of whole data
+        // words, one or three for a message of an odd data length.
         const std::int32_t take = length - at >= 4 ? 4 : length - at;
         for (std::int32_t i = 0; i < take; ++i)
             value |= static_cast<std::uint32_t>(frame[at + i]) << (8 * i);
@@ -420,8 +357,8 @@ std::int32_t CSynqNetInterface::SendByteArray(std::int32_t ArraySize, const std:
     return INTERFACE_OK;
 }
 
-std::int32_t CSynqNetInterface::GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
-                                             std::int32_t Capacity)
+std::int32_t CSynqNetTunnel::GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
+                                          std::int32_t Capacity)
 {
     std::lock_guard guard(lock_);
     if (!BtyeRead || !ByteArray || BytesToRead < kHeaderLength || BytesToRead > kMaxMessageLength ||
@@ -473,9 +410,8 @@ std::int32_t CSynqNetInterface::GetByteArray(std::int32_t BytesToRead, std::int3
     if (received != BytesToRead) {
         result = RX_MESSAGE_WRONG_SIZE;
     } else {
-        if (checksum_.Compute(frame, kHeaderLength + 2) != 0)
+        if (checksum_.Compute(frame, 7) != 0)
             result = MESSAGE_CRC_FAILED;
-        // A bad data checksum leaves the caller's buffer and count as they were.
         if (BytesToRead > kHeaderLength && checksum_.Compute(frame + 7, BytesToRead - kHeaderLength + 2) != 0)
             return MESSAGE_CRC_FAILED;
     }
@@ -489,5 +425,3 @@ std::int32_t CSynqNetInterface::GetByteArray(std::int32_t BytesToRead, std::int3
         return MAX_INTERFACE_ERROR;
     return result;
 }
-
-}  // namespace synqnet_older
