@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/MethodBoundary.h"
 #include "platform/com/TextConversion.h"
 #include "platform/com/TypeInfo.h"
 
@@ -46,6 +47,8 @@ HRESULT FailureFromException()
         return E_UNEXPECTED;
     }
 }
+
+using Boundary = qvx::com::MethodBoundary<&FailureFromException>;
 
 }  // namespace
 
@@ -93,8 +96,8 @@ const qvx::com::DispatchTable& Ventrel::DispatchMap()
                                              "method GetRxTimeOut"),
         D::Method<&Ventrel::SetComPort, R>("SetComPort", DISPID_Ventrel_SetComPort, {"ComPort", "Status"}, {},
                                            "method SetComPort"),
-        D::Method<&Ventrel::InitializeComPort, R>("InitializeComPort", DISPID_Ventrel_InitializeComPort, {"Status"},
-                                                  {}, "method InitializeComPort"),
+        D::Method<&Ventrel::InitializeComPort, R>("InitializeComPort", DISPID_Ventrel_InitializeComPort, {"Status"}, {},
+                                                  "method InitializeComPort"),
         D::Method<&Ventrel::SetBaudRate, R>("SetBaudRate", DISPID_Ventrel_SetBaudRate, {"BaudRate", "Status"}, {},
                                             "method SetBaudRate"),
         D::Method<&Ventrel::GetComPort, R>("GetComPort", DISPID_Ventrel_GetComPort, {"ComPort", "Status"}, {},
@@ -106,8 +109,7 @@ const qvx::com::DispatchTable& Ventrel::DispatchMap()
                                                       "method GetSupportedBaudRates"),
         D::Method<&Ventrel::CloseComPort, R>("CloseComPort", DISPID_Ventrel_CloseComPort, {"Status"}, {},
                                              "method CloseComPort"),
-        D::Method<&Ventrel::GetSupportedInterfaces, R>("GetSupportedInterfaces",
-                                                       DISPID_Ventrel_GetSupportedInterfaces,
+        D::Method<&Ventrel::GetSupportedInterfaces, R>("GetSupportedInterfaces", DISPID_Ventrel_GetSupportedInterfaces,
                                                        {"MaxInterfaces", "Interfaces", "Status"}, {{1, 0}},
                                                        "method GetSupportedInterfaces"),
         D::Method<&Ventrel::SetInterface, R>("SetInterface", DISPID_Ventrel_SetInterface, {"Interface", "Status"}, {},
@@ -142,14 +144,20 @@ bool Ventrel::RawBytesOffered() const
 }
 
 HRESULT Ventrel::CreateTypeInfo(ITypeInfo** ppTInfo)
-try {
-    static const auto type = std::make_shared<const qvx::com::TypeDescription>(qvx::com::TypeDescription{
-        IID_IVentrel, TKIND_DISPATCH, "IVentrel", "IVentrel Interface",
-        static_cast<WORD>(TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE), VENTREL_TYPELIB_MAJOR, VENTREL_TYPELIB_MINOR,
-        qvx::com::TypeDescription::MembersOf(DispatchMap()), {}});
-    return qvx::com::TypeInfo::Create(GetModule(), type, ppTInfo);
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        static const auto type = std::make_shared<const qvx::com::TypeDescription>(
+            qvx::com::TypeDescription{IID_IVentrel,
+                                      TKIND_DISPATCH,
+                                      "IVentrel",
+                                      "IVentrel Interface",
+                                      static_cast<WORD>(TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE),
+                                      VENTREL_TYPELIB_MAJOR,
+                                      VENTREL_TYPELIB_MINOR,
+                                      qvx::com::TypeDescription::MembersOf(DispatchMap()),
+                                      {}});
+        return qvx::com::TypeInfo::Create(GetModule(), type, ppTInfo);
+    });
 }
 
 HRESULT Ventrel::InterfaceSupportsErrorInfo(REFIID riid)
@@ -158,197 +166,161 @@ HRESULT Ventrel::InterfaceSupportsErrorInfo(REFIID riid)
 }
 
 HRESULT Ventrel::PurgeRxQueue(Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->PurgeRxQueue());
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->PurgeRxQueue()); });
 }
 
 HRESULT Ventrel::PurgeTxQueue(Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->PurgeTxQueue());
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->PurgeTxQueue()); });
 }
 
 HRESULT Ventrel::SendByteArray(LONG ArraySize, BYTE* ByteArray, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!ByteArray || !Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->SendByteArray(ArraySize, ByteArray));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!ByteArray || !Status)
+            return E_POINTER;
+        *Status = StatusOf(selector_->SendByteArray(ArraySize, ByteArray));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::GetByteArray(LONG BytesToRead, LONG* BtyeRead, BYTE* ByteArray, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!BtyeRead || !ByteArray || !Status)
-        return E_POINTER;
-    // The client's buffer holds the BytesToRead bytes it asks for, and nothing more. On CAN it
-    // also carries the request (node, index and sub-index in its first five bytes), so it holds
-    // at least those.
-    std::int32_t type = RS_232_INTERFACE;
-    selector_->GetCurrentInterface(&type);
-    const LONG capacity =
-        type == KVASER_CAN_INTERFACE ? std::max<LONG>(BytesToRead, CCommunicationInterface::kHeaderLength)
-                                     : BytesToRead;
-    *Status = StatusOf(selector_->GetByteArray(BytesToRead, BtyeRead, ByteArray, capacity));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!BtyeRead || !ByteArray || !Status)
+            return E_POINTER;
+        // The client's buffer holds the BytesToRead bytes it asks for, and nothing more. On CAN it
+        // also carries the request (node, index and sub-index in its first five bytes), so it holds
+        // at least those.
+        std::int32_t type = RS_232_INTERFACE;
+        selector_->GetCurrentInterface(&type);
+        const LONG capacity = type == KVASER_CAN_INTERFACE
+                                  ? std::max<LONG>(BytesToRead, CCommunicationInterface::kHeaderLength)
+                                  : BytesToRead;
+        *Status = StatusOf(selector_->GetByteArray(BytesToRead, BtyeRead, ByteArray, capacity));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::SetTxTimeOut(LONG TxTimeOut, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->SetTxTimeOut(TxTimeOut));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->SetTxTimeOut(TxTimeOut)); });
 }
 
 HRESULT Ventrel::GetTxTimeout(LONG* TxTimeOut, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!TxTimeOut || !Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->GetTxTimeout(TxTimeOut));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!TxTimeOut || !Status)
+            return E_POINTER;
+        *Status = StatusOf(selector_->GetTxTimeout(TxTimeOut));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::SetRxTimeOut(LONG TimeOut, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->SetRxTimeOut(TimeOut));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->SetRxTimeOut(TimeOut)); });
 }
 
 HRESULT Ventrel::GetRxTimeOut(LONG* TimeOut, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!TimeOut || !Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->GetRxTimeOut(TimeOut));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!TimeOut || !Status)
+            return E_POINTER;
+        *Status = StatusOf(selector_->GetRxTimeOut(TimeOut));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::SetComPort(BSTR ComPort, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    // A null text is the empty one; the text ends at its first NUL.
-    std::u16string_view wide = ComPort ? std::u16string_view(ComPort, SysStringLen(ComPort)) : std::u16string_view();
-    wide = wide.substr(0, wide.find(u'\0'));
-    // A character the code page lacks would name another device: nothing is opened.
-    const std::optional<std::string> narrow = qvx::com::utf16ToCp1252Exact(wide);
-    if (!narrow) {
-        *Status = UNABLE_TO_OPEN_COM_PORT;
+{
+    return Boundary::Guarded(Status, [&]() -> HRESULT {
+        // A null text is the empty one; the text ends at its first NUL.
+        std::u16string_view wide =
+            ComPort ? std::u16string_view(ComPort, SysStringLen(ComPort)) : std::u16string_view();
+        wide = wide.substr(0, wide.find(u'\0'));
+        // A character the code page lacks would name another device: nothing is opened.
+        const std::optional<std::string> narrow = qvx::com::utf16ToCp1252Exact(wide);
+        if (!narrow) {
+            *Status = UNABLE_TO_OPEN_COM_PORT;
+            return S_OK;
+        }
+        *Status = StatusOf(selector_->SetComPort(*narrow));
         return S_OK;
-    }
-    *Status = StatusOf(selector_->SetComPort(*narrow));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+    });
 }
 
 HRESULT Ventrel::InitializeComPort(Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->InitializeComPort());
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->InitializeComPort()); });
 }
 
 HRESULT Ventrel::SetBaudRate(LONG BaudRate, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->SetBaudRate(BaudRate));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->SetBaudRate(BaudRate)); });
 }
 
 HRESULT Ventrel::GetComPort(BSTR* ComPort, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!ComPort || !Status)
-        return E_POINTER;
-    // Transports without a port text write nothing: the text stays empty.
-    std::string port;
-    const std::int32_t status = selector_->GetComPort(&port);
-    port.resize(std::min({port.find('\0'), port.size(), kMaxPortText}));
-    const std::u16string wide = qvx::com::cp1252ToUtf16(port);
-    BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    if (!text)
-        return E_OUTOFMEMORY;
-    *ComPort = text;
-    *Status = StatusOf(status);
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!ComPort || !Status)
+            return E_POINTER;
+        // Transports without a port text write nothing: the text stays empty.
+        std::string port;
+        const std::int32_t status = selector_->GetComPort(&port);
+        port.resize(std::min({port.find('\0'), port.size(), kMaxPortText}));
+        const std::u16string wide = qvx::com::cp1252ToUtf16(port);
+        BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+        if (!text)
+            return E_OUTOFMEMORY;
+        *ComPort = text;
+        *Status = StatusOf(status);
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::GetBaudRate(LONG* BaudRate, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!BaudRate || !Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->GetBaudRate(BaudRate));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!BaudRate || !Status)
+            return E_POINTER;
+        *Status = StatusOf(selector_->GetBaudRate(BaudRate));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::GetSupportedBaudRates(LONG* NumberOfBaudRates, LONG* BaudRates, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!NumberOfBaudRates || !BaudRates || !Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->GetSupportedBaudRates(NumberOfBaudRates, BaudRates));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!NumberOfBaudRates || !BaudRates || !Status)
+            return E_POINTER;
+        *Status = StatusOf(selector_->GetSupportedBaudRates(NumberOfBaudRates, BaudRates));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::CloseComPort(Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->CloseComPort());
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->CloseComPort()); });
 }
 
 HRESULT Ventrel::GetSupportedInterfaces(INT* MaxInterfaces, Tag_DRIVE_COMMUNICATION_INTERFACES* Interfaces,
                                         Tag_VENTREL_ERRORS* Status)
-try {
-    if (!MaxInterfaces || !Interfaces || !Status)
-        return E_POINTER;
-    // The incoming count is the array's room: no more types are written than it holds.
-    const std::vector<std::int32_t> types = selector_->GetSupportedInterfaces();
-    const std::size_t room = static_cast<std::size_t>(std::max<INT>(*MaxInterfaces, 0));
-    const std::size_t copied = std::min(room, types.size());
-    for (std::size_t i = 0; i < copied; ++i)
-        Interfaces[i] = static_cast<Tag_DRIVE_COMMUNICATION_INTERFACES>(types[i]);
-    *MaxInterfaces = static_cast<INT>(copied);
-    *Status = STATUS_OK;
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!MaxInterfaces || !Interfaces || !Status)
+            return E_POINTER;
+        // The incoming count is the array's room: no more types are written than it holds.
+        const std::vector<std::int32_t> types = selector_->GetSupportedInterfaces();
+        const std::size_t room = static_cast<std::size_t>(std::max<INT>(*MaxInterfaces, 0));
+        const std::size_t copied = std::min(room, types.size());
+        for (std::size_t i = 0; i < copied; ++i)
+            Interfaces[i] = static_cast<Tag_DRIVE_COMMUNICATION_INTERFACES>(types[i]);
+        *MaxInterfaces = static_cast<INT>(copied);
+        *Status = STATUS_OK;
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::SetInterface(Tag_DRIVE_COMMUNICATION_INTERFACES Interface, Tag_VENTREL_ERRORS* Status)
@@ -365,84 +337,73 @@ HRESULT Ventrel::SetInterface(Tag_DRIVE_COMMUNICATION_INTERFACES Interface, Tag_
 }
 
 HRESULT Ventrel::GetCurrentInterface(Tag_DRIVE_COMMUNICATION_INTERFACES* Interface, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Interface || !Status)
-        return E_POINTER;
-    std::int32_t type = RS_232_INTERFACE;
-    selector_->GetCurrentInterface(&type);
-    *Interface = static_cast<Tag_DRIVE_COMMUNICATION_INTERFACES>(type);
-    *Status = STATUS_OK;
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!Interface || !Status)
+            return E_POINTER;
+        std::int32_t type = RS_232_INTERFACE;
+        selector_->GetCurrentInterface(&type);
+        *Interface = static_cast<Tag_DRIVE_COMMUNICATION_INTERFACES>(type);
+        *Status = STATUS_OK;
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::SetDriveAddress(LONG Address, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->SetDriveAddress(Address));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->SetDriveAddress(Address)); });
 }
 
 HRESULT Ventrel::GetDriveAddress(LONG* Address, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Address || !Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->GetDriveAddress(Address));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!Address || !Status)
+            return E_POINTER;
+        *Status = StatusOf(selector_->GetDriveAddress(Address));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::ReadMessage(LONG MaxMessageSize, LONG* MessageSize, BYTE* Message, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!MessageSize || !Message || !Status)
-        return E_POINTER;
-    if (!RawBytesOffered()) {
-        *MessageSize = 0;
-        *Status = STATUS_NA;
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!MessageSize || !Message || !Status)
+            return E_POINTER;
+        if (!RawBytesOffered()) {
+            *MessageSize = 0;
+            *Status = STATUS_NA;
+            return S_OK;
+        }
+        *Status = StatusOf(selector_->ReadMessage(MaxMessageSize, MessageSize, Message));
         return S_OK;
-    }
-    *Status = StatusOf(selector_->ReadMessage(MaxMessageSize, MessageSize, Message));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+    });
 }
 
 HRESULT Ventrel::WriteMessage(LONG MessageSize, BYTE* Message, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Message || !Status)
-        return E_POINTER;
-    if (!RawBytesOffered()) {
-        *Status = STATUS_NA;
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!Message || !Status)
+            return E_POINTER;
+        if (!RawBytesOffered()) {
+            *Status = STATUS_NA;
+            return S_OK;
+        }
+        *Status = StatusOf(selector_->WriteMessage(MessageSize, Message));
         return S_OK;
-    }
-    *Status = StatusOf(selector_->WriteMessage(MessageSize, Message));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+    });
 }
 
-HRESULT Ventrel::GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* deviceList,
-                                   Tag_VENTREL_ERRORS* Status)
-try {
-    if (!NumDevices || !deviceList || !Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->GetNetworkDevices(MaxNumDevices, NumDevices, deviceList));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+HRESULT Ventrel::GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* deviceList, Tag_VENTREL_ERRORS* Status)
+{
+    return Boundary::Guarded([&]() -> HRESULT {
+        if (!NumDevices || !deviceList || !Status)
+            return E_POINTER;
+        *Status = StatusOf(selector_->GetNetworkDevices(MaxNumDevices, NumDevices, deviceList));
+        return S_OK;
+    });
 }
 
 HRESULT Ventrel::InitializeComPortByID(ULONG id, Tag_VENTREL_ERRORS* Status)
-try {
-    if (!Status)
-        return E_POINTER;
-    *Status = StatusOf(selector_->InitializeComPortByID(id));
-    return S_OK;
-} catch (...) {
-    return FailureFromException();
+{
+    return Boundary::Get(Status, [&] { return StatusOf(selector_->InitializeComPortByID(id)); });
 }

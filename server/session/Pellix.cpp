@@ -2,6 +2,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/MethodBoundary.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/TextConversion.h"
 #include "server/link/InterfaceSelector.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr const char16_t* kSource = u"QVX_Pellix300.Pellix";
 
 // What leaves a method when an exception reaches its boundary: every method
-// of the class runs inside Guarded, which ends here, so no exception
+// of the class runs inside the boundary (MethodBoundary.h), which ends here, so no exception
 // crosses into the caller. Out of memory is E_OUTOFMEMORY, anything else
 // E_FAIL, each with the reason as error information.
 HRESULT FailureFromException() noexcept
@@ -44,47 +45,7 @@ HRESULT FailureFromException() noexcept
     return E_FAIL;
 }
 
-// The boundary every method goes through: what `body` answers, or the
-// failure that an exception reaching it stands for.
-template <class Body>
-HRESULT Guarded(Body&& body) noexcept
-{
-    try {
-        return body();
-    } catch (...) {
-        return FailureFromException();
-    }
-}
-
-// A method with an out-pointer: a null one is E_POINTER; otherwise what
-// `body` answers.
-template <class T, class Body>
-HRESULT Guarded(T* out, Body&& body) noexcept
-{
-    if (!out)
-        return E_POINTER;
-    return Guarded(std::forward<Body>(body));
-}
-
-// A getter: a null out-pointer is E_POINTER; otherwise the value is stored.
-template <class T, class Value>
-HRESULT Get(T* out, Value&& value) noexcept
-{
-    return Guarded(out, [&]() -> HRESULT {
-        *out = value();
-        return S_OK;
-    });
-}
-
-// A command that answers success once it has run.
-template <class Body>
-HRESULT Run(Body&& body) noexcept
-{
-    return Guarded([&]() -> HRESULT {
-        body();
-        return S_OK;
-    });
-}
+using Boundary = qvx::com::MethodBoundary<&FailureFromException>;
 
 template <class... P>
 bool anyNull(P*... pointers)
@@ -254,7 +215,7 @@ const qvx::com::ServerRecord& CPellix::Registration()
 
 HRESULT CPellix::Fire_ErrorEvent(ERROR_EVENTS ErrorCode, LONG ErrorValue)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         HRESULT result = S_OK;
         // Sinks() holds a reference to each sink, so a sink that disconnects
         // itself (or is disconnected by another thread) lives through its call.
@@ -269,12 +230,14 @@ HRESULT CPellix::Fire_ErrorEvent(ERROR_EVENTS ErrorCode, LONG ErrorValue)
 
 HRESULT CPellix::CreateTypeInfo(ITypeInfo** ppTInfo)
 {
-    return Guarded([&]() -> HRESULT { return qvx::com::TypeInfo::Create(GetModule(), PellixType(), ppTInfo); });
+    return Boundary::Guarded(
+        [&]() -> HRESULT { return qvx::com::TypeInfo::Create(GetModule(), PellixType(), ppTInfo); });
 }
 
 HRESULT CPellix::CreateClassTypeInfo(ITypeInfo** ppTInfo)
 {
-    return Guarded([&]() -> HRESULT { return qvx::com::TypeInfo::Create(GetModule(), ClassType(), ppTInfo); });
+    return Boundary::Guarded(
+        [&]() -> HRESULT { return qvx::com::TypeInfo::Create(GetModule(), ClassType(), ppTInfo); });
 }
 
 SessionErrorCallback CPellix::ErrorEventCallback()
@@ -284,14 +247,14 @@ SessionErrorCallback CPellix::ErrorEventCallback()
 
 HRESULT CPellix::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         return qvx::com::ConnectionPoint::Enumerate({&m_errorEvents, &m_propertyNotify}, ppEnum);
     });
 }
 
 HRESULT CPellix::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         return qvx::com::ConnectionPoint::Find({&m_errorEvents, &m_propertyNotify}, riid, ppCP);
     });
 }
@@ -304,7 +267,7 @@ HRESULT CPellix::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP)
 // answers PARAMETER_OK.
 HRESULT CPellix::GetParameterValueInt(LONG Parameter, LONG* Value, PARAMETER_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Value, Error))
             return E_POINTER;
         std::lock_guard guard(m_session->ParameterLock());
@@ -319,7 +282,7 @@ HRESULT CPellix::GetParameterValueInt(LONG Parameter, LONG* Value, PARAMETER_ERR
 
 HRESULT CPellix::GetParameterValueDouble(LONG Parameter, DOUBLE* Value, PARAMETER_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Value, Error))
             return E_POINTER;
         std::lock_guard guard(m_session->ParameterLock());
@@ -342,7 +305,7 @@ HRESULT CPellix::GetParameterValueDouble(LONG Parameter, DOUBLE* Value, PARAMETE
 
 HRESULT CPellix::SetParameterValueInt(LONG Parameter, LONG Value, PARAMETER_ERRORS* Error)
 {
-    return Guarded(Error, [&]() -> HRESULT {
+    return Boundary::Guarded(Error, [&]() -> HRESULT {
         std::lock_guard guard(m_session->ParameterLock());
         *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueInt(Code(Parameter), Value));
         return S_OK;
@@ -351,7 +314,7 @@ HRESULT CPellix::SetParameterValueInt(LONG Parameter, LONG Value, PARAMETER_ERRO
 
 HRESULT CPellix::GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(String, Error))
             return E_POINTER;
         std::string text;
@@ -368,7 +331,7 @@ HRESULT CPellix::GetParameterString(LONG Parameter, BSTR* String, PARAMETER_ERRO
 
 HRESULT CPellix::SetParameterString(LONG Parameter, BSTR String, PARAMETER_ERRORS* Error)
 {
-    return Guarded(Error, [&]() -> HRESULT {
+    return Boundary::Guarded(Error, [&]() -> HRESULT {
         const std::optional<std::string> text = DriveTextIn(String);
         if (!text) {
             *Error = PARAMETER_ERRORS{};
@@ -382,7 +345,7 @@ HRESULT CPellix::SetParameterString(LONG Parameter, BSTR String, PARAMETER_ERROR
 
 HRESULT CPellix::SetParameterValueDouble(LONG Command, DOUBLE Value, PARAMETER_ERRORS* Error)
 {
-    return Guarded(Error, [&]() -> HRESULT {
+    return Boundary::Guarded(Error, [&]() -> HRESULT {
         std::lock_guard guard(m_session->ParameterLock());
         *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueDouble(Code(Command), Value));
         return S_OK;
@@ -391,7 +354,7 @@ HRESULT CPellix::SetParameterValueDouble(LONG Command, DOUBLE Value, PARAMETER_E
 
 HRESULT CPellix::GetParameterValueFloat(LONG Parameter, FLOAT* Value, PARAMETER_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Value, Error))
             return E_POINTER;
         // The float accessors run without the parameter lock; the store's own
@@ -407,14 +370,14 @@ HRESULT CPellix::GetParameterValueFloat(LONG Parameter, FLOAT* Value, PARAMETER_
 
 HRESULT CPellix::SetParameterValueFloat(LONG Parameter, FLOAT Value, PARAMETER_ERRORS* Error)
 {
-    return Get(Error, [&] {
+    return Boundary::Get(Error, [&] {
         return static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueFloat(Code(Parameter), Value));
     });
 }
 
 HRESULT CPellix::GetParameterValueLongLong(LONG Parameter, LONGLONG* Value, PARAMETER_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Value, Error))
             return E_POINTER;
         std::lock_guard guard(m_session->ParameterLock());
@@ -429,7 +392,7 @@ HRESULT CPellix::GetParameterValueLongLong(LONG Parameter, LONGLONG* Value, PARA
 
 HRESULT CPellix::SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAMETER_ERRORS* Error)
 {
-    return Guarded(Error, [&]() -> HRESULT {
+    return Boundary::Guarded(Error, [&]() -> HRESULT {
         std::lock_guard guard(m_session->ParameterLock());
         *Error = static_cast<PARAMETER_ERRORS>(m_session->Store().SetParameterValueLongLong(Code(Parameter), Value));
         return S_OK;
@@ -438,7 +401,7 @@ HRESULT CPellix::SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAM
 
 HRESULT CPellix::SetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         // A negative size or a missing array carries no bytes.
         if (Size <= 0 || !ByteArray)
             return S_OK;
@@ -449,7 +412,7 @@ HRESULT CPellix::SetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* Byt
 
 HRESULT CPellix::GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         // The store writes at most Size bytes; without room nothing is written.
         if (Size <= 0 || !ByteArray)
             return S_OK;
@@ -460,17 +423,17 @@ HRESULT CPellix::GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* Byt
 
 HRESULT CPellix::LoadEpromParametersDefaults()
 {
-    return Run([&] { m_session->Store().LoadEpromParametersDefaults(); });
+    return Boundary::Run([&] { m_session->Store().LoadEpromParametersDefaults(); });
 }
 
 HRESULT CPellix::IsAvailable(LONG Parameter, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->IsAvailable(Code(Parameter)) ? 1 : 0; });
+    return Boundary::Get(Result, [&] { return m_session->IsAvailable(Code(Parameter)) ? 1 : 0; });
 }
 
 HRESULT CPellix::GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode)
 {
-    return Guarded(DriveMode, [&]() -> HRESULT {
+    return Boundary::Guarded(DriveMode, [&]() -> HRESULT {
         const uint32_t flags = m_session->Store().GetDriveModeFlags();
         // Without any of the three bits the store is as newly built: torque.
         if (flags & 4u)
@@ -489,7 +452,7 @@ HRESULT CPellix::GetDriveMode(DRIVE_CONTROL_LOOP_MODES* DriveMode)
 
 HRESULT CPellix::WriteParameterToDrive(LONG Parameter, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         // Result is optional: the write is queued even without it.
         const bool connected = m_session->QueueWrite(Code(Parameter));
         if (Result)
@@ -500,12 +463,12 @@ HRESULT CPellix::WriteParameterToDrive(LONG Parameter, LONG* Result)
 
 HRESULT CPellix::ReadParameterFromDrive(ULONG Command, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->Manager().QueueRead(Command) ? 1 : 0; });
+    return Boundary::Get(Result, [&] { return m_session->Manager().QueueRead(Command) ? 1 : 0; });
 }
 
 HRESULT CPellix::WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Handle, Result))
             return E_POINTER;
         uint32_t ticket = 0;
@@ -517,7 +480,7 @@ HRESULT CPellix::WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LON
 
 HRESULT CPellix::ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Handle, Result))
             return E_POINTER;
         uint32_t ticket = 0;
@@ -529,7 +492,7 @@ HRESULT CPellix::ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LO
 
 HRESULT CPellix::MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, ULONG TimeOut, ULONG* Sent)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (!MessageStatus)
             return E_INVALIDARG;
         if (!Sent)
@@ -548,7 +511,7 @@ HRESULT CPellix::MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, U
 
 HRESULT CPellix::GetConnectionStatus(LONG* Status)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (!Status)
             return E_INVALIDARG;
         *Status = m_session->IsConnected() ? 1 : 0;
@@ -558,30 +521,30 @@ HRESULT CPellix::GetConnectionStatus(LONG* Status)
 
 HRESULT CPellix::AttemptToConnect()
 {
-    return Run([&] { m_session->AttemptToConnect(); });
+    return Boundary::Run([&] { m_session->AttemptToConnect(); });
 }
 
 HRESULT CPellix::ExtendTimeOut()
 {
-    return Run([&] { m_session->Manager().ExtendTimeOut(); });
+    return Boundary::Run([&] { m_session->Manager().ExtendTimeOut(); });
 }
 
 HRESULT CPellix::SetNormalTimeOut()
 {
-    return Run([&] { m_session->Manager().SetNormalTimeOut(); });
+    return Boundary::Run([&] { m_session->Manager().SetNormalTimeOut(); });
 }
 
 HRESULT CPellix::SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface,
                                                 PELLIX_INTERFACE_ERRORS* Error)
 {
-    return Get(Error, [&] {
+    return Boundary::Get(Error, [&] {
         return static_cast<PELLIX_INTERFACE_ERRORS>(m_session->SetDriveCommunicationInterface(Interface));
     });
 }
 
 HRESULT CPellix::SendWriteMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, ULONG* Status)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (!Status || (!Data && LengthOfData != 0))
             return E_POINTER;
         *Status = m_session->SendWriteMessage(CobId, Data, LengthOfData);
@@ -591,7 +554,7 @@ HRESULT CPellix::SendWriteMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, UL
 
 HRESULT CPellix::SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LONG* ReceivedByteCount, ULONG* Status)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(ReceivedByteCount, Status) || (!Data && LengthOfData != 0))
             return E_POINTER;
         int32_t received = *ReceivedByteCount;
@@ -603,7 +566,7 @@ HRESULT CPellix::SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LON
 
 HRESULT CPellix::SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength, UINT ResponseLength, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(DataBuffer, Result) || DataLength == 0)
             return E_POINTER;
         // No link frames more than five header bytes and 255 words, nor waits
@@ -621,7 +584,7 @@ HRESULT CPellix::SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength
 
 HRESULT CPellix::GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(ExtendPosition, Result))
             return E_POINTER;
         double position = 0.0;
@@ -637,23 +600,23 @@ HRESULT CPellix::GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result)
 
 HRESULT CPellix::InitComPort(PELLIX_INTERFACE_ERRORS* Result)
 {
-    return Get(Result, [&] { return static_cast<PELLIX_INTERFACE_ERRORS>(m_session->InitComPort()); });
+    return Boundary::Get(Result, [&] { return static_cast<PELLIX_INTERFACE_ERRORS>(m_session->InitComPort()); });
 }
 
 HRESULT CPellix::InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result)
 {
-    return Get(Result,
-               [&] { return static_cast<PELLIX_INTERFACE_ERRORS>(m_session->Link().InitializeComPortByID(Id)); });
+    return Boundary::Get(
+        Result, [&] { return static_cast<PELLIX_INTERFACE_ERRORS>(m_session->Link().InitializeComPortByID(Id)); });
 }
 
 HRESULT CPellix::PurgeRxQueue()
 {
-    return Run([&] { m_session->Link().PurgeRxQueue(); });
+    return Boundary::Run([&] { m_session->Link().PurgeRxQueue(); });
 }
 
 HRESULT CPellix::ReadByteArray(LONG BytesToRead, LONG* BytesRead, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(BytesRead, Error))
             return E_POINTER;
         if (BytesToRead > 0 && !Array)
@@ -670,7 +633,7 @@ HRESULT CPellix::ReadByteArray(LONG BytesToRead, LONG* BytesRead, BYTE* Array, P
 
 HRESULT CPellix::WriteByteArray(LONG BytesToWrite, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error)
 {
-    return Guarded(Error, [&]() -> HRESULT {
+    return Boundary::Guarded(Error, [&]() -> HRESULT {
         if (BytesToWrite > 0 && !Array)
             return E_POINTER;
         BYTE none[1] = {};
@@ -682,7 +645,7 @@ HRESULT CPellix::WriteByteArray(LONG BytesToWrite, BYTE* Array, PELLIX_INTERFACE
 
 HRESULT CPellix::SetDriveAddress(LONG Address)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         // The low byte: on CAN the node the communication thread addresses.
         const auto address = static_cast<uint8_t>(Address & 0xFF);
         SetLinkDriveAddress(&m_session->Link(), address);
@@ -693,7 +656,7 @@ HRESULT CPellix::SetDriveAddress(LONG Address)
 
 HRESULT CPellix::GetDriveAddress(LONG* DriveAddress)
 {
-    return Guarded(DriveAddress, [&]() -> HRESULT {
+    return Boundary::Guarded(DriveAddress, [&]() -> HRESULT {
         int32_t address = 0;
         m_session->Link().GetDriveAddress(&address);
         *DriveAddress = address;
@@ -704,7 +667,7 @@ HRESULT CPellix::GetDriveAddress(LONG* DriveAddress)
 HRESULT CPellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
                                                 PELLIX_INTERFACE_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Interface, Error))
             return E_POINTER;
         int32_t type = 0;
@@ -718,7 +681,7 @@ HRESULT CPellix::GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES*
 HRESULT CPellix::GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* DeviceList,
                                    PELLIX_INTERFACE_ERRORS* Error)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(NumDevices, Error))
             return E_POINTER;
         int32_t type = 0;
@@ -742,12 +705,12 @@ HRESULT CPellix::GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* 
 // Port names are device paths: UTF-8 file names.
 HRESULT CPellix::GetComPort(BSTR* ComPort)
 {
-    return Guarded(ComPort, [&]() -> HRESULT { return PathOut(m_session->GetComPort(), ComPort); });
+    return Boundary::Guarded(ComPort, [&]() -> HRESULT { return PathOut(m_session->GetComPort(), ComPort); });
 }
 
 HRESULT CPellix::SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result)
 {
-    return Guarded(Result, [&]() -> HRESULT {
+    return Boundary::Guarded(Result, [&]() -> HRESULT {
         const std::optional<std::string> port = PathIn(ComPort);
         if (!port) {
             *Result = PELLIX_INTERFACE_ERRORS{};
@@ -760,12 +723,12 @@ HRESULT CPellix::SetComPort(BSTR ComPort, PELLIX_INTERFACE_ERRORS* Result)
 
 HRESULT CPellix::GetBaudRate(BSTR* BaudRate)
 {
-    return Guarded(BaudRate, [&]() -> HRESULT { return TextOut(m_session->GetBaudRate(), BaudRate); });
+    return Boundary::Guarded(BaudRate, [&]() -> HRESULT { return TextOut(m_session->GetBaudRate(), BaudRate); });
 }
 
 HRESULT CPellix::SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result)
 {
-    return Guarded(Result, [&]() -> HRESULT {
+    return Boundary::Guarded(Result, [&]() -> HRESULT {
         const std::optional<std::string> text = DriveTextIn(BaudRate);
         if (!text) {
             *Result = PELLIX_INTERFACE_ERRORS{};
@@ -778,7 +741,7 @@ HRESULT CPellix::SetBaudRate(BSTR BaudRate, PELLIX_INTERFACE_ERRORS* Result)
 
 HRESULT CPellix::SetDriveDatabasePath(BSTR DatabasePath)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         const std::optional<std::string> folder = PathIn(DatabasePath);
         if (!folder)
             return RefuseText(u"DatabasePath");
@@ -789,7 +752,7 @@ HRESULT CPellix::SetDriveDatabasePath(BSTR DatabasePath)
 
 HRESULT CPellix::SetDefaultProjectPath(BSTR Path)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         const std::optional<std::string> folder = PathIn(Path);
         if (!folder)
             return RefuseText(u"Path");
@@ -800,17 +763,17 @@ HRESULT CPellix::SetDefaultProjectPath(BSTR Path)
 
 HRESULT CPellix::GetVersion(BSTR* Version)
 {
-    return Guarded(Version, [&]() -> HRESULT { return TextOut(CDriveSession::GetVersion(), Version); });
+    return Boundary::Guarded(Version, [&]() -> HRESULT { return TextOut(CDriveSession::GetVersion(), Version); });
 }
 
 HRESULT CPellix::GetOrvaneSettings(BSTR* Settings)
 {
-    return Guarded(Settings, [&]() -> HRESULT { return TextOut(m_session->GetOrvaneSettings(), Settings); });
+    return Boundary::Guarded(Settings, [&]() -> HRESULT { return TextOut(m_session->GetOrvaneSettings(), Settings); });
 }
 
 HRESULT CPellix::SetOrvaneSettings(BSTR Settings)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         const std::optional<std::string> text = DriveTextIn(Settings);
         if (!text)
             return RefuseText(u"Settings");
@@ -821,7 +784,7 @@ HRESULT CPellix::SetOrvaneSettings(BSTR Settings)
 
 HRESULT CPellix::Connect(ULONG, BSTR FileName, LONG* Status)
 {
-    return Guarded(Status, [&]() -> HRESULT {
+    return Boundary::Guarded(Status, [&]() -> HRESULT {
         const std::optional<std::string> project = PathIn(FileName);
         if (!project) {
             *Status = 0;
@@ -834,7 +797,7 @@ HRESULT CPellix::Connect(ULONG, BSTR FileName, LONG* Status)
 
 HRESULT CPellix::Disconnect(LONG* Result)
 {
-    return Get(Result, [&] { return m_session->Disconnect(); });
+    return Boundary::Get(Result, [&] { return m_session->Disconnect(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -844,25 +807,25 @@ HRESULT CPellix::Disconnect(LONG* Result)
 HRESULT CPellix::GetNumberOfDigitalInputs(LONG* NumberOfDigitalInputs)
 {
     // control-board values block
-    return Get(NumberOfDigitalInputs, [&] { return m_session->GetStoreInt(0x230006); });
+    return Boundary::Get(NumberOfDigitalInputs, [&] { return m_session->GetStoreInt(0x230006); });
 }
 
 HRESULT CPellix::GetNumberOfDigitalOutputs(LONG* NumberOfDigitalOutputs)
 {
     // control-board values block
-    return Get(NumberOfDigitalOutputs, [&] { return m_session->GetStoreInt(0x230007); });
+    return Boundary::Get(NumberOfDigitalOutputs, [&] { return m_session->GetStoreInt(0x230007); });
 }
 
 HRESULT CPellix::GetNumberOfAnalogInputs(LONG* NumberOfAnalogInputs)
 {
     // control-board values block
-    return Get(NumberOfAnalogInputs, [&] { return m_session->GetStoreInt(0x230008); });
+    return Boundary::Get(NumberOfAnalogInputs, [&] { return m_session->GetStoreInt(0x230008); });
 }
 
 HRESULT CPellix::GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs)
 {
     // control-board values block
-    return Get(NumberOfAnalogOutputs, [&] { return m_session->GetStoreInt(0x230009); });
+    return Boundary::Get(NumberOfAnalogOutputs, [&] { return m_session->GetStoreInt(0x230009); });
 }
 
 // ---------------------------------------------------------------------------
@@ -871,7 +834,7 @@ HRESULT CPellix::GetNumberOfAnalogOutputs(LONG* NumberOfAnalogOutputs)
 
 HRESULT CPellix::OpenProject(BSTR ProjectName, LONG* Status)
 {
-    return Guarded(Status, [&]() -> HRESULT {
+    return Boundary::Guarded(Status, [&]() -> HRESULT {
         const std::optional<std::string> project = PathIn(ProjectName);
         if (!project) {
             *Status = 0;
@@ -884,7 +847,7 @@ HRESULT CPellix::OpenProject(BSTR ProjectName, LONG* Status)
 
 HRESULT CPellix::SaveProject(BSTR ProjectName, LONG CheckForUpdate)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         const std::optional<std::string> project = PathIn(ProjectName);
         if (!project)
             return RefuseText(u"ProjectName");
@@ -895,37 +858,37 @@ HRESULT CPellix::SaveProject(BSTR ProjectName, LONG CheckForUpdate)
 
 HRESULT CPellix::WriteProjectToDrive(LONG* Result)
 {
-    return Get(Result, [&] { return m_session->WriteProjectToDrive(); });
+    return Boundary::Get(Result, [&] { return m_session->WriteProjectToDrive(); });
 }
 
 HRESULT CPellix::ReadProjectFromDrive(LONG* Result)
 {
-    return Get(Result, [&] { return m_session->ReadProjectFromDrive(); });
+    return Boundary::Get(Result, [&] { return m_session->ReadProjectFromDrive(); });
 }
 
 HRESULT CPellix::CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult)
 {
-    return Get(CompareResult, [&] { return m_session->CompareCurrentProjectAndDriveProjectSignature(); });
+    return Boundary::Get(CompareResult, [&] { return m_session->CompareCurrentProjectAndDriveProjectSignature(); });
 }
 
 HRESULT CPellix::CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult)
 {
-    return Get(CompareResult, [&] { return m_session->CompareTheProjectVersionAndTheDriveVersion(); });
+    return Boundary::Get(CompareResult, [&] { return m_session->CompareTheProjectVersionAndTheDriveVersion(); });
 }
 
 HRESULT CPellix::IsProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result)
 {
-    return Get(Result, [&] { return m_session->IsProjectVersionEarlierThan(ProjectVersion); });
+    return Boundary::Get(Result, [&] { return m_session->IsProjectVersionEarlierThan(ProjectVersion); });
 }
 
 HRESULT CPellix::ConvertProjectVersionTo(ProjectVersions ProjectVersion, CHAR* Result)
 {
-    return Get(Result, [&] { return m_session->ConvertProjectVersionTo(ProjectVersion); });
+    return Boundary::Get(Result, [&] { return m_session->ConvertProjectVersionTo(ProjectVersion); });
 }
 
 HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result)
 {
-    return Get(Result, [&] { return m_session->IsDriveProjectVersionEarlierThan(ProjectVersion); });
+    return Boundary::Get(Result, [&] { return m_session->IsDriveProjectVersionEarlierThan(ProjectVersion); });
 }
 
 // ---------------------------------------------------------------------------
@@ -934,43 +897,44 @@ HRESULT CPellix::IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVersion
 
 HRESULT CPellix::StoreDriveParameter()
 {
-    return Run([&] { m_session->StoreDriveParameter(); });
+    return Boundary::Run([&] { m_session->StoreDriveParameter(); });
 }
 
 HRESULT CPellix::RestoreDriveParameter()
 {
-    return Run([&] { m_session->RestoreDriveParameter(); });
+    return Boundary::Run([&] { m_session->RestoreDriveParameter(); });
 }
 
 HRESULT CPellix::GetDriveModeState(DRIVE_CONTROL_LOOP_MODES* DriveModeState)
 {
-    return Get(DriveModeState, [&] { return static_cast<DRIVE_CONTROL_LOOP_MODES>(m_session->GetDriveModeState()); });
+    return Boundary::Get(DriveModeState,
+                         [&] { return static_cast<DRIVE_CONTROL_LOOP_MODES>(m_session->GetDriveModeState()); });
 }
 
 HRESULT CPellix::GetFaultActionsAvailable(LONG Parameter, UINT* available)
 {
-    return Get(available, [&] { return m_session->GetFaultActionsAvailable(Code(Parameter)); });
+    return Boundary::Get(available, [&] { return m_session->GetFaultActionsAvailable(Code(Parameter)); });
 }
 
 HRESULT CPellix::SetDisableBridgeOption(LONG Option)
 {
     // An option without an inhibit bit is not taken: the previous one stays.
-    return Run([&] { m_session->SetDisableBridgeOption(Option); });
+    return Boundary::Run([&] { m_session->SetDisableBridgeOption(Option); });
 }
 
 HRESULT CPellix::CommandDisableBridge()
 {
-    return Run([&] { m_session->CommandDisableBridge(); });
+    return Boundary::Run([&] { m_session->CommandDisableBridge(); });
 }
 
 HRESULT CPellix::CommandEnableBridge()
 {
-    return Run([&] { m_session->CommandEnableBridge(); });
+    return Boundary::Run([&] { m_session->CommandEnableBridge(); });
 }
 
 HRESULT CPellix::GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LONG* Progress)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(ErrorCode, ErrorString, Progress))
             return E_POINTER;
         int32_t code = *ErrorCode;
@@ -988,7 +952,7 @@ HRESULT CPellix::GetFirmwareBurnProgress(LONG* ErrorCode, BSTR* ErrorString, LON
 HRESULT CPellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG ReconfigureDrive,
                                   BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(BurnError, Result))
             return E_POINTER;
         const std::optional<std::string> upgrade = PathIn(UpgradeFileName);
@@ -1009,12 +973,12 @@ HRESULT CPellix::BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, 
 HRESULT CPellix::AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result)
 {
     // A burn cannot be aborted: say so instead of reporting success.
-    return Get(Result, [&] { return FUNCTION_NOT_AVAILABLE; });
+    return Boundary::Get(Result, [&] { return FUNCTION_NOT_AVAILABLE; });
 }
 
 HRESULT CPellix::ClearFirmwareBurnData()
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         CDriveParameterStore& store = m_session->Store();
         store.firmwareBurnData.ClearQueuedBlocks();
         store.fpgaFirmwareBurnData.ClearQueuedBlocks();
@@ -1029,7 +993,7 @@ HRESULT CPellix::ClearFirmwareBurnData()
 
 HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData)
 {
-    return Guarded(AutoCommData, [&]() -> HRESULT {
+    return Boundary::Guarded(AutoCommData, [&]() -> HRESULT {
         // One form only: a one-dimensional byte array of exactly the record's size.
         if (AutoCommData->vt != (VT_ARRAY | VT_UI1))
             return E_INVALIDARG;
@@ -1052,7 +1016,7 @@ HRESULT CPellix::SetAutoCommutationData(VARIANT* AutoCommData)
 
 HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData)
 {
-    return Guarded(AutoCommData, [&]() -> HRESULT {
+    return Boundary::Guarded(AutoCommData, [&]() -> HRESULT {
         SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, sizeof(AutoCommutationData));
         if (!array)
             return E_OUTOFMEMORY;
@@ -1076,7 +1040,7 @@ HRESULT CPellix::GetAutoCommutationData(VARIANT* AutoCommData)
 
 HRESULT CPellix::GetDriveValues(VARIANT*)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         return E_NOTIMPL;  // not offered; the VARIANT is left as it is
     });
 }
@@ -1087,19 +1051,19 @@ HRESULT CPellix::GetDriveValues(VARIANT*)
 
 HRESULT CPellix::ClearTraceData()
 {
-    return Run([&] { m_session->ClearTraceData(); });
+    return Boundary::Run([&] { m_session->ClearTraceData(); });
 }
 
 HRESULT CPellix::SetRollModeBlockSize(LONG Size)
 {
-    return Run([&] { m_session->SetRollModeBlockSize(Size); });
+    return Boundary::Run([&] { m_session->SetRollModeBlockSize(Size); });
 }
 
 // TraceData holds TraceDepth rows of the traced channels; a negative depth
 // converts and consumes nothing.
 HRESULT CPellix::GetTraceData(LONG TraceDepth, DOUBLE* TraceData)
 {
-    return Guarded(TraceData, [&]() -> HRESULT {
+    return Boundary::Guarded(TraceData, [&]() -> HRESULT {
         m_session->GetTraceData(TraceDepth, TraceData);
         return S_OK;
     });
@@ -1107,7 +1071,7 @@ HRESULT CPellix::GetTraceData(LONG TraceDepth, DOUBLE* TraceData)
 
 HRESULT CPellix::GetTraceDataSize(LONG* TraceSize)
 {
-    return Get(TraceSize, [&] { return m_session->GetTraceDataSize(); });
+    return Boundary::Get(TraceSize, [&] { return m_session->GetTraceDataSize(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1116,13 +1080,13 @@ HRESULT CPellix::GetTraceDataSize(LONG* TraceSize)
 
 HRESULT CPellix::GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus)
 {
-    return Get(PvtStatus, [&] { return static_cast<PVT_STATUS>(m_session->GetStatusOfPvtPointsSent()); });
+    return Boundary::Get(PvtStatus, [&] { return static_cast<PVT_STATUS>(m_session->GetStatusOfPvtPointsSent()); });
 }
 
 HRESULT CPellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG NumberOfPvtPoints,
                                       PVT_SPOOLER_ERRORS* SpoolerError)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(PvtDataArray, SpoolerError))
             return E_POINTER;
         *SpoolerError =
@@ -1133,17 +1097,17 @@ HRESULT CPellix::SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG NumberOf
 
 HRESULT CPellix::ClearPvtBuffer(USHORT InDrive, USHORT InSpooler)
 {
-    return Run([&] { m_session->ClearPvtBuffer(InDrive != 0, InSpooler != 0); });
+    return Boundary::Run([&] { m_session->ClearPvtBuffer(InDrive != 0, InSpooler != 0); });
 }
 
 HRESULT CPellix::InitializePvt()
 {
-    return Run([&] { m_session->InitializePvt(); });
+    return Boundary::Run([&] { m_session->InitializePvt(); });
 }
 
 HRESULT CPellix::GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(NumberOfPoints, PvtStatus))
             return E_POINTER;
         int32_t count = *NumberOfPoints;
@@ -1155,22 +1119,22 @@ HRESULT CPellix::GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* P
 
 HRESULT CPellix::StartPvtMotion(UINT CobId)
 {
-    return Run([&] { m_session->StartPvtMotion(CobId); });
+    return Boundary::Run([&] { m_session->StartPvtMotion(CobId); });
 }
 
 HRESULT CPellix::GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints)
 {
-    return Get(NumberOfPoints, [&] { return m_session->GetNumberOfPointsInPvtSpooler(); });
+    return Boundary::Get(NumberOfPoints, [&] { return m_session->GetNumberOfPointsInPvtSpooler(); });
 }
 
 HRESULT CPellix::GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint)
 {
-    return Get(LastPvtPoint, [&] { return m_session->GetLastPvtPointSentToDrive(); });
+    return Boundary::Get(LastPvtPoint, [&] { return m_session->GetLastPvtPointSentToDrive(); });
 }
 
 HRESULT CPellix::GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(PvtQuickStatus, Result))
             return E_POINTER;
         uint16_t word = *PvtQuickStatus;
@@ -1182,17 +1146,17 @@ HRESULT CPellix::GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result)
 
 HRESULT CPellix::EnablePvtSpooler(USHORT Enable)
 {
-    return Run([&] { m_session->EnablePvtSpooler(Enable != 0); });
+    return Boundary::Run([&] { m_session->EnablePvtSpooler(Enable != 0); });
 }
 
 HRESULT CPellix::ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus)
 {
-    return Get(PvtArmStatus, [&] { return static_cast<PVT_ARM_WARNINGS>(m_session->ArmPvtGenerator()); });
+    return Boundary::Get(PvtArmStatus, [&] { return static_cast<PVT_ARM_WARNINGS>(m_session->ArmPvtGenerator()); });
 }
 
 HRESULT CPellix::GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint)
 {
-    return Get(LastPvtPoint, [&] { return m_session->GetLastPvtPointConsumedByTheDrive(); });
+    return Boundary::Get(LastPvtPoint, [&] { return m_session->GetLastPvtPointConsumedByTheDrive(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1201,7 +1165,7 @@ HRESULT CPellix::GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint)
 
 HRESULT CPellix::GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result)
 {
-    return Guarded(Result, [&]() -> HRESULT {
+    return Boundary::Guarded(Result, [&]() -> HRESULT {
         if (!Pdos) {
             *Result = -1;
             return S_OK;
@@ -1213,7 +1177,7 @@ HRESULT CPellix::GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, L
 
 HRESULT CPellix::SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result)
 {
-    return Guarded(Result, [&]() -> HRESULT {
+    return Boundary::Guarded(Result, [&]() -> HRESULT {
         if (!Pdos) {
             *Result = -1;
             return S_OK;
@@ -1225,7 +1189,7 @@ HRESULT CPellix::SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, L
 
 HRESULT CPellix::GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanObjects, CanObject* CanObjects, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         // A null CanObjects asks for the count only; with an array the count
         // says how many records it holds.
         if (anyNull(NumberOfCanObjects, Result))
@@ -1244,14 +1208,14 @@ HRESULT CPellix::GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanObjec
 
 HRESULT CPellix::SetDriveControlLoopMode(ULONG ControlLoopMode, PARAMETER_ERRORS* Result)
 {
-    return Get(Result,
-               [&] { return static_cast<PARAMETER_ERRORS>(m_session->SetDriveControlLoopMode(ControlLoopMode)); });
+    return Boundary::Get(
+        Result, [&] { return static_cast<PARAMETER_ERRORS>(m_session->SetDriveControlLoopMode(ControlLoopMode)); });
 }
 
 HRESULT CPellix::GetDriveModeConfiguration(LoopConfigurations LoopConfiguration, DriveModeConfiguration* Configuration,
                                            DriveUpdateOptions Option, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Configuration, Result))
             return E_POINTER;
         *Result = m_session->GetDriveModeConfiguration(Option, LoopConfiguration, Configuration);
@@ -1262,12 +1226,13 @@ HRESULT CPellix::GetDriveModeConfiguration(LoopConfigurations LoopConfiguration,
 HRESULT CPellix::SetDriveModeConfiguration(LoopConfigurations Configuration, DriveModeConfiguration ModeConfiguration,
                                            DriveUpdateOptions Option, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->SetDriveModeConfiguration(Configuration, ModeConfiguration, Option); });
+    return Boundary::Get(
+        Result, [&] { return m_session->SetDriveModeConfiguration(Configuration, ModeConfiguration, Option); });
 }
 
 HRESULT CPellix::GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(DriveMode, Result))
             return E_POINTER;
         *Result = m_session->GetActiveDriveMode(DriveMode, Option);
@@ -1277,7 +1242,7 @@ HRESULT CPellix::GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptio
 
 HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode DriveMode, DriveUpdateOptions Option, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->SetActiveDriveMode(DriveMode, Option); });
+    return Boundary::Get(Result, [&] { return m_session->SetActiveDriveMode(DriveMode, Option); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1286,22 +1251,22 @@ HRESULT CPellix::SetActiveDriveMode(ActiveDriveMode DriveMode, DriveUpdateOption
 
 HRESULT CPellix::EnableQuickStop(SHORT Enable)
 {
-    return Run([&] { m_session->EnableQuickStop(Enable); });
+    return Boundary::Run([&] { m_session->EnableQuickStop(Enable); });
 }
 
 HRESULT CPellix::ActivateHomingMethod(UINT Active)
 {
-    return Run([&] { m_session->ActivateHomingMethod(Active); });
+    return Boundary::Run([&] { m_session->ActivateHomingMethod(Active); });
 }
 
 HRESULT CPellix::SetBridgeState(USHORT PowerOn, USHORT PositiveEnable, USHORT NegativeEnable)
 {
-    return Run([&] { m_session->SetBridgeState(PowerOn, PositiveEnable, NegativeEnable); });
+    return Boundary::Run([&] { m_session->SetBridgeState(PowerOn, PositiveEnable, NegativeEnable); });
 }
 
 HRESULT CPellix::GetCaptureStates(CaptureStates* States, DriveUpdateOptions Option, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(States, Result))
             return E_POINTER;
         *Result = m_session->GetCaptureStates(Option, States);
@@ -1311,13 +1276,13 @@ HRESULT CPellix::GetCaptureStates(CaptureStates* States, DriveUpdateOptions Opti
 
 HRESULT CPellix::SetCaptureStates(CaptureStates States, DriveUpdateOptions Option, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->SetCaptureStates(States, Option); });
+    return Boundary::Get(Result, [&] { return m_session->SetCaptureStates(States, Option); });
 }
 
 HRESULT CPellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions Option,
                                                LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(State, Result))
             return E_POINTER;
         *Result = m_session->GetAuxiliaryEncoderIndexState(Option, State);
@@ -1328,12 +1293,12 @@ HRESULT CPellix::GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* Stat
 HRESULT CPellix::SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates State, DriveUpdateOptions Option,
                                                LONG* Result)
 {
-    return Get(Result, [&] { return m_session->SetAuxiliaryEncoderIndexState(State, Option); });
+    return Boundary::Get(Result, [&] { return m_session->SetAuxiliaryEncoderIndexState(State, Option); });
 }
 
 HRESULT CPellix::GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions Option, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(PwmInputState, Result))
             return E_POINTER;
         *Result = m_session->GetPwmInputState(Option, PwmInputState);
@@ -1343,12 +1308,12 @@ HRESULT CPellix::GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOpti
 
 HRESULT CPellix::SetPwmInputState(PwmInputStates PwmInputState, DriveUpdateOptions Option, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->SetPwmInputState(PwmInputState, Option); });
+    return Boundary::Get(Result, [&] { return m_session->SetPwmInputState(PwmInputState, Option); });
 }
 
 HRESULT CPellix::GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions Option, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(State, Result))
             return E_POINTER;
         *Result = m_session->GetPwmDirectionState(Option, State);
@@ -1358,36 +1323,36 @@ HRESULT CPellix::GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOpti
 
 HRESULT CPellix::SetPwmDirectionState(PwmDirectionStates State, DriveUpdateOptions Option, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->SetPwmDirectionState(State, Option); });
+    return Boundary::Get(Result, [&] { return m_session->SetPwmDirectionState(State, Option); });
 }
 
 HRESULT CPellix::ActivateJogging(JogDirections Direction, USHORT JogSelection, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->ActivateJogging(Direction, JogSelection); });
+    return Boundary::Get(Result, [&] { return m_session->ActivateJogging(Direction, JogSelection); });
 }
 
 HRESULT CPellix::EnterMode(EnterModes Mode, LoopConfigurations Configuration, LONG Enter, LONG* Result)
 {
-    return Get(Result, [&] { return m_session->EnterMode(Mode, Configuration, Enter); });
+    return Boundary::Get(Result, [&] { return m_session->EnterMode(Mode, Configuration, Enter); });
 }
 
 HRESULT CPellix::SetCaptureStatesByRef(CaptureStates* States, DriveUpdateOptions Option, LONG* Result)
 {
-    return Guarded(States, [&]() -> HRESULT { return SetCaptureStates(*States, Option, Result); });
+    return Boundary::Guarded(States, [&]() -> HRESULT { return SetCaptureStates(*States, Option, Result); });
 }
 
 HRESULT CPellix::SetDriveModeConfigurationByRef(LoopConfigurations Configuration,
                                                 DriveModeConfiguration* ModeConfiguration, DriveUpdateOptions Option,
                                                 LONG* Result)
 {
-    return Guarded(ModeConfiguration, [&]() -> HRESULT {
+    return Boundary::Guarded(ModeConfiguration, [&]() -> HRESULT {
         return SetDriveModeConfiguration(Configuration, *ModeConfiguration, Option, Result);
     });
 }
 
 HRESULT CPellix::SetActiveDriveModeByRef(ActiveDriveMode* DriveMode, DriveUpdateOptions Option, LONG* Result)
 {
-    return Guarded(DriveMode, [&]() -> HRESULT { return SetActiveDriveMode(*DriveMode, Option, Result); });
+    return Boundary::Guarded(DriveMode, [&]() -> HRESULT { return SetActiveDriveMode(*DriveMode, Option, Result); });
 }
 
 // Through IDispatch a PDO configuration is a byte array of its record: the
@@ -1395,7 +1360,7 @@ HRESULT CPellix::SetActiveDriveModeByRef(ActiveDriveMode* DriveMode, DriveUpdate
 // so a record that carries one is refused.
 HRESULT CPellix::GetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (Pdos && Pdos->PdoMappings) {
             if (Result)
                 *Result = 0;
@@ -1407,7 +1372,7 @@ HRESULT CPellix::GetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguratio
 
 HRESULT CPellix::SetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (Pdos && Pdos->PdoMappings) {
             if (Result)
                 *Result = 0;
@@ -1423,7 +1388,7 @@ HRESULT CPellix::SetPdoConfigurationByDispatch(PdoTypes PdoType, PdoConfiguratio
 
 HRESULT CPellix::ReadUserMemoryStorage(UINT StartAdress, UINT NumberOfWords, BYTE* ReadBuffer, UINT* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(ReadBuffer, Result))
             return E_POINTER;
         *Result = m_session->ReadUserMemoryStorage(StartAdress, NumberOfWords, ReadBuffer);
@@ -1433,7 +1398,7 @@ HRESULT CPellix::ReadUserMemoryStorage(UINT StartAdress, UINT NumberOfWords, BYT
 
 HRESULT CPellix::WriteUserMemoryStorage(UINT StartAddress, UINT NumberOfWords, BYTE* WriteBuffer, UINT* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(WriteBuffer, Result))
             return E_POINTER;
         *Result = m_session->WriteUserMemoryStorage(StartAddress, NumberOfWords, WriteBuffer);
@@ -1444,7 +1409,7 @@ HRESULT CPellix::WriteUserMemoryStorage(UINT StartAddress, UINT NumberOfWords, B
 HRESULT CPellix::SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG MemoryAddress, USHORT* Buffer,
                                      UINT* BufferSize, ULONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Buffer, BufferSize, Result))
             return E_POINTER;
         *Result = m_session->SerialEncoderAccess(static_cast<uint32_t>(CommandEnum), MemoryAddress, Buffer, BufferSize);
@@ -1454,7 +1419,7 @@ HRESULT CPellix::SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG Me
 
 HRESULT CPellix::PutStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(DataArray, Result))
             return E_POINTER;
         *Result = m_session->PutStorage(StorageType, Length, DataArray);
@@ -1464,7 +1429,7 @@ HRESULT CPellix::PutStorage(StorageTypes StorageType, ULONG Length, BYTE* DataAr
 
 HRESULT CPellix::GetStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(DataArray, Result) || Length == 0)
             return E_POINTER;
         *Result = m_session->GetStorage(StorageType, Length, DataArray);
@@ -1474,7 +1439,7 @@ HRESULT CPellix::GetStorage(StorageTypes StorageType, ULONG Length, BYTE* DataAr
 
 HRESULT CPellix::GetStorageLength(StorageTypes StorageType, ULONG* Length, ULONG* Result)
 {
-    return Guarded([&]() -> HRESULT {
+    return Boundary::Guarded([&]() -> HRESULT {
         if (anyNull(Length, Result))
             return E_POINTER;
         uint32_t length = 0;
