@@ -16,6 +16,7 @@
 #include "app/model/SoftwareSection.h"
 #include "app/model/UserParameterSettings.h"
 #include "app/model/commander/MotionEngineCommander.h"
+#include "app/model/motion/Move.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/shell/Kavelin300App.h"
 #include "platform/com/ComError.h"
@@ -114,4 +115,9 @@ long CAppSystemBrowserSource::ServerValue(long code)
     PARAMETER_ERRORS error = PARAMETER_ERRORS(0);
     qvx::com::ThrowIfFailed(pellix->GetParameterValueInt(code, &value, &error));
     return value;
+}
+
+int CAppSystemBrowserSource::IndexNumberOf(qvx_drive::Move* move)
+{
+    return move != nullptr && move->GetMoveKind() == qvx_drive::Move::kIndexMove ? move->GetNumber() : -1;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The System Browser's readings from the application: the drive-values
 // model after the transfer class is ensured, the server's cached parameters
-// and the motion-engine commander. Index and sequence names are not kept by
-// the motion model yet: "Index %d" and "Sequence %d" stay.
+// and the motion-engine commander. Index and sequence names are not read
+// from the motion cache yet: "Index %d" and "Sequence %d" stay.
 
 #include "app/shell/SystemBrowserSource.h"
 
@@ -29,7 +29,8 @@ public:
     long ServerValue(long code) override;
     std::string IndexName(int) override { return {}; }
     std::string SequenceName(int) override { return {}; }
-    int IndexNumberOf(kv_ii::Move*) override { return -1; }
+    // The number of an index move; -1 for a jog or none.
+    int IndexNumberOf(qvx_drive::Move* move) override;
 
 private:
     CKavelin300App& m_app;

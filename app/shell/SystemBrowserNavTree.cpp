@@ -164,7 +164,7 @@ void CSystemBrowserNavTree::EnsureProjectSubscriber()
 
 bool CSystemBrowserNavTree::IsProjectLoaded() const { return m_source.IsProjectLoaded(); }
 
-void CSystemBrowserNavTree::Update(kv_ii::MoveSource*, kv_ii::Move* move)
+void CSystemBrowserNavTree::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
 {
     if (move) {
         const int number = m_source.IndexNumberOf(move);

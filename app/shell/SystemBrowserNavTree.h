@@ -29,7 +29,7 @@ public:
     static constexpr int kImageCount = 48;
 
     // kv_ii::IMoveSubscriber
-    void Update(kv_ii::MoveSource* source, kv_ii::Move* move) override;
+    void Update(kv_ii::MoveSource* source, qvx_drive::Move* move) override;
 
     // The refresh after a transfer of a class was written or read.
     void OnTransfer(int cls);

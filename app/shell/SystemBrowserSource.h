@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kv_ii {
+namespace qvx_drive {
 class Move;
 }
 
@@ -44,5 +44,5 @@ public:
     virtual std::string IndexName(int number) = 0;
     virtual std::string SequenceName(int number) = 0;
     // The number of the index a move notification is about (-1: not an index).
-    virtual int IndexNumberOf(kv_ii::Move* move) = 0;
+    virtual int IndexNumberOf(qvx_drive::Move* move) = 0;
 };

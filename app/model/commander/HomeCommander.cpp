@@ -66,7 +66,7 @@ bool HomeCommander::Home()
         // Without its engine commander the home step has no way to the drive.
         if (!m_motionEngine)
             return false;
-        std::unique_ptr<Step> step = CreateSequenceStep(kHomeStepCategory, kHomeStepKind, nullptr);
+        std::unique_ptr<Step> step = CreateSequenceStep(kHomeStepCategory, kHomeStepKind);
         return step && m_motionEngine->StoreStep(step.get()) && m_motionEngine->StartIndexMotion();
     }
 

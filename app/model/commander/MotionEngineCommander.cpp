@@ -92,11 +92,11 @@ bool MotionEngineCommander::StoreIndexMove(const Index& move)
 {
     if (!move.IsValid())
         return false;
-    std::unique_ptr<Index> copy = CreateIndexMove(1, move.GetIndexType(), move.GetData());
+    std::unique_ptr<Index> copy = CreateIndexMove(move.GetMoveKind(), move.GetIndexType(), move.GetNumber());
     if (!copy)
         return false;
     copy->Assign(move);
-    MoveStep step(MoveStep::kMoveKind);
+    MoveStep step;
     step.SetMove(std::move(copy));
     return StoreStep(&step);
 }

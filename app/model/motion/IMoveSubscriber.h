@@ -1,15 +1,18 @@
 #pragma once
 
+namespace qvx_drive {
+class Move;
+}
+
 namespace kv_ii {
 
-class Move;
 class MoveSource;
 
 // Hears of the move a source currently publishes (null: none selected).
 // Never owns the move.
 class IMoveSubscriber {
 public:
-    virtual void Update(MoveSource* source, Move* move) = 0;
+    virtual void Update(MoveSource* source, qvx_drive::Move* move) = 0;
 
 protected:
     ~IMoveSubscriber() = default;

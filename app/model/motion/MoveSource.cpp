@@ -30,7 +30,22 @@ bool Contains(const std::vector<T*>& list, const T* item)
 
 MoveSource::~MoveSource()
 {
+    *m_alive = false;
     m_subscribers.clear();
+}
+
+void MoveSource::Tell(MoveSource* origin, qvx_drive::Move* move)
+{
+    // A subscriber may attach, detach or delete others (or this source)
+    // while it is told: walk a copy, and call only who is still attached.
+    const std::shared_ptr<bool> alive = m_alive;
+    const std::vector<IMoveSubscriber*> subscribers = m_subscribers;
+    for (IMoveSubscriber* subscriber : subscribers) {
+        if (!*alive || !Registry().enabled)
+            return;
+        if (Contains(m_subscribers, subscriber))
+            subscriber->Update(origin, move);
+    }
 }
 
 void MoveSource::AddSubscriber(IMoveSubscriber* subscriber)
@@ -53,26 +68,21 @@ void MoveSource::NotifySubscribers()
 {
     if (!Registry().enabled)
         return;
-    // A subscriber may detach while it is told: visit a copy.
-    const std::vector<IMoveSubscriber*> subscribers = m_subscribers;
-    for (IMoveSubscriber* subscriber : subscribers)
-        subscriber->Update(this, m_currentMove);
+    Tell(this, m_currentMove);
 }
 
-void MoveSource::SetMove(Move* move)
+void MoveSource::SetMove(qvx_drive::Move* move)
 {
     m_currentMove = move;
     NotifySubscribers();
 }
 
-void MoveSource::ForwardMove(MoveSource* origin, Move* move)
+void MoveSource::ForwardMove(MoveSource* origin, qvx_drive::Move* move)
 {
     if (!Registry().enabled)
         return;
     m_currentMove = move;
-    const std::vector<IMoveSubscriber*> subscribers = m_subscribers;
-    for (IMoveSubscriber* subscriber : subscribers)
-        subscriber->Update(origin, move);
+    Tell(origin, move);
 }
 
 void RegisterMoveSource(MoveSource* source)
@@ -82,8 +92,13 @@ void RegisterMoveSource(MoveSource* source)
         return;
     registry.sources.push_back(source);
     const std::vector<IMoveSubscriber*> subscribers = registry.subscribers;
-    for (IMoveSubscriber* subscriber : subscribers)
-        source->AddSubscriber(subscriber);
+    for (IMoveSubscriber* subscriber : subscribers) {
+        // The source unregistered on the way may be gone already.
+        if (!Contains(registry.sources, source))
+            return;
+        if (Contains(registry.subscribers, subscriber))
+            source->AddSubscriber(subscriber);
+    }
 }
 
 void UnregisterMoveSource(MoveSource* source)
@@ -102,8 +117,13 @@ void RegisterMoveSubscriber(IMoveSubscriber* subscriber)
         return;
     registry.subscribers.push_back(subscriber);
     const std::vector<MoveSource*> sources = registry.sources;
-    for (MoveSource* source : sources)
-        source->AddSubscriber(subscriber);
+    for (MoveSource* source : sources) {
+        // The subscriber unregistered on the way may be gone already.
+        if (!Contains(registry.subscribers, subscriber))
+            return;
+        if (Contains(registry.sources, source))
+            source->AddSubscriber(subscriber);
+    }
 }
 
 void UnregisterMoveSubscriber(IMoveSubscriber* subscriber)
@@ -120,8 +140,12 @@ void RefreshMoveSources()
     if (!Registry().enabled)
         return;
     const std::vector<MoveSource*> sources = Registry().sources;
-    for (MoveSource* source : sources)
-        source->Reload();
+    for (MoveSource* source : sources) {
+        if (!Registry().enabled)
+            return;
+        if (Contains(Registry().sources, source))
+            source->Reload();
+    }
 }
 
 void NotifyAllMoveSubscribers()

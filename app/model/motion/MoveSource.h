@@ -1,14 +1,21 @@
 #pragma once
 
+#include <memory>
 #include <vector>
+
+namespace qvx_drive {
+class Move;
+}
 
 namespace kv_ii {
 
 class IMoveSubscriber;
-class Move;
 
 // Publishes the move being edited or shown to its subscribers. Used from
-// the user-interface thread only.
+// the user-interface thread only. A subscriber may register or unregister
+// sources and subscribers (itself included) while it is told of a move: a
+// walk calls only those still attached when their turn comes, and stops
+// when its source is gone.
 class MoveSource {
 public:
     MoveSource() = default;
@@ -30,15 +37,21 @@ public:
     void RemoveSubscriber(IMoveSubscriber* subscriber);
     void NotifySubscribers();
     // Stores the move (even while notifications are off), then tells.
-    void SetMove(Move* move);
+    void SetMove(qvx_drive::Move* move);
     // Relays a change made elsewhere with its origin as the author; stores
     // nothing while notifications are off.
-    void ForwardMove(MoveSource* origin, Move* move);
-    Move* GetMove() const { return m_currentMove; }
+    void ForwardMove(MoveSource* origin, qvx_drive::Move* move);
+    qvx_drive::Move* GetMove() const { return m_currentMove; }
 
 private:
-    Move* m_currentMove = nullptr;
+    // Tells the subscribers attached now, skipping any detached on the way.
+    void Tell(MoveSource* origin, qvx_drive::Move* move);
+
+    qvx_drive::Move* m_currentMove = nullptr;
     std::vector<IMoveSubscriber*> m_subscribers;
+    // Cleared when the source is destroyed, so that a walk in progress
+    // knows to stop.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The process-wide registry connecting every registered source with every

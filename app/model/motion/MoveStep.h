@@ -7,19 +7,34 @@
 
 namespace qvx_drive {
 
-// A step that carries one move and owns it.
+// A step that runs one move. It owns a move it was given with SetMove; a
+// program step that names an index of area 0 holds that index by reference
+// (SetMoveRef) and never deletes it.
 class MoveStep : public Step {
 public:
-    static constexpr int kMoveKind = 2;
+    static constexpr uint32_t kMoveKind = qvx_drive::kMoveKind;
 
-    explicit MoveStep(int kind = kMoveKind) : Step(kind) {}
+    MoveStep() : Step(kMoveKind) {}
+    ~MoveStep() override;
 
-    // Replaces the move (the old one is deleted).
-    void SetMove(std::unique_ptr<Move> move) { m_move = std::move(move); }
-    Move* GetMove() const { return m_move.get(); }
+    // Same kinds, and both moves absent or equal.
+    bool Equals(const Step& other) const override;
+
+    // Holds the move and owns it; the old move is deleted when it was owned
+    // and is another one.
+    void SetMove(std::unique_ptr<Move> move);
+    // Holds the move by reference; the old move is deleted when it was
+    // owned and is another one. A move the step owns already stays owned,
+    // since nobody else would delete it.
+    void SetMoveRef(Move* move);
+    Move* GetMove() const { return m_move; }
+    bool OwnsMove() const { return m_owned; }
 
 private:
-    std::unique_ptr<Move> m_move;
+    void Replace(Move* move, bool owned);
+
+    Move* m_move = nullptr;
+    bool m_owned = false;
 };
 
 }  // namespace qvx_drive

@@ -3,11 +3,13 @@
 #include "app/model/motion/Step.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qvx_drive {
 
-// A numbered sequence of an area: its steps in order, owned.
+// A numbered sequence of an area: its name (empty until the user names
+// it) and its steps in order, owned.
 class Sequence {
 public:
     Sequence(int area, int number) : m_area(area), m_number(number) {}
@@ -16,6 +18,8 @@ public:
 
     int GetArea() const { return m_area; }
     int GetNumber() const { return m_number; }
+    const std::string& GetName() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
     int GetStepCount() const { return static_cast<int>(m_steps.size()); }
     // Null outside 0 to count - 1.
     Step* GetStep(int index) const;
@@ -28,6 +32,7 @@ public:
 private:
     int m_area;
     int m_number;
+    std::string m_name;
     std::vector<std::unique_ptr<Step>> m_steps;
 };
 

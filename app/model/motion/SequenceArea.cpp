@@ -11,6 +11,12 @@ Sequence* SequenceArea::FindSequence(int number) const
     return nullptr;
 }
 
+Sequence* SequenceArea::GetSequenceAt(int position) const
+{
+    return position >= 0 && position < GetSequenceCount() ? m_sequences[static_cast<std::size_t>(position)].get()
+                                                          : nullptr;
+}
+
 Sequence* SequenceArea::GetSequence(int number)
 {
     if (number < 0 || number >= kSequenceCount)
@@ -29,6 +35,8 @@ void SequenceArea::ClearBreakpoints()
 
 bool SequenceArea::SetBreakpoint(int sequenceNumber, Step* step, int value)
 {
+    if (m_index != kBreakpointArea)
+        return false;
     Breakpoint* chosen = nullptr;
     for (Breakpoint& slot : m_breakpoints) {
         if (slot.used && slot.sequenceNumber == sequenceNumber && slot.step == step) {
@@ -48,6 +56,23 @@ bool SequenceArea::SetBreakpoint(int sequenceNumber, Step* step, int value)
         return false;
     *chosen = Breakpoint{true, static_cast<uint8_t>(value), sequenceNumber, step, true};
     return true;
+}
+
+bool SequenceArea::FindBreakpoint(const Step* step) const
+{
+    for (const Breakpoint& slot : m_breakpoints) {
+        if (slot.used && slot.step == step)
+            return slot.set;
+    }
+    return false;
+}
+
+void SequenceArea::ClearBreakpointAt(const Step* step)
+{
+    for (Breakpoint& slot : m_breakpoints) {
+        if (slot.used && slot.step == step)
+            slot.set = false;
+    }
 }
 
 bool SequenceArea::GetBreakpoint(int slot, int* sequenceNumber, Step** step) const

@@ -15,6 +15,8 @@ class SequenceArea {
 public:
     static constexpr int kSequenceCount = 16;
     static constexpr int kBreakpointSlots = 2;
+    // Only the program's area has breakpoints.
+    static constexpr int kBreakpointArea = 1;
 
     explicit SequenceArea(int index) : m_index(index) {}
     SequenceArea(const SequenceArea&) = delete;
@@ -26,11 +28,18 @@ public:
     Sequence* GetSequence(int number);
     // The sequence when it exists; never creates.
     Sequence* FindSequence(int number) const;
+    // The sequences in the order they were made.
+    int GetSequenceCount() const { return static_cast<int>(m_sequences.size()); }
+    Sequence* GetSequenceAt(int position) const;
 
     void ClearBreakpoints();
     // Reuses the slot of this sequence number and step, else takes the
-    // first slot not set; false when neither exists.
+    // first slot not set; false when neither exists or in the index area.
     bool SetBreakpoint(int sequenceNumber, Step* step, int value);
+    // The set flag of the first slot holding the step; false when none does.
+    bool FindBreakpoint(const Step* step) const;
+    // Every slot holding the step is no longer set.
+    void ClearBreakpointAt(const Step* step);
     // False (and a null step) for a slot above 1 or one not set.
     bool GetBreakpoint(int slot, int* sequenceNumber, Step** step) const;
     // The zero-based position of a set slot's step in its sequence; frees

@@ -7,8 +7,12 @@
 #include <set>
 
 #include "MainFrameFixture.h"
-#include "app/model/motion/Index.h"
+#include "app/model/motion/AbsoluteIndex.h"
+#include "app/model/motion/Jog.h"
+#include "app/model/motion/MoveSource.h"
+#include "app/model/motion/RelativeIndex.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/shell/AppSystemBrowserSource.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "platform/com/ComError.h"
 
@@ -50,7 +54,12 @@ public:
             onSequenceRead();
         return Read(sequenceNames.count(number) ? sequenceNames[number] : std::string());
     }
-    int IndexNumberOf(kv_ii::Move* move) override { return move == indexMove ? indexMoveNumber : -1; }
+    int IndexNumberOf(qvx_drive::Move* move) override
+    {
+        if (indexNumberOf)
+            return indexNumberOf(move);
+        return move == indexMove ? indexMoveNumber : -1;
+    }
 
     template <class T>
     T Read(T value)
@@ -71,8 +80,9 @@ public:
     bool failServer = false, failModel = false;
     std::map<int, std::string> indexNames, sequenceNames;
     std::map<int, int> indexReads, sequenceReads;
-    kv_ii::Move* indexMove = nullptr;
+    qvx_drive::Move* indexMove = nullptr;
     int indexMoveNumber = -1;
+    std::function<int(qvx_drive::Move*)> indexNumberOf;
     std::function<void()> onSequenceRead;
 };
 
@@ -260,8 +270,8 @@ TEST_F(SystemBrowserTest, RefreshesKeepTheExpandedBranchesAndRebuildOnlyWhenShow
 TEST_F(SystemBrowserTest, MoveNotificationsRefreshIndexOrSequenceNodes)
 {
     Make();
-    qvx_drive::Index move(0, {});
-    source.indexMove = reinterpret_cast<kv_ii::Move*>(&move);
+    qvx_drive::AbsoluteIndex move(0);
+    source.indexMove = &move;
     source.indexMoveNumber = 5;
     source.indexNames[5] = "Pick";
     source.indexReads.clear();
@@ -288,6 +298,36 @@ TEST_F(SystemBrowserTest, MoveNotificationsRefreshIndexOrSequenceNodes)
     tree->UpdateNode(1240);
     EXPECT_EQ(source.sequenceReads.size(), 1u);
     EXPECT_FALSE(tree->IsSuppressingMoves());
+}
+
+// The application's reading names an index by its number: a move source
+// announcing index 3 refreshes the node of index 3 alone.
+TEST_F(SystemBrowserTest, AnIndexAnnouncedByAMoveSourceRefreshesItsNode)
+{
+    Make();
+    CAppSystemBrowserSource appSource(*app);
+    source.indexNumberOf = [&](qvx_drive::Move* move) { return appSource.IndexNumberOf(move); };
+    qvx_drive::RelativeIndex index(3);
+    qvx_drive::Jog jog(3);
+    EXPECT_EQ(appSource.IndexNumberOf(&jog), -1);
+    EXPECT_EQ(appSource.IndexNumberOf(nullptr), -1);
+
+    kv_ii::MoveSource announcer;
+    kv_ii::RegisterMoveSource(&announcer);
+    source.indexNames[3] = "Feed";
+    source.indexReads.clear();
+    source.sequenceReads.clear();
+    announcer.SetMove(&index);
+    EXPECT_EQ(Label(3443), "Feed");
+    EXPECT_EQ(source.indexReads, (std::map<int, int>{{3, 1}}));
+    EXPECT_TRUE(source.sequenceReads.empty());
+
+    // A jog is no index: nothing is refreshed.
+    source.indexReads.clear();
+    announcer.SetMove(&jog);
+    EXPECT_TRUE(source.indexReads.empty());
+    EXPECT_TRUE(source.sequenceReads.empty());
+    kv_ii::UnregisterMoveSource(&announcer);
 }
 
 TEST_F(SystemBrowserTest, AFailingReadingLeavesTheTreeCompleteAndDrawable)

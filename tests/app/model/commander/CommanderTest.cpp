@@ -6,10 +6,10 @@
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/commander/PVTCommander.h"
 #include "app/model/commander/PhaseDetectCommander.h"
-#include "app/model/motion/Index.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/motion/MoveStep.h"
 #include "app/model/motion/ProgramImage.h"
+#include "app/model/motion/RelativeIndex.h"
 #include "app/model/transfer/ProgramImageRegistry.h"
 
 #include <algorithm>
@@ -189,11 +189,14 @@ public:
     int GetStepOffset(int, int, Step*) override { return offset; }
     bool SendDynamicStep(Step* step) override
     {
-        sentKinds.push_back(step ? step->GetKind() : -1);
+        sentKinds.push_back(step ? static_cast<int>(step->GetMotionKind()) : -1);
+        if (onSend)
+            onSend(step);
         return true;
     }
     static inline int offset = 40;
     static inline std::vector<int> sentKinds;
+    static inline std::function<void(Step*)> onSend;
 };
 
 class MotionEngineTest : public CommanderRig {
@@ -342,9 +345,27 @@ TEST_F(MotionEngineTest, LoadingEndsAtTheBound)
 TEST_F(MotionEngineTest, IndexMovesAndHomeStepsGoAsTheDynamicStep)
 {
     MotionEngineCommander commander(base, &clock);
-    EXPECT_FALSE(commander.StoreIndexMove(Index(Index::kRelative, IndexMoveData{10.0, 0.0, 1.0, 1.0})));
+    RelativeIndex move(4);
+    move.SetDistance(10.0);
+    move.SetAcceleration(1.0);
+    move.SetDeceleration(1.0);
+    move.SetName("Feed");
+    EXPECT_FALSE(commander.StoreIndexMove(move)) << "no speed";
     EXPECT_TRUE(TestImage::sentKinds.empty());
-    EXPECT_TRUE(commander.StoreIndexMove(Index(Index::kRelative, IndexMoveData{10.0, 5.0, 1.0, 1.0})));
+    move.SetVelocity(5.0);
+    // The step carries its own copy of the index, equal to it.
+    bool copied = false;
+    TestImage::onSend = [&](Step* step) {
+        auto* moveStep = dynamic_cast<MoveStep*>(step);
+        ASSERT_NE(moveStep, nullptr);
+        ASSERT_NE(moveStep->GetMove(), nullptr);
+        EXPECT_NE(moveStep->GetMove(), &move);
+        EXPECT_TRUE(moveStep->OwnsMove());
+        copied = moveStep->GetMove()->Equals(move);
+    };
+    EXPECT_TRUE(commander.StoreIndexMove(move));
+    TestImage::onSend = nullptr;
+    EXPECT_TRUE(copied);
     EXPECT_EQ(TestImage::sentKinds, std::vector<int>{MoveStep::kMoveKind});
 
     const std::size_t mark = adapter.journal.size();

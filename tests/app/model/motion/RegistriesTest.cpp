@@ -50,7 +50,7 @@ private:
 
 class Listener : public kv_ii::IMoveSubscriber {
 public:
-    void Update(kv_ii::MoveSource* source, kv_ii::Move*) override { heard.push_back(source); }
+    void Update(kv_ii::MoveSource* source, qvx_drive::Move*) override { heard.push_back(source); }
     std::vector<kv_ii::MoveSource*> heard;
 };
 
