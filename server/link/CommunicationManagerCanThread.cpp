@@ -324,6 +324,9 @@ void CCommunicationManager::HandleCanDriveStatus(std::int32_t tryNumber, std::in
 {
     if (probeInProgress_)
         probeAnsweredWithStatus_ = true;
+    // Logged before the ticket ends: whoever waits for it finds the whole
+    // exchange in the log.
+    LogRefusal();
     if (canRequestVerified_) {
         // A read-back records nothing: its write has ended already.
         if (tryNumber == tries && !currentIsReadBack_)
@@ -333,7 +336,6 @@ void CCommunicationManager::HandleCanDriveStatus(std::int32_t tryNumber, std::in
         RaiseEvent(STATUS_ERROR_EVENT, replyStatus_);
         readBackPending_ = false;
     }
-    LogRefusal();
 }
 
 void CCommunicationManager::ProcessCanReply()

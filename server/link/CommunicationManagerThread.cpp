@@ -357,6 +357,9 @@ void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32
     // A drive that answers the probe with a status is there: it refused one read.
     if (probeInProgress_)
         probeAnsweredWithStatus_ = true;
+    // Logged before the ticket ends: whoever waits for it finds the whole
+    // exchange in the log.
+    LogRefusal();
     if (current_.verified) {
         if (tryNumber == tries)
             SetTicketStatus(current_.ticket, replyStatus_);
@@ -365,7 +368,6 @@ void CCommunicationManager::HandleDriveStatus(std::int32_t tryNumber, std::int32
         RaiseEvent(STATUS_ERROR_EVENT, replyStatus_);
         readBackPending_ = false;
     }
-    LogRefusal();
 }
 
 void CCommunicationManager::ProcessReply()

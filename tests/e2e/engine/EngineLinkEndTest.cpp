@@ -221,6 +221,7 @@ TEST_F(EngineLinkEnd, APortLossEndsTheLinkAtOnceAndIsToldOnce)
     EXPECT_TRUE(rig.Sim().IsHungUp());
     EXPECT_EQ(rig.RequestsFor(kDataBlock).size() - before, 1u);
     EXPECT_EQ(Writes(rig, kLargeBlock), 0u);
+    rig.Events().WaitForEvents(1);  // the dispatcher's thread delivers it
     EXPECT_EQ(rig.Events().Events(), (std::vector<Event>{{MESSAGE_WRONG_SIZE_EVENT, 0}}));
     EXPECT_FALSE(HoldsDescriptorOf(rig.Port()));
 

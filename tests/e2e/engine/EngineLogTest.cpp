@@ -149,6 +149,8 @@ TEST(EngineLog, WritesFailureRecordsInDecimalWithoutARing)
     EXPECT_EQ(lines[mismatch + 2], "Written Byte Read Byte");
     EXPECT_EQ(lines[mismatch + 3], "1  113 ");
     EXPECT_EQ(lines[mismatch + 7], "5  141 ");
+    // Events reach the sink on the dispatcher's thread, after the log line.
+    ASSERT_TRUE(rig.Events().WaitForEvents(1));
     EXPECT_EQ(rig.Events().Events(), (std::vector<Event>{{COMM_ERROR_DATA_MISMATCH_EVENT, 0}}));
 }
 
