@@ -100,8 +100,13 @@ void BM_CanSegmentedUpload510Paced(benchmark::State& state)
     const double frames = 2.0 * (1 + (510 + 6) / 7);
     const double wire = frames * static_cast<double>(qvx::can::VirtualCanBus::WireTimeNs(8, 1000000)) * 1e-9 *
                         static_cast<double>(state.iterations());
-    if (state.iterations() > 0)
+    if (state.iterations() > 0) {
         state.counters["measured_over_wire"] = measured / wire;
+        // What each segment's request and answer take beyond their frames'
+        // wire time: the two sides' turnaround (target: the ratio at most 1.20).
+        const double segments = (1 + (510 + 6) / 7) * static_cast<double>(state.iterations());
+        state.counters["turnaround_us_per_segment"] = (measured - wire) / segments * 1e6;
+    }
 }
 
 }  // namespace
