@@ -1,9 +1,9 @@
 #include "platform/can/VirtualCanBus.h"
+#include "platform/timing/HoldUntil.h"
 
 #include <dirent.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,21 +26,6 @@ namespace {
 
 std::atomic<bool> paced{false};
 
-// Holds the sender for a frame's time on the wire. A plain sleep overshoots
-// by the timer slack and the wake-up, tens of microseconds, which is as long
-// as a whole frame at 1 Mbit/s: the wait runs on the finest slack and spins
-// its last stretch.
-void HoldForWire(std::int64_t wireNs)
-{
-    thread_local const bool fineSlack = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
-    (void)fineSlack;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(wireNs);
-    const auto spinFrom = end - std::chrono::microseconds(40);
-    if (std::chrono::steady_clock::now() < spinFrom)
-        std::this_thread::sleep_until(spinFrom);
-    while (std::chrono::steady_clock::now() < end) {
-    }
-}
 std::atomic<std::uint32_t> nodeSerial{0};
 
 // A datagram: rate, identifier, flags (each 4 bytes, little-endian), length, 8 data bytes.
@@ -281,8 +266,10 @@ canStatus VirtualCanBus::Send(const CanFrame& frame, std::uint32_t timeoutMs)
 {
     if (socket_ < 0)
         return canERR_TIMEOUT;
+    // Held for the frame's time on the wire.
     if (paced)
-        HoldForWire(WireTimeNs(frame.dlc, bitRate_));
+        qvx::timing::HoldUntil(std::chrono::steady_clock::now() +
+                               std::chrono::nanoseconds(WireTimeNs(frame.dlc, bitRate_)));
     std::uint8_t datagram[kDatagramSize] = {};
     Put32(datagram, static_cast<std::uint32_t>(bitRate_));
     Put32(datagram + 4, frame.id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/timing/HoldUntil.h"
 #include "server/guard/GuardValues.h"
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/PtyPort.h"
@@ -725,7 +726,7 @@ void DriveSimulator::ServePty()
                 // At a paced rate the request is only complete once its last
                 // byte would have crossed the wire.
                 if (byteTime.count() > 0)
-                    std::this_thread::sleep_until(frameStart + byteTime * static_cast<std::int64_t>(p.count));
+                    qvx::timing::HoldUntil(frameStart + byteTime * static_cast<std::int64_t>(p.count));
                 Outgoing out = Respond(rx.data(), p.count, p.dataGood, frameStart);
                 if (out.hangUp) {
                     hungUp_ = true;

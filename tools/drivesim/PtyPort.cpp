@@ -1,5 +1,7 @@
 #include "tools/drivesim/PtyPort.h"
 
+#include "platform/timing/HoldUntil.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -106,7 +108,7 @@ bool PtyPort::Write(const std::uint8_t* data, std::size_t size, std::chrono::nan
             if (due > size)
                 due = size;
             if (due <= sent) {
-                std::this_thread::sleep_until(start + byteTime * static_cast<std::int64_t>(sent + 1));
+                qvx::timing::HoldUntil(start + byteTime * static_cast<std::int64_t>(sent + 1));
                 continue;
             }
         }
