@@ -47,8 +47,10 @@ int main(int argc, char** argv)
         return 1;
     }
     host.GetWidget()->resize(640, 600);
+    CRect client;
+    host.GetClientRect(&client);
     CiPlotX plot;
-    if (!plot.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 600), &host, 3870))
+    if (!plot.Create(WS_CHILD | WS_VISIBLE, client, &host, 3870))
         return 1;
     plot.SetXAxisMinimum(0);
     plot.SetXAxisSpan(100);
