@@ -16,6 +16,7 @@
 #include "app/connection/DriveInfoDialog.h"
 #include "app/editors/FeedbackInterpolationMonitor.h"
 #include "app/framework/controls/OrvaneConfigMonitor.h"
+#include "app/framework/texts/SignalCategories.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
@@ -271,8 +272,20 @@ void CKavelin300App::CreateFeedbackInterpolationMonitor(qvx_drive::TransferManag
     new FeedbackInterpolationMonitor(&manager, &driveModel, &editedModel);
 }
 void CKavelin300App::UpdateIoFunctionAvailability() {}
-void CKavelin300App::UpdateSignalAvailability() {}
-void CKavelin300App::InitializeSignalCategories() {}
+void CKavelin300App::UpdateSignalAvailability()
+{
+    const auto labels = [this] {
+        CUserUnitsTranslation& translation = GetUserUnitsTranslation();
+        return SignalUnitLabels{translation.GetPositionUnitLabel(), translation.GetVelocityUnitLabel(),
+                                translation.GetMotorVelocityUnitLabel(), translation.GetTemperatureUnitLabel()};
+    };
+    // Runs while the manager is being made, so the member, not the getter.
+    SignalCategories::UpdateAvailability(labels, m_pTransferManager, GetDriveValuesModel(), GetEditedModel());
+}
+void CKavelin300App::InitializeSignalCategories()
+{
+    SignalCategories::Initialize(m_pTransferManager, [this] { UpdateSignalAvailability(); });
+}
 void CKavelin300App::RunDriveInformationDialog()
 {
     DriveInfoServices services{[this] {

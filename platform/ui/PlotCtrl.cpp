@@ -1,14 +1,34 @@
 #include "platform/ui/PlotCtrl.h"
 
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <qcustomplot.h>
 
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/NumberText.h"
 
 namespace {
+
+// Limit line pens: time cursors, the two value cursors, the trigger marker.
+const QColor kLimitColors[CPlotCtrl::kLimitCount] = {QColor(0, 200, 255), QColor(255, 220, 0), QColor(255, 0, 255),
+                                                     QColor(255, 128, 0)};
+// How near (pixels) the mouse must come to a limit line to grab it.
+constexpr double kGrabDistance = 5.0;
+
+bool Finite(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+COLORREF ToColorRef(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// The tick step QCustomPlot's ticker picks for a range.
+class StepTicker : public QCPAxisTicker {
+ public:
+  double StepFor(const QCPRange& range) { return getTickStep(range); }
+};
 
 // More samples than this in one block are refused: a block is a few
 // milliseconds of a stream, never a whole recording.
@@ -36,7 +56,14 @@ QWidget* CPlotCtrl::CreateWidget(QWidget* parent) {
 
 BOOL CPlotCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
   if (!pParent || !pParent->GetWidget()) return FALSE;
-  return CreateControlWindow(CreateWidget(pParent->GetWidget()), style, rect, nID);
+  if (!CreateControlWindow(CreateWidget(pParent->GetWidget()), style, rect, nID)) return FALSE;
+  QCustomPlot* plot = Plot();
+  if (!plot) return FALSE;
+  MakeLimits();
+  QObject::connect(plot, &QCustomPlot::mousePress, plot, [this](QMouseEvent* e) { OnMousePress(e); });
+  QObject::connect(plot, &QCustomPlot::mouseMove, plot, [this](QMouseEvent* e) { OnMouseMove(e); });
+  QObject::connect(plot, &QCustomPlot::mouseRelease, plot, [this](QMouseEvent* e) { OnMouseRelease(e); });
+  return TRUE;
 }
 
 QCustomPlot* CPlotCtrl::Plot() const { return qobject_cast<QCustomPlot*>(GetWidget()); }
@@ -261,6 +288,10 @@ std::vector<std::string> CPlotCtrl::GetCursorReadout() const {
 // ---- drawing ----
 
 void CPlotCtrl::Redraw() {
+  if (m_batchDepth > 0) {
+    m_redrawPending = true;
+    return;
+  }
   if (QCustomPlot* p = Plot()) p->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -277,4 +308,295 @@ BOOL CPlotCtrl::ExportPng(const std::string& path, int width, int height) {
   QCustomPlot* p = Plot();
   if (!p || path.empty()) return FALSE;
   return p->savePng(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), width, height) ? TRUE : FALSE;
+}
+
+// ---- trace looks ----
+
+BOOL CPlotCtrl::SetTraceName(int trace, const std::string& name) {
+  if (!ValidTrace(trace)) return FALSE;
+  m_traces[static_cast<std::size_t>(trace)].graph->setName(Cp1252ToQString(name));
+  Redraw();
+  return TRUE;
+}
+
+std::string CPlotCtrl::GetTraceName(int trace) const {
+  return ValidTrace(trace) ? QStringToCp1252(m_traces[static_cast<std::size_t>(trace)].graph->name()) : std::string();
+}
+
+BOOL CPlotCtrl::SetTraceColor(int trace, COLORREF color) {
+  if (!ValidTrace(trace)) return FALSE;
+  Trace& tr = m_traces[static_cast<std::size_t>(trace)];
+  QPen pen = tr.graph->pen();
+  pen.setColor(ToQColor(color));
+  tr.graph->setPen(pen);
+  QCPScatterStyle dots = tr.graph->scatterStyle();
+  if (tr.markersOnly) {
+    dots.setPen(pen);
+    dots.setBrush(ToQColor(color));
+    tr.graph->setScatterStyle(dots);
+  }
+  Redraw();
+  return TRUE;
+}
+
+COLORREF CPlotCtrl::GetTraceColor(int trace) const {
+  return ValidTrace(trace) ? ToColorRef(m_traces[static_cast<std::size_t>(trace)].graph->pen().color()) : 0;
+}
+
+BOOL CPlotCtrl::SetTraceMarkersOnly(int trace, BOOL bMarkersOnly) {
+  if (!ValidTrace(trace)) return FALSE;
+  Trace& tr = m_traces[static_cast<std::size_t>(trace)];
+  tr.markersOnly = bMarkersOnly != FALSE;
+  if (tr.markersOnly) {
+    const QColor color = tr.graph->pen().color();
+    tr.graph->setLineStyle(QCPGraph::lsNone);
+    tr.graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 6));
+  } else {
+    tr.graph->setLineStyle(QCPGraph::lsLine);
+    tr.graph->setScatterStyle(QCPScatterStyle());
+  }
+  Redraw();
+  return TRUE;
+}
+
+BOOL CPlotCtrl::IsTraceMarkersOnly(int trace) const {
+  return ValidTrace(trace) && m_traces[static_cast<std::size_t>(trace)].markersOnly;
+}
+
+void CPlotCtrl::RemoveAllTraces() {
+  if (QCustomPlot* p = Plot()) p->clearGraphs();
+  m_traces.clear();
+  Redraw();
+}
+
+int CPlotCtrl::GetTimeSpanIncrement() const {
+  QCustomPlot* p = Plot();
+  if (!p) return 1;
+  StepTicker ticker;
+  ticker.setTickCount(p->xAxis->ticker()->tickCount());
+  const double step = ticker.StepFor(p->xAxis->range());
+  if (!std::isfinite(step) || step <= 1.0) return 1;
+  return step >= 1e9 ? 1'000'000'000 : static_cast<int>(std::ceil(step));
+}
+
+void CPlotCtrl::ShowTimeGrid(BOOL bShow) {
+  if (QCustomPlot* p = Plot()) p->xAxis->grid()->setVisible(bShow != FALSE);
+  Redraw();
+}
+
+void CPlotCtrl::ShowAxisGrid(Axis axis, BOOL bShow) {
+  if (QCustomPlot* p = Plot()) (axis == RightAxis ? p->yAxis2 : p->yAxis)->grid()->setVisible(bShow != FALSE);
+  Redraw();
+}
+
+// ---- batches ----
+
+void CPlotCtrl::BeginUpdate() { ++m_batchDepth; }
+
+BOOL CPlotCtrl::EndUpdate() {
+  if (m_batchDepth == 0) return FALSE;
+  if (--m_batchDepth == 0 && m_redrawPending) {
+    m_redrawPending = false;
+    Redraw();
+  }
+  return TRUE;
+}
+
+// ---- annotations ----
+
+namespace {
+
+void PlaceInPercent(QCPItemPosition* position, QCPAxisRect* rect, double x, double y) {
+  position->setType(QCPItemPosition::ptAxisRectRatio);
+  position->setAxisRect(rect);
+  position->setCoords(x / 100.0, 1.0 - y / 100.0);
+}
+
+}  // namespace
+
+int CPlotCtrl::AddLineAnnotation(double x1, double y1, double x2, double y2, COLORREF color) {
+  QCustomPlot* p = Plot();
+  if (!p || !Finite({x1, y1, x2, y2})) return -1;
+  auto* line = new QCPItemLine(p);
+  line->setClipAxisRect(p->axisRect());
+  PlaceInPercent(line->start, p->axisRect(), x1, y1);
+  PlaceInPercent(line->end, p->axisRect(), x2, y2);
+  line->setPen(QPen(ToQColor(color), 1.0));
+  line->setSelectable(false);
+  m_annotations.push_back(line);
+  Redraw();
+  return static_cast<int>(m_annotations.size()) - 1;
+}
+
+int CPlotCtrl::AddTextAnnotation(double x, double y, const std::string& text, COLORREF color) {
+  QCustomPlot* p = Plot();
+  if (!p || !Finite({x, y})) return -1;
+  auto* label = new QCPItemText(p);
+  label->setClipAxisRect(p->axisRect());
+  PlaceInPercent(label->position, p->axisRect(), x, y);
+  label->setPositionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setText(Cp1252ToQString(text));
+  label->setColor(ToQColor(color));
+  label->setSelectable(false);
+  m_annotations.push_back(label);
+  Redraw();
+  return static_cast<int>(m_annotations.size()) - 1;
+}
+
+BOOL CPlotCtrl::RemoveAnnotation(int index) {
+  QCustomPlot* p = Plot();
+  if (!p || index < 0 || index >= GetAnnotationCount()) return FALSE;
+  p->removeItem(m_annotations[static_cast<std::size_t>(index)]);
+  m_annotations.erase(m_annotations.begin() + index);
+  Redraw();
+  return TRUE;
+}
+
+BOOL CPlotCtrl::SetAnnotationOrientation(int index, int degrees) {
+  if (index < 0 || index >= GetAnnotationCount()) return FALSE;
+  m_annotations[static_cast<std::size_t>(index)]->setAntialiased(degrees != 90);
+  Redraw();
+  return TRUE;
+}
+
+// ---- limits ----
+
+void CPlotCtrl::MakeLimits() {
+  QCustomPlot* p = Plot();
+  if (!p || m_limits[0].lines[0]) return;
+  for (int limit = 0; limit < kLimitCount; ++limit) {
+    for (int line = 0; line < 2; ++line) {
+      auto* item = new QCPItemStraightLine(p);
+      item->setClipAxisRect(p->axisRect());
+      item->point1->setType(QCPItemPosition::ptAxisRectRatio);
+      item->point1->setAxisRect(p->axisRect());
+      item->point2->setType(QCPItemPosition::ptAxisRectRatio);
+      item->point2->setAxisRect(p->axisRect());
+      item->setPen(QPen(kLimitColors[limit], 1.0, limit == 3 ? Qt::SolidLine : Qt::DashLine));
+      item->setSelectable(false);
+      item->setVisible(false);
+      m_limits[limit].lines[line] = item;
+      PlaceLimitLine(limit, line + 1);
+    }
+  }
+}
+
+void CPlotCtrl::PlaceLimitLine(int limit, int line) {
+  Limit& l = m_limits[limit];
+  QCPItemStraightLine* item = l.lines[line - 1];
+  if (!item) return;
+  const double at = l.position[line - 1] / 100.0;
+  if (limit == 0) {
+    item->point1->setCoords(at, 0);
+    item->point2->setCoords(at, 1);
+  } else {
+    item->point1->setCoords(0, 1.0 - at);
+    item->point2->setCoords(1, 1.0 - at);
+  }
+}
+
+BOOL CPlotCtrl::ShowLimit(int limit, BOOL bShow) {
+  if (!ValidLimit(limit) || !Plot()) return FALSE;
+  MakeLimits();
+  Limit& l = m_limits[limit];
+  l.shown = bShow != FALSE;
+  for (QCPItemStraightLine* item : l.lines) item->setVisible(l.shown);
+  if (!l.shown && m_dragLimit == limit) m_dragLimit = -1;
+  Redraw();
+  return TRUE;
+}
+
+BOOL CPlotCtrl::IsLimitShown(int limit) const { return ValidLimit(limit) && m_limits[limit].shown; }
+
+BOOL CPlotCtrl::EnableLimit(int limit, BOOL bEnable) {
+  if (!ValidLimit(limit)) return FALSE;
+  m_limits[limit].enabled = bEnable != FALSE;
+  if (!m_limits[limit].enabled && m_dragLimit == limit) m_dragLimit = -1;
+  return TRUE;
+}
+
+BOOL CPlotCtrl::IsLimitEnabled(int limit) const { return ValidLimit(limit) && m_limits[limit].enabled; }
+
+BOOL CPlotCtrl::SetLimitLine(int limit, int line, double position) {
+  if (!ValidLimit(limit) || (line != 1 && line != 2) || !std::isfinite(position)) return FALSE;
+  MakeLimits();
+  m_limits[limit].position[line - 1] = position;
+  PlaceLimitLine(limit, line);
+  Redraw();
+  return TRUE;
+}
+
+BOOL CPlotCtrl::GetLimitLine(int limit, int line, double& position) const {
+  if (!ValidLimit(limit) || (line != 1 && line != 2)) return FALSE;
+  position = m_limits[limit].position[line - 1];
+  return TRUE;
+}
+
+double CPlotCtrl::PercentAt(int limit, const QPointF& point) const {
+  const QRect r = Plot()->axisRect()->rect();
+  if (limit == 0) return r.width() > 0 ? (point.x() - r.left()) * 100.0 / r.width() : 0.0;
+  return r.height() > 0 ? (r.top() + r.height() - point.y()) * 100.0 / r.height() : 0.0;
+}
+
+void CPlotCtrl::OnMousePress(QMouseEvent* event) {
+  QCustomPlot* p = Plot();
+  if (!p || event->button() != Qt::LeftButton) return;
+  const QRect r = p->axisRect()->rect();
+  const QPointF at = event->position();
+  // The nearest line of a shown, enabled limit within reach.
+  double best = kGrabDistance;
+  int bestLimit = -1;
+  int bestLine = 0;
+  for (int limit = 0; limit < kLimitCount; ++limit) {
+    const Limit& l = m_limits[limit];
+    if (!l.shown || !l.enabled) continue;
+    for (int line = 1; line <= 2; ++line) {
+      const double pixel = limit == 0 ? r.left() + l.position[line - 1] * r.width() / 100.0
+                                      : r.top() + r.height() - l.position[line - 1] * r.height() / 100.0;
+      const double distance = std::abs((limit == 0 ? at.x() : at.y()) - pixel);
+      if (distance <= best) {
+        best = distance;
+        bestLimit = limit;
+        bestLine = line;
+      }
+    }
+  }
+  if (bestLimit < 0) return;
+  m_dragLimit = bestLimit;
+  m_dragLine = bestLine;
+  // The drag moves the line, not the axes.
+  m_dragRestoresPan = p->interactions().testFlag(QCP::iRangeDrag);
+  p->setInteraction(QCP::iRangeDrag, false);
+  NotifyLimit(PLN_LIMITGRABBED, m_dragLimit, m_dragLine);
+}
+
+void CPlotCtrl::OnMouseMove(QMouseEvent* event) {
+  if (m_dragLimit < 0 || !Plot()) return;
+  const double position = std::clamp(PercentAt(m_dragLimit, event->position()), 0.0, 100.0);
+  Limit& l = m_limits[m_dragLimit];
+  if (l.position[m_dragLine - 1] == position) return;
+  l.position[m_dragLine - 1] = position;
+  PlaceLimitLine(m_dragLimit, m_dragLine);
+  Redraw();
+  NotifyLimit(PLN_LIMITMOVED, m_dragLimit, m_dragLine);
+}
+
+void CPlotCtrl::OnMouseRelease(QMouseEvent* event) {
+  QCustomPlot* p = Plot();
+  if (m_dragLimit < 0 || !p || event->button() != Qt::LeftButton) return;
+  const int limit = m_dragLimit;
+  const int line = m_dragLine;
+  m_dragLimit = -1;
+  if (m_dragRestoresPan) p->setInteraction(QCP::iRangeDrag, true);
+  NotifyLimit(PLN_LIMITCHANGED, limit, line);
+}
+
+void CPlotCtrl::NotifyLimit(UINT code, int limit, int line) {
+  NMPLOTLIMIT nm;
+  nm.hdr.code = code;
+  nm.iLimit = limit;
+  nm.iLine = line;
+  nm.line1 = m_limits[limit].position[0];
+  nm.line2 = m_limits[limit].position[1];
+  NotifyParent(nm.hdr);
 }

@@ -1,5 +1,19 @@
 #include "app/framework/texts/SignalCategories.h"
 
+#include "app/model/ControlBoardFirmwareSettings.h"
+#include "app/model/ControlBoardSection.h"
+#include "app/model/ControlBoardSettings.h"
+#include "app/model/DriveModel.h"
+#include "app/model/MonitoringSection.h"
+#include "app/model/MotorSettings.h"
+#include "app/model/PowerStageSection.h"
+#include "app/model/SignalSettings.h"
+#include "app/model/transfer/TransferManager.h"
+
+#include <iterator>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // A record as it starts; the refresh changes the copy in the catalog.
@@ -262,6 +276,11 @@ std::string& TemperatureUnitLabel()
 
 SignalInfo* SignalCategories::GetSignal(int32_t id)
 {
+    return FindSignal(id);
+}
+
+SignalInfo* SignalCategories::FindSignal(int32_t id)
+{
     if (id == 0)
         return nullptr;
     for (int category = 1; category < SignalCategoryCount; ++category) {
@@ -285,4 +304,198 @@ std::span<SignalInfo> SignalCategories::GetSignals(int category)
     if (category < 0 || category >= SignalCategoryCount)
         return {};
     return Tables().byCategory[static_cast<size_t>(category)];
+}
+
+namespace {
+
+// Transfer classes: control board, drive configuration, feedback, motor,
+// working units and the scope signals.
+constexpr int kControlBoardClass = 8;
+constexpr int kDriveConfigurationClass = 13;
+constexpr int kFeedbackClass = 18;
+constexpr int kMotorClass = 26;
+constexpr int kWorkingUnitsClass = 50;
+constexpr int kSignalsClass = 38;
+constexpr int kWatchedClasses[] = {kDriveConfigurationClass, kFeedbackClass, kMotorClass, kWorkingUnitsClass};
+
+constexpr int kPositionCategory = 3;
+constexpr int kVelocityCategory = 2;
+constexpr int kTemperatureCategory = 7;
+constexpr int kForceCategory = 9;
+
+// Control-board signal kind of the encoder inputs; index 1 is the auxiliary one.
+constexpr int32_t kEncoderSignalKind = 8;
+constexpr int kThermistorFeature = 11;
+
+SignalCategories::ProjectSubscriber*& SubscriberSlot()
+{
+    static SignalCategories::ProjectSubscriber* subscriber = nullptr;
+    return subscriber;
+}
+
+bool IsWatched(int classNumber)
+{
+    for (int watched : kWatchedClasses) {
+        if (watched == classNumber)
+            return true;
+    }
+    return false;
+}
+
+void SetBothFlags(int32_t id, bool on)
+{
+    if (SignalInfo* signal = SignalCategories::FindSignal(id)) {
+        signal->available = on ? 1 : 0;
+        signal->capturable = on ? 1 : 0;
+    }
+}
+
+void SetAvailable(int32_t id, bool on)
+{
+    if (SignalInfo* signal = SignalCategories::FindSignal(id))
+        signal->available = on ? 1 : 0;
+}
+
+// The signal whose unit and kind a fed signal takes, by the kind of source
+// (the dimension the signal settings record for it): position, velocity,
+// else current.
+int32_t DonorOf(int32_t sourceKind)
+{
+    switch (sourceKind) {
+    case 1:
+    case 2:
+    case 8:
+        return 5;  // "Position Target"
+    case 9:
+    case 11:
+    case 15:
+        return 15;  // "Velocity Target"
+    default:
+        return 24;  // "Iq - Target"
+    }
+}
+
+}  // namespace
+
+void SignalCategories::UpdateAvailability(const std::function<SignalUnitLabels()>& labelsOf,
+                                          qvx_drive::TransferManager* manager, qvx_drive::DriveModel* driveValues,
+                                          qvx_drive::DriveModel* edited)
+{
+    if (manager == nullptr || driveValues == nullptr || edited == nullptr)
+        return;
+    for (int cls :
+         {kControlBoardClass, kDriveConfigurationClass, kFeedbackClass, kMotorClass, kWorkingUnitsClass, kSignalsClass})
+        manager->EnsureTransfer(cls);
+
+    const SignalUnitLabels labels = labelsOf ? labelsOf() : SignalUnitLabels{};
+    PositionUnitLabel() = labels.position;
+    VelocityUnitLabel() = labels.velocity;
+    MotorVelocityUnitLabel() = labels.motorVelocity;
+    TemperatureUnitLabel() = labels.temperature;
+
+    const qvx_drive::ControlBoardSettings& board = driveValues->GetControlBoard().GetBoard();
+    const qvx_drive::ControlBoardFirmwareSettings& firmware = driveValues->GetControlBoard().GetFirmware();
+
+    // Position, then velocity: the sources below copy from them.
+    for (SignalInfo& signal : GetSignals(kPositionCategory))
+        signal.unit = PositionUnitLabel();
+    SetBothFlags(55, board.FindSignal(kEncoderSignalKind, 1) != nullptr);  // "Aux. Feedback"
+    for (SignalInfo& signal : GetSignals(kVelocityCategory)) {
+        signal.unit = VelocityUnitLabel();
+        signal.kind = kSignalVelocity;
+    }
+
+    // "Command Limiter Input" and "Deadband Input" convert as their source.
+    const qvx_drive::SignalSettings& sources = edited->GetMonitoring().GetSignals();
+    for (int32_t fed : {1, 2}) {
+        const qvx_drive::SignalEntry* entry = sources.GetEntry(fed);
+        const SignalInfo* donor = FindSignal(DonorOf(entry != nullptr ? entry->dimensionId : 0));
+        SignalInfo* signal = FindSignal(fed);
+        if (donor != nullptr && signal != nullptr) {
+            signal->unit = donor->unit;
+            signal->kind = donor->kind;
+        }
+    }
+
+    // Board resources: analog inputs 1 to 4, interface inputs one to four,
+    // the encoder's sine and cosine.
+    const int32_t analogInputs = board.GetIoCount(qvx_drive::ControlBoardSettings::kIoAnalogInputs);
+    for (int32_t position = 0; position < 4; ++position) {
+        SetAvailable(50 + position, position < analogInputs);
+        SetAvailable(77 + position, position < firmware.GetInterfaceInputCount());
+    }
+    for (int32_t id : {63, 62, 64})
+        SetBothFlags(id, firmware.IsModeTwoOrThree());
+
+    for (SignalInfo& signal : GetSignals(kTemperatureCategory))
+        signal.unit = TemperatureUnitLabel();
+    SetAvailable(68, !firmware.LacksFeature(kThermistorFeature));  // "Thermistor"
+
+    // Force or torque, as the edited motor is: only a permanent-magnet motor
+    // offers it.
+    const qvx_drive::MotorSettings& motor = edited->GetPowerStage().GetMotor();
+    const std::string word = motor.GetLinear() == 0 ? RotaryForceWord : LinearForceWord;
+    SignalCategory& category = SignalCategoryTable()[kForceCategory];
+    category.shown = motor.GetDynamicsKind() == 0 ? 1 : 0;
+    category.name = word;
+    if (SignalInfo* measured = FindSignal(31)) {
+        measured->name = word + " Measured";
+        measured->unit = word;
+        measured->kind = kSignalForce;
+    }
+}
+
+void SignalCategories::Initialize(qvx_drive::TransferManager* manager, std::function<void()> refresh)
+{
+    delete SubscriberSlot();
+    if (manager == nullptr)
+        return;
+    auto* subscriber = new ProjectSubscriber(manager, std::move(refresh));
+    SubscriberSlot() = subscriber;
+    manager->Subscribe(subscriber, std::vector<int>(std::begin(kWatchedClasses), std::end(kWatchedClasses)));
+}
+
+SignalCategories::ProjectSubscriber* SignalCategories::GetProjectSubscriber()
+{
+    return SubscriberSlot();
+}
+
+SignalCategories::ProjectSubscriber::ProjectSubscriber(qvx_drive::TransferManager* manager,
+                                                       std::function<void()> refresh)
+    : m_manager(manager),
+      m_refresh(std::move(refresh))
+{
+}
+
+SignalCategories::ProjectSubscriber::~ProjectSubscriber()
+{
+    // The manager takes a subscriber out of its list before it deletes it;
+    // one the catalog replaces is still listed.
+    if (m_manager != nullptr)
+        m_manager->Unsubscribe(this, nullptr);
+    if (SubscriberSlot() == this)
+        SubscriberSlot() = nullptr;
+}
+
+bool SignalCategories::ProjectSubscriber::ApproveChange(int)
+{
+    return true;
+}
+
+bool SignalCategories::ProjectSubscriber::TransferWritten(int classNumber)
+{
+    if (!IsWatched(classNumber))
+        return true;
+    m_manager->ReadTransfer(kSignalsClass, 0);
+    m_manager->RevertTransfer(kSignalsClass);
+    if (m_refresh)
+        m_refresh();
+    return true;
+}
+
+bool SignalCategories::ProjectSubscriber::TransferRead(int classNumber)
+{
+    if (IsWatched(classNumber) && m_refresh)
+        m_refresh();
+    return true;
 }

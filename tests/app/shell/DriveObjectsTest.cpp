@@ -4,6 +4,7 @@
 
 #include "ServicesFixture.h"
 #include "app/connection/COMDriveAdapter.h"
+#include "app/framework/texts/SignalCategories.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
@@ -119,6 +120,47 @@ TEST_F(DriveObjectsTest, TheTransferManagersStepsRunInOrderAndTheInterpolationMo
         EXPECT_EQ(app->managerSteps.size(), expected.size());
         app->ExitInstance();
     }
+}
+
+TEST_F(DriveObjectsTest, TheApplicationsOwnSignalHooksFillTheCatalogAndRegisterOneSubscriber)
+{
+    auto app = StartWithServer();
+    app->ReleaseDriveObjects();
+    app->managerSteps.clear();
+    app->realSignalCategories = true;
+    for (std::string* slot :
+         {&PositionUnitLabel(), &VelocityUnitLabel(), &MotorVelocityUnitLabel(), &TemperatureUnitLabel()})
+        *slot = "stale";
+    SignalCategories::GetCategory(9)->name = "stale";
+
+    qvx_drive::TransferManager* manager = app->GetTransferManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(app->managerSteps,
+              (std::vector<std::string>{"OrvaneConfigMonitor", "CommandConfigMonitor", "UpdateIoFunctionAvailability",
+                                        "SignalCategories::UpdateAvailability", "SignalCategories::Initialize"}));
+    CUserUnitsTranslation& translation = app->GetUserUnitsTranslation();
+    EXPECT_EQ(PositionUnitLabel(), translation.GetPositionUnitLabel());
+    EXPECT_EQ(VelocityUnitLabel(), translation.GetVelocityUnitLabel());
+    EXPECT_EQ(MotorVelocityUnitLabel(), translation.GetMotorVelocityUnitLabel());
+    EXPECT_EQ(TemperatureUnitLabel(), translation.GetTemperatureUnitLabel());
+    EXPECT_EQ(SignalCategories::GetSignal(9)->unit, translation.GetPositionUnitLabel());
+    // The edited motor named the force-or-torque category and signal.
+    const std::string word = SignalCategories::GetCategory(9)->name;
+    EXPECT_TRUE(word == "Torque" || word == "Force") << word;
+    EXPECT_EQ(SignalCategories::GetSignal(31)->name, word + " Measured");
+    for (int cls : {8, 13, 18, 26, 50, 38})
+        EXPECT_NE(manager->FindTransfer(cls), nullptr) << cls;
+
+    // The subscriber is the application's refresh: a read of the motor runs it.
+    ASSERT_NE(SignalCategories::GetProjectSubscriber(), nullptr);
+    app->managerSteps.clear();
+    manager->NotifySubscribers(26, qvx_drive::TransferManager::kEventRead);
+    EXPECT_EQ(app->managerSteps, (std::vector<std::string>{"SignalCategories::UpdateAvailability"}));
+
+    // The manager's end takes the subscriber with it.
+    app->ReleaseDriveObjects();
+    EXPECT_EQ(SignalCategories::GetProjectSubscriber(), nullptr);
+    app->ExitInstance();
 }
 
 TEST_F(DriveObjectsTest, AReleaseDeletesEveryObjectAndTheNextRequestMakesThemAnew)

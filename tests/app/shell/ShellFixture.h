@@ -61,6 +61,9 @@ class TestApp : public CKavelin300App {
   // The application's own Orvane monitor is made as well (its step is still
   // recorded).
   bool realOrvaneMonitor = false;
+  // The application's own signal catalog refresh and subscriber run as well
+  // (their steps are still recorded).
+  bool realSignalCategories = false;
 
  protected:
   CMainFrame* NewMainFrame() override { return new TestMainFrame; }
@@ -78,8 +81,14 @@ class TestApp : public CKavelin300App {
     Step("FeedbackInterpolationMonitor", m);
   }
   void UpdateIoFunctionAvailability() override { Step("UpdateIoFunctionAvailability", nullptr); }
-  void UpdateSignalAvailability() override { Step("SignalCategories::UpdateAvailability", nullptr); }
-  void InitializeSignalCategories() override { Step("SignalCategories::Initialize", nullptr); }
+  void UpdateSignalAvailability() override {
+    Step("SignalCategories::UpdateAvailability", nullptr);
+    if (realSignalCategories) CKavelin300App::UpdateSignalAvailability();
+  }
+  void InitializeSignalCategories() override {
+    Step("SignalCategories::Initialize", nullptr);
+    if (realSignalCategories) CKavelin300App::InitializeSignalCategories();
+  }
   void RunDriveInformationDialog() override { ++driveInformationDialogs; }
 
  private:
