@@ -278,7 +278,10 @@ void CMultiMeter::OnChangeSignal()
         return;
     CRect rect;
     button->GetWindowRect(&rect);
-    const UINT chosen = m_menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left + kMenuOffsetX, rect.top, this);
+    // Centred on the point: the layer places a popup by its left edge.
+    const int halfWidth = m_menu->GetQMenu() != nullptr ? m_menu->GetQMenu()->sizeHint().width() / 2 : 0;
+    const UINT chosen =
+        m_menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left + kMenuOffsetX - halfWidth, rect.top, this);
     // The choice comes back as the menu's command.
     if (chosen != 0)
         SendMessage(WM_COMMAND, chosen, 0);

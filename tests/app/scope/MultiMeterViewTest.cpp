@@ -182,14 +182,16 @@ TEST_F(MultiMeterViewTest, TheToolsCommandOpensTheMultimeterWithItsTitleDisplays
     EXPECT_FALSE(view->GetDlgItem(2771)->IsWindowEnabled());
     EXPECT_FALSE(view->GetDlgItem(3003)->IsWindowEnabled());
 
-    // "Change Signal" shows the category menu 125 pixels right of the
-    // button's left edge, at its top.
+    // "Change Signal" shows the category menu centred on the point 125
+    // pixels right of the button's left edge, at its top.
     view->SendMessage(WM_COMMAND, IDC_MULTIMETER_CHANGE_SIGNAL, 0);
     ASSERT_EQ(popups->shown.size(), 1u);
     EXPECT_EQ(popups->shown[0], view->SignalMenu());
     CRect button;
     view->GetDlgItem(IDC_MULTIMETER_CHANGE_SIGNAL)->GetWindowRect(&button);
-    EXPECT_EQ(popups->points[0], CPoint(button.left + 125, button.top));
+    const int halfWidth = view->SignalMenu()->GetQMenu()->sizeHint().width() / 2;
+    EXPECT_GT(halfWidth, 0);
+    EXPECT_EQ(popups->points[0], CPoint(button.left + 125 - halfWidth, button.top));
     // Its choice chooses the signal.
     popups->choice = kDcBus;
     view->SendMessage(WM_COMMAND, IDC_MULTIMETER_CHANGE_SIGNAL, 0);
