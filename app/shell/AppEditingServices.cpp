@@ -4,6 +4,7 @@
 #include "app/model/commander/IDriveClock.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/ProcessFlags.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 
@@ -48,3 +49,21 @@ void CAppEditingServices::UpdateApplyState()
 kv_drive::COMDriveAdapter* CAppEditingServices::GetDriveAdapter() { return app_.GetDriveAdapter(); }
 
 qvx_drive::TransferManager* CAppEditingServices::GetTransferManager() { return app_.GetTransferManager(); }
+
+int CAppEditingServices::GetDriveModeState()
+{
+    DRIVE_CONTROL_LOOP_MODES state = DRIVE_CONTROL_LOOP_MODES(0);
+    app_.GetDriveModeState(state);
+    return static_cast<int>(state);
+}
+
+double CAppEditingServices::GetCurrentScaling()
+{
+    double scaling = 0.0;
+    app_.GetCurrentScaling(scaling);
+    return scaling;
+}
+
+bool CAppEditingServices::HasOptionCode2Or3() { return app_.HasOptionCode2Or3(); }
+
+bool CAppEditingServices::IsEngineeringMode() { return ::IsEngineeringMode() != 0; }

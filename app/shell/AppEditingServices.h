@@ -24,6 +24,10 @@ public:
     qvx_drive::TransferManager* GetTransferManager() override;
     // On the application's drive clock; the main frame starts and stops it.
     IDrivePollTimer* GetDrivePollTimer() override { return &pollTimer_; }
+    int GetDriveModeState() override;
+    double GetCurrentScaling() override;
+    bool HasOptionCode2Or3() override;
+    bool IsEngineeringMode() override;
 
 private:
     CKavelin300App& app_;

@@ -11,6 +11,7 @@
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
+#include "app/scope/MultiMeter.h"
 
 namespace kv_shell {
 
@@ -27,6 +28,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
       {644, RUNTIME_CLASS(CEtherCatRxPDOMappingPage)},
       {645, RUNTIME_CLASS(CEtherCatTxPDOMappingPage)},
       {356, RUNTIME_CLASS(CNetworkConfigView)},
+      {217, RUNTIME_CLASS(CMultiMeter)},
   };
   return table;
 }

@@ -42,6 +42,17 @@ public:
     // The one poll timer of the views that read the drive periodically
     // (DrivePollTimer.h); null where the application has none.
     virtual IDrivePollTimer* GetDrivePollTimer() { return nullptr; }
+    // What the live-value views (multimeter, oscilloscope) ask of the drive
+    // through the application; a failed server call passes on as the
+    // program's COM error exception. Without an application: no mode, no
+    // scaling, no option code 2 or 3, not the engineering mode.
+    // The DRIVE_CONTROL_LOOP_MODES state bits (1 velocity, 2 torque, 4 position).
+    virtual int GetDriveModeState() { return 0; }
+    // The switching frequency as an update rate (500 times 0x190023).
+    virtual double GetCurrentScaling() { return 0.0; }
+    virtual bool HasOptionCode2Or3() { return false; }
+    // The hidden engineering mode of the command line.
+    virtual bool IsEngineeringMode() { return false; }
 };
 
 // The installed services (null until the application installs them).
