@@ -31,6 +31,7 @@ class CView;
 class CommutationSettings;
 class IMainFrameServices;
 class CAppEditingServices;
+class CAppMotorServices;
 
 namespace kv_drive {
 class COMDriveAdapter;
@@ -350,6 +351,9 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   // What the editing framework asks of the application; installed while the
   // program runs.
   std::unique_ptr<CAppEditingServices> m_editingServices;
+  // What the motor objects ask of the application; installed beside the
+  // editing services.
+  std::unique_ptr<CAppMotorServices> m_motorServices;
   std::string m_startDirectory;
   qvx_drive::IDriveClock* m_clock = nullptr;
   std::mutex m_reportLock;

@@ -33,8 +33,8 @@
 #include "app/model/transfer/StorageAreaRegistry.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
+#include "app/motor/CommutationSettings.h"
 #include "app/shell/CaptionBar.h"
-#include "app/shell/CommutationSettings.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
@@ -807,66 +807,67 @@ void CKavelin300App::InitMotorCommutationFields(CommutationSettings& settings)
     const int feature = GetInt(kCommutationFeature);
     // The hall-sensor feedback needs the drive's hall block.
     auto hallFeedback = [&](int withBlock, int without) {
-        return !settings.hallFlag && IsAvailable(kHallSensorBlock) ? withBlock : without;
+        return settings.indexAnglesValid == 0 && IsAvailable(kHallSensorBlock) ? withBlock : without;
+    };
+    auto indexAngles = [&](double angle) {
+        settings.indexAngleClockwise = angle;
+        settings.indexAngleCounterClockwise = angle;
+    };
+    auto presetOfSpacing = [&]() {
+        if (settings.hallSpacing == "60")
+            settings.SetHallTable60();
+        else if (settings.hallSpacing == "120")
+            settings.SetDefaultHallTable();
+        else if (settings.hallSpacing == "Other")
+            settings.SetOtherHallTable();
     };
     const bool brushlessOrInduction = settings.motorType == "Brushless" || settings.motorType == "AC Induction";
     if (!brushlessOrInduction) {
         settings.SetOtherHallTable();
-        settings.optionBits &= 0x5;
-        if (settings.commutationMode != 4 || feature < 3) {
+        settings.synchronizationMode &= 0x5;
+        if (settings.feedbackDevice != 4 || feature < 3) {
             settings.feedbackCode = 5;
-            settings.commutationCode = 3;
-            for (double& offset : settings.phaseOffsets) {
-                if (offset > 0)
-                    offset = 0;
-            }
+            settings.commutationMode = 3;
+            if (settings.indexAngleClockwise > 0)
+                settings.indexAngleClockwise = 0;
+            if (settings.indexAngleCounterClockwise > 0)
+                settings.indexAngleCounterClockwise = 0;
         } else {
-            settings.commutationCode = 2;
-            settings.phaseOffsets = {0.0, 0.0};
+            settings.commutationMode = 2;
+            indexAngles(0.0);
             settings.feedbackCode = hallFeedback(5, 3);
         }
         return;
     }
-    switch (settings.commutationMode) {
+    switch (settings.feedbackDevice) {
     case 1:
         settings.SetOtherHallTable();
-        settings.commutationCode = 2;
-        settings.optionBits = (settings.optionBits & 0x4) | (settings.hallFlag ? 1 : 8);
+        settings.commutationMode = 2;
+        settings.synchronizationMode = settings.indexAnglesValid != 0 ? 1 + (settings.synchronizationMode & 0x4) : 8;
         settings.feedbackCode = IsAvailable(kHallSensorBlock) ? 6 : 4;
         break;
     case 2:
-        settings.optionBits &= 0x4;
-        settings.commutationCode = 1;
+        settings.synchronizationMode &= 0x4;
+        settings.commutationMode = 1;
         settings.feedbackCode = 0;
-        if (settings.hallSpacing == "60") {
-            settings.SetSixtyDegreeHallTable();
-            settings.phaseOffsets = {-1.0, -1.0};
-        } else if (settings.hallSpacing == "120") {
-            settings.SetDefaultHallTable();
-            settings.phaseOffsets = {-1.0, -1.0};
-        } else if (settings.hallSpacing == "Other") {
-            settings.SetOtherHallTable();
-        }
+        presetOfSpacing();
+        if (settings.hallSpacing == "60" || settings.hallSpacing == "120")
+            indexAngles(-1.0);
         break;
     case 3:
-        settings.optionBits &= 0x4;
-        settings.commutationCode = 2;
-        if (settings.hallSpacing == "60") {
-            settings.SetSixtyDegreeHallTable();
+        settings.synchronizationMode &= 0x4;
+        settings.commutationMode = 2;
+        presetOfSpacing();
+        if (settings.hallSpacing == "60" || settings.hallSpacing == "120")
             settings.feedbackCode = 19;
-        } else if (settings.hallSpacing == "120") {
-            settings.SetDefaultHallTable();
-            settings.feedbackCode = 19;
-        } else if (settings.hallSpacing == "Other") {
-            settings.SetOtherHallTable();
+        else if (settings.hallSpacing == "Other")
             settings.feedbackCode = 0;
-        }
         break;
     case 4:
         settings.SetOtherHallTable();
-        settings.optionBits &= 0x5;
-        settings.commutationCode = 2;
-        settings.phaseOffsets = {0.0, 0.0};
+        settings.synchronizationMode &= 0x5;
+        settings.commutationMode = 2;
+        indexAngles(0.0);
         settings.feedbackCode = hallFeedback(5, 3);
         break;
     default:

@@ -12,6 +12,8 @@ enum class Rounding { kHalfAwayFromZero, kTruncate };
 // NaN gives 0 and anything beyond the 32-bit range saturates. A plain C++
 // conversion of those values is undefined.
 int32_t ToParameterInt(double value, Rounding rounding = Rounding::kHalfAwayFromZero);
+// The same for a 64-bit integer.
+int64_t ToParameterInt64(double value, Rounding rounding = Rounding::kHalfAwayFromZero);
 
 // A scale or divisor that can carry a value: finite and not 0. Ratings that
 // scales come from (switching frequency, peak current) are 0 until the power

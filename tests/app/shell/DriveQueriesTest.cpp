@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "ServicesFixture.h"
-#include "app/shell/CommutationSettings.h"
+#include "app/motor/CommutationSettings.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/PrintSetupService.h"
 
@@ -148,59 +148,61 @@ TEST_F(DriveQueriesTest, TheCommutationFieldsFollowMotorTypeModeHallsAndTheDrive
     using Angles = CommutationSettings::HallAngles;
     const Angles none{};
     const Angles sixty{21845, 10922, 0, 0, 32768, 0, 43690, 54613};
-    const Angles hundredTwenty{10922, 54613, 32768, 21845, 43690, 0, 0, 0};
+    const Angles hundredTwenty{0, 10922, 54613, 0, 32768, 21845, 43690, 0};
     struct Row {
         const char* motor;
-        int mode;
+        int device;
         const char* spacing;
-        bool hallFlag;
+        int indexValid;
         int feature;
         bool hallBlock;
         // results
         const char* spacingOut;
         Angles angles;
         int mask;
-        std::array<double, 2> hallOffsets;
-        std::array<double, 2> phaseOffsets;
+        std::array<double, 2> hallAngles;
+        std::array<double, 2> indexAngles;
         int commutation;
-        int options;
+        int synchronization;
         int feedback;
     };
     const std::array<double, 2> untouched{12.5, -3.0};
     const Row rows[] = {
-        {"DC Brush", 1, "60", false, 2, true, "Other", none, 255, {-1, -1}, {0, -3.0}, 3, 5, 5},
-        {"DC Brush", 4, "60", false, 2, true, "Other", none, 255, {-1, -1}, {0, -3.0}, 3, 5, 5},
-        {"DC Brush", 4, "60", false, 3, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 5},
-        {"DC Brush", 4, "60", true, 3, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 3},
-        {"DC Brush", 4, "60", false, 3, false, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 3},
-        {"Brushless", 1, "60", true, 2, true, "Other", none, 255, {-1, -1}, untouched, 2, 5, 6},
-        {"AC Induction", 1, "60", false, 2, false, "Other", none, 255, {-1, -1}, untouched, 2, 12, 4},
-        {"Brushless", 2, "60", false, 2, true, "60", sixty, 219, {0, 180}, {-1, -1}, 1, 4, 0},
-        {"Brushless", 2, "120", false, 2, true, "120", hundredTwenty, 126, {240, 60}, {-1, -1}, 1, 4, 0},
-        {"Brushless", 2, "Other", false, 2, true, "Other", none, 255, {-1, -1}, untouched, 1, 4, 0},
-        {"Brushless", 3, "60", false, 2, true, "60", sixty, 219, {0, 180}, untouched, 2, 4, 19},
-        {"AC Induction", 3, "120", false, 2, true, "120", hundredTwenty, 126, {240, 60}, untouched, 2, 4, 19},
-        {"Brushless", 3, "Other", false, 2, true, "Other", none, 255, {-1, -1}, untouched, 2, 4, 0},
-        {"Brushless", 4, "60", false, 2, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 5},
-        {"Brushless", 4, "60", true, 2, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 3},
+        {"DC Brush", 1, "60", 0, 2, true, "Other", none, 255, {-1, -1}, {0, -3.0}, 3, 5, 5},
+        {"DC Brush", 4, "60", 0, 2, true, "Other", none, 255, {-1, -1}, {0, -3.0}, 3, 5, 5},
+        {"DC Brush", 4, "60", 0, 3, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 5},
+        {"DC Brush", 4, "60", 1, 3, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 3},
+        {"DC Brush", 4, "60", 0, 3, false, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 3},
+        {"Brushless", 1, "60", 1, 2, true, "Other", none, 255, {-1, -1}, untouched, 2, 5, 6},
+        {"AC Induction", 1, "60", 0, 2, false, "Other", none, 255, {-1, -1}, untouched, 2, 8, 4},
+        {"Brushless", 2, "60", 0, 2, true, "60", sixty, 219, {0, 180}, {-1, -1}, 1, 4, 0},
+        {"Brushless", 2, "120", 0, 2, true, "120", hundredTwenty, 126, {240, 60}, {-1, -1}, 1, 4, 0},
+        {"Brushless", 2, "Other", 0, 2, true, "Other", none, 255, {-1, -1}, untouched, 1, 4, 0},
+        {"Brushless", 3, "60", 0, 2, true, "60", sixty, 219, {0, 180}, untouched, 2, 4, 19},
+        {"AC Induction", 3, "120", 0, 2, true, "120", hundredTwenty, 126, {240, 60}, untouched, 2, 4, 19},
+        {"Brushless", 3, "Other", 0, 2, true, "Other", none, 255, {-1, -1}, untouched, 2, 4, 0},
+        {"Brushless", 4, "60", 0, 2, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 5},
+        {"Brushless", 4, "60", 1, 2, true, "Other", none, 255, {-1, -1}, {0, 0}, 2, 5, 3},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.motor) + " mode " + std::to_string(row.mode) + " " + row.spacing + " hall " +
-                     std::to_string(row.hallFlag) + " feature " + std::to_string(row.feature) + " block " +
-                     std::to_string(row.hallBlock));
+        SCOPED_TRACE(std::string(row.motor) + " device " + std::to_string(row.device) + " " + row.spacing +
+                     " index valid " + std::to_string(row.indexValid) + " feature " + std::to_string(row.feature) +
+                     " block " + std::to_string(row.hallBlock));
         Int(kFeature, row.feature);
         Available(kHallBlock, row.hallBlock);
         CommutationSettings settings;
         settings.motorType = row.motor;
-        settings.commutationMode = row.mode;
+        settings.feedbackDevice = row.device;
         settings.hallSpacing = row.spacing;
-        settings.hallFlag = row.hallFlag;
+        settings.indexAnglesValid = row.indexValid;
         settings.hallAngles = {1, 2, 3, 4, 5, 6, 7, 8};
-        settings.validStateMask = 0;
-        settings.hallOffsets = {9, 9};
-        settings.phaseOffsets = untouched;
-        settings.commutationCode = 9;
-        settings.optionBits = 0xF;
+        settings.validHallMask = 0;
+        settings.hallAngleClockwise = 9;
+        settings.hallAngleCounterClockwise = 9;
+        settings.indexAngleClockwise = untouched[0];
+        settings.indexAngleCounterClockwise = untouched[1];
+        settings.commutationMode = 9;
+        settings.synchronizationMode = 0xF;
         settings.feedbackCode = 99;
         fake->ClearCalls();
         app->InitMotorCommutationFields(settings);
@@ -208,11 +210,13 @@ TEST_F(DriveQueriesTest, TheCommutationFieldsFollowMotorTypeModeHallsAndTheDrive
         EXPECT_EQ(fake->CallTexts().front(), PellixCall("GetParameterValueInt", kFeature));
         EXPECT_EQ(settings.hallSpacing, row.spacingOut);
         EXPECT_EQ(settings.hallAngles, row.angles);
-        EXPECT_EQ(settings.validStateMask, row.mask);
-        EXPECT_EQ(settings.hallOffsets, row.hallOffsets);
-        EXPECT_EQ(settings.phaseOffsets, row.phaseOffsets);
-        EXPECT_EQ(settings.commutationCode, row.commutation);
-        EXPECT_EQ(settings.optionBits, row.options);
+        EXPECT_EQ(settings.validHallMask, row.mask);
+        EXPECT_EQ((std::array<double, 2>{settings.hallAngleClockwise, settings.hallAngleCounterClockwise}),
+                  row.hallAngles);
+        EXPECT_EQ((std::array<double, 2>{settings.indexAngleClockwise, settings.indexAngleCounterClockwise}),
+                  row.indexAngles);
+        EXPECT_EQ(settings.commutationMode, row.commutation);
+        EXPECT_EQ(settings.synchronizationMode, row.synchronization);
         EXPECT_EQ(settings.feedbackCode, row.feedback);
     }
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/motor/MotorFeedbackObject.h"
+
+// An incremental encoder: four counts per line.
+class CMotorFeedbackEEObject : public CMotorFeedbackObject {
+public:
+    CMotorFeedbackEEObject();
+    ~CMotorFeedbackEEObject() override;
+
+    std::string GetResolutionUnits() override;
+    int GetCommutationCountsPerLine() override;
+    int GetEncoderCountsPerLine() override;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the motor library asks of the application beyond the server: the
+// drive's option code and the commutation defaults of a motor type. The
+// application installs its implementation at start-up; without one the
+// option code is 0 and a commutation record keeps what it holds.
+//
+// Every call comes from the user-interface thread.
+
+class CommutationSettings;
+
+class IMotorServices {
+public:
+    virtual ~IMotorServices() = default;
+    // The drive's control-board option code (0 when the drive has none).
+    virtual int GetOptionCode() = 0;
+    // Fills the record's defaults from its motor type, feedback device,
+    // hall spacing and index-angles-valid fields.
+    virtual void InitMotorCommutationFields(CommutationSettings& settings) = 0;
+};
+
+// The installed services (null until the application installs them).
+IMotorServices* GetMotorServices();
+// Installs `services` (not owned; null removes them) and returns the previous.
+IMotorServices* SetMotorServices(IMotorServices* services);
+
+namespace qvx_motor {
+
+// The installed services' answers, or their defaults without services.
+int GetOptionCode();
+void InitMotorCommutationFields(CommutationSettings& settings);
+
+}  // namespace qvx_motor

@@ -1,0 +1,27 @@
+#pragma once
+
+// The permanent-magnet motors: resistance, inductance and the torque
+// constant with its unit.
+
+#include "app/motor/MotorDataObject.h"
+
+class CPMMotorObject : public CMotorDataObject {
+public:
+    CPMMotorObject();
+    ~CPMMotorObject() override;
+
+    void ReadFromDrive() override;
+    void WriteToDrive() override;
+
+    // The value of one TorqueUnits unit in newton-metres per ampere.
+    double GetTorqueUnitFactor();
+
+    void ReadResistance();
+    void WriteResistance();
+    void ReadInductance();
+    void WriteInductance();
+    void ReadTorqueUnits();
+    void WriteTorqueUnits();
+    void ReadTorqueConstant();
+    void WriteTorqueConstant();
+};

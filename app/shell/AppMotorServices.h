@@ -1,0 +1,19 @@
+#pragma once
+
+// The application's side of the motor library: the option code and the
+// commutation defaults come from the one application object.
+
+#include "app/motor/MotorServices.h"
+
+class CKavelin300App;
+
+class CAppMotorServices : public IMotorServices {
+public:
+    explicit CAppMotorServices(CKavelin300App& app) : app_(app) {}
+
+    int GetOptionCode() override;
+    void InitMotorCommutationFields(CommutationSettings& settings) override;
+
+private:
+    CKavelin300App& app_;
+};
