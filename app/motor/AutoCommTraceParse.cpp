@@ -192,6 +192,21 @@ int ParseTraceAndFitSweeps(std::span<const double> values, TraceLayout layout, s
     std::uint32_t previousCapture = 0;
     double turns = 0.0;
     double previousUnwrapped = 0.0;
+    // The motor turns on between the last forward point and the reversal
+    // (often more than a cycle): the turn count follows it over those
+    // samples, each taken on the branch nearest the one before, so that the
+    // reverse sweep continues from where the rotor is rather than from
+    // where the forward points ended.
+    double followedTurns = 0.0;
+    double followed = 0.0;
+    auto follow = [&](double angle) {
+        const double step = followedTurns + angle - followed;
+        if (step > 180.0)
+            followedTurns -= 360.0;
+        else if (step < -180.0)
+            followedTurns += 360.0;
+        followed = followedTurns + angle;
+    };
     bool first = true;
     bool reversed = false;
 
@@ -216,15 +231,22 @@ int ParseTraceAndFitSweeps(std::span<const double> values, TraceLayout layout, s
                     turns += 360.0;
                 const double unwrapped = turns + s.angle;
                 previousUnwrapped = unwrapped;
+                followedTurns = turns;
+                followed = unwrapped;
                 forward.push_back({s.count, unwrapped});
                 forwardSums.Add(unwrapped, static_cast<double>(s.count));
                 transition = s.hall != previousHall;
                 traceLine(s);
                 if (s.capture != previousCapture)
                     forwardIndex.push_back(midCount(s.count));
+            } else {
+                follow(s.angle);
             }
-        } else if (index > reverseStart) {
+        } else if (index <= reverseStart) {
+            follow(s.angle);
+        } else {
             if (!reversed) {
+                follow(s.angle);
                 if (s.angle > previousAngle) {
                     previousAngle = s.angle;
                     continue;
@@ -245,6 +267,7 @@ int ParseTraceAndFitSweeps(std::span<const double> values, TraceLayout layout, s
                 previousHall = s.hall;
                 previousCapture = s.capture;
                 previousCount = s.count;
+                turns = followedTurns;
                 previousUnwrapped = turns + s.angle;
             }
             if (reverse.size() < budget) {

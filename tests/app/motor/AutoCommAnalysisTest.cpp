@@ -127,7 +127,7 @@ TEST(TraceParse, ForwardAndReverseAnglesUnwrapIntoOneLine)
 {
     // Counts ten times the angle unwrapped as the sweep ran: 350, 355, 362,
     // 367 forward; 365, 361, 358 back. Only right unwrapping fits exactly.
-    ParseRun run(Sweep({{350, 3500}, {355, 3550}, {2, 3620}, {7, 3670}}, {{5, 3650}, {1, 3610}, {358, 3580}}));
+    ParseRun run(Sweep({{350, 3500}, {355, 3550}, {2, 3620}, {7, 3670}}, {{5, 3650}, {1, 3610}, {358, 3580}}, {}, 8.0));
     for (const char* head : {"positive slope", "negative slope"}) {
         const std::vector<double> fit = run.FitLine(head);
         ASSERT_EQ(fit.size(), 3u) << head;
