@@ -48,3 +48,8 @@ void CAppEditingServices::UpdateApplyState()
 kv_drive::COMDriveAdapter* CAppEditingServices::GetDriveAdapter() { return app_.GetDriveAdapter(); }
 
 qvx_drive::TransferManager* CAppEditingServices::GetTransferManager() { return app_.GetTransferManager(); }
+
+void CAppEditingServices::UpdateAllDocuments(CView* hint)
+{
+    app_.UpdateAllDocuments(hint);
+}

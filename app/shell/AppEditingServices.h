@@ -24,6 +24,7 @@ public:
     qvx_drive::TransferManager* GetTransferManager() override;
     // On the application's drive clock; the main frame starts and stops it.
     IDrivePollTimer* GetDrivePollTimer() override { return &pollTimer_; }
+    void UpdateAllDocuments(CView* hint) override;
 
 private:
     CKavelin300App& app_;

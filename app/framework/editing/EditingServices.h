@@ -21,6 +21,7 @@ namespace qvx_drive {
 class TransferManager;
 }
 class IDrivePollTimer;
+class CView;
 
 class IEditingServices {
 public:
@@ -42,6 +43,10 @@ public:
     // The one poll timer of the views that read the drive periodically
     // (DrivePollTimer.h); null where the application has none.
     virtual IDrivePollTimer* GetDrivePollTimer() { return nullptr; }
+    // Updates every view of every open document but `hint`'s (the views
+    // show their values again); nothing where the application has no
+    // documents.
+    virtual void UpdateAllDocuments(CView* hint) { (void)hint; }
 };
 
 // The installed services (null until the application installs them).
