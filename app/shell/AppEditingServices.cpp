@@ -67,3 +67,8 @@ double CAppEditingServices::GetCurrentScaling()
 bool CAppEditingServices::HasOptionCode2Or3() { return app_.HasOptionCode2Or3(); }
 
 bool CAppEditingServices::IsEngineeringMode() { return ::IsEngineeringMode() != 0; }
+
+void CAppEditingServices::UpdateAllDocuments(CView* hint)
+{
+    app_.UpdateAllDocuments(hint);
+}

@@ -29,6 +29,8 @@ public:
     bool HasOptionCode2Or3() override;
     bool IsEngineeringMode() override;
 
+    void UpdateAllDocuments(CView* hint) override;
+
 private:
     CKavelin300App& app_;
     CDrivePollTimer pollTimer_;

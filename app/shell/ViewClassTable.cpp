@@ -2,12 +2,15 @@
 
 #include <map>
 
-#include "app/connection/NetworkConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
-#include "app/connection/CANOpenTxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
+#include "app/connection/CANOpenTxPDOMappingPage.h"
 #include "app/connection/EtherCatRxPDOMappingPage.h"
 #include "app/connection/EtherCatTxPDOMappingPage.h"
+#include "app/connection/NetworkConfigView.h"
+#include "app/framework/userunits/UserUnitsView.h"
+#include "app/loops/CurrentLoopFluxView.h"
+#include "app/loops/CurrentLoopView.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
@@ -19,18 +22,20 @@ namespace {
 
 // One line per view that exists: {view id, RUNTIME_CLASS(CTheView)}.
 const std::map<UINT, const CRuntimeClass*>& Table() {
-  static const std::map<UINT, const CRuntimeClass*> table{
-      {672, RUNTIME_CLASS(CHtmlHelpView)},
-      {651, RUNTIME_CLASS(CUserUnitsView)},
-      {641, RUNTIME_CLASS(CCANOpenRxPDOMappingPage)},
-      {642, RUNTIME_CLASS(CCANOpenTxPDOMappingPage)},
-      {643, RUNTIME_CLASS(CCANOpenTxPDOEventsPage)},
-      {644, RUNTIME_CLASS(CEtherCatRxPDOMappingPage)},
-      {645, RUNTIME_CLASS(CEtherCatTxPDOMappingPage)},
-      {356, RUNTIME_CLASS(CNetworkConfigView)},
-      {217, RUNTIME_CLASS(CMultiMeter)},
-  };
-  return table;
+    static const std::map<UINT, const CRuntimeClass*> table{
+        {672, RUNTIME_CLASS(CHtmlHelpView)},
+        {651, RUNTIME_CLASS(CUserUnitsView)},
+        {641, RUNTIME_CLASS(CCANOpenRxPDOMappingPage)},
+        {642, RUNTIME_CLASS(CCANOpenTxPDOMappingPage)},
+        {643, RUNTIME_CLASS(CCANOpenTxPDOEventsPage)},
+        {644, RUNTIME_CLASS(CEtherCatRxPDOMappingPage)},
+        {645, RUNTIME_CLASS(CEtherCatTxPDOMappingPage)},
+        {356, RUNTIME_CLASS(CNetworkConfigView)},
+        {152, RUNTIME_CLASS(CCurrentLoopView)},
+        {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
+        {217, RUNTIME_CLASS(CMultiMeter)},
+    };
+    return table;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ namespace qvx_drive {
 class TransferManager;
 }
 class IDrivePollTimer;
+class CView;
 
 class IEditingServices {
 public:
@@ -53,6 +54,11 @@ public:
     virtual bool HasOptionCode2Or3() { return false; }
     // The hidden engineering mode of the command line.
     virtual bool IsEngineeringMode() { return false; }
+
+    // Updates every view of every open document but `hint`'s (the views
+    // show their values again); nothing where the application has no
+    // documents.
+    virtual void UpdateAllDocuments(CView* hint) { (void)hint; }
 };
 
 // The installed services (null until the application installs them).

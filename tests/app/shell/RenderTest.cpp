@@ -381,7 +381,6 @@ struct UncheckedPane {
     const char* reason;
 };
 constexpr UncheckedPane kUncheckedPanes[] = {
-    {kv_resources::IDD_INFO_PANE, "no view built yet creates the information pane"},
     {kv_resources::IDD_IP_CONFIG_PANE, "Network Settings shows it for a drive on an IP network; the simulated "
                                        "drive's network is a fieldbus"},
     {kv_resources::IDD_CAN_MODE_CONFIG_PANE, "Network Settings shows it for a CAN drive only"},

@@ -1,0 +1,248 @@
+// The current-loop views in the whole program: the Current Loop command
+// opens the view the motor's model asks for, and, through the real server
+// to the drive simulator over a pty, the flux view writes every change to
+// the drive's current loop control block at once, gives the opening values
+// back when it closes without Apply, and keeps them with Apply.
+
+#include <QTest>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DriveImages.h"
+#include "ServicesFixture.h"
+#include "app/framework/units/NumberText.h"
+#include "app/loops/CurrentLoopFluxView.h"
+#include "app/loops/CurrentLoopView.h"
+#include "app/resources/LoopResources.h"
+#include "app/shell/PlaceholderView.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/SliderCtrl.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace shell_test {
+namespace {
+
+using namespace kv_resources;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr UINT kCurrentLoopCommand = 1019;
+constexpr int kMotorTypeCode = 0x30010;
+constexpr int kInductionModelCode = 0x1E0018;
+
+void SelectMethod(CWnd* view, int comboId, int method)
+{
+    auto* combo = view->GetDlgItemAs<CComboBox>(comboId);
+    ASSERT_NE(combo, nullptr);
+    combo->SetCurSel(method);
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+}
+
+class CurrentLoopCommandTest : public ServicesTest {};
+
+TEST_F(CurrentLoopCommandTest, TheCommandOpensTheViewOfTheMotorsModel)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    FakePellix* fake = Fake();
+    ASSERT_NE(fake, nullptr);
+    const struct {
+        int motorType;
+        int inductionModel;
+        const char* document;
+        bool flux;
+    } rows[] = {
+        {0, 0, "Current Loop", false},
+        {4, 0, "Current Loop AC Induction", true},
+        {4, 1, "Current Loop AC Induction", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document + std::string(" ") + std::to_string(row.inductionModel));
+        fake->SetAnswer("GetParameterValueInt", kMotorTypeCode, ValueAnswer(row.motorType));
+        fake->SetAnswer("GetParameterValueInt", kInductionModelCode, ValueAnswer(row.inductionModel));
+        app->CloseAllDocuments(TRUE);
+        app->ReleaseDriveObjects();
+        app->Frame()->SendMessage(WM_COMMAND, kCurrentLoopCommand);
+        PumpEvents();
+        CView* view = app->FindOpenView(row.document);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(dynamic_cast<CPlaceholderView*>(view), nullptr);
+        EXPECT_EQ(dynamic_cast<CCurrentLoopFluxView*>(view) != nullptr, row.flux);
+        EXPECT_EQ(dynamic_cast<CCurrentLoopView*>(view) != nullptr, !row.flux);
+        EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Current Loop Gains");
+    }
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+// The current loop control block (serial index 0x34) at the newest
+// firmware: torque Kp and Ki are its first two 16-bit words, the flux Kp and
+// Ki the two 32-bit words from byte 14.
+constexpr std::size_t kTorqueKpOffset = 0;
+constexpr std::size_t kFluxKiOffset = 18;
+
+class CurrentLoopEndToEndTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        sim.Stop();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<TestApp> StartInduction()
+    {
+        drivesim::DriveProfile profile;
+        profile.Apply(sim);
+        // An induction motor, tuned: every gain away from 0 and its limits.
+        SetMotorType(sim, 4);
+        Bytes image = Image();
+        EXPECT_GE(image.size(), kFluxKiOffset + 4);
+        if (image.size() >= kFluxKiOffset + 4) {
+            Put16(image, kTorqueKpOffset, 256);      // 0.5
+            Put16(image, kTorqueKpOffset + 2, 128);  // 0.25
+            Put32(image, 14, 131072);                // 2
+            Put32(image, kFluxKiOffset, 524288);     // 0.125
+            sim.SetBlockImage(kCurrentLoopIndex, image);
+        }
+        port = sim.StartPty();
+        auto app = StartConnectedOnPort(port);
+        if (!app->IsServerReady())
+            return app;
+        // Exclusive access, as the connection flow gives it.
+        app->SetAccessLevel(0);
+        // The drive objects are made again for the project read.
+        app->ReleaseDriveObjects();
+        CComPtr<IPellix> pellix;
+        app->GetPellix(pellix);
+        LONG result = 0;
+        EXPECT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
+        EXPECT_EQ(result, 1);
+        app->SetProjectActive(1);
+        return app;
+    }
+    Bytes Image() const { return sim.GetBlockImage(kCurrentLoopIndex).value_or(Bytes{}); }
+    static void Put16(Bytes& image, std::size_t at, std::uint16_t value)
+    {
+        image[at] = static_cast<std::uint8_t>(value);
+        image[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    static void Put32(Bytes& image, std::size_t at, std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    static std::uint32_t Word(const Bytes& image, std::size_t at, int bytes)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes && at + i < image.size(); ++i)
+            value |= static_cast<std::uint32_t>(image[at + i]) << (8 * i);
+        return value;
+    }
+    // Waits (pumping the program) until the drive's image satisfies `done`.
+    bool ImageUntil(const std::function<bool(const Bytes&)>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done(Image())) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    CCurrentLoopFluxView* OpenFluxView(TestApp& app)
+    {
+        // The user's window: shown and active, so that its controls take
+        // the focus and the keys.
+        QWidget* window = app.Frame()->GetMainWindow();
+        window->show();
+        window->activateWindow();
+        app.Frame()->SendMessage(WM_COMMAND, kCurrentLoopCommand);
+        PumpEvents();
+        auto* view = dynamic_cast<CCurrentLoopFluxView*>(app.FindOpenView("Current Loop AC Induction"));
+        if (view != nullptr) {
+            SelectMethod(view, IDC_CL_TORQUE_METHOD, 0);
+            SelectMethod(view, IDC_CL_FLUX_METHOD, 0);
+        }
+        return view;
+    }
+    static void TypeInto(CWnd* view, int editId, const std::string& text, int nextId)
+    {
+        CWnd* edit = view->GetDlgItem(editId);
+        edit->SetFocus();
+        for (int i = 0; i < 100 && CWnd::GetFocus() != edit; ++i) {
+            PumpEvents();
+            QTest::qWait(5);
+        }
+        ASSERT_EQ(CWnd::GetFocus(), edit);
+        edit->SetWindowText(text);
+        view->GetDlgItem(nextId)->SetFocus();
+        PumpEvents();
+    }
+
+    drivesim::DriveSimulator sim;
+    std::string port;
+};
+
+TEST_F(CurrentLoopEndToEndTest, TheFluxViewWritesAtOnceRevertsOnCloseAndKeepsOnApply)
+{
+    auto app = StartInduction();
+    ASSERT_TRUE(app->IsServerReady());
+    const Bytes opening = Image();
+    ASSERT_EQ(Word(opening, kTorqueKpOffset, 2), 256u);
+
+    CCurrentLoopFluxView* view = OpenFluxView(*app);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDlgItemText(IDC_CL_TORQUE_GAIN), "0.5");
+    EXPECT_EQ(view->GetDlgItemText(IDC_CL_FLUX_LAG), "0.125");
+
+    // The torque Kp slider one step up: the drive holds the new gain.
+    QWidget* slider = view->GetDlgItem(IDC_CL_TORQUE_GAIN_SLIDER)->GetWidget();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_TRUE(ImageUntil([](const Bytes& image) { return Word(image, kTorqueKpOffset, 2) != 256u; }));
+    const std::uint32_t movedKp = Word(Image(), kTorqueKpOffset, 2);
+    double shown = 0;
+    ASSERT_TRUE(ParseDecimal(view->GetDlgItemText(IDC_CL_TORQUE_GAIN), shown));
+    EXPECT_NEAR(shown, movedKp / 512.0, 0.5 / 512) << "the edit shows what the drive holds";
+
+    // A typed flux Ki.
+    TypeInto(view, IDC_CL_FLUX_LAG, "0.25", IDC_CL_TORQUE_GAIN);
+    EXPECT_TRUE(ImageUntil([](const Bytes& image) { return Word(image, kFluxKiOffset, 4) == 1048576u; }));
+    EXPECT_TRUE(view->IsDriveChanged());
+
+    // Closed without Apply (the save question answered No): the drive
+    // holds its opening values again.
+    onDialog = [](CDialog& dialog) { dialog.EndDialog(IDNO); };
+    view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+    EXPECT_EQ(app->FindOpenView("Current Loop AC Induction"), nullptr);
+    EXPECT_TRUE(ImageUntil([&](const Bytes& image) { return image == opening; }));
+    EXPECT_FALSE(app->IsProjectModified());
+
+    // Again, this time applied: the change stays and the project is
+    // marked.
+    view = OpenFluxView(*app);
+    ASSERT_NE(view, nullptr);
+    TypeInto(view, IDC_CL_TORQUE_GAIN, "0.75", IDC_CL_FLUX_LAG);
+    EXPECT_TRUE(ImageUntil([](const Bytes& image) { return Word(image, kTorqueKpOffset, 2) == 384u; }));
+    view->ValidateAndApply();
+    PumpEvents();
+    EXPECT_EQ(app->FindOpenView("Current Loop AC Induction"), nullptr) << "Apply closes the view";
+    EXPECT_TRUE(app->IsProjectModified());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    PumpEvents();
+    EXPECT_EQ(Word(Image(), kTorqueKpOffset, 2), 384u);
+    EXPECT_TRUE(faults.empty());
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
