@@ -34,6 +34,7 @@
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
 #include "app/shell/AppEditingServices.h"
+#include "app/shell/AppWaveformPageServices.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandLineInfo.h"
 #include "app/shell/DocTemplateTable.h"
@@ -218,6 +219,8 @@ BOOL CKavelin300App::InitInstance() {
   m_serverReady = m_pPellix ? 1 : 0;
   m_editingServices = std::make_unique<CAppEditingServices>(*this);
   SetEditingServices(m_editingServices.get());
+  m_waveformPageServices = std::make_unique<CAppWaveformPageServices>(*this);
+  SetWaveformPageServices(m_waveformPageServices.get());
 
   // 9. The unit translation needs the server; windows find it from here on.
   SetUserUnitsTranslation(&m_userUnitsTranslation);
@@ -414,6 +417,8 @@ int CKavelin300App::ExitInstance() {
   // The editors ask the application no more questions.
   if (GetEditingServices() == m_editingServices.get()) SetEditingServices(nullptr);
   m_editingServices.reset();
+  if (GetWaveformPageServices() == m_waveformPageServices.get()) SetWaveformPageServices(nullptr);
+  m_waveformPageServices.reset();
 
   // 1. The drive objects.
   ReleaseDriveObjects();

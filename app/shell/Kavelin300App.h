@@ -31,6 +31,7 @@ class CView;
 class CommutationSettings;
 class IMainFrameServices;
 class CAppEditingServices;
+class CAppWaveformPageServices;
 
 namespace kv_drive {
 class COMDriveAdapter;
@@ -350,6 +351,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   // What the editing framework asks of the application; installed while the
   // program runs.
   std::unique_ptr<CAppEditingServices> m_editingServices;
+  // What the waveform generator page asks of the application.
+  std::unique_ptr<CAppWaveformPageServices> m_waveformPageServices;
   std::string m_startDirectory;
   qvx_drive::IDriveClock* m_clock = nullptr;
   std::mutex m_reportLock;
