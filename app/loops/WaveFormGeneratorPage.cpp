@@ -958,11 +958,14 @@ void CWaveFormGeneratorPage::OnTimer(UINT_PTR)
 {
     bool failed = false;
     try {
+        // The mode as the drive has it now: nothing else refreshes the
+        // server's copy while the generator runs. A read that failed tells
+        // nothing about the mode.
         ActiveDriveMode mode{};
         LONG result = 0;
-        Check(Pellix().GetActiveDriveMode(&mode, UseCurrentValues, &result));
+        Check(Pellix().GetActiveDriveMode(&mode, ReadValuesFromTheDrive, &result));
         const int control = static_cast<int>(mode.CommandSourceControl);
-        if (control != 1 && control != 14) {
+        if (result == 1 && control != 1 && control != 14) {
             TurnOff();
             KillTimer(kTimerId);
         }
