@@ -837,6 +837,10 @@ void CWaveFormGeneratorPage::StopSequence()
     }
     step([&] { ReadDriveModeState(); });
     KillTimer(kTimerId);
+    // The lists show what the page now holds: no target, DC.
+    if (CComboBox* list = Combo(IDC_WAVEFORM_TYPE))
+        list->SetCurSel(kDC);
+    SelectTargetText();
     if (firstFault)
         std::rethrow_exception(firstFault);
 }

@@ -392,6 +392,8 @@ TEST_F(WaveformPageTest, EveryStopPathLeavesTheGeneratorOffEvenWhenOneServerCall
             EXPECT_FALSE(page->IsEnabledChecked());
             EXPECT_EQ(page->GetTarget(), 0);
             EXPECT_EQ(page->GetType(), 0);
+            EXPECT_EQ(Combo(IDC_WAVEFORM_TYPE).GetCurSel(), 0);
+            EXPECT_EQ(Combo(IDC_WAVEFORM_TARGET).GetLBText(Combo(IDC_WAVEFORM_TARGET).GetCurSel()), "Not Connected");
             EXPECT_FALSE(TimerRunning());
             if (method != "SetParameterValueInt" || failing.key != Page::kSignalType) {
                 EXPECT_EQ(LastSet("SetParameterValueInt", Page::kSignalType), 0);
