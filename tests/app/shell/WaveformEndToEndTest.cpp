@@ -179,7 +179,10 @@ TEST_F(WaveformEndToEndTest, TheGeneratorDrivesTheVelocityLoopAndUncheckingGives
     Bytes image;
     const bool written = WaitUntil([&] {
         image = sim.GetBlockImage(kWaveformIndex).value_or(Bytes{});
-        return Field(image, 0, 2) == Page::kTriangle && Field(image, 2, 4) == a && Field(image, 6, 4) == c;
+        // The type change writes the block twice (with the amplitude, then
+        // with the slopes): the second write is the one to wait for.
+        return Field(image, 0, 2) == Page::kTriangle && Field(image, 2, 4) == a && Field(image, 6, 4) == c &&
+               Field(image, 18, 4) != 0;
     });
     EXPECT_TRUE(written) << "signal type " << Field(image, 0, 2) << ", period " << Field(image, 2, 4) << ", compare "
                          << Field(image, 6, 4);
