@@ -1,5 +1,7 @@
 #include "app/connection/COMDriveAdapter.h"
 
+#include "app/connection/DriveModeCalls.h"
+
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
@@ -254,9 +256,7 @@ bool COMDriveAdapter::GetActiveDriveMode(ActiveDriveMode& mode, int option)
 
 bool COMDriveAdapter::SetActiveDriveMode(const ActiveDriveMode& mode, int option)
 {
-    LONG result = 0;
-    Check(Server().SetActiveDriveMode(mode, static_cast<DriveUpdateOptions>(option), &result));
-    return result == 1;
+    return kv_drive::SetActiveDriveMode(Server(), mode, static_cast<DriveUpdateOptions>(option)) == 1;
 }
 
 bool COMDriveAdapter::EnterMode(int mode, bool enter)
@@ -266,9 +266,7 @@ bool COMDriveAdapter::EnterMode(int mode, bool enter)
     Check(Server().GetActiveDriveMode(&active, UseCurrentValues, &result));
     if (result == 0)
         return false;
-    LONG entered = 0;
-    Check(Server().EnterMode(static_cast<EnterModes>(mode), active.LoopConfiguration, enter ? 1 : 0, &entered));
-    return entered != 0;
+    return kv_drive::EnterMode(Server(), static_cast<EnterModes>(mode), active.LoopConfiguration, enter ? 1 : 0) != 0;
 }
 
 bool COMDriveAdapter::ActivateHomingMethod(bool active)

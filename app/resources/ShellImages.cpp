@@ -11,6 +11,7 @@
 
 #include "app/resources/ControlResources.h"
 #include "app/resources/HelpResources.h"
+#include "app/resources/LoopsResources.h"
 #include "app/resources/MainFrameResources.h"
 #include "app/resources/ShellResources.h"
 
@@ -115,6 +116,7 @@ void RegisterShellResources() {
   RegisterHelpResources();
   RegisterControlResources();
   RegisterMainFrameResources();
+  RegisterLoopsResources();
 }
 
 }  // namespace kv_resources

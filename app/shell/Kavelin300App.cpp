@@ -35,6 +35,8 @@
 #include "app/resources/ShellResources.h"
 #include "app/shell/AppEditingServices.h"
 #include "app/shell/AppMotorServices.h"
+
+#include "app/shell/AppWaveformPageServices.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandLineInfo.h"
 #include "app/shell/DocTemplateTable.h"
@@ -221,6 +223,9 @@ BOOL CKavelin300App::InitInstance() {
   SetEditingServices(m_editingServices.get());
   m_motorServices = std::make_unique<CAppMotorServices>(*this);
   SetMotorServices(m_motorServices.get());
+
+  m_waveformPageServices = std::make_unique<CAppWaveformPageServices>(*this);
+  SetWaveformPageServices(m_waveformPageServices.get());
 
   // 9. The unit translation needs the server; windows find it from here on.
   SetUserUnitsTranslation(&m_userUnitsTranslation);
@@ -419,6 +424,9 @@ int CKavelin300App::ExitInstance() {
   m_editingServices.reset();
   if (GetMotorServices() == m_motorServices.get()) SetMotorServices(nullptr);
   m_motorServices.reset();
+
+  if (GetWaveformPageServices() == m_waveformPageServices.get()) SetWaveformPageServices(nullptr);
+  m_waveformPageServices.reset();
 
   // 1. The drive objects.
   ReleaseDriveObjects();

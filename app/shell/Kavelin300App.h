@@ -33,6 +33,8 @@ class IMainFrameServices;
 class CAppEditingServices;
 class CAppMotorServices;
 
+class CAppWaveformPageServices;
+
 namespace kv_drive {
 class COMDriveAdapter;
 }
@@ -354,6 +356,9 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   // What the motor objects ask of the application; installed beside the
   // editing services.
   std::unique_ptr<CAppMotorServices> m_motorServices;
+
+  // What the waveform generator page asks of the application.
+  std::unique_ptr<CAppWaveformPageServices> m_waveformPageServices;
   std::string m_startDirectory;
   qvx_drive::IDriveClock* m_clock = nullptr;
   std::mutex m_reportLock;

@@ -35,6 +35,7 @@
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/motor/CommutationSettings.h"
 #include "app/shell/CaptionBar.h"
+#include "app/shell/CommandConfigMonitor.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
@@ -260,9 +261,11 @@ void CKavelin300App::CreateOrvaneConfigMonitor(qvx_drive::TransferManager& manag
         &manager, &driveModel, &editedModel, [this] { return IsOrvaneEnabled(); },
         [this](bool enabled) { SetOrvaneEnabled(enabled); });
 }
-void CKavelin300App::CreateCommandConfigMonitor(qvx_drive::TransferManager&, qvx_drive::DriveModel&,
-                                                qvx_drive::DriveModel&)
+void CKavelin300App::CreateCommandConfigMonitor(qvx_drive::TransferManager& manager, qvx_drive::DriveModel& driveModel,
+                                                qvx_drive::DriveModel& editedModel)
 {
+    // The manager owns its subscribers and deletes them when it ends.
+    new CommandConfigMonitor(&manager, &driveModel, &editedModel);
 }
 void CKavelin300App::CreateFeedbackInterpolationMonitor(qvx_drive::TransferManager& manager,
                                                         qvx_drive::DriveModel& driveModel,

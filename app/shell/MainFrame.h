@@ -125,7 +125,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool IsApplyPending() const { return m_applyPending; }
 
   void ShowStartHint();
-  void ResetToolbarAndTree();
+  virtual void ResetToolbarAndTree();
   void HideStatusGroup();
   void ApplyLook(UINT lookId);
   void UpdateHelpMenuTexts();

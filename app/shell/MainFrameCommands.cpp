@@ -12,6 +12,7 @@
 
 #include "app/connection/COMDriveAdapter.h"
 #include "app/connection/DataInconsistanceDialog.h"
+#include "app/connection/DriveModeCalls.h"
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
@@ -19,6 +20,7 @@
 #include "app/model/DriveModel.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/resources/LoopsResources.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/Kavelin300Doc.h"
 #include "app/shell/MainFrame.h"
@@ -279,7 +281,7 @@ void CMainFrame::OnSwitchConfiguration()
             mode.GainSet = ActiveConfigurationStatuses(chosen->GetGainSet());
         mode.ProfilerParameterSet = ActiveConfigurationStatuses(configuration);
         mode.SourceModifierParameterSet = ActiveConfigurationStatuses(configuration);
-        qvx::com::ThrowIfFailed(pellix.SetActiveDriveMode(mode, WriteValuesToTheDrive, &result));
+        kv_drive::SetActiveDriveMode(pellix, mode, WriteValuesToTheDrive);
     });
 }
 
@@ -356,9 +358,7 @@ void CMainFrame::OnRestore()
             return;
         CKavelin300App* app = GetApp();
         if (app->IsPhaseDetectActive(false)) {
-            AfxMessageBox(
-                "Cannot make this change while Phase Detect is asserted.  Please allow the routine to finish first.",
-                MB_OK);
+            AfxMessageBox(kv_resources::IDS_PHASE_DETECT_ASSERTED, MB_OK);
             return;
         }
         if (m_driveEnabled && app->GetDisableBridgeOption() == kQuickStopOption) {

@@ -15,6 +15,7 @@
 #include "app/connection/COMDriveAdapter.h"
 #include "app/connection/ConnectDialog.h"
 #include "app/connection/DataInconsistanceDialog.h"
+#include "app/connection/DriveModeCalls.h"
 #include "app/connection/ReadingProjectDialog.h"
 #include "app/connection/SynchronizeDataDialog.h"
 #include "app/framework/controls/DriveDataUserList.h"
@@ -678,7 +679,7 @@ void CMainFrame::ReturnControlToSource()
     Check(Pellix().SetParameterValueInt(kGainSelection, static_cast<LONG>(mode.GainSet), &error));
     if (app && (!app->HasExclusiveAccess() || app->IsHomingActive() || app->IsPhaseDetectActive(false)))
         return;
-    Check(Pellix().SetActiveDriveMode(mode, WriteValuesToTheDrive, &result));
+    kv_drive::SetActiveDriveMode(Pellix(), mode, WriteValuesToTheDrive);
     Check(Pellix().WriteParameterToDrive(kGainSelection, &result));
     if (app)
         app->SetProjectModified(1);

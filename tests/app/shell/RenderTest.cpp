@@ -47,6 +47,7 @@
 #include "app/resources/EtherCatPdoMappingResources.h"
 #include "app/resources/FirmwareResources.h"
 #include "app/resources/HotKeyResources.h"
+#include "app/resources/LoopsResources.h"
 #include "app/resources/NetworkResources.h"
 #include "app/resources/PdoEventsResources.h"
 #include "app/resources/PdoMappingResources.h"
@@ -389,6 +390,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                          "drive's project leaves clear"},
     {kv_resources::IDD_SYNQNET_CHANNEL_PANE, "the connect dialog does not list SynqNet"},
     {kv_resources::IDD_CAN_CHANNEL_PANE, "the connect dialog lists CAN only after its hidden key sequence"},
+    {kv_resources::IDD_WAVEFORM_GENERATOR, "the oscilloscope view that hosts the waveform generator page is not "
+                                           "built yet"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)

@@ -28,6 +28,12 @@ class TestMainFrame : public CMainFrame {
  public:
   void OnConnect() { ++connectCommands; }
   bool CanSwitchView() override { return !refuseSwitch; }
+  void ResetToolbarAndTree() override
+  {
+      ++toolbarResets;
+      CMainFrame::ResetToolbarAndTree();
+  }
+  int toolbarResets = 0;
   // Handler faults stay with the fixture's recorder.
   void InstallFaultReporter() override {}
   int connectCommands = 0;
@@ -65,16 +71,22 @@ class TestApp : public CKavelin300App {
   // (their steps are still recorded).
   bool realSignalCategories = false;
 
- protected:
+  // The application's own command configuration monitor is made as well.
+  bool realCommandMonitor = false;
+
+  protected:
   CMainFrame* NewMainFrame() override { return new TestMainFrame; }
   void CreateOrvaneConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel& driveModel,
                                  qvx_drive::DriveModel& editedModel) override {
     Step("OrvaneConfigMonitor", m);
     if (realOrvaneMonitor) CKavelin300App::CreateOrvaneConfigMonitor(m, driveModel, editedModel);
   }
-  void CreateCommandConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel&,
-                                  qvx_drive::DriveModel&) override {
-    Step("CommandConfigMonitor", m);
+  void CreateCommandConfigMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel& driveModel,
+                                  qvx_drive::DriveModel& editedModel) override
+  {
+      Step("CommandConfigMonitor", m);
+      if (realCommandMonitor)
+          CKavelin300App::CreateCommandConfigMonitor(m, driveModel, editedModel);
   }
   void CreateFeedbackInterpolationMonitor(qvx_drive::TransferManager& m, qvx_drive::DriveModel&,
                                           qvx_drive::DriveModel&) override {

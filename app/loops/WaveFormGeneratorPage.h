@@ -1,0 +1,189 @@
+#pragma once
+// The waveform generator page beside the oscilloscope (dialog 162): turns the
+// drive's built-in generator on and off, chooses the loop whose command it
+// replaces (the target), the wave type, frequency, amplitude, offset and
+// symmetry, converts them into the generator block's counts, slopes and
+// normalised amplitudes (block 0x2E, written directly through the server),
+// and switches the drive's active mode so that the target takes its command
+// from the generator.
+//
+// The stop paths (unchecking "Enabled", TurnOff, TurnOffIfConnected, and
+// timer 330 finding the drive out of waveform mode) are what other windows
+// rely on before they change the drive's configuration: each step of the stop
+// sequence is attempted on its own, so that one refused server call does not
+// leave the generator connected while the later steps are skipped. Every
+// handler and the timer catch a failed server call and report it once.
+
+#include <exception>
+#include <string>
+
+#include "interfaces/IPellix.h"
+#include "platform/com/ComPtr.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ToolTipCtrl.h"
+
+class CComboBox;
+class IWaveformPageServices;
+
+class CWaveFormGeneratorPage : public CDialog {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    static constexpr UINT kTimerId = 330;
+    static constexpr UINT kTimerPeriodMs = 500;
+
+    // Targets (the loop the generator drives).
+    enum Target { kNotConnected = 0, kCurrentLoop, kFluxCurrentLoop, kVelocityLoop, kPositionLoop, kCommandLimiter };
+    // Wave types: the index in the type list.
+    enum Type { kDC = 0, kSquare, kTriangle, kSinusoidal };
+
+    // Generator parameters (block 0x2E) and the others the page uses.
+    static constexpr LONG kSignalType = 0x2E0000;
+    static constexpr LONG kPeriodCount = 0x2E0001;
+    static constexpr LONG kDutyCycleCompareCount = 0x2E0002;
+    static constexpr LONG kAmplitude = 0x2E0003;
+    static constexpr LONG kOffset = 0x2E0004;
+    static constexpr LONG kLowerHalfSlope = 0x2E0005;
+    static constexpr LONG kUpperHalfSlope = 0x2E0006;
+    static constexpr LONG kGeneratorBlock = 0x402E0000;
+    static constexpr LONG kGainSelect = 0x130027;
+    static constexpr LONG kMeasuredPosition = 0x3B0000;
+    static constexpr LONG kMotorType = 0x30010;
+    static constexpr LONG kRatedPeakCurrent = 0x19000B;
+    static constexpr LONG kMotorMaximumSpeed = 0x1E0008;
+    static constexpr ULONG kDriveStatusBlock = 0x500D0000;
+
+    // The bits of the drive mode state.
+    static constexpr int kVelocityBit = 1;
+    static constexpr int kPositionBit = 4;
+    static constexpr int kProfileBit = 8;
+    static constexpr int kSCurveBit = 32;
+
+    CWaveFormGeneratorPage();
+    ~CWaveFormGeneratorPage() override;
+
+    // Re-reads the drive's state into the page and the controls.
+    void LoadFromDrive();
+    // When "Enabled" is checked: unchecks it and runs the stop sequence;
+    // otherwise nothing.
+    void TurnOff();
+    // TurnOff with exclusive access (also when no drive is connected).
+    void TurnOffIfConnected();
+
+    // Half away from zero.
+    static double RoundToCount(double value);
+
+    // ---- message handlers (public for the tests' key and click scripts) ----
+    void OnKillFocusFrequency();
+    void OnKillFocusSymmetry();
+    void OnKillFocusAmplitude();
+    void OnKillFocusOffset();
+    void OnZeroAmplitude();
+    void OnOffsetButton();
+    void OnEnabled();
+    void OnTypeChanged();
+    void OnTargetChanged();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnDestroy();
+
+    // ---- state, for the tests and the hosting view ----
+    bool IsEnabledChecked() const;
+    int GetTarget() const { return m_target; }
+    int GetType() const { return m_type; }
+    double GetFrequency() const { return m_frequency; }
+    double GetSymmetry() const { return m_symmetry; }
+    double GetAmplitude() const { return m_amplitude; }
+    double GetOffset() const { return m_offset; }
+    double GetAmplitudeLimit() const { return m_amplitudeLimit; }
+    bool IsInitialised() const { return m_initialised; }
+    const CToolTipCtrl& GetToolTip() const { return m_toolTip; }
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // A child page does not end on Enter or Escape.
+    void OnOK() override {}
+    void OnCancel() override {}
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    enum class Kind { kCurrent, kVelocity, kPosition };
+    struct KindScales {
+        double amplitudeScale = 0.0;
+        double offsetScale = 0.0;
+        double amplitudeLimit = 0.0;
+        double offsetLimit = 0.0;
+    };
+
+    IWaveformPageServices* Services() const;
+    // The server; a missing one raises E_POINTER as the COM error.
+    IPellix& Pellix();
+    void ReleasePellix();
+    bool IsConnected();
+    bool HasExclusiveAccess();
+    void SetProjectModified();
+
+    // Runs a handler's body: a failed server call is reported once.
+    template <class F>
+    void Guarded(F&& body);
+    void ReportFault(const std::exception& error);
+
+    // The bodies of the handlers (unguarded: the caller's guard reports).
+    void LoadFromDriveBody();
+    void StartSequence();
+    void StopSequence();
+    void TargetChangedBody();
+    void TypeChangedBody();
+    void SetOffsetToMeasuredPosition();
+    void WriteAmplitude(double driveValue);
+    void WriteOffset(double driveValue);
+    void WriteFrequency();
+    void ReadFrequencyBack();
+    bool CheckNumberText(int controlId);
+    void FillTargetList();
+    void SelectTargetText();
+    void UpdateControlStates();
+    void ReadDriveModeState();
+    // The kind of a target (targets 0 and 5 by the drive mode state).
+    Kind KindOf(int target) const;
+    bool IsPositionTarget() const;
+    // An entered amplitude or offset in drive units for the current target.
+    double ToDriveUnits(double value, bool roundCounts);
+    // The shown text of a value, "%7.7g", read back.
+    static double ShownValue(double value);
+    void EnableControl(int id, bool enable);
+    void SetOffsetButton(const std::string& caption, bool enable);
+    CComboBox* Combo(int id) const;
+
+    // Members of the page's data model.
+    double m_amplitude = 0.0;
+    double m_frequency = 1.0;
+    double m_offset = 0.0;
+    double m_symmetry = 50.0;
+    int m_target = kNotConnected;
+    int m_type = kDC;
+    std::string m_amplitudeUnit;
+    std::string m_offsetUnit;
+    int m_driveModeState = 0;
+    double m_updateRate = 0.0;
+    std::string m_velocityLabel;
+    std::string m_positionLabel;
+    // The scales start at 0: before the first target the generator's
+    // amplitude and offset are written as 0.
+    double m_amplitudeScale = 0.0;
+    double m_offsetScale = 0.0;
+    double m_amplitudeLimit = 0.0;
+    double m_offsetLimit = 0.0;
+    KindScales m_current;
+    KindScales m_velocity;
+    KindScales m_position;
+    DriveModeConfiguration m_configuration{};
+    bool m_initialised = false;
+    CToolTipCtrl m_toolTip;
+
+    CComPtr<IPellix> m_pellix;
+    // A failing timer is reported once until a tick succeeds again.
+    bool m_timerFaultShown = false;
+};
