@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/scope/ScopeChannel.h"
+
 // Factor of each unit prefix letter ('u', 'm', blank, 'k', 'M').
 const std::map<char, double>& SiPrefixFactors();
 
@@ -23,6 +25,7 @@ struct ScopePreset {
     int32_t timeBaseIndex;
     int32_t acquisitionRange;
     std::vector<int32_t> signalIds;  // of the saved channels, in channel-list order
+    std::vector<ScopeChannel> channels;  // the saved channels' settings, same order
 };
 
 inline constexpr int ScopePresetCount = 3;
