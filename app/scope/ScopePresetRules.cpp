@@ -6,6 +6,12 @@
 
 namespace kv_scope {
 
+bool& ScopePresetChannelsFilled()
+{
+    static bool filled = false;
+    return filled;
+}
+
 void FillDefaultPresetChannels(std::vector<ScopePreset*> slots, const ScopeSignalMap& table, bool& filled)
 {
     if (filled)

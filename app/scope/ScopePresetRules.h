@@ -27,6 +27,9 @@ struct PresetPageSettings {
     int32_t acquisitionRange = 0;
 };
 
+// Whether the first set-up of the run has filled the presets' channels.
+bool& ScopePresetChannelsFilled();
+
 // On the first call of the run (the flag then set): slot 0 gets the
 // signals 75 and 76, slot 1 the signals 1 and 3, slot 2 the signals 48 and
 // 50, each with a copy of its table entry as it is now.

@@ -157,8 +157,10 @@ TEST_F(ScopeWindowsTest, TheProgramsPresetRecordsHoldTheSavedChannels)
     }
     std::array<ScopePreset, ScopePresetCount>& presets = ScopePresets();
     const std::array<ScopePreset, ScopePresetCount> before = presets;
-    bool filled = false;
+    bool& filled = kv_scope::ScopePresetChannelsFilled();
+    ASSERT_FALSE(filled) << "nothing filled the presets yet in this run";
     kv_scope::FillDefaultPresetChannels({&presets[0], &presets[1], &presets[2]}, table, filled);
+    EXPECT_TRUE(kv_scope::ScopePresetChannelsFilled());
     EXPECT_EQ(presets[0].channels.size(), 2u);
     EXPECT_EQ(presets[2].channels[0].name, "Signal 48");
 
@@ -170,6 +172,7 @@ TEST_F(ScopeWindowsTest, TheProgramsPresetRecordsHoldTheSavedChannels)
     ASSERT_EQ(ScopePresets()[0].channels.size(), 1u);
     EXPECT_EQ(ScopePresets()[0].channels[0].name, "Signal 76");
     presets = before;
+    filled = false;
 }
 
 }  // namespace
