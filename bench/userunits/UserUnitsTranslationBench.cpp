@@ -48,7 +48,7 @@ const std::vector<double>& Samples()
 void CountFrameTime(benchmark::State& state)
 {
     state.counters["of_16ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 0.016,
+        benchmark::Counter(static_cast<double>(state.iterations()) * 0.016 * static_cast<double>(state.threads()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert | benchmark::Counter::kAvgThreads);
 }
 
@@ -108,7 +108,11 @@ void ConvertFrame(benchmark::State& state)
         benchmark::DoNotOptimize(shown.data());
         benchmark::ClobberMemory();
     }
-    if (shown[8000 % samples.size()] != translation.ToDisplayPosition(samples[8000 % samples.size()]))
+    // One sample of a position channel (even) and one of a velocity channel (odd).
+    const std::size_t position = 100;
+    const std::size_t velocity = kSamples + 100;
+    if (shown[position] != translation.ToDisplayPosition(samples[position]) ||
+        shown[velocity] != translation.ToDisplayVelocity(samples[velocity]))
         state.SkipWithError("a frame converts otherwise than its samples");
     state.counters["conversions"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(samples.size()), benchmark::Counter::kIsRate);
