@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace qvx_path {
 
@@ -64,7 +65,8 @@ double FirstCubicCrossing(double p, double v, double a, double j, double duratio
         if (t > 0 && t < duration)
             cuts[count++] = t;
     }
-    std::sort(cuts.begin() + 1, cuts.begin() + count);
+    if (count == 3 && cuts[1] > cuts[2])
+        std::swap(cuts[1], cuts[2]);
     cuts[count++] = duration;
     for (std::size_t i = 0; i + 1 < count; ++i) {
         double lo = cuts[i], hi = cuts[i + 1];
