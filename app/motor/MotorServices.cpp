@@ -31,4 +31,9 @@ void InitMotorCommutationFields(CommutationSettings& settings)
         g_services->InitMotorCommutationFields(settings);
 }
 
+bool WriteSourceDependentData()
+{
+    return g_services != nullptr ? g_services->WriteSourceDependentData() : true;
+}
+
 }  // namespace qvx_motor

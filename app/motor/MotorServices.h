@@ -17,6 +17,8 @@ public:
     // Fills the record's defaults from its motor type, feedback device,
     // hall spacing and index-angles-valid fields.
     virtual void InitMotorCommutationFields(CommutationSettings& settings) = 0;
+    // Writes the command-source dependent data after the motor changed.
+    virtual bool WriteSourceDependentData() = 0;
 };
 
 // The installed services (null until the application installs them).
@@ -29,5 +31,6 @@ namespace qvx_motor {
 // The installed services' answers, or their defaults without services.
 int GetOptionCode();
 void InitMotorCommutationFields(CommutationSettings& settings);
+bool WriteSourceDependentData();
 
 }  // namespace qvx_motor

@@ -11,3 +11,8 @@ void CAppMotorServices::InitMotorCommutationFields(CommutationSettings& settings
 {
     app_.InitMotorCommutationFields(settings);
 }
+
+bool CAppMotorServices::WriteSourceDependentData()
+{
+    return app_.WriteSourceDependentData();
+}

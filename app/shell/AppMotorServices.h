@@ -13,6 +13,7 @@ public:
 
     int GetOptionCode() override;
     void InitMotorCommutationFields(CommutationSettings& settings) override;
+    bool WriteSourceDependentData() override;
 
 private:
     CKavelin300App& app_;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "FakePellix.h"
+#include "app/connection/COMDriveAdapter.h"
 #include "app/framework/editing/EditingServices.h"
+#include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/motor/CommutationCache.h"
 #include "app/motor/CommutationSettings.h"
 #include "app/motor/MotorServices.h"
@@ -29,10 +31,15 @@ public:
     int GetAccessLevel() override { return 0; }
     void ShowHelpContext(unsigned int, unsigned int, int) override {}
     void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return nullptr; }
-    qvx_drive::TransferManager* GetTransferManager() override { return nullptr; }
+    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
+    qvx_drive::TransferManager* GetTransferManager() override
+    {
+        return adapter != nullptr ? kv_drive::GetTransferManager(adapter) : nullptr;
+    }
 
     CComPtr<IPellix> pellix;
+    // The drive adapter over the server, where a test makes one.
+    kv_drive::COMDriveAdapter* adapter = nullptr;
 };
 
 class CountingMotorServices : public IMotorServices {
@@ -43,6 +50,12 @@ public:
         ++initCalls;
         settings.commutationMode = commutationMode;
     }
+    bool WriteSourceDependentData() override
+    {
+        ++sourceDependentWrites;
+        return true;
+    }
+    int sourceDependentWrites = 0;
     int optionCode = 0;
     int commutationMode = 1;
     int initCalls = 0;

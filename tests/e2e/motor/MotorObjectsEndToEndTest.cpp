@@ -37,6 +37,7 @@ class DriveMotorServices : public IMotorServices {
 public:
     int GetOptionCode() override { return qvx_motor::IsAvailable(kOptionCode) ? qvx_motor::GetInt(kOptionCode) : 0; }
     void InitMotorCommutationFields(CommutationSettings&) override {}
+    bool WriteSourceDependentData() override { return true; }
 };
 
 class MotorObjectsEndToEnd : public EditorsEndToEnd {
