@@ -8,6 +8,7 @@
 // Every call comes from the user-interface thread.
 
 class CommutationSettings;
+class CView;
 
 class IMotorServices {
 public:
@@ -19,6 +20,15 @@ public:
     virtual void InitMotorCommutationFields(CommutationSettings& settings) = 0;
     // Writes the command-source dependent data after the motor changed.
     virtual bool WriteSourceDependentData() = 0;
+    // The main frame's drive-enabled state.
+    virtual bool IsDriveEnabled() = 0;
+    // Stores the drive's parameters in its non-volatile memory through the
+    // shell's store flow (the project is not saved).
+    virtual void StoreToDrive() = 0;
+    // Refreshes every other open page.
+    virtual void UpdateAllDocuments(CView* sender) = 0;
+    // While a Motor page is open the main frame's "Auto Apply" is disabled.
+    virtual void SetMotorViewOpen(bool open) = 0;
 };
 
 // The installed services (null until the application installs them).

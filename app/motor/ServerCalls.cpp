@@ -101,6 +101,18 @@ bool IsAvailable(LONG code)
     return result != 0;
 }
 
+bool IsConnected()
+{
+    LONG status = 0;
+    Check(AcquirePellix()->GetConnectionStatus(&status));
+    return status != 0;
+}
+
+void CommandDisableBridge()
+{
+    Check(AcquirePellix()->CommandDisableBridge());
+}
+
 void WriteParameter(LONG code)
 {
     LONG result = 0;

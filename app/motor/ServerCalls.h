@@ -33,6 +33,10 @@ void SetFloat(LONG code, float value);
 std::string GetString(LONG code);
 void SetString(LONG code, const std::string& text);
 bool IsAvailable(LONG code);
+// Whether a drive is connected (GetConnectionStatus not 0).
+bool IsConnected();
+// Commands the drive's power bridge off.
+void CommandDisableBridge();
 // Queues a write of the parameter, or with bit 30 of its whole block.
 void WriteParameter(LONG code);
 // Queues a verified write of a block and waits up to `timeoutMs` for its

@@ -1,6 +1,7 @@
 #include "app/shell/AppMotorServices.h"
 
 #include "app/shell/Kavelin300App.h"
+#include "app/shell/MainFrame.h"
 
 int CAppMotorServices::GetOptionCode()
 {
@@ -15,4 +16,26 @@ void CAppMotorServices::InitMotorCommutationFields(CommutationSettings& settings
 bool CAppMotorServices::WriteSourceDependentData()
 {
     return app_.WriteSourceDependentData();
+}
+
+bool CAppMotorServices::IsDriveEnabled()
+{
+    return app_.IsDriveEnabled();
+}
+
+void CAppMotorServices::StoreToDrive()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd))
+        frame->SaveAndStore(false, true);
+}
+
+void CAppMotorServices::UpdateAllDocuments(CView* sender)
+{
+    app_.UpdateAllDocuments(sender);
+}
+
+void CAppMotorServices::SetMotorViewOpen(bool open)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd))
+        frame->SetAutoApplyLock(open);
 }

@@ -14,6 +14,10 @@ public:
     int GetOptionCode() override;
     void InitMotorCommutationFields(CommutationSettings& settings) override;
     bool WriteSourceDependentData() override;
+    bool IsDriveEnabled() override;
+    void StoreToDrive() override;
+    void UpdateAllDocuments(CView* sender) override;
+    void SetMotorViewOpen(bool open) override;
 
 private:
     CKavelin300App& app_;

@@ -15,6 +15,7 @@
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
 #include "app/scope/MultiMeter.h"
+#include "app/motor/MotorDataView.h"
 
 namespace kv_shell {
 
@@ -34,6 +35,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {152, RUNTIME_CLASS(CCurrentLoopView)},
         {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
         {217, RUNTIME_CLASS(CMultiMeter)},
+        {612, RUNTIME_CLASS(CMotorDataView)},
     };
     return table;
 }

@@ -55,7 +55,15 @@ public:
         ++sourceDependentWrites;
         return true;
     }
+    bool IsDriveEnabled() override { return driveEnabled; }
+    void StoreToDrive() override { ++stores; }
+    void UpdateAllDocuments(CView*) override { ++documentUpdates; }
+    void SetMotorViewOpen(bool open) override { motorViewOpen = open; }
     int sourceDependentWrites = 0;
+    bool driveEnabled = false;
+    int stores = 0;
+    int documentUpdates = 0;
+    bool motorViewOpen = false;
     int optionCode = 0;
     int commutationMode = 1;
     int initCalls = 0;

@@ -38,6 +38,10 @@ public:
     int GetOptionCode() override { return qvx_motor::IsAvailable(kOptionCode) ? qvx_motor::GetInt(kOptionCode) : 0; }
     void InitMotorCommutationFields(CommutationSettings&) override {}
     bool WriteSourceDependentData() override { return true; }
+    bool IsDriveEnabled() override { return false; }
+    void StoreToDrive() override {}
+    void UpdateAllDocuments(CView*) override {}
+    void SetMotorViewOpen(bool) override {}
 };
 
 class MotorObjectsEndToEnd : public EditorsEndToEnd {

@@ -1,0 +1,89 @@
+#pragma once
+
+// The Motor page: the user picks the motor type and enters everything the
+// drive must know about the motor in one place. Up to four child panes sit
+// on the form's group boxes (motor, feedback, commutation, braking), chosen
+// from the motor type and the drive's option code, and one apply commits
+// them all through the document (CMotorDataDocument).
+
+#include <string>
+
+#include "app/framework/editing/QVXFormView.h"
+#include "platform/ui/MFCMenuButton.h"
+#include "platform/ui/Menu.h"
+
+class CMotorDataDocument;
+class CMotorPMPane;
+class CDialog;
+
+class CMotorDataView : public CQVXFormView {
+    DECLARE_DYNCREATE(CMotorDataView)
+    DECLARE_MESSAGE_MAP()
+
+public:
+    // Sets the main frame's motor-view-open flag.
+    CMotorDataView();
+    // Deletes the panes and clears the flag.
+    ~CMotorDataView() override;
+
+    void OnInitialUpdate() override;
+    void InitView() override;
+    void Refresh() override;
+    bool IsDataValid() override;
+    void OnApply() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    // The document's objects (null without a document).
+    CMotorDataDocument* GetMotorData() const;
+
+    // The panes; null when absent. The commutation, feedback, braking and
+    // induction panes come with their own pages' classes.
+    CMotorPMPane* GetPMPane() const { return m_pmPane; }
+    CDialog* GetACInductionPane() const { return m_acInductionPane; }
+    CDialog* GetCommutationPane() const { return m_commutationPane; }
+    CDialog* GetBrakingPane() const { return m_brakingPane; }
+    CMFCMenuButton& GetMenuButton() { return m_menuButton; }
+
+    // The motor type selection (menu commands and refresh).
+    void SelectMotorType(const std::string& typeName);
+    void ShowMotorType(const std::string& typeName);
+
+protected:
+    void OnBrush();
+    void OnBrushless();
+    void OnLinearBrushless();
+    void OnACInduction();
+    void OnLinearACInduction();
+    void OnSelectMotor();
+    void OnRotationDirectionChanged();
+    void OnIdentityChanged();
+    LRESULT OnFeedbackTypeChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUnitsChanged(WPARAM wParam, LPARAM lParam);
+    LRESULT OnForwardToCommutation(WPARAM wParam, LPARAM lParam);
+    LRESULT OnForwardHasEncoderToCommutation(WPARAM wParam, LPARAM lParam);
+
+private:
+    void CreatePanes(bool permanentMagnet, bool linear);
+    void DestroyMotorPanes();
+    // Moves a pane onto the client rectangle of a group box and shows it.
+    void PlacePane(CWnd* pane, int groupId);
+    void ApplyOrReport();
+    void Report(const std::exception& error);
+    void SetDirectionLabel();
+
+    CMotorPMPane* m_pmPane = nullptr;
+    CDialog* m_acInductionPane = nullptr;
+    CDialog* m_commutationPane = nullptr;
+    CDialog* m_brakingPane = nullptr;
+    CDialog* m_resolverPane = nullptr;
+    CDialog* m_universalEncoderPane = nullptr;
+    CDialog* m_bissPane = nullptr;
+    CDialog* m_linearBissPane = nullptr;
+    CDialog* m_endatPane = nullptr;
+    CMFCMenuButton m_menuButton;
+    CMenu m_menu;
+    bool m_menuLoaded = false;
+    bool m_refreshing = false;
+    bool m_readOnly = false;
+    int m_direction = 0;
+};

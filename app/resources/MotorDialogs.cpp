@@ -1,0 +1,138 @@
+// The Motor page's form (263), the permanent-magnet motor pane (843), the
+// motor selection menu (841) and the menu button's image (855).
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include "app/resources/MotorResources.h"
+
+namespace kv_resources {
+
+namespace {
+
+constexpr DlgControl kViewControls[] = {
+    dlg::LTEXT("Motor Type:", IDC_STATIC, 5, 9, 42, 8),
+    dlg::EDITTEXT(IDC_MOTOR_TYPE, 48, 7, 90, 12, ES_AUTOHSCROLL | ES_READONLY),
+    dlg::PUSHBUTTON("Select Motor", IDC_MOTOR_SELECT, 142, 6, 60, 14, WS_TABSTOP),
+    dlg::LTEXT("Manufacturer:", IDC_STATIC, 210, 9, 46, 8),
+    dlg::EDITTEXT(IDC_MOTOR_MANUFACTURER, 258, 7, 100, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Model:", IDC_STATIC, 366, 9, 24, 8),
+    dlg::EDITTEXT(IDC_MOTOR_MODEL, 392, 7, 125, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::GROUPBOX("Motor Parameters", IDC_STATIC, 5, 26, 175, 350),
+    dlg::LTEXT("Rotation Direction:", IDC_MOTOR_DIRECTION_LABEL, 12, 42, 66, 8),
+    dlg::COMBOBOX(IDC_MOTOR_DIRECTION, 82, 40, 90, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::GROUPBOX("Motor Group PlaceHolder", IDC_MOTOR_PANE_PLACE, 5, 88, 175, 288),
+    dlg::GROUPBOX("Feedback Type", IDC_MOTOR_FEEDBACK_GROUP, 186, 26, 176, 350),
+    dlg::AUTORADIOBUTTON("Encoder", IDC_MOTOR_ENCODER, 192, 40, 45, 10, WS_GROUP | WS_TABSTOP),
+    dlg::AUTORADIOBUTTON("Resolver", IDC_MOTOR_RESOLVER, 240, 40, 45, 10),
+    dlg::AUTORADIOBUTTON("BISS", IDC_MOTOR_BISS, 288, 40, 40, 10),
+    dlg::AUTOCHECKBOX("Overrride Encoder", IDC_MOTOR_OVERRIDE_ENCODER, 192, 54, 80, 10, WS_TABSTOP),
+    dlg::GROUPBOX("Commutation", IDC_MOTOR_COMMUTATION_GROUP, 367, 26, 150, 209),
+    dlg::GROUPBOX("Braking", IDC_MOTOR_BRAKING_GROUP, 367, 239, 150, 137),
+};
+
+constexpr DlgTemplate kView{IDD_MOTOR_DATA_VIEW, "", 0, 0, 526, 393, WS_CHILD, "MS Shell Dlg", 8, kViewControls};
+
+// Each row: a label, an edit and its unit (a label or a drop-down list).
+constexpr short kLabelX = 5;
+constexpr short kEditX = 74;
+constexpr short kUnitX = 124;
+constexpr short Row(int row)
+{
+    return static_cast<short>(8 + 21 * row);
+}
+
+constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+constexpr DlgControl kPmControls[] = {
+    dlg::LTEXT("Peak Current:", IDC_PM_PEAK_LABEL, kLabelX, Row(0) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_PEAK, kEditX, Row(0), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Adc", IDC_PM_PEAK_UNIT, kUnitX, Row(0) + 2, 44, 8),
+    dlg::LTEXT("Cont. Current:", IDC_PM_CONTINUOUS_LABEL, kLabelX, Row(1) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_CONTINUOUS, kEditX, Row(1), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Adc", IDC_PM_CONTINUOUS_UNIT, kUnitX, Row(1) + 2, 44, 8),
+    dlg::LTEXT("Max Speed:", IDC_PM_SPEED_LABEL, kLabelX, Row(2) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_SPEED, kEditX, Row(2), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_PM_SPEED_UNITS, kUnitX, Row(2), 46, 80, kList),
+    dlg::LTEXT("Pole Pitch:", IDC_PM_POLES_LABEL, kLabelX, Row(3) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_POLES, kEditX, Row(3), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_PM_POLE_PITCH_UNITS, kUnitX, Row(3), 46, 60, kList),
+    dlg::LTEXT("Motor Resistance:", IDC_PM_RESISTANCE_LABEL, kLabelX, Row(4) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_RESISTANCE, kEditX, Row(4), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Ohms", IDC_PM_RESISTANCE_UNIT, kUnitX, Row(4) + 2, 44, 8),
+    dlg::LTEXT("Motor Inductance:", IDC_PM_INDUCTANCE_LABEL, kLabelX, Row(5) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_INDUCTANCE, kEditX, Row(5), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("mH", IDC_PM_INDUCTANCE_UNIT, kUnitX, Row(5) + 2, 44, 8),
+    dlg::LTEXT("Motor Ke:", IDC_PM_KE_LABEL, kLabelX, Row(6) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_KE, kEditX, Row(6), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_PM_KE_UNITS, kUnitX, Row(6), 46, 60, kList),
+    dlg::LTEXT("Motor Kt:", IDC_PM_KT_LABEL, kLabelX, Row(7) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_KT, kEditX, Row(7), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_PM_KT_UNITS, kUnitX, Row(7), 46, 80, kList),
+    dlg::LTEXT("Max Motor Temp:", IDC_PM_TEMPERATURE_LABEL, kLabelX, Row(8) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_PM_TEMPERATURE, kEditX, Row(8), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_PM_TEMPERATURE_UNITS, kUnitX, Row(8), 46, 60, kList),
+};
+
+constexpr DlgTemplate kPmPane{IDD_MOTOR_PM_PANE, "", 0, 0, 175, 200, WS_CHILD, "MS Shell Dlg", 8, kPmControls};
+
+constexpr MenuItemTemplate kMotorMenuItems[] = {
+    menu::POPUP("Motor"),
+    menu::ITEM("Brush", ID_MOTOR_BRUSH),
+    menu::ITEM("Brushless", ID_MOTOR_BRUSHLESS),
+    menu::ITEM("Linear Brushless", ID_MOTOR_LINEAR_BRUSHLESS),
+    menu::ITEM("AC Induction", ID_MOTOR_AC_INDUCTION),
+    menu::ITEM("Linear AC Induction", ID_MOTOR_LINEAR_AC_INDUCTION),
+    menu::END(),
+};
+
+constexpr MenuTemplate kMotorMenu{IDR_MOTOR_MENU, kMotorMenuItems};
+
+// A motor seen from its shaft end: a grey housing and a shaft.
+QImage MotorSelectImage()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(60, 60, 60));
+    painter.setBrush(QColor(160, 160, 170));
+    painter.drawRoundedRect(1, 4, 11, 9, 2, 2);
+    painter.setBrush(QColor(90, 90, 90));
+    painter.drawRect(12, 7, 3, 3);
+    return image;
+}
+
+}  // namespace
+
+const DlgTemplate& MotorDataViewTemplate()
+{
+    return kView;
+}
+
+const DlgTemplate& MotorPMPaneTemplate()
+{
+    return kPmPane;
+}
+
+const MenuTemplate& MotorMenuTemplate()
+{
+    return kMotorMenu;
+}
+
+void RegisterMotorResources()
+{
+    CResourceTable& table = CResourceTable::Instance();
+    table.AddDialog(kView);
+    table.AddDialog(kPmPane);
+    table.AddImage(IDI_MOTOR_SELECT, MotorSelectImage());
+}
+
+void EnsureMotorResources()
+{
+    if (CResourceTable::Instance().FindDialog(IDD_MOTOR_DATA_VIEW) == nullptr)
+        RegisterMotorResources();
+}
+
+}  // namespace kv_resources

@@ -1,0 +1,76 @@
+#pragma once
+// The resources of the Motor page: the form of the motor data view (263),
+// the permanent-magnet motor pane (843) and the motor selection menu (841).
+// RegisterMotorResources puts them into the resource table.
+
+#include "platform/ui/FrameTemplates.h"
+#include "platform/ui/ResourceTable.h"
+
+namespace kv_resources {
+
+// The motor data view.
+constexpr UINT IDD_MOTOR_DATA_VIEW = 263;
+constexpr int IDC_MOTOR_SELECT = 3545;
+constexpr int IDC_MOTOR_TYPE = 3609;
+constexpr int IDC_MOTOR_MANUFACTURER = 3596;
+constexpr int IDC_MOTOR_MODEL = 3610;
+constexpr int IDC_MOTOR_DIRECTION = 3695;
+constexpr int IDC_MOTOR_DIRECTION_LABEL = 3357;
+constexpr int IDC_MOTOR_FEEDBACK_GROUP = 3603;
+constexpr int IDC_MOTOR_COMMUTATION_GROUP = 3604;
+constexpr int IDC_MOTOR_BRAKING_GROUP = 3605;
+constexpr int IDC_MOTOR_PANE_PLACE = 3647;
+constexpr int IDC_MOTOR_ENCODER = 1026;
+constexpr int IDC_MOTOR_RESOLVER = 1027;
+constexpr int IDC_MOTOR_BISS = 3820;
+constexpr int IDC_MOTOR_OVERRIDE_ENCODER = 3597;
+
+// The motor selection menu and its commands.
+constexpr UINT IDR_MOTOR_MENU = 841;
+constexpr UINT ID_MOTOR_BRUSH = 32955;
+constexpr UINT ID_MOTOR_BRUSHLESS = 32956;
+constexpr UINT ID_MOTOR_LINEAR_BRUSHLESS = 32957;
+constexpr UINT ID_MOTOR_LINEAR_AC_INDUCTION = 32959;
+constexpr UINT ID_MOTOR_AC_INDUCTION = 32960;
+// The menu button's image.
+constexpr UINT IDI_MOTOR_SELECT = 855;
+
+// The permanent-magnet motor pane: labels, edits and units of its nine rows.
+constexpr UINT IDD_MOTOR_PM_PANE = 843;
+constexpr int IDC_PM_PEAK_LABEL = 3623;
+constexpr int IDC_PM_CONTINUOUS_LABEL = 3622;
+constexpr int IDC_PM_SPEED_LABEL = 3624;
+constexpr int IDC_PM_POLES_LABEL = 3625;
+constexpr int IDC_PM_RESISTANCE_LABEL = 3626;
+constexpr int IDC_PM_INDUCTANCE_LABEL = 3627;
+constexpr int IDC_PM_KE_LABEL = 3628;
+constexpr int IDC_PM_KT_LABEL = 3629;
+constexpr int IDC_PM_TEMPERATURE_LABEL = 3630;
+constexpr int IDC_PM_PEAK = 3596;
+constexpr int IDC_PM_CONTINUOUS = 3641;
+constexpr int IDC_PM_SPEED = 3635;
+constexpr int IDC_PM_POLES = 3636;
+constexpr int IDC_PM_RESISTANCE = 3637;
+constexpr int IDC_PM_INDUCTANCE = 3638;
+constexpr int IDC_PM_KE = 3639;
+constexpr int IDC_PM_KT = 3640;
+constexpr int IDC_PM_TEMPERATURE = 3642;
+constexpr int IDC_PM_PEAK_UNIT = 3632;
+constexpr int IDC_PM_CONTINUOUS_UNIT = 3631;
+constexpr int IDC_PM_SPEED_UNITS = 3643;
+constexpr int IDC_PM_POLE_PITCH_UNITS = 3644;
+constexpr int IDC_PM_RESISTANCE_UNIT = 3633;
+constexpr int IDC_PM_INDUCTANCE_UNIT = 3634;
+constexpr int IDC_PM_KE_UNITS = 3645;
+constexpr int IDC_PM_KT_UNITS = 3646;
+constexpr int IDC_PM_TEMPERATURE_UNITS = 1047;
+
+const DlgTemplate& MotorDataViewTemplate();
+const DlgTemplate& MotorPMPaneTemplate();
+const MenuTemplate& MotorMenuTemplate();
+
+void RegisterMotorResources();
+// Registers them unless the view's template is there already.
+void EnsureMotorResources();
+
+}  // namespace kv_resources

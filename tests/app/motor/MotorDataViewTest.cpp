@@ -1,0 +1,230 @@
+// The Motor page opened by the program's view opener (view id 612) on the
+// fake server, offscreen: the panes by motor type, the permanent-magnet
+// pane's rows and refusals, and the apply's questions and order.
+
+#include <QLineEdit>
+#include <QtTest/QTest>
+
+#include <string>
+#include <vector>
+
+#include "ServicesFixture.h"
+#include "app/motor/ACInductionMotorObject.h"
+#include "app/motor/MotorDataDocument.h"
+#include "app/motor/MotorDataView.h"
+#include "app/motor/MotorPMPane.h"
+#include "app/resources/MotorResources.h"
+#include "app/shell/MainFrame.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/FrameWnd.h"
+
+namespace shell_test {
+namespace {
+
+using namespace kv_resources;
+
+constexpr int kMotorType = 0x30010;
+constexpr int kPoles = 0x1E000F;
+
+class MotorDataViewTest : public ServicesTest {
+protected:
+    std::unique_ptr<TestApp> StartOn(int motorType, double storedPoles = 4)
+    {
+        auto app = StartWithServer();
+        fake = Fake();
+        EXPECT_NE(fake, nullptr);
+        if (fake == nullptr)
+            return app;
+        fake->SetAnswer("GetParameterValueInt", kMotorType, ValueAnswer(motorType));
+        fake->SetAnswer("GetParameterValueFloat", kPoles, RealAnswer(storedPoles));
+        app->SetProjectActive(1);
+        app->SetAccessLevel(0);
+        return app;
+    }
+    CMotorDataView* Open(TestApp& app) { return dynamic_cast<CMotorDataView*>(app.OpenView(612)); }
+    static std::vector<std::string> ComboTexts(CComboBox* combo)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; combo != nullptr && i < combo->GetCount(); ++i)
+            texts.push_back(combo->GetLBText(i));
+        return texts;
+    }
+    // Replaces the edit's text by typing, as the user does.
+    static void Type(CQVXMaskedEdit& edit, const char* keys)
+    {
+        auto* line = qobject_cast<QLineEdit*>(edit.GetWidget());
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        QTest::keyClicks(line, keys);
+        // The user leaves the edit: its even and cross checks run.
+        edit.SendMessage(WM_KILLFOCUS, 0, 0);
+    }
+    static std::string Selected(CComboBox* combo)
+    {
+        return combo != nullptr && combo->GetCurSel() >= 0 ? combo->GetLBText(combo->GetCurSel()) : std::string();
+    }
+
+    FakePellix* fake = nullptr;
+};
+
+TEST_F(MotorDataViewTest, TheMotorTypeChoosesTheMotorPaneAndItsPoleRow)
+{
+    struct Row {
+        int motorType;
+        bool pmPane;
+        bool poleRow;
+        const char* poleLabel;
+        bool pitchUnits;
+        const char* typeText;
+        const char* directionLabel;
+    };
+    const Row rows[] = {
+        {0, true, true, "Motor Poles:", false, "Brushless", "Rotation Direction:"},
+        {8, true, true, "Pole Pitch:", true, "Linear Brushless", "Direction:"},
+        {3, true, false, "", false, "Brush", "Rotation Direction:"},
+        {4, false, false, "", false, "AC Induction", "Rotation Direction:"},
+        {12, false, false, "", false, "AC Induction", "Rotation Direction:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.motorType);
+        auto app = StartOn(row.motorType);
+        CMotorDataView* view = Open(*app);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(app->Frame()->IsAutoApplyLocked());
+        EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Motor Parameters");
+        EXPECT_EQ(view->GetDlgItemText(IDC_MOTOR_TYPE), row.typeText);
+        EXPECT_EQ(view->GetDlgItemText(IDC_MOTOR_DIRECTION_LABEL), row.directionLabel);
+        EXPECT_EQ(ComboTexts(view->GetDlgItemAs<CComboBox>(IDC_MOTOR_DIRECTION)),
+                  (std::vector<std::string>{"Inverted", "Standard"}));
+        for (const int hidden :
+             {IDC_MOTOR_OVERRIDE_ENCODER, IDC_MOTOR_ENCODER, IDC_MOTOR_RESOLVER, IDC_MOTOR_BISS, IDC_MOTOR_PANE_PLACE})
+            EXPECT_FALSE(view->GetDlgItem(hidden)->IsWindowVisible()) << hidden;
+        EXPECT_TRUE(view->GetMenuButton().IsWindowEnabled());
+        EXPECT_FALSE(view->IsModified());
+        CMotorPMPane* pane = view->GetPMPane();
+        ASSERT_EQ(pane != nullptr, row.pmPane);
+        if (row.motorType == 12)
+            EXPECT_NE(dynamic_cast<CACInductionMotorObject*>(view->GetMotorData()->GetMotorObject()), nullptr);
+        if (pane == nullptr)
+            continue;
+        EXPECT_EQ(pane->GetDlgItem(IDC_PM_POLES)->IsWindowVisible(), row.poleRow);
+        EXPECT_EQ(pane->GetDlgItem(IDC_PM_POLE_PITCH_UNITS)->IsWindowVisible(), row.pitchUnits);
+        if (row.poleRow)
+            EXPECT_EQ(pane->GetDlgItemText(IDC_PM_POLES_LABEL), row.poleLabel);
+        // On the placeholder's rectangle.
+        CRect placed, place;
+        pane->GetWindowRect(&placed);
+        view->GetDlgItem(IDC_MOTOR_PANE_PLACE)->GetWindowRect(&place);
+        EXPECT_EQ(placed, place);
+        app->CloseAllDocuments(TRUE);
+        EXPECT_FALSE(app->Frame()->IsAutoApplyLocked());
+    }
+}
+
+TEST_F(MotorDataViewTest, ThePermanentMagnetPaneRefusesWhatItsRowsDoNotAllow)
+{
+    auto app = StartOn(0);
+    CMotorDataView* view = Open(*app);
+    ASSERT_NE(view, nullptr);
+    CMotorPMPane* pane = view->GetPMPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetPoleCount(), 4);
+    EXPECT_EQ(ComboTexts(pane->GetDlgItemAs<CComboBox>(IDC_PM_SPEED_UNITS)),
+              (std::vector<std::string>{"cnt/s", "rad/s", "rpm", "rps"}));
+    EXPECT_EQ(ComboTexts(pane->GetDlgItemAs<CComboBox>(IDC_PM_KT_UNITS)),
+              (std::vector<std::string>{"N-m/A", "lb-in/A", "oz-in/A", "lb-ft/A"}));
+    EXPECT_EQ(ComboTexts(pane->GetDlgItemAs<CComboBox>(IDC_PM_TEMPERATURE_UNITS)), (std::vector<std::string>{"\xB0"
+                                                                                                             "C",
+                                                                                                             "\xB0"
+                                                                                                             "F"}));
+    // The motor's speed unit (the drive's code 0 reads "rpm"); a text not
+    // in the list would show the first entry.
+    EXPECT_EQ(Selected(pane->GetDlgItemAs<CComboBox>(IDC_PM_SPEED_UNITS)), "rpm");
+
+    struct Entry {
+        int edit;
+        const char* text;
+        bool refused;
+    };
+    const Entry entries[] = {
+        {IDC_PM_POLES, "7", true},  {IDC_PM_POLES, "2", false},      {IDC_PM_POLES, "9998", false},
+        {IDC_PM_PEAK, "10", false}, {IDC_PM_CONTINUOUS, "12", true}, {IDC_PM_CONTINUOUS, "5", false},
+        {IDC_PM_PEAK, "4", true},   {IDC_PM_PEAK, "20", false},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(std::to_string(entry.edit) + " " + entry.text);
+        Type(pane->Edit(entry.edit), entry.text);
+        EXPECT_EQ(pane->Edit(entry.edit).IsErrorShown(), entry.refused);
+    }
+    EXPECT_EQ(pane->GetPoleCount(), 9998);
+    EXPECT_EQ(view->GetMotorData()->GetMotorObject()->PeakCurrent, 20.0f);
+    EXPECT_EQ(view->GetMotorData()->GetMotorObject()->ContinuousCurrent, 5.0f);
+    EXPECT_TRUE(view->IsModified());
+
+    auto* temperature = pane->GetDlgItemAs<CComboBox>(IDC_PM_TEMPERATURE_UNITS);
+    temperature->SetCurSel(1);
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PM_TEMPERATURE_UNITS, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(temperature));
+    EXPECT_EQ(view->GetMotorData()->GetMotorObject()->TemperatureUnits, "\xB0"
+                                                                        "F");
+}
+
+TEST_F(MotorDataViewTest, ApplyAsksBeforeStoringDisablesTheBridgeAndWritesFeedbackThenMotor)
+{
+    auto app = StartOn(0);
+    CMotorDataView* view = Open(*app);
+    ASSERT_NE(view, nullptr);
+    fake->SetResult("GetConnectionStatus", 1);
+
+    // Nothing pending: nothing happens.
+    fake->ClearCalls();
+    view->ValidateAndApply();
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    EXPECT_EQ(fake->CountCalls("WriteParameterToDrive"), 0u);
+
+    // From the command with a drive: the question; No applies nothing.
+    view->SetApplyState(true, 0);
+    boxes->Answer(IDNO);
+    view->ValidateAndApply();
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes->ShownBoxes()[0].text, "This will store the Project to NVM, are you sure you want to continue?");
+    EXPECT_EQ(boxes->ShownBoxes()[0].type, UINT(MB_YESNO | MB_ICONWARNING));
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(fake->CountCalls("WriteParameterToDrive"), 0u);
+
+    // Yes with an enabled drive: the bridge goes off first, the feedback is
+    // written before the motor, and the page ends with nothing pending.
+    app->Frame()->SetDriveEnabledFlag(true);
+    view->GetPMPane()->Edit(IDC_PM_POLES).SetWindowText("6");
+    boxes->Answer(IDYES);
+    boxes->Answer(IDOK);
+    fake->ClearCalls();
+    view->ValidateAndApply();
+    ASSERT_GE(boxes->ShownBoxes().size(), 3u);
+    EXPECT_EQ(boxes->ShownBoxes()[2].text, "The Bridge will be disabled to apply the new Motor Data settings.");
+    const std::vector<std::string> calls = fake->CallTexts();
+    auto at = [&](const std::string& call) {
+        return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+    };
+    const std::size_t bridge = at(PellixCall("CommandDisableBridge"));
+    const std::size_t feedback = at(PellixCall("WriteParameterVerifiedToDrive", 0x40180000));
+    const std::size_t poles = at(PellixCall("SetParameterValueFloat", kPoles, 6.0));
+    EXPECT_LT(bridge, feedback);
+    EXPECT_LT(feedback, poles);
+    EXPECT_LT(poles, calls.size());
+    EXPECT_FALSE(view->IsModified());
+
+    // Another apply path never asks and never stores.
+    view->SetApplyState(true, 0);
+    app->Frame()->SetDriveEnabledFlag(false);
+    const std::size_t shown = boxes->ShownBoxes().size();
+    fake->ClearCalls();
+    view->ApplyChanges();
+    EXPECT_EQ(boxes->ShownBoxes().size(), shown);
+    EXPECT_EQ(fake->CountCalls("StoreDriveParameter"), 0u);
+    EXPECT_EQ(fake->CountCalls("CommandDisableBridge"), 0u);
+    EXPECT_GT(fake->CountCalls("WriteParameterVerifiedToDrive"), 0u);
+}
+
+}  // namespace
+}  // namespace shell_test
