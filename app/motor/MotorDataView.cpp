@@ -2,6 +2,7 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorPMPane.h"
 #include "app/motor/MotorServices.h"
@@ -234,8 +235,15 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool /*linear*/)
             delete pane;
         }
     }
-    // The induction, feedback, commutation and braking panes join their
-    // slots here as their classes are built.
+    // The induction, feedback and commutation panes join their slots here
+    // as their classes are built.
+    auto* braking = new CMotorBrakingPane(this);
+    if (braking->Create(CMotorBrakingPane::TemplateId(), this)) {
+        m_brakingPane = braking;
+        PlacePane(braking, IDC_MOTOR_BRAKING_GROUP);
+    } else {
+        delete braking;
+    }
 }
 
 void CMotorDataView::OnBrush()
@@ -384,8 +392,10 @@ void CMotorDataView::ApplyOrReport()
     }
     UpdateData(TRUE);
     // Panes in the order: braking, commutation, resolver, universal encoder,
-    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; only the
-    // permanent-magnet pane is among them so far.
+    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the braking
+    // and permanent-magnet panes are among them so far.
+    if (m_brakingPane != nullptr)
+        m_brakingPane->Apply();
     if (m_pmPane != nullptr)
         m_pmPane->Apply();
     if (CMotorDataDocument* data = GetMotorData())

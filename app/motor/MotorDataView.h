@@ -14,6 +14,7 @@
 
 class CMotorDataDocument;
 class CMotorPMPane;
+class CMotorBrakingPane;
 class CDialog;
 
 class CMotorDataView : public CQVXFormView {
@@ -36,12 +37,12 @@ public:
     // The document's objects (null without a document).
     CMotorDataDocument* GetMotorData() const;
 
-    // The panes; null when absent. The commutation, feedback, braking and
-    // induction panes come with their own pages' classes.
+    // The panes; null when absent. The commutation, feedback and induction
+    // panes come with their own classes.
     CMotorPMPane* GetPMPane() const { return m_pmPane; }
     CDialog* GetACInductionPane() const { return m_acInductionPane; }
     CDialog* GetCommutationPane() const { return m_commutationPane; }
-    CDialog* GetBrakingPane() const { return m_brakingPane; }
+    CMotorBrakingPane* GetBrakingPane() const { return m_brakingPane; }
     CMFCMenuButton& GetMenuButton() { return m_menuButton; }
 
     // The motor type selection (menu commands and refresh).
@@ -74,7 +75,7 @@ private:
     CMotorPMPane* m_pmPane = nullptr;
     CDialog* m_acInductionPane = nullptr;
     CDialog* m_commutationPane = nullptr;
-    CDialog* m_brakingPane = nullptr;
+    CMotorBrakingPane* m_brakingPane = nullptr;
     CDialog* m_resolverPane = nullptr;
     CDialog* m_universalEncoderPane = nullptr;
     CDialog* m_bissPane = nullptr;

@@ -100,6 +100,7 @@ void CMotorPMPane::InitControls()
         Edit(IDC_PM_POLES).BindDouble(this, &motor.PolePitch, 0, 9999, "Pole Pitch", m_readOnly);
     } else {
         m_poleCount = qvx_drive::ToParameterInt(motor.Poles, qvx_drive::Rounding::kTruncate);
+        Edit(IDC_PM_POLES).SetDecimals(0);
         Edit(IDC_PM_POLES).BindInt(this, &m_poleCount, 2, 9998, "Motor Poles", m_readOnly);
         Edit(IDC_PM_POLES).SetEvenOnly(true);
     }

@@ -1,5 +1,6 @@
 // The Motor page's form (263), the permanent-magnet motor pane (843), the
-// motor selection menu (841) and the menu button's image (855).
+// braking pane (438), the motor selection menu (841) and the menu button's
+// image (855).
 
 #include <QColor>
 #include <QImage>
@@ -77,6 +78,19 @@ constexpr DlgControl kPmControls[] = {
 
 constexpr DlgTemplate kPmPane{IDD_MOTOR_PM_PANE, "", 0, 0, 175, 200, WS_CHILD, "MS Shell Dlg", 8, kPmControls};
 
+constexpr DlgControl kBrakingControls[] = {
+    dlg::AUTOCHECKBOX("Brake", IDC_BRAKE_CONTROL, 8, 8, 60, 10, WS_TABSTOP),
+    dlg::LTEXT("Brake Applied Delay:", IDC_BRAKE_APPLIED_LABEL, 8, 28, 72, 8),
+    dlg::EDITTEXT(IDC_BRAKE_APPLIED_DELAY, 82, 26, 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("ms", IDC_STATIC, 126, 28, 16, 8),
+    dlg::LTEXT("Brake Release Delay:", IDC_BRAKE_RELEASE_LABEL, 8, 48, 72, 8),
+    dlg::EDITTEXT(IDC_BRAKE_RELEASE_DELAY, 82, 46, 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("ms", IDC_STATIC, 126, 48, 16, 8),
+};
+
+constexpr DlgTemplate kBrakingPane{IDD_MOTOR_BRAKING_PANE, "", 0, 0, 150, 75, WS_CHILD, "MS Shell Dlg", 8,
+                                   kBrakingControls};
+
 constexpr MenuItemTemplate kMotorMenuItems[] = {
     menu::POPUP("Motor"),
     menu::ITEM("Brush", ID_MOTOR_BRUSH),
@@ -116,6 +130,11 @@ const DlgTemplate& MotorPMPaneTemplate()
     return kPmPane;
 }
 
+const DlgTemplate& MotorBrakingPaneTemplate()
+{
+    return kBrakingPane;
+}
+
 const MenuTemplate& MotorMenuTemplate()
 {
     return kMotorMenu;
@@ -126,6 +145,7 @@ void RegisterMotorResources()
     CResourceTable& table = CResourceTable::Instance();
     table.AddDialog(kView);
     table.AddDialog(kPmPane);
+    table.AddDialog(kBrakingPane);
     table.AddImage(IDI_MOTOR_SELECT, MotorSelectImage());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The resources of the Motor page: the form of the motor data view (263),
-// the permanent-magnet motor pane (843) and the motor selection menu (841).
+// the permanent-magnet motor pane (843), the braking pane (438) and the
+// motor selection menu (841).
 // RegisterMotorResources puts them into the resource table.
 
 #include "platform/ui/FrameTemplates.h"
@@ -65,7 +66,16 @@ constexpr int IDC_PM_KE_UNITS = 3645;
 constexpr int IDC_PM_KT_UNITS = 3646;
 constexpr int IDC_PM_TEMPERATURE_UNITS = 1047;
 
+// The braking pane.
+constexpr UINT IDD_MOTOR_BRAKING_PANE = 438;
+constexpr int IDC_BRAKE_CONTROL = 3597;
+constexpr int IDC_BRAKE_APPLIED_LABEL = 2840;
+constexpr int IDC_BRAKE_APPLIED_DELAY = 2761;
+constexpr int IDC_BRAKE_RELEASE_LABEL = 2841;
+constexpr int IDC_BRAKE_RELEASE_DELAY = 2762;
+
 const DlgTemplate& MotorDataViewTemplate();
+const DlgTemplate& MotorBrakingPaneTemplate();
 const DlgTemplate& MotorPMPaneTemplate();
 const MenuTemplate& MotorMenuTemplate();
 

@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "app/model/DriveModel.h"
+#include "app/model/DriveModelRegistry.h"
+#include "app/model/EventActionSettings.h"
+#include "app/model/MonitoringSection.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/motor/ACInductionMotorObject.h"
+#include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorPMPane.h"
@@ -224,6 +230,92 @@ TEST_F(MotorDataViewTest, ApplyAsksBeforeStoringDisablesTheBridgeAndWritesFeedba
     EXPECT_EQ(fake->CountCalls("StoreDriveParameter"), 0u);
     EXPECT_EQ(fake->CountCalls("CommandDisableBridge"), 0u);
     EXPECT_GT(fake->CountCalls("WriteParameterVerifiedToDrive"), 0u);
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+class MotorBrakingTest : public MotorDataViewTest {
+protected:
+    static void Click(CMotorBrakingPane& pane, bool checked)
+    {
+        pane.CheckDlgButton(IDC_BRAKE_CONTROL, checked ? BST_CHECKED : BST_UNCHECKED);
+        pane.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BRAKE_CONTROL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(pane.GetDlgItem(IDC_BRAKE_CONTROL)));
+    }
+};
+
+TEST_F(MotorBrakingTest, BrakeControlAsksRewritesTheEventActionsOnceAndAlwaysWritesTheDelays)
+{
+    auto app = StartOn(0);
+    fake->SetAnswer("GetParameterValueInt", 0x440000, ValueAnswer(250));
+    CMotorDataView* view = Open(*app);
+    ASSERT_NE(view, nullptr);
+    CMotorBrakingPane* pane = view->GetBrakingPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->GetDlgItem(IDC_BRAKE_CONTROL)->IsWindowVisible());
+    EXPECT_EQ(pane->GetAppliedDelay(), 250);
+    EXPECT_EQ(pane->GetDlgItemText(IDC_BRAKE_APPLIED_DELAY), "250");
+
+    // No: the box stays clear and nothing is pending.
+    boxes->Answer(IDNO);
+    Click(*pane, true);
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes->ShownBoxes()[0].type, UINT(MB_YESNO));
+    EXPECT_EQ(pane->GetBrakeControl(), 0);
+    EXPECT_EQ(pane->IsDlgButtonChecked(IDC_BRAKE_CONTROL), 0u);
+    EXPECT_FALSE(view->IsModified());
+
+    // Event actions of the edited model: "Disable Power Bridge" where 8 is
+    // allowed and where only 10 is, and "Dynamic Brake".
+    qvx_drive::TransferManager* manager = app->GetTransferManager();
+    ASSERT_NE(manager, nullptr);
+    manager->EnsureTransfer(16);
+    auto& actions = qvx_drive::GetDriveModel(app->GetDriveAdapter(), 1)->GetMonitoring().GetEventActions();
+    auto entry = [&](int event, uint32_t allowed, int action) {
+        actions.GetEntry(event)->SetAllowedActions(allowed);
+        actions.GetEntry(event)->SetAction(action);
+    };
+    entry(0, (1u << 1) | (1u << 8) | (1u << 10), 1);
+    entry(1, (1u << 1) | (1u << 10), 1);
+    entry(2, (1u << 4) | (1u << 9) | (1u << 11), 4);
+
+    boxes->Answer(IDYES);
+    Click(*pane, true);
+    EXPECT_EQ(pane->GetBrakeControl(), 1);
+    EXPECT_TRUE(view->IsModified());
+    fake->ClearCalls();
+    view->ApplyChanges();
+    EXPECT_EQ(actions.GetEntry(0)->GetAction(), 8);
+    EXPECT_EQ(actions.GetEntry(1)->GetAction(), 10);
+    EXPECT_EQ(actions.GetEntry(2)->GetAction(), 9);
+    EXPECT_TRUE(actions.GetBrakeActionsEnabled());
+    const std::vector<std::string> calls = fake->CallTexts();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), PellixCall("SetParameterValueInt", 0x24002D, 1)), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), PellixCall("SetParameterValueInt", 0x440000, 250)), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), PellixCall("WriteParameterToDrive", 0x40440000)), calls.end());
+
+    // Applying again without a change of the box leaves the actions alone;
+    // the delays are written again.
+    fake->SetAnswer("GetParameterValueInt", 0x24002D, ValueAnswer(1));
+    actions.GetEntry(1)->SetAction(1);
+    view->SetApplyState(true, 0);
+    fake->ClearCalls();
+    view->ApplyChanges();
+    EXPECT_EQ(actions.GetEntry(1)->GetAction(), 1);
+    const std::vector<std::string> again = fake->CallTexts({"WriteParameterToDrive"});
+    EXPECT_NE(std::find(again.begin(), again.end(), PellixCall("WriteParameterToDrive", 0x40440000)), again.end());
+
+    // Clearing it turns "Apply Brake AND Dynamic Brake" back into "Dynamic Brake".
+    entry(3, (1u << 4) | (1u << 11), 11);
+    boxes->Answer(IDYES);
+    Click(*pane, false);
+    view->ApplyChanges();
+    EXPECT_EQ(actions.GetEntry(3)->GetAction(), 4);
+    EXPECT_FALSE(actions.GetBrakeActionsEnabled());
 }
 
 }  // namespace
