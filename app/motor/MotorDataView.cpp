@@ -2,6 +2,7 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/MotorACInductionPane.h"
 #include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorPMPane.h"
@@ -220,7 +221,7 @@ void CMotorDataView::PlacePane(CWnd* pane, int groupId)
     pane->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
-void CMotorDataView::CreatePanes(bool permanentMagnet, bool /*linear*/)
+void CMotorDataView::CreatePanes(bool permanentMagnet, bool linear)
 {
     CMotorDataDocument* data = GetMotorData();
     if (data == nullptr)
@@ -234,9 +235,17 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool /*linear*/)
         } else {
             delete pane;
         }
+    } else {
+        auto* pane = new CMotorACInductionPane(data->GetMotorObject(), linear, this);
+        if (pane->Create(CMotorACInductionPane::TemplateId(), this)) {
+            m_acInductionPane = pane;
+            PlacePane(pane, IDC_MOTOR_PANE_PLACE);
+        } else {
+            delete pane;
+        }
     }
-    // The induction, feedback and commutation panes join their slots here
-    // as their classes are built.
+    // The feedback and commutation panes join their slots here as their
+    // classes are built.
     auto* braking = new CMotorBrakingPane(this);
     if (braking->Create(CMotorBrakingPane::TemplateId(), this)) {
         m_brakingPane = braking;
@@ -393,9 +402,11 @@ void CMotorDataView::ApplyOrReport()
     UpdateData(TRUE);
     // Panes in the order: braking, commutation, resolver, universal encoder,
     // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the braking
-    // and permanent-magnet panes are among them so far.
+    // and the two motor panes are among them so far.
     if (m_brakingPane != nullptr)
         m_brakingPane->Apply();
+    if (m_acInductionPane != nullptr)
+        m_acInductionPane->Apply();
     if (m_pmPane != nullptr)
         m_pmPane->Apply();
     if (CMotorDataDocument* data = GetMotorData())

@@ -15,6 +15,7 @@
 class CMotorDataDocument;
 class CMotorPMPane;
 class CMotorBrakingPane;
+class CMotorACInductionPane;
 class CDialog;
 
 class CMotorDataView : public CQVXFormView {
@@ -37,10 +38,10 @@ public:
     // The document's objects (null without a document).
     CMotorDataDocument* GetMotorData() const;
 
-    // The panes; null when absent. The commutation, feedback and induction
-    // panes come with their own classes.
+    // The panes; null when absent. The commutation and feedback panes come
+    // with their own classes.
     CMotorPMPane* GetPMPane() const { return m_pmPane; }
-    CDialog* GetACInductionPane() const { return m_acInductionPane; }
+    CMotorACInductionPane* GetACInductionPane() const { return m_acInductionPane; }
     CDialog* GetCommutationPane() const { return m_commutationPane; }
     CMotorBrakingPane* GetBrakingPane() const { return m_brakingPane; }
     CMFCMenuButton& GetMenuButton() { return m_menuButton; }
@@ -73,7 +74,7 @@ private:
     void SetDirectionLabel();
 
     CMotorPMPane* m_pmPane = nullptr;
-    CDialog* m_acInductionPane = nullptr;
+    CMotorACInductionPane* m_acInductionPane = nullptr;
     CDialog* m_commutationPane = nullptr;
     CMotorBrakingPane* m_brakingPane = nullptr;
     CDialog* m_resolverPane = nullptr;

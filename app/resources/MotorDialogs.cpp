@@ -1,4 +1,5 @@
 // The Motor page's form (263), the permanent-magnet motor pane (843), the
+// AC induction motor pane (844) with its sub-panes (1055, 1056), the
 // braking pane (438), the motor selection menu (841) and the menu button's
 // image (855).
 
@@ -78,6 +79,93 @@ constexpr DlgControl kPmControls[] = {
 
 constexpr DlgTemplate kPmPane{IDD_MOTOR_PM_PANE, "", 0, 0, 175, 200, WS_CHILD, "MS Shell Dlg", 8, kPmControls};
 
+constexpr short AciRow(int row)
+{
+    return static_cast<short>(6 + 17 * row);
+}
+
+constexpr DlgControl kAciControls[] = {
+    dlg::LTEXT("No Load Current:", IDC_ACI_NO_LOAD_LABEL, kLabelX, AciRow(0) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_NO_LOAD, kEditX, AciRow(0), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Arms", IDC_ACI_NO_LOAD_UNIT, kUnitX, AciRow(0) + 2, 44, 8),
+    dlg::LTEXT("Rated Current:", IDC_ACI_RATED_CURRENT_LABEL, kLabelX, AciRow(1) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_RATED_CURRENT, kEditX, AciRow(1), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Arms", IDC_ACI_RATED_CURRENT_UNIT, kUnitX, AciRow(1) + 2, 44, 8),
+    dlg::LTEXT("Peak Current:", IDC_ACI_PEAK_LABEL, kLabelX, AciRow(2) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_PEAK, kEditX, AciRow(2), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Adc", IDC_ACI_PEAK_UNIT, kUnitX, AciRow(2) + 2, 44, 8),
+    dlg::LTEXT("Max Speed:", IDC_ACI_SPEED_LABEL, kLabelX, AciRow(3) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_SPEED, kEditX, AciRow(3), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_ACI_SPEED_UNITS, kUnitX, AciRow(3), 46, 80, kList),
+    dlg::LTEXT("Rated Speed:", IDC_ACI_RATED_SPEED_LABEL, kLabelX, AciRow(4) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_RATED_SPEED, kEditX, AciRow(4), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_ACI_RATED_SPEED_UNITS, kUnitX, AciRow(4), 46, 80, kList | WS_DISABLED),
+    dlg::LTEXT("Motor Poles:", IDC_ACI_POLES_LABEL, kLabelX, AciRow(5) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_POLES, kEditX, AciRow(5), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_ACI_POLE_PITCH_UNITS, kUnitX, AciRow(5), 46, 60, kList),
+    dlg::LTEXT("Base Frequency:", IDC_ACI_FREQUENCY_LABEL, kLabelX, AciRow(6) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_FREQUENCY, kEditX, AciRow(6), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Hz", IDC_ACI_FREQUENCY_UNIT, kUnitX, AciRow(6) + 2, 44, 8),
+    dlg::LTEXT("Rated Voltage:", IDC_ACI_VOLTAGE_LABEL, kLabelX, AciRow(7) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_VOLTAGE, kEditX, AciRow(7), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Vrms", IDC_ACI_VOLTAGE_UNIT, kUnitX, AciRow(7) + 2, 44, 8),
+    dlg::LTEXT("Max Motor Temp:", IDC_ACI_TEMPERATURE_LABEL, kLabelX, AciRow(8) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_TEMPERATURE, kEditX, AciRow(8), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_ACI_TEMPERATURE_UNITS, kUnitX, AciRow(8), 46, 60, kList),
+    dlg::LTEXT("Motor Power:", IDC_ACI_POWER_LABEL, kLabelX, AciRow(9) + 2, 66, 8),
+    dlg::EDITTEXT(IDC_ACI_POWER, kEditX, AciRow(9), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::COMBOBOX(IDC_ACI_POWER_UNITS, kUnitX, AciRow(9), 46, 60, kList),
+    dlg::LTEXT("Phase Parameters:", IDC_ACI_PHASE_LABEL, kLabelX, AciRow(10) + 2, 66, 8),
+    dlg::COMBOBOX(IDC_ACI_PHASE_PARAMETERS, kEditX, AciRow(10), 96, 60, kList),
+    dlg::LTEXT("", IDC_ACI_SUB_PANE_PLACE, 7, 198, 161, 82, WS_DISABLED),
+};
+
+constexpr DlgTemplate kAciPane{
+    IDD_MOTOR_AC_INDUCTION_PANE, "", 0, 0, 175, 285, WS_CHILD, "MS Shell Dlg", 8, kAciControls};
+
+constexpr short SubRow(int row)
+{
+    return static_cast<short>(4 + 16 * row);
+}
+
+constexpr DlgControl kAciEcControls[] = {
+    dlg::LTEXT("R1:", IDC_STATIC, 4, SubRow(0) + 2, 60, 8),
+    dlg::EDITTEXT(IDC_ACI_R1, 66, SubRow(0), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Ohm", IDC_STATIC, 116, SubRow(0) + 2, 28, 8),
+    dlg::LTEXT("R2:", IDC_STATIC, 4, SubRow(1) + 2, 60, 8),
+    dlg::EDITTEXT(IDC_ACI_R2, 66, SubRow(1), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Ohm", IDC_STATIC, 116, SubRow(1) + 2, 28, 8),
+    dlg::LTEXT("X1 (leakage):", IDC_STATIC, 4, SubRow(2) + 2, 60, 8),
+    dlg::EDITTEXT(IDC_ACI_X1, 66, SubRow(2), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Ohm", IDC_STATIC, 116, SubRow(2) + 2, 28, 8),
+    dlg::LTEXT("X2 (leakage):", IDC_STATIC, 4, SubRow(3) + 2, 60, 8),
+    dlg::EDITTEXT(IDC_ACI_X2, 66, SubRow(3), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Ohm", IDC_STATIC, 116, SubRow(3) + 2, 28, 8),
+    dlg::LTEXT("Xm:", IDC_STATIC, 4, SubRow(4) + 2, 60, 8),
+    dlg::EDITTEXT(IDC_ACI_XM, 66, SubRow(4), 46, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Ohm", IDC_STATIC, 116, SubRow(4) + 2, 28, 8),
+};
+
+constexpr DlgTemplate kAciEcPane{IDD_MOTOR_ACI_EC_PANE, "", 0, 0, 147, 82, WS_CHILD, "MS Shell Dlg", 8, kAciEcControls};
+
+constexpr DlgControl kAciPowerControls[] = {
+    dlg::LTEXT("Stator Resistance:", IDC_STATIC, 4, SubRow(0) + 2, 62, 8),
+    dlg::EDITTEXT(IDC_ACI_STATOR_RESISTANCE, 68, SubRow(0), 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Ohm (ph-ph)", IDC_STATIC, 111, SubRow(0) + 2, 45, 8),
+    dlg::LTEXT("Stator Inductance:", IDC_STATIC, 4, SubRow(1) + 2, 62, 8),
+    dlg::EDITTEXT(IDC_ACI_STATOR_INDUCTANCE, 68, SubRow(1), 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("mH (ph-ph)", IDC_STATIC, 111, SubRow(1) + 2, 45, 8),
+    dlg::LTEXT("Power Factor:", IDC_STATIC, 4, SubRow(2) + 2, 62, 8),
+    dlg::EDITTEXT(IDC_ACI_POWER_FACTOR, 68, SubRow(2), 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("", IDC_STATIC, 111, SubRow(2) + 2, 45, 8),
+    dlg::LTEXT("Efficiency:", IDC_STATIC, 4, SubRow(3) + 2, 62, 8),
+    dlg::EDITTEXT(IDC_ACI_EFFICIENCY, 68, SubRow(3), 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("%", IDC_STATIC, 111, SubRow(3) + 2, 45, 8),
+};
+
+constexpr DlgTemplate kAciPowerPane{IDD_MOTOR_ACI_POWER_PANE, "", 0, 0, 158, 82, WS_CHILD, "MS Shell Dlg", 8,
+                                    kAciPowerControls};
+
 constexpr DlgControl kBrakingControls[] = {
     dlg::AUTOCHECKBOX("Brake", IDC_BRAKE_CONTROL, 8, 8, 60, 10, WS_TABSTOP),
     dlg::LTEXT("Brake Applied Delay:", IDC_BRAKE_APPLIED_LABEL, 8, 28, 72, 8),
@@ -130,6 +218,11 @@ const DlgTemplate& MotorPMPaneTemplate()
     return kPmPane;
 }
 
+const DlgTemplate& MotorACInductionPaneTemplate()
+{
+    return kAciPane;
+}
+
 const DlgTemplate& MotorBrakingPaneTemplate()
 {
     return kBrakingPane;
@@ -146,6 +239,9 @@ void RegisterMotorResources()
     table.AddDialog(kView);
     table.AddDialog(kPmPane);
     table.AddDialog(kBrakingPane);
+    table.AddDialog(kAciPane);
+    table.AddDialog(kAciEcPane);
+    table.AddDialog(kAciPowerPane);
     table.AddImage(IDI_MOTOR_SELECT, MotorSelectImage());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The resources of the Motor page: the form of the motor data view (263),
-// the permanent-magnet motor pane (843), the braking pane (438) and the
-// motor selection menu (841).
+// the permanent-magnet motor pane (843), the AC induction motor pane (844)
+// with its sub-panes (1055, 1056), the braking pane (438) and the motor
+// selection menu (841).
 // RegisterMotorResources puts them into the resource table.
 
 #include "platform/ui/FrameTemplates.h"
@@ -74,8 +75,58 @@ constexpr int IDC_BRAKE_APPLIED_DELAY = 2761;
 constexpr int IDC_BRAKE_RELEASE_LABEL = 2841;
 constexpr int IDC_BRAKE_RELEASE_DELAY = 2762;
 
+// The AC induction motor pane and its two phase-parameter sub-panes.
+constexpr UINT IDD_MOTOR_AC_INDUCTION_PANE = 844;
+constexpr int IDC_ACI_NO_LOAD_LABEL = 3656;
+constexpr int IDC_ACI_NO_LOAD = 1362;
+constexpr int IDC_ACI_NO_LOAD_UNIT = 3667;
+constexpr int IDC_ACI_RATED_CURRENT_LABEL = 3625;
+constexpr int IDC_ACI_RATED_CURRENT = 3597;
+constexpr int IDC_ACI_RATED_CURRENT_UNIT = 3672;
+constexpr int IDC_ACI_PEAK_LABEL = 3623;
+constexpr int IDC_ACI_PEAK = 3596;
+constexpr int IDC_ACI_PEAK_UNIT = 3668;
+constexpr int IDC_ACI_SPEED_LABEL = 3624;
+constexpr int IDC_ACI_SPEED = 3635;
+constexpr int IDC_ACI_SPEED_UNITS = 3643;
+constexpr int IDC_ACI_RATED_SPEED_LABEL = 2798;
+constexpr int IDC_ACI_RATED_SPEED = 3692;
+constexpr int IDC_ACI_RATED_SPEED_UNITS = 3834;
+constexpr int IDC_ACI_POLES_LABEL = 3657;
+constexpr int IDC_ACI_POLES = 3649;
+constexpr int IDC_ACI_POLE_PITCH_UNITS = 3670;
+constexpr int IDC_ACI_FREQUENCY_LABEL = 3658;
+constexpr int IDC_ACI_FREQUENCY = 3650;
+constexpr int IDC_ACI_FREQUENCY_UNIT = 3669;
+constexpr int IDC_ACI_VOLTAGE_LABEL = 3659;
+constexpr int IDC_ACI_VOLTAGE = 3651;
+constexpr int IDC_ACI_VOLTAGE_UNIT = 3671;
+constexpr int IDC_ACI_TEMPERATURE_LABEL = 3630;
+constexpr int IDC_ACI_TEMPERATURE = 3642;
+constexpr int IDC_ACI_TEMPERATURE_UNITS = 3682;
+constexpr int IDC_ACI_POWER_LABEL = 3660;
+constexpr int IDC_ACI_POWER = 1355;
+constexpr int IDC_ACI_POWER_UNITS = 3681;
+constexpr int IDC_ACI_PHASE_LABEL = 3661;
+constexpr int IDC_ACI_PHASE_PARAMETERS = 3680;
+constexpr int IDC_ACI_SUB_PANE_PLACE = 3840;
+
+constexpr UINT IDD_MOTOR_ACI_EC_PANE = 1056;
+constexpr int IDC_ACI_R1 = 3677;
+constexpr int IDC_ACI_R2 = 3678;
+constexpr int IDC_ACI_X1 = 3679;
+constexpr int IDC_ACI_X2 = 3654;
+constexpr int IDC_ACI_XM = 3655;
+
+constexpr UINT IDD_MOTOR_ACI_POWER_PANE = 1055;
+constexpr int IDC_ACI_STATOR_RESISTANCE = 3690;
+constexpr int IDC_ACI_STATOR_INDUCTANCE = 3691;
+constexpr int IDC_ACI_POWER_FACTOR = 3693;
+constexpr int IDC_ACI_EFFICIENCY = 3694;
+
 const DlgTemplate& MotorDataViewTemplate();
 const DlgTemplate& MotorBrakingPaneTemplate();
+const DlgTemplate& MotorACInductionPaneTemplate();
 const DlgTemplate& MotorPMPaneTemplate();
 const MenuTemplate& MotorMenuTemplate();
 

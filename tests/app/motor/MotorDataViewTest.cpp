@@ -15,6 +15,9 @@
 #include "app/model/MonitoringSection.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/motor/ACInductionMotorObject.h"
+#include "app/motor/MotorACIndECPane.h"
+#include "app/motor/MotorACIndPowerPane.h"
+#include "app/motor/MotorACInductionPane.h"
 #include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorDataView.h"
@@ -109,6 +112,8 @@ TEST_F(MotorDataViewTest, TheMotorTypeChoosesTheMotorPaneAndItsPoleRow)
         EXPECT_FALSE(view->IsModified());
         CMotorPMPane* pane = view->GetPMPane();
         ASSERT_EQ(pane != nullptr, row.pmPane);
+        EXPECT_EQ(view->GetACInductionPane() != nullptr, !row.pmPane);
+        ASSERT_NE(view->GetBrakingPane(), nullptr);
         if (row.motorType == 12)
             EXPECT_NE(dynamic_cast<CACInductionMotorObject*>(view->GetMotorData()->GetMotorObject()), nullptr);
         if (pane == nullptr)
@@ -316,6 +321,83 @@ TEST_F(MotorBrakingTest, BrakeControlAsksRewritesTheEventActionsOnceAndAlwaysWri
     view->ApplyChanges();
     EXPECT_EQ(actions.GetEntry(3)->GetAction(), 4);
     EXPECT_FALSE(actions.GetBrakeActionsEnabled());
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(MotorDataViewTest, TheInductionPaneSwapsItsPhaseSubPaneAndLimitsTheRatedSpeed)
+{
+    auto app = StartOn(4);
+    fake->SetAnswer("GetParameterValueInt", 0x1E0018, ValueAnswer(1));
+    fake->SetAnswer("GetParameterValueInt", 0x3002A, ValueAnswer(30));
+    fake->SetAnswer("GetParameterValueInt", 0x1D004B, ValueAnswer(0x0201));
+    fake->SetAnswer("GetParameterValueInt", 0x1D004A, ValueAnswer(0));
+    CMotorDataView* view = Open(*app);
+    ASSERT_NE(view, nullptr);
+    CMotorACInductionPane* pane = view->GetACInductionPane();
+    ASSERT_NE(pane, nullptr);
+    CMotorDataObject& motor = *view->GetMotorData()->GetMotorObject();
+
+    // Name plate: the power sub-pane; choosing the equivalent circuit swaps it.
+    EXPECT_NE(pane->GetPowerPane(), nullptr);
+    EXPECT_EQ(pane->GetEquivalentCircuitPane(), nullptr);
+    auto* phase = pane->GetDlgItemAs<CComboBox>(IDC_ACI_PHASE_PARAMETERS);
+    EXPECT_EQ(Selected(phase), "Name Plate");
+    phase->SetCurSel(0);
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACI_PHASE_PARAMETERS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(phase));
+    EXPECT_NE(pane->GetEquivalentCircuitPane(), nullptr);
+    EXPECT_EQ(pane->GetPowerPane(), nullptr);
+    EXPECT_EQ(motor.InductionModel, 0);
+    EXPECT_TRUE(view->IsModified());
+
+    // A rotary pane: no "Hz", no pole-pitch list.
+    EXPECT_FALSE(pane->GetDlgItem(IDC_ACI_FREQUENCY_UNIT)->IsWindowVisible());
+    EXPECT_FALSE(pane->GetDlgItem(IDC_ACI_POLE_PITCH_UNITS)->IsWindowVisible());
+    EXPECT_EQ(pane->GetDlgItemText(IDC_ACI_POLES_LABEL), "Motor Poles:");
+    EXPECT_EQ(ComboTexts(pane->GetDlgItemAs<CComboBox>(IDC_ACI_TEMPERATURE_UNITS)), (std::vector<std::string>{"\xB0"
+                                                                                                              "F",
+                                                                                                              "\xB0"
+                                                                                                              "C"}));
+    EXPECT_EQ(Selected(pane->GetDlgItemAs<CComboBox>(IDC_ACI_TEMPERATURE_UNITS)), "\xB0"
+                                                                                  "C");
+    EXPECT_EQ(ComboTexts(pane->GetDlgItemAs<CComboBox>(IDC_ACI_POWER_UNITS)), (std::vector<std::string>{"W", "hp"}));
+
+    // The speed unit follows into the disabled rated-speed list.
+    auto* speed = pane->GetDlgItemAs<CComboBox>(IDC_ACI_SPEED_UNITS);
+    speed->SetCurSel(speed->FindStringExact(-1, "rps"));
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACI_SPEED_UNITS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(speed));
+    EXPECT_EQ(motor.VelocityUnits, "rps");
+    EXPECT_EQ(Selected(pane->GetDlgItemAs<CComboBox>(IDC_ACI_RATED_SPEED_UNITS)), "rps");
+    EXPECT_FALSE(pane->GetDlgItem(IDC_ACI_RATED_SPEED_UNITS)->IsWindowEnabled());
+
+    // The two current refusals.
+    Type(pane->Edit(IDC_ACI_RATED_CURRENT), "10");
+    Type(pane->Edit(IDC_ACI_NO_LOAD), "12");
+    EXPECT_TRUE(pane->Edit(IDC_ACI_NO_LOAD).IsErrorShown());
+    Type(pane->Edit(IDC_ACI_NO_LOAD), "4");
+    EXPECT_FALSE(pane->Edit(IDC_ACI_NO_LOAD).IsErrorShown());
+    Type(pane->Edit(IDC_ACI_RATED_CURRENT), "3");
+    EXPECT_TRUE(pane->Edit(IDC_ACI_RATED_CURRENT).IsErrorShown());
+
+    // Leaving the rated speed: rpm (F = 60) on a base frequency of 30 gives
+    // 2 up to 1800.
+    speed->SetCurSel(speed->FindStringExact(-1, "rpm"));
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACI_SPEED_UNITS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(speed));
+    struct Speed {
+        const char* text;
+        bool refused;
+    };
+    for (const Speed& row : {Speed{"1800", false}, Speed{"1801", true}, Speed{"2", false}, Speed{"1", true}}) {
+        SCOPED_TRACE(row.text);
+        Type(pane->Edit(IDC_ACI_RATED_SPEED), row.text);
+        pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ACI_RATED_SPEED, EN_KILLFOCUS),
+                          reinterpret_cast<LPARAM>(pane->GetDlgItem(IDC_ACI_RATED_SPEED)));
+        EXPECT_EQ(pane->Edit(IDC_ACI_RATED_SPEED).IsErrorShown(), row.refused);
+    }
 }
 
 }  // namespace
