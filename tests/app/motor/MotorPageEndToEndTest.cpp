@@ -1,0 +1,180 @@
+// The Motor page in the program, connected through the real drive-access
+// server to the drive simulator over a pty: the page opened by its command,
+// a new peak current and pole count applied through "Apply Changes" on an
+// enabled drive land in the drive's blocks after the bridge went off, and
+// the parameters are stored once; then brake control switched on writes the
+// brake block and the event actions.
+
+// The server's store first: Qt's keyword macros would rename its members.
+#include "server/store/DriveParameterStore.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "app/motor/MotorBrakingPane.h"
+#include "app/motor/MotorDataView.h"
+#include "app/motor/MotorPMPane.h"
+#include "app/resources/MotorResources.h"
+#include "app/shell/MainFrame.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/NonVolatileMemory.h"
+
+namespace shell_test {
+namespace {
+
+using namespace kv_resources;
+
+constexpr UINT kOpenMotorPage = 1022;
+constexpr std::uint32_t kPoles = 0x1E000F;
+constexpr std::uint32_t kPeakCurrent = 0x1E0007;
+constexpr std::uint32_t kPeakLimit = 0x30006;
+constexpr std::uint32_t kCommutationType = 0x2D0004;
+constexpr std::uint32_t kVelocityCode = 0x1D004B;
+constexpr std::uint32_t kAppliedDelay = 0x440000;
+constexpr std::uint32_t kEventActionsBlock = 0x40280000;
+constexpr std::uint16_t kInhibitBit = 0x0001;
+
+class MotorPageEndToEndTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        if (app) {
+            pellix.Release();
+            app->ExitInstance();
+            app.reset();
+        }
+        sim.Stop();
+        ShellTest::TearDown();
+    }
+    void StartConnected()
+    {
+        profile.Apply(sim);
+        memory = std::make_unique<drivesim::NonVolatileMemory>(sim, profile.featureLevel);
+        reference.ApplyFirmwareVersion(profile.firmwareText, false);
+        app = StartConnectedOnPort(sim.StartPty());
+        ASSERT_TRUE(app->IsServerReady());
+        app->SetAccessLevel(0);
+        app->SetProjectActive(1);
+        frame = app->Frame();
+        ASSERT_NE(frame, nullptr);
+        app->GetPellix(pellix);
+        ASSERT_TRUE(pellix);
+        LONG read = 0;
+        ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
+        ASSERT_EQ(read, 1);
+    }
+    static bool WaitUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Every request queued before it has reached the drive.
+    bool Settle()
+    {
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        if (FAILED(pellix->ReadParameterVerifiedFromDrive(0x230003, &handle, &queued)) || queued != 1)
+            return false;
+        return SUCCEEDED(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
+    }
+    static std::uint32_t BlockOf(std::uint32_t code) { return 0x40000000u | (code & 0x00FF0000u); }
+    std::vector<std::uint8_t> Image(std::uint32_t code)
+    {
+        std::uint32_t address = reference.GetRequestDescriptor(1, BlockOf(code)).address;
+        if (address == 0)
+            address = reference.GetRequestDescriptor(0, BlockOf(code)).address;
+        return sim.GetBlockImage(static_cast<std::uint16_t>(address & 0xFF)).value_or(std::vector<std::uint8_t>{});
+    }
+    bool ReadDrive(std::uint32_t code)
+    {
+        const std::vector<std::uint8_t> image = Image(code);
+        return !image.empty() && reference.UnpackReply(BlockOf(code), image, 0) == PARAMETER_OK;
+    }
+    int DriveInt(std::uint32_t code)
+    {
+        int value = -1;
+        EXPECT_TRUE(ReadDrive(code));
+        reference.GetParameterValueInt(code, value);
+        return value;
+    }
+    float DriveFloat(std::uint32_t code)
+    {
+        float value = -1;
+        EXPECT_TRUE(ReadDrive(code));
+        reference.GetParameterValueFloat(code, value);
+        return value;
+    }
+
+    drivesim::DriveProfile profile;
+    drivesim::DriveSimulator sim;
+    std::unique_ptr<drivesim::NonVolatileMemory> memory;
+    CDriveParameterStore reference;
+    std::unique_ptr<TestApp> app;
+    TestMainFrame* frame = nullptr;
+    CComPtr<IPellix> pellix;
+};
+
+TEST_F(MotorPageEndToEndTest, AnAppliedMotorReachesTheDriveAfterTheBridgeIsOffAndIsStoredOnce)
+{
+    StartConnected();
+    frame->SetDriveEnabledFlag(true);
+    PARAMETER_ERRORS error{};
+    ASSERT_EQ(pellix->SetParameterValueDouble(kPeakLimit, 8.0, &error), S_OK);
+    const std::vector<std::uint8_t> limitBlockBefore = Image(kPeakLimit);
+
+    frame->SendMessage(WM_COMMAND, kOpenMotorPage);
+    auto* view = dynamic_cast<CMotorDataView*>(app->FindOpenView("Motor"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetPMPane(), nullptr);
+    EXPECT_FALSE(view->IsModified());
+    view->GetPMPane()->Edit(IDC_PM_PEAK).SetWindowText("4");
+    view->GetPMPane()->Edit(IDC_PM_POLES).SetWindowText("6");
+    ASSERT_TRUE(view->IsModified());
+
+    const std::size_t wordsBefore = sim.ReceivedControlWords().size();
+    boxes->Answer(IDYES);
+    view->ValidateAndApply();
+    ASSERT_TRUE(WaitUntil([&] { return memory->StoresAccepted() == 1; })) << "no store reached the drive";
+    ASSERT_TRUE(Settle());
+
+    const std::vector<std::uint16_t> words = sim.ReceivedControlWords();
+    ASSERT_GT(words.size(), wordsBefore);
+    EXPECT_NE(words[wordsBefore] & kInhibitBit, 0) << "the bridge went off first";
+    EXPECT_EQ(DriveFloat(kPoles), 6.0f);
+    EXPECT_EQ(DriveFloat(kPeakCurrent), 4.0f);
+    EXPECT_NE(Image(kPeakLimit), limitBlockBefore);
+    EXPECT_EQ(DriveInt(kCommutationType), 2);
+    EXPECT_EQ(DriveInt(kVelocityCode), 0x0201);
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(memory->StoresAccepted(), 1);
+
+    // Brake control on: the brake block and the event actions.
+    CMotorBrakingPane* braking = view->GetBrakingPane();
+    ASSERT_NE(braking, nullptr);
+    const std::vector<std::uint8_t> actionsBefore = Image(kEventActionsBlock);
+    boxes->Answer(IDYES);
+    braking->CheckDlgButton(IDC_BRAKE_CONTROL, BST_CHECKED);
+    braking->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BRAKE_CONTROL, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(braking->GetDlgItem(IDC_BRAKE_CONTROL)));
+    braking->AppliedDelayEdit().SetWindowText("300");
+    ASSERT_TRUE(view->IsModified());
+    frame->SetDriveEnabledFlag(false);
+    view->ApplyChanges();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(DriveInt(kAppliedDelay), 300);
+    EXPECT_NE(Image(kEventActionsBlock), actionsBefore);
+}
+
+}  // namespace
+}  // namespace shell_test
