@@ -132,6 +132,23 @@ TEST_F(MotorDataViewTest, TheMotorTypeChoosesTheMotorPaneAndItsPoleRow)
     }
 }
 
+TEST_F(MotorDataViewTest, WithoutExclusiveAccessTheSelectionAndTheEditsAreDisabled)
+{
+    auto app = StartOn(0);
+    fake->SetResult("GetConnectionStatus", 1);
+    app->SetAccessLevel(1);
+    ASSERT_FALSE(app->HasExclusiveAccess());
+    CMotorDataView* view = Open(*app);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->GetMenuButton().IsWindowEnabled());
+    for (const int id : {IDC_MOTOR_DIRECTION, IDC_MOTOR_MANUFACTURER, IDC_MOTOR_MODEL})
+        EXPECT_FALSE(view->GetDlgItem(id)->IsWindowEnabled()) << id;
+    ASSERT_NE(view->GetPMPane(), nullptr);
+    EXPECT_FALSE(view->GetPMPane()->GetDlgItem(IDC_PM_PEAK)->IsWindowEnabled());
+    EXPECT_FALSE(view->GetPMPane()->GetDlgItem(IDC_PM_SPEED_UNITS)->IsWindowEnabled());
+    EXPECT_FALSE(view->GetBrakingPane()->GetDlgItem(IDC_BRAKE_CONTROL)->IsWindowEnabled());
+}
+
 TEST_F(MotorDataViewTest, ThePermanentMagnetPaneRefusesWhatItsRowsDoNotAllow)
 {
     auto app = StartOn(0);
@@ -151,6 +168,34 @@ TEST_F(MotorDataViewTest, ThePermanentMagnetPaneRefusesWhatItsRowsDoNotAllow)
     // The motor's speed unit (the drive's code 0 reads "rpm"); a text not
     // in the list would show the first entry.
     EXPECT_EQ(Selected(pane->GetDlgItemAs<CComboBox>(IDC_PM_SPEED_UNITS)), "rpm");
+
+    // The form's group boxes at their dialog-unit rectangles.
+    struct Box {
+        int id;
+        CRect units;
+    };
+    for (const Box& box : {Box{IDC_MOTOR_FEEDBACK_GROUP, CRect(186, 26, 186 + 176, 26 + 350)},
+                           Box{IDC_MOTOR_COMMUTATION_GROUP, CRect(367, 26, 367 + 150, 26 + 209)},
+                           Box{IDC_MOTOR_BRAKING_GROUP, CRect(367, 239, 367 + 150, 239 + 137)},
+                           Box{IDC_MOTOR_PANE_PLACE, CRect(5, 88, 5 + 175, 88 + 288)}}) {
+        SCOPED_TRACE(box.id);
+        CRect expected = box.units;
+        view->MapDialogRect(&expected);
+        CRect actual;
+        view->GetDlgItem(box.id)->GetWindowRect(&actual);
+        view->ScreenToClient(&actual);
+        EXPECT_EQ(actual, expected);
+    }
+
+    // "Linear AC Induction" from the menu only marks changes pending.
+    view->SetApplyState(false, 0);
+    view->GetMenuButton().m_nMenuResult = ID_MOTOR_LINEAR_AC_INDUCTION;
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MOTOR_SELECT, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(view->GetDlgItem(IDC_MOTOR_SELECT)));
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(view->GetMotorData()->GetMotorObject()->TypeName, "Brushless");
+    EXPECT_EQ(view->GetPMPane(), pane);
+    view->SetApplyState(false, 0);
 
     struct Entry {
         int edit;
