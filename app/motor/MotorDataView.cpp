@@ -218,6 +218,16 @@ void CMotorDataView::PlacePane(CWnd* pane, int groupId)
     CRect rect;
     group->GetWindowRect(&rect);
     ScreenToClient(&rect);
+    if (groupId != IDC_MOTOR_PANE_PLACE) {
+        // Inside the group box's frame, below its caption, so that the box
+        // still shows what the pane is.
+        CRect frame(2, 9, 2, 3);
+        MapDialogRect(&frame);
+        rect.left += frame.left;
+        rect.top += frame.top;
+        rect.right -= frame.right;
+        rect.bottom -= frame.bottom;
+    }
     pane->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 

@@ -48,6 +48,7 @@
 #include "app/resources/FirmwareResources.h"
 #include "app/resources/HotKeyResources.h"
 #include "app/resources/LoopsResources.h"
+#include "app/resources/MotorResources.h"
 #include "app/resources/NetworkResources.h"
 #include "app/resources/PdoEventsResources.h"
 #include "app/resources/PdoMappingResources.h"
@@ -392,6 +393,10 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_CAN_CHANNEL_PANE, "the connect dialog lists CAN only after its hidden key sequence"},
     {kv_resources::IDD_WAVEFORM_GENERATOR, "the oscilloscope view that hosts the waveform generator page is not "
                                            "built yet"},
+    {kv_resources::IDD_MOTOR_AC_INDUCTION_PANE, "the Motor page shows it for an induction motor; the simulated "
+                                                "drive's motor is brushless"},
+    {kv_resources::IDD_MOTOR_ACI_EC_PANE, "a sub-pane of the Motor page's induction pane"},
+    {kv_resources::IDD_MOTOR_ACI_POWER_PANE, "a sub-pane of the Motor page's induction pane"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
