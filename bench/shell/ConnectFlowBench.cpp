@@ -2,13 +2,21 @@
 // project ready (the connection, the post-connect procedure and the upload),
 // the program on the real server and the simulated drive paced at 115200
 // baud over a pty, beside the server's own project read on the same drive:
-// the ratio is what the program adds to the read.
+// the ratio is what the program adds to the read. It also prints where the
+// flow's time goes: its requests against the read's, the time on the wire,
+// and each idle stretch of 10 ms or more between two requests (the waits of
+// the connect flow: the half second after the connection attempt, the access
+// level's status read and pause, the dialogs).
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "ConnectScript.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -36,6 +44,59 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
+}
+
+// Where the flow's time goes beside the server's own read: its requests
+// against the read's (a block the flow reads more often than the project
+// read does is read again), the time on the wire at the paced rate, and every
+// idle stretch of 10 ms or more between two requests.
+void PrintWhereTheTimeGoes(const std::vector<drivesim::JournalEntry>& flow,
+                           const std::vector<drivesim::JournalEntry>& read, Clock::time_point ok,
+                           Clock::time_point ready)
+{
+    std::map<std::uint16_t, int> flowReads;
+    std::map<std::uint16_t, int> projectReads;
+    for (const drivesim::JournalEntry& e : flow)
+        if (e.firstByte >= ok)
+            ++flowReads[e.request.index];
+    for (const drivesim::JournalEntry& e : read)
+        ++projectReads[e.request.index];
+    int again = 0;
+    for (const auto& [index, count] : flowReads)
+        again += std::max(0, count - std::max(projectReads[index], 1));
+    std::fprintf(stderr, "flow: %zu requests; the server's project read: %zu; read again in the flow: %d\n",
+                 static_cast<std::size_t>(std::count_if(
+                     flow.begin(), flow.end(), [&](const drivesim::JournalEntry& e) { return e.firstByte >= ok; })),
+                 read.size(), again);
+    // A request and its answer on the wire at the paced rate: the frame's
+    // header and checksums around the data each way.
+    const auto wireSeconds = [](const drivesim::Request& r) {
+        const bool read = r.data.empty();
+        const double bytes =
+            7.0 + static_cast<double>(r.data.size()) + (read ? 0.0 : 2.0) + 7.0 + (read ? 2.0 * r.words + 2.0 : 0.0);
+        return bytes * 10.0 / kPaceBaud;
+    };
+    Clock::time_point previous = ok;
+    const drivesim::Request* before = nullptr;
+    double wire = 0;
+    double idle = 0;
+    for (const drivesim::JournalEntry& e : flow) {
+        if (e.firstByte < ok)
+            continue;
+        const double busy = before ? wireSeconds(*before) : 0.0;
+        const double gap = Seconds(previous, e.firstByte) - busy;
+        if (gap >= 0.010)
+            std::fprintf(stderr, "  idle %.0f ms after index 0x%02X, before 0x%02X\n", gap * 1000,
+                         before ? before->index : 0, e.request.index);
+        wire += busy;
+        idle += std::max(gap, 0.0);
+        previous = e.firstByte;
+        before = &e.request;
+    }
+    if (before)
+        wire += wireSeconds(*before);
+    std::fprintf(stderr, "  on the wire: %.0f ms; idle between requests: %.0f ms; the flow: %.0f ms\n", wire * 1000,
+                 idle * 1000, Seconds(ok, ready) * 1000);
 }
 
 void BM_ConnectToReadyProject(benchmark::State& state)
@@ -78,6 +139,8 @@ void BM_ConnectToReadyProject(benchmark::State& state)
             finish();
             return;
         }
+        const std::vector<drivesim::JournalEntry> flow = sim.Journal();
+        sim.ClearJournal();
         CComPtr<IPellix> pellix;
         app->GetPellix(pellix);
         LONG result = 0;
@@ -85,6 +148,7 @@ void BM_ConnectToReadyProject(benchmark::State& state)
         pellix->ReadProjectFromDrive(&result);
         const Clock::time_point readEnd = Clock::now();
         pellix.Release();
+        PrintWhereTheTimeGoes(flow, sim.Journal(), ok, ready);
         state.SetIterationTime(Seconds(ok, ready));
         state.counters["server_read_s"] = Seconds(readStart, readEnd);
         state.counters["ratio_to_server_read"] = Seconds(ok, ready) / Seconds(readStart, readEnd);
