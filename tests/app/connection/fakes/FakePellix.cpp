@@ -990,7 +990,7 @@ HRESULT FakePellix::GetDriveValues(VARIANT*)
 HRESULT FakePellix::GetTraceData(LONG TraceDepth, DOUBLE* TraceData)
 {
     const Answer a = Take("GetTraceData", TraceDepth, {}, TraceDepth);
-    Fill(a, TraceData, Bounded(TraceDepth, sizeof(DOUBLE)));
+    Fill(a, TraceData, Bounded(static_cast<int64_t>(TraceDepth) * m_traceChannels, sizeof(DOUBLE)));
     return a.hr;
 }
 

@@ -125,6 +125,9 @@ public:
     // sent sleeps its time-out on this clock, as the server waits it out.
     void SetClock(qvx_drive::IDriveClock* clock) { m_clock = clock; }
 
+    // The values GetTraceData fills per sample (the scope's channels), 1 unless set.
+    void SetTraceChannels(int channels) { m_traceChannels = channels > 0 ? channels : 1; }
+
     // The PDO methods hand their records to these when set (after the call
     // was recorded and its answer taken, before the result goes out): the
     // CAN-object hook fills the buffer and sets the count in place of the
@@ -300,6 +303,7 @@ private:
     std::map<std::string, std::function<void(const Call&)>> m_actions;
     std::vector<Call> m_calls;
     qvx_drive::IDriveClock* m_clock = nullptr;
+    int m_traceChannels = 1;
     CanObjectsHook m_canObjectsHook;
     PdoConfigurationHook m_getPdoHook;
     PdoConfigurationHook m_setPdoHook;

@@ -1,0 +1,366 @@
+#include "app/motor/AutoCommWorker.h"
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "app/motor/AutoCommAnalysis.h"
+#include "app/motor/AutoCommRunSetup.h"
+#include "app/motor/AutoCommTraceCapture.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
+
+namespace qvx_motor {
+
+namespace {
+
+// Parameter codes the run uses.
+constexpr LONG kPoles = 0x1E000F;               // Motor_Number_of_Poles (float)
+constexpr LONG kCommutationType = 0x2D0004;     // Motor_Commutation_Type
+constexpr LONG kSwitchingFrequency = 0x190023;  // Output_Switching_Frequency
+constexpr LONG kCommandedInputFour = 0x340003;
+constexpr LONG kCommandedInputBlock = 0x40340000;
+constexpr LONG kSignalType = 0x2E0000;
+constexpr LONG kPeriodCount = 0x2E0001;
+constexpr LONG kDutyCycleCompareCount = 0x2E0002;
+constexpr LONG kAmplitude = 0x2E0003;
+constexpr LONG kOffset = 0x2E0004;
+constexpr LONG kLowerHalfSlope = 0x2E0005;
+constexpr LONG kUpperHalfSlope = 0x2E0006;
+constexpr LONG kGeneratorBlock = 0x402E0000;
+constexpr LONG kScopeBlock = 0x40060000;
+constexpr LONG kTraceMode = 0x60000;
+constexpr LONG kTriggerThreshold = 0x60002;
+constexpr LONG kViewTraceMode = static_cast<LONG>(0x80000000u);
+constexpr LONG kViewTriggerSelector = static_cast<LONG>(0x80000001u);
+constexpr LONG kViewPostTriggerCount = static_cast<LONG>(0x80000004u);
+constexpr LONG kViewInitialSkipCount = static_cast<LONG>(0x80000005u);
+constexpr LONG kViewSkipCount = static_cast<LONG>(0x80000006u);
+constexpr LONG kViewBufferSize = static_cast<LONG>(0x80000007u);
+constexpr LONG kViewParameter1 = static_cast<LONG>(0x80000008u);
+constexpr LONG kFeedbackSensor = 0x80001;  // the drive has a hall channel
+constexpr int kStepMilliseconds = 55;
+constexpr int kPollMilliseconds = 10;
+// The most samples the trace of any run can hold: (65535 + 1) * 720.
+constexpr LONG kMostSamples = 65536 * 720;
+
+void Check(HRESULT hr)
+{
+    qvx::com::ThrowIfFailed(hr, IID_IPellix);
+}
+
+void SetInt(IPellix* p, LONG code, LONG value)
+{
+    PARAMETER_ERRORS error{};
+    Check(p->SetParameterValueInt(code, value, &error));
+}
+
+void SetDouble(IPellix* p, LONG code, double value)
+{
+    PARAMETER_ERRORS error{};
+    Check(p->SetParameterValueDouble(code, value, &error));
+}
+
+void Write(IPellix* p, LONG code)
+{
+    LONG result = 0;
+    Check(p->WriteParameterToDrive(code, &result));
+}
+
+void IdleGenerator(IPellix* p)
+{
+    SetInt(p, kSignalType, 4);
+    SetDouble(p, kAmplitude, 0.0);
+    SetInt(p, kDutyCycleCompareCount, 0);
+    SetInt(p, kPeriodCount, 0);
+    SetDouble(p, kOffset, 0.0);
+    SetDouble(p, kLowerHalfSlope, 0.0);
+    SetDouble(p, kUpperHalfSlope, 0.0);
+    Write(p, kGeneratorBlock);
+}
+
+qvx_drive::IDriveClock& ClockOf(const AutoCommWorkerContext& c)
+{
+    return c.clock != nullptr ? *c.clock : qvx_drive::GetSteadyDriveClock();
+}
+
+// Sleeps `milliseconds` in slices of one poll, ending early on a stop.
+// Answers whether the run goes on.
+bool Pause(qvx_drive::IDriveClock& clock, const AutoCommStopToken& stop, int milliseconds)
+{
+    for (int left = milliseconds; left > 0 && !stop.Stopped(); left -= kPollMilliseconds)
+        clock.SleepMilliseconds(std::min(left, kPollMilliseconds));
+    return !stop.Stopped();
+}
+
+// The debug log: "autocommdata.txt" while the run writes it, copied to
+// "autocommdata1.txt" after a run that finished. Silent when a file cannot
+// be opened, copied or removed.
+class DebugLogFile {
+public:
+    DebugLogFile(const std::filesystem::path& folder, bool engineeringMode)
+        : path_(folder / "autocommdata.txt"),
+          copy_(folder / "autocommdata1.txt")
+    {
+        const bool present = std::ifstream(path_).is_open();
+        if (present || engineeringMode)
+            out_.open(path_, std::ios::trunc);
+    }
+    bool IsOpen() const { return out_.is_open(); }
+    void Line(std::string_view line)
+    {
+        if (out_.is_open())
+            out_ << line << '\n';
+    }
+    void Close() { out_.close(); }
+    // After a finished run only the copy remains.
+    void Keep()
+    {
+        if (!out_.is_open())
+            return;
+        out_.close();
+        std::error_code ignored;
+        std::filesystem::remove(copy_, ignored);
+        std::filesystem::copy_file(path_, copy_, std::filesystem::copy_options::overwrite_existing, ignored);
+        std::filesystem::remove(path_, ignored);
+    }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path copy_;
+    std::ofstream out_;
+};
+
+double Stopped(const AutoCommWorkerContext& c)
+{
+    PutDriveBack(c.pellix);
+    return kAutoCommStopped;
+}
+
+double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
+{
+    IPellix* p = c.pellix;
+    AutoCommStopToken& stop = *c.stop;
+    qvx_drive::IDriveClock& clock = ClockOf(c);
+
+    // The motor and the link.
+    FLOAT poles = 0.0f;
+    LONG commutationType = 0;
+    PARAMETER_ERRORS error{};
+    Check(p->GetParameterValueFloat(kPoles, &poles, &error));
+    Check(p->GetParameterValueInt(kCommutationType, &commutationType, &error));
+    const std::uint16_t n = AutoCommPoleCount(poles, commutationType);
+    const std::int32_t expected = AutoCommExpectedSamples(n);
+    const std::int32_t half = expected / 2;
+    BSTR baud = nullptr;
+    Check(p->GetBaudRate(&baud));
+    const std::string baudText = qvx::com::utf8FromBstr(baud);
+    SysFreeString(baud);
+    PELLIX_COMMUNICATION_INTERFACES link{};
+    PELLIX_INTERFACE_ERRORS linkError{};
+    Check(p->GetDriveCommunicationInterface(&link, &linkError));
+    const AutoCommPaceBases bases = PaceBasesOf(ChooseAutoCommPace(baudText, link));
+    int width = 6;
+
+    Check(p->ClearTraceData());
+    IdleGenerator(p);
+
+    if (c.markModified)
+        c.markModified();
+    if (!RotateCommutationAngle(p, clock, stop, c.rotationStep) || !Pause(clock, stop, 500))
+        return Stopped(c);
+
+    double frequency = 0.0;
+    Check(p->GetParameterValueDouble(kSwitchingFrequency, &frequency, &error));
+    const std::uint32_t period = ScaleToSwitchingFrequency(bases.period, frequency);
+    const std::uint32_t skip = ScaleToSwitchingFrequency(bases.sample, frequency);
+
+    // The ramp and the scope, set now and written after the prompt.
+    SetInt(p, kSignalType, 2);
+    SetDouble(p, kAmplitude, 0.9990234375);
+    SetInt(p, kDutyCycleCompareCount, 0);
+    SetInt(p, kPeriodCount, static_cast<LONG>(period));
+    SetDouble(p, kOffset, 0.49951171875);
+    SetDouble(p, kLowerHalfSlope, 1.0 / period);
+    SetDouble(p, kUpperHalfSlope, 0.0);
+    SetInt(p, kViewTraceMode, 2);
+    SetInt(p, kViewTriggerSelector, 0);
+    SetDouble(p, kTriggerThreshold, 0.0);
+    SetInt(p, kViewPostTriggerCount, 0);
+    SetInt(p, kViewInitialSkipCount, 0);
+    SetInt(p, kViewSkipCount, static_cast<LONG>(skip));
+    SetInt(p, kViewParameter1, 15);
+    LONG hallChannel = 0;
+    Check(p->IsAvailable(kFeedbackSensor, &hallChannel));
+    if (hallChannel != 0) {
+        SetInt(p, kViewParameter1 + 1, 40);
+        SetInt(p, kViewParameter1 + 2, 47);
+        SetInt(p, kViewParameter1 + 3, 43);
+        SetInt(p, kViewParameter1 + 4, 0);
+        SetInt(p, kViewParameter1 + 5, 0);
+        SetInt(p, kViewBufferSize, 3072);
+    } else {
+        width = 5;
+        SetInt(p, kViewParameter1 + 1, 47);
+        SetInt(p, kViewParameter1 + 2, 43);
+        SetInt(p, kViewParameter1 + 3, 0);
+        SetInt(p, kViewParameter1 + 4, 0);
+        SetInt(p, kViewBufferSize, 3070);
+    }
+
+    if (stop.Stopped())
+        return Stopped(c);
+    if (c.askAtRest)
+        c.askAtRest();
+    // The ramp starts only if the run was not stopped while the prompt was open.
+    if (!stop.UnlessStopped([&] {
+            Write(p, kScopeBlock);
+            Write(p, kGeneratorBlock);
+            Write(p, kTraceMode);
+        }))
+        return Stopped(c);
+
+    DebugLogFile logFile(c.startDirectory, c.engineeringMode);
+
+    // The capture.
+    TraceCaptureContext capture;
+    capture.pellix = p;
+    capture.stopped = [&] { return stop.Stopped(); };
+    capture.sleep = [&](int ms) { Pause(clock, stop, ms); };
+    capture.progress = c.progress;
+    const TraceReadCodeTable table = BuildTraceReadCodeTable();
+    TraceCaptureState state;
+    state.remaining = expected;
+    state.expected = expected;
+    state.ticket = RequestFirstTraceCount(p);
+    bool reversed = false;
+    while (true) {
+        Pause(clock, stop, kPollMilliseconds);
+        ULONG status = 0;
+        ULONG sent = 0;
+        Check(p->MessageVerifiedSentStatus(state.ticket, &status, 0, &sent));
+        if (sent == 0 && !stop.Stopped())
+            continue;
+        if (sent != 0 && status != 1 && !stop.Stopped()) {
+            if (c.showError)
+                c.showError(kAutoCommErrorText);
+            stop.Stop();
+        }
+        if (stop.Stopped())
+            break;
+        const std::int32_t words = GetNewTraceWords(capture, state.previousRequest);
+        state.wordsTaken = static_cast<std::uint32_t>(std::max<std::int32_t>(words, 0));
+        RequestNextTraceBlock(capture, state, width, table);
+        if (state.remaining <= 0 || stop.Stopped())
+            break;
+        const std::int32_t unread =
+            (static_cast<std::int32_t>(state.reportedCount) - static_cast<std::int32_t>(state.wordsTaken)) / width;
+        if (!reversed && state.remaining - unread < half) {
+            reversed = true;
+            stop.UnlessStopped([&] {
+                SetInt(p, kDutyCycleCompareCount, static_cast<LONG>(period + 1));
+                SetDouble(p, kLowerHalfSlope, 0.0);
+                SetDouble(p, kUpperHalfSlope, 1.0 / (period + 1));
+                Write(p, kGeneratorBlock);
+            });
+        }
+    }
+
+    PutDriveBack(p);
+    if (c.markModified)
+        c.markModified();
+    if (stop.Stopped()) {
+        logFile.Close();
+        return kAutoCommStopped;
+    }
+
+    // The analysis of what the scope recorded.
+    LONG size = 0;
+    Check(p->GetTraceDataSize(&size));
+    const LONG samples = std::clamp<LONG>(size / (width == 6 ? 12 : 10), 0, kMostSamples);
+    const std::size_t channels = width == 6 ? 4 : 3;
+    std::vector<double> values(static_cast<std::size_t>(samples) * channels);
+    if (samples > 0)
+        Check(p->GetTraceData(samples, values.data()));
+    AutoCommDebugLog log([&](std::string_view line) { logFile.Line(line); });
+    AutoCommutationData result = record;
+    AnalyzeAutoCommutationTrace(
+        values, width == 6 ? TraceLayout::Full : TraceLayout::Short, n, result, [&] { return stop.Stopped(); },
+        logFile.IsOpen() ? &log : nullptr);
+    logFile.Keep();
+    if (!Pause(clock, stop, 500))
+        return kAutoCommStopped;
+    record = result;
+    stop.Stop();
+    return kAutoCommFinished;
+}
+
+}  // namespace
+
+bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, AutoCommStopToken& stop,
+                            double rotationStep)
+{
+    for (int i = 1; i <= 36; ++i) {
+        if (!stop.UnlessStopped([&] {
+                SetDouble(pellix, kCommandedInputFour, i * rotationStep);
+                Write(pellix, kCommandedInputFour);
+            }))
+            return false;
+        if (!Pause(clock, stop, kStepMilliseconds))
+            return false;
+    }
+    return !stop.Stopped();
+}
+
+void PutDriveBack(IPellix* pellix) noexcept
+{
+    if (pellix == nullptr)
+        return;
+    auto attempt = [](auto&& write) {
+        try {
+            write();
+        } catch (...) {
+        }
+    };
+    attempt([&] { SetDouble(pellix, kCommandedInputFour, 0.0); });
+    attempt([&] { Write(pellix, kCommandedInputBlock); });
+    attempt([&] { SetInt(pellix, kSignalType, 0); });
+    attempt([&] { SetDouble(pellix, kAmplitude, 0.0); });
+    attempt([&] { SetDouble(pellix, kOffset, 0.0); });
+    attempt([&] { Write(pellix, kGeneratorBlock); });
+}
+
+double RunAutoCommutationWorker(const AutoCommWorkerContext& given, AutoCommutationData& record)
+{
+    AutoCommStopToken ownStop;
+    AutoCommWorkerContext context = given;
+    if (context.stop == nullptr)
+        context.stop = &ownStop;
+    double progress = kAutoCommStopped;
+    try {
+        if (context.pellix == nullptr)
+            Check(E_POINTER);
+        progress = RunSteps(context, record);
+    } catch (const std::exception& e) {
+        if (context.stop != nullptr)
+            context.stop->Stop();
+        if (context.showError)
+            context.showError(std::string(kAutoCommErrorText) + "\n" + e.what());
+        PutDriveBack(context.pellix);
+        progress = kAutoCommStopped;
+    } catch (...) {
+        if (context.stop != nullptr)
+            context.stop->Stop();
+        if (context.showError)
+            context.showError(kAutoCommErrorText);
+        PutDriveBack(context.pellix);
+        progress = kAutoCommStopped;
+    }
+    if (context.progress)
+        context.progress(progress);
+    return progress;
+}
+
+}  // namespace qvx_motor

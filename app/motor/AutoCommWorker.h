@@ -1,0 +1,96 @@
+#pragma once
+
+// The worker of one auto-commutation run: it sets up the drive's waveform
+// generator and oscilloscope, turns the rotor to its start angle, sweeps
+// the motor forward and back while it reads the trace, puts the drive back
+// and analyses the trace into the results record.
+//
+// The stop of a run is a token: a flag and a lock under which the worker
+// tests the flag together with every write that can move the motor, so that
+// once the flag is set no such write follows. The worker never shows a
+// window itself: the at-rest prompt and the error message go through the
+// context, which shows them on the user-interface thread.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "app/model/commander/IDriveClock.h"
+#include "app/motor/AutoCommutationData.h"
+#include "interfaces/IPellix.h"
+
+namespace qvx_motor {
+
+class AutoCommStopToken {
+public:
+    bool Stopped() const { return stopped_.load(); }
+    // Runs `write` unless the run is stopped, holding the token's lock;
+    // answers whether it ran.
+    template <class Write>
+    bool UnlessStopped(Write&& write)
+    {
+        std::lock_guard guard(lock_);
+        if (stopped_.load())
+            return false;
+        write();
+        return true;
+    }
+    // Sets the flag; a guarded write under way finishes first.
+    void Stop()
+    {
+        std::lock_guard guard(lock_);
+        stopped_.store(true);
+    }
+    void Reset()
+    {
+        std::lock_guard guard(lock_);
+        stopped_.store(false);
+    }
+
+private:
+    std::mutex lock_;
+    std::atomic<bool> stopped_{false};
+};
+
+inline constexpr double kAutoCommFinished = 200.0;
+inline constexpr double kAutoCommStopped = 222.0;
+inline constexpr const char* kAutoCommErrorText = "Error has occurred during AutoComm.";
+
+struct AutoCommWorkerContext {
+    IPellix* pellix = nullptr;
+    qvx_drive::IDriveClock* clock = nullptr;  // the real clock when null
+    AutoCommStopToken* stop = nullptr;
+    // Shows the at-rest prompt on the user-interface thread and waits for
+    // its answer; a stop ends the wait (the prompt is then closed by the run).
+    std::function<void()> askAtRest;
+    // Shows a message on the user-interface thread.
+    std::function<void(const std::string&)> showError;
+    std::function<void(double)> progress;
+    // Marks the open project as modified.
+    std::function<void()> markModified;
+    // Where the debug logs go, and whether the hidden engineering mode is on.
+    std::filesystem::path startDirectory;
+    bool engineeringMode = false;
+    // One thirty-sixth of the rotor's target current command.
+    double rotationStep = 0.0;
+};
+
+// Ramps Commanded_Input_Four in 36 steps of `rotationStep`, 55 ms apart.
+// Answers false, with no further write, as soon as the run is stopped.
+bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, AutoCommStopToken& stop,
+                            double rotationStep);
+
+// Puts the drive back: the current command to 0 and the generator idle.
+// Each write is attempted on its own; failures are not reported.
+void PutDriveBack(IPellix* pellix) noexcept;
+
+// One run on the calling thread. Answers the final progress value: 200
+// with the record filled, 222 when the run was stopped or failed (the
+// record untouched). Nothing escapes: a failure is shown, stops the run and
+// puts the drive back.
+double RunAutoCommutationWorker(const AutoCommWorkerContext& context, AutoCommutationData& record);
+
+}  // namespace qvx_motor
