@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -250,6 +252,60 @@ TEST(AutoCommWorker, EveryEarlyEndPutsTheDriveBackAndMovesNothingAfterIt)
         if (end == End::Prompt || end == End::AlignStep) {
             EXPECT_EQ(std::count(w.begin(), w.end(), Wr(0x40060000)), 0) << int(end);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The debug log: written when "autocommdata.txt" exists or in the
+// engineering mode; after a finished run only "autocommdata1.txt" remains,
+// after a stopped one "autocommdata.txt" stays, closed.
+TEST(AutoCommWorker, TheDebugLogAndItsCopy)
+{
+    struct Row {
+        const char* name;
+        bool engineering;
+        bool present;  // "autocommdata.txt" there before the run
+        bool stop;
+        bool logged;
+        bool copy;
+        bool left;
+    };
+    const Row rows[] = {
+        {"engineering mode", true, false, false, true, true, false},
+        {"a log file present", false, true, false, true, true, false},
+        {"neither", false, false, false, false, false, false},
+        {"stopped", true, false, true, false, false, true},
+    };
+    for (const Row& r : rows) {
+        const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "autocomm-log";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (r.present)
+            std::ofstream(folder / "autocommdata.txt") << "old\n";
+        Rig rig;
+        rig.context.startDirectory = folder;
+        rig.context.engineeringMode = r.engineering;
+        if (r.stop)
+            rig.fake->Fail("GetTraceDataSize", E_FAIL);
+        rig.Run();
+        EXPECT_EQ(std::filesystem::exists(folder / "autocommdata1.txt"), r.copy) << r.name;
+        EXPECT_EQ(std::filesystem::exists(folder / "autocommdata.txt"), r.left) << r.name;
+        if (r.logged) {
+            std::ifstream copy(folder / "autocommdata1.txt");
+            std::string line;
+            int lines = 0;
+            bool slope = false;
+            while (std::getline(copy, line)) {
+                ++lines;
+                slope = slope || line.rfind("positive slope = ", 0) == 0;
+            }
+            EXPECT_GT(lines, 5000) << r.name;
+            EXPECT_TRUE(slope) << r.name;
+        }
+        std::filesystem::remove_all(folder);
     }
 }
 
