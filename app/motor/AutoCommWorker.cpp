@@ -268,6 +268,17 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
         }
     }
 
+    // The last data read may still be on its way: the trace is fetched once
+    // it has landed (or after a few seconds without an answer).
+    for (int polls = 0; polls < 500 && !stop.Stopped(); ++polls) {
+        ULONG status = 0;
+        ULONG sent = 0;
+        Check(p->MessageVerifiedSentStatus(state.ticket, &status, 0, &sent));
+        if (sent != 0)
+            break;
+        Pause(clock, stop, kPollMilliseconds);
+    }
+
     PutDriveBack(p);
     if (c.markModified)
         c.markModified();
