@@ -167,9 +167,7 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
     Check(p->ClearTraceData());
     IdleGenerator(p);
 
-    if (c.markModified)
-        c.markModified();
-    if (!RotateCommutationAngle(p, clock, stop, c.rotationStep) || !Pause(clock, stop, 500))
+    if (!AlignRotor(c))
         return Stopped(c);
 
     double frequency = 0.0;
@@ -309,6 +307,29 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
 }
 
 }  // namespace
+
+namespace {
+std::atomic<double> g_rotationStep{0.0};
+}  // namespace
+
+void SetRotationStep(double target)
+{
+    g_rotationStep.store(target * 0.02777777777777778);
+}
+
+double RotationStep()
+{
+    return g_rotationStep.load();
+}
+
+bool AlignRotor(const AutoCommWorkerContext& context)
+{
+    if (context.markModified)
+        context.markModified();
+    qvx_drive::IDriveClock& clock = ClockOf(context);
+    return RotateCommutationAngle(context.pellix, clock, *context.stop, context.rotationStep) &&
+           Pause(clock, *context.stop, 500);
+}
 
 bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, AutoCommStopToken& stop,
                             double rotationStep)

@@ -59,6 +59,9 @@ inline constexpr double kAutoCommFinished = 200.0;
 inline constexpr double kAutoCommStopped = 222.0;
 inline constexpr const char* kAutoCommErrorText = "Error has occurred during AutoComm.";
 
+// The program's rotation step (SetRotationStep below).
+double RotationStep();
+
 struct AutoCommWorkerContext {
     IPellix* pellix = nullptr;
     qvx_drive::IDriveClock* clock = nullptr;  // the real clock when null
@@ -75,13 +78,21 @@ struct AutoCommWorkerContext {
     std::filesystem::path startDirectory;
     bool engineeringMode = false;
     // One thirty-sixth of the rotor's target current command.
-    double rotationStep = 0.0;
+    double rotationStep = RotationStep();
 };
+
+// The rotation step for the whole program (the encoder wiring check uses the
+// step the auto-commutation start set): target / 36.
+void SetRotationStep(double target);
 
 // Ramps Commanded_Input_Four in 36 steps of `rotationStep`, 55 ms apart.
 // Answers false, with no further write, as soon as the run is stopped.
 bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, AutoCommStopToken& stop,
                             double rotationStep);
+
+// Marks the project modified, ramps the current command to its target and
+// lets the rotor settle 500 ms. Answers false as soon as the run is stopped.
+bool AlignRotor(const AutoCommWorkerContext& context);
 
 // Puts the drive back: the current command to 0 and the generator idle.
 // Each write is attempted on its own; failures are not reported.

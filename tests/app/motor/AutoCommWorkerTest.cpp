@@ -310,3 +310,30 @@ TEST(AutoCommWorker, TheDebugLogAndItsCopy)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutoCommWorker, TheRotationStepIsAThirtySixthOfTheTargetAndTheLastStepReachesIt)
+{
+    SetRotationStep(7.2);
+    EXPECT_NEAR(RotationStep(), 0.2, 1e-12);
+    AutoCommWorkerContext fresh;
+    EXPECT_NEAR(fresh.rotationStep, 0.2, 1e-12);  // a new run takes the step the start set
+    Rig rig;
+    rig.context.rotationStep = RotationStep();
+    int modified = 0;
+    rig.context.markModified = [&] { ++modified; };
+    EXPECT_TRUE(AlignRotor(rig.context));
+    EXPECT_EQ(modified, 1);
+    const std::vector<std::string> w = rig.Writes();
+    ASSERT_EQ(w.size(), 72u);
+    EXPECT_EQ(w[70], PellixCall("SetParameterValueDouble", LONG(0x340003), 36 * RotationStep()));
+    EXPECT_NEAR(36 * RotationStep(), 7.2, 1e-12);
+    int paused = 0;
+    for (int p : rig.clock.Pauses())
+        paused += p;
+    EXPECT_EQ(paused, 36 * 55 + 500);
+    SetRotationStep(0.0);
+}
+
+}  // namespace
