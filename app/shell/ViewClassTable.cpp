@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/config/HomingParametersPage.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -34,6 +35,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {152, RUNTIME_CLASS(CCurrentLoopView)},
         {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
         {217, RUNTIME_CLASS(CMultiMeter)},
+        {657, RUNTIME_CLASS(CHomingParametersPage)},
     };
     return table;
 }

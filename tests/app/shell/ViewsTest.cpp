@@ -11,6 +11,7 @@
 
 #include "RenderCheck.h"
 #include "ServicesFixture.h"
+#include "app/config/HomingParametersPage.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -575,6 +576,21 @@ TEST_F(HelpBarTest, AMissingPageSaysSoAndALinkBetweenPagesIsFollowedAndRecorded)
     app->SetProgramFolder(programFolder.path().toStdString() + "/nowhere");
     app->ShowHelpContext(691, 691, TRUE);
     EXPECT_NE(browser->toPlainText().toStdString().find("afxc97se.htm is not installed."), std::string::npos);
+    app->ExitInstance();
+}
+
+TEST_F(ViewsTest, TheHomeCommandOpensTheHomePageWithItsTitleAndCloseQuestion)
+{
+    auto app = StartWithServer();
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 3368, 0);
+    PumpEvents();
+    CView* view = app->FindOpenView("Home");
+    ASSERT_NE(dynamic_cast<CHomingParametersPage*>(view), nullptr);
+    auto* frame = dynamic_cast<CMDIChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWindowText(), "Home");
+    EXPECT_EQ(frame->GetCloseAlertText(), CHomingParametersPage::kCloseAlertText);
     app->ExitInstance();
 }
 
