@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
@@ -36,6 +37,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
         {217, RUNTIME_CLASS(CMultiMeter)},
         {657, RUNTIME_CLASS(CHomingParametersPage)},
+        {649, RUNTIME_CLASS(CDriveSettingsView)},
     };
     return table;
 }

@@ -11,6 +11,7 @@
 
 #include "RenderCheck.h"
 #include "ServicesFixture.h"
+#include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
@@ -591,6 +592,20 @@ TEST_F(ViewsTest, TheHomeCommandOpensTheHomePageWithItsTitleAndCloseQuestion)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetWindowText(), "Home");
     EXPECT_EQ(frame->GetCloseAlertText(), CHomingParametersPage::kCloseAlertText);
+    app->ExitInstance();
+}
+
+TEST_F(ViewsTest, TheDriveSettingsCommandOpensTheDriveSettingsPage)
+{
+    auto app = StartWithServer();
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 32807, 0);
+    PumpEvents();
+    // The template's document string names it "Velocity Feedback"; the
+    // frame carries the page's own title.
+    CView* view = app->FindOpenView("Velocity Feedback");
+    ASSERT_NE(dynamic_cast<CDriveSettingsView*>(view), nullptr);
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Drive Settings");
     app->ExitInstance();
 }
 
