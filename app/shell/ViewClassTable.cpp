@@ -4,6 +4,7 @@
 
 #include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
+#include "app/config/PLSConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -38,6 +39,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {217, RUNTIME_CLASS(CMultiMeter)},
         {657, RUNTIME_CLASS(CHomingParametersPage)},
         {649, RUNTIME_CLASS(CDriveSettingsView)},
+        {303, RUNTIME_CLASS(PLSConfigView)},
     };
     return table;
 }

@@ -13,6 +13,7 @@
 #include "ServicesFixture.h"
 #include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
+#include "app/config/PLSConfigView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -606,6 +607,19 @@ TEST_F(ViewsTest, TheDriveSettingsCommandOpensTheDriveSettingsPage)
     CView* view = app->FindOpenView("Velocity Feedback");
     ASSERT_NE(dynamic_cast<CDriveSettingsView*>(view), nullptr);
     EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Drive Settings");
+    app->ExitInstance();
+}
+
+TEST_F(ViewsTest, TheLimitSwitchCommandOpensTheLimitSwitchPageWithItsTwoPanes)
+{
+    auto app = StartWithServer();
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 1253, 0);
+    PumpEvents();
+    auto* view = dynamic_cast<PLSConfigView*>(app->FindOpenView("Programmable Limit Switch"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Programmable Limit Switch");
+    EXPECT_EQ(view->PaneCount(), 2);
     app->ExitInstance();
 }
 
