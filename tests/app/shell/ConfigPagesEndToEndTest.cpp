@@ -2,7 +2,8 @@
 // server to the drive simulator over a pty: a new drive name applied from
 // the Drive Settings page is the drive's name after the program disconnects
 // and connects again; a homing method and its numbers applied from the Home
-// page land in the drive's homing object.
+// page land in the drive's homing object; both limit-switch patterns applied
+// land in the drive's limit-switch object.
 
 #include <chrono>
 #include <cstdint>
@@ -14,9 +15,14 @@
 #include "ShellFixture.h"
 #include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
+#include "app/config/PLSConfigView.h"
+#include "app/config/PLSPatternPane.h"
 #include "app/editors/HomingEditor.h"
+#include "app/editors/PLSPatternEditor.h"
+#include "app/editors/ProgLimitSwitchEditor.h"
 #include "app/resources/DriveSettingsResources.h"
 #include "app/resources/HomingResources.h"
+#include "app/resources/LimitSwitchResources.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/TextConversion.h"
 #include "platform/ui/Button.h"
@@ -29,6 +35,7 @@ namespace {
 
 constexpr LONG kDriveName = 0x250000;
 constexpr std::uint16_t kHomingIndex = 0x3A;
+constexpr std::uint16_t kLimitSwitchIndex = 0x40;
 
 class ConfigPagesEndToEndTest : public ShellTest {
 protected:
@@ -160,6 +167,81 @@ TEST_F(ConfigPagesEndToEndTest, AHomingMethodAndItsNumbersAppliedFieldByFieldRea
     EXPECT_NE(word(0, 4), 0u);
     EXPECT_NE(word(4, 4), 0u);
     EXPECT_NE(word(10, 4), 0u);
+    EXPECT_TRUE(faults.empty());
+}
+
+TEST_F(ConfigPagesEndToEndTest, BothLimitSwitchPatternsAppliedLandInTheDrivesLimitSwitchObject)
+{
+    profile.Apply(sim);
+    app = StartConnectedOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    app->SetAccessLevel(0);
+    app->SetProjectActive(1);
+    app->GetPellix(pellix);
+    ASSERT_TRUE(pellix);
+    ASSERT_NO_FATAL_FAILURE(ReadProject());
+
+    auto* view = dynamic_cast<PLSConfigView*>(app->OpenView(303));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->PaneCount(), 2);
+    auto* source = view->GetDlgItemAs<CComboBox>(kv_resources::IDC_PLS_SOURCE);
+    source->SetCurSel(source->FindStringExact(-1, "Position Measured"));
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_PLS_SOURCE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(source->GetSafeHwnd()));
+    // The edges are bounded by the rollover distance the drive holds.
+    ProgLimitSwitchEditor* switches = view->GetSwitchEditor();
+    ASSERT_NE(switches, nullptr);
+    ASSERT_TRUE(switches->ChangeDouble(ProgLimitSwitchEditor::kRollover, 1000)) << [&] {
+        std::string error;
+        switches->GetError(error);
+        return error;
+    }();
+    // Switch 0 a window of 100 to 200, switch 1 of 300 to 500, both enabled.
+    const double edges[2][2] = {{100, 200}, {300, 500}};
+    for (int index : {0, 1}) {
+        PLSPatternEditor* editor = view->GetPatternPane(index)->GetPatternEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->ChangeEnum(PLSPatternEditor::kEnable, 1));
+        ASSERT_TRUE(editor->ChangeDouble(PLSPatternEditor::kUpperEdge, edges[index][1])) << [&] {
+            std::string error;
+            editor->GetError(error);
+            return error;
+        }();
+        ASSERT_TRUE(editor->ChangeDouble(PLSPatternEditor::kLowerEdge, edges[index][0]));
+    }
+    view->Refresh();
+    view->ValidateAndApply();
+    PumpEvents();
+    EXPECT_FALSE(view->IsModified());
+
+    // The limit-switch object: the configuration word (16), the rollover
+    // (32), then per switch its word (16), lower and upper edge and repeat
+    // delta (32 each) and pulse width (16).
+    std::vector<std::uint8_t> image;
+    auto word = [&](std::size_t offset, std::size_t bytes) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < bytes && offset + i < image.size(); ++i)
+            value |= static_cast<std::uint32_t>(image[offset + i]) << (8 * i);
+        return value;
+    };
+    const std::size_t pattern[2] = {6, 22};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        image = sim.GetBlockImage(kLimitSwitchIndex).value_or(std::vector<std::uint8_t>{});
+        if (word(pattern[1] + 2, 4) != 0 && word(pattern[1] + 6, 4) != 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        const std::uint32_t lower = word(pattern[index] + 2, 4);
+        const std::uint32_t upper = word(pattern[index] + 6, 4);
+        EXPECT_NE(word(pattern[index], 2), 0u) << "the switch is enabled";
+        EXPECT_NE(lower, 0u);
+        // The drive holds the edges in its own units: their ratio is the
+        // ratio entered.
+        EXPECT_NEAR(static_cast<double>(upper) / lower, edges[index][1] / edges[index][0], 0.01);
+    }
     EXPECT_TRUE(faults.empty());
 }
 
