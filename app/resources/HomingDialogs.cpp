@@ -123,7 +123,7 @@ QImage MethodPicture(const MethodParts& parts)
         }
         p.drawPath(step);
         p.setPen(Qt::black);
-        p.drawText(QRect(x - 60, axis - 56, 120, 14), Qt::AlignCenter,
+        p.drawText(QRect(x - 100, axis - 56, 200, 14), Qt::AlignCenter,
                    parts.edge == 1 ? "Home switch, rising edge" : "Home switch, falling edge");
     }
     // The index pulses along the axis.
