@@ -2,7 +2,9 @@
 
 #include "app/framework/editing/QVXFormView.h"
 #include "app/model/commander/IDriveClock.h"
+#include "app/model/commander/PhaseDetectCommander.h"
 #include "app/shell/Kavelin300App.h"
+#include "app/shell/MDIChildFrame.h"
 #include "app/shell/MainFrame.h"
 #include "app/shell/ProcessFlags.h"
 #include "platform/ui/DocTemplate.h"
@@ -71,4 +73,18 @@ bool CAppEditingServices::IsEngineeringMode() { return ::IsEngineeringMode() != 
 void CAppEditingServices::UpdateAllDocuments(CView* hint)
 {
     app_.UpdateAllDocuments(hint);
+}
+
+bool CAppEditingServices::IsHomingActive() { return app_.IsHomingActive(); }
+
+bool CAppEditingServices::IsPhaseDetectRunning()
+{
+    qvx_drive::PhaseDetectCommander* phaseDetect = app_.GetPhaseDetectCommander();
+    return phaseDetect != nullptr && phaseDetect->IsRunning();
+}
+
+void CAppEditingServices::SetCloseAlertText(CView* view, const std::string& text)
+{
+    if (auto* frame = view != nullptr ? dynamic_cast<CMDIChildFrame*>(view->GetParentFrame()) : nullptr)
+        frame->SetCloseAlertText(text);
 }

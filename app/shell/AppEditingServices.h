@@ -30,6 +30,9 @@ public:
     bool IsEngineeringMode() override;
 
     void UpdateAllDocuments(CView* hint) override;
+    bool IsHomingActive() override;
+    bool IsPhaseDetectRunning() override;
+    void SetCloseAlertText(CView* view, const std::string& text) override;
 
 private:
     CKavelin300App& app_;

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "app/config/DriveSettingsView.h"
+#include "app/config/HomingParametersPage.h"
+#include "app/config/PLSConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -36,6 +39,9 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
         {217, RUNTIME_CLASS(CMultiMeter)},
         {612, RUNTIME_CLASS(CMotorDataView)},
+        {657, RUNTIME_CLASS(CHomingParametersPage)},
+        {649, RUNTIME_CLASS(CDriveSettingsView)},
+        {303, RUNTIME_CLASS(PLSConfigView)},
     };
     return table;
 }

@@ -59,6 +59,12 @@ public:
     // show their values again); nothing where the application has no
     // documents.
     virtual void UpdateAllDocuments(CView* hint) { (void)hint; }
+    // Whether the drive's homing or its phase detection runs (false where
+    // the application has no commander for it).
+    virtual bool IsHomingActive() { return false; }
+    virtual bool IsPhaseDetectRunning() { return false; }
+    // The question the frame of `view` asks before it closes.
+    virtual void SetCloseAlertText(CView* /*view*/, const std::string& /*text*/) {}
 };
 
 // The installed services (null until the application installs them).

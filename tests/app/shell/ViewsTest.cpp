@@ -11,6 +11,9 @@
 
 #include "RenderCheck.h"
 #include "ServicesFixture.h"
+#include "app/config/DriveSettingsView.h"
+#include "app/config/HomingParametersPage.h"
+#include "app/config/PLSConfigView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -575,6 +578,48 @@ TEST_F(HelpBarTest, AMissingPageSaysSoAndALinkBetweenPagesIsFollowedAndRecorded)
     app->SetProgramFolder(programFolder.path().toStdString() + "/nowhere");
     app->ShowHelpContext(691, 691, TRUE);
     EXPECT_NE(browser->toPlainText().toStdString().find("afxc97se.htm is not installed."), std::string::npos);
+    app->ExitInstance();
+}
+
+TEST_F(ViewsTest, TheHomeCommandOpensTheHomePageWithItsTitleAndCloseQuestion)
+{
+    auto app = StartWithServer();
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 3368, 0);
+    PumpEvents();
+    CView* view = app->FindOpenView("Home");
+    ASSERT_NE(dynamic_cast<CHomingParametersPage*>(view), nullptr);
+    auto* frame = dynamic_cast<CMDIChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWindowText(), "Home");
+    EXPECT_EQ(frame->GetCloseAlertText(), CHomingParametersPage::kCloseAlertText);
+    app->ExitInstance();
+}
+
+TEST_F(ViewsTest, TheDriveSettingsCommandOpensTheDriveSettingsPage)
+{
+    auto app = StartWithServer();
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 32807, 0);
+    PumpEvents();
+    // The template's document string names it "Velocity Feedback"; the
+    // frame carries the page's own title.
+    CView* view = app->FindOpenView("Velocity Feedback");
+    ASSERT_NE(dynamic_cast<CDriveSettingsView*>(view), nullptr);
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Drive Settings");
+    app->ExitInstance();
+}
+
+TEST_F(ViewsTest, TheLimitSwitchCommandOpensTheLimitSwitchPageWithItsTwoPanes)
+{
+    auto app = StartWithServer();
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 1253, 0);
+    PumpEvents();
+    auto* view = dynamic_cast<PLSConfigView*>(app->FindOpenView("Programmable Limit Switch"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Programmable Limit Switch");
+    EXPECT_EQ(view->PaneCount(), 2);
     app->ExitInstance();
 }
 

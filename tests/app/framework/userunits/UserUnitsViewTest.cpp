@@ -292,5 +292,42 @@ TEST_F(ViewTest, ClosingWithoutApplyRevertsTheEdits)
     EXPECT_EQ(fake->CountCalls("SetParameterValueInt"), 0u);
 }
 
+TEST_F(ViewTest, TheCustomPaneShowsItsFieldsAsItsRefreshTableGives)
+{
+    CUserUnitsView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    view->CheckDlgButton(3788, BST_CHECKED);
+    view->OnCustomUnits();
+    CCustomLoadUnitPane* pane = view->GetCustomPane();
+    ASSERT_NE(pane, nullptr);
+    QVXDataEditor* editor = view->GetEditor();
+    // Amounts of fields 12, 13, 15 and 16 with four significant digits by
+    // "%g"; names of fields 14 and 17; unit labels of fields 7 and 9.
+    struct Row {
+        int field;
+        double value;
+        int control;
+        const char* shown;
+    };
+    for (const Row& row : {Row{12, 1.23456, 3779, "1.2346"}, Row{13, 2.5, 3781, "2.5"},
+                           Row{15, 1234567, 3780, "1.2346e+6"}, Row{16, 0.000123456, 3782, "0.0001235"}}) {
+        SCOPED_TRACE(row.field);
+        ASSERT_TRUE(editor->ChangeDouble(row.field, row.value));
+        pane->ShowData();
+        EXPECT_EQ(pane->GetDlgItemText(row.control), row.shown);
+    }
+    ASSERT_TRUE(editor->ChangeString(14, "Wheel"));
+    ASSERT_TRUE(editor->ChangeString(17, "Belt"));
+    pane->ShowData();
+    EXPECT_EQ(pane->GetDlgItemText(3783), "Wheel");
+    EXPECT_EQ(pane->GetDlgItemText(3784), "Belt");
+    std::string position;
+    std::string velocity;
+    editor->GetFieldUnits(7, position);
+    editor->GetFieldUnits(9, velocity);
+    EXPECT_EQ(pane->GetDlgItemText(3785), position);
+    EXPECT_EQ(pane->GetDlgItemText(3786), velocity);
+}
+
 }  // namespace
 }  // namespace userunits_test
