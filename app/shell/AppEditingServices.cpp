@@ -72,3 +72,8 @@ void CAppEditingServices::UpdateAllDocuments(CView* hint)
 {
     app_.UpdateAllDocuments(hint);
 }
+
+qvx_drive::IDriveClock* CAppEditingServices::GetDriveClock()
+{
+    return app_.GetDriveClock();
+}

@@ -30,6 +30,7 @@ public:
     bool IsEngineeringMode() override;
 
     void UpdateAllDocuments(CView* hint) override;
+    qvx_drive::IDriveClock* GetDriveClock() override;
 
 private:
     CKavelin300App& app_;

@@ -11,6 +11,8 @@
 #include "app/framework/userunits/UserUnitsView.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
+#include "app/loops/LoopFilterSettingsView.h"
+#include "app/loops/LoopGainsView.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
@@ -36,6 +38,9 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
         {217, RUNTIME_CLASS(CMultiMeter)},
         {612, RUNTIME_CLASS(CMotorDataView)},
+        {347, RUNTIME_CLASS(CLoopGains0View)},
+        {348, RUNTIME_CLASS(CLoopGains1View)},
+        {349, RUNTIME_CLASS(CLoopFilterSettingsView)},
     };
     return table;
 }

@@ -18,6 +18,7 @@ namespace kv_drive {
 class COMDriveAdapter;
 }
 namespace qvx_drive {
+class IDriveClock;
 class TransferManager;
 }
 class IDrivePollTimer;
@@ -59,6 +60,9 @@ public:
     // show their values again); nothing where the application has no
     // documents.
     virtual void UpdateAllDocuments(CView* hint) { (void)hint; }
+    // The clock of the program's pauses between drive commands; null for the
+    // process's steady clock.
+    virtual qvx_drive::IDriveClock* GetDriveClock() { return nullptr; }
 };
 
 // The installed services (null until the application installs them).
