@@ -372,6 +372,29 @@ TEST_F(FiltersViewTest, SmoothingRowAndClosingWithoutKeeping)
     }
 }
 
+TEST_F(FiltersViewTest, WithoutWriteAccessTheViewFollowsTheDrive)
+{
+    auto* view = OpenFilters();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->IsTimerRunning()) << "editable: no poll";
+    Close(view);
+
+    loops.exclusive = false;
+    loops.level = 1;
+    view = OpenFilters();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(timers->IsRunning(view->GetSafeHwnd(), CLoopFilterSettingsView::kTimerId));
+    for (int id : {IDC_LF_FREQUENCY, IDC_LF_SMOOTHING, IDC_LF_FREQUENCY_SLIDER, IDC_LF_SMOOTHING_SLIDER})
+        EXPECT_FALSE(view->GetDlgItem(id)->IsWindowEnabled()) << id;
+    const std::string before = view->GetDlgItemText(IDC_LF_SMOOTHING);
+    SetDouble(0x42000A, 3.0);
+    fake->ClearCalls();
+    timers->Advance(500);
+    EXPECT_NE(view->GetDlgItemText(IDC_LF_SMOOTHING), before) << "the drive's value shown";
+    EXPECT_EQ(fake->CountCalls("ReadParameterFromDrive"), 2u) << "the next tick's values asked for";
+    EXPECT_TRUE(Written().empty());
+}
+
 TEST_F(FiltersViewTest, SmoothingTableAndPositions)
 {
     const std::vector<double> table = CLoopFilterSettingsView::BuildSmoothingTable(0.5, 1000.0, 500);
