@@ -1,4 +1,6 @@
-// Dialogs 224 (current loop view) and 859 (flux current loop view).
+// Dialogs 224 (current loop view), 859 (flux current loop view), 147 (velocity
+// loop pane), 149 (position loop pane), 808 (loop gains view) and 855
+// (velocity feedback filters view).
 
 #include "app/resources/LoopResources.h"
 
@@ -52,7 +54,98 @@ constexpr DlgControl kCurrentLoopFluxControls[] = {
 constexpr DlgTemplate kCurrentLoopFlux{IDD_CURRENT_LOOP_FLUX_VIEW, "", 0, 0, 302, 298, WS_CHILD, "MS Shell Dlg", 8,
                                        kCurrentLoopFluxControls};
 
+constexpr DlgControl kVelocityLoopControls[] = {
+    dlg::GROUPBOX("Velocity Loop", IDC_STATIC, 2, 2, 148, 82),
+    dlg::LTEXT("Kp:", IDC_VL_KP_LABEL, 8, 16, 18, 8),
+    dlg::EDITTEXT(IDC_VL_KP, 28, 14, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_VL_KP_SLIDER, CtlKind::Slider, kSliderStyle, 72, 11, 74, 16),
+    dlg::LTEXT("Ki:", IDC_VL_KI_LABEL, 8, 32, 18, 8),
+    dlg::EDITTEXT(IDC_VL_KI, 28, 30, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_VL_KI_SLIDER, CtlKind::Slider, kSliderStyle, 72, 27, 74, 16),
+    dlg::LTEXT("Kd:", IDC_VL_KD_LABEL, 8, 48, 18, 8),
+    dlg::EDITTEXT(IDC_VL_KD, 28, 46, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_VL_KD_SLIDER, CtlKind::Slider, kSliderStyle, 72, 43, 74, 16),
+    dlg::LTEXT("Aff:", IDC_VL_AFF_LABEL, 8, 64, 18, 8),
+    dlg::EDITTEXT(IDC_VL_AFF, 28, 62, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_VL_AFF_SLIDER, CtlKind::Slider, kSliderStyle, 72, 59, 74, 16),
+};
+constexpr DlgTemplate kVelocityLoop{IDD_VELOCITY_LOOP_PANE, "", 0, 0, 152, 88, WS_CHILD, "MS Shell Dlg", 8,
+                                    kVelocityLoopControls};
+
+constexpr DlgControl kPositionLoopControls[] = {
+    dlg::GROUPBOX("Position Loop", IDC_STATIC, 2, 2, 148, 96),
+    dlg::LTEXT("Kp:", IDC_STATIC, 8, 16, 18, 8),
+    dlg::EDITTEXT(IDC_PL_KP, 28, 14, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_PL_KP_SLIDER, CtlKind::Slider, kSliderStyle, 72, 11, 74, 16),
+    dlg::LTEXT("Ki:", IDC_STATIC, 8, 32, 18, 8),
+    dlg::EDITTEXT(IDC_PL_KI, 28, 30, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_PL_KI_SLIDER, CtlKind::Slider, kSliderStyle, 72, 27, 74, 16),
+    dlg::LTEXT("Kd:", IDC_STATIC, 8, 48, 18, 8),
+    dlg::EDITTEXT(IDC_PL_KD, 28, 46, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_PL_KD_SLIDER, CtlKind::Slider, kSliderStyle, 72, 43, 74, 16),
+    dlg::LTEXT("Vff:", IDC_STATIC, 8, 64, 18, 8),
+    dlg::EDITTEXT(IDC_PL_VFF, 28, 62, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_PL_VFF_SLIDER, CtlKind::Slider, kSliderStyle, 72, 59, 74, 16),
+    dlg::LTEXT("Aff:", IDC_STATIC, 8, 80, 18, 8),
+    dlg::EDITTEXT(IDC_PL_AFF, 28, 78, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_PL_AFF_SLIDER, CtlKind::Slider, kSliderStyle, 72, 75, 74, 16),
+    dlg::GROUPBOX("Set Position", IDC_STATIC, 2, 102, 148, 80),
+    dlg::LTEXT("Preset Position:", IDC_PL_PRESET_LABEL, 8, 116, 64, 8),
+    dlg::EDITTEXT(IDC_PL_PRESET, 74, 114, 42, 12),
+    dlg::LTEXT("cnt", IDC_PL_PRESET_UNIT, 120, 116, 26, 8),
+    dlg::PUSHBUTTON("Set", IDC_PL_SET, 74, 130, 42, 14),
+    dlg::LTEXT("Measured Position:", IDC_PL_MEASURED_LABEL, 8, 150, 64, 8),
+    dlg::RTEXT("", IDC_PL_MEASURED, 74, 150, 42, 8),
+    dlg::LTEXT("cnt", IDC_PL_MEASURED_UNIT, 120, 150, 26, 8),
+    dlg::LTEXT("Target Position:", IDC_PL_TARGET_LABEL, 8, 164, 64, 8),
+    dlg::RTEXT("", IDC_PL_TARGET, 74, 164, 42, 8),
+    dlg::LTEXT("cnt", IDC_PL_TARGET_UNIT, 120, 164, 26, 8),
+};
+constexpr DlgTemplate kPositionLoop{IDD_POSITION_LOOP_PANE, "", 0, 0, 152, 185, WS_CHILD, "MS Shell Dlg", 8,
+                                    kPositionLoopControls};
+
+constexpr DlgControl kLoopGainsControls[] = {
+    dlg::GROUPBOX("Kavelin Information", IDC_LOOP_INFO_PANE, 7, 6, 290, 28, NOT_WS_VISIBLE),
+    dlg::LTEXT("", IDC_LOOP_VELOCITY_PLACE, 7, 44, 152, 88, NOT_WS_VISIBLE),
+    dlg::LTEXT("", IDC_LOOP_POSITION_PLACE, 7, 138, 152, 185, NOT_WS_VISIBLE),
+};
+constexpr DlgTemplate kLoopGains{IDD_LOOP_GAINS_VIEW, "", 0, 0, 304, 330, WS_CHILD, "MS Shell Dlg", 8,
+                                 kLoopGainsControls};
+
+constexpr DlgControl kLoopFilterControls[] = {
+    dlg::GROUPBOX("Kavelin Information", IDC_LOOP_INFO_PANE, 7, 6, 290, 28, NOT_WS_VISIBLE),
+    dlg::GROUPBOX("Velocity Feedback Adjustment", IDC_LF_GROUP, 7, 40, 290, 60),
+    dlg::LTEXT("Filter Frequency:", IDC_STATIC, 15, 56, 84, 8),
+    dlg::EDITTEXT(IDC_LF_FREQUENCY, 102, 54, 50, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_LF_FREQUENCY_SLIDER, CtlKind::Slider, kSliderStyle, 158, 51, 132, 18),
+    dlg::LTEXT("Low Speed Smoothing:", IDC_LF_SMOOTHING_LABEL, 15, 78, 84, 8),
+    dlg::EDITTEXT(IDC_LF_SMOOTHING, 102, 76, 50, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::CONTROL("", IDC_LF_SMOOTHING_SLIDER, CtlKind::Slider, kSliderStyle, 158, 73, 132, 18),
+};
+constexpr DlgTemplate kLoopFilter{IDD_LOOP_FILTER_VIEW, "", 0, 0, 304, 106, WS_CHILD, "MS Shell Dlg", 8,
+                                  kLoopFilterControls};
+
 }  // namespace
+
+const DlgTemplate& VelocityLoopTemplate()
+{
+    return kVelocityLoop;
+}
+
+const DlgTemplate& PositionLoopTemplate()
+{
+    return kPositionLoop;
+}
+
+const DlgTemplate& LoopGainsTemplate()
+{
+    return kLoopGains;
+}
+
+const DlgTemplate& LoopFilterTemplate()
+{
+    return kLoopFilter;
+}
 
 const DlgTemplate& CurrentLoopTemplate()
 {
@@ -69,6 +162,10 @@ void RegisterLoopResources()
     CResourceTable& table = CResourceTable::Instance();
     table.AddDialog(kCurrentLoop);
     table.AddDialog(kCurrentLoopFlux);
+    table.AddDialog(kVelocityLoop);
+    table.AddDialog(kPositionLoop);
+    table.AddDialog(kLoopGains);
+    table.AddDialog(kLoopFilter);
 }
 
 void EnsureLoopResources()

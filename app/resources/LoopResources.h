@@ -1,7 +1,9 @@
 #pragma once
-// The resources of the current-loop views: the current loop view (224) and
-// the flux current loop view (859). Both have a hidden group box (3736) over
-// which the information pane sits.
+// The resources of the loop views: the current loop view (224), the flux
+// current loop view (859), the velocity loop pane (147), the position loop
+// pane (149), the loop gains view (808) and the velocity feedback filters
+// view (855). The views have a hidden group box (3736) over which the
+// information pane sits.
 
 #include "platform/ui/ResourceTable.h"
 
@@ -43,10 +45,68 @@ constexpr int IDC_CL_FIELD_WEAKENING_SLIDER = 3575;
 constexpr int IDC_CL_FIELD_WEAKENING_UNIT = 3841;
 constexpr int IDC_CL_FIELD_WEAKENING_CALCULATE = 3576;
 
+// The velocity loop pane.
+constexpr UINT IDD_VELOCITY_LOOP_PANE = 147;
+constexpr int IDC_VL_KP = 1176;
+constexpr int IDC_VL_KI = 1196;
+constexpr int IDC_VL_KD = 1197;
+constexpr int IDC_VL_AFF = 1198;
+constexpr int IDC_VL_KP_SLIDER = 1175;
+constexpr int IDC_VL_KI_SLIDER = 1199;
+constexpr int IDC_VL_KD_SLIDER = 1200;
+constexpr int IDC_VL_AFF_SLIDER = 1201;
+constexpr int IDC_VL_KP_LABEL = 1113;
+constexpr int IDC_VL_KI_LABEL = 1859;
+constexpr int IDC_VL_KD_LABEL = 1860;
+constexpr int IDC_VL_AFF_LABEL = 1861;
+
+// The position loop pane.
+constexpr UINT IDD_POSITION_LOOP_PANE = 149;
+constexpr int IDC_PL_KP = 1116;
+constexpr int IDC_PL_KI = 1177;
+constexpr int IDC_PL_KD = 1178;
+constexpr int IDC_PL_VFF = 1180;
+constexpr int IDC_PL_AFF = 1181;
+constexpr int IDC_PL_KP_SLIDER = 1802;
+constexpr int IDC_PL_KI_SLIDER = 1803;
+constexpr int IDC_PL_KD_SLIDER = 1804;
+constexpr int IDC_PL_VFF_SLIDER = 1152;
+constexpr int IDC_PL_AFF_SLIDER = 1153;
+constexpr int IDC_PL_PRESET_LABEL = 3312;
+constexpr int IDC_PL_PRESET = 2592;
+constexpr int IDC_PL_SET = 1007;
+constexpr int IDC_PL_MEASURED_LABEL = 3308;
+constexpr int IDC_PL_MEASURED = 3310;
+constexpr int IDC_PL_TARGET_LABEL = 3309;
+constexpr int IDC_PL_TARGET = 3311;
+constexpr int IDC_PL_PRESET_UNIT = 3315;
+constexpr int IDC_PL_MEASURED_UNIT = 3313;
+constexpr int IDC_PL_TARGET_UNIT = 3314;
+
+// The loop gains view: the panes' placeholders and the information pane.
+constexpr UINT IDD_LOOP_GAINS_VIEW = 808;
+constexpr int IDC_LOOP_VELOCITY_PLACE = 3584;
+constexpr int IDC_LOOP_POSITION_PLACE = 3585;
+constexpr int IDC_LOOP_INFO_PANE = 3736;
+
+// The velocity feedback filters view.
+constexpr UINT IDD_LOOP_FILTER_VIEW = 855;
+constexpr int IDC_LF_GROUP = 3582;
+constexpr int IDC_LF_FREQUENCY = 2209;
+constexpr int IDC_LF_FREQUENCY_SLIDER = 2210;
+constexpr int IDC_LF_SMOOTHING_LABEL = 3761;
+constexpr int IDC_LF_SMOOTHING = 2211;
+constexpr int IDC_LF_SMOOTHING_SLIDER = 2212;
+
 const DlgTemplate& CurrentLoopTemplate();
 const DlgTemplate& CurrentLoopFluxTemplate();
 
-// Adds both templates to the resource table.
+const DlgTemplate& VelocityLoopTemplate();
+const DlgTemplate& PositionLoopTemplate();
+const DlgTemplate& LoopGainsTemplate();
+const DlgTemplate& LoopFilterTemplate();
+
+// Adds the templates to the resource table.
 void RegisterLoopResources();
 // Registers them unless the current loop view's template is there already.
 void EnsureLoopResources();

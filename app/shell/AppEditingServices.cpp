@@ -88,3 +88,8 @@ void CAppEditingServices::SetCloseAlertText(CView* view, const std::string& text
     if (auto* frame = view != nullptr ? dynamic_cast<CMDIChildFrame*>(view->GetParentFrame()) : nullptr)
         frame->SetCloseAlertText(text);
 }
+
+qvx_drive::IDriveClock* CAppEditingServices::GetDriveClock()
+{
+    return app_.GetDriveClock();
+}

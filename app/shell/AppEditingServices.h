@@ -34,6 +34,8 @@ public:
     bool IsPhaseDetectRunning() override;
     void SetCloseAlertText(CView* view, const std::string& text) override;
 
+    qvx_drive::IDriveClock* GetDriveClock() override;
+
 private:
     CKavelin300App& app_;
     CDrivePollTimer pollTimer_;

@@ -14,6 +14,8 @@
 #include "app/framework/userunits/UserUnitsView.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
+#include "app/loops/LoopFilterSettingsView.h"
+#include "app/loops/LoopGainsView.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
@@ -42,6 +44,9 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {657, RUNTIME_CLASS(CHomingParametersPage)},
         {649, RUNTIME_CLASS(CDriveSettingsView)},
         {303, RUNTIME_CLASS(PLSConfigView)},
+        {347, RUNTIME_CLASS(CLoopGains0View)},
+        {348, RUNTIME_CLASS(CLoopGains1View)},
+        {349, RUNTIME_CLASS(CLoopFilterSettingsView)},
     };
     return table;
 }

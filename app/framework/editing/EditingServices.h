@@ -18,6 +18,7 @@ namespace kv_drive {
 class COMDriveAdapter;
 }
 namespace qvx_drive {
+class IDriveClock;
 class TransferManager;
 }
 class IDrivePollTimer;
@@ -65,6 +66,10 @@ public:
     virtual bool IsPhaseDetectRunning() { return false; }
     // The question the frame of `view` asks before it closes.
     virtual void SetCloseAlertText(CView* /*view*/, const std::string& /*text*/) {}
+
+    // The clock of the program's pauses between drive commands; null for the
+    // process's steady clock.
+    virtual qvx_drive::IDriveClock* GetDriveClock() { return nullptr; }
 };
 
 // The installed services (null until the application installs them).

@@ -4,11 +4,13 @@
 // the drive's current loop control block at once, gives the opening values
 // back when it closes without Apply, and keeps them with Apply.
 
+#include <QApplication>
 #include <QTest>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,10 @@
 #include "app/framework/units/NumberText.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
+#include "app/loops/LoopFilterSettingsView.h"
+#include "app/loops/LoopGainsView.h"
+#include "app/loops/PositionLoop.h"
+#include "app/loops/VelocityLoop.h"
 #include "app/resources/LoopResources.h"
 #include "app/shell/PlaceholderView.h"
 #include "platform/ui/ComboBox.h"
@@ -110,6 +116,8 @@ protected:
             Put32(image, kFluxKiOffset, 524288);     // 0.125
             sim.SetBlockImage(kCurrentLoopIndex, image);
         }
+        if (beforeStart)
+            beforeStart();
         port = sim.StartPty();
         auto app = StartConnectedOnPort(port);
         if (!app->IsServerReady())
@@ -188,6 +196,8 @@ protected:
 
     drivesim::DriveSimulator sim;
     std::string port;
+    // Runs on the simulated drive's images before it starts.
+    std::function<void()> beforeStart;
 };
 
 TEST_F(CurrentLoopEndToEndTest, TheFluxViewWritesAtOnceRevertsOnCloseAndKeepsOnApply)
@@ -241,6 +251,172 @@ TEST_F(CurrentLoopEndToEndTest, TheFluxViewWritesAtOnceRevertsOnCloseAndKeepsOnA
     EXPECT_EQ(Word(Image(), kTorqueKpOffset, 2), 384u);
     EXPECT_TRUE(faults.empty());
     EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+TEST_F(CurrentLoopCommandTest, TheGainSetAndFilterCommandsOpenTheirViews)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    const struct {
+        UINT command;
+        const char* document;
+        const char* title;
+    } rows[] = {
+        {32908, "Configure Gain Set 0", "Gain Set 0"},
+        {32909, "Configure Gain Set 1", "Gain Set 1"},
+        {32914, "Loop Filter Configuration", "Velocity Feedback Filters"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document);
+        app->CloseAllDocuments(TRUE);
+        app->Frame()->SendMessage(WM_COMMAND, row.command);
+        PumpEvents();
+        CView* view = app->FindOpenView(row.document);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(dynamic_cast<CPlaceholderView*>(view), nullptr);
+        EXPECT_EQ(view->GetParentFrame()->GetWindowText(), row.title);
+        if (auto* gains = dynamic_cast<CLoopGainsView*>(view))
+            EXPECT_EQ(gains->GetGainSet(), row.command == 32909 ? 1 : 0);
+        else
+            EXPECT_NE(dynamic_cast<CLoopFilterSettingsView*>(view), nullptr);
+    }
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+// The functionality table (serial index 0x8E) at the newest firmware: its
+// first support word (bytes 0 and 1) has the velocity loop in bit 0 and the
+// position loop in bit 2. The simulated drive starts with every word 0.
+constexpr std::uint16_t kFunctionalityIndex = 0x8E;
+constexpr std::size_t kSupportWord1 = 0;
+
+class LoopGainsEndToEndTest : public CurrentLoopEndToEndTest {
+protected:
+    void SetUp() override
+    {
+        CurrentLoopEndToEndTest::SetUp();
+        // A drive that has both loops.
+        beforeStart = [this] {
+            Bytes table = sim.GetBlockImage(kFunctionalityIndex).value_or(Bytes{});
+            ASSERT_GT(table.size(), kSupportWord1);
+            table[kSupportWord1] |= 0x05;
+            sim.SetBlockImage(kFunctionalityIndex, table);
+        };
+    }
+    using Images = std::map<std::uint16_t, Bytes>;
+    // The blocks whose images differ from `before`.
+    std::vector<std::uint16_t> Changed(const Images& before) const
+    {
+        std::vector<std::uint16_t> changed;
+        for (const auto& [index, image] : sim.BlockImages()) {
+            const auto old = before.find(index);
+            if (old == before.end() || old->second != image)
+                changed.push_back(index);
+        }
+        return changed;
+    }
+    bool ChangedUntil(const Images& before)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Changed(before).empty()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    CView* OpenByCommand(TestApp& app, UINT command, const char* document)
+    {
+        QWidget* window = app.Frame()->GetMainWindow();
+        window->show();
+        window->activateWindow();
+        app.Frame()->SendMessage(WM_COMMAND, command);
+        PumpEvents();
+        return app.FindOpenView(document);
+    }
+};
+
+TEST_F(LoopGainsEndToEndTest, GainSetZeroWritesTheLoopsAndSetPulsesThePresetBit)
+{
+    auto app = StartInduction();
+    ASSERT_TRUE(app->IsServerReady());
+    auto* view = dynamic_cast<CLoopGainsView*>(OpenByCommand(*app, 32908, "Configure Gain Set 0"));
+    ASSERT_NE(view, nullptr);
+    VelocityLoop* velocity = view->GetVelocityPane();
+    PositionLoop* position = view->GetPositionPane();
+    ASSERT_NE(velocity, nullptr);
+    ASSERT_NE(position, nullptr);
+
+    ASSERT_TRUE(velocity->GetDlgItem(IDC_VL_KP_SLIDER)->IsWindowEnabled());
+    // The velocity Kp slider: one block changes at once, and only one.
+    Images before = sim.BlockImages();
+    QWidget* slider = velocity->GetDlgItem(IDC_VL_KP_SLIDER)->GetWidget();
+    // Page Up: a page up the scale.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    ASSERT_TRUE(ChangedUntil(before));
+    const std::vector<std::uint16_t> velocityBlock = Changed(before);
+    EXPECT_EQ(velocityBlock.size(), 1u);
+
+    // A position Kp entry (half its maximum): another block.
+    double resolution = 0;
+    double minimum = 0;
+    double maximum = 0;
+    app->GetTransferManager()->GetRange(31, 0x10000, &resolution, &minimum, &maximum);
+    ASSERT_GT(maximum, 0.0);
+    before = sim.BlockImages();
+    TypeInto(position, IDC_PL_KP, FormatGeneral(maximum / 2, 6), IDC_PL_KI);
+    ASSERT_TRUE(ChangedUntil(before));
+    const std::vector<std::uint16_t> positionBlock = Changed(before);
+    ASSERT_EQ(positionBlock.size(), 1u);
+    EXPECT_NE(positionBlock, velocityBlock);
+
+    // The preset, then "Set": Drive_Control's bit 3 goes 0, 1, 0.
+    before = sim.BlockImages();
+    TypeInto(position, IDC_PL_PRESET, "3", IDC_PL_KP);
+    ASSERT_TRUE(ChangedUntil(before));
+    const std::size_t words = sim.ReceivedControlWords().size();
+    position->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PL_SET, BN_CLICKED), 0);
+    std::vector<int> bits;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (bits.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        bits.clear();
+        const std::vector<std::uint16_t> received = sim.ReceivedControlWords();
+        for (std::size_t i = words; i < received.size(); ++i)
+            bits.push_back((received[i] >> 3) & 1);
+    }
+    EXPECT_EQ(bits, (std::vector<int>{0, 1, 0}));
+    EXPECT_TRUE(faults.empty());
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+TEST_F(LoopGainsEndToEndTest, TheFiltersViewClosedWithoutKeepingRestoresTheDrive)
+{
+    auto app = StartInduction();
+    ASSERT_TRUE(app->IsServerReady());
+    const Images opening = sim.BlockImages();
+    auto* view = dynamic_cast<CLoopFilterSettingsView*>(OpenByCommand(*app, 32914, "Loop Filter Configuration"));
+    ASSERT_NE(view, nullptr);
+    TypeInto(view, IDC_LF_FREQUENCY, "800", IDC_LF_FREQUENCY_SLIDER);
+    EXPECT_TRUE(view->IsChanged());
+    ASSERT_TRUE(ChangedUntil(opening));
+    EXPECT_FALSE(Changed(opening).empty());
+    onDialog = [](CDialog& dialog) { dialog.EndDialog(IDNO); };
+    view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+    EXPECT_EQ(app->FindOpenView("Loop Filter Configuration"), nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Changed(opening).empty() && std::chrono::steady_clock::now() < deadline) {
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(Changed(opening).empty()) << "the drive holds its opening filter again";
     app->ExitInstance();
 }
 

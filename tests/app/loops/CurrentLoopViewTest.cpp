@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FrameFixture.h"
-#include "UserUnitsFixture.h"
+#include "LoopViewFixture.h"
 #include "app/loops/CurrentLoopEditor.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
@@ -31,27 +30,9 @@ namespace loops_test {
 namespace {
 
 using namespace kv_resources;
-using frame_test::TestChildFrame;
-using frame_test::TestDoc;
 
 constexpr UINT kPlainViewId = 152;
 constexpr UINT kFluxViewId = 628;
-constexpr StringEntry kStrings[] = {{kPlainViewId, "\nCurrent Loop"}, {kFluxViewId, "\nCurrent Loop AC Induction"}};
-
-// The application as the views see it: access rules, the project mark and
-// the document updates are recorded.
-class LoopServices : public test_services::AdapterServices {
-public:
-    bool HasExclusiveAccess() override { return exclusive; }
-    int GetAccessLevel() override { return level; }
-    void SetProjectModified() override { ++projectMarks; }
-    void UpdateAllDocuments(CView* hint) override { updates.push_back(hint); }
-
-    bool exclusive = true;
-    int level = 0;
-    int projectMarks = 0;
-    std::vector<CView*> updates;
-};
 
 // What the drive holds when a view opens: torque Kp 0.5, Ki 0.25, flux Kp 2,
 // Ki 0.125 and field weakening from 1200 electrical cycles per minute (600
@@ -64,21 +45,11 @@ struct DriveGains {
     int fieldWeakening = 1200;
 };
 
-class LoopViewTest : public frame_test::FrameTest, public userunits_test::UnitsRig {
+class LoopViewTest : public LoopViewRig {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        Start();
-        loops.pellix = pellix;
-        loops.adapter = adapter.get();
-        m_previousServices = SetEditingServices(&loops);
-        m_previousTranslation = SetUserUnitsTranslation(&translation);
-        m_previousTimers = SetTimerService(timers);
-        HoldSetValues();
-        // The drive counts speed in rpm.
-        AnswerScaling(1.0, 0x0201);
-        translation.ReadDriveScaling();
+        LoopViewRig::SetUp();
         SetDrive(DriveGains{});
         for (int cls : {11, 26, 33})
             loops.GetTransferManager()->EnsureTransfer(cls);
@@ -89,42 +60,9 @@ protected:
             motor.SetPoleQuantity(2);
             dynamic_cast<qvx_drive::Motor::MotorInductionDynamics&>(motor.GetDynamics()).SetRatedBaseSpeed(100);
         }
-        CResourceTable::Instance().AddStrings(kStrings);
-        app->AddDocTemplate(new CMultiDocTemplate(kPlainViewId, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCurrentLoopView)));
-        app->AddDocTemplate(new CMultiDocTemplate(kFluxViewId, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
-                                                  RUNTIME_CLASS(CCurrentLoopFluxView)));
+        AddView(kPlainViewId, "Current Loop", RUNTIME_CLASS(CCurrentLoopView));
+        AddView(kFluxViewId, "Current Loop AC Induction", RUNTIME_CLASS(CCurrentLoopFluxView));
         fake->ClearCalls();
-    }
-    void TearDown() override
-    {
-        FrameTest::TearDown();
-        SetTimerService(m_previousTimers);
-        SetUserUnitsTranslation(m_previousTranslation);
-        SetEditingServices(m_previousServices);
-        Stop();
-    }
-
-    // The fake answers what it was last given, as a drive holds it.
-    void HoldSetValues()
-    {
-        for (const char* kind : {"Int", "Double"}) {
-            const std::string get = std::string("GetParameterValue") + kind;
-            fake->OnCall(std::string("SetParameterValue") + kind, [this, get](const FakePellix::Call& call) {
-                const long long code = std::stoll(call.text.substr(call.text.find('(') + 1));
-                const double value = std::stod(call.text.substr(call.text.find(',') + 1));
-                FakePellix::Answer answer;
-                answer.value = static_cast<int64_t>(value);
-                answer.real = value;
-                fake->SetAnswer(get, code, answer);
-            });
-        }
-    }
-    void SetDouble(int code, double value)
-    {
-        FakePellix::Answer answer;
-        answer.real = value;
-        fake->SetAnswer("GetParameterValueDouble", code, answer);
     }
     void SetDrive(const DriveGains& gains)
     {
@@ -132,82 +70,8 @@ protected:
         SetDouble(0x30001, gains.torqueKi);
         SetDouble(0x30027, gains.fluxKp);
         SetDouble(0x30028, gains.fluxKi);
-        FakePellix::Answer speed;
-        speed.value = gains.fieldWeakening;
-        fake->SetAnswer("GetParameterValueInt", 0x3000F, speed);
+        SetInt(0x3000F, gains.fieldWeakening);
     }
-    double Drive(int code) { return fake->AnswerFor("GetParameterValueDouble", code).real; }
-    int64_t DriveInt(int code) { return fake->AnswerFor("GetParameterValueInt", code).value; }
-    // The codes written to the drive since the last ClearCalls.
-    std::vector<int> Written() const
-    {
-        std::vector<int> codes;
-        for (const FakePellix::Call& call : fake->Calls()) {
-            if (call.method == "WriteParameterToDrive")
-                codes.push_back(std::stoi(call.text.substr(call.text.find('(') + 1)));
-        }
-        return codes;
-    }
-
-    template <class View>
-    View* OpenView(UINT id)
-    {
-        CDocument* doc = Open(id);
-        Pump();
-        return doc != nullptr ? dynamic_cast<View*>(doc->GetFirstView()) : nullptr;
-    }
-    void Close(CView* view)
-    {
-        FrameOf(view->GetDocument())->SendMessage(WM_CLOSE, 0, 0);
-        Pump();
-    }
-    template <class Condition>
-    static bool Until(Condition condition)
-    {
-        for (int i = 0; i < 200 && !condition(); ++i) {
-            Pump();
-            QTest::qWait(5);
-        }
-        return condition();
-    }
-    static void SelectMethod(CWnd* view, int comboId, int method)
-    {
-        auto* combo = view->GetDlgItemAs<CComboBox>(comboId);
-        ASSERT_NE(combo, nullptr);
-        combo->SetCurSel(method);
-        view->SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
-    }
-    static int SelectedMethod(CWnd* view, int comboId)
-    {
-        auto* combo = view->GetDlgItemAs<CComboBox>(comboId);
-        const int index = combo != nullptr ? combo->GetCurSel() : -1;
-        return index >= 0 ? static_cast<int>(combo->GetItemData(index)) : -1;
-    }
-    // Types the text into the edit and moves the focus to `next`.
-    void Type(CWnd* view, int editId, const std::string& text, int nextId)
-    {
-        CWnd* edit = view->GetDlgItem(editId);
-        ASSERT_NE(edit, nullptr);
-        edit->SetFocus();
-        ASSERT_TRUE(Until([&] { return CWnd::GetFocus() == edit; }));
-        edit->SetWindowText(text);
-        view->GetDlgItem(nextId)->SetFocus();
-        Pump();
-    }
-    static void Key(CWnd* view, int sliderId, Qt::Key key)
-    {
-        QWidget* slider = view->GetDlgItem(sliderId)->GetWidget();
-        slider->setFocus();
-        QTest::keyClick(slider, key);
-    }
-
-    LoopServices loops;
-    std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>();
-
-private:
-    IEditingServices* m_previousServices = nullptr;
-    CUserUnitsTranslation* m_previousTranslation = nullptr;
-    std::shared_ptr<ITimerService> m_previousTimers;
 };
 
 TEST_F(LoopViewTest, ThePlainViewShowsTheDrivesGainsAndRemembersTheLastMethod)
