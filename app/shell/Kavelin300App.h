@@ -325,6 +325,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   IPellix* m_pPellix = nullptr;
   CUserUnitsTranslation m_userUnitsTranslation;
   BYTE m_projectActive = 0;
+  // An OpenView is asking the save question of the open views.
+  bool m_askingToSwitchView = false;
   BYTE m_projectModified = 0;
   // Set while a project is opened to be downloaded into the connected drive.
   bool m_openToDownload = false;

@@ -422,8 +422,25 @@ CView* CKavelin300App::OpenView(UINT viewId, const std::string&)
 
     const bool pinned = viewId == kHelpViewId || viewId == kScopeViewId;
     IMainFrameServices& frame = FrameServices();
-    if (!pinned && !frame.CanSwitchView())
-        return nullptr;
+    if (!pinned) {
+        // The save question runs an event loop. A request that arrives in it
+        // (a browser node's command can come twice) would close the very
+        // view the question is about: it is dropped, and the first request
+        // goes on once the question is answered.
+        if (m_askingToSwitchView)
+            return nullptr;
+        m_askingToSwitchView = true;
+        bool canSwitch = false;
+        try {
+            canSwitch = frame.CanSwitchView();
+        } catch (...) {
+            m_askingToSwitchView = false;
+            throw;
+        }
+        m_askingToSwitchView = false;
+        if (!canSwitch)
+            return nullptr;
+    }
     frame.ActivateTabGroup(pinned);
 
     const std::string name = DocumentNameOf(AfxLoadString(viewId));

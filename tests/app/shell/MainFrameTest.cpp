@@ -809,5 +809,39 @@ TEST_F(MainFrameTest, CommandsNotBuiltYetSaySoOnce)
     app->ExitInstance();
 }
 
+// A browser node's command may arrive again while the first one asks the save
+// question of the open view: the second request must not close the view the
+// question is about (the first one goes on with it once answered).
+TEST_F(MainFrameTest, AViewRequestedWhileTheSaveQuestionIsOpenIsDropped)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    app->SetProjectActive(1);
+    if (frame->IsAutoApply())
+        frame->SendMessage(WM_COMMAND, 32915, 0);
+    ASSERT_FALSE(frame->IsAutoApply());
+    auto* form = dynamic_cast<CQVXFormView*>(app->OpenView(651));
+    ASSERT_NE(form, nullptr);
+    form->SetPendingFlag(true);
+
+    int questions = 0;
+    CView* nested = reinterpret_cast<CView*>(1);
+    onDialog = [&](CDialog& dialog) {
+        if (++questions == 1)
+            nested = app->OpenView(636);
+        dialog.HandleDialogKey(VK_ESCAPE);  // keep the changes: the switch is cancelled
+    };
+    EXPECT_EQ(app->OpenView(636), nullptr);
+    EXPECT_EQ(questions, 1) << "the second request asked the question again";
+    EXPECT_EQ(nested, nullptr);
+    EXPECT_EQ(app->FindOpenView("User Units"), form) << "the view the question was about stays";
+    onDialog = nullptr;
+    form->SetPendingFlag(false);
+    frame->CloseViews(false);
+    PumpEvents();
+    app->ExitInstance();
+}
+
 }  // namespace
 }  // namespace shell_test
