@@ -879,9 +879,25 @@ void ScopeCapture::RunPass(Pass& pass)
     if (code) {
         if (Paused())
             return;
+        // Sample reads still queued would land after the clear below (the
+        // write goes to the front of the queue) and take words of the new
+        // recording: they are waited out first.
+        auto& tickets = m_state.pendingTickets;
+        while (!tickets.empty() && !Stopping()) {
+            CollectTicket(tickets.front());
+            tickets.pop_front();
+        }
+        if (Stopping())
+            return;
+        // Verified and waited for: a status read queued next, also at the
+        // front, would otherwise overtake the write and report the former
+        // recording as complete.
+        ULONG ticket = 0;
         LONG result = 0;
-        qvx::com::ThrowIfFailed(Server().WriteParameterToDrive(static_cast<LONG>(code | kFrontOfQueue), &result),
+        qvx::com::ThrowIfFailed(Server().WriteParameterVerifiedToDrive(code | kFrontOfQueue, &ticket, &result),
                                 IID_IPellix);
+        if (result)
+            CollectTicket(ticket);
         {
             boost::lock_guard<boost::mutex> sync(m_commandLock);
         }

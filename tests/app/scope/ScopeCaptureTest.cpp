@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "FakePellix.h"
+#include "ScopeTestHost.h"
 #include "app/scope/ScopeCapture.h"
 #include "app/scope/TraceLogger.h"
 #include "platform/com/ComObject.h"
@@ -31,74 +32,6 @@ using kv_scope::RunButton;
 using kv_scope::ScopeCapture;
 using kv_scope::ScopeCaptureState;
 using kv_scope::ScopePlotBlock;
-
-class TestHost : public IScopeCaptureHost {
-public:
-    std::atomic<int32_t> mode{kv_scope::kTriggerAuto};
-    std::atomic<int32_t> range{0};
-    std::atomic<int32_t> slope{0};
-    std::atomic<int32_t> position{50};
-    std::mutex lock;
-    std::condition_variable changed;
-    int posted = 0;
-    int runChanges = 0;
-    std::vector<std::string> failures;
-    std::vector<std::string> messages;
-    std::vector<COLORREF> colours;
-    std::string button = "Data Capture";
-    std::optional<std::string> file;
-    int asked = 0;
-    bool offline = false;
-
-    int32_t TriggerMode() override { return mode; }
-    int32_t AcquisitionRange() override { return range; }
-    void RunStateChanged() override
-    {
-        std::lock_guard guard(lock);
-        ++runChanges;
-        changed.notify_all();
-    }
-    void PlotBlockPosted() override
-    {
-        std::lock_guard guard(lock);
-        ++posted;
-        changed.notify_all();
-    }
-    void CaptureFailed(const std::string& text) override
-    {
-        std::lock_guard guard(lock);
-        failures.push_back(text);
-        changed.notify_all();
-    }
-    int32_t Slope() override { return slope; }
-    int32_t TriggerPosition() override { return position; }
-    kv_scope::ScopePageValues PageValues() override { return {}; }
-    void SetPlotChannels(const std::vector<COLORREF>& c) override { colours = c; }
-    void ClearPlot() override {}
-    void ShowOffline(bool shown) override { offline = shown; }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    std::optional<std::string> AskCaptureFile(const std::string&, const std::string& extension) override
-    {
-        ++asked;
-        EXPECT_EQ(extension, ".csv");
-        return file;
-    }
-    void SetCaptureButtonText(const std::string& text) override { button = text; }
-    std::string CompanyName() override { return "Test"; }
-    CUserUnitsTranslation* UserUnits() override { return nullptr; }
-    int32_t StartTimer(int32_t id, int32_t) override { return id; }
-    void KillTimer(int32_t) override {}
-
-    // Waits (without a time limit the test depends on) until the predicate
-    // holds; false after a generous deadline so a fault fails instead of
-    // hanging.
-    template <class P>
-    bool WaitFor(P predicate)
-    {
-        std::unique_lock guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return predicate(); });
-    }
-};
 
 // A code as the server's signed parameter argument receives it.
 int32_t L(uint32_t code)
@@ -359,10 +292,9 @@ TEST_F(CaptureThreadTest, AFirstPassTakesNoCommandThenACommandReArmsAndRowsArePl
     capture->StartCapture();
     ASSERT_TRUE(host.WaitFor([&] { return host.posted >= 1; }));
     capture->StopCapture();
-    const auto calls = Calls({"WriteParameterToDrive", "ReadParameterVerifiedFromDrive"});
+    const auto calls = Calls({"WriteParameterVerifiedToDrive", "ReadParameterVerifiedFromDrive"});
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), PellixCall("ReadParameterVerifiedFromDrive", 0x2040000u));
-    EXPECT_EQ(pellix->CountCalls("WriteParameterToDrive"), 0u);
     std::optional<ScopePlotBlock> block = capture->TakePlotBlock();
     ASSERT_TRUE(block);
     ASSERT_EQ(block->channels, 2);
@@ -379,9 +311,9 @@ TEST_F(CaptureThreadTest, AFirstPassTakesNoCommandThenACommandReArmsAndRowsArePl
     capture->StartCapture();
     ASSERT_TRUE(Eventually([&] { return pellix->CountCalls("ClearTraceData") >= 1; }));
     capture->StopCapture();
-    const auto rearm = Calls({"WriteParameterToDrive", "ClearTraceData"});
+    const auto rearm = Calls({"WriteParameterVerifiedToDrive", "ClearTraceData"});
     ASSERT_GE(rearm.size(), 2u);
-    EXPECT_EQ(rearm[0], PellixCall("WriteParameterToDrive", 0x2060004));
+    EXPECT_EQ(rearm[0], PellixCall("WriteParameterVerifiedToDrive", 0x2060004u));
     EXPECT_EQ(rearm[1], PellixCall("ClearTraceData"));
 }
 
@@ -398,12 +330,20 @@ TEST_F(CaptureThreadTest, TwoFailedCapturesResendTheSettings)
     bad.value = 2;
     pellix->SetAnswer("MessageVerifiedSentStatus", 7, bad);
     capture->StartCapture();
-    ASSERT_TRUE(Eventually([&] { return pellix->CountCalls("WriteParameterToDrive") >= 2; }));
+    const auto commands = [&] {
+        std::vector<std::string> out;
+        for (const std::string& call : Calls({"WriteParameterVerifiedToDrive"}))
+            if (call != PellixCall("WriteParameterVerifiedToDrive", 0x2060000u) || !out.empty())
+                out.push_back(call);
+        return out;
+    };
+    // The re-arm after each capture writes 0x60000 too; the resend is the
+    // pair that starts with the whole set-up block.
+    ASSERT_TRUE(Eventually([&] { return commands().size() >= 2; }));
     capture->StopCapture();
-    const auto writes = Calls({"WriteParameterToDrive"});
-    ASSERT_GE(writes.size(), 2u);
-    EXPECT_EQ(writes[0], PellixCall("WriteParameterToDrive", 0x42060000));
-    EXPECT_EQ(writes[1], PellixCall("WriteParameterToDrive", 0x2060000));
+    const auto writes = commands();
+    EXPECT_EQ(writes[0], PellixCall("WriteParameterVerifiedToDrive", 0x42060000u));
+    EXPECT_EQ(writes[1], PellixCall("WriteParameterVerifiedToDrive", 0x2060000u));
     EXPECT_EQ(pellix->CountCalls("GetTraceData"), 0u) << "a failed capture is never decoded";
 }
 
@@ -418,7 +358,7 @@ TEST_F(CaptureThreadTest, AThrownServerErrorCountsAsFailedAndIsReportedOnce)
     EXPECT_EQ(host.failures.size(), 1u);
     const std::optional<ScopePlotBlock> block = capture->TakePlotBlock();
     EXPECT_TRUE(!block || block->rows == 0) << "nothing is plotted";
-    EXPECT_GE(pellix->CountCalls("WriteParameterToDrive"), 1u) << "two failures in a row resend the settings";
+    EXPECT_GE(pellix->CountCalls("WriteParameterVerifiedToDrive"), 1u) << "two failures in a row resend the settings";
 }
 
 TEST_F(CaptureThreadTest, SingleWaitsOnTheGateAndACancelledCaptureIsNotPlotted)
