@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -401,6 +404,29 @@ TEST_F(CaptureThreadTest, SingleWaitsOnTheGateAndACancelledCaptureIsNotPlotted)
     EXPECT_GT(pellix->CountCalls("ClearTraceData"), cleared) << "the cancelled capture is discarded";
 }
 
+TEST_F(CaptureThreadTest, AChannelAddedBetweenACaptureAndItsDecodeDiscardsTheQueue)
+{
+    Arrange();
+    // The channel arrives while the capture's sample read is on its way.
+    std::atomic<bool> added{false};
+    pellix->OnCall("ReadParameterVerifiedFromDrive", [&](const FakePellix::Call& call) {
+        if (call.text == PellixCall("ReadParameterVerifiedFromDrive", 0x1404000Bu) && !added.exchange(true)) {
+            list.AddChannel(*signals.find(23));
+            capture->ApplyChannelsToDrive();
+        }
+    });
+    pellix->ClearCalls();
+    capture->StartCapture();
+    ASSERT_TRUE(Eventually([&] { return pellix->CountCalls("ClearTraceData") >= 1; }));
+    capture->StopCapture();
+    // The queued rows of the old layout were cleared, never fetched.
+    const auto calls = Calls({"ClearTraceData", "GetTraceData"});
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), PellixCall("ClearTraceData"));
+    for (std::optional<ScopePlotBlock> block = capture->TakePlotBlock(); block; block = capture->TakePlotBlock())
+        EXPECT_NE(block->channels, 2) << "no rows of the former layout are plotted";
+}
+
 TEST_F(CaptureThreadTest, StoppingWhileCapturesStreamAlwaysReturns)
 {
     Arrange();
@@ -502,6 +528,37 @@ TEST_F(CaptureFileTest, ClosingWritesEveryQueuedRowAndNoColumnsWriteNothing)
         logger.AddValue(1, 0);
     }
     EXPECT_EQ(ReadAll(path), "");
+}
+
+TEST_F(CaptureFileTest, ACsvReaderReadsBackEveryValueToSixSignificantDigits)
+{
+    if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3";
+    const std::vector<double> values = {1234.5678, -0.000123456789, 1.0 / 3.0, 98765432.1, -7, 0, 2.5e-12, 1e300};
+    {
+        TraceLogger logger;
+        logger.SetColumnCount(4);
+        ASSERT_TRUE(logger.Open(path));
+        logger.Start();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            logger.AddValue(values[i], static_cast<unsigned>(i % 4));
+    }
+    const std::string script = "import csv,sys\n"
+                               "for row in csv.reader(open(sys.argv[1], newline=''), skipinitialspace=True):\n"
+                               "    print(' '.join(repr(float(v)) for v in row))\n";
+    const std::string command = "python3 -c \"" + script + "\" '" + path + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<double> read;
+    double v = 0;
+    while (std::fscanf(pipe, "%lf", &v) == 1)
+        read.push_back(v);
+    EXPECT_EQ(::pclose(pipe), 0);
+    ASSERT_EQ(read.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double tolerance = values[i] == 0 ? 0 : std::fabs(values[i]) * 5e-6;
+        EXPECT_NEAR(read[i], values[i], tolerance) << i;
+    }
 }
 
 TEST_F(CaptureFileTest, TheViewsButtonOpensReportsAndClosesTheFile)
