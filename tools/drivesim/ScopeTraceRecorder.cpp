@@ -22,6 +22,8 @@ constexpr PacketRead kPacketReads[] = {
 constexpr std::size_t kStatusWords = 2;
 constexpr std::size_t kChunkHeaderWords = 3;
 constexpr std::size_t kLargestChunkRead = 130;
+// The trace selectors' words in the set-up image.
+constexpr std::size_t kSelectorOffset = 18;
 
 void PutWord(std::vector<std::uint8_t>& image, std::uint32_t value)
 {
@@ -178,9 +180,20 @@ Answer ScopeTraceRecorder::State::Read(const Request& request)
     const auto [state, count] = Status(false);
     PutWord(answer.data, state);
     PutWord(answer.data, count);
-    const std::size_t available = Readable();
+    std::size_t available = Readable();
+    if (streaming) {
+        // A streamed packet holds whole sample rows: one word per selector
+        // the set-up names.
+        std::size_t rowWords = 0;
+        for (std::size_t at = kSelectorOffset; at + 1 < setUp.size(); at += 2)
+            rowWords += (setUp[at] | setUp[at + 1]) != 0 ? 1 : 0;
+        rowWords = std::max<std::size_t>(rowWords, 1);
+        available = std::min(available, read->samples) / rowWords * rowWords;
+    }
     PutWord(answer.data, static_cast<std::uint32_t>(std::min(read->samples, available)));
-    TakeWords(answer.data, read->samples);
+    const std::size_t taken = TakeWords(answer.data, std::min(read->samples, available));
+    for (std::size_t i = taken; i < read->samples; ++i)
+        PutWord(answer.data, 0);
     ++sampleReads;
     largest = std::max(largest, words);
     return answer;

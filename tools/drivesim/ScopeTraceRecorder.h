@@ -27,7 +27,8 @@
 // a stream is set, the drive appends words from the stream's generator at
 // its rate on the stream's clock, without end. The status then reports
 // state 2 and the words recorded and not yet read; the sample reads take
-// them from the front.
+// them from the front, a packet holding whole rows (one word per selector
+// the set-up names).
 //
 // Every member function may be called from any thread.
 

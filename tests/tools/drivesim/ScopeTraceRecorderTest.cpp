@@ -43,10 +43,12 @@ protected:
             return {-1, -1};
         return {data[0] | data[1] << 8, data[2] | data[3] << 8};
     }
-    void Arm(std::uint16_t traceMode)
+    void Arm(std::uint16_t traceMode, std::size_t selectors = 0)
     {
         Bytes setUp(ScopeTraceRecorder::kSetUpBytes, 0);
         setUp[0] = static_cast<std::uint8_t>(traceMode);
+        for (std::size_t k = 0; k < selectors; ++k)
+            setUp[18 + 2 * k] = static_cast<std::uint8_t>(k + 1);
         const auto answer = sim.AnswerFrame(
             drivesim::FrameMessage({0x3F, static_cast<std::uint8_t>(2 | Sequence()), ScopeTraceRecorder::kSetUpIndex,
                                     0x00, static_cast<std::uint8_t>(setUp.size() / 2)},
@@ -115,6 +117,14 @@ TEST_F(Recorder, AStreamGrowsOnItsClockAndIsReadFromTheFrontWithoutEnd)
     packet = Read(255);
     EXPECT_EQ(Word(packet, 2), 252);
     EXPECT_EQ(Word(packet, 3), static_cast<int>((302 * 3) & 0xFFFF));
+
+    // Rows of three words: a packet holds whole rows only.
+    Arm(2, 3);
+    now += std::chrono::milliseconds(50);
+    packet = Read(56);
+    EXPECT_EQ(Word(packet, 2), 48);
+    EXPECT_EQ(Word(packet, 3 + 48), 0);
+    EXPECT_EQ(Status(), std::make_pair(2, 2));
 }
 
 }  // namespace
