@@ -22,6 +22,8 @@ constexpr PacketRead kPacketReads[] = {
 constexpr std::size_t kStatusWords = 2;
 constexpr std::size_t kChunkHeaderWords = 3;
 constexpr std::size_t kLargestChunkRead = 130;
+// The trace selectors' words in the set-up image.
+constexpr std::size_t kSelectorOffset = 18;
 
 void PutWord(std::vector<std::uint8_t>& image, std::uint32_t value)
 {
@@ -43,8 +45,20 @@ struct ScopeTraceRecorder::State {
     // recorded words.
     std::size_t TakeWords(std::vector<std::uint8_t>& image, std::size_t n);
 
+    // Words that can be read now (lock held).
+    std::size_t Readable();
+    std::uint16_t WordAt(std::size_t index) const;
+
     const std::uint32_t level;
     mutable std::mutex lock;
+    std::size_t partialPolls = 0;
+    std::size_t partialWords = 0;
+    std::size_t partialLeft = 0;
+    Generator generator;
+    double rate = 0.0;
+    Clock clock;
+    bool streaming = false;
+    std::chrono::steady_clock::time_point streamStart{};
     std::vector<std::uint16_t> pending;
     std::vector<std::uint16_t> recording;
     std::vector<std::uint8_t> setUp = std::vector<std::uint8_t>(kSetUpBytes, 0);
@@ -68,6 +82,10 @@ std::uint8_t ScopeTraceRecorder::State::TakeSetUp(const std::vector<std::uint8_t
     cursor = 0;
     armed = true;
     busyLeft = busyPolls;
+    partialLeft = partialPolls;
+    streaming = generator && rate > 0.0 && (setUp[0] | setUp[1] << 8) == 2;
+    if (streaming)
+        streamStart = clock ? clock() : std::chrono::steady_clock::now();
     ++armings;
     return kStatusSuccess;
 }
@@ -81,15 +99,41 @@ std::pair<std::uint32_t, std::uint32_t> ScopeTraceRecorder::State::Status(bool p
             --busyLeft;
         return {1, 0};
     }
+    if (streaming)
+        return {2, static_cast<std::uint32_t>(std::min<std::size_t>(Readable(), 0xFFFF))};
+    if (partialLeft != 0) {
+        if (poll)
+            --partialLeft;
+        return {2, static_cast<std::uint32_t>(std::min({partialWords, recording.size(), std::size_t{0xFFFF}}))};
+    }
     return {0, static_cast<std::uint32_t>(std::min<std::size_t>(recording.size(), 0xFFFF))};
+}
+
+std::size_t ScopeTraceRecorder::State::Readable()
+{
+    if (!armed || busyLeft != 0)
+        return 0;
+    if (!streaming)
+        return cursor < recording.size() ? recording.size() - cursor : 0;
+    const auto now = clock ? clock() : std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - streamStart).count();
+    const auto recorded = static_cast<std::size_t>(std::max(0.0, seconds * rate));
+    return recorded > cursor ? recorded - cursor : 0;
+}
+
+std::uint16_t ScopeTraceRecorder::State::WordAt(std::size_t index) const
+{
+    return streaming ? generator(index) : recording[index];
 }
 
 std::size_t ScopeTraceRecorder::State::TakeWords(std::vector<std::uint8_t>& image, std::size_t n)
 {
     std::size_t taken = 0;
+    std::size_t readable = Readable();
     for (std::size_t i = 0; i < n; ++i) {
-        if (armed && busyLeft == 0 && cursor < recording.size()) {
-            PutWord(image, recording[cursor++]);
+        if (readable != 0) {
+            PutWord(image, WordAt(cursor++));
+            --readable;
             ++taken;
         } else {
             PutWord(image, 0);
@@ -136,10 +180,20 @@ Answer ScopeTraceRecorder::State::Read(const Request& request)
     const auto [state, count] = Status(false);
     PutWord(answer.data, state);
     PutWord(answer.data, count);
-    const std::size_t available =
-        armed && busyLeft == 0 && cursor < recording.size() ? recording.size() - cursor : 0;
+    std::size_t available = Readable();
+    if (streaming) {
+        // A streamed packet holds whole sample rows: one word per selector
+        // the set-up names.
+        std::size_t rowWords = 0;
+        for (std::size_t at = kSelectorOffset; at + 1 < setUp.size(); at += 2)
+            rowWords += (setUp[at] | setUp[at + 1]) != 0 ? 1 : 0;
+        rowWords = std::max<std::size_t>(rowWords, 1);
+        available = std::min(available, read->samples) / rowWords * rowWords;
+    }
     PutWord(answer.data, static_cast<std::uint32_t>(std::min(read->samples, available)));
-    TakeWords(answer.data, read->samples);
+    const std::size_t taken = TakeWords(answer.data, std::min(read->samples, available));
+    for (std::size_t i = taken; i < read->samples; ++i)
+        PutWord(answer.data, 0);
     ++sampleReads;
     largest = std::max(largest, words);
     return answer;
@@ -182,6 +236,29 @@ void ScopeTraceRecorder::SetBusyPolls(std::size_t polls)
 {
     std::lock_guard guard(s_->lock);
     s_->busyPolls = polls;
+}
+
+void ScopeTraceRecorder::SetPartialPolls(std::size_t polls, std::size_t words)
+{
+    std::lock_guard guard(s_->lock);
+    s_->partialPolls = polls;
+    s_->partialWords = words;
+}
+
+void ScopeTraceRecorder::SetStream(Generator generator, double wordsPerSecond, Clock clock)
+{
+    std::lock_guard guard(s_->lock);
+    s_->generator = std::move(generator);
+    s_->rate = wordsPerSecond;
+    s_->clock = std::move(clock);
+}
+
+std::size_t ScopeTraceRecorder::StreamedWords() const
+{
+    std::lock_guard guard(s_->lock);
+    if (!s_->streaming)
+        return 0;
+    return s_->cursor + s_->Readable();
 }
 
 std::size_t ScopeTraceRecorder::Armings() const

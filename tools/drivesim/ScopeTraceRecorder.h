@@ -19,10 +19,23 @@
 // the recording's size). Before the first arming the state is 1 and the
 // count 0.
 //
+// After the busy polls, `partialPolls` status reads may report state 2 (a
+// partial buffer) with the words recorded so far as the count.
+//
+// A streamed recording (Roll and the other ranges that stream): after an
+// arming whose set-up asks for trace mode 2 (bytes 0-1 of the set-up) while
+// a stream is set, the drive appends words from the stream's generator at
+// its rate on the stream's clock, without end. The status then reports
+// state 2 and the words recorded and not yet read; the sample reads take
+// them from the front, a packet holding whole rows (one word per selector
+// the set-up names).
+//
 // Every member function may be called from any thread.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -50,6 +63,17 @@ public:
     void SetRecording(std::vector<std::uint16_t> words);
     // Status reads answered with state 1 after each arming.
     void SetBusyPolls(std::size_t polls);
+    // Status reads answered with state 2 after the busy polls, the count
+    // being `words` (at most the recording's size).
+    void SetPartialPolls(std::size_t polls, std::size_t words);
+
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Generator = std::function<std::uint16_t(std::size_t index)>;
+    // The stream used by armings for trace mode 2; an empty generator: none.
+    // No clock: the steady clock.
+    void SetStream(Generator generator, double wordsPerSecond, Clock clock = {});
+    // Words the stream recorded since its arming (read or not).
+    std::size_t StreamedWords() const;
 
     std::size_t Armings() const;
     // The set-up image as last written (zeros before).
