@@ -2,9 +2,12 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/CommutationPane.h"
 #include "app/motor/MotorACInductionPane.h"
 #include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorDataDocument.h"
+#include "app/motor/MotorDataObject.h"
+#include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorPMPane.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
@@ -254,8 +257,16 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool linear)
             delete pane;
         }
     }
-    // The feedback and commutation panes join their slots here as their
-    // classes are built.
+    // The feedback panes join their slot here as their classes are built.
+    const std::string typeText = GetDlgItemText(IDC_MOTOR_TYPE);
+    auto* commutation = new CCommutationPane(typeText == "Brushless" || typeText == "Linear Brushless",
+                                             data->GetFeedbackObject()->OptionCode, this, data);
+    if (commutation->Create(CCommutationPane::TemplateId(), this)) {
+        m_commutationPane = commutation;
+        PlacePane(commutation, IDC_MOTOR_COMMUTATION_GROUP);
+    } else {
+        delete commutation;
+    }
     auto* braking = new CMotorBrakingPane(this);
     if (braking->Create(CMotorBrakingPane::TemplateId(), this)) {
         m_brakingPane = braking;
@@ -291,24 +302,32 @@ void CMotorDataView::OnSelectMotor()
 {
     try {
         UpdateData(TRUE);
+        bool selected = true;
+        bool brushless = false;
         switch (m_menuButton.m_nMenuResult) {
         case ID_MOTOR_BRUSH:
             SelectMotorType("Brush");
             break;
         case ID_MOTOR_BRUSHLESS:
             SelectMotorType("Brushless");
+            brushless = true;
             break;
         case ID_MOTOR_LINEAR_BRUSHLESS:
             SelectMotorType("Linear Brushless");
+            brushless = true;
             break;
         case ID_MOTOR_AC_INDUCTION:
             SelectMotorType("AC Induction");
             break;
         default:
+            selected = false;
             break;
         }
-        // The commutation and universal encoder panes hear of the new motor
-        // here once they exist.
+        // The universal encoder pane hears of the new motor here once it
+        // exists.
+        CMotorDataDocument* data = GetMotorData();
+        if (selected && m_commutationPane != nullptr && data != nullptr)
+            m_commutationPane->SetMotorAndFeedback(brushless, data->GetFeedbackObject()->OptionCode);
     } catch (const _com_error& error) {
         Report(error);
     }
@@ -338,10 +357,17 @@ void CMotorDataView::OnIdentityChanged()
     SetApplyState(true, 0);
 }
 
-LRESULT CMotorDataView::OnFeedbackTypeChanged(WPARAM wParam, LPARAM lParam)
+LRESULT CMotorDataView::OnFeedbackTypeChanged(WPARAM wParam, LPARAM)
 {
-    if (m_commutationPane != nullptr)
-        m_commutationPane->SendMessage(WM_FEEDBACK_TYPE_CHANGED, wParam, lParam);
+    CMotorDataDocument* data = GetMotorData();
+    if (m_commutationPane == nullptr || data == nullptr)
+        return 1;
+    try {
+        m_commutationPane->SetMotorAndFeedback(data->GetMotorObject()->GetTypeName() != "Brush",
+                                               static_cast<int>(wParam));
+    } catch (const _com_error& error) {
+        Report(error);
+    }
     return 1;
 }
 
@@ -411,10 +437,12 @@ void CMotorDataView::ApplyOrReport()
     }
     UpdateData(TRUE);
     // Panes in the order: braking, commutation, resolver, universal encoder,
-    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the braking
-    // and the two motor panes are among them so far.
+    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the braking,
+    // commutation and the two motor panes are among them so far.
     if (m_brakingPane != nullptr)
         m_brakingPane->Apply();
+    if (m_commutationPane != nullptr)
+        m_commutationPane->Apply();
     if (m_acInductionPane != nullptr)
         m_acInductionPane->Apply();
     if (m_pmPane != nullptr)

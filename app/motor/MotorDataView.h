@@ -16,6 +16,7 @@ class CMotorDataDocument;
 class CMotorPMPane;
 class CMotorBrakingPane;
 class CMotorACInductionPane;
+class CCommutationPane;
 class CDialog;
 
 class CMotorDataView : public CQVXFormView {
@@ -42,7 +43,7 @@ public:
     // with their own classes.
     CMotorPMPane* GetPMPane() const { return m_pmPane; }
     CMotorACInductionPane* GetACInductionPane() const { return m_acInductionPane; }
-    CDialog* GetCommutationPane() const { return m_commutationPane; }
+    CCommutationPane* GetCommutationPane() const { return m_commutationPane; }
     CMotorBrakingPane* GetBrakingPane() const { return m_brakingPane; }
     CMFCMenuButton& GetMenuButton() { return m_menuButton; }
 
@@ -75,7 +76,7 @@ private:
 
     CMotorPMPane* m_pmPane = nullptr;
     CMotorACInductionPane* m_acInductionPane = nullptr;
-    CDialog* m_commutationPane = nullptr;
+    CCommutationPane* m_commutationPane = nullptr;
     CMotorBrakingPane* m_brakingPane = nullptr;
     CDialog* m_resolverPane = nullptr;
     CDialog* m_universalEncoderPane = nullptr;

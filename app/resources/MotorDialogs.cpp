@@ -206,6 +206,29 @@ QImage MotorSelectImage()
     return image;
 }
 
+// Brushless controls above, the phase pair of brush and induction motors
+// below; the pane moves the phase pair up into the place of the hidden
+// brushless controls.
+constexpr DlgControl kCommutationControls[] = {
+    dlg::AUTOCHECKBOX("Commutation Sensors (Halls)", IDC_COMM_HALLS, 8, 6, 130, 10, WS_TABSTOP),
+    dlg::LTEXT("Commutation Angle:", IDC_COMM_ANGLE_LABEL, 8, 24, 68, 8),
+    dlg::COMBOBOX(IDC_COMM_HALL_SPACING, 78, 22, 50, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::AUTORADIOBUTTON("Trapezoidal", IDC_COMM_TRAPEZOIDAL, 8, 42, 60, 10, WS_GROUP | WS_TABSTOP),
+    dlg::AUTORADIOBUTTON("Sinusoidal", IDC_COMM_SINUSOIDAL, 72, 42, 60, 10),
+    dlg::PUSHBUTTON("Reset Commutation", IDC_COMM_RESET, 8, 60, 80, 14, WS_TABSTOP),
+    dlg::LTEXT("Phasing:", IDC_COMM_PHASING_LABEL, 8, 84, 80, 8),
+    dlg::COMBOBOX(IDC_COMM_PHASE_PAIR, 78, 82, 50, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+};
+
+constexpr DlgTemplate kCommutationPane{IDD_COMMUTATION_PANE, "", 0, 0, 150, 157, WS_CHILD, "MS Shell Dlg", 8,
+                                       kCommutationControls};
+
+constexpr StringEntry kMotorStrings[] = {
+    {IDS_HOMING_ASSERTED,
+     "Cannot make this change while Homing is asserted.  Please allow the routine to finish first."},
+    {IDS_PHASE_DETECT_ASSERTED,
+     "Cannot make this change while Phase Detect is asserted.  Please allow the routine to finish first."},
+};
 }  // namespace
 
 const DlgTemplate& MotorDataViewTemplate()
@@ -242,6 +265,8 @@ void RegisterMotorResources()
     table.AddDialog(kAciPane);
     table.AddDialog(kAciEcPane);
     table.AddDialog(kAciPowerPane);
+    table.AddDialog(kCommutationPane);
+    table.AddStrings(kMotorStrings);
     table.AddImage(IDI_MOTOR_SELECT, MotorSelectImage());
 }
 

@@ -27,6 +27,20 @@ constexpr int IDC_MOTOR_RESOLVER = 1027;
 constexpr int IDC_MOTOR_BISS = 3820;
 constexpr int IDC_MOTOR_OVERRIDE_ENCODER = 3597;
 
+// The commutation pane.
+constexpr UINT IDD_COMMUTATION_PANE = 223;
+constexpr int IDC_COMM_HALLS = 3597;
+constexpr int IDC_COMM_ANGLE_LABEL = 3690;
+constexpr int IDC_COMM_HALL_SPACING = 3687;
+constexpr int IDC_COMM_TRAPEZOIDAL = 1145;
+constexpr int IDC_COMM_SINUSOIDAL = 1148;
+constexpr int IDC_COMM_RESET = 1014;
+constexpr int IDC_COMM_PHASING_LABEL = 1137;
+constexpr int IDC_COMM_PHASE_PAIR = 1149;
+// Refusals of a commutation mode change while a drive routine runs.
+constexpr UINT IDS_HOMING_ASSERTED = 275;
+constexpr UINT IDS_PHASE_DETECT_ASSERTED = 61456;
+
 // The motor selection menu and its commands.
 constexpr UINT IDR_MOTOR_MENU = 841;
 constexpr UINT ID_MOTOR_BRUSH = 32955;

@@ -18,6 +18,8 @@ public:
     void StoreToDrive() override;
     void UpdateAllDocuments(CView* sender) override;
     void SetMotorViewOpen(bool open) override;
+    bool IsHomingActive() override;
+    bool IsPhaseDetectActive() override;
 
 private:
     CKavelin300App& app_;
