@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "app/resources/LoopsResources.h"
 #include "app/resources/MotorResources.h"
 
 namespace kv_resources {
@@ -223,6 +224,8 @@ constexpr DlgControl kCommutationControls[] = {
 constexpr DlgTemplate kCommutationPane{IDD_COMMUTATION_PANE, "", 0, 0, 150, 157, WS_CHILD, "MS Shell Dlg", 8,
                                        kCommutationControls};
 
+// The refusals of a commutation mode change while a drive routine runs (the
+// waveform generator page refuses with the same texts).
 constexpr StringEntry kMotorStrings[] = {
     {IDS_HOMING_ASSERTED,
      "Cannot make this change while Homing is asserted.  Please allow the routine to finish first."},

@@ -37,9 +37,6 @@ constexpr int IDC_COMM_SINUSOIDAL = 1148;
 constexpr int IDC_COMM_RESET = 1014;
 constexpr int IDC_COMM_PHASING_LABEL = 1137;
 constexpr int IDC_COMM_PHASE_PAIR = 1149;
-// Refusals of a commutation mode change while a drive routine runs.
-constexpr UINT IDS_HOMING_ASSERTED = 275;
-constexpr UINT IDS_PHASE_DETECT_ASSERTED = 61456;
 
 // The motor selection menu and its commands.
 constexpr UINT IDR_MOTOR_MENU = 841;
