@@ -4,6 +4,7 @@
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/motor/CommutationCache.h"
+#include "app/motor/CommutationParametersForm.h"
 #include "app/motor/CommutationSettings.h"
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorDataObject.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ResourceTable.h"
+#include "platform/ui/VirtualKeys.h"
 
 using namespace kv_resources;
 using namespace qvx_motor;
@@ -600,11 +602,23 @@ void CCommutationPane::ResetCommutation()
     Enable(IDC_COMM_RESET, !m_readOnly);
 }
 
+// Ctrl with a right click in the top-right corner opens the advanced
+// commutation settings.
 void CCommutationPane::OnRButtonDown(UINT flags, CPoint point)
 {
-    // The advanced commutation settings open from here once their dialog
-    // exists; until then the click gets its default handling only.
-    (void)flags;
-    (void)point;
+    CRect client;
+    GetClientRect(&client);
+    const bool control = (flags & MK_CONTROL) != 0 || GetKeyState(VK_CONTROL) < 0;
+    if (control && point.x > client.right - 60 && point.x < client.right && point.y > 0 && point.y < client.top + 60) {
+        try {
+            CCommutationParametersForm form(this);
+            if (form.DoModal() == IDOK) {
+                Reload();
+                UpdateModeRadios(m_encoderUsed);
+            }
+        } catch (const _com_error& error) {
+            Report(error);
+        }
+    }
     Default();
 }

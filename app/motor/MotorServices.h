@@ -33,6 +33,8 @@ public:
     virtual bool IsHomingActive() { return false; }
     // Whether phase detection is asserted (a plain read, not verified).
     virtual bool IsPhaseDetectActive() { return false; }
+    // (coarse bits << 16) | fine bits of the resolver input, 0 without one.
+    virtual int GetResolverResolution() { return 0; }
 };
 
 // The installed services (null until the application installs them).

@@ -38,6 +38,75 @@ constexpr int IDC_COMM_RESET = 1014;
 constexpr int IDC_COMM_PHASING_LABEL = 1137;
 constexpr int IDC_COMM_PHASE_PAIR = 1149;
 
+// The advanced commutation settings dialog: its three radio groups (mode,
+// amount of correction, synchronisation edge), the hall table, the
+// synchronisation angles and the auto-commutation tolerances.
+constexpr UINT IDD_COMMUTATION_PARAMETERS = 253;
+constexpr int IDC_CP_TRAPEZOIDAL = 1695;
+constexpr int IDC_CP_SINUSOIDAL = 2124;
+constexpr int IDC_CP_EXTERNAL = 1701;
+constexpr int IDC_CP_OPTION_ONE = 1702;
+constexpr int IDC_CP_COMPLETE = 1696;
+constexpr int IDC_CP_PARTIAL = 1697;
+constexpr int IDC_CP_STARTUP = 1698;
+constexpr int IDC_CP_NONE = 1699;
+constexpr int IDC_CP_OPTION_FIVE = 1703;
+constexpr int IDC_CP_NO_SYNC = 1704;
+constexpr int IDC_CP_NO_EDGE = 1700;
+constexpr int IDC_CP_HALL_EDGE = 1034;
+constexpr int IDC_CP_INDEX_EDGE = 1038;
+constexpr int IDC_CP_HALL_ANGLE0 = 1186;
+constexpr int IDC_CP_HALL_ANGLE1 = 1187;
+constexpr int IDC_CP_HALL_ANGLE2 = 1071;
+constexpr int IDC_CP_HALL_ANGLE3 = 1074;
+constexpr int IDC_CP_HALL_ANGLE4 = 1080;
+constexpr int IDC_CP_HALL_ANGLE5 = 1083;
+constexpr int IDC_CP_HALL_ANGLE6 = 1087;
+constexpr int IDC_CP_HALL_ANGLE7 = 1090;
+constexpr int IDC_CP_MASK = 1185;
+constexpr int IDC_CP_POLARITY = 2092;
+constexpr int IDC_CP_COUNTS = 1184;
+constexpr int IDC_CP_ROTATION = 2094;
+constexpr int IDC_CP_PHASE_ZERO = 1190;
+constexpr int IDC_CP_WIRING = 2093;
+constexpr int IDC_CP_HALL_SYNC1 = 1104;
+constexpr int IDC_CP_HALL_SYNC2 = 1107;
+constexpr int IDC_CP_HALL_ERROR = 1109;
+constexpr int IDC_CP_HALL_ADJ = 1111;
+constexpr int IDC_CP_INDEX_SYNC1 = 1093;
+constexpr int IDC_CP_INDEX_SYNC2 = 1096;
+constexpr int IDC_CP_INDEX_ERROR = 1102;
+constexpr int IDC_CP_INDEX_ADJ = 1099;
+constexpr int IDC_CP_CYCLE_AMOUNT = 1114;
+constexpr int IDC_CP_CYCLE_COUNT = 1117;
+constexpr int IDC_CP_STATUS = 2125;
+constexpr int IDC_CP_TOL_ENCODER = 2108;
+constexpr int IDC_CP_TOL_INDEX = 1164;
+constexpr int IDC_CP_TOL_HALL = 1167;
+constexpr int IDC_CP_TOL_WIDTH = 1168;
+constexpr int IDC_CP_CUSTOM_HALL = 3033;
+constexpr int IDC_CP_SINCOS = 3114;
+constexpr int IDC_CP_APPLY = 1189;
+constexpr int IDC_CP_HALL_SYNC_GROUP = 2630;
+constexpr int IDC_CP_INDEX_SYNC_GROUP = 2631;
+// This layout's own ids for the controls' labels and the other groups.
+constexpr int IDC_CP_HALL_TABLE_GROUP = 4100;
+constexpr int IDC_CP_HALL_LABEL0 = 4101;  // to 4108
+constexpr int IDC_CP_MASK_LABEL = 4110;
+constexpr int IDC_CP_POLARITY_LABEL = 4111;
+constexpr int IDC_CP_COUNTS_LABEL = 4112;
+constexpr int IDC_CP_ROTATION_LABEL = 4113;
+constexpr int IDC_CP_PHASE_ZERO_LABEL = 4114;
+constexpr int IDC_CP_WIRING_LABEL = 4115;
+constexpr int IDC_CP_HALL_SYNC1_LABEL = 4116;
+constexpr int IDC_CP_HALL_SYNC2_LABEL = 4117;
+constexpr int IDC_CP_HALL_ERROR_LABEL = 4118;
+constexpr int IDC_CP_HALL_ADJ_LABEL = 4119;
+constexpr int IDC_CP_INDEX_SYNC1_LABEL = 4120;
+constexpr int IDC_CP_INDEX_SYNC2_LABEL = 4121;
+constexpr int IDC_CP_INDEX_ERROR_LABEL = 4122;
+constexpr int IDC_CP_INDEX_ADJ_LABEL = 4123;
+
 // The motor selection menu and its commands.
 constexpr UINT IDR_MOTOR_MENU = 841;
 constexpr UINT ID_MOTOR_BRUSH = 32955;

@@ -50,3 +50,8 @@ bool CAppMotorServices::IsPhaseDetectActive()
 {
     return app_.IsPhaseDetectActive(true);
 }
+
+int CAppMotorServices::GetResolverResolution()
+{
+    return app_.GetResolverResolution();
+}

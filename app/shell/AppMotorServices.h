@@ -20,6 +20,7 @@ public:
     void SetMotorViewOpen(bool open) override;
     bool IsHomingActive() override;
     bool IsPhaseDetectActive() override;
+    int GetResolverResolution() override;
 
 private:
     CKavelin300App& app_;

@@ -11,13 +11,16 @@
 #include "ServicesFixture.h"
 #include "app/model/transfer/ITransferSubscriber.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/AutoCommutationData.h"
 #include "app/motor/CommutationCache.h"
 #include "app/motor/CommutationPane.h"
+#include "app/motor/CommutationParametersForm.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorServices.h"
 #include "app/resources/MotorResources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/UiDefs.h"
 
 namespace shell_test {
 namespace {
@@ -44,7 +47,9 @@ public:
     void SetMotorViewOpen(bool open) override { app_->SetMotorViewOpen(open); }
     bool IsHomingActive() override { return homing; }
     bool IsPhaseDetectActive() override { return app_->IsPhaseDetectActive(); }
+    int GetResolverResolution() override { return resolverResolution; }
     bool homing = false;
+    int resolverResolution = 0;
 
 private:
     IMotorServices* app_;
@@ -417,6 +422,328 @@ TEST_F(CommutationPaneTest, ResetCommutationEndsAtAVetoOrANoAndOtherwiseWritesTh
         EXPECT_LT(At(PellixCall("WriteParameterToDrive", 0x50030000)), calls.size());
         EXPECT_EQ(fake->CountCalls("StoreDriveParameter"), connected ? 1u : 0u);
         EXPECT_TRUE(Enabled(*pane, IDC_COMM_RESET));
+        app->CloseAllDocuments(TRUE);
+    }
+}
+
+// The advanced commutation settings, opened by the pane's hidden gesture.
+class CommutationParametersTest : public CommutationPaneTest {
+protected:
+    std::unique_ptr<TestApp> StartForm(const Drive& drive, int commutationType = 3, int availability = 3)
+    {
+        auto app = StartOn(drive);
+        if (fake == nullptr)
+            return app;
+        fake->SetAnswer("GetParameterValueInt", 0x2D0004, ValueAnswer(commutationType));
+        fake->SetAnswer("GetParameterValueInt", 0x240005, ValueAnswer(availability));
+        SetRecord(0xFFFF, 0xFFFF);
+        return app;
+    }
+    void SetRecord(int flags, int flags2)
+    {
+        qvx_motor::AutoCommutationData record = qvx_motor::AutoCommutationViewDefaults();
+        record.checkFlags = flags;
+        record.checkFlags2 = flags2;
+        const auto bytes = qvx_motor::ToBytes(record);
+        fake->SetAnswer("GetAutoCommutationData", RecordAnswer({bytes.begin(), bytes.end()}));
+    }
+    // Runs `inside` on the open dialog; then the dialog ends as `inside`
+    // left it (or with Escape).
+    void OpenForm(CCommutationPane& pane, std::function<void(CCommutationParametersForm&)> inside)
+    {
+        onDialog = [inside](CDialog& dialog) {
+            auto* form = dynamic_cast<CCommutationParametersForm*>(&dialog);
+            ASSERT_NE(form, nullptr);
+            inside(*form);
+        };
+        CRect client;
+        pane.GetClientRect(&client);
+        pane.SendMessage(WM_RBUTTONDOWN, MK_CONTROL, MAKELPARAM(client.right - 10, 10));
+        onDialog = {};
+    }
+    static void ClickIn(CDialog& dialog, int id) { dialog.GetDlgItemAs<CButton>(id)->Click(); }
+    static bool On(CDialog& dialog, int id) { return dialog.IsDlgButtonChecked(id) == BST_CHECKED; }
+    static bool Active(CDialog& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static bool Shown(CDialog& dialog, int id) { return dialog.GetDlgItem(id)->IsWindowVisible() != FALSE; }
+};
+
+TEST_F(CommutationParametersTest, OnlyCtrlWithARightClickInTheCornerOpensItAndOKReloadsThePane)
+{
+    auto app = StartForm({.motorType = 2});
+    CCommutationPane* pane = Open(*app);
+    ASSERT_NE(pane, nullptr);
+    CRect client;
+    pane->GetClientRect(&client);
+    struct Click {
+        UINT flags;
+        int x;
+        int y;
+        bool opens;
+    };
+    const Click clicks[] = {
+        {0, client.right - 10, 10, false},
+        {MK_CONTROL, client.right - 70, 10, false},
+        {MK_CONTROL, client.right - 10, 70, false},
+        {MK_CONTROL, client.right - 10, 10, true},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(click.x * 1000 + click.y);
+        dialogsShown.clear();
+        onDialog = {};
+        pane->SendMessage(WM_RBUTTONDOWN, click.flags, MAKELPARAM(click.x, click.y));
+        EXPECT_EQ(dialogsShown, click.opens ? std::vector<UINT>{IDD_COMMUTATION_PARAMETERS} : std::vector<UINT>{});
+    }
+    // Cancel leaves the pane; OK makes it read the drive's values again.
+    fake->ClearCalls();
+    OpenForm(*pane, [](CCommutationParametersForm& form) {
+        EXPECT_EQ(form.GetWindowText(), "Advanced Commutation Settings");
+        ClickIn(form, IDCANCEL);
+    });
+    EXPECT_FALSE(Called(PellixCall("GetParameterString", kHallPhasing)));
+    OpenForm(*pane, [](CCommutationParametersForm& form) { ClickIn(form, IDOK); });
+    EXPECT_TRUE(Called(PellixCall("GetParameterString", kHallPhasing)));
+}
+
+TEST_F(CommutationParametersTest, OpeningShowsTheMaskAnglesStatusAndNormalisedSelection)
+{
+    struct Row {
+        int mask;
+        const char* maskText;
+        int flags;
+        const char* status;
+    };
+    const Row rows[] = {{219, "11011011", 0xFFFF, "11111111111"}, {126, "01111110", 0, "N/A"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.maskText);
+        auto app = StartForm({.motorType = 2});
+        fake->SetAnswer("GetParameterValueInt", 0x3001E, ValueAnswer(row.mask));
+        fake->SetAnswer("GetParameterValueInt", 0x3001F, ValueAnswer(10922));
+        fake->SetAnswer("GetParameterValueInt", 0x30020, ValueAnswer(54613));
+        fake->SetAnswer("GetParameterValueInt", static_cast<int32_t>(0x80020000u), ValueAnswer(19));
+        SetRecord(row.flags, row.flags);
+        CCommutationPane* pane = Open(*app);
+        ASSERT_NE(pane, nullptr);
+        bool opened = false;
+        OpenForm(*pane, [&](CCommutationParametersForm& form) {
+            opened = true;
+            EXPECT_EQ(form.GetDlgItemText(IDC_CP_MASK), row.maskText);
+            EXPECT_EQ(form.GetDlgItemText(IDC_CP_HALL_ANGLE0), "60.0");
+            EXPECT_EQ(form.GetDlgItemText(IDC_CP_HALL_ANGLE1), "300.0");
+            EXPECT_EQ(form.GetDlgItemText(IDC_CP_STATUS), row.status);
+            EXPECT_EQ(form.GetDlgItemText(IDC_CP_HALL_SYNC_GROUP), "Hall Angle Synchronization");
+            EXPECT_EQ(form.GetDlgItemText(IDC_CP_INDEX_SYNC1_LABEL), "Null Torque Sync Angle #1");
+            // 19 is a selection this drive can show: nothing to apply.
+            EXPECT_EQ(form.GetSelection(), 19);
+            EXPECT_FALSE(Active(form, IDC_CP_APPLY));
+            ClickIn(form, IDCANCEL);
+        });
+        EXPECT_TRUE(opened);
+        app->CloseAllDocuments(TRUE);
+    }
+    // A brush motor opens with selection 5, already to apply.
+    {
+        auto app = StartForm({.motorType = 3}, 1);
+        CCommutationPane* pane = Open(*app);
+        ASSERT_NE(pane, nullptr);
+        OpenForm(*pane, [](CCommutationParametersForm& form) {
+            EXPECT_EQ(form.GetSelection(), 5);
+            EXPECT_TRUE(Active(form, IDC_CP_APPLY));
+            EXPECT_TRUE(On(form, IDC_CP_EXTERNAL));
+            ClickIn(form, IDCANCEL);
+        });
+        app->CloseAllDocuments(TRUE);
+    }
+    // A resolver input: no hall table or hall synchronisation; the counts
+    // from the resolver's fine bits and the pole pairs (12 bits, 8 poles).
+    for (const double poles : {8.0, 1.0}) {
+        SCOPED_TRACE(poles);
+        auto app = StartForm({.motorType = 2, .optionCode = 4}, 0);
+        fake->SetAnswer("GetParameterValueFloat", 0x1E000F, RealAnswer(poles));
+        RoutineServices resolver(GetMotorServices());
+        resolver.resolverResolution = (16 << 16) | 12;
+        IMotorServices* previous = SetMotorServices(&resolver);
+        CCommutationPane* pane = Open(*app);
+        ASSERT_NE(pane, nullptr);
+        OpenForm(*pane, [poles](CCommutationParametersForm& form) {
+            for (const int id : {IDC_CP_MASK, IDC_CP_HALL_ANGLE0, IDC_CP_HALL_ANGLE7, IDC_CP_HALL_SYNC_GROUP,
+                                 IDC_CP_HALL_SYNC1, IDC_CP_HALL_ERROR, IDC_CP_HALL_EDGE})
+                EXPECT_FALSE(Shown(form, id)) << id;
+            EXPECT_TRUE(Shown(form, IDC_CP_INDEX_SYNC_GROUP));
+            EXPECT_EQ(form.GetDlgItemText(IDC_CP_COUNTS), poles > 2 ? "1024" : "0");
+            ClickIn(form, IDCANCEL);
+        });
+        app->CloseAllDocuments(TRUE);
+        SetMotorServices(previous);
+    }
+}
+
+TEST_F(CommutationParametersTest, BadEntriesKeepApplyDisabledAndOKWithNothingToApplyWritesNothing)
+{
+    auto app = StartForm({.motorType = 2});
+    CCommutationPane* pane = Open(*app);
+    ASSERT_NE(pane, nullptr);
+    fake->ClearCalls();
+    app->SetProjectModified(0);
+    OpenForm(*pane, [&](CCommutationParametersForm& form) {
+        struct Entry {
+            int id;
+            const char* text;
+        };
+        const Entry refused[] = {{IDC_CP_MASK, "0000x111"},     {IDC_CP_MASK, "0111"},
+                                 {IDC_CP_HALL_ANGLE2, "12abc"}, {IDC_CP_HALL_ANGLE2, "nan"},
+                                 {IDC_CP_HALL_ANGLE2, "inf"},   {IDC_CP_HALL_ANGLE2, "400"}};
+        for (const Entry& entry : refused) {
+            SCOPED_TRACE(entry.text);
+            const std::string before = form.GetDlgItemText(entry.id);
+            form.SetDlgItemText(entry.id, entry.text);
+            form.SendMessage(WM_COMMAND, MAKEWPARAM(entry.id, EN_KILLFOCUS),
+                             reinterpret_cast<LPARAM>(form.GetDlgItem(entry.id)));
+            EXPECT_FALSE(Active(form, IDC_CP_APPLY));
+            ClickIn(form, IDC_CP_APPLY);
+            form.SetDlgItemText(entry.id, before);
+        }
+        // Back to what was read: OK with "Apply" disabled.
+        form.GetDlgItem(IDC_CP_APPLY)->EnableWindow(FALSE);
+        ClickIn(form, IDOK);
+    });
+    EXPECT_EQ(fake->CountCalls("SetParameterValueInt"), 0u);
+    EXPECT_EQ(fake->CountCalls("WriteParameterToDrive"), 0u);
+    EXPECT_EQ(fake->CountCalls("SetAutoCommutationData"), 0u);
+    EXPECT_NE(app->IsProjectModified(), 0);
+}
+
+TEST_F(CommutationParametersTest, ApplyWritesTheTableTheRecordTheAnglesAndTheSinCosWindow)
+{
+    auto app = StartForm({.motorType = 2});
+    fake->SetAnswer("GetParameterValueInt", 0x3002C, ValueAnswer(0x13));
+    CCommutationPane* pane = Open(*app);
+    ASSERT_NE(pane, nullptr);
+    fake->ClearCalls();
+    OpenForm(*pane, [&](CCommutationParametersForm& form) {
+        form.SetDlgItemText(IDC_CP_MASK, "00000111");
+        EXPECT_TRUE(Active(form, IDC_CP_APPLY));
+        form.SetDlgItemText(IDC_CP_HALL_ANGLE0, "90.5");
+        form.SetDlgItemText(IDC_CP_TOL_HALL, "12.5");
+        form.SetDlgItemText(IDC_CP_INDEX_SYNC1, "45");
+        form.SetDlgItemText(IDC_CP_INDEX_SYNC2, "-1");
+        form.SetDlgItemText(IDC_CP_INDEX_ERROR, "20");
+        form.SetDlgItemText(IDC_CP_SINCOS, "0.25");
+        ClickIn(form, IDC_CP_APPLY);
+        EXPECT_FALSE(Active(form, IDC_CP_APPLY));
+        ClickIn(form, IDCANCEL);
+    });
+    EXPECT_TRUE(Called(PellixCall("SetParameterValueInt", 0x3001E, 7)));
+    EXPECT_TRUE(Called(PellixCall("SetParameterValueInt", 0x3001F, 16475)));
+    // The index edge (bit 0 of 0x13): the index error window is the limit.
+    EXPECT_TRUE(Called(PellixCall("SetParameterValueInt", 0x3001A, 3640)));
+    const std::size_t first = At(PellixCall("SetParameterValueInt", 0x30017, 8191));
+    EXPECT_LT(first, At(PellixCall("SetParameterValueInt", 0x30018, -1)));
+    EXPECT_LT(At(PellixCall("SetParameterValueInt", 0x30016, 0)), At(PellixCall("SetParameterValueInt", 0x2D0008, -1)));
+    EXPECT_LT(At(PellixCall("SetParameterValueInt", 0x2D0008, -1)),
+              At(PellixCall("SetParameterValueInt", 0x2D0007, 8191)));
+    EXPECT_LT(At(PellixCall("SetParameterValueInt", 0x2D0007, 8191)),
+              At(PellixCall("SetParameterValueInt", 0x2D000B, 3640)));
+    EXPECT_LT(At(PellixCall("WriteParameterToDrive", 0x402D0000)), At(PellixCall("WriteParameterToDrive", 0x40030000)));
+    EXPECT_LT(At(PellixCall("SetParameterValueDouble", 0x42000C, 0.25)),
+              At(PellixCall("WriteParameterToDrive", 0x42000C)));
+    EXPECT_LT(At(PellixCall("WriteParameterToDrive", 0x42000C)), Calls().size());
+    // The record goes back whole with the new hall tolerance.
+    ASSERT_EQ(fake->CountCalls("SetAutoCommutationData"), 1u);
+    for (const auto& call : fake->Calls()) {
+        if (call.method != "SetAutoCommutationData")
+            continue;
+        ASSERT_EQ(call.bytes.size(), qvx_motor::kAutoCommutationDataSize);
+        qvx_motor::AutoCommutationBytes bytes{};
+        std::copy(call.bytes.begin(), call.bytes.end(), bytes.begin());
+        const qvx_motor::AutoCommutationData sent = qvx_motor::FromBytes(bytes);
+        EXPECT_EQ(sent.hallAngleTolerance, 12.5);
+        EXPECT_EQ(sent.checkFlags, 0xFFFF);
+    }
+}
+
+TEST_F(CommutationParametersTest, TheRadioRulesAndTheSynchronisationWordReadBackAsApplied)
+{
+    // Trapezoidal with an edge picked becomes sinusoidal with "Complete on
+    // StartUp; Partial there after".
+    {
+        auto app = StartForm({.motorType = 1});
+        CCommutationPane* pane = Open(*app);
+        ASSERT_NE(pane, nullptr);
+        OpenForm(*pane, [](CCommutationParametersForm& form) {
+            ASSERT_TRUE(On(form, IDC_CP_TRAPEZOIDAL));
+            form.GetDlgItem(IDC_CP_HALL_EDGE)->EnableWindow(TRUE);
+            ClickIn(form, IDC_CP_HALL_EDGE);
+            EXPECT_TRUE(On(form, IDC_CP_SINUSOIDAL));
+            EXPECT_TRUE(On(form, IDC_CP_STARTUP));
+            ClickIn(form, IDCANCEL);
+        });
+        app->CloseAllDocuments(TRUE);
+    }
+    // Sinusoidal chosen with no edge: the edge by feedback device and
+    // fitted sensors.
+    struct ModeRow {
+        int device;
+        int availability;
+        int edge;
+        int correction;
+    };
+    const ModeRow modeRows[] = {{1, 2, IDC_CP_INDEX_EDGE, IDC_CP_COMPLETE},
+                                {1, 0, IDC_CP_NO_EDGE, IDC_CP_NONE},
+                                {3, 1, IDC_CP_HALL_EDGE, IDC_CP_COMPLETE}};
+    for (const ModeRow& row : modeRows) {
+        SCOPED_TRACE(row.device * 10 + row.availability);
+        auto app = StartForm({.motorType = 1, .feedbackDevice = row.device}, 3, row.availability);
+        CCommutationPane* pane = Open(*app);
+        ASSERT_NE(pane, nullptr);
+        OpenForm(*pane, [&row](CCommutationParametersForm& form) {
+            ClickIn(form, IDC_CP_SINUSOIDAL);
+            EXPECT_TRUE(On(form, row.edge));
+            EXPECT_TRUE(On(form, row.correction));
+            ClickIn(form, IDCANCEL);
+        });
+        app->CloseAllDocuments(TRUE);
+    }
+    // Applied, closed and opened again: the same radios.
+    struct SyncRow {
+        int edge;
+        int correction;
+    };
+    const SyncRow rows[] = {
+        {IDC_CP_HALL_EDGE, IDC_CP_COMPLETE}, {IDC_CP_HALL_EDGE, IDC_CP_PARTIAL},   {IDC_CP_HALL_EDGE, IDC_CP_STARTUP},
+        {IDC_CP_HALL_EDGE, IDC_CP_NONE},     {IDC_CP_INDEX_EDGE, IDC_CP_COMPLETE}, {IDC_CP_INDEX_EDGE, IDC_CP_PARTIAL},
+        {IDC_CP_INDEX_EDGE, IDC_CP_STARTUP}, {IDC_CP_INDEX_EDGE, IDC_CP_NONE},     {IDC_CP_NO_EDGE, IDC_CP_NONE},
+    };
+    for (const SyncRow& row : rows) {
+        SCOPED_TRACE(row.edge * 10000 + row.correction);
+        auto app = StartForm({.motorType = 2});
+        fake->SetAnswer("GetParameterValueInt", 0x3002C, ValueAnswer(4));
+        CCommutationPane* pane = Open(*app);
+        ASSERT_NE(pane, nullptr);
+        fake->ClearCalls();
+        OpenForm(*pane, [&row](CCommutationParametersForm& form) {
+            ClickIn(form, row.edge);
+            ClickIn(form, row.correction);
+            ClickIn(form, IDC_CP_APPLY);
+            ClickIn(form, IDCANCEL);
+        });
+        const auto calls = Calls();
+        const std::string prefix = "SetParameterValueInt(" + std::to_string(kSyncWord) + ", ";
+        const auto written = std::find_if(calls.rbegin(), calls.rend(),
+                                          [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+        ASSERT_NE(written, calls.rend());
+        const int word = std::stoi(written->substr(prefix.size()));
+        // Bit 2 of the word read at opening stays with an edge; no edge is 8.
+        if (row.edge == IDC_CP_NO_EDGE)
+            EXPECT_EQ(word, 8);
+        else
+            EXPECT_EQ(word & 4, 4);
+        fake->SetAnswer("GetParameterValueInt", 0x3002C, ValueAnswer(word));
+        OpenForm(*pane, [&row](CCommutationParametersForm& form) {
+            EXPECT_TRUE(On(form, IDC_CP_SINUSOIDAL));
+            EXPECT_TRUE(On(form, row.edge));
+            EXPECT_TRUE(On(form, row.correction));
+            ClickIn(form, IDCANCEL);
+        });
         app->CloseAllDocuments(TRUE);
     }
 }
