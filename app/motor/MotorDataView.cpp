@@ -11,6 +11,7 @@
 #include "app/motor/MotorPMPane.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
+#include "app/motor/UniversalEncoderPane.h"
 #include "app/resources/MotorResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/ComboBox.h"
@@ -257,7 +258,7 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool linear)
             delete pane;
         }
     }
-    // The feedback panes join their slot here as their classes are built.
+    CreateFeedbackPane();
     const std::string typeText = GetDlgItemText(IDC_MOTOR_TYPE);
     auto* commutation = new CCommutationPane(typeText == "Brushless" || typeText == "Linear Brushless",
                                              data->GetFeedbackObject()->OptionCode, this, data);
@@ -274,6 +275,46 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool linear)
     } else {
         delete braking;
     }
+}
+
+void CMotorDataView::CreateFeedbackPane()
+{
+    CMotorDataDocument* data = GetMotorData();
+    if (data == nullptr)
+        return;
+    const int optionCode = data->GetFeedbackObject()->OptionCode;
+    if (optionCode == 1 || optionCode == 4 || optionCode == 5 || optionCode == 6) {
+        // The resolver and BiSS panes take these slots when they exist.
+        return;
+    }
+    if (optionCode == 7) {
+        if (m_endatPane == nullptr) {
+            Destroy(m_resolverPane);
+            UpdateData(TRUE);
+            auto* pane = new CUniversalEncoderEnDat_2_2_Pane(data->GetFeedbackObject(), this);
+            if (!pane->Create(CUniversalEncoderEnDat_2_2_Pane::TemplateId(), this)) {
+                delete pane;
+                return;
+            }
+            m_endatPane = pane;
+        }
+        PlacePane(m_endatPane, IDC_MOTOR_FEEDBACK_GROUP);
+        m_endatPane->Invalidate();
+        m_endatPane->ShowLayout();
+        return;
+    }
+    if (m_universalEncoderPane == nullptr) {
+        Destroy(m_resolverPane);
+        UpdateData(TRUE);
+        auto* pane = new CUniversalEncoderPane(data->GetFeedbackObject(), this);
+        if (!pane->Create(CUniversalEncoderPane::TemplateId(), this)) {
+            delete pane;
+            return;
+        }
+        m_universalEncoderPane = pane;
+    }
+    PlacePane(m_universalEncoderPane, IDC_MOTOR_FEEDBACK_GROUP);
+    m_universalEncoderPane->Invalidate();
 }
 
 void CMotorDataView::OnBrush()
@@ -323,11 +364,11 @@ void CMotorDataView::OnSelectMotor()
             selected = false;
             break;
         }
-        // The universal encoder pane hears of the new motor here once it
-        // exists.
         CMotorDataDocument* data = GetMotorData();
         if (selected && m_commutationPane != nullptr && data != nullptr)
             m_commutationPane->SetMotorAndFeedback(brushless, data->GetFeedbackObject()->OptionCode);
+        if (selected && m_universalEncoderPane != nullptr)
+            m_universalEncoderPane->UpdateResolutionFormat();
     } catch (const _com_error& error) {
         Report(error);
     }
@@ -373,8 +414,14 @@ LRESULT CMotorDataView::OnFeedbackTypeChanged(WPARAM wParam, LPARAM)
 
 LRESULT CMotorDataView::OnUnitsChanged(WPARAM, LPARAM)
 {
-    // The universal encoder and EnDat panes show lengths; they refresh here
-    // once they exist.
+    try {
+        if (m_universalEncoderPane != nullptr)
+            m_universalEncoderPane->UpdateResolutionFormat();
+        if (m_endatPane != nullptr)
+            m_endatPane->UpdateLineUnits();
+    } catch (const _com_error& error) {
+        Report(error);
+    }
     return 1;
 }
 
@@ -437,16 +484,20 @@ void CMotorDataView::ApplyOrReport()
     }
     UpdateData(TRUE);
     // Panes in the order: braking, commutation, resolver, universal encoder,
-    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the braking,
-    // commutation and the two motor panes are among them so far.
+    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the resolver
+    // and BiSS panes are not among them yet.
     if (m_brakingPane != nullptr)
         m_brakingPane->Apply();
     if (m_commutationPane != nullptr)
         m_commutationPane->Apply();
+    if (m_universalEncoderPane != nullptr)
+        m_universalEncoderPane->Apply();
     if (m_acInductionPane != nullptr)
         m_acInductionPane->Apply();
     if (m_pmPane != nullptr)
         m_pmPane->Apply();
+    if (m_endatPane != nullptr)
+        m_endatPane->Apply();
     if (CMotorDataDocument* data = GetMotorData())
         data->Apply();
     if (storeAfter && services != nullptr)

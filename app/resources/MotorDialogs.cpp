@@ -305,7 +305,7 @@ constexpr DlgControl kCommutationParametersControls[] = {
     dlg::EDITTEXT(IDC_CP_TOL_HALL, 340, 249, 70, 12, kAngleEdit),
     dlg::LTEXT("Hall State Width", IDC_STATIC, 225, 265, 100, 8),
     dlg::EDITTEXT(IDC_CP_TOL_WIDTH, 340, 263, 70, 12, kAngleEdit),
-    dlg::LTEXT("Custom Hall Max Deviation (in degrees)", IDC_STATIC, 225, 292, 112, 8),
+    dlg::LTEXT("Custom Hall Max Deviation (in degrees)", IDC_STATIC, 225, 287, 112, 16),
     dlg::EDITTEXT(IDC_CP_CUSTOM_HALL, 340, 290, 70, 12, kAngleEdit),
     dlg::LTEXT("Encoder SinCos Error Window", IDC_STATIC, 225, 308, 112, 8),
     dlg::EDITTEXT(IDC_CP_SINCOS, 340, 306, 70, 12, kAngleEdit),
@@ -324,6 +324,54 @@ constexpr DlgTemplate kCommutationParameters{IDD_COMMUTATION_PARAMETERS,
                                              "MS Shell Dlg",
                                              8,
                                              kCommutationParametersControls};
+
+constexpr DlgControl kUniversalEncoderControls[] = {
+    dlg::AUTOCHECKBOX("No Encoder", IDC_UE_HAS_ENCODER, 6, 4, 150, 10, WS_TABSTOP),
+    dlg::COMBOBOX(IDC_UE_TYPE, 6, 4, 100, 60, CBS_DROPDOWNLIST | NOT_WS_VISIBLE | WS_DISABLED),
+    dlg::LTEXT("Polarity:", IDC_UE_POLARITY_LABEL, 6, 22, 56, 8),
+    dlg::COMBOBOX(IDC_UE_POLARITY, 64, 20, 60, 40, CBS_DROPDOWNLIST | WS_TABSTOP),
+    dlg::LTEXT("Serial Interface:", IDC_UE_SERIAL_LABEL, 6, 38, 56, 8),
+    dlg::COMBOBOX(IDC_UE_SERIAL, 64, 36, 60, 60, CBS_DROPDOWNLIST | WS_TABSTOP),
+    dlg::LTEXT("Abs Range:", IDC_UE_ABS_RANGE_LABEL, 6, 54, 56, 8),
+    dlg::EDITTEXT(IDC_UE_ABS_RANGE, 64, 52, 60, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("counts", IDC_UE_ABS_RANGE_UNIT, 128, 54, 40, 8),
+    dlg::LTEXT("Resolution:", IDC_UE_RESOLUTION_LABEL, 6, 70, 56, 8),
+    dlg::EDITTEXT(IDC_UE_RESOLUTION, 64, 68, 60, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("", IDC_UE_RESOLUTION_UNIT, 128, 70, 40, 8),
+    dlg::LTEXT("Interpolation:", IDC_UE_INTERPOLATION_LABEL, 6, 86, 56, 8),
+    dlg::COMBOBOX(IDC_UE_INTERPOLATION, 64, 84, 60, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::AUTOCHECKBOX("Index / Ref Marker", IDC_UE_INDEX, 6, 102, 120, 10, WS_TABSTOP),
+};
+
+constexpr DlgTemplate kUniversalEncoderPane{IDD_UNIVERSAL_ENCODER_PANE, "", 0, 0, 172, 118, WS_CHILD, "MS Shell Dlg", 8,
+                                            kUniversalEncoderControls};
+
+constexpr DlgControl kEnDatControls[] = {
+    dlg::AUTOCHECKBOX("Absolute Encoder", IDC_ED_ABSOLUTE, 6, 4, 120, 10, WS_TABSTOP),
+    dlg::LTEXT("Polarity:", IDC_STATIC, 6, 22, 56, 8),
+    dlg::COMBOBOX(IDC_ED_POLARITY, 70, 20, 60, 40, CBS_DROPDOWNLIST | WS_TABSTOP),
+    dlg::LTEXT("Encoder Resolution", IDC_ED_RESOLUTION_LABEL, 6, 38, 100, 8),
+    dlg::LTEXT("Singleturn", IDC_ED_SINGLE_LABEL, 12, 52, 56, 8),
+    dlg::EDITTEXT(IDC_ED_SINGLE_TURN, 70, 50, 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("bits", IDC_ED_SINGLE_UNIT, 114, 52, 20, 8),
+    dlg::LTEXT("Multiturn", IDC_ED_MULTI_LABEL, 12, 68, 56, 8),
+    dlg::EDITTEXT(IDC_ED_MULTI_TURN, 70, 66, 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("bits", IDC_ED_MULTI_UNIT, 114, 68, 20, 8),
+    dlg::LTEXT("Working Resolution", IDC_ED_WORKING_LABEL, 6, 86, 100, 8),
+    dlg::LTEXT("Singleturn", IDC_ED_WORKING_SINGLE_LABEL, 12, 100, 56, 8),
+    dlg::EDITTEXT(IDC_ED_WORKING_SINGLE, 70, 98, 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("bits", IDC_ED_WORKING_SINGLE_UNIT, 114, 100, 20, 8),
+    dlg::LTEXT("Multiturn", IDC_ED_WORKING_MULTI_LABEL, 12, 116, 56, 8),
+    dlg::EDITTEXT(IDC_ED_WORKING_MULTI, 70, 114, 40, 12, ES_AUTOHSCROLL | WS_DISABLED),
+    dlg::LTEXT("bits", IDC_ED_WORKING_MULTI_UNIT, 114, 116, 20, 8),
+    dlg::LTEXT("= 0", IDC_ED_TOTAL, 134, 108, 30, 8),
+    dlg::LTEXT("Lines/mm", IDC_ED_LINE_UNIT, 114, 52, 40, 8),
+    dlg::EDITTEXT(IDC_ED_LINE_COUNT, 70, 50, 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Velocity Divider:", IDC_STATIC, 6, 134, 60, 8),
+    dlg::COMBOBOX(IDC_ED_DIVIDER, 70, 132, 40, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+};
+
+constexpr DlgTemplate kEnDatPane{IDD_ENDAT_PANE, "", 0, 0, 172, 150, WS_CHILD, "MS Shell Dlg", 8, kEnDatControls};
 
 // The refusals of a commutation mode change while a drive routine runs (the
 // waveform generator page refuses with the same texts).
@@ -371,6 +419,8 @@ void RegisterMotorResources()
     table.AddDialog(kAciPowerPane);
     table.AddDialog(kCommutationPane);
     table.AddDialog(kCommutationParameters);
+    table.AddDialog(kUniversalEncoderPane);
+    table.AddDialog(kEnDatPane);
     table.AddStrings(kMotorStrings);
     table.AddImage(IDI_MOTOR_SELECT, MotorSelectImage());
 }

@@ -107,6 +107,50 @@ constexpr int IDC_CP_INDEX_SYNC2_LABEL = 4121;
 constexpr int IDC_CP_INDEX_ERROR_LABEL = 4122;
 constexpr int IDC_CP_INDEX_ADJ_LABEL = 4123;
 
+// The universal encoder pane: the has-encoder box captioned by the encoder
+// type, then one row per setting (label, control, unit).
+constexpr UINT IDD_UNIVERSAL_ENCODER_PANE = 842;
+constexpr int IDC_UE_HAS_ENCODER = 3348;
+constexpr int IDC_UE_TYPE = 3611;
+constexpr int IDC_UE_POLARITY = 3614;
+constexpr int IDC_UE_SERIAL = 3612;
+constexpr int IDC_UE_ABS_RANGE = 3613;
+constexpr int IDC_UE_RESOLUTION = 3596;
+constexpr int IDC_UE_RESOLUTION_UNIT = 3683;
+constexpr int IDC_UE_INTERPOLATION = 3615;
+constexpr int IDC_UE_INDEX = 3597;
+// This layout's own ids for the rows' labels and units.
+constexpr int IDC_UE_POLARITY_LABEL = 4201;
+constexpr int IDC_UE_SERIAL_LABEL = 4202;
+constexpr int IDC_UE_ABS_RANGE_LABEL = 4203;
+constexpr int IDC_UE_ABS_RANGE_UNIT = 4204;
+constexpr int IDC_UE_RESOLUTION_LABEL = 4205;
+constexpr int IDC_UE_INTERPOLATION_LABEL = 4206;
+
+// The EnDat 2.2 pane.
+constexpr UINT IDD_ENDAT_PANE = 1071;
+constexpr int IDC_ED_ABSOLUTE = 3348;
+constexpr int IDC_ED_POLARITY = 3614;
+constexpr int IDC_ED_SINGLE_TURN = 3906;
+constexpr int IDC_ED_MULTI_TURN = 3907;
+constexpr int IDC_ED_WORKING_SINGLE = 3615;
+constexpr int IDC_ED_WORKING_MULTI = 3597;
+constexpr int IDC_ED_TOTAL = 3694;
+constexpr int IDC_ED_LINE_COUNT = 3908;
+constexpr int IDC_ED_LINE_UNIT = 3915;
+constexpr int IDC_ED_DIVIDER = 3616;
+// This layout's own ids for the rotary layout's labels and units.
+constexpr int IDC_ED_RESOLUTION_LABEL = 4301;
+constexpr int IDC_ED_SINGLE_LABEL = 4302;
+constexpr int IDC_ED_SINGLE_UNIT = 4303;
+constexpr int IDC_ED_MULTI_LABEL = 4304;
+constexpr int IDC_ED_MULTI_UNIT = 4305;
+constexpr int IDC_ED_WORKING_LABEL = 4306;
+constexpr int IDC_ED_WORKING_SINGLE_LABEL = 4307;
+constexpr int IDC_ED_WORKING_SINGLE_UNIT = 4308;
+constexpr int IDC_ED_WORKING_MULTI_LABEL = 4309;
+constexpr int IDC_ED_WORKING_MULTI_UNIT = 4310;
+
 // The motor selection menu and its commands.
 constexpr UINT IDR_MOTOR_MENU = 841;
 constexpr UINT ID_MOTOR_BRUSH = 32955;
