@@ -354,13 +354,15 @@ void CCommutationPane::OnHallClicked()
 void CCommutationPane::HallClicked()
 {
     const bool checked = IsChecked(IDC_COMM_HALLS);
-    if (!checked && !m_encoderUsed) {
+    // Brush and induction motors commutate without the halls: clearing the
+    // (hidden) box for them is no choice to refuse.
+    if (!checked && !m_encoderUsed && m_brushless) {
         AfxMessageBox("Cannot disable both encoder and commutation sensor.", MB_OK | MB_ICONWARNING);
         CheckDlgButton(IDC_COMM_HALLS, BST_CHECKED);
         m_hallCheck = 1;
         return;
     }
-    if (!checked &&
+    if (!checked && m_brushless &&
         (GetInt(kVelocityFeedback0) == kHallVelocitySource || GetInt(kVelocityFeedback1) == kHallVelocitySource)) {
         AfxMessageBox("Cannot disable the commutation sensor - it is being used for Velocity Feedback.",
                       MB_OK | MB_ICONWARNING);

@@ -108,6 +108,19 @@ int TruncatedInt(double value)
 
 }  // namespace
 
+// ---------------------------------------------------------------- edits
+
+BEGIN_MESSAGE_MAP(CUpdatingMaskedEdit, CQVXMaskedEdit)
+ON_CONTROL_REFLECT(EN_CHANGE, &CUpdatingMaskedEdit::OnChangeThenUpdate)
+END_MESSAGE_MAP()
+
+void CUpdatingMaskedEdit::OnChangeThenUpdate()
+{
+    OnChange();
+    if (CWnd* dialog = GetParent())
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_UPDATE), reinterpret_cast<LPARAM>(this));
+}
+
 // ---------------------------------------------------------------- universal
 
 BEGIN_MESSAGE_MAP(CUniversalEncoderPane, CDialogEx)
@@ -116,8 +129,8 @@ ON_CBN_SELCHANGE(IDC_UE_SERIAL, &CUniversalEncoderPane::OnSerialChanged)
 ON_CBN_SELCHANGE(IDC_UE_INTERPOLATION, &CUniversalEncoderPane::OnInterpolationChanged)
 ON_BN_CLICKED(IDC_UE_INDEX, &CUniversalEncoderPane::OnIndexClicked)
 ON_BN_CLICKED(IDC_UE_HAS_ENCODER, &CUniversalEncoderPane::OnHasEncoderClicked)
-ON_EN_CHANGE(IDC_UE_ABS_RANGE, &CUniversalEncoderPane::OnRangeChange)
-ON_EN_CHANGE(IDC_UE_RESOLUTION, &CUniversalEncoderPane::OnRangeChange)
+ON_EN_UPDATE(IDC_UE_ABS_RANGE, &CUniversalEncoderPane::OnRangeChange)
+ON_EN_UPDATE(IDC_UE_RESOLUTION, &CUniversalEncoderPane::OnRangeChange)
 ON_EN_KILLFOCUS(IDC_UE_ABS_RANGE, &CUniversalEncoderPane::OnRangeKillFocus)
 ON_EN_KILLFOCUS(IDC_UE_RESOLUTION, &CUniversalEncoderPane::OnRangeKillFocus)
 END_MESSAGE_MAP()
@@ -323,7 +336,10 @@ void CUniversalEncoderPane::SetEncoderType(int code)
             ShowRow(row, shown[row]);
             if (!shown[row])
                 continue;
-            const int offset = m_rowRects[slot][0].top - m_rowRects[row][0].top;
+            // Rows line up by their controls (the index row is its box).
+            const size_t main = kRowIds[row][1] != 0 ? 1 : 0;
+            const size_t slotMain = kRowIds[slot][1] != 0 ? 1 : 0;
+            const int offset = m_rowRects[slot][slotMain].top - m_rowRects[row][main].top;
             for (size_t i = 0; i < 3; ++i) {
                 CWnd* control = kRowIds[row][i] != 0 ? GetDlgItem(kRowIds[row][i]) : nullptr;
                 if (control == nullptr)
@@ -510,9 +526,9 @@ void CUniversalEncoderPane::Apply()
 BEGIN_MESSAGE_MAP(CUniversalEncoderEnDat_2_2_Pane, CDialogEx)
 ON_CBN_SELCHANGE(IDC_ED_POLARITY, &CUniversalEncoderEnDat_2_2_Pane::OnPolarityChanged)
 ON_CBN_SELCHANGE(IDC_ED_DIVIDER, &CUniversalEncoderEnDat_2_2_Pane::OnDividerChanged)
-ON_EN_CHANGE(IDC_ED_MULTI_TURN, &CUniversalEncoderEnDat_2_2_Pane::OnMultiTurnChanged)
-ON_EN_CHANGE(IDC_ED_SINGLE_TURN, &CUniversalEncoderEnDat_2_2_Pane::OnSingleTurnChanged)
-ON_EN_CHANGE(IDC_ED_WORKING_SINGLE, &CUniversalEncoderEnDat_2_2_Pane::OnWorkingChanged)
+ON_EN_UPDATE(IDC_ED_MULTI_TURN, &CUniversalEncoderEnDat_2_2_Pane::OnMultiTurnChanged)
+ON_EN_UPDATE(IDC_ED_SINGLE_TURN, &CUniversalEncoderEnDat_2_2_Pane::OnSingleTurnChanged)
+ON_EN_UPDATE(IDC_ED_WORKING_SINGLE, &CUniversalEncoderEnDat_2_2_Pane::OnWorkingChanged)
 END_MESSAGE_MAP()
 
 CUniversalEncoderEnDat_2_2_Pane::CUniversalEncoderEnDat_2_2_Pane(CMotorFeedbackObject* feedback, CWnd* parent)
@@ -598,7 +614,8 @@ BOOL CUniversalEncoderEnDat_2_2_Pane::OnInitDialog()
     m_singleTurn.SubclassDlgItem(IDC_ED_SINGLE_TURN, this);
     m_workingSingle.SubclassDlgItem(IDC_ED_WORKING_SINGLE, this);
     m_lineCount.SubclassDlgItem(IDC_ED_LINE_COUNT, this);
-    for (CQVXMaskedEdit* edit : {&m_multiTurn, &m_singleTurn, &m_workingSingle, &m_lineCount}) {
+    for (CQVXMaskedEdit* edit :
+         std::initializer_list<CQVXMaskedEdit*>{&m_multiTurn, &m_singleTurn, &m_workingSingle, &m_lineCount}) {
         edit->SetValidChars("1234567890");
         edit->SetDecimals(0);
     }
@@ -616,7 +633,7 @@ void CUniversalEncoderEnDat_2_2_Pane::ShowLayout()
     if (m_feedback == nullptr || m_lineCount.GetSafeHwnd() == nullptr)
         return;
     const bool linear = IsLinear();
-    for (CQVXMaskedEdit* edit : {&m_singleTurn, &m_multiTurn}) {
+    for (CUpdatingMaskedEdit* edit : {&m_singleTurn, &m_multiTurn}) {
         edit->ShowWindow(linear ? SW_HIDE : SW_SHOW);
         edit->EnableWindow(!linear && !m_readOnly);
     }

@@ -14,6 +14,15 @@
 class CMotorFeedbackObject;
 class CMotorFeedbackDigitalObject;
 
+// A masked edit that, after its own check of a changed text, tells its
+// dialog with EN_UPDATE (its EN_CHANGE stays with the edit).
+class CUpdatingMaskedEdit : public CQVXMaskedEdit {
+    DECLARE_MESSAGE_MAP()
+
+protected:
+    void OnChangeThenUpdate();
+};
+
 class CUniversalEncoderPane : public CDialogEx {
     DECLARE_MESSAGE_MAP()
 
@@ -71,8 +80,8 @@ private:
     // Each row's controls and their rectangles at dialog start.
     static constexpr size_t kRows = 6;
     std::array<std::array<CRect, 3>, kRows> m_rowRects{};
-    CQVXMaskedEdit m_absRange;
-    CQVXMaskedEdit m_resolution;
+    CUpdatingMaskedEdit m_absRange;
+    CUpdatingMaskedEdit m_resolution;
 };
 
 class CUniversalEncoderEnDat_2_2_Pane : public CDialogEx {
@@ -112,8 +121,8 @@ private:
     CWnd* m_parent;
     bool m_readOnly = false;
     bool m_started = false;
-    CQVXMaskedEdit m_singleTurn;
-    CQVXMaskedEdit m_multiTurn;
-    CQVXMaskedEdit m_workingSingle;
+    CUpdatingMaskedEdit m_singleTurn;
+    CUpdatingMaskedEdit m_multiTurn;
+    CUpdatingMaskedEdit m_workingSingle;
     CQVXMaskedEdit m_lineCount;
 };

@@ -340,7 +340,7 @@ constexpr DlgControl kUniversalEncoderControls[] = {
     dlg::LTEXT("", IDC_UE_RESOLUTION_UNIT, 128, 70, 40, 8),
     dlg::LTEXT("Interpolation:", IDC_UE_INTERPOLATION_LABEL, 6, 86, 56, 8),
     dlg::COMBOBOX(IDC_UE_INTERPOLATION, 64, 84, 60, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-    dlg::AUTOCHECKBOX("Index / Ref Marker", IDC_UE_INDEX, 6, 102, 120, 10, WS_TABSTOP),
+    dlg::AUTOCHECKBOX("Index / Ref Marker", IDC_UE_INDEX, 6, 100, 120, 10, WS_TABSTOP),
 };
 
 constexpr DlgTemplate kUniversalEncoderPane{IDD_UNIVERSAL_ENCODER_PANE, "", 0, 0, 172, 118, WS_CHILD, "MS Shell Dlg", 8,
