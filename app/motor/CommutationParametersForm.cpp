@@ -684,12 +684,8 @@ void CCommutationParametersForm::OnOK()
 {
     if (IEditingServices* services = GetEditingServices())
         services->SetProjectModified();
-    if (IsApplyEnabled()) {
+    if (IsApplyEnabled())
         OnApply();
-        // A refused entry keeps the dialog open.
-        if (IsApplyEnabled())
-            return;
-    }
     EndDialog(IDOK);
 }
 
