@@ -2,12 +2,16 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/CommutationPane.h"
 #include "app/motor/MotorACInductionPane.h"
 #include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorDataDocument.h"
+#include "app/motor/MotorDataObject.h"
+#include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorPMPane.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
+#include "app/motor/UniversalEncoderPane.h"
 #include "app/resources/MotorResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/ComboBox.h"
@@ -254,8 +258,16 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool linear)
             delete pane;
         }
     }
-    // The feedback and commutation panes join their slots here as their
-    // classes are built.
+    CreateFeedbackPane();
+    const std::string typeText = GetDlgItemText(IDC_MOTOR_TYPE);
+    auto* commutation = new CCommutationPane(typeText == "Brushless" || typeText == "Linear Brushless",
+                                             data->GetFeedbackObject()->OptionCode, this, data);
+    if (commutation->Create(CCommutationPane::TemplateId(), this)) {
+        m_commutationPane = commutation;
+        PlacePane(commutation, IDC_MOTOR_COMMUTATION_GROUP);
+    } else {
+        delete commutation;
+    }
     auto* braking = new CMotorBrakingPane(this);
     if (braking->Create(CMotorBrakingPane::TemplateId(), this)) {
         m_brakingPane = braking;
@@ -263,6 +275,46 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool linear)
     } else {
         delete braking;
     }
+}
+
+void CMotorDataView::CreateFeedbackPane()
+{
+    CMotorDataDocument* data = GetMotorData();
+    if (data == nullptr)
+        return;
+    const int optionCode = data->GetFeedbackObject()->OptionCode;
+    if (optionCode == 1 || optionCode == 4 || optionCode == 5 || optionCode == 6) {
+        // The resolver and BiSS panes take these slots when they exist.
+        return;
+    }
+    if (optionCode == 7) {
+        if (m_endatPane == nullptr) {
+            Destroy(m_resolverPane);
+            UpdateData(TRUE);
+            auto* pane = new CUniversalEncoderEnDat_2_2_Pane(data->GetFeedbackObject(), this);
+            if (!pane->Create(CUniversalEncoderEnDat_2_2_Pane::TemplateId(), this)) {
+                delete pane;
+                return;
+            }
+            m_endatPane = pane;
+        }
+        PlacePane(m_endatPane, IDC_MOTOR_FEEDBACK_GROUP);
+        m_endatPane->Invalidate();
+        m_endatPane->ShowLayout();
+        return;
+    }
+    if (m_universalEncoderPane == nullptr) {
+        Destroy(m_resolverPane);
+        UpdateData(TRUE);
+        auto* pane = new CUniversalEncoderPane(data->GetFeedbackObject(), this);
+        if (!pane->Create(CUniversalEncoderPane::TemplateId(), this)) {
+            delete pane;
+            return;
+        }
+        m_universalEncoderPane = pane;
+    }
+    PlacePane(m_universalEncoderPane, IDC_MOTOR_FEEDBACK_GROUP);
+    m_universalEncoderPane->Invalidate();
 }
 
 void CMotorDataView::OnBrush()
@@ -291,24 +343,32 @@ void CMotorDataView::OnSelectMotor()
 {
     try {
         UpdateData(TRUE);
+        bool selected = true;
+        bool brushless = false;
         switch (m_menuButton.m_nMenuResult) {
         case ID_MOTOR_BRUSH:
             SelectMotorType("Brush");
             break;
         case ID_MOTOR_BRUSHLESS:
             SelectMotorType("Brushless");
+            brushless = true;
             break;
         case ID_MOTOR_LINEAR_BRUSHLESS:
             SelectMotorType("Linear Brushless");
+            brushless = true;
             break;
         case ID_MOTOR_AC_INDUCTION:
             SelectMotorType("AC Induction");
             break;
         default:
+            selected = false;
             break;
         }
-        // The commutation and universal encoder panes hear of the new motor
-        // here once they exist.
+        CMotorDataDocument* data = GetMotorData();
+        if (selected && m_commutationPane != nullptr && data != nullptr)
+            m_commutationPane->SetMotorAndFeedback(brushless, data->GetFeedbackObject()->OptionCode);
+        if (selected && m_universalEncoderPane != nullptr)
+            m_universalEncoderPane->UpdateResolutionFormat();
     } catch (const _com_error& error) {
         Report(error);
     }
@@ -338,17 +398,30 @@ void CMotorDataView::OnIdentityChanged()
     SetApplyState(true, 0);
 }
 
-LRESULT CMotorDataView::OnFeedbackTypeChanged(WPARAM wParam, LPARAM lParam)
+LRESULT CMotorDataView::OnFeedbackTypeChanged(WPARAM wParam, LPARAM)
 {
-    if (m_commutationPane != nullptr)
-        m_commutationPane->SendMessage(WM_FEEDBACK_TYPE_CHANGED, wParam, lParam);
+    CMotorDataDocument* data = GetMotorData();
+    if (m_commutationPane == nullptr || data == nullptr)
+        return 1;
+    try {
+        m_commutationPane->SetMotorAndFeedback(data->GetMotorObject()->GetTypeName() != "Brush",
+                                               static_cast<int>(wParam));
+    } catch (const _com_error& error) {
+        Report(error);
+    }
     return 1;
 }
 
 LRESULT CMotorDataView::OnUnitsChanged(WPARAM, LPARAM)
 {
-    // The universal encoder and EnDat panes show lengths; they refresh here
-    // once they exist.
+    try {
+        if (m_universalEncoderPane != nullptr)
+            m_universalEncoderPane->UpdateResolutionFormat();
+        if (m_endatPane != nullptr)
+            m_endatPane->UpdateLineUnits();
+    } catch (const _com_error& error) {
+        Report(error);
+    }
     return 1;
 }
 
@@ -411,14 +484,20 @@ void CMotorDataView::ApplyOrReport()
     }
     UpdateData(TRUE);
     // Panes in the order: braking, commutation, resolver, universal encoder,
-    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the braking
-    // and the two motor panes are among them so far.
+    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the resolver
+    // and BiSS panes are not among them yet.
     if (m_brakingPane != nullptr)
         m_brakingPane->Apply();
+    if (m_commutationPane != nullptr)
+        m_commutationPane->Apply();
+    if (m_universalEncoderPane != nullptr)
+        m_universalEncoderPane->Apply();
     if (m_acInductionPane != nullptr)
         m_acInductionPane->Apply();
     if (m_pmPane != nullptr)
         m_pmPane->Apply();
+    if (m_endatPane != nullptr)
+        m_endatPane->Apply();
     if (CMotorDataDocument* data = GetMotorData())
         data->Apply();
     if (storeAfter && services != nullptr)

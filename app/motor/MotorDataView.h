@@ -16,6 +16,9 @@ class CMotorDataDocument;
 class CMotorPMPane;
 class CMotorBrakingPane;
 class CMotorACInductionPane;
+class CCommutationPane;
+class CUniversalEncoderPane;
+class CUniversalEncoderEnDat_2_2_Pane;
 class CDialog;
 
 class CMotorDataView : public CQVXFormView {
@@ -42,8 +45,10 @@ public:
     // with their own classes.
     CMotorPMPane* GetPMPane() const { return m_pmPane; }
     CMotorACInductionPane* GetACInductionPane() const { return m_acInductionPane; }
-    CDialog* GetCommutationPane() const { return m_commutationPane; }
+    CCommutationPane* GetCommutationPane() const { return m_commutationPane; }
     CMotorBrakingPane* GetBrakingPane() const { return m_brakingPane; }
+    CUniversalEncoderPane* GetUniversalEncoderPane() const { return m_universalEncoderPane; }
+    CUniversalEncoderEnDat_2_2_Pane* GetEnDatPane() const { return m_endatPane; }
     CMFCMenuButton& GetMenuButton() { return m_menuButton; }
 
     // The motor type selection (menu commands and refresh).
@@ -69,19 +74,21 @@ private:
     void DestroyMotorPanes();
     // Moves a pane onto the client rectangle of a group box and shows it.
     void PlacePane(CWnd* pane, int groupId);
+    // The feedback pane of the feedback object's option code.
+    void CreateFeedbackPane();
     void ApplyOrReport();
     void Report(const std::exception& error);
     void SetDirectionLabel();
 
     CMotorPMPane* m_pmPane = nullptr;
     CMotorACInductionPane* m_acInductionPane = nullptr;
-    CDialog* m_commutationPane = nullptr;
+    CCommutationPane* m_commutationPane = nullptr;
     CMotorBrakingPane* m_brakingPane = nullptr;
     CDialog* m_resolverPane = nullptr;
-    CDialog* m_universalEncoderPane = nullptr;
+    CUniversalEncoderPane* m_universalEncoderPane = nullptr;
     CDialog* m_bissPane = nullptr;
     CDialog* m_linearBissPane = nullptr;
-    CDialog* m_endatPane = nullptr;
+    CUniversalEncoderEnDat_2_2_Pane* m_endatPane = nullptr;
     CMFCMenuButton m_menuButton;
     CMenu m_menu;
     bool m_menuLoaded = false;

@@ -29,6 +29,12 @@ public:
     virtual void UpdateAllDocuments(CView* sender) = 0;
     // While a Motor page is open the main frame's "Auto Apply" is disabled.
     virtual void SetMotorViewOpen(bool open) = 0;
+    // Whether the drive's homing routine runs.
+    virtual bool IsHomingActive() { return false; }
+    // Whether phase detection is asserted (a plain read, not verified).
+    virtual bool IsPhaseDetectActive() { return false; }
+    // (coarse bits << 16) | fine bits of the resolver input, 0 without one.
+    virtual int GetResolverResolution() { return 0; }
 };
 
 // The installed services (null until the application installs them).

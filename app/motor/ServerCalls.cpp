@@ -119,6 +119,12 @@ void WriteParameter(LONG code)
     Check(AcquirePellix()->WriteParameterToDrive(code, &result));
 }
 
+void ReadParameter(LONG code)
+{
+    LONG result = 0;
+    Check(AcquirePellix()->ReadParameterFromDrive(static_cast<ULONG>(code), &result));
+}
+
 void WriteVerifiedAndWait(ULONG code, ULONG timeoutMs)
 {
     ULONG ticket = 0;

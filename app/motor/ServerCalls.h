@@ -39,6 +39,8 @@ bool IsConnected();
 void CommandDisableBridge();
 // Queues a write of the parameter, or with bit 30 of its whole block.
 void WriteParameter(LONG code);
+// Queues a read of the parameter (or its block) from the drive.
+void ReadParameter(LONG code);
 // Queues a verified write of a block and waits up to `timeoutMs` for its
 // answer; neither the result nor the status is examined.
 void WriteVerifiedAndWait(ULONG code, ULONG timeoutMs);

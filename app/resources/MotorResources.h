@@ -27,6 +27,130 @@ constexpr int IDC_MOTOR_RESOLVER = 1027;
 constexpr int IDC_MOTOR_BISS = 3820;
 constexpr int IDC_MOTOR_OVERRIDE_ENCODER = 3597;
 
+// The commutation pane.
+constexpr UINT IDD_COMMUTATION_PANE = 223;
+constexpr int IDC_COMM_HALLS = 3597;
+constexpr int IDC_COMM_ANGLE_LABEL = 3690;
+constexpr int IDC_COMM_HALL_SPACING = 3687;
+constexpr int IDC_COMM_TRAPEZOIDAL = 1145;
+constexpr int IDC_COMM_SINUSOIDAL = 1148;
+constexpr int IDC_COMM_RESET = 1014;
+constexpr int IDC_COMM_PHASING_LABEL = 1137;
+constexpr int IDC_COMM_PHASE_PAIR = 1149;
+
+// The advanced commutation settings dialog: its three radio groups (mode,
+// amount of correction, synchronisation edge), the hall table, the
+// synchronisation angles and the auto-commutation tolerances.
+constexpr UINT IDD_COMMUTATION_PARAMETERS = 253;
+constexpr int IDC_CP_TRAPEZOIDAL = 1695;
+constexpr int IDC_CP_SINUSOIDAL = 2124;
+constexpr int IDC_CP_EXTERNAL = 1701;
+constexpr int IDC_CP_OPTION_ONE = 1702;
+constexpr int IDC_CP_COMPLETE = 1696;
+constexpr int IDC_CP_PARTIAL = 1697;
+constexpr int IDC_CP_STARTUP = 1698;
+constexpr int IDC_CP_NONE = 1699;
+constexpr int IDC_CP_OPTION_FIVE = 1703;
+constexpr int IDC_CP_NO_SYNC = 1704;
+constexpr int IDC_CP_NO_EDGE = 1700;
+constexpr int IDC_CP_HALL_EDGE = 1034;
+constexpr int IDC_CP_INDEX_EDGE = 1038;
+constexpr int IDC_CP_HALL_ANGLE0 = 1186;
+constexpr int IDC_CP_HALL_ANGLE1 = 1187;
+constexpr int IDC_CP_HALL_ANGLE2 = 1071;
+constexpr int IDC_CP_HALL_ANGLE3 = 1074;
+constexpr int IDC_CP_HALL_ANGLE4 = 1080;
+constexpr int IDC_CP_HALL_ANGLE5 = 1083;
+constexpr int IDC_CP_HALL_ANGLE6 = 1087;
+constexpr int IDC_CP_HALL_ANGLE7 = 1090;
+constexpr int IDC_CP_MASK = 1185;
+constexpr int IDC_CP_POLARITY = 2092;
+constexpr int IDC_CP_COUNTS = 1184;
+constexpr int IDC_CP_ROTATION = 2094;
+constexpr int IDC_CP_PHASE_ZERO = 1190;
+constexpr int IDC_CP_WIRING = 2093;
+constexpr int IDC_CP_HALL_SYNC1 = 1104;
+constexpr int IDC_CP_HALL_SYNC2 = 1107;
+constexpr int IDC_CP_HALL_ERROR = 1109;
+constexpr int IDC_CP_HALL_ADJ = 1111;
+constexpr int IDC_CP_INDEX_SYNC1 = 1093;
+constexpr int IDC_CP_INDEX_SYNC2 = 1096;
+constexpr int IDC_CP_INDEX_ERROR = 1102;
+constexpr int IDC_CP_INDEX_ADJ = 1099;
+constexpr int IDC_CP_CYCLE_AMOUNT = 1114;
+constexpr int IDC_CP_CYCLE_COUNT = 1117;
+constexpr int IDC_CP_STATUS = 2125;
+constexpr int IDC_CP_TOL_ENCODER = 2108;
+constexpr int IDC_CP_TOL_INDEX = 1164;
+constexpr int IDC_CP_TOL_HALL = 1167;
+constexpr int IDC_CP_TOL_WIDTH = 1168;
+constexpr int IDC_CP_CUSTOM_HALL = 3033;
+constexpr int IDC_CP_SINCOS = 3114;
+constexpr int IDC_CP_APPLY = 1189;
+constexpr int IDC_CP_HALL_SYNC_GROUP = 2630;
+constexpr int IDC_CP_INDEX_SYNC_GROUP = 2631;
+// This layout's own ids for the controls' labels and the other groups.
+constexpr int IDC_CP_HALL_TABLE_GROUP = 4100;
+constexpr int IDC_CP_HALL_LABEL0 = 4101;  // to 4108
+constexpr int IDC_CP_MASK_LABEL = 4110;
+constexpr int IDC_CP_POLARITY_LABEL = 4111;
+constexpr int IDC_CP_COUNTS_LABEL = 4112;
+constexpr int IDC_CP_ROTATION_LABEL = 4113;
+constexpr int IDC_CP_PHASE_ZERO_LABEL = 4114;
+constexpr int IDC_CP_WIRING_LABEL = 4115;
+constexpr int IDC_CP_HALL_SYNC1_LABEL = 4116;
+constexpr int IDC_CP_HALL_SYNC2_LABEL = 4117;
+constexpr int IDC_CP_HALL_ERROR_LABEL = 4118;
+constexpr int IDC_CP_HALL_ADJ_LABEL = 4119;
+constexpr int IDC_CP_INDEX_SYNC1_LABEL = 4120;
+constexpr int IDC_CP_INDEX_SYNC2_LABEL = 4121;
+constexpr int IDC_CP_INDEX_ERROR_LABEL = 4122;
+constexpr int IDC_CP_INDEX_ADJ_LABEL = 4123;
+
+// The universal encoder pane: the has-encoder box captioned by the encoder
+// type, then one row per setting (label, control, unit).
+constexpr UINT IDD_UNIVERSAL_ENCODER_PANE = 842;
+constexpr int IDC_UE_HAS_ENCODER = 3348;
+constexpr int IDC_UE_TYPE = 3611;
+constexpr int IDC_UE_POLARITY = 3614;
+constexpr int IDC_UE_SERIAL = 3612;
+constexpr int IDC_UE_ABS_RANGE = 3613;
+constexpr int IDC_UE_RESOLUTION = 3596;
+constexpr int IDC_UE_RESOLUTION_UNIT = 3683;
+constexpr int IDC_UE_INTERPOLATION = 3615;
+constexpr int IDC_UE_INDEX = 3597;
+// This layout's own ids for the rows' labels and units.
+constexpr int IDC_UE_POLARITY_LABEL = 4201;
+constexpr int IDC_UE_SERIAL_LABEL = 4202;
+constexpr int IDC_UE_ABS_RANGE_LABEL = 4203;
+constexpr int IDC_UE_ABS_RANGE_UNIT = 4204;
+constexpr int IDC_UE_RESOLUTION_LABEL = 4205;
+constexpr int IDC_UE_INTERPOLATION_LABEL = 4206;
+
+// The EnDat 2.2 pane.
+constexpr UINT IDD_ENDAT_PANE = 1071;
+constexpr int IDC_ED_ABSOLUTE = 3348;
+constexpr int IDC_ED_POLARITY = 3614;
+constexpr int IDC_ED_SINGLE_TURN = 3906;
+constexpr int IDC_ED_MULTI_TURN = 3907;
+constexpr int IDC_ED_WORKING_SINGLE = 3615;
+constexpr int IDC_ED_WORKING_MULTI = 3597;
+constexpr int IDC_ED_TOTAL = 3694;
+constexpr int IDC_ED_LINE_COUNT = 3908;
+constexpr int IDC_ED_LINE_UNIT = 3915;
+constexpr int IDC_ED_DIVIDER = 3616;
+// This layout's own ids for the rotary layout's labels and units.
+constexpr int IDC_ED_RESOLUTION_LABEL = 4301;
+constexpr int IDC_ED_SINGLE_LABEL = 4302;
+constexpr int IDC_ED_SINGLE_UNIT = 4303;
+constexpr int IDC_ED_MULTI_LABEL = 4304;
+constexpr int IDC_ED_MULTI_UNIT = 4305;
+constexpr int IDC_ED_WORKING_LABEL = 4306;
+constexpr int IDC_ED_WORKING_SINGLE_LABEL = 4307;
+constexpr int IDC_ED_WORKING_SINGLE_UNIT = 4308;
+constexpr int IDC_ED_WORKING_MULTI_LABEL = 4309;
+constexpr int IDC_ED_WORKING_MULTI_UNIT = 4310;
+
 // The motor selection menu and its commands.
 constexpr UINT IDR_MOTOR_MENU = 841;
 constexpr UINT ID_MOTOR_BRUSH = 32955;

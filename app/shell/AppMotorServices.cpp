@@ -39,3 +39,19 @@ void CAppMotorServices::SetMotorViewOpen(bool open)
     if (auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd))
         frame->SetAutoApplyLock(open);
 }
+
+bool CAppMotorServices::IsHomingActive()
+{
+    return app_.IsHomingActive();
+}
+
+// The application's flag names a plain read (true) against a verified one.
+bool CAppMotorServices::IsPhaseDetectActive()
+{
+    return app_.IsPhaseDetectActive(true);
+}
+
+int CAppMotorServices::GetResolverResolution()
+{
+    return app_.GetResolverResolution();
+}

@@ -18,6 +18,9 @@ public:
     void StoreToDrive() override;
     void UpdateAllDocuments(CView* sender) override;
     void SetMotorViewOpen(bool open) override;
+    bool IsHomingActive() override;
+    bool IsPhaseDetectActive() override;
+    int GetResolverResolution() override;
 
 private:
     CKavelin300App& app_;

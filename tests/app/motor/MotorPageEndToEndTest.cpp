@@ -16,11 +16,16 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/motor/AutoCommutationData.h"
+#include "app/motor/CommutationPane.h"
+#include "app/motor/CommutationParametersForm.h"
 #include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorPMPane.h"
+#include "app/motor/UniversalEncoderPane.h"
 #include "app/resources/MotorResources.h"
 #include "app/shell/MainFrame.h"
+#include "platform/ui/Button.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/NonVolatileMemory.h"
@@ -35,6 +40,7 @@ constexpr std::uint32_t kPoles = 0x1E000F;
 constexpr std::uint32_t kPeakCurrent = 0x1E0007;
 constexpr std::uint32_t kPeakLimit = 0x30006;
 constexpr std::uint32_t kCommutationType = 0x2D0004;
+constexpr std::uint32_t kMotorFeedbackDeviceCode = 0x2D0003;
 constexpr std::uint32_t kVelocityCode = 0x1D004B;
 constexpr std::uint32_t kAppliedDelay = 0x440000;
 constexpr std::uint32_t kEventActionsBlock = 0x40280000;
@@ -174,6 +180,96 @@ TEST_F(MotorPageEndToEndTest, AnAppliedMotorReachesTheDriveAfterTheBridgeIsOffAn
     ASSERT_TRUE(Settle());
     EXPECT_EQ(DriveInt(kAppliedDelay), 300);
     EXPECT_NE(Image(kEventActionsBlock), actionsBefore);
+}
+
+// The commutation pane and its advanced settings against the simulated
+// drive: what the reset, the dialog's Apply and the page's apply leave in
+// the drive's blocks.
+class CommutationEndToEndTest : public MotorPageEndToEndTest {
+protected:
+    int ServerInt(std::uint32_t code)
+    {
+        LONG value = -1;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->GetParameterValueInt(code, &value, &error), S_OK);
+        return value;
+    }
+    CCommutationPane* OpenPage()
+    {
+        frame->SendMessage(WM_COMMAND, kOpenMotorPage);
+        view = dynamic_cast<CMotorDataView*>(app->FindOpenView("Motor"));
+        return view != nullptr ? view->GetCommutationPane() : nullptr;
+    }
+    CMotorDataView* view = nullptr;
+};
+
+TEST_F(CommutationEndToEndTest, ResetCommutationWritesTheDefaultsIntoTheDriveAndStoresOnce)
+{
+    StartConnected();
+    CCommutationPane* pane = OpenPage();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->GetDlgItem(IDC_COMM_RESET)->IsWindowEnabled());
+    const int storesBefore = memory->StoresAccepted();
+    boxes->Answer(IDYES);
+    pane->GetDlgItemAs<CButton>(IDC_COMM_RESET)->Click();
+    ASSERT_TRUE(WaitUntil([&] { return memory->StoresAccepted() == storesBefore + 1; })) << "no store";
+    ASSERT_TRUE(Settle());
+    for (const std::uint32_t code : {0x2D0009u, 0x2D000Bu, 0x3001Au})
+        EXPECT_EQ(DriveInt(code), 3640) << code;
+    for (const std::uint32_t code : {0x2D000Au, 0x2D000Cu, 0x3001Bu})
+        EXPECT_EQ(DriveInt(code), 182) << code;
+    // The hall table, the angles and the synchronisation word as the reset
+    // set them in the server.
+    for (std::uint32_t code = 0x3001E; code <= 0x30026; ++code)
+        EXPECT_EQ(DriveInt(code), ServerInt(code)) << code;
+    for (const std::uint32_t code : {0x3002Cu, 0x30010u, 0x2D0005u, 0x2D0007u})
+        EXPECT_EQ(DriveInt(code), ServerInt(code)) << code;
+    EXPECT_EQ(memory->StoresAccepted(), storesBefore + 1);
+}
+
+TEST_F(CommutationEndToEndTest, TheAdvancedSettingsAndThePageApplyReachTheDriveAndTheServersRecord)
+{
+    StartConnected();
+    CCommutationPane* pane = OpenPage();
+    ASSERT_NE(pane, nullptr);
+    onDialog = [](CDialog& dialog) {
+        dialog.SetDlgItemText(IDC_CP_HALL_ANGLE3, "45.0");
+        dialog.SetDlgItemText(IDC_CP_MASK, "01111110");
+        dialog.SetDlgItemText(IDC_CP_HALL_ERROR, "10");
+        dialog.SetDlgItemText(IDC_CP_TOL_HALL, "7.5");
+        dialog.SetDlgItemText(IDC_CP_SINCOS, "0.5");
+        dialog.GetDlgItemAs<CButton>(IDC_CP_APPLY)->Click();
+        dialog.GetDlgItemAs<CButton>(IDOK)->Click();
+    };
+    CRect client;
+    pane->GetClientRect(&client);
+    dialogsShown.clear();
+    pane->SendMessage(WM_RBUTTONDOWN, MK_CONTROL, MAKELPARAM(client.right - 5, 5));
+    onDialog = {};
+    ASSERT_EQ(dialogsShown, std::vector<UINT>{IDD_COMMUTATION_PARAMETERS});
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(DriveInt(0x30022), 8191);
+    EXPECT_EQ(DriveInt(0x3001E), 126);
+    EXPECT_EQ(DriveInt(0x2D0009), 1820);
+    double window = -1;
+    ASSERT_TRUE(ReadDrive(0x42000C));
+    reference.GetParameterValueDouble(0x42000C, window);
+    EXPECT_DOUBLE_EQ(window, 0.5);
+    EXPECT_EQ(qvx_motor::FetchAutoCommutationData(pellix).hallAngleTolerance, 7.5);
+
+    // The simulated drive names no feedback device: with the encoder ticked
+    // on the feedback pane, the page's apply writes it into the second
+    // motor block.
+    ASSERT_EQ(ServerInt(kMotorFeedbackDeviceCode), 0);
+    CUniversalEncoderPane* encoder = view->GetUniversalEncoderPane();
+    ASSERT_NE(encoder, nullptr);
+    encoder->CheckDlgButton(IDC_UE_HAS_ENCODER, BST_CHECKED);
+    encoder->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_UE_HAS_ENCODER, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(encoder->GetDlgItem(IDC_UE_HAS_ENCODER)));
+    ASSERT_TRUE(view->IsModified());
+    view->ApplyChanges();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(DriveInt(kMotorFeedbackDeviceCode), 1);
 }
 
 }  // namespace

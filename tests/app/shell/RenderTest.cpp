@@ -38,6 +38,7 @@
 #include "app/framework/controls/DisableOrvaneDialog.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
+#include "app/motor/CommutationParametersForm.h"
 #include "app/resources/ChannelResources.h"
 #include "app/resources/ConnectResources.h"
 #include "app/resources/ConnectionTimeResources.h"
@@ -358,6 +359,7 @@ protected:
                  CBurnFirmware(std::move(services), frame).DoModal();
              }},
             {kv_resources::IDD_HOT_KEY_SETTINGS, [&] { CInhibitActionDialog(nullptr).DoModal(); }},
+            {kv_resources::IDD_COMMUTATION_PARAMETERS, [&] { CCommutationParametersForm(frame).DoModal(); }},
         };
         for (const auto& d : dialogs) {
             d.show();
@@ -397,6 +399,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                                 "drive's motor is brushless"},
     {kv_resources::IDD_MOTOR_ACI_EC_PANE, "a sub-pane of the Motor page's induction pane"},
     {kv_resources::IDD_MOTOR_ACI_POWER_PANE, "a sub-pane of the Motor page's induction pane"},
+    {kv_resources::IDD_ENDAT_PANE, "the Motor page shows it for an EnDat 2.2 drive (option code 7); the simulated "
+                                   "drive has incremental encoder inputs"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)

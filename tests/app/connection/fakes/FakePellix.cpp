@@ -1,5 +1,6 @@
 #include "FakePellix.h"
 
+#include "platform/com/SafeArray.h"
 #include "platform/com/TextConversion.h"
 
 #include <algorithm>
@@ -972,14 +973,37 @@ HRESULT FakePellix::IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVers
 }
 // ---- the methods with buffers, variants or waits ----
 
-HRESULT FakePellix::SetAutoCommutationData(VARIANT*)
+// The bytes of a one-dimensional byte array are recorded with the call.
+HRESULT FakePellix::SetAutoCommutationData(VARIANT* record)
 {
-    return Take("SetAutoCommutationData", std::nullopt, {}).hr;
+    std::vector<uint8_t> bytes;
+    if (record != nullptr && record->vt == (VT_ARRAY | VT_UI1) && record->parray != nullptr &&
+        SafeArrayGetDim(record->parray) == 1) {
+        void* data = nullptr;
+        if (SUCCEEDED(SafeArrayAccessData(record->parray, &data))) {
+            const auto* first = static_cast<const uint8_t*>(data);
+            bytes.assign(first, first + record->parray->rgsabound[0].cElements);
+            SafeArrayUnaccessData(record->parray);
+        }
+    }
+    return Take("SetAutoCommutationData", std::nullopt, std::move(bytes)).hr;
 }
 
-HRESULT FakePellix::GetAutoCommutationData(VARIANT*)
+// An answer with bytes hands them back as a byte array.
+HRESULT FakePellix::GetAutoCommutationData(VARIANT* record)
 {
-    return Take("GetAutoCommutationData", std::nullopt, {}).hr;
+    const Answer a = Take("GetAutoCommutationData", std::nullopt, {});
+    if (record != nullptr && !a.bytes.empty()) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(a.bytes.size()));
+        void* data = nullptr;
+        if (array != nullptr && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+            std::memcpy(data, a.bytes.data(), a.bytes.size());
+            SafeArrayUnaccessData(array);
+            record->vt = VT_ARRAY | VT_UI1;
+            record->parray = array;
+        }
+    }
+    return a.hr;
 }
 
 HRESULT FakePellix::GetDriveValues(VARIANT*)
