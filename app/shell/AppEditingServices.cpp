@@ -72,3 +72,4 @@ void CAppEditingServices::UpdateAllDocuments(CView* hint)
 {
     app_.UpdateAllDocuments(hint);
 }
+bool CAppEditingServices::WriteSourceDependentData() { return app_.WriteSourceDependentData(); }

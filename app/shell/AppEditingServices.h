@@ -30,6 +30,7 @@ public:
     bool IsEngineeringMode() override;
 
     void UpdateAllDocuments(CView* hint) override;
+    bool WriteSourceDependentData() override;
 
 private:
     CKavelin300App& app_;

@@ -59,6 +59,9 @@ public:
     // show their values again); nothing where the application has no
     // documents.
     virtual void UpdateAllDocuments(CView* hint) { (void)hint; }
+    // Writes what depends on the loops' feedback sources after one of them
+    // changed; false where the application has no drive objects.
+    virtual bool WriteSourceDependentData() { return false; }
 };
 
 // The installed services (null until the application installs them).
