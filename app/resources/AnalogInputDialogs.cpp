@@ -1,5 +1,5 @@
-// Dialogs 1042 (analog command input pane), 1043 (analog feedback input pane)
-// and 1044 (analog sensor input pane).
+// Dialogs 1042 (analog command input pane), 1043 (analog feedback input pane),
+// 1044 (analog sensor input pane) and 193 (the Analog Inputs view).
 
 #include "app/resources/AnalogInputResources.h"
 
@@ -65,6 +65,12 @@ constexpr DlgControl kSensorControls[] = {
 };
 constexpr DlgTemplate kSensorPane{IDD_AI_SENSOR_PANE, "", 0, 0, 158, 87, WS_CHILD, "MS Shell Dlg", 8, kSensorControls};
 
+constexpr DlgControl kViewControls[] = {
+    dlg::GROUPBOX("Analog Inputs", IDC_AI_GROUP, 7, 7, 386, 226),
+    dlg::CONTROL("", IDC_AI_GRID, CtlKind::Grid, WS_TABSTOP, 14, 19, 372, 207),
+};
+constexpr DlgTemplate kView{IDD_ANALOG_INPUTS_VIEW, "", 0, 0, 400, 240, WS_CHILD, "MS Shell Dlg", 8, kViewControls};
+
 }  // namespace
 
 void EnsureAnalogInputResources()
@@ -75,6 +81,7 @@ void EnsureAnalogInputResources()
     table.AddDialog(kCommandPane);
     table.AddDialog(kFeedbackPane);
     table.AddDialog(kSensorPane);
+    table.AddDialog(kView);
 }
 
 }  // namespace kv_resources

@@ -30,7 +30,12 @@ constexpr int IDC_AI_SCALED_LABEL = 3609;
 constexpr int IDC_AI_SCALED_VALUE = 3151;
 constexpr int IDC_AI_SCALED_UNITS = 3610;
 
-// Adds the three templates to the resource table unless they are there.
+// The Analog Inputs view (400 x 240): the grid of the inputs in a group box.
+constexpr UINT IDD_ANALOG_INPUTS_VIEW = 193;
+constexpr int IDC_AI_GROUP = 1003;
+constexpr int IDC_AI_GRID = 1004;
+
+// Adds the four templates to the resource table unless they are there.
 void EnsureAnalogInputResources();
 
 }  // namespace kv_resources

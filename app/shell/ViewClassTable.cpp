@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/config/AnalogInputsView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -36,6 +37,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
         {217, RUNTIME_CLASS(CMultiMeter)},
         {612, RUNTIME_CLASS(CMotorDataView)},
+        {637, RUNTIME_CLASS(CIOConfAnalogInputsView)},
     };
     return table;
 }

@@ -11,6 +11,7 @@
 
 #include "RenderCheck.h"
 #include "ServicesFixture.h"
+#include "app/config/AnalogInputsView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -575,6 +576,27 @@ TEST_F(HelpBarTest, AMissingPageSaysSoAndALinkBetweenPagesIsFollowedAndRecorded)
     app->SetProgramFolder(programFolder.path().toStdString() + "/nowhere");
     app->ShowHelpContext(691, 691, TRUE);
     EXPECT_NE(browser->toPlainText().toStdString().find("afxc97se.htm is not installed."), std::string::npos);
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(ViewsTest, TheAnalogInputsCommandOpensTheRealView)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 1233, 0);
+    PumpEvents();
+    CView* view = app->FindOpenView("Analog Inputs");
+    ASSERT_NE(dynamic_cast<CIOConfAnalogInputsView*>(view), nullptr);
+    const render_check::Report report = render_check::CheckRender(*view);
+    for (const render_check::Fault& fault : report.faults)
+        EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
     app->ExitInstance();
 }
 
