@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/config/AnalogInputsView.h"
+#include "app/config/AnalogOutputsView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -38,6 +39,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {217, RUNTIME_CLASS(CMultiMeter)},
         {612, RUNTIME_CLASS(CMotorDataView)},
         {637, RUNTIME_CLASS(CIOConfAnalogInputsView)},
+        {638, RUNTIME_CLASS(CIOConfAnalogOuputsView)},
     };
     return table;
 }

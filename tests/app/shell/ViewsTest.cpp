@@ -12,6 +12,7 @@
 #include "RenderCheck.h"
 #include "ServicesFixture.h"
 #include "app/config/AnalogInputsView.h"
+#include "app/config/AnalogOutputsView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -585,18 +586,26 @@ TEST_F(HelpBarTest, AMissingPageSaysSoAndALinkBetweenPagesIsFollowedAndRecorded)
 namespace shell_test {
 namespace {
 
-TEST_F(ViewsTest, TheAnalogInputsCommandOpensTheRealView)
+TEST_F(ViewsTest, TheAnalogInputsAndOutputsCommandsOpenTheRealViews)
 {
     auto app = StartWithServer();
     ASSERT_NE(app->Frame(), nullptr);
     app->SetProjectActive(1);
+    const auto drawn = [](CView& view) {
+        const render_check::Report report = render_check::CheckRender(view);
+        for (const render_check::Fault& fault : report.faults)
+            EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
+    };
     app->Frame()->SendMessage(WM_COMMAND, 1233, 0);
     PumpEvents();
-    CView* view = app->FindOpenView("Analog Inputs");
-    ASSERT_NE(dynamic_cast<CIOConfAnalogInputsView*>(view), nullptr);
-    const render_check::Report report = render_check::CheckRender(*view);
-    for (const render_check::Fault& fault : report.faults)
-        EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
+    CView* inputs = app->FindOpenView("Analog Inputs");
+    ASSERT_NE(dynamic_cast<CIOConfAnalogInputsView*>(inputs), nullptr);
+    drawn(*inputs);
+    app->Frame()->SendMessage(WM_COMMAND, 1234, 0);
+    PumpEvents();
+    CView* outputs = app->FindOpenView("Analog Outputs");
+    ASSERT_NE(dynamic_cast<CIOConfAnalogOuputsView*>(outputs), nullptr);
+    drawn(*outputs);
     app->ExitInstance();
 }
 
