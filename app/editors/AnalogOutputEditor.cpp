@@ -202,7 +202,14 @@ bool AOSigCnvEditor::SetInt(int field, int value)
     m_sourceSignal = value;
     m_offset = 0.0;
     m_scale = 0.0;
-    m_sourceCode = value >= 1 && value <= 98 ? qvx_drive::SignalsTransfer::GetTableRow(value).word1 : 0;
+    // The drive's selection code: the signal's two scope selector words,
+    // the second in the upper half.
+    if (value >= 1 && value <= 98) {
+        const qvx_drive::ScopeSignalRow& row = qvx_drive::SignalsTransfer::GetTableRow(value);
+        m_sourceCode = row.word2 << 16 | row.word1;
+    } else {
+        m_sourceCode = 0;
+    }
     return true;
 }
 

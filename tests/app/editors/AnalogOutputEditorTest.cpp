@@ -92,6 +92,7 @@ TEST_F(AnalogOutputEditorTest, ANewSourceResetsOffsetAndScaleAndNoSourceHidesThe
     EXPECT_EQ(text, "Iq - Measured");
     editor.GetFieldUnits(AOSigCnvEditor::kScale, text);
     EXPECT_EQ(text, "A / V");
+    EXPECT_EQ(editor.GetSourceCode(), 0x004F0004) << "selector words 79 and 4";
     EXPECT_TRUE(editor.IsFieldEnabled(AOSigCnvEditor::kScaled));
 
     EXPECT_FALSE(editor.SetDouble(AOSigCnvEditor::kOffset, 10.01));

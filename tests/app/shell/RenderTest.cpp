@@ -38,6 +38,7 @@
 #include "app/framework/controls/DisableOrvaneDialog.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
+#include "app/resources/AnalogInputResources.h"
 #include "app/resources/ChannelResources.h"
 #include "app/resources/ConnectResources.h"
 #include "app/resources/ConnectionTimeResources.h"
@@ -397,6 +398,9 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                                 "drive's motor is brushless"},
     {kv_resources::IDD_MOTOR_ACI_EC_PANE, "a sub-pane of the Motor page's induction pane"},
     {kv_resources::IDD_MOTOR_ACI_POWER_PANE, "a sub-pane of the Motor page's induction pane"},
+    {kv_resources::IDD_AI_COMMAND_PANE, "the command-source set-up dialogs that host it are not built yet"},
+    {kv_resources::IDD_AI_FEEDBACK_PANE, "the command-source set-up dialogs that host it are not built yet"},
+    {kv_resources::IDD_AI_SENSOR_PANE, "the command-source set-up dialogs that host it are not built yet"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
