@@ -1,5 +1,10 @@
 #include "app/model/AnalogFeedback.h"
 
+#include "app/framework/units/UnitDefinitions.h"
+#include "app/framework/units/UnitRegistry.h"
+#include "app/model/LinearCalibration.h"
+#include "app/model/SourceSlotInfo.h"
+
 namespace qvx_drive {
 
 AnalogFeedback::AnalogFeedback() : Device(kDeviceAnalogFeedback), m_secondSensor(std::make_unique<Sensor>()) {}
@@ -26,6 +31,36 @@ Sensor* AnalogFeedback::GetSensor(int index)
     if (index == 1)
         return m_secondSensor.get();
     return nullptr;
+}
+
+namespace {
+
+constexpr int kUnitCount = 12;
+constexpr int kUnitCountPerSecond = 22;
+// Volts per step of the drive's analog reading, and the counts view's
+// factors for position (2^-16) and velocity.
+constexpr double kVoltsPerStep = 0.05;
+constexpr double kPositionCountFactor = 1.0 / 65536.0;
+constexpr double kVelocityCountFactor = 0.0001;
+
+}  // namespace
+
+void DeriveAnalogFeedbackCounts(Device& device, int slot)
+{
+    Sensor* volts = device.GetSensor(0);
+    Sensor* counts = device.GetSensor(1);
+    const auto* source = volts ? dynamic_cast<const LinearCalibration*>(volts->GetCalibration()) : nullptr;
+    if (counts == nullptr || source == nullptr)
+        return;
+    const bool position = slot == kSlotPositionFeedback;
+    counts->AssignFrom(*volts);
+    counts->SetUnit(position ? kDimensionCount : kDimensionRate);
+    auto calibration = std::make_unique<LinearCalibration>();
+    calibration->CopyFrom(*source);
+    calibration->SetUnit(0, UnitRegistry::Instance().GetUnit(position ? kUnitCount : kUnitCountPerSecond));
+    calibration->SetGain(source->GetGain() * (position ? kPositionCountFactor : kVelocityCountFactor) / kVoltsPerStep);
+    calibration->SetOffset(0.0);
+    counts->SetCalibration(std::move(calibration));
 }
 
 }  // namespace qvx_drive

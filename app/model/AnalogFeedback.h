@@ -24,4 +24,13 @@ private:
     std::unique_ptr<Sensor> m_secondSensor;
 };
 
+// Derives the device's second sensor, its counts view, from the first (volts
+// through a linear calibration): the first sensor's quantities, counts for
+// the position feedback slot (3) or counts per second for the velocity
+// feedback slot (4), the first's gain scaled to the drive's analog steps,
+// no offset. Nothing happens without a second sensor or a linear first
+// calibration. The analog source transfer and the analog input editors both
+// derive it this way.
+void DeriveAnalogFeedbackCounts(Device& device, int slot);
+
 }  // namespace qvx_drive

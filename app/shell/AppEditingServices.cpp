@@ -93,3 +93,5 @@ qvx_drive::IDriveClock* CAppEditingServices::GetDriveClock()
 {
     return app_.GetDriveClock();
 }
+
+bool CAppEditingServices::WriteSourceDependentData() { return app_.WriteSourceDependentData(); }

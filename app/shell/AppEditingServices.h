@@ -36,6 +36,8 @@ public:
 
     qvx_drive::IDriveClock* GetDriveClock() override;
 
+    bool WriteSourceDependentData() override;
+
 private:
     CKavelin300App& app_;
     CDrivePollTimer pollTimer_;

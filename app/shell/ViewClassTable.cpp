@@ -5,6 +5,8 @@
 #include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
 #include "app/config/PLSConfigView.h"
+#include "app/config/AnalogInputsView.h"
+#include "app/config/AnalogOutputsView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -47,6 +49,8 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {347, RUNTIME_CLASS(CLoopGains0View)},
         {348, RUNTIME_CLASS(CLoopGains1View)},
         {349, RUNTIME_CLASS(CLoopFilterSettingsView)},
+        {637, RUNTIME_CLASS(CIOConfAnalogInputsView)},
+        {638, RUNTIME_CLASS(CIOConfAnalogOuputsView)},
     };
     return table;
 }

@@ -70,6 +70,10 @@ public:
     // The clock of the program's pauses between drive commands; null for the
     // process's steady clock.
     virtual qvx_drive::IDriveClock* GetDriveClock() { return nullptr; }
+
+    // Writes what depends on the loops' feedback sources after one of them
+    // changed; false where the application has no drive objects.
+    virtual bool WriteSourceDependentData() { return false; }
 };
 
 // The installed services (null until the application installs them).

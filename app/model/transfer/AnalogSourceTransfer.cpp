@@ -2,6 +2,7 @@
 
 #include "app/framework/units/UnitDefinitions.h"
 #include "app/framework/units/UnitRegistry.h"
+#include "app/model/AnalogFeedback.h"
 #include "app/model/AnalogSensor.h"
 #include "app/model/ControlBoardSection.h"
 #include "app/model/ControlBoardSettings.h"
@@ -54,17 +55,12 @@ constexpr int kSubKindSensor = 2;
 
 constexpr int kUnitVolt = 21;
 constexpr int kUnitRatio = 11;
-constexpr int kUnitCount = 12;
-constexpr int kUnitCountPerSecond = 22;
 // Bits 8 to 15 hold the temperature unit code.
 constexpr int kTemperatureUnitWord = 0x1D0010;
 // The drive's 1.0 in the scale factor's 18 fraction bits.
 constexpr int kUnitScaleFactor = 0x40000;
-// Volts per count of the drive's analog reading, and the count sensor's
-// factors for position (2^-16) and velocity.
+// Volts per count of the drive's analog reading.
 constexpr double kVoltsPerStep = 0.05;
-constexpr double kPositionCountFactor = 1.0 / 65536.0;
-constexpr double kVelocityCountFactor = 0.0001;
 
 bool IsInput(int input)
 {
@@ -474,26 +470,8 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadFeedbackInput(int input, int s
                     OffsetCode(0, input), Travel::kDouble, &value))
         linear->SetOffset(value);
     sensor->SetCalibration(std::move(calibration));
-    BuildFeedbackCountSensor(*device, slot);
+    DeriveAnalogFeedbackCounts(*device, slot);
     return device;
-}
-
-void AnalogSourceTransfer::BuildFeedbackCountSensor(Device& device, int slot)
-{
-    Sensor* volts = device.GetSensor(0);
-    Sensor* counts = device.GetSensor(1);
-    const LinearCalibration* source = LinearOf(volts);
-    if (counts == nullptr || source == nullptr)
-        return;
-    const bool position = slot == kSlotPositionFeedback;
-    counts->AssignFrom(*volts);
-    counts->SetUnit(position ? kDimensionCount : kDimensionRate);
-    auto calibration = std::make_unique<LinearCalibration>();
-    calibration->CopyFrom(*source);
-    calibration->SetUnit(0, UnitRegistry::Instance().GetUnit(position ? kUnitCount : kUnitCountPerSecond));
-    calibration->SetGain(source->GetGain() * (position ? kPositionCountFactor : kVelocityCountFactor) / kVoltsPerStep);
-    calibration->SetOffset(0.0);
-    counts->SetCalibration(std::move(calibration));
 }
 
 bool AnalogSourceTransfer::WriteFeedbackInput(Device* device, int slot)
@@ -527,7 +505,7 @@ bool AnalogSourceTransfer::WriteFeedbackInput(Device* device, int slot)
         else
             ok = false;
     }
-    BuildFeedbackCountSensor(*device, slot);
+    DeriveAnalogFeedbackCounts(*device, slot);
     for (int configuration = 0; configuration < 2; ++configuration)
         ok = paramTransfer->SetParameterValueInt(ScaleFactorCode(configuration, input), kUnitScaleFactor) && ok;
     return ok;

@@ -44,9 +44,6 @@ private:
     bool WriteSensorInput(Device* device, int slot);
     std::unique_ptr<Device> ReadFeedbackInput(int input, int slot);
     bool WriteFeedbackInput(Device* device, int slot);
-    // Sensor 1 of an analog feedback: the counts (position) or count rate
-    // (velocity) that sensor 0 gives, through a copy of its calibration.
-    void BuildFeedbackCountSensor(Device& device, int slot);
     // The device whose calibration a command input's dead band scales with:
     // the one being read, else the selected model's device of the word.
     Device* FindDeviceForSelection(int word);

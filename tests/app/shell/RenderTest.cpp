@@ -39,6 +39,7 @@
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
 #include "app/motor/CommutationParametersForm.h"
+#include "app/resources/AnalogInputResources.h"
 #include "app/resources/ChannelResources.h"
 #include "app/resources/ConnectResources.h"
 #include "app/resources/ConnectionTimeResources.h"
@@ -401,6 +402,9 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_MOTOR_ACI_POWER_PANE, "a sub-pane of the Motor page's induction pane"},
     {kv_resources::IDD_ENDAT_PANE, "the Motor page shows it for an EnDat 2.2 drive (option code 7); the simulated "
                                    "drive has incremental encoder inputs"},
+    {kv_resources::IDD_AI_COMMAND_PANE, "the command-source set-up dialogs that host it are not built yet"},
+    {kv_resources::IDD_AI_FEEDBACK_PANE, "the command-source set-up dialogs that host it are not built yet"},
+    {kv_resources::IDD_AI_SENSOR_PANE, "the command-source set-up dialogs that host it are not built yet"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)

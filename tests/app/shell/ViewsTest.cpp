@@ -14,6 +14,8 @@
 #include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
 #include "app/config/PLSConfigView.h"
+#include "app/config/AnalogInputsView.h"
+#include "app/config/AnalogOutputsView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -620,6 +622,35 @@ TEST_F(ViewsTest, TheLimitSwitchCommandOpensTheLimitSwitchPageWithItsTwoPanes)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Programmable Limit Switch");
     EXPECT_EQ(view->PaneCount(), 2);
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(ViewsTest, TheAnalogInputsAndOutputsCommandsOpenTheRealViews)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    const auto drawn = [](CView& view) {
+        const render_check::Report report = render_check::CheckRender(view);
+        for (const render_check::Fault& fault : report.faults)
+            EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
+    };
+    app->Frame()->SendMessage(WM_COMMAND, 1233, 0);
+    PumpEvents();
+    CView* inputs = app->FindOpenView("Analog Inputs");
+    ASSERT_NE(dynamic_cast<CIOConfAnalogInputsView*>(inputs), nullptr);
+    drawn(*inputs);
+    app->Frame()->SendMessage(WM_COMMAND, 1234, 0);
+    PumpEvents();
+    CView* outputs = app->FindOpenView("Analog Outputs");
+    ASSERT_NE(dynamic_cast<CIOConfAnalogOuputsView*>(outputs), nullptr);
+    drawn(*outputs);
     app->ExitInstance();
 }
 

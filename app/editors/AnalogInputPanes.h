@@ -1,0 +1,94 @@
+#pragma once
+
+// The small panes that show one analog input's signal conversion editor in a
+// dialog: the live input and scaled value, and (from AIBaseConfigPane on) the
+// scale and offset edits; the feedback pane adds the rotary/linear choice and
+// the scaled unit, the command pane the dead band. A pane never owns its
+// editor.
+
+#include "app/editors/AnalogInputEditors.h"
+#include "app/framework/editing/QVXEditPane.h"
+
+class AIConfigPane : public CQVXEditPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    AIConfigPane(UINT templateId, CWnd* parent);
+
+    // Binds an editor the pane does not own; `editable` lets the user change
+    // its values (while the application grants exclusive access).
+    void SetEditor(AISigCnvEditor* editor, bool editable);
+    AISigCnvEditor* GetAnalogEditor() const { return m_analog; }
+
+    int GetTemplateId() override { return m_templateId; }
+    void ShowData() override { Refresh(); }
+    // The live input and scaled value.
+    virtual void Refresh();
+
+    // Shows the field in its label, value and unit controls (unitId 0: the
+    // template has none), or hides them when the editor hides the field. The
+    // live fields show only while a drive is connected and are never
+    // enabled; the others are enabled when the pane is editable and the
+    // application grants exclusive access.
+    void ShowField(int field, const char* format, int labelId, int valueId, int unitId);
+
+protected:
+    AISigCnvEditor* m_analog = nullptr;
+    bool m_editable = false;
+
+private:
+    UINT m_templateId;
+};
+
+class AIBaseConfigPane : public AIConfigPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    AIBaseConfigPane(UINT templateId, CWnd* parent);
+
+    // Scale and offset, then the live values.
+    void Refresh() override;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnScaleKillFocus();
+    void OnOffsetKillFocus();
+};
+
+class AISensorConfigPane : public AIBaseConfigPane {
+public:
+    explicit AISensorConfigPane(CWnd* parent);
+};
+
+class AIFeedbackConfigPane : public AIBaseConfigPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    explicit AIFeedbackConfigPane(CWnd* parent);
+
+    // The base rows, the rotary/linear choice and the scaled units.
+    void Refresh() override;
+
+protected:
+    void OnRotary();
+    void OnLinear();
+    void OnUnitSelected();
+
+private:
+    void Choose(int type);
+
+    int m_choice = -1;
+};
+
+class AICommandConfigPane : public AIBaseConfigPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    explicit AICommandConfigPane(CWnd* parent);
+
+    // The base rows and the dead band.
+    void Refresh() override;
+
+protected:
+    void OnDeadbandKillFocus();
+};

@@ -1,0 +1,126 @@
+// The Analog Outputs view offscreen in a main frame over the fake server:
+// which outputs it shows, a new source, a pane without a source, without a
+// drive and without exclusive access.
+
+#include <gtest/gtest.h>
+
+#include "FrameFixture.h"
+#include "UserUnitsFixture.h"
+#include "app/config/AnalogOutputsView.h"
+#include "app/resources/AnalogOutputResources.h"
+#include "platform/ui/ResourceTable.h"
+
+namespace {
+
+using namespace kv_resources;
+using frame_test::TestChildFrame;
+using frame_test::TestDoc;
+
+constexpr UINT kViewId = 638;
+constexpr StringEntry kStrings[] = {{kViewId, "\nAnalog Outputs"}};
+
+class OutputServices : public test_services::AdapterServices {
+public:
+    bool HasExclusiveAccess() override { return exclusive; }
+    bool exclusive = true;
+};
+
+class AnalogOutputsViewTest : public frame_test::FrameTest, public userunits_test::UnitsRig {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Start();
+        outputServices.pellix = pellix;
+        outputServices.adapter = adapter.get();
+        m_previous = SetEditingServices(&outputServices);
+        CResourceTable::Instance().AddStrings(kStrings);
+        app->AddDocTemplate(new CMultiDocTemplate(kViewId, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
+                                                  RUNTIME_CLASS(CIOConfAnalogOuputsView)));
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        SetEditingServices(m_previous);
+        Stop();
+    }
+    CIOConfAnalogOuputsView* OpenView(int outputs)
+    {
+        fake->SetResult("GetNumberOfAnalogOutputs", outputs);
+        CDocument* doc = Open(kViewId);
+        return doc != nullptr ? dynamic_cast<CIOConfAnalogOuputsView*>(doc->GetFirstView()) : nullptr;
+    }
+    static bool Visible(CWnd& window, int id)
+    {
+        CWnd* control = window.GetDlgItem(id);
+        return control != nullptr && (control->GetStyle() & WS_VISIBLE) != 0;
+    }
+    static bool Enabled(CWnd& window, int id)
+    {
+        CWnd* control = window.GetDlgItem(id);
+        return control != nullptr && control->IsWindowEnabled();
+    }
+
+    OutputServices outputServices;
+
+private:
+    IEditingServices* m_previous = nullptr;
+};
+
+TEST_F(AnalogOutputsViewTest, NoneOrMoreThanTwoOutputsShowOnlyTheNoteAndOneShowsOnlyOutputOne)
+{
+    for (int outputs : {0, 3}) {
+        SCOPED_TRACE(outputs);
+        CIOConfAnalogOuputsView* view = OpenView(outputs);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(Visible(*view, IDC_AO_NONE));
+        EXPECT_FALSE(Visible(*view, IDC_AO_GROUP_1));
+        EXPECT_FALSE(Visible(*view, IDC_AO_GROUP_2));
+        EXPECT_EQ(view->GetOutputPane(0), nullptr);
+        view->GetParentFrame()->DestroyWindow();
+        Pump();
+    }
+    CIOConfAnalogOuputsView* view = OpenView(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(Visible(*view, IDC_AO_NONE));
+    EXPECT_TRUE(Visible(*view, IDC_AO_GROUP_1));
+    EXPECT_FALSE(Visible(*view, IDC_AO_GROUP_2));
+    EXPECT_NE(view->GetOutputPane(0), nullptr);
+    EXPECT_EQ(view->GetOutputPane(1), nullptr);
+}
+
+TEST_F(AnalogOutputsViewTest, ANewSourceResetsTheValuesAndNoSourceHidesThem)
+{
+    fake->SetResult("GetConnectionStatus", 1);
+    CIOConfAnalogOuputsView* view = OpenView(2);
+    ASSERT_NE(view, nullptr);
+    CConfAOPane* pane = view->GetOutputPane(1);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetDlgItem(IDC_AO_SOURCE_BUTTON)->GetWindowText(), "Unassigned");
+    for (int id : {IDC_AO_SCALE_EDIT, IDC_AO_OFFSET_EDIT, IDC_AO_OUTPUT_VALUE, IDC_AO_SCALED_VALUE})
+        EXPECT_FALSE(Visible(*pane, id)) << id;
+
+    pane->ChooseSignal(29);  // "Iq - Measured"
+    EXPECT_EQ(pane->GetDlgItem(IDC_AO_SOURCE_BUTTON)->GetWindowText(), "Iq - Measured");
+    EXPECT_EQ(pane->GetDlgItem(IDC_AO_SCALE_EDIT)->GetWindowText(), "0");
+    EXPECT_EQ(pane->GetDlgItem(IDC_AO_OFFSET_EDIT)->GetWindowText(), "0");
+    EXPECT_EQ(pane->GetDlgItem(IDC_AO_SCALE_UNITS)->GetWindowText(), "A / V");
+    EXPECT_TRUE(Visible(*pane, IDC_AO_OUTPUT_VALUE));
+    EXPECT_TRUE(Enabled(*pane, IDC_AO_SCALE_EDIT));
+
+    // Without a drive the live lines hide; without exclusive access nothing
+    // can be changed.
+    fake->SetResult("GetConnectionStatus", 0);
+    outputServices.exclusive = false;
+    pane->ShowFields();
+    EXPECT_FALSE(Visible(*pane, IDC_AO_OUTPUT_VALUE));
+    EXPECT_FALSE(Visible(*pane, IDC_AO_SCALED_VALUE));
+    EXPECT_FALSE(Enabled(*pane, IDC_AO_SOURCE_BUTTON));
+    EXPECT_FALSE(Enabled(*pane, IDC_AO_SCALE_EDIT));
+    EXPECT_FALSE(Enabled(*pane, IDC_AO_OFFSET_EDIT));
+
+    pane->ChooseSignal(CConfAOPane::kNoSourceCommand);
+    EXPECT_EQ(pane->GetDlgItem(IDC_AO_SOURCE_BUTTON)->GetWindowText(), "Unassigned");
+}
+
+}  // namespace
