@@ -5,6 +5,8 @@
 #include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
 #include "app/config/PLSConfigView.h"
+#include "app/config/BasicEventView.h"
+#include "app/config/EventConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -47,6 +49,8 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {347, RUNTIME_CLASS(CLoopGains0View)},
         {348, RUNTIME_CLASS(CLoopGains1View)},
         {349, RUNTIME_CLASS(CLoopFilterSettingsView)},
+        {614, RUNTIME_CLASS(CBasicEventView)},
+        {613, RUNTIME_CLASS(CEventConfigView)},
     };
     return table;
 }

@@ -25,7 +25,6 @@ constexpr UINT GVIS_SELECTED = 0x0002;
 constexpr UINT GVIS_READONLY = 0x0008;
 constexpr UINT GVIS_FIXED = 0x0010;
 constexpr UINT GVIS_MODIFIED = 0x0080;
-constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 struct NM_GRIDVIEW {
   NMHDR hdr;
