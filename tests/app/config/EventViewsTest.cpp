@@ -378,8 +378,9 @@ TEST_F(EventViewsTest, TypedValuesAreStoredOrRefusedWithTheRangeMessage)
         } else {
             EXPECT_FALSE(grid.GetBalloonTip().visible);
         }
-        if (row.shown != nullptr)
+        if (row.shown != nullptr) {
             EXPECT_EQ(grid.GetItemText(row.row, row.column), row.shown);
+        }
     }
     EXPECT_DOUBLE_EQ(entry.GetResponseTime(), 0.25);
     EXPECT_EQ(entry.GetMaximumRecoveries(), 5);
