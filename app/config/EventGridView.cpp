@@ -1,13 +1,18 @@
 #include "app/config/EventGridView.h"
 
+#include <QTableWidget>
+#include <QToolTip>
+
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/texts/ConfigurationTexts.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/EventResources.h"
 #include "platform/com/ComError.h"
+#include "platform/ui/Cp1252.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/NumberText.h"
+#include "platform/ui/VirtualKeys.h"
 
 using namespace kv_resources;
 
@@ -205,6 +210,22 @@ void CEventGridView::Refuse(const std::string& text)
     m_lastEditRefused = true;
     m_lastRefusal = text;
     m_grid.ShowBalloonTip("Input Error", text, TTI_ERROR);
+    // Shown at the refused cell rather than at the grid's foot.
+    QTableWidget* table = m_grid.Table();
+    QTableWidgetItem* item = table != nullptr ? table->item(m_endingRow, m_endingColumn) : nullptr;
+    if (item != nullptr && table->isVisible()) {
+        const QRect cell = table->visualItemRect(item);
+        const QString shown = QStringLiteral("<b>Input Error</b><br>%1").arg(Cp1252ToQString(text).toHtmlEscaped());
+        QToolTip::showText(table->viewport()->mapToGlobal(cell.bottomLeft()), shown, table->viewport());
+    }
+}
+
+BOOL CEventGridView::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg != nullptr && pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE) &&
+        m_grid.GetSafeHwnd() != nullptr && m_grid.IsEditing())
+        return FALSE;
+    return CQVXSetupView::PreTranslateMessage(pMsg);
 }
 
 void CEventGridView::ClickCell(int, int) {}
@@ -219,12 +240,15 @@ void CEventGridView::OnGridEndEdit(NMHDR* header, LRESULT* result)
 {
     const auto* grid = reinterpret_cast<NM_GRIDVIEW*>(header);
     m_lastEditRefused = false;
+    m_endingRow = grid->iRow;
+    m_endingColumn = grid->iColumn;
     bool taken = false;
     try {
         taken = EndCellEdit(grid->iRow, grid->iColumn);
     } catch (const _com_error& error) {
         AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR);
     }
+    m_endingRow = m_endingColumn = -1;
     *result = taken ? 0 : -1;
 }
 

@@ -43,6 +43,9 @@ public:
     // Deletes the row editors and drops what was not applied.
     void OnCloseView() override;
     void OnRevert() override;
+    // Enter and Escape of an open cell edit go to the grid's in-place editor,
+    // not to the form.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CGridCtrl& GetGrid() { return m_grid; }
     // The editor of a row, null for a row without one.
@@ -90,6 +93,9 @@ protected:
 
     CGridCtrl m_grid;
     bool m_lastEditRefused = false;
+    // The cell whose edit is ending (-1 when none).
+    int m_endingRow = -1;
+    int m_endingColumn = -1;
 
 private:
     UINT m_helpTopic;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -382,6 +383,23 @@ TEST_F(EventViewsTest, TypedValuesAreStoredOrRefusedWithTheRangeMessage)
             EXPECT_EQ(grid.GetItemText(row.row, row.column), row.shown);
         }
     }
+    // Enter ends a cell edit in the grid (the form does not take it).
+    ASSERT_TRUE(grid.EditCell(speed, 2));
+    auto* line = qobject_cast<QLineEdit*>(grid.GetInPlaceEditor());
+    ASSERT_NE(line, nullptr);
+    line->setText("40000");
+    QTest::keyClick(line, Qt::Key_Return);
+    PumpEvents();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetBalloonTip().text, "Delay must be between 0 and 32767 msec.");
+    ASSERT_TRUE(grid.EditCell(speed, 2));
+    line = qobject_cast<QLineEdit*>(grid.GetInPlaceEditor());
+    ASSERT_NE(line, nullptr);
+    line->setText("250");
+    QTest::keyClick(line, Qt::Key_Return);
+    PumpEvents();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetItemText(speed, 2), "250");
     EXPECT_DOUBLE_EQ(entry.GetResponseTime(), 0.25);
     EXPECT_EQ(entry.GetMaximumRecoveries(), 5);
     EXPECT_EQ(Edited(*app).GetEntry(53)->GetMaximumRecoveries() <= 10, true);
