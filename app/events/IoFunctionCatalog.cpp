@@ -1,5 +1,10 @@
 #include "app/events/IoFunctionCatalog.h"
 
+#include "app/model/ControlSignal.h"
+#include "app/model/DriveModel.h"
+#include "app/model/transfer/IParamTransfer.h"
+#include "app/model/transfer/TransferManager.h"
+
 #include <array>
 #include <cstddef>
 #include <initializer_list>
@@ -255,6 +260,81 @@ const IoFunctionGroup& GetIoFunctionGroup(int index)
 {
     BuildIoFunctionCatalog();
     return g_groups[index >= 0 && index < kIoFunctionGroupCount ? index : 0];
+}
+
+namespace {
+
+constexpr int kEventActionsClass = 16;
+constexpr int kMotorClass = 26;
+constexpr int kFirmwareClass = 9;
+constexpr int kBoardClass = 8;
+constexpr int kMotionEngineFeature = 12;
+constexpr int kLimitSwitchFeature = 13;
+constexpr int kRecoveriesColumn = 5;
+
+void SetAvailable(IoFunctionInfo* record, bool available)
+{
+    if (record != nullptr)
+        record->available = available ? 1 : 0;
+}
+
+void SetOutputAssignable(IoFunctionInfo* record, bool assignable)
+{
+    if (record != nullptr)
+        record->outputAssignable = assignable ? 1 : 0;
+}
+
+}  // namespace
+
+void UpdateIoFunctionAvailability(qvx_drive::TransferManager& manager)
+{
+    BuildIoFunctionCatalog();
+    qvx_drive::DriveModel* model = manager.GetDriveModel();
+    if (model == nullptr)
+        return;
+
+    manager.EnsureTransfer(kEventActionsClass);
+    manager.EnsureTransfer(kMotorClass);
+    const bool commutated = model->GetPowerStage().GetMotor().GetCommutated() != 0;
+    for (int event : {10, 11, 15, 50, 51, 53, 54})
+        SetAvailable(GetEventInfo(event), commutated);
+
+    manager.EnsureTransfer(kFirmwareClass);
+    const qvx_drive::ControlBoardFirmwareSettings& firmware = model->GetControlBoard().GetFirmware();
+    const bool motionEngine = !firmware.LacksFeature(kMotionEngineFeature);
+    const qvx_drive::EventActionEntry* engineError = model->GetMonitoring().GetEventActions().GetEntry(60);
+    const bool recoveries = engineError != nullptr && engineError->GetOptionByte(kRecoveriesColumn);
+    if (IoFunctionInfo* record = GetEventInfo(60)) {
+        record->available = motionEngine ? 1 : 0;
+        record->advancedEvent = recoveries ? 1 : 0;
+    }
+    SetAvailable(GetEventInfo(61), motionEngine && recoveries);
+    SetAvailable(GetInputFunctionInfo(13), motionEngine && !recoveries);
+    for (int event = 112; event <= 119; ++event)
+        SetAvailable(GetEventInfo(event), motionEngine);
+
+    const bool limitSwitches = !firmware.LacksFeature(kLimitSwitchFeature);
+    SetAvailable(GetOutputFunctionInfo(0), limitSwitches);
+    SetAvailable(GetOutputFunctionInfo(1), limitSwitches);
+
+    manager.EnsureTransfer(kBoardClass);
+    const qvx_drive::ControlBoardSettings& board = model->GetControlBoard().GetBoard();
+    bool anyCapture = false;
+    for (int unit = 0; unit < 3; ++unit) {
+        const bool present = board.FindSignal(qvx_drive::kSignalCaptureInput, unit) != nullptr;
+        anyCapture = anyCapture || present;
+        SetAvailable(GetEventInfo(40 + unit), present);
+        SetAvailable(GetInputFunctionInfo(25 + unit), present);
+    }
+    SetAvailable(GetCaptureFunctionInfo(), anyCapture);
+
+    // The events that only some drives can put on an output.
+    qvx_drive::IParamTransfer* access = manager.GetParamTransfer();
+    const auto offered = [access](int code) { return access != nullptr && access->IsAvailable(code); };
+    SetOutputAssignable(GetEventInfo(59), offered(0x110067));
+    SetOutputAssignable(GetEventInfo(29), offered(0x11006A));
+    SetOutputAssignable(GetEventInfo(96), offered(0x110065));
+    SetOutputAssignable(GetEventInfo(99), offered(0x110066));
 }
 
 }  // namespace qvx_events

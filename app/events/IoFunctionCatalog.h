@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace qvx_drive {
+class TransferManager;
+}
+
 namespace qvx_events {
 
 enum IoFunctionKind : int32_t { kDriveEvent = 0, kInputFunction = 1, kOutputFunction = 2, kCaptureFunction = 3 };
@@ -43,5 +47,10 @@ IoFunctionInfo* GetCaptureFunctionInfo();
 IoFunctionInfo* GetIoFunctionInfo(int kind, int number);
 // The 20 groups in their fixed order.
 const IoFunctionGroup& GetIoFunctionGroup(int index);
+
+// Rewrites the run-time flags from the manager's drive-values model and its
+// parameter access, so that what the connected drive or motor lacks is hidden
+// on every page at once. The flags are program-wide; nothing else changes.
+void UpdateIoFunctionAvailability(qvx_drive::TransferManager& manager);
 
 }  // namespace qvx_events

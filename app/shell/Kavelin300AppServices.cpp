@@ -15,6 +15,7 @@
 #include "app/connection/COMDriveAdapter.h"
 #include "app/connection/DriveInfoDialog.h"
 #include "app/editors/FeedbackInterpolationMonitor.h"
+#include "app/events/IoFunctionCatalog.h"
 #include "app/framework/controls/OrvaneConfigMonitor.h"
 #include "app/framework/texts/SignalCategories.h"
 #include "app/model/ControlSection.h"
@@ -274,7 +275,11 @@ void CKavelin300App::CreateFeedbackInterpolationMonitor(qvx_drive::TransferManag
     // The manager owns its subscribers and deletes them when it ends.
     new FeedbackInterpolationMonitor(&manager, &driveModel, &editedModel);
 }
-void CKavelin300App::UpdateIoFunctionAvailability() {}
+void CKavelin300App::UpdateIoFunctionAvailability()
+{
+    if (m_pTransferManager)
+        qvx_events::UpdateIoFunctionAvailability(*m_pTransferManager);
+}
 void CKavelin300App::UpdateSignalAvailability()
 {
     const auto labels = [this] {

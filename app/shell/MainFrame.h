@@ -7,8 +7,9 @@
 // item is enabled and checked (FrameUpdateRules), turns nodes into views
 // (ViewOpeners) and gives the application its services for opening views.
 //
-// The Drive Status pane is CStatus. The Critical Event Activity and Event
-// Counters panes and the Motion Panel are stand-ins (CStandInPane) until their own classes exist.
+// The Drive Status pane is CStatus; the Critical Event Activity and Event
+// Counters panes are the fault log forms (app/config). The Motion Panel is a
+// stand-in (CStandInPane) until its own class exists.
 // The status timers, the status bar's drive panes and the disable hot key are
 // in MainFrameStatus.cpp and MainFrameHotKey.cpp; the connection flows in
 // MainFrameConnection.cpp; the drive commands and the save question of
@@ -33,6 +34,7 @@
 #include "app/shell/MainFrameServices.h"
 #include "app/shell/OutlookBar.h"
 #include "app/shell/StandInPane.h"
+#include "app/config/FaultLogForms.h"
 #include "app/shell/Status.h"
 #include "interfaces/IPellix.h"
 #include "platform/com/ComPtr.h"
@@ -95,8 +97,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   COutlookBar& GetSystemBrowser() { return m_wndSystemBrowser; }
   CSystemBrowserNavTree* GetSystemBrowserTree() { return m_pTree.get(); }
   CStatus& GetDriveStatusPane() { return m_wndDriveStatus; }
-  CStandInPane& GetCriticalEventsPane() { return m_wndCriticalEvents; }
-  CStandInPane& GetEventCountersPane() { return m_wndEventCounters; }
+  CFaultLogActivityForm& GetCriticalEventsPane() { return m_wndCriticalEvents; }
+  CFaultLogCounterForm& GetEventCountersPane() { return m_wndEventCounters; }
   CStandInPane* GetMotionPanel() { return m_pMotionPanel.get(); }
 
   // ---- state ----
@@ -396,8 +398,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
 
   COLORREF m_defaultPaneColor = CLR_DEFAULT;
   CStatus m_wndDriveStatus;
-  CStandInPane m_wndCriticalEvents;
-  CStandInPane m_wndEventCounters;
+  CFaultLogActivityForm m_wndCriticalEvents;
+  CFaultLogCounterForm m_wndEventCounters;
   std::unique_ptr<CStandInPane> m_pMotionPanel;
   CDynamicHelpViewBar m_wndHelpBar;
   COutlookBar m_wndSystemBrowser;
@@ -406,6 +408,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool m_driveControlAllowed = false;
   bool m_projectReady = false;
   bool m_connected = false;
+  // The fault log panes were read since the drive reached operational status 4.
+  bool m_faultLogsRead = false;
   bool m_rs485 = false;
   bool m_rs232 = false;
   bool m_driveEnabled = false;

@@ -300,10 +300,15 @@ void CMainFrame::SetConnectionState(bool connected, bool refresh)
             m_connected = true;
             SetPane(134, "    CONNECTED    ", {});
             UpdateConnectionTexts(-1, {});
-            // The Event Counters and Critical Event Activity panes are
-            // stand-ins: they have no counters or log to read yet.
             if (app)
                 SendConnectionChanged(*app, true);
+        }
+        // The fault log panes are read once the connection first reaches
+        // operational status 4.
+        if (status >= 4 && !m_faultLogsRead) {
+            m_faultLogsRead = true;
+            m_wndEventCounters.ReadCounters();
+            m_wndCriticalEvents.ReadLog();
         }
         if (refresh && status >= 4) {
             UpdateBridgeStatus();
@@ -318,6 +323,7 @@ void CMainFrame::SetConnectionState(bool connected, bool refresh)
     // The flag falls first, so that a failure below cannot repeat the
     // disconnection at the next tick.
     m_connected = false;
+    m_faultLogsRead = false;
     m_enableAvailable = m_disableAvailable = m_stopAvailable = m_motionAvailable = false;
     if (IDrivePollTimer* polls = PollTimer())
         polls->Stop();

@@ -1,7 +1,6 @@
 #pragma once
 // A docking pane that holds the place of a pane whose own class is not built
-// yet (the Critical Event Activity and Event Counters panes and the Motion
-// Panel): it has the real pane's id, title, size and icon, so the
+// yet (the Motion Panel): it has the real pane's id, title, size and icon, so the
 // frame can dock, tab, hide and route help to it. It shows "Not built" and
 // counts the help commands it receives.
 

@@ -7,6 +7,8 @@
 #include "app/config/PLSConfigView.h"
 #include "app/config/AnalogInputsView.h"
 #include "app/config/AnalogOutputsView.h"
+#include "app/config/BasicEventView.h"
+#include "app/config/EventConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -51,6 +53,8 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {349, RUNTIME_CLASS(CLoopFilterSettingsView)},
         {637, RUNTIME_CLASS(CIOConfAnalogInputsView)},
         {638, RUNTIME_CLASS(CIOConfAnalogOuputsView)},
+        {614, RUNTIME_CLASS(CBasicEventView)},
+        {613, RUNTIME_CLASS(CEventConfigView)},
     };
     return table;
 }

@@ -29,7 +29,7 @@ constexpr UINT SBPS_OWNERDRAW = 0x1000;
 constexpr UINT SBPS_DISABLED = 0x04000000;
 constexpr UINT SBPS_STRETCH = 0x08000000;
 
-// "No colour of my own": the pane follows the current theme.
+// CLR_DEFAULT (UiDefs.h): the pane follows the current theme.
 
 class CStatusBar {
  public:

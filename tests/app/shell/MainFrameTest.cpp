@@ -690,8 +690,11 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
     ASSERT_NE(frame->GetMotionPanel(), nullptr);
     // The Drive Status pane shows its own topic through the help bar.
     CDockablePane* status = &frame->GetDriveStatusPane();
-    CStandInPane* panes[] = {frame->GetMotionPanel(), nullptr, &frame->GetCriticalEventsPane(),
-                             &frame->GetEventCountersPane()};
+    // The fault log panes show their topic through the help bar, as the
+    // Drive Status pane does; only the Motion Panel is a stand-in.
+    CStandInPane* panes[] = {frame->GetMotionPanel(), nullptr, nullptr, nullptr};
+    CWnd* criticalEvents = &frame->GetCriticalEventsPane();
+    CWnd* eventCounters = &frame->GetEventCountersPane();
     const struct {
         const char* what;
         CWnd* focus;
@@ -706,8 +709,8 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
         {"connect dialog over a pane", status, 1065, {691}, -1},
         {"motion panel", panes[0], 0, {}, 0},
         {"drive status", status, 0, {}, -1},
-        {"critical events", panes[2], 0, {}, 2},
-        {"event counters", panes[3], 0, {}, 3},
+        {"critical events", criticalEvents, 0, {}, -1},
+        {"event counters", eventCounters, 0, {}, -1},
         {"elsewhere", frame, 0, {737}, -1},
         {"no focus", nullptr, 0, {737}, -1},
     };

@@ -70,6 +70,9 @@ class TestApp : public CKavelin300App {
   // The application's own signal catalog refresh and subscriber run as well
   // (their steps are still recorded).
   bool realSignalCategories = false;
+  // The catalog's availability is recomputed from the drive as the
+  // application does it (the flags are program-wide: the test restores them).
+  bool realIoFunctionAvailability = false;
 
   // The application's own command configuration monitor is made as well.
   bool realCommandMonitor = false;
@@ -92,7 +95,10 @@ class TestApp : public CKavelin300App {
                                           qvx_drive::DriveModel&) override {
     Step("FeedbackInterpolationMonitor", m);
   }
-  void UpdateIoFunctionAvailability() override { Step("UpdateIoFunctionAvailability", nullptr); }
+  void UpdateIoFunctionAvailability() override {
+    Step("UpdateIoFunctionAvailability", nullptr);
+    if (realIoFunctionAvailability) CKavelin300App::UpdateIoFunctionAvailability();
+  }
   void UpdateSignalAvailability() override {
     Step("SignalCategories::UpdateAvailability", nullptr);
     if (realSignalCategories) CKavelin300App::UpdateSignalAvailability();
