@@ -20,6 +20,7 @@
 #include "app/loops/LoopGainsView.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -54,9 +55,9 @@ void BM_GainSetPoll(benchmark::State& state)
 {
     Rig rig;
     rig.SetUp();
-    drivesim::DriveSimulator sim;
-    drivesim::DriveProfile profile;
-    profile.Apply(sim);
+    // The profile's images alone: the poll reads the blocks as the firmware lays them out.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly({}));
+    drivesim::DriveSimulator& sim = drive.Sim();
     const std::string port = sim.StartPty();
     auto app = rig.StartConnectedOnPort(port);
     auto finish = [&] {

@@ -21,6 +21,7 @@
 #include "ConnectScript.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -104,10 +105,12 @@ void BM_ConnectToReadyProject(benchmark::State& state)
     for (auto _ : state) {
         Rig rig;
         rig.SetUp();
-        drivesim::DriveSimulator sim;
+        // The profile's images alone, running its application: the flow's
+        // reads are the same as the tests'.
         drivesim::DriveProfile profile;
         profile.operationalMode = kApplicationMode;
-        profile.Apply(sim);
+        drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
+        drivesim::DriveSimulator& sim = drive.Sim();
         const std::string port = sim.StartPty();
         qputenv("QVX_EXTRA_SERIAL_PORTS", QByteArray::fromStdString(port));
         rig.RegisterRealServer();

@@ -18,6 +18,7 @@
 #include "app/shell/Status.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -46,9 +47,9 @@ void BM_Tick(benchmark::State& state, Tick tick)
 {
     Rig rig;
     rig.SetUp();
-    drivesim::DriveSimulator sim;
-    drivesim::DriveProfile profile;
-    profile.Apply(sim);
+    // The profile's images alone: the timers read the blocks as the firmware lays them out.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly({}));
+    drivesim::DriveSimulator& sim = drive.Sim();
     const std::string port = sim.StartPty();
     auto app = rig.StartConnectedOnPort(port);
     auto finish = [&] {

@@ -22,6 +22,7 @@
 #include "platform/ui/ResourceTable.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -87,9 +88,9 @@ void BM_Waveform(benchmark::State& state, Measure measure)
 {
     Rig rig;
     rig.SetUp();
-    drivesim::DriveSimulator sim;
-    drivesim::DriveProfile profile;
-    profile.Apply(sim);
+    // The profile's images alone: the bench sets the loop configuration it needs.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly({}));
+    drivesim::DriveSimulator& sim = drive.Sim();
     Bytes loops = sim.GetBlockImage(kLoopConfigurationIndex).value_or(Bytes{});
     if (loops.size() > kConfigurationWordOffset + 1)
         loops[kConfigurationWordOffset] = static_cast<std::uint8_t>((loops[kConfigurationWordOffset] & ~0xE) | 0x8);

@@ -65,6 +65,16 @@ DriveSetup DriveSetup::Bare()
     return setup;
 }
 
+DriveSetup DriveSetup::ProfileOnly(DriveProfile profile, std::map<std::uint16_t, std::vector<std::uint8_t>> baseImages)
+{
+    DriveSetup setup = Bare();
+    setup.profile = std::move(profile);
+    setup.baseImages = std::move(baseImages);
+    setup.name = std::nullopt;
+    setup.linkBlock = false;
+    return setup;
+}
+
 std::vector<std::uint8_t> SimulatedDrive::UserParametersImage(const std::string& name)
 {
     std::vector<std::uint8_t> image;

@@ -89,6 +89,11 @@ struct DriveSetup {
 
     // The simulator with the profile, and no behaviour at all.
     static DriveSetup Bare();
+    // The profile's images alone (over `baseImages`): no name, link values
+    // or behaviours of the builder's own, for a test that looks at the
+    // images a firmware lays out and attaches what it needs itself.
+    static DriveSetup ProfileOnly(DriveProfile profile,
+                                  std::map<std::uint16_t, std::vector<std::uint8_t>> baseImages = {});
 };
 
 class SimulatedDrive {

@@ -25,6 +25,7 @@
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -52,15 +53,17 @@ protected:
     }
     void TearDown() override
     {
-        sim.Stop();
+        if (drive)
+            drive->Sim().Stop();
         ShellTest::TearDown();
     }
 
     std::unique_ptr<TestApp> StartConnected(const drivesim::DriveProfile& profile)
     {
         familyLevel = profile.familyLevel;
-        profile.Apply(sim);
-        auto app = StartConnectedOnPort(sim.StartPty());
+        // The profile's images alone: the tests read the network blocks.
+        drive.emplace(drivesim::DriveSetup::ProfileOnly(profile));
+        auto app = StartConnectedOnPort(drive->Sim().StartPty());
         if (!app->IsServerReady())
             return app;
         app->GetPellix(pellix);
@@ -94,7 +97,7 @@ protected:
     {
         const std::optional<drivesim::CatalogBlock> block = drivesim::FindCatalogBlock(index);
         const drivesim::CatalogLayout* layout = block ? block->LayoutAt(familyLevel) : nullptr;
-        const std::optional<std::vector<std::uint8_t>> image = sim.GetBlockImage(index);
+        const std::optional<std::vector<std::uint8_t>> image = drive->Sim().GetBlockImage(index);
         if (layout == nullptr || !image)
             return std::nullopt;
         const std::optional<drivesim::CatalogField> field = drivesim::FieldAt(*layout, subIndex);
@@ -113,7 +116,7 @@ protected:
     }
 
     QTemporaryDir logFolder;
-    drivesim::DriveSimulator sim;
+    std::optional<drivesim::SimulatedDrive> drive;
     CComPtr<IPellix> pellix;
     std::uint32_t familyLevel = 0;
 };

@@ -31,6 +31,7 @@
 #include "platform/ui/SliderCtrl.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -103,8 +104,6 @@ protected:
     }
     std::unique_ptr<TestApp> StartInduction()
     {
-        drivesim::DriveProfile profile;
-        profile.Apply(sim);
         // An induction motor, tuned: every gain away from 0 and its limits.
         SetMotorType(sim, 4);
         Bytes image = Image();
@@ -194,7 +193,9 @@ protected:
         PumpEvents();
     }
 
-    drivesim::DriveSimulator sim;
+    // The profile's images alone: the tests tune the current loop block.
+    drivesim::SimulatedDrive drive{drivesim::DriveSetup::ProfileOnly({})};
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::string port;
     // Runs on the simulated drive's images before it starts.
     std::function<void()> beforeStart;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/NonVolatileMemory.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -55,15 +57,20 @@ protected:
             app->ExitInstance();
             app.reset();
         }
-        sim.Stop();
+        if (drive)
+            drive->Sim().Stop();
         ShellTest::TearDown();
     }
     void StartConnected()
     {
-        profile.Apply(sim);
-        memory = std::make_unique<drivesim::NonVolatileMemory>(sim, profile.featureLevel);
+        // The profile's images and the drive's non-volatile memory: the page
+        // writes and stores the motor blocks.
+        drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly(profile);
+        setup.behaviours.nonVolatileMemory = true;
+        drive.emplace(std::move(setup));
+        memory = drive->Memory();
         reference.ApplyFirmwareVersion(profile.firmwareText, false);
-        app = StartConnectedOnPort(sim.StartPty());
+        app = StartConnectedOnPort(sim().StartPty());
         ASSERT_TRUE(app->IsServerReady());
         app->SetAccessLevel(0);
         app->SetProjectActive(1);
@@ -100,7 +107,7 @@ protected:
         std::uint32_t address = reference.GetRequestDescriptor(1, BlockOf(code)).address;
         if (address == 0)
             address = reference.GetRequestDescriptor(0, BlockOf(code)).address;
-        return sim.GetBlockImage(static_cast<std::uint16_t>(address & 0xFF)).value_or(std::vector<std::uint8_t>{});
+        return sim().GetBlockImage(static_cast<std::uint16_t>(address & 0xFF)).value_or(std::vector<std::uint8_t>{});
     }
     bool ReadDrive(std::uint32_t code)
     {
@@ -123,8 +130,9 @@ protected:
     }
 
     drivesim::DriveProfile profile;
-    drivesim::DriveSimulator sim;
-    std::unique_ptr<drivesim::NonVolatileMemory> memory;
+    std::optional<drivesim::SimulatedDrive> drive;
+    drivesim::DriveSimulator& sim() { return drive->Sim(); }
+    drivesim::NonVolatileMemory* memory = nullptr;
     CDriveParameterStore reference;
     std::unique_ptr<TestApp> app;
     TestMainFrame* frame = nullptr;
@@ -148,13 +156,13 @@ TEST_F(MotorPageEndToEndTest, AnAppliedMotorReachesTheDriveAfterTheBridgeIsOffAn
     view->GetPMPane()->Edit(IDC_PM_POLES).SetWindowText("6");
     ASSERT_TRUE(view->IsModified());
 
-    const std::size_t wordsBefore = sim.ReceivedControlWords().size();
+    const std::size_t wordsBefore = sim().ReceivedControlWords().size();
     boxes->Answer(IDYES);
     view->ValidateAndApply();
     ASSERT_TRUE(WaitUntil([&] { return memory->StoresAccepted() == 1; })) << "no store reached the drive";
     ASSERT_TRUE(Settle());
 
-    const std::vector<std::uint16_t> words = sim.ReceivedControlWords();
+    const std::vector<std::uint16_t> words = sim().ReceivedControlWords();
     ASSERT_GT(words.size(), wordsBefore);
     EXPECT_NE(words[wordsBefore] & kInhibitBit, 0) << "the bridge went off first";
     EXPECT_EQ(DriveFloat(kPoles), 6.0f);

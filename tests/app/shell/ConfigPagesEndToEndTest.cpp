@@ -29,6 +29,7 @@
 #include "platform/ui/ComboBox.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -66,14 +67,15 @@ protected:
     }
 
     drivesim::DriveProfile profile;
-    drivesim::DriveSimulator sim;
+    // The profile's images alone: the pages write the blocks the tests read back.
+    drivesim::SimulatedDrive drive{drivesim::DriveSetup::ProfileOnly(profile)};
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::unique_ptr<TestApp> app;
     CComPtr<IPellix> pellix;
 };
 
 TEST_F(ConfigPagesEndToEndTest, ANewDriveNameIsTheDrivesNameAfterAReconnect)
 {
-    profile.Apply(sim);
     app = StartConnectedOnPort(sim.StartPty());
     ASSERT_TRUE(app->IsServerReady());
     app->SetAccessLevel(0);
@@ -113,7 +115,6 @@ TEST_F(ConfigPagesEndToEndTest, ANewDriveNameIsTheDrivesNameAfterAReconnect)
 
 TEST_F(ConfigPagesEndToEndTest, AHomingMethodAndItsNumbersAppliedFieldByFieldReachTheDrivesHomingObject)
 {
-    profile.Apply(sim);
     app = StartConnectedOnPort(sim.StartPty());
     ASSERT_TRUE(app->IsServerReady());
     app->SetAccessLevel(0);
@@ -172,7 +173,6 @@ TEST_F(ConfigPagesEndToEndTest, AHomingMethodAndItsNumbersAppliedFieldByFieldRea
 
 TEST_F(ConfigPagesEndToEndTest, BothLimitSwitchPatternsAppliedLandInTheDrivesLimitSwitchObject)
 {
-    profile.Apply(sim);
     app = StartConnectedOnPort(sim.StartPty());
     ASSERT_TRUE(app->IsServerReady());
     app->SetAccessLevel(0);

@@ -20,6 +20,7 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/NonVolatileMemory.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -81,15 +82,19 @@ class DriveCommandsEndToEndTest : public ShellTest {
       app->ExitInstance();
       app.reset();
     }
-    sim.Stop();
+    if (drive) drive->Sim().Stop();
     ShellTest::TearDown();
   }
   // The program connected to the simulated drive with exclusive access: its
   // application, main frame and server.
   void StartConnected() {
-    profile.Apply(sim);
-    memory = std::make_unique<drivesim::NonVolatileMemory>(sim, profile.featureLevel);
-    app = StartConnectedOnPort(sim.StartPty());
+    // The profile's images and the drive's non-volatile memory: the
+    // commands here store, restore and switch the drive.
+    drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly(profile);
+    setup.behaviours.nonVolatileMemory = true;
+    drive.emplace(std::move(setup));
+    memory = drive->Memory();
+    app = StartConnectedOnPort(sim().StartPty());
     ASSERT_TRUE(app->IsServerReady());
     app->SetAccessLevel(0);
     EXPECT_TRUE(app->HasExclusiveAccess());
@@ -104,14 +109,14 @@ class DriveCommandsEndToEndTest : public ShellTest {
     ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
     ASSERT_EQ(read, 1);
   }
-  void SetMotorType(std::uint16_t type) { shell_test::SetMotorType(sim, type); }
+  void SetMotorType(std::uint16_t type) { shell_test::SetMotorType(sim(), type); }
   static LONG ServerInt(IPellix& pellix, LONG code) {
     LONG value = -1;
     PARAMETER_ERRORS error{};
     EXPECT_EQ(pellix.GetParameterValueInt(code, &value, &error), S_OK);
     return value;
   }
-  std::vector<drivesim::JournalEntry> Journal() { return sim.Journal(); }
+  std::vector<drivesim::JournalEntry> Journal() { return sim().Journal(); }
   // The server's link thread works on its own: wait for what it does.
   static bool WaitUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -123,8 +128,9 @@ class DriveCommandsEndToEndTest : public ShellTest {
   }
 
   drivesim::DriveProfile profile;
-  drivesim::DriveSimulator sim;
-  std::unique_ptr<drivesim::NonVolatileMemory> memory;
+  std::optional<drivesim::SimulatedDrive> drive;
+  drivesim::DriveSimulator& sim() { return drive->Sim(); }
+  drivesim::NonVolatileMemory* memory = nullptr;
   std::unique_ptr<TestApp> app;
   TestMainFrame* frame = nullptr;
   CComPtr<IPellix> pellix;
@@ -134,7 +140,7 @@ TEST_F(DriveCommandsEndToEndTest, StoreOverRs232WritesTheLinkParametersAndTheDri
 {
   ASSERT_NO_FATAL_FAILURE(StartConnected());
   ASSERT_NO_FATAL_FAILURE(ReadProject());
-  sim.ClearJournal();
+  sim().ClearJournal();
   boxes->Answer(IDOK);
   frame->OnStore();
   ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
@@ -209,19 +215,19 @@ TEST_F(DriveCommandsEndToEndTest, EnableInAnInterfaceInputModePreloadsThePresent
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("command source " + std::to_string(c.mode));
-    SetImageField(sim, kLoopConfigurationIndex, kLoopWordOffset, kPositionLoopWord, 2);
-    SetImageField(sim, kLoopConfigurationIndex, kCommandSourceOffset, c.mode, 2);
+    SetImageField(sim(), kLoopConfigurationIndex, kLoopWordOffset, kPositionLoopWord, 2);
+    SetImageField(sim(), kLoopConfigurationIndex, kCommandSourceOffset, c.mode, 2);
     ASSERT_NO_FATAL_FAILURE(ReadProject());
     // The bridge is off before the enable: the drive holds the inhibit bit.
-    const std::size_t wordsBefore = sim.ReceivedControlWords().size();
+    const std::size_t wordsBefore = sim().ReceivedControlWords().size();
     frame->OnDisableDrive();
     ASSERT_TRUE(WaitUntil([&] {
-      const std::vector<std::uint16_t> words = sim.ReceivedControlWords();
+      const std::vector<std::uint16_t> words = sim().ReceivedControlWords();
       return words.size() > wordsBefore && (words.back() & kInhibitBit) != 0;
     })) << "the bridge disable did not reach the drive";
     // The motor has moved since the project was read.
-    SetImageField(sim, kPositionValuesIndex, 0, static_cast<std::uint32_t>(c.position), 4);
-    sim.ClearJournal();
+    SetImageField(sim(), kPositionValuesIndex, 0, static_cast<std::uint32_t>(c.position), 4);
+    sim().ClearJournal();
     const std::size_t boxesBefore = boxes->ShownBoxes().size();
 
     frame->OnEnableDrive();

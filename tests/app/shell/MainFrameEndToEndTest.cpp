@@ -23,6 +23,7 @@
 #include "platform/com/ComBSTR.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -60,8 +61,6 @@ protected:
 
     std::unique_ptr<TestApp> StartConnected()
     {
-        drivesim::DriveProfile profile;
-        profile.Apply(sim);
         port = sim.StartPty();
         return StartConnectedOnPort(port);
     }
@@ -70,7 +69,9 @@ protected:
 
     QTemporaryDir runtime;
     QByteArray savedRuntime;
-    drivesim::DriveSimulator sim;
+    // The profile's images alone: each test sets the blocks it looks at.
+    drivesim::SimulatedDrive drive{drivesim::DriveSetup::ProfileOnly({})};
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::string port;
 
     void SetStatusBit(std::uint16_t index, int event, bool on)

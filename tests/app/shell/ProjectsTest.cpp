@@ -34,6 +34,7 @@
 #include "platform/ui/ScriptedFileDialog.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 
@@ -746,12 +747,12 @@ class ProjectsEndToEndTest : public ProjectsTest {
     ProjectsTest::TearDown();
     sim.Stop();
   }
-  drivesim::DriveSimulator sim;
+  // The profile's images alone: the project is what the profile lays out.
+  drivesim::SimulatedDrive drive{drivesim::DriveSetup::ProfileOnly({})};
+  drivesim::DriveSimulator& sim = drive.Sim();
 };
 
 TEST_F(ProjectsEndToEndTest, SaveAsWritesAFileThatConfigparserReads) {
-  drivesim::DriveProfile profile;
-  profile.Apply(sim);
   SetSettingsValue("CommonPath", Folder() + "/common");
   app = StartConnectedOnPort(sim.StartPty());
   ASSERT_TRUE(app->IsServerReady());

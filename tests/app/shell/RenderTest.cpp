@@ -69,6 +69,7 @@
 #include "platform/ui/View.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -176,11 +177,6 @@ protected:
     // application, its port list offering the drive's pty.
     std::unique_ptr<ConnectingApp> StartOnDrive()
     {
-        drivesim::DriveProfile profile;
-        profile.operationalMode = kApplicationMode;
-        profile.Apply(sim);
-        sim.SetBlockImage(kUserIndex, UserImage("Axis 7"));
-        SetSerialLink(sim, 63, kBaudCode57600);
         port = sim.StartPty();
         qputenv("QVX_EXTRA_SERIAL_PORTS", QByteArray::fromStdString(port));
         RegisterRealServer();
@@ -369,7 +365,17 @@ protected:
         }
     }
 
-    drivesim::DriveSimulator sim;
+    // The whole drive, named "Axis 7" and reached at 57600 baud.
+    static drivesim::DriveSetup NamedDrive()
+    {
+        drivesim::DriveSetup setup;
+        setup.profile.operationalMode = kApplicationMode;
+        setup.name = "Axis 7";
+        setup.rs232BaudCode = kBaudCode57600;
+        return setup;
+    }
+    drivesim::SimulatedDrive drive{NamedDrive()};
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::string port;
     std::string screens;
     std::vector<std::string> failures;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "platform/registry/RegKey.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
 namespace shell_test {
@@ -43,25 +45,30 @@ protected:
     }
     void TearDown() override
     {
-        sim.Stop();
+        if (drive)
+            drive->Sim().Stop();
         ShellTest::TearDown();
     }
 
     // The program on the real server, connected to the simulated drive.
     std::unique_ptr<TestApp> StartConnected(const drivesim::DriveProfile& profile)
     {
-        return StartConnected(sim, profile);
+        return StartConnected(drive, profile);
     }
-    std::unique_ptr<TestApp> StartConnected(drivesim::DriveSimulator& drive, const drivesim::DriveProfile& profile,
+    // The profile's images alone: the tests look at the identity and
+    // access blocks.
+    std::unique_ptr<TestApp> StartConnected(std::optional<drivesim::SimulatedDrive>& simulated,
+                                            const drivesim::DriveProfile& profile,
                                             const std::function<void(drivesim::DriveSimulator&)>& change = {})
     {
-        profile.Apply(drive);
+        simulated.emplace(drivesim::DriveSetup::ProfileOnly(profile));
         if (change)
-            change(drive);
-        return StartConnectedOnPort(drive.StartPty());
+            change(simulated->Sim());
+        return StartConnectedOnPort(simulated->Sim().StartPty());
     }
 
-    Bytes AccessImage() const { return sim.GetBlockImage(drivesim::kAccessIndex).value_or(Bytes{}); }
+    drivesim::DriveSimulator& Sim() { return drive->Sim(); }
+    Bytes AccessImage() { return Sim().GetBlockImage(drivesim::kAccessIndex).value_or(Bytes{}); }
 
     std::string Log() const
     {
@@ -72,7 +79,7 @@ protected:
     }
 
     QTemporaryDir logFolder;
-    drivesim::DriveSimulator sim;
+    std::optional<drivesim::SimulatedDrive> drive;
 };
 
 TEST_F(ServicesEndToEndTest, TheAccessLevelsWordsReachAnOperationalDriveAndStayOutOfTheLog)
@@ -88,14 +95,14 @@ TEST_F(ServicesEndToEndTest, TheAccessLevelsWordsReachAnOperationalDriveAndStayO
     EXPECT_EQ(AccessImage(), (Bytes{255, 0, 0, 0}));
     EXPECT_TRUE(app->HasExclusiveAccess());
 
-    sim.ClearJournal();
+    Sim().ClearJournal();
     app->SetAccessLevel(2);
     EXPECT_FALSE(app->IsDriveBelowOperational());
     EXPECT_EQ(AccessImage(), (Bytes{0, 0, 5, 0}));
     EXPECT_FALSE(app->HasExclusiveAccess());
     EXPECT_EQ(app->GetAccessLevel(), 2);
     int accessWrites = 0;
-    for (const drivesim::JournalEntry& entry : sim.Journal()) {
+    for (const drivesim::JournalEntry& entry : Sim().Journal()) {
         if (entry.request.operation == drivesim::kOperationWrite && entry.request.index == drivesim::kAccessIndex)
             ++accessWrites;
     }
@@ -133,12 +140,12 @@ TEST_F(ServicesEndToEndTest, ADriveBelowOperationalOnlyKeepsTheLevel)
     auto app = StartConnected(profile);
     ASSERT_TRUE(app->IsServerReady());
     const Bytes before = AccessImage();
-    sim.ClearJournal();
+    Sim().ClearJournal();
     app->SetAccessLevel(2);
     EXPECT_TRUE(app->IsDriveBelowOperational());
     EXPECT_EQ(app->GetAccessLevel(), 2);
     EXPECT_EQ(AccessImage(), before);
-    for (const drivesim::JournalEntry& entry : sim.Journal()) {
+    for (const drivesim::JournalEntry& entry : Sim().Journal()) {
         EXPECT_FALSE(entry.request.operation == drivesim::kOperationWrite &&
                      entry.request.index == drivesim::kAccessIndex);
     }
@@ -162,7 +169,7 @@ TEST_F(ServicesEndToEndTest, TheChosenDisableBridgeOptionIsWhatTheNextDisableSen
         (app.get()->*row.select)();
         ASSERT_EQ(pellix->CommandDisableBridge(), S_OK);
         app->IsDriveBelowOperational();  // a verified read behind the write
-        const Bytes image = sim.GetBlockImage(drivesim::DriveProfile::kAmplifierEnableIndex).value_or(Bytes{});
+        const Bytes image = Sim().GetBlockImage(drivesim::DriveProfile::kAmplifierEnableIndex).value_or(Bytes{});
         ASSERT_GE(image.size(), 2u);
         EXPECT_EQ((image[0] | image[1] << 8) & 0x43, row.inhibit);
     }
@@ -180,11 +187,11 @@ TEST_F(ServicesEndToEndTest, PhaseDetectionFollowsBit11OfTheDrivesStatusWord)
     auto app = StartConnected(profile);
     ASSERT_TRUE(app->IsServerReady());
     for (const std::uint16_t word : {0x0800, 0x07FF, 0x8801, 0x0000}) {
-        Bytes image = sim.GetBlockImage(kStatusIndex).value_or(Bytes(12, 0));
+        Bytes image = Sim().GetBlockImage(kStatusIndex).value_or(Bytes(12, 0));
         ASSERT_GE(image.size(), 8u);
         image[6] = static_cast<std::uint8_t>(word & 0xFF);
         image[7] = static_cast<std::uint8_t>(word >> 8);
-        sim.SetBlockImage(kStatusIndex, image);
+        Sim().SetBlockImage(kStatusIndex, image);
         EXPECT_EQ(app->IsPhaseDetectActive(false), (word & 0x800) != 0) << word;
     }
     app->ExitInstance();
@@ -220,8 +227,8 @@ TEST_F(ServicesEndToEndTest, HardwareTypeAndResolverResolutionFollowTheDrivesIde
         profile.variantWord = row.variant;
         profile.configurationWord = row.configuration;
         profile.controlBoardName = row.board;
-        drivesim::DriveSimulator drive;
-        auto app = StartConnected(drive, profile, [&](drivesim::DriveSimulator& d) {
+        std::optional<drivesim::SimulatedDrive> other;
+        auto app = StartConnected(other, profile, [&](drivesim::DriveSimulator& d) {
             if (row.hardwareId == 0)
                 return;
             Bytes image = profile.ControlBoardImage();
@@ -247,7 +254,7 @@ TEST_F(ServicesEndToEndTest, HardwareTypeAndResolverResolutionFollowTheDrivesIde
         EXPECT_EQ(app->GetResolverResolution(), row.resolution);
         app->ExitInstance();
         app.reset();
-        drive.Stop();
+        other->Sim().Stop();
     }
 }
 

@@ -27,6 +27,7 @@
 #include "platform/ui/ResourceTable.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -93,7 +94,6 @@ protected:
 
     void StartConnected()
     {
-        profile.Apply(sim);
         // Configuration 0 runs the position loop around the velocity loop.
         Bytes loops = sim.GetBlockImage(kLoopConfigurationIndex).value_or(Bytes{});
         ASSERT_EQ(Field(loops, kConfigurationWordOffset, 2), kFactoryConfigurationWord);
@@ -155,7 +155,9 @@ protected:
     }
 
     drivesim::DriveProfile profile;
-    drivesim::DriveSimulator sim;
+    // The profile's images alone: the tests set the loop and mode blocks.
+    drivesim::SimulatedDrive drive{drivesim::DriveSetup::ProfileOnly(profile)};
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::unique_ptr<TestApp> app;
     CComPtr<IPellix> pellix;
     CDialog host;
@@ -226,7 +228,6 @@ TEST_F(WaveformEndToEndTest, TheMonitorsYesTakesAJoggingDriveOutOfJogModeBeforeT
 {
     // A drive in jog mode: its request and its status both name the jog
     // module.
-    profile.Apply(sim);
     for (std::uint16_t index : {kSelectionRequestIndex, kActiveModeStatusIndex}) {
         Bytes image = sim.GetBlockImage(index).value_or(Bytes{});
         ASSERT_GE(image.size(), 4u);

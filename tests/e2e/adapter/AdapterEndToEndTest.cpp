@@ -21,6 +21,7 @@
 #include "app/model/transfer/TransferRegistration.h"
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/SimTypes.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -314,9 +315,12 @@ namespace {
 TEST(AdapterEndToEnd, AnRs485AddressSetThroughTheAdapterAddressesTheDrive)
 {
     // A two-wire line: the simulated drive's pty echoes what it receives.
-    drivesim::DriveProfile profile;
-    drivesim::DriveSimulator sim({.rs485Echo = true});
-    profile.Apply(sim);
+    // The profile's images alone, on a line that echoes: the test looks at
+    // the address the drive answers at.
+    drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly({});
+    setup.simulator.rs485Echo = true;
+    drivesim::SimulatedDrive drive(std::move(setup));
+    drivesim::DriveSimulator& sim = drive.Sim();
     const std::string port = sim.StartPty();
     CComPtr<IPellix> pellix;
     ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix), S_OK);

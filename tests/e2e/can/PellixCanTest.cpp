@@ -13,6 +13,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -186,9 +187,10 @@ TEST_F(PellixCanTest, NetworkCommandsGoToTheNodeAndTheSerialThreadServesAgainAft
     EXPECT_EQ(commands.front().data, (Bytes{0x80, 5}));
 
     // Back on RS-232 the serial thread serves a simulated drive on a pty.
-    drivesim::DriveSimulator sim;
     drivesim::DriveProfile profile;
-    profile.Apply(sim);
+    // The profile's images alone: the server only connects.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
+    drivesim::DriveSimulator& sim = drive.Sim();
     const std::string pty = sim.StartPty();
     PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
     ASSERT_EQ(pellix->SetDriveCommunicationInterface(RS_232, &error), S_OK);
@@ -209,9 +211,10 @@ TEST_F(PellixCanTest, NetworkCommandsGoToTheNodeAndTheSerialThreadServesAgainAft
 TEST_F(PellixCanTest, ABlockReadAndWrittenFieldByFieldAgreesWithTheDrivesDictionary)
 {
     // The position loop block of a level-54 drive, found by its object in the drive's catalog.
-    drivesim::DriveSimulator sim;
     drivesim::DriveProfile profile;
-    profile.Apply(sim);
+    // The profile's images alone: the test writes the block it reads.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
+    drivesim::DriveSimulator& sim = drive.Sim();
     Bytes image = *sim.GetBlockImage(0x38);
     ASSERT_GE(image.size(), 4u);
     for (std::size_t i = 0; i < image.size(); ++i)

@@ -28,6 +28,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -59,9 +60,10 @@ protected:
         profile.releaseNumber = 43;
         profile.versionWord = 43;
         profile.familyLevel = 10;
-        profile.Apply(sim);
-        node = std::make_unique<drivesim::CanOpenNode>(&sim, kOldNode, profile.featureLevel);
-        ASSERT_TRUE(node->Start(0, canBITRATE_1M));
+        // The profile's images alone: the tests look at the node's frames.
+        drive = std::make_unique<drivesim::SimulatedDrive>(drivesim::DriveSetup::ProfileOnly(profile));
+        node = drive->StartCan(0, canBITRATE_1M, kOldNode);
+        ASSERT_NE(node, nullptr);
 
         ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix), S_OK);
         adapter = std::make_unique<kv_drive::COMDriveAdapter>(pellix.p, nullptr, &clock);
@@ -85,7 +87,8 @@ protected:
         pellix.Release();  // the object's threads end before the node goes
         if (node)
             node->Stop();
-        node.reset();
+        node = nullptr;
+        drive.reset();
         app.reset();
         qvx::can::SetVirtualCanFolder("");
         ::unsetenv("QVX_REGISTRY_DIR");
@@ -126,8 +129,8 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<CWinApp> app;
     drivesim::DriveProfile profile;
-    drivesim::DriveSimulator sim;
-    std::unique_ptr<drivesim::CanOpenNode> node;
+    std::unique_ptr<drivesim::SimulatedDrive> drive;
+    drivesim::CanOpenNode* node = nullptr;  // the drive's CAN node
     VirtualDriveClock clock;
     CComPtr<IPellix> pellix;
     std::unique_ptr<kv_drive::COMDriveAdapter> adapter;

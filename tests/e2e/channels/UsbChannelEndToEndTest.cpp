@@ -29,16 +29,20 @@ namespace {
 constexpr std::uint32_t kFirstLocation = 0x01000021;
 constexpr std::uint32_t kSecondLocation = 0x01000032;
 
-// A simulated drive with its identity, its serial-number text and a pty.
-struct SimulatedDrive {
-    explicit SimulatedDrive(const std::string& serialNumber)
-    {
-        profile.serialNumber = serialNumber;
-        sim.SetBlockImages(sessionrig::DriveImages(profile, {}));
-        profile.Apply(sim);
-    }
+// A simulated drive with its identity, its serial-number text and a pty:
+// the profile's images alone, over the reference images of a project.
+drivesim::DriveSetup WithSerialNumber(const std::string& serialNumber)
+{
     drivesim::DriveProfile profile;
-    drivesim::DriveSimulator sim;
+    profile.serialNumber = serialNumber;
+    auto images = sessionrig::DriveImages(profile, {});
+    return drivesim::DriveSetup::ProfileOnly(profile, std::move(images));
+}
+
+struct SerialDrive {
+    explicit SerialDrive(const std::string& serialNumber) : drive(WithSerialNumber(serialNumber)) {}
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
 };
 
 class UsbChannelEndToEnd : public ::testing::Test {
@@ -92,8 +96,8 @@ protected:
 TEST_F(UsbChannelEndToEnd, AnAddressAtWhichAnotherDriveOnTheLineAnswersIsRefused)
 {
     // One adapter, one byte stream, two drives: 63 and 5.
-    SimulatedDrive first("AX-0001");
-    SimulatedDrive second("AX-0002");
+    SerialDrive first("AX-0001");
+    SerialDrive second("AX-0002");
     first.sim.SetDriveAddress(63);
     second.sim.SetDriveAddress(5);
     first.sim.AddDriveOnLine(&second.sim);
@@ -132,8 +136,8 @@ TEST_F(UsbChannelEndToEnd, AnAddressAtWhichAnotherDriveOnTheLineAnswersIsRefused
 
 TEST_F(UsbChannelEndToEnd, TheScanListsEachDriveByItsSerialNumberAndLeavesTheInterfaceAsItWas)
 {
-    SimulatedDrive first("  AX-0001 ");
-    SimulatedDrive second("AX-0002");
+    SerialDrive first("  AX-0001 ");
+    SerialDrive second("AX-0002");
     Plug({{"QX Servo Drive", "SIM1", kFirstLocation, first.sim.StartPty()},
           {"QX Servo Drive", "SIM2", kSecondLocation, second.sim.StartPty()}});
     PELLIX_INTERFACE_ERRORS error = INTERFACE_OK;

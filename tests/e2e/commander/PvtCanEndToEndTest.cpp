@@ -25,6 +25,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -54,9 +55,10 @@ protected:
         profile.firmwareText = "QVX300 43.0 1";
         profile.releaseNumber = 43;
         profile.versionWord = 43;
-        profile.Apply(sim_);
-        node_ = std::make_unique<drivesim::CanOpenNode>(&sim_, kNode, kLevel);
-        ASSERT_TRUE(node_->Start(0, canBITRATE_1M));
+        // The profile's images alone: the points are checked before they reach the drive.
+        drive_ = std::make_unique<drivesim::SimulatedDrive>(drivesim::DriveSetup::ProfileOnly(profile));
+        node_ = drive_->StartCan(0, canBITRATE_1M, kNode);
+        ASSERT_NE(node_, nullptr);
 
         ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix_), S_OK);
         adapter_ = std::make_unique<kv_drive::COMDriveAdapter>(pellix_.p, nullptr, &clock_);
@@ -78,7 +80,8 @@ protected:
         pellix_.Release();  // the object's threads end before the node goes
         if (node_)
             node_->Stop();
-        node_.reset();
+        node_ = nullptr;
+        drive_.reset();
         qvx::can::SetVirtualCanFolder("");
         ::unsetenv("QVX_REGISTRY_DIR");
         std::error_code ignored;
@@ -86,8 +89,8 @@ protected:
     }
 
     std::string folder_;
-    drivesim::DriveSimulator sim_;
-    std::unique_ptr<drivesim::CanOpenNode> node_;
+    std::unique_ptr<drivesim::SimulatedDrive> drive_;
+    drivesim::CanOpenNode* node_ = nullptr;  // the drive's CAN node
     CComPtr<IPellix> pellix_;
     VirtualDriveClock clock_;
     qvx_host::CANChannel channel_;

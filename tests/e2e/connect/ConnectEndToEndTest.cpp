@@ -24,6 +24,7 @@
 #include "platform/can/CanLib.h"
 #include "platform/usb/VirtualAdapterLibrary.h"
 #include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/SimulatedDrive.h"
 #include "tools/drivesim/UdpDrivePort.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/com/TextConversion.h"
@@ -240,9 +241,10 @@ TEST_F(ConnectEndToEnd, UsbThroughAVirtualAdapterRemembersTheDeviceName)
 {
     drivesim::DriveProfile profile;
     profile.serialNumber = "AX-0001";
-    drivesim::DriveSimulator sim;
-    sim.SetBlockImages(sessionrig::DriveImages(profile, {}));
-    profile.Apply(sim);
+    // The profile's images alone, over the reference images of a project.
+    auto images = sessionrig::DriveImages(profile, {});
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile, std::move(images)));
+    drivesim::DriveSimulator& sim = drive.Sim();
     qvx::usb::InstallAdapters(std::make_shared<qvx::usb::VirtualAdapterLibrary>(
         std::vector<qvx::usb::VirtualAdapter>{{"QX Servo Drive", "SIM1", kUsbLocation, sim.StartPty()}}));
 
@@ -274,9 +276,9 @@ TEST_F(ConnectEndToEnd, CanOnTheVirtualBusAfterTheKeySequence)
     profile.releaseNumber = 43;
     profile.versionWord = 43;
     profile.familyLevel = 10;
-    drivesim::DriveSimulator sim;
-    profile.Apply(sim);
-    drivesim::CanOpenNode node(&sim, 1, profile.featureLevel);
+    // The profile's images alone: the dialog only connects.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
+    drivesim::CanOpenNode node(&drive.Sim(), 1, profile.featureLevel);
     ASSERT_TRUE(node.Start(0, canBITRATE_1M));
 
     const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {

@@ -20,6 +20,7 @@
 #include "tests/e2e/engine/EngineRig.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/EtherCatProfile.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ protected:
         PdoPageFrame::SetUp();
         std::filesystem::create_directories(folder_.Prefix() + "registry");
         ::setenv("QVX_REGISTRY_DIR", (folder_.Prefix() + "registry").c_str(), 1);
-        profile_.Apply(sim_);
+        if (std::vector<std::uint8_t> mapping = profile_.PdoMappingImage(); !mapping.empty())
+            sim_.SetBlockImage(drivesim::EtherCatProfile::kPdoMappingIndex, std::move(mapping));
         const std::string pty = sim_.StartPty();
         ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix_), S_OK);
         PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
@@ -80,7 +82,10 @@ protected:
     }
     enginerig::TempFolder folder_;
     drivesim::EtherCatProfile profile_;
-    drivesim::DriveSimulator sim_;
+    // The identity's images alone, and the PDO mapping block: the pages
+    // edit the mappings.
+    drivesim::SimulatedDrive drive_{drivesim::DriveSetup::ProfileOnly(profile_.identity)};
+    drivesim::DriveSimulator& sim_ = drive_.Sim();
     CComPtr<IPellix> pellix_;
 };
 

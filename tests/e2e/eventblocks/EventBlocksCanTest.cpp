@@ -25,6 +25,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -93,9 +94,10 @@ TEST_F(EventBlocksCan, WholeBlocksTravelByObjectAndSubIndex)
         {0x40310000, 0x67, 0x2067, &MakeBlock<CFaultElapsedTimeData>},
         {0x402B0000, 0x68, 0x2068, &MakeBlock<CFaultRetryParamData>},
     };
-    drivesim::DriveSimulator sim;
     drivesim::DriveProfile profile;  // the newest firmware
-    profile.Apply(sim);
+    // The profile's images alone: the tests look at the event blocks.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
+    drivesim::DriveSimulator& sim = drive.Sim();
     CanOpenNode node(&sim, 5, profile.featureLevel);
     node.SetObject(0x2081, 1, {2, 0, 0, 0, 0, 0});
     node.SetObject(0x208D, 1, Text(profile.firmwareText, 32));

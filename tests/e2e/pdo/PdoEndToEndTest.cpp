@@ -23,6 +23,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -62,9 +63,10 @@ protected:
         profile_.firmwareText = "QVX300 2304 1";
         profile_.familyLevel = 13;
         profile_.variantWord = 1;
-        profile_.Apply(sim_);
-        node_ = std::make_unique<drivesim::CanOpenNode>(&sim_, kNode, profile_.featureLevel);
-        ASSERT_TRUE(node_->Start(0, canBITRATE_1M));
+        // The profile's images alone: the node's mappings are what the tests look at.
+        drive_ = std::make_unique<drivesim::SimulatedDrive>(drivesim::DriveSetup::ProfileOnly(profile_));
+        node_ = drive_->StartCan(0, canBITRATE_1M, kNode);
+        ASSERT_NE(node_, nullptr);
         settings_ = std::make_unique<enginerig::FixedSettings>(folder_.Prefix());
         session_ = std::make_unique<CDriveSession>(*settings_);
         ASSERT_EQ(session_->SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
@@ -117,8 +119,8 @@ protected:
 
     enginerig::TempFolder folder_;
     drivesim::DriveProfile profile_;
-    drivesim::DriveSimulator sim_;
-    std::unique_ptr<drivesim::CanOpenNode> node_;
+    std::unique_ptr<drivesim::SimulatedDrive> drive_;
+    drivesim::CanOpenNode* node_ = nullptr;  // the drive's CAN node
     std::unique_ptr<enginerig::FixedSettings> settings_;
     std::unique_ptr<CDriveSession> session_;
 };

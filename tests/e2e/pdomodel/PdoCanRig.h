@@ -25,6 +25,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace pdorig {
 
@@ -57,9 +58,10 @@ public:
         profile_.firmwareText = "QVX300 2304 1";
         profile_.familyLevel = 13;
         profile_.variantWord = 1;
-        profile_.Apply(sim_);
-        node_ = std::make_unique<drivesim::CanOpenNode>(&sim_, pdorig::kNode, profile_.featureLevel);
-        ASSERT_TRUE(node_->Start(0, canBITRATE_1M));
+        // The profile's images alone: the node's objects are what the tests look at.
+        drive_ = std::make_unique<drivesim::SimulatedDrive>(drivesim::DriveSetup::ProfileOnly(profile_));
+        node_ = drive_->StartCan(0, canBITRATE_1M, pdorig::kNode);
+        ASSERT_NE(node_, nullptr);
         ASSERT_EQ(qvx::com::CreateComObject<CPellix>(&pellix), S_OK);
         PELLIX_INTERFACE_ERRORS error = MAX_INTERFACE_ERROR;
         ASSERT_EQ(pellix->SetDriveCommunicationInterface(CAN_KVASER, &error), S_OK);
@@ -108,7 +110,7 @@ public:
     }
 
     drivesim::CanOpenNode& Node() { return *node_; }
-    drivesim::DriveSimulator& Sim() { return sim_; }
+    drivesim::DriveSimulator& Sim() { return drive_->Sim(); }
     std::optional<std::vector<std::uint8_t>> Object(std::uint16_t index, std::uint8_t subIndex)
     {
         return node_->GetObject(index, subIndex);
@@ -128,8 +130,8 @@ public:
 
     enginerig::TempFolder folder_;
     drivesim::DriveProfile profile_;
-    drivesim::DriveSimulator sim_;
-    std::unique_ptr<drivesim::CanOpenNode> node_;
+    std::unique_ptr<drivesim::SimulatedDrive> drive_;
+    drivesim::CanOpenNode* node_ = nullptr;  // the drive's CAN node
     CComPtr<IPellix> pellix;
 };
 

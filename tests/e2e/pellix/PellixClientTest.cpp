@@ -11,6 +11,7 @@
 #include "tests/platform/com/AggregatingOuter.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -1210,7 +1211,10 @@ using EventSink = PellixEventSink;
 // to it with an advised sink.
 struct DriveAndServer {
     drivesim::DriveProfile profile;
-    drivesim::DriveSimulator sim;
+    // The profile's images alone: the tests read the identity the profile
+    // lays out.
+    drivesim::SimulatedDrive simulated;
+    drivesim::DriveSimulator& sim = simulated.Sim();
     std::string port;
     CComPtr<IPellix> pellix;
     CComPtr<IConnectionPoint> point;
@@ -1218,9 +1222,20 @@ struct DriveAndServer {
     EventSink* sink = nullptr;
     DWORD cookie = 0;
 
-    explicit DriveAndServer(const std::string& serialNumber) {
+    static drivesim::DriveProfile Profile(const std::string& serialNumber,
+                                          const std::function<void(drivesim::DriveProfile&)>& change)
+    {
+        drivesim::DriveProfile profile;
         profile.serialNumber = serialNumber;
-        profile.Apply(sim);
+        if (change)
+            change(profile);
+        return profile;
+    }
+    explicit DriveAndServer(const std::string& serialNumber,
+                            const std::function<void(drivesim::DriveProfile&)>& change = {})
+        : profile(Profile(serialNumber, change)),
+          simulated(drivesim::DriveSetup::ProfileOnly(profile))
+    {
         port = sim.StartPty();
     }
     ~DriveAndServer() {
@@ -1387,10 +1402,10 @@ TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
 // A drive that names an absurd storage area size: the server allocates
 // nothing for it, and no exception reaches the caller.
 TEST_F(PellixClient, AbsurdStorageAreaSizesFromTheDriveAreBounded) {
-    DriveAndServer drive("33333-00003");
-    drive.profile.fileStorageAreaSize = 0xFFFFFFFE;
-    drive.profile.motionEngineStorageAreaSize = 0xFFFFFFFE;
-    drive.profile.Apply(drive.sim);
+    DriveAndServer drive("33333-00003", [](drivesim::DriveProfile& profile) {
+        profile.fileStorageAreaSize = 0xFFFFFFFE;
+        profile.motionEngineStorageAreaSize = 0xFFFFFFFE;
+    });
     ASSERT_NO_FATAL_FAILURE(drive.Connect());
     LONG result = -1;
     EXPECT_EQ(drive.pellix->ReadProjectFromDrive(&result), S_OK);

@@ -17,6 +17,7 @@
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimFrame.h"
 #include "tools/drivesim/SimTypes.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ protected:
         std::filesystem::create_directories(folder_ + "/registry");
         ::setenv("QVX_REGISTRY_DIR", (folder_ + "/registry").c_str(), 1);
 
-        profile_.Apply(sim_);
         const std::string pty = sim_.StartPty();
         ASSERT_FALSE(pty.empty());
         ASSERT_EQ(CreateComObject<CPellix>(&pellix_), S_OK);
@@ -79,8 +79,10 @@ protected:
     }
 
     std::string folder_;
-    drivesim::DriveSimulator sim_;
     drivesim::DriveProfile profile_;
+    // The profile's images alone: the tests look at the bytes on the wire.
+    drivesim::SimulatedDrive drive_{drivesim::DriveSetup::ProfileOnly(profile_)};
+    drivesim::DriveSimulator& sim_ = drive_.Sim();
     CComPtr<IPellix> pellix_;
 };
 

@@ -23,6 +23,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace sessionrig {
 
@@ -34,10 +35,11 @@ public:
         : bus_(folder_.Prefix() + "can"),
           level_(profile.featureLevel),
           nodeId_(node),
+          drive_(drivesim::DriveSetup::ProfileOnly(profile)),
+          sim_(drive_.Sim()),
           node_(&sim_, node, level_),
           settings_(folder_.Prefix())
     {
-        profile.Apply(sim_);
     }
 
     // Starts the node at 1 Mbit/s, selects CAN in a new session with channel
@@ -88,7 +90,10 @@ private:
     BusFolder bus_;
     std::uint32_t level_;
     std::uint8_t nodeId_;
-    drivesim::DriveSimulator sim_;
+    // The profile's images alone, its node started at the connection: the
+    // tests look at the blocks that cross the bus.
+    drivesim::SimulatedDrive drive_;
+    drivesim::DriveSimulator& sim_;
     drivesim::CanOpenNode node_;
     enginerig::FixedSettings settings_;
     std::unique_ptr<CDriveSession> session_;

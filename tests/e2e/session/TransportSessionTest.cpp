@@ -58,10 +58,10 @@ public:
                           const std::function<void(CDriveParameterStore&)>& change = {})
         : profile_(std::move(profile)),
           settings_(folder_.Prefix()),
+          drive_(RigSetup(profile_, change, drivesim::DriveBehaviours::None())),
+          sim_(drive_.Sim()),
           session_(settings_)
     {
-        sim_.SetBlockImages(DriveImages(profile_, change));
-        profile_.Apply(sim_);
         session_.SetErrorCallback(
             [this](std::int32_t code, std::int32_t value) { events_.ErrorEventCallback(code, value); });
         FitVoltageLimits(session_.Store());
@@ -118,7 +118,9 @@ private:
     drivesim::DriveProfile profile_;
     TempFolder folder_;
     FixedSettings settings_;
-    drivesim::DriveSimulator sim_;
+    // The profile over the reference images, no behaviours: the tests look at the transports.
+    drivesim::SimulatedDrive drive_;
+    drivesim::DriveSimulator& sim_;
     std::shared_ptr<qvx::usb::VirtualAdapterLibrary> adapters_;
     std::unique_ptr<drivesim::UdpDrivePort> udp_;
     EventRecorder events_;

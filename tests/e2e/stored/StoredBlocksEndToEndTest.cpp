@@ -105,10 +105,12 @@ Bytes UserImage(const std::string& driveName, const std::string& firmwareName, s
 class Connected {
 public:
     explicit Connected(std::uint32_t level)
-        : profile_(ProfileOfLevel(level)), settings_(WithLogSettings(folder_)), session_(settings_)
+        : profile_(ProfileOfLevel(level)),
+          settings_(WithLogSettings(folder_)),
+          drive_(RigSetup(profile_, {}, drivesim::DriveBehaviours::None())),
+          sim_(drive_.Sim()),
+          session_(settings_)
     {
-        sim_.SetBlockImages(DriveImages(profile_));
-        profile_.Apply(sim_);
         port_ = sim_.StartPty();
         session_.SetErrorCallback([this](std::int32_t code, std::int32_t value) {
             events_.ErrorEventCallback(code, value);
@@ -163,7 +165,9 @@ private:
     drivesim::DriveProfile profile_;
     TempFolder folder_;
     FixedSettings settings_;
-    drivesim::DriveSimulator sim_;
+    // The profile over the reference images, no behaviours: the tests look at the stored blocks.
+    drivesim::SimulatedDrive drive_;
+    drivesim::DriveSimulator& sim_;
     EventRecorder events_;
     CDriveSession session_;
     std::string port_;

@@ -82,10 +82,10 @@ public:
     explicit SynqNetRig(const std::function<void(CDriveParameterStore&)>& change = {})
         : profile_(WithoutStorageAreas()),
           settings_(folder_.Prefix()),
+          drive_(RigSetup(profile_, change, drivesim::DriveBehaviours::None())),
+          sim_(drive_.Sim()),
           session_(settings_)
     {
-        sim_.SetBlockImages(DriveImages(profile_, change));
-        profile_.Apply(sim_);
         controller_->AddNode(63, sim_);
         qvx::motionnet::InstallVirtualController(0, controller_);
         session_.SetErrorCallback(
@@ -119,7 +119,9 @@ private:
     drivesim::DriveProfile profile_;
     TempFolder folder_;
     FixedSettings settings_;
-    drivesim::DriveSimulator sim_;
+    // The profile over the reference images, no behaviours: the tests look at the network.
+    drivesim::SimulatedDrive drive_;
+    drivesim::DriveSimulator& sim_;
     std::shared_ptr<drivesim::SynqNetController> controller_ = std::make_shared<drivesim::SynqNetController>();
     EventRecorder events_;
     CDriveSession session_;
