@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeMoveContext.h"
 #include "app/model/JoggingSettings.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/Jog.h"
@@ -15,37 +16,11 @@
 #include "app/model/motion/RelativeIndex.h"
 #include "app/model/motion/RotaryIndex.h"
 #include "app/model/motion/StorageAreaImage.h"
-#include "app/motion/MoveEditorContext.h"
 
 using namespace kv_ii;
+using motion_test::FakeContext;
 
 namespace {
-
-// Chosen p, c, r and w; the cache and storage image the editors reach.
-class FakeContext : public IMoveEditorContext {
-public:
-    double p = 1.0;
-    double c = 1.0;
-    double r = 4000.0;
-    double w = 1.0;
-    int ensured = 0;
-    int loads = 0;
-    qvx_drive::MotionCache cache;
-    qvx_sam::StorageAreaImage image;
-
-    double GetPositionFactor() override { return p; }
-    double GetSourceScale() override { return c; }
-    double GetUpdateRate() override { return r; }
-    double GetVelocityFactor() override { return w; }
-    void EnsureUpdateRate() override { ++ensured; }
-    qvx_drive::MotionCache* GetMotionCache() override { return &cache; }
-    qvx_sam::StorageAreaImage* GetStorageAreaImage() override { return &image; }
-    bool LoadStorageArea() override
-    {
-        ++loads;
-        return true;
-    }
-};
 
 std::string ErrorOf(QVXDataEditor& editor)
 {
