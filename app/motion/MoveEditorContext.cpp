@@ -13,6 +13,7 @@
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/UnitConversionTable.h"
 #include "app/model/WorkingUnitSettings.h"
+#include "app/model/motion/ICalculatorUnits.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/StorageAreaLoader.h"
 #include "app/model/transfer/StorageAreaRegistry.h"
@@ -95,7 +96,39 @@ private:
     }
 };
 
+class ApplicationCalculatorUnits : public ICalculatorUnits {
+public:
+    double ConvertPosition(double value, bool toUser) override
+    {
+        IEditingServices* services = GetEditingServices();
+        qvx_drive::IDataRequester* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+        qvx_drive::DriveModel* model = adapter != nullptr ? qvx_drive::GetDriveModel(adapter, 0) : nullptr;
+        const qvx_drive::UnitConversionTable* table =
+            model != nullptr ? model->GetSoftware().GetWorkingUnits().GetConversionTable() : nullptr;
+        if (table == nullptr) {
+            return value;
+        }
+        return toUser ? table->ToUserUnits(kPositionQuantity, value) : table->FromUserUnits(kPositionQuantity, value);
+    }
+    double ToDrivePosition(double value) override
+    {
+        CUserUnitsTranslation* translation = GetUserUnitsTranslation();
+        return translation != nullptr ? translation->ToDrivePosition(value) : value;
+    }
+    double PositionRateToVelocity(double value) override
+    {
+        CUserUnitsTranslation* translation = GetUserUnitsTranslation();
+        return translation != nullptr ? translation->PositionRateToVelocity(value) : value;
+    }
+};
+
 }  // namespace
+
+ICalculatorUnits& GetApplicationCalculatorUnits()
+{
+    static ApplicationCalculatorUnits units;
+    return units;
+}
 
 IMoveEditorContext& GetApplicationMoveEditorContext()
 {

@@ -42,4 +42,9 @@ public:
 // factor is 1, the rate 0 and nothing is loaded or marked.
 IMoveEditorContext& GetApplicationMoveEditorContext();
 
+class ICalculatorUnits;
+// The application's units for the move calculators: the drive-values
+// model's position conversion and the user-units translation's.
+ICalculatorUnits& GetApplicationCalculatorUnits();
+
 }  // namespace kv_ii
