@@ -249,6 +249,9 @@ void CRegCondForm::ShowData()
 void CRegCondForm::SetCalculator(kv_ii::MoveCalculator* calculator)
 {
     m_calculator = dynamic_cast<kv_ii::RegistrationIndexCalculator*>(calculator);
+    // Shown like the other forms: an empty edit would hide the distance the
+    // calculation uses.
+    ShowData();
     NotifyCalcSubscribers();
 }
 

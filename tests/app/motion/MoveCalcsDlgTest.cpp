@@ -207,7 +207,8 @@ TEST_F(MoveCalcsDlgTest, ARegistrationIndexPlotsItsProfilesAndMarkersOnlyChannel
     index.SetDisplayValue(300.0);
     dialog->Update(nullptr, &index);
     ASSERT_NE(dynamic_cast<CRegCondForm*>(dialog->GetConditionForm()), nullptr);
-    EXPECT_EQ(dialog->GetConditionForm()->GetDlgItemText(IDC_CF_CAPTURE_DISTANCE), "");
+    // The capture distance in use is shown.
+    EXPECT_EQ(dialog->GetConditionForm()->GetDlgItemText(IDC_CF_CAPTURE_DISTANCE), "300");
     EXPECT_EQ(ChannelNames(), (std::vector<std::string>{"Seeking", "Post Capture", "Captures", "Window"}));
     EXPECT_FALSE(Plot().IsTraceMarkersOnly(0));
     EXPECT_FALSE(Plot().IsTraceMarkersOnly(1));
