@@ -50,7 +50,12 @@ CMoveCalcsDlg::CMoveCalcsDlg(CWnd* parent, kv_ii::ICalculatorUnits* units, kv_ii
 
 CMoveCalcsDlg::~CMoveCalcsDlg()
 {
-    DropForm();
+    // The host view may be on its way out: it was told by OnClosePane.
+    if (m_form != nullptr) {
+        m_form->RemoveCalcSubscriber(this);
+        m_form->DestroyWindow();
+        m_form.reset();
+    }
 }
 
 int CMoveCalcsDlg::GetTemplateId()
