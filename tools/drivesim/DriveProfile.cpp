@@ -205,6 +205,46 @@ std::vector<std::uint8_t> DriveProfile::NextGearRatioImage() const
     return w.Take();
 }
 
+std::vector<std::uint8_t> DriveProfile::FunctionalityImage() const
+{
+    ImageWriter w;
+    if (featureLevel < 12)
+        return w.Take();
+    if (featureLevel >= 52) {
+        // The word table: the two functionality words, then three words for
+        // each of the 28 hardware groups.
+        w.U16(functionalityWord1);
+        w.U16(functionalityWord2);
+        w.Zeros(84, 2);
+        return w.Take();
+    }
+    // The flag table: the structure identifier, then five flags for each
+    // function the level knows, Supported first.
+    const std::size_t functions = featureLevel >= 49   ? 21
+                                  : featureLevel >= 34 ? 20
+                                  : featureLevel >= 25 ? 19
+                                  : featureLevel >= 18 ? 17
+                                  : featureLevel >= 14 ? 10
+                                                       : 9;
+    // The function (in the table's order) that each capability bit stands for.
+    struct Capability {
+        bool second;
+        int bit;
+        std::size_t function;
+    };
+    static constexpr Capability kCapabilities[] = {{false, 0, 10},  {false, 2, 11},  {false, 4, 13}, {false, 6, 14},
+                                                   {false, 10, 15}, {false, 14, 12}, {true, 0, 20},  {true, 8, 19}};
+    std::vector<std::uint16_t> flags(1 + 5 * functions, 0);
+    for (const Capability& c : kCapabilities) {
+        const std::uint16_t word = c.second ? functionalityWord2 : functionalityWord1;
+        if (c.function < functions && (word >> c.bit & 1) != 0)
+            flags[1 + 5 * c.function] = 1;
+    }
+    for (const std::uint16_t flag : flags)
+        w.U16(flag);
+    return w.Take();
+}
+
 std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::uint16_t serialIndex)
 {
     std::vector<std::uint8_t> widths;
@@ -216,6 +256,9 @@ std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::u
     case DriveProfile::kFirmwareIndex: profile.FirmwareImage(); break;
     case DriveProfile::kPowerBoardIndex: profile.PowerBoardImage(); break;
     case DriveProfile::kNextGearRatioIndex: profile.NextGearRatioImage(); break;
+    case DriveProfile::kFunctionalityIndex:
+        profile.FunctionalityImage();
+        break;
     default: break;
     }
     fieldWidthSink = nullptr;
@@ -233,6 +276,8 @@ void DriveProfile::Apply(DriveSimulator& drive) const
     drive.SetBlockImage(kPowerBoardIndex, PowerBoardImage());
     if (featureLevel >= kNextGearRatioLevel)
         drive.SetBlockImage(kNextGearRatioIndex, NextGearRatioImage());
+    if (featureLevel >= 12)
+        drive.SetBlockImage(kFunctionalityIndex, FunctionalityImage());
 }
 
 }  // namespace drivesim

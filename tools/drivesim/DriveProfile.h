@@ -25,6 +25,8 @@ struct DriveProfile {
     static constexpr std::uint16_t kFirmwareIndex = 0x8D;
     static constexpr std::uint16_t kPowerBoardIndex = 0xD8;
     static constexpr std::uint16_t kNextGearRatioIndex = 0x41;
+    // The functionality table: the firmware's capabilities.
+    static constexpr std::uint16_t kFunctionalityIndex = 0x8E;
     // The firmware level from which the drive has the gearing ratio, and
     // from which its output count is signed.
     static constexpr std::uint32_t kNextGearRatioLevel = 26;
@@ -82,6 +84,15 @@ struct DriveProfile {
     std::uint16_t gearInputCount = 1;
     std::int32_t gearOutputCount = 1;
 
+    // The capabilities the firmware reports in its functionality table, as
+    // its two functionality words: velocity loop (bit 0), position loop (2),
+    // command profiler (4), S-curve (6), PVT (10), capture (14); motion
+    // engine (second word, bit 0) and thermistor (8). Below level 52 the
+    // drive reports them as the Supported flags of the functions its level
+    // knows. A firmware without them sets these to 0.
+    std::uint16_t functionalityWord1 = 0x4455;
+    std::uint16_t functionalityWord2 = 0x0101;
+
     // The images of the five identity blocks, by serial index.
     std::vector<std::uint8_t> AmplifierEnableImage() const;
     std::vector<std::uint8_t> OperationalModeImage() const;
@@ -90,6 +101,8 @@ struct DriveProfile {
     std::vector<std::uint8_t> PowerBoardImage() const;
     // Empty below the level that has the block.
     std::vector<std::uint8_t> NextGearRatioImage() const;
+    // The functionality table of the level (empty below level 12).
+    std::vector<std::uint8_t> FunctionalityImage() const;
 
     // Makes the simulator's catalogued blocks those of `featureLevel` and
     // `familyLevel` (DriveSimulator::ApplyCatalog), then writes the images
