@@ -125,7 +125,46 @@ constexpr DlgControl kLoopFilterControls[] = {
 constexpr DlgTemplate kLoopFilter{IDD_LOOP_FILTER_VIEW, "", 0, 0, 304, 106, WS_CHILD, "MS Shell Dlg", 8,
                                   kLoopFilterControls};
 
+constexpr DlgControl kBiquadSettingsControls[] = {
+    dlg::LTEXT("Location:", IDC_STATIC, 8, 8, 36, 8),
+    dlg::COMBOBOX(IDC_BQ_LOCATION, 48, 6, 100, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::GROUPBOX("Gains", IDC_STATIC, 4, 24, 200, 66),
+    dlg::LTEXT("K:", IDC_BQ_K_LABEL, 12, 38, 14, 8),
+    dlg::EDITTEXT(IDC_BQ_K, 28, 36, 70, 12),
+    dlg::LTEXT("A1:", IDC_BQ_A1_LABEL, 12, 54, 14, 8),
+    dlg::EDITTEXT(IDC_BQ_A1, 28, 52, 70, 12),
+    dlg::LTEXT("A2:", IDC_BQ_A2_LABEL, 12, 70, 14, 8),
+    dlg::EDITTEXT(IDC_BQ_A2, 28, 68, 70, 12),
+    dlg::LTEXT("B0:", IDC_BQ_B0_LABEL, 108, 38, 14, 8),
+    dlg::EDITTEXT(IDC_BQ_B0, 124, 36, 70, 12),
+    dlg::LTEXT("B1:", IDC_BQ_B1_LABEL, 108, 54, 14, 8),
+    dlg::EDITTEXT(IDC_BQ_B1, 124, 52, 70, 12),
+    dlg::LTEXT("B2:", IDC_BQ_B2_LABEL, 108, 70, 14, 8),
+    dlg::EDITTEXT(IDC_BQ_B2, 124, 68, 70, 12),
+};
+constexpr DlgTemplate kBiquadSettings{IDD_BIQUAD_SETTINGS_PANE, "", 0, 0, 208, 94, WS_CHILD, "MS Shell Dlg", 8,
+                                      kBiquadSettingsControls};
+
+constexpr DlgControl kCustomFiltersControls[] = {
+    dlg::GROUPBOX("Configuration 0", IDC_CF_GROUP0, 6, 4, 220, 112),
+    dlg::LTEXT("", IDC_CF_PLACE0, 12, 16, 208, 94, NOT_WS_VISIBLE),
+    dlg::GROUPBOX("Configuration 1", IDC_CF_GROUP1, 6, 122, 220, 112),
+    dlg::LTEXT("", IDC_CF_PLACE1, 12, 134, 208, 94, NOT_WS_VISIBLE),
+};
+constexpr DlgTemplate kCustomFilters{IDD_CUSTOM_FILTERS_VIEW, "", 0, 0, 232, 240, WS_CHILD, "MS Shell Dlg", 8,
+                                     kCustomFiltersControls};
+
 }  // namespace
+
+const DlgTemplate& BiquadSettingsTemplate()
+{
+    return kBiquadSettings;
+}
+
+const DlgTemplate& CustomFiltersTemplate()
+{
+    return kCustomFilters;
+}
 
 const DlgTemplate& VelocityLoopTemplate()
 {
@@ -166,6 +205,8 @@ void RegisterLoopResources()
     table.AddDialog(kPositionLoop);
     table.AddDialog(kLoopGains);
     table.AddDialog(kLoopFilter);
+    table.AddDialog(kBiquadSettings);
+    table.AddDialog(kCustomFilters);
 }
 
 void EnsureLoopResources()

@@ -98,6 +98,29 @@ constexpr int IDC_LF_SMOOTHING_LABEL = 3761;
 constexpr int IDC_LF_SMOOTHING = 2211;
 constexpr int IDC_LF_SMOOTHING_SLIDER = 2212;
 
+// The bi-quad filter settings pane.
+constexpr UINT IDD_BIQUAD_SETTINGS_PANE = 1047;
+constexpr int IDC_BQ_LOCATION = 3795;
+constexpr int IDC_BQ_K_LABEL = 3796;
+constexpr int IDC_BQ_K = 3797;
+constexpr int IDC_BQ_A1 = 3798;
+constexpr int IDC_BQ_A1_LABEL = 3799;
+constexpr int IDC_BQ_A2 = 3800;
+constexpr int IDC_BQ_A2_LABEL = 3801;
+constexpr int IDC_BQ_B0 = 3802;
+constexpr int IDC_BQ_B0_LABEL = 3803;
+constexpr int IDC_BQ_B1 = 3804;
+constexpr int IDC_BQ_B1_LABEL = 3805;
+constexpr int IDC_BQ_B2 = 3806;
+constexpr int IDC_BQ_B2_LABEL = 3807;
+
+// The custom filters view: a group and a hidden placeholder per configuration.
+constexpr UINT IDD_CUSTOM_FILTERS_VIEW = 1048;
+constexpr int IDC_CF_GROUP0 = 3802;
+constexpr int IDC_CF_PLACE0 = 3799;
+constexpr int IDC_CF_GROUP1 = 3801;
+constexpr int IDC_CF_PLACE1 = 3800;
+
 const DlgTemplate& CurrentLoopTemplate();
 const DlgTemplate& CurrentLoopFluxTemplate();
 
@@ -105,6 +128,8 @@ const DlgTemplate& VelocityLoopTemplate();
 const DlgTemplate& PositionLoopTemplate();
 const DlgTemplate& LoopGainsTemplate();
 const DlgTemplate& LoopFilterTemplate();
+const DlgTemplate& BiquadSettingsTemplate();
+const DlgTemplate& CustomFiltersTemplate();
 
 // Adds the templates to the resource table.
 void RegisterLoopResources();

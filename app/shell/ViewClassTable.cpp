@@ -18,6 +18,7 @@
 #include "app/framework/userunits/UserUnitsView.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
+#include "app/loops/CustomFiltersView.h"
 #include "app/loops/LoopFilterSettingsView.h"
 #include "app/loops/LoopGainsView.h"
 #include "app/shell/HtmlHelpView.h"
@@ -55,6 +56,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {638, RUNTIME_CLASS(CIOConfAnalogOuputsView)},
         {614, RUNTIME_CLASS(CBasicEventView)},
         {613, RUNTIME_CLASS(CEventConfigView)},
+        {330, RUNTIME_CLASS(CCustomFiltersView)},
     };
     return table;
 }

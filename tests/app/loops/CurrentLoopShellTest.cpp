@@ -20,6 +20,7 @@
 #include "app/framework/units/NumberText.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
+#include "app/loops/CustomFiltersView.h"
 #include "app/loops/LoopFilterSettingsView.h"
 #include "app/loops/LoopGainsView.h"
 #include "app/loops/PositionLoop.h"
@@ -268,6 +269,7 @@ TEST_F(CurrentLoopCommandTest, TheGainSetAndFilterCommandsOpenTheirViews)
         {32908, "Configure Gain Set 0", "Gain Set 0"},
         {32909, "Configure Gain Set 1", "Gain Set 1"},
         {32914, "Loop Filter Configuration", "Velocity Feedback Filters"},
+        {32916, "Configure Custom Filters", "Custom Filters"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
@@ -280,6 +282,8 @@ TEST_F(CurrentLoopCommandTest, TheGainSetAndFilterCommandsOpenTheirViews)
         EXPECT_EQ(view->GetParentFrame()->GetWindowText(), row.title);
         if (auto* gains = dynamic_cast<CLoopGainsView*>(view))
             EXPECT_EQ(gains->GetGainSet(), row.command == 32909 ? 1 : 0);
+        else if (row.command == 32916)
+            EXPECT_NE(dynamic_cast<CCustomFiltersView*>(view), nullptr);
         else
             EXPECT_NE(dynamic_cast<CLoopFilterSettingsView*>(view), nullptr);
     }
