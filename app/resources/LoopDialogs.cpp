@@ -154,7 +154,34 @@ constexpr DlgControl kCustomFiltersControls[] = {
 constexpr DlgTemplate kCustomFilters{IDD_CUSTOM_FILTERS_VIEW, "", 0, 0, 232, 240, WS_CHILD, "MS Shell Dlg", 8,
                                      kCustomFiltersControls};
 
+constexpr DlgControl kAdvancedLoopSettingsControls[] = {
+    dlg::GROUPBOX("Kavelin Information", IDC_LOOP_INFO_PANE, 6, 4, 304, 28, NOT_WS_VISIBLE),
+    dlg::GROUPBOX("Velocity Integrator Decay", IDC_ALS_VELOCITY_GROUP, 6, 38, 304, 84),
+    dlg::AUTOCHECKBOX("Enabled", IDC_ALS_VELOCITY_ENABLED, 16, 52, 60, 10, WS_DISABLED | WS_TABSTOP),
+    dlg::LTEXT("Rate:", IDC_ALS_VELOCITY_RATE_LABEL, 16, 72, 84, 8),
+    dlg::EDITTEXT(IDC_ALS_VELOCITY_RATE, 104, 70, 60, 12),
+    dlg::LTEXT("% of Integrator Gain", IDC_ALS_VELOCITY_RATE_UNIT, 170, 72, 100, 8),
+    dlg::LTEXT("Active Window (+/-):", IDC_ALS_VELOCITY_WINDOW_LABEL, 16, 94, 84, 8),
+    dlg::EDITTEXT(IDC_ALS_VELOCITY_WINDOW, 104, 92, 60, 12),
+    dlg::LTEXT("User Units", IDC_ALS_VELOCITY_WINDOW_UNIT, 170, 94, 130, 8),
+    dlg::GROUPBOX("Position Integrator Decay", IDC_ALS_POSITION_GROUP, 6, 128, 304, 84),
+    dlg::AUTOCHECKBOX("Enabled", IDC_ALS_POSITION_ENABLED, 16, 142, 60, 10, WS_DISABLED | WS_TABSTOP),
+    dlg::LTEXT("Rate:", IDC_ALS_POSITION_RATE_LABEL, 16, 162, 84, 8),
+    dlg::EDITTEXT(IDC_ALS_POSITION_RATE, 104, 160, 60, 12),
+    dlg::LTEXT("% of Integrator Gain", IDC_ALS_POSITION_RATE_UNIT, 170, 162, 100, 8),
+    dlg::LTEXT("Active Window (+/-):", IDC_ALS_POSITION_WINDOW_LABEL, 16, 184, 84, 8),
+    dlg::EDITTEXT(IDC_ALS_POSITION_WINDOW, 104, 182, 60, 12),
+    dlg::LTEXT("User Units", IDC_ALS_POSITION_WINDOW_UNIT, 170, 184, 130, 8),
+};
+constexpr DlgTemplate kAdvancedLoopSettings{
+    IDD_ADVANCED_LOOP_SETTINGS_VIEW, "", 0, 0, 316, 220, WS_CHILD, "MS Shell Dlg", 8, kAdvancedLoopSettingsControls};
+
 }  // namespace
+
+const DlgTemplate& AdvancedLoopSettingsTemplate()
+{
+    return kAdvancedLoopSettings;
+}
 
 const DlgTemplate& BiquadSettingsTemplate()
 {
@@ -207,6 +234,7 @@ void RegisterLoopResources()
     table.AddDialog(kLoopFilter);
     table.AddDialog(kBiquadSettings);
     table.AddDialog(kCustomFilters);
+    table.AddDialog(kAdvancedLoopSettings);
 }
 
 void EnsureLoopResources()

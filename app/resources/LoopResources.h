@@ -121,6 +121,25 @@ constexpr int IDC_CF_PLACE0 = 3799;
 constexpr int IDC_CF_GROUP1 = 3801;
 constexpr int IDC_CF_PLACE1 = 3800;
 
+// The advanced loop settings view: the integrator decay of both loops.
+constexpr UINT IDD_ADVANCED_LOOP_SETTINGS_VIEW = 812;
+constexpr int IDC_ALS_VELOCITY_GROUP = 3308;
+constexpr int IDC_ALS_VELOCITY_ENABLED = 1809;
+constexpr int IDC_ALS_VELOCITY_RATE_LABEL = 3576;
+constexpr int IDC_ALS_VELOCITY_RATE = 3577;
+constexpr int IDC_ALS_VELOCITY_RATE_UNIT = 3578;
+constexpr int IDC_ALS_VELOCITY_WINDOW_LABEL = 3579;
+constexpr int IDC_ALS_VELOCITY_WINDOW = 3580;
+constexpr int IDC_ALS_VELOCITY_WINDOW_UNIT = 3581;
+constexpr int IDC_ALS_POSITION_GROUP = 3307;
+constexpr int IDC_ALS_POSITION_ENABLED = 1808;
+constexpr int IDC_ALS_POSITION_RATE_LABEL = 3575;
+constexpr int IDC_ALS_POSITION_RATE = 3570;
+constexpr int IDC_ALS_POSITION_RATE_UNIT = 3574;
+constexpr int IDC_ALS_POSITION_WINDOW_LABEL = 3573;
+constexpr int IDC_ALS_POSITION_WINDOW = 3571;
+constexpr int IDC_ALS_POSITION_WINDOW_UNIT = 3572;
+
 const DlgTemplate& CurrentLoopTemplate();
 const DlgTemplate& CurrentLoopFluxTemplate();
 
@@ -130,6 +149,7 @@ const DlgTemplate& LoopGainsTemplate();
 const DlgTemplate& LoopFilterTemplate();
 const DlgTemplate& BiquadSettingsTemplate();
 const DlgTemplate& CustomFiltersTemplate();
+const DlgTemplate& AdvancedLoopSettingsTemplate();
 
 // Adds the templates to the resource table.
 void RegisterLoopResources();

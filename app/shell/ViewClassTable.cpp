@@ -17,6 +17,7 @@
 #include "app/connection/NetworkConfigView.h"
 #include "app/framework/userunits/UserUnitsView.h"
 #include "app/loops/CurrentLoopFluxView.h"
+#include "app/loops/AdvancedLoopSettingsView.h"
 #include "app/loops/CurrentLoopView.h"
 #include "app/loops/CustomFiltersView.h"
 #include "app/loops/LoopFilterSettingsView.h"
@@ -57,6 +58,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {614, RUNTIME_CLASS(CBasicEventView)},
         {613, RUNTIME_CLASS(CEventConfigView)},
         {330, RUNTIME_CLASS(CCustomFiltersView)},
+        {344, RUNTIME_CLASS(CAdvancedLoopSettingsView)},
     };
     return table;
 }

@@ -18,6 +18,7 @@
 #include "DriveImages.h"
 #include "ServicesFixture.h"
 #include "app/framework/units/NumberText.h"
+#include "app/loops/AdvancedLoopSettingsView.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
 #include "app/loops/CustomFiltersView.h"
@@ -270,6 +271,7 @@ TEST_F(CurrentLoopCommandTest, TheGainSetAndFilterCommandsOpenTheirViews)
         {32909, "Configure Gain Set 1", "Gain Set 1"},
         {32914, "Loop Filter Configuration", "Velocity Feedback Filters"},
         {32916, "Configure Custom Filters", "Custom Filters"},
+        {32910, "Advanced Loop Configuration", "Advanced Settings"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
@@ -282,6 +284,8 @@ TEST_F(CurrentLoopCommandTest, TheGainSetAndFilterCommandsOpenTheirViews)
         EXPECT_EQ(view->GetParentFrame()->GetWindowText(), row.title);
         if (auto* gains = dynamic_cast<CLoopGainsView*>(view))
             EXPECT_EQ(gains->GetGainSet(), row.command == 32909 ? 1 : 0);
+        else if (row.command == 32910)
+            EXPECT_NE(dynamic_cast<CAdvancedLoopSettingsView*>(view), nullptr);
         else if (row.command == 32916)
             EXPECT_NE(dynamic_cast<CCustomFiltersView*>(view), nullptr);
         else
