@@ -19,6 +19,7 @@
 #include "ServicesFixture.h"
 #include "app/framework/units/NumberText.h"
 #include "app/loops/AdvancedLoopSettingsView.h"
+#include "app/loops/BiquadSettingsPane.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
 #include "app/loops/CustomFiltersView.h"
@@ -28,6 +29,7 @@
 #include "app/loops/VelocityLoop.h"
 #include "app/resources/LoopResources.h"
 #include "app/shell/PlaceholderView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/SliderCtrl.h"
@@ -426,6 +428,83 @@ TEST_F(LoopGainsEndToEndTest, TheFiltersViewClosedWithoutKeepingRestoresTheDrive
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(Changed(opening).empty()) << "the drive holds its opening filter again";
+    app->ExitInstance();
+}
+
+// The simulated drive's serial indexes of the blocks these views write:
+// the bi-quad filters (class 0x5E), the drive configuration (0x2F) and the
+// velocity loop (0x1F).
+constexpr std::uint16_t kBiquadBlock = 0x3B;
+constexpr std::uint16_t kConfigurationBlock = 0xD0;
+constexpr std::uint16_t kVelocityLoopBlock = 0x36;
+
+TEST_F(LoopGainsEndToEndTest, TheAdvancedSettingsWriteAtOnceAndClosingRestoresTheDrive)
+{
+    auto app = StartInduction();
+    ASSERT_TRUE(app->IsServerReady());
+    const Images opening = sim.BlockImages();
+    auto* view = dynamic_cast<CAdvancedLoopSettingsView*>(OpenByCommand(*app, 32910, "Advanced Loop Configuration"));
+    ASSERT_NE(view, nullptr);
+    // The simulated drive starts with a velocity window of 0: decay off.
+    auto* enabled = view->GetDlgItemAs<CButton>(IDC_ALS_VELOCITY_ENABLED);
+    ASSERT_TRUE(enabled->IsWindowEnabled());
+    if (enabled->GetCheck() != BST_CHECKED) {
+        enabled->SetCheck(BST_CHECKED);
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_ALS_VELOCITY_ENABLED, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(enabled->m_hWnd));
+        PumpEvents();
+    }
+    ASSERT_TRUE(view->GetDlgItem(IDC_ALS_VELOCITY_RATE)->IsWindowEnabled());
+    TypeInto(view, IDC_ALS_VELOCITY_RATE, "50", IDC_ALS_VELOCITY_WINDOW);
+    ASSERT_TRUE(view->IsChanged());
+    ASSERT_TRUE(ChangedUntil(opening));
+    const std::vector<std::uint16_t> changed = Changed(opening);
+    EXPECT_NE(std::find(changed.begin(), changed.end(), kVelocityLoopBlock), changed.end());
+    onDialog = [](CDialog& dialog) { dialog.EndDialog(IDNO); };
+    view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+    EXPECT_EQ(app->FindOpenView("Advanced Loop Configuration"), nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Changed(opening).empty() && std::chrono::steady_clock::now() < deadline) {
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(Changed(opening).empty()) << "the drive holds its opening decay settings again";
+    app->ExitInstance();
+}
+
+TEST_F(LoopGainsEndToEndTest, ACustomFilterAppliedReachesTheDrive)
+{
+    auto app = StartInduction();
+    ASSERT_TRUE(app->IsServerReady());
+    const Images opening = sim.BlockImages();
+    auto* view = dynamic_cast<CCustomFiltersView*>(OpenByCommand(*app, 32916, "Configure Custom Filters"));
+    ASSERT_NE(view, nullptr);
+    CBiquadSettingsPane* pane = view->GetPane(0);
+    ASSERT_NE(pane, nullptr);
+    auto* combo = pane->GetDlgItemAs<CComboBox>(IDC_BQ_LOCATION);
+    combo->SetCurSel(1);
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BQ_LOCATION, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+    PumpEvents();
+    TypeInto(pane, IDC_BQ_K, "1.5", IDC_BQ_B0);
+    TypeInto(pane, IDC_BQ_B0, "0.5", IDC_BQ_A1);
+    TypeInto(pane, IDC_BQ_A1, "0.25", IDC_BQ_K);
+    // Nothing reaches the drive before Apply.
+    EXPECT_TRUE(Changed(opening).empty());
+    ASSERT_TRUE(view->Validate());
+    view->ApplyChanges();
+    auto has = [&](std::uint16_t index) {
+        const std::vector<std::uint16_t> changed = Changed(opening);
+        return std::find(changed.begin(), changed.end(), index) != changed.end();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(has(kBiquadBlock) && has(kConfigurationBlock)) && std::chrono::steady_clock::now() < deadline) {
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(has(kBiquadBlock)) << "the stage's coefficients";
+    EXPECT_TRUE(has(kConfigurationBlock)) << "the location masks";
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
     app->ExitInstance();
 }
 
