@@ -11,6 +11,7 @@
 #include "app/model/ControlBoardSection.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/scope/ServerReader.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Menu.h"
 
@@ -25,45 +26,7 @@ constexpr int kThermistorFeature = 11;
 constexpr int32_t kEncoderSignalKind = 8;
 constexpr int32_t kAuxiliaryEncoderIndex = 1;
 
-class Reader {
-public:
-    explicit Reader(IPellix* pellix) : m_pellix(pellix) {}
-
-    IPellix& Server() const
-    {
-        if (m_pellix == nullptr)
-            qvx::com::_com_issue_errorex(E_POINTER, nullptr, IID_IPellix);
-        return *m_pellix;
-    }
-    bool IsAvailable(int32_t code) const
-    {
-        LONG result = 0;
-        qvx::com::ThrowIfFailed(Server().IsAvailable(code, &result), IID_IPellix);
-        return result != 0;
-    }
-    int32_t Int(int32_t code) const
-    {
-        LONG value = 0;
-        PARAMETER_ERRORS error = PARAMETER_ERRORS(0);
-        qvx::com::ThrowIfFailed(Server().GetParameterValueInt(code, &value, &error), IID_IPellix);
-        return value;
-    }
-    int32_t AnalogInputs() const
-    {
-        LONG count = 0;
-        qvx::com::ThrowIfFailed(Server().GetNumberOfAnalogInputs(&count), IID_IPellix);
-        return count;
-    }
-    int32_t AnalogOutputs() const
-    {
-        LONG count = 0;
-        qvx::com::ThrowIfFailed(Server().GetNumberOfAnalogOutputs(&count), IID_IPellix);
-        return count;
-    }
-
-private:
-    IPellix* m_pellix;
-};
+using Reader = ServerReader;
 
 MultimeterSignal Entry(const char* name, int32_t code, uint32_t category, std::string unit, bool readAsDouble,
                        int conversion = MultimeterSignal::kNone, double scale = 1.0)

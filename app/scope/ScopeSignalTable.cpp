@@ -5,6 +5,7 @@
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/scope/ServerReader.h"
 #include "platform/com/ComError.h"
 
 ScopeSignalMap& ScopeSignalTable()
@@ -192,44 +193,7 @@ std::string LabelText(const ScopeUnitLabels& labels, Label label, const char* te
     }
 }
 
-class Reader {
-public:
-    explicit Reader(IPellix* pellix) : m_pellix(pellix) {}
-    IPellix& Server() const
-    {
-        if (m_pellix == nullptr)
-            qvx::com::_com_issue_errorex(E_POINTER, nullptr, IID_IPellix);
-        return *m_pellix;
-    }
-    bool IsAvailable(int32_t code) const
-    {
-        LONG result = 0;
-        qvx::com::ThrowIfFailed(Server().IsAvailable(code, &result), IID_IPellix);
-        return result != 0;
-    }
-    int32_t Int(int32_t code) const
-    {
-        LONG value = 0;
-        PARAMETER_ERRORS error = PARAMETER_ERRORS(0);
-        qvx::com::ThrowIfFailed(Server().GetParameterValueInt(code, &value, &error), IID_IPellix);
-        return value;
-    }
-    int32_t AnalogOutputs() const
-    {
-        LONG count = 0;
-        qvx::com::ThrowIfFailed(Server().GetNumberOfAnalogOutputs(&count), IID_IPellix);
-        return count;
-    }
-    int32_t AnalogInputs() const
-    {
-        LONG count = 0;
-        qvx::com::ThrowIfFailed(Server().GetNumberOfAnalogInputs(&count), IID_IPellix);
-        return count;
-    }
-
-private:
-    IPellix* m_pellix;
-};
+using Reader = ServerReader;
 
 const char* TorqueRowName(int32_t motorType, bool refreshed)
 {
