@@ -85,3 +85,27 @@ function(qvx_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# A benchmark of the whole program on the shell tests' rig: the rig's source,
+# the libraries it needs, and the test server, the real server and the
+# registration tool the rig starts (built first, their paths compiled in).
+# Extra SOURCES, LIBS and INCLUDES are the benchmark's own.
+function(qvx_shell_bench name)
+  cmake_parse_arguments(S "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT QVX_WITH_QT)
+    return()
+  endif()
+  qvx_bench(${name}
+    SOURCES ${S_SOURCES} ${PROJECT_SOURCE_DIR}/tests/app/shell/ShellFixture.cpp
+    LIBS app_shell app_connection_test_fakes platform_registry tools_drivesim GTest::gtest ${S_LIBS} ${CMAKE_DL_LIBS})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/app/shell
+                             ${PROJECT_SOURCE_DIR}/tests/app/connection/fakes ${S_INCLUDES})
+  add_dependencies(${name} app_shell_test_server server_pellix tools_regsvr)
+  target_compile_definitions(${name} PRIVATE
+    QVX_TEST_PELLIX_SERVER="$<TARGET_FILE:app_shell_test_server>"
+    QVX_PELLIX_SERVER="$<TARGET_FILE:server_pellix>"
+    QVX_REGSVR="$<TARGET_FILE:tools_regsvr>")
+endfunction()
