@@ -17,7 +17,10 @@
 //
 // Without --gateway it serves the serial frame on a new pseudo-terminal,
 // prints "PTY <slave path>" and runs until SIGINT or SIGTERM, or until the
-// line is hung up (it then prints "HANGUP" and ends). --udp also answers
+// line is hung up (it then prints "HANGUP" and ends). When the drive reboots
+// after a firmware download it prints "BURNED <area> <bytes>" for each memory
+// area its boot loader erased (the area's word in hex, the image's size), so
+// that whoever started it sees what reached the drive. --udp also answers
 // UDP datagrams on a loopback address (127.0.0.1 unless given; the program's
 // Ethernet link reaches port 4168) and prints "UDP <address>:<port>";
 // --can also puts the first drive as a CANopen node (node id its address,
@@ -43,6 +46,7 @@
 // Unknown options print the usage and end with status 2; a service that
 // cannot start ends the program with status 1 and one line naming the cause.
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -59,6 +63,7 @@
 #include <arpa/inet.h>
 
 #include "platform/can/CanLib.h"
+#include "tools/drivesim/BootLoader.h"
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimulatedDrive.h"
@@ -424,10 +429,24 @@ int main(int argc, char** argv)
 
     // Until a signal, or until the line has been hung up.
     const auto start = std::chrono::steady_clock::now();
+    drivesim::BootLoader* boot = line.front()->Boot();
+    int reboots = boot ? boot->Reboots() : 0;
     for (;;) {
         const timespec tick{0, 50'000'000};
         if (sigtimedwait(&signals, nullptr, &tick) >= 0)
             break;
+        if (boot && boot->Reboots() != reboots) {
+            reboots = boot->Reboots();
+            std::vector<std::uint16_t> areas = boot->ErasedAreas();
+            std::sort(areas.begin(), areas.end());
+            areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
+            for (const std::uint16_t area : areas) {
+                char word[8];
+                std::snprintf(word, sizeof word, "%04X", area);
+                std::cout << "BURNED " << word << " " << boot->Area(area).size() << "\n";
+            }
+            std::cout << std::flush;
+        }
         if (disconnectAfterMs >= 0 &&
             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(disconnectAfterMs))
             simulator.HangUp();

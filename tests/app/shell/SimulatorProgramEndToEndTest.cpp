@@ -4,7 +4,9 @@
 // opens Connect To Drive, takes what the dialog preselects from the values
 // the run command remembered, connects, uploads the drive's project and
 // names the drive; Disable, Enable, Store and Restore then reach the
-// simulated drive in the other process, seen by reading the drive back.
+// simulated drive in the other process, seen by reading the drive back, and
+// a firmware download reaches its boot loader, which the simulator reports
+// when the drive reboots.
 
 #include <QByteArray>
 #include <QFile>
@@ -20,13 +22,22 @@
 #include <thread>
 
 #include "ConnectScript.h"
+#include "FirmwareFixtures.h"
 #include "ShellFixture.h"
+#include "app/connection/BurnFirmware.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/resources/ChannelResources.h"
 #include "app/resources/ConnectResources.h"
+#include "app/resources/ControlResources.h"
+#include "app/resources/DriveInfoResources.h"
+#include "app/resources/FirmwareResources.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "platform/registry/RegKey.h"
+#include "platform/ui/FileDialogService.h"
 #include "platform/ui/IPAddressCtrl.h"
+#include "platform/ui/ScriptedFileDialog.h"
+#include "platform/ui/TreeListCtrl.h"
+#include "tools/drivesim/BootLoader.h"
 
 namespace shell_test {
 namespace {
@@ -82,9 +93,11 @@ struct Link {
     const char* kind;       // scripts/run --link
     const char* lastValue;  // the last value the run command remembers for it
     Expected expected;
-    // Whether the drive's name and the drive commands are followed on this
-    // link too.
+    // Whether the drive commands are followed on this link too.
     bool commands = true;
+    // Whether a firmware download follows them (about a minute of the
+    // burn's fixed waits: on one link only).
+    bool firmware = false;
 };
 
 class SimulatorProgramEndToEndTest : public ShellTest {
@@ -232,6 +245,7 @@ protected:
     }
 
     void TryTheDriveOver(Link link);
+    void DownloadFirmware(ConnectingFrame& frame);
 
     QTemporaryDir runtime;
     QProcess run;
@@ -260,13 +274,13 @@ void SimulatorProgramEndToEndTest::TryTheDriveOver(Link link)
 
     ConnectingFrame& frame = *app->Flow();
     EXPECT_TRUE(frame.IsProjectReady()) << "the drive's project was not uploaded";
-    if (!link.commands)
-        return;
     CSystemBrowserNavTree* tree = frame.GetSystemBrowserTree();
     ASSERT_NE(tree, nullptr);
     HTREEITEM drive = tree->ItemOf(tree->FindNode(kDriveNode));
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(tree->GetItemText(drive), "Simulated Drive");
+    if (!link.commands)
+        return;
 
     // The bridge: disabled, then enabled, as the drive holds it.
     frame.OnDisableDrive();
@@ -288,12 +302,87 @@ void SimulatorProgramEndToEndTest::TryTheDriveOver(Link link)
     frame.OnRestore();
     EXPECT_TRUE(WaitUntil([&] { return DriveInt(kMotorType) == motorType; }, std::chrono::seconds(20)))
         << "the restore did not reach the drive";
+    if (link.firmware)
+        DownloadFirmware(frame);
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+}
+
+// Firmware Download from the frame, as a user runs it on an enabled drive:
+// the bridge question, a MAIN segment file chosen in the dialog, the reset
+// question answered so that the server reconfigures the drive. The dialog's
+// burn timer is stepped by hand in real time.
+void SimulatorProgramEndToEndTest::DownloadFirmware(ConnectingFrame& frame)
+{
+    FirmwareFolder folder{"Simulator Program"};
+    KffSegment segment;
+    segment.beginLine = "[MAIN SEGMENT BEGIN]";
+    segment.image = drivesim::ZeroSumImage(std::string(72 * 2, '\x5A'));
+    const std::string path = CKffWriter::Write(folder.PathOf("Main Segment.DFF"), CKffWriter::Segment(segment));
+    auto files = std::make_shared<ScriptedFileDialog>();
+    const auto previousFiles = SetFileDialogService(files);
+
+    int questions = 0;
+    bool burned = false;
+    std::string status;
+    onDialog = [&](CDialog& shown) {
+        if (shown.GetTemplateID() == kv_resources::IDD_DRIVE_RESET) {
+            ++questions;
+            shown.EndDialog(IDOK);
+            return;
+        }
+        if (shown.GetTemplateID() == kv_resources::IDD_SAVE_CHANGES) {
+            // The restore left the pages changed: the user confirms as offered.
+            shown.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return;
+        }
+        auto* dialog = dynamic_cast<CBurnFirmware*>(&shown);
+        if (dialog == nullptr) {
+            shown.HandleDialogKey(VK_ESCAPE);
+            return;
+        }
+        files->Answer(path);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_FIRMWARE_BROWSE_FILE, BN_CLICKED), 0);
+        CTreeListCtrl& list = *dialog->FirmwareList();
+        for (HTREEITEM group = list.GetRootItem(); group; group = list.GetNextSiblingItem(group))
+            for (HTREEITEM item = list.GetChildItem(group); item; item = list.GetNextSiblingItem(item))
+                if (list.GetItemText(item, 1) == path)
+                    list.SelectItem(item);
+        MSG click{list.GetSafeHwnd(), WM_LBUTTONUP, 0, 0, 0};
+        dialog->PreTranslateMessage(&click);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_FIRMWARE_DOWNLOAD, BN_CLICKED), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        while (!dialog->HasEnded() && std::chrono::steady_clock::now() < deadline) {
+            const UINT period = clock->Interval(dialog->GetSafeHwnd(), 20);
+            if (period == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            clock->Advance(period);
+        }
+        status = dialog->StatusText();
+        burned = dialog->HasBurned();
+        if (!dialog->HasEnded())
+            dialog->EndDialog(IDCANCEL);
+    };
+    boxes->Answer(IDOK);  // the bridge must be disabled first: proceed
+    frame.OnFirmwareDownload();
+    onDialog = {};
+    SetFileDialogService(previousFiles);
+
+    SCOPED_TRACE(status);
+    EXPECT_TRUE(burned);
+    EXPECT_EQ(questions, 1);
+    const std::string end = "Updating firmware completed.";
+    EXPECT_TRUE(status.size() >= end.size() && status.compare(status.size() - end.size(), end.size(), end) == 0);
+    EXPECT_TRUE(WaitUntil([&] { return SimulatorOutput().find("BURNED 2222 144\n") != std::string::npos; },
+                          std::chrono::seconds(20)))
+        << SimulatorOutput();
+    // The program stays connected to the rebooted drive.
+    EXPECT_EQ(PaneText(frame, 134), "    CONNECTED    ");
 }
 
 TEST_F(SimulatorProgramEndToEndTest, OverRs232TheDialogPreselectsTheSimulatorAndTheDriveCommandsReachIt)
 {
-    TryTheDriveOver({"rs232", "Baud Rate", {"RS232", "pty", "115200", "63", std::nullopt}});
+    TryTheDriveOver({"rs232", "Baud Rate", {"RS232", "pty", "115200", "63", std::nullopt}, true, true});
 }
 
 TEST_F(SimulatorProgramEndToEndTest, OverUdpTheDialogPreselectsTheSimulatorAndTheDriveCommandsReachIt)
@@ -303,7 +392,7 @@ TEST_F(SimulatorProgramEndToEndTest, OverUdpTheDialogPreselectsTheSimulatorAndTh
 
 TEST_F(SimulatorProgramEndToEndTest, OverCanTheDialogPreselectsTheSimulatorAndTheDrivesProjectIsUploaded)
 {
-    // The connection and the upload only: the name and the commands over a
+    // The connection, the upload and the drive's name: the commands over a
     // CANopen link are still to follow.
     TryTheDriveOver({"can", "Baud Rate", {"CAN", "0", "1000", "1", std::nullopt}, false});
     EXPECT_NE(SimulatorOutput().find("CAN "), std::string::npos) << SimulatorOutput();
