@@ -1,5 +1,7 @@
 #include "app/model/motion/MoveStep.h"
 
+#include <utility>
+
 namespace qvx_drive {
 
 MoveStep::~MoveStep()
@@ -27,6 +29,14 @@ void MoveStep::SetMove(std::unique_ptr<Move> move)
 void MoveStep::SetMoveRef(Move* move)
 {
     Replace(move, move != nullptr && move == m_move && m_owned);
+}
+
+std::unique_ptr<Move> MoveStep::ReleaseMove()
+{
+    if (!m_owned)
+        return nullptr;
+    m_owned = false;
+    return std::unique_ptr<Move>(std::exchange(m_move, nullptr));
 }
 
 void MoveStep::Replace(Move* move, bool owned)

@@ -28,6 +28,9 @@ public:
     // since nobody else would delete it.
     void SetMoveRef(Move* move);
     Move* GetMove() const { return m_move; }
+    // Hands an owned move over to the caller; null (and the step unchanged)
+    // when the step holds its move by reference.
+    std::unique_ptr<Move> ReleaseMove();
     bool OwnsMove() const { return m_owned; }
 
 private:

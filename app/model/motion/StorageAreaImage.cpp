@@ -113,14 +113,20 @@ bool StorageAreaImage::Parse(std::size_t size, const uint8_t* bytes)
         return false;
 
     m_records.ClearAll();
-    if (data < kHeaderBytes)
+    // A block refused part way leaves no records of it behind: a later store
+    // must not write a half-read set back.
+    auto refuse = [this] {
+        m_records.ClearAll();
         return false;
+    };
+    if (data < kHeaderBytes)
+        return refuse();
     std::size_t position = 0;
     while (data - position > kHeaderBytes) {
         const uint8_t* header = bytes + position;
         const uint32_t type = header[0];
         if (type > 2)
-            return false;
+            return refuse();
         RecordQuery query;
         query.type = static_cast<int32_t>(type);
         query.id = static_cast<uint16_t>(ReadBig(header + 1, 2));
@@ -129,15 +135,15 @@ bool StorageAreaImage::Parse(std::size_t size, const uint8_t* bytes)
         const std::size_t body = ReadBig(header + 8, 4);
         position += kHeaderBytes;
         if (body > data - position)
-            return false;
+            return refuse();
         std::vector<StorageItem> items;
         std::size_t used = 0;
         while (used < body) {
             if (body - used < 2)
-                return false;
+                return refuse();
             const std::size_t length = ReadBig(bytes + position + used, 2);
             if (length > body - used - 2)
-                return false;
+                return refuse();
             const uint8_t* item = bytes + position + used + 2;
             items.emplace_back(item, item + length);
             used += 2 + length;

@@ -24,9 +24,10 @@ constexpr int kSerialNumber = 0x230003;    // the control board's serial number 
 
 class AdapterRig {
 public:
+    // `motionBytes`: the drive's motion-engine storage area (none by default).
     explicit AdapterRig(std::uint32_t userBytes = 512, std::uint32_t level = 54,
-                        drivesim::DriveBehaviours behaviours = storagerig::WithStorage())
-        : drive_(userBytes, 0, level, behaviours)
+                        drivesim::DriveBehaviours behaviours = storagerig::WithStorage(), std::uint32_t motionBytes = 0)
+        : drive_(userBytes, motionBytes, level, behaviours)
     {
         // The port is the server object's alone.
         CloseLinkPort(&drive_.Session().Link());

@@ -20,6 +20,7 @@ using namespace qvx_drive;
 constexpr std::uint32_t kCommutationBlock = 0x40030000;
 constexpr std::uint32_t kPhaseDetectBlock = 0x40420000;
 constexpr std::uint32_t kCurrentLoopValues = 0x40340000;
+constexpr std::uint16_t kDynamicProgram = 0xCA;
 
 using CommanderEndToEnd = CommanderRig;
 
@@ -292,11 +293,18 @@ TEST_F(CommanderEndToEnd, HomingUnderTheMotionEngineGoesThroughTheEngine)
     commander.Execute();
     ASSERT_TRUE(commander.IsMotionEngineActive());
 
-    // The home step goes to the engine's dynamic step; the program image
-    // that stores it is not built yet, so Home answers false, but it went
-    // the engine's way.
-    EXPECT_FALSE(commander.Home());
+    // The home step goes into the engine's dynamic program and the engine
+    // starts it.
+    kv_drive::CreateProgramImageMap();
+    const std::size_t started = procedures.EngineCommands().size();
+    EXPECT_TRUE(commander.Home());
     EXPECT_TRUE(commander.IsMotionEngineHoming());
+    Bytes homeStep(56, 0);
+    homeStep[0] = 0x10;
+    EXPECT_EQ(rig.Sim().GetBlockImage(kDynamicProgram).value_or(Bytes{}), homeStep);
+    const auto startCommands = procedures.EngineCommands();
+    ASSERT_EQ(startCommands.size(), started + 1);
+    EXPECT_EQ(startCommands.back(), (std::pair<int, int>{4, 0}));
 
     Settle();
     engine.Execute();

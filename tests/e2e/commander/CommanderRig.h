@@ -9,6 +9,7 @@
 #include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/motion/MotionCache.h"
+#include "app/model/transfer/ProgramImageRegistry.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
 #include "server/store/DriveParameterStore.h"
@@ -57,6 +58,8 @@ protected:
     }
     void TearDown() override
     {
+        if (kv_drive::HasProgramImageMap())
+            kv_drive::DestroyProgramImageMap();
         qvx_drive::RemoveMotionCache(base);
         kv_drive::ReleaseTransferManager(base);
     }

@@ -7,9 +7,11 @@
 
 #include "FakePellix.h"
 
+#include "app/model/DriveModel.h"
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/motion/MoveStep.h"
 #include "app/model/motion/ProgramImage.h"
+#include "app/model/motion/RelativeIndex.h"
 #include "app/model/transfer/ProgramImageRegistry.h"
 
 #include <atomic>
@@ -19,6 +21,7 @@ namespace {
 using namespace commanderrig;
 using namespace qvx_drive;
 using Commands = std::vector<std::pair<int, int>>;
+constexpr std::uint16_t kDynamicProgram = 0xCA;
 
 // A program image whose step offsets the test decides (the program image
 // that computes them comes with the motion programs).
@@ -128,6 +131,43 @@ TEST_F(MotionEngineEndToEnd, BreakpointsAreSentByTheirSlotSequenceAndOffset)
     EXPECT_TRUE(commander.SendBreakpoints(1));
     // Slot | sequence 3 << 2 | offset 40 << 6: 2572 in slot 0, 2573 in slot 1.
     EXPECT_EQ(CommandsFrom(mark), (Commands{{8, 2572}, {9, 4}, {8, 2573}, {9, 5}}));
+}
+
+TEST_F(MotionEngineEndToEnd, AStoredIndexMoveRunsAsTheDynamicStepUntilTheEngineIsDone)
+{
+    kv_drive::CreateProgramImageMap();
+    procedures.SetRunReads(4);
+    MotionEngineCommander commander(base, &clock);
+    commander.Execute();
+
+    RelativeIndex index(5);
+    index.SetVelocity(100.0);
+    index.SetAcceleration(1000.0);
+    index.SetDeceleration(1000.0);
+    index.SetDistance(-400.0 * GetDriveModel(base, 0)->GetSourceScale(3, 2));
+    ASSERT_TRUE(commander.StoreIndexMove(index));
+    const Bytes block = rig.Sim().GetBlockImage(kDynamicProgram).value_or(Bytes{});
+    ASSERT_EQ(block.size(), 56u);
+    EXPECT_EQ(Word(block, 0), 0x0020u);
+    EXPECT_EQ(Word(block, 1), 0x0018u);  // a relative move
+    EXPECT_EQ(static_cast<std::int16_t>(Word(block, 4)), -400);
+
+    const std::size_t mark = procedures.EngineCommands().size();
+    ASSERT_TRUE(commander.StartIndexMotion());
+    EXPECT_EQ(CommandsFrom(mark), (Commands{{4, 0}}));
+    EXPECT_FALSE(Latched(12));
+    int polls = 0;
+    while (!commander.IsIndexDone() && polls < 20) {
+        commander.Execute();
+        ++polls;
+    }
+    EXPECT_LT(polls, 20);
+    EXPECT_TRUE(Latched(12));
+
+    // An index that is not complete is not stored: the block stays.
+    RelativeIndex incomplete(6);
+    EXPECT_FALSE(commander.StoreIndexMove(incomplete));
+    EXPECT_EQ(rig.Sim().GetBlockImage(kDynamicProgram).value_or(Bytes{}), block);
 }
 
 TEST_F(MotionEngineEndToEnd, ALoadThatNeverEndsIsGivenUpAtTheBound)

@@ -242,8 +242,10 @@ TEST_F(RegistriesTest, MotionProgramSources)
     cache->SetModified();
     GetStorageAreaImage(&adapterA)->Serialize();
     EXPECT_FALSE(cache->IsModified());
-    // No image for adapter B: its cache is not attached anywhere.
-    EXPECT_EQ(FindStorageAreaImage(&adapterB), nullptr);
+    // Adapter B's program image made B's loader, which keeps B's texts in
+    // an image of B's own.
+    ASSERT_NE(FindStorageAreaImage(&adapterB), nullptr);
+    EXPECT_NE(FindStorageAreaImage(&adapterB), FindStorageAreaImage(&adapterA));
 
     kv_ii::UnregisterMoveSubscriber(&one);
     kv_ii::UnregisterMoveSubscriber(&two);
@@ -266,16 +268,24 @@ TEST_F(RegistriesTest, ThePlainProgramImageReadsAreaTwoIntoAClearedCache)
 {
     CreateProgramImageMap();
     GetMotionCache(&adapterA)->GetArea(1)->GetSequence(3)->AppendStep(std::make_unique<Step>(1));
+    // Three bytes are no image: the program is empty, with the default header.
     adapterA.storage.GetArea(2).bytes = {1, 2, 3};
     ProgramImage* image = GetProgramImage(&adapterA);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetBytes(), (std::vector<unsigned char>{1, 2, 3, 0}));
-    EXPECT_EQ(GetMotionCache(&adapterA)->GetArea(1)->FindSequence(3), nullptr);
+    MotionCache* cache = GetMotionCache(&adapterA);
+    EXPECT_EQ(cache->GetArea(1)->FindSequence(3), nullptr);
+    EXPECT_EQ(cache->GetName(), "Packed I1S1");
+    EXPECT_EQ(cache->AreaCapacity(), 1024);
+    // An area 2 of size 0 takes no program; no step goes without a record code.
     EXPECT_FALSE(image->WriteToDrive());
+    EXPECT_EQ(adapterA.storage.CountCalls('P', 2), 0);
     EXPECT_FALSE(image->SendDynamicStep(nullptr));
     EXPECT_EQ(image->GetStepOffset(1, 3, nullptr), 0);
+    // An empty drive program reads as an empty program with a header.
     adapterA.storage.GetArea(2).bytes.clear();
-    EXPECT_FALSE(IsProgramImageValid(&adapterA));
+    cache->SetAreaCapacity(0);
+    EXPECT_TRUE(IsProgramImageValid(&adapterA));
+    EXPECT_EQ(cache->AreaCapacity(), 1024);
 }
 
 TEST_F(RegistriesTest, ReloadKeepsABreakpointWhoseStepStillExists)

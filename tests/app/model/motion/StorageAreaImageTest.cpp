@@ -163,6 +163,28 @@ TEST(StorageAreaImageTest, RefusedBlocksTellNoConsumer)
     }
 }
 
+TEST(StorageAreaImageTest, ABlockRefusedAfterSoundRecordsLeavesNoRecordsAndTellsNoConsumer)
+{
+    // A sound record, then one of type 3.
+    std::vector<uint8_t> block(kOneRecord.begin(), kOneRecord.begin() + 17);
+    const std::vector<uint8_t> bad = {0x03, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
+    block.insert(block.end(), bad.begin(), bad.end());
+    block.push_back(0);
+    block = Seal(block);
+
+    StorageAreaImage image;
+    image.SetElementType(1);
+    Put(image, 2, 0, 0, "kept until the parse");
+    CountingConsumer consumer;
+    image.AddConsumer(&consumer);
+    EXPECT_FALSE(image.Parse(block.size(), block.data()));
+    EXPECT_EQ(image.Records().Count(), 0u);
+    EXPECT_EQ(consumer.loads, 1);
+    // Stored now, the image holds no half-read records.
+    image.Serialize();
+    EXPECT_EQ(image.GetBuffer(), (std::vector<uint8_t>{0, 0}));
+}
+
 TEST(StorageAreaImageTest, ConsumersSaveAndLoad)
 {
     StorageAreaImage image;
