@@ -1,5 +1,7 @@
 #include "app/motor/AutoCommRunSetup.h"
 
+#include <algorithm>
+
 #include "app/motor/AutoCommNumbers.h"
 
 namespace qvx_motor {
@@ -42,6 +44,16 @@ std::uint32_t ScaleToSwitchingFrequency(std::uint32_t base, double switchingFreq
 {
     return static_cast<std::uint32_t>(
         static_cast<std::uint64_t>(detail::TruncateTo<std::int64_t>(base * switchingFrequency / 20.0)));
+}
+
+std::uint32_t GeneratorPeriodCount(std::uint32_t period)
+{
+    return std::min<std::uint32_t>(period, 65534);
+}
+
+std::uint32_t ReversalDutyCount(std::uint32_t period)
+{
+    return GeneratorPeriodCount(period) + 1;
 }
 
 }  // namespace qvx_motor

@@ -37,4 +37,15 @@ std::int32_t AutoCommExpectedSamples(std::uint16_t poles);
 // zero, its low 32 bits; 0 for a frequency that is not a number.
 std::uint32_t ScaleToSwitchingFrequency(std::uint32_t base, double switchingFrequency);
 
+// The counts the run writes into the waveform generator. The generator
+// block's rule holds its counts to 0 to 65535: a project saved after a run
+// that left a larger count in the server would have it corrected to 0, and
+// a project holding one is refused on reading. The slow and network paces
+// need periods above that; but the ramp's pace is its slope (1/P an
+// update) alone, and the counts only say which part of a period falls. So
+// the period is cut to 65534 and the reversal's duty count lies above the
+// period written: the waveform falls throughout.
+std::uint32_t GeneratorPeriodCount(std::uint32_t period);
+std::uint32_t ReversalDutyCount(std::uint32_t period);
+
 }  // namespace qvx_motor

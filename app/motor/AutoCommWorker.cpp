@@ -179,7 +179,7 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
     SetInt(p, kSignalType, 2);
     SetDouble(p, kAmplitude, 0.9990234375);
     SetInt(p, kDutyCycleCompareCount, 0);
-    SetInt(p, kPeriodCount, static_cast<LONG>(period));
+    SetInt(p, kPeriodCount, static_cast<LONG>(GeneratorPeriodCount(period)));
     SetDouble(p, kOffset, 0.49951171875);
     SetDouble(p, kLowerHalfSlope, 1.0 / period);
     SetDouble(p, kUpperHalfSlope, 0.0);
@@ -258,7 +258,7 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
         if (!reversed && state.remaining - unread < half) {
             reversed = true;
             stop.UnlessStopped([&] {
-                SetInt(p, kDutyCycleCompareCount, static_cast<LONG>(period + 1));
+                SetInt(p, kDutyCycleCompareCount, static_cast<LONG>(ReversalDutyCount(period)));
                 SetDouble(p, kLowerHalfSlope, 0.0);
                 SetDouble(p, kUpperHalfSlope, 1.0 / (period + 1));
                 Write(p, kGeneratorBlock);

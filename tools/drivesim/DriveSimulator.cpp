@@ -86,8 +86,7 @@ Answer DriveSimulator::ReadBlock(const Request& request)
     ReplyChecksum seal = ReplyChecksum::Sealed;
     {
         std::lock_guard guard(lock_);
-        if (accessHook_)
-            accessHook_(request.index, false, images_);
+        Hook(request.index, false);
         if (auto found = images_.find(request.index); found != images_.end())
             image = found->second;
         if (auto found = catalogLimits_.find(request.index); found != catalogLimits_.end())
@@ -174,8 +173,7 @@ Answer DriveSimulator::WriteBlock(const Request& request)
     else
         std::copy(request.data.begin(), request.data.end(), image.begin());
     Follow(request.index);
-    if (accessHook_)
-        accessHook_(request.index, true, images_);
+    Hook(request.index, true);
     return Answer{};
 }
 
@@ -235,6 +233,29 @@ void DriveSimulator::SetAccessHook(AccessHook hook)
 {
     std::lock_guard guard(lock_);
     accessHook_ = std::move(hook);
+}
+
+int DriveSimulator::AddAccessHook(AccessHook hook)
+{
+    std::lock_guard guard(lock_);
+    const int id = nextHookId_++;
+    moreHooks_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void DriveSimulator::RemoveAccessHook(int id)
+{
+    std::lock_guard guard(lock_);
+    std::erase_if(moreHooks_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void DriveSimulator::Hook(std::uint16_t index, bool write)
+{
+    if (accessHook_)
+        accessHook_(index, write, images_);
+    for (auto& [id, hook] : moreHooks_)
+        if (hook)
+            hook(index, write, images_);
 }
 
 void DriveSimulator::Follow(std::uint16_t index)

@@ -164,6 +164,10 @@ public:
     using AccessHook = std::function<void(std::uint16_t index, bool write,
                                           std::map<std::uint16_t, std::vector<std::uint8_t>>& images)>;
     void SetAccessHook(AccessHook hook);
+    // Further hooks of the same kind, run after that one in the order they
+    // were added (the moving motor beside the procedures); the id removes it.
+    int AddAccessHook(AccessHook hook);
+    void RemoveAccessHook(int id);
 
     // The drive control words the amplifier enable block's writes carried,
     // oldest first: Drive_Control (the first word of every write) and
@@ -227,6 +231,8 @@ private:
     Answer WriteBlock(const Request& request);
     // Runs the follower of `index`, if any (lock_ held).
     void Follow(std::uint16_t index);
+    // Runs every access hook (lock_ held).
+    void Hook(std::uint16_t index, bool write);
     // A request taken and left without an answer (lock_ not held).
     void CountUnanswered();
 
@@ -248,6 +254,8 @@ private:
     std::map<std::uint16_t, ReadHandler> readHandlers_;
     std::map<std::uint16_t, ImageFollower> followers_;
     AccessHook accessHook_;
+    std::vector<std::pair<int, AccessHook>> moreHooks_;
+    int nextHookId_ = 1;
     SimulatorStats stats_;
     std::vector<std::uint16_t> controlWords_;
     std::vector<std::uint16_t> secondControlWords_;

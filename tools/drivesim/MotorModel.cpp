@@ -114,7 +114,7 @@ std::int32_t MotorModel::Latch(double previous, double current)
     return capture_;
 }
 
-MotorModel::Sample MotorModel::Step(double forcedDegrees)
+MotorModel::Sample MotorModel::Step(double forcedDegrees, bool rotorFollows)
 {
     const double previous = rotor_;
     if (!started_) {
@@ -130,7 +130,7 @@ MotorModel::Sample MotorModel::Step(double forcedDegrees)
         else if (forcedDegrees < forced_)
             direction_ = -1;
         forced_ = forcedDegrees;
-        if (!config_.stalled)
+        if (!config_.stalled && rotorFollows)
             rotor_ = forcedDegrees - config_.lag * direction_;
         Latch(previous, rotor_);
     }

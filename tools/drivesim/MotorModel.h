@@ -74,8 +74,12 @@ public:
     explicit MotorModel(Config config);
 
     // Forces the electrical angle (degrees, unwrapped: it rises past 360
-    // turning forward) and answers the recorded values at that moment.
-    Sample Step(double forcedDegrees);
+    // turning forward) and answers the recorded values at that moment. A
+    // rotor that does not follow (no current holds it) stays where it is;
+    // the first step places it at the forced angle either way.
+    Sample Step(double forcedDegrees, bool rotorFollows = true);
+    // From now on the rotor stays where it is (or follows again).
+    void SetStalled(bool stalled) { config_.stalled = stalled; }
 
     // The rotor's electrical angle, unwrapped, in degrees.
     double RotorAngle() const { return rotor_; }

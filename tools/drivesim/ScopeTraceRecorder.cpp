@@ -58,6 +58,8 @@ struct ScopeTraceRecorder::State {
     double rate = 0.0;
     Clock clock;
     bool streaming = false;
+    std::shared_ptr<LiveSource> live;
+    bool liveArmed = false;
     std::chrono::steady_clock::time_point streamStart{};
     std::vector<std::uint16_t> pending;
     std::vector<std::uint16_t> recording;
@@ -83,7 +85,8 @@ std::uint8_t ScopeTraceRecorder::State::TakeSetUp(const std::vector<std::uint8_t
     armed = true;
     busyLeft = busyPolls;
     partialLeft = partialPolls;
-    streaming = generator && rate > 0.0 && (setUp[0] | setUp[1] << 8) == 2;
+    liveArmed = live && live->Arm(setUp);
+    streaming = !liveArmed && generator && rate > 0.0 && (setUp[0] | setUp[1] << 8) == 2;
     if (streaming)
         streamStart = clock ? clock() : std::chrono::steady_clock::now();
     ++armings;
@@ -99,7 +102,7 @@ std::pair<std::uint32_t, std::uint32_t> ScopeTraceRecorder::State::Status(bool p
             --busyLeft;
         return {1, 0};
     }
-    if (streaming)
+    if (streaming || liveArmed)
         return {2, static_cast<std::uint32_t>(std::min<std::size_t>(Readable(), 0xFFFF))};
     if (partialLeft != 0) {
         if (poll)
@@ -113,6 +116,8 @@ std::size_t ScopeTraceRecorder::State::Readable()
 {
     if (!armed || busyLeft != 0)
         return 0;
+    if (liveArmed)
+        return live->Readable();
     if (!streaming)
         return cursor < recording.size() ? recording.size() - cursor : 0;
     const auto now = clock ? clock() : std::chrono::steady_clock::now();
@@ -123,6 +128,8 @@ std::size_t ScopeTraceRecorder::State::Readable()
 
 std::uint16_t ScopeTraceRecorder::State::WordAt(std::size_t index) const
 {
+    if (liveArmed)
+        return live->Take();
     return streaming ? generator(index) : recording[index];
 }
 
@@ -145,6 +152,8 @@ std::size_t ScopeTraceRecorder::State::TakeWords(std::vector<std::uint8_t>& imag
 Answer ScopeTraceRecorder::State::Read(const Request& request)
 {
     std::lock_guard guard(lock);
+    if (live)
+        live->OnTraceRead();
     const std::size_t words = request.words;
     Answer answer;
     if (level < kPacketLevel) {
@@ -243,6 +252,13 @@ void ScopeTraceRecorder::SetPartialPolls(std::size_t polls, std::size_t words)
     std::lock_guard guard(s_->lock);
     s_->partialPolls = polls;
     s_->partialWords = words;
+}
+
+void ScopeTraceRecorder::SetLiveSource(std::shared_ptr<LiveSource> source)
+{
+    std::lock_guard guard(s_->lock);
+    s_->live = std::move(source);
+    s_->liveArmed = false;
 }
 
 void ScopeTraceRecorder::SetStream(Generator generator, double wordsPerSecond, Clock clock)

@@ -30,6 +30,12 @@
 // them from the front, a packet holding whole rows (one word per selector
 // the set-up names).
 //
+// A live recording (the moving motor): every arming hands the set-up to
+// the live source, which answers whether it records for it; while it does,
+// the status reports state 2 and the words recorded and not yet read, and
+// the sample reads take them from the front. Each read of the trace block
+// first lets the source run on to the moment of that read.
+//
 // Every member function may be called from any thread.
 
 #include <chrono>
@@ -72,6 +78,22 @@ public:
     // The stream used by armings for trace mode 2; an empty generator: none.
     // No clock: the steady clock.
     void SetStream(Generator generator, double wordsPerSecond, Clock clock = {});
+    // The drive's own signals, recorded as it runs. The source is called
+    // under the recorder's lock and must not call the recorder.
+    class LiveSource {
+    public:
+        virtual ~LiveSource() = default;
+        // An arming with the whole set-up image: whether the source records.
+        virtual bool Arm(const std::vector<std::uint8_t>& setUp) = 0;
+        // A read of the trace block arrived (armed or not).
+        virtual void OnTraceRead() = 0;
+        // Words recorded and not yet taken, and the oldest of them.
+        virtual std::size_t Readable() = 0;
+        virtual std::uint16_t Take() = 0;
+    };
+    // None: no live source.
+    void SetLiveSource(std::shared_ptr<LiveSource> source);
+
     // Words the stream recorded since its arming (read or not).
     std::size_t StreamedWords() const;
 

@@ -125,6 +125,11 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
         faultLog_ = std::make_unique<FaultLog>(sim_, level);
     if (b.pvt)
         pvt_ = std::make_unique<PvtGenerator>(sim_, setup_.pvtStepsPerSecond);
+    if (b.motor) {
+        MovingMotor::Options options = *b.motor;
+        options.switchingKilohertz = profile.outputSwitchingFrequency / 65536.0;
+        motor_ = std::make_unique<MovingMotor>(sim_, scope_.get(), options);
+    }
     if (b.bootLoader) {
         const bool inApplication = profile.operationalMode >= 4;
         boot_ =
@@ -142,6 +147,7 @@ SimulatedDrive::~SimulatedDrive()
     if (node_)
         node_->Stop();
     sim_.Stop();
+    motor_.reset();
     memory_.reset();
     boot_.reset();
     pvt_.reset();

@@ -24,6 +24,7 @@
 
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/SimTypes.h"
 
 namespace drivesim {
@@ -46,6 +47,10 @@ struct DriveBehaviours {
     bool scope = true;
     bool faultLog = true;
     bool pvt = true;
+    // A motor the drive turns (MovingMotor.h), recorded by its oscilloscope;
+    // none: no motor. Its switching frequency is the profile's output
+    // switching frequency.
+    std::optional<MovingMotor::Options> motor;
 
     static DriveBehaviours None() { return {false, false, false, false, false, false, false}; }
 };
@@ -116,6 +121,7 @@ public:
     ScopeTraceRecorder* Scope() { return scope_.get(); }
     FaultLog* Faults() { return faultLog_.get(); }
     PvtGenerator* Pvt() { return pvt_.get(); }
+    MovingMotor* Motor() { return motor_.get(); }
 
     // A CANopen node of this drive (node id `nodeId`) on virtual or
     // SocketCAN channel `channel` at `bitRate`, served by the fault log and
@@ -138,6 +144,7 @@ private:
     std::unique_ptr<PvtGenerator> pvt_;
     std::unique_ptr<BootLoader> boot_;
     std::unique_ptr<NonVolatileMemory> memory_;
+    std::unique_ptr<MovingMotor> motor_;
     std::unique_ptr<CanOpenNode> node_;
 };
 

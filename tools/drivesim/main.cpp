@@ -5,7 +5,7 @@
 //            [--address N] [--drives N] [--echo] [--udp [ADDRESS:]PORT]
 //            [--can FOLDER] [--link PATH] [--baud N] [--variant]
 //            [--block INDEX=HEX]... [--fault KIND[:VALUE]]...
-//            [--disconnect-after MS] [--gateway]
+//            [--disconnect-after MS] [--gateway] [--moving-motor]
 //
 // The drive runs firmware of the newest feature level (--level, 1 to 54)
 // with the firmware text --firmware names ("<name> <version>.<n> <n>"; the
@@ -42,6 +42,11 @@
 // simulator stops. It replaces only a link of its own making: one that
 // points to no file any more (its simulator has gone); any other file there
 // is left alone and the simulator does not start.
+//
+// --moving-motor gives the drive a motor (4 pole pairs, 120-degree halls,
+// 4000 encoder counts a cycle) that its waveform generator turns in the
+// auto-commutation configuration and its oscilloscope records; drive time
+// runs 50 ms at every request.
 //
 // Unknown options print the usage and end with status 2; a service that
 // cannot start ends the program with status 1 and one line naming the cause.
@@ -156,7 +161,7 @@ int Usage()
     std::cerr << "usage: drivesim [--level N] [--firmware TEXT] [--motor-type N] [--name TEXT] [--address N] "
                  "[--drives N] [--echo] [--udp [ADDRESS:]PORT] [--can FOLDER] [--link PATH] [--baud N] "
                  "[--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]... [--disconnect-after MS] "
-                 "[--gateway]\n";
+                 "[--gateway] [--moving-motor]\n";
     return 2;
 }
 
@@ -261,6 +266,8 @@ int main(int argc, char** argv)
             setup.simulator.rs485Echo = true;
         } else if (arg == "--variant") {
             setup.simulator.serviceVariant = true;
+        } else if (arg == "--moving-motor") {
+            setup.behaviours.motor = drivesim::MovingMotor::Options{};
         } else if (arg == "--gateway") {
             gateway = true;
         } else if (arg == "--baud" && hasValue) {

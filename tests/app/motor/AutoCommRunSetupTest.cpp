@@ -48,6 +48,24 @@ TEST(AutoCommRunSetup, PeriodAndSkipCountAtTwentyKilohertzAreTheBases)
     EXPECT_EQ(ScaleToSwitchingFrequency(36000, std::numeric_limits<double>::quiet_NaN()), 0u);
 }
 
+// The generator's block holds counts up to 65535: the paces above it write
+// a period it takes and a reversal duty above that period.
+TEST(AutoCommRunSetup, GeneratorCountsStayWithinTheBlocksRange)
+{
+    struct Row {
+        std::uint32_t period, written, duty;
+    };
+    const Row rows[] = {{36000, 36000, 36001},
+                        {65534, 65534, 65535},
+                        {65535, 65534, 65535},
+                        {90000, 65534, 65535},
+                        {180000, 65534, 65535}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(GeneratorPeriodCount(r.period), r.written) << r.period;
+        EXPECT_EQ(ReversalDutyCount(r.period), r.duty) << r.period;
+    }
+}
+
 TEST(AutoCommRunSetup, PolesAndExpectedSamples)
 {
     EXPECT_EQ(AutoCommPoleCount(8.0, 3), 2);

@@ -1,0 +1,128 @@
+#pragma once
+// The drive's motor, turning live behind the drive's own settings: the
+// waveform generator (serial index 0xC0) forces the electrical angle, the
+// fourth commanded input (serial index 0x45) is the current that holds the
+// rotor at that angle, and the oscilloscope records what the drive senses.
+//
+// How the drive behaves where its documentation leaves it open:
+//
+// - The rotor follows the forced angle only while the active mode status
+//   (0xD3) shows command source 15 (the auto-commutation configuration),
+//   the bridge is on (bit 0 of Drive_Control clear, as DriveProcedures
+//   shows it) and the fourth commanded input is not 0. Otherwise it is free
+//   and stays where it is. A drive without the active mode status (below
+//   feature level 48) has no command source to show: there the bridge and
+//   the current alone decide.
+// - The forced angle is the generator's output taken as a fraction of an
+//   electrical cycle (an idle generator: its offset). Each generator update
+//   moves it; the output wrapping from the top of the cycle to its bottom
+//   (or back) continues the angle, so the rotor turns on.
+// - The generator block: a 16-bit signal type, then 32-bit period, duty
+//   count, amplitude (2^-18 a count), offset (signed, 2^-16) and the two
+//   slopes (2^-30). A write takes effect at once and continues from the
+//   present waveform value.
+// - Drive time: the drive advances a fixed time at every request it takes
+//   that touches a block image or the trace (`secondsPerAccess`), so that
+//   no test waits on wall-clock motion. The generator runs 500 updates a
+//   second per kHz of the switching frequency.
+// - The oscilloscope: an arming of the set-up block for trace mode 2 makes
+//   the motor record, every Skip_Count + 1 updates, one raw word for each
+//   channel selector (15: the forced angle as a 16-bit fraction; 40: the
+//   hall state; 47 and 48: the encoder count's low and high word; 43 and
+//   44: the synchronisation capture's). Words not yet read are kept up to
+//   Buffer_Size; the words of a sample that does not fit are lost and
+//   counted.
+//
+// Every member function may be called from any thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "tools/drivesim/MotorModel.h"
+#include "tools/drivesim/WaveformGenerator.h"
+
+namespace drivesim {
+
+class DriveSimulator;
+class ScopeTraceRecorder;
+
+class MovingMotor {
+public:
+    static constexpr std::uint16_t kGeneratorIndex = 0xC0;
+    static constexpr std::uint16_t kCommandedInputIndex = 0x45;
+    static constexpr std::uint32_t kAutoCommutationSource = 15;
+
+    struct Options {
+        MotorModel::Config motor;
+        // The rotor's electrical angle before anything moves it (degrees).
+        double restDegrees = 0.0;
+        double secondsPerAccess = 0.05;
+        double switchingKilohertz = 20.0;
+    };
+
+    // What the drive took, with the drive time it arrived at and the
+    // rotor's angle then.
+    struct Write {
+        enum class Kind { CommandedInput, Generator, ScopeSetUp, Bridge };
+        Kind kind = Kind::CommandedInput;
+        double driveSeconds = 0.0;
+        double rotorDegrees = 0.0;
+        // The commanded input's raw value; the bridge 1 on, 0 off.
+        std::int32_t value = 0;
+        WaveformGenerator::Settings generator;  // Kind::Generator
+    };
+    struct RotorPoint {
+        double driveSeconds = 0.0;
+        double rotorDegrees = 0.0;
+    };
+
+    // Moments a test can hold the drive at: drive time stands still there
+    // (the drive goes on answering) until the test releases it.
+    enum class Event {
+        FirstRampWrite,  // the first generator write with an amplitude
+        TraceRead,       // the n-th read of the trace block (from 1)
+        Reversal,        // a generator write that turns the ramp back
+        CommandedInput,  // the n-th write of the commanded inputs (from 1)
+    };
+
+    // Hooks into `drive` beside its procedures and becomes the live source
+    // of `scope` (when given); both must outlive this.
+    MovingMotor(DriveSimulator& drive, ScopeTraceRecorder* scope, Options options);
+    ~MovingMotor();
+    MovingMotor(const MovingMotor&) = delete;
+    MovingMotor& operator=(const MovingMotor&) = delete;
+
+    double DriveSeconds() const;
+    double RotorDegrees() const;
+    bool Holding() const;
+    std::vector<Write> Writes() const;
+    std::vector<RotorPoint> RotorPath() const;
+    // Samples recorded since the last arming, and words lost beyond Buffer_Size.
+    std::size_t SamplesRecorded() const;
+    std::size_t WordsLost() const;
+
+    // A motor whose rotor stays where it is from now on.
+    void SetStalled(bool stalled);
+
+    // Holds the drive at the `nth` occurrence of `event` from now on.
+    void HoldAt(Event event, std::size_t nth = 1);
+    // Waits (real time) until the drive is held; false after `timeout`.
+    bool WaitHeld(std::chrono::milliseconds timeout) const;
+    void Release();
+
+private:
+    struct State;
+    class Source;
+    DriveSimulator& drive_;
+    ScopeTraceRecorder* scope_;
+    std::shared_ptr<State> s_;
+    int hookId_ = 0;
+};
+
+}  // namespace drivesim
