@@ -157,7 +157,7 @@ constexpr DlgControl kTestLogicBitControls[] = {
 constexpr DlgTemplate kTestLogicBit = StepTemplate(IDD_TEST_LOGIC_BIT_STEP, kTestLogicBitControls);
 
 constexpr DlgControl kWaitTimeoutControls[] = {
-    dlg::GROUPBOX("", IDC_TIMEOUT_GROUP, 0, 0, 129, 78),
+    dlg::GROUPBOX("", IDC_TIMEOUT_GROUP, 0, 0, 127, 78),
     dlg::AUTOCHECKBOX("Use Time-out", IDC_TIMEOUT_USED, 6, 10, 80, 10, WS_TABSTOP),
     dlg::LTEXT("Duration:", IDC_STATIC, 6, 28, 36, 8),
     dlg::EDITTEXT(IDC_TIMEOUT_DURATION, 44, 26, 50, 12, kNumber),
