@@ -16,8 +16,10 @@
 #include "app/model/SoftwareSection.h"
 #include "app/model/UserParameterSettings.h"
 #include "app/model/commander/MotionEngineCommander.h"
+#include "app/model/motion/MotionCache.h"
 #include "app/model/motion/Move.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motion/StepTypeNames.h"
 #include "app/shell/Kavelin300App.h"
 #include "platform/com/ComError.h"
 
@@ -120,4 +122,14 @@ long CAppSystemBrowserSource::ServerValue(long code)
 int CAppSystemBrowserSource::IndexNumberOf(qvx_drive::Move* move)
 {
     return move != nullptr && move->GetMoveKind() == qvx_drive::Move::kIndexMove ? move->GetNumber() : -1;
+}
+
+std::string CAppSystemBrowserSource::SequenceName(int number)
+{
+    // The program's sequences are those of area 1.
+    constexpr int kProgramArea = 1;
+    qvx_drive::MotionCache* cache = m_app.GetMotionCache();
+    qvx_drive::SequenceArea* area = cache != nullptr ? cache->GetArea(kProgramArea) : nullptr;
+    const qvx_drive::Sequence* sequence = area != nullptr ? area->FindSequence(number) : nullptr;
+    return sequence != nullptr ? kv_ii::FormatSequenceName(*sequence) : std::string();
 }

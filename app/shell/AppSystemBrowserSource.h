@@ -1,8 +1,9 @@
 #pragma once
 // The System Browser's readings from the application: the drive-values
 // model after the transfer class is ensured, the server's cached parameters
-// and the motion-engine commander. Index and sequence names are not read
-// from the motion cache yet: "Index %d" and "Sequence %d" stay.
+// and the motion-engine commander. Sequence names come from the
+// application's motion cache; index names are not read from it yet, so
+// "Index %d" stays.
 
 #include "app/shell/SystemBrowserSource.h"
 
@@ -28,7 +29,9 @@ public:
     bool MotionEngineSupported() override;
     long ServerValue(long code) override;
     std::string IndexName(int) override { return {}; }
-    std::string SequenceName(int) override { return {}; }
+    // The display name of sequence n of the program's area; empty when the
+    // cache has no such sequence.
+    std::string SequenceName(int number) override;
     // The number of an index move; -1 for a jog or none.
     int IndexNumberOf(qvx_drive::Move* move) override;
 

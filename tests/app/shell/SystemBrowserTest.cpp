@@ -7,8 +7,15 @@
 #include <set>
 
 #include "MainFrameFixture.h"
+#include "app/model/ControlBoardFirmwareSettings.h"
+#include "app/model/ControlBoardSection.h"
+#include "app/model/ControlBoardSettings.h"
+#include "app/model/DriveModel.h"
+#include "app/model/MotionEngineSettings.h"
+#include "app/model/MotionSection.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/Jog.h"
+#include "app/model/motion/MotionCache.h"
 #include "app/model/motion/MoveSource.h"
 #include "app/model/motion/RelativeIndex.h"
 #include "app/model/transfer/TransferManager.h"
@@ -385,6 +392,47 @@ TEST_F(SystemBrowserTest, SelectingANodeOpensItsView)
     browser->SelectItem(settings);
     PumpEvents();
     EXPECT_EQ(frame->opened, (std::vector<UINT>{649}));
+    faults.clear();
+}
+
+// The program's own reading names its sequences from the application's
+// motion cache: a named sequence by its name, another by its number.
+TEST_F(SystemBrowserTest, TheProgramNamesItsSequencesFromTheMotionCache)
+{
+    qvx_drive::MotionCache* cache = app->GetMotionCache();
+    ASSERT_NE(cache, nullptr);
+    cache->GetSequence(1, 2)->SetName("Fill");
+    cache->GetSequence(1, 3);
+    cache->GetSequence(0, 5)->SetName("An index");
+    CAppSystemBrowserSource appSource(*app);
+    EXPECT_EQ(appSource.SequenceName(2), "Fill");
+    EXPECT_EQ(appSource.SequenceName(3), "Sequence 3");
+    EXPECT_EQ(appSource.SequenceName(5), "") << "area 1 holds no sequence 5";
+    EXPECT_EQ(appSource.SequenceName(16), "");
+
+    // A drive with a motion engine whose sequences are enabled.
+    qvx_drive::TransferManager* manager = app->GetTransferManager();
+    qvx_drive::DriveModel* values = app->GetDriveValuesModel();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(values, nullptr);
+    for (int cls : {8, 9, 24})
+        manager->EnsureTransfer(cls);
+    values->GetControlBoard().GetBoard().SetResourceCount(0, 1);
+    values->GetControlBoard().GetBoard().SetResourceCount(3, 1);
+    values->GetControlBoard().GetFirmware().SetMissingFeatures(0);
+    values->GetMotion().GetMotionEngine().SetBoardByte16(1);
+
+    app->SetProjectActive(1);
+    CSystemBrowserNavTree* browser = app->Frame()->GetSystemBrowserTree();
+    ASSERT_NE(browser, nullptr);
+    browser->Rebuild();
+    auto label = [&](int command) {
+        HTREEITEM item = browser->ItemOf(browser->FindNode(command));
+        return item ? browser->GetItemText(item) : std::string("(hidden)");
+    };
+    EXPECT_EQ(label(1237 + 2), "Fill");
+    EXPECT_EQ(label(1237 + 3), "Sequence 3");
+    EXPECT_EQ(label(1237 + 5), "Sequence 5") << "a sequence the cache does not hold keeps its node text";
     faults.clear();
 }
 
