@@ -521,7 +521,7 @@ void CGraphDisplay::RebuildChannels()
         if (channel != nullptr) {
             m_selected = channel;
             ShowSelectedInPage(*channel, "/Div ");
-            m_list.SetItemState(m_selectedIndex, LVIS_SELECTED, LVIS_SELECTED);
+            SelectRow(m_selectedIndex);
         }
     } else {
         m_capture->Pause();
@@ -876,7 +876,17 @@ void CGraphDisplay::SelectChannel(ScopeChannel* channel)
     m_selected = channel;
     m_selectedIndex = channel->labelNumber - 1;
     ShowSelectedInPage(*channel, "/Div");
-    m_list.SetItemState(m_selectedIndex, LVIS_SELECTED, LVIS_SELECTED);
+    SelectRow(m_selectedIndex);
+}
+
+void CGraphDisplay::SelectRow(int row)
+{
+    // One row selected at a time, also when the list's own style would
+    // keep an earlier one.
+    for (int i = 0; i < m_list.GetItemCount(); ++i)
+        if (i != row && (m_list.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0)
+            m_list.SetItemState(i, 0, LVIS_SELECTED);
+    m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void CGraphDisplay::OnChannelListItemChanged(NMHDR* header, LRESULT* result)

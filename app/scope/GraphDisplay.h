@@ -76,6 +76,8 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // The scope applies every change at once: nothing waits for Apply.
+    bool TracksApplyState() override { return false; }
 
     // ---- set-up ----
     void InitializeScope();
@@ -186,6 +188,7 @@ private:
     kv_scope::ScopeDrive Drive();
     void OpenSignalMenu();
     void ShowSelectedInPage(ScopeChannel& channel, const char* divSuffix);
+    void SelectRow(int row);
     void ResumeAfterAdding();
     void EnableChannelButtons(bool enable);
     void EnableAddButton();
