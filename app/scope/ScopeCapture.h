@@ -156,7 +156,7 @@ public:
     static constexpr int32_t kMaxChannels = 8;
     static constexpr uint32_t kFrontOfQueue = 0x2000000;
 
-    ScopeCapture(IPellix* pellix, IScopeCaptureHost& host, ScopeChannelList& channels, ScopeSignalMap& signals,
+    ScopeCapture(IPellix* pellix, IScopeCaptureHost& host, ScopeChannelList& channels, ScopeSignalMap& signalTable,
                  ScopeCaptureState& state = TheScopeCaptureState());
     ScopeCapture(const ScopeCapture&) = delete;
     ScopeCapture& operator=(const ScopeCapture&) = delete;
@@ -211,6 +211,8 @@ public:
     void PressRun();
     void SetRunButton(RunButton shows) { m_runButton = shows; }
     double RollPosition() const { return m_rollPosition.load(); }
+    // The next Roll block starts at the plot's left edge again.
+    void ResetRollPosition() { m_rollPosition = 0.0; }
     std::array<double, 4> AnalogInputOffsets();
     std::vector<double> GetAnalogInputOffsets();
 

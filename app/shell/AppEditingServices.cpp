@@ -89,6 +89,17 @@ void CAppEditingServices::SetCloseAlertText(CView* view, const std::string& text
         frame->SetCloseAlertText(text);
 }
 
+void CAppEditingServices::SetCloseAlert(CView* view, bool alert)
+{
+    if (auto* frame = view != nullptr ? dynamic_cast<CMDIChildFrame*>(view->GetParentFrame()) : nullptr)
+        frame->SetCloseAlert(alert);
+}
+
+std::string CAppEditingServices::GetCompanyName()
+{
+    return app_.GetCompanyName();
+}
+
 qvx_drive::IDriveClock* CAppEditingServices::GetDriveClock()
 {
     return app_.GetDriveClock();

@@ -33,6 +33,8 @@ public:
     bool IsHomingActive() override;
     bool IsPhaseDetectRunning() override;
     void SetCloseAlertText(CView* view, const std::string& text) override;
+    void SetCloseAlert(CView* view, bool alert) override;
+    std::string GetCompanyName() override;
 
     qvx_drive::IDriveClock* GetDriveClock() override;
 

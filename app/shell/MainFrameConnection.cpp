@@ -25,7 +25,9 @@
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/commander/PVTCommander.h"
 #include "app/model/commander/IDriveClock.h"
+#include "app/loops/WaveFormGeneratorPage.h"
 #include "app/resources/FirmwareResources.h"
+#include "app/scope/GraphDisplay.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
 #include "platform/com/ComBSTR.h"
@@ -735,6 +737,18 @@ void CMainFrame::OnDisconnect()
     }
 }
 
-// The Scope view's waveform generator page and graph are not built: turning
-// the generator off and showing the graph off-line are hooks for them.
-void CMainFrame::TurnOffScope(CView&) {}
+// Before the drive goes or changes its configuration: the scope's waveform
+// generator is switched off and the plot shows "Off-Line".
+void CMainFrame::TurnOffScope(CView& scope)
+{
+    auto* graph = dynamic_cast<CGraphDisplay*>(&scope);
+    if (graph == nullptr)
+        return;
+    try {
+        if (CWaveFormGeneratorPage* page = graph->WaveformPage())
+            page->TurnOff();
+    } catch (const std::exception& e) {
+        ReportHandlerFault("Scope", e.what());
+    }
+    graph->Capture().ShowOffline();
+}

@@ -26,6 +26,7 @@
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
 #include "app/scope/MultiMeter.h"
+#include "app/scope/GraphDisplay.h"
 #include "app/motor/MotorDataView.h"
 
 namespace kv_shell {
@@ -59,6 +60,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {613, RUNTIME_CLASS(CEventConfigView)},
         {330, RUNTIME_CLASS(CCustomFiltersView)},
         {344, RUNTIME_CLASS(CAdvancedLoopSettingsView)},
+        {131, RUNTIME_CLASS(CGraphDisplay)},
     };
     return table;
 }

@@ -66,6 +66,11 @@ public:
     virtual bool IsPhaseDetectRunning() { return false; }
     // The question the frame of `view` asks before it closes.
     virtual void SetCloseAlertText(CView* /*view*/, const std::string& /*text*/) {}
+    // Whether the frame of `view` asks that question before it closes.
+    virtual void SetCloseAlert(CView* /*view*/, bool /*alert*/) {}
+    // The private-label company name, else the default one (empty without
+    // an application).
+    virtual std::string GetCompanyName() { return {}; }
 
     // The clock of the program's pauses between drive commands; null for the
     // process's steady clock.
