@@ -1,0 +1,204 @@
+// The source set-up panes in the program on the real drive-access server,
+// connected over a pty to the simulated drive, hosted in a set-up view of
+// the program's own document and frame: the interface input pane shows on
+// each tick the commanded input the drive holds, the analog input pane the
+// live voltage of the selected input.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "SourceHostView.h"
+#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AnalogInputPanes.h"
+#include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/loops/CSAnalogInputDialog.h"
+#include "app/loops/CSInterfaceInputDialog.h"
+#include "app/model/CommandConfiguration.h"
+#include "app/model/ControlSource.h"
+#include "app/model/DriveModel.h"
+#include "app/model/SourceSlotInfo.h"
+#include "app/resources/AnalogInputResources.h"
+#include "app/resources/CommandSourceResources.h"
+#include "app/shell/Kavelin300Doc.h"
+#include "app/shell/MDIChildFrame.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/ResourceTable.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+
+namespace shell_test {
+namespace {
+
+using loops_test::SourceHostView;
+using qvx_drive::ControlSource;
+
+constexpr UINT kViewId = 9464;
+constexpr StringEntry kStrings[] = {{kViewId, "\nSource Panes"}};
+// The drive's serial indices of the commanded inputs and the analog input
+// voltages.
+constexpr std::uint16_t kCommandedInputIndex = 0x45;
+constexpr std::uint16_t kAnalogVoltageIndex = 0x1A;
+constexpr LONG kSerialNumber = 0x230003;
+
+class CommandSourceEndToEndTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        sim.Stop();
+        ShellTest::TearDown();
+    }
+    // The program connected to the simulated drive with its project read,
+    // and the test view's template added.
+    void StartProgram()
+    {
+        drivesim::DriveProfile profile;
+        profile.Apply(sim);
+        app = StartConnectedOnPort(sim.StartPty());
+        ASSERT_TRUE(app->IsServerReady());
+        app->GetPellix(pellix);
+        app->SetProjectActive(1);
+        app->SetAccessLevel(0);
+        // As the connection does it: the drive objects are made again from
+        // the project read from the drive.
+        app->ReleaseDriveObjects();
+        LONG result = 0;
+        ASSERT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
+        ASSERT_EQ(result, 1);
+        SourceHostView::AddTemplate();
+        CResourceTable::Instance().AddStrings(kStrings);
+        app->AddDocTemplate(new CMultiDocTemplate(kViewId, RUNTIME_CLASS(CKavelin300Doc), RUNTIME_CLASS(CMDIChildFrame),
+                                                  RUNTIME_CLASS(SourceHostView)));
+        app->GetTransferManager()->EnsureTransfer(13);
+    }
+    qvx_drive::DriveConfigurationSettings& Edited()
+    {
+        return app->GetEditedModel()->GetControl().GetDriveConfiguration();
+    }
+    // Everything queued before has been answered: a verified read behind it
+    // came back.
+    bool Settle()
+    {
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        if (FAILED(pellix->ReadParameterVerifiedFromDrive(kSerialNumber, &handle, &queued)) || queued != 1)
+            return false;
+        return SUCCEEDED(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
+    }
+    // One tick of the panes' timers, then the link finishes what it queued.
+    void Tick()
+    {
+        clock->Advance(500);
+        PumpEvents();
+        ASSERT_TRUE(Settle());
+    }
+    static std::vector<std::uint8_t> Words32(const std::vector<std::int32_t>& values)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (std::int32_t value : values) {
+            const auto word = static_cast<std::uint32_t>(value);
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+        }
+        return bytes;
+    }
+    static std::string Fixed2(double value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return std::string(text) == "-0.00" ? "0.00" : text;
+    }
+
+    drivesim::DriveSimulator sim;
+    std::unique_ptr<TestApp> app;
+    CComPtr<IPellix> pellix;
+};
+
+TEST_F(CommandSourceEndToEndTest, TheInterfacePaneShowsTheDrivesCommandedInputOnEachTick)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    LONG eighth = -1;
+    ASSERT_EQ(pellix->IsAvailable(0x340007, &eighth), S_OK);
+    const std::size_t inputs = eighth != 0 ? 8 : 4;
+    // Interface input 2 is the first configuration's velocity-loop command.
+    qvx_drive::CommandConfiguration& command = *Edited().GetConfiguration(0);
+    command.SetLoopKind(qvx_drive::kLoopVelocity);
+    command.SetSource(0, ControlSource(qvx_drive::kSourceInterfaceInput, 1));
+    std::vector<std::int32_t> registers(inputs, 0);
+    registers[1] = 0x00018000;  // 1.5
+    sim.SetBlockImage(kCommandedInputIndex, Words32(registers));
+
+    auto* host = dynamic_cast<SourceHostView*>(app->OpenView(kViewId));
+    ASSERT_NE(host, nullptr);
+    auto* pane = host->Embed<CCSInterfaceInputDialog>(SourceTarget::FirstConfigurationCommand, 0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->InputList().GetCount(), static_cast<int>(inputs));
+    ASSERT_EQ(pane->GetChosenInput(), 1);
+    ASSERT_EQ(pane->GetShownInput(), 1);
+    EXPECT_EQ(pane->GetSourceCode(), 25);
+
+    // The first read was queued when the input was selected; the tick after
+    // it came back shows what the drive holds.
+    ASSERT_TRUE(Settle());
+    Tick();
+    IEditingServices* services = GetEditingServices();
+    ASSERT_NE(services, nullptr);
+    const double scaling = services->GetCurrentScaling();
+    CUserUnitsTranslation& translation = app->GetUserUnitsTranslation();
+    EXPECT_EQ(pane->GetDlgItemText(kv_resources::IDC_CS_INTERFACE_REGISTER), "00018000");
+    EXPECT_EQ(pane->GetDlgItemText(kv_resources::IDC_CS_INTERFACE_SCALED),
+              Fixed2(translation.ToDisplayVelocity(1.5 * scaling)));
+    EXPECT_EQ(pane->GetDlgItemText(kv_resources::IDC_CS_INTERFACE_UNITS), translation.GetVelocityUnitLabel());
+
+    // The drive's register changes: the pane follows within two ticks.
+    registers[1] = -0x00020000;  // -2
+    sim.SetBlockImage(kCommandedInputIndex, Words32(registers));
+    Tick();
+    Tick();
+    EXPECT_EQ(pane->GetDlgItemText(kv_resources::IDC_CS_INTERFACE_REGISTER), "FFFE0000");
+    EXPECT_EQ(pane->GetDlgItemText(kv_resources::IDC_CS_INTERFACE_SCALED),
+              Fixed2(translation.ToDisplayVelocity(-2.0 * scaling)));
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+TEST_F(CommandSourceEndToEndTest, TheAnalogPaneShowsTheSelectedInputsLiveVoltage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // Analog input 3 serves the motor temperature.
+    Edited().SetSource(qvx_drive::kSlotMotorTemperatureInput, ControlSource(qvx_drive::kSourceAnalogInput, 2));
+    std::vector<std::uint8_t> voltages(2 * 4, 0);
+    voltages[2 * 2] = 0x00;
+    voltages[2 * 2 + 1] = 0x10;  // input 3: raw 0x1000
+
+    auto* host = dynamic_cast<SourceHostView*>(app->OpenView(kViewId));
+    ASSERT_NE(host, nullptr);
+    auto* pane = host->Embed<CCSAnalogInputDialog>(SourceTarget::MotorTemperatureInput, 0);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->GetChosenInput(), 2);
+    AIConfigPane* input = pane->GetInputPane();
+    ASSERT_NE(dynamic_cast<AISensorConfigPane*>(input), nullptr);
+    ASSERT_TRUE(pane->IsTimerRunning()) << "the drive is connected";
+    const std::string before = input->GetDlgItemText(kv_resources::IDC_AI_INPUT_VALUE);
+
+    sim.SetBlockImage(kAnalogVoltageIndex, voltages);
+    Tick();
+    Tick();
+    // What the server now holds for the input, as the pane shows it.
+    double volts = 0;
+    PARAMETER_ERRORS error = PARAMETER_OK;
+    ASSERT_EQ(pellix->GetParameterValueDouble(0xC0002, &volts, &error), S_OK);
+    EXPECT_NE(volts, 0.0);
+    const std::string shown = input->GetDlgItemText(kv_resources::IDC_AI_INPUT_VALUE);
+    EXPECT_NE(shown, before);
+    EXPECT_NEAR(std::atof(shown.c_str()), volts, std::fabs(volts) * 1e-4);
+    EXPECT_TRUE(input->GetDlgItem(kv_resources::IDC_AI_INPUT_VALUE)->IsWindowVisible());
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
