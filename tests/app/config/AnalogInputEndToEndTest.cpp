@@ -39,6 +39,7 @@ constexpr LONG kSerialNumber = 0x230003;
 // The grid's columns.
 constexpr int kScaleColumn = 2;
 constexpr int kOffsetColumn = 4;
+constexpr int kDeadbandColumn = 5;
 constexpr int kInputColumn = 6;
 // Per input an offset word and a 32-bit scale; a set of four inputs per
 // configuration.
@@ -152,6 +153,7 @@ TEST_F(AnalogInputEndToEndTest, AnInputsScaleAndOffsetChangeOnlyThatInputInTheDr
     EXPECT_EQ(view->Grid().GetItemText(row, 1), "Current Loop 0");
     EndEdit(*view, row, kScaleColumn, "2.5");
     EndEdit(*view, row, kOffsetColumn, "0.5");
+    EndEdit(*view, row, kDeadbandColumn, "50");
     ASSERT_TRUE(view->IsModified());
     view->SendMessage(WM_COMMAND, 1, 0);
     PumpEvents();
@@ -176,6 +178,23 @@ TEST_F(AnalogInputEndToEndTest, AnInputsScaleAndOffsetChangeOnlyThatInputInTheDr
     EXPECT_NE(after[first] | after[first + 1] << 8, before[first] | before[first + 1] << 8);
     EXPECT_TRUE(std::equal(after.begin() + first + 2, after.begin() + last, before.begin() + first + 2) == false)
         << "the scale did not change";
+
+    // Read from the drive again, through the transfers: the row shows what
+    // was entered, the dead band of 0.05 V in millivolts.
+    view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+    app->ReleaseDriveObjects();
+    LONG result = 0;
+    ASSERT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
+    ASSERT_EQ(result, 1);
+    app->GetTransferManager()->EnsureTransfer(13);
+    view = dynamic_cast<CIOConfAnalogInputsView*>(app->OpenView(637));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(RowOf(*view, "AI 2"), row);
+    EXPECT_EQ(view->Grid().GetItemText(row, 1), "Current Loop 0");
+    EXPECT_NEAR(std::atof(view->Grid().GetItemText(row, kScaleColumn).c_str()), 2.5, 0.01);
+    EXPECT_NEAR(std::atof(view->Grid().GetItemText(row, kOffsetColumn).c_str()), 0.5, 0.01);
+    EXPECT_NEAR(std::atof(view->Grid().GetItemText(row, kDeadbandColumn).c_str()), 50.0, 0.5);
     EXPECT_TRUE(boxes->ShownBoxes().empty());
     app->ExitInstance();
 }

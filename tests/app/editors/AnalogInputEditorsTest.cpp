@@ -235,6 +235,54 @@ TEST_F(AnalogInputEditorsTest, TheFeedbackCountsSensorIsTheModelsOneDerivation)
     EXPECT_DOUBLE_EQ(counts->GetGain(), 4.0 / 65536.0 / 0.05);
 }
 
+TEST_F(AnalogInputEditorsTest, AfterItsFeedbackTypeTheCountsSensorIsWhatTheSourceTransferReads)
+{
+    // The drive: analog input 1 feeds the position loop at 4 rev per volt,
+    // rotary. The source transfer reads its device into the drive values.
+    constexpr int kRevId = 13;
+    // The transfers exist first: making them reads the models (and the
+    // board) again.
+    Manager().EnsureTransfer(13);
+    Manager().EnsureTransfer(1);
+    qvx_drive::test::GiveEverySignal(Model(0).GetControlBoard().GetBoard());
+    qvx_drive::test::GiveEverySignal(Model(1).GetControlBoard().GetBoard());
+    for (int model = 0; model < 2; ++model)
+        Model(model).GetControl().GetDriveConfiguration().SetSource(
+            qvx_drive::kSlotPositionFeedback, qvx_drive::ControlSource(qvx_drive::kSourceAnalogInput, 0));
+    FakePellix::Answer gain;
+    gain.real = 4.0;
+    fake->SetAnswer("GetParameterValueFloat", 0x180017, gain);
+    FakePellix::Answer rotary;
+    rotary.value = 0;
+    fake->SetAnswer("GetParameterValueInt", 0x18001B, rotary);
+    FakePellix::Answer rev;
+    rev.value = kRevId;
+    fake->SetAnswer("GetParameterValueInt", 0x18001D, rev);
+    ASSERT_TRUE(Manager().ReadTransfer(1, 0));
+    qvx_drive::Device* read = Model(0).GetPowerStage().GetDevices().FindDeviceForSource(
+        qvx_drive::ControlSource(qvx_drive::kSourceAnalogInput, 0), 2);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetSensor(1), nullptr);
+
+    // The user makes the same input linear, then rotary again, in rev at 4
+    // per volt: the counts sensor is the one the transfer built.
+    Model(1).GetPowerStage().GetDevices().RemoveDeviceForSource(
+        qvx_drive::ControlSource(qvx_drive::kSourceAnalogInput, 0));
+    auto editor = MakeEditor(0, Kind::kPositionFeedback, 0);
+    ASSERT_TRUE(editor->SetEnum(Field::kFeedbackType, AIFeedbackEditor::kLinear));
+    ASSERT_TRUE(editor->SetEnum(Field::kFeedbackType, AIFeedbackEditor::kRotary));
+    ASSERT_TRUE(editor->SetEnum(Field::kScaledUnit, kRevId));
+    ASSERT_TRUE(editor->SetDouble(Field::kScale, 4.0));
+    qvx_drive::Device* device = DeviceOf(0, 2);
+    ASSERT_NE(device, nullptr);
+    ASSERT_NE(device->GetSensor(1), nullptr);
+    EXPECT_TRUE(device->GetSensor(1)->Equals(*read->GetSensor(1)));
+    // A different scale gives a different counts sensor: the comparison sees
+    // the scale.
+    ASSERT_TRUE(editor->SetDouble(Field::kScale, 2.0));
+    EXPECT_FALSE(device->GetSensor(1)->Equals(*read->GetSensor(1)));
+}
+
 // ---- the assignment table ----
 
 class ResourceInputsTest : public EditorsFixture {
@@ -312,7 +360,7 @@ TEST_F(ResourceInputsTest, AssignmentTextsAndRows)
     EXPECT_EQ(input, -1);
 }
 
-TEST_F(ResourceInputsTest, AnInputAtOrAboveTheDrivesCountIsNeverAssignedAndTheCountIsCappedAtFour)
+TEST_F(ResourceInputsTest, AnInputAtOrAboveTheDrivesCountIsNeverAssignedAndTheCountsAreCapped)
 {
     Counts(2, true);
     SetSources({{qvx_drive::kSlotMotorTemperatureInput, Analog(3)}}, Analog(2), Analog(0));

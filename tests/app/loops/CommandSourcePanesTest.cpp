@@ -405,6 +405,12 @@ TEST_F(CommandSourcePanesTest, AnAnalogPaneOnAClosedLinkStartsNoTimerAndARefresh
     EXPECT_FALSE(pane->IsTimerRunning());
     EXPECT_FALSE(timers->IsRunning(pane->m_hWnd, CCSAnalogInputDialog::kTimerId));
 
+    // The user looks at a free input: its pane comes after this one among
+    // the host's panes.
+    Select(*pane, pane->InputList(), 3);
+    ASSERT_NE(pane->GetInputPane(), nullptr);
+    ASSERT_EQ(host->ChildPanes().back(), pane->GetInputPane());
+
     // Another view took the input away; the host's refresh pass rebuilds the
     // list and the input pane leaves the host's panes while it runs.
     Settings().SetSource(qvx_drive::kSlotPositionFeedback, ControlSource(qvx_drive::kSourceNone, 0));
