@@ -38,6 +38,8 @@ public:
 
     bool WriteSourceDependentData() override;
 
+    int GetOptionCode() override;
+
 private:
     CKavelin300App& app_;
     CDrivePollTimer pollTimer_;

@@ -49,6 +49,7 @@
 #include "app/resources/EtherCatPdoMappingResources.h"
 #include "app/resources/FirmwareResources.h"
 #include "app/resources/HotKeyResources.h"
+#include "app/resources/LimitResources.h"
 #include "app/resources/LoopsResources.h"
 #include "app/resources/MotorResources.h"
 #include "app/resources/NetworkResources.h"
@@ -411,6 +412,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_AI_COMMAND_PANE, "the command-source set-up dialogs that host it are not built yet"},
     {kv_resources::IDD_AI_FEEDBACK_PANE, "the command-source set-up dialogs that host it are not built yet"},
     {kv_resources::IDD_AI_SENSOR_PANE, "the command-source set-up dialogs that host it are not built yet"},
+    {kv_resources::IDD_SHUNT_PANE, "Voltage Limits shows it for a drive with a shunt regulator; the simulated "
+                                   "drive's power board has none"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
