@@ -39,7 +39,7 @@ CQVXResourceInputs::CQVXResourceInputs(int inputType, IPellix* pellix, qvx_drive
     } else {
         m_count = AnalogInputCount();
     }
-    m_count = std::clamp(m_count, 0, kMaxInputs);
+    m_count = std::clamp(m_count, 0, inputType == kInterfaceInputs ? kMaxInterfaceInputs : kMaxInputs);
 
     if (manager != nullptr)
         manager->EnsureTransfer(kConfigurationClass);

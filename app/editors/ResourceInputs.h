@@ -37,6 +37,8 @@ public:
     // Column selector of FindAssignedInput: configuration 0, 1 or both.
     static constexpr int kBothColumns = 3;
     static constexpr int kMaxInputs = 4;
+    // The commanded-input registers: eight on drives that have the eighth.
+    static constexpr int kMaxInterfaceInputs = 8;
 
     // Counts the inputs through the server (a failed call raises the COM
     // error) and takes the sources of the edited model after making sure the

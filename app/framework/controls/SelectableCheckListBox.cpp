@@ -4,11 +4,15 @@
 #include <QColor>
 #include <QListWidget>
 
+#include "platform/ui/ControlSupport.h"
 #include "platform/ui/Edit.h"
 
 int CSelectableCheckListBox::SetItemData(int nIndex, DWORD_PTR data)
 {
     const int result = CCheckListBox::SetItemData(nIndex, data);
+    // Giving or taking the check box is the program's change, not a tick of
+    // the user's: the parent hears nothing of it.
+    CSilentScope silent(List());
     PrepareNewItem(nIndex);
     return result;
 }

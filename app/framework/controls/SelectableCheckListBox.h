@@ -9,7 +9,8 @@ class CSelectableCheckListBox : public CCheckListBox {
 public:
     static constexpr COLORREF kPlainTextColor = 0x808080;
 
-    // Stores the data and gives the item its check box or takes it away.
+    // Stores the data and gives the item its check box or takes it away,
+    // without a check-change notice to the parent.
     int SetItemData(int nIndex, DWORD_PTR data);
     // Whether the item is drawn with a check box.
     bool HasCheckBox(int nIndex) const;

@@ -16,6 +16,10 @@ constexpr UINT WM_ENCODER_USAGE_CHANGED = WM_APP + 4;
 constexpr UINT WM_SHOW_NOTICE = WM_APP + 7;
 // A channel pane changed an address, a rate or an IP address.
 constexpr UINT WM_CHANNEL_SETTING_CHANGED = WM_APP + 8;
+// A child pane of a set-up view changed what the view may enable (posted, no
+// parameters): the view enables its listed controls again and refreshes its
+// enables and child panes.
+constexpr UINT WM_REFRESH_ENABLES = WM_APP + 8;
 // An editor's change (wParam 1) or a view's apply state (wParam 0 blocks).
 constexpr UINT WM_DATA_CHANGED = WM_APP + 9;
 // A masked edit's error shown or cleared.

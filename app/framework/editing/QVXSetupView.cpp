@@ -20,6 +20,7 @@ ON_COMMAND(kEditCopy, &CQVXSetupView::OnEditCopy)
 ON_COMMAND(kEditCut, &CQVXSetupView::OnEditCut)
 ON_COMMAND(kEditPaste, &CQVXSetupView::OnEditPaste)
 ON_COMMAND(kEditUndo, &CQVXSetupView::OnEditUndo)
+ON_MESSAGE(WM_REFRESH_ENABLES, &CQVXSetupView::OnRefreshEnablesMessage)
 END_MESSAGE_MAP()
 
 CQVXSetupView::CQVXSetupView(UINT templateId, int viewKind) : CQVXFormView(templateId, viewKind) {}
@@ -43,7 +44,10 @@ bool CQVXSetupView::IsControlEnabled(int)
 
 void CQVXSetupView::ApplyChanges()
 {
-    for (CQVXSetupPane* pane : m_panes) {
+    for (CQVXSetupPane* pane : PanesNow()) {
+        if (!IsChildPane(pane)) {
+            continue;
+        }
         if (!pane->Apply()) {
             PostMessage(WM_DATA_CHANGED, 1, 0);
         }
@@ -58,7 +62,10 @@ bool CQVXSetupView::Validate()
         pane->CommitFocusedEdit();
     }
     bool valid = true;
-    for (CQVXSetupPane* pane : m_panes) {
+    for (CQVXSetupPane* pane : PanesNow()) {
+        if (!IsChildPane(pane)) {
+            continue;
+        }
         valid = pane->Validate() && valid;
     }
     valid = IsDataValid() && valid;
@@ -165,10 +172,30 @@ void CQVXSetupView::RefreshEnables()
             control->EnableWindow(FALSE);
         }
     }
-    for (CQVXSetupPane* pane : m_panes) {
+    for (CQVXSetupPane* pane : PanesNow()) {
+        if (!IsChildPane(pane)) {
+            continue;
+        }
         pane->SetControlsEnabled(editable && IsControlEnabled(0));
         pane->ShowData();
     }
+}
+
+LRESULT CQVXSetupView::OnRefreshEnablesMessage(WPARAM, LPARAM)
+{
+    EnableListedControls();
+    RefreshEnables();
+    return 0;
+}
+
+std::vector<CQVXSetupPane*> CQVXSetupView::PanesNow() const
+{
+    return m_panes;
+}
+
+bool CQVXSetupView::IsChildPane(const CQVXSetupPane* pane) const
+{
+    return std::find(m_panes.begin(), m_panes.end(), pane) != m_panes.end();
 }
 
 void CQVXSetupView::AddChildPane(CQVXSetupPane* pane)
@@ -202,8 +229,10 @@ void CQVXSetupView::RemoveChildPane(CQVXSetupPane* pane)
 
 void CQVXSetupView::OnDestroy()
 {
-    for (CQVXSetupPane* pane : m_panes) {
-        pane->OnClosePane();
+    for (CQVXSetupPane* pane : PanesNow()) {
+        if (IsChildPane(pane)) {
+            pane->OnClosePane();
+        }
     }
     OnCloseView();
     CQVXFormView::OnDestroy();

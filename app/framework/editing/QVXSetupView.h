@@ -50,6 +50,13 @@ public:
     // child pane's enable state and has it show its data.
     void RefreshEnables();
 
+    // WM_REFRESH_ENABLES from a child pane: EnableListedControls, then
+    // RefreshEnables.
+    LRESULT OnRefreshEnablesMessage(WPARAM wParam, LPARAM lParam);
+
+    // A pane may add or remove child panes (its own embedded panes) while
+    // the view validates, applies, refreshes or closes them: those passes
+    // walk the list as it was when they began and skip a pane that left it.
     void AddChildPane(CQVXSetupPane* pane);
     // The view deletes the pane with itself.
     void AddOwnedChildPane(CQVXSetupPane* pane);
@@ -66,6 +73,9 @@ protected:
     EditTracker& Tracker() { return m_tracker; }
 
 private:
+    std::vector<CQVXSetupPane*> PanesNow() const;
+    bool IsChildPane(const CQVXSetupPane* pane) const;
+
     EditTracker m_tracker{this};
     std::vector<std::unique_ptr<CQVXSetupPane>> m_owned;
     std::vector<CQVXSetupPane*> m_panes;

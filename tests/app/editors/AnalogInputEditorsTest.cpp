@@ -328,9 +328,11 @@ TEST_F(ResourceInputsTest, AnInputAtOrAboveTheDrivesCountIsNeverAssignedAndTheCo
     EXPECT_FALSE(analog.FindAssignedInput(CQVXResourceInputs::kCommandRow, 0, input));
     EXPECT_TRUE(analog.FindAssignedInput(CQVXResourceInputs::kCommandRow, 1, input));
 
+    // At most four analog inputs; all eight interface inputs on a drive
+    // with the eighth register (their source codes reach input 8).
     Counts(6, true);
     EXPECT_EQ(CQVXResourceInputs(CQVXResourceInputs::kAnalogInputs, pellix, &Manager(), &Model(1)).GetCount(), 4);
-    EXPECT_EQ(CQVXResourceInputs(CQVXResourceInputs::kInterfaceInputs, pellix, &Manager(), &Model(1)).GetCount(), 4);
+    EXPECT_EQ(CQVXResourceInputs(CQVXResourceInputs::kInterfaceInputs, pellix, &Manager(), &Model(1)).GetCount(), 8);
     Counts(6, false);
     CQVXResourceInputs interfaces(CQVXResourceInputs::kInterfaceInputs, pellix, &Manager(), &Model(1));
     EXPECT_EQ(interfaces.GetCount(), 4);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QListWidget>
 #include <QPainter>
 #include <QPalette>
 #include <QtTest/QTest>
@@ -333,6 +334,41 @@ TEST_F(ControlsTest, CheckListItemsWithDataZeroHaveNoCheckBox)
     list.SetItemData(2, 0);
     EXPECT_TRUE(list.HasCheckBox(1));
     EXPECT_FALSE(list.HasCheckBox(2));
+    host.DestroyWindow();
+}
+
+// A host that counts the check-change notices of its list.
+class CheckNoticeHost : public CDialog {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (HIWORD(wParam) == CLBN_CHKCHANGE)
+            ++notices;
+        return CDialog::OnCommand(wParam, lParam);
+    }
+    int notices = 0;
+};
+
+TEST_F(ControlsTest, GivingOrTakingACheckBoxIsNoTickOfTheUser)
+{
+    CheckNoticeHost host;
+    ASSERT_TRUE(host.CreateIndirect(kListHost, nullptr));
+    CSelectableCheckListBox list;
+    ASSERT_TRUE(list.SubclassDlgItem(1301, &host));
+    for (int i = 0; i < 3; ++i)
+        list.AddString("Item " + std::to_string(i));
+    list.SetItemData(0, 1);
+    list.SetItemData(1, 0);
+    list.SetItemData(1, 1);
+    list.SetItemData(2, 0);
+    list.SetCheck(0, 1);
+    EXPECT_EQ(host.notices, 0);
+    EXPECT_TRUE(list.HasCheckBox(0));
+    EXPECT_TRUE(list.HasCheckBox(1));
+    EXPECT_FALSE(list.HasCheckBox(2));
+    // The user's own tick is still told.
+    list.List()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(host.notices, 1);
     host.DestroyWindow();
 }
 
