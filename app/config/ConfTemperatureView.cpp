@@ -6,8 +6,8 @@
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/FieldGlue.h"
 #include "app/framework/editing/PrivateMessages.h"
-#include "app/framework/editing/QVXSetupPane.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/loops/CSConfigPane.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
@@ -148,7 +148,11 @@ void CConfTemperatureView::Refresh()
     }
     const qvx_drive::ControlSource* source = SourceOf(manager != nullptr ? manager->GetEditedModel() : nullptr);
     const int kind = source != nullptr ? source->GetKind() : qvx_drive::kSourceNone;
-    const int item = kind == qvx_drive::kSourceAnalogInput ? 1 : kind == qvx_drive::kSourceInterfaceInput ? 2 : 0;
+    // A shown pane keeps its type while no input of it is chosen yet.
+    const int item = m_input.GetPane() != nullptr               ? m_input.GetItem()
+                     : kind == qvx_drive::kSourceAnalogInput    ? 1
+                     : kind == qvx_drive::kSourceInterfaceInput ? 2
+                                                                : 0;
     if (CComboBox* combo = GetDlgItemAs<CComboBox>(IDC_TL_SOURCE))
         combo->SetCurSel(item);
     m_read = true;
@@ -193,17 +197,12 @@ void CConfTemperatureView::OnSelectSource()
     // The temperatures' enables follow the source the old pane leaves.
     EnableListedControls();
     RefreshEnables();
-    m_input.Select(item);
+    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::DriveModel* edited = manager != nullptr ? manager->GetEditedModel() : nullptr;
+    m_input.Select(item, edited != nullptr ? &edited->GetControl().GetDriveConfiguration() : nullptr);
     SetApplyState(true, 0);
     EnableListedControls();
     RefreshEnables();
-}
-
-LRESULT CConfTemperatureView::OnInputPaneChanged(WPARAM, LPARAM)
-{
-    EnableListedControls();
-    RefreshEnables();
-    return 0;
 }
 
 bool CConfTemperatureView::IsDataValid()

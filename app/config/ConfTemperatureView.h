@@ -38,7 +38,6 @@ public:
     void OnKillFocusActive();
     void OnKillFocusInactive();
     void OnSelectSource();
-    LRESULT OnInputPaneChanged(WPARAM wParam, LPARAM lParam);
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

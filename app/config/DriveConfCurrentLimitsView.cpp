@@ -8,10 +8,10 @@
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/FieldGlue.h"
 #include "app/framework/editing/PrivateMessages.h"
-#include "app/framework/editing/QVXSetupPane.h"
 #include "app/framework/units/NumberFormatter.h"
 #include "app/framework/units/NumberText.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/loops/CSConfigPane.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
@@ -170,7 +170,11 @@ void CDriveConfCurrentLimitsView::Refresh()
     ShowUnits();
     const qvx_drive::ControlSource* source = SourceOf(edited, qvx_drive::kSlotCurrentLimitInput);
     const int kind = source != nullptr ? source->GetKind() : qvx_drive::kSourceNone;
-    const int item = kind == qvx_drive::kSourceAnalogInput ? 1 : kind == qvx_drive::kSourceInterfaceInput ? 2 : 0;
+    // A shown pane keeps its type while no input of it is chosen yet.
+    const int item = m_input.GetPane() != nullptr               ? m_input.GetItem()
+                     : kind == qvx_drive::kSourceAnalogInput    ? 1
+                     : kind == qvx_drive::kSourceInterfaceInput ? 2
+                                                                : 0;
     if (CComboBox* combo = GetDlgItemAs<CComboBox>(IDC_CUR_SOURCE))
         combo->SetCurSel(item);
     m_read = true;
@@ -209,7 +213,9 @@ void CDriveConfCurrentLimitsView::OnSelectSource()
 {
     CComboBox* combo = GetDlgItemAs<CComboBox>(IDC_CUR_SOURCE);
     const int item = combo != nullptr ? combo->GetCurSel() : 0;
-    m_input.Select(item);
+    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::DriveModel* edited = manager != nullptr ? manager->GetEditedModel() : nullptr;
+    m_input.Select(item, edited != nullptr ? &edited->GetControl().GetDriveConfiguration() : nullptr);
     SetApplyState(true, 0);
 }
 

@@ -1,22 +1,8 @@
 #include "app/config/InputSetupSlot.h"
 
-#include <string>
-
-#include "app/framework/editing/QVXSetupPane.h"
 #include "app/framework/editing/QVXSetupView.h"
-
-namespace {
-
-constexpr const char* kItemNames[] = {"", "Analog Input", "Interface Input"};
-
-// The set-up pane of a source type. The analog and interface input set-up
-// panes are not built yet: none is made, and the placeholder says so.
-CQVXSetupPane* CreatePane(int, int)
-{
-    return nullptr;
-}
-
-}  // namespace
+#include "app/loops/CSAnalogInputDialog.h"
+#include "app/loops/CSInterfaceInputDialog.h"
 
 CInputSetupSlot::CInputSetupSlot(CQVXSetupView& view, int placeholderId, int purpose)
     : m_view(view),
@@ -32,7 +18,7 @@ CInputSetupSlot::~CInputSetupSlot()
 
 void CInputSetupSlot::Destroy()
 {
-    CQVXSetupPane* pane = m_pane;
+    CCSConfigPane* pane = m_pane;
     m_pane = nullptr;
     if (pane == nullptr)
         return;
@@ -46,29 +32,35 @@ void CInputSetupSlot::Remove()
 {
     Destroy();
     m_item = 0;
-    if (CWnd* place = m_view.GetDlgItem(m_placeholderId)) {
-        place->SetWindowText("");
+    if (CWnd* place = m_view.GetDlgItem(m_placeholderId))
         place->ShowWindow(SW_SHOW);
-    }
 }
 
-void CInputSetupSlot::Select(int item)
+void CInputSetupSlot::Select(int item, qvx_drive::DriveConfigurationSettings* settings)
 {
     if (m_pane != nullptr)
-        m_pane->Apply();
+        m_pane->ClearSource();
     Destroy();
-    m_item = item >= 0 && item <= 2 ? item : 0;
+    m_item = item == 1 || item == 2 ? item : 0;
     CWnd* place = m_view.GetDlgItem(m_placeholderId);
-    CQVXSetupPane* pane = m_item != 0 ? CreatePane(m_item, m_purpose) : nullptr;
-    if (pane != nullptr && !pane->CreatePane(&m_view)) {
-        delete pane;
-        pane = nullptr;
+    if (place != nullptr)
+        place->ShowWindow(SW_SHOW);
+    if (m_item == 0 || settings == nullptr)
+        return;
+    CCSConfigPane* pane = nullptr;
+    if (m_item == 1) {
+        auto* analog = new CCSAnalogInputDialog();
+        analog->SetSourceTarget(m_purpose);
+        pane = analog;
+    } else {
+        auto* interface = new CCSInterfaceInputDialog();
+        interface->SetSourceTarget(m_purpose);
+        pane = interface;
     }
-    if (pane == nullptr) {
-        if (place != nullptr) {
-            place->SetWindowText(m_item != 0 ? std::string(kItemNames[m_item]) + " set-up: not built yet" : "");
-            place->ShowWindow(SW_SHOW);
-        }
+    pane->SetDriveConfiguration(settings);
+    pane->SetCommandConfiguration(nullptr);
+    if (!pane->CreatePane(&m_view)) {
+        delete pane;
         return;
     }
     if (place != nullptr) {

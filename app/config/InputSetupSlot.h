@@ -3,16 +3,21 @@
 // over a placeholder of their template, for the source type chosen in their
 // combo box (item 0 none, 1 analog input, 2 interface input), given the
 // purpose the chosen input serves (5 current-limit scaling input, 6 motor
-// temperature input).
+// temperature input). The pane writes its choice into the edited model's
+// drive configuration.
 
 #include "platform/ui/UiDefs.h"
 
-class CQVXSetupPane;
+class CCSConfigPane;
 class CQVXSetupView;
+
+namespace qvx_drive {
+class DriveConfigurationSettings;
+}
 
 class CInputSetupSlot {
 public:
-    // Purposes of the embedded pane.
+    // Purposes of the embedded pane (its source target).
     static constexpr int kCurrentLimitScaling = 5;
     static constexpr int kMotorTemperature = 6;
 
@@ -21,14 +26,15 @@ public:
     CInputSetupSlot(const CInputSetupSlot&) = delete;
     CInputSetupSlot& operator=(const CInputSetupSlot&) = delete;
 
-    CQVXSetupPane* GetPane() const { return m_pane; }
+    CCSConfigPane* GetPane() const { return m_pane; }
     // The combo item the pane was made for.
     int GetItem() const { return m_item; }
 
-    // Stores the present pane's choice into the model, removes it and embeds
-    // the pane of `item` (none for item 0).
-    void Select(int item);
-    // Removes and destroys the pane without storing its choice.
+    // Leaving the present source type empties the source the present pane
+    // writes (no stale source stays behind); the pane is removed and the
+    // pane of `item` (none for item 0) embedded, editing `settings`.
+    void Select(int item, qvx_drive::DriveConfigurationSettings* settings);
+    // Removes and destroys the pane; the model keeps what it holds.
     void Remove();
 
 private:
@@ -38,5 +44,5 @@ private:
     int m_placeholderId;
     int m_purpose;
     int m_item = 0;
-    CQVXSetupPane* m_pane = nullptr;
+    CCSConfigPane* m_pane = nullptr;
 };

@@ -28,7 +28,10 @@
 #include "app/editors/ShuntEditor.h"
 #include "app/editors/TemperatureEditors.h"
 #include "app/editors/VelocityLimitsEditor.h"
+#include "app/framework/controls/SelectableCheckListBox.h"
 #include "app/framework/editing/FieldGlue.h"
+#include "app/loops/CSAnalogInputDialog.h"
+#include "app/loops/CSInterfaceInputDialog.h"
 #include "app/model/ControlBoardFirmwareSettings.h"
 #include "app/model/ControlBoardSection.h"
 #include "app/model/ControlSection.h"
@@ -221,6 +224,27 @@ protected:
         return index >= 0 ? combo->GetLBText(index) : std::string();
     }
     static std::string Text(CWnd* view, int id) { return view->GetDlgItem(id)->GetWindowText(); }
+    // The user ticks an input of a set-up pane's list.
+    static void Tick(CWnd& pane, CCheckListBox& list, int item)
+    {
+        list.SetCurSel(item);
+        list.SetCheck(item, 1);
+        pane.SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CLBN_CHKCHANGE),
+                         reinterpret_cast<LPARAM>(list.m_hWnd));
+    }
+    // The pane covers the placeholder, which is hidden.
+    static void ExpectPaneOn(CWnd* view, CWnd* pane, int placeholderId)
+    {
+        ASSERT_NE(pane, nullptr);
+        CWnd* place = view->GetDlgItem(placeholderId);
+        CRect paneRect;
+        CRect placeRect;
+        pane->GetWindowRect(&paneRect);
+        place->GetWindowRect(&placeRect);
+        EXPECT_EQ(paneRect.TopLeft(), placeRect.TopLeft());
+        EXPECT_FALSE(place->IsWindowVisible());
+        EXPECT_TRUE(pane->IsWindowVisible());
+    }
     static bool Enabled(CWnd* view, int id) { return view->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     // The field as the page shows it.
     static std::string Shown(QVXDataEditor& editor, int field, int digits, const char* format)
@@ -742,7 +766,9 @@ protected:
     {
         LimitViewsTest::SetUp();
         Ensure({13, 41, 50});
+        fake->SetResult("GetNumberOfAnalogInputs", 2);
         for (int model : {0, 1}) {
+            qvx_drive::test::GiveEverySignal(Model(model).GetControlBoard().GetBoard());
             ChooseInput(Model(model), qvx_drive::kSlotMotorTemperatureInput);
             Model(model).GetPowerStage().GetMotor().SetMaximumTemperature(150);
             qvx_drive::TemperatureIndicationSettings& limits = Model(model).GetMonitoring().GetTemperatureIndication();
@@ -791,29 +817,89 @@ TEST_F(TemperatureViewTest, WithoutAnInputTheTemperaturesAreReadOnly)
     EXPECT_FALSE(view->IsModified());
 }
 
-TEST_F(TemperatureViewTest, AFailedSourceWriteLeavesThePagePending)
+TEST_F(TemperatureViewTest, AnInputChosenOnThePaneIsAppliedOnlyWhenTheDriveTakesItAndNoneMakesTheTemperaturesReadOnly)
 {
+    for (int model : {0, 1})
+        Model(model).GetControl().GetDriveConfiguration().SetSource(
+            qvx_drive::kSlotMotorTemperatureInput, qvx_drive::ControlSource(qvx_drive::kSourceNone, 0));
     auto* view = OpenView<CConfTemperatureView>(kTemperatureId);
     ASSERT_NE(view, nullptr);
-    Model(1).GetControl().GetDriveConfiguration().SetSource(qvx_drive::kSlotMotorTemperatureInput,
-                                                            qvx_drive::ControlSource(qvx_drive::kSourceAnalogInput, 1));
-    view->SetApplyState(true, 0);
+    EXPECT_EQ(view->GetInputSlot().GetPane(), nullptr);
+    EXPECT_FALSE(Enabled(view, IDC_TL_ACTIVE));
+
+    Select(view, IDC_TL_SOURCE, "Analog Input");
+    auto* pane = dynamic_cast<CCSAnalogInputDialog*>(view->GetInputSlot().GetPane());
+    ASSERT_NE(pane, nullptr);
+    ExpectPaneOn(view, pane, IDC_TL_INPUT_PLACE);
+    EXPECT_EQ(pane->GetSourceTarget(), 6);
+    ASSERT_GT(pane->InputList().GetCount(), 0);
+    Tick(*pane, pane->InputList(), 0);
+    const auto source = [&](int model) {
+        return *Model(model).GetControl().GetDriveConfiguration().GetSource(qvx_drive::kSlotMotorTemperatureInput);
+    };
+    ASSERT_EQ(source(1).GetKind(), qvx_drive::kSourceAnalogInput);
+    ASSERT_TRUE(Until([&] { return Enabled(view, IDC_TL_ACTIVE); })) << "the pane asked for the enables";
+    EXPECT_TRUE(view->IsModified());
+
+    // The drive refuses the input: the page stays pending.
     FakePellix::Answer failing;
     failing.hr = E_FAIL;
     fake->SetAnswer("SetParameterValueInt", 0x2F0001, failing);
     view->ValidateAndApply();
     EXPECT_FALSE(view->LastApplySucceeded());
     EXPECT_TRUE(view->IsModified());
-    const auto driveSource = [&] {
-        return *Model(0).GetControl().GetDriveConfiguration().GetSource(qvx_drive::kSlotMotorTemperatureInput);
-    };
-    EXPECT_EQ(driveSource().GetIndex(), 0) << "the drive keeps its input";
+    EXPECT_EQ(source(0).GetKind(), qvx_drive::kSourceNone) << "the drive keeps its input";
     fake->RestoreDefaults();
+    fake->SetResult("GetNumberOfAnalogInputs", 2);
     HoldSetValues();
     view->ValidateAndApply();
     EXPECT_TRUE(view->LastApplySucceeded());
     EXPECT_FALSE(view->IsModified());
-    EXPECT_EQ(driveSource().GetIndex(), 1);
+    EXPECT_EQ(source(0).GetKind(), qvx_drive::kSourceAnalogInput);
+
+    // "None": no pane, no input, the temperatures read-only.
+    Select(view, IDC_TL_SOURCE, "None");
+    EXPECT_EQ(view->GetInputSlot().GetPane(), nullptr);
+    EXPECT_TRUE(view->GetDlgItem(IDC_TL_INPUT_PLACE)->IsWindowVisible());
+    EXPECT_EQ(source(1).GetKind(), qvx_drive::kSourceNone);
+    EXPECT_FALSE(Enabled(view, IDC_TL_ACTIVE));
+    EXPECT_FALSE(Enabled(view, IDC_TL_INACTIVE));
+    EXPECT_TRUE(view->IsModified());
+}
+
+TEST_F(CurrentViewTest, SwitchingTheScalingSourceEmbedsTheOtherPaneAndClosingKeepsTheDrivesSource)
+{
+    fake->SetResult("GetNumberOfAnalogInputs", 2);
+    for (int model : {0, 1})
+        qvx_drive::test::GiveEverySignal(Model(model).GetControlBoard().GetBoard());
+    auto* view = OpenView<CDriveConfCurrentLimitsView>(kCurrentId);
+    ASSERT_NE(view, nullptr);
+    const qvx_drive::ControlSource drive =
+        *Model(0).GetControl().GetDriveConfiguration().GetSource(qvx_drive::kSlotCurrentLimitInput);
+    Select(view, IDC_CUR_SOURCE, "Analog Input");
+    auto* analog = dynamic_cast<CCSAnalogInputDialog*>(view->GetInputSlot().GetPane());
+    ASSERT_NE(analog, nullptr);
+    ExpectPaneOn(view, analog, IDC_CUR_INPUT_PLACE);
+    EXPECT_EQ(analog->GetSourceTarget(), 5);
+    Tick(*analog, analog->InputList(), 0);
+    EXPECT_EQ(Model(1).GetControl().GetDriveConfiguration().GetSource(qvx_drive::kSlotCurrentLimitInput)->GetKind(),
+              qvx_drive::kSourceAnalogInput);
+
+    Select(view, IDC_CUR_SOURCE, "Interface Input");
+    auto* interfaceInput = dynamic_cast<CCSInterfaceInputDialog*>(view->GetInputSlot().GetPane());
+    ASSERT_NE(interfaceInput, nullptr);
+    ExpectPaneOn(view, interfaceInput, IDC_CUR_INPUT_PLACE);
+    EXPECT_EQ(view->ChildPanes().size(), 1u);
+    EXPECT_NE(Model(1).GetControl().GetDriveConfiguration().GetSource(qvx_drive::kSlotCurrentLimitInput)->GetKind(),
+              qvx_drive::kSourceAnalogInput)
+        << "the analog input left behind no source";
+    EXPECT_EQ(Selected(view, IDC_CUR_SOURCE), "Interface Input");
+    EXPECT_TRUE(view->IsModified());
+
+    FrameOf(view->GetDocument())->SendMessage(WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_TRUE(
+        Model(1).GetControl().GetDriveConfiguration().GetSource(qvx_drive::kSlotCurrentLimitInput)->Equals(drive));
 }
 
 }  // namespace
