@@ -106,3 +106,8 @@ qvx_drive::IDriveClock* CAppEditingServices::GetDriveClock()
 }
 
 bool CAppEditingServices::WriteSourceDependentData() { return app_.WriteSourceDependentData(); }
+
+int CAppEditingServices::GetOptionCode()
+{
+    return app_.GetOptionCode();
+}

@@ -40,6 +40,8 @@ public:
 
     bool WriteSourceDependentData() override;
 
+    int GetOptionCode() override;
+
 private:
     CKavelin300App& app_;
     CDrivePollTimer pollTimer_;

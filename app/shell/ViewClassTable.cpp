@@ -9,6 +9,14 @@
 #include "app/config/AnalogOutputsView.h"
 #include "app/config/BasicEventView.h"
 #include "app/config/EventConfigView.h"
+#include "app/config/ConfThermistorView.h"
+#include "app/config/ConfTemperatureView.h"
+#include "app/config/DriveConfCurrentLimitsView.h"
+#include "app/config/DriveConfPositionLimitsView.h"
+#include "app/config/DriveConfStartUpView.h"
+#include "app/config/DriveConfStopView.h"
+#include "app/config/DriveConfVelocityLimitsView.h"
+#include "app/config/DriveConfVoltageLimitsView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -61,6 +69,15 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {330, RUNTIME_CLASS(CCustomFiltersView)},
         {344, RUNTIME_CLASS(CAdvancedLoopSettingsView)},
         {131, RUNTIME_CLASS(CGraphDisplay)},
+
+        {629, RUNTIME_CLASS(CDriveConfVoltageLimitsView)},
+        {630, RUNTIME_CLASS(CDriveConfCurrentLimitsView)},
+        {631, RUNTIME_CLASS(CDriveConfVelocityLimitsView)},
+        {632, RUNTIME_CLASS(CDriveConfPositionLimitsView)},
+        {633, RUNTIME_CLASS(CConfTemperatureView)},
+        {634, RUNTIME_CLASS(CConfThermistorView)},
+        {635, RUNTIME_CLASS(CDriveConfStopView)},
+        {636, RUNTIME_CLASS(CDriveConfStartUpView)},
     };
     return table;
 }

@@ -79,6 +79,10 @@ public:
     // Writes what depends on the loops' feedback sources after one of them
     // changed; false where the application has no drive objects.
     virtual bool WriteSourceDependentData() { return false; }
+
+    // The drive hardware's option code (parameter 0x2C000C when the drive
+    // has it); 0 where the application has no drive.
+    virtual int GetOptionCode() { return 0; }
 };
 
 // The installed services (null until the application installs them).

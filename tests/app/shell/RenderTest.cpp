@@ -41,6 +41,7 @@
 #include "app/motor/CommutationParametersForm.h"
 #include "app/resources/AnalogInputResources.h"
 #include "app/resources/ChannelResources.h"
+#include "app/resources/CommandSourceResources.h"
 #include "app/resources/ConnectResources.h"
 #include "app/resources/ConnectionTimeResources.h"
 #include "app/resources/ControlResources.h"
@@ -49,6 +50,7 @@
 #include "app/resources/EtherCatPdoMappingResources.h"
 #include "app/resources/FirmwareResources.h"
 #include "app/resources/HotKeyResources.h"
+#include "app/resources/LimitResources.h"
 #include "app/resources/LoopsResources.h"
 #include "app/resources/MotorResources.h"
 #include "app/resources/NetworkResources.h"
@@ -410,7 +412,12 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                    "drive has incremental encoder inputs"},
     {kv_resources::IDD_AI_COMMAND_PANE, "the command-source set-up dialogs that host it are not built yet"},
     {kv_resources::IDD_AI_FEEDBACK_PANE, "the command-source set-up dialogs that host it are not built yet"},
-    {kv_resources::IDD_AI_SENSOR_PANE, "the command-source set-up dialogs that host it are not built yet"},
+    {kv_resources::IDD_SHUNT_PANE, "Voltage Limits shows it for a drive with a shunt regulator; the simulated "
+                                   "drive's power board has none"},
+    {kv_resources::IDD_CS_INTERFACE_INPUT, "Current and Temperature Limits show it for an interface input; the "
+                                           "simulated drive's inputs there are none or analog"},
+    {kv_resources::IDD_CS_MESSAGE, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_CS_RESOURCE_CONFLICT, "the command source view that shows it is not built yet"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)

@@ -1,0 +1,48 @@
+#pragma once
+// The input set-up pane that the current limits and temperature pages embed
+// over a placeholder of their template, for the source type chosen in their
+// combo box (item 0 none, 1 analog input, 2 interface input), given the
+// purpose the chosen input serves (5 current-limit scaling input, 6 motor
+// temperature input). The pane writes its choice into the edited model's
+// drive configuration.
+
+#include "platform/ui/UiDefs.h"
+
+class CCSConfigPane;
+class CQVXSetupView;
+
+namespace qvx_drive {
+class DriveConfigurationSettings;
+}
+
+class CInputSetupSlot {
+public:
+    // Purposes of the embedded pane (its source target).
+    static constexpr int kCurrentLimitScaling = 5;
+    static constexpr int kMotorTemperature = 6;
+
+    CInputSetupSlot(CQVXSetupView& view, int placeholderId, int purpose);
+    ~CInputSetupSlot();
+    CInputSetupSlot(const CInputSetupSlot&) = delete;
+    CInputSetupSlot& operator=(const CInputSetupSlot&) = delete;
+
+    CCSConfigPane* GetPane() const { return m_pane; }
+    // The combo item the pane was made for.
+    int GetItem() const { return m_item; }
+
+    // Leaving the present source type empties the source the present pane
+    // writes (no stale source stays behind); the pane is removed and the
+    // pane of `item` (none for item 0) embedded, editing `settings`.
+    void Select(int item, qvx_drive::DriveConfigurationSettings* settings);
+    // Removes and destroys the pane; the model keeps what it holds.
+    void Remove();
+
+private:
+    void Destroy();
+
+    CQVXSetupView& m_view;
+    int m_placeholderId;
+    int m_purpose;
+    int m_item = 0;
+    CCSConfigPane* m_pane = nullptr;
+};
