@@ -202,8 +202,13 @@ void CQVXSetupView::RemoveChildPane(CQVXSetupPane* pane)
 
 void CQVXSetupView::OnDestroy()
 {
-    for (CQVXSetupPane* pane : m_panes) {
-        pane->OnClosePane();
+    // A closing pane may take another off the list (a pane closes its
+    // embedded sub-pane): walk a copy and skip the panes gone meanwhile.
+    const std::vector<CQVXSetupPane*> panes = m_panes;
+    for (CQVXSetupPane* pane : panes) {
+        if (std::find(m_panes.begin(), m_panes.end(), pane) != m_panes.end()) {
+            pane->OnClosePane();
+        }
     }
     OnCloseView();
     CQVXFormView::OnDestroy();
