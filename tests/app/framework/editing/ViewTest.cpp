@@ -80,10 +80,17 @@ public:
         Log().push_back(m_name + ".Apply");
         return applies;
     }
-    void OnClosePane() override { Log().push_back(m_name + ".Close"); }
+    void OnClosePane() override
+    {
+        Log().push_back(m_name + ".Close");
+        if (onClose) {
+            onClose();
+        }
+    }
     void OnKill() { Log().push_back(m_name + ".Commit"); }
     bool valid = true;
     bool applies = true;
+    std::function<void()> onClose;
 
 private:
     std::string m_name;
@@ -426,6 +433,27 @@ TEST_F(ViewTest, WhenTheDriveGoesAwayEveryOpenViewEnablesWhatMayBeEditedAgain)
 }
 
 // The drive clock of these tests is the manual timer service's clock.
+// A pane that takes another pane off the view while it closes, as a pane
+// with an embedded sub-pane does: every pane still closes once.
+TEST_F(ViewTest, APaneThatRemovesAnotherWhileClosingLeavesEachClosedOnce)
+{
+    auto* view = OpenView<TestSetupView>(kSetupTemplate);
+    ASSERT_NE(view, nullptr);
+    auto* host = new LoggingPane("host", view);
+    auto* sub = new LoggingPane("sub", view);
+    auto* last = new LoggingPane("last", view);
+    for (LoggingPane* pane : {host, sub, last}) {
+        ASSERT_TRUE(pane->CreatePane(view));
+        view->AddOwnedChildPane(pane);
+    }
+    host->onClose = [&] { view->RemoveChildPane(sub); };
+    Log().clear();
+    view->GetDocument()->OnCloseDocument();
+    FrameTest::Pump();
+    std::erase(Log(), std::string("view.Commit"));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"host.Close", "sub.Close", "last.Close", "view.Close"}));
+}
+
 class TimerServiceClock : public qvx_drive::IDriveClock {
 public:
     int64_t NowMilliseconds() override { return GetTimerService().GetTickCount(); }
