@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLayout>
+#include <QMainWindow>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -28,23 +29,31 @@ CMFCTasksPane::~CMFCTasksPane() {
 
 BOOL CMFCTasksPane::Create(const std::string& title, CWnd* pParentWnd, const CRect& rect, BOOL bHasGripper,
                            UINT nID, DWORD dwStyle) {
-  if (!CDockablePane::Create(title, pParentWnd, rect, bHasGripper, nID, dwStyle)) return FALSE;
-  QWidget* content = GetContent();
-  m_tabs = new QTabBar(content);
-  m_tabs->setObjectName(QStringLiteral("TaskPageTabs"));
-  m_tabs->setExpanding(false);
-  m_tabs->setDrawBase(false);
-  m_tabs->hide();
-  QObject::connect(m_tabs, &QTabBar::tabBarClicked, m_tabs,
-                   [this](int index) { SafeCall("task page", [&] { SetActivePage(index); }); });
-  m_stack = new QStackedWidget(content);
-  m_stack->setObjectName(QStringLiteral("TaskPages"));
-  if (QLayout* layout = content->layout()) {
-      layout->addWidget(m_tabs);
-      layout->addWidget(m_stack);
-  }
-  AddPage(title);
-  return TRUE;
+    auto* frame = pParentWnd ? qobject_cast<QMainWindow*>(pParentWnd->GetWidget()) : nullptr;
+    return Create(title, frame, rect, bHasGripper, nID, dwStyle);
+}
+
+BOOL CMFCTasksPane::Create(const std::string& title, QMainWindow* frame, const CRect& rect, BOOL bHasGripper, UINT nID,
+                           DWORD dwStyle)
+{
+    if (!CDockablePane::Create(title, frame, rect, bHasGripper, nID, dwStyle))
+        return FALSE;
+    QWidget* content = GetContent();
+    m_tabs = new QTabBar(content);
+    m_tabs->setObjectName(QStringLiteral("TaskPageTabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    m_tabs->hide();
+    QObject::connect(m_tabs, &QTabBar::tabBarClicked, m_tabs,
+                     [this](int index) { SafeCall("task page", [&] { SetActivePage(index); }); });
+    m_stack = new QStackedWidget(content);
+    m_stack->setObjectName(QStringLiteral("TaskPages"));
+    if (QLayout* layout = content->layout()) {
+        layout->addWidget(m_tabs);
+        layout->addWidget(m_stack);
+    }
+    AddPage(title);
+    return TRUE;
 }
 
 int CMFCTasksPane::AddPage(const std::string& label) {

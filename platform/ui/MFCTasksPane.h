@@ -13,6 +13,7 @@
 
 #include "platform/ui/DockablePane.h"
 
+class QMainWindow;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -25,6 +26,9 @@ class CMFCTasksPane : public CDockablePane {
 
   // The pane starts with one page (index 0), named by the pane's title.
   BOOL Create(const std::string& title, CWnd* pParentWnd, const CRect& rect, BOOL bHasGripper, UINT nID,
+              DWORD dwStyle);
+  // The same in a frame's main window.
+  BOOL Create(const std::string& title, QMainWindow* frame, const CRect& rect, BOOL bHasGripper, UINT nID,
               DWORD dwStyle);
 
   int AddPage(const std::string& label);
