@@ -15,8 +15,8 @@
 
 #include "app/connection/COMDriveAdapter.h"
 #include "app/connection/ChannelEditorRegistration.h"
-#include "app/framework/controls/DriveDataUserList.h"
 #include "app/events/ErrorNotificationSink.h"
+#include "app/framework/controls/DriveDataUserList.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/commander/HomeCommander.h"
 #include "app/model/commander/JogCommander.h"
@@ -34,6 +34,7 @@
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
 #include "app/shell/AppEditingServices.h"
+#include "app/shell/AppMotionPanelServices.h"
 #include "app/shell/AppMotorServices.h"
 
 #include "app/shell/AppWaveformPageServices.h"
@@ -226,6 +227,8 @@ BOOL CKavelin300App::InitInstance() {
 
   m_waveformPageServices = std::make_unique<CAppWaveformPageServices>(*this);
   SetWaveformPageServices(m_waveformPageServices.get());
+  m_motionPanelServices = std::make_unique<CAppMotionPanelServices>(*this);
+  SetMotionPanelServices(m_motionPanelServices.get());
 
   // 9. The unit translation needs the server; windows find it from here on.
   SetUserUnitsTranslation(&m_userUnitsTranslation);
@@ -427,6 +430,9 @@ int CKavelin300App::ExitInstance() {
 
   if (GetWaveformPageServices() == m_waveformPageServices.get()) SetWaveformPageServices(nullptr);
   m_waveformPageServices.reset();
+  if (GetMotionPanelServices() == m_motionPanelServices.get())
+      SetMotionPanelServices(nullptr);
+  m_motionPanelServices.reset();
 
   // 1. The drive objects.
   ReleaseDriveObjects();

@@ -34,6 +34,7 @@ class CAppEditingServices;
 class CAppMotorServices;
 
 class CAppWaveformPageServices;
+class CAppMotionPanelServices;
 
 namespace kv_drive {
 class COMDriveAdapter;
@@ -361,6 +362,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
 
   // What the waveform generator page asks of the application.
   std::unique_ptr<CAppWaveformPageServices> m_waveformPageServices;
+  // What the Motion Panel asks of the application.
+  std::unique_ptr<CAppMotionPanelServices> m_motionPanelServices;
   std::string m_startDirectory;
   qvx_drive::IDriveClock* m_clock = nullptr;
   std::mutex m_reportLock;

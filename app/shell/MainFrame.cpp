@@ -341,7 +341,7 @@ bool CMainFrame::CreateMotionPanel()
 {
     if (m_pMotionPanel)
         return true;
-    auto panel = std::make_unique<CStandInPane>();
+    auto panel = std::make_unique<CMotionPanel>();
     if (!panel->Create("Motion Panel", this, CRect(0, 0, 240, 600), TRUE, kMotionPanelId, WS_CHILD))
         return false;
     CRect frame;
@@ -536,15 +536,34 @@ void CMainFrame::UpdateHelpMenuTexts()
 
 void CMainFrame::ToggleMotionPanel()
 {
-    CStandInPane* panel = m_pMotionPanel.get();
+    CMotionPanel* panel = m_pMotionPanel.get();
     if (!panel)
         return;
     if (panel->IsVisible()) {
         panel->ShowPane(FALSE, FALSE, FALSE);
         return;
     }
-    // The unit texts and panes of the real panel are not built yet.
+    CUserUnitsTranslation& units = GetApp()->GetUserUnitsTranslation();
+    panel->SetUnitTexts(units.GetPositionUnitLabel(), units.GetVelocityUnitLabel());
+    panel->RefreshPanes();
+    // A floating panel left outside the frame comes back inside it.
+    if (panel->IsFloating()) {
+        CRect frame;
+        GetWindowRect(&frame);
+        CRect rect;
+        panel->GetWindowRect(&rect);
+        const int overlapX = std::min(frame.right, rect.right) - std::max(frame.left, rect.left);
+        const int overlapY = std::min(frame.bottom, rect.bottom) - std::max(frame.top, rect.top);
+        if (overlapX < 40 || overlapY < 40) {
+            const int width = rect.Width() > 0 ? rect.Width() : 240;
+            const int height = rect.Height() > 0 ? rect.Height() : 600;
+            const int left = std::max(frame.left, frame.right - width - 20);
+            const int top = frame.top + 60;
+            panel->FloatPane(CRect(left, top, left + width, top + height));
+        }
+    }
     panel->ShowPane(TRUE, FALSE, TRUE);
+    panel->SetFocus();
 }
 
 void CMainFrame::ToggleStatusPanes()

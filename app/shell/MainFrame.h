@@ -8,8 +8,8 @@
 // (ViewOpeners) and gives the application its services for opening views.
 //
 // The Drive Status pane is CStatus; the Critical Event Activity and Event
-// Counters panes are the fault log forms (app/config). The Motion Panel is a
-// stand-in (CStandInPane) until its own class exists.
+// Counters panes are the fault log forms (app/config). The Motion Panel is
+// CMotionPanel (app/motion).
 // The status timers, the status bar's drive panes and the disable hot key are
 // in MainFrameStatus.cpp and MainFrameHotKey.cpp; the connection flows in
 // MainFrameConnection.cpp; the drive commands and the save question of
@@ -25,17 +25,18 @@
 #include <string>
 #include <vector>
 
+#include "app/config/FaultLogForms.h"
 #include "app/framework/controls/DriveDataUser.h"
+#include "app/motion/MotionPanel.h"
 #include "app/shell/CaptionBar.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/FrameUpdateRules.h"
 #include "app/shell/HotKeyRelay.h"
-#include "app/shell/X11HotKey.h"
 #include "app/shell/MainFrameServices.h"
 #include "app/shell/OutlookBar.h"
 #include "app/shell/StandInPane.h"
-#include "app/config/FaultLogForms.h"
 #include "app/shell/Status.h"
+#include "app/shell/X11HotKey.h"
 #include "interfaces/IPellix.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/MDIFrameWndEx.h"
@@ -99,7 +100,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   CStatus& GetDriveStatusPane() { return m_wndDriveStatus; }
   CFaultLogActivityForm& GetCriticalEventsPane() { return m_wndCriticalEvents; }
   CFaultLogCounterForm& GetEventCountersPane() { return m_wndEventCounters; }
-  CStandInPane* GetMotionPanel() { return m_pMotionPanel.get(); }
+  CMotionPanel* GetMotionPanel() { return m_pMotionPanel.get(); }
 
   // ---- state ----
   int RunModal(CDialog& dialog, int helpContext);
@@ -400,7 +401,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   CStatus m_wndDriveStatus;
   CFaultLogActivityForm m_wndCriticalEvents;
   CFaultLogCounterForm m_wndEventCounters;
-  std::unique_ptr<CStandInPane> m_pMotionPanel;
+  std::unique_ptr<CMotionPanel> m_pMotionPanel;
   CDynamicHelpViewBar m_wndHelpBar;
   COutlookBar m_wndSystemBrowser;
   std::unique_ptr<CSystemBrowserNavTree> m_pTree;

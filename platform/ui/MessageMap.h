@@ -234,3 +234,10 @@ BOOL CallNotifyEx(T& t, BOOL (B::*f)(UINT, NMHDR*, LRESULT*), MsgArgs& a) {
 #define ON_WM_SHOWWINDOW() QVX_ON_WM(WM_SHOWWINDOW, self_.OnShowWindow(BOOL(a_.wParam), UINT(a_.lParam)))
 #define ON_WM_GETMINMAXINFO() \
   QVX_ON_WM(WM_GETMINMAXINFO, self_.OnGetMinMaxInfo(reinterpret_cast<::MINMAXINFO*>(a_.lParam)))
+// The window lost the mouse: another took the capture (lParam, null for
+// none), or the button held over it will not come up here (its window or
+// the application was deactivated).
+#define ON_WM_CAPTURECHANGED()                                                                                         \
+    QVX_ON_WM(WM_CAPTURECHANGED, self_.OnCaptureChanged(::CWnd::FromHandle(reinterpret_cast<HWND>(a_.lParam))))
+// The application became active (TRUE) or inactive (FALSE); every window hears it.
+#define ON_WM_ACTIVATEAPP() QVX_ON_WM(WM_ACTIVATEAPP, self_.OnActivateApp(BOOL(a_.wParam), DWORD(a_.lParam)))

@@ -80,6 +80,16 @@ class WindowHub : public QObject {
       }
       return false;
     }
+    if (type == QEvent::ApplicationStateChange && watched == QCoreApplication::instance()) {
+        const bool active =
+            static_cast<QApplicationStateChangeEvent*>(event)->applicationState() == Qt::ApplicationActive;
+        SafeCall("WM_ACTIVATEAPP", [&] { m_mgr.HandleApplicationState(active); });
+        return false;
+    }
+    if (type == QEvent::WindowDeactivate && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        SafeCall("WM_CAPTURECHANGED", [&] { m_mgr.HandleWindowDeactivate(static_cast<QWidget*>(watched)); });
+        return false;
+    }
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
          type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel) &&
         watched->isWidgetType()) {
@@ -333,10 +343,16 @@ bool CWindowManager::DispatchInput(MSG& msg) {
 }
 
 void CWindowManager::SetCapture(HWND hWnd) {
-  if (CWnd* old = FromHandle(m_capture)) {
-    if (QWidget* w = old->GetWidget(); w && QWidget::mouseGrabber() == w) w->releaseMouse();
+    const HWND previous = m_capture;
+    if (CWnd* old = FromHandle(m_capture)) {
+        if (QWidget* w = old->GetWidget(); w && QWidget::mouseGrabber() == w)
+            w->releaseMouse();
   }
   m_capture = hWnd;
+  if (previous && previous != hWnd) {
+      if (CWnd* old = FromHandle(previous))
+          old->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+  }
   if (CWnd* now = FromHandle(hWnd)) {
     if (QWidget* w = now->GetWidget(); w && w->isVisible()) w->grabMouse();
   }
@@ -570,4 +586,52 @@ void CWindowManager::DeliverPosted(HWND hWnd, UINT message, WPARAM wParam, LPARA
   msg.lParam = lParam;
   if (PreTranslate(&msg)) return;
   if (CWnd* wnd = FromHandle(hWnd)) wnd->SendMessage(msg.message, msg.wParam, msg.lParam);
+}
+
+void CWindowManager::LoseMouse(HWND taker)
+{
+    const HWND holder = m_capture ? m_capture : m_pressTarget;
+    m_pressTarget = nullptr;
+    if (m_capture) {
+        if (CWnd* old = FromHandle(m_capture)) {
+            if (QWidget* w = old->GetWidget(); w && QWidget::mouseGrabber() == w)
+                w->releaseMouse();
+        }
+        m_capture = nullptr;
+    }
+    if (CWnd* wnd = FromHandle(holder))
+        wnd->SendMessage(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(taker));
+}
+
+void CWindowManager::HandleWindowDeactivate(QWidget* window)
+{
+    const HWND holder = m_capture ? m_capture : m_pressTarget;
+    CWnd* wnd = FromHandle(holder);
+    QWidget* widget = wnd ? wnd->GetWidget() : nullptr;
+    if (!widget || widget->window() != window)
+        return;
+    LoseMouse(nullptr);
+}
+
+void CWindowManager::HandleApplicationState(bool active)
+{
+    if (active == m_applicationActive)
+        return;
+    m_applicationActive = active;
+    if (!active && (m_capture || m_pressTarget))
+        LoseMouse(nullptr);
+    std::vector<HWND> handles;
+    {
+        std::lock_guard lock(m_mutex);
+        handles.reserve(m_byHandle.size());
+        for (const auto& entry : m_byHandle)
+            handles.push_back(entry.first);
+    }
+    std::sort(handles.begin(), handles.end());
+    // A handler may destroy windows: each handle is looked up again.
+    for (HWND h : handles) {
+        if (CWnd* wnd = FromHandle(h)) {
+            SafeCall("WM_ACTIVATEAPP", [&] { wnd->SendMessage(WM_ACTIVATEAPP, active ? TRUE : FALSE, 0); });
+        }
+    }
 }

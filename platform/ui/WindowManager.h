@@ -72,10 +72,19 @@ class CWindowManager {
   // Resize, show and hide of a window's widget.
   void HandleGeometryEvent(QWidget* widget, QEvent* event);
   void HandleFocusChange(QWidget* now);
+  // A top-level window was deactivated: a window inside it that held the
+  // mouse (capture or a button held) loses it with WM_CAPTURECHANGED.
+  void HandleWindowDeactivate(QWidget* window);
+  // The application became active or inactive: on leaving, the window that
+  // held the mouse loses it; then every window gets WM_ACTIVATEAPP.
+  void HandleApplicationState(bool active);
   void DeliverPosted(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   CWindowManager();
+  // The holder of the mouse (capture, else the window a button was pressed
+  // on) loses it; `taker` is the window that takes the capture, if any.
+  void LoseMouse(HWND taker);
 
   mutable std::mutex m_mutex;
   std::unordered_map<HWND, CWnd*> m_byHandle;
@@ -90,6 +99,7 @@ class CWindowManager {
   int m_mouseY = 0;
   HWND m_capture = nullptr;
   HWND m_pressTarget = nullptr;  // gets the mouse while a button is held
+  bool m_applicationActive = true;
   bool m_passInput = false;
   // The last mouse event handled: Qt hands a copy of it to each parent
   // widget while it propagates.

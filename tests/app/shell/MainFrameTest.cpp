@@ -16,6 +16,7 @@
 #include "app/model/ControlBoardFirmwareSettings.h"
 #include "app/model/ControlBoardSection.h"
 #include "app/model/DriveModel.h"
+#include "app/motion/ExecutionStatusPane.h"
 #include "app/shell/FrameUpdateRules.h"
 #include "app/shell/ProcessFlags.h"
 #include "app/shell/SystemBrowserNavTree.h"
@@ -140,6 +141,33 @@ TEST_F(MainFrameTest, CreationBuildsEveryPartAndTeardownKeepsThePlacement)
     EXPECT_EQ(restored.rcNormalPosition.Width(), 1300);
     EXPECT_EQ(restored.rcNormalPosition.Height(), 900);
     again->ExitInstance();
+}
+
+TEST_F(MainFrameTest, TheMotionPanelCommandShowsThePanelWithTheUnitTextsAndHidesItAgain)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    CMotionPanel* panel = frame->GetMotionPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetStatusPane(), nullptr);
+    EXPECT_EQ(panel->GetPagesCount(), 4);
+    EXPECT_EQ(panel->GetPageLabel(0), "Indexes");
+    EXPECT_EQ(panel->GetStatusPane()->GetUnitText(CExecutionStatusPane::kPosition), "");
+
+    frame->SendMessage(WM_COMMAND, 32961);
+    PumpEvents();
+    EXPECT_TRUE(panel->IsVisible());
+    CUserUnitsTranslation& units = app->GetUserUnitsTranslation();
+    ASSERT_FALSE(units.GetPositionUnitLabel().empty());
+    EXPECT_EQ(panel->GetStatusPane()->GetUnitText(CExecutionStatusPane::kPosition), units.GetPositionUnitLabel());
+    EXPECT_EQ(panel->GetStatusPane()->GetUnitText(CExecutionStatusPane::kVelocity), units.GetVelocityUnitLabel());
+    EXPECT_EQ(panel->GetStatusPane()->GetUnitText(CExecutionStatusPane::kTorque), "%");
+
+    frame->SendMessage(WM_COMMAND, 32961);
+    PumpEvents();
+    EXPECT_FALSE(panel->IsVisible());
+    app->ExitInstance();
 }
 
 TEST_F(MainFrameTest, TheFirstWindowWithoutASavedPlacementIsMostOfTheScreen)
@@ -690,46 +718,50 @@ TEST_F(MainFrameTest, F1FollowsTheModalHelpContextAndTheFocusedPane)
     ASSERT_NE(frame->GetMotionPanel(), nullptr);
     // The Drive Status pane shows its own topic through the help bar.
     CDockablePane* status = &frame->GetDriveStatusPane();
-    // The fault log panes show their topic through the help bar, as the
-    // Drive Status pane does; only the Motion Panel is a stand-in.
-    CStandInPane* panes[] = {frame->GetMotionPanel(), nullptr, nullptr, nullptr};
+    // The panes show their own topic through the help bar: the Motion
+    // Panel its page "MotionPanel.htm".
+    CWnd* motionPanel = frame->GetMotionPanel();
     CWnd* criticalEvents = &frame->GetCriticalEventsPane();
     CWnd* eventCounters = &frame->GetEventCountersPane();
+    // The help bar's page after a row: the Motion Panel's when F1 reached it.
+    const auto onMotionPanelPage = [&] {
+        const auto& history = frame->GetHelpBar()->GetHistory();
+        const std::string page = history.empty() ? std::string() : history.back();
+        return page.size() >= 15 && page.compare(page.size() - 15, 15, "MotionPanel.htm") == 0;
+    };
+    PumpEvents();
     const struct {
         const char* what;
         CWnd* focus;
         int modal;
         std::vector<UINT> topics;
-        int pane;  // the pane that is asked for its own help, -1 none
+        bool motionPanelHelp;
     } rows[] = {
-        {"the help view", help, 0, {}, -1},
-        {"the help view, modal 180", help, 180, {}, -1},
-        {"firmware download", nullptr, 180, {695}, -1},
-        {"connect dialog", nullptr, 1065, {691}, -1},
-        {"connect dialog over a pane", status, 1065, {691}, -1},
-        {"motion panel", panes[0], 0, {}, 0},
-        {"drive status", status, 0, {}, -1},
-        {"critical events", criticalEvents, 0, {}, -1},
-        {"event counters", eventCounters, 0, {}, -1},
-        {"elsewhere", frame, 0, {737}, -1},
-        {"no focus", nullptr, 0, {737}, -1},
+        {"the help view", help, 0, {}, false},
+        {"the help view, modal 180", help, 180, {}, false},
+        {"firmware download", nullptr, 180, {695}, false},
+        {"connect dialog", nullptr, 1065, {691}, false},
+        {"connect dialog over a pane", status, 1065, {691}, false},
+        {"motion panel", motionPanel, 0, {}, true},
+        {"drive status", status, 0, {}, false},
+        {"critical events", criticalEvents, 0, {}, false},
+        {"event counters", eventCounters, 0, {}, false},
+        {"elsewhere", frame, 0, {737}, false},
+        {"no focus", nullptr, 0, {737}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        int before[4];
-        for (int i = 0; i < 4; ++i)
-            before[i] = panes[i] ? panes[i]->GetHelpRequests() : 0;
         frame->topics.clear();
         frame->focus = row.focus;
         frame->SetModalHelpContext(row.modal);
+        app->ShowHelpContext(737, 737, TRUE);
+        PumpEvents();
+        ASSERT_FALSE(onMotionPanelPage());
+        frame->topics.clear();
         frame->SendMessage(WM_COMMAND, 57670);
         PumpEvents();
         EXPECT_EQ(frame->topics, row.topics);
-        for (int i = 0; i < 4; ++i) {
-            if (panes[i]) {
-                EXPECT_EQ(panes[i]->GetHelpRequests() - before[i], i == row.pane ? 1 : 0) << i;
-            }
-        }
+        EXPECT_EQ(onMotionPanelPage(), row.motionPanelHelp);
     }
     frame->focus = nullptr;
     frame->SetModalHelpContext(0);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -110,6 +111,51 @@ BEGIN_MESSAGE_MAP(CJogPane, CDockablePane)
   ON_WM_SIZE()
   ON_NOTIFY(TBN_HOTITEMCHANGE, 140, &CJogPane::OnHotItemChange)
   ON_COMMAND(6101, &CJogPane::OnJog)
+END_MESSAGE_MAP()
+
+// A held-button bar that hears when the mouse is taken from it and when the
+// application comes and goes.
+class CHoldBar : public CToolBar {
+    DECLARE_MESSAGE_MAP()
+public:
+    std::vector<std::string> log;
+
+protected:
+    void OnLButtonDown(UINT, CPoint point)
+    {
+        log.push_back("down " + std::to_string(GetItemID(HitTest(point))));
+        Default();
+    }
+    void OnLButtonUp(UINT, CPoint) { log.push_back("up"); }
+    void OnCaptureChanged(CWnd* taker) { log.push_back(taker ? "capture lost to a window" : "capture lost"); }
+    void OnActivateApp(BOOL active, DWORD) { log.push_back(active ? "app active" : "app inactive"); }
+};
+
+BEGIN_MESSAGE_MAP(CHoldBar, CToolBar)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_CAPTURECHANGED()
+ON_WM_ACTIVATEAPP()
+END_MESSAGE_MAP()
+
+class CHoldPane : public CDockablePane {
+    DECLARE_MESSAGE_MAP()
+public:
+    CHoldBar m_bar;
+
+protected:
+    int OnCreate(LPCREATESTRUCT)
+    {
+        if (!m_bar.CreateEx(this, TBSTYLE_FLAT, 0, 140))
+            return -1;
+        CToolBarInfo info;
+        info.m_uiColdResID = 9128;
+        return m_bar.LoadToolBarEx(140, info) ? 0 : -1;
+    }
+};
+
+BEGIN_MESSAGE_MAP(CHoldPane, CDockablePane)
+ON_WM_CREATE()
 END_MESSAGE_MAP()
 
 class CCountingTasksPane : public CMFCTasksPane {
@@ -263,6 +309,113 @@ TEST_F(PaneWindowsTest, TasksPaneGroupsCollapseAndPagesChange) {
   Pump();
   EXPECT_EQ(tasks.closes, 1);
   jogDlg.DestroyWindow();
+}
+
+TEST_F(PaneWindowsTest, AHeldButtonLosesTheMouseWhenItsWindowOrTheApplicationIsDeactivated)
+{
+    CHoldPane pane;
+    ASSERT_TRUE(pane.Create("Hold", frame, CRect(0, 0, 240, 120), TRUE, 3160, WS_CHILD | CBRS_BOTTOM));
+    pane.GetDock()->setFloating(true);
+    pane.GetDock()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.GetDock()));
+    QToolButton* button = ButtonOf(pane.m_bar, 6101);
+    ASSERT_NE(button, nullptr);
+    const auto press = [&] {
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        Pump();
+    };
+    const auto deactivateApp = [](Qt::ApplicationState state) {
+        QApplicationStateChangeEvent event(state);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+    };
+
+    // The window that holds the button goes inactive while it is held.
+    press();
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(pane.GetDock()->window(), &deactivate);
+    EXPECT_EQ(pane.m_bar.log, (std::vector<std::string>{"down 6101", "capture lost"}));
+    // A deactivation with nothing held tells nobody.
+    QCoreApplication::sendEvent(pane.GetDock()->window(), &deactivate);
+    EXPECT_EQ(pane.m_bar.log.size(), 2u);
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    Pump();
+
+    // The application goes inactive while the button is held: the bar loses
+    // the mouse first, then hears of the application like every window.
+    pane.m_bar.log.clear();
+    press();
+    deactivateApp(Qt::ApplicationInactive);
+    deactivateApp(Qt::ApplicationInactive);
+    deactivateApp(Qt::ApplicationActive);
+    EXPECT_EQ(pane.m_bar.log, (std::vector<std::string>{"down 6101", "capture lost", "app inactive", "app active"}));
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    Pump();
+
+    // A window that takes the capture tells the one that had it.
+    pane.m_bar.log.clear();
+    pane.m_bar.SetCapture();
+    pane.SetCapture();
+    EXPECT_EQ(pane.m_bar.log, (std::vector<std::string>{"capture lost to a window"}));
+    ReleaseCapture();
+}
+
+TEST_F(PaneWindowsTest, TasksPaneGroupsAreRemovedAndWindowsMoveToAnotherPage)
+{
+    CCountingTasksPane tasks;
+    ASSERT_TRUE(tasks.Create("Motion Panel", frame, CRect(0, 0, 220, 400), TRUE, 3210, WS_CHILD | CBRS_RIGHT));
+    auto* tabs = tasks.GetContent()->findChild<QTabBar*>(QStringLiteral("TaskPageTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->isHidden()) << "one page needs no tabs";
+    const int first = tasks.AddGroup("Jog");
+    const int status = tasks.AddGroup("Status");
+    const int second = tasks.AddPage("PVT");
+    EXPECT_TRUE(tasks.SetPageCaption(0, "Jog"));
+    EXPECT_FALSE(tasks.SetPageCaption(4, "None"));
+    EXPECT_EQ(tasks.GetPageLabel(0), "Jog");
+    EXPECT_FALSE(tabs->isHidden());
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0).toStdString(), "Jog");
+
+    CDialog jogDlg;
+    CDialog statusDlg;
+    ASSERT_TRUE(jogDlg.CreateIndirect(kTaskTemplate, &tasks));
+    ASSERT_TRUE(statusDlg.CreateIndirect(kTaskTemplate, &tasks));
+    ASSERT_GE(tasks.AddWindow(first, &jogDlg, 60), 0);
+    ASSERT_GE(tasks.AddWindow(status, &statusDlg, 40), 0);
+    EXPECT_EQ(tasks.GetWindowGroup(&statusDlg), status);
+
+    // The status group goes; its window lives on outside every group.
+    EXPECT_TRUE(tasks.RemoveGroup(status));
+    EXPECT_FALSE(tasks.IsGroup(status));
+    EXPECT_FALSE(tasks.RemoveGroup(status));
+    EXPECT_EQ(tasks.GetGroupName(status), "");
+    EXPECT_EQ(tasks.GetWindowGroup(&statusDlg), -1);
+    ASSERT_NE(statusDlg.GetSafeHwnd(), nullptr);
+    EXPECT_FALSE(statusDlg.IsWindowVisible());
+
+    // A new group on the second page takes it; indexes are not used again.
+    const int moved = tasks.AddGroup(second, "Status");
+    EXPECT_GT(moved, status);
+    EXPECT_EQ(tasks.GetGroupPage(moved), second);
+    ASSERT_GE(tasks.AddWindow(moved, &statusDlg, 40), 0);
+    EXPECT_EQ(tasks.GetWindowGroup(&statusDlg), moved);
+    tasks.SetActivePage(second);
+    Pump();
+    EXPECT_TRUE(statusDlg.IsWindowVisible());
+    EXPECT_EQ(statusDlg.GetWidget()->height(), 40);
+    EXPECT_EQ(tabs->currentIndex(), second);
+
+    // A window added to another group leaves its first one.
+    ASSERT_GE(tasks.AddWindow(moved, &jogDlg, 60), 0);
+    EXPECT_EQ(tasks.GetWindowGroup(&jogDlg), moved);
+
+    // The tabs choose the page as the user clicks them.
+    const int before = tasks.activations;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    EXPECT_EQ(tasks.GetActivePage(), 0);
+    EXPECT_EQ(tasks.activations, before + 1);
+    jogDlg.DestroyWindow();
+    statusDlg.DestroyWindow();
 }
 
 TEST_F(PaneWindowsTest, RecalcLayoutPlacesTheViewsAtOnce) {
