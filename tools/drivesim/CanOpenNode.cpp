@@ -339,8 +339,14 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
             return;
         }
         if ((command & 0x02) != 0) {
-            // Expedited: the size from the command when it gives one, else four bytes.
-            const std::size_t n = (command & 0x01) != 0 ? 4 - ((command >> 2) & 0x03) : 4;
+            // Expedited: the size from the command when it gives one, else
+            // the object's own size (up to the four bytes a frame carries):
+            // a command object acts on exactly what it takes.
+            std::size_t n = 4;
+            if ((command & 0x01) != 0)
+                n = 4 - ((command >> 2) & 0x03);
+            else if (found == 0 && !current.empty())
+                n = std::min<std::size_t>(current.size(), 4);
             const std::uint32_t written = WriteObject(index, subIndex, {request + 4, request + 4 + n});
             if (written != 0) {
                 refuse(index, subIndex, written);
@@ -383,6 +389,7 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
         return;
     }
     case 2: {  // upload initiate
+        NoteRead(index);
         std::vector<std::uint8_t> value;
         const std::uint32_t found = ReadObject(index, subIndex, &value);
         if (found != 0) {
@@ -503,6 +510,16 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
     value->assign(image->begin() + static_cast<std::ptrdiff_t>(field->offset),
                   image->begin() + static_cast<std::ptrdiff_t>(field->offset + field->bytes));
     return 0;
+}
+
+void CanOpenNode::NoteRead(std::uint16_t index)
+{
+    if (drive_ == nullptr)
+        return;
+    if (const std::optional<CatalogBlock> block = FindCatalogObject(index))
+        drive_->NoteAccess(block->serialIndex, false);
+    else if (const std::optional<std::uint16_t> serialIndex = ProfileBlockOf(index))
+        drive_->NoteAccess(*serialIndex, false);
 }
 
 std::uint32_t CanOpenNode::FindProfileField(std::uint16_t index, std::uint8_t subIndex, ProfileField* field) const
@@ -639,6 +656,7 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
         if (const std::optional<std::uint8_t> status = drive_->WriteCommand(field.serialIndex, field.image))
             return CommandResult(*status);
         drive_->SetBlockImage(field.serialIndex, std::move(field.image));
+        drive_->NoteAccess(field.serialIndex, true);
         return 0;
     }
     if (block->resetsBitsOf != 0)
@@ -665,6 +683,7 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     }
     std::copy_n(value.begin(), std::min(bytes, value.size()), image->begin() + static_cast<std::ptrdiff_t>(offset));
     drive_->SetBlockImage(block->serialIndex, std::move(*image));
+    drive_->NoteAccess(block->serialIndex, true);
     return 0;
 }
 

@@ -22,6 +22,13 @@
 // the same way from the simulator's images, their fields as the profile of
 // the node's feature level lays them out. A download keeps its object's own
 // size: missing bytes leave the rest as it was, surplus bytes are ignored.
+// An expedited download that does not indicate its size carries the
+// object's own size, so a command object (store, restore) receives its word
+// and no padding.
+//
+// The drive's own procedures (DriveSimulator::SetAccessHook) see the node's
+// reads and stored writes of the drive's blocks as they see a serial
+// frame's, so the drive behaves alike on every link.
 //
 // Faults queued with QueueFault apply to the node's next answers, one each.
 //
@@ -186,6 +193,10 @@ private:
         std::vector<std::uint8_t> image;
     };
     std::uint32_t FindProfileField(std::uint16_t index, std::uint8_t subIndex, ProfileField* field) const;
+    // A read of a drive block's object is about to be answered: the drive's
+    // own procedures see it as they see a serial read (and a stored write
+    // likewise, in WriteObject).
+    void NoteRead(std::uint16_t index);
     // The boot loader's image objects: an abort code, or for a write 0 or
     // kLeaveUnanswered (a write the drive does not answer); nullopt for
     // other objects.

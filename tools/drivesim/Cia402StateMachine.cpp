@@ -56,7 +56,22 @@ std::uint16_t Cia402StateMachine::StatusOf(State state)
 
 void Cia402StateMachine::Control(std::uint16_t word)
 {
-    std::lock_guard guard(lock_);
+    State before = State::NotReadyToSwitchOn;
+    State now = before;
+    StateObserver observer;
+    {
+        std::lock_guard guard(lock_);
+        before = state_;
+        Take(word);
+        now = state_;
+        observer = observer_;
+    }
+    if (observer && now != before)
+        observer(now);
+}
+
+void Cia402StateMachine::Take(std::uint16_t word)
+{
     received_.push_back(word);
     const bool resetEdge = (word & kFaultReset) != 0 && (lastControlWord_ & kFaultReset) == 0;
     lastControlWord_ = word;
@@ -80,6 +95,8 @@ void Cia402StateMachine::Control(std::uint16_t word)
     case State::SwitchOnDisabled:
         if (command == Command::Shutdown)
             state_ = State::ReadyToSwitchOn;  // 2
+        else if (command == Command::SwitchOnAndEnable && enablesAtOnce_)
+            state_ = State::OperationEnabled;  // 2 + 3 + 4
         break;
     case State::ReadyToSwitchOn:
         if (command == Command::SwitchOn)
@@ -116,6 +133,12 @@ void Cia402StateMachine::Control(std::uint16_t word)
     }
 }
 
+void Cia402StateMachine::SetEnablesAtOnce(bool atOnce)
+{
+    std::lock_guard guard(lock_);
+    enablesAtOnce_ = atOnce;
+}
+
 void Cia402StateMachine::SetFaultPersists(bool persists)
 {
     std::lock_guard guard(lock_);
@@ -136,8 +159,22 @@ Cia402StateMachine::State Cia402StateMachine::GetState() const
 
 void Cia402StateMachine::SetState(State state)
 {
+    State before = state;
+    StateObserver observer;
+    {
+        std::lock_guard guard(lock_);
+        before = state_;
+        state_ = state;
+        observer = observer_;
+    }
+    if (observer && state != before)
+        observer(state);
+}
+
+void Cia402StateMachine::SetStateObserver(StateObserver observer)
+{
     std::lock_guard guard(lock_);
-    state_ = state;
+    observer_ = std::move(observer);
 }
 
 std::vector<std::uint16_t> Cia402StateMachine::ControlWords() const

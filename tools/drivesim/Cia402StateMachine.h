@@ -7,6 +7,7 @@
 // Every member function may be called from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,17 @@ public:
     // A fault that a fault reset does not clear (the cause is still there):
     // while set, the machine stays in "fault" through every reset.
     void SetFaultPersists(bool persists);
+    // Told of each change of state (by a controlword or SetState), on the
+    // thread that made it, after the machine has let go of its lock: the
+    // drive's power stage follows the machine this way. An empty observer
+    // removes it.
+    using StateObserver = std::function<void(State state)>;
+    void SetStateObserver(StateObserver observer);
+    // Whether "switch on and enable operation" in "switch on disabled"
+    // powers the drive up at once (transitions 2, 3 and 4), as a firmware
+    // that offers no statusword to follow the steps by does. Off: only the
+    // standard's transition table.
+    void SetEnablesAtOnce(bool atOnce);
     // The controlwords received, oldest first.
     std::vector<std::uint16_t> ControlWords() const;
     void ClearControlWords();
@@ -46,11 +58,16 @@ public:
     static std::uint16_t StatusOf(State state);
 
 private:
+    // One controlword; the caller holds lock_.
+    void Take(std::uint16_t controlWord);
+
     mutable std::mutex lock_;
     State state_ = State::SwitchOnDisabled;
     std::uint16_t lastControlWord_ = 0;
     bool faultPersists_ = false;
+    bool enablesAtOnce_ = false;
     std::vector<std::uint16_t> received_;
+    StateObserver observer_;
 };
 
 }  // namespace drivesim

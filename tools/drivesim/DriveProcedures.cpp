@@ -184,9 +184,26 @@ bool DriveProcedures::Homing() const
     return homingLeft_ >= 0;
 }
 
+void DriveProcedures::SetPowerStage(bool active)
+{
+    {
+        std::lock_guard guard(lock_);
+        powerStage_ = active;
+    }
+    // Shown at once, as a read of the present status would show it.
+    drive_.NoteAccess(kPresentIndex, false);
+}
+
 void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
 {
     std::lock_guard guard(lock_);
+    if (powerStage_) {
+        if (*powerStage_)
+            Raise(kEventBridgeActive, images);
+        else
+            present_.erase(kEventBridgeActive);
+        powerStage_.reset();
+    }
     if (write && index == DriveProfile::kAmplifierEnableIndex)
         TakeDriveControl(images);
     else if (write && index == kEngineCommandIndex)

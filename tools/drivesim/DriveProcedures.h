@@ -16,6 +16,10 @@
 // - Event 80 ("Bridge Active") follows bit 0 of Drive_Control (the bridge
 //   disable: the bridge is active while it is clear, from the first write
 //   of Drive_Control on); events 82 and 38 follow the quick stop (bit 6).
+//   The CiA 402 power state machine of the drive's CANopen node drives the
+//   same bridge (SetPowerStage): entering a state whose statusword shows
+//   "operation enabled" activates it, leaving such a state deactivates it.
+//   The command that came last holds.
 // - Phase detection: a rising bit 2 of Drive_Control starts a run; the bit
 //   reads back as 1 while the run lasts; after the chosen number of history
 //   reads the run ends with bit 2 cleared and event 15 latched, or events
@@ -47,6 +51,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -79,6 +84,9 @@ public:
     void SetStartFails(bool fails);
     // Holds a present event (e.g. 96) set or clear from the next access on.
     void SetEvent(int event, bool present);
+    // The power stage as the CiA 402 state machine leaves it: the bridge
+    // active or not, shown at once.
+    void SetPowerStage(bool active);
 
     // The engine commands received, oldest first: (command, argument).
     std::vector<std::pair<int, int>> EngineCommands() const;
@@ -113,6 +121,7 @@ private:
     std::uint16_t control_ = 0;
     std::uint16_t control1_ = 0;
     std::set<int> present_;
+    std::optional<bool> powerStage_;  // a power-stage change not yet shown
     std::map<int, bool> held_;
     int phaseLeft_ = -1;  // -1: no run
     int phaseRuns_ = 0;

@@ -41,6 +41,12 @@ struct DriveProfile {
     // family of the default text from version 2.6 on, whose firmware has
     // none of those blocks.
     std::uint32_t familyLevel = 17;
+    // Whether the drive's CiA 402 power state machine (its CANopen node)
+    // powers up on one "enable operation" controlword from "switch on
+    // disabled", running the transitions between itself. The CANopen
+    // firmware of family levels 11 to 13 needs it: there the server has no
+    // statusword to read and enables with that one controlword.
+    bool cia402EnablesAtOnce = false;
 
     std::uint16_t operationalMode = 2;
     std::uint16_t controlWord = 0x0001;   // the amplifier is inhibited

@@ -258,6 +258,12 @@ void DriveSimulator::Hook(std::uint16_t index, bool write)
             hook(index, write, images_);
 }
 
+void DriveSimulator::NoteAccess(std::uint16_t index, bool write)
+{
+    std::lock_guard guard(lock_);
+    Hook(index, write);
+}
+
 void DriveSimulator::Follow(std::uint16_t index)
 {
     if (const auto follower = followers_.find(index); follower != followers_.end())

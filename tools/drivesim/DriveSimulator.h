@@ -159,8 +159,9 @@ public:
     // simulator's lock with all images by serial index, before each read of
     // a block in a serial frame is answered from its image (write false) and
     // after each write of a block's image in a serial frame has been stored
-    // and followed (write true). It may change any image and must not call
-    // the simulator. An empty hook removes it.
+    // and followed (write true), and where another face of the drive tells
+    // of its own access (NoteAccess). It may change any image and must not
+    // call the simulator. An empty hook removes it.
     using AccessHook = std::function<void(std::uint16_t index, bool write,
                                           std::map<std::uint16_t, std::vector<std::uint8_t>>& images)>;
     void SetAccessHook(AccessHook hook);
@@ -168,6 +169,11 @@ public:
     // were added (the moving motor beside the procedures); the id removes it.
     int AddAccessHook(AccessHook hook);
     void RemoveAccessHook(int id);
+    // An access of block `index` that did not come in a serial frame (a
+    // CANopen node's read, before it takes the image; its write, after it
+    // stored it; a procedure's own change): runs the access hooks as a
+    // serial access does, so the drive behaves the same on every link.
+    void NoteAccess(std::uint16_t index, bool write);
 
     // The drive control words the amplifier enable block's writes carried,
     // oldest first: Drive_Control (the first word of every write) and

@@ -24,6 +24,8 @@ constexpr std::size_t kUserWords = 16;
 // The serial link block: RS-232 address and baud code, RS-485 address and
 // baud code, 16 bits each.
 constexpr std::uint16_t kSerialLinkIndex = 0x05;
+// The CiA 402 statusword's "operation enabled" bit.
+constexpr std::uint16_t kOperationEnabledBit = 1u << 2;
 
 // The current loop block holds the motor type from level 3 on: field 16,
 // field 15 from level 28 (which drops the pole pairs before it).
@@ -144,8 +146,10 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
 
 SimulatedDrive::~SimulatedDrive()
 {
-    if (node_)
+    if (node_) {
         node_->Stop();
+        node_->PowerStateMachine().SetStateObserver({});
+    }
     sim_.Stop();
     motor_.reset();
     memory_.reset();
@@ -167,10 +171,20 @@ CanOpenNode* SimulatedDrive::StartCan(std::int32_t channel, std::int32_t bitRate
     if (!node->Start(channel, bitRate))
         return nullptr;
     node_ = std::move(node);
+    node_->PowerStateMachine().SetEnablesAtOnce(setup_.profile.cia402EnablesAtOnce);
     if (faultLog_)
         faultLog_->ServeCan(*node_);
     if (pvt_)
         pvt_->ServeCan(*node_);
+    if (procedures_) {
+        // The CiA 402 machine and the drive's own control word drive one
+        // power stage: the bridge is on while the statusword shows
+        // "operation enabled".
+        DriveProcedures* procedures = procedures_.get();
+        node_->PowerStateMachine().SetStateObserver([procedures](Cia402StateMachine::State state) {
+            procedures->SetPowerStage((Cia402StateMachine::StatusOf(state) & kOperationEnabledBit) != 0);
+        });
+    }
     return node_.get();
 }
 

@@ -27,7 +27,8 @@
 // else 1) on virtual CAN bus 0 of FOLDER at 1 Mbit/s, the folder the server
 // finds through QVX_VIRTUAL_CAN_DIR, and prints "CAN <folder> <node id>";
 // the drive then runs the CANopen variant of its firmware ("QVX300 2304 1"
-// unless --firmware names another, family level 13).
+// unless --firmware names another, family level 13), whose CiA 402 power
+// state machine enables on the one controlword the server sends there.
 // The virtual USB adapter lives inside a test's process only: the program
 // has none. With --gateway it reads request frames as hex lines on standard
 // input and writes each answer frame as a hex line (an empty line when the
@@ -337,6 +338,9 @@ int main(int argc, char** argv)
         // whose family has the CANopen objects.
         setup.profile.familyLevel = kCanOpenFamilyLevel;
         setup.profile.variantWord = 1;
+        // A family without the statusword object: its CiA 402 machine
+        // enables on the one controlword the server sends.
+        setup.profile.cia402EnablesAtOnce = true;
         if (!firmwareGiven)
             setup.profile.firmwareText = kCanOpenFirmware;
     }

@@ -44,9 +44,11 @@ namespace {
 
 constexpr int kDriveNode = 32981;
 constexpr char kConnectKey[] = "Software\\Quivex\\Kavelin\\Connect To Drive";
-// The control word's bridge inhibit, the motor type, and the drive's
-// communication signature, which every store renews.
+// The control word's bridge inhibit, the drive's bridge status (bit 0: the
+// bridge is active), the motor type, and the drive's communication
+// signature, which every store renews.
 constexpr LONG kDisable = 0x130000;
+constexpr LONG kBridgeStatus = 0xD0000;
 constexpr LONG kMotorType = 0x30010;
 constexpr LONG kSignature = 0x660001;
 
@@ -93,8 +95,9 @@ struct Link {
     const char* kind;       // scripts/run --link
     const char* lastValue;  // the last value the run command remembers for it
     Expected expected;
-    // Whether the drive commands are followed on this link too.
-    bool commands = true;
+    // Whether the link carries CANopen objects: the bridge is commanded
+    // through the CiA 402 controlword, not the drive's own control word.
+    bool canOpen = false;
     // Whether a firmware download follows them (about a minute of the
     // burn's fixed waits: on one link only).
     bool firmware = false;
@@ -279,14 +282,22 @@ void SimulatorProgramEndToEndTest::TryTheDriveOver(Link link)
     HTREEITEM drive = tree->ItemOf(tree->FindNode(kDriveNode));
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(tree->GetItemText(drive), "Simulated Drive");
-    if (!link.commands)
-        return;
 
-    // The bridge: disabled, then enabled, as the drive holds it.
+    // The bridge: disabled, then enabled, as the drive holds it: its
+    // bridge status, which the program's status bar shows on every link
+    // (the CANopen firmware offers the server no statusword), and on the
+    // other links the control word's inhibit.
+    const auto bridgeActive = [&] { return (DriveInt(kBridgeStatus) & 1) != 0; };
     frame.OnDisableDrive();
-    EXPECT_EQ(DriveInt(kDisable), 1);
+    if (!link.canOpen) {
+        EXPECT_EQ(DriveInt(kDisable), 1);
+    }
+    EXPECT_FALSE(bridgeActive());
     frame.OnEnableDrive();
-    EXPECT_TRUE(WaitUntil([&] { return DriveInt(kDisable) == 0; }, std::chrono::seconds(20)));
+    if (!link.canOpen) {
+        EXPECT_TRUE(WaitUntil([&] { return DriveInt(kDisable) == 0; }, std::chrono::seconds(20)));
+    }
+    EXPECT_TRUE(WaitUntil(bridgeActive, std::chrono::seconds(20)));
 
     // Store: the drive renews its signature. Restore: a value changed since
     // comes back from the drive's non-volatile memory.
@@ -382,7 +393,7 @@ void SimulatorProgramEndToEndTest::DownloadFirmware(ConnectingFrame& frame)
 
 TEST_F(SimulatorProgramEndToEndTest, OverRs232TheDialogPreselectsTheSimulatorAndTheDriveCommandsReachIt)
 {
-    TryTheDriveOver({"rs232", "Baud Rate", {"RS232", "pty", "115200", "63", std::nullopt}, true, true});
+    TryTheDriveOver({"rs232", "Baud Rate", {"RS232", "pty", "115200", "63", std::nullopt}, false, true});
 }
 
 TEST_F(SimulatorProgramEndToEndTest, OverUdpTheDialogPreselectsTheSimulatorAndTheDriveCommandsReachIt)
@@ -390,11 +401,9 @@ TEST_F(SimulatorProgramEndToEndTest, OverUdpTheDialogPreselectsTheSimulatorAndTh
     TryTheDriveOver({"udp", "Drive Address", {"Ethernet", std::nullopt, std::nullopt, "63", 0x7F000001u}});
 }
 
-TEST_F(SimulatorProgramEndToEndTest, OverCanTheDialogPreselectsTheSimulatorAndTheDrivesProjectIsUploaded)
+TEST_F(SimulatorProgramEndToEndTest, OverCanTheDialogPreselectsTheSimulatorAndTheDriveCommandsReachIt)
 {
-    // The connection, the upload and the drive's name: the commands over a
-    // CANopen link are still to follow.
-    TryTheDriveOver({"can", "Baud Rate", {"CAN", "0", "1000", "1", std::nullopt}, false});
+    TryTheDriveOver({"can", "Baud Rate", {"CAN", "0", "1000", "1", std::nullopt}, true});
     EXPECT_NE(SimulatorOutput().find("CAN "), std::string::npos) << SimulatorOutput();
 }
 

@@ -145,4 +145,26 @@ TEST(Cia402StateMachine, ControlWordsMoveTheStateByTheTransitionTable)
     EXPECT_EQ(machine.GetState(), State::SwitchOnDisabled);
 }
 
+// A firmware that enables at once powers up on the one enable command from
+// "switch on disabled", tells each change of state once, and keeps the rest
+// of the table.
+TEST(Cia402StateMachine, AMachineThatEnablesAtOncePowersUpOnOneControlWord)
+{
+    Cia402StateMachine machine;
+    std::vector<State> told;
+    machine.SetStateObserver([&](State state) { told.push_back(state); });
+    machine.SetEnablesAtOnce(true);
+    machine.Control(0x0F);
+    EXPECT_EQ(machine.GetState(), State::OperationEnabled);
+    machine.Control(0x0F);  // no change, nothing told
+    machine.Control(0x00);
+    EXPECT_EQ(machine.GetState(), State::SwitchOnDisabled);
+    machine.Control(0x07);  // switch on without a shutdown first: no transition
+    EXPECT_EQ(machine.GetState(), State::SwitchOnDisabled);
+    machine.SetState(State::Fault);
+    machine.Control(0x0F);
+    EXPECT_EQ(machine.GetState(), State::Fault);
+    EXPECT_EQ(told, (std::vector<State>{State::OperationEnabled, State::SwitchOnDisabled, State::Fault}));
+}
+
 }  // namespace
