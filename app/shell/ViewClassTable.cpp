@@ -69,7 +69,6 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {330, RUNTIME_CLASS(CCustomFiltersView)},
         {344, RUNTIME_CLASS(CAdvancedLoopSettingsView)},
         {131, RUNTIME_CLASS(CGraphDisplay)},
-
         {629, RUNTIME_CLASS(CDriveConfVoltageLimitsView)},
         {630, RUNTIME_CLASS(CDriveConfCurrentLimitsView)},
         {631, RUNTIME_CLASS(CDriveConfVelocityLimitsView)},

@@ -52,7 +52,7 @@ struct DriveBehaviours {
     // switching frequency.
     std::optional<MovingMotor::Options> motor;
 
-    static DriveBehaviours None() { return {false, false, false, false, false, false, false}; }
+    static DriveBehaviours None() { return {false, false, false, false, false, false, false, std::nullopt}; }
 };
 
 struct DriveSetup {
