@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "WireTime.h"
 #include "tests/e2e/storage/StorageRig.h"
 
 namespace {
@@ -22,34 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kBaud = 115200;
 constexpr std::uint32_t kUserBytes = 8192;
 constexpr std::uint32_t kMotionBytes = 4096;
-// A frame: start byte, five header bytes, two header checksum bytes; data
-// and two data checksum bytes when it carries data.
-constexpr double kFrameOverhead = 8.0;
-constexpr double kDataChecksum = 2.0;
-
-double FrameBytes(std::size_t data)
-{
-    return kFrameOverhead + (data == 0 ? 0.0 : static_cast<double>(data) + kDataChecksum);
-}
-
-// The bytes of every request the drive took and of its answer.
-double WireBytes(drivesim::DriveSimulator& sim, std::size_t* messages)
-{
-    double bytes = 0.0;
-    const std::vector<drivesim::JournalEntry> journal = sim.Journal();
-    for (const drivesim::JournalEntry& e : journal) {
-        bytes += FrameBytes(e.request.data.size());
-        if (e.request.operation == drivesim::kOperationRead) {
-            const std::size_t image = sim.GetBlockImage(e.request.index).value_or(Bytes{}).size();
-            const std::size_t asked = std::size_t{e.request.words} * 2;
-            bytes += FrameBytes(asked < image && asked + 1 != image ? asked : image);
-        } else {
-            bytes += FrameBytes(0);
-        }
-    }
-    *messages = journal.size();
-    return bytes;
-}
+using wiretime::WireBytes;
 
 void Measure(benchmark::State& state, const char* what, const std::function<bool(StorageRig&)>& transfer)
 {
