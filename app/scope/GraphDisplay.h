@@ -231,6 +231,8 @@ private:
     std::atomic<int32_t> m_rangeMirror{0};
     std::atomic<bool> m_blockPosted{false};
     bool m_faultShown = false;
+    bool m_connectionTimerFailing = false;
+    bool m_offsetsTimerFailing = false;
     std::mutex m_failureLock;
     std::string m_failure;
     std::string m_captureButtonText = "Data Capture";
