@@ -614,8 +614,9 @@ TEST_F(GraphDisplayViewTest, ClosingAndReopeningRestoresTheSettings)
     auto* frame = dynamic_cast<CMDIChildFrame*>(view->GetParentFrame());
     frame->SetCloseAlert(true);
     const std::size_t boxesBefore = boxes->ShownBoxes().size();
+    // Escape in an edit of the settings page.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(view->GetWidget(), &escape);
+    QApplication::sendEvent(page->GetDlgItem(IDC_SCOPE_LEVEL)->GetWidget(), &escape);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(app->FindOpenView("Scope"), nullptr);
