@@ -133,6 +133,7 @@ public:
     // y1, y2 of value measurement 1 and of value measurement 2.
     static std::array<double, 6>& CursorPositions();
     IPellix& Server();
+    bool HasServer() const { return m_pellix != nullptr; }
     bool IsEngineeringMode();
 
     // ---- what the menus and buttons hold (for the tests) ----
