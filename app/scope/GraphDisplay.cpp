@@ -274,7 +274,17 @@ void CGraphDisplay::OnDestroy()
 void CGraphDisplay::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kv_scope::ScopeCapture::kConnectionTimer || nIDEvent == kv_scope::ScopeCapture::kOffsetsTimer) {
-        Guarded("Scope", [&] { m_capture->OnTimer(static_cast<int32_t>(nIDEvent)); });
+        // Each timer reports a run of failures once.
+        bool& failing =
+            nIDEvent == kv_scope::ScopeCapture::kConnectionTimer ? m_connectionTimerFailing : m_offsetsTimerFailing;
+        try {
+            m_capture->OnTimer(static_cast<int32_t>(nIDEvent));
+            failing = false;
+        } catch (const std::exception& e) {
+            if (!failing)
+                ReportHandlerFault("Scope", e.what());
+            failing = true;
+        }
         return;
     }
     CQVXFormView::OnTimer(nIDEvent);

@@ -133,6 +133,7 @@ public:
     // y1, y2 of value measurement 1 and of value measurement 2.
     static std::array<double, 6>& CursorPositions();
     IPellix& Server();
+    bool HasServer() const { return m_pellix != nullptr; }
     bool IsEngineeringMode();
 
     // ---- what the menus and buttons hold (for the tests) ----
@@ -231,6 +232,8 @@ private:
     std::atomic<int32_t> m_rangeMirror{0};
     std::atomic<bool> m_blockPosted{false};
     bool m_faultShown = false;
+    bool m_connectionTimerFailing = false;
+    bool m_offsetsTimerFailing = false;
     std::mutex m_failureLock;
     std::string m_failure;
     std::string m_captureButtonText = "Data Capture";

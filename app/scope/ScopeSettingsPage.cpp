@@ -143,10 +143,13 @@ BOOL CScopeSettingsPage::OnInitDialog()
             list->SetCurSel(0);
         }
     }
-    Guarded([&] {
-        RestoreSettings();
-        ChangeAcquisitionRange(-1);
-    });
+    // Without a server the page shows its defaults and asks nothing.
+    if (m_view != nullptr && m_view->HasServer()) {
+        Guarded([&] {
+            RestoreSettings();
+            ChangeAcquisitionRange(-1);
+        });
+    }
     m_initialised = true;
     return TRUE;
 }

@@ -316,6 +316,8 @@ TEST_F(GraphDisplayViewTest, TheAdvancedMenuOrderFollowsTheMotorTypeAndTheOption
             fake->SetResult("IsAvailable", code, row.optional ? 1 : 0);
         ASSERT_NE(Open(), nullptr);
         EXPECT_EQ(Titles(*view->AdvancedMenu()), row.titles);
+        // "Data Capture" exists only in the engineering mode.
+        EXPECT_EQ(view->GetDlgItem(IDC_SCOPE_DATA_CAPTURE)->IsWindowVisible() != FALSE, row.optional);
         // The page's source menu has the same popups in its fixed order,
         // "Basic Menu..." last.
         std::vector<std::string> source = Titles(*page->AdvancedMenu());
@@ -612,8 +614,9 @@ TEST_F(GraphDisplayViewTest, ClosingAndReopeningRestoresTheSettings)
     auto* frame = dynamic_cast<CMDIChildFrame*>(view->GetParentFrame());
     frame->SetCloseAlert(true);
     const std::size_t boxesBefore = boxes->ShownBoxes().size();
+    // Escape in an edit of the settings page.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(view->GetWidget(), &escape);
+    QApplication::sendEvent(page->GetDlgItem(IDC_SCOPE_LEVEL)->GetWidget(), &escape);
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(app->FindOpenView("Scope"), nullptr);
@@ -745,6 +748,27 @@ TEST_F(GraphDisplayViewTest, SwitchConfigurationsTurnsTheGeneratorOffAndALostDri
     EXPECT_FALSE(view->ShowsOffline());
     EXPECT_FALSE(view->Capture().Paused());
     EXPECT_TRUE(faults.empty());
+
+    // A server call that fails in a timer tick is reported once, however
+    // often it fails, and the scope goes on when it succeeds again.
+    // (The analog input offsets of timer 90.)
+    FakePellix::Answer failing;
+    failing.hr = E_FAIL;
+    fake->SetAnswer("GetParameterValueDouble", 0x150000, failing);
+    clock->Advance(1000);
+    clock->Advance(1000);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("Scope"), std::string::npos);
+    faults.clear();
+    fake->SetAnswer("GetParameterValueDouble", 0x150000, RealAnswer(0.0));
+    fake->SetResult("GetConnectionStatus", 0);
+    clock->Advance(1000);
+    EXPECT_TRUE(view->ShowsOffline());
+    // Closed while off-line and paused: the capture thread is joined.
+    view->GetParentFrame()->SendMessage(WM_CLOSE);
+    QApplication::processEvents();
+    EXPECT_EQ(app->FindOpenView("Scope"), nullptr);
+    EXPECT_FALSE(kv_scope::TheScopeCaptureState().thread);
 }
 
 }  // namespace

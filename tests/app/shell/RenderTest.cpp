@@ -56,8 +56,10 @@
 #include "app/resources/NetworkResources.h"
 #include "app/resources/PdoEventsResources.h"
 #include "app/resources/PdoMappingResources.h"
+#include "app/resources/ScopeResources.h"
 #include "app/resources/ShellResources.h"
 #include "app/resources/UserUnitsResources.h"
+#include "app/scope/CustomPresetOptions.h"
 #include "app/shell/DocTemplateTable.h"
 #include "app/shell/InhibitActionDialog.h"
 #include "app/shell/MDIChildFrame.h"
@@ -359,6 +361,7 @@ protected:
              }},
             {kv_resources::IDD_HOT_KEY_SETTINGS, [&] { CInhibitActionDialog(nullptr).DoModal(); }},
             {kv_resources::IDD_COMMUTATION_PARAMETERS, [&] { CCommutationParametersForm(frame).DoModal(); }},
+            {kv_resources::IDD_CUSTOM_PRESET_OPTIONS, [&] { CCustomPresetOptions(frame).DoModal(); }},
         };
         for (const auto& d : dialogs) {
             d.show();
@@ -402,8 +405,6 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                          "drive's project leaves clear"},
     {kv_resources::IDD_SYNQNET_CHANNEL_PANE, "the connect dialog does not list SynqNet"},
     {kv_resources::IDD_CAN_CHANNEL_PANE, "the connect dialog lists CAN only after its hidden key sequence"},
-    {kv_resources::IDD_WAVEFORM_GENERATOR, "the oscilloscope view that hosts the waveform generator page is not "
-                                           "built yet"},
     {kv_resources::IDD_MOTOR_AC_INDUCTION_PANE, "the Motor page shows it for an induction motor; the simulated "
                                                 "drive's motor is brushless"},
     {kv_resources::IDD_MOTOR_ACI_EC_PANE, "a sub-pane of the Motor page's induction pane"},
