@@ -131,6 +131,15 @@ std::int32_t GetNewTraceWords(const TraceCaptureContext& context, std::uint32_t&
     }
     const std::uint32_t ticket = ReadVerified(pellix, kTraceStatusWord);
     WaitForAnswer(context, ticket, 3);
+    ULONG answer = 0;
+    ULONG sent = 0;
+    Check(pellix->MessageVerifiedSentStatus(ticket, &answer, 0, &sent));
+    if (sent != 0 && answer != 1) {
+        previousRequest = 0;
+        if (context.refused)
+            context.refused();
+        return 0;
+    }
     LONG status = 0;
     PARAMETER_ERRORS error{};
     Check(pellix->GetParameterValueInt(static_cast<LONG>(kTraceStatusWord), &status, &error));

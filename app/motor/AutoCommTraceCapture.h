@@ -33,6 +33,9 @@ struct TraceCaptureContext {
     std::function<bool()> stopped;
     std::function<void(int milliseconds)> sleep;
     std::function<void(double percent)> progress;
+    // A status read of the status-word protocol answered with a status other
+    // than success: its value is not taken (0 new words).
+    std::function<void()> refused;
 };
 
 // The capture's state, kept by the worker between reads.

@@ -43,6 +43,8 @@ constexpr LONG kViewParameter1 = static_cast<LONG>(0x80000008u);
 constexpr LONG kFeedbackSensor = 0x80001;  // the drive has a hall channel
 constexpr int kStepMilliseconds = 55;
 constexpr int kPollMilliseconds = 10;
+// The longest the put-back waits for the drive to take the current's 0.
+constexpr ULONG kPutBackWaitMilliseconds = 1000;
 // The most samples the trace of any run can hold: (65535 + 1) * 720.
 constexpr LONG kMostSamples = 65536 * 720;
 
@@ -228,6 +230,15 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
     capture.stopped = [&] { return stop.Stopped(); };
     capture.sleep = [&](int ms) { Pause(clock, stop, ms); };
     capture.progress = c.progress;
+    // A refused trace read stops the run with the message, once.
+    const auto refused = [&] {
+        if (stop.Stopped())
+            return;
+        if (c.showError)
+            c.showError(kAutoCommErrorText);
+        stop.Stop();
+    };
+    capture.refused = refused;
     const TraceReadCodeTable table = BuildTraceReadCodeTable();
     TraceCaptureState state;
     state.remaining = expected;
@@ -241,11 +252,8 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
         Check(p->MessageVerifiedSentStatus(state.ticket, &status, 0, &sent));
         if (sent == 0 && !stop.Stopped())
             continue;
-        if (sent != 0 && status != 1 && !stop.Stopped()) {
-            if (c.showError)
-                c.showError(kAutoCommErrorText);
-            stop.Stop();
-        }
+        if (sent != 0 && status != 1)
+            refused();
         if (stop.Stopped())
             break;
         const std::int32_t words = GetNewTraceWords(capture, state.previousRequest);
@@ -356,8 +364,22 @@ void PutDriveBack(IPellix* pellix) noexcept
         } catch (...) {
         }
     };
+    // The current goes to 0 first, and the drive has it before the
+    // generator's values change in the server: a generator write still
+    // waiting in the server's queue goes out with the values the server
+    // holds when it is sent, and must not reach the drive as an idle
+    // generator (pulling a held rotor to the offset) before the current is 0.
     attempt([&] { SetDouble(pellix, kCommandedInputFour, 0.0); });
-    attempt([&] { Write(pellix, kCommandedInputBlock); });
+    attempt([&] {
+        ULONG handle = 0;
+        LONG queued = 0;
+        Check(pellix->WriteParameterVerifiedToDrive(kCommandedInputBlock, &handle, &queued));
+        if (queued == 0 || handle == 0)
+            return;
+        ULONG status = 0;
+        ULONG sent = 0;
+        Check(pellix->MessageVerifiedSentStatus(handle, &status, kPutBackWaitMilliseconds, &sent));
+    });
     attempt([&] { SetInt(pellix, kSignalType, 0); });
     attempt([&] { SetDouble(pellix, kAmplitude, 0.0); });
     attempt([&] { SetDouble(pellix, kOffset, 0.0); });

@@ -94,8 +94,9 @@ bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, Auto
 // lets the rotor settle 500 ms. Answers false as soon as the run is stopped.
 bool AlignRotor(const AutoCommWorkerContext& context);
 
-// Puts the drive back: the current command to 0 and the generator idle.
-// Each write is attempted on its own; failures are not reported.
+// Puts the drive back: the current command to 0, written verified and
+// waited for (at most a second), then the generator idle. Each write is
+// attempted on its own; failures are not reported.
 void PutDriveBack(IPellix* pellix) noexcept;
 
 // One run on the calling thread. Answers the final progress value: 200

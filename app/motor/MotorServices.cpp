@@ -1,5 +1,8 @@
 #include "app/motor/MotorServices.h"
 
+#include "app/framework/editing/EditingServices.h"
+#include "app/motor/AutoCommWorker.h"
+
 namespace {
 
 IMotorServices* g_services = nullptr;
@@ -34,6 +37,24 @@ void InitMotorCommutationFields(CommutationSettings& settings)
 bool WriteSourceDependentData()
 {
     return g_services != nullptr ? g_services->WriteSourceDependentData() : true;
+}
+
+void FillAutoCommContext(AutoCommWorkerContext& context)
+{
+    if (IEditingServices* editing = GetEditingServices()) {
+        CComPtr<IPellix> pellix;
+        editing->GetPellix(pellix);
+        // The application holds the server for as long as it runs.
+        context.pellix = pellix.p;
+        context.markModified = [editing] { editing->SetProjectModified(); };
+    }
+    if (g_services != nullptr) {
+        context.startDirectory = g_services->GetStartDirectory();
+        context.engineeringMode = g_services->IsEngineeringMode();
+        if (qvx_drive::IDriveClock* clock = g_services->GetDriveClock())
+            context.clock = clock;
+    }
+    context.rotationStep = RotationStep();
 }
 
 }  // namespace qvx_motor

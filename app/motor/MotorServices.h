@@ -7,8 +7,15 @@
 //
 // Every call comes from the user-interface thread.
 
+#include <filesystem>
+#include <string>
+
 class CommutationSettings;
 class CView;
+
+namespace qvx_drive {
+class IDriveClock;
+}
 
 class IMotorServices {
 public:
@@ -35,6 +42,15 @@ public:
     virtual bool IsPhaseDetectActive() { return false; }
     // (coarse bits << 16) | fine bits of the resolver input, 0 without one.
     virtual int GetResolverResolution() { return 0; }
+    // The folder the program started in (the debug logs of the motor's
+    // procedures go there).
+    virtual std::filesystem::path GetStartDirectory() { return {}; }
+    // Whether the program runs in its hidden engineering mode.
+    virtual bool IsEngineeringMode() { return false; }
+    // The product name the program shows (private label or its own).
+    virtual std::string GetProductName() { return {}; }
+    // The clock the drive procedures pause on; null: the steady clock.
+    virtual qvx_drive::IDriveClock* GetDriveClock() { return nullptr; }
 };
 
 // The installed services (null until the application installs them).
@@ -48,5 +64,12 @@ namespace qvx_motor {
 int GetOptionCode();
 void InitMotorCommutationFields(CommutationSettings& settings);
 bool WriteSourceDependentData();
+
+struct AutoCommWorkerContext;
+// An auto-commutation run's context from the application: the server, the
+// project-modified flag (through the editing services), the start folder,
+// the engineering mode and the drive clock (through the motor services).
+// What the application does not offer stays as the context holds it.
+void FillAutoCommContext(AutoCommWorkerContext& context);
 
 }  // namespace qvx_motor

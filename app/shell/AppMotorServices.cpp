@@ -55,3 +55,23 @@ int CAppMotorServices::GetResolverResolution()
 {
     return app_.GetResolverResolution();
 }
+
+std::filesystem::path CAppMotorServices::GetStartDirectory()
+{
+    return std::filesystem::path(app_.GetStartDirectory());
+}
+
+bool CAppMotorServices::IsEngineeringMode()
+{
+    return app_.GetEngineeringWord() != 0;
+}
+
+std::string CAppMotorServices::GetProductName()
+{
+    return app_.GetProductName();
+}
+
+qvx_drive::IDriveClock* CAppMotorServices::GetDriveClock()
+{
+    return app_.GetDriveClock();
+}

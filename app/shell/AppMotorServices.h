@@ -21,6 +21,10 @@ public:
     bool IsHomingActive() override;
     bool IsPhaseDetectActive() override;
     int GetResolverResolution() override;
+    std::filesystem::path GetStartDirectory() override;
+    bool IsEngineeringMode() override;
+    std::string GetProductName() override;
+    qvx_drive::IDriveClock* GetDriveClock() override;
 
 private:
     CKavelin300App& app_;

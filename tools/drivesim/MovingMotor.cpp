@@ -42,6 +42,14 @@ constexpr std::uint16_t kSignalHall = 40;
 constexpr std::uint16_t kSignalEncoder = 47;
 constexpr std::uint16_t kSignalCapture = 43;
 
+// The feedback sensor values: the fourth (the encoder as the wiring check
+// reads it) is the second field, a 32-bit count. The interpolation
+// exponent is the eighth field of the motor feedback block.
+constexpr std::uint16_t kFeedbackSensorIndex = 0x0E;
+constexpr std::size_t kFeedbackValueOffset = 4;
+constexpr std::uint16_t kMotorFeedbackIndex = 0x32;
+constexpr std::size_t kInterpolationOffset = 20;
+
 // The newest entries of the drive's records kept.
 constexpr std::size_t kRecordCapacity = 1 << 20;
 
@@ -82,7 +90,8 @@ struct MovingMotor::State {
     void Advance();
     void Update();
     void RecordSample();
-    void TakeImages(std::uint16_t index, bool write, const Images& images);
+    void TakeImages(std::uint16_t index, bool write, Images& images);
+    void ShowEncoder(Images& images);
     void TakeGenerator(const std::vector<std::uint8_t>& image);
     bool Arm(const std::vector<std::uint8_t>& setUp);
     void Count(Event event);
@@ -241,7 +250,7 @@ void MovingMotor::State::TakeGenerator(const std::vector<std::uint8_t>& image)
     }
 }
 
-void MovingMotor::State::TakeImages(std::uint16_t index, bool write, const Images& images)
+void MovingMotor::State::TakeImages(std::uint16_t index, bool write, Images& images)
 {
     Advance();
     // A drive without the active mode status (below level 48) has no such
@@ -272,6 +281,23 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, const Image
         forced = model.RotorAngle() + Nearest(forced - model.RotorAngle());
     wasHolding = holding;
     model.Step(forced, holding);
+    if (!write && index == kFeedbackSensorIndex)
+        ShowEncoder(images);
+}
+
+void MovingMotor::State::ShowEncoder(Images& images)
+{
+    const auto sensors = images.find(kFeedbackSensorIndex);
+    if (sensors == images.end() || sensors->second.size() < kFeedbackValueOffset + 4)
+        return;
+    std::uint32_t exponent = 0;
+    if (const auto feedback = images.find(kMotorFeedbackIndex); feedback != images.end())
+        exponent = std::min<std::uint32_t>(Word(feedback->second, kInterpolationOffset), 24);
+    const std::int64_t count = model.CountAt(model.RotorAngle());
+    const auto value =
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(count * (std::int64_t{1} << exponent) / 64));
+    for (std::size_t i = 0; i < 4; ++i)
+        sensors->second[kFeedbackValueOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)

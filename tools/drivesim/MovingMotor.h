@@ -32,6 +32,11 @@
 //   44: the synchronisation capture's). Words not yet read are kept up to
 //   Buffer_Size; the words of a sample that does not fit are lost and
 //   counted.
+// - The feedback sensor values (0x0E): a read answers, as the fourth value,
+//   the encoder count scaled by 2^n / 64 (its low 32 bits), n being the
+//   interpolation exponent of the motor feedback block (0x32). The count
+//   starts where the motor's configuration puts it (MotorModel's
+//   countAtZero), so a test can place a counter wrap.
 //
 // Every member function may be called from any thread.
 

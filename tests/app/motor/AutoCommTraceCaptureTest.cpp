@@ -146,6 +146,19 @@ TEST(TraceCapture, StatusWordCountsAndWaits)
     EXPECT_EQ(GetTraceCountCode(c.pellix.p), kTraceStatusWord);
 }
 
+TEST(TraceCapture, AStatusReadTheDriveRefusedIsReportedAndNotTaken)
+{
+    Capture c(false);
+    c.fake->SetAnswer("GetParameterValueInt", kTraceStatusWord, {.value = (600 << 16) | 1});
+    c.fake->SetAnswer("MessageVerifiedSentStatus", {.result = 1, .value = 5});
+    int refusals = 0;
+    c.context.refused = [&] { ++refusals; };
+    std::uint32_t previous = 17;
+    EXPECT_EQ(GetNewTraceWords(c.context, previous), 0);
+    EXPECT_EQ(previous, 0u);
+    EXPECT_EQ(refusals, 1);
+}
+
 TEST(TraceCapture, ProgressAndAStopEndingTheWait)
 {
     Capture c(true);

@@ -43,8 +43,13 @@ std::string Wr(std::uint32_t code)
     return PellixCall("WriteParameterToDrive", Code(code));
 }
 
-const std::vector<std::string> kPutBack = {SetD(0x340003, 0.0), Wr(0x40340000),      SetI(0x2E0000, 0),
-                                           SetD(0x2E0003, 0.0), SetD(0x2E0004, 0.0), Wr(0x402E0000)};
+std::string VerifiedWr(std::uint32_t code)
+{
+    return PellixCall("WriteParameterVerifiedToDrive", Code(code));
+}
+
+const std::vector<std::string> kPutBack = {SetD(0x340003, 0.0), VerifiedWr(0x40340000), SetI(0x2E0000, 0),
+                                           SetD(0x2E0003, 0.0), SetD(0x2E0004, 0.0),    Wr(0x402E0000)};
 
 std::vector<double> MotorTrace()
 {
@@ -110,7 +115,8 @@ struct Rig {
     double Run() { return RunAutoCommutationWorker(context, record); }
     std::vector<std::string> Writes() const
     {
-        return fake->CallTexts({"SetParameterValueInt", "SetParameterValueDouble", "WriteParameterToDrive"});
+        return fake->CallTexts({"SetParameterValueInt", "SetParameterValueDouble", "WriteParameterToDrive",
+                                "WriteParameterVerifiedToDrive"});
     }
     // Nothing after the put-back, and the put-back last of all.
     void ExpectPutBackLast() const

@@ -69,7 +69,8 @@ struct Rig {
     }
     std::vector<std::string> Writes() const
     {
-        return fake->CallTexts({"SetParameterValueInt", "SetParameterValueDouble", "WriteParameterToDrive"});
+        return fake->CallTexts({"SetParameterValueInt", "SetParameterValueDouble", "WriteParameterToDrive",
+                                "WriteParameterVerifiedToDrive"});
     }
     // After the first put-back began: nothing that moves the motor, and the put-back last.
     void ExpectNothingMovesAfterTheCancel() const

@@ -26,7 +26,7 @@ namespace motor_test {
 class ServerOnly : public IEditingServices {
 public:
     void GetPellix(CComPtr<IPellix>& out) override { out = pellix; }
-    void SetProjectModified() override {}
+    void SetProjectModified() override { ++modified; }
     bool HasExclusiveAccess() override { return true; }
     int GetAccessLevel() override { return 0; }
     void ShowHelpContext(unsigned int, unsigned int, int) override {}
@@ -38,6 +38,7 @@ public:
     }
 
     CComPtr<IPellix> pellix;
+    int modified = 0;
     // The drive adapter over the server, where a test makes one.
     kv_drive::COMDriveAdapter* adapter = nullptr;
 };
@@ -59,6 +60,14 @@ public:
     void StoreToDrive() override { ++stores; }
     void UpdateAllDocuments(CView*) override { ++documentUpdates; }
     void SetMotorViewOpen(bool open) override { motorViewOpen = open; }
+    std::filesystem::path GetStartDirectory() override { return startDirectory; }
+    bool IsEngineeringMode() override { return engineeringMode; }
+    std::string GetProductName() override { return productName; }
+    qvx_drive::IDriveClock* GetDriveClock() override { return clock; }
+    std::filesystem::path startDirectory;
+    bool engineeringMode = false;
+    std::string productName;
+    qvx_drive::IDriveClock* clock = nullptr;
     int sourceDependentWrites = 0;
     bool driveEnabled = false;
     int stores = 0;

@@ -14,10 +14,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -189,7 +192,8 @@ public:
     }
 
     // One run behind a stand-in of the progress dialog: it ends with 1 at
-    // 200, 2 at 222 and with `cancel` once that answers a result.
+    // 200, 2 at 222, 3 once the drive is disconnected and with `cancel`
+    // once that answers a result.
     int Run(qvx_motor::AutoCommutationData& record, const std::function<int()>& cancel = {})
     {
         qvx_motor::AutoCommWorkerContext context;
@@ -214,13 +218,16 @@ public:
         return run.Run(
             context, &record,
             [&](qvx_motor::CAutoCommutation& r) {
-                const auto deadline = std::chrono::steady_clock::now() + 300s;
+                const auto deadline = std::chrono::steady_clock::now() + 120s;
                 while (std::chrono::steady_clock::now() < deadline) {
                     const double progress = r.GetProgress();
                     if (progress == qvx_motor::kAutoCommStopped)
                         return qvx_motor::CAutoCommutation::kCancel;
                     if (progress >= qvx_motor::kAutoCommFinished)
                         return qvx_motor::CAutoCommutation::kOk;
+                    LONG connected = 1;
+                    if (rig_->pellix->GetConnectionStatus(&connected) == S_OK && connected == 0)
+                        return qvx_motor::CAutoCommutation::kAbort;
                     if (cancel)
                         if (const int result = cancel(); result != 0)
                             return result;
@@ -269,6 +276,8 @@ protected:
         qvx_drive::RegisterTransferFactories();
     }
 };
+
+using AutoCommMovingMotorStalled = AutoCommMovingMotor;
 
 TEST_P(AutoCommMovingMotor, ARunFindsTheMotorTheDriveTurns)
 {
@@ -347,5 +356,218 @@ INSTANTIATE_TEST_SUITE_P(MotorsAndLinks, AutoCommMovingMotor,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// A motor that does not turn: the run ends, and the analysis finds no
+// encoder travel.
+TEST_F(AutoCommMovingMotorStalled, TheRunEndsAndFindsNoTravel)
+{
+    MovingMotorRun run(FourPoles(), kLinks[1]);
+    run.folder = FreshFolder("stalled");
+    run.Prepare(2);
+    if (HasFatalFailure())
+        return;
+    run.Motor().SetStalled(true);
+    const double rest = run.Motor().RotorDegrees();
+    qvx_motor::AutoCommutationData record = qvx_motor::AutoCommutationViewDefaults();
+    EXPECT_EQ(run.Run(record), qvx_motor::CAutoCommutation::kOk);
+    EXPECT_EQ(record.countsPerCycle, 0);
+    EXPECT_NE(record.checkFlags2, 0xFFFF);
+    EXPECT_EQ(run.Motor().RotorDegrees(), rest);
+}
+
+// --- Cancels and failures -----------------------------------------------------
+
+// Where a run is stopped: the drive holds its time at an event (or the test
+// acts at the prompt), and the stand-in dialog then cancels, or the drive
+// fails.
+enum class Stop { Cancel, RefuseTraceRead, HangUp };
+
+struct StopRow {
+    std::string name;
+    std::optional<MovingMotor::Event> event;  // none: at the open prompt
+    std::size_t nth = 1;
+    Stop stop = Stop::Cancel;
+};
+
+void PrintTo(const StopRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+std::string Describe(const std::vector<MovingMotor::Write>& writes)
+{
+    static const char* const kKinds[] = {"input", "generator", "scope", "bridge"};
+    std::string text;
+    for (const MovingMotor::Write& w : writes)
+        text += std::to_string(w.driveSeconds) + " " + kKinds[static_cast<int>(w.kind)] + " " +
+                std::to_string(w.value) + " amplitude " + std::to_string(w.generator.amplitude) + "\n";
+    return text;
+}
+
+const LinkRow kStopLink = {"level54_at_115200", 54, 115200, 0.05};
+
+// Runs a four-pole motor and stops it as the row says; checks that the
+// drive is left idle, with nothing that moves the motor after the current
+// went to 0, and that the record stayed as it was.
+void RunStopped(const StopRow& row)
+{
+    SCOPED_TRACE(row.name);
+    MovingMotorRun run(FourPoles(), kStopLink);
+    run.folder = FreshFolder("stop_" + row.name);
+    run.engineering = true;
+    run.answerPromptAtOnce = row.event.has_value();
+    run.Prepare(2);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    MovingMotor& motor = run.Motor();
+    if (row.event)
+        motor.HoldAt(*row.event, row.nth);
+
+    std::atomic<double> heldAt{-1.0};
+    const auto cancel = [&]() -> int {
+        if (!row.event) {
+            if (!run.PromptOpen())
+                return 0;
+            heldAt = motor.DriveSeconds();
+            return qvx_motor::CAutoCommutation::kCancel;
+        }
+        if (!motor.WaitHeld(0ms))
+            return 0;
+        if (heldAt.load() < 0.0)
+            heldAt = motor.DriveSeconds();
+        if (row.stop == Stop::RefuseTraceRead) {
+            // Every trace read is refused, on every try the link makes,
+            // until the worker stops itself.
+            if (run.Rig().Sim().PendingFaults() == 0)
+                run.Rig().Sim().QueueFault({drivesim::FaultKind::Status, drivesim::kStatusRefused, kTraceIndex});
+            return 0;
+        }
+        if (row.stop == Stop::HangUp) {
+            // The dialog's connection test sees the line go.
+            run.Rig().Sim().HangUp();
+            for (int polls = 0; polls < 5000; ++polls) {
+                LONG connected = 1;
+                if (run.Rig().pellix->GetConnectionStatus(&connected) != S_OK || connected == 0)
+                    return qvx_motor::CAutoCommutation::kAbort;
+                std::this_thread::sleep_for(1ms);
+            }
+            return 0;
+        }
+        return row.stop == Stop::Cancel ? qvx_motor::CAutoCommutation::kCancel : 0;
+    };
+    const qvx_motor::AutoCommutationData defaults = qvx_motor::AutoCommutationViewDefaults();
+    qvx_motor::AutoCommutationData record = defaults;
+    const int result = run.Run(record, cancel);
+
+    // Run has returned: its worker has ended. What it queued lands while
+    // the drive still holds its time; then the drive runs on.
+    run.Rig().Sim().ClearFaults();
+    if (row.stop != Stop::HangUp)
+        EXPECT_TRUE(run.Rig().Settle());
+    motor.Release();
+    if (row.stop != Stop::HangUp)
+        EXPECT_TRUE(run.Rig().Settle());
+
+    switch (row.stop) {
+    case Stop::Cancel:
+        EXPECT_EQ(result, qvx_motor::CAutoCommutation::kCancel);
+        EXPECT_TRUE(run.errors.empty()) << (run.errors.empty() ? "" : run.errors[0]);
+        break;
+    case Stop::RefuseTraceRead:
+        EXPECT_EQ(result, qvx_motor::CAutoCommutation::kCancel);
+        ASSERT_EQ(run.errors.size(), 1u);
+        EXPECT_EQ(run.errors[0], qvx_motor::kAutoCommErrorText);
+        break;
+    case Stop::HangUp:
+        EXPECT_EQ(result, qvx_motor::CAutoCommutation::kAbort);
+        EXPECT_FALSE(run.PromptOpen());
+        break;
+    }
+    EXPECT_EQ(std::memcmp(&record, &defaults, sizeof record), 0) << "the record changed";
+
+    const auto writes = motor.Writes();
+    if (row.stop != Stop::HangUp) {
+        // The current went to 0 before the generator went idle; after the
+        // 0 no current, and after the idle generator nothing that moves the
+        // motor reached the drive. (A write still queued may go out with the
+        // values the server holds when it is sent.)
+        const auto zero = std::find_if(writes.begin(), writes.end(), [&](const MovingMotor::Write& w) {
+            return w.kind == MovingMotor::Write::Kind::CommandedInput && w.value == 0 &&
+                   w.driveSeconds >= heldAt.load();
+        });
+        ASSERT_NE(zero, writes.end()) << Describe(writes);
+        const auto idle = std::find_if(zero, writes.end(), [](const MovingMotor::Write& w) {
+            return w.kind == MovingMotor::Write::Kind::Generator && w.generator.amplitude == 0.0;
+        });
+        ASSERT_NE(idle, writes.end()) << Describe(writes);
+        for (auto w = zero; w != writes.end(); ++w)
+            EXPECT_FALSE(w->kind == MovingMotor::Write::Kind::CommandedInput && w->value != 0) << Describe(writes);
+        for (auto w = idle; w != writes.end(); ++w)
+            EXPECT_FALSE(w->kind == MovingMotor::Write::Kind::Generator && w->generator.amplitude != 0.0)
+                << Describe(writes);
+        EXPECT_FALSE(motor.Holding());
+    }
+    // The rotor stands from the stop on.
+    const auto path = motor.RotorPath();
+    const double stopped = heldAt.load();
+    ASSERT_GE(stopped, 0.0) << "the run never reached its stop";
+    double angle = motor.RotorDegrees();
+    for (const MovingMotor::RotorPoint& point : path)
+        if (point.driveSeconds > stopped)
+            EXPECT_EQ(point.rotorDegrees, angle) << point.driveSeconds;
+    // A stopped run leaves its debug log where it is, once it was begun.
+    EXPECT_FALSE(std::filesystem::exists(run.folder / "autocommdata1.txt"));
+}
+
+class AutoCommMovingMotorStops : public ::testing::TestWithParam<StopRow> {
+protected:
+    static void SetUpTestSuite()
+    {
+        DefineUnits();
+        qvx_drive::RegisterTransferFactories();
+    }
+};
+
+TEST_P(AutoCommMovingMotorStops, TheDriveIsLeftIdleAndTheRecordUntouched)
+{
+    RunStopped(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AutoCommMovingMotorStops,
+    ::testing::Values(StopRow{"cancel_during_the_align_ramp", MovingMotor::Event::CommandedInput, 1},
+                      StopRow{"cancel_with_the_prompt_open", std::nullopt},
+                      StopRow{"cancel_early_in_the_capture", MovingMotor::Event::TraceRead, 5},
+                      StopRow{"cancel_after_the_reversal", MovingMotor::Event::Reversal, 1},
+                      StopRow{"refused_trace_read", MovingMotor::Event::TraceRead, 10, Stop::RefuseTraceRead},
+                      StopRow{"link_dropped_in_the_capture", MovingMotor::Event::TraceRead, 20, Stop::HangUp}),
+    [](const auto& info) { return info.param.name; });
+
+// Cancels at points drawn at random: an event and its occurrence.
+TEST_F(AutoCommMovingMotorStops, CancelsAtRandomPointsLeaveTheDriveIdle)
+{
+    const std::uint32_t seed = std::random_device{}();
+    std::printf("seed %u\n", seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int i = 0; i < 4; ++i) {
+        StopRow row;
+        switch (std::uniform_int_distribution<int>(0, 2)(random)) {
+        case 0:
+            row.event = MovingMotor::Event::CommandedInput;
+            break;
+        case 1:
+            row.event = MovingMotor::Event::TraceRead;
+            row.nth = std::uniform_int_distribution<std::size_t>(1, 150)(random);
+            break;
+        default:
+            row.event = MovingMotor::Event::Reversal;
+            break;
+        }
+        row.name = "random_" + std::to_string(i) + "_event_" + std::to_string(static_cast<int>(*row.event)) + "_" +
+                   std::to_string(row.nth);
+        RunStopped(row);
+    }
+}
 
 }  // namespace
