@@ -189,6 +189,10 @@ void CExecutionPane::OnTimer(UINT_PTR nIDEvent)
 
 void CExecutionPane::OnDestroy()
 {
+    // A pane that goes while its operation runs (its panel or the program
+    // closing) leaves the drive halted.
+    if (m_operation != 0)
+        Guarded("Halt", [this] { Halt(); });
     StopTimer();
     CQVXSetupPane::OnDestroy();
 }

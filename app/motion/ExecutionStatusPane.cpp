@@ -169,6 +169,10 @@ void CExecutionStatusPane::OnTimer(UINT_PTR nIDEvent)
         CDialog::OnTimer(nIDEvent);
         return;
     }
+    // A hidden panel shows nothing: its ticks neither read the drive nor
+    // report (the timer keeps running and the values come back when shown).
+    if (!IsWindowVisible())
+        return;
     std::string failure;
     try {
         Tick();

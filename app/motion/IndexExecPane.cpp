@@ -113,12 +113,13 @@ qvx_drive::Index* CIndexExecPane::ShownIndex() const
     return m_editor ? dynamic_cast<qvx_drive::Index*>(m_editor->GetMove()) : nullptr;
 }
 
-void CIndexExecPane::BuildList()
+void CIndexExecPane::BuildList(bool reloadSources)
 {
     CComboBox* combo = Combo();
     if (combo == nullptr)
         return;
-    kv_ii::RefreshMoveSources();
+    if (reloadSources)
+        kv_ii::RefreshMoveSources();
     combo->ResetContent();
     std::string kind;
     int count = 0;
@@ -225,7 +226,7 @@ void CIndexExecPane::Update(kv_ii::MoveSource* source, qvx_drive::Move* move)
             return;
         }
         const int64_t data = SelectedData();
-        BuildList();
+        BuildList(false);
         SelectData(data);
         ShowSelected();
         if (move == nullptr) {

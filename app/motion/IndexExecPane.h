@@ -69,7 +69,9 @@ protected:
 private:
     CComboBox* Combo() const;
     qvx_drive::Index* ShownIndex() const;
-    void BuildList();
+    // The list of stored indexes; `reloadSources` first asks every move
+    // source to reload (not while a move notification is being told).
+    void BuildList(bool reloadSources = true);
     void SelectData(int64_t data);
     int64_t SelectedData() const;
     void ShowSelected();

@@ -227,6 +227,9 @@ void CMotionPanel::OnPressCloseButton()
 void CMotionPanel::OnSetFocus(CWnd* pOldWnd)
 {
     CMFCTasksPane::OnSetFocus(pOldWnd);
+    // Only a panel the user sees shows its help (not one made hidden).
+    if (!IsVisible())
+        return;
     if (IEditingServices* services = GetEditingServices())
         services->ShowHelpContext(kHelpTopic, kHelpTopic, 0);
 }

@@ -143,6 +143,8 @@ void CPVTExecPane::Start(bool repeat)
     if (!commander->Start())
         return;
     SetOperation(repeat ? ID_PVT_REPEAT : ID_PVT_RUN);
+    m_seenActive = false;
+    m_quietTicks = 0;
     StartTimer();
 }
 
@@ -162,8 +164,14 @@ void CPVTExecPane::Halt()
         HaltHoming();
         return;
     }
-    if (qvx_drive::PVTCommander* commander = Commander())
-        commander->StopPvt();
+    if (qvx_drive::PVTCommander* commander = Commander()) {
+        // The stop quick-stops a motion it sees running: the drive's mode
+        // as it is now. With nothing run from here and nothing running, the
+        // drive's mode is left alone.
+        commander->Execute();
+        if (GetOperation() != 0 || commander->IsPvtActive())
+            commander->StopPvt();
+    }
     StopTimer();
     SetOperation(0);
 }
@@ -171,7 +179,19 @@ void CPVTExecPane::Halt()
 void CPVTExecPane::TickOperation()
 {
     qvx_drive::PVTCommander* commander = Commander();
+    // The drive's mode as it is now: the run is active only while the drive
+    // still takes its command from the interpolator.
+    if (commander != nullptr)
+        commander->Execute();
     if (commander != nullptr && commander->IsPvtActive()) {
+        m_seenActive = true;
+        m_quietTicks = 0;
+        commander->Refill(kLookAhead);
+        return;
+    }
+    // The drive reports a started motion with its next status: a run not
+    // yet seen running gets one more tick before it counts as ended.
+    if (commander != nullptr && !m_seenActive && ++m_quietTicks < 2) {
         commander->Refill(kLookAhead);
         return;
     }

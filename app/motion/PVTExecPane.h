@@ -48,4 +48,8 @@ private:
 
     std::string m_fileName;
     bool m_ready = false;
+    // Whether the running profile was seen active, and the ticks since the
+    // start that did not see it.
+    bool m_seenActive = false;
+    int m_quietTicks = 0;
 };

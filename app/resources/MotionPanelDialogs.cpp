@@ -156,7 +156,8 @@ void Draw(QPainter& p, int cell, Glyph glyph, const QColor& color)
 QImage Strip(std::initializer_list<Glyph> glyphs, int state)
 {
     QImage image(16 * static_cast<int>(glyphs.size()), 15, QImage::Format_RGB32);
-    image.fill(QColor(255, 0, 255));
+    // The toolbar images take this grey as transparent.
+    image.fill(QColor(192, 192, 192));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     int cell = 0;

@@ -769,6 +769,19 @@ TEST_F(PvtPaneTest, RunRefillsWhileActiveAndHaltQuickStopsAndLeavesPvtMode)
     adapter.motion.quickStatus = 0;
     Command(*pane, ID_PVT_RUN);
     ASSERT_EQ(pane->GetOperation(), ID_PVT_RUN);
+    SetMode(3, 3, 0);
+    adapter.motion.quickStatus = 0x8000;
+    timers->Advance(CPVTExecPane::kPeriod);
+    SetMode(0, 3, 0);
+    adapter.motion.quickStatus = 0;
+    timers->Advance(CPVTExecPane::kPeriod);
+    EXPECT_EQ(pane->GetOperation(), 0u);
+
+    // A run the drive never reports running gets one tick's grace.
+    Command(*pane, ID_PVT_RUN);
+    ASSERT_EQ(pane->GetOperation(), ID_PVT_RUN);
+    timers->Advance(CPVTExecPane::kPeriod);
+    EXPECT_EQ(pane->GetOperation(), ID_PVT_RUN);
     timers->Advance(CPVTExecPane::kPeriod);
     EXPECT_EQ(pane->GetOperation(), 0u);
 }

@@ -135,8 +135,19 @@ TEST_F(MotionPanelTest, DestroyingThePanelHaltsWhatRunsFirst)
     panel->SetActivePage(CMotionPanel::kJogPage);
     Command(*panel->GetJogPane(), ID_MOTION_HOME);
     ASSERT_EQ(panel->GetJogPane()->GetOperation(), ID_MOTION_HOME);
-    const std::size_t mark = adapter.journal.size();
+    std::size_t mark = adapter.journal.size();
     panel.reset();
+    EXPECT_EQ(JournalFrom(mark), (std::vector<std::string>{"Homing 0", "EnterMode 1 0"}));
+
+    // The frame's window going first (the program closing) takes the panes
+    // with it: each halts what it runs as it goes.
+    panel = std::make_unique<CMotionPanel>();
+    ASSERT_TRUE(panel->Create("Motion Panel", window.get(), CRect(0, 0, 240, 600), TRUE, 32961, WS_CHILD));
+    panel->SetActivePage(CMotionPanel::kJogPage);
+    Command(*panel->GetJogPane(), ID_MOTION_HOME);
+    ASSERT_EQ(panel->GetJogPane()->GetOperation(), ID_MOTION_HOME);
+    mark = adapter.journal.size();
+    panel->DestroyWindow();
     EXPECT_EQ(JournalFrom(mark), (std::vector<std::string>{"Homing 0", "EnterMode 1 0"}));
 }
 
@@ -162,6 +173,8 @@ protected:
         PanelFixture::SetUp();
         pane = std::make_unique<CExecutionStatusPane>(&host);
         ASSERT_TRUE(pane->Create(IDD_EXEC_STATUS, &host));
+        host.ShowWindow(SW_SHOW);
+        pane->ShowWindow(SW_SHOW);
         pane->SetUnitTexts("rev", "rps");
         Manager()->EnsureTransfer(33);
         Drive().GetPowerStage().GetPowerBoard().SetRatedContinuousCurrent(4.0);
@@ -231,6 +244,13 @@ TEST_F(StatusPaneTest, TicksShowTheServersValuesAndQueueFreshReads)
     for (const auto& call : fake->Calls())
         reads += call.method == "ReadParameterFromDrive" ? 1 : 0;
     EXPECT_EQ(reads, 4) << "position, error, velocity and current read again";
+
+    // Hidden, the pane reads nothing.
+    host.ShowWindow(SW_HIDE);
+    fake->ClearCalls();
+    timers->Advance(CExecutionStatusPane::kPeriod);
+    EXPECT_TRUE(fake->Calls().empty());
+    host.ShowWindow(SW_SHOW);
 
     // An engine status past the known ones.
     adapter.params.Define(kEngineStatus, 16);
