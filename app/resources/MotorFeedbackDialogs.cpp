@@ -1,5 +1,5 @@
 // Dialog 485 (the auxiliary encoder's set-up pane, 163 x 64, a group box
-// filling it).
+// filling it) and form 363 (the Encoder Out page).
 
 #include "app/resources/MotorFeedbackResources.h"
 
@@ -18,6 +18,29 @@ constexpr DlgControl kAuxControls[] = {
 };
 constexpr DlgTemplate kAux{IDD_MOTOR_AUX_FEEDBACK, "", 0, 0, 163, 64, WS_CHILD, "MS Shell Dlg", 8, kAuxControls};
 
+constexpr DlgControl kEncoderOutControls[] = {
+    dlg::GROUPBOX("Encoder Out", IDC_EO_GROUP, 7, 7, 205, 139),
+    dlg::AUTORADIOBUTTON("Buffered Encoder", IDC_EO_BUFFERED, 16, 20, 80, 10, WS_GROUP | WS_TABSTOP),
+    dlg::AUTORADIOBUTTON("Emulated Encoder", IDC_EO_EMULATED, 104, 20, 80, 10),
+    dlg::LTEXT("Divide Amount:", IDC_STATIC, 16, 40, 90, 8),
+    dlg::COMBOBOX(IDC_EO_DIVIDE, 110, 38, 50, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Emulated Index Position:", IDC_STATIC, 16, 58, 90, 8),
+    dlg::EDITTEXT(IDC_EO_INDEX_POSITION, 110, 56, 50, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Drive Counts", IDC_STATIC, 164, 58, 46, 8),
+    dlg::LTEXT("Actual Index Position:", IDC_STATIC, 16, 74, 90, 8),
+    dlg::EDITTEXT(IDC_EO_ACTUAL_POSITION, 110, 72, 50, 12, ES_AUTOHSCROLL | ES_READONLY),
+    dlg::LTEXT("Drive Counts", IDC_STATIC, 164, 74, 46, 8),
+    dlg::AUTOCHECKBOX("Multiple Indices", IDC_EO_MULTIPLE, 16, 92, 90, 10, WS_TABSTOP),
+    dlg::LTEXT("Emulated Index Period:", IDC_STATIC, 16, 110, 90, 8),
+    dlg::EDITTEXT(IDC_EO_INDEX_PERIOD, 110, 108, 50, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Emulated Counts", IDC_STATIC, 164, 110, 46, 8),
+    dlg::LTEXT("Actual Index Period:", IDC_STATIC, 16, 126, 90, 8),
+    dlg::EDITTEXT(IDC_EO_ACTUAL_PERIOD, 110, 124, 50, 12, ES_AUTOHSCROLL | ES_READONLY),
+    dlg::LTEXT("Emulated Counts", IDC_STATIC, 164, 126, 46, 8),
+};
+constexpr DlgTemplate kEncoderOut{IDD_ENCODER_OUT,    "", 0, 0, 219, 153, WS_CHILD, "MS Shell Dlg", 8,
+                                  kEncoderOutControls};
+
 }  // namespace
 
 void EnsureMotorFeedbackResources()
@@ -26,6 +49,7 @@ void EnsureMotorFeedbackResources()
     if (table.FindDialog(IDD_MOTOR_AUX_FEEDBACK) != nullptr)
         return;
     table.AddDialog(kAux);
+    table.AddDialog(kEncoderOut);
 }
 
 }  // namespace kv_resources

@@ -1,5 +1,6 @@
 #pragma once
-// The auxiliary encoder's set-up pane (485) of the loop feedback view.
+// The auxiliary encoder's set-up pane (485) of the loop feedback view and the
+// Encoder Out page (363).
 
 #include "platform/ui/ResourceTable.h"
 
@@ -13,7 +14,19 @@ constexpr int IDC_AUX_RESOLUTION = 1929;
 constexpr int IDC_AUX_UNIT = 3070;
 constexpr int IDC_AUX_INDEX = 1614;
 
-// Adds the template to the resource table unless it is there.
+// The Encoder Out page (363, 219 x 153).
+constexpr UINT IDD_ENCODER_OUT = 363;
+constexpr int IDC_EO_GROUP = 3218;
+constexpr int IDC_EO_BUFFERED = 3215;
+constexpr int IDC_EO_EMULATED = 1027;
+constexpr int IDC_EO_DIVIDE = 3278;
+constexpr int IDC_EO_INDEX_POSITION = 3213;
+constexpr int IDC_EO_ACTUAL_POSITION = 2644;
+constexpr int IDC_EO_MULTIPLE = 3217;
+constexpr int IDC_EO_INDEX_PERIOD = 3214;
+constexpr int IDC_EO_ACTUAL_PERIOD = 2643;
+
+// Adds the templates to the resource table unless they are there.
 void EnsureMotorFeedbackResources();
 
 }  // namespace kv_resources
