@@ -11,11 +11,11 @@
 
 #include "RenderCheck.h"
 #include "ServicesFixture.h"
-#include "app/config/AnalogInputsView.h"
-#include "app/config/AnalogOutputsView.h"
 #include "app/config/DriveSettingsView.h"
 #include "app/config/HomingParametersPage.h"
 #include "app/config/PLSConfigView.h"
+#include "app/config/AnalogInputsView.h"
+#include "app/config/AnalogOutputsView.h"
 #include "app/motor/MotorEncodeOutView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
