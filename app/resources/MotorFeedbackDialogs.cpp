@@ -1,5 +1,6 @@
 // Dialog 485 (the auxiliary encoder's set-up pane, 163 x 64, a group box
-// filling it) and form 363 (the Encoder Out page).
+// filling it), form 363 (the Encoder Out page) and dialog 179 (the resolver
+// pane of the Motor page).
 
 #include "app/resources/MotorFeedbackResources.h"
 
@@ -41,6 +42,26 @@ constexpr DlgControl kEncoderOutControls[] = {
 constexpr DlgTemplate kEncoderOut{IDD_ENCODER_OUT,    "", 0, 0, 219, 153, WS_CHILD, "MS Shell Dlg", 8,
                                   kEncoderOutControls};
 
+constexpr DlgControl kResolverControls[] = {
+    dlg::LTEXT("Feedback Type:", IDC_STATIC, 4, 6, 70, 8),
+    dlg::LTEXT("Resolver", IDC_STATIC, 80, 6, 70, 8),
+    dlg::LTEXT("Polarity:", IDC_STATIC, 4, 22, 70, 8),
+    dlg::COMBOBOX_ITEMS(IDC_RES_POLARITY, 80, 20, 76, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                        "Inverted\nStandard"),
+    dlg::LTEXT("Resolution:", IDC_STATIC, 4, 38, 70, 8),
+    dlg::COMBOBOX(IDC_RES_RESOLUTION, 80, 36, 76, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Carrier Frequency:", IDC_STATIC, 4, 54, 74, 8),
+    dlg::LTEXT("", IDC_RES_CARRIER, 80, 54, 76, 8),
+    dlg::LTEXT("Amplitude:", IDC_STATIC, 4, 66, 74, 8),
+    dlg::LTEXT("", IDC_RES_AMPLITUDE, 80, 66, 76, 8),
+    dlg::LTEXT("Transformation Ratio:", IDC_STATIC, 4, 78, 74, 8),
+    dlg::LTEXT("", IDC_RES_RATIO, 80, 78, 76, 8),
+    dlg::AUTOCHECKBOX("Multi-speed", IDC_RES_MULTI_SPEED, 4, 94, 70, 10, WS_TABSTOP),
+    dlg::EDITTEXT(IDC_RES_CYCLES, 80, 93, 40, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Cycles/rev", IDC_STATIC, 124, 95, 36, 8),
+};
+constexpr DlgTemplate kResolver{IDD_MOTOR_RESOLVER, "", 0, 0, 163, 112, WS_CHILD, "MS Shell Dlg", 8, kResolverControls};
+
 }  // namespace
 
 void EnsureMotorFeedbackResources()
@@ -50,6 +71,7 @@ void EnsureMotorFeedbackResources()
         return;
     table.AddDialog(kAux);
     table.AddDialog(kEncoderOut);
+    table.AddDialog(kResolver);
 }
 
 }  // namespace kv_resources

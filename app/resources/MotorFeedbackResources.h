@@ -1,6 +1,6 @@
 #pragma once
-// The auxiliary encoder's set-up pane (485) of the loop feedback view and the
-// Encoder Out page (363).
+// The auxiliary encoder's set-up pane (485) of the loop feedback view, the
+// Encoder Out page (363) and the resolver pane of the Motor page (179).
 
 #include "platform/ui/ResourceTable.h"
 
@@ -25,6 +25,16 @@ constexpr int IDC_EO_ACTUAL_POSITION = 2644;
 constexpr int IDC_EO_MULTIPLE = 3217;
 constexpr int IDC_EO_INDEX_PERIOD = 3214;
 constexpr int IDC_EO_ACTUAL_PERIOD = 2643;
+
+// The resolver pane of the Motor page (179).
+constexpr UINT IDD_MOTOR_RESOLVER = 179;
+constexpr int IDC_RES_POLARITY = 2092;
+constexpr int IDC_RES_RESOLUTION = 3607;
+constexpr int IDC_RES_CARRIER = 2224;
+constexpr int IDC_RES_AMPLITUDE = 1732;
+constexpr int IDC_RES_RATIO = 2225;
+constexpr int IDC_RES_MULTI_SPEED = 3903;
+constexpr int IDC_RES_CYCLES = 3904;
 
 // Adds the templates to the resource table unless they are there.
 void EnsureMotorFeedbackResources();
