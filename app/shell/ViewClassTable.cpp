@@ -36,6 +36,7 @@
 #include "app/scope/MultiMeter.h"
 #include "app/scope/GraphDisplay.h"
 #include "app/motor/MotorDataView.h"
+#include "app/motor/MotorEncodeOutView.h"
 
 namespace kv_shell {
 
@@ -56,6 +57,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {628, RUNTIME_CLASS(CCurrentLoopFluxView)},
         {217, RUNTIME_CLASS(CMultiMeter)},
         {612, RUNTIME_CLASS(CMotorDataView)},
+        {655, RUNTIME_CLASS(CMotorEncodeOutView)},
         {657, RUNTIME_CLASS(CHomingParametersPage)},
         {649, RUNTIME_CLASS(CDriveSettingsView)},
         {303, RUNTIME_CLASS(PLSConfigView)},

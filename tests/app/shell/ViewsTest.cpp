@@ -16,6 +16,7 @@
 #include "app/config/PLSConfigView.h"
 #include "app/config/AnalogInputsView.h"
 #include "app/config/AnalogOutputsView.h"
+#include "app/motor/MotorEncodeOutView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -651,6 +652,28 @@ TEST_F(ViewsTest, TheAnalogInputsAndOutputsCommandsOpenTheRealViews)
     CView* outputs = app->FindOpenView("Analog Outputs");
     ASSERT_NE(dynamic_cast<CIOConfAnalogOuputsView*>(outputs), nullptr);
     drawn(*outputs);
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(ViewsTest, TheEncoderOutputCommandOpensTheRealPage)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 3370, 0);
+    PumpEvents();
+    CView* view = app->FindOpenView("Encoder Out");
+    ASSERT_NE(dynamic_cast<CMotorEncodeOutView*>(view), nullptr);
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Encoder Output");
+    const render_check::Report report = render_check::CheckRender(*view);
+    for (const render_check::Fault& fault : report.faults)
+        EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
     app->ExitInstance();
 }
 
