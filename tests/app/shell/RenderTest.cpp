@@ -45,6 +45,7 @@
 #include "app/resources/ConnectResources.h"
 #include "app/resources/ConnectionTimeResources.h"
 #include "app/resources/ControlResources.h"
+#include "app/resources/DigitalIOResources.h"
 #include "app/resources/DriveInfoResources.h"
 #include "app/resources/EditingResources.h"
 #include "app/resources/EtherCatPdoMappingResources.h"
@@ -419,6 +420,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                            "simulated drive's inputs there are none or analog"},
     {kv_resources::IDD_CS_MESSAGE, "the command source view that shows it is not built yet"},
     {kv_resources::IDD_CS_RESOURCE_CONFLICT, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
+                                      "only when a new use of digital points meets points with functions"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
