@@ -47,6 +47,69 @@ constexpr DlgControl kConflictControls[] = {
 constexpr DlgTemplate kConflict{IDD_CS_RESOURCE_CONFLICT, "", 0, 0, 163, 186, WS_CHILD, "MS Shell Dlg", 8,
                                 kConflictControls};
 
+constexpr DWORD kDigitsEdit = ES_AUTOHSCROLL | ES_NUMBER;
+constexpr DWORD kFirstRadio = WS_GROUP | WS_TABSTOP;
+
+constexpr DlgControl kStepControls[] = {
+    dlg::LTEXT("Configure input scaling:", IDC_STATIC, 4, 4, 120, 8),
+    dlg::LTEXT("Scaling ratio:", IDC_STATIC, 14, 22, 60, 8),
+    dlg::EDITTEXT(IDC_CS_STEP_INPUT, 80, 20, 60, 12, kDigitsEdit),
+    dlg::LTEXT("Input step", IDC_STATIC, 146, 22, 60, 8),
+    dlg::LTEXT("______________", IDC_CS_RATIO_BAR, 80, 32, 60, 8),
+    dlg::EDITTEXT(IDC_CS_STEP_SCALING, 80, 44, 60, 12),
+    dlg::LTEXT("", IDC_CS_STEP_UNITS, 146, 46, 90, 8),
+};
+constexpr DlgTemplate kStep{IDD_CS_STEP_AND_DIRECTION, "", 0, 0, 246, 186, WS_CHILD, "MS Shell Dlg", 8, kStepControls};
+
+constexpr DlgControl kPwmControls[] = {
+    dlg::LTEXT("PWM input type:", IDC_STATIC, 4, 4, 120, 8),
+    dlg::AUTORADIOBUTTON("PWM && Direction (0-100% && Direction)", IDC_CS_PWM_AND_DIRECTION, 14, 16, 220, 10,
+                         kFirstRadio),
+    dlg::AUTORADIOBUTTON("Single Input PWM (0-50% && 50-100%)", IDC_CS_PWM_SINGLE_INPUT, 14, 28, 220, 10),
+    dlg::LTEXT("Configuration:", IDC_STATIC, 4, 46, 120, 8),
+    dlg::LTEXT("Scaling:", IDC_STATIC, 14, 60, 50, 8),
+    dlg::EDITTEXT(IDC_CS_PWM_SCALING, 70, 58, 60, 12, ES_AUTOHSCROLL | WS_GROUP),
+    dlg::LTEXT("", IDC_CS_PWM_SCALING_UNITS, 136, 60, 100, 8),
+    dlg::LTEXT("Offset:", IDC_STATIC, 14, 76, 50, 8),
+    dlg::EDITTEXT(IDC_CS_PWM_OFFSET, 70, 74, 60, 12),
+    dlg::LTEXT("%", IDC_STATIC, 136, 76, 10, 8),
+    dlg::AUTOCHECKBOX("Invert PWM logic", IDC_CS_PWM_INVERT_PWM, 14, 92, 120, 10),
+    dlg::AUTOCHECKBOX("Invert direction logic", IDC_CS_PWM_INVERT_DIRECTION, 14, 104, 120, 10),
+    dlg::LTEXT("Status:", IDC_STATIC, 4, 122, 120, 8),
+    dlg::LTEXT("Measured value:", IDC_STATIC, 14, 136, 60, 8),
+    dlg::EDITTEXT(IDC_CS_PWM_MEASURED, 80, 134, 60, 12, kReadOnlyEdit),
+    dlg::LTEXT("%", IDC_STATIC, 146, 136, 10, 8),
+    dlg::LTEXT("Commanded value:", IDC_STATIC, 14, 152, 62, 8),
+    dlg::EDITTEXT(IDC_CS_PWM_COMMANDED, 80, 150, 60, 12, kReadOnlyEdit),
+    dlg::LTEXT("", IDC_CS_PWM_COMMANDED_UNITS, 146, 152, 90, 8),
+};
+constexpr DlgTemplate kPwm{IDD_CS_PWM_AND_DIRECTION, "", 0, 0, 246, 186, WS_CHILD, "MS Shell Dlg", 8, kPwmControls};
+
+constexpr DlgControl kFollowingControls[] = {
+    dlg::LTEXT("Input type:", IDC_STATIC, 4, 4, 120, 8),
+    dlg::AUTORADIOBUTTON("Auxiliary encoder", IDC_CS_FOLLOW_AUXILIARY, 14, 16, 120, 10, kFirstRadio),
+    dlg::AUTORADIOBUTTON("Virtual encoder", IDC_CS_FOLLOW_VIRTUAL, 14, 28, 120, 10),
+    dlg::LTEXT("Configure input scaling:", IDC_STATIC, 4, 46, 120, 8),
+    dlg::LTEXT("Scaling ratio:", IDC_STATIC, 14, 64, 60, 8),
+    dlg::EDITTEXT(IDC_CS_FOLLOW_INPUT_COUNTS, 80, 62, 60, 12, kDigitsEdit | WS_GROUP),
+    dlg::LTEXT("Input Counts", IDC_STATIC, 146, 64, 60, 8),
+    dlg::LTEXT("______________", IDC_CS_RATIO_BAR, 80, 74, 60, 8),
+    dlg::EDITTEXT(IDC_CS_FOLLOW_OUTPUT_COUNTS, 80, 86, 60, 12),
+    dlg::LTEXT("Output Counts", IDC_STATIC, 146, 88, 60, 8),
+};
+constexpr DlgTemplate kFollowing{IDD_CS_ENCODER_FOLLOWING, "", 0, 0, 246, 186, WS_CHILD, "MS Shell Dlg", 8,
+                                 kFollowingControls};
+
+// The window layer's list view has report mode only: one column without a
+// header stands for the list style.
+constexpr DlgControl kOrvaneControls[] = {
+    dlg::LTEXT("Configuring the project file to be compatible with Orvane will require the following changes:",
+               IDC_STATIC, 0, 4, 246, 22),
+    dlg::CONTROL("", IDC_CS_ORVANE_LIST, CtlKind::ListView, LVS_REPORT | LVS_NOCOLUMNHEADER | WS_BORDER, 0, 30, 246,
+                 187),
+};
+constexpr DlgTemplate kOrvane{IDD_CS_ORVANE, "", 0, 0, 246, 217, WS_CHILD, "MS Shell Dlg", 8, kOrvaneControls};
+
 }  // namespace
 
 void EnsureCommandSourceResources()
@@ -58,6 +121,10 @@ void EnsureCommandSourceResources()
     table.AddDialog(kInterface);
     table.AddDialog(kMessage);
     table.AddDialog(kConflict);
+    table.AddDialog(kStep);
+    table.AddDialog(kPwm);
+    table.AddDialog(kFollowing);
+    table.AddDialog(kOrvane);
 }
 
 }  // namespace kv_resources

@@ -1,7 +1,8 @@
 #pragma once
 // The set-up panes of a command, feedback, limiter or temperature source:
 // the analog input pane (548), the interface input pane (553), the message
-// pane (554) and the resource conflict pane (555).
+// pane (554) and the resource conflict pane (555); the pulse sources' panes
+// (549 to 551) and the host library's pane (556).
 
 #include "platform/ui/ResourceTable.h"
 
@@ -24,7 +25,36 @@ constexpr int IDC_CS_MESSAGE_TEXT = 3184;
 constexpr UINT IDD_CS_RESOURCE_CONFLICT = 555;
 constexpr int IDC_CS_CONFLICT_LIST = 2680;
 
-// Adds the four templates to the resource table unless they are there.
+// The pulse sources' panes: step and direction (549), PWM and direction (550)
+// and encoder following (551); the host library's pane (556).
+constexpr UINT IDD_CS_STEP_AND_DIRECTION = 549;
+constexpr int IDC_CS_STEP_INPUT = 3152;
+constexpr int IDC_CS_STEP_SCALING = 3147;
+constexpr int IDC_CS_STEP_UNITS = 3182;
+constexpr int IDC_CS_RATIO_BAR = 3138;
+
+constexpr UINT IDD_CS_PWM_AND_DIRECTION = 550;
+constexpr int IDC_CS_PWM_AND_DIRECTION = 3156;
+constexpr int IDC_CS_PWM_SINGLE_INPUT = 3157;
+constexpr int IDC_CS_PWM_SCALING = 3158;
+constexpr int IDC_CS_PWM_OFFSET = 3159;
+constexpr int IDC_CS_PWM_INVERT_PWM = 3160;
+constexpr int IDC_CS_PWM_INVERT_DIRECTION = 3161;
+constexpr int IDC_CS_PWM_MEASURED = 3162;
+constexpr int IDC_CS_PWM_COMMANDED = 3163;
+constexpr int IDC_CS_PWM_COMMANDED_UNITS = 3185;
+constexpr int IDC_CS_PWM_SCALING_UNITS = 3186;
+
+constexpr UINT IDD_CS_ENCODER_FOLLOWING = 551;
+constexpr int IDC_CS_FOLLOW_AUXILIARY = 3189;
+constexpr int IDC_CS_FOLLOW_VIRTUAL = 3190;
+constexpr int IDC_CS_FOLLOW_INPUT_COUNTS = 3164;
+constexpr int IDC_CS_FOLLOW_OUTPUT_COUNTS = 3165;
+
+constexpr UINT IDD_CS_ORVANE = 556;
+constexpr int IDC_CS_ORVANE_LIST = 2680;
+
+// Adds the templates to the resource table unless they are there.
 void EnsureCommandSourceResources();
 
 }  // namespace kv_resources

@@ -111,3 +111,8 @@ int CAppEditingServices::GetOptionCode()
 {
     return app_.GetOptionCode();
 }
+
+void CAppEditingServices::SetOrvaneEnabled(bool enabled)
+{
+    app_.SetOrvaneEnabled(enabled);
+}

@@ -42,6 +42,8 @@ public:
 
     int GetOptionCode() override;
 
+    void SetOrvaneEnabled(bool enabled) override;
+
 private:
     CKavelin300App& app_;
     CDrivePollTimer pollTimer_;

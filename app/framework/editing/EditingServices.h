@@ -83,6 +83,12 @@ public:
     // The drive hardware's option code (parameter 0x2C000C when the drive
     // has it); 0 where the application has no drive.
     virtual int GetOptionCode() { return 0; }
+
+    // Sets the project's "configured for the host library" flag (parameter
+    // 0x240029) and writes its block to the drive; a failed server call
+    // passes on as the program's COM error exception. Nothing where the
+    // application has no drive.
+    virtual void SetOrvaneEnabled(bool /*enabled*/) {}
 };
 
 // The installed services (null until the application installs them).

@@ -65,6 +65,26 @@ public:
         return embedded;
     }
 
+    // The same for a pane that edits only a command source (no target).
+    template <class Pane>
+    Pane* EmbedCommandPane(int configuration)
+    {
+        auto pane = std::make_unique<Pane>();
+        auto& settings =
+            qvx_drive::GetDriveModel(GetEditingServices()->GetDriveAdapter(), 1)->GetControl().GetDriveConfiguration();
+        pane->SetDriveConfiguration(&settings);
+        pane->SetCommandConfiguration(settings.GetConfiguration(configuration));
+        if (!pane->Create(pane->GetTemplateId(), this))
+            return nullptr;
+        CRect rect;
+        GetDlgItem(kPlace)->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        pane->SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_SHOWWINDOW);
+        Pane* embedded = pane.release();
+        AddOwnedChildPane(embedded);
+        return embedded;
+    }
+
     std::vector<std::pair<UINT, WPARAM>> notices;
 };
 
