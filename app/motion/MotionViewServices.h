@@ -10,6 +10,9 @@
 namespace kv_drive {
 class MotionProgramSource;
 }
+namespace kv_ii {
+class IMoveEditorContext;
+}
 
 class IMotionViewServices {
 public:
@@ -22,6 +25,9 @@ public:
     // Stores the storage-area image (names, comments) in the drive.
     virtual bool StoreStorageArea() = 0;
     virtual int GetRequestedIndex() = 0;
+    // The context of the index edit pane's editors; null for the
+    // application's.
+    virtual kv_ii::IMoveEditorContext* GetMoveEditorContext() { return nullptr; }
 };
 
 IMotionViewServices* GetMotionViewServices();

@@ -54,11 +54,11 @@ void CMoveConfigView::OnInitialUpdate()
     kv_ii::MoveSource* edited = nullptr;
     CWnd* editPane = nullptr;
     if (m_kind == kIndexes) {
-        auto* dialog = new CIndexEditDlg(this);
+        IMotionViewServices* services = GetMotionViewServices();
+        auto* dialog = new CIndexEditDlg(this, services != nullptr ? services->GetMoveEditorContext() : nullptr);
         dialog->SetKind(1);
         AddOwnedChildPane(dialog);
         dialog->CreatePane(this);
-        IMotionViewServices* services = GetMotionViewServices();
         dialog->SelectIndex(services != nullptr ? services->GetRequestedIndex() : 0);
         dialog->MoveWindow(editPlace);
         dialog->ShowWindow(SW_SHOW);
