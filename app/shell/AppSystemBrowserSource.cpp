@@ -16,8 +16,12 @@
 #include "app/model/SoftwareSection.h"
 #include "app/model/UserParameterSettings.h"
 #include "app/model/commander/MotionEngineCommander.h"
+#include "app/model/motion/Index.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/motion/Move.h"
+#include "app/model/motion/MoveStep.h"
+#include "app/model/motion/Sequence.h"
+#include "app/model/motion/SequenceArea.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/motion/StepTypeNames.h"
 #include "app/shell/Kavelin300App.h"
@@ -122,6 +126,20 @@ long CAppSystemBrowserSource::ServerValue(long code)
 int CAppSystemBrowserSource::IndexNumberOf(qvx_drive::Move* move)
 {
     return move != nullptr && move->GetMoveKind() == qvx_drive::Move::kIndexMove ? move->GetNumber() : -1;
+}
+
+std::string CAppSystemBrowserSource::IndexName(int number)
+{
+    // The indexes are the moves heading the sequences of area 0.
+    constexpr int kIndexArea = 0;
+    qvx_drive::MotionCache* cache = m_app.GetMotionCache();
+    qvx_drive::SequenceArea* area = cache != nullptr ? cache->GetArea(kIndexArea) : nullptr;
+    const qvx_drive::Sequence* sequence = area != nullptr ? area->FindSequence(number) : nullptr;
+    if (sequence == nullptr || sequence->GetStepCount() == 0)
+        return {};
+    const auto* step = dynamic_cast<const qvx_drive::MoveStep*>(sequence->GetStep(0));
+    const auto* index = step != nullptr ? dynamic_cast<const qvx_drive::Index*>(step->GetMove()) : nullptr;
+    return index != nullptr ? index->GetName() : std::string();
 }
 
 std::string CAppSystemBrowserSource::SequenceName(int number)

@@ -2,8 +2,8 @@
 // The System Browser's readings from the application: the drive-values
 // model after the transfer class is ensured, the server's cached parameters
 // and the motion-engine commander. Sequence names come from the
-// application's motion cache; index names are not read from it yet, so
-// "Index %d" stays.
+// application's motion cache, and so do index names: the name of the index
+// that heads the index's sequence, when it has one.
 
 #include "app/shell/SystemBrowserSource.h"
 
@@ -28,7 +28,9 @@ public:
     bool SequencesEnabled() override;
     bool MotionEngineSupported() override;
     long ServerValue(long code) override;
-    std::string IndexName(int) override { return {}; }
+    // The name of the index at the head of sequence n of the index area;
+    // empty when there is none or it has no name.
+    std::string IndexName(int number) override;
     // The display name of sequence n of the program's area; empty when the
     // cache has no such sequence.
     std::string SequenceName(int number) override;

@@ -35,6 +35,7 @@
 #include "app/resources/ShellResources.h"
 #include "app/shell/AppEditingServices.h"
 #include "app/shell/AppMotionPanelServices.h"
+#include "app/shell/AppMotionViewServices.h"
 #include "app/shell/AppMotorServices.h"
 
 #include "app/shell/AppWaveformPageServices.h"
@@ -229,6 +230,8 @@ BOOL CKavelin300App::InitInstance() {
   SetWaveformPageServices(m_waveformPageServices.get());
   m_motionPanelServices = std::make_unique<CAppMotionPanelServices>(*this);
   SetMotionPanelServices(m_motionPanelServices.get());
+  m_motionViewServices = std::make_unique<CAppMotionViewServices>(*this);
+  SetMotionViewServices(m_motionViewServices.get());
 
   // 9. The unit translation needs the server; windows find it from here on.
   SetUserUnitsTranslation(&m_userUnitsTranslation);
@@ -433,6 +436,9 @@ int CKavelin300App::ExitInstance() {
   if (GetMotionPanelServices() == m_motionPanelServices.get())
       SetMotionPanelServices(nullptr);
   m_motionPanelServices.reset();
+  if (GetMotionViewServices() == m_motionViewServices.get())
+      SetMotionViewServices(nullptr);
+  m_motionViewServices.reset();
 
   // 1. The drive objects.
   ReleaseDriveObjects();

@@ -35,6 +35,7 @@ class CAppMotorServices;
 
 class CAppWaveformPageServices;
 class CAppMotionPanelServices;
+class CAppMotionViewServices;
 
 namespace kv_drive {
 class COMDriveAdapter;
@@ -364,6 +365,7 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   std::unique_ptr<CAppWaveformPageServices> m_waveformPageServices;
   // What the Motion Panel asks of the application.
   std::unique_ptr<CAppMotionPanelServices> m_motionPanelServices;
+  std::unique_ptr<CAppMotionViewServices> m_motionViewServices;
   std::string m_startDirectory;
   qvx_drive::IDriveClock* m_clock = nullptr;
   std::mutex m_reportLock;

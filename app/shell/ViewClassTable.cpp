@@ -37,6 +37,8 @@
 #include "app/scope/GraphDisplay.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorEncodeOutView.h"
+#include "app/motion/MotionEngineStartUpView.h"
+#include "app/motion/MoveConfigView.h"
 
 namespace kv_shell {
 
@@ -79,6 +81,9 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {634, RUNTIME_CLASS(CConfThermistorView)},
         {635, RUNTIME_CLASS(CDriveConfStopView)},
         {636, RUNTIME_CLASS(CDriveConfStartUpView)},
+        {670, RUNTIME_CLASS(CMotionEngineStartUpView)},
+        {669, RUNTIME_CLASS(CIndexOnlyConfigView)},
+        {667, RUNTIME_CLASS(CJogOnlyConfigView)},
     };
     return table;
 }

@@ -22,6 +22,14 @@ void Sequence::AppendStep(std::unique_ptr<Step> step)
         m_steps.push_back(std::move(step));
 }
 
+void Sequence::InsertStep(int index, std::unique_ptr<Step> step)
+{
+    if (!step)
+        return;
+    index = index < 0 ? 0 : (index > GetStepCount() ? GetStepCount() : index);
+    m_steps.insert(m_steps.begin() + index, std::move(step));
+}
+
 void Sequence::RemoveStep(int index)
 {
     if (index >= 0 && index < GetStepCount())

@@ -26,6 +26,8 @@ public:
     // The step's zero-based position; -1 when it is not in the sequence.
     int IndexOf(const Step* step) const;
     void AppendStep(std::unique_ptr<Step> step);
+    // Puts the step before the one at the index (clamped to 0 to count).
+    void InsertStep(int index, std::unique_ptr<Step> step);
     // Deletes the step at the index; nothing outside.
     void RemoveStep(int index);
 
