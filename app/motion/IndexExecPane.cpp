@@ -8,6 +8,7 @@
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/motion/Index.h"
 #include "app/model/motion/MotionCache.h"
+#include "app/model/motion/MotionCreation.h"
 #include "app/model/motion/MoveSource.h"
 #include "app/model/motion/MoveStep.h"
 #include "app/model/motion/RelativeIndex.h"
@@ -110,7 +111,16 @@ qvx_drive::Index* CIndexExecPane::FindStoredIndex(int number)
 
 qvx_drive::Index* CIndexExecPane::ShownIndex() const
 {
-    return m_editor ? dynamic_cast<qvx_drive::Index*>(m_editor->GetMove()) : nullptr;
+    return m_editor ? m_shown.get() : nullptr;
+}
+
+std::unique_ptr<qvx_drive::Index> CIndexExecPane::CopyOf(const qvx_drive::Index& index)
+{
+    std::unique_ptr<qvx_drive::Index> copy =
+        qvx_drive::CreateIndexMove(index.GetMoveKind(), index.GetIndexType(), index.GetNumber());
+    if (copy)
+        copy->Assign(index);
+    return copy;
 }
 
 void CIndexExecPane::BuildList(bool reloadSources)
@@ -165,6 +175,7 @@ void CIndexExecPane::ShowSelected()
     if (m_display)
         m_display->BindEditor(nullptr);
     m_editor.reset();
+    m_shown.reset();
     SetDlgItemText(IDC_IX_NAME, "");
     SetDlgItemText(IDC_IX_TYPE, "");
     const int64_t data = SelectedData();
@@ -173,9 +184,14 @@ void CIndexExecPane::ShowSelected()
     qvx_drive::Index* index = FindStoredIndex(static_cast<int>((data >> 24) & 0xFF));
     if (index == nullptr)
         return;
-    m_editor = kv_ii::CreateMoveEditor(index);
-    if (!m_editor)
+    // The pane shows (and runs by its number) a copy: the program's moves go
+    // when the application reloads the drive's program, the pane's stays.
+    m_shown = CopyOf(*index);
+    m_editor = m_shown ? kv_ii::CreateMoveEditor(m_shown.get()) : nullptr;
+    if (!m_editor) {
+        m_shown.reset();
         return;
+    }
     ShowIndex();
     if (m_display)
         m_display->BindEditor(m_editor.get());
@@ -221,8 +237,15 @@ void CIndexExecPane::Update(kv_ii::MoveSource* source, qvx_drive::Move* move)
         return;
     m_updating = true;
     Guarded("Indexes", [this, move] {
-        if (move != nullptr && m_editor && move == m_editor->GetMove()) {
+        // The index on show changed: show it as the program has it now.
+        auto* changed = dynamic_cast<qvx_drive::Index*>(move);
+        if (changed != nullptr && m_shown && changed->GetMoveKind() == m_shown->GetMoveKind() &&
+            changed->GetNumber() == m_shown->GetNumber() && changed->GetIndexType() == m_shown->GetIndexType() &&
+            changed != m_shown.get()) {
+            m_shown->Assign(*changed);
             ShowIndex();
+            if (m_display)
+                m_display->ShowData();
             return;
         }
         const int64_t data = SelectedData();

@@ -80,6 +80,10 @@ private:
     bool Forward();
     bool Reverse();
 
+    static std::unique_ptr<qvx_drive::Index> CopyOf(const qvx_drive::Index& index);
+
+    // The index on show, copied from the motion program, and its editor.
+    std::unique_ptr<qvx_drive::Index> m_shown;
     std::unique_ptr<kv_ii::MoveEditor> m_editor;
     std::unique_ptr<CDynMoveEditPane> m_display;
     std::unique_ptr<qvx_drive::RelativeIndex> m_reversed;

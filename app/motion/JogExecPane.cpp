@@ -83,6 +83,14 @@ int CJogExecPane::GetTemplateId()
     return IDD_JOG_EXEC;
 }
 
+qvx_drive::JogCommander* CJogExecPane::Commander()
+{
+    // Asked each time: the application makes its commanders anew after a
+    // release of its drive objects.
+    IMotionPanelServices* services = GetMotionPanelServices();
+    return services != nullptr ? services->GetJogCommander() : nullptr;
+}
+
 CJogToolBar& CJogExecPane::GetJogToolBar()
 {
     return static_cast<CJogToolBar&>(GetToolBar());
@@ -119,8 +127,6 @@ void CJogExecPane::SetUnitTexts(const std::string& position, const std::string& 
 
 void CJogExecPane::Reload()
 {
-    IMotionPanelServices* services = GetMotionPanelServices();
-    m_commander = services != nullptr ? services->GetJogCommander() : nullptr;
     qvx_drive::TransferManager* manager = Manager();
     if (!m_editor) {
         if (manager != nullptr)
@@ -179,12 +185,13 @@ bool CJogExecPane::CanJogNow()
 {
     CComboBox* combo = Combo();
     qvx_drive::TransferManager* manager = Manager();
-    if (m_commander == nullptr || combo == nullptr || combo->GetCount() == 0 || combo->GetCurSel() < 0 || !m_editor ||
+    qvx_drive::JogCommander* commander = Commander();
+    if (commander == nullptr || combo == nullptr || combo->GetCount() == 0 || combo->GetCurSel() < 0 || !m_editor ||
         manager == nullptr)
         return false;
     const qvx_drive::JoggingSettings& drive = manager->GetDriveModel()->GetMotion().GetJogging();
     const qvx_drive::JoggingSettings& edited = manager->GetEditedModel()->GetMotion().GetJogging();
-    return drive.Equals(edited) && HasExclusiveAccess() && IsDriveEnabled() && m_commander->CanJog();
+    return drive.Equals(edited) && HasExclusiveAccess() && IsDriveEnabled() && commander->CanJog();
 }
 
 void CJogExecPane::OnUpdateHalt(CCmdUI* pCmdUI)
@@ -213,10 +220,11 @@ void CJogExecPane::StartJog(bool forward)
     Guarded("Jog", [this, forward] {
         CComboBox* combo = Combo();
         const int selected = combo != nullptr ? combo->GetCurSel() : -1;
-        if (selected < 0 || m_commander == nullptr || GetOperation() != 0)
+        qvx_drive::JogCommander* commander = Commander();
+        if (selected < 0 || commander == nullptr || GetOperation() != 0)
             return;
         m_starting = true;
-        const bool started = m_commander->Jog(static_cast<int>(combo->GetItemData(selected)), forward);
+        const bool started = commander->Jog(static_cast<int>(combo->GetItemData(selected)), forward);
         m_starting = false;
         if (started)
             SetOperation(forward ? ID_MOTION_FORWARD : ID_MOTION_REVERSE);
@@ -242,7 +250,8 @@ void CJogExecPane::Halt()
     if (operation != ID_MOTION_REVERSE && operation != ID_MOTION_FORWARD && !m_starting)
         return;
     m_starting = false;
-    if (m_commander == nullptr || m_commander->StopJog()) {
+    qvx_drive::JogCommander* commander = Commander();
+    if (commander == nullptr || commander->StopJog()) {
         StopTimer();
         SetOperation(0);
     }

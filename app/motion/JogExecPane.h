@@ -77,6 +77,7 @@ private:
         CJogExecPane* m_pane;
     };
 
+    static qvx_drive::JogCommander* Commander();
     CComboBox* Combo() const;
     void FillCombo();
     bool CanJogNow();
@@ -88,7 +89,6 @@ private:
     std::unique_ptr<CDynMoveEditPane> m_display;
     JogUpdateSubscriber* m_subscriber = nullptr;
     qvx_drive::TransferManager* m_subscribedTo = nullptr;
-    qvx_drive::JogCommander* m_commander = nullptr;
     std::string m_positionText;
     std::string m_velocityText;
     bool m_ready = false;

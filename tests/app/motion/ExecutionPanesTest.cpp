@@ -18,6 +18,7 @@
 #include "app/model/PowerStageSection.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/Jog.h"
+#include "app/model/motion/MoveSource.h"
 #include "app/model/motion/MoveStep.h"
 #include "app/model/motion/RegistrationIndex.h"
 #include "app/model/motion/RelativeIndex.h"
@@ -145,6 +146,29 @@ TEST_F(IndexPaneTest, ListsTheValidStoredIndexesByNameOrNumber)
     pane->Refresh();
     EXPECT_EQ(ComboTexts(Combo())[0], "Infeed");
     EXPECT_EQ(pane->GetDlgItemText(IDC_IX_NAME), "Infeed");
+}
+
+TEST_F(IndexPaneTest, TheIndexOnShowOutlivesTheProgramItCameFrom)
+{
+    Select(7);
+    ASSERT_NE(pane->GetEditor(), nullptr);
+    // A move source announces a change of index 7: the pane shows it.
+    qvx_drive::Index* stored = CIndexExecPane::FindStoredIndex(7);
+    stored->SetName("Feed 7");
+    kv_ii::MoveSource announcer;
+    kv_ii::RegisterMoveSource(&announcer);
+    announcer.SetMove(stored);
+    EXPECT_EQ(pane->GetDlgItemText(IDC_IX_NAME), "Feed 7");
+    kv_ii::UnregisterMoveSource(&announcer);
+
+    // The application reloads the drive's program: the old moves are gone
+    // while the pane still shows index 7 and its rules run.
+    services.cache.ClearSequences();
+    EXPECT_TRUE(Enabled(*pane, ID_MOTION_FORWARD));
+    pane->Refresh();
+    EXPECT_TRUE(ComboTexts(Combo()).empty());
+    EXPECT_EQ(pane->GetEditor(), nullptr);
+    EXPECT_FALSE(Enabled(*pane, ID_MOTION_FORWARD));
 }
 
 TEST_F(IndexPaneTest, CommandsFollowTheIndexTypeAndTheProgramState)
