@@ -7,8 +7,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
+#include "FakePellix.h"
+#include "VirtualDriveClock.h"
 #include "app/config/EncoderWiringCheck.h"
+#include "platform/com/ComPtr.h"
 
 namespace {
 
@@ -94,6 +98,48 @@ TEST(WiringCheckArithmetic, ShiftAndCountsPerCycleOfZeroOrLess)
     const WiringPolePairs p = FindWiringPolePairs(4000, -5);
     EXPECT_EQ(p.pairs, 65535u);
     EXPECT_TRUE(std::isfinite(WiringZeroAngle(10, 20, 4000, -5, 0)));
+}
+
+// The worker on the recording fake server: a failed server call and a
+// sample the drive refused end the check without an escape, the run flag set.
+TEST(WiringCheckWorker, AFailedCallOrARefusedSampleEndsTheCheck)
+{
+    struct Row {
+        const char* name;
+        std::function<void(FakePellix&)> arrange;
+        WiringCheckEnd end;
+    };
+    const Row rows[] = {
+        {"a failed server call", [](FakePellix& f) { f.Fail("ReadParameterVerifiedFromDrive", E_FAIL); },
+         WiringCheckEnd::Failed},
+        {"a refused sample", [](FakePellix& f) { f.SetAnswer("MessageVerifiedSentStatus", {.result = 1, .value = 5}); },
+         WiringCheckEnd::PhaseDetectError},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CComPtr<IPellix> pellix;
+        ASSERT_TRUE(SUCCEEDED(qvx::com::CreateComObject<FakePellix>(&pellix)));
+        auto* fake = static_cast<FakePellix*>(pellix.p);
+        row.arrange(*fake);
+        VirtualDriveClock clock;
+        qvx_motor::AutoCommStopToken flag;
+        qvx_motor::SetRotationStep(0.05);
+        WiringCheckContext context;
+        context.pellix = pellix.p;
+        context.clock = &clock;
+        context.stop = &flag;
+        context.dumpFolder = ::testing::TempDir();
+        EncoderWiringCheckData data;
+        data.countsPerTorqueCycle = 1000;
+        data.countsPerRevolution = 4000;
+        const WiringCheckOutcome outcome = RunWiringCheckWorker(context, data);
+        EXPECT_EQ(outcome.end, row.end);
+        EXPECT_TRUE(flag.Stopped());
+        // The generator set up and the 36 steps of the current before the
+        // sample; after a refused one the current and the offset back to 0.
+        EXPECT_EQ(fake->CountCalls("WriteParameterToDrive"), row.end == WiringCheckEnd::Failed ? 37u : 39u);
+        qvx_motor::SetRotationStep(0.0);
+    }
 }
 
 }  // namespace
