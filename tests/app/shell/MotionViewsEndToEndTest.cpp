@@ -18,6 +18,7 @@
 #include "app/motion/MoveConfigView.h"
 #include "app/motion/MoveEditors.h"
 #include "app/resources/MotionViewResources.h"
+#include "app/shell/AppSystemBrowserSource.h"
 #include "platform/ui/FrameWnd.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -94,6 +95,8 @@ TEST_F(MotionViewsEndToEndTest, AnIndexAppliedFromTheIndexesViewIsInTheDriveAndC
     ASSERT_NE(drive.Storage(), nullptr);
     const std::vector<std::uint8_t> before = drive.Storage()->MotionEngineArea();
 
+    CAppSystemBrowserSource names(*app);
+    ASSERT_EQ(names.IndexName(2), "");
     CIndexOnlyConfigView* view = OpenIndexes();
     ASSERT_NE(view, nullptr);
     CIndexEditDlg* dialog = view->GetIndexDialog();
@@ -115,6 +118,9 @@ TEST_F(MotionViewsEndToEndTest, AnIndexAppliedFromTheIndexesViewIsInTheDriveAndC
     EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
     EXPECT_NE(drive.Storage()->MotionEngineArea(), before);
     EXPECT_TRUE(Contains(drive.Storage()->UserMemory(), "Pick up"));
+    // The System Browser names the index after it; the others have no name.
+    EXPECT_EQ(names.IndexName(2), "Pick up");
+    EXPECT_EQ(names.IndexName(3), "");
 
     // Closed, the program is read again from the drive; reopened, the view
     // shows the index as the drive has it.
