@@ -3,7 +3,8 @@
 // program: an index edited in the view's index pane and applied is in the
 // drive's motion-engine area with its name in the user memory, and the view
 // shows it again from the drive after it was closed; an incomplete index is
-// never written.
+// never written; a jog speed applied from the jog view is the drive's after a
+// reconnection.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "app/model/motion/MotionCache.h"
 #include "app/model/motion/Sequence.h"
 #include "app/motion/IndexEditDlg.h"
+#include "app/motion/JogEditPane.h"
 #include "app/motion/MoveConfigView.h"
 #include "app/motion/MoveEditors.h"
 #include "app/resources/MotionViewResources.h"
@@ -29,6 +31,7 @@ namespace shell_test {
 namespace {
 
 constexpr UINT kIndexesView = 669;
+constexpr UINT kJogView = 667;
 
 drivesim::DriveSetup SetupWithStorage()
 {
@@ -166,6 +169,44 @@ TEST_F(MotionViewsEndToEndTest, AnIncompleteIndexAnsweredYesIsNeverWritten)
     ASSERT_NE(dialog->GetIndex(), nullptr);
     EXPECT_EQ(dialog->GetIndex()->GetName(), "");
     EXPECT_FALSE(dialog->GetEditor()->IsModified());
+}
+
+TEST_F(MotionViewsEndToEndTest, AJogSpeedAppliedFromTheJogViewIsTheDrivesAfterAReconnect)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    auto* view = dynamic_cast<CJogOnlyConfigView*>(app->OpenView(kJogView));
+    PumpEvents();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetJogPane(), nullptr);
+    kv_ii::MoveEditor* editor = view->GetJogPane()->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->ChangeDouble(kv_ii::kFieldJogSpeed0, 1234.0));
+    double entered = 0.0;
+    ASSERT_TRUE(editor->GetDouble(kv_ii::kFieldJogSpeed0, entered));
+    view->SetApplyState(true, 0);
+    view->ValidateAndApply();
+    PumpEvents();
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    CloseView(view);
+
+    // Away from the drive and back: the jog view shows the drive's speed.
+    LONG result = 0;
+    ASSERT_EQ(pellix->Disconnect(&result), S_OK);
+    PELLIX_INTERFACE_ERRORS opened = MAX_INTERFACE_ERROR;
+    ASSERT_EQ(pellix->InitComPort(&opened), S_OK);
+    ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
+    LONG read = 0;
+    ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
+    app->GetTransferManager()->ReadTransfer(23, 0);
+    app->GetTransferManager()->ReadTransfer(23, 1);
+    view = dynamic_cast<CJogOnlyConfigView*>(app->OpenView(kJogView));
+    PumpEvents();
+    ASSERT_NE(view, nullptr);
+    double shown = 0.0;
+    ASSERT_TRUE(view->GetJogPane()->GetEditor()->GetDouble(kv_ii::kFieldJogSpeed0, shown));
+    EXPECT_NEAR(shown, entered, 1e-3 * entered);
+    EXPECT_TRUE(faults.empty());
 }
 
 }  // namespace
