@@ -148,6 +148,19 @@ void DriveProcedures::SetStartFails(bool fails)
     startFails_ = fails;
 }
 
+void DriveProcedures::SetProgramPosition(int sequence, int step)
+{
+    std::lock_guard guard(lock_);
+    positionSequence_ = sequence;
+    positionStep_ = step;
+}
+
+void DriveProcedures::SetBreakAtStep(int step)
+{
+    std::lock_guard guard(lock_);
+    breakStep_ = step;
+}
+
 void DriveProcedures::SetEvent(int event, bool present)
 {
     std::lock_guard guard(lock_);
@@ -307,11 +320,11 @@ void DriveProcedures::TakeEngineCommand(Images& images)
             engineState_ = 1;
             break;
         }
-        engine_ = Engine::Running;
+        // A single step stops at the next step, paused, and reports it.
+        engine_ = command == 7 ? Engine::Paused : Engine::Running;
         engineLeft_ = runReads_;
         engineState_ = command == 7 ? 12 : 2;
         programWord_ = static_cast<std::uint16_t>(0x0100 | (programWord_ & 0xFF));
-        stepWord_ = (stepWord_ & ~0xFF00u) | (static_cast<std::uint32_t>(argument & 0xFF) << 8);
         present_.insert(kEventEngineExecuting);  // latched when the run ends
         break;
     case 2:  // halt
@@ -340,6 +353,11 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         engineState_ = loadFails_ ? 4 : 1;
         break;
     case Engine::Running:
+        if (positionSequence_ >= 0 && breakStep_ >= 0 && positionStep_ == breakStep_ && engineState_ == 2) {
+            engine_ = Engine::Paused;
+            engineState_ = 13;  // Break Point
+            break;
+        }
         if (engineLeft_ > 0) {
             --engineLeft_;
             break;
@@ -356,6 +374,7 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         if (clearOnStop_)
             programWord_ = programWord_ & 0xFF;
         break;
+    case Engine::Paused:
     case Engine::Idle:
         break;
     }
@@ -369,6 +388,14 @@ void DriveProcedures::Show(Images& images)
         SetEventBit(event, false, present_.contains(event), images);
     for (const auto& [event, on] : held_)
         SetEventBit(event, false, on, images);
+    // The scripted position shows while a program runs or is paused.
+    const bool active = engine_ == Engine::Running || engine_ == Engine::Paused;
+    if (active && positionSequence_ >= 0) {
+        programWord_ = static_cast<std::uint16_t>((programWord_ & 0xFF00) | (positionSequence_ & 0xFF));
+        stepWord_ = (static_cast<std::uint32_t>(positionStep_ & 0xFF) << 8) | 1;
+    } else {
+        stepWord_ = 0;
+    }
     if (auto engine = images.find(kEngineStatusIndex); engine != images.end()) {
         PutWord(engine->second, kProgramOffset, programWord_);
         PutWord(engine->second, kStepOffset, stepWord_ & 0xFFFF);

@@ -82,6 +82,14 @@ public:
     void SetLoadFails(bool fails);
     void SetRunReads(int reads);
     void SetStartFails(bool fails);
+    // The program position the drive reports while a program runs or is
+    // paused: the sequence number (low byte of 0x6F0000) and the step's
+    // index in its sequence (second byte of 0x6F0001, whose low byte is then
+    // 1, so that step 0 reads as active too). A negative sequence: none.
+    void SetProgramPosition(int sequence, int step);
+    // A run that reaches this step of the position pauses with "Break
+    // Point" (13) until the next run, single step, halt or stop; -1: none.
+    void SetBreakAtStep(int step);
     // Holds a present event (e.g. 96) set or clear from the next access on.
     void SetEvent(int event, bool present);
     // The power stage as the CiA 402 state machine leaves it: the bridge
@@ -126,13 +134,16 @@ private:
     int phaseLeft_ = -1;  // -1: no run
     int phaseRuns_ = 0;
     int homingLeft_ = -1;
-    enum class Engine { Idle, Loading, Running, Stopping };
+    enum class Engine { Idle, Loading, Running, Paused, Stopping };
     Engine engine_ = Engine::Idle;
     int engineLeft_ = 0;
     std::uint16_t engineState_ = 1;  // idle
     std::uint16_t programWord_ = 0;
     std::uint32_t stepWord_ = 0;
     bool clearOnStop_ = false;
+    int positionSequence_ = -1;
+    int positionStep_ = 0;
+    int breakStep_ = -1;
     std::vector<std::pair<int, int>> commands_;
     std::vector<JogRequest> jogs_;
 };

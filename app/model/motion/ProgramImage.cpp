@@ -108,14 +108,20 @@ bool IsWaitOrTest(uint32_t kind)
 
 void ProgramImage::Prepare()
 {
-    if (m_prepared || !m_adapter)
+    if (!m_adapter)
         return;
-    m_prepared = true;
-    TransferManager* transfers = kv_drive::GetTransferManager(m_adapter);
-    if (transfers) {
-        for (int cls : {kControlBoardClass, kDriveConfigurationClass, kMotionEngineClass, kPowerBoardClass})
-            transfers->EnsureTransfer(cls);
+    if (!m_prepared) {
+        m_prepared = true;
+        TransferManager* transfers = kv_drive::GetTransferManager(m_adapter);
+        if (transfers) {
+            for (int cls : {kControlBoardClass, kDriveConfigurationClass, kMotionEngineClass, kPowerBoardClass})
+                transfers->EnsureTransfer(cls);
+        }
+        kv_drive::GetStorageAreaLoader(m_adapter);
     }
+    // The capacities are the model's at each use: an image made before the
+    // board's values were read would otherwise keep a capacity of 0 and
+    // refuse every program it reads.
     DriveModel* model = GetDriveModel(m_adapter, 0);
     if (model) {
         const int32_t bytes = model->GetControlBoard().GetBoard().GetResourceCount(0);
@@ -125,7 +131,6 @@ void ProgramImage::Prepare()
     } else {
         m_areaCapacity = kDefaultAreaCapacity;
     }
-    kv_drive::GetStorageAreaLoader(m_adapter);
 }
 
 uint32_t ProgramImage::GetImageCapacity()

@@ -110,6 +110,48 @@ TEST_F(MotionEngineEndToEnd, AStartTheDriveRefusesMakesExecuteProgramFail)
     EXPECT_EQ(commander.GetMotionEngineSettings().GetEngineWordHigh(), 255);
 }
 
+TEST_F(MotionEngineEndToEnd, TheDriveReportsTheScriptedProgramPositionInItsEngineWords)
+{
+    // (how the program was started, scripted position, break step) ->
+    // (0x6F0000, 0x6F0001) as the commander reads them after more reads
+    // than a run lasts: a paused program is still there, an ended one not.
+    struct Row {
+        const char* name;
+        bool singleStep;
+        int sequence;
+        int step;
+        int breakStep;
+        int word;
+        int stepWord;
+    };
+    const Row rows[] = {
+        {"no position: the run's argument is not shown, the run ends", false, -1, 0, -1, 0x0000, 0},
+        {"a break point at the step pauses at sequence 3, step 2", false, 3, 2, 2, 0x0103, 0x0201},
+        {"step 0 reads as active", false, 5, 0, 0, 0x0105, 0x0001},
+        {"a single step stops at its step", true, 2, 1, -1, 0x0102, 0x0101},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        procedures.SetProgramPosition(row.sequence, row.step);
+        procedures.SetBreakAtStep(row.breakStep);
+        procedures.SetRunReads(1);
+        MotionEngineCommander commander(base, &clock);
+        commander.Execute();
+        ASSERT_TRUE(row.singleStep ? commander.SingleStepProgram(7) : commander.ExecuteProgram(0, 7));
+        for (int read = 0; read < 4; ++read)
+            commander.Execute();
+        const MotionEngineSettings& settings = commander.GetMotionEngineSettings();
+        EXPECT_EQ(settings.GetEngineWordHigh() << 8 | settings.GetEngineWordLow(), row.word);
+        EXPECT_EQ(settings.GetEngineValue1(), row.stepWord);
+        // Stopped, no program runs and no step is active.
+        ASSERT_TRUE(commander.SendCommand(3, 0));
+        commander.Execute();
+        commander.Execute();
+        EXPECT_EQ(commander.GetMotionEngineSettings().GetEngineWordHigh(), 0);
+        EXPECT_EQ(commander.GetMotionEngineSettings().GetEngineValue1(), 0);
+    }
+}
+
 TEST_F(MotionEngineEndToEnd, BreakpointsAreSentByTheirSlotSequenceAndOffset)
 {
     MotionEngineCommander commander(base, &clock);
