@@ -424,8 +424,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
                                       "only when a new use of digital points meets points with functions"},
     {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "the loop feedback view that shows it is not built yet"},
-    {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page does not embed it yet; the simulated drive has encoder "
-                                       "inputs"},
+    {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
+                                       "simulated drive has encoder inputs"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
