@@ -5,6 +5,7 @@
 #include "app/motor/CommutationPane.h"
 #include "app/motor/MotorACInductionPane.h"
 #include "app/motor/MotorBrakingPane.h"
+#include "app/motor/MotorConfResolverPane.h"
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackObject.h"
@@ -283,8 +284,23 @@ void CMotorDataView::CreateFeedbackPane()
     if (data == nullptr)
         return;
     const int optionCode = data->GetFeedbackObject()->OptionCode;
-    if (optionCode == 1 || optionCode == 4 || optionCode == 5 || optionCode == 6) {
-        // The resolver and BiSS panes take these slots when they exist.
+    if (optionCode == 1 || optionCode == 4) {
+        if (m_resolverPane == nullptr) {
+            Destroy(m_universalEncoderPane);
+            UpdateData(TRUE);
+            auto* pane = new CMotorConfResolverPane(this);
+            pane->SetFeedbackObject(data->GetFeedbackObject());
+            if (!pane->Create(CMotorConfResolverPane::kTemplateId, this)) {
+                delete pane;
+                return;
+            }
+            m_resolverPane = pane;
+        }
+        PlacePane(m_resolverPane, IDC_MOTOR_FEEDBACK_GROUP);
+        return;
+    }
+    if (optionCode == 5 || optionCode == 6) {
+        // The BiSS panes take these slots when they exist.
         return;
     }
     if (optionCode == 7) {
@@ -484,12 +500,14 @@ void CMotorDataView::ApplyOrReport()
     }
     UpdateData(TRUE);
     // Panes in the order: braking, commutation, resolver, universal encoder,
-    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the resolver
-    // and BiSS panes are not among them yet.
+    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the BiSS
+    // panes are not among them yet.
     if (m_brakingPane != nullptr)
         m_brakingPane->Apply();
     if (m_commutationPane != nullptr)
         m_commutationPane->Apply();
+    if (auto* resolver = dynamic_cast<CMotorConfResolverPane*>(m_resolverPane))
+        resolver->Apply();
     if (m_universalEncoderPane != nullptr)
         m_universalEncoderPane->Apply();
     if (m_acInductionPane != nullptr)

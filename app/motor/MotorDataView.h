@@ -48,6 +48,9 @@ public:
     CCommutationPane* GetCommutationPane() const { return m_commutationPane; }
     CMotorBrakingPane* GetBrakingPane() const { return m_brakingPane; }
     CUniversalEncoderPane* GetUniversalEncoderPane() const { return m_universalEncoderPane; }
+    // The resolver pane of a drive with a resolver input (option codes 1 and
+    // 4), null otherwise.
+    CDialog* GetResolverPane() const { return m_resolverPane; }
     CUniversalEncoderEnDat_2_2_Pane* GetEnDatPane() const { return m_endatPane; }
     CMFCMenuButton& GetMenuButton() { return m_menuButton; }
 

@@ -13,6 +13,7 @@
 #include "ServicesFixture.h"
 #include "app/motor/CommutationCache.h"
 #include "app/motor/CommutationPane.h"
+#include "app/motor/MotorConfResolverPane.h"
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"
@@ -271,6 +272,38 @@ TEST_F(FeedbackPanesTest, EnDatBitCountsAreCheckedAndALinearMotorGetsItsPreset)
         EXPECT_EQ(digital->MultiTurnBits, 3);
         linear->CloseAllDocuments(TRUE);
     }
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(FeedbackPanesTest, AResolverDriveShowsTheResolverPaneAndApplyWritesItsParameters)
+{
+    auto app = StartOn(1, 4);
+    fake->SetAnswer("GetParameterValueInt", 0x420005, ValueAnswer(1));
+    ASSERT_NE(Open(*app), nullptr);
+    EXPECT_EQ(view->GetUniversalEncoderPane(), nullptr);
+    auto* pane = dynamic_cast<CMotorConfResolverPane*>(view->GetResolverPane());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsWindowVisible());
+    EXPECT_EQ(pane->GetHighBits(), 14);
+    EXPECT_EQ(pane->GetLowBits(), 12);
+
+    fake->ClearCalls();
+    view->SetApplyState(true, 0);
+    view->OnApply();
+    const auto calls = fake->CallTexts({"SetParameterValueInt", "WriteParameterToDrive"});
+    const auto has = [&](const std::string& prefix) {
+        return std::any_of(calls.begin(), calls.end(),
+                           [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("SetParameterValueInt(" + std::to_string(0x420005) + ", 1"));
+    EXPECT_TRUE(has("SetParameterValueInt(" + std::to_string(0x2D0003) + ", 4"));
+    EXPECT_TRUE(has("WriteParameterToDrive(" + std::to_string(0x502D0000)));
+    app->CloseAllDocuments(TRUE);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@
 #include "app/resources/HotKeyResources.h"
 #include "app/resources/LimitResources.h"
 #include "app/resources/LoopsResources.h"
+#include "app/resources/MotorFeedbackResources.h"
 #include "app/resources/MotorResources.h"
 #include "app/resources/NetworkResources.h"
 #include "app/resources/PdoEventsResources.h"
@@ -422,6 +423,9 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_CS_RESOURCE_CONFLICT, "the command source view that shows it is not built yet"},
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
                                       "only when a new use of digital points meets points with functions"},
+    {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "the loop feedback view that shows it is not built yet"},
+    {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
+                                       "simulated drive has encoder inputs"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
