@@ -1,4 +1,4 @@
-// Dialog 1060 ("Digital I/O Conflicts").
+// Dialogs 1060 ("Digital I/O Conflicts") and 1059 (the "Extended I/O" view).
 
 #include "app/resources/DigitalIOResources.h"
 
@@ -27,12 +27,30 @@ constexpr DlgTemplate kConflict{IDD_PDIO_CONFLICT,
                                 8,
                                 kConflictControls};
 
+constexpr DlgControl kIOBoardControls[] = {
+    dlg::GROUPBOX("I/O Allocations", IDC_STATIC, 7, 7, 128, 85),
+    dlg::LTEXT("Analog Inputs:", IDC_STATIC, 15, 22, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_ANALOG_INPUTS, 72, 20, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 22, 24, 8),
+    dlg::LTEXT("Analog Outputs:", IDC_STATIC, 15, 39, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_ANALOG_OUTPUTS, 72, 37, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 39, 24, 8),
+    dlg::LTEXT("Digital Inputs:", IDC_STATIC, 15, 56, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_DIGITAL_INPUTS, 72, 54, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 56, 24, 8),
+    dlg::LTEXT("Digital Outputs:", IDC_STATIC, 15, 73, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_DIGITAL_OUTPUTS, 72, 71, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 73, 24, 8),
+};
+constexpr DlgTemplate kIOBoard{IDD_IO_BOARD_VIEW, "", 0, 0, 142, 99, WS_CHILD, "MS Shell Dlg", 8, kIOBoardControls};
+
 }  // namespace
 
 void RegisterDigitalIOResources()
 {
     CResourceTable& table = CResourceTable::Instance();
     table.AddDialog(kConflict);
+    table.AddDialog(kIOBoard);
 }
 
 void EnsureDigitalIOResources()

@@ -17,6 +17,7 @@
 #include "app/config/DriveConfStopView.h"
 #include "app/config/DriveConfVelocityLimitsView.h"
 #include "app/config/DriveConfVoltageLimitsView.h"
+#include "app/config/IOBoardView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -84,6 +85,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {670, RUNTIME_CLASS(CMotionEngineStartUpView)},
         {669, RUNTIME_CLASS(CIndexOnlyConfigView)},
         {667, RUNTIME_CLASS(CJogOnlyConfigView)},
+        {304, RUNTIME_CLASS(IOBoardView)},
     };
     return table;
 }
