@@ -1,4 +1,5 @@
-// Dialogs 1060 ("Digital I/O Conflicts") and 1059 (the "Extended I/O" view).
+// Dialogs 1060 ("Digital I/O Conflicts"), 1059 (the "Extended I/O" view) and
+// 150 (the "Digital Outputs" view).
 
 #include "app/resources/DigitalIOResources.h"
 
@@ -44,6 +45,22 @@ constexpr DlgControl kIOBoardControls[] = {
 };
 constexpr DlgTemplate kIOBoard{IDD_IO_BOARD_VIEW, "", 0, 0, 142, 99, WS_CHILD, "MS Shell Dlg", 8, kIOBoardControls};
 
+constexpr DlgControl kOutputsControls[] = {
+    dlg::LTEXT("Output Functions:", IDC_STATIC, 7, 7, 120, 8),
+    dlg::CONTROL("", IDC_DO_FUNCTIONS, CtlKind::Tree,
+                 TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 18,
+                 172, 293),
+    dlg::LTEXT("Output Assignments:", IDC_STATIC, 187, 7, 120, 8),
+    dlg::CONTROL("", IDC_DO_ASSIGNMENTS, CtlKind::ListView,
+                 LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 187, 18, 183, 233),
+    dlg::GROUPBOX("Output Settings", IDC_STATIC, 187, 256, 183, 55),
+    dlg::AUTORADIOBUTTON("Active Low", IDC_DIO_ACTIVE_LOW, 197, 270, 70, 10, WS_GROUP | WS_TABSTOP | WS_DISABLED),
+    dlg::AUTORADIOBUTTON("Active High", IDC_DIO_ACTIVE_HIGH, 197, 286, 70, 10, WS_DISABLED),
+    dlg::PUSHBUTTON("", IDC_DIO_DELETE, 336, 272, 22, 20, BS_OWNERDRAW | WS_TABSTOP | WS_DISABLED),
+};
+constexpr DlgTemplate kOutputs{IDD_DIGITAL_OUTPUTS_VIEW, "", 0, 0, 377, 318, WS_CHILD, "MS Shell Dlg", 8,
+                               kOutputsControls};
+
 }  // namespace
 
 void RegisterDigitalIOResources()
@@ -51,6 +68,7 @@ void RegisterDigitalIOResources()
     CResourceTable& table = CResourceTable::Instance();
     table.AddDialog(kConflict);
     table.AddDialog(kIOBoard);
+    table.AddDialog(kOutputs);
 }
 
 void EnsureDigitalIOResources()

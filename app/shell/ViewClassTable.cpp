@@ -18,6 +18,7 @@
 #include "app/config/DriveConfVelocityLimitsView.h"
 #include "app/config/DriveConfVoltageLimitsView.h"
 #include "app/config/IOBoardView.h"
+#include "app/config/IO_DigitalOutputsView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -86,6 +87,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {669, RUNTIME_CLASS(CIndexOnlyConfigView)},
         {667, RUNTIME_CLASS(CJogOnlyConfigView)},
         {304, RUNTIME_CLASS(IOBoardView)},
+        {640, RUNTIME_CLASS(CIO_DigitalOutputsView)},
     };
     return table;
 }
