@@ -27,6 +27,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ManualTimerService.h"
 #include "platform/ui/ResourceTable.h"
+#include "platform/ui/TreeCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 
 namespace {
@@ -184,6 +185,47 @@ TEST_F(DigitalOutputsViewTest, DropsFollowTheRulesAndTheOrderAndDeletingTheLastL
     EXPECT_EQ(Lines(*view)[0], "1|High|");
     EXPECT_EQ(Lines(*view)[1].substr(0, 2), "2|");
     EXPECT_FALSE(Output(1, 0)->HasFunctions());
+}
+
+TEST_F(DigitalOutputsViewTest, AFunctionDraggedWithTheMouseDropsOnlyWhereTheRulesAllow)
+{
+    const std::vector<const IoFunctionInfo*> events = Assignable(qvx_events::kDriveEvent, 1);
+    ASSERT_EQ(events.size(), 1u);
+    CIO_DigitalOutputsView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    auto* tree = view->GetDlgItemAs<CTreeCtrl>(IDC_DO_FUNCTIONS);
+    auto* list = view->GetDlgItemAs<CListCtrl>(IDC_DO_ASSIGNMENTS);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(list, nullptr);
+    HTREEITEM item = nullptr;
+    for (HTREEITEM group = tree->GetRootItem(); group != nullptr && item == nullptr;
+         group = tree->GetNextSiblingItem(group)) {
+        for (HTREEITEM child = tree->GetChildItem(group); child != nullptr; child = tree->GetNextSiblingItem(child)) {
+            if (tree->GetItemData(child) == reinterpret_cast<DWORD_PTR>(events[0]))
+                item = child;
+        }
+    }
+    ASSERT_NE(item, nullptr) << "the event is offered in the tree";
+
+    // Dragged onto the reserved second output, then onto the first.
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        NMTREEVIEW begin{};
+        begin.itemNew.hItem = item;
+        LRESULT result = 0;
+        view->OnBeginDrag(&begin.hdr, &result);
+        CRect rect;
+        ASSERT_TRUE(list->GetItemRect(row, &rect));
+        CPoint point((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        list->ClientToScreen(&point);
+        view->ScreenToClient(&point);
+        view->OnMouseMove(0, point);
+        view->OnLButtonUp(0, point);
+    }
+    EXPECT_EQ(Output(1, 0)->GetGroup0Functions(), std::vector<int32_t>{events[0]->number});
+    EXPECT_TRUE(Output(1, 1)->GetGroup0Functions().empty());
+    EXPECT_EQ(list->GetItemText(0, 2), events[0]->name);
+    EXPECT_TRUE(view->IsModified());
 }
 
 TEST_F(DigitalOutputsViewTest, ApplyWritesTheDigitalIOAndCloseRevertsItsTransfers)
