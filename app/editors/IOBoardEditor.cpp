@@ -33,7 +33,9 @@ const Group* GroupOf(int field)
 
 bool IOBoardEditor::Open()
 {
-    EnsureTransfers({kConfigurationClass});
+    // The board's transfer too: the manager makes it only for a drive whose
+    // banks are already in use, and the first allocation must be written.
+    EnsureTransfers({kConfigurationClass, kIOBoardClass});
     m_board = nullptr;
     if (editedModel == nullptr) {
         return false;

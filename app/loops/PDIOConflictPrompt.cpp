@@ -1,30 +1,28 @@
 #include "app/loops/PDIOConflictPrompt.h"
 
-#include "platform/ui/MessageBoxService.h"
+#include "app/config/PDIOConflictDlg.h"
 
 namespace {
 
-// Stand-in for the digital I/O conflict dialog, which is not built yet: it
-// says so and refuses, so that nothing is applied over a conflict.
-class NotBuiltConflictPrompt : public IPDIOConflictPrompt {
+// The digital I/O conflicts dialog, modal over the pane.
+class DialogConflictPrompt : public IPDIOConflictPrompt {
 public:
-    INT_PTR Run(CWnd*, qvx_drive::DriveModel&, qvx_drive::Device*) override
+    INT_PTR Run(CWnd* parent, qvx_drive::DriveModel& edited, qvx_drive::Device* device) override
     {
-        AfxMessageBox("The digital I/O conflict dialog is not built: a digital I/O function uses a signal this "
-                      "source needs.",
-                      MB_OK | MB_ICONWARNING);
-        return IDCANCEL;
+        CPDIOConflictDlg dialog(parent);
+        dialog.SetConflict(&edited, device);
+        return dialog.DoModal();
     }
 };
 
-NotBuiltConflictPrompt g_notBuilt;
+DialogConflictPrompt g_dialog;
 IPDIOConflictPrompt* g_installed = nullptr;
 
 }  // namespace
 
 IPDIOConflictPrompt& GetPDIOConflictPrompt()
 {
-    return g_installed != nullptr ? *g_installed : g_notBuilt;
+    return g_installed != nullptr ? *g_installed : g_dialog;
 }
 
 IPDIOConflictPrompt* SetPDIOConflictPrompt(IPDIOConflictPrompt* prompt)

@@ -3,12 +3,8 @@
 // How a source pane asks the user about programmable digital I/O functions
 // that hold a signal its source needs: the digital I/O conflict dialog, shown
 // modally over `parent` for the edited model and the device that serves the
-// source. The application installs the dialog at start-up; IDOK means the
-// user accepted.
-//
-// Until the dialog exists, the installed default is a stand-in that tells the
-// user plainly that it is not built and answers IDCANCEL, so that a source
-// whose signal is taken is never applied over the conflict.
+// source. IDOK means the user accepted and the drive no longer holds those
+// functions. Tests install their own prompt in place of the dialog.
 
 #include "platform/ui/UiDefs.h"
 
@@ -26,8 +22,8 @@ public:
     virtual INT_PTR Run(CWnd* parent, qvx_drive::DriveModel& edited, qvx_drive::Device* device) = 0;
 };
 
-// The installed prompt; the stand-in when none is installed.
+// The installed prompt; the digital I/O conflicts dialog when none is.
 IPDIOConflictPrompt& GetPDIOConflictPrompt();
-// Installs `prompt` (not owned; null brings the stand-in back) and returns
-// the previous one (null for the stand-in).
+// Installs `prompt` (not owned; null brings the dialog back) and returns
+// the previous one (null for the dialog).
 IPDIOConflictPrompt* SetPDIOConflictPrompt(IPDIOConflictPrompt* prompt);

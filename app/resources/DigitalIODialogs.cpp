@@ -1,4 +1,5 @@
-// Dialog 1060 ("Digital I/O Conflicts").
+// Dialogs 1060 ("Digital I/O Conflicts"), 1059 (the "Extended I/O" view) and
+// 150 (the "Digital Outputs" view).
 
 #include "app/resources/DigitalIOResources.h"
 
@@ -27,12 +28,47 @@ constexpr DlgTemplate kConflict{IDD_PDIO_CONFLICT,
                                 8,
                                 kConflictControls};
 
+constexpr DlgControl kIOBoardControls[] = {
+    dlg::GROUPBOX("I/O Allocations", IDC_STATIC, 7, 7, 128, 85),
+    dlg::LTEXT("Analog Inputs:", IDC_STATIC, 15, 22, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_ANALOG_INPUTS, 72, 20, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 22, 24, 8),
+    dlg::LTEXT("Analog Outputs:", IDC_STATIC, 15, 39, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_ANALOG_OUTPUTS, 72, 37, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 39, 24, 8),
+    dlg::LTEXT("Digital Inputs:", IDC_STATIC, 15, 56, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_DIGITAL_INPUTS, 72, 54, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 56, 24, 8),
+    dlg::LTEXT("Digital Outputs:", IDC_STATIC, 15, 73, 55, 8),
+    dlg::COMBOBOX(IDC_IOB_DIGITAL_OUTPUTS, 72, 71, 30, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Banks", IDC_STATIC, 106, 73, 24, 8),
+};
+constexpr DlgTemplate kIOBoard{IDD_IO_BOARD_VIEW, "", 0, 0, 142, 99, WS_CHILD, "MS Shell Dlg", 8, kIOBoardControls};
+
+constexpr DlgControl kOutputsControls[] = {
+    dlg::LTEXT("Output Functions:", IDC_STATIC, 7, 7, 120, 8),
+    dlg::CONTROL("", IDC_DO_FUNCTIONS, CtlKind::Tree,
+                 TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 18,
+                 172, 293),
+    dlg::LTEXT("Output Assignments:", IDC_STATIC, 187, 7, 120, 8),
+    dlg::CONTROL("", IDC_DO_ASSIGNMENTS, CtlKind::ListView,
+                 LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 187, 18, 183, 233),
+    dlg::GROUPBOX("Output Settings", IDC_STATIC, 187, 256, 183, 55),
+    dlg::AUTORADIOBUTTON("Active Low", IDC_DIO_ACTIVE_LOW, 197, 270, 70, 10, WS_GROUP | WS_TABSTOP | WS_DISABLED),
+    dlg::AUTORADIOBUTTON("Active High", IDC_DIO_ACTIVE_HIGH, 197, 286, 70, 10, WS_DISABLED),
+    dlg::PUSHBUTTON("", IDC_DIO_DELETE, 336, 272, 22, 20, BS_OWNERDRAW | WS_TABSTOP | WS_DISABLED),
+};
+constexpr DlgTemplate kOutputs{IDD_DIGITAL_OUTPUTS_VIEW, "", 0, 0, 377, 318, WS_CHILD, "MS Shell Dlg", 8,
+                               kOutputsControls};
+
 }  // namespace
 
 void RegisterDigitalIOResources()
 {
     CResourceTable& table = CResourceTable::Instance();
     table.AddDialog(kConflict);
+    table.AddDialog(kIOBoard);
+    table.AddDialog(kOutputs);
 }
 
 void EnsureDigitalIOResources()

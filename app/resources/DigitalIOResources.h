@@ -1,6 +1,7 @@
 #pragma once
 // The resources of the digital I/O pages: the "Digital I/O Conflicts" dialog
-// (1060). RegisterDigitalIOResources puts them into the resource table.
+// (1060), the "Extended I/O" view (1059) and the "Digital Outputs" view (150). RegisterDigitalIOResources puts
+// them into the resource table.
 
 #include "platform/ui/ResourceTable.h"
 
@@ -12,6 +13,22 @@ constexpr UINT IDD_PDIO_CONFLICT = 1060;
 constexpr UINT IDI_PDIO_CONFLICT = 816;
 constexpr int IDC_PDIO_CONFLICT_ICON = 3869;
 constexpr int IDC_PDIO_CONFLICT_LIST = 3868;
+
+// The "Extended I/O" view: the banks of each kind in use.
+constexpr UINT IDD_IO_BOARD_VIEW = 1059;
+constexpr int IDC_IOB_ANALOG_INPUTS = 3876;
+constexpr int IDC_IOB_ANALOG_OUTPUTS = 3877;
+constexpr int IDC_IOB_DIGITAL_INPUTS = 3866;
+constexpr int IDC_IOB_DIGITAL_OUTPUTS = 3867;
+
+// The "Digital Outputs" view: the function tree, the assignment list, the
+// active-level radios and the delete button.
+constexpr UINT IDD_DIGITAL_OUTPUTS_VIEW = 150;
+constexpr int IDC_DO_FUNCTIONS = 1146;
+constexpr int IDC_DO_ASSIGNMENTS = 1147;
+constexpr int IDC_DIO_DELETE = 1141;
+constexpr int IDC_DIO_ACTIVE_LOW = 1143;
+constexpr int IDC_DIO_ACTIVE_HIGH = 1144;
 
 void RegisterDigitalIOResources();
 // Registers them when the table lacks them.

@@ -17,6 +17,8 @@
 #include "app/config/DriveConfStopView.h"
 #include "app/config/DriveConfVelocityLimitsView.h"
 #include "app/config/DriveConfVoltageLimitsView.h"
+#include "app/config/IOBoardView.h"
+#include "app/config/IO_DigitalOutputsView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -84,6 +86,8 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {670, RUNTIME_CLASS(CMotionEngineStartUpView)},
         {669, RUNTIME_CLASS(CIndexOnlyConfigView)},
         {667, RUNTIME_CLASS(CJogOnlyConfigView)},
+        {304, RUNTIME_CLASS(IOBoardView)},
+        {640, RUNTIME_CLASS(CIO_DigitalOutputsView)},
     };
     return table;
 }

@@ -338,12 +338,17 @@ TEST_F(PulseSourcePanesTest, ASignalConflictAsksTheConflictDialogAndOnlyOkPasses
     EXPECT_TRUE(host->Validate());
     EXPECT_EQ(conflict.runs, 2);
 
-    // Without the dialog the stand-in says so and refuses.
+    // Without a prompt of its own the pane asks the digital I/O conflicts
+    // dialog; its Cancel refuses.
     SetPDIOConflictPrompt(nullptr);
-    const std::size_t before = boxes->ShownBoxes().size();
+    std::string caption;
+    CDialog::SetModalDriver([&](CDialog& dialog) {
+        caption = dialog.GetWindowText();
+        dialog.EndDialog(IDCANCEL);
+    });
     EXPECT_FALSE(pane->Validate());
-    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1);
-    EXPECT_NE(boxes->ShownBoxes().back().text.find("not built"), std::string::npos);
+    CDialog::SetModalDriver({});
+    EXPECT_EQ(caption, "Digital I/O Conflicts");
 }
 
 TEST_F(PulseSourcePanesTest, ThePanesTemplatesShowTheirCaptions)
