@@ -21,13 +21,13 @@ constexpr DWORD kShown = SS_LEFTNOWORDWRAP | SS_SUNKEN;
 
 // The embedded motion pane (846, 150 x 120) goes where the placeholder is.
 constexpr DlgControl kIndexExecControls[] = {
-    dlg::GROUPBOX("Identification", IDC_IX_GROUP, 0, 0, 150, 56),
+    dlg::GROUPBOX("Identification", IDC_IX_GROUP, 0, 0, 116, 56),
     dlg::LTEXT("Motion:", IDC_IX_MOTION_LABEL, 6, 12, 32, 8),
-    dlg::COMBOBOX(IDC_IX_MOTION, 40, 10, 104, 90, kCombo),
+    dlg::COMBOBOX(IDC_IX_MOTION, 40, 10, 72, 90, kCombo),
     dlg::LTEXT("Name:", IDC_IX_NAME_LABEL, 6, 27, 32, 8),
-    dlg::LTEXT("", IDC_IX_NAME, 40, 26, 104, 10, kShown),
+    dlg::LTEXT("", IDC_IX_NAME, 40, 26, 72, 10, kShown),
     dlg::LTEXT("Type:", IDC_IX_TYPE_LABEL, 6, 41, 32, 8),
-    dlg::LTEXT("", IDC_IX_TYPE, 40, 40, 104, 10, kShown),
+    dlg::LTEXT("", IDC_IX_TYPE, 40, 40, 72, 10, kShown),
     dlg::LTEXT("", IDC_MOTION_PLACEHOLDER, 0, 58, 150, 120, NOT_WS_VISIBLE),
 };
 constexpr DlgTemplate kIndexExec{IDD_INDEX_EXEC, "", 0, 0, 150, 180, WS_CHILD, "MS Shell Dlg", 8, kIndexExecControls};
@@ -47,16 +47,16 @@ constexpr DlgControl kDynOpExecControls[] = {
 constexpr DlgTemplate kDynOpExec{IDD_DYN_OP_EXEC, "", 0, 0, 150, 140, WS_CHILD, "MS Shell Dlg", 8, kDynOpExecControls};
 
 constexpr DlgControl kStatusControls[] = {
-    dlg::GROUPBOX("Status", IDC_ST_GROUP, 0, 0, 150, 86),
+    dlg::GROUPBOX("Status", IDC_ST_GROUP, 0, 0, 116, 86),
     dlg::CONTROL("", IDC_ST_LIST, CtlKind::ListView, LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL | WS_BORDER, 5, 10,
-                 140, 72),
+                 106, 72),
 };
 constexpr DlgTemplate kStatus{IDD_EXEC_STATUS, "", 0, 0, 150, 88, WS_CHILD, "MS Shell Dlg", 8, kStatusControls};
 
 constexpr DlgControl kPvtExecControls[] = {
     dlg::PUSHBUTTON("Open PVT File", IDC_PV_OPEN, 6, 2, 70, 14),
     dlg::LTEXT("File:", IDC_PV_FILE_LABEL, 6, 22, 20, 8),
-    dlg::LTEXT("", IDC_PV_FILE, 28, 21, 116, 10, kShown),
+    dlg::LTEXT("", IDC_PV_FILE, 28, 21, 84, 10, kShown),
 };
 constexpr DlgTemplate kPvtExec{IDD_PVT_EXEC, "", 0, 0, 150, 34, WS_CHILD, "MS Shell Dlg", 8, kPvtExecControls};
 

@@ -34,10 +34,10 @@ constexpr DlgControl kEncoderOutControls[] = {
     dlg::AUTOCHECKBOX("Multiple Indices", IDC_EO_MULTIPLE, 16, 92, 90, 10, WS_TABSTOP),
     dlg::LTEXT("Emulated Index Period:", IDC_STATIC, 16, 110, 90, 8),
     dlg::EDITTEXT(IDC_EO_INDEX_PERIOD, 110, 108, 50, 12, ES_AUTOHSCROLL | WS_TABSTOP),
-    dlg::LTEXT("Emulated Counts", IDC_STATIC, 164, 110, 46, 8),
+    dlg::LTEXT("Emulated Counts", IDC_STATIC, 164, 110, 54, 8),
     dlg::LTEXT("Actual Index Period:", IDC_STATIC, 16, 126, 90, 8),
     dlg::EDITTEXT(IDC_EO_ACTUAL_PERIOD, 110, 124, 50, 12, ES_AUTOHSCROLL | ES_READONLY),
-    dlg::LTEXT("Emulated Counts", IDC_STATIC, 164, 126, 46, 8),
+    dlg::LTEXT("Emulated Counts", IDC_STATIC, 164, 126, 54, 8),
 };
 constexpr DlgTemplate kEncoderOut{IDD_ENCODER_OUT,    "", 0, 0, 219, 153, WS_CHILD, "MS Shell Dlg", 8,
                                   kEncoderOutControls};

@@ -38,6 +38,9 @@
 #include "app/framework/controls/DisableOrvaneDialog.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
+#include "app/motion/ExecutionPane.h"
+#include "app/motion/ExecutionStatusPane.h"
+#include "app/motion/MotionPanel.h"
 #include "app/motor/CommutationParametersForm.h"
 #include "app/resources/AnalogInputResources.h"
 #include "app/resources/ChannelResources.h"
@@ -53,6 +56,8 @@
 #include "app/resources/HotKeyResources.h"
 #include "app/resources/LimitResources.h"
 #include "app/resources/LoopsResources.h"
+#include "app/resources/MotionPanelResources.h"
+#include "app/resources/MotionResources.h"
 #include "app/resources/MotorFeedbackResources.h"
 #include "app/resources/MotorResources.h"
 #include "app/resources/NetworkResources.h"
@@ -84,6 +89,7 @@ constexpr std::uint16_t kApplicationMode = 5;
 constexpr std::uint16_t kBaudCode57600 = 3;
 constexpr UINT kDisconnectCommand = 32783;
 constexpr UINT kAboutCommand = 57664;
+constexpr UINT kMotionPanelCommand = 32961;
 
 // Faults the render check finds that the windows have by design, each with
 // the reason. A fault listed here that no longer occurs fails the test, so
@@ -372,6 +378,33 @@ protected:
         }
     }
 
+    // The Motion Panel as the Tools menu shows it: each page's pane, and the
+    // status pane below them.
+    void CheckMotionPanel(ConnectingApp& app)
+    {
+        ConnectingFrame* frame = app.Flow();
+        frame->SendMessage(WM_COMMAND, kMotionPanelCommand, 0);
+        PumpEvents();
+        CMotionPanel* panel = frame->GetMotionPanel();
+        ASSERT_NE(panel, nullptr);
+        for (int page :
+             {CMotionPanel::kIndexesPage, CMotionPanel::kDynamicPage, CMotionPanel::kJogPage, CMotionPanel::kPvtPage}) {
+            panel->SetActivePage(page);
+            PumpEvents();
+            CWnd* pane = panel->GetPagePane(page);
+            ASSERT_NE(pane, nullptr);
+            const render_check::Report report = render_check::CheckRender(*pane);
+            Record("Motion Panel page " + std::to_string(page), report, "connected");
+            Save(report.image, "motion-panel-page-" + std::to_string(page) + ".png");
+            if (page == CMotionPanel::kIndexesPage) {
+                ASSERT_NE(panel->GetStatusPane(), nullptr);
+                Record("Motion Panel status", render_check::CheckRender(*panel->GetStatusPane()), "connected");
+            }
+        }
+        frame->SendMessage(WM_COMMAND, kMotionPanelCommand, 0);
+        PumpEvents();
+    }
+
     // The whole drive, named "Axis 7" and reached at 57600 baud.
     static drivesim::DriveSetup NamedDrive()
     {
@@ -420,6 +453,14 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_CS_INTERFACE_INPUT, "Current and Temperature Limits show it for an interface input; the "
                                            "simulated drive's inputs there are none or analog"},
     {kv_resources::IDD_CS_MESSAGE, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_CS_STEP_AND_DIRECTION, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_CS_PWM_AND_DIRECTION, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_CS_ENCODER_FOLLOWING, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_CS_ORVANE, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_REG_CONDITION, "the index edit dialog shows it for a registration index; the drive's "
+                                      "project has none"},
+    {kv_resources::IDD_REG_WINDOW_EDIT, "the index edit dialog shows it for a registration index; the drive's "
+                                        "project has none"},
     {kv_resources::IDD_CS_RESOURCE_CONFLICT, "the command source view that shows it is not built yet"},
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
                                       "only when a new use of digital points meets points with functions"},
@@ -472,6 +513,7 @@ TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
     ScriptDialogs();
     CheckEveryView(*app, "connected");
     CheckOtherDialogs(*app);
+    CheckMotionPanel(*app);
 
     // The server saves the project; the drive goes; the project is opened
     // offline as File > Open does.
