@@ -421,6 +421,7 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                            "simulated drive's inputs there are none or analog"},
     {kv_resources::IDD_CS_MESSAGE, "the command source view that shows it is not built yet"},
     {kv_resources::IDD_CS_RESOURCE_CONFLICT, "the command source view that shows it is not built yet"},
+    {kv_resources::IDD_CAPTURE_PANE, "the Digital Inputs view that hosts it is not built yet"},
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
                                       "only when a new use of digital points meets points with functions"},
     {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "the loop feedback view that shows it is not built yet"},
