@@ -1,5 +1,5 @@
 // Dialogs 1060 ("Digital I/O Conflicts"), 1059 (the "Extended I/O" view) and
-// 150 (the "Digital Outputs" view).
+// 150 (the "Digital Outputs" view), and the capture pane 582.
 
 #include "app/resources/DigitalIOResources.h"
 
@@ -61,6 +61,24 @@ constexpr DlgControl kOutputsControls[] = {
 constexpr DlgTemplate kOutputs{IDD_DIGITAL_OUTPUTS_VIEW, "", 0, 0, 377, 318, WS_CHILD, "MS Shell Dlg", 8,
                                kOutputsControls};
 
+constexpr DlgControl kCaptureControls[] = {
+    dlg::GROUPBOX("Capture", IDC_STATIC, 2, 2, 191, 72),
+    dlg::LTEXT("Signal:", IDC_STATIC, 8, 15, 44, 8),
+    dlg::PUSHBUTTON("Unassigned", IDC_CAP_SIGNAL, 54, 12, 132, 13, WS_TABSTOP),
+    dlg::LTEXT("Value:", IDC_CAP_VALUE_LABEL, 8, 30, 44, 8),
+    dlg::LTEXT("", IDC_CAP_RAW, 54, 30, 40, 8),
+    dlg::CTEXT("=", IDC_CAP_EQUALS, 96, 30, 8, 8),
+    dlg::RTEXT("", IDC_CAP_SCALED, 106, 30, 40, 8),
+    dlg::LTEXT("", IDC_CAP_UNIT, 150, 30, 38, 8),
+    dlg::LTEXT("Trigger Edge:", IDC_STATIC, 8, 44, 44, 8),
+    dlg::COMBOBOX(IDC_CAP_EDGE, 54, 42, 50, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Mode:", IDC_STATIC, 110, 44, 22, 8),
+    dlg::COMBOBOX(IDC_CAP_MODE, 134, 42, 52, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+    dlg::LTEXT("Set/Reset:", IDC_STATIC, 8, 59, 44, 8),
+    dlg::LTEXT("Unassigned", IDC_CAP_SET_RESET, 54, 59, 132, 8),
+};
+constexpr DlgTemplate kCapture{IDD_CAPTURE_PANE, "", 0, 0, 195, 76, WS_CHILD, "MS Shell Dlg", 8, kCaptureControls};
+
 }  // namespace
 
 void RegisterDigitalIOResources()
@@ -69,6 +87,7 @@ void RegisterDigitalIOResources()
     table.AddDialog(kConflict);
     table.AddDialog(kIOBoard);
     table.AddDialog(kOutputs);
+    table.AddDialog(kCapture);
 }
 
 void EnsureDigitalIOResources()

@@ -30,6 +30,18 @@ constexpr int IDC_DIO_DELETE = 1141;
 constexpr int IDC_DIO_ACTIVE_LOW = 1143;
 constexpr int IDC_DIO_ACTIVE_HIGH = 1144;
 
+// The "Capture" pane of the digital inputs view: one capture channel.
+constexpr UINT IDD_CAPTURE_PANE = 582;
+constexpr int IDC_CAP_SIGNAL = 3300;
+constexpr int IDC_CAP_VALUE_LABEL = 3609;
+constexpr int IDC_CAP_RAW = 3303;
+constexpr int IDC_CAP_EQUALS = 3895;
+constexpr int IDC_CAP_SCALED = 3299;
+constexpr int IDC_CAP_UNIT = 3894;
+constexpr int IDC_CAP_EDGE = 3301;
+constexpr int IDC_CAP_MODE = 3302;
+constexpr int IDC_CAP_SET_RESET = 3298;
+
 void RegisterDigitalIOResources();
 // Registers them when the table lacks them.
 void EnsureDigitalIOResources();
