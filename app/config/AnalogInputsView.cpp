@@ -18,6 +18,7 @@
 #include "app/model/DriveModelRegistry.h"
 #include "app/resources/AnalogInputResources.h"
 #include "platform/com/ComError.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/NumberText.h"
 #include "platform/ui/VirtualKeys.h"
@@ -329,9 +330,12 @@ void CIOConfAnalogInputsView::OnApply()
         if (editor && !editor->Apply())
             applied = false;
     }
-    // A row that was not written keeps the view pending.
+    // A row that was not written keeps the view pending, and the user is
+    // told: the editors' writes refuse without a message of their own.
     if (applied)
         SetApplyState(false, 0);
+    else
+        AfxMessageBox("The analog input settings could not be written to the drive.", MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CIOConfAnalogInputsView::PreTranslateMessage(MSG* pMsg)

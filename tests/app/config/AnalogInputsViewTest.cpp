@@ -193,11 +193,15 @@ TEST_F(AnalogInputsViewTest, ARowWhoseApplyFailsKeepsTheViewPending)
     ASSERT_EQ(view->Grid().GetItemText(3, 1), "Position Loop Feedback");
     view->SetApplyState(true, 0);
     viewServices.dependentAnswer = false;
+    boxes->Answer(IDOK);
     view->OnApply();
     EXPECT_TRUE(view->IsModified()) << "a failed row is not shown as applied";
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u) << "a failed apply is not told";
+    EXPECT_EQ(boxes->ShownBoxes().front().text, "The analog input settings could not be written to the drive.");
     viewServices.dependentAnswer = true;
     view->OnApply();
     EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(boxes->ShownBoxes().size(), 1u);
 }
 
 }  // namespace
