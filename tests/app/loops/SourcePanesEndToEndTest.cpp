@@ -15,12 +15,15 @@
 #include "app/loops/ConfigForOrvane.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlBoardSettings.h"
+#include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveModel.h"
 #include "app/model/PWMDirInput.h"
 #include "app/model/PWMInput.h"
+#include "app/model/StartupOptionsSettings.h"
 #include "app/shell/Kavelin300Doc.h"
 #include "app/shell/MDIChildFrame.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/ResourceTable.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -60,6 +63,8 @@ protected:
         app->GetPellix(pellix);
         app->SetProjectActive(1);
         app->SetAccessLevel(0);
+        // The program's own Orvane monitor, made with the drive objects.
+        app->realOrvaneMonitor = true;
         app->ReleaseDriveObjects();
         LONG result = 0;
         ASSERT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
@@ -153,6 +158,19 @@ TEST_F(SourcePanesEndToEndTest, TheOrvaneApplyLeavesTheLibrarysSettingsInTheDriv
     ASSERT_EQ(result, 1);
     for (const auto& [code, value] : expected)
         EXPECT_EQ(Cached(code), value) << std::hex << code;
+
+    // The program's Orvane monitor sees the flag: a start-up change that
+    // enables the bridge at power-up is asked about, and refused.
+    int asked = 0;
+    const CDialog::ModalDriver previous = CDialog::SetModalDriver([&](CDialog& dialog) {
+        ++asked;
+        dialog.EndDialog(IDCANCEL);
+    });
+    app->GetEditedModel()->GetControl().GetStartupOptions().SetSoftwareEnable(true);
+    EXPECT_FALSE(app->GetTransferManager()->ApproveChange(39));
+    CDialog::SetModalDriver(previous);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(app->GetEditedModel()->GetControl().GetStartupOptions().GetSoftwareEnable());
 }
 
 TEST_F(SourcePanesEndToEndTest, ThePwmApplyWritesTheDriveConfigurationFirstWhenTheSourceMovedAway)
