@@ -192,6 +192,8 @@ void CIO_ConfCapturePane::ChooseSignal(UINT signalId)
     if (QVXDataEditor* editor = GetEditor())
         editor->ChangeEnum(CaptureEditor::kCapturedSignal, static_cast<int>(signalId));
     ShowFields();
+    if (m_changed)
+        m_changed();
 }
 
 void CIO_ConfCapturePane::OnSignalButton()
@@ -209,11 +211,15 @@ void CIO_ConfCapturePane::OnSignalButton()
 void CIO_ConfCapturePane::OnSelectEdge()
 {
     ApplyComboSelection(CaptureEditor::kTriggerEdge, IDC_CAP_EDGE);
+    if (m_changed)
+        m_changed();
 }
 
 void CIO_ConfCapturePane::OnSelectMode()
 {
     ApplyComboSelection(CaptureEditor::kTriggerMode, IDC_CAP_MODE);
+    if (m_changed)
+        m_changed();
 }
 
 void CIO_ConfCapturePane::OnTimer(UINT_PTR nIDEvent)

@@ -5,6 +5,7 @@
 // trigger mode), the last captured value, live while a drive is connected,
 // and which digital input sets and resets the capture.
 
+#include <functional>
 #include <memory>
 
 #include "app/framework/editing/QVXEditPane.h"
@@ -28,6 +29,9 @@ public:
     int GetTemplateId() override { return kTemplateId; }
     void OnInitPane() override;
     void ShowData() override { ShowFields(); }
+    // Writes nothing: the inputs page writes the capture transfer itself,
+    // after the configuration that enables the channel.
+    bool Apply() override { return true; }
     void OnClosePane() override;
 
     void ShowFields();
@@ -37,6 +41,8 @@ public:
     bool IsPolling() const { return m_polling; }
     // Makes the signal the captured one, as a choice in the menu does.
     void ChooseSignal(UINT signalId);
+    // Called after the user changed a setting of the channel.
+    void SetChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
     // ---- message handlers ----
     void OnSignalButton();
@@ -53,4 +59,5 @@ private:
     int m_channel = 0;
     CMenu m_menu;
     bool m_polling = false;
+    std::function<void()> m_changed;
 };

@@ -1,5 +1,6 @@
 // Dialogs 1060 ("Digital I/O Conflicts"), 1059 (the "Extended I/O" view) and
-// 150 (the "Digital Outputs" view), and the capture pane 582.
+// 150 (the "Digital Outputs" view), 134 (the "Digital Inputs" view) and the
+// capture pane 582.
 
 #include "app/resources/DigitalIOResources.h"
 
@@ -61,6 +62,23 @@ constexpr DlgControl kOutputsControls[] = {
 constexpr DlgTemplate kOutputs{IDD_DIGITAL_OUTPUTS_VIEW, "", 0, 0, 377, 318, WS_CHILD, "MS Shell Dlg", 8,
                                kOutputsControls};
 
+constexpr DlgControl kInputsControls[] = {
+    dlg::LTEXT("Input Functions:", IDC_STATIC, 7, 7, 120, 8),
+    dlg::CONTROL("", IDC_DI_FUNCTIONS, CtlKind::Tree,
+                 TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 18,
+                 180, 273),
+    dlg::LTEXT("Input Assignments:", IDC_STATIC, 193, 7, 120, 8),
+    dlg::CONTROL("", IDC_DI_ASSIGNMENTS, CtlKind::ListView,
+                 LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 193, 18, 243, 120),
+    dlg::GROUPBOX("Input Settings", IDC_STATIC, 193, 142, 243, 48),
+    dlg::AUTORADIOBUTTON("Active Low", IDC_DIO_ACTIVE_LOW, 201, 156, 70, 10, WS_GROUP | WS_TABSTOP | WS_DISABLED),
+    dlg::AUTORADIOBUTTON("Active High", IDC_DIO_ACTIVE_HIGH, 201, 172, 70, 10, WS_DISABLED),
+    dlg::PUSHBUTTON("", IDC_DIO_DELETE, 404, 157, 22, 20, BS_OWNERDRAW | WS_TABSTOP | WS_DISABLED),
+    dlg::LTEXT("", IDC_DI_CAPTURE_PLACE, 193, 196, 195, 76, NOT_WS_VISIBLE),
+};
+constexpr DlgTemplate kInputs{IDD_DIGITAL_INPUTS_VIEW, "", 0, 0, 443, 298, WS_CHILD, "MS Shell Dlg", 8,
+                              kInputsControls};
+
 constexpr DlgControl kCaptureControls[] = {
     dlg::GROUPBOX("Capture", IDC_STATIC, 2, 2, 191, 72),
     dlg::LTEXT("Signal:", IDC_STATIC, 8, 15, 44, 8),
@@ -88,6 +106,7 @@ void RegisterDigitalIOResources()
     table.AddDialog(kIOBoard);
     table.AddDialog(kOutputs);
     table.AddDialog(kCapture);
+    table.AddDialog(kInputs);
 }
 
 void EnsureDigitalIOResources()

@@ -30,6 +30,14 @@ constexpr int IDC_DIO_DELETE = 1141;
 constexpr int IDC_DIO_ACTIVE_LOW = 1143;
 constexpr int IDC_DIO_ACTIVE_HIGH = 1144;
 
+// The "Digital Inputs" view: the function tree, the assignment list and the
+// hidden place of the capture pane; the radios and the delete button are the
+// outputs view's.
+constexpr UINT IDD_DIGITAL_INPUTS_VIEW = 134;
+constexpr int IDC_DI_FUNCTIONS = 1140;
+constexpr int IDC_DI_ASSIGNMENTS = 1155;
+constexpr int IDC_DI_CAPTURE_PLACE = 3896;
+
 // The "Capture" pane of the digital inputs view: one capture channel.
 constexpr UINT IDD_CAPTURE_PANE = 582;
 constexpr int IDC_CAP_SIGNAL = 3300;

@@ -19,6 +19,7 @@
 #include "app/config/DriveConfVoltageLimitsView.h"
 #include "app/config/IOBoardView.h"
 #include "app/config/IO_DigitalOutputsView.h"
+#include "app/config/IO_DigitalInputsView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -88,6 +89,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {667, RUNTIME_CLASS(CJogOnlyConfigView)},
         {304, RUNTIME_CLASS(IOBoardView)},
         {640, RUNTIME_CLASS(CIO_DigitalOutputsView)},
+        {639, RUNTIME_CLASS(CIO_DigitalInputsView)},
     };
     return table;
 }

@@ -462,7 +462,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_REG_WINDOW_EDIT, "the index edit dialog shows it for a registration index; the drive's "
                                         "project has none"},
     {kv_resources::IDD_CS_RESOURCE_CONFLICT, "the command source view that shows it is not built yet"},
-    {kv_resources::IDD_CAPTURE_PANE, "the Digital Inputs view that hosts it is not built yet"},
+    {kv_resources::IDD_CAPTURE_PANE, "Digital Inputs shows it only while a line with high-speed capture is "
+                                     "selected"},
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
                                       "only when a new use of digital points meets points with functions"},
     {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "the loop feedback view that shows it is not built yet"},
