@@ -10,6 +10,12 @@
 // runs today.
 //
 // Prints both times per project and their ratio; the aim is 0.25 or less.
+// Beside the whole it prints its three parts, each the best of its own
+// passes: the open with its validation, the save's text (the store's values
+// formatted into the project's sections), and the durable write (a new file
+// written, flushed with fsync, renamed over the old one, and the folder
+// flushed). The last waits for the disk and swings with what else writes
+// to it; the ratio without it is the part the program's own work decides.
 
 #include <chrono>
 #include <cstdio>
@@ -111,14 +117,39 @@ int main()
         std::cerr << "the project did not open\n";
         return 1;
     }
-    double best = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < kRounds; ++i)
-            if (!OpenValidateSave(store, project, copy))
-                return 1;
-        const double took = std::chrono::duration<double>(Clock::now() - start).count() / kRounds;
-        best = pass == 0 || took < best ? took : best;
+    // The best of three passes of kRounds calls each; negative when a call
+    // failed.
+    const auto bestOf = [](const auto& call) {
+        double best = -1;
+        for (int pass = 0; pass < 3; ++pass) {
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < kRounds; ++i)
+                if (!call())
+                    return -1.0;
+            const double took = std::chrono::duration<double>(Clock::now() - start).count() / kRounds;
+            best = best < 0 || took < best ? took : best;
+        }
+        return best;
+    };
+    const double best = bestOf([&] { return OpenValidateSave(store, project, copy); });
+    const double open = bestOf([&] {
+        CProjectIniFile opened;
+        opened.Open(project);
+        return store.OpenProject(opened).ok;
+    });
+    const double text = bestOf([&] {
+        CProjectIniFile saved;
+        saved.Open(copy);
+        return store.SaveProject(saved, 0).result.ok;
+    });
+    CProjectIniFile written;
+    written.Open(copy);
+    if (!store.SaveProject(written, 0).result.ok)
+        return 1;
+    const double write = bestOf([&] { return written.Save().ok; });
+    if (best < 0 || open < 0 || text < 0 || write < 0) {
+        std::cerr << "an open or a save failed\n";
+        return 1;
     }
 
     const std::uintmax_t bytes = std::filesystem::file_size(project);
@@ -135,7 +166,11 @@ int main()
     }
     std::printf("project: %ju bytes, %d sections\n", bytes, sections);
     std::printf("open, validate and save: %.3f ms\n", best * 1000);
+    std::printf("  open and validate: %.3f ms\n", open * 1000);
+    std::printf("  save, the project's text: %.3f ms\n", text * 1000);
+    std::printf("  save, the durable write (two fsyncs): %.3f ms\n", write * 1000);
     std::printf("configparser parse only: %.3f ms\n", python * 1000);
     std::printf("ratio: %.3f (aim: 0.25 or less)\n", best / python);
+    std::printf("ratio without the durable write: %.3f\n", (open + text) / python);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,8 +29,11 @@ std::atomic<bool> paced{false};
 
 std::atomic<std::uint32_t> nodeSerial{0};
 
-// A datagram: rate, identifier, flags (each 4 bytes, little-endian), length, 8 data bytes.
-constexpr std::size_t kDatagramSize = 4 + 4 + 4 + 1 + 8;
+// A datagram: rate, identifier, flags (each 4 bytes, little-endian), length,
+// 8 data bytes, and on a paced bus the moment the frame's last bit leaves
+// the wire (steady clock nanoseconds, 8 bytes; 0 unpaced).
+constexpr std::size_t kDatagramSize = 4 + 4 + 4 + 1 + 8 + 8;
+constexpr std::size_t kEndAt = 21;
 
 void Put32(std::uint8_t* at, std::uint32_t v)
 {
@@ -41,6 +45,12 @@ std::uint32_t Get32(const std::uint8_t* at)
 {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+std::int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::mutex lastErrorLock;
@@ -266,16 +276,19 @@ canStatus VirtualCanBus::Send(const CanFrame& frame, std::uint32_t timeoutMs)
 {
     if (socket_ < 0)
         return canERR_TIMEOUT;
-    // Held for the frame's time on the wire.
-    if (paced)
-        qvx::timing::HoldUntil(std::chrono::steady_clock::now() +
-                               std::chrono::nanoseconds(WireTimeNs(frame.dlc, bitRate_)));
+    // Paced, the frame is on the wire for its wire time: the sender is busy
+    // until its end, and the receivers take it at its end (Receive). It is
+    // handed over at its start, so that a receiver's wake-up falls within
+    // the wire time as a real controller's reception does.
+    const std::int64_t endNs = paced ? SteadyNs() + WireTimeNs(frame.dlc, bitRate_) : 0;
     std::uint8_t datagram[kDatagramSize] = {};
     Put32(datagram, static_cast<std::uint32_t>(bitRate_));
     Put32(datagram + 4, frame.id);
     Put32(datagram + 8, frame.flags);
     datagram[12] = frame.dlc;
     std::memcpy(datagram + 13, frame.data.data(), 8);
+    Put32(datagram + kEndAt, static_cast<std::uint32_t>(static_cast<std::uint64_t>(endNs)));
+    Put32(datagram + kEndAt + 4, static_cast<std::uint32_t>(static_cast<std::uint64_t>(endNs) >> 32));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int delivered = 0;
@@ -307,6 +320,8 @@ canStatus VirtualCanBus::Send(const CanFrame& frame, std::uint32_t timeoutMs)
     }
     if (stale)
         peersStamp_ = -1;
+    if (endNs != 0)
+        qvx::timing::HoldUntil(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(endNs)));
     return delivered > 0 ? canOK : canERR_TIMEOUT;
 }
 
@@ -322,11 +337,20 @@ canStatus VirtualCanBus::Receive(std::vector<CanFrame>& out, int timeoutMs)
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
     }
+    // The end of the newest paced frame taken: none is handed up before it
+    // has left the wire.
+    std::int64_t lastEndNs = 0;
+    const auto holdForWire = [&] {
+        if (lastEndNs != 0)
+            qvx::timing::HoldUntil(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(lastEndNs)));
+    };
     for (;;) {
         std::uint8_t datagram[kDatagramSize + 1];
         const ssize_t got = ::recv(socket_, datagram, sizeof datagram, MSG_DONTWAIT);
-        if (got < 0)
+        if (got < 0) {
+            holdForWire();
             return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? canOK : canERR_HARDWARE;
+        }
         if (got != static_cast<ssize_t>(kDatagramSize))
             continue;
         // A frame sent at another rate is noise to this node.
@@ -337,6 +361,10 @@ canStatus VirtualCanBus::Receive(std::vector<CanFrame>& out, int timeoutMs)
         frame.flags = Get32(datagram + 8);
         frame.dlc = datagram[12] > 8 ? 8 : datagram[12];
         std::memcpy(frame.data.data(), datagram + 13, 8);
+        const std::int64_t endNs =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(Get32(datagram + kEndAt)) |
+                                      static_cast<std::uint64_t>(Get32(datagram + kEndAt + 4)) << 32);
+        lastEndNs = std::max(lastEndNs, endNs);
         out.push_back(frame);
     }
 }

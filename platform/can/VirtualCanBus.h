@@ -15,8 +15,9 @@
 // group-owned by the group QVX_VIRTUAL_CAN_GROUP names and open to that
 // group only (its sockets are then 0660).
 //
-// Paced, a sender waits for the frame's time on the wire at its rate before
-// the frame leaves (for measurements).
+// Paced, every frame takes its time on the wire at its rate (for
+// measurements): its sender is busy until the frame's end, and a receiver
+// takes it at that end, having been woken at its start.
 
 #include <atomic>
 #include <cstdint>

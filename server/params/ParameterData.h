@@ -73,6 +73,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/link/CRC.h"
@@ -168,7 +169,7 @@ public:
     bool FormatTextEntries(IProjectTextFile& file, const UnitScalingTable& units);
     // How many fields have read each key of a section so far while one
     // project is read ("section=key" -> count); see ReadTextEntries.
-    using TextKeyReads = std::map<std::string, uint32_t>;
+    using TextKeyReads = std::unordered_map<std::string, uint32_t>;
     // Reads every field that has a section and key names; true when each
     // was found and accepted. Accepted values are stored at once. Two blocks
     // may write one key into one section, and the file then holds a line
@@ -238,6 +239,10 @@ private:
     // and is skipped (an open and a save apply the same level repeatedly).
     bool layoutApplied = false;
     uint32_t appliedLevel = 0;
+    // The distinct members CopyValuesFrom copies, found at its first call
+    // (an open and a save copy every block twice).
+    std::vector<MemberRef> copiedMembers;
+    bool copiedMembersFound = false;
     bool appliedCanColumn = false;
 
     const ParameterEntry* Find(uint32_t id) const;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -654,37 +655,98 @@ bool CParameterData::FormatTextEntries(IProjectTextFile& file, const UnitScaling
     return stored;
 }
 
+namespace {
+
+// The lines of one section by key, sorted once, so that each field finds its
+// line without walking the section: the keys (a line's text before "=",
+// without the one blank before it) with their line numbers, in file order
+// within one key. A line without "=" or with an empty key has no key.
+class SectionKeys {
+public:
+    explicit SectionKeys(const std::vector<std::string>& lines) : lines_(lines)
+    {
+        keys_.reserve(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos)
+                continue;
+            std::size_t keyEnd = equals;
+            if (keyEnd > 0 && line[keyEnd - 1] == ' ')
+                --keyEnd;
+            if (keyEnd > 0)
+                keys_.push_back({std::string_view(line).substr(0, keyEnd), i});
+        }
+        std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.name < b.name; });
+    }
+
+    // As CParameterData::FindKeyValue over the same lines.
+    CParameterData::TextEntry Find(const KeyNames& names, uint32_t skip = 0) const
+    {
+        for (const std::string_view name : names) {
+            const auto [first, last] = std::equal_range(keys_.begin(), keys_.end(), Key{name, 0},
+                                                        [](const Key& a, const Key& b) { return a.name < b.name; });
+            if (static_cast<std::size_t>(last - first) <= skip)
+                continue;
+            const std::string& line = lines_[first[skip].line];
+            std::string written = line.substr(line.find('=') + 1);
+            if (!written.empty() && written.front() == ' ')
+                written.erase(0, 1);
+            return {std::string(name), DecodeProjectValue(written), written};
+        }
+        return {};
+    }
+
+private:
+    struct Key {
+        std::string_view name;
+        std::size_t line;
+    };
+    const std::vector<std::string>& lines_;
+    std::vector<Key> keys_;
+};
+
+}  // namespace
+
 bool CParameterData::ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units,
                                      TextKeyReads* keyReads)
 {
     bool accepted = true;
     bool loaded = false;
     std::string_view loadedSection;
-    std::vector<std::string> lines;
+    std::vector<std::string> copied;
+    const std::vector<std::string>* lines = &copied;
+    std::optional<SectionKeys> keys;
     for (const ParameterBinding& field : fieldList) {
         if (field.section.empty())
             continue;
         const std::string section(field.section);
         if (!loaded || field.section != loadedSection) {
-            lines.clear();
-            file.HasSection(section, lines);
+            keys.reset();
+            lines = file.SectionLines(section);
+            if (lines == nullptr) {
+                copied.clear();
+                file.HasSection(section, copied);
+                lines = &copied;
+            }
+            keys.emplace(*lines);
             loaded = true;
             loadedSection = field.section;
         }
         if (field.keyNames.empty())
             continue;
-        TextEntry entry = lines.empty() ? TextEntry{} : FindKeyValue(lines, field.keyNames);
+        TextEntry entry = lines->empty() ? TextEntry{} : keys->Find(field.keyNames);
         if (keyReads != nullptr && !entry.key.empty()) {
             const uint32_t earlier = (*keyReads)[section + "=" + entry.key]++;
             if (earlier > 0) {
-                TextEntry later = FindKeyValue(lines, KeyNames{{entry.key}, 1}, earlier);
+                TextEntry later = keys->Find(KeyNames{{entry.key}, 1}, earlier);
                 if (!later.key.empty())
                     entry = std::move(later);
             }
         }
         if (entry.key.empty()) {
             accepted = false;
-            if (!lines.empty()) {
+            if (!lines->empty()) {
                 messages += section + ": " + std::string(field.keyNames.front()) + " parameter was not found.\n";
             } else {
                 const std::string line = section + " was not found.\n";
@@ -710,10 +772,20 @@ void CParameterData::CopyValuesFrom(const CParameterData& other)
     if (typeid(*this) != typeid(other))
         return;
     auto& source = const_cast<CParameterData&>(other);  // only read: locate needs a mutable block
-    for (const auto& [id, entry] : entries) {
-        const MemberRef& m = entry.binding.member;
-        if (!m.IsBound())
-            continue;
+    if (!copiedMembersFound) {
+        // Several ids (bit views, sub-words) can share one member: it is
+        // copied once.
+        for (const auto& [id, entry] : entries) {
+            const MemberRef& m = entry.binding.member;
+            const bool known = std::any_of(copiedMembers.begin(), copiedMembers.end(), [&](const MemberRef& c) {
+                return c.locate == m.locate && c.index == m.index && c.kind == m.kind;
+            });
+            if (m.IsBound() && !known)
+                copiedMembers.push_back(m);
+        }
+        copiedMembersFound = true;
+    }
+    for (const MemberRef& m : copiedMembers) {
         const auto copy = [&](auto* typed) {
             using T = std::remove_pointer_t<decltype(typed)>;
             static_cast<T*>(m.locate(*this))[m.index] = static_cast<const T*>(m.locate(source))[m.index];

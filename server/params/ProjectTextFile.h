@@ -21,6 +21,14 @@ public:
     // "=" and the value in its written form (see ProjectValueText.h). False
     // when there is no such section; `lines` is then left alone.
     virtual bool HasSection(const std::string& section, std::vector<std::string>& lines) const = 0;
+    // The same lines where the file keeps them, without a copy (valid while
+    // the file is not changed); null when there is no such section, or when
+    // the file gives its lines through HasSection only.
+    virtual const std::vector<std::string>* SectionLines(const std::string& section) const
+    {
+        (void)section;
+        return nullptr;
+    }
 
 protected:
     ~IProjectTextFile() = default;

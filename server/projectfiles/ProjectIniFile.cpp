@@ -235,6 +235,12 @@ bool CProjectIniFile::HasSection(const std::string& section, std::vector<std::st
     return true;
 }
 
+const std::vector<std::string>* CProjectIniFile::SectionLines(const std::string& section) const
+{
+    const Section* s = FindSection(section, true);
+    return s != nullptr ? &s->lines : nullptr;
+}
+
 bool CProjectIniFile::GetByteArray(const std::string& section, const std::string& key, std::vector<uint8_t>& bytes,
                                    std::size_t count) const
 {

@@ -70,6 +70,7 @@ public:
     // `key` (exact); false and `value` untouched when there is none.
     bool GetValue(const std::string& section, const std::string& key, std::string& value) const;
     bool HasSection(const std::string& section, std::vector<std::string>& lines) const override;
+    const std::vector<std::string>* SectionLines(const std::string& section) const override;
     // At most `count` bytes from the key's hexadecimal pairs (section found
     // as by HasSection); false and `bytes` untouched when section or key is
     // missing.

@@ -228,6 +228,35 @@ CDriveParameterStore::~CDriveParameterStore()
     stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
 }
 
+std::unique_ptr<CDriveParameterStore> CDriveParameterStore::TakeProjectScratch(bool fresh)
+{
+    {
+        std::unique_ptr<CDriveParameterStore> kept;
+        {
+            std::lock_guard guard(scratchLock);
+            kept = std::move(projectScratch);
+        }
+        if (kept && !fresh)
+            return kept;
+    }
+    auto scratch = std::make_unique<CDriveParameterStore>();
+    // A scratch store is never the module's current store: it serves no link.
+    std::lock_guard guard(RegistryLock());
+    auto& stores = LiveStores();
+    stores.erase(std::remove(stores.begin(), stores.end(), scratch.get()), stores.end());
+    return scratch;
+}
+
+void CDriveParameterStore::ReturnProjectScratch(std::unique_ptr<CDriveParameterStore> scratch)
+{
+    std::unique_ptr<CDriveParameterStore> surplus;
+    std::lock_guard guard(scratchLock);
+    if (!projectScratch)
+        projectScratch = std::move(scratch);
+    else
+        surplus = std::move(scratch);  // destroyed after the lock is released
+}
+
 ParameterEntry GetCurrentStoreRequestDescriptor(uint8_t operation, uint32_t id)
 {
     // The registry lock stays held, so the store cannot be destroyed while

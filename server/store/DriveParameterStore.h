@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -279,6 +280,13 @@ public:
     // before the store lock.
     void ApplyRecognisedVersion(const std::string& text, PELLIX_COMMUNICATION_INTERFACES linkType);
     PELLIX_COMMUNICATION_INTERFACES LinkTypeForLayouts() const { return LinkInterfaceType(); }
+    // The second store that project opens and saves work in
+    // (CStoreKdfProject::CopyOf), kept between them so that its blocks and
+    // layouts are built once rather than for every open and save. Taking it
+    // hands it out (a new one while it is out); giving it back keeps it for
+    // the next. `fresh` asks for a newly built one (the kept one goes).
+    std::unique_ptr<CDriveParameterStore> TakeProjectScratch(bool fresh = false);
+    void ReturnProjectScratch(std::unique_ptr<CDriveParameterStore> scratch);
     void InitLatestVersionTexts();
     std::string GetDriveIdentification();
     std::string GetDriveVersionText() const;
@@ -532,6 +540,8 @@ private:
     std::array<CParameterData*, kBlockTableSize> blockTable{};
     std::map<uint32_t, CUserInterface*> viewTable;
     mutable std::recursive_mutex storeLock;
+    std::mutex scratchLock;  // guards projectScratch
+    std::unique_ptr<CDriveParameterStore> projectScratch;
     // Change marks of the typed sets: a counter, the mark of each block's
     // last set, and that of the last set through a user-unit view (which
     // counts for every block). Guarded by storeLock.

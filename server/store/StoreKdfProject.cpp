@@ -8,12 +8,18 @@
 
 CStoreKdfProject::CStoreKdfProject(CDriveParameterStore& store) : store_(store) {}
 
-CStoreKdfProject::CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own)
-    : owned_(std::move(own)), store_(*owned_)
+CStoreKdfProject::CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own, CDriveParameterStore* origin)
+    : owned_(std::move(own)),
+      origin_(origin),
+      store_(*owned_)
 {
 }
 
-CStoreKdfProject::~CStoreKdfProject() = default;
+CStoreKdfProject::~CStoreKdfProject()
+{
+    if (owned_ && origin_ != nullptr)
+        origin_->ReturnProjectScratch(std::move(owned_));
+}
 
 void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStore& from,
                                    PELLIX_COMMUNICATION_INTERFACES linkType)
@@ -46,7 +52,9 @@ void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStor
 
 std::unique_ptr<CDriveParameterStore> CStoreKdfProject::CopyOf(CDriveParameterStore& store)
 {
-    auto copy = std::make_unique<CDriveParameterStore>();
+    // A store that never chose its layouts hands them over as a new store
+    // has them: the copy is a new store too.
+    auto copy = store.TakeProjectScratch(store.GetDriveVersionText().empty());
     // The copy's layouts as the store's link would place them.
     const PELLIX_COMMUNICATION_INTERFACES linkType = store.LinkTypeForLayouts();
     {
@@ -60,7 +68,7 @@ std::unique_ptr<CDriveParameterStore> CStoreKdfProject::CopyOf(CDriveParameterSt
 
 std::unique_ptr<IKdfProjectStore> CStoreKdfProject::CloneForProject() const
 {
-    return std::unique_ptr<IKdfProjectStore>(new CStoreKdfProject(CopyOf(store_)));
+    return std::unique_ptr<IKdfProjectStore>(new CStoreKdfProject(CopyOf(store_), &store_));
 }
 
 void CStoreKdfProject::AdoptProject(IKdfProjectStore& copy)

@@ -21,7 +21,9 @@ public:
 
     std::unique_ptr<IKdfProjectStore> CloneForProject() const override;
     // A second store holding what `store` holds of a project, taken under
-    // its store lock (the fixed-width writer packs its images from one).
+    // its store lock (the fixed-width writer packs its images from one):
+    // the store's project scratch when it has one to lend (see
+    // CDriveParameterStore::TakeProjectScratch), filled anew.
     static std::unique_ptr<CDriveParameterStore> CopyOf(CDriveParameterStore& store);
     void AdoptProject(IKdfProjectStore& copy) override;
     uint32_t BlockSlotCount() const override { return CDriveParameterStore::kBlockTableSize; }
@@ -47,7 +49,8 @@ public:
     }
 
 private:
-    explicit CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own);
+    // Owns a copy of `origin`, whose scratch it gives back when it goes.
+    CStoreKdfProject(std::unique_ptr<CDriveParameterStore> own, CDriveParameterStore* origin);
     // What a project can change, from one store into another, under the
     // target's store lock: no link call and no wait. The host library
     // settings text is handed over by the caller, after the lock.
@@ -55,5 +58,6 @@ private:
                             PELLIX_COMMUNICATION_INTERFACES linkType);
 
     std::unique_ptr<CDriveParameterStore> owned_;
+    CDriveParameterStore* origin_ = nullptr;
     CDriveParameterStore& store_;
 };

@@ -96,6 +96,48 @@ void TakeNewestNumericVersion(CDriveParameterStore& store)
 
 }  // namespace
 
+// Opens and saves work in one scratch store that the store keeps between
+// them: what one project left there never reaches the next open or save,
+// whatever the firmware levels of the two.
+TEST(StoreKdfProject, AnOpenAfterOthersReadsAndSavesAsTheFirstOpenOfAStoreWould)
+{
+    TempFolder folder;
+    CDriveParameterStore first;
+    ASSERT_EQ(first.ApplyFirmwareVersion("X 2048.0", false), 1);  // level 53
+    first.powerBoardValues.ratedPeakCurrent = 250;
+    first.controlBoardValues.boardName = "First board";
+    first.nextGearRatio.signedOutputCount = -12;
+    first.projectAutoCommutation.word200 = 0x01020304;
+    ASSERT_TRUE(SaveProject(first, folder.Path("first.kdf")).ok);
+    CDriveParameterStore second;
+    ASSERT_EQ(second.ApplyFirmwareVersion("X 43.0", false), 1);  // level 36
+    second.powerBoardValues.ratedPeakCurrent = 120;
+    second.controlBoardValues.boardName = "Second board";
+    ASSERT_TRUE(SaveProject(second, folder.Path("second.kdf")).ok);
+    std::string broken = folder.Read("first.kdf");
+    broken.replace(broken.find("Config_Version="), 15, "Config_Version=UNKNOWN 1.1");
+    folder.Write("broken.kdf", broken);
+
+    CDriveParameterStore used;
+    ASSERT_EQ(used.ApplyFirmwareVersion("X 2048.0", false), 1);
+    ASSERT_TRUE(OpenProject(used, folder.Path("first.kdf")).ok);
+    ASSERT_TRUE(SaveProject(used, folder.Path("used-first.kdf")).ok);
+    EXPECT_FALSE(OpenProject(used, folder.Path("broken.kdf")).ok);
+    const ProjectResult read = OpenProject(used, folder.Path("second.kdf"));
+    ASSERT_TRUE(read.ok) << read.messages;
+    ASSERT_TRUE(SaveProject(used, folder.Path("used.kdf")).ok);
+
+    CDriveParameterStore once;
+    ASSERT_EQ(once.ApplyFirmwareVersion("X 2048.0", false), 1);
+    ASSERT_TRUE(OpenProject(once, folder.Path("second.kdf")).ok);
+    ASSERT_TRUE(SaveProject(once, folder.Path("once.kdf")).ok);
+
+    EXPECT_EQ(folder.Read("used-first.kdf"), folder.Read("first.kdf"));
+    EXPECT_EQ(folder.Read("used.kdf"), folder.Read("once.kdf"));
+    EXPECT_EQ(used.controlBoardValues.boardName, "Second board");
+    EXPECT_EQ(used.projectAutoCommutation.word200, once.projectAutoCommutation.word200);
+}
+
 TEST(StoreKdfProject, AStoreThatNeverAppliedAVersionSavesAProjectThatOpens)
 {
     TempFolder folder;
