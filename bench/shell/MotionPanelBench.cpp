@@ -6,11 +6,18 @@
 //   stay below 0.5);
 // - a held jog from the release to the stop request reaching the simulated
 //   drive, as a ratio to one jog-word write made straight through the
-//   adapter (at most 3).
+//   adapter (at most 3);
+// - a PVT file of 1,000 points run through the PVT pane, its timer (213,
+//   500 ms) ticking on the wall clock, with points of 20 ms and shorter: the
+//   times the drive's 16-point buffer ran dry while the motion ran (none at
+//   20 ms). A tick hands the spooler at most one batch of 50 points, so
+//   points shorter than 10 ms outrun the refill.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 #include <algorithm>
@@ -18,6 +25,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "ShellFixture.h"
@@ -41,9 +49,13 @@
 #include "app/motion/JogExecPane.h"
 #include "app/motion/JogToolBar.h"
 #include "app/motion/MotionPanel.h"
+#include "app/motion/PVTExecPane.h"
 #include "app/resources/MotionPanelResources.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/FileDialogService.h"
+#include "platform/ui/ScriptedFileDialog.h"
 #include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/PvtGenerator.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
@@ -76,6 +88,8 @@ struct Session {
     {
         rig.SetUp();
         drivesim::DriveSetup setup;
+        // The simulated power board switches at 20 kHz: 10000 updates a second.
+        setup.pvtStepsPerSecond = 10000.0;
         setup.profile.fileStorageAreaSize = 4096;
         setup.profile.motionEngineStorageAreaSize = 4096;
         drive = std::make_unique<drivesim::SimulatedDrive>(std::move(setup));
@@ -295,6 +309,80 @@ void BM_JogRelease(benchmark::State& state)
     session.Finish();
 }
 
+// A 1,000-point PVT file of `state.range(0)` ms points run from the PVT pane
+// to its end, the pane's timer ticking every 500 ms on the wall clock.
+void BM_PvtRun(benchmark::State& state)
+{
+    const int pointMs = static_cast<int>(state.range(0));
+    constexpr int kPoints = 1000;
+    Session session;
+    if (!session.Start() || session.drive->Pvt() == nullptr) {
+        state.SkipWithError("the program did not connect to the simulated drive");
+        session.Finish();
+        return;
+    }
+    drivesim::PvtGenerator& generator = *session.drive->Pvt();
+    QTemporaryDir folder;
+    const std::string path = folder.path().toStdString() + "/bench.pvt";
+    std::string text;
+    for (int i = 0; i < kPoints; ++i)
+        text += std::to_string(10 * i) + ";100;" + std::to_string(pointMs) + "\n";
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0) {
+        state.SkipWithError("the PVT file could not be written");
+        session.Finish();
+        return;
+    }
+    file.close();
+    auto files = std::make_shared<ScriptedFileDialog>();
+    const std::shared_ptr<IFileDialogService> previous = SetFileDialogService(files);
+    session.panel->SetActivePage(CMotionPanel::kPvtPage);
+    CPVTExecPane& pane = *session.panel->GetPvtPane();
+    files->Answer(path);
+    pane.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PV_OPEN, BN_CLICKED), 0);
+    if (pane.GetFileName() != "bench.pvt") {
+        state.SkipWithError("the PVT file was refused");
+        SetFileDialogService(previous);
+        session.Finish();
+        return;
+    }
+    double seconds = 0;
+    bool ended = true;
+    for (auto _ : state) {
+        const std::size_t underrunsBefore = generator.Underruns();
+        const std::size_t consumedBefore = generator.Consumed().size();
+        const auto start = std::chrono::steady_clock::now();
+        pane.SendMessage(WM_COMMAND, ID_PVT_RUN, 0);
+        if (pane.GetOperation() != ID_PVT_RUN) {
+            state.SkipWithError("the PVT run did not start");
+            break;
+        }
+        auto next = start;
+        const auto limit = start + std::chrono::milliseconds(2 * kPoints * pointMs) + 10s;
+        while (pane.GetOperation() != 0 && std::chrono::steady_clock::now() < limit) {
+            next += std::chrono::milliseconds(CPVTExecPane::kPeriod);
+            while (std::chrono::steady_clock::now() < next) {
+                shell_test::PumpEvents();
+                std::this_thread::sleep_for(2ms);
+            }
+            pane.SendMessage(WM_TIMER, CPVTExecPane::kTimerId, 0);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ended = ended && pane.GetOperation() == 0 && generator.Consumed().size() - consumedBefore >= kPoints;
+        if (pane.GetOperation() != 0)
+            pane.SendMessage(WM_COMMAND, ID_MOTION_HALT, 0);
+        state.counters["underruns"] = static_cast<double>(generator.Underruns() - underrunsBefore);
+    }
+    state.counters["point_ms"] = pointMs;
+    state.counters["ran_to_end"] = ended ? 1 : 0;
+    state.counters["rejected"] = static_cast<double>(generator.Rejected());
+    std::printf("pvt: 1000 points of %d ms: %s, %.0f underruns, %zu refused, %.1f s\n", pointMs,
+                ended ? "ran to its end" : "did not end", state.counters["underruns"].value, generator.Rejected(),
+                seconds);
+    SetFileDialogService(previous);
+    session.Finish();
+}
+
 BENCHMARK_CAPTURE(BM_PanelTick, status_pane_timer_215, Pane::kStatus)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
@@ -308,6 +396,7 @@ BENCHMARK_CAPTURE(BM_PanelTick, dynamic_pane_timer_210, Pane::kDynamic)
     ->Iterations(40)
     ->UseRealTime();
 BENCHMARK(BM_JogRelease)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_PvtRun)->Arg(20)->Arg(12)->Arg(10)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

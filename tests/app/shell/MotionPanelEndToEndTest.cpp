@@ -3,7 +3,9 @@
 // reports home done; a held Forward jogs the drive and any end of the press
 // stops it; a stored index runs through the motion engine and Forward Loop
 // restarts it until Halt; a PVT file streams its points to the drive's
-// generator in order, and Halt during it quick-stops.
+// generator in order, and Halt during it quick-stops; a thousand points of
+// 20 ms, on the link at the drive's serial speed, run to their end without
+// the drive's buffer running dry.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -351,6 +353,55 @@ TEST_F(MotionPanelEndToEndTest, APvtFileRunsToItsEndAndHaltDuringItQuickStops)
     // interpolator (command source 3).
     EXPECT_TRUE(WaitFor([&] { return source() != 3; }));
     EXPECT_LT(generator.Consumed().size(), before + 400);
+}
+
+// A long profile of short points: the drive's 16-point buffer holds a third
+// of a second, less than the timer's period, so each refill must leave
+// enough queued for the drive to run until the next tick.
+TEST_F(MotionPanelEndToEndTest, AThousandPointsOf20MsRunToTheirEndWithoutAnUnderrun)
+{
+    drivesim::PvtGenerator& generator = *drive->Pvt();
+    constexpr int kPoints = 1000;
+    std::string text;
+    for (int i = 0; i < kPoints; ++i)
+        text += std::to_string(10 * i) + ";500;20\n";
+    const std::string path = folder.path().toStdString() + "/short.pvt";
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.close();
+    // The link at the drive's serial speed.
+    drive->Sim().SetPaceBaud(115200);
+    panel->SetActivePage(CMotionPanel::kPvtPage);
+    CPVTExecPane& pane = *panel->GetPvtPane();
+    files->Answer(path);
+    pane.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PV_OPEN, BN_CLICKED), 0);
+    ASSERT_EQ(pane.GetFileName(), "short.pvt") << (boxes->ShownBoxes().empty() ? "" : boxes->ShownBoxes()[0].text);
+    pane.UpdateCommands();
+    ASSERT_TRUE(IsCommandEnabled(&pane, ID_PVT_RUN));
+    pane.SendMessage(WM_COMMAND, ID_PVT_RUN, 0);
+    ASSERT_EQ(pane.GetOperation(), ID_PVT_RUN);
+    // The timer at its own period on the wall clock, as the drive runs.
+    auto next = std::chrono::steady_clock::now();
+    for (int ticks = 0; ticks < 80 && pane.GetOperation() != 0; ++ticks) {
+        next += std::chrono::milliseconds(CPVTExecPane::kPeriod);
+        while (std::chrono::steady_clock::now() < next) {
+            PumpEvents();
+            std::this_thread::sleep_for(5ms);
+        }
+        clock->Advance(CPVTExecPane::kPeriod);
+        PumpEvents();
+    }
+    EXPECT_EQ(pane.GetOperation(), 0u) << "the profile ended";
+    EXPECT_EQ(generator.Underruns(), 0u);
+    EXPECT_EQ(generator.Rejected(), 0u);
+    const std::vector<drivesim::PvtPoint> received = generator.Received();
+    // The file's points in order, then the server's closing point.
+    ASSERT_GE(received.size(), static_cast<std::size_t>(kPoints));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kPoints); ++i)
+        ASSERT_EQ(received[i].position, static_cast<std::int32_t>(10 * i)) << i;
+    EXPECT_EQ(generator.Consumed().size(), received.size()) << "the drive ran every point";
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
 }
 
 }  // namespace
