@@ -1,5 +1,7 @@
 #include "app/loops/ConfigForOrvane.h"
 
+#include "app/framework/texts/ConfigurationTexts.h"
+
 #include "app/framework/editing/EditingServices.h"
 #include "app/loops/LoopPaneSupport.h"
 #include "app/model/CommandConfiguration.h"
@@ -118,46 +120,14 @@ CConfigForOrvane::CConfigForOrvane(CWnd* parent) : CCSConfigPane((EnsureCommandS
 
 const std::vector<CConfigForOrvane::LatchedEvent>& CConfigForOrvane::Events()
 {
-    static const std::vector<LatchedEvent> events = {
-        {"Short Circuit", 0x28002C, 0x2B0000},
-        {"Hardware Under Voltage", 0x28002E, 0x2B0001},
-        {"Hardware Over Voltage", 0x28002F, 0x2B0002},
-        {"Drive Over Temperature", 0x280030, 0x2B0003},
-        {"Invalid Hall State", 0x28001A, 0x2B0004},
-        {"Phase Sync. Error", 0x280017, 0x2B0005},
-        {"Motor Over Temperature", 0x280000, 0x2B0006},
-        {"Phase Detection Fault", 0x280033, 0x2B0015},
-        {"Feedback Sensor Error", 0x280010, 0x2B0013},
-        {"Motor Over Speed", 0x28001B, 0x2B001B},
-        {"Max. Measured Position", 0x28001D, 0x2B001E},
-        {"Min. Measured Position", 0x28001E, 0x2B001F},
-        {"Comm. Channel Error", 0x280029, 0x2B002D},
-        {"PWM Input Broken Wire", 0x280039, 0x2B0032},
-        {"Log Entry Missed", 0x280001, 0x2B0007},
-        {"User Inhibit", 0x280003, 0x2B0008},
-        {"User Disable", 0x280037, 0x2B0030},
-        {"Positive Limit", 0x280004, 0x2B0009},
-        {"Negative Limit", 0x280005, 0x2B000A},
-        {"Current Limiting", 0x280006, 0x2B000B},
-        {"Continuous Current", 0x280007, 0x2B000C},
-        {"Current Loop Saturated", 0x280008, 0x2B000D},
-        {"User Under Voltage", 0x280009, 0x2B000E},
-        {"User Over Voltage", 0x28000A, 0x2B000F},
-        {"Shunt Regulator", 0x280011, 0x2B0014},
-        {"At Command", 0x280013, 0x2B0017},
-        {"Velocity Following Error", 0x280014, 0x2B0018},
-        {"Positive Velocity Limit", 0x280015, 0x2B0019},
-        {"Negative Velocity Limit", 0x280016, 0x2B001A},
-        {"Position Following Error", 0x280020, 0x2B0021},
-        {"Max. Target Position Limit", 0x280021, 0x2B0022},
-        {"Min. Target Position Limit", 0x280022, 0x2B0023},
-        {"PVT Buffer Full", 0x280023, 0x2B0027},
-        {"PVT Buffer Empty", 0x280024, 0x2B0028},
-        {"PVT Buffer Threshold", 0x280025, 0x2B0029},
-        {"PVT Buffer Failure", 0x280026, 0x2B002A},
-        {"PVT Buffer Empty Stop", 0x280027, 0x2B002B},
-        {"PVT Sequence Number", 0x280028, 0x2B002C},
-    };
+    // The fault events the event pages configure, in their order.
+    static const std::vector<LatchedEvent> events = [] {
+        std::vector<LatchedEvent> all;
+        all.reserve(FaultEventTable.size());
+        for (const FaultEvent& event : FaultEventTable)
+            all.push_back({event.name, event.actionCode, event.retryCode});
+        return all;
+    }();
     return events;
 }
 

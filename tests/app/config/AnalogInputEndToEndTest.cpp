@@ -26,6 +26,7 @@
 #include "platform/ui/GridCtrl.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -67,19 +68,9 @@ protected:
     }
     void StartProgram()
     {
-        drivesim::DriveProfile profile;
-        profile.Apply(sim);
-        app = StartConnectedOnPort(sim.StartPty());
+        app = StartWithProjectOnPort(sim.StartPty());
         ASSERT_TRUE(app->IsServerReady());
         app->GetPellix(pellix);
-        app->SetProjectActive(1);
-        app->SetAccessLevel(0);
-        // As the connection does it: the drive objects are made again from
-        // the project read from the drive.
-        app->ReleaseDriveObjects();
-        LONG result = 0;
-        ASSERT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
-        ASSERT_EQ(result, 1);
         app->GetTransferManager()->EnsureTransfer(13);
     }
     bool Settle()
@@ -122,7 +113,9 @@ protected:
         view.Grid().NotifyParent(nm.hdr);
     }
 
-    drivesim::DriveSimulator sim;
+    // The whole simulated drive, as the simulator program builds it.
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::unique_ptr<TestApp> app;
     CComPtr<IPellix> pellix;
 };

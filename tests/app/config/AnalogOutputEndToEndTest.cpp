@@ -11,6 +11,7 @@
 #include "platform/com/ComBSTR.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -52,22 +53,17 @@ protected:
         return value;
     }
 
-    drivesim::DriveSimulator sim;
+    // The whole simulated drive, as the simulator program builds it.
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
     CComPtr<IPellix> pellix;
 };
 
 TEST_F(AnalogOutputEndToEndTest, AnOutputsSourceScaleAndOffsetLandInTheDrive)
 {
-    drivesim::DriveProfile profile;
-    profile.Apply(sim);
-    auto app = StartConnectedOnPort(sim.StartPty());
+    auto app = StartWithProjectOnPort(sim.StartPty());
     ASSERT_TRUE(app->IsServerReady());
     app->GetPellix(pellix);
-    app->SetProjectActive(1);
-    app->SetAccessLevel(0);
-    LONG result = 0;
-    ASSERT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
-    ASSERT_EQ(result, 1);
     LONG outputs = -1;
     ASSERT_EQ(pellix->GetNumberOfAnalogOutputs(&outputs), S_OK);
     ASSERT_EQ(outputs, 1) << "the simulated drive has one analog output";

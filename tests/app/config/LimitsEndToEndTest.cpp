@@ -29,6 +29,7 @@
 #include "platform/ui/FrameWnd.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -44,17 +45,9 @@ protected:
     }
     std::unique_ptr<TestApp> StartConnected()
     {
-        drivesim::DriveProfile profile;
-        profile.Apply(sim);
-        auto app = StartConnectedOnPort(sim.StartPty());
-        if (!app->IsServerReady())
-            return app;
-        app->GetPellix(pellix);
-        app->SetProjectActive(1);
-        app->SetAccessLevel(0);
-        LONG result = 0;
-        EXPECT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
-        EXPECT_EQ(result, 1);
+        auto app = StartWithProjectOnPort(sim.StartPty());
+        if (app->IsServerReady())
+            app->GetPellix(pellix);
         return app;
     }
     bool ReadVerified(LONG code)
@@ -107,7 +100,9 @@ protected:
         PumpEvents();
     }
 
-    drivesim::DriveSimulator sim;
+    // The whole simulated drive, as the simulator program builds it.
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
     CComPtr<IPellix> pellix;
 };
 

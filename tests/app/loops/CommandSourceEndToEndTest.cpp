@@ -29,6 +29,7 @@
 #include "platform/ui/ResourceTable.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -55,19 +56,9 @@ protected:
     // and the test view's template added.
     void StartProgram()
     {
-        drivesim::DriveProfile profile;
-        profile.Apply(sim);
-        app = StartConnectedOnPort(sim.StartPty());
+        app = StartWithProjectOnPort(sim.StartPty());
         ASSERT_TRUE(app->IsServerReady());
         app->GetPellix(pellix);
-        app->SetProjectActive(1);
-        app->SetAccessLevel(0);
-        // As the connection does it: the drive objects are made again from
-        // the project read from the drive.
-        app->ReleaseDriveObjects();
-        LONG result = 0;
-        ASSERT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
-        ASSERT_EQ(result, 1);
         SourceHostView::AddTemplate();
         CResourceTable::Instance().AddStrings(kStrings);
         app->AddDocTemplate(new CMultiDocTemplate(kViewId, RUNTIME_CLASS(CKavelin300Doc), RUNTIME_CLASS(CMDIChildFrame),
@@ -112,7 +103,9 @@ protected:
         return std::string(text) == "-0.00" ? "0.00" : text;
     }
 
-    drivesim::DriveSimulator sim;
+    // The whole simulated drive, as the simulator program builds it.
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::unique_ptr<TestApp> app;
     CComPtr<IPellix> pellix;
 };

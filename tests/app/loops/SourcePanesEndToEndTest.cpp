@@ -28,6 +28,7 @@
 #include "platform/ui/ResourceTable.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -56,8 +57,6 @@ protected:
     }
     void StartProgram()
     {
-        drivesim::DriveProfile profile;
-        profile.Apply(sim);
         app = StartConnectedOnPort(sim.StartPty());
         ASSERT_TRUE(app->IsServerReady());
         app->GetPellix(pellix);
@@ -111,7 +110,9 @@ protected:
         return indices;
     }
 
-    drivesim::DriveSimulator sim;
+    // The whole simulated drive, as the simulator program builds it.
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
     std::unique_ptr<TestApp> app;
     CComPtr<IPellix> pellix;
 };

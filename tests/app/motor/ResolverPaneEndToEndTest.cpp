@@ -20,6 +20,7 @@
 #include "platform/ui/ResourceTable.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -76,24 +77,19 @@ protected:
         return value;
     }
 
-    drivesim::DriveSimulator sim;
+    // The whole simulated drive, as the simulator program builds it.
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
     CComPtr<IPellix> pellix;
     CDriveParameterStore reference;
 };
 
 TEST_F(ResolverPaneEndToEndTest, ApplyWritesTheResolverResolutionAndTheMotorFeedbackDevice)
 {
-    drivesim::DriveProfile profile;
-    profile.Apply(sim);
-    reference.ApplyFirmwareVersion(profile.firmwareText, false);
-    auto app = StartConnectedOnPort(sim.StartPty());
+    reference.ApplyFirmwareVersion(drive.Profile().firmwareText, false);
+    auto app = StartWithProjectOnPort(sim.StartPty());
     ASSERT_TRUE(app->IsServerReady());
     app->GetPellix(pellix);
-    app->SetProjectActive(1);
-    app->SetAccessLevel(0);
-    LONG result = 0;
-    ASSERT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
-    ASSERT_EQ(result, 1);
     // The drive's values before: another device, the other resolution.
     ASSERT_TRUE(ReadVerified(kMotorDataBlock));
     ASSERT_TRUE(ReadVerified(kResolverBlock));

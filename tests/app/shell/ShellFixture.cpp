@@ -121,6 +121,22 @@ std::unique_ptr<TestApp> ShellTest::StartConnectedOnPort(const std::string& port
   return app;
 }
 
+std::unique_ptr<TestApp> ShellTest::StartWithProjectOnPort(const std::string& port)
+{
+    auto app = StartConnectedOnPort(port);
+    if (!app->IsServerReady())
+        return app;
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    app->SetProjectActive(1);
+    app->SetAccessLevel(0);
+    app->ReleaseDriveObjects();
+    LONG result = 0;
+    EXPECT_EQ(pellix->ReadProjectFromDrive(&result), S_OK);
+    EXPECT_EQ(result, 1) << "the drive's project was not read";
+    return app;
+}
+
 void ShellTest::SetSettingsValue(const char* name, const std::string& value) {
   CRegKey key;
   ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, CKavelin300App::BuildSettingsKey("7,3,2,0").c_str()), ERROR_SUCCESS);

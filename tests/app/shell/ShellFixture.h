@@ -140,6 +140,10 @@ class ShellTest : public ::testing::Test {
   // `port` (a simulated drive's pty). Failed steps are test failures; the
   // application is returned either way.
   std::unique_ptr<TestApp> StartConnectedOnPort(const std::string& port);
+  // The same, then as a connection leaves the program: access read/write, a
+  // project active, the drive objects made again from the project read from
+  // the drive.
+  std::unique_ptr<TestApp> StartWithProjectOnPort(const std::string& port);
 
   // What the modal driver does with a dialog (default: Escape).
   std::function<void(CDialog&)> onDialog;
