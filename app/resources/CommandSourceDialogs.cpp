@@ -110,6 +110,50 @@ constexpr DlgControl kOrvaneControls[] = {
 };
 constexpr DlgTemplate kOrvane{IDD_CS_ORVANE, "", 0, 0, 246, 217, WS_CHILD, "MS Shell Dlg", 8, kOrvaneControls};
 
+// The command source view: the loop configuration and the command source on
+// the left above the command limiter page, the source's set-up pane on the
+// right. Both placeholders give their rectangles to the embedded panes.
+constexpr DWORD kSourceList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DlgControl kSourceViewControls[] = {
+    dlg::GROUPBOX("Loop Configuration", IDC_STATIC, 7, 2, 222, 34),
+    dlg::COMBOBOX(IDC_CSV_LOOP_CONFIGURATION, 14, 15, 110, 80, kSourceList),
+    dlg::AUTORADIOBUTTON("Gain Set 0", IDC_CSV_GAIN_SET_0, 132, 16, 46, 10, WS_GROUP | WS_TABSTOP),
+    dlg::AUTORADIOBUTTON("Gain Set 1", IDC_CSV_GAIN_SET_1, 180, 16, 46, 10),
+    dlg::GROUPBOX("Command Source", IDC_STATIC, 7, 38, 222, 30),
+    dlg::COMBOBOX(IDC_CSV_COMMAND_SOURCE, 14, 50, 140, 100, kSourceList | WS_GROUP),
+    dlg::GROUPBOX("", IDC_CSV_SETUP_GROUP, 236, 2, 258, 210),
+    dlg::LTEXT("There is an Embedded Dialog Here!!!!", IDC_CSV_SETUP_PLACE, 242, 14, 246, 186),
+    dlg::GROUPBOX("Command Limiter", IDC_STATIC, 7, 70, 222, 142),
+    dlg::LTEXT("There is an Embedded Dialog Here!!!!", IDC_CSV_LIMITER_PLACE, 13, 80, 210, 139),
+};
+constexpr DlgTemplate kSourceView{IDD_COMMAND_SOURCE_VIEW, "", 0, 0, 500, 214, WS_CHILD, "MS Shell Dlg", 8,
+                                  kSourceViewControls};
+
+// The command limiter page: the limiter kind, then up to four rows of label,
+// edit and unit; the rows' texts are set at run time.
+constexpr DWORD kRateEdit = ES_AUTOHSCROLL | WS_TABSTOP;
+constexpr DlgControl kLimiterControls[] = {
+    dlg::AUTORADIOBUTTON("Off", IDC_CL_OFF, 6, 2, 40, 10, WS_GROUP | WS_TABSTOP),
+    dlg::AUTORADIOBUTTON("Linear Ramp", IDC_CL_LINEAR_RAMP, 52, 2, 64, 10),
+    dlg::AUTORADIOBUTTON("Accel/Decel", IDC_CL_ACCEL_DECEL, 122, 2, 64, 10),
+    dlg::GROUPBOX("Positive Velocity", IDC_CL_POSITIVE_GROUP, 2, 16, 206, 48),
+    dlg::RTEXT("Max. Acceleration:", IDC_CL_LABEL_1, 8, 30, 84, 8),
+    dlg::EDITTEXT(IDC_CL_EDIT_1, 96, 28, 54, 12, kRateEdit),
+    dlg::LTEXT("dist/sec\xb2", IDC_CL_UNIT_1, 154, 30, 52, 8),
+    dlg::RTEXT("Max. Deceleration:", IDC_CL_LABEL_2, 8, 46, 84, 8),
+    dlg::EDITTEXT(IDC_CL_EDIT_2, 96, 44, 54, 12, kRateEdit),
+    dlg::LTEXT("dist/sec\xb2", IDC_CL_UNIT_2, 154, 46, 52, 8),
+    dlg::GROUPBOX("Negative Velocity", IDC_CL_NEGATIVE_GROUP, 2, 68, 206, 48),
+    dlg::RTEXT("Max. Acceleration:", IDC_CL_LABEL_3, 8, 82, 84, 8),
+    dlg::EDITTEXT(IDC_CL_EDIT_3, 96, 80, 54, 12, kRateEdit),
+    dlg::LTEXT("dist/sec\xb2", IDC_CL_UNIT_3, 154, 82, 52, 8),
+    dlg::RTEXT("Max. Deceleration:", IDC_CL_LABEL_4, 8, 98, 84, 8),
+    dlg::EDITTEXT(IDC_CL_EDIT_4, 96, 96, 54, 12, kRateEdit),
+    dlg::LTEXT("dist/sec\xb2", IDC_CL_UNIT_4, 154, 98, 52, 8),
+};
+constexpr DlgTemplate kLimiterPage{IDD_COMMAND_LIMITER_PAGE, "", 0, 0, 210, 139, WS_CHILD, "MS Shell Dlg", 8,
+                                   kLimiterControls};
+
 }  // namespace
 
 void EnsureCommandSourceResources()
@@ -125,6 +169,8 @@ void EnsureCommandSourceResources()
     table.AddDialog(kPwm);
     table.AddDialog(kFollowing);
     table.AddDialog(kOrvane);
+    table.AddDialog(kSourceView);
+    table.AddDialog(kLimiterPage);
 }
 
 }  // namespace kv_resources

@@ -54,6 +54,35 @@ constexpr int IDC_CS_FOLLOW_OUTPUT_COUNTS = 3165;
 constexpr UINT IDD_CS_ORVANE = 556;
 constexpr int IDC_CS_ORVANE_LIST = 2680;
 
+// The command source view (484) and its command limiter page (483).
+constexpr UINT IDD_COMMAND_SOURCE_VIEW = 484;
+constexpr int IDC_CSV_LOOP_CONFIGURATION = 3398;
+constexpr int IDC_CSV_GAIN_SET_0 = 3558;
+constexpr int IDC_CSV_GAIN_SET_1 = 3559;
+constexpr int IDC_CSV_COMMAND_SOURCE = 3399;
+constexpr int IDC_CSV_SETUP_GROUP = 3175;
+constexpr int IDC_CSV_SETUP_PLACE = 3177;
+constexpr int IDC_CSV_LIMITER_PLACE = 3176;
+
+constexpr UINT IDD_COMMAND_LIMITER_PAGE = 483;
+constexpr int IDC_CL_OFF = 3400;
+constexpr int IDC_CL_LINEAR_RAMP = 3041;
+constexpr int IDC_CL_ACCEL_DECEL = 3044;
+constexpr int IDC_CL_LABEL_1 = 3293;
+constexpr int IDC_CL_LABEL_2 = 3294;
+constexpr int IDC_CL_LABEL_3 = 3295;
+constexpr int IDC_CL_LABEL_4 = 3296;
+constexpr int IDC_CL_EDIT_1 = 2413;
+constexpr int IDC_CL_EDIT_2 = 2414;
+constexpr int IDC_CL_EDIT_3 = 2415;
+constexpr int IDC_CL_EDIT_4 = 2416;
+constexpr int IDC_CL_UNIT_1 = 2423;
+constexpr int IDC_CL_UNIT_2 = 2422;
+constexpr int IDC_CL_UNIT_3 = 2420;
+constexpr int IDC_CL_UNIT_4 = 2421;
+constexpr int IDC_CL_POSITIVE_GROUP = 2437;
+constexpr int IDC_CL_NEGATIVE_GROUP = 2438;
+
 // Adds the templates to the resource table unless they are there.
 void EnsureCommandSourceResources();
 

@@ -39,6 +39,7 @@
 #include "app/shell/AppMotorServices.h"
 
 #include "app/shell/AppWaveformPageServices.h"
+#include "app/shell/AppCommandSourceServices.h"
 #include "app/shell/AboutDlg.h"
 #include "app/shell/CommandLineInfo.h"
 #include "app/shell/DocTemplateTable.h"
@@ -228,6 +229,8 @@ BOOL CKavelin300App::InitInstance() {
 
   m_waveformPageServices = std::make_unique<CAppWaveformPageServices>(*this);
   SetWaveformPageServices(m_waveformPageServices.get());
+  m_commandSourceServices = std::make_unique<CAppCommandSourceServices>(*this);
+  SetCommandSourceServices(m_commandSourceServices.get());
   m_motionPanelServices = std::make_unique<CAppMotionPanelServices>(*this);
   SetMotionPanelServices(m_motionPanelServices.get());
   m_motionViewServices = std::make_unique<CAppMotionViewServices>(*this);
@@ -433,6 +436,8 @@ int CKavelin300App::ExitInstance() {
 
   if (GetWaveformPageServices() == m_waveformPageServices.get()) SetWaveformPageServices(nullptr);
   m_waveformPageServices.reset();
+  if (GetCommandSourceServices() == m_commandSourceServices.get()) SetCommandSourceServices(nullptr);
+  m_commandSourceServices.reset();
   if (GetMotionPanelServices() == m_motionPanelServices.get())
       SetMotionPanelServices(nullptr);
   m_motionPanelServices.reset();

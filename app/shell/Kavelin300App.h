@@ -34,6 +34,7 @@ class CAppEditingServices;
 class CAppMotorServices;
 
 class CAppWaveformPageServices;
+class CAppCommandSourceServices;
 class CAppMotionPanelServices;
 class CAppMotionViewServices;
 
@@ -363,6 +364,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
 
   // What the waveform generator page asks of the application.
   std::unique_ptr<CAppWaveformPageServices> m_waveformPageServices;
+  // What the command source view and its limiter page ask of the application.
+  std::unique_ptr<CAppCommandSourceServices> m_commandSourceServices;
   // What the Motion Panel asks of the application.
   std::unique_ptr<CAppMotionPanelServices> m_motionPanelServices;
   std::unique_ptr<CAppMotionViewServices> m_motionViewServices;

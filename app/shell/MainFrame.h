@@ -226,6 +226,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   virtual void TurnOffScope(CView& scope);
 
  public:
+  // The views' way to the same hook: TurnOffScope on an open "Scope" view;
+  // false when none is open.
+  bool TurnOffOpenScope();
   // ---- the disable hot key ----
   // Modifiers are the registration's bits (1 Alt, 2 Ctrl, 4 Shift).
   static std::string FormatHotKeyName(WORD key, BYTE modifiers);

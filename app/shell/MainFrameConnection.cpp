@@ -737,6 +737,16 @@ void CMainFrame::OnDisconnect()
     }
 }
 
+bool CMainFrame::TurnOffOpenScope()
+{
+    CKavelin300App* app = GetApp();
+    CView* scope = app ? app->FindOpenView("Scope") : nullptr;
+    if (scope == nullptr)
+        return false;
+    TurnOffScope(*scope);
+    return true;
+}
+
 // Before the drive goes or changes its configuration: the scope's waveform
 // generator is switched off and the plot shows "Off-Line".
 void CMainFrame::TurnOffScope(CView& scope)

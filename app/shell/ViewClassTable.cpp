@@ -33,6 +33,7 @@
 #include "app/loops/CustomFiltersView.h"
 #include "app/loops/LoopFilterSettingsView.h"
 #include "app/loops/LoopGainsView.h"
+#include "app/loops/CommandSourceView.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/PlaceholderView.h"
 #include "app/framework/userunits/UserUnitsView.h"
@@ -90,6 +91,8 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {304, RUNTIME_CLASS(IOBoardView)},
         {640, RUNTIME_CLASS(CIO_DigitalOutputsView)},
         {639, RUNTIME_CLASS(CIO_DigitalInputsView)},
+        {345, RUNTIME_CLASS(CCommandSource0View)},
+        {346, RUNTIME_CLASS(CCommandSource1View)},
     };
     return table;
 }

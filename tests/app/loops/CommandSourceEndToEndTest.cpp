@@ -17,6 +17,8 @@
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/CSAnalogInputDialog.h"
 #include "app/loops/CSInterfaceInputDialog.h"
+#include "app/loops/CommandProfilerPropPage.h"
+#include "app/loops/CommandSourceView.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveModel.h"
@@ -25,6 +27,7 @@
 #include "app/resources/CommandSourceResources.h"
 #include "app/shell/Kavelin300Doc.h"
 #include "app/shell/MDIChildFrame.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/ResourceTable.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -190,6 +193,58 @@ TEST_F(CommandSourceEndToEndTest, TheAnalogPaneShowsTheSelectedInputsLiveVoltage
     EXPECT_NEAR(std::atof(shown.c_str()), volts, std::fabs(volts) * 1e-4);
     EXPECT_TRUE(input->GetDlgItem(kv_resources::IDC_AI_INPUT_VALUE)->IsWindowVisible());
     EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+// The user picks the entry of the view's list whose item data is `value`.
+void Choose(CWnd& view, int comboId, int value)
+{
+    auto* combo = view.GetDlgItemAs<CComboBox>(comboId);
+    ASSERT_NE(combo, nullptr);
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        if (static_cast<int>(combo->GetItemData(i)) != value)
+            continue;
+        combo->SetCurSel(i);
+        view.SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+        PumpEvents();
+        return;
+    }
+    FAIL() << "no entry " << value;
+}
+
+TEST_F(CommandSourceEndToEndTest, ASourceChosenAndAppliedInConfiguration0IsTheDrivesAfterAReadBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    auto* view = dynamic_cast<CCommandSourceView*>(app->OpenView(345));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Choose(*view, kv_resources::IDC_CSV_LOOP_CONFIGURATION, qvx_drive::kLoopVelocity));
+    ASSERT_NO_FATAL_FAILURE(
+        Choose(*view, kv_resources::IDC_CSV_COMMAND_SOURCE, qvx_drive::kSourceCommunicationChannel));
+    CCommandProfilerPropPage* page = view->GetLimiterPage();
+    ASSERT_NE(page, nullptr);
+    page->CheckRadioButton(kv_resources::IDC_CL_OFF, kv_resources::IDC_CL_ACCEL_DECEL,
+                           kv_resources::IDC_CL_LINEAR_RAMP);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_CL_LINEAR_RAMP, BN_CLICKED), 0);
+    PumpEvents();
+    ASSERT_TRUE(view->IsModified());
+    view->ValidateAndApply();
+    PumpEvents();
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(view->IsModified());
+
+    // The drive's configuration read back into the drive values.
+    qvx_drive::TransferManager* manager = app->GetTransferManager();
+    qvx_drive::CommandConfiguration& values =
+        *app->GetDriveValuesModel()->GetControl().GetDriveConfiguration().GetConfiguration(0);
+    values.SetLoopKind(qvx_drive::kLoopTorque);
+    ASSERT_TRUE(manager->ReadFromDrive(13, true));
+    ASSERT_TRUE(Settle());
+    manager->ReadTransfer(13, 0);
+    EXPECT_EQ(values.GetLoopKind(), qvx_drive::kLoopVelocity);
+    EXPECT_EQ(values.GetSource(0)->GetKind(), qvx_drive::kSourceCommunicationChannel);
+    EXPECT_EQ(values.GetLimiterMode(), 2);
+    for (const auto& shown : boxes->ShownBoxes())
+        ADD_FAILURE() << "box: " << shown.text;
     app->ExitInstance();
 }
 

@@ -20,6 +20,7 @@
 #include "app/framework/units/NumberText.h"
 #include "app/loops/AdvancedLoopSettingsView.h"
 #include "app/loops/BiquadSettingsPane.h"
+#include "app/loops/CommandSourceView.h"
 #include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
 #include "app/loops/CustomFiltersView.h"
@@ -90,6 +91,32 @@ TEST_F(CurrentLoopCommandTest, TheCommandOpensTheViewOfTheMotorsModel)
         EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Current Loop Gains");
     }
     EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+TEST_F(CurrentLoopCommandTest, TheConfigurationCommandsOpenTheCommandSourceViews)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    const struct {
+        UINT command;
+        const char* document;
+        int configuration;
+    } rows[] = {
+        {32906, "Configure Command Source 0", 0},
+        {32907, "Configure Command Source 1", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document);
+        app->Frame()->SendMessage(WM_COMMAND, row.command);
+        PumpEvents();
+        auto* view = dynamic_cast<CCommandSourceView*>(app->FindOpenView(row.document));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetConfigurationIndex(), row.configuration);
+        EXPECT_EQ(
+            view->GetParentFrame()->GetWindowText().rfind("Configuration " + std::to_string(row.configuration), 0), 0u);
+    }
     app->ExitInstance();
 }
 

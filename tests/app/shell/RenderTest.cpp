@@ -38,6 +38,11 @@
 #include "app/framework/controls/DisableOrvaneDialog.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
+#include "app/loops/CommandSourceView.h"
+#include "app/model/ControlSection.h"
+#include "app/model/ControlSource.h"
+#include "app/model/DriveConfigurationSettings.h"
+#include "app/model/DriveModel.h"
 #include "app/motion/ExecutionPane.h"
 #include "app/motion/ExecutionStatusPane.h"
 #include "app/motion/MotionPanel.h"
@@ -90,6 +95,7 @@ constexpr std::uint16_t kBaudCode57600 = 3;
 constexpr UINT kDisconnectCommand = 32783;
 constexpr UINT kAboutCommand = 57664;
 constexpr UINT kMotionPanelCommand = 32961;
+constexpr UINT kConfigureCommandSource0View = 345;
 
 // Faults the render check finds that the windows have by design, each with
 // the reason. A fault listed here that no longer occurs fails the test, so
@@ -108,6 +114,13 @@ constexpr KnownFault kKnownFaults[] = {
      "until \"Details >>\" (checked in the state \"details\")"},
     {kv_resources::IDD_DRIVE_INFO, kAnyControl, "draws nothing", "collapsed",
      "the cut-off details of Drive Information, as above"},
+    {kv_resources::IDD_CS_MESSAGE, 0, "the window is all background", "connected",
+     "with \"No Command\" the command source view's set-up area holds the message pane without a text"},
+    {kv_resources::IDD_CS_MESSAGE, 0, "the window is all background", "offline",
+     "the same in the project opened offline"},
+    {kv_resources::IDD_CS_ORVANE, kAnyControl, "lies outside", "connected",
+     "the Orvane pane (217 units tall) is taller than the whole command source view (214 units); the foot "
+     "of its list stays below the view's edge, as the two templates give it"},
 };
 
 bool IsKnown(const render_check::Fault& fault, const std::string& state, std::vector<bool>& seen)
@@ -378,6 +391,37 @@ protected:
         }
     }
 
+    // "Configuration 0" with each source's set-up pane, the message pane and
+    // the resource conflict pane in its set-up area; closed without applying.
+    void CheckCommandSourcePanes(ConnectingApp& app)
+    {
+        app.OpenView(kConfigureCommandSource0View);
+        PumpEvents();
+        auto* view = dynamic_cast<CCommandSourceView*>(app.FindOpenView("Configure Command Source 0"));
+        ASSERT_NE(view, nullptr);
+        auto show = [&](const std::string& what) {
+            PumpEvents();
+            Record("Configuration 0 " + what, render_check::CheckRender(*view), "connected");
+        };
+        for (UINT id : {kv_resources::IDD_CS_STEP_AND_DIRECTION, kv_resources::IDD_CS_PWM_AND_DIRECTION,
+                        kv_resources::IDD_CS_ENCODER_FOLLOWING, kv_resources::IDD_CS_INTERFACE_INPUT,
+                        kv_resources::IDD_CS_ORVANE}) {
+            view->ShowSourceSetup(id);
+            show("pane " + std::to_string(id));
+        }
+        view->ShowSourceMessage("Encoder Following Setup", "Aux feedback is not available on this drive.");
+        show("message");
+        // The auxiliary encoder held as position feedback is in use.
+        qvx_drive::DriveConfigurationSettings& settings = app.GetEditedModel()->GetControl().GetDriveConfiguration();
+        const qvx_drive::ControlSource held = *settings.GetSource(3);
+        settings.SetSource(3, qvx_drive::ControlSource(qvx_drive::kSourceAuxiliaryEncoder, 0));
+        EXPECT_TRUE(view->CheckResourceConflict("Encoder Following Setup", qvx_drive::kSourceAuxiliaryEncoder));
+        show("conflict");
+        settings.SetSource(3, held);
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+
     // The Motion Panel as the Tools menu shows it: each page's pane, and the
     // status pane below them.
     void CheckMotionPanel(ConnectingApp& app)
@@ -450,18 +494,10 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_AI_FEEDBACK_PANE, "the command-source set-up dialogs that host it are not built yet"},
     {kv_resources::IDD_SHUNT_PANE, "Voltage Limits shows it for a drive with a shunt regulator; the simulated "
                                    "drive's power board has none"},
-    {kv_resources::IDD_CS_INTERFACE_INPUT, "Current and Temperature Limits show it for an interface input; the "
-                                           "simulated drive's inputs there are none or analog"},
-    {kv_resources::IDD_CS_MESSAGE, "the command source view that shows it is not built yet"},
-    {kv_resources::IDD_CS_STEP_AND_DIRECTION, "the command source view that shows it is not built yet"},
-    {kv_resources::IDD_CS_PWM_AND_DIRECTION, "the command source view that shows it is not built yet"},
-    {kv_resources::IDD_CS_ENCODER_FOLLOWING, "the command source view that shows it is not built yet"},
-    {kv_resources::IDD_CS_ORVANE, "the command source view that shows it is not built yet"},
     {kv_resources::IDD_REG_CONDITION, "the index edit dialog shows it for a registration index; the drive's "
                                       "project has none"},
     {kv_resources::IDD_REG_WINDOW_EDIT, "the index edit dialog shows it for a registration index; the drive's "
                                         "project has none"},
-    {kv_resources::IDD_CS_RESOURCE_CONFLICT, "the command source view that shows it is not built yet"},
     {kv_resources::IDD_CAPTURE_PANE, "Digital Inputs shows it only while a line with high-speed capture is "
                                      "selected"},
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
@@ -514,6 +550,7 @@ TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
     ASSERT_TRUE(app->IsProjectActive());
     ScriptDialogs();
     CheckEveryView(*app, "connected");
+    CheckCommandSourcePanes(*app);
     CheckOtherDialogs(*app);
     CheckMotionPanel(*app);
 
