@@ -502,7 +502,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                      "selected"},
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
                                       "only when a new use of digital points meets points with functions"},
-    {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "the loop feedback view that shows it is not built yet"},
+    {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "Loop Feedback shows it for an auxiliary encoder as position "
+                                           "feedback; the simulated drive's loops close on the motor encoder"},
     {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
                                        "simulated drive has encoder inputs"},
 };
