@@ -2,6 +2,7 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/BissFeedbackPane.h"
 #include "app/motor/CommutationPane.h"
 #include "app/motor/MotorACInductionPane.h"
 #include "app/motor/MotorBrakingPane.h"
@@ -278,13 +279,49 @@ void CMotorDataView::CreatePanes(bool permanentMagnet, bool linear)
     }
 }
 
+void CMotorDataView::CreateBissPane()
+{
+    CMotorDataDocument* data = GetMotorData();
+    CMotorFeedbackObject* feedback = data != nullptr ? data->GetFeedbackObject() : nullptr;
+    if (feedback == nullptr)
+        return;
+    CMotorDataObject* motor = feedback->GetMotor();
+    const bool linear = motor != nullptr && motor->IsLinear();
+    if (m_bissPane == nullptr && !linear) {
+        Destroy(m_resolverPane);
+        Destroy(m_linearBissPane);
+        UpdateData(TRUE);
+        auto* pane = new CBissFeedbackPane(feedback, this);
+        if (!pane->Create(CBissFeedbackPane::TemplateId(), this)) {
+            delete pane;
+            return;
+        }
+        m_bissPane = pane;
+    } else if (m_linearBissPane == nullptr && linear) {
+        Destroy(m_resolverPane);
+        Destroy(m_bissPane);
+        UpdateData(TRUE);
+        auto* pane = new CBissFeedbackLinearPane(feedback, this);
+        if (!pane->Create(CBissFeedbackLinearPane::TemplateId(), this)) {
+            delete pane;
+            return;
+        }
+        m_linearBissPane = pane;
+    }
+    CDialog* shown = linear ? m_linearBissPane : m_bissPane;
+    if (shown != nullptr) {
+        PlacePane(shown, IDC_MOTOR_FEEDBACK_GROUP);
+        shown->Invalidate();
+    }
+}
+
 void CMotorDataView::CreateFeedbackPane()
 {
     CMotorDataDocument* data = GetMotorData();
     if (data == nullptr)
         return;
     const int optionCode = data->GetFeedbackObject()->OptionCode;
-    if (optionCode == 1 || optionCode == 4) {
+    if (optionCode == 1 || optionCode == 4 || optionCode == 5) {
         if (m_resolverPane == nullptr) {
             Destroy(m_universalEncoderPane);
             UpdateData(TRUE);
@@ -299,8 +336,8 @@ void CMotorDataView::CreateFeedbackPane()
         PlacePane(m_resolverPane, IDC_MOTOR_FEEDBACK_GROUP);
         return;
     }
-    if (optionCode == 5 || optionCode == 6) {
-        // The BiSS panes take these slots when they exist.
+    if (optionCode == 6) {
+        CreateBissPane();
         return;
     }
     if (optionCode == 7) {
@@ -500,8 +537,7 @@ void CMotorDataView::ApplyOrReport()
     }
     UpdateData(TRUE);
     // Panes in the order: braking, commutation, resolver, universal encoder,
-    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat; the BiSS
-    // panes are not among them yet.
+    // AC induction, permanent magnet, BiSS, linear BiSS, EnDat.
     if (m_brakingPane != nullptr)
         m_brakingPane->Apply();
     if (m_commutationPane != nullptr)
@@ -514,6 +550,10 @@ void CMotorDataView::ApplyOrReport()
         m_acInductionPane->Apply();
     if (m_pmPane != nullptr)
         m_pmPane->Apply();
+    if (auto* biss = dynamic_cast<CBissFeedbackPane*>(m_bissPane))
+        biss->Apply();
+    if (auto* linearBiss = dynamic_cast<CBissFeedbackLinearPane*>(m_linearBissPane))
+        linearBiss->Apply();
     if (m_endatPane != nullptr)
         m_endatPane->Apply();
     if (CMotorDataDocument* data = GetMotorData())

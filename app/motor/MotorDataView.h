@@ -51,6 +51,8 @@ public:
     // The resolver pane of a drive with a resolver input (option codes 1 and
     // 4), null otherwise.
     CDialog* GetResolverPane() const { return m_resolverPane; }
+    CDialog* GetBissPane() const { return m_bissPane; }
+    CDialog* GetLinearBissPane() const { return m_linearBissPane; }
     CUniversalEncoderEnDat_2_2_Pane* GetEnDatPane() const { return m_endatPane; }
     CMFCMenuButton& GetMenuButton() { return m_menuButton; }
 
@@ -79,6 +81,7 @@ private:
     void PlacePane(CWnd* pane, int groupId);
     // The feedback pane of the feedback object's option code.
     void CreateFeedbackPane();
+    void CreateBissPane();
     void ApplyOrReport();
     void Report(const std::exception& error);
     void SetDirectionLabel();

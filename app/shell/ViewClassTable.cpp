@@ -41,6 +41,7 @@
 #include "app/scope/GraphDisplay.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorEncodeOutView.h"
+#include "app/motor/FeedbackView.h"
 #include "app/motion/MotionEngineStartUpView.h"
 #include "app/motion/MoveConfigView.h"
 
@@ -64,6 +65,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {217, RUNTIME_CLASS(CMultiMeter)},
         {612, RUNTIME_CLASS(CMotorDataView)},
         {655, RUNTIME_CLASS(CMotorEncodeOutView)},
+        {141, RUNTIME_CLASS(CFeedbackView)},
         {657, RUNTIME_CLASS(CHomingParametersPage)},
         {649, RUNTIME_CLASS(CDriveSettingsView)},
         {303, RUNTIME_CLASS(PLSConfigView)},

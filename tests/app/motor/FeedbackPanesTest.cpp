@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "app/motor/BissFeedbackPane.h"
 #include "app/motor/CommutationCache.h"
 #include "app/motor/CommutationPane.h"
 #include "app/motor/MotorConfResolverPane.h"
@@ -304,6 +305,44 @@ TEST_F(FeedbackPanesTest, AResolverDriveShowsTheResolverPaneAndApplyWritesItsPar
     EXPECT_TRUE(has("SetParameterValueInt(" + std::to_string(0x2D0003) + ", 4"));
     EXPECT_TRUE(has("WriteParameterToDrive(" + std::to_string(0x502D0000)));
     app->CloseAllDocuments(TRUE);
+}
+
+TEST_F(FeedbackPanesTest, OptionCodeSixShowsTheBissPaneOfTheMotorAndFiveTheResolverPane)
+{
+    {
+        auto app = StartOn(6, 3);
+        ASSERT_NE(Open(*app), nullptr);
+        auto* pane = dynamic_cast<CBissFeedbackPane*>(view->GetBissPane());
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->IsWindowVisible());
+        EXPECT_EQ(view->GetLinearBissPane(), nullptr);
+        EXPECT_EQ(view->GetUniversalEncoderPane(), nullptr);
+        app->CloseAllDocuments(TRUE);
+    }
+    {
+        // A linear motor: its pane, whose format the page's apply stores.
+        auto app = StartOn(6, 3, 8);
+        ASSERT_NE(Open(*app), nullptr);
+        auto* pane = dynamic_cast<CBissFeedbackLinearPane*>(view->GetLinearBissPane());
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(view->GetBissPane(), nullptr);
+        auto* digital = dynamic_cast<CMotorFeedbackDigitalObject*>(view->GetMotorData()->GetFeedbackObject());
+        ASSERT_NE(digital, nullptr);
+        digital->SingleTurnBits = 24;
+        digital->FormatField8 = 6;
+        view->SetApplyState(true, 0);
+        view->OnApply();
+        EXPECT_EQ(digital->FormatField0, 24);
+        EXPECT_EQ(digital->FormatField8, 0);
+        app->CloseAllDocuments(TRUE);
+    }
+    {
+        auto app = StartOn(5, 4);
+        ASSERT_NE(Open(*app), nullptr);
+        EXPECT_NE(dynamic_cast<CMotorConfResolverPane*>(view->GetResolverPane()), nullptr);
+        EXPECT_EQ(view->GetBissPane(), nullptr);
+        app->CloseAllDocuments(TRUE);
+    }
 }
 
 }  // namespace

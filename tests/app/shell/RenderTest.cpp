@@ -48,6 +48,7 @@
 #include "app/motion/MotionPanel.h"
 #include "app/motor/CommutationParametersForm.h"
 #include "app/resources/AnalogInputResources.h"
+#include "app/resources/BissResources.h"
 #include "app/resources/ChannelResources.h"
 #include "app/resources/CommandSourceResources.h"
 #include "app/resources/ConnectResources.h"
@@ -502,7 +503,14 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                      "selected"},
     {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
                                       "only when a new use of digital points meets points with functions"},
-    {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "the loop feedback view that shows it is not built yet"},
+    {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "Loop Feedback shows it for an auxiliary encoder as position "
+                                           "feedback; the simulated drive's loops close on the motor encoder"},
+    {kv_resources::IDD_BISS_PANE, "the Motor page shows it for a BiSS drive (option code 6) with a rotary motor; "
+                                  "the simulated drive has incremental encoder inputs"},
+    {kv_resources::IDD_BISS_LINEAR_PANE, "the Motor page shows it for a BiSS drive (option code 6) with a linear "
+                                         "motor; the simulated drive has incremental encoder inputs"},
+    {kv_resources::IDD_BISS_TEMPLATE, "the BiSS pane's Choose Template opens it; the simulated drive shows no "
+                                      "BiSS pane"},
     {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
                                        "simulated drive has encoder inputs"},
 };
@@ -519,6 +527,8 @@ TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
           kv_resources::RegisterUserUnitsResources, kv_resources::EnsureConnectResources,
           kv_resources::EnsureChannelResources, kv_resources::EnsureConnectionTimeResources})
         registerResources();
+    // The Motor page's BiSS templates, which only a BiSS drive brings.
+    kv_resources::EnsureBissResources();
 
     auto app = StartOnDrive();
     ASSERT_TRUE(app->IsServerReady());

@@ -17,6 +17,7 @@
 #include "app/config/AnalogInputsView.h"
 #include "app/config/AnalogOutputsView.h"
 #include "app/motor/MotorEncodeOutView.h"
+#include "app/motor/FeedbackView.h"
 #include "app/resources/HelpResources.h"
 #include "app/shell/DynamicHelpViewBar.h"
 #include "app/shell/HelpArticleTable.h"
@@ -671,6 +672,28 @@ TEST_F(ViewsTest, TheEncoderOutputCommandOpensTheRealPage)
     CView* view = app->FindOpenView("Encoder Out");
     ASSERT_NE(dynamic_cast<CMotorEncodeOutView*>(view), nullptr);
     EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Encoder Output");
+    const render_check::Report report = render_check::CheckRender(*view);
+    for (const render_check::Fault& fault : report.faults)
+        EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
+
+namespace shell_test {
+namespace {
+
+TEST_F(ViewsTest, TheLoopFeedbackCommandOpensTheRealPage)
+{
+    auto app = StartWithServer();
+    ASSERT_NE(app->Frame(), nullptr);
+    app->SetProjectActive(1);
+    app->Frame()->SendMessage(WM_COMMAND, 1738, 0);
+    PumpEvents();
+    CView* view = app->FindOpenView("Feedback");
+    ASSERT_NE(dynamic_cast<CFeedbackView*>(view), nullptr);
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Loop Feedback");
     const render_check::Report report = render_check::CheckRender(*view);
     for (const render_check::Fault& fault : report.faults)
         EXPECT_EQ(fault.what.find("cannot draw"), std::string::npos) << report.Describe();
