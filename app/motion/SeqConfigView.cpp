@@ -5,6 +5,8 @@
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/model/MotionEngineSettings.h"
+#include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/Index.h"
 #include "app/model/motion/MotionCache.h"
@@ -15,6 +17,7 @@
 #include "app/model/motion/SequenceArea.h"
 #include "app/model/transfer/MotionProgramSource.h"
 #include "app/motion/IndexEditDlg.h"
+#include "app/motion/MotionPanelServices.h"
 #include "app/motion/MotionViewServices.h"
 #include "app/motion/MoveEditorContext.h"
 #include "app/motion/MoveEditors.h"
@@ -43,6 +46,24 @@ constexpr const char* kDeleteRefused = "Cannot delete this step, which is refere
 constexpr int kImageStep = 0;
 constexpr int kImageInvalid = 1;
 constexpr int kImageBreakpoint = 2;
+constexpr int kImageExecuting = 3;
+
+constexpr const char* kRunFailed = "Could not run sequence.";
+constexpr const char* kStartFailed = "Could not start sequence.";
+constexpr const char* kApplyWhileExecuting = "Cannot apply changes while the Motion Engine is executing.";
+constexpr const char* kApplyWhileFaulted = "Cannot apply changes while the Motion Engine is faulted.";
+
+qvx_drive::MotionEngineCommander* Engine()
+{
+    IMotionPanelServices* services = GetMotionPanelServices();
+    return services != nullptr ? services->GetMotionEngineCommander() : nullptr;
+}
+
+// The engine's current step: the step word's second byte.
+int CurrentStep(const qvx_drive::MotionEngineSettings& settings)
+{
+    return settings.GetEngineValue1() >> 8 & 0xFF;
+}
 
 constexpr int kGroupCategory[] = {0, 1, 2, 1, 1};
 
@@ -240,6 +261,10 @@ ON_BN_CLICKED(IDC_SEQ_UP, &CSeqConfigView::MoveSelectedStepUp)
 ON_BN_CLICKED(IDC_SEQ_DOWN, &CSeqConfigView::MoveSelectedStepDown)
 ON_BN_CLICKED(IDC_SEQ_DELETE, &CSeqConfigView::DeleteSelectedStep)
 ON_BN_CLICKED(IDC_SEQ_NEXT_INVALID, &CSeqConfigView::GoToNextInvalidSequence)
+ON_BN_CLICKED(IDC_SEQ_RUN, &CSeqConfigView::OnRun)
+ON_BN_CLICKED(IDC_SEQ_STOP, &CSeqConfigView::OnStop)
+ON_BN_CLICKED(IDC_SEQ_SINGLE_STEP, &CSeqConfigView::OnSingleStep)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CSeqConfigView::CSeqConfigView() : CQVXSetupView(EnsureTemplate(), 0) {}
@@ -294,6 +319,9 @@ void CSeqConfigView::InitView()
 {
     SetPendingFlag(false);
     SetHelpContext(736, 784);
+    static constexpr int kListed[] = {IDC_SEQ_RUN, IDC_SEQ_STOP, IDC_SEQ_SINGLE_STEP, IDC_SEQ_NEXT_INVALID,
+                                      IDC_SEQ_UP,  IDC_SEQ_DOWN, IDC_SEQ_DELETE};
+    AddEnableControls(kListed, static_cast<int>(std::size(kListed)));
 }
 
 void CSeqConfigView::BuildPalette()
@@ -349,6 +377,10 @@ void CSeqConfigView::SelectSequence(int sequence)
     if (combo != nullptr && sequence >= 0 && sequence < combo->GetCount() && ShownNumber() != sequence) {
         combo->SetCurSel(sequence);
         OnSequenceSelected();
+    }
+    if (!m_timerRunning) {
+        SetTimer(kTimerId, kPeriod);
+        m_timerRunning = true;
     }
 }
 
@@ -435,9 +467,18 @@ void CSeqConfigView::UpdateStepImage(int index)
         return;
     int image = kImageStep;
     qvx_drive::SequenceArea* area = m_cache != nullptr ? m_cache->GetArea(m_area) : nullptr;
-    if (!m_list->IsStepValid(index))
+    qvx_drive::MotionEngineCommander* engine = Engine();
+    if (!m_list->IsStepValid(index)) {
         image = kImageInvalid;
-    else if (area != nullptr && area->FindBreakpoint(m_list->GetStepAt(index)))
+    } else if (m_runState != 2 && engine != nullptr && engine->GetMotionEngineSettings().GetEngineValue1() != 0 &&
+               engine->GetMotionEngineSettings().GetEngineWordLow() == ShownNumber() &&
+               CurrentStep(engine->GetMotionEngineSettings()) == index) {
+        image = kImageExecuting;
+        const bool selecting = m_selecting;
+        m_selecting = true;
+        List().SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        m_selecting = selecting;
+    } else if (area != nullptr && area->FindBreakpoint(m_list->GetStepAt(index)))
         image = kImageBreakpoint;
     List().SetItem(index, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
 }
@@ -456,7 +497,7 @@ void CSeqConfigView::UpdateStorageUsage()
 
 bool CSeqConfigView::CanAddStep()
 {
-    if (m_list == nullptr || m_cache == nullptr || !IsEditable())
+    if (m_list == nullptr || m_cache == nullptr || !IsEditable() || !IsIdleNow())
         return false;
     IMotionViewServices* services = GetMotionViewServices();
     const int used = services != nullptr ? services->GetAreaRecordWords(m_area) : 0;
@@ -633,10 +674,164 @@ void CSeqConfigView::UpdateInvalidButton()
     qvx_drive::MotionCache::StepValidator validator;
     const bool valid = m_cache == nullptr || m_cache->VisitSteps(m_area, validator) || validator.IsValid();
     EnableControl(IDC_SEQ_NEXT_INVALID, !valid || !validator.IsValid());
-    // Running a sequence is not built: the run buttons stay off.
-    EnableControl(IDC_SEQ_RUN, false);
-    EnableControl(IDC_SEQ_STOP, false);
-    EnableControl(IDC_SEQ_SINGLE_STEP, false);
+    UpdateRunButtons();
+}
+
+void CSeqConfigView::UpdateRunButtons()
+{
+    qvx_drive::MotionEngineCommander* engine = Engine();
+    IEditingServices* editing = GetEditingServices();
+    qvx_drive::MotionCache::StepValidator validator;
+    const bool valid = m_cache != nullptr && m_cache->VisitSteps(m_area, validator) && validator.IsValid();
+    const bool canRun = editing != nullptr && editing->HasExclusiveAccess() && m_list != nullptr && engine != nullptr &&
+                        engine->IsSupported() && engine->IsMotionEngineActive() && !m_cache->IsModified() && valid;
+    const int status = engine != nullptr ? engine->GetMotionEngineSettings().GetStatus() : 0;
+    const bool idle = status == 1 || status == 4;
+    const bool paused = status == 12 || status == 13;
+    const bool run = canRun && (idle || paused);
+    const bool stop = canRun && (status == 2 || paused);
+    EnableControl(IDC_SEQ_RUN, run);
+    EnableControl(IDC_SEQ_STOP, stop);
+    EnableControl(IDC_SEQ_SINGLE_STEP, run || stop);
+}
+
+bool CSeqConfigView::IsControlEnabled(int controlId)
+{
+    if (controlId == IDC_SEQ_RUN || controlId == IDC_SEQ_STOP || controlId == IDC_SEQ_SINGLE_STEP)
+        return true;
+    return IsIdleNow();
+}
+
+bool CSeqConfigView::IsDataValid()
+{
+    if (!IsIdleNow()) {
+        AfxMessageBox(kApplyWhileExecuting, MB_OK);
+        return false;
+    }
+    qvx_drive::MotionEngineCommander* engine = Engine();
+    const int status = engine != nullptr ? engine->GetMotionEngineSettings().GetStatus() : 0;
+    if ((status >= 4 && status <= 6) || (status >= 8 && status <= 11) || status == 14) {
+        AfxMessageBox(kApplyWhileFaulted, MB_OK);
+        return false;
+    }
+    return CQVXSetupView::IsDataValid();
+}
+
+void CSeqConfigView::OnRun()
+{
+    qvx_drive::MotionEngineCommander* engine = Engine();
+    if (engine == nullptr)
+        return;
+    const int status = engine->GetMotionEngineSettings().GetStatus();
+    if (status == 1) {
+        if (engine->ExecuteSecondProgram(ShownNumber())) {
+            CloseStepEditor();
+            m_runState = 3;
+        } else {
+            AfxMessageBox(kRunFailed, MB_OK | MB_ICONERROR);
+        }
+    } else if (status == 12 || status == 13) {
+        engine->RunSequence();
+        m_runState = 3;
+    }
+}
+
+void CSeqConfigView::OnSingleStep()
+{
+    qvx_drive::MotionEngineCommander* engine = Engine();
+    if (engine == nullptr)
+        return;
+    const int status = engine->GetMotionEngineSettings().GetStatus();
+    if (status == 1) {
+        if (engine->SingleStepProgram(ShownNumber())) {
+            CloseStepEditor();
+            m_runState = 3;
+        } else {
+            AfxMessageBox(kStartFailed, MB_OK | MB_ICONERROR);
+        }
+    } else if (status == 12 || status == 13) {
+        engine->SingleStep();
+        m_runState = 3;
+    }
+}
+
+void CSeqConfigView::OnStop()
+{
+    qvx_drive::MotionEngineCommander* engine = Engine();
+    if (engine == nullptr)
+        return;
+    const int status = engine->GetMotionEngineSettings().GetStatus();
+    if (status == 2 || status == 12 || status == 13) {
+        engine->StopSequence();
+        m_runState = 1;
+    }
+}
+
+void CSeqConfigView::OnTimer(UINT_PTR id)
+{
+    if (id != kTimerId)
+        return;
+    qvx_drive::MotionEngineCommander* engine = Engine();
+    if (engine == nullptr || !engine->IsConnected())
+        return;
+    engine->Execute();
+    const qvx_drive::MotionEngineSettings& settings = engine->GetMotionEngineSettings();
+    const int status = settings.GetStatus();
+    const int observed = status == 2 ? 4 : (status == 12 || status == 13) ? 5 : 2;
+    bool changed = m_runState != m_previousRunState;
+    const int before = m_runState;
+    switch (m_runState) {
+    case 0:
+        m_runState = observed;
+        break;
+    case 1:
+        if (observed == 2)
+            m_runState = 2;
+        break;
+    case 3:
+        if (observed != 2 || engine->IsIndexDone())
+            m_runState = observed;
+        break;
+    case 4:
+    case 5:
+        m_runState = observed;
+        break;
+    default:
+        break;
+    }
+    changed = changed || m_runState != before;
+    if (changed) {
+        m_previousRunState = m_runState;
+        EnableListedControls();
+        RefreshEnables();
+    }
+    UpdateStepButtons();
+    UpdateRunButtons();
+    UpdateStorageUsage();
+    const int current = CurrentStep(settings);
+    if (observed == 2) {
+        if (m_lastMarked != current) {
+            UpdateStepImage(m_lastMarked);
+            m_lastMarked = current;
+        }
+    } else if (settings.GetEngineWordHigh() != 0) {
+        if ((m_runState != 5 || changed) && settings.GetEngineWordLow() != ShownNumber()) {
+            if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr) {
+                combo->SetCurSel(settings.GetEngineWordLow());
+                OnSequenceSelected();
+            }
+        }
+        if (current != m_lastMarked || changed) {
+            if (settings.GetEngineValue1() != 0)
+                UpdateStepImage(current);
+            UpdateStepImage(m_lastMarked);
+            m_lastMarked = current;
+        }
+    }
+    if (observed == 5 && settings.GetEngineValue1() == 0) {
+        engine->SingleStep();
+        m_runState = 1;
+    }
 }
 
 void CSeqConfigView::MoveSelectedStepUp()
@@ -770,6 +965,10 @@ void CSeqConfigView::OnApply()
 
 void CSeqConfigView::OnCloseView()
 {
+    if (m_timerRunning) {
+        KillTimer(kTimerId);
+        m_timerRunning = false;
+    }
     CloseStepEditor();
     if (m_registered) {
         kv_ii::UnregisterMoveSubscriber(this);

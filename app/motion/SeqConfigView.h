@@ -85,6 +85,18 @@ public:
     void DeleteSelectedStep();
     void GoToNextInvalidSequence();
 
+    // Run states: 0 not yet observed, 1 stop requested, 2 idle, 3 run or
+    // step requested, 4 executing, 5 paused.
+    static constexpr UINT kTimerId = 275;
+    static constexpr UINT kPeriod = 1000;
+    void OnRun();
+    void OnStop();
+    void OnSingleStep();
+    void OnTimer(UINT_PTR id);
+    bool IsControlEnabled(int controlId) override;
+    bool IsDataValid() override;
+    int GetRunState() const { return m_runState; }
+
     // A palette entry dropped on the step list: before the item at the
     // position, or appended for -1; the new step is selected. False when
     // adding is not allowed or the code names no step.
@@ -118,6 +130,8 @@ private:
     void UpdateStorageUsage();
     void UpdateStepButtons();
     void UpdateInvalidButton();
+    void UpdateRunButtons();
+    bool IsIdleNow() const { return m_runState == 2 && m_previousRunState == 2; }
     void SelectItem(int index);
     bool ShowStepEditor(qvx_drive::Step* step);
     void CloseStepEditor();
@@ -134,4 +148,8 @@ private:
     bool m_suspended = false;
     bool m_selecting = false;
     bool m_registered = false;
+    int m_runState = 0;
+    int m_previousRunState = 0;
+    int m_lastMarked = 0;
+    bool m_timerRunning = false;
 };

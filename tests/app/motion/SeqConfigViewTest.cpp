@@ -113,7 +113,23 @@ protected:
         if (view != nullptr)
             static_cast<ISequenceSelectingView*>(view)->SelectSequence(sequence);
         rig.Pump();
+        // The first tick of timer 275 finds the engine ready: the view is idle.
+        EngineAt(1);
+        Tick();
         return view;
+    }
+    void Tick()
+    {
+        timers->Advance(CSeqConfigView::kPeriod);
+        rig.Pump();
+    }
+    // The engine at `status`, executing `sequence` at `step` (no program
+    // position for -1).
+    void EngineRunning(int status, int sequence, int step)
+    {
+        adapter.params.Define(0x6F0000, sequence < 0 ? 0 : 0x0100 | sequence);
+        adapter.params.Define(0x6F0001, step < 0 ? 0 : step << 8 | 1);
+        EngineAt(status);
     }
     static CListCtrl& List(CSeqConfigView* view) { return *view->GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS); }
     static std::vector<std::string> Column(CSeqConfigView* view, int column)
@@ -395,6 +411,78 @@ TEST_F(SeqConfigViewTest, ApplyWritesTheProgramThenTheTextsAndShowsOneMessage)
         }
         EXPECT_EQ(views.storageStores, storageStores + (c.programOk ? 1 : 0));
     }
+}
+
+TEST_F(SeqConfigViewTest, TheRunStateFollowsTheEngineAndTheExecutingStepIsShown)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(3);
+    for (uint32_t code : {kHome, kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(0);
+    ASSERT_EQ(view->GetRunState(), 2);
+    // An engine started by someone else leaves an idle view idle.
+    EngineRunning(2, 3, 2);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 2);
+
+    // Run: the drive executes sequence 3 at step 2; the view shows it and
+    // marks the third step; editing stops.
+    EngineRunning(1, -1, -1);
+    view->OnRun();
+    EXPECT_EQ(view->GetRunState(), 3);
+    EngineRunning(2, 3, 2);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 4);
+    EXPECT_EQ(view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(), 3);
+    ASSERT_EQ(List(view).GetItemCount(), 3);
+    EXPECT_EQ(List(view).GetItemImage(2, 0), 3);
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
+    EXPECT_FALSE(view->CanAddStep());
+    const std::size_t shown = rig.Boxes().ShownBoxes().size();
+    EXPECT_FALSE(view->IsDataValid());
+    ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(Message(), "Cannot apply changes while the Motion Engine is executing.");
+
+    // It moves on to step 1, then pauses there; Stop asks for idle, which
+    // the next tick with the engine ready gives.
+    EngineRunning(2, 3, 1);
+    Tick();
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 3);
+    EXPECT_EQ(List(view).GetItemImage(2, 0), 0);
+    EngineRunning(13, 3, 1);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 5);
+    view->OnStop();
+    EXPECT_EQ(view->GetRunState(), 1);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 1);
+    EngineRunning(1, -1, -1);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 2);
+    EXPECT_TRUE(view->CanAddStep());
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
+
+    // A fault: idle, but no apply.
+    EngineAt(5);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 2);
+    EXPECT_FALSE(view->IsDataValid());
+    EXPECT_EQ(Message(), "Cannot apply changes while the Motion Engine is faulted.");
+}
+
+TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kEnd, -1));
+    ASSERT_EQ(view->GetRunState(), 2);
+    // The drive answers a start with the program word 255.
+    adapter.params.Define(0x6F0000, 0xFF00);
+    view->OnRun();
+    EXPECT_EQ(Message(), "Could not run sequence.");
+    EXPECT_EQ(view->GetRunState(), 2);
 }
 
 }  // namespace

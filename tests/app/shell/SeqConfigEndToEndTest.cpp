@@ -75,6 +75,9 @@ protected:
     {
         auto* view = dynamic_cast<CSeqConfigView*>(app->OpenView(kSequencingView));
         PumpEvents();
+        // Timer 275's first tick finds the drive's engine idle.
+        clock->Advance(CSeqConfigView::kPeriod);
+        PumpEvents();
         return view;
     }
     static void CloseView(CView* view)
@@ -111,6 +114,7 @@ TEST_F(SeqConfigEndToEndTest, ASequenceAppliedIsInTheDriveAndComesBackFromIt)
     ASSERT_NE(view, nullptr);
     ASSERT_NO_FATAL_FAILURE(StoreIndexZero());
     static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
+    ASSERT_EQ(view->GetRunState(), 2);
     ASSERT_TRUE(view->CanAddStep()) << view->GetDlgItemText(kv_resources::IDC_SEQ_USED);
     for (uint32_t code : {kHome, kIndex, kEnd})
         ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
