@@ -48,6 +48,7 @@ constexpr int kImageInvalid = 1;
 constexpr int kImageBreakpoint = 2;
 constexpr int kImageExecuting = 3;
 
+constexpr const char* kBothBreakpoints = "Both breakpoints are in use.";
 constexpr const char* kRunFailed = "Could not run sequence.";
 constexpr const char* kStartFailed = "Could not start sequence.";
 constexpr const char* kApplyWhileExecuting = "Cannot apply changes while the Motion Engine is executing.";
@@ -257,6 +258,7 @@ BEGIN_MESSAGE_MAP(CSeqConfigView, CQVXSetupView)
 ON_CBN_SELCHANGE(IDC_SEQ_ID, &CSeqConfigView::OnSequenceSelected)
 ON_EN_KILLFOCUS(IDC_SEQ_NAME, &CSeqConfigView::OnNameKillFocus)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_SEQ_STEPS, &CSeqConfigView::OnStepSelectionChanged)
+ON_NOTIFY(NM_CLICK, IDC_SEQ_STEPS, &CSeqConfigView::OnStepClick)
 ON_BN_CLICKED(IDC_SEQ_UP, &CSeqConfigView::MoveSelectedStepUp)
 ON_BN_CLICKED(IDC_SEQ_DOWN, &CSeqConfigView::MoveSelectedStepDown)
 ON_BN_CLICKED(IDC_SEQ_DELETE, &CSeqConfigView::DeleteSelectedStep)
@@ -874,8 +876,12 @@ void CSeqConfigView::DeleteSelectedStep()
         return;
     }
     CloseStepEditor();
-    if (qvx_drive::SequenceArea* area = m_cache->GetArea(m_area); area != nullptr && area->FindBreakpoint(step))
+    if (qvx_drive::SequenceArea* area = m_cache->GetArea(m_area); area != nullptr && area->FindBreakpoint(step)) {
         area->ClearBreakpointAt(step);
+        qvx_drive::MotionEngineCommander* engine = Engine();
+        if (m_runState == 4 && engine != nullptr)
+            engine->RefreshBreakpoints();
+    }
     const int count = m_list->GetStepCount();
     const int at = m_selected;
     // The removed step goes with what it owns; a move step deletes only a
@@ -887,6 +893,42 @@ void CSeqConfigView::DeleteSelectedStep()
         SelectItem(at < count - 1 ? at : at - 1);
     else
         UpdateStepButtons();
+}
+
+void CSeqConfigView::OnStepClick(NMHDR* header, LRESULT* result)
+{
+    if (result != nullptr)
+        *result = 0;
+    const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
+    if (click != nullptr && click->iItem >= 0) {
+        UINT flags = 0;
+        const int item = List().HitTest(click->ptAction, &flags);
+        if (item == click->iItem && (flags & LVHT_ONITEMICON) != 0)
+            ToggleBreakpoint(item);
+    }
+    UpdateStepButtons();
+}
+
+bool CSeqConfigView::ToggleBreakpoint(int index)
+{
+    qvx_drive::Step* step = m_list != nullptr ? m_list->GetStepAt(index) : nullptr;
+    qvx_drive::SequenceArea* area = m_cache != nullptr ? m_cache->GetArea(m_area) : nullptr;
+    if (step == nullptr || area == nullptr ||
+        (step->GetCategory() == qvx_drive::kSequenceControlCategory &&
+         step->GetControlKind() == qvx_drive::kStepLabelKind))
+        return false;
+    if (area->FindBreakpoint(step)) {
+        area->ClearBreakpointAt(step);
+    } else if (!area->SetBreakpoint(ShownNumber(), step, 1)) {
+        AfxMessageBox(kBothBreakpoints, MB_OK);
+        return false;
+    }
+    if (m_runState >= 3 && m_runState <= 5) {
+        if (qvx_drive::MotionEngineCommander* engine = Engine())
+            engine->RefreshBreakpoints();
+    }
+    UpdateStepImage(index);
+    return true;
 }
 
 void CSeqConfigView::GoToNextInvalidSequence()

@@ -84,6 +84,12 @@ public:
     void MoveSelectedStepDown();
     void DeleteSelectedStep();
     void GoToNextInvalidSequence();
+    // A click in the step list: on an item's icon it sets or clears the
+    // step's breakpoint.
+    void OnStepClick(NMHDR* header, LRESULT* result);
+    // Sets or clears the breakpoint of the step at the index; a label step
+    // takes none, and a third one is refused. False when nothing changed.
+    bool ToggleBreakpoint(int index);
 
     // Run states: 0 not yet observed, 1 stop requested, 2 idle, 3 run or
     // step requested, 4 executing, 5 paused.

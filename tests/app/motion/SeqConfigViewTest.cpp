@@ -16,6 +16,7 @@
 #include "app/model/motion/MoveStep.h"
 #include "app/model/motion/SeqStart.h"
 #include "app/model/motion/Sequence.h"
+#include "app/model/motion/SequenceArea.h"
 #include "app/model/motion/StepJump.h"
 #include "app/model/motion/StepLabel.h"
 #include "app/motion/IndexEditDlg.h"
@@ -470,6 +471,42 @@ TEST_F(SeqConfigViewTest, TheRunStateFollowsTheEngineAndTheExecutingStepIsShown)
     EXPECT_EQ(view->GetRunState(), 2);
     EXPECT_FALSE(view->IsDataValid());
     EXPECT_EQ(Message(), "Cannot apply changes while the Motion Engine is faulted.");
+}
+
+TEST_F(SeqConfigViewTest, BreakpointsSkipLabelsTakeTwoSlotsAndFollowDeletes)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kLabel, kHome, kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    qvx_drive::SequenceArea* area = Cache().GetArea(1);
+    EXPECT_FALSE(view->ToggleBreakpoint(0));
+    EXPECT_FALSE(area->FindBreakpoint(Seq(0)->GetStep(0)));
+    EXPECT_TRUE(view->ToggleBreakpoint(1));
+    EXPECT_TRUE(view->ToggleBreakpoint(2));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 2);
+    EXPECT_EQ(List(view).GetItemImage(2, 0), 2);
+    const std::size_t shown = rig.Boxes().ShownBoxes().size();
+    EXPECT_FALSE(view->ToggleBreakpoint(3));
+    ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(Message(), "Both breakpoints are in use.");
+    EXPECT_FALSE(area->FindBreakpoint(Seq(0)->GetStep(3)));
+    // Cleared again, and a slot is free for the last step.
+    EXPECT_TRUE(view->ToggleBreakpoint(1));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
+    EXPECT_TRUE(view->ToggleBreakpoint(3));
+    // A deleted step takes its breakpoint with it.
+    List(view).SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(view->GetSelectedStep(), 2);
+    view->DeleteSelectedStep();
+    ASSERT_EQ(Seq(0)->GetStepCount(), 3);
+    int number = -1;
+    qvx_drive::Step* held = nullptr;
+    int set = 0;
+    for (int slot = 0; slot < 2; ++slot)
+        set += area->GetBreakpoint(slot, &number, &held) ? 1 : 0;
+    EXPECT_EQ(set, 1);
+    EXPECT_TRUE(area->FindBreakpoint(Seq(0)->GetStep(2)));
 }
 
 TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
