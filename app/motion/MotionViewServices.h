@@ -28,6 +28,9 @@ public:
     // The context of the index edit pane's editors; null for the
     // application's.
     virtual kv_ii::IMoveEditorContext* GetMoveEditorContext() { return nullptr; }
+    // The words the area's steps take in the program image (0 without a
+    // drive).
+    virtual int GetAreaRecordWords(int /*area*/) { return 0; }
 };
 
 IMotionViewServices* GetMotionViewServices();

@@ -1,6 +1,7 @@
 #include "app/shell/AppMotionViewServices.h"
 
 #include "app/connection/COMDriveAdapter.h"
+#include "app/model/motion/ProgramImage.h"
 #include "app/model/transfer/MotionProgramSource.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
@@ -24,4 +25,14 @@ bool CAppMotionViewServices::StoreStorageArea()
 int CAppMotionViewServices::GetRequestedIndex()
 {
     return CMainFrame::GetRequestedIndex();
+}
+
+int CAppMotionViewServices::GetAreaRecordWords(int area)
+{
+    kv_drive::COMDriveAdapter* adapter = app_.GetDriveAdapter();
+    if (adapter == nullptr)
+        return 0;
+    // The table sizes only: a fresh image reads nothing from the drive.
+    qvx_drive::ProgramImage image(adapter);
+    return image.GetAreaRecordWords(area);
 }

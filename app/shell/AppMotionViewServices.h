@@ -13,6 +13,7 @@ public:
     bool StoreMotionProgram() override;
     bool StoreStorageArea() override;
     int GetRequestedIndex() override;
+    int GetAreaRecordWords(int area) override;
 
 private:
     CKavelin300App& app_;

@@ -44,6 +44,7 @@
 #include "app/motor/FeedbackView.h"
 #include "app/motion/MotionEngineStartUpView.h"
 #include "app/motion/MoveConfigView.h"
+#include "app/motion/SeqConfigView.h"
 
 namespace kv_shell {
 
@@ -90,6 +91,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {670, RUNTIME_CLASS(CMotionEngineStartUpView)},
         {669, RUNTIME_CLASS(CIndexOnlyConfigView)},
         {667, RUNTIME_CLASS(CJogOnlyConfigView)},
+        {138, RUNTIME_CLASS(CSeqConfigView)},
         {304, RUNTIME_CLASS(IOBoardView)},
         {640, RUNTIME_CLASS(CIO_DigitalOutputsView)},
         {639, RUNTIME_CLASS(CIO_DigitalInputsView)},

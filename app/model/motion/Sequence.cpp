@@ -36,4 +36,13 @@ void Sequence::RemoveStep(int index)
         m_steps.erase(m_steps.begin() + index);
 }
 
+std::unique_ptr<Step> Sequence::TakeStep(int index)
+{
+    if (index < 0 || index >= GetStepCount())
+        return nullptr;
+    std::unique_ptr<Step> step = std::move(m_steps[static_cast<std::size_t>(index)]);
+    m_steps.erase(m_steps.begin() + index);
+    return step;
+}
+
 }  // namespace qvx_drive

@@ -30,6 +30,8 @@ public:
     void InsertStep(int index, std::unique_ptr<Step> step);
     // Deletes the step at the index; nothing outside.
     void RemoveStep(int index);
+    // Unlinks the step at the index and hands it over; null outside.
+    std::unique_ptr<Step> TakeStep(int index);
 
 private:
     int m_area;

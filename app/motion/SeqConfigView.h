@@ -1,0 +1,161 @@
+#pragma once
+
+// The sequence editor: one sequence of the drive's motion program at a
+// time as a list of steps, a palette of step kinds to add, moving and
+// deleting steps, naming the sequence, the selected step's editor pane on
+// the right (the index edit pane for a move step), and Apply writing the
+// whole program and its display-only texts to the drive.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/framework/editing/QVXSetupView.h"
+#include "app/model/motion/IMoveSubscriber.h"
+#include "app/motion/ActionEditor.h"
+#include "app/motion/MotionViewSelection.h"
+#include "platform/ui/RuntimeClass.h"
+
+class CActionEditPane;
+class CIndexEditDlg;
+class CListCtrl;
+class CTreeCtrl;
+
+namespace qvx_drive {
+class MotionCache;
+class Sequence;
+class Step;
+}  // namespace qvx_drive
+
+// The shown sequence of an area: created on first access; every change
+// marks the project, the cache and the owner view modified.
+class SequenceStepList {
+public:
+    SequenceStepList(qvx_drive::MotionCache* cache, int area, int number, CWnd* owner);
+
+    qvx_drive::Sequence* GetSequence() const;
+    int GetStepCount() const;
+    qvx_drive::Step* GetStepAt(int index) const;
+    // The step list's text and comment; both empty past the end.
+    void Describe(int index, std::string& text, std::string& comment) const;
+    bool IsStepValid(int index) const;
+    // Unlinks the step and hands it to the caller; null past the end.
+    std::unique_ptr<qvx_drive::Step> RemoveAt(int index);
+    // Before the step at the position, at the end for -1; nothing (and the
+    // step is destroyed) past the end.
+    void InsertAt(std::unique_ptr<qvx_drive::Step> step, int position);
+    std::string GetName() const;
+    void SetName(const std::string& text);
+    void SetModified();
+
+private:
+    qvx_drive::MotionCache* m_cache;
+    int m_area;
+    int m_number;
+    CWnd* m_owner;
+};
+
+class CSeqConfigView : public CQVXSetupView,
+                       public ISequenceSelectingView,
+                       public kv_ii::IActionSubscriber,
+                       public kv_ii::IMoveSubscriber {
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DYNCREATE(CSeqConfigView)
+
+public:
+    static constexpr int kMaxSteps = 250;
+    // The words of head room an added step needs.
+    static constexpr int kHeadRoom = 16;
+
+    CSeqConfigView();
+    ~CSeqConfigView() override;
+
+    void OnInitialUpdate() override;
+    void InitView() override;
+    void Refresh() override;
+    void OnApply() override;
+    void OnCloseView() override;
+    void SelectSequence(int sequence) override;
+
+    void OnSequenceSelected();
+    void OnNameKillFocus();
+    void OnStepSelectionChanged(NMHDR* header, LRESULT* result);
+    void MoveSelectedStepUp();
+    void MoveSelectedStepDown();
+    void DeleteSelectedStep();
+    void GoToNextInvalidSequence();
+    // A click in the step list: on an item's icon it sets or clears the
+    // step's breakpoint.
+    void OnStepClick(NMHDR* header, LRESULT* result);
+    // Sets or clears the breakpoint of the step at the index; a label step
+    // takes none, and a third one is refused. False when nothing changed.
+    bool ToggleBreakpoint(int index);
+
+    // Run states: 0 not yet observed, 1 stop requested, 2 idle, 3 run or
+    // step requested, 4 executing, 5 paused.
+    static constexpr UINT kTimerId = 275;
+    static constexpr UINT kPeriod = 1000;
+    void OnRun();
+    void OnStop();
+    void OnSingleStep();
+    void OnTimer(UINT_PTR id);
+    bool IsControlEnabled(int controlId) override;
+    bool IsDataValid() override;
+    int GetRunState() const { return m_runState; }
+
+    // A palette entry dropped on the step list: before the item at the
+    // position, or appended for -1; the new step is selected. False when
+    // adding is not allowed or the code names no step.
+    bool DropPaletteEntry(uint32_t code, int position);
+    // Adding is allowed: editable now, capacity > used + 16, fewer than 250
+    // steps.
+    bool CanAddStep();
+
+    // The palette's entry codes: group index, kind, sub-list flag, selector
+    // and entry packed into one word.
+    static uint32_t EntryCode(int group, int kind, int selector = -1, int entry = 0);
+
+    void Update(qvx_drive::Action* action) override;
+    void Update(kv_ii::MoveSource* source, qvx_drive::Move* move) override;
+
+    qvx_drive::MotionCache* GetCache() const { return m_cache; }
+    int GetSelectedStep() const { return m_selected; }
+    SequenceStepList* GetStepList() const { return m_list.get(); }
+    CActionEditPane* GetStepPane() const { return m_pane.get(); }
+    CIndexEditDlg* GetIndexDialog() const { return m_indexDlg.get(); }
+
+private:
+    CListCtrl& List();
+    CTreeCtrl& Palette();
+    void BuildPalette();
+    void BuildIoTree();
+    void FillSequenceCombo();
+    void FillStepList();
+    void RefreshStepTexts();
+    void UpdateStepImage(int index);
+    void UpdateStorageUsage();
+    void UpdateStepButtons();
+    void UpdateInvalidButton();
+    void UpdateRunButtons();
+    bool IsIdleNow() const { return m_runState == 2 && m_previousRunState == 2; }
+    void SelectItem(int index);
+    bool ShowStepEditor(qvx_drive::Step* step);
+    void CloseStepEditor();
+    std::unique_ptr<qvx_drive::Step> CreateIndexMoveStep();
+    int ShownNumber();
+
+    qvx_drive::MotionCache* m_cache = nullptr;
+    int m_area = 1;
+    std::unique_ptr<SequenceStepList> m_list;
+    int m_selected = -1;
+    std::unique_ptr<kv_ii::ActionEditor> m_editor;
+    std::unique_ptr<CActionEditPane> m_pane;
+    std::unique_ptr<CIndexEditDlg> m_indexDlg;
+    bool m_suspended = false;
+    bool m_selecting = false;
+    bool m_registered = false;
+    int m_runState = 0;
+    int m_previousRunState = 0;
+    int m_lastMarked = 0;
+    bool m_timerRunning = false;
+};

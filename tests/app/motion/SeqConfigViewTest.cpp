@@ -1,0 +1,526 @@
+// The sequence editor offscreen in a main frame: a motion cache the test
+// fills, the used words of the program image scripted, scripted message
+// boxes; controls found by id.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "FrameFixture.h"
+#include "MotionPanelFixture.h"
+#include "app/model/motion/ActionStep.h"
+#include "app/model/motion/Index.h"
+#include "app/model/motion/MotionCreation.h"
+#include "app/model/motion/MoveStep.h"
+#include "app/model/motion/SeqStart.h"
+#include "app/model/motion/Sequence.h"
+#include "app/model/motion/SequenceArea.h"
+#include "app/model/motion/StepJump.h"
+#include "app/model/motion/StepLabel.h"
+#include "app/motion/IndexEditDlg.h"
+#include "app/motion/MotionViewServices.h"
+#include "app/motion/SeqConfigView.h"
+#include "app/motion/StepEditPanes.h"
+#include "app/resources/SeqConfigResources.h"
+#include "app/resources/StepResources.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/TreeCtrl.h"
+
+namespace motion_test {
+namespace {
+
+using namespace kv_resources;
+
+constexpr UINT kSequencingId = 138;
+constexpr StringEntry kStrings[] = {{kSequencingId, "\nSequencing"}};
+
+// Palette entries as (group, kind, selector, entry).
+constexpr uint32_t kHome = 32;
+constexpr uint32_t kIndex = 64;
+constexpr uint32_t kStart = 193;
+constexpr uint32_t kEnd = 225;
+constexpr uint32_t kLabel = 289;
+constexpr uint32_t kJump = 321;
+constexpr uint32_t kWaitTime = 452;
+constexpr uint32_t kSetOutput = 6914;
+
+class FrameRig : public frame_test::FrameTest {
+public:
+    void TestBody() override {}
+    void Start() { SetUp(); }
+    void Stop() { TearDown(); }
+    using FrameTest::Open;
+    using FrameTest::Pump;
+    frame_test::TestApp& App() { return *app; }
+    ScriptedMessageBox& Boxes() { return *boxes; }
+};
+
+class ViewServices : public IMotionViewServices {
+public:
+    kv_drive::MotionProgramSource* GetMotionProgramSource() override { return nullptr; }
+    bool StoreMotionProgram() override
+    {
+        ++programStores;
+        return programOk;
+    }
+    bool StoreStorageArea() override
+    {
+        ++storageStores;
+        return storageOk;
+    }
+    int GetRequestedIndex() override { return 0; }
+    kv_ii::IMoveEditorContext* GetMoveEditorContext() override { return &context; }
+    int GetAreaRecordWords(int area) override { return area == 1 ? usedWords : 0; }
+
+    FakeContext context;
+    int usedWords = 0;
+    int programStores = 0;
+    int storageStores = 0;
+    bool programOk = true;
+    bool storageOk = true;
+};
+
+class SeqConfigViewTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        rig.Start();
+        CResourceTable::Instance().AddStrings(kStrings);
+        using frame_test::TestChildFrame;
+        using frame_test::TestDoc;
+        rig.App().AddDocTemplate(new CMultiDocTemplate(kSequencingId, RUNTIME_CLASS(TestDoc),
+                                                       RUNTIME_CLASS(TestChildFrame), RUNTIME_CLASS(CSeqConfigView)));
+        m_previousViews = SetMotionViewServices(&views);
+        Cache().SetAreaCapacity(1024);
+    }
+    void TearDown() override
+    {
+        rig.Stop();
+        SetMotionViewServices(m_previousViews);
+        PanelFixture::TearDown();
+    }
+    qvx_drive::MotionCache& Cache() { return views.context.cache; }
+    qvx_drive::Sequence* Seq(int number) { return Cache().GetSequence(1, number); }
+    // Opens the view as the shell does, on the sequence.
+    CSeqConfigView* Open(int sequence = 0)
+    {
+        CDocument* doc = rig.Open(kSequencingId);
+        auto* view = doc != nullptr ? dynamic_cast<CSeqConfigView*>(doc->GetFirstView()) : nullptr;
+        if (view != nullptr)
+            static_cast<ISequenceSelectingView*>(view)->SelectSequence(sequence);
+        rig.Pump();
+        // The first tick of timer 275 finds the engine ready: the view is idle.
+        EngineAt(1);
+        Tick();
+        return view;
+    }
+    void Tick()
+    {
+        timers->Advance(CSeqConfigView::kPeriod);
+        rig.Pump();
+    }
+    // The engine at `status`, executing `sequence` at `step` (no program
+    // position for -1).
+    void EngineRunning(int status, int sequence, int step)
+    {
+        adapter.params.Define(0x6F0000, sequence < 0 ? 0 : 0x0100 | sequence);
+        adapter.params.Define(0x6F0001, step < 0 ? 0 : step << 8 | 1);
+        EngineAt(status);
+    }
+    static CListCtrl& List(CSeqConfigView* view) { return *view->GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS); }
+    static std::vector<std::string> Column(CSeqConfigView* view, int column)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < List(view).GetItemCount(); ++i)
+            texts.push_back(List(view).GetItemText(i, column));
+        return texts;
+    }
+    static int Selected(CSeqConfigView* view) { return List(view).GetNextItem(-1, LVNI_SELECTED); }
+    static bool Enabled(CWnd* view, int id) { return view->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    static void Click(CWnd* view, int id)
+    {
+        CWnd* button = view->GetDlgItem(id);
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+    }
+    // Appends `count` wait-for-time steps by hand.
+    void Fill(int number, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Seq(number)->AppendStep(qvx_drive::CreateSequenceStep(1, 14));
+    }
+    std::string Message() { return rig.Boxes().ShownBoxes().empty() ? "" : rig.Boxes().ShownBoxes().back().text; }
+
+    FrameRig rig;
+    ViewServices views;
+
+private:
+    IMotionViewServices* m_previousViews = nullptr;
+};
+
+TEST_F(SeqConfigViewTest, AFreshCacheListsSixteenSequencesAndThePaletteCarriesItsCodes)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    auto* combo = view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID);
+    ASSERT_EQ(combo->GetCount(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(combo->GetLBText(i), "Sequence " + std::to_string(i));
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(List(view).GetItemCount(), 0);
+    EXPECT_EQ(view->GetSelectedStep(), -1);
+
+    auto& tree = *view->GetDlgItemAs<CTreeCtrl>(IDC_SEQ_PALETTE);
+    std::vector<std::string> groups;
+    std::vector<uint32_t> codes;
+    std::vector<std::string> leaves;
+    for (HTREEITEM group = tree.GetRootItem(); group != nullptr; group = tree.GetNextSiblingItem(group)) {
+        groups.push_back(tree.GetItemText(group));
+        for (HTREEITEM leaf = tree.GetChildItem(group); leaf != nullptr; leaf = tree.GetNextSiblingItem(leaf)) {
+            codes.push_back(static_cast<uint32_t>(tree.GetItemData(leaf)));
+            leaves.push_back(tree.GetItemText(leaf));
+        }
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"Motion", "Sequence", "If/Then", "Wait For", "Set/Clear"}));
+    EXPECT_EQ(codes, (std::vector<uint32_t>{32, 64, 193, 225, 289, 321, 51715, 2563, 23043, 51588, 2436, 35204, 452,
+                                            420, 6914, 23298}));
+    EXPECT_EQ(leaves.front(), "Home");
+    EXPECT_EQ(leaves[7], "Input");
+    EXPECT_EQ(leaves[11], "User Bit");
+}
+
+TEST_F(SeqConfigViewTest, StorageUsedAndTheAddLimitFollowCapacityUsedWordsAndStepCount)
+{
+    struct Case {
+        int capacity;
+        int used;
+        int steps;
+        std::string shown;
+        bool canAdd;
+    };
+    const Case cases[] = {
+        {8, 1, 0, "13%", false},        // 12.5 taken half up; no head room
+        {1024, 1008, 0, "98%", false},  // exactly 16 words of head room
+        {1024, 1007, 0, "98%", true},   //
+        {0, 0, 0, "0%", false},         // a cache whose header was never read
+        {4096, 0, 249, "0%", true},     // one more step
+        {4096, 0, 250, "0%", false},    // the palette refuses at 250
+    };
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity * 10000 + c.used);
+        Cache().SetAreaCapacity(static_cast<uint16_t>(c.capacity));
+        views.usedWords = c.used;
+        Cache().GetArea(1)->GetSequence(3);
+        while (Seq(3)->GetStepCount() > 0)
+            Seq(3)->RemoveStep(0);
+        Fill(3, c.steps);
+        static_cast<ISequenceSelectingView*>(view)->SelectSequence(3);
+        view->OnSequenceSelected();
+        EXPECT_EQ(view->GetDlgItemText(IDC_SEQ_USED), c.shown);
+        EXPECT_EQ(view->CanAddStep(), c.canAdd);
+        EXPECT_EQ(view->DropPaletteEntry(kEnd, -1), c.canAdd);
+        EXPECT_EQ(Seq(3)->GetStepCount(), c.steps + (c.canAdd ? 1 : 0));
+    }
+}
+
+TEST_F(SeqConfigViewTest, DropsInsertBeforeTheItemOrAppendAndSelectTheNewStep)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kEnd, -1));
+    ASSERT_TRUE(view->DropPaletteEntry(kHome, 0));
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Home", "End"}));
+    EXPECT_EQ(Column(view, 1), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Selected(view), 0);
+    // Below the items: appended and selected.
+    ASSERT_TRUE(view->DropPaletteEntry(kWaitTime, 7));
+    EXPECT_EQ(Seq(0)->GetStepCount(), 3);
+    EXPECT_EQ(Selected(view), 2);
+    EXPECT_EQ(view->GetSelectedStep(), 2);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(Cache().IsModified());
+
+    // An index step refers to index 0, created in the index table once.
+    ASSERT_TRUE(view->DropPaletteEntry(kIndex, -1));
+    ASSERT_EQ(Cache().GetSequence(0, 0)->GetStepCount(), 1);
+    auto* owner = dynamic_cast<qvx_drive::MoveStep*>(Cache().GetSequence(0, 0)->GetStep(0));
+    auto* added = dynamic_cast<qvx_drive::MoveStep*>(Seq(0)->GetStep(3));
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetMove(), owner->GetMove());
+    EXPECT_FALSE(added->OwnsMove());
+    EXPECT_EQ(List(view).GetItemText(3, 0), "Absolute (Index 0)");
+    // The move step shows the index edit pane on index 0.
+    ASSERT_NE(view->GetIndexDialog(), nullptr);
+    EXPECT_EQ(view->GetIndexDialog()->GetSelectedSlot(), 0);
+    EXPECT_EQ(view->GetStepPane(), nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kIndex, -1));
+    EXPECT_EQ(Cache().GetSequence(0, 0)->GetStepCount(), 1);
+
+    // Deleting a move step leaves the index it refers to.
+    view->DeleteSelectedStep();
+    EXPECT_EQ(Seq(0)->GetStepCount(), 4);
+    ASSERT_EQ(Cache().GetSequence(0, 0)->GetStepCount(), 1);
+    EXPECT_EQ(owner->GetMove(), added->GetMove());
+}
+
+TEST_F(SeqConfigViewTest, MovingStepsStopsAtTheEndsWithTheirButtonsOff)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kHome, kWaitTime, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    // The last is selected: down is off and does nothing.
+    EXPECT_FALSE(Enabled(view, IDC_SEQ_DOWN));
+    EXPECT_TRUE(Enabled(view, IDC_SEQ_UP));
+    view->MoveSelectedStepDown();
+    EXPECT_EQ(Column(view, 0).back(), "End");
+    Click(view, IDC_SEQ_UP);
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Home", "End", "Wait For Time"}));
+    EXPECT_EQ(Selected(view), 1);
+    Click(view, IDC_SEQ_UP);
+    EXPECT_EQ(Selected(view), 0);
+    EXPECT_FALSE(Enabled(view, IDC_SEQ_UP));
+    view->MoveSelectedStepUp();
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"End", "Home", "Wait For Time"}));
+    Click(view, IDC_SEQ_DOWN);
+    Click(view, IDC_SEQ_DOWN);
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Home", "Wait For Time", "End"}));
+    EXPECT_EQ(Selected(view), 2);
+}
+
+TEST_F(SeqConfigViewTest, ADeleteIsRefusedForAReferencedSequenceOrStep)
+{
+    // Sequence 2 starts sequence 1, whose only step is an End.
+    CSeqConfigView* view = Open(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kEnd, -1));
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
+    ASSERT_TRUE(view->DropPaletteEntry(kStart, -1));
+    auto* start =
+        dynamic_cast<qvx_drive::SeqStart*>(static_cast<qvx_drive::ActionStep*>(Seq(2)->GetStep(0))->GetAction());
+    ASSERT_NE(start, nullptr);
+    start->SetTarget(Seq(1));
+
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(1);
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(view->GetSelectedStep(), 0);
+    Click(view, IDC_SEQ_DELETE);
+    EXPECT_EQ(Message(), "Cannot clear this sequence, which is referenced\nby a Start, Wait or Test.");
+    EXPECT_EQ(Seq(1)->GetStepCount(), 1);
+
+    // A label a jump refers to.
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(4);
+    ASSERT_TRUE(view->DropPaletteEntry(kLabel, -1));
+    ASSERT_TRUE(view->DropPaletteEntry(kJump, -1));
+    auto* jump =
+        dynamic_cast<qvx_drive::StepJump*>(static_cast<qvx_drive::ActionStep*>(Seq(4)->GetStep(1))->GetAction());
+    ASSERT_NE(jump, nullptr);
+    jump->SetTarget(Seq(4)->GetStep(0));
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    const std::size_t shown = rig.Boxes().ShownBoxes().size();
+    view->DeleteSelectedStep();
+    ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(Message(), "Cannot delete this step, which is referenced\nby a Jump, Start, Wait or Test.");
+    EXPECT_EQ(Seq(4)->GetStepCount(), 2);
+
+    // The only step of an unreferenced sequence: an empty list, nothing selected.
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(5);
+    ASSERT_TRUE(view->DropPaletteEntry(kSetOutput, -1));
+    view->DeleteSelectedStep();
+    EXPECT_EQ(Seq(5)->GetStepCount(), 0);
+    EXPECT_EQ(List(view).GetItemCount(), 0);
+    EXPECT_EQ(view->GetSelectedStep(), -1);
+    EXPECT_EQ(view->GetStepPane(), nullptr);
+}
+
+TEST_F(SeqConfigViewTest, ASelectedStepIsEditedThroughItsPaneAndTheListFollows)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kEnd, -1));
+    ASSERT_TRUE(view->DropPaletteEntry(kWaitTime, -1));
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    List(view).SetItemState(1, 0, LVIS_SELECTED);
+    ASSERT_EQ(view->GetSelectedStep(), 0);
+    CActionEditPane* pane = view->GetStepPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsWindowVisible());
+    pane->SetDlgItemText(IDC_STEP_COMMENT, "finish");
+    pane->OnKillFocusComment();
+    auto* end = static_cast<qvx_drive::ActionStep*>(Seq(0)->GetStep(0))->GetAction();
+    EXPECT_EQ(end->GetComment(), "finish");
+    EXPECT_EQ(List(view).GetItemText(0, 2), "finish");
+
+    // Another step replaces the pane.
+    List(view).SetItemState(0, 0, LVIS_SELECTED);
+    List(view).SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(view->GetSelectedStep(), 1);
+    ASSERT_NE(view->GetStepPane(), nullptr);
+    EXPECT_NE(view->GetStepPane(), pane);
+}
+
+TEST_F(SeqConfigViewTest, ANameReachesTheSequenceAndItsEntry)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(6);
+    view->SetDlgItemText(IDC_SEQ_NAME, "Fill");
+    view->OnNameKillFocus();
+    EXPECT_EQ(Seq(6)->GetName(), "Fill");
+    auto* combo = view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID);
+    EXPECT_EQ(combo->GetLBText(6), "Fill");
+    EXPECT_EQ(combo->GetCurSel(), 6);
+    EXPECT_TRUE(view->IsModified());
+}
+
+TEST_F(SeqConfigViewTest, ApplyWritesTheProgramThenTheTextsAndShowsOneMessage)
+{
+    struct Case {
+        bool programOk;
+        bool storageOk;
+        std::string message;
+    };
+    const Case cases[] = {
+        {false, true, "Could not save sequences."},
+        {true, false, "Could not save display-only data.\nNote: Sequences will execute!"},
+        {true, true, ""},
+    };
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        views.programOk = c.programOk;
+        views.storageOk = c.storageOk;
+        const std::size_t shown = rig.Boxes().ShownBoxes().size();
+        const int storageStores = views.storageStores;
+        view->SetApplyState(true, 0);
+        view->OnApply();
+        if (c.message.empty()) {
+            EXPECT_EQ(rig.Boxes().ShownBoxes().size(), shown);
+            EXPECT_FALSE(view->IsModified());
+        } else {
+            ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+            EXPECT_EQ(Message(), c.message);
+            EXPECT_TRUE(view->IsModified());
+        }
+        EXPECT_EQ(views.storageStores, storageStores + (c.programOk ? 1 : 0));
+    }
+}
+
+TEST_F(SeqConfigViewTest, TheRunStateFollowsTheEngineAndTheExecutingStepIsShown)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(3);
+    for (uint32_t code : {kHome, kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(0);
+    ASSERT_EQ(view->GetRunState(), 2);
+    // An engine started by someone else leaves an idle view idle.
+    EngineRunning(2, 3, 2);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 2);
+
+    // Run: the drive executes sequence 3 at step 2; the view shows it and
+    // marks the third step; editing stops.
+    EngineRunning(1, -1, -1);
+    view->OnRun();
+    EXPECT_EQ(view->GetRunState(), 3);
+    EngineRunning(2, 3, 2);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 4);
+    EXPECT_EQ(view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(), 3);
+    ASSERT_EQ(List(view).GetItemCount(), 3);
+    EXPECT_EQ(List(view).GetItemImage(2, 0), 3);
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
+    EXPECT_FALSE(view->CanAddStep());
+    const std::size_t shown = rig.Boxes().ShownBoxes().size();
+    EXPECT_FALSE(view->IsDataValid());
+    ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(Message(), "Cannot apply changes while the Motion Engine is executing.");
+
+    // It moves on to step 1, then pauses there; Stop asks for idle, which
+    // the next tick with the engine ready gives.
+    EngineRunning(2, 3, 1);
+    Tick();
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 3);
+    EXPECT_EQ(List(view).GetItemImage(2, 0), 0);
+    EngineRunning(13, 3, 1);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 5);
+    view->OnStop();
+    EXPECT_EQ(view->GetRunState(), 1);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 1);
+    EngineRunning(1, -1, -1);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 2);
+    EXPECT_TRUE(view->CanAddStep());
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
+
+    // A fault: idle, but no apply.
+    EngineAt(5);
+    Tick();
+    EXPECT_EQ(view->GetRunState(), 2);
+    EXPECT_FALSE(view->IsDataValid());
+    EXPECT_EQ(Message(), "Cannot apply changes while the Motion Engine is faulted.");
+}
+
+TEST_F(SeqConfigViewTest, BreakpointsSkipLabelsTakeTwoSlotsAndFollowDeletes)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kLabel, kHome, kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    qvx_drive::SequenceArea* area = Cache().GetArea(1);
+    EXPECT_FALSE(view->ToggleBreakpoint(0));
+    EXPECT_FALSE(area->FindBreakpoint(Seq(0)->GetStep(0)));
+    EXPECT_TRUE(view->ToggleBreakpoint(1));
+    EXPECT_TRUE(view->ToggleBreakpoint(2));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 2);
+    EXPECT_EQ(List(view).GetItemImage(2, 0), 2);
+    const std::size_t shown = rig.Boxes().ShownBoxes().size();
+    EXPECT_FALSE(view->ToggleBreakpoint(3));
+    ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(Message(), "Both breakpoints are in use.");
+    EXPECT_FALSE(area->FindBreakpoint(Seq(0)->GetStep(3)));
+    // Cleared again, and a slot is free for the last step.
+    EXPECT_TRUE(view->ToggleBreakpoint(1));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
+    EXPECT_TRUE(view->ToggleBreakpoint(3));
+    // A deleted step takes its breakpoint with it.
+    List(view).SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(view->GetSelectedStep(), 2);
+    view->DeleteSelectedStep();
+    ASSERT_EQ(Seq(0)->GetStepCount(), 3);
+    int number = -1;
+    qvx_drive::Step* held = nullptr;
+    int set = 0;
+    for (int slot = 0; slot < 2; ++slot)
+        set += area->GetBreakpoint(slot, &number, &held) ? 1 : 0;
+    EXPECT_EQ(set, 1);
+    EXPECT_TRUE(area->FindBreakpoint(Seq(0)->GetStep(2)));
+}
+
+TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kEnd, -1));
+    ASSERT_EQ(view->GetRunState(), 2);
+    // The drive answers a start with the program word 255.
+    adapter.params.Define(0x6F0000, 0xFF00);
+    view->OnRun();
+    EXPECT_EQ(Message(), "Could not run sequence.");
+    EXPECT_EQ(view->GetRunState(), 2);
+}
+
+}  // namespace
+}  // namespace motion_test

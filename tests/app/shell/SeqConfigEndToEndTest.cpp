@@ -1,0 +1,154 @@
+// The sequence editor through the whole program and the real server to the
+// drive simulator over a pty, with storage areas large enough for a
+// program: a sequence built from palette entries, named and applied, is in
+// the drive's motion-engine area with its name in the user memory; closed
+// and opened again the view shows it from the drive, without the edits
+// that were never applied.
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "app/model/motion/MotionCache.h"
+#include "app/model/motion/MotionCreation.h"
+#include "app/model/motion/MoveStep.h"
+#include "app/model/motion/Sequence.h"
+#include "app/motion/SeqConfigView.h"
+#include "app/resources/SeqConfigResources.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/ListCtrl.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/DriveStorage.h"
+#include "tools/drivesim/SimulatedDrive.h"
+
+namespace shell_test {
+namespace {
+
+constexpr UINT kSequencingView = 138;
+constexpr uint32_t kHome = 32;
+constexpr uint32_t kIndex = 64;
+constexpr uint32_t kEnd = 225;
+
+drivesim::DriveSetup SetupWithStorage()
+{
+    drivesim::DriveSetup setup;
+    setup.profile.fileStorageAreaSize = 8192;
+    setup.profile.motionEngineStorageAreaSize = 8192;
+    return setup;
+}
+
+bool Contains(const std::vector<std::uint8_t>& bytes, const std::string& text)
+{
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+class SeqConfigEndToEndTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        if (app) {
+            pellix.Release();
+            app->ExitInstance();
+            app.reset();
+        }
+        sim.Stop();
+        ShellTest::TearDown();
+    }
+    void Connect()
+    {
+        app = StartConnectedOnPort(sim.StartPty());
+        ASSERT_TRUE(app->IsServerReady());
+        app->SetAccessLevel(0);
+        app->GetPellix(pellix);
+        ASSERT_TRUE(pellix);
+        LONG read = 0;
+        ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
+        ASSERT_EQ(read, 1);
+        app->GetTransferManager()->ReadTransfer(8, 0);
+        app->GetTransferManager()->ReadTransfer(9, 0);
+        app->SetProjectActive(1);
+    }
+    CSeqConfigView* OpenSequences()
+    {
+        auto* view = dynamic_cast<CSeqConfigView*>(app->OpenView(kSequencingView));
+        PumpEvents();
+        // Timer 275's first tick finds the drive's engine idle.
+        clock->Advance(CSeqConfigView::kPeriod);
+        PumpEvents();
+        return view;
+    }
+    static void CloseView(CView* view)
+    {
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+    // A complete index 0, as the indexes view would have stored it.
+    void StoreIndexZero()
+    {
+        qvx_drive::MotionCache* cache = app->GetMotionCache();
+        ASSERT_NE(cache, nullptr);
+        auto index = qvx_drive::CreateIndexMove(1, 0, 0);
+        index->SetVelocity(1000.0);
+        index->SetAcceleration(10000.0);
+        index->SetDeceleration(10000.0);
+        auto step = std::make_unique<qvx_drive::MoveStep>();
+        step->SetMove(std::move(index));
+        cache->GetSequence(0, 0)->AppendStep(std::move(step));
+    }
+
+    drivesim::SimulatedDrive drive{SetupWithStorage()};
+    drivesim::DriveSimulator& sim = drive.Sim();
+    std::unique_ptr<TestApp> app;
+    CComPtr<IPellix> pellix;
+};
+
+TEST_F(SeqConfigEndToEndTest, ASequenceAppliedIsInTheDriveAndComesBackFromIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NE(drive.Storage(), nullptr);
+    const std::vector<std::uint8_t> before = drive.Storage()->MotionEngineArea();
+    CSeqConfigView* view = OpenSequences();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StoreIndexZero());
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
+    ASSERT_EQ(view->GetRunState(), 2);
+    ASSERT_TRUE(view->CanAddStep()) << view->GetDlgItemText(kv_resources::IDC_SEQ_USED);
+    for (uint32_t code : {kHome, kIndex, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
+    view->SetDlgItemText(kv_resources::IDC_SEQ_NAME, "Fill");
+    view->OnNameKillFocus();
+    view->ValidateAndApply();
+    PumpEvents();
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
+    EXPECT_NE(drive.Storage()->MotionEngineArea(), before);
+    EXPECT_TRUE(Contains(drive.Storage()->UserMemory(), "Fill"));
+    EXPECT_NE(view->GetDlgItemText(kv_resources::IDC_SEQ_USED), "0%");
+
+    // An edit never applied is gone after the view closes (the close would
+    // apply a pending view: the user declines).
+    ASSERT_TRUE(view->DropPaletteEntry(kHome, -1));
+    ASSERT_EQ(app->GetMotionCache()->GetSequence(1, 2)->GetStepCount(), 4);
+    view->SetPendingFlag(false);
+    CloseView(view);
+    qvx_drive::Sequence* stored = app->GetMotionCache()->GetSequence(1, 2);
+    EXPECT_EQ(stored->GetName(), "Fill");
+    ASSERT_EQ(stored->GetStepCount(), 3);
+
+    view = OpenSequences();
+    ASSERT_NE(view, nullptr);
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
+    auto* list = view->GetDlgItemAs<CListCtrl>(kv_resources::IDC_SEQ_STEPS);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(0, 0), "Home");
+    EXPECT_EQ(list->GetItemText(1, 0), "Absolute (Index 0)");
+    EXPECT_EQ(list->GetItemText(2, 0), "End");
+    EXPECT_EQ(view->GetDlgItemText(kv_resources::IDC_SEQ_NAME), "Fill");
+    EXPECT_TRUE(faults.empty());
+}
+
+}  // namespace
+}  // namespace shell_test
