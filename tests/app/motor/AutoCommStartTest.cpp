@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "AdapterServices.h"
 #include "FakePellix.h"
 #include "app/motor/AutoCommStart.h"
+#include "app/motor/AutoCommTravelDialog.h"
+#include "app/resources/AutoCommTravelResources.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ScriptedMessageBox.h"
@@ -250,6 +254,51 @@ TEST(AutoCommRotationStep, IsTheCurrentOverAFifthOfThePeakRating)
     EXPECT_DOUBLE_EQ(qvx_motor::AutoCommRotationStep(10, 3.0), 1.5);
     EXPECT_DOUBLE_EQ(qvx_motor::AutoCommRotationStep(0, 3.0), 0.0);
     EXPECT_DOUBLE_EQ(qvx_motor::AutoCommRotationStep(-4, 3.0), 0.0);
+}
+
+TEST(AutoCommTravelCheck, TheButtonsCarryTheAnswersForARotaryAndALinearMotor)
+{
+    if (QApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "test_app_motor_autocomm_start";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    struct Row {
+        int linear;
+        const char* ok;
+        const char* cancel;
+        int answer;
+    };
+    const Row rows[] = {
+        {0, "The motor rotated 2.25 revolutions in each direction.",
+         "The motor did not rotate 2.25 revolutions in each direction.  Edit the Motor Data.", IDOK},
+        {1, "The motor traveled 96.00 mm in each direction.",
+         "The motor did not travel 96.00 mm in each direction.  Edit the Motor Data.", IDCANCEL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.linear);
+        CConnectionFailureDialog dialog;
+        dialog.SetLinear(row.linear);
+        dialog.SetRevolutions(2.25);
+        dialog.SetTravel(96.0);
+        dialog.SetUnitText("mm");
+        std::string ok;
+        std::string cancel;
+        std::string caption;
+        CDialog::SetModalDriver([&](CDialog& shown) {
+            ok = shown.GetDlgItemText(IDOK);
+            cancel = shown.GetDlgItemText(IDCANCEL);
+            shown.GetWindowText(caption);
+            shown.EndDialog(row.answer);
+        });
+        EXPECT_EQ(dialog.DoModal(), row.answer);
+        CDialog::SetModalDriver({});
+        EXPECT_EQ(ok, row.ok);
+        EXPECT_EQ(cancel, row.cancel);
+        EXPECT_EQ(caption, "AutoCommutation Feedback ");
+    }
+    EXPECT_EQ(kv_resources::AutoCommTravelTemplate().id, 333u);
 }
 
 }  // namespace
