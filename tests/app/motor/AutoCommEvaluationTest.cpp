@@ -1,0 +1,113 @@
+// The judgement of an auto-commutation record without its page: the hall
+// phasing of a sequence and its angles, the findings of a rejected hall
+// table, and synchronisation counts as commutation angles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/motor/AutoCommEvaluation.h"
+
+namespace {
+
+using qvx_motor::AutoCommutationData;
+
+AutoCommutationData Record(const std::vector<std::int32_t>& sequence, const std::vector<double>& angles)
+{
+    AutoCommutationData data;
+    std::memset(&data, 0, sizeof data);
+    for (std::size_t i = 0; i < 6; ++i) {
+        data.hallSequence[i] = sequence[i];
+        data.hallStateAngle[sequence[i]] = angles[i];
+    }
+    return data;
+}
+
+TEST(AutoCommEvaluation, HallPhasingFromTheSequenceAndItsAngles)
+{
+    const std::vector<double> even = {0, 60, 120, 180, 240, 300};
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> sequence;
+        std::vector<double> angles;
+        const char* phasing;
+    };
+    const Case cases[] = {
+        {"60 forward", {1, 3, 7, 6, 4, 0}, even, "60"},
+        {"60 backward, read from state 1", {6, 7, 3, 1, 0, 4}, even, "60"},
+        {"120 forward", {1, 5, 4, 6, 2, 3}, even, "120"},
+        {"120 backward", {1, 3, 2, 6, 4, 5}, even, "120"},
+        {"no state 1", {2, 3, 7, 6, 4, 0}, even, "Other"},
+        {"another order", {1, 3, 6, 7, 4, 0}, even, "Other"},
+        {"354 is -6: outside", {1, 3, 7, 6, 4, 0}, {354, 60, 120, 180, 240, 300}, "Other"},
+        {"355 is -5: inside", {1, 3, 7, 6, 4, 0}, {355, 60, 120, 180, 240, 300}, "60"},
+        {"65 inside the bound", {1, 3, 7, 6, 4, 0}, {0, 65, 120, 180, 240, 300}, "60"},
+        {"45 is Other", {1, 5, 4, 6, 2, 3}, {0, 45, 120, 180, 240, 300}, "Other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qvx_motor::ClassifyHallPhasing(Record(c.sequence, c.angles), 5.0), c.phasing);
+    }
+}
+
+TEST(AutoCommEvaluation, ARejectedHallTableNamesStuckSensorsOrInconsistentTransitions)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> sequence;
+        std::int32_t mask;
+        std::string text;
+    };
+    const Case cases[] = {
+        // States 1, 2, 3 only: hall 3 (bit 2) never set.
+        {"hall 3 off", {1, 3, 2, 1, 3, 2}, 0b1110, "Invalid Hall Sensor(s):\n-  Hall Sensor 3 is always off."},
+        // States 4 to 7 only: hall 3 always on; hall 1 and 2 move.
+        {"hall 3 on", {4, 5, 7, 6, 4, 5}, 0xF0, "Invalid Hall Sensor(s):\n-  Hall Sensor 3 is always on."},
+        {"two stuck",
+         {1, 1, 1, 1, 1, 1},
+         0b10,
+         "Invalid Hall Sensor(s):\n-  Hall Sensor 1 is always on.\n-  Hall Sensor 2 is always off.\n-  Hall Sensor 3 "
+         "is always off."},
+        {"every sensor moves", {1, 3, 7, 6, 4, 0}, 0xDB, "AutoCommutation has detected inconsistent Hall transitions."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoCommutationData data = Record(c.sequence, {10, 20, 30, 40, 50, 60});
+        data.hallStateMask = c.mask;
+        EXPECT_EQ(qvx_motor::DescribeHallError(data), c.text);
+        EXPECT_EQ(data.hallStateMask, 255);
+        for (double angle : data.hallStateAngle)
+            EXPECT_EQ(angle, 0.0);
+    }
+}
+
+TEST(AutoCommEvaluation, SynchronisationCountsBecomeCommutationAngles)
+{
+    struct Case {
+        std::int32_t counts;
+        std::int32_t perCycle;
+        int angle;
+    };
+    const Case cases[] = {
+        {0, 4000, 49151},     // 270 degrees
+        {1000, 4000, 0},      // 90 + 270 wraps to 0
+        {2000, 4000, 16384},  // 90 degrees (182.04444 lies just below 65536 / 360)
+        {123, 0, 0},          // no counts per cycle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counts);
+        EXPECT_EQ(qvx_motor::ConvertCountsToCommutationAngle(c.counts, c.perCycle), c.angle);
+    }
+    // Counts near 2^32 taken unsigned: a 32-bit product would overflow; the
+    // angle stays within one cycle.
+    const int wide = qvx_motor::ConvertCountsToCommutationAngle(-1, 4000);
+    EXPECT_GE(wide, 0);
+    EXPECT_LT(wide, 65536);
+    const double degrees = std::fmod(4294967295.0 * 65536.0 / 4000.0 / 182.04444 + 270.0, 360.0);
+    EXPECT_EQ(wide, static_cast<int>(degrees * 182.04444));
+}
+
+}  // namespace
