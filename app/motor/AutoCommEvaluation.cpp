@@ -102,4 +102,25 @@ int ConvertCountsToCommutationAngle(std::int32_t counts, std::int32_t countsPerC
     return static_cast<int>(degrees * kAngleUnitsPerDegree);
 }
 
+void ComputeCommutationModes(const CommutationModeInputs& inputs, int& motorType, int& syncMode)
+{
+    motorType = inputs.presentMotorType == 3 ? 3 : (inputs.presentMotorType & ~3) | (inputs.type & 3);
+    switch (inputs.sync) {
+    case 1:
+        syncMode = 6;
+        break;
+    case 2:
+        syncMode = inputs.hallsTicked ? 7 : (inputs.resolver ? 3 : 0x23);
+        break;
+    default:
+        if (inputs.indexTicked)
+            syncMode = 0x41;
+        else if (inputs.hallsTicked || (inputs.presentMotorType & 4) != 0)
+            syncMode = 0x40;
+        else
+            syncMode = 8;
+        break;
+    }
+}
+
 }  // namespace qvx_motor

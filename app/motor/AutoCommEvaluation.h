@@ -32,4 +32,21 @@ std::string DescribeHallError(AutoCommutationData& data);
 // arithmetic is done in doubles.
 int ConvertCountsToCommutationAngle(std::int32_t counts, std::int32_t countsPerCycle);
 
+// What the save's commutation words follow from: the type and sync combos'
+// item data (type 1 "Trapezoidal", 2 "Sinusoidal", 3 "External"; sync 0
+// "None", 1 "Halls", 2 "Index"), the present "Motor_Type" word and the
+// AutoComm boxes.
+struct CommutationModeInputs {
+    int type = 0;
+    int sync = 0;
+    int presentMotorType = 0;
+    bool indexTicked = false;
+    bool hallsTicked = false;
+    bool resolver = false;
+};
+
+// "Motor_Type" (a present word 3 stays 3, else its bits 0-1 become the
+// type) and "Synchronization_Mode".
+void ComputeCommutationModes(const CommutationModeInputs& inputs, int& motorType, int& syncMode);
+
 }  // namespace qvx_motor

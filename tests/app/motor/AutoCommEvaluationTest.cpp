@@ -110,4 +110,33 @@ TEST(AutoCommEvaluation, SynchronisationCountsBecomeCommutationAngles)
     EXPECT_EQ(wide, static_cast<int>(degrees * 182.04444));
 }
 
+TEST(AutoCommEvaluation, CommutationModesFromTheTypeTheSyncAndTheBoxes)
+{
+    struct Case {
+        const char* name;
+        qvx_motor::CommutationModeInputs in;
+        int motorType;
+        int syncMode;
+    };
+    const Case cases[] = {
+        {"Trapezoidal, None, no box", {.type = 1, .sync = 0, .presentMotorType = 0x12}, 0x11, 8},
+        {"None with the index ticked", {.type = 2, .sync = 0, .presentMotorType = 0, .indexTicked = true}, 2, 0x41},
+        {"None with the halls ticked", {.type = 2, .sync = 0, .hallsTicked = true}, 2, 0x40},
+        {"None, present word with bit 2", {.type = 2, .sync = 0, .presentMotorType = 4}, 6, 0x40},
+        {"Halls", {.type = 2, .sync = 1, .hallsTicked = true}, 2, 6},
+        {"Index without halls", {.type = 2, .sync = 2}, 2, 0x23},
+        {"Index for a resolver", {.type = 2, .sync = 2, .resolver = true}, 2, 3},
+        {"Index with halls", {.type = 2, .sync = 2, .hallsTicked = true, .resolver = true}, 2, 7},
+        {"present word 3 stays", {.type = 1, .sync = 1, .presentMotorType = 3}, 3, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int motorType = -1;
+        int syncMode = -1;
+        qvx_motor::ComputeCommutationModes(c.in, motorType, syncMode);
+        EXPECT_EQ(motorType, c.motorType);
+        EXPECT_EQ(syncMode, c.syncMode);
+    }
+}
+
 }  // namespace
