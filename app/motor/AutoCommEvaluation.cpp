@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace qvx_motor {
 
@@ -100,6 +103,75 @@ int ConvertCountsToCommutationAngle(std::int32_t counts, std::int32_t countsPerC
     const double perCycle = static_cast<double>(static_cast<std::uint32_t>(countsPerCycle));
     const double degrees = std::fmod(c * 65536.0 / perCycle / kAngleUnitsPerDegree + 270.0, 360.0);
     return static_cast<int>(degrees * kAngleUnitsPerDegree);
+}
+
+namespace {
+
+constexpr double kResolutionTolerance = 0.015;
+
+std::string FormatNumber(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Whether a proposal differs from the present value by more than the
+// tolerance; a present value of 0 always differs.
+bool Differs(double proposal, double present)
+{
+    return present == 0.0 || std::fabs(1.0 - proposal / present) > kResolutionTolerance;
+}
+
+}  // namespace
+
+std::string ProposeEncoderResolution(AutoCommutationData& data, ResolutionInputs& inputs)
+{
+    if (inputs.encoderResult != 1)
+        data.countsPerCycle = 0;
+    const double counts = static_cast<double>(static_cast<std::uint32_t>(data.countsPerCycle));
+    const double present = static_cast<double>(std::atoi(inputs.presentText.c_str()));
+    const double polePairs = static_cast<double>(inputs.poles / 2);
+    const bool pitchUsable = inputs.polePitch > 0.0 && std::isfinite(inputs.polePitch);
+    if (!inputs.optionCode2Or3) {
+        // A linear motor without a usable pole pitch has nothing to propose.
+        double lines = std::numeric_limits<double>::quiet_NaN();
+        if (!inputs.linear && inputs.indexResult != 0 && data.indexPeriod != 0.0)
+            lines = std::trunc(data.indexPeriod * 0.25 + 0.5);
+        else if (!inputs.linear)
+            lines = std::trunc(counts * 0.25 * polePairs + 0.5);
+        else if (pitchUsable)
+            lines = std::trunc(counts * 0.25 / inputs.polePitch + 0.5);
+        if (!std::isfinite(lines))
+            return inputs.presentText;
+        if (lines <= 0.0)
+            return "0";
+        if ((inputs.optionCode == 6 || inputs.optionCode == 7) && !inputs.linear) {
+            if (Differs(4.0 * lines, std::exp2(present)))
+                return FormatNumber("%.0f", std::trunc(std::log2(4.0 * lines) + 0.5));
+            return inputs.presentText;
+        }
+        return Differs(lines, present) ? FormatNumber("%.0f", lines) : inputs.presentText;
+    }
+    double perCycle = counts;
+    double proposal = std::numeric_limits<double>::quiet_NaN();
+    if (!inputs.linear) {
+        if (inputs.presentCountsPerCycle > 0.0 &&
+            std::fabs(perCycle - inputs.presentCountsPerCycle) <= 0.01 * inputs.presentCountsPerCycle) {
+            perCycle = std::trunc(inputs.presentCountsPerCycle);
+            data.countsPerCycle = static_cast<std::int32_t>(static_cast<std::uint32_t>(perCycle));
+        } else {
+            inputs.presentCountsPerCycle = perCycle;
+        }
+        proposal = perCycle * polePairs / 256.0;
+    } else if (pitchUsable) {
+        proposal = perCycle / 256.0 / inputs.polePitch;
+    }
+    if (!std::isfinite(proposal))
+        return inputs.presentText;
+    if (proposal <= 0.0)
+        return "0";
+    return Differs(proposal, present) ? FormatNumber("%0.4f", proposal) : inputs.presentText;
 }
 
 void ComputeCommutationModes(const CommutationModeInputs& inputs, int& motorType, int& syncMode)

@@ -32,6 +32,30 @@ std::string DescribeHallError(AutoCommutationData& data);
 // arithmetic is done in doubles.
 int ConvertCountsToCommutationAngle(std::int32_t counts, std::int32_t countsPerCycle);
 
+// What the proposed encoder resolution follows from besides the record.
+struct ResolutionInputs {
+    // The present resolution as the page shows it; N is its integer value.
+    std::string presentText;
+    int optionCode = 0;
+    bool optionCode2Or3 = false;
+    bool linear = false;
+    int poles = 0;
+    double polePitch = 0.0;
+    int encoderResult = 0;
+    int indexResult = 0;
+    // The present counts per electrical cycle (option codes 2 and 3).
+    double presentCountsPerCycle = 0.0;
+};
+
+// The proposed resolution text for an encoder (not a resolver): the present
+// text unless the measured one differs by more than 1.5 %. A run whose
+// encoder was not taken has 0 counts per cycle first and proposes "0"; the
+// ratios are computed in doubles, a present value of 0 takes the proposal,
+// and nothing infinite is converted to an integer. For option codes 2 and 3
+// the record's counts per cycle snap to the present value within 1 %, and
+// the present value otherwise takes the record's.
+std::string ProposeEncoderResolution(AutoCommutationData& data, ResolutionInputs& inputs);
+
 // What the save's commutation words follow from: the type and sync combos'
 // item data (type 1 "Trapezoidal", 2 "Sinusoidal", 3 "External"; sync 0
 // "None", 1 "Halls", 2 "Index"), the present "Motor_Type" word and the

@@ -110,6 +110,86 @@ TEST(AutoCommEvaluation, SynchronisationCountsBecomeCommutationAngles)
     EXPECT_EQ(wide, static_cast<int>(degrees * 182.04444));
 }
 
+TEST(AutoCommEvaluation, TheProposedResolutionKeepsThePresentWithinOneAndAHalfPercent)
+{
+    struct Case {
+        const char* name;
+        std::int32_t countsPerCycle;
+        double indexPeriod;
+        qvx_motor::ResolutionInputs in;
+        const char* proposal;
+        std::int32_t countsAfter;
+    };
+    // 8 poles: lines = counts per cycle × 0.25 × 4 = counts per cycle.
+    const Case cases[] = {
+        {"2060 against 2048 (0.6 %)", 2060, 0, {.presentText = "2048", .poles = 8, .encoderResult = 1}, "2048", 2060},
+        {"2100 against 2048 (2.5 %)", 2100, 0, {.presentText = "2048", .poles = 8, .encoderResult = 1}, "2100", 2100},
+        {"from the index period",
+         2000,
+         8400,
+         {.presentText = "2048", .poles = 8, .encoderResult = 1, .indexResult = 1},
+         "2100",
+         2000},
+        {"encoder not taken: 0", 2100, 0, {.presentText = "2048", .poles = 8, .encoderResult = 0}, "0", 0},
+        {"present 0 takes the proposal", 1000, 0, {.presentText = "0", .poles = 8, .encoderResult = 1}, "1000", 1000},
+        {"no counts, present 0", 0, 0, {.presentText = "0", .poles = 8, .encoderResult = 1}, "0", 0},
+        {"linear, pitch 2",
+         800,
+         0,
+         {.presentText = "90", .linear = true, .polePitch = 2.0, .encoderResult = 1},
+         "100",
+         800},
+        {"linear, pitch 0: nothing to propose",
+         800,
+         0,
+         {.presentText = "90", .linear = true, .polePitch = 0.0, .encoderResult = 1},
+         "90",
+         800},
+        // Option 6: bits. 4 × 1024 lines = 2^12.
+        {"bits kept", 1024, 0, {.presentText = "12", .optionCode = 6, .poles = 8, .encoderResult = 1}, "12", 1024},
+        {"bits proposed", 4096, 0, {.presentText = "12", .optionCode = 6, .poles = 8, .encoderResult = 1}, "14", 4096},
+        // Option codes 2 and 3: counts × pole pairs / 256.
+        {"option 2, snaps to the present counts",
+         1030,
+         0,
+         {.presentText = "16",
+          .optionCode = 2,
+          .optionCode2Or3 = true,
+          .poles = 8,
+          .encoderResult = 1,
+          .presentCountsPerCycle = 1024.0},
+         "16",
+         1024},
+        {"option 2, proposal",
+         2048,
+         0,
+         {.presentText = "16",
+          .optionCode = 2,
+          .optionCode2Or3 = true,
+          .poles = 8,
+          .encoderResult = 1,
+          .presentCountsPerCycle = 1024.0},
+         "32.0000",
+         2048},
+        {"option 2, encoder not taken",
+         2048,
+         0,
+         {.presentText = "16", .optionCode = 2, .optionCode2Or3 = true, .poles = 8, .encoderResult = -1},
+         "0",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoCommutationData data;
+        std::memset(&data, 0, sizeof data);
+        data.countsPerCycle = c.countsPerCycle;
+        data.indexPeriod = c.indexPeriod;
+        qvx_motor::ResolutionInputs in = c.in;
+        EXPECT_EQ(qvx_motor::ProposeEncoderResolution(data, in), c.proposal);
+        EXPECT_EQ(data.countsPerCycle, c.countsAfter);
+    }
+}
+
 TEST(AutoCommEvaluation, CommutationModesFromTheTypeTheSyncAndTheBoxes)
 {
     struct Case {
