@@ -15,6 +15,7 @@ class CView;
 
 namespace qvx_drive {
 class IDriveClock;
+class PhaseDetectCommander;
 }
 
 class IMotorServices {
@@ -51,6 +52,8 @@ public:
     virtual std::string GetProductName() { return {}; }
     // The clock the drive procedures pause on; null: the steady clock.
     virtual qvx_drive::IDriveClock* GetDriveClock() { return nullptr; }
+    // The application's phase detection commander (null without a drive).
+    virtual qvx_drive::PhaseDetectCommander* GetPhaseDetectCommander() { return nullptr; }
 };
 
 // The installed services (null until the application installs them).

@@ -75,3 +75,8 @@ qvx_drive::IDriveClock* CAppMotorServices::GetDriveClock()
 {
     return app_.GetDriveClock();
 }
+
+qvx_drive::PhaseDetectCommander* CAppMotorServices::GetPhaseDetectCommander()
+{
+    return app_.GetPhaseDetectCommander();
+}

@@ -25,6 +25,7 @@ public:
     bool IsEngineeringMode() override;
     std::string GetProductName() override;
     qvx_drive::IDriveClock* GetDriveClock() override;
+    qvx_drive::PhaseDetectCommander* GetPhaseDetectCommander() override;
 
 private:
     CKavelin300App& app_;

@@ -42,6 +42,7 @@
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorEncodeOutView.h"
 #include "app/motor/FeedbackView.h"
+#include "app/motor/PhaseDetectionView.h"
 #include "app/motion/MotionEngineStartUpView.h"
 #include "app/motion/MoveConfigView.h"
 #include "app/motion/SeqConfigView.h"
@@ -97,6 +98,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {639, RUNTIME_CLASS(CIO_DigitalInputsView)},
         {345, RUNTIME_CLASS(CCommandSource0View)},
         {346, RUNTIME_CLASS(CCommandSource1View)},
+        {627, RUNTIME_CLASS(CPhaseDetectionView)},
     };
     return table;
 }

@@ -49,6 +49,7 @@
 #include "app/motor/CommutationParametersForm.h"
 #include "app/resources/AnalogInputResources.h"
 #include "app/resources/BissResources.h"
+#include "app/resources/AutoCommTravelResources.h"
 #include "app/resources/ChannelResources.h"
 #include "app/resources/CommandSourceResources.h"
 #include "app/resources/ConnectResources.h"
@@ -513,6 +514,7 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                       "BiSS pane"},
     {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
                                        "simulated drive has encoder inputs"},
+    {kv_resources::IDD_AUTOCOMM_TRAVEL, "the AutoComm page asks it after a run; that page is not built yet"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)

@@ -1,0 +1,76 @@
+#pragma once
+
+// Pieces of the judgement of an auto-commutation record that need no page:
+// the hall phasing its sequence and angles show, the findings of a hall
+// table the checks reject, and the conversion of a synchronisation position
+// in encoder counts into a commutation angle.
+
+#include <cstdint>
+#include <string>
+
+#include "app/motor/AutoCommutationData.h"
+
+namespace qvx_motor {
+
+// "60", "120" or "Other": the six states read from hall state 1 on
+// (wrapping) must be one of the two orders of either spacing, and every
+// recorded state's angle (less 360 above 350) within ± `tolerance` degrees
+// (bounds included) of a multiple of 60.
+std::string ClassifyHallPhasing(const AutoCommutationData& data, double tolerance);
+
+// For each of the three hall sensors that never or always shows in the
+// first `count` states of `sequence` (2 to 6 used), a line of its own.
+std::string ListStuckHallSensors(const std::int32_t* sequence, int count);
+
+// The finding for a hall table the checks reject; the record then has no
+// hall table (mask 255, the angles 0).
+std::string DescribeHallError(AutoCommutationData& data);
+
+// A synchronisation position in encoder counts as a commutation angle
+// (65536 per cycle) with a 270-degree offset; 0 when there are no counts
+// per cycle. Both inputs are taken as unsigned 32-bit numbers and the
+// arithmetic is done in doubles.
+int ConvertCountsToCommutationAngle(std::int32_t counts, std::int32_t countsPerCycle);
+
+// What the proposed encoder resolution follows from besides the record.
+struct ResolutionInputs {
+    // The present resolution as the page shows it; N is its integer value.
+    std::string presentText;
+    int optionCode = 0;
+    bool optionCode2Or3 = false;
+    bool linear = false;
+    int poles = 0;
+    double polePitch = 0.0;
+    int encoderResult = 0;
+    int indexResult = 0;
+    // The present counts per electrical cycle (option codes 2 and 3).
+    double presentCountsPerCycle = 0.0;
+};
+
+// The proposed resolution text for an encoder (not a resolver): the present
+// text unless the measured one differs by more than 1.5 %. A run whose
+// encoder was not taken has 0 counts per cycle first and proposes "0"; the
+// ratios are computed in doubles, a present value of 0 takes the proposal,
+// and nothing infinite is converted to an integer. For option codes 2 and 3
+// the record's counts per cycle snap to the present value within 1 %, and
+// the present value otherwise takes the record's.
+std::string ProposeEncoderResolution(AutoCommutationData& data, ResolutionInputs& inputs);
+
+// What the save's commutation words follow from: the type and sync combos'
+// item data (type 1 "Trapezoidal", 2 "Sinusoidal", 3 "External"; sync 0
+// "None", 1 "Halls", 2 "Index"), the present "Motor_Type" word and the
+// AutoComm boxes.
+struct CommutationModeInputs {
+    int type = 0;
+    int sync = 0;
+    int presentMotorType = 0;
+    bool indexTicked = false;
+    bool hallsTicked = false;
+    bool resolver = false;
+};
+
+// "Motor_Type" (a present word 3 stays 3, else its bits 0-1 become the
+// type) and "Synchronization_Mode".
+void ComputeCommutationModes(const CommutationModeInputs& inputs, int& motorType, int& syncMode);
+
+}  // namespace qvx_motor
