@@ -212,17 +212,27 @@ TEST_F(ScopeViewEndToEndTest, TheScopePlotsTheDrivesTraceAndKeepsItsSettingsAcro
     // A grab of the running scope is not blank: the plot shows trace colours
     // (after a whole capture since the re-arm cleared it).
     ASSERT_TRUE(WaitForSamples(*view, 2, 50));
-    const QImage grab = view->GetWidget()->grab().toImage();
-    ASSERT_FALSE(grab.isNull());
+    // The capture keeps drawing while the grab is taken: grab again until the
+    // traces have grown (a loaded machine draws the first rows late).
+    QImage grab;
     int traced = 0;
-    for (int y = 0; y < grab.height(); y += 2)
-        for (int x = 0; x < grab.width(); x += 2) {
-            const QRgb pixel = grab.pixel(x, y);
-            // Yellow (channel 2) or red (channel 3) on the dark screen.
-            if ((qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80) ||
-                (qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80))
-                ++traced;
-        }
+    const auto drawn = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        QApplication::processEvents();
+        grab = view->GetWidget()->grab().toImage();
+        ASSERT_FALSE(grab.isNull());
+        traced = 0;
+        for (int y = 0; y < grab.height(); y += 2)
+            for (int x = 0; x < grab.width(); x += 2) {
+                const QRgb pixel = grab.pixel(x, y);
+                // Yellow (channel 2) or red (channel 3) on the dark screen.
+                if ((qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) < 80) ||
+                    (qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80))
+                    ++traced;
+            }
+        if (traced <= 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (traced <= 20 && std::chrono::steady_clock::now() < drawn);
     EXPECT_GT(traced, 20);
     if (const char* folder = std::getenv("QVX_SCREENS_DIR"))
         grab.save(QString::fromUtf8(folder) + "/scope-running.png");
