@@ -132,6 +132,27 @@ uint32_t Bits(uint32_t word, int first, int count)
     return (word >> first) & ((1u << count) - 1);
 }
 
+// The operator of a register step: the two flags and, when valid, its kind.
+std::unique_ptr<DataModify> DecodeDataModify(uint32_t w0)
+{
+    auto op = std::make_unique<DataModify>();
+    op->SetFlag(0, Bits(w0, 5, 1) != 0);
+    op->SetFlag(1, Bits(w0, 6, 1) != 0);
+    if (Bits(w0, 7, 3) < 5)
+        op->SetKind(Bits(w0, 7, 3));
+    return op;
+}
+
+// The operator of a bit-set step: its flag and, below `kinds`, its kind.
+std::unique_ptr<BitSetModify> DecodeBitSetModify(uint32_t w0, uint32_t kinds)
+{
+    auto op = std::make_unique<BitSetModify>();
+    op->SetFlag(0, Bits(w0, 5, 1) != 0);
+    if (Bits(w0, 6, 3) < kinds)
+        op->SetKind(Bits(w0, 6, 3));
+    return op;
+}
+
 uint32_t Field(uint32_t value, int first, int count)
 {
     return (value & ((1u << count) - 1)) << first;
@@ -764,11 +785,7 @@ StepCodec::Decoded StepCodec::Decode(uint8_t code, std::span<const uint8_t> body
         break;
     case kRegDyadicRecord: {
         auto a = std::make_unique<RegDyadic>();
-        auto op = std::make_unique<DataModify>();
-        op->SetFlag(0, Bits(w0, 5, 1) != 0);
-        op->SetFlag(1, Bits(w0, 6, 1) != 0);
-        if (Bits(w0, 7, 3) < 5)
-            op->SetKind(Bits(w0, 7, 3));
+        auto op = DecodeDataModify(w0);
         if (Bits(w0, 0, 4) < 6)
             a->SetRegister(Bits(w0, 0, 4));
         const uint32_t operand = Bits(w0, 10, 4);
@@ -783,11 +800,7 @@ StepCodec::Decoded StepCodec::Decode(uint8_t code, std::span<const uint8_t> body
     }
     case kRegUnaryRecord: {
         auto a = std::make_unique<RegUnary>();
-        auto op = std::make_unique<DataModify>();
-        op->SetFlag(0, Bits(w0, 5, 1) != 0);
-        op->SetFlag(1, Bits(w0, 6, 1) != 0);
-        if (Bits(w0, 7, 3) < 5)
-            op->SetKind(Bits(w0, 7, 3));
+        auto op = DecodeDataModify(w0);
         if (Bits(w0, 0, 4) < 6)
             a->SetRegister(Bits(w0, 0, 4));
         a->SetValue(static_cast<int32_t>(in.Long(1)));
@@ -797,10 +810,7 @@ StepCodec::Decoded StepCodec::Decode(uint8_t code, std::span<const uint8_t> body
     }
     case kBitSetDyadicRecord: {
         auto a = std::make_unique<BitSetDyadic>();
-        auto op = std::make_unique<BitSetModify>();
-        op->SetFlag(0, Bits(w0, 5, 1) != 0);
-        if (Bits(w0, 6, 3) < 4)
-            op->SetKind(Bits(w0, 6, 3));
+        auto op = DecodeBitSetModify(w0, 4);
         if (Bits(w0, 0, 4) < 6)
             a->SetBitSet(Bits(w0, 0, 4));
         const uint32_t operand = Bits(w0, 10, 4);
@@ -815,10 +825,7 @@ StepCodec::Decoded StepCodec::Decode(uint8_t code, std::span<const uint8_t> body
     }
     case kBitSetUnaryRecord: {
         auto a = std::make_unique<BitSetUnary>();
-        auto op = std::make_unique<BitSetModify>();
-        op->SetFlag(0, Bits(w0, 5, 1) != 0);
-        if (Bits(w0, 6, 3) < 5)
-            op->SetKind(Bits(w0, 6, 3));
+        auto op = DecodeBitSetModify(w0, 5);
         if (Bits(w0, 0, 4) < 6)
             a->SetBitSet(Bits(w0, 0, 4));
         a->SetMask(in.Word(1));
