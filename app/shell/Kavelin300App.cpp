@@ -173,6 +173,8 @@ CKavelin300App::CKavelin300App() : CWinApp("Kavelin") {
   m_programFolder = kv_shell::projects::FolderOf(m_programFile);
   kv_drive::CreateMotionProgramSourceMap();
   kv_drive::CreateStorageAreaMaps();
+  // An earlier application's exit switched move notifications off.
+  kv_ii::EnableMoveNotifications();
   // Every transfer manager makes its transfers from these factories.
   qvx_drive::RegisterTransferFactories();
   m_viewRequirements[131] = ViewRequirement{"Digital Oscilloscope", 0};

@@ -161,6 +161,11 @@ void ClearMoveSources()
     Registry().sources.clear();
 }
 
+void EnableMoveNotifications()
+{
+    Registry().enabled = true;
+}
+
 bool AreMoveNotificationsEnabled()
 {
     return Registry().enabled;

@@ -66,6 +66,9 @@ void NotifyAllMoveSubscribers();
 // Switches notifications off for good and forgets the sources (the
 // application's exit, before the windows go).
 void ClearMoveSources();
+// Switches notifications on again: a new application in the same process
+// (a program that runs several in turn) starts with them on.
+void EnableMoveNotifications();
 bool AreMoveNotificationsEnabled();
 
 }  // namespace kv_ii
