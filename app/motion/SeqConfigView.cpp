@@ -1,11 +1,18 @@
 #include "app/motion/SeqConfigView.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/model/ControlBoardSettings.h"
+#include "app/model/ControlSignal.h"
+#include "app/model/CreateDevice.h"
+#include "app/model/DeviceLists.h"
+#include "app/model/DriveModel.h"
 #include "app/model/MotionEngineSettings.h"
+#include "app/model/PDIO.h"
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/Index.h"
@@ -16,6 +23,7 @@
 #include "app/model/motion/Sequence.h"
 #include "app/model/motion/SequenceArea.h"
 #include "app/model/transfer/MotionProgramSource.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/motion/IndexEditDlg.h"
 #include "app/motion/MotionPanelServices.h"
 #include "app/motion/MotionViewServices.h"
@@ -67,6 +75,15 @@ int CurrentStep(const qvx_drive::MotionEngineSettings& settings)
 }
 
 constexpr int kGroupCategory[] = {0, 1, 2, 1, 1};
+
+// The transfers the I/O tree reads: the control board, its firmware and the
+// digital inputs' and outputs' functions; their devices are in the shared list.
+constexpr int kControlBoardClass = 8;
+constexpr int kControlBoardFirmwareClass = 9;
+constexpr int kPDIOClass = 28;
+constexpr int kSharedList = 2;
+// A drive event a probe device takes so that it claims its point's signal.
+constexpr int32_t kClaimingEvent = 39;
 
 struct PaletteGroup {
     const char* text;
@@ -348,11 +365,59 @@ void CSeqConfigView::BuildPalette()
     }
 }
 
+namespace {
+
+// One line per digital input or output of the board under its branch, with
+// the point's use.
+void BuildIoTreeBranch(CTreeCtrl& tree, HTREEITEM branch, qvx_drive::DriveModel& model, bool outputs)
+{
+    const qvx_drive::ControlBoardSettings& board = model.GetControlBoard().GetBoard();
+    const int32_t kind = outputs ? qvx_drive::kSignalDigitalOutput : qvx_drive::kSignalDigitalInput;
+    // Bounded: a count from the drive never makes more lines than the board
+    // can have signals.
+    const int count = std::clamp<int32_t>(board.GetIoCount(outputs ? qvx_drive::ControlBoardSettings::kIoDigitalOutputs
+                                                                   : qvx_drive::ControlBoardSettings::kIoDigitalInputs),
+                                          0, qvx_drive::ControlBoardSettings::kMaxIoSignals);
+    for (int i = 0; i < count; ++i) {
+        const qvx_drive::ControlSignal* signal = board.FindSignal(kind, i);
+        auto* point = signal != nullptr
+                          ? dynamic_cast<qvx_drive::PDIO*>(
+                                model.GetPowerStage().GetDevices().FindDeviceUsingSignal(signal, kSharedList))
+                          : nullptr;
+        bool used = point != nullptr && point->HasFunctions();
+        if (!used) {
+            // A point no function claims is still in use when another device
+            // holds its signal: a device claiming it finds the conflict.
+            std::unique_ptr<qvx_drive::Device> probe =
+                qvx_drive::CreateDevice(outputs ? qvx_drive::kDevicePDO : qvx_drive::kDevicePDI, 0, i, model);
+            if (auto* claim = dynamic_cast<qvx_drive::PDIO*>(probe.get())) {
+                claim->AddGroup0Function(kClaimingEvent);
+                used = model.HasSignalConflict(*claim);
+            }
+        }
+        char text[48];
+        std::snprintf(text, sizeof text, "%s%d - %s", outputs ? "DO" : "DI", i + 1, used ? "In Use" : "Available");
+        tree.InsertItem(text, branch);
+    }
+}
+
+}  // namespace
+
 void CSeqConfigView::BuildIoTree()
 {
-    // The inputs' and outputs' use is not shown yet: the tree says so.
-    if (auto* tree = GetDlgItemAs<CTreeCtrl>(IDC_SEQ_IO_TREE))
-        tree->InsertItem("I/O assignments: not built");
+    // Built once: an assignment made elsewhere shows when the view opens again.
+    auto* tree = GetDlgItemAs<CTreeCtrl>(IDC_SEQ_IO_TREE);
+    IEditingServices* editing = GetEditingServices();
+    qvx_drive::TransferManager* manager = editing != nullptr ? editing->GetTransferManager() : nullptr;
+    if (tree == nullptr || manager == nullptr)
+        return;
+    for (int cls : {kControlBoardClass, kControlBoardFirmwareClass, kPDIOClass})
+        manager->EnsureTransfer(cls);
+    qvx_drive::DriveModel* model = manager->GetDriveModel();
+    if (model == nullptr)
+        return;
+    BuildIoTreeBranch(*tree, tree->InsertItem("Inputs"), *model, false);
+    BuildIoTreeBranch(*tree, tree->InsertItem("Outputs"), *model, true);
 }
 
 int CSeqConfigView::ShownNumber()

@@ -10,6 +10,13 @@
 
 #include "FrameFixture.h"
 #include "MotionPanelFixture.h"
+#include "app/model/CaptureInput.h"
+#include "app/model/ControlBoardSettings.h"
+#include "app/model/CreateDevice.h"
+#include "app/model/DeviceLists.h"
+#include "app/model/DigitalSignal.h"
+#include "app/model/GenericDevice.h"
+#include "app/model/PDIO.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/Index.h"
 #include "app/model/motion/MotionCreation.h"
@@ -520,6 +527,60 @@ TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
     view->OnRun();
     EXPECT_EQ(Message(), "Could not run sequence.");
     EXPECT_EQ(view->GetRunState(), 2);
+}
+
+TEST_F(SeqConfigViewTest, TheIoTreeShowsEachDigitalPointWithItsUseAsTheViewOpened)
+{
+    using namespace qvx_drive;
+    // The functions are read before the points are given theirs.
+    Manager()->EnsureTransfer(28);
+    ControlBoardSettings& board = Drive().GetControlBoard().GetBoard();
+    board.SetIoCount(ControlBoardSettings::kIoDigitalInputs, 8);
+    board.SetIoCount(ControlBoardSettings::kIoDigitalOutputs, 2);
+    board.AddSignal(std::make_unique<CaptureInput>(0));
+    DeviceLists& devices = Drive().GetPowerStage().GetDevices();
+    for (int i = 0; i < 8; ++i)
+        devices.AddDevice(CreateDevice(kDevicePDI, 0, i, Drive()), 2);
+    for (int o = 0; o < 2; ++o)
+        devices.AddDevice(CreateDevice(kDevicePDO, 0, o, Drive()), 2);
+    const auto point = [&](int32_t kind, int i) {
+        return dynamic_cast<PDIO*>(devices.FindDeviceUsingSignal(board.FindSignal(kind, i), 2));
+    };
+    // DI3 has an input function, DO2 a drive event; DI6 is wired to capture A,
+    // which a device uses, though no function claims the input itself.
+    point(kSignalDigitalInput, 2)->AddGroup1Function(5);
+    point(kSignalDigitalOutput, 1)->AddGroup0Function(2);
+    auto* capture = dynamic_cast<DigitalSignal*>(board.FindSignal(kSignalCaptureInput, 0));
+    ASSERT_NE(capture, nullptr);
+    capture->SetAssignment(0, 1u << 5, 0, 0, 0, 0);
+    auto user = std::make_unique<GenericDevice>();
+    Drive().AssignSignalToDevice(*user, kSignalCaptureInput, 0, false);
+    devices.AddDevice(std::move(user), 2);
+
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    auto& tree = *view->GetDlgItemAs<CTreeCtrl>(IDC_SEQ_IO_TREE);
+    const auto lines = [&tree] {
+        std::vector<std::string> texts;
+        for (HTREEITEM branch = tree.GetRootItem(); branch != nullptr; branch = tree.GetNextSiblingItem(branch)) {
+            texts.push_back(tree.GetItemText(branch));
+            for (HTREEITEM item = tree.GetChildItem(branch); item != nullptr; item = tree.GetNextSiblingItem(item))
+                texts.push_back("  " + tree.GetItemText(item));
+        }
+        return texts;
+    };
+    const std::vector<std::string> expected = {
+        "Inputs",         "  DI1 - Available", "  DI2 - Available",
+        "  DI3 - In Use", "  DI4 - Available", "  DI5 - Available",
+        "  DI6 - In Use", "  DI7 - Available", "  DI8 - Available",
+        "Outputs",        "  DO1 - Available", "  DO2 - In Use",
+    };
+    EXPECT_EQ(lines(), expected);
+
+    // An assignment made while the view is open shows only when it opens again.
+    point(kSignalDigitalInput, 0)->AddGroup0Function(7);
+    view->Refresh();
+    EXPECT_EQ(lines(), expected);
 }
 
 }  // namespace
