@@ -39,6 +39,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/TreeCtrl.h"
+#include "platform/ui/VirtualKeys.h"
 
 using namespace kv_resources;
 
@@ -273,6 +274,7 @@ IMPLEMENT_DYNCREATE(CSeqConfigView)
 
 BEGIN_MESSAGE_MAP(CSeqConfigView, CQVXSetupView)
 ON_CBN_SELCHANGE(IDC_SEQ_ID, &CSeqConfigView::OnSequenceSelected)
+ON_CBN_SELCHANGE(IDC_SEQ_PAGE, &CSeqConfigView::OnPageSelected)
 ON_EN_KILLFOCUS(IDC_SEQ_NAME, &CSeqConfigView::OnNameKillFocus)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_SEQ_STEPS, &CSeqConfigView::OnStepSelectionChanged)
 ON_NOTIFY(NM_CLICK, IDC_SEQ_STEPS, &CSeqConfigView::OnStepClick)
@@ -431,14 +433,19 @@ void CSeqConfigView::SelectSequence(int sequence)
 {
     IMotionViewServices* services = GetMotionViewServices();
     if (kv_drive::MotionProgramSource* source = services != nullptr ? services->GetMotionProgramSource() : nullptr) {
-        if (source->GetCurrentMove() == nullptr)
-            source->SetCurrentMove(this);
+        // Another editor of the program holds it: the sequence waits until
+        // the program is reloaded. The view's own index pane is this editor.
+        void* active = source->GetCurrentMove();
+        if (active != nullptr && active != static_cast<void*>(this) && active != static_cast<void*>(m_indexDlg.get())) {
+            m_requested = sequence;
+            return;
+        }
+        source->SetCurrentMove(this);
     }
     auto* page = GetDlgItemAs<CComboBox>(IDC_SEQ_PAGE);
     if (page != nullptr && page->GetCount() > 0 && page->GetCurSel() == CB_ERR) {
         page->SetCurSel(0);
-        m_area = static_cast<int>(page->GetItemData(0));
-        FillSequenceCombo();
+        OnPageSelected();
     }
     auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID);
     if (combo != nullptr && sequence >= 0 && sequence < combo->GetCount() && ShownNumber() != sequence) {
@@ -449,6 +456,19 @@ void CSeqConfigView::SelectSequence(int sequence)
         SetTimer(kTimerId, kPeriod);
         m_timerRunning = true;
     }
+}
+
+void CSeqConfigView::OnPageSelected()
+{
+    auto* page = GetDlgItemAs<CComboBox>(IDC_SEQ_PAGE);
+    const int item = page != nullptr ? page->GetCurSel() : CB_ERR;
+    if (item == CB_ERR)
+        return;
+    m_area = static_cast<int>(page->GetItemData(item));
+    FillSequenceCombo();
+    if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr && combo->GetCount() > 0)
+        combo->SetCurSel(0);
+    OnSequenceSelected();
 }
 
 void CSeqConfigView::FillSequenceCombo()
@@ -1031,27 +1051,92 @@ void CSeqConfigView::Update(qvx_drive::Action* action)
     RefreshStepTexts();
 }
 
+bool CSeqConfigView::MoveRefSub::Visit(qvx_drive::Step* step)
+{
+    auto* moveStep = dynamic_cast<qvx_drive::MoveStep*>(step);
+    if (moveStep != nullptr && !moveStep->OwnsMove() && moveStep->GetMove() == m_from)
+        moveStep->SetMoveRef(m_to);
+    return true;
+}
+
+qvx_drive::Move* CSeqConfigView::StoredIndexOf(const qvx_drive::Move* move)
+{
+    if (m_cache == nullptr || move == nullptr || move->GetNumber() < 0 ||
+        move->GetNumber() >= qvx_drive::SequenceArea::kSequenceCount)
+        return nullptr;
+    qvx_drive::Sequence* slot = m_cache->GetSequence(0, static_cast<int>(move->GetNumber()));
+    auto* holder =
+        slot != nullptr && slot->GetStepCount() > 0 ? dynamic_cast<qvx_drive::MoveStep*>(slot->GetStep(0)) : nullptr;
+    return holder != nullptr ? holder->GetMove() : nullptr;
+}
+
 void CSeqConfigView::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
 {
     if (m_suspended)
         return;
     if (move == nullptr) {
-        const int number = ShownNumber();
+        const int number = m_requested >= 0 ? m_requested : ShownNumber();
+        m_requested = -1;
+        // Names may have changed: the entries are made again.
         m_suspended = true;
         FillSequenceCombo();
         m_suspended = false;
-        if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr && number >= 0)
-            combo->SetCurSel(number);
+        if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr && m_list != nullptr)
+            combo->SetCurSel(m_list->GetNumber());
         if (m_list != nullptr)
             RefreshStepTexts();
+        if (number >= 0)
+            SelectSequence(number);
         return;
     }
-    auto* selected = m_list != nullptr ? dynamic_cast<qvx_drive::MoveStep*>(m_list->GetStepAt(m_selected)) : nullptr;
-    if (selected != nullptr && selected->GetMove() != move && !selected->OwnsMove()) {
-        selected->SetMoveRef(move);
-        m_list->SetModified();
+    if (m_list == nullptr)
+        return;
+    // Steps refer to the indexes the cache holds, never to an editor's own
+    // copy, which goes with the editor.
+    auto* selected = dynamic_cast<qvx_drive::MoveStep*>(m_list->GetStepAt(m_selected));
+    qvx_drive::Move* stored = StoredIndexOf(move);
+    if (selected != nullptr && stored != nullptr && !selected->OwnsMove() && selected->GetMove() != stored) {
+        qvx_drive::Move* old = selected->GetMove();
+        if (old != nullptr && old->GetNumber() == stored->GetNumber()) {
+            // The same index in a new object: the program keeps meaning it.
+            MoveRefSub sub(old, stored);
+            m_cache->VisitSteps(m_area, sub);
+        } else {
+            selected->SetMoveRef(stored);
+            m_list->SetModified();
+        }
     }
     RefreshStepTexts();
+}
+
+void CSeqConfigView::OnUpdate(CView* sender, LPARAM hint, void* object)
+{
+    if (m_indexDlg != nullptr) {
+        if (CUserUnitsTranslation* units = GetUserUnitsTranslation())
+            m_indexDlg->SetUnitTexts(units->GetPositionUnitLabel(), units->GetVelocityUnitLabel());
+    }
+    CQVXSetupView::OnUpdate(sender, hint, object);
+}
+
+BOOL CSeqConfigView::PreTranslateMessage(MSG* message)
+{
+    if (message != nullptr && message->message == WM_KEYDOWN && m_list != nullptr &&
+        message->hwnd == List().GetSafeHwnd() && IsEditableNow()) {
+        const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        if (message->wParam == VK_DELETE) {
+            DeleteSelectedStep();
+            return TRUE;
+        }
+        if (control && message->wParam == VK_UP) {
+            MoveSelectedStepUp();
+            return TRUE;
+        }
+        if (control && message->wParam == VK_DOWN) {
+            MoveSelectedStepDown();
+            return TRUE;
+        }
+    }
+    return CQVXSetupView::PreTranslateMessage(message);
 }
 
 void CSeqConfigView::OnApply()
