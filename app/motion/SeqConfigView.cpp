@@ -1,11 +1,18 @@
 #include "app/motion/SeqConfigView.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/model/ControlBoardSettings.h"
+#include "app/model/ControlSignal.h"
+#include "app/model/CreateDevice.h"
+#include "app/model/DeviceLists.h"
+#include "app/model/DriveModel.h"
 #include "app/model/MotionEngineSettings.h"
+#include "app/model/PDIO.h"
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/Index.h"
@@ -16,6 +23,7 @@
 #include "app/model/motion/Sequence.h"
 #include "app/model/motion/SequenceArea.h"
 #include "app/model/transfer/MotionProgramSource.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/motion/IndexEditDlg.h"
 #include "app/motion/MotionPanelServices.h"
 #include "app/motion/MotionViewServices.h"
@@ -31,6 +39,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/TreeCtrl.h"
+#include "platform/ui/VirtualKeys.h"
 
 using namespace kv_resources;
 
@@ -67,6 +76,15 @@ int CurrentStep(const qvx_drive::MotionEngineSettings& settings)
 }
 
 constexpr int kGroupCategory[] = {0, 1, 2, 1, 1};
+
+// The transfers the I/O tree reads: the control board, its firmware and the
+// digital inputs' and outputs' functions; their devices are in the shared list.
+constexpr int kControlBoardClass = 8;
+constexpr int kControlBoardFirmwareClass = 9;
+constexpr int kPDIOClass = 28;
+constexpr int kSharedList = 2;
+// A drive event a probe device takes so that it claims its point's signal.
+constexpr int32_t kClaimingEvent = 39;
 
 struct PaletteGroup {
     const char* text;
@@ -256,6 +274,7 @@ IMPLEMENT_DYNCREATE(CSeqConfigView)
 
 BEGIN_MESSAGE_MAP(CSeqConfigView, CQVXSetupView)
 ON_CBN_SELCHANGE(IDC_SEQ_ID, &CSeqConfigView::OnSequenceSelected)
+ON_CBN_SELCHANGE(IDC_SEQ_PAGE, &CSeqConfigView::OnPageSelected)
 ON_EN_KILLFOCUS(IDC_SEQ_NAME, &CSeqConfigView::OnNameKillFocus)
 ON_NOTIFY(LVN_ITEMCHANGED, IDC_SEQ_STEPS, &CSeqConfigView::OnStepSelectionChanged)
 ON_NOTIFY(NM_CLICK, IDC_SEQ_STEPS, &CSeqConfigView::OnStepClick)
@@ -348,11 +367,59 @@ void CSeqConfigView::BuildPalette()
     }
 }
 
+namespace {
+
+// One line per digital input or output of the board under its branch, with
+// the point's use.
+void BuildIoTreeBranch(CTreeCtrl& tree, HTREEITEM branch, qvx_drive::DriveModel& model, bool outputs)
+{
+    const qvx_drive::ControlBoardSettings& board = model.GetControlBoard().GetBoard();
+    const int32_t kind = outputs ? qvx_drive::kSignalDigitalOutput : qvx_drive::kSignalDigitalInput;
+    // Bounded: a count from the drive never makes more lines than the board
+    // can have signals.
+    const int count = std::clamp<int32_t>(board.GetIoCount(outputs ? qvx_drive::ControlBoardSettings::kIoDigitalOutputs
+                                                                   : qvx_drive::ControlBoardSettings::kIoDigitalInputs),
+                                          0, qvx_drive::ControlBoardSettings::kMaxIoSignals);
+    for (int i = 0; i < count; ++i) {
+        const qvx_drive::ControlSignal* signal = board.FindSignal(kind, i);
+        auto* point = signal != nullptr
+                          ? dynamic_cast<qvx_drive::PDIO*>(
+                                model.GetPowerStage().GetDevices().FindDeviceUsingSignal(signal, kSharedList))
+                          : nullptr;
+        bool used = point != nullptr && point->HasFunctions();
+        if (!used) {
+            // A point no function claims is still in use when another device
+            // holds its signal: a device claiming it finds the conflict.
+            std::unique_ptr<qvx_drive::Device> probe =
+                qvx_drive::CreateDevice(outputs ? qvx_drive::kDevicePDO : qvx_drive::kDevicePDI, 0, i, model);
+            if (auto* claim = dynamic_cast<qvx_drive::PDIO*>(probe.get())) {
+                claim->AddGroup0Function(kClaimingEvent);
+                used = model.HasSignalConflict(*claim);
+            }
+        }
+        char text[48];
+        std::snprintf(text, sizeof text, "%s%d - %s", outputs ? "DO" : "DI", i + 1, used ? "In Use" : "Available");
+        tree.InsertItem(text, branch);
+    }
+}
+
+}  // namespace
+
 void CSeqConfigView::BuildIoTree()
 {
-    // The inputs' and outputs' use is not shown yet: the tree says so.
-    if (auto* tree = GetDlgItemAs<CTreeCtrl>(IDC_SEQ_IO_TREE))
-        tree->InsertItem("I/O assignments: not built");
+    // Built once: an assignment made elsewhere shows when the view opens again.
+    auto* tree = GetDlgItemAs<CTreeCtrl>(IDC_SEQ_IO_TREE);
+    IEditingServices* editing = GetEditingServices();
+    qvx_drive::TransferManager* manager = editing != nullptr ? editing->GetTransferManager() : nullptr;
+    if (tree == nullptr || manager == nullptr)
+        return;
+    for (int cls : {kControlBoardClass, kControlBoardFirmwareClass, kPDIOClass})
+        manager->EnsureTransfer(cls);
+    qvx_drive::DriveModel* model = manager->GetDriveModel();
+    if (model == nullptr)
+        return;
+    BuildIoTreeBranch(*tree, tree->InsertItem("Inputs"), *model, false);
+    BuildIoTreeBranch(*tree, tree->InsertItem("Outputs"), *model, true);
 }
 
 int CSeqConfigView::ShownNumber()
@@ -366,14 +433,19 @@ void CSeqConfigView::SelectSequence(int sequence)
 {
     IMotionViewServices* services = GetMotionViewServices();
     if (kv_drive::MotionProgramSource* source = services != nullptr ? services->GetMotionProgramSource() : nullptr) {
-        if (source->GetCurrentMove() == nullptr)
-            source->SetCurrentMove(this);
+        // Another editor of the program holds it: the sequence waits until
+        // the program is reloaded. The view's own index pane is this editor.
+        void* active = source->GetCurrentMove();
+        if (active != nullptr && active != static_cast<void*>(this) && active != static_cast<void*>(m_indexDlg.get())) {
+            m_requested = sequence;
+            return;
+        }
+        source->SetCurrentMove(this);
     }
     auto* page = GetDlgItemAs<CComboBox>(IDC_SEQ_PAGE);
     if (page != nullptr && page->GetCount() > 0 && page->GetCurSel() == CB_ERR) {
         page->SetCurSel(0);
-        m_area = static_cast<int>(page->GetItemData(0));
-        FillSequenceCombo();
+        OnPageSelected();
     }
     auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID);
     if (combo != nullptr && sequence >= 0 && sequence < combo->GetCount() && ShownNumber() != sequence) {
@@ -384,6 +456,19 @@ void CSeqConfigView::SelectSequence(int sequence)
         SetTimer(kTimerId, kPeriod);
         m_timerRunning = true;
     }
+}
+
+void CSeqConfigView::OnPageSelected()
+{
+    auto* page = GetDlgItemAs<CComboBox>(IDC_SEQ_PAGE);
+    const int item = page != nullptr ? page->GetCurSel() : CB_ERR;
+    if (item == CB_ERR)
+        return;
+    m_area = static_cast<int>(page->GetItemData(item));
+    FillSequenceCombo();
+    if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr && combo->GetCount() > 0)
+        combo->SetCurSel(0);
+    OnSequenceSelected();
 }
 
 void CSeqConfigView::FillSequenceCombo()
@@ -966,27 +1051,92 @@ void CSeqConfigView::Update(qvx_drive::Action* action)
     RefreshStepTexts();
 }
 
+bool CSeqConfigView::MoveRefSub::Visit(qvx_drive::Step* step)
+{
+    auto* moveStep = dynamic_cast<qvx_drive::MoveStep*>(step);
+    if (moveStep != nullptr && !moveStep->OwnsMove() && moveStep->GetMove() == m_from)
+        moveStep->SetMoveRef(m_to);
+    return true;
+}
+
+qvx_drive::Move* CSeqConfigView::StoredIndexOf(const qvx_drive::Move* move)
+{
+    if (m_cache == nullptr || move == nullptr || move->GetNumber() < 0 ||
+        move->GetNumber() >= qvx_drive::SequenceArea::kSequenceCount)
+        return nullptr;
+    qvx_drive::Sequence* slot = m_cache->GetSequence(0, static_cast<int>(move->GetNumber()));
+    auto* holder =
+        slot != nullptr && slot->GetStepCount() > 0 ? dynamic_cast<qvx_drive::MoveStep*>(slot->GetStep(0)) : nullptr;
+    return holder != nullptr ? holder->GetMove() : nullptr;
+}
+
 void CSeqConfigView::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
 {
     if (m_suspended)
         return;
     if (move == nullptr) {
-        const int number = ShownNumber();
+        const int number = m_requested >= 0 ? m_requested : ShownNumber();
+        m_requested = -1;
+        // Names may have changed: the entries are made again.
         m_suspended = true;
         FillSequenceCombo();
         m_suspended = false;
-        if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr && number >= 0)
-            combo->SetCurSel(number);
+        if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr && m_list != nullptr)
+            combo->SetCurSel(m_list->GetNumber());
         if (m_list != nullptr)
             RefreshStepTexts();
+        if (number >= 0)
+            SelectSequence(number);
         return;
     }
-    auto* selected = m_list != nullptr ? dynamic_cast<qvx_drive::MoveStep*>(m_list->GetStepAt(m_selected)) : nullptr;
-    if (selected != nullptr && selected->GetMove() != move && !selected->OwnsMove()) {
-        selected->SetMoveRef(move);
-        m_list->SetModified();
+    if (m_list == nullptr)
+        return;
+    // Steps refer to the indexes the cache holds, never to an editor's own
+    // copy, which goes with the editor.
+    auto* selected = dynamic_cast<qvx_drive::MoveStep*>(m_list->GetStepAt(m_selected));
+    qvx_drive::Move* stored = StoredIndexOf(move);
+    if (selected != nullptr && stored != nullptr && !selected->OwnsMove() && selected->GetMove() != stored) {
+        qvx_drive::Move* old = selected->GetMove();
+        if (old != nullptr && old->GetNumber() == stored->GetNumber()) {
+            // The same index in a new object: the program keeps meaning it.
+            MoveRefSub sub(old, stored);
+            m_cache->VisitSteps(m_area, sub);
+        } else {
+            selected->SetMoveRef(stored);
+            m_list->SetModified();
+        }
     }
     RefreshStepTexts();
+}
+
+void CSeqConfigView::OnUpdate(CView* sender, LPARAM hint, void* object)
+{
+    if (m_indexDlg != nullptr) {
+        if (CUserUnitsTranslation* units = GetUserUnitsTranslation())
+            m_indexDlg->SetUnitTexts(units->GetPositionUnitLabel(), units->GetVelocityUnitLabel());
+    }
+    CQVXSetupView::OnUpdate(sender, hint, object);
+}
+
+BOOL CSeqConfigView::PreTranslateMessage(MSG* message)
+{
+    if (message != nullptr && message->message == WM_KEYDOWN && m_list != nullptr &&
+        message->hwnd == List().GetSafeHwnd() && IsEditableNow()) {
+        const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        if (message->wParam == VK_DELETE) {
+            DeleteSelectedStep();
+            return TRUE;
+        }
+        if (control && message->wParam == VK_UP) {
+            MoveSelectedStepUp();
+            return TRUE;
+        }
+        if (control && message->wParam == VK_DOWN) {
+            MoveSelectedStepDown();
+            return TRUE;
+        }
+    }
+    return CQVXSetupView::PreTranslateMessage(message);
 }
 
 void CSeqConfigView::OnApply()

@@ -12,6 +12,7 @@
 
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/model/motion/IMoveSubscriber.h"
+#include "app/model/motion/MotionCache.h"
 #include "app/motion/ActionEditor.h"
 #include "app/motion/MotionViewSelection.h"
 #include "platform/ui/RuntimeClass.h"
@@ -22,7 +23,6 @@ class CListCtrl;
 class CTreeCtrl;
 
 namespace qvx_drive {
-class MotionCache;
 class Sequence;
 class Step;
 }  // namespace qvx_drive
@@ -44,6 +44,7 @@ public:
     // Before the step at the position, at the end for -1; nothing (and the
     // step is destroyed) past the end.
     void InsertAt(std::unique_ptr<qvx_drive::Step> step, int position);
+    int GetNumber() const { return m_number; }
     std::string GetName() const;
     void SetName(const std::string& text);
     void SetModified();
@@ -72,12 +73,18 @@ public:
 
     void OnInitialUpdate() override;
     void InitView() override;
+    // The index edit pane, when shown, takes the present unit labels.
+    void OnUpdate(CView* sender, LPARAM hint, void* object) override;
+    // With the step list focused and the view editable now: Delete deletes
+    // the selected step, Ctrl+Up and Ctrl+Down move it.
+    BOOL PreTranslateMessage(MSG* message) override;
     void Refresh() override;
     void OnApply() override;
     void OnCloseView() override;
     void SelectSequence(int sequence) override;
 
     void OnSequenceSelected();
+    void OnPageSelected();
     void OnNameKillFocus();
     void OnStepSelectionChanged(NMHDR* header, LRESULT* result);
     void MoveSelectedStepUp();
@@ -116,7 +123,25 @@ public:
     static uint32_t EntryCode(int group, int kind, int selector = -1, int entry = 0);
 
     void Update(qvx_drive::Action* action) override;
+    // Without a move: the requested sequence (or the shown one) is selected
+    // again. With one: the selected move step is pointed at the index of
+    // that number the cache holds; when it referred to an older object of
+    // the same index, every step of the program referring to that object is.
     void Update(kv_ii::MoveSource* source, qvx_drive::Move* move) override;
+    // The sequence asked for while another window held the motion program;
+    // -1 when none.
+    int GetRequestedSequence() const { return m_requested; }
+
+    // Points the program's move steps that refer to one move at another.
+    class MoveRefSub : public qvx_drive::MotionCache::StepWorker {
+    public:
+        MoveRefSub(qvx_drive::Move* from, qvx_drive::Move* to) : m_from(from), m_to(to) {}
+        bool Visit(qvx_drive::Step* step) override;
+
+    private:
+        qvx_drive::Move* m_from;
+        qvx_drive::Move* m_to;
+    };
 
     qvx_drive::MotionCache* GetCache() const { return m_cache; }
     int GetSelectedStep() const { return m_selected; }
@@ -143,11 +168,15 @@ private:
     void CloseStepEditor();
     std::unique_ptr<qvx_drive::Step> CreateIndexMoveStep();
     int ShownNumber();
+    bool IsEditableNow() { return IsEditable() && IsControlEnabled(0); }
+    // The index of the move's number that the cache holds, or null.
+    qvx_drive::Move* StoredIndexOf(const qvx_drive::Move* move);
 
     qvx_drive::MotionCache* m_cache = nullptr;
     int m_area = 1;
     std::unique_ptr<SequenceStepList> m_list;
     int m_selected = -1;
+    int m_requested = -1;
     std::unique_ptr<kv_ii::ActionEditor> m_editor;
     std::unique_ptr<CActionEditPane> m_pane;
     std::unique_ptr<CIndexEditDlg> m_indexDlg;

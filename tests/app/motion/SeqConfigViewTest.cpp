@@ -10,6 +10,13 @@
 
 #include "FrameFixture.h"
 #include "MotionPanelFixture.h"
+#include "app/model/CaptureInput.h"
+#include "app/model/ControlBoardSettings.h"
+#include "app/model/CreateDevice.h"
+#include "app/model/DeviceLists.h"
+#include "app/model/DigitalSignal.h"
+#include "app/model/GenericDevice.h"
+#include "app/model/PDIO.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/Index.h"
 #include "app/model/motion/MotionCreation.h"
@@ -19,6 +26,7 @@
 #include "app/model/motion/SequenceArea.h"
 #include "app/model/motion/StepJump.h"
 #include "app/model/motion/StepLabel.h"
+#include "app/model/transfer/MotionProgramSource.h"
 #include "app/motion/IndexEditDlg.h"
 #include "app/motion/MotionViewServices.h"
 #include "app/motion/SeqConfigView.h"
@@ -29,6 +37,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
+#include "platform/ui/VirtualKeys.h"
 
 namespace motion_test {
 namespace {
@@ -61,7 +70,7 @@ public:
 
 class ViewServices : public IMotionViewServices {
 public:
-    kv_drive::MotionProgramSource* GetMotionProgramSource() override { return nullptr; }
+    kv_drive::MotionProgramSource* GetMotionProgramSource() override { return source; }
     bool StoreMotionProgram() override
     {
         ++programStores;
@@ -77,6 +86,7 @@ public:
     int GetAreaRecordWords(int area) override { return area == 1 ? usedWords : 0; }
 
     FakeContext context;
+    kv_drive::MotionProgramSource* source = nullptr;
     int usedWords = 0;
     int programStores = 0;
     int storageStores = 0;
@@ -520,6 +530,189 @@ TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
     view->OnRun();
     EXPECT_EQ(Message(), "Could not run sequence.");
     EXPECT_EQ(view->GetRunState(), 2);
+}
+
+TEST_F(SeqConfigViewTest, TheIoTreeShowsEachDigitalPointWithItsUseAsTheViewOpened)
+{
+    using namespace qvx_drive;
+    // The functions are read before the points are given theirs.
+    Manager()->EnsureTransfer(28);
+    ControlBoardSettings& board = Drive().GetControlBoard().GetBoard();
+    board.SetIoCount(ControlBoardSettings::kIoDigitalInputs, 8);
+    board.SetIoCount(ControlBoardSettings::kIoDigitalOutputs, 2);
+    board.AddSignal(std::make_unique<CaptureInput>(0));
+    DeviceLists& devices = Drive().GetPowerStage().GetDevices();
+    for (int i = 0; i < 8; ++i)
+        devices.AddDevice(CreateDevice(kDevicePDI, 0, i, Drive()), 2);
+    for (int o = 0; o < 2; ++o)
+        devices.AddDevice(CreateDevice(kDevicePDO, 0, o, Drive()), 2);
+    const auto point = [&](int32_t kind, int i) {
+        return dynamic_cast<PDIO*>(devices.FindDeviceUsingSignal(board.FindSignal(kind, i), 2));
+    };
+    // DI3 has an input function, DO2 a drive event; DI6 is wired to capture A,
+    // which a device uses, though no function claims the input itself.
+    point(kSignalDigitalInput, 2)->AddGroup1Function(5);
+    point(kSignalDigitalOutput, 1)->AddGroup0Function(2);
+    auto* capture = dynamic_cast<DigitalSignal*>(board.FindSignal(kSignalCaptureInput, 0));
+    ASSERT_NE(capture, nullptr);
+    capture->SetAssignment(0, 1u << 5, 0, 0, 0, 0);
+    auto user = std::make_unique<GenericDevice>();
+    Drive().AssignSignalToDevice(*user, kSignalCaptureInput, 0, false);
+    devices.AddDevice(std::move(user), 2);
+
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    auto& tree = *view->GetDlgItemAs<CTreeCtrl>(IDC_SEQ_IO_TREE);
+    const auto lines = [&tree] {
+        std::vector<std::string> texts;
+        for (HTREEITEM branch = tree.GetRootItem(); branch != nullptr; branch = tree.GetNextSiblingItem(branch)) {
+            texts.push_back(tree.GetItemText(branch));
+            for (HTREEITEM item = tree.GetChildItem(branch); item != nullptr; item = tree.GetNextSiblingItem(item))
+                texts.push_back("  " + tree.GetItemText(item));
+        }
+        return texts;
+    };
+    const std::vector<std::string> expected = {
+        "Inputs",         "  DI1 - Available", "  DI2 - Available",
+        "  DI3 - In Use", "  DI4 - Available", "  DI5 - Available",
+        "  DI6 - In Use", "  DI7 - Available", "  DI8 - Available",
+        "Outputs",        "  DO1 - Available", "  DO2 - In Use",
+    };
+    EXPECT_EQ(lines(), expected);
+
+    // An assignment made while the view is open shows only when it opens again.
+    point(kSignalDigitalInput, 0)->AddGroup0Function(7);
+    view->Refresh();
+    EXPECT_EQ(lines(), expected);
+}
+
+TEST_F(SeqConfigViewTest, KeysOnTheStepListDeleteAndMoveTheSelectedStepWhileEditable)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kHome, kWaitTime, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    QWidget* list = List(view).GetWidget();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> steps;
+        int selected;
+    };
+    const Case cases[] = {
+        {Qt::Key_Up, Qt::ControlModifier, {"Home", "End", "Wait For Time"}, 1},
+        {Qt::Key_Up, Qt::ControlModifier, {"End", "Home", "Wait For Time"}, 0},
+        {Qt::Key_Up, Qt::ControlModifier, {"End", "Home", "Wait For Time"}, 0},  // the first stays
+        {Qt::Key_Down, Qt::ControlModifier, {"Home", "End", "Wait For Time"}, 1},
+        {Qt::Key_Down, Qt::NoModifier, {"Home", "End", "Wait For Time"}, 2},  // the list's own move
+        {Qt::Key_Delete, Qt::NoModifier, {"Home", "End"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps.size() * 10 + static_cast<std::size_t>(c.key));
+        QTest::keyClick(list, c.key, c.modifiers);
+        rig.Pump();
+        EXPECT_EQ(Column(view, 0), c.steps);
+        EXPECT_EQ(view->GetSelectedStep(), c.selected);
+    }
+
+    // While a run is asked for, the keys change nothing.
+    List(view).SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ASSERT_EQ(view->GetSelectedStep(), 0);
+    view->OnRun();
+    ASSERT_EQ(view->GetRunState(), 3);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Home", "End"}));
+}
+
+TEST_F(SeqConfigViewTest, AMoveNotificationPointsStepsOnlyAtIndexesTheCacheHolds)
+{
+    using namespace qvx_drive;
+    const auto store = [this](int number) {
+        auto holder = std::make_unique<MoveStep>();
+        holder->SetMove(CreateIndexMove(1, 0, number));
+        Move* move = holder->GetMove();
+        Cache().GetSequence(0, number)->AppendStep(std::move(holder));
+        return move;
+    };
+    const auto refer = [this](Move* move) {
+        auto step = std::make_unique<MoveStep>();
+        step->SetMoveRef(move);
+        Seq(0)->AppendStep(std::move(step));
+    };
+    Move* first0 = store(0);
+    Move* index1 = store(1);
+    refer(first0);
+    refer(index1);
+    refer(first0);
+    const auto moveOf = [this](int step) { return static_cast<MoveStep*>(Seq(0)->GetStep(step))->GetMove(); };
+
+    // Index 0 is replaced in the table by a new object (as an applied type
+    // change or a reload makes it); the steps still hold the old one.
+    std::unique_ptr<Step> oldHolder = Cache().GetSequence(0, 0)->TakeStep(0);
+    Move* index0 = store(0);
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_NE(view->GetIndexDialog(), nullptr);
+    // Told of index 0 through an editor's own copy: every step that meant
+    // the old object now holds the cache's, and nothing is marked changed.
+    std::unique_ptr<Index> copy = CreateIndexMove(1, 0, 0);
+    view->Update(nullptr, copy.get());
+    EXPECT_EQ(moveOf(0), index0);
+    EXPECT_EQ(moveOf(1), index1);
+    EXPECT_EQ(moveOf(2), index0);
+    EXPECT_FALSE(view->IsModified());
+    oldHolder.reset();
+
+    // Index 1 picked in the index pane: the selected step holds the cache's
+    // index 1, not the pane's copy, which goes when the pane closes.
+    view->GetIndexDialog()->SelectIndex(1);
+    EXPECT_EQ(moveOf(0), index1);
+    EXPECT_EQ(moveOf(2), index0);
+    EXPECT_TRUE(view->IsModified());
+    List(view).SetItemState(0, 0, LVIS_SELECTED);
+    EXPECT_EQ(view->GetIndexDialog(), nullptr);
+    view->OnSequenceSelected();
+    EXPECT_EQ(Column(view, 0),
+              (std::vector<std::string>{"Absolute (Index 1)", "Absolute (Index 1)", "Absolute (Index 0)"}));
+    // An index the cache does not hold leaves the steps alone.
+    List(view).SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    std::unique_ptr<Index> fresh = CreateIndexMove(1, 0, 5);
+    view->Update(nullptr, fresh.get());
+    EXPECT_EQ(moveOf(2), index0);
+}
+
+TEST_F(SeqConfigViewTest, WhileAnotherEditorHoldsTheProgramARequestedSequenceWaitsForTheReload)
+{
+    kv_drive::MotionProgramSource source(&adapter);
+    views.source = &source;
+    // The view closes after the test, when the source is gone.
+    const std::unique_ptr<ViewServices, void (*)(ViewServices*)> detach(&views,
+                                                                        [](ViewServices* v) { v->source = nullptr; });
+    int other = 0;
+    source.SetCurrentMove(&other);
+    CSeqConfigView* view = Open(4);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(), CB_ERR);
+    EXPECT_EQ(view->GetRequestedSequence(), 4);
+    EXPECT_EQ(view->GetStepList(), nullptr);
+
+    // The reload clears the holder and tells every subscriber without a move.
+    source.SetCurrentMove(nullptr);
+    view->Update(nullptr, nullptr);
+    EXPECT_EQ(view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(), 4);
+    EXPECT_EQ(view->GetRequestedSequence(), -1);
+    EXPECT_EQ(source.GetCurrentMove(), static_cast<void*>(view));
+    Tick();
+
+    // The view's own index pane holding it does not stop the view.
+    ASSERT_TRUE(view->DropPaletteEntry(kIndex, -1));
+    ASSERT_NE(view->GetIndexDialog(), nullptr);
+    source.SetCurrentMove(view->GetIndexDialog());
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
+    EXPECT_EQ(view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(), 2);
+    EXPECT_EQ(source.GetCurrentMove(), static_cast<void*>(view));
 }
 
 }  // namespace
