@@ -275,8 +275,16 @@ bool CJogEditPane::Apply()
     if (!m_editor || m_settings == nullptr || m_manager == nullptr)
         return false;
     m_editor->StoreSettings(*m_settings);
+    // The write's notification reloads the jog, the user storage area
+    // included, from the drive, which does not have a new plot time yet:
+    // the plot time shown is kept and goes into the area's image again.
+    const double plotTime = m_jog->GetExtraValue();
     if (m_editor->IsModified() && m_manager->WriteTransfer(kJoggingClass, false, false))
         m_editor->SetModified(false);
+    if (m_jog->GetExtraValue() != plotTime) {
+        m_jog->SetExtraValue(plotTime);
+        m_editor->StoreSettings(*m_settings);
+    }
     ShowData();
     return true;
 }

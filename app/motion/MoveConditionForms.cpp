@@ -215,6 +215,7 @@ void CJogCondForm::OnKillFocusPlotTime()
     }
     if (ReadChangedNumber(IDC_CF_PLOT_TIME, jog->GetExtraValue(), value)) {
         jog->SetExtraValue(value);
+        m_plotTimeEdited = true;
         NotifyCalcSubscribers();
         SendChanged();
     }

@@ -88,9 +88,15 @@ public:
     void ShowConditions() override { ShowData(); }
     void SetUnitTexts(const std::string&, const std::string&) override {}
     void OnKillFocusPlotTime();
+    // Whether the user changed the plot time since it was last stored (the
+    // plot time lives in the drive's user storage area only, which the jog
+    // view stores when this is set).
+    bool IsPlotTimeEdited() const { return m_plotTimeEdited; }
+    void SetPlotTimeStored() { m_plotTimeEdited = false; }
 
 private:
     kv_ii::JogCalculator* m_calculator = nullptr;
+    bool m_plotTimeEdited = false;
 };
 
 class CRegCondForm : public CMoveConditionForm {

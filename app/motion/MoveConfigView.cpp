@@ -10,6 +10,7 @@
 #include "app/motion/MotionPanelServices.h"
 #include "app/motion/MotionViewServices.h"
 #include "app/motion/MoveCalcsDlg.h"
+#include "app/motion/MoveConditionForms.h"
 #include "app/resources/MotionViewResources.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBoxService.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* kProgramFailed = "Could not save the indexing parameters.";
 constexpr const char* kStorageFailed = "Could not save display-only data.\nNote: indexes will execute!";
+constexpr const char* kPlotTimeFailed = "Could not save display-only data.";
 
 UINT EnsureTemplate()
 {
@@ -122,6 +124,17 @@ void CMoveConfigView::OnApply()
         } else if (!services->StoreStorageArea()) {
             AfxMessageBox(kStorageFailed, MB_OK | MB_ICONERROR);
             failed = true;
+        }
+    } else if (auto* form = m_calcs != nullptr ? dynamic_cast<CJogCondForm*>(m_calcs->GetConditionForm()) : nullptr;
+               form != nullptr && form->IsPlotTimeEdited()) {
+        // The jog pane has put the plot time into the user storage area's
+        // image; the drive has it once the area is stored.
+        IMotionViewServices* services = GetMotionViewServices();
+        if (services == nullptr || !services->StoreStorageArea()) {
+            AfxMessageBox(kPlotTimeFailed, MB_OK | MB_ICONERROR);
+            failed = true;
+        } else {
+            form->SetPlotTimeStored();
         }
     }
     if (IEditingServices* editing = GetEditingServices())

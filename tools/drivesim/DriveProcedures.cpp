@@ -96,7 +96,9 @@ void SetEventBit(int event, bool history, bool on, std::map<std::uint16_t, std::
 
 }  // namespace
 
-DriveProcedures::DriveProcedures(DriveSimulator& drive) : drive_(drive)
+DriveProcedures::DriveProcedures(DriveSimulator& drive, std::uint32_t featureLevel)
+    : drive_(drive),
+      engineCodes_(featureLevel >= kEngineCodesLevel)
 {
     drive_.SetAccessHook([this](std::uint16_t index, bool write, Images& images) { OnAccess(index, write, images); });
 }
@@ -400,7 +402,25 @@ void DriveProcedures::Show(Images& images)
         PutWord(engine->second, kProgramOffset, programWord_);
         PutWord(engine->second, kStepOffset, stepWord_ & 0xFFFF);
         PutWord(engine->second, kStepOffset + 2, stepWord_ >> 16);
-        PutWord(engine->second, kStateOffset, engineState_);
+        PutWord(engine->second, kStateOffset, EngineCode());
+    }
+}
+
+std::uint16_t DriveProcedures::EngineCode() const
+{
+    if (!engineCodes_)
+        return engineState_;
+    switch (engineState_) {
+    case 4:  // a bad program: the drive's fault code
+        return 4;
+    case 7:  // halting: executing until the halt is over
+        return 2;
+    case 12:  // single step
+        return 6;
+    case 13:  // break point
+        return 7;
+    default:  // disabled, ready, executing, loading
+        return engineState_;
     }
 }
 

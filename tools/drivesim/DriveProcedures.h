@@ -47,6 +47,12 @@
 //   reads, end in state 1 with event 12 latched; the dynamic move (4) runs
 //   the same way; halt (2) and stop (3) show 7, then 1 (a stop also clears
 //   the high byte). A start the test makes fail puts 255 in the high byte.
+//   From level 54 on (the firmware that offers the motion-engine fault's
+//   recovery count, 0x2B0033) the drive reports its state in its own eight
+//   codes: 0 disabled, 1 ready, 2 executing, 3 loading, 4 faulted (a bad
+//   program too), 5 aborted, 6 single step, 7 break point; it has no
+//   halting code and shows a halt as executing until it is over. The
+//   states above are then shown in those codes.
 
 #include <cstdint>
 #include <map>
@@ -68,8 +74,13 @@ public:
         bool operator==(const JogRequest&) const = default;
     };
 
-    // Hooks into `drive` until destroyed; `drive` must outlive this.
-    explicit DriveProcedures(DriveSimulator& drive);
+    // The level from which the drive reports its engine state in its own
+    // eight codes.
+    static constexpr std::uint32_t kEngineCodesLevel = 54;
+
+    // Hooks into `drive`, a drive of firmware level `featureLevel`, until
+    // destroyed; `drive` must outlive this.
+    explicit DriveProcedures(DriveSimulator& drive, std::uint32_t featureLevel = kEngineCodesLevel);
     ~DriveProcedures();
     DriveProcedures(const DriveProcedures&) = delete;
     DriveProcedures& operator=(const DriveProcedures&) = delete;
@@ -114,8 +125,10 @@ private:
     void Raise(int event, Images& images);
     void Show(Images& images);
     void ShowMode(Images& images);
+    std::uint16_t EngineCode() const;
 
     DriveSimulator& drive_;
+    const bool engineCodes_;
     mutable std::mutex lock_;
     // Settings.
     int phaseReads_ = 3;

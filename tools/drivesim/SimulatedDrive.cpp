@@ -120,7 +120,7 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
         storage_ = std::make_unique<DriveStorage>(sim_, profile.fileStorageAreaSize,
                                                   profile.motionEngineStorageAreaSize, level);
     if (b.procedures)
-        procedures_ = std::make_unique<DriveProcedures>(sim_);
+        procedures_ = std::make_unique<DriveProcedures>(sim_, level);
     if (b.scope)
         scope_ = std::make_unique<ScopeTraceRecorder>(sim_, level);
     if (b.faultLog)

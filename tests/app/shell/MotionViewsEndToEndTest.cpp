@@ -3,11 +3,12 @@
 // program: an index edited in the view's index pane and applied is in the
 // drive's motion-engine area with its name in the user memory, and the view
 // shows it again from the drive after it was closed; an incomplete index is
-// never written; a jog speed applied from the jog view is the drive's after a
-// reconnection.
+// never written; jog speeds and a plot time applied from the jog view are the
+// drive's and show again after a reconnection.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@
 #include "app/model/motion/Sequence.h"
 #include "app/motion/IndexEditDlg.h"
 #include "app/motion/JogEditPane.h"
+#include "app/motion/MoveCalcsDlg.h"
+#include "app/motion/MoveConditionForms.h"
 #include "app/motion/MoveConfigView.h"
 #include "app/motion/MoveEditors.h"
+#include "app/resources/MotionPanelResources.h"
+#include "app/resources/MotionResources.h"
 #include "app/resources/MotionViewResources.h"
 #include "app/shell/AppSystemBrowserSource.h"
 #include "platform/ui/FrameWnd.h"
@@ -32,6 +37,8 @@ namespace {
 
 constexpr UINT kIndexesView = 669;
 constexpr UINT kJogView = 667;
+// The drive's jog parameters: acceleration, deceleration, jog speeds 0 to 3.
+constexpr std::uint16_t kJoggingBlock = 0x3E;
 
 drivesim::DriveSetup SetupWithStorage()
 {
@@ -44,6 +51,42 @@ drivesim::DriveSetup SetupWithStorage()
 bool Contains(const std::vector<std::uint8_t>& bytes, const std::string& text)
 {
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+bool Contains(const std::vector<std::uint8_t>& bytes, const std::vector<std::uint8_t>& part)
+{
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+// Gives `control` the keyboard focus; false when it never gets it.
+bool FocusOn(CWnd* control)
+{
+    if (control == nullptr)
+        return false;
+    control->SetFocus();
+    for (int round = 0; round < 200 && CWnd::GetFocus() != control; ++round)
+        PumpEvents();
+    return CWnd::GetFocus() == control;
+}
+
+// Types `text` into edit `id` of `pane` as a user does: the edit takes the
+// focus, its text changes, and the next edit to take the focus commits it.
+bool Type(CWnd& pane, int id, const std::string& text)
+{
+    CWnd* edit = pane.GetDlgItem(id);
+    if (!FocusOn(edit))
+        return false;
+    edit->SetWindowText(text);
+    PumpEvents();
+    return true;
+}
+
+// The n-th 32-bit value of a block image (little-endian, signed).
+long Fixed(const std::vector<std::uint8_t>& block, std::size_t n)
+{
+    std::int32_t value = 0;
+    std::memcpy(&value, block.data() + 4 * n, sizeof value);
+    return value;
 }
 
 class MotionViewsEndToEndTest : public ShellTest {
@@ -77,6 +120,12 @@ protected:
     CIndexOnlyConfigView* OpenIndexes()
     {
         auto* view = dynamic_cast<CIndexOnlyConfigView*>(app->OpenView(kIndexesView));
+        PumpEvents();
+        return view;
+    }
+    CJogOnlyConfigView* OpenJog()
+    {
+        auto* view = dynamic_cast<CJogOnlyConfigView*>(app->OpenView(kJogView));
         PumpEvents();
         return view;
     }
@@ -171,26 +220,56 @@ TEST_F(MotionViewsEndToEndTest, AnIncompleteIndexAnsweredYesIsNeverWritten)
     EXPECT_FALSE(dialog->GetEditor()->IsModified());
 }
 
-TEST_F(MotionViewsEndToEndTest, AJogSpeedAppliedFromTheJogViewIsTheDrivesAfterAReconnect)
+TEST_F(MotionViewsEndToEndTest, JogSpeedsAndAPlotTimeAppliedFromTheJogViewAreTheDrivesAfterAReconnect)
 {
     ASSERT_NO_FATAL_FAILURE(Connect());
-    auto* view = dynamic_cast<CJogOnlyConfigView*>(app->OpenView(kJogView));
-    PumpEvents();
+    // The drive's user area holds the texts of an earlier apply, without a
+    // plot time.
+    ASSERT_TRUE(app->StoreStorageArea());
+    CJogOnlyConfigView* view = OpenJog();
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->GetJogPane(), nullptr);
-    kv_ii::MoveEditor* editor = view->GetJogPane()->GetEditor();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->ChangeDouble(kv_ii::kFieldJogSpeed0, 1234.0));
-    double entered = 0.0;
-    ASSERT_TRUE(editor->GetDouble(kv_ii::kFieldJogSpeed0, entered));
-    view->SetApplyState(true, 0);
+    CJogEditPane* pane = view->GetJogPane();
+    ASSERT_NE(pane, nullptr);
+    // Typed as a user types them: the speeds in the edit pane, the plot
+    // time in the calculation pane's condition form.
+    auto* form = dynamic_cast<CJogCondForm*>(view->GetCalcsDialog()->GetConditionForm());
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(Type(*pane, kv_resources::IDC_JE_V0, "1234"));
+    ASSERT_TRUE(Type(*pane, kv_resources::IDC_JE_V1, "567"));
+    ASSERT_TRUE(Type(*form, kv_resources::IDC_CF_PLOT_TIME, "7.25"));
+    // Leaving the last edit commits it.
+    ASSERT_TRUE(FocusOn(pane->GetDlgItem(kv_resources::IDC_JE_V0)));
+    ASSERT_TRUE(view->IsModified());
+    double entered0 = 0.0;
+    double entered1 = 0.0;
+    ASSERT_TRUE(pane->GetEditor()->GetDouble(kv_ii::kFieldJogSpeed0, entered0));
+    ASSERT_TRUE(pane->GetEditor()->GetDouble(kv_ii::kFieldJogSpeed0 + 1, entered1));
+    EXPECT_NEAR(entered0, 1234.0, 1.0);
+    EXPECT_NEAR(entered1, 567.0, 1.0);
+    const std::vector<std::uint8_t> blockBefore =
+        sim.GetBlockImage(kJoggingBlock).value_or(std::vector<std::uint8_t>(16, 0));
+    ASSERT_GE(blockBefore.size(), 16u);
     view->ValidateAndApply();
     PumpEvents();
     EXPECT_FALSE(view->IsModified());
-    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
+
+    // The drive's jogging block holds the new speeds in its third and
+    // fourth values (the reconnection below reads them back), and its user
+    // memory the plot time.
+    const std::vector<std::uint8_t> block = sim.GetBlockImage(kJoggingBlock).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(block.size(), 16u);
+    EXPECT_NE(Fixed(block, 2), Fixed(blockBefore, 2));
+    EXPECT_NE(Fixed(block, 3), Fixed(blockBefore, 3));
+    ASSERT_NE(Fixed(block, 3), 0);
+    EXPECT_NEAR(static_cast<double>(Fixed(block, 2)) / static_cast<double>(Fixed(block, 3)), 1234.0 / 567.0, 1e-3);
+    const double plotTime = 7.25;
+    std::vector<std::uint8_t> plotBytes(sizeof plotTime);
+    std::memcpy(plotBytes.data(), &plotTime, sizeof plotTime);
+    EXPECT_TRUE(Contains(drive.Storage()->UserMemory(), plotBytes));
     CloseView(view);
 
-    // Away from the drive and back: the jog view shows the drive's speed.
+    // Away from the drive and back: the jog view shows the drive's values.
     LONG result = 0;
     ASSERT_EQ(pellix->Disconnect(&result), S_OK);
     PELLIX_INTERFACE_ERRORS opened = MAX_INTERFACE_ERROR;
@@ -200,12 +279,17 @@ TEST_F(MotionViewsEndToEndTest, AJogSpeedAppliedFromTheJogViewIsTheDrivesAfterAR
     ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
     app->GetTransferManager()->ReadTransfer(23, 0);
     app->GetTransferManager()->ReadTransfer(23, 1);
-    view = dynamic_cast<CJogOnlyConfigView*>(app->OpenView(kJogView));
-    PumpEvents();
+    view = OpenJog();
     ASSERT_NE(view, nullptr);
+    pane = view->GetJogPane();
     double shown = 0.0;
-    ASSERT_TRUE(view->GetJogPane()->GetEditor()->GetDouble(kv_ii::kFieldJogSpeed0, shown));
-    EXPECT_NEAR(shown, entered, 1e-3 * entered);
+    ASSERT_TRUE(pane->GetEditor()->GetDouble(kv_ii::kFieldJogSpeed0, shown));
+    EXPECT_NEAR(shown, entered0, 1e-3 * entered0);
+    ASSERT_TRUE(pane->GetEditor()->GetDouble(kv_ii::kFieldJogSpeed0 + 1, shown));
+    EXPECT_NEAR(shown, entered1, 1e-3 * entered1);
+    form = dynamic_cast<CJogCondForm*>(view->GetCalcsDialog()->GetConditionForm());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->GetDlgItemText(kv_resources::IDC_CF_PLOT_TIME), "7.25");
     EXPECT_TRUE(faults.empty());
 }
 

@@ -113,8 +113,10 @@ TEST_F(MotionEngineEndToEnd, AStartTheDriveRefusesMakesExecuteProgramFail)
 TEST_F(MotionEngineEndToEnd, TheDriveReportsTheScriptedProgramPositionInItsEngineWords)
 {
     // (how the program was started, scripted position, break step) ->
-    // (0x6F0000, 0x6F0001) as the commander reads them after more reads
-    // than a run lasts: a paused program is still there, an ended one not.
+    // (0x6F0000, 0x6F0001, the engine's status) as the commander reads them
+    // after more reads than a run lasts: a paused program is still there,
+    // an ended one not. The drive (level 54) reports single step and break
+    // point in its own codes, which the model shows as 12 and 13.
     struct Row {
         const char* name;
         bool singleStep;
@@ -123,12 +125,13 @@ TEST_F(MotionEngineEndToEnd, TheDriveReportsTheScriptedProgramPositionInItsEngin
         int breakStep;
         int word;
         int stepWord;
+        int status;
     };
     const Row rows[] = {
-        {"no position: the run's argument is not shown, the run ends", false, -1, 0, -1, 0x0000, 0},
-        {"a break point at the step pauses at sequence 3, step 2", false, 3, 2, 2, 0x0103, 0x0201},
-        {"step 0 reads as active", false, 5, 0, 0, 0x0105, 0x0001},
-        {"a single step stops at its step", true, 2, 1, -1, 0x0102, 0x0101},
+        {"no position: the run's argument is not shown, the run ends", false, -1, 0, -1, 0x0000, 0, 1},
+        {"a break point at the step pauses at sequence 3, step 2", false, 3, 2, 2, 0x0103, 0x0201, 13},
+        {"step 0 reads as active", false, 5, 0, 0, 0x0105, 0x0001, 13},
+        {"a single step stops at its step", true, 2, 1, -1, 0x0102, 0x0101, 12},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -143,12 +146,14 @@ TEST_F(MotionEngineEndToEnd, TheDriveReportsTheScriptedProgramPositionInItsEngin
         const MotionEngineSettings& settings = commander.GetMotionEngineSettings();
         EXPECT_EQ(settings.GetEngineWordHigh() << 8 | settings.GetEngineWordLow(), row.word);
         EXPECT_EQ(settings.GetEngineValue1(), row.stepWord);
+        EXPECT_EQ(settings.GetStatus(), row.status);
         // Stopped, no program runs and no step is active.
         ASSERT_TRUE(commander.SendCommand(3, 0));
         commander.Execute();
         commander.Execute();
         EXPECT_EQ(commander.GetMotionEngineSettings().GetEngineWordHigh(), 0);
         EXPECT_EQ(commander.GetMotionEngineSettings().GetEngineValue1(), 0);
+        EXPECT_TRUE(commander.GetMotionEngineSettings().IsIdle());
     }
 }
 
