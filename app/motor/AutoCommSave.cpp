@@ -242,7 +242,9 @@ bool SaveAutoCommResults(const AutoCommSaveInputs& inputs)
         WriteMotorHallPhasing(inputs.hallPhasingText);
     }
     if (inputs.feedback != nullptr) {
-        inputs.feedback->EncoderDirection0 = inputs.polaritySelection;
+        // A combo without a selection keeps the present direction.
+        if (inputs.polaritySelection >= 0)
+            inputs.feedback->EncoderDirection0 = inputs.polaritySelection;
         inputs.feedback->WriteEncoderDirection(true);
     }
 

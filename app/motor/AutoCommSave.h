@@ -32,7 +32,8 @@ struct AutoCommSaveInputs {
     bool hallsTicked = false;
     // The proposed resolution as edited.
     std::string resolutionText;
-    // The polarity combo's selection: 0 "Inverted", 1 "Standard".
+    // The polarity combo's selection: 0 "Inverted", 1 "Standard" (-1 none:
+    // the present direction stays).
     int polaritySelection = 0;
     // The hall phasing combo's text ("Other", "60", "120").
     std::string hallPhasingText;

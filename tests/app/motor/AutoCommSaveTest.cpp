@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "VirtualDriveClock.h"
@@ -404,6 +405,21 @@ TEST_F(AutoCommSaveTest, TheResolutionGoesIntoTheFeedbackObjectByOptionCode)
     EXPECT_TRUE(SaveAutoCommResults(inputs));
     EXPECT_EQ(LastSet(0x420014), 0);
     EXPECT_EQ(feedback->Resolution, 1.0);
+}
+
+TEST_F(AutoCommSaveTest, ThePolarityComboSetsTheEncoderDirectionAndNoSelectionKeepsIt)
+{
+    for (const auto& [selection, present, expected] :
+         {std::tuple{0, 1, 0}, std::tuple{1, 0, 1}, std::tuple{-1, 1, 1}, std::tuple{-1, 0, 0}}) {
+        SCOPED_TRACE(selection);
+        inputs.polaritySelection = selection;
+        feedback->EncoderDirection0 = present;
+        feedback->EncoderDirection1 = 1;
+        fake->ClearCalls();
+        EXPECT_TRUE(SaveAutoCommResults(inputs));
+        EXPECT_EQ(feedback->EncoderDirection0, expected);
+        EXPECT_EQ(LastSet(0x30012), 2 | expected);
+    }
 }
 
 TEST_F(AutoCommSaveTest, AServerFailureEndsTheSaveWhereItStands)
