@@ -54,6 +54,13 @@ public:
     virtual qvx_drive::IDriveClock* GetDriveClock() { return nullptr; }
     // The application's phase detection commander (null without a drive).
     virtual qvx_drive::PhaseDetectCommander* GetPhaseDetectCommander() { return nullptr; }
+    // Offers to store the drive's parameters in its non-volatile memory
+    // ("Press OK to store drive parameters to non-volatile memory"): the main
+    // frame's store with its question. Without an application nothing is
+    // stored.
+    virtual void StoreToDriveAsking() {}
+    // Shows the drive's present state in the main frame's caption bar.
+    virtual void UpdateCaptionBar() {}
 };
 
 // The installed services (null until the application installs them).

@@ -80,3 +80,14 @@ qvx_drive::PhaseDetectCommander* CAppMotorServices::GetPhaseDetectCommander()
 {
     return app_.GetPhaseDetectCommander();
 }
+
+void CAppMotorServices::StoreToDriveAsking()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd))
+        frame->StoreToDrive(false);
+}
+
+void CAppMotorServices::UpdateCaptionBar()
+{
+    app_.UpdateCaptionBar();
+}

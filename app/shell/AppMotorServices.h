@@ -26,6 +26,8 @@ public:
     std::string GetProductName() override;
     qvx_drive::IDriveClock* GetDriveClock() override;
     qvx_drive::PhaseDetectCommander* GetPhaseDetectCommander() override;
+    void StoreToDriveAsking() override;
+    void UpdateCaptionBar() override;
 
 private:
     CKavelin300App& app_;

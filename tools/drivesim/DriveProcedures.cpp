@@ -27,7 +27,11 @@ constexpr std::size_t kStepOffset = 2;
 constexpr std::size_t kBitsOffset = 6;
 constexpr std::size_t kStateOffset = 8;
 
+constexpr int kEventPhaseRunning = 11;
 constexpr int kEventEngineExecuting = 12;
+// Commanded dynamic braking shows in the bit of event 12, the commanded
+// quick stop in that of event 38.
+constexpr int kEventDynamicBraking = 12;
 constexpr int kEventPhaseDone = 15;
 constexpr int kEventHomeActive = 28;
 constexpr int kEventHomeDone = 30;
@@ -167,6 +171,32 @@ void DriveProcedures::SetEvent(int event, bool present)
 {
     std::lock_guard guard(lock_);
     held_[event] = present;
+}
+
+void DriveProcedures::Raise(int event, bool on)
+{
+    if (on)
+        raised_.insert(event);
+    else if (raised_.erase(event) > 0)
+        lowered_.insert(event);
+}
+
+void DriveProcedures::SetCommandedDynamicBraking(bool active)
+{
+    std::lock_guard guard(lock_);
+    Raise(kEventDynamicBraking, active);
+}
+
+void DriveProcedures::SetCommandedQuickStop(bool active)
+{
+    std::lock_guard guard(lock_);
+    Raise(kEventSoftwareStop, active);
+}
+
+void DriveProcedures::SetFeedbackSensorError(bool present)
+{
+    std::lock_guard guard(lock_);
+    Raise(kEventFeedbackError, present);
 }
 
 std::vector<std::pair<int, int>> DriveProcedures::EngineCommands() const
@@ -388,6 +418,13 @@ void DriveProcedures::Show(Images& images)
     for (int event :
          {kEventBridgeActive, kEventStopActive, kEventSoftwareStop, kEventHomeActive, kEventEngineExecuting})
         SetEventBit(event, false, present_.contains(event), images);
+    SetEventBit(kEventPhaseRunning, false, phaseLeft_ >= 0, images);
+    for (int event : lowered_)
+        if (!present_.contains(event))
+            SetEventBit(event, false, false, images);
+    lowered_.clear();
+    for (int event : raised_)
+        SetEventBit(event, false, true, images);
     for (const auto& [event, on] : held_)
         SetEventBit(event, false, on, images);
     // The scripted position shows while a program runs or is paused.

@@ -24,6 +24,8 @@
 //   reads back as 1 while the run lasts; after the chosen number of history
 //   reads the run ends with bit 2 cleared and event 15 latched, or events
 //   53 and 54 when the test asks for a failure.
+//   While the run lasts the present status shows event 11 (bit 11 of its
+//   fourth word).
 // - Homing: a rising homing request (bit 5 of Drive_Control) while the
 //   motion engine is off puts the drive into homing (command source 16,
 //   mode status 1) and sets event 28; after the chosen number of history
@@ -106,6 +108,14 @@ public:
     // The power stage as the CiA 402 state machine leaves it: the bridge
     // active or not, shown at once.
     void SetPowerStage(bool active);
+    // The status bits a commanded stop or a sensor fault shows, set or clear
+    // from the next access on (beside whatever the model itself shows):
+    // commanded dynamic braking (bit 12 of the present status's fourth word,
+    // 0x0D0003), commanded quick stop (bit 6 of its sixth word, 0x0D0005) and
+    // a feedback sensor error (bit 6 of its third word, 0x0D0002).
+    void SetCommandedDynamicBraking(bool active);
+    void SetCommandedQuickStop(bool active);
+    void SetFeedbackSensorError(bool present);
 
     // The engine commands received, oldest first: (command, argument).
     std::vector<std::pair<int, int>> EngineCommands() const;
@@ -123,6 +133,8 @@ private:
     void AdvanceHistoryReads(Images& images);
     void AdvanceEngineRead(Images& images);
     void Raise(int event, Images& images);
+    // Caller holds lock_.
+    void Raise(int event, bool on);
     void Show(Images& images);
     void ShowMode(Images& images);
     std::uint16_t EngineCode() const;
@@ -144,6 +156,8 @@ private:
     std::set<int> present_;
     std::optional<bool> powerStage_;  // a power-stage change not yet shown
     std::map<int, bool> held_;
+    std::set<int> raised_;   // shown beside the model's own
+    std::set<int> lowered_;  // no longer raised: cleared at the next access
     int phaseLeft_ = -1;  // -1: no run
     int phaseRuns_ = 0;
     int homingLeft_ = -1;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
@@ -84,6 +86,55 @@ TEST(SimulatedDrive, DrivesOnOneLineAnswerOnlyAtTheirOwnAddressAndTheLinkBlockSa
     EXPECT_EQ(StatusOf(a.Sim().AnswerFrame(ReadFrame(5, 0x0B, 16))), drivesim::kStatusSuccess);
     EXPECT_EQ(b.Sim().Journal().size(), before + 1) << "the second drive answered its own address";
     EXPECT_EQ(StatusOf(a.Sim().AnswerFrame(ReadFrame(6, 0x81, 1))), -1) << "no drive has address 6";
+}
+
+// The present status words (serial index 0x02) as a read of them answers.
+Bytes PresentStatus(drivesim::DriveSimulator& sim)
+{
+    sim.NoteAccess(0x02, false);
+    return sim.GetBlockImage(0x02).value_or(Bytes(16, 0));
+}
+
+TEST(SimulatedDrive, TheStatusWordsShowCommandedStopsASensorErrorAndARunningPhaseDetection)
+{
+    SimulatedDrive drive;
+    drivesim::DriveSimulator& sim = drive.Sim();
+    drivesim::DriveProcedures& procedures = *drive.Procedures();
+    Bytes status = PresentStatus(sim);
+    EXPECT_EQ(Word(status, 3) & 0x1800, 0);
+    EXPECT_EQ(Word(status, 5) & 0x40, 0);
+    EXPECT_EQ(Word(status, 2) & 0x40, 0);
+
+    procedures.SetCommandedDynamicBraking(true);
+    procedures.SetCommandedQuickStop(true);
+    procedures.SetFeedbackSensorError(true);
+    status = PresentStatus(sim);
+    EXPECT_EQ(Word(status, 3) & 0x1000, 0x1000);
+    EXPECT_EQ(Word(status, 5) & 0x40, 0x40);
+    EXPECT_EQ(Word(status, 2) & 0x40, 0x40);
+    procedures.SetCommandedDynamicBraking(false);
+    procedures.SetCommandedQuickStop(false);
+    procedures.SetFeedbackSensorError(false);
+    status = PresentStatus(sim);
+    EXPECT_EQ(Word(status, 3) & 0x1000, 0);
+    EXPECT_EQ(Word(status, 5) & 0x40, 0);
+    EXPECT_EQ(Word(status, 2) & 0x40, 0);
+
+    // Bit 11 of the fourth word while phase detection runs: from the rising
+    // request bit to the third history read that ends it.
+    procedures.SetPhaseDetectReads(3);
+    Bytes control = sim.GetBlockImage(drivesim::DriveProfile::kAmplifierEnableIndex).value_or(Bytes(4, 0));
+    control.at(0) = 0x04;
+    sim.SetBlockImage(drivesim::DriveProfile::kAmplifierEnableIndex, control);
+    sim.NoteAccess(drivesim::DriveProfile::kAmplifierEnableIndex, true);
+    EXPECT_TRUE(procedures.PhaseDetectRunning());
+    EXPECT_EQ(Word(PresentStatus(sim), 3) & 0x0800, 0x0800);
+    sim.NoteAccess(0x03, false);
+    sim.NoteAccess(0x03, false);
+    EXPECT_EQ(Word(PresentStatus(sim), 3) & 0x0800, 0x0800);
+    sim.NoteAccess(0x03, false);
+    EXPECT_FALSE(procedures.PhaseDetectRunning());
+    EXPECT_EQ(Word(PresentStatus(sim), 3) & 0x0800, 0);
 }
 
 }  // namespace
