@@ -251,6 +251,9 @@ TEST_F(FeedbackPanesTest, EnDatBitCountsAreCheckedAndALinearMotorGetsItsPreset)
               "The Working Resolution Singleturn bits cannot be greater than the encoder Resolution Singleturn "
               "bits 14.");
     app->CloseAllDocuments(TRUE);
+    // One application at a time, as in the program: its exit releases the
+    // process-wide drive objects the next one would otherwise share.
+    app.reset();
 
     // A linear motor: the line count with the unit of its pole pitch, and
     // always the same bit counts.
