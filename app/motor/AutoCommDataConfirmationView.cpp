@@ -647,7 +647,7 @@ void CAutoCommDataConfirmationView::RestoreDrive()
 
 void CAutoCommDataConfirmationView::UpdateCaptionBar()
 {
-    if (IAutoCommServices* services = GetAutoCommServices())
+    if (IMotorServices* services = GetMotorServices())
         services->UpdateCaptionBar();
 }
 

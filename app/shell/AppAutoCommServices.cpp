@@ -5,11 +5,6 @@
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/shell/Kavelin300App.h"
 
-void CAppAutoCommServices::UpdateCaptionBar()
-{
-    app_.UpdateCaptionBar();
-}
-
 // The drive's active mode is the motion engine's.
 bool CAppAutoCommServices::IsMotionEngineOn()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The application's side of the "AutoComm" page: the caption bar, the motion
-// engine and the drive's active events come from the one application object.
+// The application's side of the "AutoComm" page: the motion engine and the
+// drive's active events come from the one application object.
 
 #include "app/motor/AutoCommServices.h"
 
@@ -11,7 +11,6 @@ class CAppAutoCommServices : public IAutoCommServices {
 public:
     explicit CAppAutoCommServices(CKavelin300App& app) : app_(app) {}
 
-    void UpdateCaptionBar() override;
     bool IsMotionEngineOn() override;
     std::vector<int> GetActiveEvents() override;
 

@@ -65,17 +65,17 @@ public:
     void UpdateAllDocuments(CView*) override {}
     void SetMotorViewOpen(bool) override {}
     qvx_drive::IDriveClock* GetDriveClock() override { return clock; }
+    void UpdateCaptionBar() override { ++captions; }
 
     int optionCode = 0;
+    int captions = 0;
     qvx_drive::IDriveClock* clock = nullptr;
 };
 
 class AutoCommApp : public IAutoCommServices {
 public:
-    void UpdateCaptionBar() override { ++captions; }
     bool IsMotionEngineOn() override { return false; }
     std::vector<int> GetActiveEvents() override { return {}; }
-    int captions = 0;
 };
 
 // A run's record as the analysis leaves it: 120-degree halls, 4000 counts
@@ -583,7 +583,7 @@ TEST_F(AutoCommStartTest, TheDriveIsRestoredOnEveryPathAfterTheStartAFailureIncl
         });
         RecordDialogs(IDOK);
         fake->ClearCalls();
-        const int captions = autoComm.captions;
+        const int captions = motor.captions;
         const std::size_t before = boxes->ShownBoxes().size();
         Start(view);
         const long started = StartPosition();
@@ -591,7 +591,7 @@ TEST_F(AutoCommStartTest, TheDriveIsRestoredOnEveryPathAfterTheStartAFailureIncl
         EXPECT_GT(RestorePosition(started), started);
         EXPECT_EQ(runs, c.failRatedPeak ? 0 : 1);
         // The caption bar follows the mode: once after Start, once after Restore.
-        EXPECT_EQ(autoComm.captions, captions + 2);
+        EXPECT_EQ(motor.captions, captions + 2);
         // Warning, then the error when there is one.
         EXPECT_EQ(BoxesFrom(before).size(), c.error ? 2u : 1u);
         EXPECT_TRUE(dialogs.empty());
