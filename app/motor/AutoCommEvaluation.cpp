@@ -195,4 +195,201 @@ void ComputeCommutationModes(const CommutationModeInputs& inputs, int& motorType
     }
 }
 
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+namespace {
+
+constexpr char kStuckSensors[] = "Invalid Hall Sensor(s):";
+// Hall transitions consistent: bits 0, 1, 3, 4 and 5 of the second check word.
+constexpr std::int32_t kHallsConsistent = 0x3B;
+// What the line-count test needs of the first check word: bits 0, 2, 5 and 6.
+constexpr std::int32_t kLineCountChecks = (1 << 6) | (1 << 5) | check::kIndexCaptures | check::kEdgeSyncComputed;
+
+void DropHallTable(AutoCommutationData& data)
+{
+    data.hallStateMask = kNoHallTable;
+    std::fill(std::begin(data.hallStateAngle), std::end(data.hallStateAngle), 0.0);
+}
+
+std::string Format(const char* format, auto... values)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+bool Has(std::int32_t word, std::int32_t bits)
+{
+    return (word & bits) == bits;
+}
+
+}  // namespace
+
+void AppendFinding(std::string& message, const std::string& finding)
+{
+    if (message.empty() || finding.starts_with(kStuckSensors))
+        message += finding;
+    else
+        message += "\n" + finding;
+}
+
+HallCheck CheckHalls(AutoCommutationData& data, int optionCode, double tolerance, std::string& message)
+{
+    HallCheck check;
+    if (!Has(data.checkFlags2, check2::kHallSequenceFound) || (optionCode != 0 && optionCode != 3)) {
+        DropHallTable(data);
+        data.positiveHallEdgeSync = -1;
+        data.negativeHallEdgeSync = -1;
+        check.result = 0;
+        return check;
+    }
+    if (Has(data.checkFlags2, kHallsConsistent)) {
+        check.result = 1;
+        check.phasing = ClassifyHallPhasing(data, tolerance);
+        return check;
+    }
+    data.positiveHallEdgeSync = -1;
+    data.negativeHallEdgeSync = -1;
+    if (data.hallStateMask != kNoHallTable && data.hallStateMask != 0)
+        AppendFinding(message, DescribeHallError(data));
+    else
+        DropHallTable(data);
+    check.result = -1;
+    return check;
+}
+
+int CheckEncoder(AutoCommutationData& data, std::string& message)
+{
+    if (!Has(data.checkFlags, check::kEdgeSyncComputed)) {
+        data.countsPerCycle = 0;
+        return 0;
+    }
+    if (Has(data.checkFlags, check::kLineFit))
+        return 1;
+    AppendFinding(message, kInconsistentEncoder);
+    return -1;
+}
+
+bool CheckLineCount(const AutoCommutationData& data, const LineCountInputs& inputs, std::string& message)
+{
+    bool passes = Has(data.checkFlags, kLineCountChecks);
+    if (passes && data.countsPerCycle != 0) {
+        const double counts = static_cast<double>(static_cast<std::uint32_t>(data.countsPerCycle));
+        const float factor = inputs.linear ? inputs.poles * 4.0f : inputs.poles * 0.5f;
+        const int indices = inputs.indices > 0 ? inputs.indices : 1;
+        const double expected = counts * static_cast<double>(factor) / indices;
+        passes = std::fabs(data.indexPeriod - expected) < expected * data.lineCountTolerance / 360.0;
+    }
+    if (!passes)
+        AppendFinding(message, inputs.linear ? kLinearLineCountWrong : kRotaryLineCountWrong);
+    return passes;
+}
+
+int CheckIndex(AutoCommutationData& data, const LineCountInputs& inputs, std::string& message)
+{
+    if (!inputs.linear && Has(data.checkFlags, check::kEdgeSyncComputed | check::kIndexCaptures)) {
+        if (Has(data.checkFlags, check::kForwardIndex | check::kReverseIndex)) {
+            const bool taken = Has(data.checkFlags, check::kEdgeSyncComputed | check::kLineFit) &&
+                               CheckLineCount(data, inputs, message);
+            return taken ? 1 : 0;
+        }
+        AppendFinding(message, kInconsistentIndex);
+        return -1;
+    }
+    data.checkFlags &= ~check::kIndexCaptures;
+    data.positiveIndexSync = -1;
+    data.negativeIndexSync = -1;
+    return 0;
+}
+
+std::string ProposeResolverResolution(AutoCommutationData& data, int encoderResult, int resolution, int indices,
+                                      int poles)
+{
+    if (encoderResult != 1)
+        data.countsPerCycle = 0;
+    if (encoderResult == 0)
+        return FormatNumber("%0.0f", 0.0);
+    const double base = static_cast<double>(indices);
+    const unsigned bits = static_cast<unsigned>(resolution);
+    const double coarse = resolution != 0 ? std::exp2(static_cast<double>((bits >> 16) & 0xFFFF)) * base : 0.0;
+    const double fine = resolution != 0 ? std::exp2(static_cast<double>(bits & 0xFFFF)) * base : 0.0;
+    const double measured =
+        static_cast<double>(static_cast<std::uint32_t>(data.countsPerCycle)) * static_cast<double>(poles / 2);
+    auto near = [measured](double value) { return value * 0.95 <= measured && measured <= value * 1.05; };
+    if (near(coarse))
+        return FormatNumber("%0.0f", coarse);
+    if (near(fine))
+        return FormatNumber("%0.0f", fine);
+    return FormatNumber("%0.0f", measured);
+}
+
+std::string MotorDataAdvice(bool linearCommutation, float poles, const std::string& positionUnit)
+{
+    const int p = TruncateToInt(poles);
+    if (linearCommutation)
+        return Format("\n\nIf the Pole Pitch (%d %s) in the Motor Data window is correct,\nthen AutoCommutation has a "
+                      "high degree of probability for correct data.",
+                      p, positionUnit.c_str());
+    return Format("\n\nIf the Number of Poles (%d) in the Motor Data window is correct,\nthen AutoCommutation has a "
+                  "high degree of probability for correct data.",
+                  p);
+}
+
+std::string WiringAdvice(int halls, int encoder, int index)
+{
+    const bool encoderRejected = encoder == -1 || index == -1;
+    if (halls == -1 && encoderRejected)
+        return "  Please verify Hall Sensor and Encoder wiring.";
+    if (halls == -1)
+        return "  Please verify Hall Sensor wiring.";
+    if (encoderRejected)
+        return "  Please verify Encoder wiring.";
+    return {};
+}
+
+int HallPhasingChanged(const std::string& proposed, const std::string& present, std::string& message)
+{
+    if (proposed == present)
+        return 0;
+    const char* degree = proposed.empty() || proposed.find("Other") != std::string::npos ? "" : "\xB0";
+    AppendFinding(message, Format(present.empty() ? "AutoCommutation Found %s%s Hall Phasing."
+                                                  : "AutoCommutation Found %s%s Hall Phasing",
+                                  proposed.c_str(), degree));
+    return 1;
+}
+
+int ResolutionChanged(const std::string& proposed, const std::string& present, int optionCode,
+                      std::int32_t countsPerCycle, const std::string& unit, std::string& message)
+{
+    if (proposed == present)
+        return 0;
+    const bool reals = optionCode == 2 || optionCode == 3 || optionCode == 6 || optionCode == 7;
+    const double difference = reals ? std::atof(proposed.c_str()) - std::atof(present.c_str())
+                                    : static_cast<double>(std::atoi(proposed.c_str())) - std::atoi(present.c_str());
+    // A smaller proposal is as much a change as a larger one.
+    const double ratio = std::fabs(difference) / static_cast<double>(static_cast<std::uint32_t>(countsPerCycle));
+    if (!(ratio > kResolutionTolerance))
+        return 0;
+    AppendFinding(message, Format("AutoCommutation Found %s %s.", proposed.c_str(), unit.c_str()));
+    return 1;
+}
+
+int PolarityChanged(const std::string& proposed, const std::string& present, std::string& message)
+{
+    if (present.empty() || proposed == present)
+        return 0;
+    AppendFinding(message,
+                  "AutoCommutation Found Primary Feedback Polarity\nis the opposite from the Motor Data value.");
+    return 1;
+}
+
 }  // namespace qvx_motor

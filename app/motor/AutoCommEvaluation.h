@@ -73,4 +73,71 @@ struct CommutationModeInputs {
 // type) and "Synchronization_Mode".
 void ComputeCommutationModes(const CommutationModeInputs& inputs, int& motorType, int& syncMode);
 
+// --- The checks of a run's record --------------------------------------------
+//
+// Each check answers 1 when the run's result is taken (its AutoComm box is
+// ticked), 0 when the feedback is not there and -1 when the result is
+// rejected; a rejection adds its finding to the collected message.
+
+inline constexpr char kInconsistentEncoder[] = "AutoCommutation has detected inconsistent Encoder transitions.";
+inline constexpr char kInconsistentIndex[] = "AutoCommutation has detected inconsistent Index transitions.";
+inline constexpr char kRotaryLineCountWrong[] =
+    "-  The Number of Poles and/or Line Count per Revolution are/is incorrect.  ";
+inline constexpr char kLinearLineCountWrong[] =
+    "-  The Pole Pitch and/or Line Count per Revolution are/is incorrect.  ";
+
+// Adds a finding to the collected message, on a line of its own when the
+// message already holds text; a stuck-sensor list follows without a break.
+void AppendFinding(std::string& message, const std::string& finding);
+
+struct HallCheck {
+    int result = 0;
+    // The phasing of a taken hall table ("60", "120" or "Other").
+    std::string phasing;
+};
+// Only option codes 0 and 3 take the halls. A record without them, or one
+// that is rejected, is left without a hall table.
+HallCheck CheckHalls(AutoCommutationData& data, int optionCode, double tolerance, std::string& message);
+
+// A run without enough counts per cycle has no encoder (its counts per cycle
+// become 0).
+int CheckEncoder(AutoCommutationData& data, std::string& message);
+
+struct LineCountInputs {
+    bool linear = false;
+    // "Motor_Number_of_Poles" (the pole value of a linear motor).
+    float poles = 0.0f;
+    // The motor's number of indices (0 counts as 1).
+    int indices = 1;
+};
+// Whether the index period matches the counts per cycle and the motor's
+// poles (or pole pitch) within the record's line count tolerance.
+bool CheckLineCount(const AutoCommutationData& data, const LineCountInputs& inputs, std::string& message);
+// Only a rotary motor takes the index; otherwise the record is left
+// without index synchronisation.
+int CheckIndex(AutoCommutationData& data, const LineCountInputs& inputs, std::string& message);
+
+// The proposed resolution of a resolver: the coarse or the fine resolution
+// (times the number of indices) when the measured counts per revolution lie
+// within 5 % of it, else the measured counts. `resolution` holds the coarse
+// bits in its high half and the fine bits in its low half.
+std::string ProposeResolverResolution(AutoCommutationData& data, int encoderResult, int resolution, int indices,
+                                      int poles);
+
+// The advice that closes the collected message: the motor data the result
+// relies on, then the wiring to verify.
+std::string MotorDataAdvice(bool linearCommutation, float poles, const std::string& positionUnit);
+std::string WiringAdvice(int halls, int encoder, int index);
+
+// The differences between a taken result and the present motor data, each
+// adding its finding; each answers 1 when it counts as a change.
+int HallPhasingChanged(const std::string& proposed, const std::string& present, std::string& message);
+int ResolutionChanged(const std::string& proposed, const std::string& present, int optionCode,
+                      std::int32_t countsPerCycle, const std::string& unit, std::string& message);
+int PolarityChanged(const std::string& proposed, const std::string& present, std::string& message);
+
+// An integer from a computed value: truncated toward zero, 0 for a value
+// that is not a number, and held within the range of int.
+int TruncateToInt(double value);
+
 }  // namespace qvx_motor

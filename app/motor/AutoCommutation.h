@@ -37,6 +37,8 @@ public:
     // Stops the run and puts the drive back at once.
     void Abort();
     double GetProgress() const { return progress_.load(); }
+    // The run's stop, which the run's own prompts wait on.
+    const AutoCommStopToken& StopToken() const { return stop_; }
 
 private:
     AutoCommStopToken stop_;

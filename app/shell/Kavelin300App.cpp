@@ -36,6 +36,7 @@
 #include "app/shell/AppEditingServices.h"
 #include "app/shell/AppMotionPanelServices.h"
 #include "app/shell/AppMotionViewServices.h"
+#include "app/shell/AppAutoCommServices.h"
 #include "app/shell/AppMotorServices.h"
 
 #include "app/shell/AppWaveformPageServices.h"
@@ -237,6 +238,8 @@ BOOL CKavelin300App::InitInstance() {
   SetMotionPanelServices(m_motionPanelServices.get());
   m_motionViewServices = std::make_unique<CAppMotionViewServices>(*this);
   SetMotionViewServices(m_motionViewServices.get());
+  m_autoCommServices = std::make_unique<CAppAutoCommServices>(*this);
+  SetAutoCommServices(m_autoCommServices.get());
 
   // 9. The unit translation needs the server; windows find it from here on.
   SetUserUnitsTranslation(&m_userUnitsTranslation);
@@ -446,6 +449,9 @@ int CKavelin300App::ExitInstance() {
   if (GetMotionViewServices() == m_motionViewServices.get())
       SetMotionViewServices(nullptr);
   m_motionViewServices.reset();
+  if (GetAutoCommServices() == m_autoCommServices.get())
+      SetAutoCommServices(nullptr);
+  m_autoCommServices.reset();
 
   // 1. The drive objects.
   ReleaseDriveObjects();

@@ -37,6 +37,7 @@ class CAppWaveformPageServices;
 class CAppCommandSourceServices;
 class CAppMotionPanelServices;
 class CAppMotionViewServices;
+class CAppAutoCommServices;
 
 namespace kv_drive {
 class COMDriveAdapter;
@@ -369,6 +370,8 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   // What the Motion Panel asks of the application.
   std::unique_ptr<CAppMotionPanelServices> m_motionPanelServices;
   std::unique_ptr<CAppMotionViewServices> m_motionViewServices;
+  // What the AutoComm page asks of the application.
+  std::unique_ptr<CAppAutoCommServices> m_autoCommServices;
   std::string m_startDirectory;
   qvx_drive::IDriveClock* m_clock = nullptr;
   std::mutex m_reportLock;

@@ -43,6 +43,7 @@
 #include "app/motor/MotorEncodeOutView.h"
 #include "app/motor/FeedbackView.h"
 #include "app/motor/PhaseDetectionView.h"
+#include "app/motor/AutoCommDataConfirmationView.h"
 #include "app/motion/MotionEngineStartUpView.h"
 #include "app/motion/MoveConfigView.h"
 #include "app/motion/SeqConfigView.h"
@@ -99,6 +100,7 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
         {345, RUNTIME_CLASS(CCommandSource0View)},
         {346, RUNTIME_CLASS(CCommandSource1View)},
         {627, RUNTIME_CLASS(CPhaseDetectionView)},
+        {337, RUNTIME_CLASS(CAutoCommDataConfirmationView)},
     };
     return table;
 }

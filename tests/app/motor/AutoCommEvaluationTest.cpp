@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,186 @@ TEST(AutoCommEvaluation, CommutationModesFromTheTypeTheSyncAndTheBoxes)
         EXPECT_EQ(motorType, c.motorType);
         EXPECT_EQ(syncMode, c.syncMode);
     }
+}
+
+// A record as a clean run leaves it: 120-degree halls, 4000 counts per
+// electrical cycle, every check passed.
+AutoCommutationData CleanRun()
+{
+    AutoCommutationData data = Record({1, 5, 4, 6, 2, 3}, {0, 60, 120, 180, 240, 300});
+    data.hallStateMask = 0x7E;
+    data.countsPerCycle = 4000;
+    data.positiveHallEdgeSync = 10;
+    data.negativeHallEdgeSync = 20;
+    data.positiveIndexSync = 30;
+    data.negativeIndexSync = 40;
+    data.indexPeriod = 16000.0;
+    data.lineCountTolerance = 5.0;
+    data.checkFlags = 0xFFFF;
+    data.checkFlags2 = 0xFFFF;
+    return data;
+}
+
+TEST(AutoCommEvaluation, TheChecksTakeRejectOrDropEachFeedback)
+{
+    using qvx_motor::check::kIndexCaptures;
+    using qvx_motor::check::kLineFit;
+    using qvx_motor::check::kReverseIndex;
+    using qvx_motor::check2::kHallSequenceFound;
+    using qvx_motor::check2::kSingleSignalTransitions;
+    struct Case {
+        const char* name;
+        int optionCode;
+        bool linear;
+        void (*change)(AutoCommutationData&);
+        int halls, encoder, index;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"clean run", 0, false, [](AutoCommutationData&) {}, 1, 1, 1, ""},
+        {"option code 3 takes the halls", 3, false, [](AutoCommutationData&) {}, 1, 1, 1, ""},
+        {"option code 2 never takes the halls", 2, false, [](AutoCommutationData&) {}, 0, 1, 1, ""},
+        {"option code 6 never takes the halls", 6, false, [](AutoCommutationData&) {}, 0, 1, 1, ""},
+        {"no hall sequence", 0, false, [](AutoCommutationData& d) { d.checkFlags2 &= ~kHallSequenceFound; }, 0, 1, 1,
+         ""},
+        {"hall transitions changing two signals", 0, false, [](AutoCommutationData& d) { d.checkFlags2 &= ~(1 << 3); },
+         -1, 1, 1, "AutoCommutation has detected inconsistent Hall transitions."},
+        {"bit 2 of the hall word is not needed", 0, false,
+         [](AutoCommutationData& d) { d.checkFlags2 &= ~kSingleSignalTransitions; }, 1, 1, 1, ""},
+        {"rejected halls without a table give no finding", 0, false,
+         [](AutoCommutationData& d) {
+             d.checkFlags2 &= ~(1 << 1);
+             d.hallStateMask = 255;
+         },
+         -1, 1, 1, ""},
+        {"too few counts: no encoder", 0, false, [](AutoCommutationData& d) { d.checkFlags &= ~1; }, 1, 0, 0, ""},
+        {"encoder scatters", 0, false, [](AutoCommutationData& d) { d.checkFlags &= ~kLineFit; }, 1, -1, 0,
+         "AutoCommutation has detected inconsistent Encoder transitions."},
+        {"index scatters in reverse", 0, false, [](AutoCommutationData& d) { d.checkFlags &= ~kReverseIndex; }, 1, 1,
+         -1, "AutoCommutation has detected inconsistent Index transitions."},
+        {"no index captures", 0, false, [](AutoCommutationData& d) { d.checkFlags &= ~kIndexCaptures; }, 1, 1, 0, ""},
+        {"index period beyond 5/360 of 16000", 0, false, [](AutoCommutationData& d) { d.indexPeriod = 16223.0; }, 1, 1,
+         0, "-  The Number of Poles and/or Line Count per Revolution are/is incorrect.  "},
+        {"index period within 5/360 of 16000", 0, false, [](AutoCommutationData& d) { d.indexPeriod = 15778.0; }, 1, 1,
+         1, ""},
+        {"a linear motor never takes the index", 0, true, [](AutoCommutationData&) {}, 1, 1, 0, ""},
+        {"two findings on two lines", 0, false,
+         [](AutoCommutationData& d) { d.checkFlags &= ~(kLineFit | kReverseIndex); }, 1, -1, -1,
+         "AutoCommutation has detected inconsistent Encoder transitions.\nAutoCommutation has detected inconsistent "
+         "Index transitions."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoCommutationData data = CleanRun();
+        c.change(data);
+        std::string message;
+        const qvx_motor::HallCheck halls = qvx_motor::CheckHalls(data, c.optionCode, 5.0, message);
+        const int encoder = qvx_motor::CheckEncoder(data, message);
+        const qvx_motor::LineCountInputs motor{.linear = c.linear, .poles = 8.0f, .indices = 0};
+        const int index = qvx_motor::CheckIndex(data, motor, message);
+        EXPECT_EQ(halls.result, c.halls);
+        EXPECT_EQ(encoder, c.encoder);
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(message, c.message);
+        if (halls.result == 1)
+            EXPECT_EQ(halls.phasing, "120");
+        if (halls.result != 1) {
+            EXPECT_EQ(data.positiveHallEdgeSync, -1);
+            EXPECT_EQ(data.negativeHallEdgeSync, -1);
+            EXPECT_EQ(data.hallStateMask, 255);
+        }
+        if (encoder == 0)
+            EXPECT_EQ(data.countsPerCycle, 0);
+        if (index == 0 && (c.linear || (CleanRun().checkFlags & kIndexCaptures) != (data.checkFlags & kIndexCaptures)))
+            EXPECT_EQ(data.positiveIndexSync, -1);
+    }
+}
+
+TEST(AutoCommEvaluation, AResolverProposesItsCoarseOrFineResolutionOrTheMeasuredCounts)
+{
+    struct Case {
+        const char* name;
+        int encoder;
+        int resolution;
+        std::int32_t countsPerCycle;
+        const char* proposal;
+    };
+    // 8 poles: four cycles a turn; coarse 12 bits (4096), fine 14 (16384).
+    const int bits = (12 << 16) | 14;
+    const Case cases[] = {
+        {"coarse within 5 %", 1, bits, 1000, "4096"},
+        {"fine within 5 %", 1, bits, 4000, "16384"},
+        {"neither: the measured counts", 1, bits, 3000, "12000"},
+        {"no resolver resolution", 1, 0, 1000, "4000"},
+        {"encoder not taken", 0, bits, 1000, "0"},
+        {"encoder rejected: its counts dropped", -1, bits, 1000, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoCommutationData data = CleanRun();
+        data.countsPerCycle = c.countsPerCycle;
+        EXPECT_EQ(qvx_motor::ProposeResolverResolution(data, c.encoder, c.resolution, 1, 8), c.proposal);
+        if (c.encoder != 1)
+            EXPECT_EQ(data.countsPerCycle, 0);
+    }
+}
+
+TEST(AutoCommEvaluation, DifferencesFromTheMotorDataAndTheAdviceThatClosesTheMessage)
+{
+    std::string message;
+    EXPECT_EQ(qvx_motor::HallPhasingChanged("120", "120", message), 0);
+    EXPECT_EQ(qvx_motor::HallPhasingChanged("120", "60", message), 1);
+    EXPECT_EQ(message, "AutoCommutation Found 120\xB0 Hall Phasing");
+    message.clear();
+    EXPECT_EQ(qvx_motor::HallPhasingChanged("Other", "", message), 1);
+    EXPECT_EQ(message, "AutoCommutation Found Other Hall Phasing.");
+
+    struct Resolution {
+        const char* proposed;
+        const char* present;
+        int optionCode;
+        std::int32_t countsPerCycle;
+        int changed;
+    };
+    const Resolution resolutions[] = {
+        {"2100", "2048", 0, 2048, 1},  {"2048", "2100", 0, 2048, 1}, {"2060", "2048", 0, 2048, 0},
+        {"62.5000", "62", 2, 4000, 0}, {"64.0000", "2", 2, 4000, 1}, {"2048", "2048", 0, 0, 0},
+        {"2100", "0", 0, 0, 1},
+    };
+    for (const Resolution& r : resolutions) {
+        SCOPED_TRACE(std::string(r.proposed) + " against " + r.present);
+        message.clear();
+        EXPECT_EQ(
+            qvx_motor::ResolutionChanged(r.proposed, r.present, r.optionCode, r.countsPerCycle, "lines/rev", message),
+            r.changed);
+        EXPECT_EQ(message, r.changed ? "AutoCommutation Found " + std::string(r.proposed) + " lines/rev." : "");
+    }
+
+    message = "first";
+    EXPECT_EQ(qvx_motor::PolarityChanged("Standard", "", message), 0);
+    EXPECT_EQ(qvx_motor::PolarityChanged("Standard", "Inverted", message), 1);
+    EXPECT_EQ(message, "first\nAutoCommutation Found Primary Feedback Polarity\nis the opposite from the Motor Data "
+                       "value.");
+
+    EXPECT_EQ(qvx_motor::MotorDataAdvice(true, 25.9f, "mm"),
+              "\n\nIf the Pole Pitch (25 mm) in the Motor Data window is correct,\nthen AutoCommutation has a high "
+              "degree of probability for correct data.");
+    EXPECT_EQ(qvx_motor::MotorDataAdvice(false, 8.0f, "mm"),
+              "\n\nIf the Number of Poles (8) in the Motor Data window is correct,\nthen AutoCommutation has a high "
+              "degree of probability for correct data.");
+    EXPECT_EQ(qvx_motor::WiringAdvice(-1, -1, 0), "  Please verify Hall Sensor and Encoder wiring.");
+    EXPECT_EQ(qvx_motor::WiringAdvice(-1, 1, -1), "  Please verify Hall Sensor and Encoder wiring.");
+    EXPECT_EQ(qvx_motor::WiringAdvice(-1, 1, 1), "  Please verify Hall Sensor wiring.");
+    EXPECT_EQ(qvx_motor::WiringAdvice(1, 1, -1), "  Please verify Encoder wiring.");
+    EXPECT_EQ(qvx_motor::WiringAdvice(0, 0, 0), "");
+    // A stuck-sensor list follows the message without a break.
+    message = "Invalid Hall Sensor(s):";
+    qvx_motor::AppendFinding(message, "Invalid Hall Sensor(s):\n-  Hall Sensor 1 is always on.");
+    EXPECT_EQ(message, "Invalid Hall Sensor(s):Invalid Hall Sensor(s):\n-  Hall Sensor 1 is always on.");
+    // Values no integer holds.
+    EXPECT_EQ(qvx_motor::TruncateToInt(std::nan("")), 0);
+    EXPECT_EQ(qvx_motor::TruncateToInt(1e300), std::numeric_limits<int>::max());
+    EXPECT_EQ(qvx_motor::TruncateToInt(-2.7), -2);
 }
 
 }  // namespace

@@ -514,7 +514,8 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                       "BiSS pane"},
     {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
                                        "simulated drive has encoder inputs"},
-    {kv_resources::IDD_AUTOCOMM_TRAVEL, "the AutoComm page asks it after a run; that page is not built yet"},
+    {kv_resources::IDD_AUTOCOMM_TRAVEL, "the AutoComm page asks it only after a whole run of the motor, which "
+                                        "the render flows do not start"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)

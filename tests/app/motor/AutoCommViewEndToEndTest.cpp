@@ -1,0 +1,276 @@
+// The AutoComm page in the program on the real drive-access server,
+// connected over a pty to the simulated drive: its command opens the page
+// itself (no placeholder), which shows the present feedback and commutation
+// the server holds for the drive and the server's copy of the
+// auto-commutation record; "Start AutoCommutation" runs the drive's moving
+// motor behind the progress dialog, restores the drive and shows the run's
+// results with the one message of their differences from the motor data.
+
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "DriveImages.h"
+#include "ShellFixture.h"
+#include "VirtualDriveClock.h"
+#include "app/connection/COMDriveAdapter.h"
+#include "app/connection/DriveResetDialog.h"
+#include "app/model/commander/AutoCommCommander.h"
+#include "app/motor/AutoCommDataConfirmationView.h"
+#include "app/resources/AutoCommResources.h"
+#include "app/resources/AutoCommTravelResources.h"
+#include "app/resources/AutoCommViewResources.h"
+#include "app/shell/MainFrame.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/FrameWnd.h"
+#include "tools/drivesim/MotorModel.h"
+#include "tools/drivesim/SimulatedDrive.h"
+
+namespace shell_test {
+namespace {
+
+using namespace kv_resources;
+
+constexpr UINT kAutoCommCommand = 1632;
+
+std::string ComboText(CWnd* view, int id)
+{
+    auto* combo = view->GetDlgItemAs<CComboBox>(id);
+    const int at = combo != nullptr ? combo->GetCurSel() : -1;
+    return at >= 0 ? combo->GetLBText(at) : std::string();
+}
+
+CAutoCommDataConfirmationView* OpenByCommand(TestApp& app)
+{
+    app.Frame()->SendMessage(WM_COMMAND, kAutoCommCommand, 0);
+    PumpEvents();
+    return dynamic_cast<CAutoCommDataConfirmationView*>(app.FindOpenView("AutoComm"));
+}
+
+class AutoCommViewEndToEndTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        sim.Stop();
+        ShellTest::TearDown();
+    }
+    static LONG Int(IPellix* pellix, LONG code)
+    {
+        LONG value = 0;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->GetParameterValueInt(code, &value, &error), S_OK);
+        return value;
+    }
+
+    drivesim::SimulatedDrive drive{drivesim::DriveSetup{}};
+    drivesim::DriveSimulator& sim = drive.Sim();
+};
+
+TEST_F(AutoCommViewEndToEndTest, TheCommandOpensThePageWithTheDrivesPresentValues)
+{
+    // A sinusoidally commutated brushless motor in the drive.
+    SetMotorType(sim, 2);
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    ASSERT_NE(pellix.p, nullptr);
+    ASSERT_EQ(Int(pellix, 0x30010), 2) << "the drive's motor type reached the server";
+    // Its motor data as the Motor page leaves them: 8 poles, an encoder of
+    // 4000 counts per electrical cycle and 120-degree halls, synchronised by
+    // the index; and the server's copy of the last run's record.
+    PARAMETER_ERRORS error{};
+    ASSERT_EQ(pellix->SetParameterValueFloat(0x1E000F, 8.0f, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x2D0003, 3, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x30014, 4000, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x3002C, 3, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x30012, 1, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterString(0x1E000D, CComBSTR(std::string_view("120")), &error), S_OK);
+    qvx_motor::AutoCommutationData kept = qvx_motor::AutoCommutationViewDefaults();
+    kept.lineCountTolerance = 7.5;
+    kept.countsPerCycle = 1234;
+    qvx_motor::SendAutoCommutationData(pellix.p, kept);
+
+    CAutoCommDataConfirmationView* view = OpenByCommand(*app);
+    ASSERT_NE(view, nullptr) << "the command opens the page, not a placeholder";
+    EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "AutoComm");
+    EXPECT_EQ(qvx_motor::ToBytes(view->Record()), qvx_motor::ToBytes(kept));
+    EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_PRESENT_ENCODER), BST_CHECKED);
+    EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_PRESENT_HALLS), BST_CHECKED);
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_RESOLUTION), "4000");
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_RESOLUTION_UNIT), "lines/rev");
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_PHASING), "120");
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_TYPE), "Sinusoidal");
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_SYNC), "Index");
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_POLARITY), "Standard");
+    // Nothing proposed before a run; the start is offered with exclusive
+    // access.
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_RESOLUTION), "");
+    EXPECT_FALSE(view->GetDlgItem(IDC_AC_ENCODER)->IsWindowEnabled());
+    EXPECT_TRUE(view->GetDlgItem(IDC_AC_START)->IsWindowEnabled());
+    EXPECT_FALSE(view->IsModified());
+
+    view->GetDocument()->OnCloseDocument();
+    PumpEvents();
+    app->ExitInstance();
+}
+
+// A drive that turns a brushless motor: 8 poles, 4000 encoder counts per
+// electrical cycle, 120-degree halls and one index pulse a turn.
+drivesim::DriveSetup MovingMotorDrive()
+{
+    drivesim::DriveSetup setup;
+    setup.motorType = 2;
+    drivesim::MotorModel::Config motor;
+    motor.polePairs = 4;
+    motor.countsPerCycle = 4000.0;
+    motor.hallTable = drivesim::MotorModel::kHall120;
+    motor.hallPhase = 0.0;
+    motor.indexAngles = {10.0};
+    drivesim::MovingMotor::Options options;
+    options.motor = motor;
+    options.restDegrees = 100.0;
+    setup.behaviours.motor = options;
+    return setup;
+}
+
+class AutoCommRunEndToEndTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        sim.Stop();
+        ShellTest::TearDown();
+    }
+    // The progress dialog's timer runs on the test's clock; the at-rest
+    // prompt is answered OK when it shows; the travel check is answered OK.
+    void DriveDialogs()
+    {
+        onDialog = [this](CDialog& dialog) {
+            if (dialog.GetTemplateID() == IDD_AUTOCOMM_TRAVEL) {
+                dialog.EndDialog(IDOK);
+                return;
+            }
+            if (dialog.GetTemplateID() != IDD_AUTOCOMM_PROGRESS) {
+                dialog.EndDialog(IDCANCEL);
+                return;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!dialog.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+                CDialog& prompt = OkToContinueDialog();
+                if (prompt.GetSafeHwnd() != nullptr && prompt.IsWindowVisible()) {
+                    ++prompts;
+                    prompt.EndDialog(IDOK);
+                }
+                clock->Advance(500);
+                PumpEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!dialog.HasEnded())
+                dialog.EndDialog(IDCANCEL);
+        };
+    }
+
+    drivesim::SimulatedDrive drive{MovingMotorDrive()};
+    drivesim::DriveSimulator& sim = drive.Sim();
+    // The program's pauses between drive commands take no time.
+    VirtualDriveClock driveClock;
+    int prompts = 0;
+};
+
+TEST_F(AutoCommRunEndToEndTest, WholeRunsAgainstTheMovingMotorShowTheirResultsAndRestoreTheDrive)
+{
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    // The drive objects are made again on the virtual clock.
+    app->SetDriveClock(&driveClock);
+    app->ReleaseDriveObjects();
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    ASSERT_NE(pellix.p, nullptr);
+    PARAMETER_ERRORS error{};
+    ASSERT_EQ(pellix->SetParameterValueFloat(0x1E000F, 8.0f, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x2D0003, 3, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x30014, 4000, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x3002C, 3, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueFloat(0x240021, 10.0f, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueDouble(0x30008, 2.0, &error), S_OK);
+    qvx_motor::SendAutoCommutationData(pellix.p, qvx_motor::AutoCommutationViewDefaults());
+
+    // The motor data as they stand before the run, and the message the
+    // run's results give against them.
+    struct Case {
+        const char* name;
+        const char* phasing;
+        LONG direction;
+        std::string message;
+    };
+    const std::string poles = "\n\nIf the Number of Poles (8) in the Motor Data window is correct,\nthen "
+                              "AutoCommutation has a high degree of probability for correct data.";
+    const Case cases[] = {
+        {"the motor data agree", "120", 1, ""},
+        {"60-degree halls and the other polarity in the motor data", "60", 0,
+         "AutoCommutation Found 120\xB0 Hall Phasing\nAutoCommutation Found Primary Feedback Polarity\nis the opposite "
+         "from the Motor Data value." +
+             poles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pellix->SetParameterValueInt(0x30012, c.direction, &error), S_OK);
+        ASSERT_EQ(pellix->SetParameterString(0x1E000D, CComBSTR(std::string_view(c.phasing)), &error), S_OK);
+        CAutoCommDataConfirmationView* view = OpenByCommand(*app);
+        ASSERT_NE(view, nullptr);
+        DriveDialogs();
+        prompts = 0;
+        dialogsShown.clear();
+        const std::size_t boxesBefore = boxes->ShownBoxes().size();
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+        PumpEvents();
+
+        std::vector<std::string> shown;
+        for (std::size_t i = boxesBefore; i < boxes->ShownBoxes().size(); ++i)
+            shown.push_back(boxes->ShownBoxes()[i].text);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().rfind("At the beginning of AutoComm", 0), 0u) << shown.front();
+        EXPECT_EQ(dialogsShown, (std::vector<UINT>{IDD_AUTOCOMM_PROGRESS, IDD_AUTOCOMM_TRAVEL}));
+        EXPECT_EQ(prompts, 1);
+        // The run's results in the AutoComm column, and the one message.
+        EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_ENCODER), BST_CHECKED);
+        EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_HALLS), BST_CHECKED);
+        EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_INDEX), BST_CHECKED);
+        EXPECT_NEAR(view->Record().countsPerCycle, 4000, 1);
+        EXPECT_EQ(view->GetDlgItemText(IDC_AC_RESOLUTION), "4000");
+        EXPECT_EQ(ComboText(view, IDC_AC_PHASING), "120");
+        EXPECT_EQ(ComboText(view, IDC_AC_POLARITY), "Standard");
+        EXPECT_EQ(ComboText(view, IDC_AC_TYPE), "Sinusoidal");
+        EXPECT_EQ(ComboText(view, IDC_AC_SYNC), "Index");
+        EXPECT_EQ(shown.size(), c.message.empty() ? 1u : 2u);
+        if (!c.message.empty())
+            EXPECT_EQ(shown.back(), c.message);
+        EXPECT_TRUE(view->IsModified());
+        // The drive had 200 ms to report its feedback sensor after the run.
+        const std::vector<int> pauses = driveClock.Pauses();
+        EXPECT_NE(std::find(pauses.begin(), pauses.end(), 200), pauses.end());
+        // The drive left the auto-commutation configuration and has its
+        // commutation mode back.
+        qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
+        EXPECT_FALSE(commander.IsAutoCommActive());
+        LONG commutationMode = -1;
+        EXPECT_EQ(pellix->GetParameterValueInt(0x30012, &commutationMode, &error), S_OK);
+        EXPECT_EQ(commutationMode, c.direction);
+
+        view->SetApplyState(false, 0);
+        view->GetDocument()->OnCloseDocument();
+        PumpEvents();
+    }
+    app->ExitInstance();
+}
+
+}  // namespace
+}  // namespace shell_test
