@@ -356,14 +356,16 @@ void DriveProcedures::TakeEngineCommand(Images& images)
         engine_ = command == 7 ? Engine::Paused : Engine::Running;
         engineLeft_ = runReads_;
         engineState_ = command == 7 ? 12 : 2;
-        programWord_ = static_cast<std::uint16_t>(0x0100 | (programWord_ & 0xFF));
+        // The dynamic move is no program: it has no program position.
+        program_ = command != 4;
+        if (program_)
+            programWord_ = static_cast<std::uint16_t>(0x0100 | (programWord_ & 0xFF));
         present_.insert(kEventEngineExecuting);  // latched when the run ends
         break;
     case 2:  // halt
     case 3:  // stop
         engine_ = Engine::Stopping;
         engineState_ = 7;
-        clearOnStop_ = command == 3;
         present_.erase(kEventEngineExecuting);
         break;
     default:  // bracket, breakpoints: recorded only
@@ -397,14 +399,16 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         engine_ = Engine::Idle;
         engineState_ = 1;
         programWord_ = programWord_ & 0xFF;
+        program_ = false;
         present_.erase(kEventEngineExecuting);
         SetEventBit(kEventEngineExecuting, true, true, images);
         break;
     case Engine::Stopping:
         engine_ = Engine::Idle;
         engineState_ = 1;
-        if (clearOnStop_)
-            programWord_ = programWord_ & 0xFF;
+        // The program is over: no program position any more.
+        programWord_ = programWord_ & 0xFF;
+        program_ = false;
         break;
     case Engine::Paused:
     case Engine::Idle:
@@ -428,7 +432,7 @@ void DriveProcedures::Show(Images& images)
     for (const auto& [event, on] : held_)
         SetEventBit(event, false, on, images);
     // The scripted position shows while a program runs or is paused.
-    const bool active = engine_ == Engine::Running || engine_ == Engine::Paused;
+    const bool active = program_ && (engine_ == Engine::Running || engine_ == Engine::Paused);
     if (active && positionSequence_ >= 0) {
         programWord_ = static_cast<std::uint16_t>((programWord_ & 0xFF00) | (positionSequence_ & 0xFF));
         stepWord_ = (static_cast<std::uint32_t>(positionStep_ & 0xFF) << 8) | 1;

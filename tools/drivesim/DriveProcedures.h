@@ -43,12 +43,13 @@
 // - Motion engine (the code-and-argument command block 0xC9 of level 49
 //   on): every command is recorded; load (6) holds state 3 for the chosen
 //   number of status reads, then 1 (or 4 when the test asks; a negative
-//   count loads for good); run (1) and single step (7) show 2 and 12, mark
-//   the program position's high byte 1 and the step index in the step
-//   word's second byte, set event 12 and, after the chosen number of status
+//   count loads for good); run (1) and single step (7) show 2 and 12, set
+//   the program word (the high byte of 0x6F0000) to 1 and show the scripted
+//   program position, set event 12 and, after the chosen number of status
 //   reads, end in state 1 with event 12 latched; the dynamic move (4) runs
-//   the same way; halt (2) and stop (3) show 7, then 1 (a stop also clears
-//   the high byte). A start the test makes fail puts 255 in the high byte.
+//   the same way, but as no program: the program word and the position stay
+//   as they were; halt (2) and stop (3) show 7, then 1, and end the program
+//   (the high byte clears). A start the test makes fail puts 255 in the high byte.
 //   From level 54 on (the firmware that offers the motion-engine fault's
 //   recovery count, 0x2B0033) the drive reports its state in its own eight
 //   codes: 0 disabled, 1 ready, 2 executing, 3 loading, 4 faulted (a bad
@@ -167,7 +168,7 @@ private:
     std::uint16_t engineState_ = 1;  // idle
     std::uint16_t programWord_ = 0;
     std::uint32_t stepWord_ = 0;
-    bool clearOnStop_ = false;
+    bool program_ = false;  // a program (not the dynamic move) runs or is paused
     int positionSequence_ = -1;
     int positionStep_ = 0;
     int breakStep_ = -1;
