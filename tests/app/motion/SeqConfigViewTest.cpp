@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QTreeWidget>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "app/resources/StepResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/VirtualKeys.h"
@@ -713,6 +716,92 @@ TEST_F(SeqConfigViewTest, WhileAnotherEditorHoldsTheProgramARequestedSequenceWai
     static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
     EXPECT_EQ(view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(), 2);
     EXPECT_EQ(source.GetCurrentMove(), static_cast<void*>(view));
+}
+
+TEST_F(SeqConfigViewTest, APaletteEntryDraggedWithTheMouseDropsOnTheItemUnderIt)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    auto& palette = *view->GetDlgItemAs<CTreeCtrl>(IDC_SEQ_PALETTE);
+    HTREEITEM time = nullptr;
+    HTREEITEM waitFor = nullptr;
+    for (HTREEITEM group = palette.GetRootItem(); group != nullptr; group = palette.GetNextSiblingItem(group)) {
+        for (HTREEITEM leaf = palette.GetChildItem(group); leaf != nullptr; leaf = palette.GetNextSiblingItem(leaf)) {
+            if (palette.GetItemData(leaf) == kWaitTime) {
+                time = leaf;
+                waitFor = group;
+            }
+        }
+    }
+    ASSERT_NE(time, nullptr);
+    palette.Expand(waitFor, TVE_EXPAND);
+    QTreeWidget* tree = palette.Tree();
+    QWidget* viewport = tree->viewport();
+    tree->scrollToItem(CTreeCtrl::ItemOf(time));
+    rig.Pump();
+    const QPoint from = tree->visualItemRect(CTreeCtrl::ItemOf(time)).center();
+    const QPoint away = from + QPoint(QApplication::startDragDistance() + 5, 0);
+    // Where the list's item shows, in the palette's coordinates (the mouse
+    // stays captured by the view).
+    const auto over = [&](int item) {
+        CRect row;
+        EXPECT_TRUE(List(view).GetItemRect(item, &row));
+        CPoint point(row.left + 10, (row.top + row.bottom) / 2);
+        List(view).ClientToScreen(&point);
+        return viewport->mapFromGlobal(QPoint(point.x, point.y));
+    };
+
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    ASSERT_TRUE(view->IsDragging());
+    EXPECT_TRUE(CImageList::IsDragImageShown());
+    EXPECT_EQ(CWnd::GetCapture(), view);
+    QTest::mouseMove(viewport, over(1));
+    EXPECT_EQ(view->GetDropItem(), 1);
+    EXPECT_EQ(List(view).GetItemState(1, LVIS_DROPHILITED), LVIS_DROPHILITED);
+    EXPECT_EQ(List(view).GetItemState(0, LVIS_DROPHILITED), 0u);
+    QTest::mouseMove(viewport, over(0));
+    EXPECT_EQ(view->GetDropItem(), 0);
+    EXPECT_EQ(List(view).GetItemState(1, LVIS_DROPHILITED), 0u);
+    QTest::mouseMove(viewport, over(1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, over(1));
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_FALSE(CImageList::IsDragImageShown());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Home", "Wait For Time", "End"}));
+    EXPECT_EQ(Selected(view), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(List(view).GetItemState(i, LVIS_DROPHILITED), 0u);
+
+    // Released over the palette: the drag ends and nothing is added.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    ASSERT_TRUE(view->IsDragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_EQ(Seq(0)->GetStepCount(), 3);
+
+    // Past the add limit the palette does not drag at all; groups never do.
+    Fill(0, 247);
+    view->OnSequenceSelected();
+    ASSERT_EQ(Seq(0)->GetStepCount(), 250);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    EXPECT_FALSE(view->IsDragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
+    Seq(0)->RemoveStep(0);
+    view->OnSequenceSelected();
+    const QPoint group = tree->visualItemRect(CTreeCtrl::ItemOf(waitFor)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, group);
+    QTest::mouseMove(viewport, group + QPoint(QApplication::startDragDistance() + 5, 0));
+    EXPECT_FALSE(view->IsDragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, group);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    EXPECT_TRUE(view->IsDragging()) << "one step under the limit";
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
 }
 
 }  // namespace
