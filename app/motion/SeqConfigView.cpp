@@ -1,5 +1,8 @@
 #include "app/motion/SeqConfigView.h"
 
+#include <QHeaderView>
+#include <QTreeWidget>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -31,6 +34,7 @@
 #include "app/motion/MoveEditors.h"
 #include "app/motion/StepEditPanes.h"
 #include "app/motion/StepTypeNames.h"
+#include "app/resources/PdoMappingResources.h"
 #include "app/resources/SeqConfigResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -39,6 +43,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/MessageMap.h"
+#include "platform/ui/ResourceTable.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -321,6 +326,7 @@ void CSeqConfigView::OnInitialUpdate()
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetWindowText("Sequences");
     m_cache = MoveContext()->GetMotionCache();
+    SetUpButtons();
     CQVXSetupView::OnInitialUpdate();
     m_palette.SubclassDlgItem(IDC_SEQ_PALETTE, this);
     BuildPalette();
@@ -329,13 +335,47 @@ void CSeqConfigView::OnInitialUpdate()
         const int item = page->AddString("Page 1");
         page->SetItemData(item, 1);
     }
+    SetUpList();
+    kv_ii::RegisterMoveSubscriber(this);
+    m_registered = true;
+}
+
+void CSeqConfigView::SetUpButtons()
+{
+    struct Bitmaps {
+        COwnerDrawButton& button;
+        int id;
+        UINT enabled;
+        UINT disabled;
+    };
+    const Bitmaps buttons[] = {
+        {m_up, IDC_SEQ_UP, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED},
+        {m_down, IDC_SEQ_DOWN, IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED},
+        {m_delete, IDC_SEQ_DELETE, IDB_REMOVE, IDB_REMOVE_DISABLED},
+        {m_nextInvalid, IDC_SEQ_NEXT_INVALID, IDB_SEQ_NEXT_INVALID, IDB_SEQ_NEXT_INVALID_DISABLED},
+    };
+    for (const Bitmaps& b : buttons) {
+        if (!b.button.SubclassDlgItem(b.id, this))
+            continue;
+        b.button.SetBitmaps(b.button.IsWindowEnabled() != FALSE, b.enabled, b.disabled);
+        b.button.SetHoverCursor(IDC_HAND_CURSOR);
+    }
+}
+
+void CSeqConfigView::SetUpList()
+{
     CListCtrl& list = List();
     list.InsertColumn(0, "Step", LVCFMT_LEFT, 175);
     list.InsertColumn(1, "#", LVCFMT_RIGHT, 25);
     list.InsertColumn(2, "Comments", LVCFMT_LEFT, 266);
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    kv_ii::RegisterMoveSubscriber(this);
-    m_registered = true;
+    // The position first, then the step and its comment.
+    if (QTreeWidget* tree = list.Tree())
+        tree->header()->moveSection(1, 0);
+    m_stepImages = std::make_unique<CImageList>();
+    if (m_stepImages->Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0) &&
+        m_stepImages->Add(CResourceTable::Instance().FindImage(IDB_SEQ_STEP_IMAGES), kSeqImageMask) >= 0)
+        list.SetImageList(m_stepImages.get(), LVSIL_SMALL);
 }
 
 void CSeqConfigView::InitView()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/framework/controls/OwnerDrawButton.h"
 #include "app/framework/controls/TreeCtrlEx.h"
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/model/motion/IMoveSubscriber.h"
@@ -177,6 +178,8 @@ private:
     void UpdateRunButtons();
     bool IsIdleNow() const { return m_runState == 2 && m_previousRunState == 2; }
     void SelectItem(int index);
+    void SetUpButtons();
+    void SetUpList();
     bool ShowStepEditor(qvx_drive::Step* step);
     void CloseStepEditor();
     std::unique_ptr<qvx_drive::Step> CreateIndexMoveStep();
@@ -187,6 +190,11 @@ private:
 
     qvx_drive::MotionCache* m_cache = nullptr;
     CTreeCtrlEx m_palette;
+    COwnerDrawButton m_up;
+    COwnerDrawButton m_down;
+    COwnerDrawButton m_delete;
+    COwnerDrawButton m_nextInvalid;
+    std::unique_ptr<CImageList> m_stepImages;
     int m_area = 1;
     std::unique_ptr<SequenceStepList> m_list;
     int m_selected = -1;

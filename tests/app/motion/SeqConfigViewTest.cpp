@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "FrameFixture.h"
 #include "MotionPanelFixture.h"
+#include "app/framework/controls/OwnerDrawButton.h"
 #include "app/model/CaptureInput.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/CreateDevice.h"
@@ -802,6 +804,62 @@ TEST_F(SeqConfigViewTest, APaletteEntryDraggedWithTheMouseDropsOnTheItemUnderIt)
     QTest::mouseMove(viewport, away);
     EXPECT_TRUE(view->IsDragging()) << "one step under the limit";
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
+}
+
+TEST_F(SeqConfigViewTest, TheListShowsItsImagesAfterThePositionAndAClickOnAnImageSetsABreakpoint)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kLabel, kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    QTreeWidget* tree = List(view).Tree();
+    EXPECT_EQ(tree->header()->visualIndex(1), 0) << "the position shows first";
+    EXPECT_EQ(tree->header()->visualIndex(0), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(tree->topLevelItem(i)->icon(0).isNull());
+
+    // The bitmap buttons follow their state: the last step is selected, and
+    // the label without a name is incomplete.
+    EXPECT_EQ(List(view).GetItemImage(0, 0), 1);
+    struct Button {
+        int id;
+        UINT shown;
+    };
+    for (const Button& b : {Button{IDC_SEQ_UP, 589}, Button{IDC_SEQ_DOWN, 592}, Button{IDC_SEQ_DELETE, 588},
+                            Button{IDC_SEQ_NEXT_INVALID, 1063}}) {
+        auto* button = dynamic_cast<COwnerDrawButton*>(view->GetDlgItem(b.id));
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_EQ(button->GetCurrentBitmap(), b.shown) << b.id;
+        EXPECT_NE(button->GetHoverCursor(), nullptr);
+    }
+
+    // Where item `item`'s image and its text lie, in viewport coordinates.
+    const auto image = [&](int item) {
+        const QRect row = tree->visualItemRect(tree->topLevelItem(item));
+        const int left = tree->header()->sectionViewportPosition(0);
+        for (int x = left; x < left + 40; ++x) {
+            const QPoint at = tree->viewport()->mapTo(tree, QPoint(x, row.center().y()));
+            UINT flags = 0;
+            if (List(view).HitTest(CPoint(at.x(), at.y()), &flags) == item && flags == LVHT_ONITEMICON)
+                return QPoint(x, row.center().y());
+        }
+        return QPoint(-1, -1);
+    };
+    const auto text = [&](int item) {
+        const QRect row = tree->visualItemRect(tree->topLevelItem(item));
+        return QPoint(tree->header()->sectionViewportPosition(0) + 80, row.center().y());
+    };
+    ASSERT_GE(image(1).x(), 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, text(1));
+    EXPECT_FALSE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(1)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, image(1));
+    EXPECT_TRUE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(1)));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 2);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, image(0));
+    EXPECT_FALSE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(0))) << "a label takes none";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, image(1));
+    EXPECT_FALSE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(1)));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
 }
 
 }  // namespace
