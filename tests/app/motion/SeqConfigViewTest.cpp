@@ -524,7 +524,7 @@ TEST_F(SeqConfigViewTest, BreakpointsSkipLabelsTakeTwoSlotsAndFollowDeletes)
     EXPECT_TRUE(area->FindBreakpoint(Seq(0)->GetStep(2)));
 }
 
-TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
+TEST_F(SeqConfigViewTest, ARefusedRunOrSingleStepShowsItsMessageAndKeepsTheRunState)
 {
     CSeqConfigView* view = Open(0);
     ASSERT_NE(view, nullptr);
@@ -535,6 +535,25 @@ TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
     view->OnRun();
     EXPECT_EQ(Message(), "Could not run sequence.");
     EXPECT_EQ(view->GetRunState(), 2);
+
+    // A single-step start the drive refuses (its engine commands are not
+    // taken): its own message, the run state and the step pane stay.
+    adapter.params.Define(0x6F0000, 0);
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_NE(view->GetStepPane(), nullptr);
+    adapter.params.Fail(0x406E0000, qvx_test::FakeParamTransfer::kWrite);
+    const std::size_t shown = rig.Boxes().ShownBoxes().size();
+    view->OnSingleStep();
+    ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(Message(), "Could not start sequence.");
+    EXPECT_EQ(view->GetRunState(), 2);
+    EXPECT_NE(view->GetStepPane(), nullptr);
+    // Taken again: the single step starts and the pane closes.
+    adapter.params.Fail(0x406E0000, qvx_test::FakeParamTransfer::kWrite, false);
+    view->OnSingleStep();
+    EXPECT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(view->GetRunState(), 3);
+    EXPECT_EQ(view->GetStepPane(), nullptr);
 }
 
 TEST_F(SeqConfigViewTest, TheIoTreeShowsEachDigitalPointWithItsUseAsTheViewOpened)
