@@ -1,5 +1,8 @@
 #include "app/motion/SeqConfigView.h"
 
+#include <QHeaderView>
+#include <QTreeWidget>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -31,13 +34,16 @@
 #include "app/motion/MoveEditors.h"
 #include "app/motion/StepEditPanes.h"
 #include "app/motion/StepTypeNames.h"
+#include "app/resources/PdoMappingResources.h"
 #include "app/resources/SeqConfigResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/MessageMap.h"
+#include "platform/ui/ResourceTable.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -285,6 +291,9 @@ ON_BN_CLICKED(IDC_SEQ_NEXT_INVALID, &CSeqConfigView::GoToNextInvalidSequence)
 ON_BN_CLICKED(IDC_SEQ_RUN, &CSeqConfigView::OnRun)
 ON_BN_CLICKED(IDC_SEQ_STOP, &CSeqConfigView::OnStop)
 ON_BN_CLICKED(IDC_SEQ_SINGLE_STEP, &CSeqConfigView::OnSingleStep)
+ON_NOTIFY(TVN_BEGINDRAG, IDC_SEQ_PALETTE, &CSeqConfigView::OnBeginDragFunction)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -292,6 +301,8 @@ CSeqConfigView::CSeqConfigView() : CQVXSetupView(EnsureTemplate(), 0) {}
 
 CSeqConfigView::~CSeqConfigView()
 {
+    if (m_dragging)
+        EndDrag();
     if (m_registered)
         kv_ii::UnregisterMoveSubscriber(this);
     CloseStepEditor();
@@ -310,30 +321,61 @@ CListCtrl& CSeqConfigView::List()
     return *GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS);
 }
 
-CTreeCtrl& CSeqConfigView::Palette()
-{
-    return *GetDlgItemAs<CTreeCtrl>(IDC_SEQ_PALETTE);
-}
-
 void CSeqConfigView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetWindowText("Sequences");
     m_cache = MoveContext()->GetMotionCache();
+    SetUpButtons();
     CQVXSetupView::OnInitialUpdate();
+    m_palette.SubclassDlgItem(IDC_SEQ_PALETTE, this);
     BuildPalette();
     BuildIoTree();
     if (auto* page = GetDlgItemAs<CComboBox>(IDC_SEQ_PAGE)) {
         const int item = page->AddString("Page 1");
         page->SetItemData(item, 1);
     }
+    SetUpList();
+    kv_ii::RegisterMoveSubscriber(this);
+    m_registered = true;
+}
+
+void CSeqConfigView::SetUpButtons()
+{
+    struct Bitmaps {
+        COwnerDrawButton& button;
+        int id;
+        UINT enabled;
+        UINT disabled;
+    };
+    const Bitmaps buttons[] = {
+        {m_up, IDC_SEQ_UP, IDB_MOVE_UP, IDB_MOVE_UP_DISABLED},
+        {m_down, IDC_SEQ_DOWN, IDB_MOVE_DOWN, IDB_MOVE_DOWN_DISABLED},
+        {m_delete, IDC_SEQ_DELETE, IDB_REMOVE, IDB_REMOVE_DISABLED},
+        {m_nextInvalid, IDC_SEQ_NEXT_INVALID, IDB_SEQ_NEXT_INVALID, IDB_SEQ_NEXT_INVALID_DISABLED},
+    };
+    for (const Bitmaps& b : buttons) {
+        if (!b.button.SubclassDlgItem(b.id, this))
+            continue;
+        b.button.SetBitmaps(b.button.IsWindowEnabled() != FALSE, b.enabled, b.disabled);
+        b.button.SetHoverCursor(IDC_HAND_CURSOR);
+    }
+}
+
+void CSeqConfigView::SetUpList()
+{
     CListCtrl& list = List();
     list.InsertColumn(0, "Step", LVCFMT_LEFT, 175);
     list.InsertColumn(1, "#", LVCFMT_RIGHT, 25);
     list.InsertColumn(2, "Comments", LVCFMT_LEFT, 266);
     list.SetExtendedStyle(list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    kv_ii::RegisterMoveSubscriber(this);
-    m_registered = true;
+    // The position first, then the step and its comment.
+    if (QTreeWidget* tree = list.Tree())
+        tree->header()->moveSection(1, 0);
+    m_stepImages = std::make_unique<CImageList>();
+    if (m_stepImages->Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0) &&
+        m_stepImages->Add(CResourceTable::Instance().FindImage(IDB_SEQ_STEP_IMAGES), kSeqImageMask) >= 0)
+        list.SetImageList(m_stepImages.get(), LVSIL_SMALL);
 }
 
 void CSeqConfigView::InitView()
@@ -609,6 +651,99 @@ std::unique_ptr<qvx_drive::Step> CSeqConfigView::CreateIndexMoveStep()
     auto step = std::make_unique<qvx_drive::MoveStep>();
     step->SetMoveRef(move);
     return step;
+}
+
+void CSeqConfigView::OnBeginDragFunction(NMHDR* header, LRESULT* result)
+{
+    if (result != nullptr)
+        *result = 0;
+    const auto* notify = reinterpret_cast<const NMTREEVIEW*>(header);
+    HTREEITEM item = notify != nullptr ? notify->itemNew.hItem : nullptr;
+    // Groups hold the leaves and do not drag; beyond the add limit the
+    // palette does not drag at all.
+    if (item == nullptr || m_palette.ItemHasChildren(item) || !CanAddStep())
+        return;
+    if (m_dragging)
+        EndDrag();
+    m_dragImage.reset(m_palette.CreateDragImageEx(item));
+    if (m_dragImage != nullptr) {
+        m_dragImage->BeginDrag(0, CPoint(8, 8));
+        CPoint point = notify->ptDrag;
+        m_palette.ClientToScreen(&point);
+        CImageList::DragEnter(nullptr, point);
+    }
+    m_dragging = true;
+    m_dragFromPalette = true;
+    m_dragItem = item;
+    m_dropItem = -1;
+    SetCapture();
+}
+
+void CSeqConfigView::OnMouseMove(UINT, CPoint point)
+{
+    if (!m_dragging) {
+        Default();
+        return;
+    }
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    CImageList::DragMove(screen);
+    CImageList::DragShowNolock(FALSE);
+    CListCtrl& list = List();
+    int item = -1;
+    for (CWnd* under = CWnd::WindowFromPoint(screen); under != nullptr && under != this; under = under->GetParent()) {
+        if (under->GetSafeHwnd() == list.GetSafeHwnd()) {
+            CPoint inList = screen;
+            list.ScreenToClient(&inList);
+            item = list.HitTest(inList);
+            break;
+        }
+    }
+    if (item != m_dropItem) {
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            list.SetItemState(i, 0, LVIS_DROPHILITED);
+        if (item >= 0)
+            list.SetItemState(item, LVIS_DROPHILITED, LVIS_DROPHILITED);
+        m_dropItem = item;
+        list.Invalidate();
+    }
+    CImageList::DragShowNolock(TRUE);
+}
+
+void CSeqConfigView::OnLButtonUp(UINT, CPoint point)
+{
+    if (!m_dragging) {
+        Default();
+        return;
+    }
+    const bool fromPalette = m_dragFromPalette;
+    HTREEITEM dragged = m_dragItem;
+    EndDrag();
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    CListCtrl& list = List();
+    CRect area;
+    list.GetWindowRect(&area);
+    if (!fromPalette || dragged == nullptr || !area.PtInRect(screen))
+        return;
+    CPoint inList = screen;
+    list.ScreenToClient(&inList);
+    DropPaletteEntry(static_cast<uint32_t>(m_palette.GetItemData(dragged)), list.HitTest(inList));
+}
+
+void CSeqConfigView::EndDrag()
+{
+    CImageList::DragLeave(nullptr);
+    CImageList::EndDrag();
+    ReleaseCapture();
+    if (CListCtrl* list = GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS);
+        list != nullptr && m_dropItem >= 0 && m_dropItem < list->GetItemCount())
+        list->SetItemState(m_dropItem, 0, LVIS_DROPHILITED);
+    m_dragging = false;
+    m_dragFromPalette = false;
+    m_dragItem = nullptr;
+    m_dropItem = -1;
+    m_dragImage.reset();
 }
 
 bool CSeqConfigView::DropPaletteEntry(uint32_t code, int position)

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "app/framework/controls/OwnerDrawButton.h"
+#include "app/framework/controls/TreeCtrlEx.h"
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/model/motion/IMoveSubscriber.h"
 #include "app/model/motion/MotionCache.h"
@@ -18,9 +20,9 @@
 #include "platform/ui/RuntimeClass.h"
 
 class CActionEditPane;
+class CImageList;
 class CIndexEditDlg;
 class CListCtrl;
-class CTreeCtrl;
 
 namespace qvx_drive {
 class Sequence;
@@ -110,6 +112,17 @@ public:
     bool IsDataValid() override;
     int GetRunState() const { return m_runState; }
 
+    // Dragging a palette leaf onto the step list: the drag image follows
+    // the captured mouse, the item under it shows as the drop target, and
+    // the release over the list drops the entry there (below the items: at
+    // the end). Groups do not drag, nor does anything beyond the add limit.
+    void OnBeginDragFunction(NMHDR* header, LRESULT* result);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    bool IsDragging() const { return m_dragging; }
+    // The list item shown as the drop target; -1 when none.
+    int GetDropItem() const { return m_dropItem; }
+
     // A palette entry dropped on the step list: before the item at the
     // position, or appended for -1; the new step is selected. False when
     // adding is not allowed or the code names no step.
@@ -151,7 +164,8 @@ public:
 
 private:
     CListCtrl& List();
-    CTreeCtrl& Palette();
+    CTreeCtrlEx& Palette() { return m_palette; }
+    void EndDrag();
     void BuildPalette();
     void BuildIoTree();
     void FillSequenceCombo();
@@ -164,6 +178,8 @@ private:
     void UpdateRunButtons();
     bool IsIdleNow() const { return m_runState == 2 && m_previousRunState == 2; }
     void SelectItem(int index);
+    void SetUpButtons();
+    void SetUpList();
     bool ShowStepEditor(qvx_drive::Step* step);
     void CloseStepEditor();
     std::unique_ptr<qvx_drive::Step> CreateIndexMoveStep();
@@ -173,6 +189,12 @@ private:
     qvx_drive::Move* StoredIndexOf(const qvx_drive::Move* move);
 
     qvx_drive::MotionCache* m_cache = nullptr;
+    CTreeCtrlEx m_palette;
+    COwnerDrawButton m_up;
+    COwnerDrawButton m_down;
+    COwnerDrawButton m_delete;
+    COwnerDrawButton m_nextInvalid;
+    std::unique_ptr<CImageList> m_stepImages;
     int m_area = 1;
     std::unique_ptr<SequenceStepList> m_list;
     int m_selected = -1;
@@ -187,4 +209,9 @@ private:
     int m_previousRunState = 0;
     int m_lastMarked = 0;
     bool m_timerRunning = false;
+    bool m_dragging = false;
+    bool m_dragFromPalette = false;
+    HTREEITEM m_dragItem = nullptr;
+    int m_dropItem = -1;
+    std::unique_ptr<CImageList> m_dragImage;
 };

@@ -29,7 +29,19 @@ constexpr int IDC_SEQ_DOWN = 3318;
 constexpr int IDC_SEQ_DELETE = 1141;
 constexpr int IDC_SEQ_NEXT_INVALID = 1142;
 
-// Adds template 803 to the resource table once.
+// The step list's images: four 16 by 16 cells on magenta (the mask): an
+// ordinary step, an invalid one, one carrying a breakpoint, the executing
+// one. The header's: 12 by 12 cells on magenta.
+constexpr UINT IDB_SEQ_STEP_IMAGES = 141;
+constexpr UINT IDB_SEQ_HEADER_IMAGES = 139;
+constexpr COLORREF kSeqImageMask = 0xFF00FF;
+// The button going to the next sequence with an invalid step, enabled and
+// disabled (the move and delete buttons take the shared bitmaps 587 to 594
+// and the hand cursor 425).
+constexpr UINT IDB_SEQ_NEXT_INVALID = 1063;
+constexpr UINT IDB_SEQ_NEXT_INVALID_DISABLED = 1064;
+
+// Adds template 803 and the view's images to the resource table once.
 void EnsureSeqConfigResources();
 
 }  // namespace kv_resources

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <algorithm>
 #include <QTreeWidget>
 
@@ -71,6 +73,29 @@ void NotifyActivate(QTreeWidget* tree, UINT code, QPoint viewportPos) {
   nm.ptAction = CPoint(p.x(), p.y());
   if (item) nm.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toLongLong());
   RouteToWnd(tree, "list notification", [&](CWnd& w) { w.NotifyParent(nm.hdr); });
+}
+
+// Whether the point (in the list's coordinates) lies on the image of the
+// item's first column.
+bool IsOnFirstColumnImage(QTreeWidget* tree, int nItem, CPoint pt) {
+  QTreeWidgetItem* item = tree ? tree->topLevelItem(nItem) : nullptr;
+  if (!item || item->icon(0).isNull()) return false;
+  // The first column's cell, wherever the header shows that column, and
+  // the image's place in it as the style lays the item out.
+  const QRect row = tree->visualItemRect(item);
+  QStyleOptionViewItem option;
+  option.initFrom(tree->viewport());
+  option.rect = QRect(tree->header()->sectionViewportPosition(0), row.top(), tree->header()->sectionSize(0),
+                      row.height());
+  option.features = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasDisplay;
+  if (item->data(0, Qt::CheckStateRole).isValid()) option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+  option.decorationPosition = QStyleOptionViewItem::Left;
+  option.icon = item->icon(0);
+  option.text = item->text(0);
+  option.widget = tree;
+  const QRect image = tree->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, tree);
+  return image.contains(tree->viewport()->mapFrom(tree, QPoint(pt.x, pt.y)));
 }
 
 }  // namespace
@@ -357,7 +382,10 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL) {
 int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const {
   int sub = 0;
   const int item = SubItemHitTest(pt, &sub);
-  if (pFlags) *pFlags = item < 0 ? LVHT_NOWHERE : LVHT_ONITEMLABEL;
+  if (pFlags) {
+    *pFlags = item < 0 ? LVHT_NOWHERE : LVHT_ONITEMLABEL;
+    if (item >= 0 && sub == 0 && IsOnFirstColumnImage(Tree(), item, pt)) *pFlags = LVHT_ONITEMICON;
+  }
   return item;
 }
 

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QTest>
+#include <QTreeWidget>
 #include <string>
 #include <vector>
 
 #include "FrameFixture.h"
 #include "MotionPanelFixture.h"
+#include "app/framework/controls/OwnerDrawButton.h"
 #include "app/model/CaptureInput.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/CreateDevice.h"
@@ -35,6 +39,7 @@
 #include "app/resources/StepResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "platform/ui/VirtualKeys.h"
@@ -519,7 +524,7 @@ TEST_F(SeqConfigViewTest, BreakpointsSkipLabelsTakeTwoSlotsAndFollowDeletes)
     EXPECT_TRUE(area->FindBreakpoint(Seq(0)->GetStep(2)));
 }
 
-TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
+TEST_F(SeqConfigViewTest, ARefusedRunOrSingleStepShowsItsMessageAndKeepsTheRunState)
 {
     CSeqConfigView* view = Open(0);
     ASSERT_NE(view, nullptr);
@@ -530,6 +535,25 @@ TEST_F(SeqConfigViewTest, ARefusedRunShowsItsMessageAndKeepsTheRunState)
     view->OnRun();
     EXPECT_EQ(Message(), "Could not run sequence.");
     EXPECT_EQ(view->GetRunState(), 2);
+
+    // A single-step start the drive refuses (its engine commands are not
+    // taken): its own message, the run state and the step pane stay.
+    adapter.params.Define(0x6F0000, 0);
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_NE(view->GetStepPane(), nullptr);
+    adapter.params.Fail(0x406E0000, qvx_test::FakeParamTransfer::kWrite);
+    const std::size_t shown = rig.Boxes().ShownBoxes().size();
+    view->OnSingleStep();
+    ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(Message(), "Could not start sequence.");
+    EXPECT_EQ(view->GetRunState(), 2);
+    EXPECT_NE(view->GetStepPane(), nullptr);
+    // Taken again: the single step starts and the pane closes.
+    adapter.params.Fail(0x406E0000, qvx_test::FakeParamTransfer::kWrite, false);
+    view->OnSingleStep();
+    EXPECT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(view->GetRunState(), 3);
+    EXPECT_EQ(view->GetStepPane(), nullptr);
 }
 
 TEST_F(SeqConfigViewTest, TheIoTreeShowsEachDigitalPointWithItsUseAsTheViewOpened)
@@ -713,6 +737,148 @@ TEST_F(SeqConfigViewTest, WhileAnotherEditorHoldsTheProgramARequestedSequenceWai
     static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
     EXPECT_EQ(view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(), 2);
     EXPECT_EQ(source.GetCurrentMove(), static_cast<void*>(view));
+}
+
+TEST_F(SeqConfigViewTest, APaletteEntryDraggedWithTheMouseDropsOnTheItemUnderIt)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    auto& palette = *view->GetDlgItemAs<CTreeCtrl>(IDC_SEQ_PALETTE);
+    HTREEITEM time = nullptr;
+    HTREEITEM waitFor = nullptr;
+    for (HTREEITEM group = palette.GetRootItem(); group != nullptr; group = palette.GetNextSiblingItem(group)) {
+        for (HTREEITEM leaf = palette.GetChildItem(group); leaf != nullptr; leaf = palette.GetNextSiblingItem(leaf)) {
+            if (palette.GetItemData(leaf) == kWaitTime) {
+                time = leaf;
+                waitFor = group;
+            }
+        }
+    }
+    ASSERT_NE(time, nullptr);
+    palette.Expand(waitFor, TVE_EXPAND);
+    QTreeWidget* tree = palette.Tree();
+    QWidget* viewport = tree->viewport();
+    tree->scrollToItem(CTreeCtrl::ItemOf(time));
+    rig.Pump();
+    const QPoint from = tree->visualItemRect(CTreeCtrl::ItemOf(time)).center();
+    const QPoint away = from + QPoint(QApplication::startDragDistance() + 5, 0);
+    // Where the list's item shows, in the palette's coordinates (the mouse
+    // stays captured by the view).
+    const auto over = [&](int item) {
+        CRect row;
+        EXPECT_TRUE(List(view).GetItemRect(item, &row));
+        CPoint point(row.left + 10, (row.top + row.bottom) / 2);
+        List(view).ClientToScreen(&point);
+        return viewport->mapFromGlobal(QPoint(point.x, point.y));
+    };
+
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    ASSERT_TRUE(view->IsDragging());
+    EXPECT_TRUE(CImageList::IsDragImageShown());
+    EXPECT_EQ(CWnd::GetCapture(), view);
+    QTest::mouseMove(viewport, over(1));
+    EXPECT_EQ(view->GetDropItem(), 1);
+    EXPECT_EQ(List(view).GetItemState(1, LVIS_DROPHILITED), LVIS_DROPHILITED);
+    EXPECT_EQ(List(view).GetItemState(0, LVIS_DROPHILITED), 0u);
+    QTest::mouseMove(viewport, over(0));
+    EXPECT_EQ(view->GetDropItem(), 0);
+    EXPECT_EQ(List(view).GetItemState(1, LVIS_DROPHILITED), 0u);
+    QTest::mouseMove(viewport, over(1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, over(1));
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_FALSE(CImageList::IsDragImageShown());
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Home", "Wait For Time", "End"}));
+    EXPECT_EQ(Selected(view), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(List(view).GetItemState(i, LVIS_DROPHILITED), 0u);
+
+    // Released over the palette: the drag ends and nothing is added.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    ASSERT_TRUE(view->IsDragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_EQ(Seq(0)->GetStepCount(), 3);
+
+    // Past the add limit the palette does not drag at all; groups never do.
+    Fill(0, 247);
+    view->OnSequenceSelected();
+    ASSERT_EQ(Seq(0)->GetStepCount(), 250);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    EXPECT_FALSE(view->IsDragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
+    Seq(0)->RemoveStep(0);
+    view->OnSequenceSelected();
+    const QPoint group = tree->visualItemRect(CTreeCtrl::ItemOf(waitFor)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, group);
+    QTest::mouseMove(viewport, group + QPoint(QApplication::startDragDistance() + 5, 0));
+    EXPECT_FALSE(view->IsDragging());
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, group);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, away);
+    EXPECT_TRUE(view->IsDragging()) << "one step under the limit";
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, away);
+}
+
+TEST_F(SeqConfigViewTest, TheListShowsItsImagesAfterThePositionAndAClickOnAnImageSetsABreakpoint)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kLabel, kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    QTreeWidget* tree = List(view).Tree();
+    EXPECT_EQ(tree->header()->visualIndex(1), 0) << "the position shows first";
+    EXPECT_EQ(tree->header()->visualIndex(0), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(tree->topLevelItem(i)->icon(0).isNull());
+
+    // The bitmap buttons follow their state: the last step is selected, and
+    // the label without a name is incomplete.
+    EXPECT_EQ(List(view).GetItemImage(0, 0), 1);
+    struct Button {
+        int id;
+        UINT shown;
+    };
+    for (const Button& b : {Button{IDC_SEQ_UP, 589}, Button{IDC_SEQ_DOWN, 592}, Button{IDC_SEQ_DELETE, 588},
+                            Button{IDC_SEQ_NEXT_INVALID, 1063}}) {
+        auto* button = dynamic_cast<COwnerDrawButton*>(view->GetDlgItem(b.id));
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_EQ(button->GetCurrentBitmap(), b.shown) << b.id;
+        EXPECT_NE(button->GetHoverCursor(), nullptr);
+    }
+
+    // Where item `item`'s image and its text lie, in viewport coordinates.
+    const auto image = [&](int item) {
+        const QRect row = tree->visualItemRect(tree->topLevelItem(item));
+        const int left = tree->header()->sectionViewportPosition(0);
+        for (int x = left; x < left + 40; ++x) {
+            const QPoint at = tree->viewport()->mapTo(tree, QPoint(x, row.center().y()));
+            UINT flags = 0;
+            if (List(view).HitTest(CPoint(at.x(), at.y()), &flags) == item && flags == LVHT_ONITEMICON)
+                return QPoint(x, row.center().y());
+        }
+        return QPoint(-1, -1);
+    };
+    const auto text = [&](int item) {
+        const QRect row = tree->visualItemRect(tree->topLevelItem(item));
+        return QPoint(tree->header()->sectionViewportPosition(0) + 80, row.center().y());
+    };
+    ASSERT_GE(image(1).x(), 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, text(1));
+    EXPECT_FALSE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(1)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, image(1));
+    EXPECT_TRUE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(1)));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 2);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, image(0));
+    EXPECT_FALSE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(0))) << "a label takes none";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, image(1));
+    EXPECT_FALSE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(1)));
+    EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
 }
 
 }  // namespace

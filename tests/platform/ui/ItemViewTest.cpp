@@ -203,6 +203,23 @@ TEST_F(ItemViewTest, ReportListHasColumnsSubItemsAndReportsStateChanges) {
   EXPECT_EQ(list->GetNextSelectedItem(pos), 2);
   EXPECT_EQ(pos, nullptr);
 
+  // The first column's image, where the header shows that column: on it
+  // the hit test says so, on the text it does not.
+  list->SetItem(2, 0, LVIF_IMAGE, nullptr, 1, 0, 0, 0);
+  widget->header()->moveSection(1, 0);
+  const int col0 = widget->header()->sectionViewportPosition(0);
+  UINT flags = 0;
+  int hitImage = -1;
+  for (int x = col0; x < col0 + 40 && hitImage < 0; ++x) {
+    const QPoint at = widget->viewport()->mapTo(widget, QPoint(x, row2.center().y()));
+    if (list->HitTest(CPoint(at.x(), at.y()), &flags) == 2 && flags == LVHT_ONITEMICON) hitImage = x;
+  }
+  EXPECT_GT(hitImage, col0) << "the image lies inside the moved column";
+  const QPoint text = widget->viewport()->mapTo(widget, QPoint(col0 + 60, row2.center().y()));
+  EXPECT_EQ(list->HitTest(CPoint(text.x(), text.y()), &flags), 2);
+  EXPECT_EQ(flags, LVHT_ONITEMLABEL);
+  widget->header()->moveSection(0, 1);
+
   dlg.seen.clear();
   list->SetCheck(1, TRUE);
   EXPECT_TRUE(list->GetCheck(1));
