@@ -881,5 +881,33 @@ TEST_F(SeqConfigViewTest, TheListShowsItsImagesAfterThePositionAndAClickOnAnImag
     EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
 }
 
+TEST_F(SeqConfigViewTest, AfterAProgramReloadTheStepPaneEditsTheNewStep)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    List(view).SetItemState(1, 0, LVIS_SELECTED);
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_NE(view->GetStepPane(), nullptr);
+
+    // The program read again: the sequence holds new steps (a wait, then
+    // the end), the old ones are gone, and every subscriber hears it
+    // without a move.
+    while (Seq(0)->GetStepCount() > 0)
+        Seq(0)->RemoveStep(0);
+    Seq(0)->AppendStep(qvx_drive::CreateSequenceStep(1, 14));
+    Seq(0)->AppendStep(qvx_drive::CreateSequenceStep(1, 7));
+    view->Update(nullptr, nullptr);
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Wait For Time", "End"}));
+    ASSERT_EQ(view->GetSelectedStep(), 0);
+    CActionEditPane* pane = view->GetStepPane();
+    ASSERT_NE(pane, nullptr);
+    pane->SetDlgItemText(IDC_STEP_COMMENT, "settle");
+    pane->OnKillFocusComment();
+    EXPECT_EQ(static_cast<qvx_drive::ActionStep*>(Seq(0)->GetStep(0))->GetAction()->GetComment(), "settle");
+    EXPECT_EQ(List(view).GetItemText(0, 2), "settle");
+}
+
 }  // namespace
 }  // namespace motion_test
