@@ -14,6 +14,7 @@
 #include "FrameFixture.h"
 #include "MotionPanelFixture.h"
 #include "app/framework/controls/OwnerDrawButton.h"
+#include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/CaptureInput.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/CreateDevice.h"
@@ -33,8 +34,10 @@
 #include "app/model/transfer/MotionProgramSource.h"
 #include "app/motion/IndexEditDlg.h"
 #include "app/motion/MotionViewServices.h"
+#include "app/motion/MoveEditPanes.h"
 #include "app/motion/SeqConfigView.h"
 #include "app/motion/StepEditPanes.h"
+#include "app/resources/MotionResources.h"
 #include "app/resources/SeqConfigResources.h"
 #include "app/resources/StepResources.h"
 #include "platform/ui/ComboBox.h"
@@ -277,6 +280,18 @@ TEST_F(SeqConfigViewTest, DropsInsertBeforeTheItemOrAppendAndSelectTheNewStep)
     EXPECT_EQ(view->GetStepPane(), nullptr);
     ASSERT_TRUE(view->DropPaletteEntry(kIndex, -1));
     EXPECT_EQ(Cache().GetSequence(0, 0)->GetStepCount(), 1);
+
+    // A document update gives the index pane the present unit labels.
+    CDynMoveEditPane* movePane = view->GetIndexDialog()->GetMovePane();
+    ASSERT_NE(movePane, nullptr);
+    CUserUnitsTranslation units;
+    CUserUnitsTranslation* previousUnits = SetUserUnitsTranslation(&units);
+    const std::string position = units.GetPositionUnitLabel();
+    movePane->SetDlgItemText(IDC_DM_POSITION_UNIT, "stale");
+    view->OnUpdate(nullptr, 0, nullptr);
+    SetUserUnitsTranslation(previousUnits);
+    EXPECT_EQ(movePane->GetDlgItemText(IDC_DM_POSITION_UNIT), position);
+    EXPECT_NE(position, "stale");
 
     // Deleting a move step leaves the index it refers to.
     view->DeleteSelectedStep();
