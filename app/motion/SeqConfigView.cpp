@@ -547,8 +547,10 @@ void CSeqConfigView::OnNameKillFocus()
     if (name == nullptr)
         return;
     const int number = ShownNumber();
-    m_list->SetName(name->GetWindowText());
+    // The view refreshes itself; its own announcement of the name is not
+    // taken back in.
     m_suspended = true;
+    m_list->SetName(name->GetWindowText());
     FillSequenceCombo();
     m_suspended = false;
     if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID))
@@ -1212,16 +1214,22 @@ void CSeqConfigView::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
     if (move == nullptr) {
         const int number = m_requested >= 0 ? m_requested : ShownNumber();
         m_requested = -1;
-        // Names may have changed: the entries are made again.
+        // A reload of the program makes its steps anew: the step pane lets
+        // go of the old step and the list is made again, the same position
+        // selected. Names may have changed: the entries are made again.
+        const int selected = m_selected;
+        CloseStepEditor();
+        m_selected = -1;
         m_suspended = true;
         FillSequenceCombo();
         m_suspended = false;
         if (auto* combo = GetDlgItemAs<CComboBox>(IDC_SEQ_ID); combo != nullptr && m_list != nullptr)
             combo->SetCurSel(m_list->GetNumber());
-        if (m_list != nullptr)
-            RefreshStepTexts();
+        FillStepList();
         if (number >= 0)
             SelectSequence(number);
+        if (m_list != nullptr && m_list->GetNumber() == number && selected >= 0)
+            SelectItem(selected);
         return;
     }
     if (m_list == nullptr)

@@ -14,6 +14,7 @@
 #include "FrameFixture.h"
 #include "MotionPanelFixture.h"
 #include "app/framework/controls/OwnerDrawButton.h"
+#include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/CaptureInput.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/CreateDevice.h"
@@ -33,8 +34,10 @@
 #include "app/model/transfer/MotionProgramSource.h"
 #include "app/motion/IndexEditDlg.h"
 #include "app/motion/MotionViewServices.h"
+#include "app/motion/MoveEditPanes.h"
 #include "app/motion/SeqConfigView.h"
 #include "app/motion/StepEditPanes.h"
+#include "app/resources/MotionResources.h"
 #include "app/resources/SeqConfigResources.h"
 #include "app/resources/StepResources.h"
 #include "platform/ui/ComboBox.h"
@@ -277,6 +280,18 @@ TEST_F(SeqConfigViewTest, DropsInsertBeforeTheItemOrAppendAndSelectTheNewStep)
     EXPECT_EQ(view->GetStepPane(), nullptr);
     ASSERT_TRUE(view->DropPaletteEntry(kIndex, -1));
     EXPECT_EQ(Cache().GetSequence(0, 0)->GetStepCount(), 1);
+
+    // A document update gives the index pane the present unit labels.
+    CDynMoveEditPane* movePane = view->GetIndexDialog()->GetMovePane();
+    ASSERT_NE(movePane, nullptr);
+    CUserUnitsTranslation units;
+    CUserUnitsTranslation* previousUnits = SetUserUnitsTranslation(&units);
+    const std::string position = units.GetPositionUnitLabel();
+    movePane->SetDlgItemText(IDC_DM_POSITION_UNIT, "stale");
+    view->OnUpdate(nullptr, 0, nullptr);
+    SetUserUnitsTranslation(previousUnits);
+    EXPECT_EQ(movePane->GetDlgItemText(IDC_DM_POSITION_UNIT), position);
+    EXPECT_NE(position, "stale");
 
     // Deleting a move step leaves the index it refers to.
     view->DeleteSelectedStep();
@@ -879,6 +894,34 @@ TEST_F(SeqConfigViewTest, TheListShowsItsImagesAfterThePositionAndAClickOnAnImag
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, image(1));
     EXPECT_FALSE(Cache().GetArea(1)->FindBreakpoint(Seq(0)->GetStep(1)));
     EXPECT_EQ(List(view).GetItemImage(1, 0), 0);
+}
+
+TEST_F(SeqConfigViewTest, AfterAProgramReloadTheStepPaneEditsTheNewStep)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    for (uint32_t code : {kHome, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1));
+    List(view).SetItemState(1, 0, LVIS_SELECTED);
+    List(view).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_NE(view->GetStepPane(), nullptr);
+
+    // The program read again: the sequence holds new steps (a wait, then
+    // the end), the old ones are gone, and every subscriber hears it
+    // without a move.
+    while (Seq(0)->GetStepCount() > 0)
+        Seq(0)->RemoveStep(0);
+    Seq(0)->AppendStep(qvx_drive::CreateSequenceStep(1, 14));
+    Seq(0)->AppendStep(qvx_drive::CreateSequenceStep(1, 7));
+    view->Update(nullptr, nullptr);
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Wait For Time", "End"}));
+    ASSERT_EQ(view->GetSelectedStep(), 0);
+    CActionEditPane* pane = view->GetStepPane();
+    ASSERT_NE(pane, nullptr);
+    pane->SetDlgItemText(IDC_STEP_COMMENT, "settle");
+    pane->OnKillFocusComment();
+    EXPECT_EQ(static_cast<qvx_drive::ActionStep*>(Seq(0)->GetStep(0))->GetAction()->GetComment(), "settle");
+    EXPECT_EQ(List(view).GetItemText(0, 2), "settle");
 }
 
 }  // namespace
