@@ -149,8 +149,8 @@ std::vector<std::uint8_t> DriveProfile::FirmwareImage() const
     if (featureLevel < 53) {
         w.U32(0);  // word 13
     } else {
-        w.U16(0);  // word 15 with its two bytes
-        w.U16(0);  // word 18
+        w.U16(motionEngineWord15);  // word 15 with its two bytes
+        w.U16(motionEngineWord18);
     }
     w.Text("");  // the co-processor's firmware text
     return w.Take();

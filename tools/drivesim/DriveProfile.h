@@ -75,6 +75,11 @@ struct DriveProfile {
     std::uint16_t versionWord = 2304;    // numeric version, first number
     std::uint16_t variantWord = 0;       // numeric version, third number
     std::uint16_t configurationWord = 0; // numeric version, fourth number
+    // From level 53: the motion engine's word 15 (high byte non-zero: the
+    // firmware runs sequences) and word 18 (words of a sequence area; 0
+    // leaves the program's own default).
+    std::uint16_t motionEngineWord15 = 0x0100;
+    std::uint16_t motionEngineWord18 = 0;
 
     // Power board.
     std::string powerBoardName = "PBG48A-2";
