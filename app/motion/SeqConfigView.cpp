@@ -1034,7 +1034,9 @@ void CSeqConfigView::OnTimer(UINT_PTR id)
     UpdateStorageUsage();
     const int current = CurrentStep(settings);
     if (observed == 2) {
-        if (m_lastMarked != current) {
+        // With no step active the current step reads as 0, like step 0
+        // itself: a mark on step 0 is cleared then too.
+        if (m_lastMarked != current || settings.GetEngineValue1() == 0) {
             UpdateStepImage(m_lastMarked);
             m_lastMarked = current;
         }

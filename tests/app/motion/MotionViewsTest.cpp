@@ -11,6 +11,7 @@
 #include "FrameFixture.h"
 #include "MotionPanelFixture.h"
 #include "app/model/DriveModel.h"
+#include "app/model/JoggingSettings.h"
 #include "app/model/MotionEngineStartupSettings.h"
 #include "app/model/MotionSection.h"
 #include "app/model/motion/Index.h"
@@ -22,8 +23,10 @@
 #include "app/motion/MotionEngineStartUpView.h"
 #include "app/motion/MotionViewServices.h"
 #include "app/motion/MoveCalcsDlg.h"
+#include "app/motion/MoveConditionForms.h"
 #include "app/motion/MoveConfigView.h"
 #include "app/motion/MoveEditPanes.h"
+#include "app/resources/MotionResources.h"
 #include "app/resources/MotionViewResources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -232,6 +235,60 @@ TEST_F(MotionViewsTest, TheJogViewPlotsItsJogBesideTheJogPane)
     EXPECT_EQ(view->GetIndexDialog(), nullptr);
     ASSERT_NE(view->GetCalcsDialog(), nullptr);
     EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Jog");
+}
+
+// The jog's plot time lives in the user storage area only: the jog view
+// stores the area when the plot time was changed, until a store succeeds.
+TEST_F(MotionViewsTest, TheJogViewStoresAChangedPlotTimeAndStaysPendingWhenTheStoreFails)
+{
+    for (qvx_drive::DriveModel* model : {&Drive(), &Edited()}) {
+        qvx_drive::JoggingSettings& jogging = model->GetMotion().GetJogging();
+        jogging.SetJogSpeedCount(2);
+        jogging.SetJogSpeed0(100.0);
+        jogging.SetJogSpeed1(200.0);
+        jogging.SetJogAcceleration(1000.0);
+        jogging.SetJogDeceleration(1000.0);
+    }
+    auto* view = OpenView<CJogOnlyConfigView>(kJogId);
+    ASSERT_NE(view, nullptr);
+    auto* form = dynamic_cast<CJogCondForm*>(view->GetCalcsDialog()->GetConditionForm());
+    ASSERT_NE(form, nullptr);
+    struct Case {
+        const char* name;
+        const char* plotTime;  // typed before the apply; null: none
+        bool storageOk;
+        int stores;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no plot time typed: nothing stored", nullptr, true, 0, ""},
+        {"a new plot time the area refuses", "4.5", false, 1, "Could not save display-only data."},
+        {"the same plot time stored at the next apply", nullptr, true, 1, ""},
+        {"stored: nothing more to store", nullptr, true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plotTime != nullptr) {
+            form->SetDlgItemText(IDC_CF_PLOT_TIME, c.plotTime);
+            form->OnKillFocusPlotTime();
+            ASSERT_EQ(form->GetDlgItemText(IDC_CF_PLOT_TIME), c.plotTime);
+        }
+        views.storageStores_ok = c.storageOk;
+        const std::size_t shown = rig.Boxes().ShownBoxes().size();
+        const int stores = views.storageStores;
+        view->SetApplyState(true, 0);
+        view->ValidateAndApply();
+        rig.Pump();
+        EXPECT_EQ(views.storageStores, stores + c.stores);
+        if (c.message.empty()) {
+            EXPECT_EQ(rig.Boxes().ShownBoxes().size(), shown);
+            EXPECT_FALSE(view->IsModified());
+        } else {
+            ASSERT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
+            EXPECT_EQ(rig.Boxes().ShownBoxes().back().text, c.message);
+            EXPECT_TRUE(view->IsModified());
+        }
+    }
 }
 
 TEST_F(MotionViewsTest, TheModeSwitchClearsTheFirstEnableAndRefillsTheSequences)

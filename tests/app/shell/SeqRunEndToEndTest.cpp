@@ -1,9 +1,12 @@
-// The sequence editor's run buttons through the whole program and the real
-// server to the drive simulator over a pty: Run, Single-Step and Stop send
-// the engine commands the drive records; timer 275 follows the program
-// position the drive reports (the sequence in "Seq ID:", the executing
-// step's image, the run buttons); a start the drive refuses leaves the run
-// state; a breakpoint set while the program runs reaches the drive.
+// The sequence editor through the whole program and the real server to the
+// drive simulator over a pty: a sequence of the palette's kinds, edited in
+// the step panes and applied, comes back from the drive with its texts, and
+// a breakpoint stays where its step still exists; Run, Single-Step and Stop
+// send the engine commands the drive records; timer 275 follows the
+// program position the drive reports (the sequence in "Seq ID:", the
+// executing step's image, the run buttons); a start the drive refuses
+// leaves the run state; a breakpoint set while the program runs reaches the
+// drive.
 
 #include <algorithm>
 #include <cstdint>
@@ -24,12 +27,16 @@
 #include "app/model/motion/Sequence.h"
 #include "app/model/transfer/ProgramImageRegistry.h"
 #include "app/motion/SeqConfigView.h"
+#include "app/motion/StepEditPanes.h"
+#include "app/motion/StepEditors.h"
 #include "app/resources/SeqConfigResources.h"
+#include "app/resources/StepResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListCtrl.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/DriveStorage.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
@@ -42,6 +49,10 @@ constexpr UINT kSequencingView = 138;
 constexpr uint32_t kHome = 32;
 constexpr uint32_t kIndex = 64;
 constexpr uint32_t kEnd = 225;
+constexpr uint32_t kLabel = 289;
+constexpr uint32_t kJump = 321;
+constexpr uint32_t kWaitTime = 452;
+constexpr uint32_t kSetOutput = 6914;
 // The list's images.
 constexpr int kImageStep = 0;
 constexpr int kImageBreakpoint = 2;
@@ -161,6 +172,26 @@ protected:
         return done();
     }
     int Status() { return engine->GetMotionEngineSettings().GetStatus(); }
+    // Selects the item as a click does; the step pane of its step, if any.
+    CActionEditPane* SelectStep(int item)
+    {
+        CListCtrl& list = *view->GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS);
+        for (int other = 0; other < list.GetItemCount(); ++other)
+            if (other != item)
+                list.SetItemState(other, 0, LVIS_SELECTED);
+        list.SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+        PumpEvents();
+        return view->GetSelectedStep() == item ? view->GetStepPane() : nullptr;
+    }
+    // Texts of the list: step and comment of each item.
+    std::vector<std::pair<std::string, std::string>> Texts()
+    {
+        CListCtrl& list = *view->GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS);
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (int item = 0; item < list.GetItemCount(); ++item)
+            texts.emplace_back(list.GetItemText(item, 0), list.GetItemText(item, 2));
+        return texts;
+    }
     bool Enabled(int id) { return view->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
     int ShownSequence() { return view->GetDlgItemAs<CComboBox>(IDC_SEQ_ID)->GetCurSel(); }
     int Image(int item) { return view->GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS)->GetItemImage(item, 0); }
@@ -211,6 +242,66 @@ protected:
     CSeqConfigView* view = nullptr;
 };
 
+TEST_F(SeqRunEndToEndTest, ASequenceOfThePalettesKindsComesBackFromTheDriveWithItsTextsAndBreakpoints)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<std::uint8_t> program = drive.Storage()->MotionEngineArea();
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(5);
+    for (uint32_t code : {kHome, kIndex, kWaitTime, kLabel, kJump, kSetOutput, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
+    // Each step completed in its pane, as the user does.
+    CActionEditPane* pane = SelectStep(0);
+    ASSERT_NE(pane, nullptr);
+    pane->SetDlgItemText(IDC_STEP_COMMENT, "to the switch");
+    pane->OnKillFocusComment();
+    ASSERT_NE(pane = SelectStep(2), nullptr);
+    ASSERT_TRUE(pane->GetActionEditor()->ChangeInt(kv_ii::WaitTimeEditor::kFieldTime, 500));
+    ASSERT_NE(pane = SelectStep(3), nullptr);
+    ASSERT_TRUE(pane->GetActionEditor()->ChangeString(kv_ii::StepLabelEditor::kFieldLabel, "Loop"));
+    ASSERT_NE(pane = SelectStep(4), nullptr);
+    ASSERT_TRUE(pane->GetActionEditor()->ChangeEnum(kv_ii::StepJumpEditor::kFieldTarget, 0));
+    ASSERT_NE(pane = SelectStep(5), nullptr);
+    ASSERT_TRUE(pane->GetActionEditor()->ChangeEnum(kv_ii::CtrlOutputEditor::kFieldBit, 1));
+    view->SetDlgItemText(IDC_SEQ_NAME, "Every kind");
+    view->OnNameKillFocus();
+    PumpEvents();
+    const auto texts = Texts();
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts[0], (std::pair<std::string, std::string>{"Home", "to the switch"}));
+    EXPECT_EQ(texts[3].first, "Loop Label");
+    EXPECT_EQ(texts[4].first, "Jump To Loop");
+    for (const auto& [text, comment] : texts)
+        EXPECT_NE(text, "Invalid");
+    view->ValidateAndApply();
+    PumpEvents();
+    ASSERT_FALSE(view->IsModified());
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
+    EXPECT_NE(drive.Storage()->MotionEngineArea(), program);
+    const std::vector<std::uint8_t> user = drive.Storage()->UserMemory();
+    for (const std::string text : {"Every kind", "to the switch", "Loop"})
+        EXPECT_NE(std::search(user.begin(), user.end(), text.begin(), text.end()), user.end()) << text;
+
+    // Not applied: a step more, and breakpoints on the index step and on
+    // the new one; the user declines the close's apply.
+    ASSERT_TRUE(view->DropPaletteEntry(kHome, -1));
+    ASSERT_TRUE(view->ToggleBreakpoint(1));
+    ASSERT_TRUE(view->ToggleBreakpoint(7));
+    view->SetPendingFlag(false);
+    view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+    PumpEvents();
+
+    view = dynamic_cast<CSeqConfigView*>(app->OpenView(kSequencingView));
+    ASSERT_NE(view, nullptr);
+    PumpEvents();
+    Tick();
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(5);
+    EXPECT_EQ(Texts(), texts);
+    EXPECT_EQ(view->GetDlgItemText(IDC_SEQ_NAME), "Every kind");
+    EXPECT_EQ(Images(), (std::vector<int>{kImageStep, kImageBreakpoint, kImageStep, kImageStep, kImageStep, kImageStep,
+                                          kImageStep}));
+    EXPECT_TRUE(faults.empty());
+}
+
 // The engine's words as the view reads them each tick: the program word
 // (high byte of 0x6F0000), the sequence (its low byte) and the step (second
 // byte of 0x6F0001).
@@ -246,6 +337,18 @@ TEST_F(SeqRunEndToEndTest, TheViewFollowsTheProgramPositionTheDriveReports)
          kExecuting,
          3,
          {kImageStep, kImageStep, kImageExecuting, kImageStep},
+         ""},
+        {"executing sequence 3 at step 0: its first item executing",
+         true,
+         false,
+         3,
+         0,
+         1,
+         3,
+         0x0001,
+         kExecuting,
+         3,
+         {kImageExecuting, kImageStep, kImageStep, kImageStep},
          ""},
         {"no program position (high byte 0): the selection stays",
          false,
