@@ -197,6 +197,10 @@ void CAutoCommDataConfirmationView::InitView()
     try {
         m_record = qvx_motor::FetchAutoCommutationData(qvx_motor::AcquirePellix());
         TakeToleranceDefaults(m_record);
+    } catch (const _com_error& error) {
+        Report(error);
+    }
+    try {
         qvx_motor::ReadParameter(kStatusBlock);
     } catch (const _com_error& error) {
         Report(error);

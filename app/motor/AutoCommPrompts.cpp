@@ -1,8 +1,12 @@
 #include "app/motor/AutoCommPrompts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <chrono>
 
@@ -11,6 +15,54 @@
 #include "platform/ui/MessageBoxService.h"
 
 namespace qvx_motor {
+
+namespace {
+
+// Gives the prompt back its own place among the windows (the parent it had),
+// keeping it shown when it was.
+void ReturnPrompt(QWidget* prompt, QWidget* host, QWidget* home)
+{
+    if (prompt == nullptr || host == nullptr || prompt->parentWidget() != host)
+        return;
+    const bool shown = prompt->isVisible();
+    prompt->setParent(home, prompt->windowFlags());
+    if (shown)
+        prompt->show();
+}
+
+// Whether `window` is `host` or one of its windows (at any depth).
+bool IsWindowOf(const QWidget* host, const QWidget* window)
+{
+    for (const QWidget* w = window; w != nullptr; w = w->parentWidget()) {
+        if (w == host)
+            return true;
+    }
+    return false;
+}
+
+// While the run's progress dialog runs modally it takes the input of every
+// window but its own: the prompt shows as a window of that dialog, so that
+// the user can answer it, and goes back to where it was before the dialog
+// hides (a dialog's windows go with it).
+class PromptHost : public QObject {
+public:
+    PromptHost(QWidget* host, QWidget* prompt, QWidget* home) : QObject(host), m_prompt(prompt), m_home(home)
+    {
+        host->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Hide)
+            ReturnPrompt(m_prompt, static_cast<QWidget*>(parent()), m_home);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_prompt;
+    QPointer<QWidget> m_home;
+};
+
+}  // namespace
 
 // What the worker and the user-interface thread share; it outlives a
 // posted call that runs after the prompts went.
@@ -21,6 +73,10 @@ struct AutoCommPrompts::Shared {
     bool answered = false;
     bool open = false;        // user-interface thread only
     QTimer* watch = nullptr;  // user-interface thread only
+    // The modal dialog the open prompt is a window of, and the prompt's own
+    // parent before (user-interface thread only).
+    QPointer<QWidget> host;
+    QPointer<QWidget> home;
     bool gone = false;
 
     void Answer()
@@ -34,6 +90,10 @@ struct AutoCommPrompts::Shared {
     // User-interface thread.
     void EndWatch()
     {
+        if (host != nullptr) {
+            ReturnPrompt(prompt().GetWidget(), host, home);
+            host = nullptr;
+        }
         if (watch != nullptr) {
             watch->stop();
             watch->deleteLater();
@@ -74,6 +134,14 @@ void AutoCommPrompts::AskAtRest()
             CDialog& dialog = shared->prompt();
             if (dialog.GetSafeHwnd() == nullptr)
                 dialog.Create(kv_resources::IDD_OK_TO_CONTINUE, nullptr);
+            QWidget* widget = dialog.GetWidget();
+            QWidget* modal = QApplication::activeModalWidget();
+            if (widget != nullptr && modal != nullptr && !IsWindowOf(modal, widget)) {
+                shared->home = widget->parentWidget();
+                shared->host = modal;
+                widget->setParent(modal, widget->windowFlags());
+                new PromptHost(modal, widget, shared->home);
+            }
             dialog.ShowWindow(SW_SHOW);
             shared->open = true;
             // The prompt is answered when the user's OK hides it.

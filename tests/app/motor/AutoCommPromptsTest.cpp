@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 
 #include <atomic>
 #include <chrono>
@@ -96,6 +98,43 @@ TEST(AutoCommPrompts, TheErrorIsShownOnceOnTheUserInterfaceThread)
     ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
     EXPECT_EQ(boxes->ShownBoxes()[0].text, kAutoCommErrorText);
     SetMessageBoxService(nullptr);
+}
+
+// The progress dialog runs application-modal while the prompt shows: the
+// prompt must take the user's input, so it is a window of that dialog, and it
+// outlives the dialog when the run's cancel ends the dialog first.
+TEST(AutoCommPrompts, ThePromptAnswersWhileTheProgressDialogRunsModally)
+{
+    EnsureQt();
+    AutoCommStopToken stop;
+    AutoCommPrompts prompts(stop);
+    auto* progress = new QDialog();
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->show();
+    ASSERT_TRUE(Pump([&] { return QApplication::activeModalWidget() == progress; }));
+    std::atomic<bool> returned{false};
+    std::thread worker([&] {
+        prompts.AskAtRest();
+        returned = true;
+    });
+    ASSERT_TRUE(Pump([&] { return prompts.IsOpen(); }));
+    CDialog& prompt = OkToContinueDialog();
+    QPointer<QWidget> window = prompt.GetWidget();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->parentWidget(), progress) << "an application-modal dialog blocks every other window";
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(prompt.IsWindowVisible());
+    // The dialog ends first (the run's cancel): the prompt stays, on its own.
+    progress->hide();
+    delete progress;
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_TRUE(prompt.IsWindowVisible());
+    EXPECT_FALSE(returned);
+    prompt.EndDialog(IDOK);
+    EXPECT_TRUE(Pump([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_FALSE(prompts.IsOpen());
 }
 
 }  // namespace

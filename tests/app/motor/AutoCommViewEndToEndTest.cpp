@@ -258,8 +258,14 @@ TEST_F(AutoCommRunEndToEndTest, WholeRunsAgainstTheMovingMotorShowTheirResultsAn
         const std::vector<int> pauses = driveClock.Pauses();
         EXPECT_NE(std::find(pauses.begin(), pauses.end(), 200), pauses.end());
         // The drive left the auto-commutation configuration and has its
-        // commutation mode back.
+        // commutation mode back (the server takes the mode from the drive's
+        // answer, which comes on the server's own thread).
         qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (commander.IsAutoCommActive() && std::chrono::steady_clock::now() < deadline) {
+            PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         EXPECT_FALSE(commander.IsAutoCommActive());
         LONG commutationMode = -1;
         EXPECT_EQ(pellix->GetParameterValueInt(0x30012, &commutationMode, &error), S_OK);

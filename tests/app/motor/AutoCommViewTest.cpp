@@ -290,6 +290,21 @@ TEST_F(AutoCommViewTest, ThePresentValuesFollowTheOptionCodeAndTheMotorData)
     }
 }
 
+TEST_F(AutoCommViewTest, TheStartNeedsExclusiveAccessAndTheDriveIsAskedForItsStatus)
+{
+    for (bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive);
+        editing.exclusive = exclusive;
+        fake->ClearCalls();
+        CAutoCommDataConfirmationView* view = OpenPage();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(Enabled(view, IDC_AC_START), exclusive);
+        EXPECT_EQ(fake->CountCalls("GetAutoCommutationData"), 1u);
+        EXPECT_GE(Position(PellixCall("ReadParameterFromDrive", 0x400D0000)), 0);
+        Close(view);
+    }
+}
+
 TEST_F(AutoCommViewTest, ThePresentCommutationNamesTypeAndSync)
 {
     struct Case {
