@@ -28,6 +28,7 @@
 #include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorObjects.h"
 #include "app/shell/MainFrame.h"
+#include "tools/drivesim/MotorModel.h"
 #include "tools/drivesim/NonVolatileMemory.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
@@ -55,14 +56,27 @@ LONG DriveValue(IPellix* pellix, LONG code, ULONG block)
     return value;
 }
 
+// A drive that turns a brushless motor: 8 poles, 4000 encoder counts per
+// electrical cycle, 120-degree halls and one index pulse a turn.
+drivesim::DriveSetup MovingMotorDrive()
+{
+    drivesim::DriveSetup setup;
+    setup.motorType = 2;  // brushless, sinusoidal
+    drivesim::MotorModel::Config motor;
+    motor.polePairs = 4;
+    motor.countsPerCycle = 4000.0;
+    motor.hallTable = drivesim::MotorModel::kHall120;
+    motor.hallPhase = 0.0;
+    motor.indexAngles = {10.0};
+    drivesim::MovingMotor::Options options;
+    options.motor = motor;
+    options.restDegrees = 100.0;
+    setup.behaviours.motor = options;
+    return setup;
+}
+
 class AutoCommPageEndToEndTest : public ShellTest {
 protected:
-    static drivesim::DriveSetup BrushlessDrive()
-    {
-        drivesim::DriveSetup setup;
-        setup.motorType = 2;  // brushless, sinusoidal
-        return setup;
-    }
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -129,7 +143,7 @@ protected:
         return inputs;
     }
 
-    drivesim::SimulatedDrive drive{BrushlessDrive()};
+    drivesim::SimulatedDrive drive{MovingMotorDrive()};
     drivesim::DriveSimulator& sim = drive.Sim();
     std::unique_ptr<CMotorDataObject> motor;
     std::unique_ptr<CMotorFeedbackObject> feedback;
