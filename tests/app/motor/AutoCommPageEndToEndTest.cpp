@@ -380,7 +380,8 @@ TEST_F(AutoCommPageEndToEndTest, ApplyAfterARunPutsItsValuesIntoTheDriveAndStore
     ASSERT_EQ(view->IsDlgButtonChecked(IDC_AC_ENCODER), BST_CHECKED);
 
     // The velocity loop on the motor encoder: results without the encoder
-    // are refused and nothing reaches the drive.
+    // (its box clear, as a run whose encoder counts were not taken leaves
+    // it) are refused and nothing reaches the drive.
     qvx_drive::TransferManager* transfers = app->GetTransferManager();
     ASSERT_NE(transfers, nullptr);
     transfers->EnsureTransfer(13);
