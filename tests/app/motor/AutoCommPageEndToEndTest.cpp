@@ -4,8 +4,9 @@
 // drive, leaves the record with the server and offers the store, which the
 // drive takes after the save's own store request; a loop on the motor
 // encoder refuses results that drop it with nothing sent; the start refuses
-// commanded dynamic braking and quick stop as the drive reports them, and a
-// feedback sensor error after the run drops the run.
+// commanded dynamic braking and quick stop as the drive reports them; a
+// feedback sensor error after the run drops the run, and a cancel during
+// the run leaves the drive restored with no results written.
 
 #include <QTest>
 
@@ -44,6 +45,7 @@
 #include "platform/com/ComBSTR.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/VirtualKeys.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/MotorModel.h"
 #include "tools/drivesim/NonVolatileMemory.h"
@@ -199,10 +201,11 @@ protected:
     }
     // Whole runs: the progress dialog's timer on the test's clock, the
     // at-rest prompt and the travel check answered OK; `afterRun` runs when
-    // the progress dialog has ended.
-    void DriveDialogs(std::function<void()> afterRun = {})
+    // the progress dialog has ended. With `cancelTicks` the progress
+    // dialog's Cancel is pressed that many ticks after the prompt's OK.
+    void DriveDialogs(std::function<void()> afterRun = {}, int cancelTicks = -1)
     {
-        onDialog = [this, afterRun](CDialog& dialog) {
+        onDialog = [this, afterRun, cancelTicks](CDialog& dialog) {
             if (dialog.GetTemplateID() == IDD_AUTOCOMM_TRAVEL) {
                 dialog.EndDialog(IDOK);
                 return;
@@ -212,10 +215,20 @@ protected:
                 return;
             }
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            int ticksLeft = -1;
             while (!dialog.HasEnded() && std::chrono::steady_clock::now() < deadline) {
                 CDialog& prompt = OkToContinueDialog();
-                if (prompt.GetSafeHwnd() != nullptr && prompt.IsWindowVisible())
+                if (prompt.GetSafeHwnd() != nullptr && prompt.IsWindowVisible()) {
                     prompt.EndDialog(IDOK);
+                    ticksLeft = cancelTicks;
+                }
+                if (ticksLeft == 0) {
+                    ++cancels;
+                    dialog.HandleDialogKey(VK_ESCAPE);
+                    break;
+                }
+                if (ticksLeft > 0)
+                    --ticksLeft;
                 clock->Advance(500);
                 PumpEvents();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -293,6 +306,7 @@ protected:
     std::mutex wordsLock;
     std::vector<int> storeSteps;
     SettlingClock driveClock;
+    int cancels = 0;
 };
 
 TEST_F(AutoCommPageEndToEndTest, SavedResultsReachTheDriveAndTheStoreFollowsTheSavesStoreRequest)
@@ -523,6 +537,34 @@ TEST_F(AutoCommPageEndToEndTest, AFeedbackSensorErrorAfterTheRunDropsItsResults)
     EXPECT_FALSE(view->IsModified());
     procedures.SetFeedbackSensorError(false);
     ClosePage(view);
+    app->ExitInstance();
+}
+
+TEST_F(AutoCommPageEndToEndTest, ACancelDuringTheRunRestoresTheDriveAndWritesNoResults)
+{
+    auto app = StartOnMotor();
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    CAutoCommDataConfirmationView* view = OpenPage(*app);
+    ASSERT_NE(view, nullptr);
+    const qvx_motor::AutoCommutationBytes kept = qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix));
+    DriveDialogs({}, 2);
+    dialogsShown.clear();
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+    PumpEvents();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dialogsShown, std::vector<UINT>{IDD_AUTOCOMM_PROGRESS}) << "no travel check after a cancel";
+    EXPECT_FALSE(view->IsModified());
+    ReadBlock(pellix, 0x400D0000);
+    // The drive left the auto-commutation configuration; no results reached
+    // the server or the drive's store.
+    qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
+    EXPECT_FALSE(commander.IsAutoCommActive());
+    EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), kept);
+    EXPECT_TRUE(StoreSteps().empty());
+    ClosePage(view);
+    pellix.Release();
     app->ExitInstance();
 }
 
