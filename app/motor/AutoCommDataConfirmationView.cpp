@@ -13,6 +13,7 @@
 #include "app/motor/AutoCommPhaseDetect.h"
 #include "app/motor/AutoCommProgressDialog.h"
 #include "app/motor/AutoCommPrompts.h"
+#include "app/motor/AutoCommSave.h"
 #include "app/motor/AutoCommServices.h"
 #include "app/motor/AutoCommStart.h"
 #include "app/motor/AutoCommTravelDialog.h"
@@ -834,8 +835,40 @@ int CAutoCommDataConfirmationView::PolarityChanged()
 
 void CAutoCommDataConfirmationView::OnApply()
 {
-    // The save of the accepted results is called here.
-    AfxMessageBox("AutoComm Apply: not built yet", MB_OK);
+    if (!IsModified())
+        return;
+    try {
+        const AutoCommViewValues values = GetValues();
+        qvx_motor::AutoCommSaveInputs inputs;
+        inputs.encoderTicked = values.encoderTicked;
+        inputs.indexTicked = values.indexTicked;
+        inputs.hallsTicked = values.hallsTicked;
+        inputs.resolutionText = values.resolutionText;
+        inputs.polaritySelection = values.polaritySelection;
+        inputs.hallPhasingText = values.hallPhasingText;
+        inputs.type = values.type;
+        inputs.sync = values.sync;
+        inputs.presentMotorType = values.presentMotorType;
+        inputs.record = values.record;
+        inputs.numberOfIndices = values.numberOfIndices;
+        inputs.optionCode = values.optionCode;
+        inputs.optionCode2Or3 = values.optionCode2Or3;
+        inputs.resolver = values.resolver;
+        inputs.feedback = values.feedback;
+        inputs.motor = values.motor;
+        inputs.wiringOffsetAngle = values.wiringOffsetAngle;
+        inputs.wiringDirection = values.wiringDirection;
+        inputs.owner = this;
+        inputs.view = this;
+        // A refusal leaves the page pending, as does a failure on the way.
+        if (!qvx_motor::SaveAutoCommResults(inputs))
+            return;
+        RunPhaseDetection();
+        SetApplyState(false, 0);
+        LoadPresentValues();
+    } catch (const _com_error& error) {
+        Report(error);
+    }
 }
 
 AutoCommViewValues CAutoCommDataConfirmationView::GetValues()

@@ -1,8 +1,12 @@
-// The save of auto-commutation results in the program on the real
-// drive-access server, connected over a pty to the simulated drive: the
-// values reach the drive, the record stays with the server, the drive's
-// store sees the save's store request and then the confirmed store, and a
-// loop on the motor encoder refuses results that drop it with nothing sent.
+// The AutoComm page's save and start in the program on the real
+// drive-access server, connected over a pty to the simulated drive with its
+// moving motor: Apply after a whole run puts the run's values into the
+// drive, leaves the record with the server and offers the store, which the
+// drive takes after the save's own store request; a loop on the motor
+// encoder refuses results that drop it with nothing sent; the start refuses
+// commanded dynamic braking and quick stop as the drive reports them; a
+// feedback sensor error after the run drops the run, and a cancel during
+// the run leaves the drive restored with no results written.
 
 #include <QTest>
 
@@ -17,17 +21,33 @@
 
 #include "DriveImages.h"
 #include "ShellFixture.h"
+#include "VirtualDriveClock.h"
+#include "app/connection/COMDriveAdapter.h"
+#include "app/connection/DriveResetDialog.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/model/commander/AutoCommCommander.h"
+#include "app/model/transfer/ParameterConversion.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/AutoCommDataConfirmationView.h"
+#include "app/motor/AutoCommEvaluation.h"
 #include "app/motor/AutoCommSave.h"
 #include "app/motor/AutoCommutationData.h"
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorObjects.h"
+#include "app/resources/AutoCommResources.h"
+#include "app/resources/AutoCommTravelResources.h"
+#include "app/resources/AutoCommViewResources.h"
 #include "app/shell/MainFrame.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/VirtualKeys.h"
+#include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/MotorModel.h"
 #include "tools/drivesim/NonVolatileMemory.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
@@ -35,6 +55,14 @@ namespace shell_test {
 namespace {
 
 using drivesim::NonVolatileMemory;
+using namespace kv_resources;
+
+constexpr UINT kAutoCommCommand = 1632;
+constexpr char kBraking[] =
+    "Commanded Dynamic Braking is active.\nPlease deactivate the Commanded Dynamic Brake\nbefore starting "
+    "AutoCommutation.";
+constexpr char kQuickStop[] =
+    "Commanded Quick Stop is active.\nPlease deactivate the Commanded Quick Stop\nbefore starting AutoCommutation.";
 
 constexpr char kStoreQuestion[] = "Press OK to store drive parameters to non-volatile memory";
 
@@ -55,14 +83,82 @@ LONG DriveValue(IPellix* pellix, LONG code, ULONG block)
     return value;
 }
 
+// Reads the block from the drive and waits for its answer: everything
+// queued before it has reached the drive as well.
+void ReadBlock(IPellix* pellix, ULONG block)
+{
+    ULONG handle = 0;
+    LONG result = 0;
+    EXPECT_EQ(pellix->ReadParameterVerifiedFromDrive(block, &handle, &result), S_OK);
+    ULONG status = 0;
+    ULONG sent = 0;
+    EXPECT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 5000, &sent), S_OK);
+}
+
+// The serial indices of the blocks the drive was asked to write.
+std::vector<std::uint16_t> WrittenBlocks(const drivesim::DriveSimulator& sim)
+{
+    std::vector<std::uint16_t> blocks;
+    for (const drivesim::JournalEntry& entry : sim.Journal())
+        if (entry.request.operation == 2)
+            blocks.push_back(entry.request.index);
+    return blocks;
+}
+
+// A commutation angle in degrees as the drive keeps it.
+LONG AngleUnits(double degrees)
+{
+    return qvx_drive::ToParameterInt(degrees * 182.04444, qvx_drive::Rounding::kTruncate);
+}
+
+CAutoCommDataConfirmationView* OpenPage(TestApp& app)
+{
+    app.Frame()->SendMessage(WM_COMMAND, kAutoCommCommand, 0);
+    PumpEvents();
+    return dynamic_cast<CAutoCommDataConfirmationView*>(app.FindOpenView("AutoComm"));
+}
+
+void ClosePage(CAutoCommDataConfirmationView* view)
+{
+    view->SetApplyState(false, 0);
+    view->GetDocument()->OnCloseDocument();
+    PumpEvents();
+}
+
+// The program's pauses between drive commands take no time, but a pause of
+// 200 ms or more (the drive's time to report its feedback sensor after a
+// run) lets the link answer what was queued before it, as it does on the
+// wire.
+struct SettlingClock : VirtualDriveClock {
+    void SleepMilliseconds(int milliseconds) override
+    {
+        if (milliseconds >= 200)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        VirtualDriveClock::SleepMilliseconds(milliseconds);
+    }
+};
+
+// A drive that turns a brushless motor: 8 poles, 4000 encoder counts per
+// electrical cycle, 120-degree halls and one index pulse a turn.
+drivesim::DriveSetup MovingMotorDrive()
+{
+    drivesim::DriveSetup setup;
+    setup.motorType = 2;  // brushless, sinusoidal
+    drivesim::MotorModel::Config motor;
+    motor.polePairs = 4;
+    motor.countsPerCycle = 4000.0;
+    motor.hallTable = drivesim::MotorModel::kHall120;
+    motor.hallPhase = 0.0;
+    motor.indexAngles = {10.0};
+    drivesim::MovingMotor::Options options;
+    options.motor = motor;
+    options.restDegrees = 100.0;
+    setup.behaviours.motor = options;
+    return setup;
+}
+
 class AutoCommPageEndToEndTest : public ShellTest {
 protected:
-    static drivesim::DriveSetup BrushlessDrive()
-    {
-        drivesim::DriveSetup setup;
-        setup.motorType = 2;  // brushless, sinusoidal
-        return setup;
-    }
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -74,10 +170,84 @@ protected:
     }
     void TearDown() override
     {
+        onDialog = {};
         drive.Memory()->SetWordObserver({});
         sim.Stop();
         ShellTest::TearDown();
     }
+    // The program connected on the virtual clock, with the motor data of
+    // the drive's motor as the Motor page leaves them.
+    std::unique_ptr<TestApp> StartOnMotor()
+    {
+        auto app = StartWithProjectOnPort(sim.StartPty());
+        if (!app->IsServerReady())
+            return app;
+        app->SetDriveClock(&driveClock);
+        app->ReleaseDriveObjects();
+        CComPtr<IPellix> pellix;
+        app->GetPellix(pellix);
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->SetParameterValueFloat(0x1E000F, 8.0f, &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterValueInt(0x2D0003, 3, &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterValueInt(0x30014, 4000, &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterValueInt(0x3002C, 3, &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterValueInt(0x30012, 1, &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterString(0x1E000D, CComBSTR(std::string_view("120")), &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterValueFloat(0x240021, 10.0f, &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
+        EXPECT_EQ(pellix->SetParameterValueDouble(0x30008, 2.0, &error), S_OK);
+        qvx_motor::SendAutoCommutationData(pellix.p, qvx_motor::AutoCommutationViewDefaults());
+        return app;
+    }
+    // Whole runs: the progress dialog's timer on the test's clock, the
+    // at-rest prompt and the travel check answered OK; `afterRun` runs when
+    // the progress dialog has ended. With `cancelTicks` the progress
+    // dialog's Cancel is pressed that many ticks after the prompt's OK.
+    void DriveDialogs(std::function<void()> afterRun = {}, int cancelTicks = -1)
+    {
+        onDialog = [this, afterRun, cancelTicks](CDialog& dialog) {
+            if (dialog.GetTemplateID() == IDD_AUTOCOMM_TRAVEL) {
+                dialog.EndDialog(IDOK);
+                return;
+            }
+            if (dialog.GetTemplateID() != IDD_AUTOCOMM_PROGRESS) {
+                dialog.EndDialog(IDCANCEL);
+                return;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            int ticksLeft = -1;
+            while (!dialog.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+                CDialog& prompt = OkToContinueDialog();
+                if (prompt.GetSafeHwnd() != nullptr && prompt.IsWindowVisible()) {
+                    prompt.EndDialog(IDOK);
+                    ticksLeft = cancelTicks;
+                }
+                if (ticksLeft == 0) {
+                    ++cancels;
+                    dialog.HandleDialogKey(VK_ESCAPE);
+                    break;
+                }
+                if (ticksLeft > 0)
+                    --ticksLeft;
+                clock->Advance(500);
+                PumpEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!dialog.HasEnded())
+                dialog.EndDialog(IDCANCEL);
+            if (afterRun)
+                afterRun();
+        };
+    }
+    // The texts of the message boxes shown since `from`.
+    std::vector<std::string> ShownSince(std::size_t from) const
+    {
+        std::vector<std::string> texts;
+        for (std::size_t i = from; i < boxes->ShownBoxes().size(); ++i)
+            texts.push_back(boxes->ShownBoxes()[i].text);
+        return texts;
+    }
+
     std::vector<int> StoreSteps()
     {
         std::lock_guard guard(wordsLock);
@@ -129,12 +299,14 @@ protected:
         return inputs;
     }
 
-    drivesim::SimulatedDrive drive{BrushlessDrive()};
+    drivesim::SimulatedDrive drive{MovingMotorDrive()};
     drivesim::DriveSimulator& sim = drive.Sim();
     std::unique_ptr<CMotorDataObject> motor;
     std::unique_ptr<CMotorFeedbackObject> feedback;
     std::mutex wordsLock;
     std::vector<int> storeSteps;
+    SettlingClock driveClock;
+    int cancels = 0;
 };
 
 TEST_F(AutoCommPageEndToEndTest, SavedResultsReachTheDriveAndTheStoreFollowsTheSavesStoreRequest)
@@ -201,6 +373,197 @@ TEST_F(AutoCommPageEndToEndTest, ALoopOnTheMotorEncoderRefusesResultsWithoutItAn
     for (const drivesim::JournalEntry& entry : sim.Journal())
         EXPECT_NE(entry.request.operation, 2) << "a write of block 0x" << std::hex << entry.request.index;
     EXPECT_TRUE(StoreSteps().empty());
+    pellix.Release();
+    app->ExitInstance();
+}
+
+TEST_F(AutoCommPageEndToEndTest, ApplyAfterARunPutsItsValuesIntoTheDriveAndStoresThem)
+{
+    auto app = StartOnMotor();
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    CAutoCommDataConfirmationView* view = OpenPage(*app);
+    ASSERT_NE(view, nullptr);
+    DriveDialogs();
+    dialogsShown.clear();
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+    PumpEvents();
+    ASSERT_EQ(dialogsShown, (std::vector<UINT>{IDD_AUTOCOMM_PROGRESS, IDD_AUTOCOMM_TRAVEL}));
+    ASSERT_TRUE(view->IsModified()) << "the run's results wait for Apply";
+    ASSERT_EQ(view->IsDlgButtonChecked(IDC_AC_ENCODER), BST_CHECKED);
+
+    // The velocity loop on the motor encoder: results without the encoder
+    // (its box clear, as a run whose encoder counts were not taken leaves
+    // it) are refused and nothing reaches the drive.
+    qvx_drive::TransferManager* transfers = app->GetTransferManager();
+    ASSERT_NE(transfers, nullptr);
+    transfers->EnsureTransfer(13);
+    qvx_drive::DriveConfigurationSettings& configuration =
+        transfers->GetDriveModel()->GetControl().GetDriveConfiguration();
+    ASSERT_NE(configuration.GetSource(4), nullptr);
+    const qvx_drive::ControlSource velocityFeedback = *configuration.GetSource(4);
+    configuration.SetSource(4, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+    view->CheckDlgButton(IDC_AC_ENCODER, BST_UNCHECKED);
+    std::size_t shown = boxes->ShownBoxes().size();
+    sim.ClearJournal();
+    view->ApplyOrKeep();
+    PumpEvents();
+    EXPECT_EQ(ShownSince(shown), std::vector<std::string>{qvx_motor::kLoopFeedbackNeedsEncoder});
+    EXPECT_TRUE(view->IsModified());
+    ReadBlock(pellix, 0x400D0000);
+    EXPECT_EQ(WrittenBlocks(sim), std::vector<std::uint16_t>{});
+
+    // With the encoder kept the results go into the drive.
+    configuration.SetSource(4, velocityFeedback);
+    view->CheckDlgButton(IDC_AC_ENCODER, BST_CHECKED);
+    const qvx_motor::AutoCommutationData record = view->Record();
+    const std::uint32_t storesBefore = drive.Memory()->StoresAccepted();
+    shown = boxes->ShownBoxes().size();
+    view->ApplyOrKeep();
+    PumpEvents();
+    EXPECT_EQ(ShownSince(shown), std::vector<std::string>{kStoreQuestion});
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_TRUE(WaitFor([&] { return drive.Memory()->StoresAccepted() == storesBefore + 1; }));
+    // The save's own store request starts a series; the confirmed store then
+    // runs the whole series.
+    EXPECT_EQ(StoreSteps(), (std::vector<int>{1, 1, 2, 3, 4}));
+
+    // The words and angles the drive holds now: sinusoidal, synchronised by
+    // the index with halls; the record's hall table; the synchronisation
+    // counts as angles; the counts per electrical cycle of 4000 lines and 8
+    // poles.
+    EXPECT_EQ(MotorType(sim), 2);
+    EXPECT_EQ(DriveValue(pellix, 0x30010, 0x40030000), 2);
+    EXPECT_EQ(DriveValue(pellix, 0x3002C, 0x40030000), 7);
+    for (int state = 0; state < 8; ++state)
+        EXPECT_EQ(DriveValue(pellix, 0x3001F + state, 0x40030000), AngleUnits(record.hallStateAngle[state]))
+            << "hall state " << state;
+    EXPECT_EQ(DriveValue(pellix, 0x3001E, 0x40030000), record.hallStateMask);
+    const int perCycle = record.countsPerCycle;
+    EXPECT_EQ(DriveValue(pellix, 0x30017, 0x40030000),
+              qvx_motor::ConvertCountsToCommutationAngle(record.positiveIndexSync, perCycle));
+    EXPECT_EQ(DriveValue(pellix, 0x30018, 0x40030000),
+              qvx_motor::ConvertCountsToCommutationAngle(record.negativeIndexSync, perCycle));
+    EXPECT_EQ(DriveValue(pellix, 0x30015, 0x40030000),
+              qvx_motor::ConvertCountsToCommutationAngle(record.positiveHallEdgeSync, perCycle));
+    EXPECT_EQ(DriveValue(pellix, 0x2D0007, 0x402D0000),
+              qvx_motor::ConvertCountsToCommutationAngle(record.positiveIndexSync, perCycle));
+    EXPECT_EQ(DriveValue(pellix, 0x2D0003, 0x402D0000), 3);
+    EXPECT_EQ(DriveValue(pellix, 0x30014, 0x40030000), 4000);
+    // The velocity loop's feedback polarity: the encoder's for a loop on the
+    // motor encoder, else the fitted slope's.
+    LONG velocitySource = -1;
+    PARAMETER_ERRORS error{};
+    EXPECT_EQ(pellix->GetParameterValueInt(0x2F0049, &velocitySource, &error), S_OK);
+    EXPECT_EQ(DriveValue(pellix, 0x1F000B, 0x401F0000), velocitySource == 4                  ? record.encoderPolarity
+                                                        : (record.positiveSlope & 0xFF) == 0 ? 1
+                                                                                             : 0)
+        << "velocity source " << velocitySource << ", slope " << record.positiveSlope;
+    // The server keeps the page's record; the drive left the
+    // auto-commutation configuration.
+    EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), qvx_motor::ToBytes(record));
+    qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
+    EXPECT_FALSE(commander.IsAutoCommActive());
+
+    ClosePage(view);
+    pellix.Release();
+    app->ExitInstance();
+}
+
+TEST_F(AutoCommPageEndToEndTest, TheStartRefusesCommandedBrakingAndQuickStopAsTheDriveReportsThem)
+{
+    auto app = StartOnMotor();
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    drivesim::DriveProcedures& procedures = *drive.Procedures();
+    const struct {
+        const char* name;
+        bool braking;
+        bool quickStop;
+        const char* message;
+    } rows[] = {
+        {"dynamic braking", true, false, kBraking},
+        {"quick stop", false, true, kQuickStop},
+        {"both: braking is named", true, true, kBraking},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        procedures.SetCommandedDynamicBraking(row.braking);
+        procedures.SetCommandedQuickStop(row.quickStop);
+        CAutoCommDataConfirmationView* view = OpenPage(*app);
+        ASSERT_NE(view, nullptr);
+        // The page asked for the status block as it opened; its answer is in.
+        ReadBlock(pellix, 0x400D0000);
+        DriveDialogs();
+        dialogsShown.clear();
+        const std::size_t shown = boxes->ShownBoxes().size();
+        sim.ClearJournal();
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+        PumpEvents();
+        EXPECT_EQ(ShownSince(shown), std::vector<std::string>{row.message});
+        EXPECT_TRUE(dialogsShown.empty());
+        ReadBlock(pellix, 0x400D0000);
+        EXPECT_EQ(WrittenBlocks(sim), std::vector<std::uint16_t>{}) << "the drive was not touched";
+        EXPECT_FALSE(view->IsModified());
+        ClosePage(view);
+    }
+    procedures.SetCommandedDynamicBraking(false);
+    procedures.SetCommandedQuickStop(false);
+    pellix.Release();
+    app->ExitInstance();
+}
+
+TEST_F(AutoCommPageEndToEndTest, AFeedbackSensorErrorAfterTheRunDropsItsResults)
+{
+    auto app = StartOnMotor();
+    ASSERT_TRUE(app->IsServerReady());
+    CAutoCommDataConfirmationView* view = OpenPage(*app);
+    ASSERT_NE(view, nullptr);
+    drivesim::DriveProcedures& procedures = *drive.Procedures();
+    DriveDialogs([&procedures] { procedures.SetFeedbackSensorError(true); });
+    dialogsShown.clear();
+    const std::size_t shown = boxes->ShownBoxes().size();
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+    PumpEvents();
+    const std::vector<std::string> texts = ShownSince(shown);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "Feedback sensor error during AutoComm");
+    // No travel check, nothing shown, nothing to apply.
+    EXPECT_EQ(dialogsShown, std::vector<UINT>{IDD_AUTOCOMM_PROGRESS});
+    EXPECT_EQ(view->Record().checkFlags, 0);
+    EXPECT_EQ(view->Record().checkFlags2, 0);
+    EXPECT_FALSE(view->IsModified());
+    procedures.SetFeedbackSensorError(false);
+    ClosePage(view);
+    app->ExitInstance();
+}
+
+TEST_F(AutoCommPageEndToEndTest, ACancelDuringTheRunRestoresTheDriveAndWritesNoResults)
+{
+    auto app = StartOnMotor();
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    CAutoCommDataConfirmationView* view = OpenPage(*app);
+    ASSERT_NE(view, nullptr);
+    const qvx_motor::AutoCommutationBytes kept = qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix));
+    DriveDialogs({}, 2);
+    dialogsShown.clear();
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+    PumpEvents();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dialogsShown, std::vector<UINT>{IDD_AUTOCOMM_PROGRESS}) << "no travel check after a cancel";
+    EXPECT_FALSE(view->IsModified());
+    ReadBlock(pellix, 0x400D0000);
+    // The drive left the auto-commutation configuration; no results reached
+    // the server or the drive's store.
+    qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
+    EXPECT_FALSE(commander.IsAutoCommActive());
+    EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), kept);
+    EXPECT_TRUE(StoreSteps().empty());
+    ClosePage(view);
     pellix.Release();
     app->ExitInstance();
 }
