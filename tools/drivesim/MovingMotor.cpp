@@ -303,7 +303,10 @@ void MovingMotor::State::ShowEncoder(Images& images)
 bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)
 {
     Advance();
-    recording = Word(setUp, 0) == kStreamedTraceMode;
+    // Only an auto-commutation capture records the motor: any other
+    // streamed trace stays the oscilloscope's own, so the motor can be on in
+    // every simulated drive.
+    recording = Word(setUp, 0) == kStreamedTraceMode && sourceOn;
     skip = Word(setUp, kSkipOffset);
     const std::uint32_t buffer = Word(setUp, kBufferOffset);
     bufferWords = buffer == 0 ? kLargestBuffer : buffer;

@@ -153,7 +153,16 @@ TEST_F(Motor, TheRotorFollowsOnlyInTheConfigurationWithTheBridgeOnAndACurrent)
 
 TEST_F(Motor, TheScopeKeepsWhatItRecordsUpToItsBufferAndCountsTheRest)
 {
+    // Outside the auto-commutation configuration a streamed trace stays the
+    // oscilloscope's own: the motor records nothing.
+    Source(3);
+    Arm(99, 12);
+    Tick(10);
+    EXPECT_EQ(motor.SamplesRecorded(), 0u);
+
     // Skip 99: a sample every 100 updates, 10 ms at 20 kHz: one an access.
+    MovingMotor& motor = Fresh();
+    Source(15);
     Arm(99, 12);
     Tick(10);
     // Two samples of six words fit; the others were lost.
