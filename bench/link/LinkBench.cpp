@@ -47,6 +47,10 @@ void RoundTrips(benchmark::State& state, Path path, std::int32_t baud)
         const double wireBytes = 8.0 + static_cast<double>(expected) + 5.0;
         const double wireSeconds = wireBytes * 10.0 / baud * static_cast<double>(state.iterations());
         state.counters["measured_over_wire"] = measured / wireSeconds;
+        // What each round trip takes beyond its bytes' wire time: both
+        // sides' turnaround, the wake-ups of the two ends included.
+        state.counters["turnaround_us_per_message"] =
+            (measured - wireSeconds) / static_cast<double>(state.iterations()) * 1e6;
     }
 }
 

@@ -3,10 +3,13 @@
 // the program on the real server and the simulated drive paced at 115200
 // baud over a pty, beside the server's own project read on the same drive:
 // the ratio is what the program adds to the read. It also prints where the
-// flow's time goes: its requests against the read's, the time on the wire,
-// and each idle stretch of 10 ms or more between two requests (the waits of
-// the connect flow: the half second after the connection attempt, the access
-// level's status read and pause, the dialogs).
+// flow's time goes: its requests against the read's (and which blocks it
+// reads more often than the read does), the time on the wire, each idle
+// stretch of 10 ms or more between two requests (the waits of the connect
+// flow: the half second after the connection attempt, the post-connect
+// timer), and the flow in three parts: up to the project read (connection,
+// access and status, the signature comparison's reads), the project read
+// itself, and the program loading its drive objects after it.
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +50,60 @@ double Seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+bool SameRequest(const drivesim::Request& a, const drivesim::Request& b)
+{
+    return a.operation == b.operation && a.index == b.index && a.words == b.words;
+}
+
+// The flow in three parts: up to the project read inside it (the connection
+// with its wait, the post-connect timer, the signature comparison), the
+// project read, and what follows it (the program loading its drive objects),
+// each with its requests and the blocks they read.
+void PrintFlowParts(const std::vector<drivesim::JournalEntry>& flow, const std::vector<drivesim::JournalEntry>& read,
+                    Clock::time_point ok, Clock::time_point ready)
+{
+    if (read.size() < 2)
+        return;
+    // The project read starts where the server's own read's first two
+    // requests follow each other, and ends with its last request.
+    std::size_t first = flow.size();
+    for (std::size_t i = 0; i + 1 < flow.size(); ++i) {
+        if (flow[i].firstByte >= ok && SameRequest(flow[i].request, read[0].request) &&
+            SameRequest(flow[i + 1].request, read[1].request)) {
+            first = i;
+            break;
+        }
+    }
+    std::size_t last = flow.size();
+    for (std::size_t i = flow.size(); i-- > first && first < flow.size();) {
+        if (SameRequest(flow[i].request, read.back().request)) {
+            last = i;
+            break;
+        }
+    }
+    if (first == flow.size() || last == flow.size())
+        return;
+    const auto list = [&](std::size_t from, std::size_t to) {
+        std::string text;
+        for (std::size_t i = from; i < to; ++i) {
+            if (flow[i].firstByte < ok)
+                continue;
+            char item[16];
+            std::snprintf(item, sizeof item, " %s%02X", flow[i].request.data.empty() ? "" : "w", flow[i].request.index);
+            text += item;
+        }
+        return text;
+    };
+    const Clock::time_point readStart = flow[first].firstByte;
+    const Clock::time_point afterRead = last + 1 < flow.size() ? flow[last + 1].firstByte : ready;
+    std::fprintf(stderr, "  before the project read: %.0f ms, requests (w: a write):%s\n",
+                 Seconds(ok, readStart) * 1000, list(0, first).c_str());
+    std::fprintf(stderr, "  the project read in the flow: %.0f ms, %zu requests against the server's %zu\n",
+                 Seconds(readStart, afterRead) * 1000, last + 1 - first, read.size());
+    std::fprintf(stderr, "  after the project read: %.0f ms, requests:%s\n", Seconds(afterRead, ready) * 1000,
+                 list(last + 1, flow.size()).c_str());
+}
+
 // Where the flow's time goes beside the server's own read: its requests
 // against the read's (a block the flow reads more often than the project
 // read does is read again), the time on the wire at the paced rate, and every
@@ -63,12 +120,22 @@ void PrintWhereTheTimeGoes(const std::vector<drivesim::JournalEntry>& flow,
     for (const drivesim::JournalEntry& e : read)
         ++projectReads[e.request.index];
     int again = 0;
-    for (const auto& [index, count] : flowReads)
-        again += std::max(0, count - std::max(projectReads[index], 1));
+    std::string againList;
+    for (const auto& [index, count] : flowReads) {
+        const int extra = std::max(0, count - std::max(projectReads[index], 1));
+        again += extra;
+        if (extra > 0) {
+            char item[32];
+            std::snprintf(item, sizeof item, " 0x%02X x%d", index, extra);
+            againList += item;
+        }
+    }
     std::fprintf(stderr, "flow: %zu requests; the server's project read: %zu; read again in the flow: %d\n",
                  static_cast<std::size_t>(std::count_if(
                      flow.begin(), flow.end(), [&](const drivesim::JournalEntry& e) { return e.firstByte >= ok; })),
                  read.size(), again);
+    if (!againList.empty())
+        std::fprintf(stderr, "  read again (index, extra reads):%s\n", againList.c_str());
     // A request and its answer on the wire at the paced rate: the frame's
     // header and checksums around the data each way.
     const auto wireSeconds = [](const drivesim::Request& r) {
@@ -98,6 +165,7 @@ void PrintWhereTheTimeGoes(const std::vector<drivesim::JournalEntry>& flow,
         wire += wireSeconds(*before);
     std::fprintf(stderr, "  on the wire: %.0f ms; idle between requests: %.0f ms; the flow: %.0f ms\n", wire * 1000,
                  idle * 1000, Seconds(ok, ready) * 1000);
+    PrintFlowParts(flow, read, ok, ready);
 }
 
 void BM_ConnectToReadyProject(benchmark::State& state)

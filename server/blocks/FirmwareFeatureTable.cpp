@@ -243,15 +243,24 @@ void BuildFirmwareFeatureTable(FirmwareFeatureTable& table)
     }
 }
 
-uint32_t GetFirmwareFeatureLevel(const FirmwareFeatureTable& table, std::vector<uint32_t> levels,
-                                 int32_t levelMode, std::string firmwareText)
+std::optional<uint32_t> GetFirmwareLevelLimit(const FirmwareFeatureTable& table, int32_t levelMode,
+                                              std::string firmwareText)
 {
     MakeUpper(firmwareText);
     const ParsedFirmwareText parsed = ParseFirmwareText(firmwareText);
     const auto row = table.find(parsed.key);
     if (row == table.end())
+        return std::nullopt;
+    return ComparisonLevel(row->second, levelMode, parsed.familySelector);
+}
+
+uint32_t GetFirmwareFeatureLevel(const FirmwareFeatureTable& table, std::vector<uint32_t> levels, int32_t levelMode,
+                                 std::string firmwareText)
+{
+    const std::optional<uint32_t> found = GetFirmwareLevelLimit(table, levelMode, std::move(firmwareText));
+    if (!found)
         return 0;
-    const uint32_t limit = ComparisonLevel(row->second, levelMode, parsed.familySelector);
+    const uint32_t limit = *found;
     uint32_t result = 0;
     for (uint32_t level : levels)
         if (level <= limit)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,13 @@ void BuildFirmwareFeatureTable(FirmwareFeatureTable& table);
 // the last qualifying element wins.
 uint32_t GetFirmwareFeatureLevel(const FirmwareFeatureTable& table, std::vector<uint32_t> levels,
                                  int32_t levelMode, std::string firmwareText);
+
+// The feature level the table gives the firmware text in `levelMode`: the
+// highest registered level a block of that mode takes (0 for a mode the table
+// does not know); none when the text is not known. GetFirmwareFeatureLevel
+// is the largest of a block's levels not above it.
+std::optional<uint32_t> GetFirmwareLevelLimit(const FirmwareFeatureTable& table, int32_t levelMode,
+                                              std::string firmwareText);
 
 // Whether the table gives the text a feature level; false for an empty text.
 bool IsKnownFirmwareVersion(const FirmwareFeatureTable& table, std::string firmwareText);

@@ -2,7 +2,10 @@
 // drive's firmware text, the version texts, the identification text, and
 // the factory values of the stored sets.
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,25 +43,40 @@ std::string ShortVersion(const std::string& text)
     return second == std::string::npos ? text : text.substr(0, second);
 }
 
+// The feature table, built once: its rows never change.
+const FirmwareFeatureTable& FeatureTable()
+{
+    static const FirmwareFeatureTable table = [] {
+        FirmwareFeatureTable built;
+        BuildFirmwareFeatureTable(built);
+        return built;
+    }();
+    return table;
+}
+
 }  // namespace
 
 void CDriveParameterStore::ApplyLayouts(const FirmwareFeatureTable& table, const std::string& text, bool forceSerial,
                                         PELLIX_COMMUNICATION_INTERFACES linkType)
 {
     const FixedLinkType type(linkType);
-    // The level depends only on the block's registered levels and mode; the
-    // text is parsed once for each distinct pair, not once for every block.
-    std::map<std::pair<uint32_t, std::vector<uint32_t>>, uint32_t> chosen;
+    // The text is parsed once for each level mode, not once for every block:
+    // a block takes the largest of its registered levels within its mode's
+    // feature level.
+    std::vector<std::pair<uint32_t, std::optional<uint32_t>>> limits;
     for (CParameterData* block : blockTable) {
         if (block == nullptr)
             continue;
-        std::vector<uint32_t> levels;
-        const uint32_t mode = block->ListSectionTables(levels);
-        auto [known, added] = chosen.try_emplace({mode, std::move(levels)}, 0);
-        if (added)
-            known->second =
-                GetFirmwareFeatureLevel(table, known->first.second, static_cast<int32_t>(mode), text);
-        const uint32_t level = known->second;
+        const uint32_t mode = block->UsesFamilyLevels();
+        auto known = std::find_if(limits.begin(), limits.end(), [&](const auto& l) { return l.first == mode; });
+        if (known == limits.end())
+            known = limits.insert(limits.end(), {mode, GetFirmwareLevelLimit(table, static_cast<int32_t>(mode), text)});
+        uint32_t level = 0;
+        if (known->second) {
+            const auto& layouts = block->Layouts();
+            const auto above = layouts.upper_bound(*known->second);
+            level = above == layouts.begin() ? 0 : std::prev(above)->first;
+        }
         if (level != 0)
             block->ApplySectionLayout(level, forceSerial, &type);
         else
@@ -93,8 +111,7 @@ int32_t CDriveParameterStore::ApplyFirmwareVersion(std::string text, bool forceS
     MakeUpper(text);
     MakeUpper(version);
 
-    FirmwareFeatureTable table;
-    BuildFirmwareFeatureTable(table);
+    const FirmwareFeatureTable& table = FeatureTable();
     // The link is asked for its type before the store lock is taken.
     const PELLIX_COMMUNICATION_INTERFACES linkType = LinkInterfaceType();
     if (IsKnownFirmwareVersion(table, version)) {
@@ -131,8 +148,7 @@ int32_t CDriveParameterStore::ApplyFirmwareVersion(std::string text, bool forceS
 
 void CDriveParameterStore::ApplyRecognisedVersion(const std::string& text, PELLIX_COMMUNICATION_INTERFACES linkType)
 {
-    FirmwareFeatureTable table;
-    BuildFirmwareFeatureTable(table);
+    const FirmwareFeatureTable& table = FeatureTable();
     std::lock_guard guard(storeLock);
     ApplyLayouts(table, text, false, linkType);
     TakeVersionText(text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "server/blocks/FirmwareFeatureTable.h"
 #include "server/store/DriveParameterStore.h"
 #include "tests/server/store/FakeStoreLink.h"
 
@@ -66,6 +67,62 @@ TEST(StoreFirmware, TextsChooseTheLayoutOfEveryBlock)
     EXPECT_EQ(s.store->GetProjectVersionText(), s.store->GetDriveVersionText());
     s.store->SetProjectVersionText("PROJECT 1.0");
     EXPECT_EQ(s.store->GetProjectVersionText(), "PROJECT 1.0");
+}
+
+// Every block takes the largest of its levels that the feature table allows
+// the firmware text in the block's level mode, for every text the table
+// knows (plain and dotted, under each family layout), one after another in
+// one store: its entries are those of the layout the table's level lookup
+// picks for it.
+TEST(StoreFirmware, EveryBlockTakesTheLevelTheFeatureTableGivesItsMode)
+{
+    FirmwareFeatureTable table;
+    BuildFirmwareFeatureTable(table);
+    std::vector<std::string> texts;
+    for (const auto& [key, row] : table) {
+        if (key.versionNumber != 0) {
+            const std::string plain = "X " + std::to_string(key.versionNumber) + ".0";
+            for (const char* selector : {"", " 1", " 3", " 5"})
+                texts.push_back(plain + selector);
+        } else {
+            const std::string version = std::to_string(key.major) + "." + std::to_string(key.minor) + ".0";
+            for (const char* family : {"TK ", "SN "})
+                texts.push_back(family + version);
+        }
+    }
+    LinkedStore s;
+    CDriveParameterStore& store = *s.store;
+    CDriveParameterStore expected;
+    std::size_t laidOut = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(store.ApplyFirmwareVersion(text, false), 1);
+        for (uint32_t index = 0; index < CDriveParameterStore::kBlockTableSize; ++index) {
+            const CParameterData* block = store.BlockAt(index);
+            CParameterData* reference = expected.BlockAt(index);
+            if (block == nullptr || reference == nullptr)
+                continue;
+            std::vector<uint32_t> levels;
+            const uint32_t mode = reference->ListSectionTables(levels);
+            const uint32_t level = GetFirmwareFeatureLevel(table, levels, static_cast<int32_t>(mode), text);
+            if (level == 0) {
+                reference->ClearLayout();
+            } else {
+                reference->ApplySectionLayout(level, false);
+                ++laidOut;
+            }
+            ASSERT_EQ(block->FieldList().size(), reference->FieldList().size()) << "block " << index;
+            for (const auto& [id, entry] : reference->Entries()) {
+                const ParameterEntry& got = block->Entries().at(id);
+                EXPECT_EQ(got.inLayout, entry.inLayout) << "block " << index << " id " << id;
+                EXPECT_EQ(got.address, entry.address) << "block " << index << " id " << id;
+                EXPECT_EQ(got.subIndex, entry.subIndex) << "block " << index << " id " << id;
+                EXPECT_EQ(got.firstBit, entry.firstBit) << "block " << index << " id " << id;
+                EXPECT_EQ(got.lastBit, entry.lastBit) << "block " << index << " id " << id;
+            }
+        }
+    }
+    EXPECT_GT(laidOut, texts.size());
 }
 
 TEST(StoreFirmware, UnknownTextFallsBackToTheDrivesNumericVersion)
