@@ -61,7 +61,9 @@ BOOL CCaptionBarEx::Create(QWidget* parent, UINT nID, int nHeight) {
   m_image->hide();
   m_label = new QLabel(m_frame);
   m_label->setTextFormat(Qt::RichText);
-  m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // The text is cut at the bar's right edge rather than widening the bar:
+  // a long summary would otherwise take its width from the docked panes.
+  m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(m_image);
   layout->addWidget(m_label, 1);
   m_nID = nID;

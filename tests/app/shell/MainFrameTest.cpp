@@ -8,6 +8,8 @@
 
 #include "MainFrameFixture.h"
 
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QScreen>
 
 #include "app/framework/controls/DriveDataUserList.h"
@@ -17,6 +19,7 @@
 #include "app/model/ControlBoardSection.h"
 #include "app/model/DriveModel.h"
 #include "app/motion/ExecutionStatusPane.h"
+#include "app/shell/CaptionBar.h"
 #include "app/shell/FrameUpdateRules.h"
 #include "app/shell/ProcessFlags.h"
 #include "app/shell/SystemBrowserNavTree.h"
@@ -199,6 +202,43 @@ TEST_F(MainFrameTest, TheFirstWindowWithoutASavedPlacementIsMostOfTheScreen)
     const QSize wanted = QSize(expected.Width(), expected.Height()).expandedTo(window->minimumSize());
     EXPECT_EQ(window->size(), wanted);
     EXPECT_GE(window->height(), std::min(area.height(), CMainFrame::kDefaultMinimumHeight));
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, TheSystemBrowserKeepsItsWidthWhenTheConnectedSummaryFillsTheCaptionBar)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    QWidget* window = frame->GetWidget();
+    QDockWidget* dock = frame->GetSystemBrowser().GetDock();
+    CCaptionBar* bar = frame->GetCaptionBar();
+    ASSERT_TRUE(window && dock && bar);
+    window->show();
+    for (const int width : {1024, 800}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 700);
+        bar->SetText("Open an existing project file or connect to a drive.");
+        qobject_cast<QMainWindow*>(window)->resizeDocks({dock}, {160}, Qt::Horizontal);
+        PumpEvents();
+        const int before = dock->width();
+        EXPECT_GE(before, 150);
+
+        // The summary a connection shows: wider than what is left beside the pane.
+        bar->SetGainsText("Gain 0");
+        bar->SetCommandSource(16, 0, ActiveDriveMode{}, false);
+        bar->SetLoops(0x5);
+        bar->SetVelocityFeedback(29, 0);
+        bar->SetPositionFeedback(18, 0);
+        bar->ShowDriveSummary();
+        PumpEvents();
+        EXPECT_GE(dock->width(), before) << "the pane gave its width to the caption";
+
+        // Dragging the separator widens the pane again.
+        qobject_cast<QMainWindow*>(window)->resizeDocks({dock}, {320}, Qt::Horizontal);
+        PumpEvents();
+        EXPECT_GE(dock->width(), 300);
+    }
     app->ExitInstance();
 }
 
