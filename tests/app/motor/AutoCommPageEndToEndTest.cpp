@@ -6,7 +6,9 @@
 // encoder refuses results that drop it with nothing sent; the start refuses
 // commanded dynamic braking and quick stop as the drive reports them; a
 // feedback sensor error after the run drops the run, and a cancel during
-// the run leaves the drive restored with no results written.
+// the run leaves the drive restored with no results written. Runs by the
+// drive's option code: a resolver's phase detection and proposal, the
+// encoder wiring check of sine and serial encoders and its saved results.
 
 #include <QTest>
 
@@ -41,12 +43,14 @@
 #include "app/resources/AutoCommResources.h"
 #include "app/resources/AutoCommTravelResources.h"
 #include "app/resources/AutoCommViewResources.h"
+#include "app/resources/WiringCheckResources.h"
 #include "app/shell/MainFrame.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/VirtualKeys.h"
 #include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/MotorModel.h"
 #include "tools/drivesim/NonVolatileMemory.h"
 #include "tools/drivesim/SimulatedDrive.h"
@@ -159,6 +163,11 @@ drivesim::DriveSetup MovingMotorDrive()
 
 class AutoCommPageEndToEndTest : public ShellTest {
 protected:
+    explicit AutoCommPageEndToEndTest(drivesim::DriveSetup setup = MovingMotorDrive())
+        : drive(std::move(setup)),
+          sim(drive.Sim())
+    {
+    }
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -208,6 +217,19 @@ protected:
         onDialog = [this, afterRun, cancelTicks](CDialog& dialog) {
             if (dialog.GetTemplateID() == IDD_AUTOCOMM_TRAVEL) {
                 dialog.EndDialog(IDOK);
+                return;
+            }
+            if (dialog.GetTemplateID() == IDD_WIRING_CHECK) {
+                // The check ends itself at its timer's tick after its worker
+                // finished.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                while (!dialog.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+                    clock->Advance(1000);
+                    PumpEvents();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                if (!dialog.HasEnded())
+                    dialog.EndDialog(IDCANCEL);
                 return;
             }
             if (dialog.GetTemplateID() != IDD_AUTOCOMM_PROGRESS) {
@@ -299,8 +321,8 @@ protected:
         return inputs;
     }
 
-    drivesim::SimulatedDrive drive{MovingMotorDrive()};
-    drivesim::DriveSimulator& sim = drive.Sim();
+    drivesim::SimulatedDrive drive;
+    drivesim::DriveSimulator& sim;
     std::unique_ptr<CMotorDataObject> motor;
     std::unique_ptr<CMotorFeedbackObject> feedback;
     std::mutex wordsLock;
@@ -567,6 +589,143 @@ TEST_F(AutoCommPageEndToEndTest, ACancelDuringTheRunRestoresTheDriveAndWritesNoR
     pellix.Release();
     app->ExitInstance();
 }
+
+// The drive options whose runs end differently: a resolver (option code 1)
+// has phase detection after the run and the resolver's proposal; a sine
+// encoder (2) and serial encoders (6, 7) run the encoder wiring check after
+// the run, whose offset angle and direction the save puts into the drive.
+struct OptionRow {
+    const char* name;
+    std::uint16_t optionCode;
+    bool halls;
+    LONG feedbackDevice;
+    // What the save leaves: the halls of option codes other than 0 and 3
+    // are never taken, so the encoder alone.
+    LONG savedFeedbackDevice;
+    std::vector<UINT> dialogs;
+    // Phase detections the drive ran for the start and for Apply.
+    int phaseDetectsForRun;
+    int phaseDetectsForApply;
+    const char* proposedResolution;
+};
+
+void PrintTo(const OptionRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// The moving motor for `row`: 4096 counts per electrical cycle (16384 a
+// turn, 14 bits) whose zero lies at 270 electrical degrees, 120-degree
+// halls or none, one index; the option code in the firmware block.
+drivesim::DriveSetup OptionDrive(const OptionRow& row)
+{
+    drivesim::DriveSetup setup = MovingMotorDrive();
+    setup.profile.configurationWord = row.optionCode;
+    drivesim::MovingMotor::Options& options = *setup.behaviours.motor;
+    options.motor.countsPerCycle = 4096.0;
+    // The encoder reads 1024 at electrical angle 0: its zero lies at 270
+    // degrees turning forward.
+    options.motor.countAtZero = 1024;
+    if (!row.halls)
+        options.motor.hallTable = drivesim::MotorModel::HallTable{0, 0, 0, 0, 0, 0};
+    return setup;
+}
+
+class AutoCommOptionCodeEndToEndTest : public AutoCommPageEndToEndTest, public testing::WithParamInterface<OptionRow> {
+protected:
+    AutoCommOptionCodeEndToEndTest() : AutoCommPageEndToEndTest(OptionDrive(GetParam())) {}
+};
+
+TEST_P(AutoCommOptionCodeEndToEndTest, ARunEndsAsTheDrivesFeedbackAsksAndApplySavesIt)
+{
+    const OptionRow& row = GetParam();
+    auto app = StartOnMotor();
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    PARAMETER_ERRORS error{};
+    EXPECT_EQ(pellix->SetParameterValueInt(0x30014, 4096, &error), S_OK);
+    EXPECT_EQ(pellix->SetParameterValueInt(0x2D0003, row.feedbackDevice, &error), S_OK);
+    EXPECT_EQ(pellix->SetParameterValueInt(0x420014, 14, &error), S_OK);
+    CAutoCommDataConfirmationView* view = OpenPage(*app);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetOptionCodeValue(), row.optionCode) << "the option code comes from the drive's firmware block";
+    drivesim::DriveProcedures& procedures = *drive.Procedures();
+    const int phaseDetectsBefore = procedures.PhaseDetectRuns();
+    DriveDialogs();
+    dialogsShown.clear();
+    std::size_t shown = boxes->ShownBoxes().size();
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+    PumpEvents();
+    ASSERT_EQ(dialogsShown, row.dialogs);
+    ASSERT_TRUE(view->IsModified()) << "the run's results wait for Apply";
+    for (const std::string& text : ShownSince(shown))
+        EXPECT_EQ(text.find("Feedback requires phase detection."), std::string::npos) << text;
+    EXPECT_EQ(procedures.PhaseDetectRuns() - phaseDetectsBefore, row.phaseDetectsForRun);
+    EXPECT_FALSE(procedures.PhaseDetectRunning());
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_RESOLUTION), row.proposedResolution);
+    const qvx_config::EncoderWiringCheckData wiring = view->GetWiringCheckData();
+    const bool wiringCheck = row.optionCode != 1;
+    if (wiringCheck) {
+        // The motor's encoder counts up as the forced angle turns forward,
+        // and the run's polarity is taken over from the check.
+        EXPECT_EQ(wiring.wiringPolarity, 1);
+        EXPECT_NEAR(wiring.angle, 270.0, 1.0) << "the encoder's zero";
+        EXPECT_EQ(view->Record().encoderPolarity, wiring.wiringPolarity);
+    }
+
+    const qvx_motor::AutoCommutationData record = view->Record();
+    const std::uint32_t storesBefore = drive.Memory()->StoresAccepted();
+    const int phaseDetectsBeforeApply = procedures.PhaseDetectRuns();
+    shown = boxes->ShownBoxes().size();
+    view->ApplyOrKeep();
+    PumpEvents();
+    EXPECT_EQ(ShownSince(shown), std::vector<std::string>{kStoreQuestion});
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_TRUE(WaitFor([&] { return drive.Memory()->StoresAccepted() == storesBefore + 1; }));
+    EXPECT_EQ(procedures.PhaseDetectRuns() - phaseDetectsBeforeApply, row.phaseDetectsForApply);
+    if (wiringCheck) {
+        EXPECT_EQ(DriveValue(pellix, 0x30019, 0x40030000), AngleUnits(wiring.angle)) << wiring.angle << " degrees";
+        EXPECT_EQ(DriveValue(pellix, 0x420000, 0x40420000), wiring.polarityConfirmed);
+    }
+    if (row.optionCode == 6 || row.optionCode == 7) {
+        EXPECT_EQ(DriveValue(pellix, 0x420014, 0x40420000), 14);
+    }
+    EXPECT_EQ(DriveValue(pellix, 0x2D0003, 0x402D0000), row.savedFeedbackDevice);
+    EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), qvx_motor::ToBytes(record));
+    qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
+    EXPECT_FALSE(commander.IsAutoCommActive());
+
+    ClosePage(view);
+    pellix.Release();
+    app->ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionCodes, AutoCommOptionCodeEndToEndTest,
+    testing::Values(
+        OptionRow{"resolver", 1, false, 4, 4, {IDD_AUTOCOMM_PROGRESS, IDD_AUTOCOMM_TRAVEL}, 1, 1, "16384"},
+        OptionRow{
+            "sine encoder", 2, true, 3, 1, {IDD_AUTOCOMM_PROGRESS, IDD_WIRING_CHECK, IDD_AUTOCOMM_TRAVEL}, 5, 1, "64"},
+        OptionRow{"serial encoder",
+                  6,
+                  false,
+                  3,
+                  1,
+                  {IDD_AUTOCOMM_PROGRESS, IDD_WIRING_CHECK, IDD_AUTOCOMM_TRAVEL},
+                  5,
+                  1,
+                  "14"},
+        OptionRow{"second serial encoder",
+                  7,
+                  false,
+                  3,
+                  1,
+                  {IDD_AUTOCOMM_PROGRESS, IDD_WIRING_CHECK, IDD_AUTOCOMM_TRAVEL},
+                  5,
+                  1,
+                  "14"}),
+    [](const testing::TestParamInfo<OptionRow>& info) { return "OptionCode" + std::to_string(info.param.optionCode); });
 
 }  // namespace
 }  // namespace shell_test
