@@ -947,7 +947,9 @@ void CSeqConfigView::OnRun()
     if (engine == nullptr)
         return;
     const int status = engine->GetMotionEngineSettings().GetStatus();
-    if (status == 1) {
+    // Run is offered for a bad program as for a ready engine: the load
+    // before the start lets the drive judge the program again.
+    if (status == 1 || status == 4) {
         if (engine->ExecuteSecondProgram(ShownNumber())) {
             CloseStepEditor();
             m_runState = 3;
@@ -955,8 +957,10 @@ void CSeqConfigView::OnRun()
             AfxMessageBox(kRunFailed, MB_OK | MB_ICONERROR);
         }
     } else if (status == 12 || status == 13) {
-        engine->RunSequence();
-        m_runState = 3;
+        if (engine->RunSequence())
+            m_runState = 3;
+        else
+            AfxMessageBox(kRunFailed, MB_OK | MB_ICONERROR);
     }
 }
 
@@ -966,7 +970,7 @@ void CSeqConfigView::OnSingleStep()
     if (engine == nullptr)
         return;
     const int status = engine->GetMotionEngineSettings().GetStatus();
-    if (status == 1) {
+    if (status == 1 || status == 4) {
         if (engine->SingleStepProgram(ShownNumber())) {
             CloseStepEditor();
             m_runState = 3;
@@ -974,8 +978,10 @@ void CSeqConfigView::OnSingleStep()
             AfxMessageBox(kStartFailed, MB_OK | MB_ICONERROR);
         }
     } else if (status == 12 || status == 13) {
-        engine->SingleStep();
-        m_runState = 3;
+        if (engine->SingleStep())
+            m_runState = 3;
+        else
+            AfxMessageBox(kStartFailed, MB_OK | MB_ICONERROR);
     }
 }
 
@@ -1054,7 +1060,9 @@ void CSeqConfigView::OnTimer(UINT_PTR id)
             m_lastMarked = current;
         }
     }
-    if (observed == 5 && settings.GetEngineValue1() == 0) {
+    // After Stop a look may still find the pause, with the step already
+    // gone: a step then would start the engine the user just stopped.
+    if (observed == 5 && settings.GetEngineValue1() == 0 && m_runState != 1) {
         engine->SingleStep();
         m_runState = 1;
     }

@@ -176,6 +176,10 @@ void CSystemBrowserNavTree::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
         return;
     for (int n = 0; n < 16; ++n)
         UpdateNode(kFirstSequence + n);
+    // A notification without a move also follows a reload of the program
+    // from the drive: an index name that never reached the drive is gone.
+    for (int n = 0; n < 16; ++n)
+        UpdateNode(kFirstIndex + n);
 }
 
 void CSystemBrowserNavTree::OnTransfer(int cls)

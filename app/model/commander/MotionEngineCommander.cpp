@@ -220,6 +220,9 @@ bool MotionEngineCommander::RunSequence()
         return false;
     const bool result = Run();
     SendCommand(kCommandBracket, 0);
+    // The model would otherwise still hold the pause the engine left, and a
+    // poller's next look would take it for the new state.
+    Refresh(kMotionEngineClass);
     return result;
 }
 
@@ -229,6 +232,7 @@ bool MotionEngineCommander::SingleStep()
         return false;
     const bool result = SingleStepAt(0);
     SendCommand(kCommandBracket, 0);
+    Refresh(kMotionEngineClass);
     return result;
 }
 

@@ -487,8 +487,12 @@ TEST_F(SeqConfigViewTest, TheRunStateFollowsTheEngineAndTheExecutingStepIsShown)
     EXPECT_EQ(view->GetRunState(), 5);
     view->OnStop();
     EXPECT_EQ(view->GetRunState(), 1);
+    // The pause still seen after Stop, with no step active: no step is sent.
+    EngineRunning(13, 3, -1);
+    const std::size_t mark = adapter.journal.size();
     Tick();
     EXPECT_EQ(view->GetRunState(), 1);
+    EXPECT_EQ(Commands(mark), std::vector<std::string>{});
     EngineRunning(1, -1, -1);
     Tick();
     EXPECT_EQ(view->GetRunState(), 2);
@@ -569,6 +573,46 @@ TEST_F(SeqConfigViewTest, ARefusedRunOrSingleStepShowsItsMessageAndKeepsTheRunSt
     EXPECT_EQ(rig.Boxes().ShownBoxes().size(), shown + 1);
     EXPECT_EQ(view->GetRunState(), 3);
     EXPECT_EQ(view->GetStepPane(), nullptr);
+
+    // Paused at the first step: a continue or a further step the drive does
+    // not take names its button's failure, and the view stays paused.
+    EngineRunning(12, 0, 0);
+    Tick();
+    ASSERT_EQ(view->GetRunState(), 5);
+    adapter.params.Fail(0x406E0000, qvx_test::FakeParamTransfer::kWrite);
+    struct Refused {
+        void (CSeqConfigView::*command)();
+        const char* message;
+    };
+    for (const Refused& c : {Refused{&CSeqConfigView::OnRun, "Could not run sequence."},
+                             Refused{&CSeqConfigView::OnSingleStep, "Could not start sequence."}}) {
+        SCOPED_TRACE(c.message);
+        const std::size_t before = rig.Boxes().ShownBoxes().size();
+        (view->*c.command)();
+        ASSERT_EQ(rig.Boxes().ShownBoxes().size(), before + 1);
+        EXPECT_EQ(Message(), c.message);
+        EXPECT_EQ(view->GetRunState(), 5);
+    }
+    adapter.params.Fail(0x406E0000, qvx_test::FakeParamTransfer::kWrite, false);
+}
+
+TEST_F(SeqConfigViewTest, RunOnABadProgramLoadsTheProgramAndStartsIt)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kEnd, -1));
+    Cache().SetModified(false);
+    EngineRunning(4, -1, -1);
+    Tick();
+    ASSERT_EQ(view->GetRunState(), 2);
+    // Offered as for a ready engine, and it does what it offers.
+    ASSERT_TRUE(Enabled(view, IDC_SEQ_RUN));
+    const std::size_t mark = adapter.journal.size();
+    view->OnRun();
+    const std::vector<std::string> commands = Commands(mark);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "6(1)"), commands.end()) << "the load";
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "1(0)"), commands.end()) << "the start";
+    EXPECT_EQ(view->GetRunState(), 3);
 }
 
 TEST_F(SeqConfigViewTest, TheIoTreeShowsEachDigitalPointWithItsUseAsTheViewOpened)

@@ -231,6 +231,8 @@ protected:
         EXPECT_EQ(view->GetRunState(), kStopRequested);
         ASSERT_TRUE(TickUntil(kIdle));
         EXPECT_TRUE(engine->GetMotionEngineSettings().IsIdle());
+        // Stopped means stopped: nothing more was sent on the way to idle.
+        EXPECT_EQ(CommandsSince(mark), (Commands{{2, 0}}));
     }
 
     drivesim::SimulatedDrive drive{SetupWithStorage()};
@@ -448,13 +450,16 @@ TEST_F(SeqRunEndToEndTest, SingleStepPausesAtEachStepAndABreakPointPausesARun)
     ASSERT_TRUE(TickUntil(kPaused));
     EXPECT_EQ(Images(), (std::vector<int>{kImageStep, kImageExecuting, kImageStep, kImageStep}));
 
-    // Run on to a break point at step 2.
-    procedures.SetProgramPosition(3, 2);
-    procedures.SetBreakAtStep(2);
+    // Run on: the first tick already sees the engine executing, not the
+    // pause the run left.
     mark = Mark();
     view->OnRun();
     EXPECT_EQ(CommandsSince(mark), (Commands{{5, 1}, {1, 0}, {5, 0}}));
-    // (The first tick may still see the single step's pause.)
+    Tick();
+    EXPECT_EQ(view->GetRunState(), kExecuting);
+    // A break point at step 2 pauses the run.
+    procedures.SetProgramPosition(3, 2);
+    procedures.SetBreakAtStep(2);
     ASSERT_TRUE(TickUntil([&] { return Status() == 13; }));
     EXPECT_EQ(view->GetRunState(), kPaused);
     EXPECT_EQ(Images(), (std::vector<int>{kImageStep, kImageStep, kImageExecuting, kImageStep}));

@@ -288,10 +288,16 @@ TEST_F(SystemBrowserTest, MoveNotificationsRefreshIndexOrSequenceNodes)
     EXPECT_EQ(source.indexReads.size(), 1u) << "only its node";
     EXPECT_TRUE(source.sequenceReads.empty());
 
+    // Without a move (the program reloaded from the drive): every sequence
+    // and every index node, so a name the drive does not hold is gone.
     source.sequenceNames[2] = "Cycle";
+    source.indexNames.erase(5);
+    source.indexReads.clear();
     tree->Update(nullptr, nullptr);
     EXPECT_EQ(source.sequenceReads.size(), 16u);
     EXPECT_EQ(Label(1239), "Cycle");
+    EXPECT_EQ(source.indexReads.size(), 16u);
+    EXPECT_EQ(Label(3445), "Index 5");
 
     // The tree's own loading of the motion cache notifies moves: those do
     // not refresh the sequences again.
