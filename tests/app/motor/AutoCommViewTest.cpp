@@ -480,6 +480,22 @@ TEST_F(AutoCommViewTest, ARunsRecordIsJudgedIntoTheAutoCommColumnWithOneMessage)
         view->SetApplyState(false, 0);
         Close(view);
     }
+
+    // The drive synchronises by its halls, the run proposes the index: no
+    // finding and no message box, but the differing sync waits for Apply.
+    SetInt(kSyncMode, 2);
+    CAutoCommDataConfirmationView* view = OpenPage();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_SYNC), "Halls");
+    view->Record() = GoodRecord();
+    const std::size_t before = boxes->ShownBoxes().size();
+    view->ShowResults();
+    EXPECT_EQ(Selected(view, IDC_AC_SYNC), "Index");
+    EXPECT_EQ(BoxesFrom(before), std::vector<std::string>{});
+    EXPECT_TRUE(view->IsModified());
+    view->SetApplyState(false, 0);
+    Close(view);
+    SetInt(kSyncMode, 3);
 }
 
 TEST_F(AutoCommViewTest, ALinearMotorNeverTakesTheIndexAndOnlyItsIndexBoxIsEnabled)
