@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -107,6 +108,25 @@ std::vector<std::uint16_t> WrittenBlocks(const drivesim::DriveSimulator& sim)
         if (entry.request.operation == 2)
             blocks.push_back(entry.request.index);
     return blocks;
+}
+
+// The drive's active mode (its status block's requested mode word and
+// command source control) and whether its bridge is inhibited (bit 0 of
+// Drive_Control in the amplifier enable block).
+struct DriveMode {
+    std::vector<std::uint8_t> activeMode;
+    bool bridgeInhibited = false;
+};
+DriveMode ModeOf(const drivesim::DriveSimulator& sim)
+{
+    DriveMode mode;
+    std::vector<std::uint8_t> status = sim.GetBlockImage(0xD3).value_or(std::vector<std::uint8_t>{});
+    status.resize(std::min<std::size_t>(status.size(), 4));
+    mode.activeMode = status;
+    const std::vector<std::uint8_t> enable =
+        sim.GetBlockImage(drivesim::DriveProfile::kAmplifierEnableIndex).value_or(std::vector<std::uint8_t>{});
+    mode.bridgeInhibited = !enable.empty() && (enable[0] & 1) != 0;
+    return mode;
 }
 
 // A commutation angle in degrees as the drive keeps it.
@@ -571,6 +591,9 @@ TEST_F(AutoCommPageEndToEndTest, ACancelDuringTheRunRestoresTheDriveAndWritesNoR
     CAutoCommDataConfirmationView* view = OpenPage(*app);
     ASSERT_NE(view, nullptr);
     const qvx_motor::AutoCommutationBytes kept = qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix));
+    ReadBlock(pellix, 0x400D0000);
+    const DriveMode before = ModeOf(sim);
+    ASSERT_EQ(before.activeMode.size(), 4u);
     DriveDialogs({}, 2);
     dialogsShown.clear();
     view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
@@ -583,6 +606,8 @@ TEST_F(AutoCommPageEndToEndTest, ACancelDuringTheRunRestoresTheDriveAndWritesNoR
     // the server or the drive's store.
     qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
     EXPECT_FALSE(commander.IsAutoCommActive());
+    EXPECT_EQ(ModeOf(sim).activeMode, before.activeMode);
+    EXPECT_TRUE(ModeOf(sim).bridgeInhibited);
     EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), kept);
     EXPECT_TRUE(StoreSteps().empty());
     ClosePage(view);
@@ -652,6 +677,10 @@ TEST_P(AutoCommOptionCodeEndToEndTest, ARunEndsAsTheDrivesFeedbackAsksAndApplySa
     ASSERT_EQ(view->GetOptionCodeValue(), row.optionCode) << "the option code comes from the drive's firmware block";
     drivesim::DriveProcedures& procedures = *drive.Procedures();
     const int phaseDetectsBefore = procedures.PhaseDetectRuns();
+    ReadBlock(pellix, 0x400D0000);
+    const DriveMode before = ModeOf(sim);
+    ASSERT_EQ(before.activeMode.size(), 4u);
+    ASSERT_TRUE(before.bridgeInhibited);
     DriveDialogs();
     dialogsShown.clear();
     std::size_t shown = boxes->ShownBoxes().size();
@@ -663,6 +692,10 @@ TEST_P(AutoCommOptionCodeEndToEndTest, ARunEndsAsTheDrivesFeedbackAsksAndApplySa
         EXPECT_EQ(text.find("Feedback requires phase detection."), std::string::npos) << text;
     EXPECT_EQ(procedures.PhaseDetectRuns() - phaseDetectsBefore, row.phaseDetectsForRun);
     EXPECT_FALSE(procedures.PhaseDetectRunning());
+    // The drive is back in the mode it had, its bridge inhibited.
+    ReadBlock(pellix, 0x400D0000);
+    EXPECT_EQ(ModeOf(sim).activeMode, before.activeMode);
+    EXPECT_TRUE(ModeOf(sim).bridgeInhibited);
     EXPECT_EQ(view->GetDlgItemText(IDC_AC_RESOLUTION), row.proposedResolution);
     const qvx_config::EncoderWiringCheckData wiring = view->GetWiringCheckData();
     const bool wiringCheck = row.optionCode != 1;

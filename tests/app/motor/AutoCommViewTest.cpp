@@ -45,6 +45,7 @@ constexpr int kCountsPerCycle = 0x30014;
 constexpr int kEncoderDirection = 0x30012;
 constexpr int kHallsDeviation = 0x240021;
 constexpr int kSingleTurnBits = 0x420014;
+constexpr int kPhaseDetectRequest = 0x130002;
 constexpr int kRatedPeak = 0x19000B;
 constexpr int kCurrentCommand = 0x340003;
 constexpr int kFeedbackStatus = 0x0D0002;
@@ -479,6 +480,22 @@ TEST_F(AutoCommViewTest, ARunsRecordIsJudgedIntoTheAutoCommColumnWithOneMessage)
         view->SetApplyState(false, 0);
         Close(view);
     }
+
+    // The drive synchronises by its halls, the run proposes the index: no
+    // finding and no message box, but the differing sync waits for Apply.
+    SetInt(kSyncMode, 2);
+    CAutoCommDataConfirmationView* view = OpenPage();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_SYNC), "Halls");
+    view->Record() = GoodRecord();
+    const std::size_t before = boxes->ShownBoxes().size();
+    view->ShowResults();
+    EXPECT_EQ(Selected(view, IDC_AC_SYNC), "Index");
+    EXPECT_EQ(BoxesFrom(before), std::vector<std::string>{});
+    EXPECT_TRUE(view->IsModified());
+    view->SetApplyState(false, 0);
+    Close(view);
+    SetInt(kSyncMode, 3);
 }
 
 TEST_F(AutoCommViewTest, ALinearMotorNeverTakesTheIndexAndOnlyItsIndexBoxIsEnabled)
@@ -641,16 +658,23 @@ TEST_F(AutoCommStartTest, AcceptedRunsGoThroughTheWiringCheckAndTheTravelCheckTo
         int travelAnswer;
         std::vector<UINT> dialogs;
         bool shown;
+        // Phase detection after the travel check; the halls of option codes
+        // other than 0 and 3 are never taken, though the run is shown.
+        bool phaseDetect = false;
+        bool hallsTaken = true;
     };
     const Case cases[] = {
         {"incremental encoder: travel check, results", 0, 0, IDOK, {IDD_AUTOCOMM_TRAVEL}, true},
         {"the motor did not move as announced", 0, 0, IDCANCEL, {IDD_AUTOCOMM_TRAVEL}, false},
         {"sine encoder: the wiring check, cancelled", 2, 0, IDOK, {IDD_WIRING_CHECK}, false},
         {"a feedback sensor error after the run", 0, 0x40, IDOK, {}, false},
+        {"option code 3: neither the wiring check nor phase detection", 3, 0, IDOK, {IDD_AUTOCOMM_TRAVEL}, true},
+        {"resolver: phase detection after the travel check", 1, 0, IDOK, {IDD_AUTOCOMM_TRAVEL}, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         motor.optionCode = c.optionCode;
+        editing.optionCode2Or3 = c.optionCode == 2 || c.optionCode == 3;
         SetInt(kFeedbackStatus, c.feedbackStatus);
         CAutoCommDataConfirmationView* view = OpenPage();
         ASSERT_NE(view, nullptr);
@@ -673,8 +697,10 @@ TEST_F(AutoCommStartTest, AcceptedRunsGoThroughTheWiringCheckAndTheTravelCheckTo
         EXPECT_GE(restored, 0);
         if (c.optionCode != 2)
             EXPECT_GT(Position(PellixCall("ReadParameterFromDrive", kFeedbackStatus), restored), restored);
-        EXPECT_EQ(Ticked(view, IDC_AC_HALLS), c.shown);
+        EXPECT_EQ(Ticked(view, IDC_AC_HALLS), c.shown && c.hallsTaken);
         EXPECT_EQ(view->IsModified(), c.shown);
+        const long phaseDetect = Position(PellixCall("SetParameterValueInt", kPhaseDetectRequest, 1), restored);
+        EXPECT_EQ(phaseDetect >= 0, c.phaseDetect);
         if (c.feedbackStatus != 0) {
             EXPECT_EQ(BoxesFrom(before).back(), "Feedback sensor error during AutoComm");
             EXPECT_EQ(view->Record().checkFlags, 0);
