@@ -49,6 +49,10 @@
 // auto-commutation configuration and its oscilloscope records; drive time
 // runs 50 ms at every request.
 //
+// The drive's file storage and motion-engine storage areas hold 8192 bytes
+// each, as the end-to-end tests' drives do, so that a program of sequences
+// and their names can be stored on it.
+//
 // Unknown options print the usage and end with status 2; a service that
 // cannot start ends the program with status 1 and one line naming the cause.
 
@@ -244,11 +248,15 @@ bool PublishLink(const std::string& link, const std::string& slave)
     return true;
 }
 
+constexpr std::uint32_t kStorageAreaBytes = 8192;
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     drivesim::DriveSetup setup;
+    setup.profile.fileStorageAreaSize = kStorageAreaBytes;
+    setup.profile.motionEngineStorageAreaSize = kStorageAreaBytes;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> blocks;
     std::vector<drivesim::Fault> faults;
     bool gateway = false;

@@ -1,6 +1,7 @@
 // The simulator program's refusals: a wrong option prints the usage and ends
 // with status 2; a service that cannot start ends it with status 1 and one
 // line naming the cause; a link is replaced only when it is the simulator's.
+// Its drive has storage areas a program of sequences fits in.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,6 +17,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/SimFrame.h"
 
 namespace {
 
@@ -101,6 +105,43 @@ TEST_F(DrivesimProgram, AServiceThatCannotStartEndsWithOneLineNamingTheCause)
     // A CAN folder that cannot be made: a file stands where its parent would.
     std::ofstream(folder / "file") << "x";
     ExpectOneLine(Run("--can " + (folder / "file" / "can").string()), "cannot make the CAN folder");
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+TEST_F(DrivesimProgram, ItsDriveHasStorageAreasASequenceProgramFitsIn)
+{
+    // The control board block read through the gateway: the profile's image
+    // with storage areas of 8192 bytes (a program's header alone is 150).
+    drivesim::DriveProfile profile;
+    profile.fileStorageAreaSize = 8192;
+    profile.motionEngineStorageAreaSize = 8192;
+    const std::vector<std::uint8_t> expected = profile.ControlBoardImage();
+    ASSERT_LT(expected.size(), 2u * 255u);
+    const std::vector<std::uint8_t> request =
+        drivesim::FrameMessage({0x3F, 0x01 | 0x04, drivesim::DriveProfile::kControlBoardIndex, 0x00,
+                                static_cast<std::uint8_t>((expected.size() + 1) / 2)},
+                               {});
+    const fs::path in = folder / "in", out = folder / "out";
+    std::ofstream(in) << Hex(request) << "\n";
+    const std::string command =
+        std::string(QVX_DRIVESIM) + " --gateway <" + in.string() + " >" + out.string() + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string answer = Read(out);
+    answer.erase(std::remove_if(answer.begin(), answer.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                 answer.end());
+    // Eight bytes of header, the data, two bytes of check.
+    ASSERT_GT(answer.size(), 2u * 10u) << answer;
+    EXPECT_EQ(answer.substr(16, answer.size() - 16 - 4), Hex(expected));
 }
 
 TEST_F(DrivesimProgram, ALinkIsReplacedOnlyWhenItIsTheSimulatorsOwn)
