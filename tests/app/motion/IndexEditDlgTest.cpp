@@ -168,6 +168,13 @@ TEST_F(IndexEditDlgTest, AnEmptySlotShowsANewAbsoluteIndexNotModified)
     Choose(IDC_IE_TYPE, "Relative");
     EXPECT_EQ(pane.GetIndex()->GetIndexType(), 1u);
     EXPECT_FALSE(pane.GetEditor()->IsModified());
+    // A field edited is, and a type change after it stays one.
+    pane.SetDlgItemText(IDC_IE_NAME, "Feed");
+    pane.OnKillFocusName();
+    EXPECT_TRUE(pane.GetEditor()->IsModified());
+    Choose(IDC_IE_TYPE, "Absolute");
+    EXPECT_EQ(pane.GetIndex()->GetIndexType(), 0u);
+    EXPECT_TRUE(pane.GetEditor()->IsModified());
 }
 
 TEST_F(IndexEditDlgTest, ATypeChangeOfAStoredIndexIsANewModifiedIndexOfTheSameSlot)

@@ -125,13 +125,15 @@ protected:
     qvx_drive::MotionCache& Cache() { return views.context.cache; }
     qvx_drive::Sequence* Seq(int number) { return Cache().GetSequence(1, number); }
     // Opens the view as the shell does, on the sequence.
-    CSeqConfigView* Open(int sequence = 0)
+    CSeqConfigView* Open(int sequence = 0, bool firstTick = true)
     {
         CDocument* doc = rig.Open(kSequencingId);
         auto* view = doc != nullptr ? dynamic_cast<CSeqConfigView*>(doc->GetFirstView()) : nullptr;
         if (view != nullptr)
             static_cast<ISequenceSelectingView*>(view)->SelectSequence(sequence);
         rig.Pump();
+        if (!firstTick)
+            return view;
         // The first tick of timer 275 finds the engine ready: the view is idle.
         EngineAt(1);
         Tick();
@@ -506,6 +508,69 @@ TEST_F(SeqConfigViewTest, TheRunStateFollowsTheEngineAndTheExecutingStepIsShown)
     EXPECT_FALSE(view->IsDataValid());
     EXPECT_EQ(Message(), "Cannot apply changes while the Motion Engine is faulted.");
 }
+
+// One row of the run-state table: the view in `from`, the engine seen
+// `observed` (2 idle, 4 executing, 5 paused) at the next tick.
+struct RunStateRow {
+    int from;
+    int observed;
+    bool indexDone;  // the engine's executing event latched
+    int to;
+};
+
+class SeqRunStateTest : public SeqConfigViewTest, public ::testing::WithParamInterface<RunStateRow> {
+protected:
+    // Brings a view opened on sequence 0 into `state` as the user and the
+    // engine do.
+    CSeqConfigView* Reach(int state)
+    {
+        CSeqConfigView* view = Open(0, state != 0);
+        if (view == nullptr || state == 0 || state == 2)
+            return view;
+        EngineAt(1);
+        view->OnRun();
+        if (state == 4 || state == 1) {
+            EngineRunning(2, 0, 0);
+            Tick();
+        } else if (state == 5) {
+            EngineRunning(13, 0, 0);
+            Tick();
+        }
+        if (state == 1)
+            view->OnStop();
+        return view;
+    }
+};
+
+TEST_P(SeqRunStateTest, ATickTakesTheRunStateTheTableGives)
+{
+    const RunStateRow row = GetParam();
+    CSeqConfigView* view = Reach(row.from);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetRunState(), row.from);
+    adapter.params.Define(0x270003, row.indexDone ? 0x1000 : 0);  // event 12
+    if (row.observed == 2)
+        EngineRunning(1, -1, -1);
+    else
+        EngineRunning(row.observed == 4 ? 2 : 13, 0, 0);
+    const std::size_t mark = adapter.journal.size();
+    Tick();
+    EXPECT_EQ(view->GetRunState(), row.to);
+    // Following the engine sends it nothing.
+    EXPECT_EQ(Commands(mark), std::vector<std::string>{});
+    // Only an idle view edits.
+    EXPECT_EQ(view->CanAddStep(), row.to == 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SeqRunStateTest,
+    ::testing::Values(RunStateRow{0, 2, false, 2}, RunStateRow{0, 4, false, 4}, RunStateRow{0, 5, false, 5},
+                      RunStateRow{1, 2, false, 2}, RunStateRow{1, 4, false, 1}, RunStateRow{1, 5, false, 1},
+                      RunStateRow{2, 2, false, 2}, RunStateRow{2, 4, false, 2}, RunStateRow{2, 5, false, 2},
+                      RunStateRow{3, 2, false, 3}, RunStateRow{3, 2, true, 2}, RunStateRow{3, 4, false, 4},
+                      RunStateRow{3, 5, false, 5}, RunStateRow{4, 2, false, 2}, RunStateRow{4, 4, false, 4},
+                      RunStateRow{4, 5, false, 5}, RunStateRow{5, 2, false, 2}, RunStateRow{5, 4, false, 4},
+                      RunStateRow{5, 5, false, 5}));
 
 TEST_F(SeqConfigViewTest, BreakpointsSkipLabelsTakeTwoSlotsAndFollowDeletes)
 {

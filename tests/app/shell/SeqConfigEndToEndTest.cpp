@@ -150,5 +150,49 @@ TEST_F(SeqConfigEndToEndTest, ASequenceAppliedIsInTheDriveAndComesBackFromIt)
     EXPECT_TRUE(faults.empty());
 }
 
+TEST_F(SeqConfigEndToEndTest, AProgramWriteTheDriveRefusesLeavesItsProgramAndTheViewPending)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NE(drive.Storage(), nullptr);
+    CSeqConfigView* view = OpenSequences();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StoreIndexZero());
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
+    for (uint32_t code : {kHome, kIndex, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
+    view->SetDlgItemText(kv_resources::IDC_SEQ_NAME, "Fill");
+    view->OnNameKillFocus();
+    view->ValidateAndApply();
+    PumpEvents();
+    ASSERT_FALSE(view->IsModified());
+    const std::vector<std::uint8_t> program = drive.Storage()->MotionEngineArea();
+    const std::vector<std::uint8_t> texts = drive.Storage()->UserMemory();
+
+    // The drive refuses the program's first download address: one message,
+    // the view stays pending, and neither area changed.
+    ASSERT_TRUE(view->DropPaletteEntry(kHome, 0));
+    view->SetDlgItemText(kv_resources::IDC_SEQ_NAME, "Spill");
+    view->OnNameKillFocus();
+    drive.Storage()->RefuseMotionAddress(0);
+    const std::size_t shown = boxes->ShownBoxes().size();
+    view->ValidateAndApply();
+    PumpEvents();
+    ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(boxes->ShownBoxes().back().text, "Could not save sequences.");
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(drive.Storage()->MotionEngineArea(), program);
+    EXPECT_EQ(drive.Storage()->UserMemory(), texts);
+
+    // Taken again: the same apply stores both.
+    drive.Storage()->RefuseMotionAddress(-1);
+    view->ValidateAndApply();
+    PumpEvents();
+    EXPECT_EQ(boxes->ShownBoxes().size(), shown + 1);
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_NE(drive.Storage()->MotionEngineArea(), program);
+    EXPECT_TRUE(Contains(drive.Storage()->UserMemory(), "Spill"));
+    EXPECT_TRUE(faults.empty());
+}
+
 }  // namespace
 }  // namespace shell_test
