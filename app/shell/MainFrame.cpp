@@ -554,7 +554,7 @@ void CMainFrame::ToggleMotionPanel()
         panel->GetWindowRect(&rect);
         const int overlapX = std::min(frame.right, rect.right) - std::max(frame.left, rect.left);
         const int overlapY = std::min(frame.bottom, rect.bottom) - std::max(frame.top, rect.top);
-        if (overlapX < 40 || overlapY < 40) {
+        if (m_motionPanelUnplaced || overlapX < 40 || overlapY < 40) {
             const int width = rect.Width() > 0 ? rect.Width() : 240;
             const int height = rect.Height() > 0 ? rect.Height() : 600;
             const int left = std::max(frame.left, frame.right - width - 20);
@@ -562,6 +562,7 @@ void CMainFrame::ToggleMotionPanel()
             panel->FloatPane(CRect(left, top, left + width, top + height));
         }
     }
+    m_motionPanelUnplaced = false;
     panel->ShowPane(TRUE, FALSE, TRUE);
     panel->SetFocus();
 }
@@ -580,8 +581,10 @@ void CMainFrame::ToggleStatusPanes()
 
 void CMainFrame::ResetWindowLayout()
 {
-    if (!m_initialLayout.empty())
+    if (!m_initialLayout.empty()) {
         LoadFrameState(m_initialLayout);
+        m_motionPanelUnplaced = true;
+    }
 }
 
 std::string CMainFrame::DocNameOf(CDocument* document)

@@ -405,6 +405,10 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   CFaultLogActivityForm m_wndCriticalEvents;
   CFaultLogCounterForm m_wndEventCounters;
   std::unique_ptr<CMotionPanel> m_pMotionPanel;
+  // After Reset Window Layout the floating Motion Panel's place is the one
+  // taken before the window had its place on the screen: it is shown at the
+  // frame's right instead.
+  bool m_motionPanelUnplaced = false;
   CDynamicHelpViewBar m_wndHelpBar;
   COutlookBar m_wndSystemBrowser;
   std::unique_ptr<CSystemBrowserNavTree> m_pTree;

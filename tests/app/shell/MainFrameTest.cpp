@@ -242,6 +242,39 @@ TEST_F(MainFrameTest, TheSystemBrowserKeepsItsWidthWhenTheConnectedSummaryFillsT
     app->ExitInstance();
 }
 
+TEST_F(MainFrameTest, AfterResetWindowLayoutTheMotionPanelShowsInsideTheFrame)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    CMotionPanel* panel = frame->GetMotionPanel();
+    ASSERT_NE(panel, nullptr);
+    QWidget* window = frame->GetWidget();
+    window->show();
+    window->setGeometry(100, 100, 1280, 800);
+    PumpEvents();
+
+    // The panel shown and moved about, then the layout reset: the first
+    // layout was taken before the window had its place on the screen, and
+    // its panel would stick out above the window.
+    frame->SendMessage(WM_COMMAND, 32961 /* Motion Panel */);
+    PumpEvents();
+    ASSERT_TRUE(panel->IsVisible());
+    frame->SendMessage(WM_COMMAND, 32900 /* Reset Window Layout */);
+    PumpEvents();
+    frame->SendMessage(WM_COMMAND, 32961 /* Motion Panel */);
+    PumpEvents();
+    ASSERT_TRUE(panel->IsVisible());
+    CRect outer;
+    frame->GetWindowRect(&outer);
+    CRect rect;
+    panel->GetWindowRect(&rect);
+    EXPECT_GE(rect.top, outer.top);
+    EXPECT_GE(rect.left, outer.left);
+    EXPECT_LE(rect.right, outer.right);
+    app->ExitInstance();
+}
+
 TEST_F(MainFrameTest, HidingOneStatusPaneHidesTheGroupAndTheTabMenuFollowsTheAllowedItems)
 {
     auto app = StartFrame();
