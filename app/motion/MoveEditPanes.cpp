@@ -189,7 +189,7 @@ ON_EN_SETFOCUS(IDC_DM_DECEL, &CQVXSetupPane::OnEditSetFocus)
 ON_EN_SETFOCUS(IDC_DM_DWELL, &CQVXSetupPane::OnEditSetFocus)
 ON_EN_CHANGE(IDC_DM_POSITION, &CQVXSetupPane::OnEditChange)
 ON_EN_CHANGE(IDC_DM_DISTANCE, &CQVXSetupPane::OnEditChange)
-ON_EN_CHANGE(IDC_DM_VELOCITY, &CQVXSetupPane::OnEditChange)
+ON_EN_CHANGE(IDC_DM_VELOCITY, &CDynMoveEditPane::OnVelocityChange)
 ON_EN_CHANGE(IDC_DM_ACCEL, &CQVXSetupPane::OnEditChange)
 ON_EN_CHANGE(IDC_DM_DECEL, &CQVXSetupPane::OnEditChange)
 ON_EN_CHANGE(IDC_DM_DWELL, &CQVXSetupPane::OnEditChange)
@@ -394,6 +394,27 @@ void CDynMoveEditPane::OnKillFocusVelocity()
         if (CWnd* accel = GetDlgItem(IDC_DM_ACCEL)) {
             accel->SetFocus();
         }
+    }
+}
+
+void CDynMoveEditPane::OnVelocityChange()
+{
+    OnEditChange();
+    // The ramps follow the velocity being typed, not only the applied one:
+    // the click that leaves the velocity for a ramp lands on an enabled
+    // input, instead of on a disabled one that the apply enables too late.
+    CWnd* velocityEdit = GetDlgItem(IDC_DM_VELOCITY);
+    if (m_editor == nullptr || velocityEdit == nullptr || CWnd::GetFocus() != velocityEdit) {
+        return;
+    }
+    std::string text = GetDlgItemText(IDC_DM_VELOCITY);
+    TrimBlanks(text);
+    double velocity = 0.0;
+    if (!text.empty() && !NumberFormatter::Instance().ParseNumber(0, text, velocity)) {
+        return;
+    }
+    for (int id : {IDC_DM_ACCEL, IDC_DM_DECEL, IDC_DM_JERK}) {
+        EnableControl(id, velocity != 0.0 && IsShown(*this, id));
     }
 }
 

@@ -53,6 +53,8 @@ public:
     void OnKillFocusPosition();
     void OnKillFocusDistance();
     void OnKillFocusVelocity();
+    // Enables the ramps while the velocity typed is not zero.
+    void OnVelocityChange();
     void OnKillFocusAccel();
     void OnKillFocusDecel();
     void OnKillFocusJerk();

@@ -1033,5 +1033,40 @@ TEST_F(SeqConfigViewTest, AfterAProgramReloadTheStepPaneEditsTheNewStep)
     EXPECT_EQ(List(view).GetItemText(0, 2), "settle");
 }
 
+TEST_F(SeqConfigViewTest, ValuesTypedIntoAnIndexStepOneAfterAnotherAllStay)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kIndex, -1));
+    ASSERT_NE(view->GetIndexDialog(), nullptr);
+    CDynMoveEditPane* pane = view->GetIndexDialog()->GetMovePane();
+    ASSERT_NE(pane, nullptr);
+    view->GetParentFrame()->GetWidget()->activateWindow();
+    rig.Pump();
+    // A user's click into the field, then the typed text.
+    const auto type = [&](int id, const char* text) {
+        QWidget* edit = pane->GetDlgItem(id)->GetWidget();
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        rig.Pump();
+        EXPECT_EQ(CWnd::GetFocus(), pane->GetDlgItem(id)) << id;
+        QTest::keyClicks(edit, text);
+        rig.Pump();
+    };
+    type(IDC_DM_VELOCITY, "1000");
+    type(IDC_DM_ACCEL, "10000");
+    type(IDC_DM_DECEL, "10000");
+    QTest::keyClick(pane->GetDlgItem(IDC_DM_DECEL)->GetWidget(), Qt::Key_Tab);
+    rig.Pump();
+    EXPECT_EQ(pane->GetDlgItemText(IDC_DM_VELOCITY), "1000");
+    EXPECT_EQ(pane->GetDlgItemText(IDC_DM_ACCEL), "10000");
+    EXPECT_EQ(pane->GetDlgItemText(IDC_DM_DECEL), "10000");
+    auto* index = view->GetIndexDialog()->GetIndex();
+    ASSERT_NE(index, nullptr);
+    // The drive's units round the ramps a little.
+    EXPECT_NEAR(index->GetVelocity(), 1000.0, 0.1);
+    EXPECT_NEAR(index->GetAcceleration(), 10000.0, 0.1);
+    EXPECT_NEAR(index->GetDeceleration(), 10000.0, 0.1);
+}
+
 }  // namespace
 }  // namespace motion_test
