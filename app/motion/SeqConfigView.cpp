@@ -1,6 +1,8 @@
 #include "app/motion/SeqConfigView.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -678,6 +680,12 @@ void CSeqConfigView::OnBeginDragFunction(NMHDR* header, LRESULT* result)
     m_dragFromPalette = true;
     m_dragItem = item;
     m_dropItem = -1;
+    // The palette holds still during the drag: the move that started it is
+    // the palette's own yet, and would select what lies under it.
+    if (QTreeWidget* tree = m_palette.Tree()) {
+        m_paletteSelectionMode = tree->selectionMode();
+        tree->setSelectionMode(QAbstractItemView::NoSelection);
+    }
     SetCapture();
 }
 
@@ -741,11 +749,33 @@ void CSeqConfigView::EndDrag()
     if (CListCtrl* list = GetDlgItemAs<CListCtrl>(IDC_SEQ_STEPS);
         list != nullptr && m_dropItem >= 0 && m_dropItem < list->GetItemCount())
         list->SetItemState(m_dropItem, 0, LVIS_DROPHILITED);
+    if (m_dragFromPalette)
+        ReleasePalette();
     m_dragging = false;
     m_dragFromPalette = false;
     m_dragItem = nullptr;
     m_dropItem = -1;
     m_dragImage.reset();
+}
+
+void CSeqConfigView::ReleasePalette()
+{
+    QTreeWidget* tree = m_palette.Tree();
+    if (tree != nullptr && m_paletteSelectionMode >= 0) {
+        // The button's release came to this view: the palette hears it too,
+        // where its press was, or it keeps waiting for it and refuses the
+        // next clicks.
+        QWidget* viewport = tree->viewport();
+        const QPoint at =
+            m_dragItem != nullptr ? tree->visualItemRect(CTreeCtrl::ItemOf(m_dragItem)).center() : QPoint(0, 0);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+        tree->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(m_paletteSelectionMode));
+    }
+    m_paletteSelectionMode = -1;
+    if (m_dragItem != nullptr && m_palette.GetSelectedItem() != m_dragItem)
+        m_palette.SelectItem(m_dragItem);
 }
 
 bool CSeqConfigView::DropPaletteEntry(uint32_t code, int position)

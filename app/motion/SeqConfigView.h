@@ -166,6 +166,8 @@ private:
     CListCtrl& List();
     CTreeCtrlEx& Palette() { return m_palette; }
     void EndDrag();
+    // Gives the palette back its selection and its pending press.
+    void ReleasePalette();
     void BuildPalette();
     void BuildIoTree();
     void FillSequenceCombo();
@@ -213,5 +215,7 @@ private:
     bool m_dragFromPalette = false;
     HTREEITEM m_dragItem = nullptr;
     int m_dropItem = -1;
+    // The palette's selection mode while a drag from it holds it still.
+    int m_paletteSelectionMode = -1;
     std::unique_ptr<CImageList> m_dragImage;
 };

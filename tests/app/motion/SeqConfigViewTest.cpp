@@ -1068,5 +1068,54 @@ TEST_F(SeqConfigViewTest, ValuesTypedIntoAnIndexStepOneAfterAnotherAllStay)
     EXPECT_NEAR(index->GetDeceleration(), 10000.0, 0.1);
 }
 
+TEST_F(SeqConfigViewTest, ThePaletteKeepsTheDraggedEntrySelectedAndTakesClicksAfterTheDrag)
+{
+    CSeqConfigView* view = Open(0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->DropPaletteEntry(kEnd, -1));
+    auto& palette = *view->GetDlgItemAs<CTreeCtrl>(IDC_SEQ_PALETTE);
+    HTREEITEM dragged = nullptr;
+    for (HTREEITEM group = palette.GetRootItem(); group != nullptr; group = palette.GetNextSiblingItem(group)) {
+        for (HTREEITEM leaf = palette.GetChildItem(group); leaf != nullptr; leaf = palette.GetNextSiblingItem(leaf)) {
+            if (palette.GetItemData(leaf) == kIndex) {
+                dragged = leaf;
+                palette.Expand(group, TVE_EXPAND);
+            }
+        }
+    }
+    ASSERT_NE(dragged, nullptr);
+    // The group below the entry, which a drag downwards passes first, and
+    // the entry above it.
+    HTREEITEM passed = palette.GetNextSiblingItem(palette.GetParentItem(dragged));
+    HTREEITEM other = palette.GetPrevSiblingItem(dragged);
+    ASSERT_NE(passed, nullptr);
+    ASSERT_NE(other, nullptr);
+    QTreeWidget* tree = palette.Tree();
+    QWidget* viewport = tree->viewport();
+    const auto centre = [&](HTREEITEM item) { return tree->visualItemRect(CTreeCtrl::ItemOf(item)).center(); };
+    const QPoint from = centre(dragged);
+    ASSERT_GE((centre(passed) - from).manhattanLength(), QApplication::startDragDistance());
+    CRect row;
+    ASSERT_TRUE(List(view).GetItemRect(0, &row));
+    CPoint point(row.left + 10, (row.top + row.bottom) / 2);
+    List(view).ClientToScreen(&point);
+    const QPoint over = viewport->mapFromGlobal(QPoint(point.x, point.y));
+
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    ASSERT_EQ(palette.GetSelectedItem(), dragged);
+    // The first move that starts the drag is already over the group.
+    QTest::mouseMove(viewport, centre(passed));
+    ASSERT_TRUE(view->IsDragging());
+    QTest::mouseMove(viewport, over);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, over);
+    EXPECT_FALSE(view->IsDragging());
+    EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Absolute (Index 0)", "End"}));
+    EXPECT_EQ(palette.GetSelectedItem(), dragged) << palette.GetItemText(palette.GetSelectedItem());
+
+    // The palette takes clicks again.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centre(other));
+    EXPECT_EQ(palette.GetSelectedItem(), other) << palette.GetItemText(palette.GetSelectedItem());
+}
+
 }  // namespace
 }  // namespace motion_test
