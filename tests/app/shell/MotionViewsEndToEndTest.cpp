@@ -220,6 +220,39 @@ TEST_F(MotionViewsEndToEndTest, AnIncompleteIndexAnsweredYesIsNeverWritten)
     EXPECT_FALSE(dialog->GetEditor()->IsModified());
 }
 
+TEST_F(MotionViewsEndToEndTest, TheJogViewShowsTheJogSettingsAFreshDriveHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    app->GetTransferManager()->ReadTransfer(23, 0);
+    app->GetTransferManager()->ReadTransfer(23, 1);
+    CJogOnlyConfigView* view = OpenJog();
+    ASSERT_NE(view, nullptr);
+    CJogEditPane* pane = view->GetJogPane();
+    ASSERT_NE(pane, nullptr);
+    // The drive holds acceleration, deceleration and four speeds with 16
+    // fraction bits, per loop sample; the loop runs at half the switching
+    // frequency. The view shows them per second, none of them empty.
+    const std::vector<std::uint8_t> block = sim.GetBlockImage(kJoggingBlock).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(block.size(), 24u);
+    const double rate = drive.Setup().profile.outputSwitchingFrequency / 65536.0 * 1000.0 / 2.0;
+    const struct {
+        int edit;
+        std::size_t value;
+        double perSecond;
+    } rows[] = {
+        {kv_resources::IDC_JE_V0, 2, rate},           {kv_resources::IDC_JE_V1, 3, rate},
+        {kv_resources::IDC_JE_V2, 4, rate},           {kv_resources::IDC_JE_V3, 5, rate},
+        {kv_resources::IDC_JE_ACCEL, 0, rate * rate}, {kv_resources::IDC_JE_DECEL, 1, rate * rate},
+    };
+    for (const auto& row : rows) {
+        const double held = static_cast<double>(Fixed(block, row.value)) / 65536.0 * row.perSecond;
+        const std::string text = pane->GetDlgItemText(row.edit);
+        ASSERT_FALSE(text.empty()) << "edit " << row.edit;
+        EXPECT_GT(held, 0.0) << "edit " << row.edit;
+        EXPECT_NEAR(std::stod(text), held, 1e-2 * held) << "edit " << row.edit;
+    }
+}
+
 TEST_F(MotionViewsEndToEndTest, JogSpeedsAndAPlotTimeAppliedFromTheJogViewAreTheDrivesAfterAReconnect)
 {
     ASSERT_NO_FATAL_FAILURE(Connect());

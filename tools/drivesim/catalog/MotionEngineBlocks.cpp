@@ -20,6 +20,25 @@ CatalogLayout Layout(std::uint32_t from, std::uint32_t to, std::vector<std::uint
     return layout;
 }
 
+// The jog settings the drive holds at power-up, so that it can jog before
+// anyone set them: at the usual 10 kHz loop rate speeds of 1250, 2500, 5000
+// and 10000 counts per second (1/8, 1/4, 1/2 and 1 count per sample) and
+// acceleration and deceleration of 195312.5 counts per second squared
+// (1/512 count per sample squared). A zero speed or acceleration is no
+// setting at all: the drive would not move, and no editor takes it.
+constexpr std::uint32_t kJogRamp = 0x80;
+const CatalogLayout::PowerUpFields kJogSpeeds2 = {{1, 0x2000}, {2, 0x4000}, {3, kJogRamp}, {4, kJogRamp}};
+const CatalogLayout::PowerUpFields kJogSpeeds4 = {{1, kJogRamp}, {2, kJogRamp}, {3, 0x2000},
+                                                  {4, 0x4000},   {5, 0x8000},   {6, 0x10000}};
+
+// The jogging layout of `fields` 32-bit values (4: two speeds; 6: four).
+CatalogLayout Jogging(std::uint32_t from, std::uint32_t to, std::size_t fields)
+{
+    CatalogLayout layout = Layout(from, to, std::vector<std::uint8_t>(fields, 4));
+    layout.powerUp = fields == 4 ? kJogSpeeds2 : kJogSpeeds4;
+    return layout;
+}
+
 }  // namespace
 
 const std::vector<CatalogBlock>& MotionEngineBlocks()
@@ -33,8 +52,10 @@ const std::vector<CatalogBlock>& MotionEngineBlocks()
         // 49 word, value, status bits and state code.
         {0x29, 0x2029, false, {Layout(47, 48, {2, 4, 2, 2, 2, 2}), Layout(49, 54, {2, 4, 2, 2})}},
         // Jogging: two speeds, acceleration, deceleration; from 52
-        // acceleration, deceleration and four speeds, all 32-bit.
-        {0x3E, 0x203E, true, {Layout(49, 51, {4, 4, 4, 4}), Layout(52, 54, {4, 4, 4, 4, 4, 4})}},
+        // acceleration, deceleration and four speeds, all 32-bit. Speeds are
+        // counts per loop sample, accelerations counts per sample squared,
+        // each with 16 fraction bits.
+        {0x3E, 0x203E, true, {Jogging(49, 51, 4), Jogging(52, 54, 6)}},
     };
     return blocks;
 }
