@@ -41,6 +41,40 @@ if(QVX_PTY_ISOLATION)
   endif()
 endif()
 
+# The compile flags every test program's own sources get.
+function(qvx_test_flags name)
+  # Under the sanitizers the test programs' own sources (long GoogleTest
+  # bodies, seldom hot) compile at -Og: a third less compile time than -O1,
+  # while the libraries they test keep -O1. Every check stays as it is.
+  if(QVX_SANITIZE_ADDRESS OR QVX_SANITIZE_THREAD)
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
+  # One code model for every test program (Qt's libraries ask for -fPIC, the
+  # others would get -fPIE), so that they can share precompiled headers.
+  if(QVX_TEST_PCH)
+    target_compile_options(${name} PRIVATE -fPIC)
+  endif()
+endfunction()
+
+# A precompiled header for the test programs: GoogleTest and the standard
+# library, compiled once in a small program of its own with the test
+# programs' flags, and reused by every test program (qvx_test below).
+# Qt's headers stay out: its keyword macros (slots, signals) must follow the
+# server's headers that use those names, and must precede the headers that
+# need them.
+option(QVX_TEST_PCH "Precompile the headers the test programs share" ON)
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(QVX_TEST_PCH OFF)
+endif()
+if(QVX_TEST_PCH)
+  add_executable(qvx_test_pch EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+  target_link_libraries(qvx_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  qvx_test_flags(qvx_test_pch)
+  target_precompile_headers(qvx_test_pch PRIVATE <algorithm> <array> <atomic> <chrono> <cmath> <cstdint>
+                            <cstring> <filesystem> <functional> <map> <memory> <mutex> <optional> <set> <string>
+                            <string_view> <thread> <utility> <vector> <gtest/gtest.h>)
+endif()
+
 # qvx_test(<name> SOURCES ... LIBS ... [QT])
 # One GoogleTest executable registered with CTest; every test carries the
 # program's name as its label (ctest -L test_server_link). QT sets the
@@ -52,11 +86,9 @@ function(qvx_test name)
   if(TARGET qvx_sanitizer_defaults)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:qvx_sanitizer_defaults>)
   endif()
-  # Under the sanitizers the test programs' own sources (long GoogleTest
-  # bodies, seldom hot) compile at -Og: a third less compile time than -O1,
-  # while the libraries they test keep -O1. Every check stays as it is.
-  if(QVX_SANITIZE_ADDRESS OR QVX_SANITIZE_THREAD)
-    target_compile_options(${name} PRIVATE -Og)
+  qvx_test_flags(${name})
+  if(QVX_TEST_PCH)
+    set_property(TARGET ${name} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM qvx_test_pch)
   endif()
   set(props "")
   if(T_QT)

@@ -42,6 +42,15 @@ qvx_phase_report() {
   if [ -n "${QVX_PHASE_LOG:-}" ]; then printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$QVX_PHASE_LOG"; fi
 }
 
+# qvx_slowest_tests <ctest output log> [count]: the slowest tests of a run,
+# so every CI log shows which tests its time went to.
+qvx_slowest_tests() {
+  [ -s "$1" ] || return 0
+  echo "== The slowest tests of this run:"
+  sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$1" |
+    sort -rn | awk -v n="${2:-10}" 'NR <= n { printf "   %7.1f s  %s\n", $1, $2 }'
+}
+
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
 qvx_jobs() { echo "${QVX_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
