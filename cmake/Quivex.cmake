@@ -75,12 +75,13 @@ if(QVX_TEST_PCH)
                             <string_view> <thread> <utility> <vector> <gtest/gtest.h>)
 endif()
 
-# qvx_test(<name> SOURCES ... LIBS ... [QT])
+# qvx_test(<name> SOURCES ... LIBS ... [QT] [SERIAL])
 # One GoogleTest executable registered with CTest; every test carries the
 # program's name as its label (ctest -L test_server_link). QT sets the
-# offscreen platform so widget tests never need a display.
+# offscreen platform so widget tests never need a display. SERIAL runs each
+# of its tests alone: tests that keep pace with the drive in real time.
 function(qvx_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   if(TARGET qvx_sanitizer_defaults)
@@ -93,6 +94,9 @@ function(qvx_test name)
   set(props "")
   if(T_QT)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   # Tests with a simulated drive: terminals of their own, or one at a time
   # (see QVX_PTY_ISOLATION above).
