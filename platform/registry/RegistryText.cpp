@@ -145,6 +145,9 @@ PathResult parseKeyPath(std::string_view text, KeyPath& path) {
       if (i + 2 >= text.size()) return PathResult::Malformed;
       const int hi = hexDigit(text[i + 1]), lo = hexDigit(text[i + 2]);
       if (hi < 0 || lo < 0) return PathResult::Malformed;
+      // No key name holds a backslash: every path given to the registry splits there, so
+      // such a key could never be reached, and saving it would write a different path.
+      if (hi * 16 + lo == '\\') return PathResult::Malformed;
       part += static_cast<char>(hi * 16 + lo);
       i += 2;
     } else {

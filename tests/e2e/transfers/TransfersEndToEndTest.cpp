@@ -111,6 +111,14 @@ protected:
         return n;
     }
 
+    // Whether the number of threads reaches `expected` within a few seconds.
+    static bool ThreadCountBecomes(std::size_t expected)
+    {
+        for (int i = 0; i < 300 && ThreadCount() != expected; ++i)
+            std::this_thread::sleep_for(10ms);
+        return ThreadCount() == expected;
+    }
+
     std::vector<drivesim::Request> Writes()
     {
         std::vector<drivesim::Request> writes;
@@ -310,32 +318,55 @@ TEST_F(Transfers, AnInterfaceSwitchStopsTheThreadBeforeTheTransportGoes)
     const std::string port = m.GetComPort();
     const std::size_t threads = ThreadCount();
     std::atomic<bool> stop{false};
+    std::atomic<bool> pause{false};
+    std::atomic<bool> paused{false};
     std::atomic<int> queued{0};
     std::thread traffic([&] {
         while (!stop) {
-            if (m.QueueRead(Id(kDataBlock) | M::kNoMerge))
+            paused = pause.load();
+            if (!paused && m.QueueRead(Id(kDataBlock) | M::kNoMerge))
                 ++queued;
             std::this_thread::sleep_for(1ms);
         }
     });
+    // A failed assertion returns early: the traffic stops and is joined all the same.
+    struct Joiner {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joiner()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner{stop, traffic};
     for (int i = 0; i < 5; ++i) {
         while (queued < 3 * (i + 1))
             std::this_thread::sleep_for(1ms);
         // The new transport starts unopened: bring it to the drive again.
         ASSERT_EQ(m.SetDriveCommunicationInterface(RS_232), INTERFACE_OK);
-        EXPECT_EQ(ThreadCount(), threads + 1);  // the traffic thread, no second communication thread
+        // The traffic thread and no second communication thread (a thread just joined can
+        // stay listed for a moment).
+        EXPECT_TRUE(ThreadCountBecomes(threads + 1)) << ThreadCount();
         // The switch applied the identification the store assumes for a link.
         EXPECT_EQ(services.Applied().back(), "2304 2304 0 0");
+        // The probe wants the line to itself, as a real connection's does: a request that
+        // went out when the probe purges the port leaves the drive half a frame.
+        pause = true;
+        while (!paused)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(m.WaitForIdle(5s));
         ASSERT_EQ(m.SetComPort(port), INTERFACE_OK) << i;
         m.AttemptToConnect();
-        ASSERT_TRUE(m.IsConnected()) << i;
+        ASSERT_TRUE(m.IsConnected()) << i << "\n" << rig.Log();
+        pause = false;
     }
     // A type no transport stands for leaves everything as it was.
     EXPECT_EQ(m.SetDriveCommunicationInterface(USB + 1), COULD_NOT_CONNECT_TO_DRIVE);
     EXPECT_EQ(m.GetInterfaceType(), RS_232);
     stop = true;
     traffic.join();
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(ThreadCountBecomes(threads)) << ThreadCount();
     EXPECT_EQ(rig.Status(m.QueueVerifiedRead(Id(kDataBlock))), ticket_status::kSuccess);
 }
 

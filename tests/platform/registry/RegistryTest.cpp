@@ -228,6 +228,7 @@ TEST_F(RegistryTest, DamagedFileIsReportedAndLeftAlone) {
       {"empty", ""},
       {"garbled value", "QUIVEX REGISTRY 1\n[CLSID]\n\"N\"=dword:zz\nEND\n"},
       {"garbled key", "QUIVEX REGISTRY 1\n[CLSID\n@=\"x\"\nEND\n"},
+      {"backslash inside a key name", "QUIVEX REGISTRY 1\n[CLSID\\a%5cb]\n@=\"x\"\nEND\n"},
       {"open quote", "QUIVEX REGISTRY 1\n[CLSID]\n@=\"x\nEND\n"},
       {"no header", "[CLSID]\nEND\n"},
       {"text after end", whole + "junk\n"},
