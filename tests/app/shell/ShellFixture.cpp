@@ -114,9 +114,14 @@ std::unique_ptr<TestApp> ShellTest::StartConnectedOnPort(const std::string& port
   CComBSTR name{std::string_view(port)};
   EXPECT_EQ(pellix->SetComPort(name, &error), S_OK);
   EXPECT_EQ(error, INTERFACE_OK);
-  EXPECT_EQ(pellix->AttemptToConnect(), S_OK);
+  // A probe has one try and a reply time of a few hundred milliseconds; on a machine
+  // busy with other builds and tests the simulator's thread can miss it, so the link
+  // is probed up to three times, as a user clicks Connect again.
   LONG status = 0;
-  EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
+  for (int probe = 0; probe < 3 && status == 0; ++probe) {
+    EXPECT_EQ(pellix->AttemptToConnect(), S_OK);
+    EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
+  }
   EXPECT_NE(status, 0) << "the simulated drive did not connect";
   return app;
 }

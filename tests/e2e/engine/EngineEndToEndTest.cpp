@@ -369,7 +369,7 @@ TEST(EngineProbe, FailsWithoutADriveAndConnectsOnceItAnswers)
     EngineRig rig;
     ASSERT_EQ(rig.SetupCode(), INTERFACE_OK);
     rig.Sim().QueueFault(Fault{FaultKind::NoReply});
-    EXPECT_FALSE(rig.Connect());
+    EXPECT_FALSE(rig.Connect(1));
     EXPECT_EQ(rig.Manager().QueueRead(Id(kDataBlock)), false);
     EXPECT_TRUE(rig.Connect());
     EXPECT_TRUE(rig.Events().Events().empty());  // the probe raises no event

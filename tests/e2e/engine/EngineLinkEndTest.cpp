@@ -98,7 +98,7 @@ TEST_F(EngineLinkEnd, ADrainWaitsOutEveryTryAndThePortStaysClosedAndFree)
     // A probe sends nothing on the closed port; an explicit open brings the
     // link back.
     const std::size_t probes = rig.Sim().Journal().size();
-    EXPECT_FALSE(rig.Connect());
+    EXPECT_FALSE(rig.Connect(1));
     EXPECT_EQ(rig.Sim().Journal().size(), probes);
     EXPECT_TRUE(DeviceIsFree(rig.Port()));
     ASSERT_EQ(OpenLinkPort(&rig.Link()), INTERFACE_OK);
@@ -225,7 +225,7 @@ TEST_F(EngineLinkEnd, APortLossEndsTheLinkAtOnceAndIsToldOnce)
     EXPECT_EQ(rig.Events().Events(), (std::vector<Event>{{MESSAGE_WRONG_SIZE_EVENT, 0}}));
     EXPECT_FALSE(HoldsDescriptorOf(rig.Port()));
 
-    EXPECT_FALSE(rig.Connect());
+    EXPECT_FALSE(rig.Connect(1));
     EXPECT_EQ(OpenLinkPort(&rig.Link()), UNABLE_TO_OPEN_COMM_PORT);
     EXPECT_EQ(m.QueueRead(Id(kDataBlock)), false);
 

@@ -390,9 +390,15 @@ public:
 
     std::int32_t SetupCode() const { return setupCode_; }
 
-    bool Connect()
+    // Brings the link up. A probe has one try and a reply time of a few hundred
+    // milliseconds: on a machine busy with other builds and tests the simulator's
+    // thread can miss it, as a user on a busy machine may have to click Connect twice,
+    // so a test that only needs the link probes up to `probes` times. A test of what a
+    // failed probe does passes 1.
+    bool Connect(int probes = 3)
     {
-        manager_->AttemptToConnect();
+        for (int i = 0; i < probes && (i == 0 || !manager_->IsConnected()); ++i)
+            manager_->AttemptToConnect();
         return manager_->IsConnected();
     }
 

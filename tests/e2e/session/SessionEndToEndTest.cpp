@@ -117,7 +117,7 @@ TEST(Session, ConnectsAndFailsOnASilentDrive)
     SessionRig rig;
     ASSERT_EQ(rig.SetupCode(), INTERFACE_OK);
     rig.Sim().SetSilent(true);
-    EXPECT_FALSE(rig.Connect());
+    EXPECT_FALSE(rig.Connect(1));
     rig.Sim().SetSilent(false);
     ASSERT_TRUE(rig.Connect());
     // The probe applied the drive's firmware identity.

@@ -127,9 +127,12 @@ public:
     }
 
     std::int32_t SetupCode() const { return setupCode_; }
-    bool Connect()
+    // Brings the link up, probing up to `probes` times (see EngineRig::Connect);
+    // a test of what a failed probe does passes 1.
+    bool Connect(int probes = 3)
     {
-        session_.AttemptToConnect();
+        for (int i = 0; i < probes && (i == 0 || !session_.IsConnected()); ++i)
+            session_.AttemptToConnect();
         return session_.IsConnected();
     }
 

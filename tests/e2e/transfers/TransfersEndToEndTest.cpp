@@ -306,7 +306,7 @@ TEST_F(Transfers, DrainingClosesThePortAfterTheWorkInFlight)
     // The port stays closed until it is opened on request; then a new probe
     // starts the traffic again.
     rig.Sim().SetReplyDelay(0ms);
-    EXPECT_FALSE(rig.Connect());
+    EXPECT_FALSE(rig.Connect(1));
     ASSERT_EQ(OpenLinkPort(&rig.Link()), INTERFACE_OK);
     EXPECT_TRUE(rig.Connect());
 }
