@@ -5,6 +5,7 @@
 #include "app/model/transfer/TransferClass.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace qvx_drive {
@@ -80,7 +81,11 @@ bool ControlBoardFirmwareTransfer::ReadIntoModel(int select)
         record.SetModeWord(value);
     record.SetInterfaceInputCount(paramTransfer->IsAvailable(kCommandedInputEight) ? 8 : 4);
 
+    // Every read shows the features the server holds now: a record read
+    // before the drive's values arrived finds them all missing, and only a
+    // mask built afresh lets a later read find them present.
     const bool newer = paramTransfer->IsAvailable(kNewerFunctionality);
+    uint32_t missingFeatures = 0;
     for (int bit = 0; bit < static_cast<int>(kFeatures.size()); ++bit) {
         const FeatureRow& row = kFeatures[static_cast<std::size_t>(bit)];
         const int code = newer ? row.newer : row.older;
@@ -92,8 +97,9 @@ bool ControlBoardFirmwareTransfer::ReadIntoModel(int select)
             missing = !paramTransfer->GetParameterValueInt(code, present) || present == 0;
         }
         if (missing)
-            record.SetFeatureMissing(bit);
+            missingFeatures |= 1u << bit;
     }
+    record.SetMissingFeatures(missingFeatures);
 
     if (newer) {
         for (const BankRow& bank : kBanks) {

@@ -20,9 +20,16 @@
 #include "app/loops/CommandProfilerPropPage.h"
 #include "app/loops/CommandSourceView.h"
 #include "app/model/CommandConfiguration.h"
+#include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
+#include "app/model/DeviceLists.h"
+#include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/model/LinearCalibration.h"
+#include "app/model/PowerStageSection.h"
+#include "app/model/Sensor.h"
 #include "app/model/SourceSlotInfo.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/resources/AnalogInputResources.h"
 #include "app/resources/CommandSourceResources.h"
 #include "app/shell/Kavelin300Doc.h"
@@ -192,6 +199,64 @@ TEST_F(CommandSourceEndToEndTest, TheAnalogPaneShowsTheSelectedInputsLiveVoltage
     EXPECT_NE(shown, before);
     EXPECT_NEAR(std::atof(shown.c_str()), volts, std::fabs(volts) * 1e-4);
     EXPECT_TRUE(input->GetDlgItem(kv_resources::IDC_AI_INPUT_VALUE)->IsWindowVisible());
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
+// The gain of the analog feedback device of input 0 in a model, or NaN when
+// it has none.
+double FeedbackScale(qvx_drive::DriveModel& model)
+{
+    qvx_drive::Device* device =
+        model.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(qvx_drive::kSourceAnalogInput, 0), 2);
+    qvx_drive::Sensor* sensor = device ? device->GetSensor(0) : nullptr;
+    const auto* linear = sensor ? dynamic_cast<const qvx_drive::LinearCalibration*>(sensor->GetCalibration()) : nullptr;
+    return linear ? linear->GetGain() : std::nan("");
+}
+
+// The analog pane on the velocity feedback, its scale edited and the pane
+// closed without an apply: the edited model takes the drive's device again,
+// or has none when the drive's configuration does not use the input.
+TEST_F(CommandSourceEndToEndTest, ClosingTheAnalogPaneDropsAnEditedFeedbackScale)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    qvx_drive::TransferManager* manager = app->GetTransferManager();
+    qvx_drive::DriveModel& values = *app->GetDriveValuesModel();
+    qvx_drive::DriveModel& edited = *app->GetEditedModel();
+    auto* host = dynamic_cast<SourceHostView*>(app->OpenView(kViewId));
+    ASSERT_NE(host, nullptr);
+    const ControlSource input1(qvx_drive::kSourceAnalogInput, 0);
+    const ControlSource none(qvx_drive::kSourceNone, 0);
+    for (const bool driveUsesIt : {true, false}) {
+        SCOPED_TRACE(driveUsesIt);
+        // Analog input 1 is the velocity feedback of the edited model, and of
+        // the drive's when it uses it.
+        values.GetControl().GetDriveConfiguration().SetSource(qvx_drive::kSlotVelocityFeedback,
+                                                              driveUsesIt ? input1 : none);
+        manager->ReadTransfer(1, 0);
+        manager->RevertTransfer(1);
+        edited.GetControl().GetDriveConfiguration().SetSource(qvx_drive::kSlotVelocityFeedback, input1);
+        const double driveScale = FeedbackScale(values);
+        ASSERT_EQ(std::isnan(driveScale), !driveUsesIt);
+
+        auto* pane = host->Embed<CCSAnalogInputDialog>(SourceTarget::VelocityFeedback, 0);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->GetChosenInput(), 0);
+        AISigCnvEditor* editor = pane->GetShownEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->GetKind(), AISigCnvEditor::kVelocityFeedback);
+        const double changed = driveUsesIt ? 4 * driveScale + 1 : 3.0;
+        ASSERT_TRUE(editor->ChangeDouble(AISigCnvEditor::kScale, changed));
+        ASSERT_EQ(FeedbackScale(edited), changed);
+
+        host->RemoveChildPane(pane);
+        pane->DestroyWindow();
+        if (driveUsesIt)
+            EXPECT_EQ(FeedbackScale(edited), driveScale);
+        else
+            EXPECT_TRUE(std::isnan(FeedbackScale(edited))) << "the edited device is gone";
+        EXPECT_EQ(std::isnan(FeedbackScale(values)), !driveUsesIt);
+    }
     EXPECT_TRUE(boxes->ShownBoxes().empty());
     app->ExitInstance();
 }

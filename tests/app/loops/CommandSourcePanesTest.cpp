@@ -21,7 +21,13 @@
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSignal.h"
 #include "app/model/ControlSource.h"
+#include "app/model/DeviceLists.h"
 #include "app/model/DriveConfigurationSettings.h"
+#include "app/model/DriveModel.h"
+#include "app/model/LinearCalibration.h"
+#include "app/model/PowerStageSection.h"
+#include "app/model/Sensor.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/resources/CommandSourceResources.h"
 
 namespace loops_test {
@@ -67,6 +73,9 @@ protected:
         SourceHostView::AddTemplate();
         AddView(kViewId, "Sources", RUNTIME_CLASS(SourceHostView));
         fake->SetResult("GetNumberOfAnalogInputs", 4);
+        // The board the models read counts as many analog inputs as the
+        // server answers: the analog transfer walks the board's inputs.
+        SetInt(0x230008, 4);
         // The board's signals: the analog inputs' devices bind to them.
         qvx_drive::test::GiveEverySignal(Model(0).GetControlBoard().GetBoard());
         qvx_drive::test::GiveEverySignal(Model(1).GetControlBoard().GetBoard());
@@ -458,6 +467,44 @@ TEST_F(CommandSourcePanesTest, ClosingTheAnalogPaneStopsItsTimerAndLeavesTheHost
     EXPECT_EQ(pane->GetInputPane(), nullptr);
     EXPECT_TRUE(host->ChildPanes().empty());
     pane->DestroyWindow();
+}
+
+// The user edits the scale of the velocity feedback's analog input and
+// closes the pane without applying: the edited model has the drive's device
+// again, or none when the drive's configuration does not use the input.
+TEST_F(CommandSourcePanesTest, ClosingTheAnalogPaneDropsAnEditedFeedbackScale)
+{
+    const auto scaleOf = [](qvx_drive::DriveModel& model) {
+        qvx_drive::Device* device =
+            model.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(qvx_drive::kSourceAnalogInput, 0), 2);
+        qvx_drive::Sensor* sensor = device ? device->GetSensor(0) : nullptr;
+        const auto* linear =
+            sensor ? dynamic_cast<const qvx_drive::LinearCalibration*>(sensor->GetCalibration()) : nullptr;
+        return linear ? linear->GetGain() : -1.0;
+    };
+    qvx_drive::TransferManager* manager = services.GetTransferManager();
+    const ControlSource input1(qvx_drive::kSourceAnalogInput, 0);
+    SourceHostView* host = Host();
+    ASSERT_NE(host, nullptr);
+    for (const bool driveUsesIt : {false, true}) {
+        SCOPED_TRACE(driveUsesIt);
+        Model(0).GetControl().GetDriveConfiguration().SetSource(
+            qvx_drive::kSlotVelocityFeedback, driveUsesIt ? input1 : ControlSource(qvx_drive::kSourceNone, 0));
+        manager->ReadTransfer(1, 0);
+        manager->RevertTransfer(1);
+        Settings().SetSource(qvx_drive::kSlotVelocityFeedback, input1);
+        const double driveScale = scaleOf(Model(0));
+        ASSERT_EQ(driveScale > 0, driveUsesIt);
+
+        CCSAnalogInputDialog* pane = host->Embed<CCSAnalogInputDialog>(SourceTarget::VelocityFeedback, 0);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_NE(pane->GetShownEditor(), nullptr);
+        ASSERT_TRUE(pane->GetShownEditor()->ChangeDouble(AISigCnvEditor::kScale, 7.0));
+        ASSERT_EQ(scaleOf(Model(1)), 7.0);
+        host->RemoveChildPane(pane);
+        pane->DestroyWindow();
+        EXPECT_EQ(scaleOf(Model(1)), driveUsesIt ? driveScale : -1.0);
+    }
 }
 
 // ---- the interface input pane ----

@@ -237,8 +237,7 @@ TEST_F(MotionPanelEndToEndTest, AStoredIndexRunsAndForwardLoopRestartsItUntilHal
     app->GetPellix(server);
     LONG read = 0;
     ASSERT_EQ(server->ReadProjectFromDrive(&read), S_OK);
-    // (The firmware record only ever adds missing features: read afresh.)
-    app->GetTransferManager()->GetDriveModel()->GetControlBoard().GetFirmware().SetMissingFeatures(0);
+    // The boards and firmware read again from what the project read brought.
     for (int cls : {8, 9})
         app->GetTransferManager()->ReadTransfer(cls, 0);
     // The drive in motion-engine mode, the engine ready.

@@ -99,8 +99,7 @@ protected:
         LONG read = 0;
         ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
         ASSERT_EQ(read, 1);
-        // (The firmware record only ever adds missing features: read afresh.)
-        app->GetTransferManager()->GetDriveModel()->GetControlBoard().GetFirmware().SetMissingFeatures(0);
+        // The boards and firmware read again from what the project read brought.
         app->GetTransferManager()->ReadTransfer(8, 0);
         app->GetTransferManager()->ReadTransfer(9, 0);
         app->SetProjectActive(1);

@@ -108,6 +108,45 @@ TEST_F(IdentityTransferTest, NewerFirmwareBankCountsGoToTheDriveRecord)
     EXPECT_EQ(editedFirmware.GetInterfaceInputCount(), 8);
 }
 
+// The server holds no feature values until the drive's project is read: a
+// read before then finds every feature missing, and each later read shows
+// the features the drive has now, in either model.
+TEST_F(IdentityTransferTest, EachReadShowsTheFeaturesTheServerNowHolds)
+{
+    constexpr uint32_t kVelocity = 1u << 0, kPosition = 1u << 1, kBit2 = 1u << 2, kMotionEngine = 1u << 12,
+                       kBit13 = 1u << 13;
+    fake.Define(kNewerFunctionality, 1);
+    ControlBoardFirmwareTransfer transfer(&fake, &drive, &edited);
+    for (int select : {0, 1}) {
+        SCOPED_TRACE(select);
+        const auto& record = (select == 0 ? drive : edited).GetControlBoard().GetFirmware();
+        fake.Fail(0x4E006B, Fake::kGetInt);
+        fake.Fail(0x4E007C, Fake::kGetInt);
+        fake.Fail(0x4E04D0, Fake::kGetInt);
+        transfer.ReadIntoModel(select);
+        const uint32_t before = record.GetMissingFeatures();
+        EXPECT_EQ(before & (kVelocity | kMotionEngine | kBit13), kVelocity | kMotionEngine | kBit13);
+
+        fake.Fail(0x4E006B, Fake::kGetInt, false);
+        fake.Fail(0x4E007C, Fake::kGetInt, false);
+        fake.Fail(0x4E04D0, Fake::kGetInt, false);
+        fake.Define(0x4E006B, 1);
+        fake.Define(0x4E007C, 2);
+        fake.Define(0x4E04D0, 1);
+        fake.Define(0x4E006D, 0);
+        transfer.ReadIntoModel(select);
+        EXPECT_EQ(record.GetMissingFeatures() & (kVelocity | kMotionEngine | kBit13), 0u);
+        EXPECT_TRUE(record.LacksFeature(1)) << "a feature read as 0 stays missing";
+        EXPECT_TRUE(record.LacksFeature(2)) << "an undefined feature stays missing";
+
+        // A feature the drive no longer offers is missing again.
+        fake.Define(0x4E006B, 0);
+        transfer.ReadIntoModel(select);
+        EXPECT_EQ(record.GetMissingFeatures() & (kVelocity | kPosition | kBit2 | kMotionEngine | kBit13),
+                  kVelocity | kPosition | kBit2);
+    }
+}
+
 TEST_F(IdentityTransferTest, FirmwareWriteCallsImmediateAndBlock)
 {
     for (bool immediate : {true, false}) {
