@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,16 @@ public:
     // cells, the version texts with the layouts they select, and the
     // records below. A project is read into it.
     virtual std::unique_ptr<IKdfProjectStore> CloneForProject() const = 0;
+    // Such a copy of the store as `prepare` leaves it: `prepare` changes the
+    // store in place and the copy is taken in the same hold of the store's
+    // lock, so that no reply is unpacked into the store between the two.
+    // `prepare` neither calls the link nor waits.
+    virtual std::unique_ptr<IKdfProjectStore> CloneAfter(const std::function<void(IKdfProjectStore&)>& prepare)
+    {
+        const std::unique_lock<std::recursive_mutex> lock = LockValues();
+        prepare(*this);
+        return CloneForProject();
+    }
     // Takes the same over from such a copy once it holds a whole project;
     // the store's references keep pointing into the store itself.
     virtual void AdoptProject(IKdfProjectStore& copy) = 0;

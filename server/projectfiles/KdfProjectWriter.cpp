@@ -120,11 +120,16 @@ bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file, std::
 ProjectResult SaveKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int32_t checkForUpdate)
 {
     file.SaveWithBanners();
-    CorrectProjectValues(store);
-    TakeProjectVersion(store, checkForUpdate);
-    // The copy is taken whole under the store's lock; the layouts switch in
-    // the copy only, so the communication thread never sees them change.
-    const std::unique_ptr<IKdfProjectStore> copy = store.CloneForProject();
+    // The corrections and the project's version change the store, and the
+    // copy the file is written from is taken with them in one hold of the
+    // store's lock: a reply unpacked in between (a power board whose ratings
+    // rescale the currents, say) would reach the file uncorrected, and the
+    // file would not open again. The layouts switch in the copy only, so the
+    // communication thread never sees them change.
+    const std::unique_ptr<IKdfProjectStore> copy = store.CloneAfter([checkForUpdate](IKdfProjectStore& image) {
+        CorrectProjectValues(image);
+        TakeProjectVersion(image, checkForUpdate);
+    });
     // A numeric version selects its layouts by the version words, as a
     // drive would answer them: the copy holds those of the text, as the
     // reader will.

@@ -13,8 +13,9 @@
 // The whole project: banners, corrections, the project's version (with
 // `checkForUpdate` not 0 the values are first migrated to the store's
 // current version), then the header sections and every block's section
-// written from a copy of the store (CloneForProject), so that the store's
-// own layouts never change for a save. Fails when the container refused a
+// written from a copy of the store taken together with the corrections
+// (CloneAfter), so that the file holds the image that was corrected and the
+// store's own layouts never change for a save. Fails when the container refused a
 // line, or when the project's version names no firmware the store knows
 // (such a file would not open again).
 ProjectResult SaveKdfProject(IKdfProjectStore& store, CProjectIniFile& file, int32_t checkForUpdate);

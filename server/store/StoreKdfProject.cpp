@@ -50,7 +50,8 @@ void CStoreKdfProject::CopyProject(CDriveParameterStore& to, CDriveParameterStor
     to.projectConfigurationWord = from.projectConfigurationWord;
 }
 
-std::unique_ptr<CDriveParameterStore> CStoreKdfProject::CopyOf(CDriveParameterStore& store)
+std::unique_ptr<CDriveParameterStore> CStoreKdfProject::CopyOf(CDriveParameterStore& store,
+                                                               const std::function<void()>& prepare)
 {
     // A store that never chose its layouts hands them over as a new store
     // has them: the copy is a new store too.
@@ -59,6 +60,8 @@ std::unique_ptr<CDriveParameterStore> CStoreKdfProject::CopyOf(CDriveParameterSt
     const PELLIX_COMMUNICATION_INTERFACES linkType = store.LinkTypeForLayouts();
     {
         std::lock_guard guard(store.StoreLock());
+        if (prepare)
+            prepare();
         CopyProject(*copy, store, linkType);
     }
     // The copy has no link: its settings text changes nothing else.
@@ -69,6 +72,11 @@ std::unique_ptr<CDriveParameterStore> CStoreKdfProject::CopyOf(CDriveParameterSt
 std::unique_ptr<IKdfProjectStore> CStoreKdfProject::CloneForProject() const
 {
     return std::unique_ptr<IKdfProjectStore>(new CStoreKdfProject(CopyOf(store_), &store_));
+}
+
+std::unique_ptr<IKdfProjectStore> CStoreKdfProject::CloneAfter(const std::function<void(IKdfProjectStore&)>& prepare)
+{
+    return std::unique_ptr<IKdfProjectStore>(new CStoreKdfProject(CopyOf(store_, [&] { prepare(*this); }), &store_));
 }
 
 void CStoreKdfProject::AdoptProject(IKdfProjectStore& copy)

@@ -9,6 +9,7 @@
 // that no other project or accessor call runs in between. Nothing here
 // calls the link or waits while it holds the store lock.
 
+#include <functional>
 #include <memory>
 
 #include "server/projectfiles/KdfProjectStore.h"
@@ -24,7 +25,13 @@ public:
     // its store lock (the fixed-width writer packs its images from one):
     // the store's project scratch when it has one to lend (see
     // CDriveParameterStore::TakeProjectScratch), filled anew.
-    static std::unique_ptr<CDriveParameterStore> CopyOf(CDriveParameterStore& store);
+    // `prepare`, when given, runs on `store` in the same hold of the store
+    // lock, just before the copy is taken.
+    static std::unique_ptr<CDriveParameterStore> CopyOf(CDriveParameterStore& store,
+                                                        const std::function<void()>& prepare = {});
+    // The store's lock is not held while the scratch is taken and the link
+    // asked for its type: only `prepare` and the copy run under it.
+    std::unique_ptr<IKdfProjectStore> CloneAfter(const std::function<void(IKdfProjectStore&)>& prepare) override;
     void AdoptProject(IKdfProjectStore& copy) override;
     uint32_t BlockSlotCount() const override { return CDriveParameterStore::kBlockTableSize; }
     CParameterData* BlockAt(uint32_t index) override { return store_.BlockAt(index); }

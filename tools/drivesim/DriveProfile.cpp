@@ -172,8 +172,8 @@ std::vector<std::uint8_t> DriveProfile::PowerBoardImage() const
     w.U32(0);           // and offset
     w.U16(ratedPeakCurrent);
     w.U16(ratedContinuousCurrent);
-    w.U16(2000);  // maximum peak current time
-    w.U16(500);   // maximum peak to continuous time
+    w.U16(kMaximumPeakCurrentTime);
+    w.U16(kMaximumPeakToContinuousTime);
     w.U16(220);   // over-current level
     w.U32(0x00010000);
     w.U32(0x00010000);

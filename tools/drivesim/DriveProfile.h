@@ -87,6 +87,10 @@ struct DriveProfile {
     std::uint16_t busOverVoltage = 900;
     std::uint16_t ratedPeakCurrent = 200;
     std::uint16_t ratedContinuousCurrent = 100;
+    // The longest time the board holds its peak current, and the longest
+    // fold-back from peak to continuous current (milliseconds).
+    static constexpr std::uint16_t kMaximumPeakCurrentTime = 2000;
+    static constexpr std::uint16_t kMaximumPeakToContinuousTime = 500;
     std::uint16_t maximumSwitchingFrequency = 20;
     std::uint32_t outputSwitchingFrequency = 0x00140000;  // 20.0 in 16.16 fixed point
 

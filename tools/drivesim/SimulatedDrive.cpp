@@ -1,5 +1,8 @@
 #include "tools/drivesim/SimulatedDrive.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/BootLoader.h"
 #include "tools/drivesim/CanOpenNode.h"
@@ -30,6 +33,12 @@ constexpr std::uint16_t kOperationEnabledBit = 1u << 2;
 // The current loop block holds the motor type from level 3 on: field 16,
 // field 15 from level 28 (which drops the pole pairs before it).
 constexpr std::uint16_t kCurrentLoopIndex = 0x34;
+// The stored motor data: manufacturer and model texts, then nine 32-bit
+// ratings, the maximum current the sixth and the continuous current the
+// ninth.
+constexpr std::uint16_t kMotorDataIndex = 0xE3;
+constexpr std::uint8_t kMotorMaximumCurrentField = 8;
+constexpr std::uint8_t kMotorContinuousCurrentField = 11;
 
 void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
 {
@@ -39,18 +48,66 @@ void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t val
     image[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+// Writes fields of 16 or 32 bits into block `index` as the level lays it
+// out (sub-index, value), sealing its CRC word; a field the level does not
+// have is left out.
+void PutFields(DriveSimulator& sim, std::uint16_t index, std::uint32_t level,
+               std::initializer_list<std::pair<std::uint8_t, std::uint32_t>> fields)
+{
+    const std::optional<CatalogBlock> block = FindCatalogBlock(index);
+    const CatalogLayout* layout = block ? block->LayoutAt(level) : nullptr;
+    if (layout == nullptr)
+        return;
+    std::vector<std::uint8_t> image = sim.GetBlockImage(index).value_or(PowerUpImage(*layout));
+    for (const auto& [subIndex, value] : fields) {
+        const std::optional<CatalogField> field = FieldAt(*layout, subIndex);
+        if (!field || (field->bytes != 2 && field->bytes != 4) || image.size() < field->offset + field->bytes)
+            continue;
+        for (std::size_t i = 0; i < field->bytes; ++i)
+            image[field->offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    SealChecksum(*layout, image);
+    sim.SetBlockImage(index, std::move(image));
+}
+
 void SetMotorType(DriveSimulator& sim, std::uint32_t level, std::uint16_t type)
 {
-    const std::optional<CatalogBlock> block = FindCatalogBlock(kCurrentLoopIndex);
-    const CatalogLayout* layout = block ? block->LayoutAt(level) : nullptr;
-    if (layout == nullptr || level < 3)
+    if (level < 3)
         return;
-    const std::optional<CatalogField> field = FieldAt(*layout, level >= 28 ? 15 : 16);
-    if (!field || field->bytes != 2)
+    PutFields(sim, kCurrentLoopIndex, level, {{static_cast<std::uint8_t>(level >= 28 ? 15 : 16), type}});
+}
+
+std::uint32_t SingleBits(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The current limits are the power board's own: peak and continuous current
+// at its ratings, the peak held for the longest time the board allows, and
+// the fold-back to the continuous current over the longest transition it
+// allows (milliseconds). The drive's current unit: 2^14 counts are twice
+// the rated peak current. The oldest firmware has the torque and flux
+// offsets before the limits; from level 3 the flux offset is gone. The
+// motor is rated for them: its maximum and continuous currents (amperes,
+// IEEE single bits) are the same ratings.
+void SetCurrentLimits(DriveSimulator& sim, std::uint32_t level, const DriveProfile& profile)
+{
+    if (profile.ratedPeakCurrent == 0)
         return;
-    std::vector<std::uint8_t> image = sim.GetBlockImage(kCurrentLoopIndex).value_or(PowerUpImage(*layout));
-    PutWord(image, field->offset, type);
-    sim.SetBlockImage(kCurrentLoopIndex, std::move(image));
+    constexpr double kCountsAtRatedPeak = 8192.0;
+    const double continuous =
+        std::min(kCountsAtRatedPeak * profile.ratedContinuousCurrent / profile.ratedPeakCurrent, 32767.0);
+    const std::uint8_t peakField = level >= 3 ? 4 : 5;
+    PutFields(sim, kCurrentLoopIndex, level,
+              {{peakField, static_cast<std::uint32_t>(kCountsAtRatedPeak)},
+               {static_cast<std::uint8_t>(peakField + 1), DriveProfile::kMaximumPeakCurrentTime},
+               {static_cast<std::uint8_t>(peakField + 2), static_cast<std::uint32_t>(continuous)},
+               {static_cast<std::uint8_t>(peakField + 3), DriveProfile::kMaximumPeakToContinuousTime}});
+    PutFields(sim, kMotorDataIndex, level,
+              {{kMotorMaximumCurrentField, SingleBits(profile.ratedPeakCurrent * 0.1f)},
+               {kMotorContinuousCurrentField, SingleBits(profile.ratedContinuousCurrent * 0.1f)}});
 }
 
 }  // namespace
@@ -74,6 +131,7 @@ DriveSetup DriveSetup::ProfileOnly(DriveProfile profile, std::map<std::uint16_t,
     setup.baseImages = std::move(baseImages);
     setup.name = std::nullopt;
     setup.linkBlock = false;
+    setup.currentLimits = false;
     return setup;
 }
 
@@ -114,6 +172,8 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
     }
     if (setup_.motorType)
         SetMotorType(sim_, level, *setup_.motorType);
+    if (setup_.currentLimits)
+        SetCurrentLimits(sim_, level, profile);
 
     const DriveBehaviours& b = setup_.behaviours;
     if (b.storage)

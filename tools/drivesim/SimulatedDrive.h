@@ -78,6 +78,11 @@ struct DriveSetup {
     // The motor type code in the current loop block; none leaves the
     // catalog's power-up value.
     std::optional<std::uint16_t> motorType;
+    // Whether the current loop block holds the power board's current
+    // limits (peak, continuous and their times) and the stored motor data
+    // a motor rated for them, so that the drive can turn its motor at once;
+    // false leaves the catalog's power-up values, 0.
+    bool currentLimits = true;
     // The serial address the drive keeps: none answers every address (and
     // its link block says 63).
     std::optional<std::uint8_t> address;

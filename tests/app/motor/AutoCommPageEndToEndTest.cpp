@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -46,7 +47,9 @@
 #include "app/resources/AutoCommViewResources.h"
 #include "app/resources/WiringCheckResources.h"
 #include "app/shell/MainFrame.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ComBSTR.h"
+#include "platform/com/TextConversion.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/VirtualKeys.h"
@@ -206,7 +209,9 @@ protected:
     }
     // The program connected on the virtual clock, with the motor data of
     // the drive's motor as the Motor page leaves them.
-    std::unique_ptr<TestApp> StartOnMotor()
+    // With `setCurrentLimit` false the continuous current limit stays the
+    // drive's own.
+    std::unique_ptr<TestApp> StartOnMotor(bool setCurrentLimit = true)
     {
         auto app = StartWithProjectOnPort(sim.StartPty());
         if (!app->IsServerReady())
@@ -224,7 +229,8 @@ protected:
         EXPECT_EQ(pellix->SetParameterString(0x1E000D, CComBSTR(std::string_view("120")), &error), S_OK);
         EXPECT_EQ(pellix->SetParameterValueFloat(0x240021, 10.0f, &error), S_OK);
         EXPECT_EQ(pellix->SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
-        EXPECT_EQ(pellix->SetParameterValueDouble(0x30008, 2.0, &error), S_OK);
+        if (setCurrentLimit)
+            EXPECT_EQ(pellix->SetParameterValueDouble(0x30008, 2.0, &error), S_OK);
         qvx_motor::SendAutoCommutationData(pellix.p, qvx_motor::AutoCommutationViewDefaults());
         return app;
     }
@@ -611,6 +617,68 @@ TEST_F(AutoCommPageEndToEndTest, ACancelDuringTheRunRestoresTheDriveAndWritesNoR
     EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), kept);
     EXPECT_TRUE(StoreSteps().empty());
     ClosePage(view);
+    pellix.Release();
+    app->ExitInstance();
+}
+
+// The drive as built has current limits: a run needs nothing set first.
+// Its results stay in the page: closing the page without Apply writes
+// nothing to the drive and leaves the server's record and values as they
+// were before the run.
+TEST_F(AutoCommPageEndToEndTest, ARunAtTheDrivesOwnCurrentFindsTheMotorAndAClosedPageKeepsNothingOfIt)
+{
+    auto app = StartOnMotor(false);
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    const auto hallPhasing = [&] {
+        BSTR text = nullptr;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix->GetParameterString(0x1E000D, &text, &error), S_OK);
+        const std::string phasing = qvx::com::utf16ToUtf8(qvx::com::bstrView(text));
+        SysFreeString(text);
+        return phasing;
+    };
+    const auto commutationValues = [&] {
+        std::vector<LONG> values;
+        for (const LONG code : {0x30010, 0x3002C, 0x30012, 0x3001E, 0x3001F, 0x30020, 0x30021, 0x30022, 0x30023,
+                                0x30024, 0x30025, 0x30026, 0x30015, 0x30016, 0x30017, 0x30018, 0x2D0003}) {
+            LONG value = -1;
+            PARAMETER_ERRORS error{};
+            EXPECT_EQ(pellix->GetParameterValueInt(code, &value, &error), S_OK);
+            values.push_back(value);
+        }
+        return values;
+    };
+    CAutoCommDataConfirmationView* view = OpenPage(*app);
+    ASSERT_NE(view, nullptr);
+    const qvx_motor::AutoCommutationBytes kept = qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix));
+    const std::vector<LONG> valuesBefore = commutationValues();
+    ASSERT_EQ(hallPhasing(), "120");
+
+    DriveDialogs();
+    dialogsShown.clear();
+    const std::size_t shown = boxes->ShownBoxes().size();
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AC_START, BN_CLICKED), 0);
+    PumpEvents();
+    const std::vector<std::string> texts = ShownSince(shown);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.front().find("each direction at 10.00 Amps."), std::string::npos) << texts.front();
+    ASSERT_EQ(dialogsShown, (std::vector<UINT>{IDD_AUTOCOMM_PROGRESS, IDD_AUTOCOMM_TRAVEL}));
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_ENCODER), BST_CHECKED);
+    EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_HALLS), BST_CHECKED);
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_RESOLUTION), "4000");
+
+    ReadBlock(pellix, 0x400D0000);
+    sim.ClearJournal();
+    ClosePage(view);
+    ReadBlock(pellix, 0x400D0000);
+    EXPECT_EQ(WrittenBlocks(sim), std::vector<std::uint16_t>{});
+    EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), kept);
+    EXPECT_EQ(commutationValues(), valuesBefore);
+    EXPECT_EQ(hallPhasing(), "120");
+    EXPECT_TRUE(StoreSteps().empty());
     pellix.Release();
     app->ExitInstance();
 }

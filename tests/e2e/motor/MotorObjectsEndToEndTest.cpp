@@ -21,6 +21,7 @@ constexpr std::uint32_t kOptionCode = 0x2C000C;
 constexpr std::uint32_t kPoles = 0x1E000F;
 constexpr std::uint32_t kPeakCurrent = 0x1E0007;
 constexpr std::uint32_t kPeakLimit = 0x30006;
+constexpr std::uint32_t kContinuousLimit = 0x30008;
 constexpr std::uint32_t kWhole = 0x30014;
 constexpr std::uint32_t kDenominator = 0x3001C;
 constexpr std::uint32_t kNumerator = 0x3001D;
@@ -120,8 +121,12 @@ TEST_F(MotorObjectsEndToEnd, AppliedMotorAndFeedbackLandInTheDrivesBlocksAndRead
     EXPECT_EQ(DriveInt(kSyncCount), 0);
     EXPECT_EQ(DriveInt(kVelocityCode), 0x0202);
     EXPECT_EQ(DriveInt(kPageDistance), 3);
-    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    // The drive's own continuous current limit (its power board's rating)
+    // is above the motor's continuous current too: both limits come down.
+    ASSERT_EQ(boxes->ShownBoxes().size(), 2u);
     EXPECT_EQ(boxes->ShownBoxes()[0].text, "Peak current limit was set to motor peak current");
+    EXPECT_EQ(boxes->ShownBoxes()[1].text, "Continuous current limit was set to motor continuous current");
+    EXPECT_NEAR(qvx_motor::GetDouble(kContinuousLimit), 2.0, 1e-3);
 
     // The server's cache forgets, and a second connection reads the drive.
     qvx_motor::SetInt(kWhole, 7);

@@ -26,6 +26,8 @@ public:
     PELLIX_COMMUNICATION_INTERFACES GetLinkInterfaceType() const override
     {
         CheckStoreLockFree();
+        if (whileAskedForType)
+            whileAskedForType(store_);
         return type_;
     }
     bool QueueParameterRead(uint32_t id) override
@@ -71,6 +73,9 @@ public:
 
     // What the drive answers while the store waits; runs on another thread.
     std::function<void(CDriveParameterStore&)> replies;
+    // What the communication thread does while the store asks for the
+    // interface type; runs on the asking thread, which holds no store lock.
+    std::function<void(CDriveParameterStore&)> whileAskedForType;
     std::vector<uint32_t> queuedReads;
     std::vector<int32_t> pollingIntervals;
     std::chrono::milliseconds waitedFor{0};

@@ -215,3 +215,54 @@ TEST(StoreKdfProject, TakingOverAProjectNeitherCallsTheLinkNorWaitsUnderTheStore
     EXPECT_EQ(link.pollingIntervals, std::vector<int32_t>{35});
     EXPECT_FALSE(link.calledUnderStoreLock);
 }
+
+// A reply unpacked while a project is saved (here the drive's power board,
+// whose lower ratings change the current scale, arriving when the save asks
+// the link for its type) lands in the image the save corrects and writes:
+// the file holds the corrected currents with the board they were corrected
+// for, and opens again. A save that corrected one image and wrote another
+// held currents above the board's ratings and could not be opened.
+TEST(StoreKdfProject, AReplyUnpackedDuringASaveIsCorrectedWithTheRestAndTheProjectOpensAgain)
+{
+    TempFolder folder;
+    const std::string version = "X 2048.0";
+    CDriveParameterStore drive;
+    ASSERT_EQ(drive.ApplyFirmwareVersion(version, false), 1);
+    drive.powerBoardValues.ratedPeakCurrent = 200;
+    drive.powerBoardValues.ratedContinuousCurrent = 100;
+    const ByteList powerBoardImage = drive.GetPackedBytes(CPowerBoardValues::kBlockId);
+    ASSERT_FALSE(powerBoardImage.empty());
+
+    CDriveParameterStore store;
+    ASSERT_EQ(store.ApplyFirmwareVersion(version, false), 1);
+    // Limits the default board (30 A peak, 15 A continuous) and the motor allow.
+    store.storedMotorData.motorMaximumCurrent = 30.0f;
+    store.storedMotorData.motorContinuousRatedCurrent = 15.0f;
+    store.currentLoopControlData.peakCurrentLimit = 30.0;
+    store.currentLoopControlData.continuousCurrentLimit = 15.0;
+    FakeStoreLink link(store);
+    store.AttachLink(&link);
+    int unpacked = 0;
+    link.whileAskedForType = [&](CDriveParameterStore& s) {
+        if (unpacked++ == 0) {
+            EXPECT_EQ(s.UnpackReply(CPowerBoardValues::kBlockId, powerBoardImage, 0), PARAMETER_OK);
+        }
+    };
+
+    const ProjectResult saved = SaveProject(store, folder.Path("busy.kdf"));
+    ASSERT_TRUE(saved.ok) << saved.messages;
+    ASSERT_GT(unpacked, 0) << "the save never asked the link while it ran";
+    EXPECT_FALSE(link.calledUnderStoreLock);
+    EXPECT_EQ(store.powerBoardValues.ratedPeakCurrent, 200u);
+    EXPECT_DOUBLE_EQ(store.currentLoopControlData.peakCurrentLimit, 20.0);
+    EXPECT_DOUBLE_EQ(store.currentLoopControlData.continuousCurrentLimit, 10.0);
+    const std::string text = folder.Read("busy.kdf");
+    EXPECT_NE(text.find("Rated_Peak_Current=200\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Peak_Current_Limit=20\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Continuous_Current_Limit=10\r\n"), std::string::npos);
+
+    CDriveParameterStore opened;
+    const ProjectResult read = OpenProject(opened, folder.Path("busy.kdf"));
+    EXPECT_TRUE(read.ok) << read.messages;
+    EXPECT_FALSE(folder.Exists("busy.log"));
+}

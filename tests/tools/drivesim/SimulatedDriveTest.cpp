@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/SimFrame.h"
@@ -135,6 +138,72 @@ TEST(SimulatedDrive, TheStatusWordsShowCommandedStopsASensorErrorAndARunningPhas
     sim.NoteAccess(0x03, false);
     EXPECT_FALSE(procedures.PhaseDetectRunning());
     EXPECT_EQ(Word(PresentStatus(sim), 3) & 0x0800, 0);
+}
+
+// The current loop block holds the power board's limits from the start, so
+// that the drive can turn its motor before anyone sets them: peak current,
+// its hold time, continuous current and fold-back time, in the drive's
+// current unit (2^14 counts are twice the rated peak current), wherever the
+// level lays them out, with a motor rated for them. A drive of the
+// profile's images alone keeps 0.
+TEST(SimulatedDrive, ItsCurrentLimitsAreThePowerBoardsRatings)
+{
+    struct Row {
+        std::uint32_t level;
+        std::uint16_t ratedPeak;
+        std::uint16_t ratedContinuous;
+        std::size_t peakWord;  // the continuous current two words on
+        std::uint16_t continuousCounts;
+    };
+    const Row rows[] = {
+        {54, 200, 100, 3, 4096},
+        {28, 200, 100, 3, 4096},
+        {3, 300, 100, 3, 2730},
+        // The oldest firmware has the flux offset before the limits.
+        {2, 200, 50, 4, 2048},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.level);
+        DriveSetup setup = DriveSetup::Bare();
+        setup.profile.featureLevel = row.level;
+        setup.profile.ratedPeakCurrent = row.ratedPeak;
+        setup.profile.ratedContinuousCurrent = row.ratedContinuous;
+        SimulatedDrive drive(setup);
+        const Bytes image = drive.Sim().GetBlockImage(0x34).value_or(Bytes{});
+        ASSERT_GE(image.size(), 2 * row.peakWord + 8);
+        EXPECT_EQ(Word(image, row.peakWord), 8192);
+        EXPECT_EQ(Word(image, row.peakWord + 1), drivesim::DriveProfile::kMaximumPeakCurrentTime);
+        EXPECT_EQ(Word(image, row.peakWord + 2), row.continuousCounts);
+        EXPECT_EQ(Word(image, row.peakWord + 3), drivesim::DriveProfile::kMaximumPeakToContinuousTime);
+        // The words before the limits stay as the catalog lays them out.
+        for (std::size_t word = 0; word < row.peakWord; ++word)
+            EXPECT_EQ(Word(image, word), 0) << word;
+        // The motor is rated for them: its maximum and continuous currents
+        // in amperes, after the two texts and five other ratings.
+        const std::optional<drivesim::CatalogBlock> block = drivesim::FindCatalogBlock(0xE3);
+        ASSERT_TRUE(block.has_value());
+        const drivesim::CatalogLayout* layout = block->LayoutAt(row.level);
+        ASSERT_NE(layout, nullptr);
+        const Bytes motor = drive.Sim().GetBlockImage(0xE3).value_or(Bytes{});
+        const auto rating = [&](std::uint8_t subIndex) {
+            const std::optional<drivesim::CatalogField> field = drivesim::FieldAt(*layout, subIndex);
+            float value = -1;
+            if (field && field->bytes == 4 && motor.size() >= field->offset + 4)
+                std::memcpy(&value, motor.data() + field->offset, 4);
+            return value;
+        };
+        EXPECT_FLOAT_EQ(rating(8), row.ratedPeak * 0.1f);
+        EXPECT_FLOAT_EQ(rating(11), row.ratedContinuous * 0.1f);
+        Bytes sealed = motor;
+        drivesim::SealChecksum(*layout, sealed);
+        EXPECT_EQ(sealed, motor) << "the CRC word covers the ratings";
+    }
+
+    SimulatedDrive profileOnly(DriveSetup::ProfileOnly(drivesim::DriveProfile{}));
+    const Bytes image = profileOnly.Sim().GetBlockImage(0x34).value_or(Bytes{});
+    ASSERT_GE(image.size(), 14u);
+    for (std::size_t word = 3; word < 7; ++word)
+        EXPECT_EQ(Word(image, word), 0) << word;
 }
 
 }  // namespace
