@@ -343,6 +343,16 @@ void CFirmwareBurn::PostText(std::string text)
     statuses_.push_back(current_);
 }
 
+void CFirmwareBurn::PostEnd(const std::vector<BurnStatus>& statuses, int32_t progress)
+{
+    std::lock_guard guard(lock_);
+    for (const BurnStatus& status : statuses) {
+        current_ = status;
+        statuses_.push_back(current_);
+    }
+    progress_ = progress;
+}
+
 void CFirmwareBurn::SetProgress(int32_t progress)
 {
     std::lock_guard guard(lock_);

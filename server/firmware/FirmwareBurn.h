@@ -169,6 +169,10 @@ protected:
     void PostStatus(int32_t code, std::string text);
     // Posts a text with the current code.
     void PostText(std::string text);
+    // Posts the statuses that end an update, in order, and sets the
+    // progress figure in one hold of the engine's lock: a caller's poll
+    // never finds the end without its progress.
+    void PostEnd(const std::vector<BurnStatus>& statuses, int32_t progress);
     // Current status := (0, empty); the queue is emptied. Returns the status.
     BurnStatus ClearStatus();
     BurnStatus CurrentStatus() const;

@@ -478,14 +478,17 @@ void CFirmwareBurn::Step(int32_t state)
         if (RebootDrive(3) == 0) {
             link_->DrainQueue();
         } else {
-            PostStatus(ERRORS_NO_ERROR, rateText_);
+            // The rate text ends a reconfiguration for a caller without a
+            // file name; the program takes it as the end only with the
+            // progress at 100, so both change in one step.
+            std::vector<BurnStatus> end{{ERRORS_NO_ERROR, rateText_}};
             if (completed_ != 0) {
                 if (kindsToUpdate_ != 0)
-                    PostStatus(ERRORS_NO_ERROR, kCompletionText);
+                    end.push_back({ERRORS_NO_ERROR, kCompletionText});
                 else if (kindsCurrent_ != 0)
-                    PostStatus(ERRORS_NO_ERROR, kCurrentText);
+                    end.push_back({ERRORS_NO_ERROR, kCurrentText});
             }
-            SetProgress(100);
+            PostEnd(end, 100);
         }
         link_->SetNormalTimeOut();
         uint32_t ticket = link_->QueueVerifiedRead(kOperationalModeId);
@@ -524,10 +527,10 @@ void CFirmwareBurn::FinishUpdate(bool addCurrentText)
         ScheduleStep(500);
         return;
     }
-    PostStatus(ERRORS_NO_ERROR, rateText_);
+    std::vector<BurnStatus> end{{ERRORS_NO_ERROR, rateText_}};
     if (kindsToUpdate_ != 0 && completed_ != 0)
-        PostStatus(ERRORS_NO_ERROR, kCompletionText);
+        end.push_back({ERRORS_NO_ERROR, kCompletionText});
     else if (addCurrentText && kindsCurrent_ != 0)
-        PostStatus(ERRORS_NO_ERROR, kCurrentText);
-    SetProgress(100);
+        end.push_back({ERRORS_NO_ERROR, kCurrentText});
+    PostEnd(end, 100);
 }

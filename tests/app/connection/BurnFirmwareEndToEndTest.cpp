@@ -18,8 +18,9 @@
 #include "tests/e2e/firmware/BurnStationSupport.h"
 #include "tools/drivesim/BootLoader.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <thread>
+#include <vector>
 
 #include <QApplication>
 
@@ -108,6 +109,13 @@ protected:
         return services;
     }
 
+    // The clock of a burn's waits, the server's and the dialog's, with the
+    // test's thread taking part; it and the link's reply clock outlive the
+    // server object (declared before the rig). Only the burns use them.
+    CVirtualBurnClock burnClock;
+    CVirtualBurnClock::Participant self{burnClock};
+    burnstation::LinkReplyClock replyClock{burnClock};
+    drivesim::SimulatorStats sent;
     adapterrig::AdapterRig rig;
     std::shared_ptr<ScriptedMessageBox> boxes;
 };
@@ -156,17 +164,45 @@ TEST_F(BurnFirmwareEndToEnd, ASilentDriveDelaysTheDialogByTheDeadlineOnly)
 
 namespace {
 
-// A burn through the real server in real time (about a minute: the
-// engine's and the dialog's fixed waits): the dialog's timer 20 is advanced
-// by hand every 20 ms of real time.
+// The dialog's pauses on the burn's clock, each kept with its length.
+class BurnClockPauses : public qvx_drive::IDriveClock {
+public:
+    explicit BurnClockPauses(CVirtualBurnClock& clock) : clock_(clock) {}
+    int64_t NowMilliseconds() override { return clock_.Elapsed(); }
+    void SleepMilliseconds(int milliseconds) override
+    {
+        if (milliseconds <= 0)
+            return;
+        pauses_.push_back(milliseconds);
+        clock_.WaitUntil(clock_.After(std::chrono::milliseconds(milliseconds)), [] { return false; });
+    }
+    const std::vector<int>& Pauses() const { return pauses_; }
+
+private:
+    CVirtualBurnClock& clock_;
+    std::vector<int> pauses_;
+};
+
+// A burn through the real server object in virtual time: the engine's
+// steps and sleeps, the communication thread's reply waits, the dialog's
+// pauses and its timer 20 (advanced by hand by each period) all wait on one
+// clock, which moves only while the link has nothing queued or in flight.
+// The drive stays silent for 4 s of that clock after each reboot it
+// answered, so a wait for the reboot that fell short would leave the mode
+// read after it unanswered.
 class BurnFirmwareEndToEndBurn : public BurnFirmwareEndToEnd {
 protected:
+    static constexpr std::chrono::milliseconds kRebootSilence{4000};
+
     void SetUp() override
     {
         BurnFirmwareEndToEnd::SetUp();
         previousTimers = SetTimerService(timers);
         SetFileDialogService(files);
         boot = std::make_unique<drivesim::BootLoader>(rig.Sim());
+        boot->SetRebootSilence(kRebootSilence, [this] { return burnClock.Now(); });
+        burnstation::FollowDrive(replyClock, rig.Sim(), sent);
+        burnstation::UseClocks(static_cast<CPellix*>(rig.pellix.p)->Session(), burnClock, replyClock);
         // A single MAIN segment in a folder whose name has capitals.
         KffSegment segment;
         segment.beginLine = "[MAIN SEGMENT BEGIN]";
@@ -186,7 +222,7 @@ protected:
     // ends. Answers the reset question with `answer`.
     void Burn(int answer, bool closeOnCompletion)
     {
-        BurnFirmwareServices services = Services(nullptr);
+        BurnFirmwareServices services = Services(&pauses);
         services.startDirectory = start.Path();
         CBurnFirmware dialog(services);
         ASSERT_FALSE(dialog.ConstructionFailed());
@@ -215,7 +251,7 @@ protected:
                 const UINT period = timers->Interval(d.GetSafeHwnd(), 20);
                 if (period == 0)
                     break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                burnClock.WaitUntil(burnClock.After(std::chrono::milliseconds(period)), [] { return false; });
                 timers->Advance(period);
             }
             ended = d.HasEnded();
@@ -226,6 +262,13 @@ protected:
         dialog.DoModal();
         CDialog::SetModalDriver({});
         burned = dialog.HasBurned();
+    }
+
+    // The dialog's last `count` pauses, in milliseconds of the burn's clock.
+    std::vector<int> LastPauses(std::size_t count) const
+    {
+        const std::vector<int>& all = pauses.Pauses();
+        return std::vector<int>(all.end() - static_cast<std::ptrdiff_t>(std::min(count, all.size())), all.end());
     }
 
     // Writes of the operational-mode block the drive took.
@@ -239,6 +282,7 @@ protected:
         return count;
     }
 
+    BurnClockPauses pauses{burnClock};
     std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>();
     std::size_t modeWritesAtQuestion = 0;
     std::shared_ptr<ITimerService> previousTimers;
@@ -266,6 +310,9 @@ TEST_F(BurnFirmwareEndToEndBurn, AnsweredYesTheServerReconfiguresAndTheDialogSee
     const std::string end = "Drive communication rate is 115200 bits/s.\r\n  Updating firmware completed.";
     ASSERT_GE(status.size(), end.size());
     EXPECT_EQ(status.substr(status.size() - end.size()), end);
+    // After the server's end the dialog pauses 3 s before the drive-data
+    // users resume.
+    EXPECT_EQ(LastPauses(1), std::vector<int>{3000});
 }
 
 TEST_F(BurnFirmwareEndToEndBurn, AnsweredNoTheDialogRebootsAndWritesTheProjectBack)
@@ -284,6 +331,9 @@ TEST_F(BurnFirmwareEndToEndBurn, AnsweredNoTheDialogRebootsAndWritesTheProjectBa
               "Reconfiguring drive:\r\n    Rebooting the drive.\r\n    Writing the project to the drive.\r\n    "
               "Storing the drive parameters.\r\n  Drive communication rate is 115200 bits/s.\r\n  Updating "
               "firmware completed.");
+    // The dialog's own reboot: 5 s for the drive to come back, 200 ms for
+    // the mode read after it, then 3 s before the drive-data users resume.
+    EXPECT_EQ(LastPauses(3), (std::vector<int>{5000, 200, 3000}));
 }
 
 }  // namespace

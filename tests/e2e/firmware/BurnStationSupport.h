@@ -17,6 +17,7 @@
 #include "server/session/DriveSession.h"
 #include "tests/server/firmware/VirtualBurnClock.h"
 #include "tools/drivesim/BootLoader.h"
+#include "tools/drivesim/DriveSimulator.h"
 
 namespace burnstation {
 
@@ -117,6 +118,21 @@ private:
     std::function<Reply()> reply_;
     std::atomic<bool> unanswered_{false};
 };
+
+// A drive the simulator plays on a serial or Ethernet link: a request is
+// answered once the drive's answer count has moved since it went out, and
+// unanswered once its count of requests it chose not to answer has.
+inline void FollowDrive(LinkReplyClock& replyClock, drivesim::DriveSimulator& sim, drivesim::SimulatorStats& sent)
+{
+    replyClock.SetDrive([&sim, &sent] { sent = sim.Stats(); },
+                        [&sim, &sent] {
+                            const drivesim::SimulatorStats now = sim.Stats();
+                            if (now.answers > sent.answers)
+                                return LinkReplyClock::Reply::Answered;
+                            return now.unanswered > sent.unanswered ? LinkReplyClock::Reply::Unanswered
+                                                                    : LinkReplyClock::Reply::InFlight;
+                        });
+}
 
 // Gives the session's engine and communication thread the clocks; time
 // moves only while the manager has nothing queued or in flight, or waits

@@ -102,14 +102,7 @@ public:
             // reads its answer: nothing is in flight before that read.
             replyClock_.SetDrive([] {}, [] { return LinkReplyClock::Reply::Answered; });
         } else {
-            replyClock_.SetDrive([this, sim] { sent_ = sim->Stats(); },
-                                 [this, sim] {
-                                     const drivesim::SimulatorStats now = sim->Stats();
-                                     if (now.answers > sent_.answers)
-                                         return LinkReplyClock::Reply::Answered;
-                                     return now.unanswered > sent_.unanswered ? LinkReplyClock::Reply::Unanswered
-                                                                              : LinkReplyClock::Reply::InFlight;
-                                 });
+            FollowDrive(replyClock_, *sim, sent_);
         }
         UseClocks(session, clock_, replyClock_);
     }
