@@ -181,7 +181,11 @@ std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
             const std::size_t room = kDriveBufferPoints - inDrive;
             const std::size_t waiting = store->PvtQueueSize(can);
             bool stopped = false;
-            if (room == kDriveBufferPoints && waiting == 0) {
+            // A drive that took the end point of a profile before this
+            // poll (late points after an underrun go at once) reports an
+            // empty buffer too: the motion is complete only once the
+            // closing zero-time point went out, so that one is still sent.
+            if (room == kDriveBufferPoints && waiting == 0 && !store->PvtIsClosingPointOwed(can)) {
                 // The motion is complete.
                 pollingEnabled_ = false;
                 endSeen_ = false;

@@ -90,6 +90,9 @@ public:
     virtual void PvtPeekPoint(bool /*can*/, std::size_t /*n*/) {}
     virtual void PvtConsumePoints(bool /*can*/, std::size_t /*pointsInDrive*/, std::size_t /*n*/) {}
     virtual bool PvtIsFrontPointPending() { return false; }
+    // The end point of a profile went out with a time and its closing
+    // zero-time point has not been appended yet.
+    virtual bool PvtIsClosingPointOwed(bool /*can*/) { return false; }
 
     // The answer of UnpackReplySince when the data were dropped.
     static constexpr std::int32_t kUnpackSkipped = -1;

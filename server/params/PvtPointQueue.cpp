@@ -28,6 +28,7 @@ PvtPointQueue::PvtPointQueue(const PvtPointQueue& other) : form_(other.form_)
     historyA_ = other.historyA_;
     historyB_ = other.historyB_;
     started_ = other.started_;
+    closingOwed_ = other.closingOwed_;
 }
 
 PvtPointQueue& PvtPointQueue::operator=(const PvtPointQueue& other)
@@ -43,6 +44,7 @@ PvtPointQueue& PvtPointQueue::operator=(const PvtPointQueue& other)
         historyA_ = other.historyA_;
         historyB_ = other.historyB_;
         started_ = other.started_;
+        closingOwed_ = other.closingOwed_;
     }
     return *this;
 }
@@ -87,6 +89,8 @@ void PvtPointQueue::ClearPvtQueue()
 {
     auto held = Lock();
     points.clear();
+    // What was dropped is not closed.
+    closingOwed_ = false;
     if (form_ == Form::Can) {
         counter_ = current_.sequenceNumber & 0xFF;
         ++current_.sequenceNumber;
@@ -97,8 +101,14 @@ void PvtPointQueue::ClearPvtQueue()
 
 void PvtPointQueue::ClearSentPoints()
 {
-    std::lock_guard held(sentLock_);
-    sent_.clear();
+    {
+        std::lock_guard held(sentLock_);
+        sent_.clear();
+    }
+    // The drive's buffer is being cleared: a profile cut short is not
+    // closed afterwards.
+    auto held = Lock();
+    closingOwed_ = false;
 }
 
 void PvtPointQueue::PeekPvtPoint(std::size_t n)
@@ -108,8 +118,10 @@ void PvtPointQueue::PeekPvtPoint(std::size_t n)
         return;
     n = std::clamp<std::size_t>(n, 1, points.size());
     const PvtPointRecord& point = points[n - 1];
-    if (form_ == Form::Can || point.kind == kDataPoint)
+    if (form_ == Form::Can || point.kind == kDataPoint) {
         current_ = point;
+        closingOwed_ = point.state == kEndPoint && point.time != 0;
+    }
 }
 
 std::size_t PvtPointQueue::AppendRepeatedPoints(std::size_t n)
@@ -120,6 +132,7 @@ std::size_t PvtPointQueue::AppendRepeatedPoints(std::size_t n)
         current_.sequenceNumber = counter_;
         counter_ = 0;
         points.push_back(current_);
+        closingOwed_ = false;
         return 1;
     }
     if (current_.state != kConstantVelocity && current_.state != kRepeat)
@@ -131,6 +144,12 @@ std::size_t PvtPointQueue::AppendRepeatedPoints(std::size_t n)
         counter_ = (counter_ + 1) % kSequenceModulo;
     }
     return n;
+}
+
+bool PvtPointQueue::IsClosingPointOwed() const
+{
+    auto held = Lock();
+    return closingOwed_ && current_.state == kEndPoint && current_.time != 0;
 }
 
 bool PvtPointQueue::IsFrontPointPending() const

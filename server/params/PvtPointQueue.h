@@ -31,7 +31,8 @@ struct PvtPointRecord {
 // point at the back, no command points).
 //
 // Locks: the point-queue lock (Lock()) guards the points, the counter, the
-// clear word, the current point and the started flag; the sent-queue lock
+// clear word, the current point, the closing point owed and the started
+// flag; the sent-queue lock
 // guards the sent points and the history. ConsumePoints holds both, the
 // sent-queue lock first; nothing else holds both.
 class PvtPointQueue {
@@ -82,6 +83,10 @@ public:
     // repeat state, `n` copies moved on by the relative position each.
     // Returns how many points were appended.
     std::size_t AppendRepeatedPoints(std::size_t n);
+    // The last point chosen for sending ended a profile with a time, and
+    // its closing zero-time copy was not appended yet (nor the queue
+    // emptied since): the stream still owes the drive that point.
+    bool IsClosingPointOwed() const;
     // Serial form: a command point waits at the front.
     bool IsFrontPointPending() const;
     // Walks at most `n` points from the front and stops after the first
@@ -122,5 +127,6 @@ private:
     PvtPointRecord historyA_ = NoPoint();  // guarded by sentLock_
     PvtPointRecord historyB_ = NoPoint();  // guarded by sentLock_
     bool started_ = false;
+    bool closingOwed_ = false;
     mutable std::mutex sentLock_;
 };

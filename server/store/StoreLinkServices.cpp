@@ -163,3 +163,8 @@ bool CStoreLinkServices::PvtIsFrontPointPending()
 {
     return PvtQueue(false).IsFrontPointPending();
 }
+
+bool CStoreLinkServices::PvtIsClosingPointOwed(bool can)
+{
+    return PvtQueue(can).IsClosingPointOwed();
+}

@@ -44,6 +44,7 @@ public:
     void PvtPeekPoint(bool can, std::size_t n) override;
     void PvtConsumePoints(bool can, std::size_t pointsInDrive, std::size_t n) override;
     bool PvtIsFrontPointPending() override;
+    bool PvtIsClosingPointOwed(bool can) override;
 
 private:
     PvtPointQueue& PvtQueue(bool can);

@@ -111,6 +111,85 @@ TEST_F(PvtStream, AStreamOf300PointsRunsToItsEndPointThroughTheSixteenPointBuffe
     EXPECT_TRUE(WaitFor([&] { return generator.Starts() > starts; }, 10s)) << generator.Starts() << " starts";
 }
 
+// A profile whose last points are queued after the drive ran dry: the
+// underrun ends the motion as complete (spooler off, run flag cleared), the
+// late points go out once queued, and the closing zero-time copy of the end
+// point follows them, though the starved drive takes them at once and
+// reports an empty buffer to the next poll. Without the closing point the
+// drive's motion never ends.
+TEST(PvtLateEnd, PointsQueuedAfterAnUnderrunAreFollowedByTheClosingZeroTimePoint)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t level;  // 0: the default drive, which has the quick status
+        int latePoints;       // the last of them is the end point
+    };
+    const Case cases[] = {
+        {"quick status, only the end point late", 0, 1},
+        {"quick status, four points late", 0, 4},
+        {"no quick status, only the end point late", 10, 1},
+        {"no quick status, four points late", 10, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig(c.level == 0 ? drivesim::DriveProfile{} : sessionrig::ProfileOfLevel(c.level));
+        ASSERT_TRUE(rig.Connect());
+        rig.Store().SetParameterValueDouble(0x190023, kSamplingKhz);
+        drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
+        CDriveSession& session = rig.Session();
+        ASSERT_EQ(session.IsAvailable(0x510000), c.level == 0);
+        session.InitializePvt();
+
+        std::vector<PvtDataStruct> points;
+        for (int i = 0; i < 3 + c.latePoints; ++i)
+            points.push_back(ClientPoint(10.0 * i, 100.0, 0.004));
+        points.back().PvtState = static_cast<PVT_STATE>(3);
+        ASSERT_EQ(session.SendPvtPointsToDrive(points.data(), 3), SPOOLER_OK);
+        session.StartPvtMotion(0);
+        // The drive runs dry after the head of the profile: the spooler
+        // takes the empty buffer and queue for a complete motion.
+        ASSERT_TRUE(generator.WaitConsumed(3, 10s));
+        ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 10s));
+        ASSERT_EQ(generator.Underruns(), 1u);
+        ASSERT_TRUE(generator.Running());
+        EXPECT_FALSE(session.Store().pvtData.pointQueue.IsStarted());
+
+        // The rest comes late.
+        ASSERT_EQ(session.SendPvtPointsToDrive(points.data() + 3, c.latePoints), SPOOLER_OK);
+        EXPECT_TRUE(WaitFor([&] { return generator.Received().size() == points.size() + 1; }, 5s))
+            << generator.Received().size() << " points received";
+        EXPECT_TRUE(generator.WaitConsumed(points.size() + 1, 5s));
+        EXPECT_FALSE(generator.Running()) << "the drive's motion never ended";
+        ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 10s));
+        ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+
+        const std::vector<drivesim::PvtPoint> received = generator.Received();
+        ASSERT_EQ(received.size(), points.size() + 1);
+        for (std::size_t i = 0; i < received.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::size_t of = std::min(i, points.size() - 1);
+            EXPECT_EQ(received[i].position, static_cast<std::int32_t>(points[of].Position_Abs));
+            EXPECT_EQ(received[i].sequence, i);
+            EXPECT_EQ(received[i].time, i < points.size() ? 16 : 0);
+        }
+        EXPECT_EQ(generator.Consumed().size(), received.size());
+        EXPECT_EQ(generator.Rejected(), 0u);
+        EXPECT_EQ(session.GetNumberOfPointsInPvtSpooler(), 0u);
+        EXPECT_FALSE(session.Store().pvtData.pointQueue.IsStarted());
+        const PvtDataStruct last = session.GetLastPvtPointSentToDrive();
+        EXPECT_EQ(last.Position_Abs, points.back().Position_Abs);
+        EXPECT_EQ(last.Time, 0.0);
+        EXPECT_EQ(last.PvtState, 3);
+
+        // Switching the spooler on again sends nothing more: a pass (with
+        // the quick status) finds the motion complete.
+        session.EnablePvtSpooler(true);
+        ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 10s));
+        ASSERT_TRUE(session.Manager().WaitForIdle(5s));
+        EXPECT_EQ(generator.Received().size(), received.size());
+    }
+}
+
 TEST_F(PvtStream, CountQuickStatusAndArming)
 {
     drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);

@@ -184,12 +184,51 @@ TEST(PvtPointQueues, EdgeCasesOfBothForms)
             q.PeekPvtPoint(0);
             PvtPointRecord taken;
             ASSERT_TRUE(q.PopFront(taken));
+            EXPECT_TRUE(q.IsClosingPointOwed());
             EXPECT_EQ(q.AppendRepeatedPoints(5), 1u);
+            EXPECT_FALSE(q.IsClosingPointOwed());
             EXPECT_EQ(q.SequenceCounter(), 0u);
             auto held = q.Lock();
             ASSERT_EQ(q.points.size(), 1u);
             EXPECT_EQ(q.points[0].time, 0);
             EXPECT_EQ(q.points[0].absolutePosition, 500.0);
+        }
+        {
+            // A closing point is owed only after an end point with a time
+            // went out, and no longer once either queue was emptied: a
+            // profile cut short is not closed later.
+            struct Step {
+                const char* name;
+                void (*after)(PvtPointQueue&);
+                bool owed;
+            };
+            const Step steps[] = {
+                {"end point sent", [](PvtPointQueue&) {}, true},
+                {"spooler emptied", [](PvtPointQueue& q) { q.ClearPvtQueue(); }, false},
+                {"drive's buffer cleared", [](PvtPointQueue& q) { q.ClearSentPoints(); }, false},
+                {"a later point sent",
+                 [](PvtPointQueue& q) {
+                     q.QueuePvtPoint(Point(600, 30));
+                     q.PeekPvtPoint(1);
+                 },
+                 false},
+            };
+            for (const Step& step : steps) {
+                SCOPED_TRACE(step.name);
+                PvtPointQueue q(form);
+                EXPECT_FALSE(q.IsClosingPointOwed());
+                q.QueuePvtPoint(Point(500, 30, PvtPointQueue::kEndPoint));
+                q.PeekPvtPoint(1);
+                PvtPointRecord taken;
+                ASSERT_TRUE(q.PopFront(taken));
+                step.after(q);
+                EXPECT_EQ(q.IsClosingPointOwed(), step.owed);
+            }
+            // An end point without a time closes the profile itself.
+            PvtPointQueue q(form);
+            q.QueuePvtPoint(Point(500, 0, PvtPointQueue::kEndPoint));
+            q.PeekPvtPoint(1);
+            EXPECT_FALSE(q.IsClosingPointOwed());
         }
         {
             // A state other than end, constant velocity or repeat appends nothing.
