@@ -486,6 +486,9 @@ void RunStopped(const StopRow& row)
     EXPECT_EQ(std::memcmp(&record, &defaults, sizeof record), 0) << "the record changed";
 
     const auto writes = motor.Writes();
+    // Where the rotor must stand from: the stop, or, where the drive's time ran on after
+    // it (a prompt answered while the rotor still settles), the current's 0.
+    double stopped = heldAt.load();
     if (row.stop != Stop::HangUp) {
         // The current went to 0 before the generator went idle; after the
         // 0 no current, and after the idle generator nothing that moves the
@@ -496,6 +499,7 @@ void RunStopped(const StopRow& row)
                    w.driveSeconds >= heldAt.load();
         });
         ASSERT_NE(zero, writes.end()) << Describe(writes);
+        stopped = std::max(stopped, zero->driveSeconds);
         const auto idle = std::find_if(zero, writes.end(), [](const MovingMotor::Write& w) {
             return w.kind == MovingMotor::Write::Kind::Generator && w.generator.amplitude == 0.0;
         });
@@ -509,8 +513,7 @@ void RunStopped(const StopRow& row)
     }
     // The rotor stands from the stop on.
     const auto path = motor.RotorPath();
-    const double stopped = heldAt.load();
-    ASSERT_GE(stopped, 0.0) << "the run never reached its stop";
+    ASSERT_GE(heldAt.load(), 0.0) << "the run never reached its stop";
     double angle = motor.RotorDegrees();
     for (const MovingMotor::RotorPoint& point : path)
         if (point.driveSeconds > stopped)
