@@ -35,10 +35,102 @@ set(QVX_UNITY_TARGETS
     test_platform_ui_frame test_server_commands test_server_firmware test_server_firmware_engine
     test_server_scope test_server_session ui_frame_example ventrel_server)
 
+# More targets whose sources compile together once the sources listed in
+# QVX_UNITY_APART stay out of their batches (each compiles alone, as
+# before). An entry of QVX_UNITY_APART is a path from the project's root, or
+# the start of one (a folder ending in "/"): the folders other branches are
+# changing stay apart until those changes are in, so a source added there
+# cannot clash with a batch-mate. To find the sources of a target that clash,
+# configure a scratch folder with -DQVX_UNITY_TRY_ALL=ON (every target in
+# batches) and compile it: each "redefinition" or "conflicting declaration"
+# names the source to keep apart. Helpers of the same name with other
+# parameters in two batch-mates compile, but as one overload set a call could
+# pick the other source's helper: one of the two stays apart too
+# (app/motor/AutoCommTravelDialog.cpp).
+list(APPEND QVX_UNITY_TARGETS
+    app_config app_config_dio_views app_config_limits app_connection_network app_connection_pdo_pages
+    app_editors app_editors_motion app_framework_userunits app_loops app_model app_motion app_motor
+    app_motor_autocomm app_motor_autocomm_start app_motor_autocomm_ui app_motor_autocomm_view
+    app_motor_autocomm_worker app_motor_feedback app_motor_phasedetect app_motor_views app_resources app_scope
+    app_shell app_shell_test_server platform_ui server_link server_link_synqnet server_params server_session
+    test_app_config test_app_config_dio_views test_app_framework_editing test_app_framework_units
+    test_app_loops test_app_loops_sources_e2e test_app_model test_app_motion test_app_motion_panel
+    test_app_motion_seq test_app_motion_steps test_app_motion_views test_app_motor test_app_motor_autocomm
+    test_app_motor_autocomm_apply test_app_motor_autocomm_view test_app_motor_feedback
+    test_app_motor_loop_feedback test_app_motor_phasedetect test_app_motor_view test_app_scope_view
+    test_app_shell test_app_shell_connection test_app_shell_frame test_app_shell_motion
+    test_app_shell_motion_panel test_app_shell_render test_app_shell_seq test_e2e_adapter
+    test_e2e_autocomm_page test_e2e_autocomm_view test_e2e_can_project test_e2e_commander test_e2e_commands
+    test_e2e_editing test_e2e_engine test_e2e_firmware_dialog test_e2e_loop_feedback test_e2e_motor_page
+    test_e2e_phase_detect test_e2e_resolver_pane test_e2e_storage test_e2e_userunits test_server_blocks
+    test_server_dcf test_server_inputblocks test_server_params test_server_params_text test_server_pdo
+    test_server_readings)
+set(QVX_UNITY_APART
+    app/model/transfer/ server/link/CommunicationManagerPvt
+    app/config/AnalogOutputsView.cpp app/config/ConfTemperatureView.cpp app/config/ConfThermistorView.cpp
+    app/config/DriveConfCurrentLimitsView.cpp app/config/DriveConfShuntPane.cpp
+    app/config/DriveConfStartUpView.cpp app/config/DriveConfStopView.cpp
+    app/config/DriveConfVelocityLimitsView.cpp app/config/DriveConfVoltageLimitsView.cpp
+    app/config/IO_DigitalInputsView.cpp app/connection/CANOpenTxPDOMappingPage.cpp
+    app/connection/FieldbusConfigPane.cpp app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp
+    app/editors/CaptureEditor.cpp app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp
+    app/editors/PLSPatternEditor.cpp app/editors/PhaseDetectEditor.cpp app/editors/PositionLimitsEditor.cpp
+    app/editors/PositionLoopEditor.cpp app/editors/PositionStatusPublisher.cpp
+    app/editors/ProgLimitSwitchEditor.cpp app/editors/QuickStopEditor.cpp app/editors/ShuntEditor.cpp
+    app/editors/TemperatureEditors.cpp app/editors/VelocityLimitsEditor.cpp
+    app/editors/VoltageLimitsEditor.cpp app/framework/userunits/CustomLoadUnitPane.cpp
+    app/loops/AdvancedLoopSettingsView.cpp app/loops/CommandSourceView.cpp app/loops/CurrentLoopFluxView.cpp
+    app/loops/CustomFiltersView.cpp app/loops/LoopFilterSettingsView.cpp app/loops/MotorPoleLoopEditor.cpp
+    app/loops/PositionLoop.cpp app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp
+    app/motion/ActionEditor.cpp app/motion/DynOpExecPane.cpp app/motion/IndexExecPane.cpp
+    app/motion/JogExecPane.cpp app/motion/MotionEngineStartUpView.cpp app/motion/SeqConfigView.cpp
+    app/motor/AutoCommTravelDialog.cpp app/motor/BissFeedbackPane.cpp app/motor/CommutationParametersForm.cpp
+    app/motor/FeedbackView.cpp app/motor/MotorBrakingPane.cpp app/motor/MotorDataView.cpp
+    app/motor/MotorEncodeOutView.cpp app/motor/MotorPMPane.cpp app/motor/UniversalEncoderPane.cpp
+    app/resources/BissDialogs.cpp app/resources/EtherCatPdoMappingDialogs.cpp app/resources/LimitDialogs.cpp
+    app/resources/MotionViewDialogs.cpp app/resources/ScopeDialogs.cpp app/resources/SeqConfigDialog.cpp
+    app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
+    app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp
+    app/shell/MainFrameHotKey.cpp app/shell/MainFrameServices.cpp app/shell/MainFrameStatus.cpp
+    platform/ui/ListCtrl.cpp platform/ui/PopupMenuService.cpp platform/ui/PrintSetupService.cpp
+    server/link/CommunicationManagerCanThread.cpp server/link/Rs232Ventrel.cpp server/link/TestVentrel.cpp
+    server/session/DriveSessionModeEntry.cpp server/session/DriveSessionModes.cpp
+    server/session/DriveSessionTransfers.cpp server/session/DriveSessionVersions.cpp
+    tests/app/config/AnalogOutputsViewTest.cpp tests/app/config/DigitalInputsViewTest.cpp
+    tests/app/framework/editing/InputRoadTest.cpp tests/app/framework/editing/ViewTest.cpp
+    tests/app/framework/units/FixedPointFormatTest.cpp tests/app/loops/CommandSourceViewTest.cpp
+    tests/app/loops/OrvanePaneTest.cpp tests/app/loops/PulseSourcePanesTest.cpp
+    tests/app/loops/SourceHostView.cpp tests/app/loops/SourcePanesEndToEndTest.cpp
+    tests/app/model/DriveConfigurationTest.cpp tests/app/model/IOBoardTest.cpp
+    tests/app/model/SourceCalibrationTest.cpp tests/app/motion/MoveCalcsDlgTest.cpp
+    tests/app/motor/AutoCommutationRunTest.cpp tests/app/motor/MotorDataObjectTest.cpp
+    tests/app/motor/MotorDataViewTest.cpp tests/app/motor/MotorFeedbackObjectTest.cpp
+    tests/app/motor/MotorTraceAnalysisTest.cpp tests/app/scope/GraphDisplayViewTest.cpp
+    tests/app/shell/SeqRunEndToEndTest.cpp tests/app/shell/SimulatorProgramEndToEndTest.cpp
+    tests/app/shell/WaveformEndToEndTest.cpp tests/e2e/can/CanDriveCommandsTest.cpp
+    tests/e2e/commander/MotionEngineEndToEndTest.cpp tests/e2e/commands/RawMessagesEndToEndTest.cpp
+    tests/e2e/engine/EngineLinkEndTest.cpp tests/e2e/storage/StorageAreasTest.cpp
+    tests/server/blocks/CamFilterAndAuxiliaryBlocksTest.cpp tests/server/blocks/CommSettingsBlocksTest.cpp
+    tests/server/blocks/ControlBoardTest.cpp tests/server/blocks/DriveConfigurationDataTest.cpp
+    tests/server/blocks/EncoderDataTest.cpp tests/server/blocks/EventUserHistoryResetDataTest.cpp
+    tests/server/blocks/FaultLogBlocksTest.cpp tests/server/blocks/FirmwareBurnDataTest.cpp
+    tests/server/blocks/FirmwareFeatureTableTest.cpp tests/server/blocks/LoopAndWaveformBlocksTest.cpp
+    tests/server/blocks/MotionEngineBlocksTest.cpp tests/server/blocks/NetworkIoBlocksTest.cpp
+    tests/server/blocks/NextGearRatioTest.cpp tests/server/blocks/OutputBlockLayoutsTest.cpp
+    tests/server/blocks/OutputBlockValuesTest.cpp tests/server/blocks/PositionCaptureAndSwitchBlocksTest.cpp
+    tests/server/blocks/ProgrammableStatusBlockTest.cpp tests/server/blocks/PvtBlocksTest.cpp
+    tests/server/blocks/ScopeTraceDataTest.cpp tests/server/blocks/SinCosEncoderTest.cpp
+    tests/server/blocks/StatusBlocksTest.cpp tests/server/blocks/StoredEncoderDataTest.cpp
+    tests/server/blocks/StoredMotorData2Test.cpp tests/server/blocks/StoredMotorDataTest.cpp
+    tests/server/blocks/UserInterfaceViewsTest.cpp tests/server/inputblocks/OutputBlocksProjectTextTest.cpp
+    tests/server/params/ParameterValuesTest.cpp tests/server/pdo/PdoProjectTextTest.cpp
+    tests/server/projectfiles/DcfImageProbeBlock.cpp tests/server/readings/AnalogOutputViewStoreTest.cpp)
+option(QVX_UNITY_TRY_ALL "Batch every target's sources, listed or not (to find the clashes)" OFF)
+
 function(qvx_unity_target name)
   get_target_property(type ${name} TYPE)
   if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-     OR NOT name IN_LIST QVX_UNITY_TARGETS)
+     OR NOT (name IN_LIST QVX_UNITY_TARGETS OR QVX_UNITY_TRY_ALL))
     return()
   endif()
   get_target_property(srcdir ${name} SOURCE_DIR)
@@ -62,6 +154,16 @@ function(qvx_unity_target name)
       endforeach()
     else()
       set(own TRUE)
+    endif()
+    if(NOT own)
+      file(RELATIVE_PATH from_root "${PROJECT_SOURCE_DIR}" "${path}")
+      cmake_path(NORMAL_PATH from_root)
+      foreach(apart IN LISTS QVX_UNITY_APART)
+        string(FIND "${from_root}" "${apart}" at)
+        if(at EQUAL 0)
+          set(own TRUE)
+        endif()
+      endforeach()
     endif()
     if(own)
       list(APPEND others "${src}")
