@@ -699,7 +699,11 @@ TEST_F(AutoCommStartTest, AcceptedRunsGoThroughTheWiringCheckAndTheTravelCheckTo
             EXPECT_GT(Position(PellixCall("ReadParameterFromDrive", kFeedbackStatus), restored), restored);
         EXPECT_EQ(Ticked(view, IDC_AC_HALLS), c.shown && c.hallsTaken);
         EXPECT_EQ(view->IsModified(), c.shown);
-        const long phaseDetect = Position(PellixCall("SetParameterValueInt", kPhaseDetectRequest, 1), restored);
+        // The page's own phase detection follows the feedback status read; a wiring check
+        // may run one of its own before it, cancelled or not as its worker's timing falls.
+        const long feedbackRead = Position(PellixCall("ReadParameterFromDrive", kFeedbackStatus), restored);
+        const long phaseDetect =
+            feedbackRead < 0 ? -1 : Position(PellixCall("SetParameterValueInt", kPhaseDetectRequest, 1), feedbackRead);
         EXPECT_EQ(phaseDetect >= 0, c.phaseDetect);
         if (c.feedbackStatus != 0) {
             EXPECT_EQ(BoxesFrom(before).back(), "Feedback sensor error during AutoComm");
