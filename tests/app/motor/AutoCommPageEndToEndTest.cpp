@@ -347,6 +347,15 @@ protected:
         return inputs;
     }
 
+    // After a saved page: the server keeps the page's record and the drive left the
+    // auto-commutation configuration.
+    void ExpectRecordKeptAndAutoCommLeft(TestApp& app, IPellix* pellix, const qvx_motor::AutoCommutationData& record)
+    {
+        EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), qvx_motor::ToBytes(record));
+        qvx_drive::AutoCommCommander commander(app.GetDriveAdapter(), &driveClock);
+        EXPECT_FALSE(commander.IsAutoCommActive());
+    }
+
     drivesim::SimulatedDrive drive;
     drivesim::DriveSimulator& sim;
     std::unique_ptr<CMotorDataObject> motor;
@@ -508,11 +517,7 @@ TEST_F(AutoCommPageEndToEndTest, ApplyAfterARunPutsItsValuesIntoTheDriveAndStore
                                                         : (record.positiveSlope & 0xFF) == 0 ? 1
                                                                                              : 0)
         << "velocity source " << velocitySource << ", slope " << record.positiveSlope;
-    // The server keeps the page's record; the drive left the
-    // auto-commutation configuration.
-    EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), qvx_motor::ToBytes(record));
-    qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
-    EXPECT_FALSE(commander.IsAutoCommActive());
+    ExpectRecordKeptAndAutoCommLeft(*app, pellix, record);
 
     ClosePage(view);
     pellix.Release();
@@ -793,9 +798,7 @@ TEST_P(AutoCommOptionCodeEndToEndTest, ARunEndsAsTheDrivesFeedbackAsksAndApplySa
         EXPECT_EQ(DriveValue(pellix, 0x420014, 0x40420000), 14);
     }
     EXPECT_EQ(DriveValue(pellix, 0x2D0003, 0x402D0000), row.savedFeedbackDevice);
-    EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), qvx_motor::ToBytes(record));
-    qvx_drive::AutoCommCommander commander(app->GetDriveAdapter(), &driveClock);
-    EXPECT_FALSE(commander.IsAutoCommActive());
+    ExpectRecordKeptAndAutoCommLeft(*app, pellix, record);
 
     ClosePage(view);
     pellix.Release();

@@ -85,6 +85,16 @@ protected:
         view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
         PumpEvents();
     }
+    // The selected sequence becomes Home, index 0, End under the name "Fill", applied.
+    void ApplyFill(CSeqConfigView* view)
+    {
+        for (uint32_t code : {kHome, kIndex, kEnd})
+            ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
+        view->SetDlgItemText(kv_resources::IDC_SEQ_NAME, "Fill");
+        view->OnNameKillFocus();
+        view->ValidateAndApply();
+        PumpEvents();
+    }
     // A complete index 0, as the indexes view would have stored it.
     void StoreIndexZero()
     {
@@ -116,12 +126,7 @@ TEST_F(SeqConfigEndToEndTest, ASequenceAppliedIsInTheDriveAndComesBackFromIt)
     static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
     ASSERT_EQ(view->GetRunState(), 2);
     ASSERT_TRUE(view->CanAddStep()) << view->GetDlgItemText(kv_resources::IDC_SEQ_USED);
-    for (uint32_t code : {kHome, kIndex, kEnd})
-        ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
-    view->SetDlgItemText(kv_resources::IDC_SEQ_NAME, "Fill");
-    view->OnNameKillFocus();
-    view->ValidateAndApply();
-    PumpEvents();
+    ASSERT_NO_FATAL_FAILURE(ApplyFill(view));
     EXPECT_FALSE(view->IsModified());
     EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
     EXPECT_NE(drive.Storage()->MotionEngineArea(), before);
@@ -158,12 +163,7 @@ TEST_F(SeqConfigEndToEndTest, AProgramWriteTheDriveRefusesLeavesItsProgramAndThe
     ASSERT_NE(view, nullptr);
     ASSERT_NO_FATAL_FAILURE(StoreIndexZero());
     static_cast<ISequenceSelectingView*>(view)->SelectSequence(2);
-    for (uint32_t code : {kHome, kIndex, kEnd})
-        ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
-    view->SetDlgItemText(kv_resources::IDC_SEQ_NAME, "Fill");
-    view->OnNameKillFocus();
-    view->ValidateAndApply();
-    PumpEvents();
+    ASSERT_NO_FATAL_FAILURE(ApplyFill(view));
     ASSERT_FALSE(view->IsModified());
     const std::vector<std::uint8_t> program = drive.Storage()->MotionEngineArea();
     const std::vector<std::uint8_t> texts = drive.Storage()->UserMemory();
