@@ -54,6 +54,14 @@ function(qvx_test_flags name)
   if(QVX_TEST_PCH)
     target_compile_options(${name} PRIVATE -fPIC)
   endif()
+  # Linked at a fixed address: every test runs in a process of its own, and
+  # a position-independent test program spends a fifth of its start (about
+  # 20 ms of some 90 under the sanitizers) applying a million and a half
+  # relocations.
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 # A precompiled header for the test programs: GoogleTest and the standard

@@ -35,11 +35,13 @@ qvx_phase() {
 }
 
 # qvx_phase_report <name> <wall seconds> <processor seconds, or -> <status>
+# (QVX_PHASE_NOTE follows the name: .ci/run marks the builds it runs beside
+# the tests.)
 qvx_phase_report() {
-  local cpu=""
+  local cpu="" name="$1${QVX_PHASE_NOTE:-}"
   [ "$3" = "-" ] || cpu="$(printf ', processor %dm%02ds' $(($3 / 60)) $(($3 % 60)))"
-  printf '== %s: wall %dm%02ds%s (exit %s)\n' "$1" $(($2 / 60)) $(($2 % 60)) "$cpu" "$4"
-  if [ -n "${QVX_PHASE_LOG:-}" ]; then printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$QVX_PHASE_LOG"; fi
+  printf '== %s: wall %dm%02ds%s (exit %s)\n' "$name" $(($2 / 60)) $(($2 % 60)) "$cpu" "$4"
+  if [ -n "${QVX_PHASE_LOG:-}" ]; then printf '%s\t%s\t%s\t%s\n' "$name" "$2" "$3" "$4" >>"$QVX_PHASE_LOG"; fi
 }
 
 # qvx_slowest_tests <ctest output log> [count]: the slowest tests of a run,
@@ -53,6 +55,19 @@ qvx_slowest_tests() {
 
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
 qvx_jobs() { echo "${QVX_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
+
+# QVX_TEST_JOBS sets the number of tests run at once (default: twice the
+# jobs). Most tests wait on links paced at their wire's rate or on a
+# simulated drive's time, so as many tests as processors leave them idle
+# for a third of the run; the tests that keep pace with a drive in real time
+# run alone (RUN_SERIAL).
+qvx_test_jobs() { echo "${QVX_TEST_JOBS:-$(( $(qvx_jobs) * 2 ))}"; }
+
+# QVX_STEPS chooses what scripts/test, scripts/test-tsan and scripts/fuzz do:
+# "build" (install, configure, build), "run" (the tests or fuzz runs of a
+# build already made) or both (the default). .ci/run makes the later builds
+# beside the earlier tests with it.
+qvx_step() { [[ " ${QVX_STEPS:-build run} " == *" $1 "* ]]; }
 
 # qvx_build_dir <variable> <default folder name>: the build folder, from the
 # variable when it is set (relative to the current folder), otherwise
