@@ -52,7 +52,7 @@ list(APPEND QVX_UNITY_TARGETS
     app_editors app_editors_motion app_framework_userunits app_loops app_model app_motion app_motor
     app_motor_autocomm app_motor_autocomm_start app_motor_autocomm_ui app_motor_autocomm_view
     app_motor_autocomm_worker app_motor_feedback app_motor_phasedetect app_motor_views app_resources app_scope
-    app_shell app_shell_test_server platform_ui server_link server_link_synqnet server_params server_session
+    app_shell app_shell_test_server platform_ui server_blocks server_link server_link_synqnet server_params server_session
     test_app_config test_app_config_dio_views test_app_framework_editing test_app_framework_units
     test_app_loops test_app_loops_sources_e2e test_app_model test_app_motion test_app_motion_panel
     test_app_motion_seq test_app_motion_steps test_app_motion_views test_app_motor test_app_motor_autocomm
@@ -110,19 +110,7 @@ set(QVX_UNITY_APART
     tests/app/shell/WaveformEndToEndTest.cpp tests/e2e/can/CanDriveCommandsTest.cpp
     tests/e2e/commander/MotionEngineEndToEndTest.cpp tests/e2e/commands/RawMessagesEndToEndTest.cpp
     tests/e2e/engine/EngineLinkEndTest.cpp tests/e2e/storage/StorageAreasTest.cpp
-    tests/server/blocks/CamFilterAndAuxiliaryBlocksTest.cpp tests/server/blocks/CommSettingsBlocksTest.cpp
-    tests/server/blocks/ControlBoardTest.cpp tests/server/blocks/DriveConfigurationDataTest.cpp
-    tests/server/blocks/EncoderDataTest.cpp tests/server/blocks/EventUserHistoryResetDataTest.cpp
-    tests/server/blocks/FaultLogBlocksTest.cpp tests/server/blocks/FirmwareBurnDataTest.cpp
-    tests/server/blocks/FirmwareFeatureTableTest.cpp tests/server/blocks/LoopAndWaveformBlocksTest.cpp
-    tests/server/blocks/MotionEngineBlocksTest.cpp tests/server/blocks/NetworkIoBlocksTest.cpp
-    tests/server/blocks/NextGearRatioTest.cpp tests/server/blocks/OutputBlockLayoutsTest.cpp
-    tests/server/blocks/OutputBlockValuesTest.cpp tests/server/blocks/PositionCaptureAndSwitchBlocksTest.cpp
-    tests/server/blocks/ProgrammableStatusBlockTest.cpp tests/server/blocks/PvtBlocksTest.cpp
-    tests/server/blocks/ScopeTraceDataTest.cpp tests/server/blocks/SinCosEncoderTest.cpp
-    tests/server/blocks/StatusBlocksTest.cpp tests/server/blocks/StoredEncoderDataTest.cpp
-    tests/server/blocks/StoredMotorData2Test.cpp tests/server/blocks/StoredMotorDataTest.cpp
-    tests/server/blocks/UserInterfaceViewsTest.cpp tests/server/inputblocks/OutputBlocksProjectTextTest.cpp
+    tests/server/inputblocks/OutputBlocksProjectTextTest.cpp
     tests/server/params/ParameterValuesTest.cpp tests/server/pdo/PdoProjectTextTest.cpp
     tests/server/projectfiles/DcfImageProbeBlock.cpp tests/server/readings/AnalogOutputViewStoreTest.cpp)
 option(QVX_UNITY_TRY_ALL "Batch every target's sources, listed or not (to find the clashes)" OFF)
