@@ -66,7 +66,7 @@ list(APPEND QVX_UNITY_TARGETS
     test_server_dcf test_server_inputblocks test_server_params test_server_params_text test_server_pdo
     test_server_readings)
 set(QVX_UNITY_APART
-    app/model/transfer/ server/link/CommunicationManagerPvt
+    server/link/CommunicationManagerPvt
     app/config/AnalogOutputsView.cpp app/config/ConfTemperatureView.cpp app/config/ConfThermistorView.cpp
     app/config/DriveConfCurrentLimitsView.cpp app/config/DriveConfShuntPane.cpp
     app/config/DriveConfStartUpView.cpp app/config/DriveConfStopView.cpp
