@@ -64,9 +64,9 @@ list(APPEND QVX_UNITY_TARGETS
     test_e2e_editing test_e2e_engine test_e2e_firmware_dialog test_e2e_loop_feedback test_e2e_motor_page
     test_e2e_phase_detect test_e2e_resolver_pane test_e2e_storage test_e2e_userunits test_server_blocks
     test_server_dcf test_server_inputblocks test_server_params test_server_params_text test_server_pdo
-    test_server_readings tools_drivesim)
+    test_server_readings tools_drivesim server_store server_projectfiles test_server_store test_server_link
+    test_server_stored test_tools_drivesim)
 set(QVX_UNITY_APART
-    server/link/CommunicationManagerPvt
     app/config/AnalogOutputsView.cpp app/config/ConfTemperatureView.cpp app/config/ConfThermistorView.cpp
     app/config/DriveConfCurrentLimitsView.cpp app/config/DriveConfShuntPane.cpp
     app/config/DriveConfStartUpView.cpp app/config/DriveConfStopView.cpp
