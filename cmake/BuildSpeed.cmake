@@ -10,7 +10,10 @@
 # QVX_UNITY_TARGETS, whose sources compiled together, are batched. A
 # "redefinition" error in a qvx_unity_N.cpp file means a source added to a
 # listed target clashes with another: rename the name at file scope, or
-# take the target off the list.
+# take the target off the list. A source's file-scope helpers go into a
+# namespace named after the file inside the anonymous namespace
+# (namespace { namespace access_control { ... } }), so that two batch-mates'
+# helpers never meet, not even as one overload set.
 option(QVX_UNITY "Compile the listed targets' sources in batches (unity build)" ON)
 set(QVX_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
 set(QVX_UNITY_TARGETS
@@ -38,9 +41,9 @@ set(QVX_UNITY_TARGETS
 # More targets whose sources compile together once the sources listed in
 # QVX_UNITY_APART stay out of their batches (each compiles alone, as
 # before). An entry of QVX_UNITY_APART is a path from the project's root, or
-# the start of one (a folder ending in "/"): the folders other branches are
-# changing stay apart until those changes are in, so a source added there
-# cannot clash with a batch-mate. To find the sources of a target that clash,
+# the start of one (a folder ending in "/"). The link's PVT source stays
+# apart because in a batch it saved no compile time. To find the sources of a
+# target that clash,
 # configure a scratch folder with -DQVX_UNITY_TRY_ALL=ON (every target in
 # batches) and compile it: each "redefinition" or "conflicting declaration"
 # names the source to keep apart. Helpers of the same name with other
@@ -67,6 +70,7 @@ list(APPEND QVX_UNITY_TARGETS
     test_server_readings tools_drivesim server_store server_projectfiles test_server_store test_server_link
     test_server_stored test_tools_drivesim)
 set(QVX_UNITY_APART
+    server/link/CommunicationManagerPvt
     app/config/AnalogOutputsView.cpp app/config/ConfTemperatureView.cpp app/config/ConfThermistorView.cpp
     app/config/DriveConfCurrentLimitsView.cpp app/config/DriveConfShuntPane.cpp
     app/config/DriveConfStartUpView.cpp app/config/DriveConfStopView.cpp

@@ -13,7 +13,6 @@
 #include "server/link/TicketStatus.h"
 
 namespace {
-namespace communication_manager_pvt {
 
 constexpr std::uint32_t kQuickStatusId = 0x510000;
 constexpr std::uint32_t kSerialPointsInDriveId = 0x430001;
@@ -43,7 +42,6 @@ QueuedRequest PlainRead(std::uint32_t id)
     return request;
 }
 
-}  // namespace communication_manager_pvt
 }  // namespace
 
 std::uint32_t CCommunicationManager::SpoolerTick()
@@ -81,9 +79,7 @@ std::atomic<std::uint32_t>& CCommunicationManager::PollTicketSlot(bool can)
 QueuedRequest CCommunicationManager::MakePollRequest(bool can)
 {
     QueuedRequest poll;
-    poll.id = quickStatusMode_ ? communication_manager_pvt::kQuickStatusId
-                               : (can ? communication_manager_pvt::kCanPointsInDriveId
-                                      : communication_manager_pvt::kSerialPointsInDriveId);
+    poll.id = quickStatusMode_ ? kQuickStatusId : (can ? kCanPointsInDriveId : kSerialPointsInDriveId);
     poll.operation = QueuedRequest::kRead;
     poll.verified = true;
     poll.noReadBack = true;
@@ -159,8 +155,8 @@ std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
         const std::uint32_t now = SpoolerTick();
         if (now - lastPollTick_ > interval && !pollOutstanding_) {
             if (!quick) {
-                list.push_back(communication_manager_pvt::PlainRead(0xD0000));
-                list.push_back(communication_manager_pvt::PlainRead(0xD0004));
+                list.push_back(PlainRead(0xD0000));
+                list.push_back(PlainRead(0xD0004));
             }
             list.push_back(MakePollRequest(can));
             pollOutstanding_ = true;
@@ -174,25 +170,22 @@ std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
         std::int32_t value = 0;
         std::size_t inDrive = 0;
         if (quick) {
-            store->GetLinkValue(communication_manager_pvt::kQuickStatusId, &value);
-            inDrive = static_cast<std::uint32_t>(value) & communication_manager_pvt::kPointsMask;
+            store->GetLinkValue(kQuickStatusId, &value);
+            inDrive = static_cast<std::uint32_t>(value) & kPointsMask;
         } else {
-            store->GetLinkValue(can ? communication_manager_pvt::kCanPointsInDriveId
-                                    : communication_manager_pvt::kSerialPointsInDriveId,
-                                &value);
+            store->GetLinkValue(can ? kCanPointsInDriveId : kSerialPointsInDriveId, &value);
             inDrive = static_cast<std::size_t>(std::max(value, 0));
         }
         std::size_t toSend = 0;
-        if (inDrive < communication_manager_pvt::kDriveBufferPoints && pollingEnabled_) {
-            const std::size_t room = communication_manager_pvt::kDriveBufferPoints - inDrive;
+        if (inDrive < kDriveBufferPoints && pollingEnabled_) {
+            const std::size_t room = kDriveBufferPoints - inDrive;
             const std::size_t waiting = store->PvtQueueSize(can);
             bool stopped = false;
             // A drive that took the end point of a profile before this
             // poll (late points after an underrun go at once) reports an
             // empty buffer too: the motion is complete only once the
             // closing zero-time point went out, so that one is still sent.
-            if (room == communication_manager_pvt::kDriveBufferPoints && waiting == 0 &&
-                !store->PvtIsClosingPointOwed(can)) {
+            if (room == kDriveBufferPoints && waiting == 0 && !store->PvtIsClosingPointOwed(can)) {
                 // The motion is complete.
                 pollingEnabled_ = false;
                 endSeen_ = false;
@@ -200,8 +193,7 @@ std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
             } else {
                 const bool started = store->PvtIsStarted(can);
                 std::int32_t word = 0;
-                if (endSeen_ && store->GetLinkValue(communication_manager_pvt::kDriveStatusWordId, &word) &&
-                    communication_manager_pvt::MotionStopped(word)) {
+                if (endSeen_ && store->GetLinkValue(kDriveStatusWordId, &word) && MotionStopped(word)) {
                     // The drive stopped the motion: what waits is dropped.
                     store->PvtSetStarted(can, false);
                     store->PvtClearQueues(can);
@@ -222,9 +214,8 @@ std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
                     pollingEnabled_ = false;
                     endSeen_ = false;
                 }
-                const std::uint32_t pointId = can ? (alternatePointId_ ? communication_manager_pvt::kCanAlternatePointId
-                                                                       : communication_manager_pvt::kCanPointId)
-                                                  : communication_manager_pvt::kSerialPointId;
+                const std::uint32_t pointId =
+                    can ? (alternatePointId_ ? kCanAlternatePointId : kCanPointId) : kSerialPointId;
                 std::deque<std::uint32_t> tickets;
                 for (std::size_t i = 0; i < toSend; ++i) {
                     // Each write its own ticket: a later success never
@@ -244,10 +235,10 @@ std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
                 }
                 list.push_back(MakePollRequest(can));
                 if (quick) {
-                    list.push_back(communication_manager_pvt::PlainRead(communication_manager_pvt::kDriveStatusWordId));
+                    list.push_back(PlainRead(kDriveStatusWordId));
                 } else {
-                    for (const std::uint32_t id : communication_manager_pvt::kStatusWordIds)
-                        list.push_back(communication_manager_pvt::PlainRead(id));
+                    for (const std::uint32_t id : kStatusWordIds)
+                        list.push_back(PlainRead(id));
                 }
                 store->PvtPeekPoint(can, toSend);
             }
@@ -260,7 +251,7 @@ std::vector<QueuedRequest> CCommunicationManager::FeedPvtSpooler()
     // A command point waiting at the front goes out at once.
     if (!can && list.empty() && store->PvtIsFrontPointPending()) {
         QueuedRequest write;
-        write.id = communication_manager_pvt::kSerialPointId;
+        write.id = kSerialPointId;
         write.operation = QueuedRequest::kWrite;
         write.noReadBack = true;
         list.push_back(write);
