@@ -71,28 +71,20 @@ list(APPEND QVX_UNITY_TARGETS
     test_server_stored test_tools_drivesim)
 set(QVX_UNITY_APART
     server/link/CommunicationManagerPvt
-    app/config/AnalogOutputsView.cpp app/config/ConfTemperatureView.cpp app/config/ConfThermistorView.cpp
-    app/config/DriveConfCurrentLimitsView.cpp app/config/DriveConfShuntPane.cpp
-    app/config/DriveConfStartUpView.cpp app/config/DriveConfStopView.cpp
-    app/config/DriveConfVelocityLimitsView.cpp app/config/DriveConfVoltageLimitsView.cpp
+    app/config/AnalogOutputsView.cpp
     app/config/IO_DigitalInputsView.cpp app/connection/CANOpenTxPDOMappingPage.cpp
     app/connection/FieldbusConfigPane.cpp app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp
     app/editors/CaptureEditor.cpp app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp
-    app/editors/PLSPatternEditor.cpp app/editors/PhaseDetectEditor.cpp app/editors/PositionLimitsEditor.cpp
-    app/editors/PositionLoopEditor.cpp app/editors/PositionStatusPublisher.cpp
-    app/editors/ProgLimitSwitchEditor.cpp app/editors/QuickStopEditor.cpp app/editors/ShuntEditor.cpp
-    app/editors/TemperatureEditors.cpp app/editors/VelocityLimitsEditor.cpp
-    app/editors/VoltageLimitsEditor.cpp app/framework/userunits/CustomLoadUnitPane.cpp
-    app/loops/AdvancedLoopSettingsView.cpp app/loops/CommandSourceView.cpp app/loops/CurrentLoopFluxView.cpp
-    app/loops/CustomFiltersView.cpp app/loops/LoopFilterSettingsView.cpp app/loops/MotorPoleLoopEditor.cpp
-    app/loops/PositionLoop.cpp app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp
-    app/motion/ActionEditor.cpp app/motion/DynOpExecPane.cpp app/motion/IndexExecPane.cpp
-    app/motion/JogExecPane.cpp app/motion/MotionEngineStartUpView.cpp app/motion/SeqConfigView.cpp
-    app/motor/AutoCommTravelDialog.cpp app/motor/BissFeedbackPane.cpp app/motor/CommutationParametersForm.cpp
-    app/motor/FeedbackView.cpp app/motor/MotorBrakingPane.cpp app/motor/MotorDataView.cpp
-    app/motor/MotorEncodeOutView.cpp app/motor/MotorPMPane.cpp app/motor/UniversalEncoderPane.cpp
-    app/resources/BissDialogs.cpp app/resources/EtherCatPdoMappingDialogs.cpp app/resources/LimitDialogs.cpp
-    app/resources/MotionViewDialogs.cpp app/resources/ScopeDialogs.cpp app/resources/SeqConfigDialog.cpp
+    app/editors/ShuntEditor.cpp
+    app/motion/ActionEditor.cpp
+    app/editors/TemperatureEditors.cpp
+    app/framework/userunits/CustomLoadUnitPane.cpp
+    app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp
+    app/motor/AutoCommTravelDialog.cpp
+    app/motor/FeedbackView.cpp
+    app/motor/MotorEncodeOutView.cpp
+    app/resources/EtherCatPdoMappingDialogs.cpp
+    app/resources/ScopeDialogs.cpp
     app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
     app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp
     app/shell/MainFrameHotKey.cpp app/shell/MainFrameServices.cpp app/shell/MainFrameStatus.cpp
