@@ -71,20 +71,14 @@ list(APPEND QVX_UNITY_TARGETS
     test_server_stored test_tools_drivesim)
 set(QVX_UNITY_APART
     server/link/CommunicationManagerPvt
-    app/config/AnalogOutputsView.cpp
-    app/config/IO_DigitalInputsView.cpp app/connection/CANOpenTxPDOMappingPage.cpp
-    app/connection/FieldbusConfigPane.cpp app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp
-    app/editors/CaptureEditor.cpp app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp
-    app/editors/ShuntEditor.cpp
-    app/motion/ActionEditor.cpp
-    app/editors/TemperatureEditors.cpp
-    app/framework/userunits/CustomLoadUnitPane.cpp
-    app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp
-    app/motor/AutoCommTravelDialog.cpp
-    app/motor/FeedbackView.cpp
-    app/motor/MotorEncodeOutView.cpp
-    app/resources/EtherCatPdoMappingDialogs.cpp
-    app/resources/ScopeDialogs.cpp
+    app/config/AnalogOutputsView.cpp app/config/IO_DigitalInputsView.cpp
+    app/connection/CANOpenTxPDOMappingPage.cpp app/connection/FieldbusConfigPane.cpp
+    app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp app/editors/CaptureEditor.cpp
+    app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp app/editors/ShuntEditor.cpp
+    app/editors/TemperatureEditors.cpp app/framework/userunits/CustomLoadUnitPane.cpp
+    app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp app/motion/ActionEditor.cpp
+    app/motor/AutoCommTravelDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
+    app/resources/EtherCatPdoMappingDialogs.cpp app/resources/ScopeDialogs.cpp
     app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
     app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp
     app/shell/MainFrameHotKey.cpp app/shell/MainFrameServices.cpp app/shell/MainFrameStatus.cpp
