@@ -10,7 +10,10 @@
 # QVX_UNITY_TARGETS, whose sources compiled together, are batched. A
 # "redefinition" error in a qvx_unity_N.cpp file means a source added to a
 # listed target clashes with another: rename the name at file scope, or
-# take the target off the list.
+# take the target off the list. A source's file-scope helpers go into a
+# namespace named after the file inside the anonymous namespace
+# (namespace { namespace access_control { ... } }), so that two batch-mates'
+# helpers never meet, not even as one overload set.
 option(QVX_UNITY "Compile the listed targets' sources in batches (unity build)" ON)
 set(QVX_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
 set(QVX_UNITY_TARGETS
@@ -38,9 +41,9 @@ set(QVX_UNITY_TARGETS
 # More targets whose sources compile together once the sources listed in
 # QVX_UNITY_APART stay out of their batches (each compiles alone, as
 # before). An entry of QVX_UNITY_APART is a path from the project's root, or
-# the start of one (a folder ending in "/"): the folders other branches are
-# changing stay apart until those changes are in, so a source added there
-# cannot clash with a batch-mate. To find the sources of a target that clash,
+# the start of one (a folder ending in "/"). The link's PVT source stays
+# apart because in a batch it saved no compile time. To find the sources of a
+# target that clash,
 # configure a scratch folder with -DQVX_UNITY_TRY_ALL=ON (every target in
 # batches) and compile it: each "redefinition" or "conflicting declaration"
 # names the source to keep apart. Helpers of the same name with other
@@ -52,7 +55,7 @@ list(APPEND QVX_UNITY_TARGETS
     app_editors app_editors_motion app_framework_userunits app_loops app_model app_motion app_motor
     app_motor_autocomm app_motor_autocomm_start app_motor_autocomm_ui app_motor_autocomm_view
     app_motor_autocomm_worker app_motor_feedback app_motor_phasedetect app_motor_views app_resources app_scope
-    app_shell app_shell_test_server platform_ui server_link server_link_synqnet server_params server_session
+    app_shell app_shell_test_server platform_ui server_blocks server_link server_link_synqnet server_params server_session
     test_app_config test_app_config_dio_views test_app_framework_editing test_app_framework_units
     test_app_loops test_app_loops_sources_e2e test_app_model test_app_motion test_app_motion_panel
     test_app_motion_seq test_app_motion_steps test_app_motion_views test_app_motor test_app_motor_autocomm
@@ -64,31 +67,18 @@ list(APPEND QVX_UNITY_TARGETS
     test_e2e_editing test_e2e_engine test_e2e_firmware_dialog test_e2e_loop_feedback test_e2e_motor_page
     test_e2e_phase_detect test_e2e_resolver_pane test_e2e_storage test_e2e_userunits test_server_blocks
     test_server_dcf test_server_inputblocks test_server_params test_server_params_text test_server_pdo
-    test_server_readings)
+    test_server_readings tools_drivesim server_store server_projectfiles test_server_store test_server_link
+    test_server_stored test_tools_drivesim)
 set(QVX_UNITY_APART
-    app/model/transfer/ server/link/CommunicationManagerPvt
-    app/config/AnalogOutputsView.cpp app/config/ConfTemperatureView.cpp app/config/ConfThermistorView.cpp
-    app/config/DriveConfCurrentLimitsView.cpp app/config/DriveConfShuntPane.cpp
-    app/config/DriveConfStartUpView.cpp app/config/DriveConfStopView.cpp
-    app/config/DriveConfVelocityLimitsView.cpp app/config/DriveConfVoltageLimitsView.cpp
-    app/config/IO_DigitalInputsView.cpp app/connection/CANOpenTxPDOMappingPage.cpp
-    app/connection/FieldbusConfigPane.cpp app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp
-    app/editors/CaptureEditor.cpp app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp
-    app/editors/PLSPatternEditor.cpp app/editors/PhaseDetectEditor.cpp app/editors/PositionLimitsEditor.cpp
-    app/editors/PositionLoopEditor.cpp app/editors/PositionStatusPublisher.cpp
-    app/editors/ProgLimitSwitchEditor.cpp app/editors/QuickStopEditor.cpp app/editors/ShuntEditor.cpp
-    app/editors/TemperatureEditors.cpp app/editors/VelocityLimitsEditor.cpp
-    app/editors/VoltageLimitsEditor.cpp app/framework/userunits/CustomLoadUnitPane.cpp
-    app/loops/AdvancedLoopSettingsView.cpp app/loops/CommandSourceView.cpp app/loops/CurrentLoopFluxView.cpp
-    app/loops/CustomFiltersView.cpp app/loops/LoopFilterSettingsView.cpp app/loops/MotorPoleLoopEditor.cpp
-    app/loops/PositionLoop.cpp app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp
-    app/motion/ActionEditor.cpp app/motion/DynOpExecPane.cpp app/motion/IndexExecPane.cpp
-    app/motion/JogExecPane.cpp app/motion/MotionEngineStartUpView.cpp app/motion/SeqConfigView.cpp
-    app/motor/AutoCommTravelDialog.cpp app/motor/BissFeedbackPane.cpp app/motor/CommutationParametersForm.cpp
-    app/motor/FeedbackView.cpp app/motor/MotorBrakingPane.cpp app/motor/MotorDataView.cpp
-    app/motor/MotorEncodeOutView.cpp app/motor/MotorPMPane.cpp app/motor/UniversalEncoderPane.cpp
-    app/resources/BissDialogs.cpp app/resources/EtherCatPdoMappingDialogs.cpp app/resources/LimitDialogs.cpp
-    app/resources/MotionViewDialogs.cpp app/resources/ScopeDialogs.cpp app/resources/SeqConfigDialog.cpp
+    server/link/CommunicationManagerPvt
+    app/config/AnalogOutputsView.cpp app/config/IO_DigitalInputsView.cpp
+    app/connection/CANOpenTxPDOMappingPage.cpp app/connection/FieldbusConfigPane.cpp
+    app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp app/editors/CaptureEditor.cpp
+    app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp app/editors/ShuntEditor.cpp
+    app/editors/TemperatureEditors.cpp app/framework/userunits/CustomLoadUnitPane.cpp
+    app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp app/motion/ActionEditor.cpp
+    app/motor/AutoCommTravelDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
+    app/resources/EtherCatPdoMappingDialogs.cpp app/resources/ScopeDialogs.cpp
     app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
     app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp
     app/shell/MainFrameHotKey.cpp app/shell/MainFrameServices.cpp app/shell/MainFrameStatus.cpp
@@ -110,19 +100,7 @@ set(QVX_UNITY_APART
     tests/app/shell/WaveformEndToEndTest.cpp tests/e2e/can/CanDriveCommandsTest.cpp
     tests/e2e/commander/MotionEngineEndToEndTest.cpp tests/e2e/commands/RawMessagesEndToEndTest.cpp
     tests/e2e/engine/EngineLinkEndTest.cpp tests/e2e/storage/StorageAreasTest.cpp
-    tests/server/blocks/CamFilterAndAuxiliaryBlocksTest.cpp tests/server/blocks/CommSettingsBlocksTest.cpp
-    tests/server/blocks/ControlBoardTest.cpp tests/server/blocks/DriveConfigurationDataTest.cpp
-    tests/server/blocks/EncoderDataTest.cpp tests/server/blocks/EventUserHistoryResetDataTest.cpp
-    tests/server/blocks/FaultLogBlocksTest.cpp tests/server/blocks/FirmwareBurnDataTest.cpp
-    tests/server/blocks/FirmwareFeatureTableTest.cpp tests/server/blocks/LoopAndWaveformBlocksTest.cpp
-    tests/server/blocks/MotionEngineBlocksTest.cpp tests/server/blocks/NetworkIoBlocksTest.cpp
-    tests/server/blocks/NextGearRatioTest.cpp tests/server/blocks/OutputBlockLayoutsTest.cpp
-    tests/server/blocks/OutputBlockValuesTest.cpp tests/server/blocks/PositionCaptureAndSwitchBlocksTest.cpp
-    tests/server/blocks/ProgrammableStatusBlockTest.cpp tests/server/blocks/PvtBlocksTest.cpp
-    tests/server/blocks/ScopeTraceDataTest.cpp tests/server/blocks/SinCosEncoderTest.cpp
-    tests/server/blocks/StatusBlocksTest.cpp tests/server/blocks/StoredEncoderDataTest.cpp
-    tests/server/blocks/StoredMotorData2Test.cpp tests/server/blocks/StoredMotorDataTest.cpp
-    tests/server/blocks/UserInterfaceViewsTest.cpp tests/server/inputblocks/OutputBlocksProjectTextTest.cpp
+    tests/server/inputblocks/OutputBlocksProjectTextTest.cpp
     tests/server/params/ParameterValuesTest.cpp tests/server/pdo/PdoProjectTextTest.cpp
     tests/server/projectfiles/DcfImageProbeBlock.cpp tests/server/readings/AnalogOutputViewStoreTest.cpp)
 option(QVX_UNITY_TRY_ALL "Batch every target's sources, listed or not (to find the clashes)" OFF)

@@ -24,6 +24,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace conf_temperature_view {
 
 constexpr const char* kTitle = "Temperature Limits";
 constexpr const char* kFormat = "%.1f";
@@ -69,6 +70,7 @@ bool SameSource(const qvx_drive::ControlSource* a, const qvx_drive::ControlSourc
     return a->Equals(*b);
 }
 
+}  // namespace conf_temperature_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CConfTemperatureView)
@@ -84,7 +86,7 @@ ON_CBN_SELCHANGE(IDC_TL_SOURCE, &CConfTemperatureView::OnSelectSource)
 END_MESSAGE_MAP()
 
 CConfTemperatureView::CConfTemperatureView()
-    : CQVXEditView(EnsureTemplate(), 0),
+    : CQVXEditView(conf_temperature_view::EnsureTemplate(), 0),
       m_input(*this, IDC_TL_INPUT_PLACE, CInputSetupSlot::kMotorTemperature)
 {
     static const int edits[] = {IDC_TL_ACTIVE, IDC_TL_INACTIVE};
@@ -98,7 +100,7 @@ CConfTemperatureView::~CConfTemperatureView() = default;
 void CConfTemperatureView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(conf_temperature_view::kTitle);
     IEditingServices* services = GetEditingServices();
     auto* editor = new TemperatureLimitsEditor(services != nullptr ? services->GetDriveAdapter() : nullptr,
                                                services != nullptr ? services->GetTransferManager() : nullptr);
@@ -127,18 +129,18 @@ void CConfTemperatureView::DoDataExchange(CDataExchange* pDX)
 
 void CConfTemperatureView::ShowTemperature(int field)
 {
-    for (const FieldBox& box : kFields) {
+    for (const conf_temperature_view::FieldBox& box : conf_temperature_view::kFields) {
         if (box.field == field)
-            ShowFieldDouble(box.field, kDigits, kFormat, box.control);
+            ShowFieldDouble(box.field, conf_temperature_view::kDigits, conf_temperature_view::kFormat, box.control);
     }
 }
 
 void CConfTemperatureView::Refresh()
 {
     const bool pending = IsModified();
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
     if (manager != nullptr)
-        manager->EnsureTransfer(kConfigurationClass);
+        manager->EnsureTransfer(conf_temperature_view::kConfigurationClass);
     m_activeArrow.LoadBitmap(IDB_LIMIT_ARROW);
     m_inactiveArrow.LoadBitmap(IDB_LIMIT_ARROW);
     if (CUserUnitsTranslation* translation = GetUserUnitsTranslation()) {
@@ -146,7 +148,8 @@ void CConfTemperatureView::Refresh()
         for (int id : {IDC_TL_ACTIVE_UNIT, IDC_TL_ACTIVE_MAX_UNIT, IDC_TL_INACTIVE_UNIT, IDC_TL_INACTIVE_MAX_UNIT})
             SetDlgItemText(id, unit);
     }
-    const qvx_drive::ControlSource* source = SourceOf(manager != nullptr ? manager->GetEditedModel() : nullptr);
+    const qvx_drive::ControlSource* source =
+        conf_temperature_view::SourceOf(manager != nullptr ? manager->GetEditedModel() : nullptr);
     const int kind = source != nullptr ? source->GetKind() : qvx_drive::kSourceNone;
     // A shown pane keeps its type while no input of it is chosen yet.
     const int item = m_input.GetPane() != nullptr               ? m_input.GetItem()
@@ -160,8 +163,8 @@ void CConfTemperatureView::Refresh()
         m_input.GetPane()->ShowData();
     else
         OnSelectSource();
-    for (const FieldBox& box : kFields)
-        ShowFieldDouble(box.field, kDigits, kFormat, box.control);
+    for (const conf_temperature_view::FieldBox& box : conf_temperature_view::kFields)
+        ShowFieldDouble(box.field, conf_temperature_view::kDigits, conf_temperature_view::kFormat, box.control);
     CQVXSetupView::Refresh();
     SetApplyState(pending, 0);
 }
@@ -170,24 +173,25 @@ bool CConfTemperatureView::IsControlEnabled(int controlId)
 {
     QVXDataEditor* editor = GetEditor();
     if (controlId == IDC_TL_ACTIVE)
-        return editor != nullptr && editor->IsFieldEnabled(E::kActive);
+        return editor != nullptr && editor->IsFieldEnabled(conf_temperature_view::E::kActive);
     if (controlId == IDC_TL_INACTIVE)
-        return editor != nullptr && editor->IsFieldEnabled(E::kInactive);
+        return editor != nullptr && editor->IsFieldEnabled(conf_temperature_view::E::kInactive);
     return true;
 }
 
 void CConfTemperatureView::OnKillFocusActive()
 {
-    ApplyDoubleEdit(E::kActive, IDC_TL_ACTIVE);
+    ApplyDoubleEdit(conf_temperature_view::E::kActive, IDC_TL_ACTIVE);
     // The inactive temperature and its largest value follow the active one.
-    for (int field : {E::kActive, E::kInactive, E::kMaxReset})
+    for (int field :
+         {conf_temperature_view::E::kActive, conf_temperature_view::E::kInactive, conf_temperature_view::E::kMaxReset})
         ShowTemperature(field);
 }
 
 void CConfTemperatureView::OnKillFocusInactive()
 {
-    ApplyDoubleEdit(E::kInactive, IDC_TL_INACTIVE);
-    ShowTemperature(E::kInactive);
+    ApplyDoubleEdit(conf_temperature_view::E::kInactive, IDC_TL_INACTIVE);
+    ShowTemperature(conf_temperature_view::E::kInactive);
 }
 
 void CConfTemperatureView::OnSelectSource()
@@ -197,7 +201,7 @@ void CConfTemperatureView::OnSelectSource()
     // The temperatures' enables follow the source the old pane leaves.
     EnableListedControls();
     RefreshEnables();
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
     qvx_drive::DriveModel* edited = manager != nullptr ? manager->GetEditedModel() : nullptr;
     m_input.Select(item, edited != nullptr ? &edited->GetControl().GetDriveConfiguration() : nullptr);
     SetApplyState(true, 0);
@@ -209,17 +213,19 @@ bool CConfTemperatureView::IsDataValid()
 {
     if (!CQVXEditView::IsDataValid())
         return false;
-    qvx_drive::TransferManager* manager = Manager();
-    if (manager == nullptr || SameSource(SourceOf(manager->GetEditedModel()), SourceOf(manager->GetDriveModel())))
+    qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
+    if (manager == nullptr ||
+        conf_temperature_view::SameSource(conf_temperature_view::SourceOf(manager->GetEditedModel()),
+                                          conf_temperature_view::SourceOf(manager->GetDriveModel())))
         return true;
-    return manager->ApproveChange(kConfigurationClass);
+    return manager->ApproveChange(conf_temperature_view::kConfigurationClass);
 }
 
 void CConfTemperatureView::OnApply()
 {
     m_applied = false;
     QVXDataEditor* editor = GetEditor();
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
     if (editor == nullptr || manager == nullptr)
         return;
     try {
@@ -227,19 +233,19 @@ void CConfTemperatureView::OnApply()
             field_glue::ShowApplyError(*editor);
             return;
         }
-        const qvx_drive::ControlSource* edited = SourceOf(manager->GetEditedModel());
-        const qvx_drive::ControlSource* drive = SourceOf(manager->GetDriveModel());
-        if (!SameSource(edited, drive)) {
+        const qvx_drive::ControlSource* edited = conf_temperature_view::SourceOf(manager->GetEditedModel());
+        const qvx_drive::ControlSource* drive = conf_temperature_view::SourceOf(manager->GetDriveModel());
+        if (!conf_temperature_view::SameSource(edited, drive)) {
             // The drive's source as it was: the write reads the new one back.
             const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
             const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
-            if (!manager->WriteTransfer(kConfigurationClass, false, false))
+            if (!manager->WriteTransfer(conf_temperature_view::kConfigurationClass, false, false))
                 return;
             if (kindChanged && !manager->WriteDeviceTransfer(&before))
                 return;
         }
     } catch (const std::exception& failure) {
-        GetMessageBoxService().Show(this, failure.what(), kTitle, MB_OK | MB_ICONERROR);
+        GetMessageBoxService().Show(this, failure.what(), conf_temperature_view::kTitle, MB_OK | MB_ICONERROR);
         return;
     }
     SetApplyState(false, 0);
@@ -249,9 +255,9 @@ void CConfTemperatureView::OnApply()
 void CConfTemperatureView::OnCloseView()
 {
     m_closing = true;
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
     if (m_read && manager != nullptr && manager->GetEditedModel() != nullptr) {
-        const qvx_drive::ControlSource* drive = SourceOf(manager->GetDriveModel());
+        const qvx_drive::ControlSource* drive = conf_temperature_view::SourceOf(manager->GetDriveModel());
         manager->GetEditedModel()->GetControl().GetDriveConfiguration().SetSource(
             qvx_drive::kSlotMotorTemperatureInput, drive != nullptr ? *drive : qvx_drive::ControlSource());
     }

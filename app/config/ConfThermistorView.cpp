@@ -10,6 +10,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace conf_thermistor_view {
 
 constexpr const char* kTitle = "Thermistor Limits";
 using E = ThermistorEditor;
@@ -20,6 +21,7 @@ UINT EnsureTemplate()
     return IDD_THERMISTOR_LIMITS;
 }
 
+}  // namespace conf_thermistor_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CConfThermistorView)
@@ -35,7 +37,7 @@ ON_CBN_SELCHANGE(IDC_TH_SENSOR_TYPE, &CConfThermistorView::OnSelectSensorType)
 ON_CBN_SELCHANGE(IDC_TH_ACTIVE_WHEN, &CConfThermistorView::OnSelectActiveWhen)
 END_MESSAGE_MAP()
 
-CConfThermistorView::CConfThermistorView() : CQVXEditView(EnsureTemplate(), 0)
+CConfThermistorView::CConfThermistorView() : CQVXEditView(conf_thermistor_view::EnsureTemplate(), 0)
 {
     static const int edits[] = {IDC_TH_ACTIVE_LEVEL, IDC_TH_INACTIVE_LEVEL};
     AddNumericEdits(edits, 2);
@@ -48,7 +50,7 @@ CConfThermistorView::~CConfThermistorView() = default;
 void CConfThermistorView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(conf_thermistor_view::kTitle);
     IEditingServices* services = GetEditingServices();
     auto* editor = new ThermistorEditor(services != nullptr ? services->GetDriveAdapter() : nullptr,
                                         services != nullptr ? services->GetTransferManager() : nullptr);
@@ -62,16 +64,16 @@ void CConfThermistorView::OnInitialUpdate()
 void CConfThermistorView::InitView()
 {
     SetHelpContext(kHelpTopic, kHelpId);
-    FillEnumCombo(E::kSensorType, IDC_TH_SENSOR_TYPE, 0);
-    FillEnumCombo(E::kActiveWhen, IDC_TH_ACTIVE_WHEN, 0);
+    FillEnumCombo(conf_thermistor_view::E::kSensorType, IDC_TH_SENSOR_TYPE, 0);
+    FillEnumCombo(conf_thermistor_view::E::kActiveWhen, IDC_TH_ACTIVE_WHEN, 0);
 }
 
 void CConfThermistorView::Refresh()
 {
-    SelectEnumInCombo(E::kSensorType, IDC_TH_SENSOR_TYPE);
-    ShowFieldInt(E::kActiveLevel, IDC_TH_ACTIVE_LEVEL);
-    ShowFieldInt(E::kInactiveLevel, IDC_TH_INACTIVE_LEVEL);
-    SelectEnumInCombo(E::kActiveWhen, IDC_TH_ACTIVE_WHEN);
+    SelectEnumInCombo(conf_thermistor_view::E::kSensorType, IDC_TH_SENSOR_TYPE);
+    ShowFieldInt(conf_thermistor_view::E::kActiveLevel, IDC_TH_ACTIVE_LEVEL);
+    ShowFieldInt(conf_thermistor_view::E::kInactiveLevel, IDC_TH_INACTIVE_LEVEL);
+    SelectEnumInCombo(conf_thermistor_view::E::kActiveWhen, IDC_TH_ACTIVE_WHEN);
     CQVXSetupView::Refresh();
 }
 
@@ -82,13 +84,13 @@ bool CConfThermistorView::IsControlEnabled(int controlId)
         return false;
     switch (controlId) {
     case IDC_TH_SENSOR_TYPE:
-        return editor->IsFieldEnabled(E::kSensorType);
+        return editor->IsFieldEnabled(conf_thermistor_view::E::kSensorType);
     case IDC_TH_ACTIVE_LEVEL:
-        return editor->IsFieldEnabled(E::kActiveLevel);
+        return editor->IsFieldEnabled(conf_thermistor_view::E::kActiveLevel);
     case IDC_TH_INACTIVE_LEVEL:
-        return editor->IsFieldEnabled(E::kInactiveLevel);
+        return editor->IsFieldEnabled(conf_thermistor_view::E::kInactiveLevel);
     case IDC_TH_ACTIVE_WHEN:
-        return editor->IsFieldEnabled(E::kActiveWhen);
+        return editor->IsFieldEnabled(conf_thermistor_view::E::kActiveWhen);
     default:
         return true;
     }
@@ -96,25 +98,25 @@ bool CConfThermistorView::IsControlEnabled(int controlId)
 
 void CConfThermistorView::OnSelectSensorType()
 {
-    ApplyComboSelection(E::kSensorType, IDC_TH_SENSOR_TYPE);
+    ApplyComboSelection(conf_thermistor_view::E::kSensorType, IDC_TH_SENSOR_TYPE);
     EnableListedControls();
     RefreshEnables();
-    SelectEnumInCombo(E::kActiveWhen, IDC_TH_ACTIVE_WHEN);
+    SelectEnumInCombo(conf_thermistor_view::E::kActiveWhen, IDC_TH_ACTIVE_WHEN);
 }
 
 void CConfThermistorView::OnSelectActiveWhen()
 {
-    ApplyComboSelection(E::kActiveWhen, IDC_TH_ACTIVE_WHEN);
+    ApplyComboSelection(conf_thermistor_view::E::kActiveWhen, IDC_TH_ACTIVE_WHEN);
 }
 
 void CConfThermistorView::OnKillFocusActiveLevel()
 {
-    ApplyIntEdit(E::kActiveLevel, IDC_TH_ACTIVE_LEVEL);
+    ApplyIntEdit(conf_thermistor_view::E::kActiveLevel, IDC_TH_ACTIVE_LEVEL);
 }
 
 void CConfThermistorView::OnKillFocusInactiveLevel()
 {
-    ApplyIntEdit(E::kInactiveLevel, IDC_TH_INACTIVE_LEVEL);
+    ApplyIntEdit(conf_thermistor_view::E::kInactiveLevel, IDC_TH_INACTIVE_LEVEL);
 }
 
 void CConfThermistorView::OnCloseView()

@@ -29,6 +29,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace drive_conf_current_limits_view {
 
 constexpr const char* kTitle = "Current Limits";
 constexpr int kConfigurationClass = 13;
@@ -68,6 +69,7 @@ bool SameSource(const qvx_drive::ControlSource* a, const qvx_drive::ControlSourc
     return a->Equals(*b);
 }
 
+}  // namespace drive_conf_current_limits_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CDriveConfCurrentLimitsView)
@@ -83,7 +85,8 @@ ON_CBN_SELCHANGE(IDC_CUR_SOURCE, &CDriveConfCurrentLimitsView::OnSelectSource)
 END_MESSAGE_MAP()
 
 CDriveConfCurrentLimitsView::CDriveConfCurrentLimitsView()
-    : CLimitEditView(EnsureTemplate(), kFields, kUnits),
+    : CLimitEditView(drive_conf_current_limits_view::EnsureTemplate(), drive_conf_current_limits_view::kFields,
+                     drive_conf_current_limits_view::kUnits),
       m_input(*this, IDC_CUR_INPUT_PLACE, CInputSetupSlot::kCurrentLimitScaling)
 {
     static const int enables[] = {IDC_CUR_SOURCE};
@@ -95,7 +98,7 @@ CDriveConfCurrentLimitsView::~CDriveConfCurrentLimitsView() = default;
 void CDriveConfCurrentLimitsView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(drive_conf_current_limits_view::kTitle);
     IEditingServices* services = GetEditingServices();
     auto* editor = new CurrentLimitsEditor(services != nullptr ? services->GetDriveAdapter() : nullptr,
                                            services != nullptr ? services->GetTransferManager() : nullptr);
@@ -121,8 +124,9 @@ void CDriveConfCurrentLimitsView::ShowMaximums()
     QVXDataEditor* editor = GetEditor();
     if (editor == nullptr)
         return;
-    const std::pair<int, int> significant[] = {{E::kPeakCurrent, IDC_CUR_PEAK_MAX},
-                                               {E::kContinuousCurrent, IDC_CUR_CONTINUOUS_MAX}};
+    const std::pair<int, int> significant[] = {
+        {drive_conf_current_limits_view::E::kPeakCurrent, IDC_CUR_PEAK_MAX},
+        {drive_conf_current_limits_view::E::kContinuousCurrent, IDC_CUR_CONTINUOUS_MAX}};
     for (const auto& [field, control] : significant) {
         double minimum = 0;
         double maximum = 0;
@@ -133,8 +137,8 @@ void CDriveConfCurrentLimitsView::ShowMaximums()
         }
         SetDlgItemText(control, text);
     }
-    const std::pair<int, int> whole[] = {{E::kPeakCurrentTime, IDC_CUR_PEAK_TIME_MAX},
-                                         {E::kFoldbackTime, IDC_CUR_FOLDBACK_MAX}};
+    const std::pair<int, int> whole[] = {{drive_conf_current_limits_view::E::kPeakCurrentTime, IDC_CUR_PEAK_TIME_MAX},
+                                         {drive_conf_current_limits_view::E::kFoldbackTime, IDC_CUR_FOLDBACK_MAX}};
     for (const auto& [field, control] : whole) {
         double minimum = 0;
         double maximum = 0;
@@ -147,16 +151,16 @@ void CDriveConfCurrentLimitsView::ShowMaximums()
 
 void CDriveConfCurrentLimitsView::ShowContinuous()
 {
-    ShowField(E::kContinuousCurrent);
+    ShowField(drive_conf_current_limits_view::E::kContinuousCurrent);
     ShowUnits();
 }
 
 void CDriveConfCurrentLimitsView::Refresh()
 {
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
     qvx_drive::DriveModel* edited = manager != nullptr ? manager->GetEditedModel() : nullptr;
     if (manager != nullptr) {
-        for (int cls : {kConfigurationClass, 26, 33})
+        for (int cls : {drive_conf_current_limits_view::kConfigurationClass, 26, 33})
             manager->EnsureTransfer(cls);
     }
     ShowMaximums();
@@ -164,11 +168,12 @@ void CDriveConfCurrentLimitsView::Refresh()
         charge->EnableWindow(edited != nullptr && edited->GetPowerStage().GetPowerBoard().GetRcfcSetting() != 0 &&
                              IsEditable());
     if (QVXDataEditor* editor = GetEditor())
-        editor->GetEnum(E::kAlgorithm, m_algorithm);
+        editor->GetEnum(drive_conf_current_limits_view::E::kAlgorithm, m_algorithm);
     UpdateData(FALSE);
     ShowFields();
     ShowUnits();
-    const qvx_drive::ControlSource* source = SourceOf(edited, qvx_drive::kSlotCurrentLimitInput);
+    const qvx_drive::ControlSource* source =
+        drive_conf_current_limits_view::SourceOf(edited, qvx_drive::kSlotCurrentLimitInput);
     const int kind = source != nullptr ? source->GetKind() : qvx_drive::kSourceNone;
     // A shown pane keeps its type while no input of it is chosen yet.
     const int item = m_input.GetPane() != nullptr               ? m_input.GetItem()
@@ -205,7 +210,7 @@ void CDriveConfCurrentLimitsView::OnAlgorithm()
     if (m_algorithm == before || m_algorithm < 0)
         return;
     if (QVXDataEditor* editor = GetEditor())
-        editor->ChangeEnum(E::kAlgorithm, m_algorithm);
+        editor->ChangeEnum(drive_conf_current_limits_view::E::kAlgorithm, m_algorithm);
     ShowContinuous();
 }
 
@@ -213,7 +218,7 @@ void CDriveConfCurrentLimitsView::OnSelectSource()
 {
     CComboBox* combo = GetDlgItemAs<CComboBox>(IDC_CUR_SOURCE);
     const int item = combo != nullptr ? combo->GetCurSel() : 0;
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
     qvx_drive::DriveModel* edited = manager != nullptr ? manager->GetEditedModel() : nullptr;
     m_input.Select(item, edited != nullptr ? &edited->GetControl().GetDriveConfiguration() : nullptr);
     SetApplyState(true, 0);
@@ -223,20 +228,21 @@ bool CDriveConfCurrentLimitsView::IsDataValid()
 {
     if (!CLimitEditView::IsDataValid())
         return false;
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
     if (manager == nullptr)
         return true;
-    if (SameSource(SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput),
-                   SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput)))
+    if (drive_conf_current_limits_view::SameSource(
+            drive_conf_current_limits_view::SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput),
+            drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput)))
         return true;
-    return manager->ApproveChange(kConfigurationClass);
+    return manager->ApproveChange(drive_conf_current_limits_view::kConfigurationClass);
 }
 
 void CDriveConfCurrentLimitsView::OnApply()
 {
     m_applied = false;
     QVXDataEditor* editor = GetEditor();
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
     if (editor == nullptr || manager == nullptr)
         return;
     try {
@@ -244,19 +250,21 @@ void CDriveConfCurrentLimitsView::OnApply()
             field_glue::ShowApplyError(*editor);
             return;
         }
-        const qvx_drive::ControlSource* edited = SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput);
-        const qvx_drive::ControlSource* drive = SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
-        if (!SameSource(edited, drive)) {
+        const qvx_drive::ControlSource* edited =
+            drive_conf_current_limits_view::SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput);
+        const qvx_drive::ControlSource* drive =
+            drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
+        if (!drive_conf_current_limits_view::SameSource(edited, drive)) {
             // The drive's source as it was: the write reads the new one back.
             const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
             const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
-            if (!manager->WriteTransfer(kConfigurationClass, false, false))
+            if (!manager->WriteTransfer(drive_conf_current_limits_view::kConfigurationClass, false, false))
                 return;
             if (kindChanged && !manager->WriteDeviceTransfer(&before))
                 return;
         }
     } catch (const std::exception& failure) {
-        GetMessageBoxService().Show(this, failure.what(), kTitle, MB_OK | MB_ICONERROR);
+        GetMessageBoxService().Show(this, failure.what(), drive_conf_current_limits_view::kTitle, MB_OK | MB_ICONERROR);
         return;
     }
     SetApplyState(false, 0);
@@ -265,10 +273,11 @@ void CDriveConfCurrentLimitsView::OnApply()
 
 void CDriveConfCurrentLimitsView::OnCloseView()
 {
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
     if (m_read && manager != nullptr && manager->GetEditedModel() != nullptr) {
         // A scaling source that was not applied is dropped.
-        const qvx_drive::ControlSource* drive = SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
+        const qvx_drive::ControlSource* drive =
+            drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
         manager->GetEditedModel()->GetControl().GetDriveConfiguration().SetSource(
             qvx_drive::kSlotCurrentLimitInput, drive != nullptr ? *drive : qvx_drive::ControlSource());
     }

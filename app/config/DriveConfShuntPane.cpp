@@ -17,11 +17,13 @@
 using namespace kv_resources;
 
 namespace {
+namespace drive_conf_shunt_pane {
 
 constexpr int kPowerBridgeStatusClass = 34;
 constexpr const char* kThresholdFormat = "%f";
 constexpr int kThresholdDigits = 3;
 
+}  // namespace drive_conf_shunt_pane
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDriveConfShuntPane, CQVXEditPane)
@@ -83,7 +85,8 @@ void CDriveConfShuntPane::ShowData()
     ShuntEditor* editor = m_shuntEditor;
     if (editor == nullptr)
         return;
-    ShowFieldDouble(ShuntEditor::kThreshold, kThresholdDigits, kThresholdFormat, IDC_SH_THRESHOLD);
+    ShowFieldDouble(ShuntEditor::kThreshold, drive_conf_shunt_pane::kThresholdDigits,
+                    drive_conf_shunt_pane::kThresholdFormat, IDC_SH_THRESHOLD);
     int internal = 0;
     int external = 0;
     editor->GetEnum(ShuntEditor::kUseInternal, internal);
@@ -130,7 +133,8 @@ void CDriveConfShuntPane::OnUseExternal()
 void CDriveConfShuntPane::OnKillFocusThreshold()
 {
     ApplyDoubleEdit(ShuntEditor::kThreshold, IDC_SH_THRESHOLD);
-    ShowFieldDouble(ShuntEditor::kThreshold, kThresholdDigits, kThresholdFormat, IDC_SH_THRESHOLD);
+    ShowFieldDouble(ShuntEditor::kThreshold, drive_conf_shunt_pane::kThresholdDigits,
+                    drive_conf_shunt_pane::kThresholdFormat, IDC_SH_THRESHOLD);
 }
 
 void CDriveConfShuntPane::ApplyInt(int field, int controlId)
@@ -170,9 +174,9 @@ bool CDriveConfShuntPane::Validate()
     if (manager == nullptr || manager->GetDriveModel() == nullptr)
         return true;
     try {
-        manager->EnsureTransfer(kPowerBridgeStatusClass);
-        manager->ReadFromDrive(kPowerBridgeStatusClass, true);
-        manager->ReadTransfer(kPowerBridgeStatusClass, 0);
+        manager->EnsureTransfer(drive_conf_shunt_pane::kPowerBridgeStatusClass);
+        manager->ReadFromDrive(drive_conf_shunt_pane::kPowerBridgeStatusClass, true);
+        manager->ReadTransfer(drive_conf_shunt_pane::kPowerBridgeStatusClass, 0);
     } catch (const std::exception& failure) {
         // Without the present bus voltage the question cannot be asked.
         GetMessageBoxService().Show(this, failure.what(), kCaption, MB_OK | MB_ICONERROR);

@@ -29,6 +29,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace drive_conf_start_up_view {
 
 constexpr const char* kTitle = "Power-up";
 constexpr int kPositionIndicationClass = 30;
@@ -47,6 +48,7 @@ bool IsPhaseDetectRadio(int id)
     return id == IDC_SU_NO_PHASE_DETECT || id == IDC_SU_PHASE_DETECT_NOW || id == IDC_SU_PHASE_DETECT_FIRST_ENABLE;
 }
 
+}  // namespace drive_conf_start_up_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CDriveConfStartUpView)
@@ -64,7 +66,7 @@ ON_BN_CLICKED(IDC_SU_MOTION_DISABLE, &CDriveConfStartUpView::OnChoice)
 ON_BN_CLICKED(IDC_SU_MOTION_ENABLE, &CDriveConfStartUpView::OnChoice)
 END_MESSAGE_MAP()
 
-CDriveConfStartUpView::CDriveConfStartUpView() : CQVXSetupView(EnsureTemplate(), 0)
+CDriveConfStartUpView::CDriveConfStartUpView() : CQVXSetupView(drive_conf_start_up_view::EnsureTemplate(), 0)
 {
     static const int enables[] = {
         IDC_SU_SOFTWARE_ENABLE, IDC_SU_SOFTWARE_DISABLE, IDC_SU_CONFIGURATION_0,           IDC_SU_CONFIGURATION_1,
@@ -98,7 +100,7 @@ qvx_drive::StartupOptionsSettings* CDriveConfStartUpView::Edited() const
 void CDriveConfStartUpView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(drive_conf_start_up_view::kTitle);
     CQVXSetupView::OnInitialUpdate();
 }
 
@@ -106,7 +108,7 @@ void CDriveConfStartUpView::InitView()
 {
     SetPendingFlag(false);
     if (qvx_drive::TransferManager* manager = Manager()) {
-        for (int cls : {9, 11, 13, kStartupClass, kPositionIndicationClass, 18})
+        for (int cls : {9, 11, 13, kStartupClass, drive_conf_start_up_view::kPositionIndicationClass, 18})
             manager->EnsureTransfer(cls);
     }
     SetHelpContext(kHelpTopic, kHelpId);
@@ -175,7 +177,8 @@ bool CDriveConfStartUpView::OffersPhaseDetect() const
     if (option != 0 && option != 3)
         return false;
     const qvx_drive::ControlSource motorFeedback(qvx_drive::kSourceMotorFeedback, 0);
-    if (drive->GetPowerStage().GetDevices().FindDeviceForSource(motorFeedback, kSharedDevices) != nullptr)
+    if (drive->GetPowerStage().GetDevices().FindDeviceForSource(motorFeedback,
+                                                                drive_conf_start_up_view::kSharedDevices) != nullptr)
         return false;
     switch (drive->GetControl().GetCurrentLoop().GetMotorType()) {
     case 4:
@@ -194,7 +197,7 @@ bool CDriveConfStartUpView::IsControlEnabled(int controlId)
 {
     if (controlId == IDC_SU_CONFIGURATION_1)
         return m_secondConfiguration;
-    if (IsPhaseDetectRadio(controlId))
+    if (drive_conf_start_up_view::IsPhaseDetectRadio(controlId))
         return m_phaseDetectOffered;
     return true;
 }
@@ -216,7 +219,8 @@ void CDriveConfStartUpView::Refresh()
             try {
                 manager->WriteTransfer(kStartupClass, false, false);
             } catch (const std::exception& failure) {
-                GetMessageBoxService().Show(this, failure.what(), kTitle, MB_OK | MB_ICONERROR);
+                GetMessageBoxService().Show(this, failure.what(), drive_conf_start_up_view::kTitle,
+                                            MB_OK | MB_ICONERROR);
             }
             SetApplyState(true, 0);
         }
@@ -227,7 +231,9 @@ void CDriveConfStartUpView::Refresh()
         const qvx_drive::UnitConversionTable* table = drive->GetSoftware().GetWorkingUnits().GetConversionTable();
         const double factor = table != nullptr ? table->ToUserUnits(0, 1.0) : 1.0;
         char text[64];
-        std::snprintf(text, sizeof text, "%g", manager->GetValue(kPositionIndicationClass, kSetpointCode, factor));
+        std::snprintf(text, sizeof text, "%g",
+                      manager->GetValue(drive_conf_start_up_view::kPositionIndicationClass,
+                                        drive_conf_start_up_view::kSetpointCode, factor));
         std::string shown = text;
         TrimBlanks(shown);
         TrimTrailingZeros(shown);
@@ -257,7 +263,7 @@ void CDriveConfStartUpView::OnApply()
     try {
         written = manager->WriteTransfer(kStartupClass, false, false);
     } catch (const std::exception& failure) {
-        GetMessageBoxService().Show(this, failure.what(), kTitle, MB_OK | MB_ICONERROR);
+        GetMessageBoxService().Show(this, failure.what(), drive_conf_start_up_view::kTitle, MB_OK | MB_ICONERROR);
         return;
     }
     // A write that failed leaves the page pending and the project as it was.

@@ -10,6 +10,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace drive_conf_stop_view {
 
 constexpr const char* kTitle = "Stop Limits";
 using E = QuickStopEditor;
@@ -30,6 +31,7 @@ UINT EnsureTemplate()
     return IDD_STOP_LIMITS;
 }
 
+}  // namespace drive_conf_stop_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CDriveConfStopView)
@@ -39,14 +41,18 @@ LIMIT_FIELD_EDIT(IDC_STOP_POSITION_MODE)
 LIMIT_FIELD_EDIT(IDC_STOP_VELOCITY_MODE)
 END_MESSAGE_MAP()
 
-CDriveConfStopView::CDriveConfStopView() : CLimitEditView(EnsureTemplate(), kFields, kUnits) {}
+CDriveConfStopView::CDriveConfStopView()
+    : CLimitEditView(drive_conf_stop_view::EnsureTemplate(), drive_conf_stop_view::kFields,
+                     drive_conf_stop_view::kUnits)
+{
+}
 
 CDriveConfStopView::~CDriveConfStopView() = default;
 
 void CDriveConfStopView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(drive_conf_stop_view::kTitle);
     IEditingServices* services = GetEditingServices();
     auto* editor = new QuickStopEditor(services != nullptr ? services->GetDriveAdapter() : nullptr,
                                        services != nullptr ? services->GetTransferManager() : nullptr);

@@ -13,6 +13,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace drive_conf_velocity_limits_view {
 
 constexpr const char* kTitle = "Velocity Limits";
 constexpr const char* kFormat = "%12.8g";
@@ -40,6 +41,7 @@ UINT EnsureTemplate()
     return IDD_VELOCITY_LIMITS;
 }
 
+}  // namespace drive_conf_velocity_limits_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CDriveConfVelocityLimitsView)
@@ -53,14 +55,18 @@ LIMIT_FIELD_EDIT(IDC_VEL_POSITIVE)
 LIMIT_FIELD_EDIT(IDC_VEL_NEGATIVE)
 END_MESSAGE_MAP()
 
-CDriveConfVelocityLimitsView::CDriveConfVelocityLimitsView() : CLimitEditView(EnsureTemplate(), kFields, kUnits) {}
+CDriveConfVelocityLimitsView::CDriveConfVelocityLimitsView()
+    : CLimitEditView(drive_conf_velocity_limits_view::EnsureTemplate(), drive_conf_velocity_limits_view::kFields,
+                     drive_conf_velocity_limits_view::kUnits)
+{
+}
 
 CDriveConfVelocityLimitsView::~CDriveConfVelocityLimitsView() = default;
 
 void CDriveConfVelocityLimitsView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(drive_conf_velocity_limits_view::kTitle);
     IEditingServices* services = GetEditingServices();
     auto* editor = new VelocityLimitsEditor(services != nullptr ? services->GetDriveAdapter() : nullptr,
                                             services != nullptr ? services->GetTransferManager() : nullptr);
@@ -106,8 +112,9 @@ void CDriveConfVelocityLimitsView::Refresh()
 std::vector<int> CDriveConfVelocityLimitsView::FieldsShownAfter(int field)
 {
     // The over speed can pull the directional limits in.
-    if (field == E::kMotorOverSpeed)
-        return {E::kMotorOverSpeed, E::kNegativeLimit, E::kPositiveLimit};
+    if (field == drive_conf_velocity_limits_view::E::kMotorOverSpeed)
+        return {drive_conf_velocity_limits_view::E::kMotorOverSpeed, drive_conf_velocity_limits_view::E::kNegativeLimit,
+                drive_conf_velocity_limits_view::E::kPositiveLimit};
     return {field};
 }
 
@@ -116,5 +123,5 @@ void CDriveConfVelocityLimitsView::OnCloseView()
     m_closing = true;
     IEditingServices* services = GetEditingServices();
     if (qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr)
-        manager->RevertTransfer(E::kTransferClass);
+        manager->RevertTransfer(drive_conf_velocity_limits_view::E::kTransferClass);
 }

@@ -18,6 +18,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace drive_conf_voltage_limits_view {
 
 constexpr const char* kTitle = "Voltage Limits";
 constexpr const char* kRangeError = "Range Error";
@@ -44,6 +45,7 @@ std::string Volts(double value)
     return shown;
 }
 
+}  // namespace drive_conf_voltage_limits_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CDriveConfVoltageLimitsView)
@@ -55,7 +57,8 @@ LIMIT_FIELD_EDIT(IDC_VOLT_UNDER)
 END_MESSAGE_MAP()
 
 CDriveConfVoltageLimitsView::CDriveConfVoltageLimitsView()
-    : CLimitEditView(EnsureTemplate(), kFields, std::span<const UnitLabel>())
+    : CLimitEditView(drive_conf_voltage_limits_view::EnsureTemplate(), drive_conf_voltage_limits_view::kFields,
+                     std::span<const UnitLabel>())
 {
 }
 
@@ -64,7 +67,7 @@ CDriveConfVoltageLimitsView::~CDriveConfVoltageLimitsView() = default;
 void CDriveConfVoltageLimitsView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(drive_conf_voltage_limits_view::kTitle);
     IEditingServices* services = GetEditingServices();
     auto* editor = new VoltageLimitsEditor(services != nullptr ? services->GetDriveAdapter() : nullptr,
                                            services != nullptr ? services->GetTransferManager() : nullptr);
@@ -106,8 +109,8 @@ void CDriveConfVoltageLimitsView::Refresh()
                     under->SetFocus();
             }
         }
-        SetDlgItemText(IDC_VOLT_BOARD_MIN, Volts(board.GetBusUnderVoltage()));
-        SetDlgItemText(IDC_VOLT_BOARD_MAX, Volts(board.GetBusOverVoltage()));
+        SetDlgItemText(IDC_VOLT_BOARD_MIN, drive_conf_voltage_limits_view::Volts(board.GetBusUnderVoltage()));
+        SetDlgItemText(IDC_VOLT_BOARD_MAX, drive_conf_voltage_limits_view::Volts(board.GetBusOverVoltage()));
     }
     ShowFields();
     CQVXSetupView::Refresh();
@@ -121,7 +124,8 @@ bool CDriveConfVoltageLimitsView::IsDataValid()
     std::string text;
     editor->GetError(text);
     std::string nominal;
-    editor->GetFieldLabel(E::kNominalBusVoltage, nominal);
-    ShowEditorError(kRangeError, text.find(nominal) != std::string::npos ? IDC_VOLT_NOMINAL : IDC_VOLT_OVER);
+    editor->GetFieldLabel(drive_conf_voltage_limits_view::E::kNominalBusVoltage, nominal);
+    ShowEditorError(drive_conf_voltage_limits_view::kRangeError,
+                    text.find(nominal) != std::string::npos ? IDC_VOLT_NOMINAL : IDC_VOLT_OVER);
     return false;
 }

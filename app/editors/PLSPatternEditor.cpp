@@ -8,6 +8,7 @@
 #include "app/model/ProgLimitSwitchSettings.h"
 
 namespace {
+namespace pls_pattern_editor {
 
 using Units = MotionSettingEditor::Units;
 using Editor = PLSPatternEditor;
@@ -44,6 +45,7 @@ bool IsDoubleField(int field)
     return IsPositionField(field) || field == Editor::kPulseWidth;
 }
 
+}  // namespace pls_pattern_editor
 }  // namespace
 
 bool PLSPatternEditor::Open()
@@ -84,12 +86,12 @@ bool PLSPatternEditor::IsFieldEnabled(int field)
 
 bool PLSPatternEditor::GetFieldLabel(int field, std::string& text)
 {
-    return LabelOf(kFields, field, text);
+    return LabelOf(pls_pattern_editor::kFields, field, text);
 }
 
 bool PLSPatternEditor::GetFieldUnits(int field, std::string& text)
 {
-    return UnitsOf(kFields, field, text);
+    return UnitsOf(pls_pattern_editor::kFields, field, text);
 }
 
 bool PLSPatternEditor::GetEnumEntries(int field, EnumEntries& entries)
@@ -113,22 +115,24 @@ int PLSPatternEditor::GetTransferId(int)
 
 int PLSPatternEditor::MapFieldToCode(int field)
 {
-    return CodeOf(m_index == 1 ? std::span<const FieldRow>(kSecondSwitchCodes) : kFields, field);
+    return CodeOf(m_index == 1 ? std::span<const FieldRow>(pls_pattern_editor::kSecondSwitchCodes)
+                               : pls_pattern_editor::kFields,
+                  field);
 }
 
 double PLSPatternEditor::ToDisplay(int field, double value)
 {
-    return IsPositionField(field) ? ToUser(0, value) : value;
+    return pls_pattern_editor::IsPositionField(field) ? ToUser(0, value) : value;
 }
 
 double PLSPatternEditor::FromDisplay(int field, double value)
 {
-    return IsPositionField(field) ? FromUser(0, value) : value;
+    return pls_pattern_editor::IsPositionField(field) ? FromUser(0, value) : value;
 }
 
 bool PLSPatternEditor::GetDouble(int field, double& value)
 {
-    if (!IsDoubleField(field) || m_pattern == nullptr) {
+    if (!pls_pattern_editor::IsDoubleField(field) || m_pattern == nullptr) {
         return false;
     }
     return ReadDisplayed(field, value);
@@ -175,7 +179,7 @@ bool PLSPatternEditor::GetEnum(int field, int& value)
 
 bool PLSPatternEditor::SetDouble(int field, double display)
 {
-    if (!IsDoubleField(field) || !IsFieldEnabled(field)) {
+    if (!pls_pattern_editor::IsDoubleField(field) || !IsFieldEnabled(field)) {
         return false;
     }
     double value = 0.0;

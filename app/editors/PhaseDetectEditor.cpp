@@ -9,6 +9,7 @@
 #include "app/model/Feedback.h"
 
 namespace {
+namespace phase_detect_editor {
 
 using Units = MotionSettingEditor::Units;
 
@@ -35,12 +36,14 @@ bool IsDoubleField(int field)
            field == PhaseDetectEditor::kSettlingTime;
 }
 
+}  // namespace phase_detect_editor
 }  // namespace
 
 bool PhaseDetectEditor::Open()
 {
-    EnsureTransfers({kCurrentIndicationClass, kFirmwareClass, kFeedbackClass, kMotorClass, kTransferClass,
-                     kWorkingUnitsClass});
+    EnsureTransfers({phase_detect_editor::kCurrentIndicationClass, phase_detect_editor::kFirmwareClass,
+                     phase_detect_editor::kFeedbackClass, phase_detect_editor::kMotorClass, kTransferClass,
+                     phase_detect_editor::kWorkingUnitsClass});
     if (editedModel == nullptr || driveModel == nullptr) {
         return false;
     }
@@ -89,12 +92,12 @@ double PhaseDetectEditor::CountsPerRadian()
 
 bool PhaseDetectEditor::GetFieldLabel(int field, std::string& text)
 {
-    return LabelOf(kFields, field, text);
+    return LabelOf(phase_detect_editor::kFields, field, text);
 }
 
 bool PhaseDetectEditor::GetFieldUnits(int field, std::string& text)
 {
-    return UnitsOf(kFields, field, text);
+    return UnitsOf(phase_detect_editor::kFields, field, text);
 }
 
 int PhaseDetectEditor::GetTransferId(int)
@@ -104,7 +107,7 @@ int PhaseDetectEditor::GetTransferId(int)
 
 int PhaseDetectEditor::MapFieldToCode(int field)
 {
-    return CodeOf(kFields, field);
+    return CodeOf(phase_detect_editor::kFields, field);
 }
 
 double PhaseDetectEditor::ToDisplay(int field, double value)
@@ -131,7 +134,7 @@ double PhaseDetectEditor::FromDisplay(int field, double value)
 
 bool PhaseDetectEditor::GetDouble(int field, double& value)
 {
-    if (!IsDoubleField(field) || m_settings == nullptr) {
+    if (!phase_detect_editor::IsDoubleField(field) || m_settings == nullptr) {
         return false;
     }
     return ReadDisplayed(field, value);
@@ -159,7 +162,7 @@ bool PhaseDetectEditor::GetEnum(int field, int& value)
 
 bool PhaseDetectEditor::SetDouble(int field, double display)
 {
-    if (!IsDoubleField(field) || m_settings == nullptr) {
+    if (!phase_detect_editor::IsDoubleField(field) || m_settings == nullptr) {
         return false;
     }
     double value = 0.0;

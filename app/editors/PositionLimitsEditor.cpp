@@ -5,6 +5,7 @@
 #include "app/model/DriveModel.h"
 
 namespace {
+namespace position_limits_editor {
 
 using Units = MotionSettingEditor::Units;
 using Editor = PositionLimitsEditor;
@@ -58,11 +59,12 @@ constexpr std::array<Order, 4> kOrders{{
     {Editor::kMinTarget, Editor::kMaxTarget, "less", false},
 }};
 
+}  // namespace position_limits_editor
 }  // namespace
 
 bool PositionLimitsEditor::Open()
 {
-    EnsureTransfers({kTransferClass, kWorkingUnitsClass});
+    EnsureTransfers({kTransferClass, position_limits_editor::kWorkingUnitsClass});
     if (editedModel == nullptr) {
         return false;
     }
@@ -72,12 +74,12 @@ bool PositionLimitsEditor::Open()
 
 bool PositionLimitsEditor::GetFieldLabel(int field, std::string& text)
 {
-    return LabelOf(kFields, field, text);
+    return LabelOf(position_limits_editor::kFields, field, text);
 }
 
 bool PositionLimitsEditor::GetFieldUnits(int field, std::string& text)
 {
-    UnitsOf(kFields, field == kLimitsEnabled ? kLimitsEnabled : kMaxMeasured, text);
+    UnitsOf(position_limits_editor::kFields, field == kLimitsEnabled ? kLimitsEnabled : kMaxMeasured, text);
     return true;
 }
 
@@ -98,7 +100,7 @@ double PositionLimitsEditor::FromDisplay(int, double value)
 
 bool PositionLimitsEditor::GetDouble(int field, double& value)
 {
-    if (FindStorage(field) == nullptr || m_settings == nullptr) {
+    if (position_limits_editor::FindStorage(field) == nullptr || m_settings == nullptr) {
         return false;
     }
     return ReadDisplayed(field, value);
@@ -115,7 +117,7 @@ bool PositionLimitsEditor::GetEnum(int field, int& value)
 
 bool PositionLimitsEditor::SetDouble(int field, double display)
 {
-    const Storage* storage = FindStorage(field);
+    const position_limits_editor::Storage* storage = position_limits_editor::FindStorage(field);
     if (storage == nullptr || m_settings == nullptr) {
         return false;
     }
@@ -123,11 +125,11 @@ bool PositionLimitsEditor::SetDouble(int field, double display)
     if (!TakeDisplayed(field, display, value)) {
         return false;
     }
-    for (const Order& order : kOrders) {
+    for (const position_limits_editor::Order& order : position_limits_editor::kOrders) {
         if (order.field != field) {
             continue;
         }
-        const double other = (m_settings->*(FindStorage(order.other)->get))();
+        const double other = (m_settings->*(position_limits_editor::FindStorage(order.other)->get))();
         if (order.isMaximum ? value < other : value > other) {
             SetOrderError(field, order.other, order.relation);
             return false;
@@ -184,7 +186,7 @@ bool PositionLimitsEditor::Revert()
     if (m_settings == nullptr) {
         return false;
     }
-    for (const Storage& row : kStorage) {
+    for (const position_limits_editor::Storage& row : position_limits_editor::kStorage) {
         (m_settings->*(row.set))((m_snapshot.*(row.get))());
     }
     m_settings->SetPositionLimitsEnabled(m_snapshot.GetPositionLimitsEnabled());

@@ -10,6 +10,7 @@
 #include "app/model/transfer/TransferManager.h"
 
 namespace {
+namespace position_loop_editor {
 
 using Units = MotionSettingEditor::Units;
 using Editor = PositionLoopEditor;
@@ -55,6 +56,7 @@ int32_t TruncatePreset(double value)
     return static_cast<int32_t>(value);
 }
 
+}  // namespace position_loop_editor
 }  // namespace
 
 qvx_drive::PositionLoopSettings* PositionLoopEditor::Gains()
@@ -71,12 +73,12 @@ bool PositionLoopEditor::Open()
 
 bool PositionLoopEditor::GetFieldLabel(int field, std::string& text)
 {
-    return LabelOf(kFields, field, text);
+    return LabelOf(position_loop_editor::kFields, field, text);
 }
 
 bool PositionLoopEditor::GetFieldUnits(int field, std::string& text)
 {
-    UnitsOf(kFields, field == kPreset ? kPreset : kKp, text);
+    UnitsOf(position_loop_editor::kFields, field == kPreset ? kPreset : kKp, text);
     return true;
 }
 
@@ -87,7 +89,7 @@ int PositionLoopEditor::GetTransferId(int field)
 
 int PositionLoopEditor::MapFieldToCode(int field)
 {
-    return FindGain(field) != nullptr && m_gainSet == 1 ? field + kSecondSetOffset : field;
+    return position_loop_editor::FindGain(field) != nullptr && m_gainSet == 1 ? field + kSecondSetOffset : field;
 }
 
 double PositionLoopEditor::ToDisplay(int field, double value)
@@ -102,7 +104,7 @@ double PositionLoopEditor::FromDisplay(int field, double value)
 
 bool PositionLoopEditor::GetDouble(int field, double& value)
 {
-    if (FindField(kFields, field) == nullptr) {
+    if (FindField(position_loop_editor::kFields, field) == nullptr) {
         return false;
     }
     return ReadDisplayed(field, value);
@@ -111,14 +113,14 @@ bool PositionLoopEditor::GetDouble(int field, double& value)
 bool PositionLoopEditor::SetDouble(int field, double display)
 {
     qvx_drive::PositionLoopSettings* gains = Gains();
-    if (FindField(kFields, field) == nullptr || gains == nullptr) {
+    if (FindField(position_loop_editor::kFields, field) == nullptr || gains == nullptr) {
         return false;
     }
     double value = 0.0;
     if (!TakeDisplayed(field, display, value)) {
         return false;
     }
-    if (const GainStorage* gain = FindGain(field)) {
+    if (const position_loop_editor::GainStorage* gain = position_loop_editor::FindGain(field)) {
         (gains->*(gain->set))(value);
     } else {
         editedModel->GetMonitoring().GetPositionIndication().SetPresetPosition(value);
@@ -157,7 +159,8 @@ bool PositionLoopEditor::Snapshot()
         return false;
     }
     m_snapshot.CopyFrom(set->GetPositionLoop());
-    m_snapshotPreset = TruncatePreset(driveModel->GetMonitoring().GetPositionIndication().GetPresetPosition());
+    m_snapshotPreset =
+        position_loop_editor::TruncatePreset(driveModel->GetMonitoring().GetPositionIndication().GetPresetPosition());
     m_hasSnapshot = true;
     return true;
 }
@@ -170,7 +173,7 @@ bool PositionLoopEditor::Revert()
     }
     bool ok = true;
     if (!gains->Equals(m_snapshot)) {
-        for (const GainStorage& row : kGains) {
+        for (const position_loop_editor::GainStorage& row : position_loop_editor::kGains) {
             (gains->*(row.set))((m_snapshot.*(row.get))());
         }
         ok = WriteClass(kPositionLoopClass);

@@ -5,6 +5,7 @@
 #include "app/model/transfer/TransferManager.h"
 
 namespace {
+namespace position_status_publisher {
 
 using Units = MotionSettingEditor::Units;
 using Publisher = PositionStatusPublisher;
@@ -18,6 +19,7 @@ constexpr std::array<MotionSettingEditor::FieldRow, 6> kFields{{
     {Publisher::kSummationOffset, "Summation Offset", Units::kPosition, "", Publisher::kSummationOffset},
 }};
 
+}  // namespace position_status_publisher
 }  // namespace
 
 bool PositionStatusPublisher::Open()
@@ -28,12 +30,12 @@ bool PositionStatusPublisher::Open()
 
 bool PositionStatusPublisher::GetFieldLabel(int field, std::string& text)
 {
-    return LabelOf(kFields, field, text);
+    return LabelOf(position_status_publisher::kFields, field, text);
 }
 
 bool PositionStatusPublisher::GetFieldUnits(int field, std::string& text)
 {
-    return UnitsOf(kFields, field, text);
+    return UnitsOf(position_status_publisher::kFields, field, text);
 }
 
 int PositionStatusPublisher::GetTransferId(int)
@@ -50,7 +52,7 @@ double PositionStatusPublisher::ToDisplay(int, double value)
 
 bool PositionStatusPublisher::GetDouble(int field, double& value)
 {
-    if (FindField(kFields, field) == nullptr) {
+    if (FindField(position_status_publisher::kFields, field) == nullptr) {
         return false;
     }
     return ReadDisplayed(field, value);

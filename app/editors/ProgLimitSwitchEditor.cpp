@@ -8,6 +8,7 @@
 #include "app/model/ProgLimitSwitchSettings.h"
 
 namespace {
+namespace prog_limit_switch_editor {
 
 using Units = MotionSettingEditor::Units;
 
@@ -42,16 +43,17 @@ bool InRange(double value, double rollover)
     return value >= 0.0 && value <= rollover;
 }
 
+}  // namespace prog_limit_switch_editor
 }  // namespace
 
 bool ProgLimitSwitchEditor::Open()
 {
-    EnsureTransfers({kTransferClass, kWorkingUnitsClass});
+    EnsureTransfers({kTransferClass, prog_limit_switch_editor::kWorkingUnitsClass});
     if (editedModel == nullptr) {
         return false;
     }
     m_settings = &editedModel->GetControlBoard().GetLimitSwitches();
-    NameSignalEntries();
+    prog_limit_switch_editor::NameSignalEntries();
     return true;
 }
 
@@ -74,12 +76,12 @@ bool ProgLimitSwitchEditor::IsFieldEnabled(int field)
 
 bool ProgLimitSwitchEditor::GetFieldLabel(int field, std::string& text)
 {
-    return LabelOf(kFields, field, text);
+    return LabelOf(prog_limit_switch_editor::kFields, field, text);
 }
 
 bool ProgLimitSwitchEditor::GetFieldUnits(int field, std::string& text)
 {
-    return UnitsOf(kFields, field, text);
+    return UnitsOf(prog_limit_switch_editor::kFields, field, text);
 }
 
 bool ProgLimitSwitchEditor::GetEnumEntries(int field, EnumEntries& entries)
@@ -103,7 +105,7 @@ int ProgLimitSwitchEditor::GetTransferId(int)
 
 int ProgLimitSwitchEditor::MapFieldToCode(int field)
 {
-    return CodeOf(kFields, field);
+    return CodeOf(prog_limit_switch_editor::kFields, field);
 }
 
 double ProgLimitSwitchEditor::ToDisplay(int field, double value)
@@ -180,7 +182,8 @@ bool ProgLimitSwitchEditor::Validate()
     const double rollover = m_settings->GetRollover();
     for (int i = 0; i < qvx_drive::ProgLimitSwitchSettings::kPatternCount; ++i) {
         const qvx_drive::PLSPattern& pattern = *m_settings->GetSwitch(i);
-        if (!InRange(pattern.GetLowerEdge(), rollover) || !InRange(pattern.GetUpperEdge(), rollover) ||
+        if (!prog_limit_switch_editor::InRange(pattern.GetLowerEdge(), rollover) ||
+            !prog_limit_switch_editor::InRange(pattern.GetUpperEdge(), rollover) ||
             !(pattern.GetRepeatDelta() <= rollover)) {
             SetError(kRolloverError);
             return false;

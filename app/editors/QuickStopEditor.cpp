@@ -6,6 +6,7 @@
 #include "app/model/LoopGainSet.h"
 
 namespace {
+namespace quick_stop_editor {
 
 using Units = MotionSettingEditor::Units;
 
@@ -16,6 +17,7 @@ constexpr std::array<MotionSettingEditor::FieldRow, 2> kFields{{
      QuickStopEditor::kVelocityModeDeceleration},
 }};
 
+}  // namespace quick_stop_editor
 }  // namespace
 
 bool QuickStopEditor::Open()
@@ -26,12 +28,12 @@ bool QuickStopEditor::Open()
 
 bool QuickStopEditor::GetFieldLabel(int field, std::string& text)
 {
-    return LabelOf(kFields, field, text);
+    return LabelOf(quick_stop_editor::kFields, field, text);
 }
 
 bool QuickStopEditor::GetFieldUnits(int field, std::string& text)
 {
-    return UnitsOf(kFields, field, text);
+    return UnitsOf(quick_stop_editor::kFields, field, text);
 }
 
 int QuickStopEditor::GetTransferId(int field)
@@ -58,7 +60,7 @@ double QuickStopEditor::FromDisplay(int field, double value)
 
 bool QuickStopEditor::GetDouble(int field, double& value)
 {
-    if (FindField(kFields, field) == nullptr) {
+    if (FindField(quick_stop_editor::kFields, field) == nullptr) {
         return false;
     }
     return ReadDisplayed(field, value);
@@ -67,7 +69,7 @@ bool QuickStopEditor::GetDouble(int field, double& value)
 bool QuickStopEditor::SetDouble(int field, double display)
 {
     qvx_drive::LoopGainSet* gains = editedModel != nullptr ? editedModel->GetControl().GetGainSet(0) : nullptr;
-    if (FindField(kFields, field) == nullptr || gains == nullptr) {
+    if (FindField(quick_stop_editor::kFields, field) == nullptr || gains == nullptr) {
         return false;
     }
     double value = 0.0;

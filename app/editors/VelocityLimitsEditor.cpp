@@ -9,6 +9,7 @@
 #include "app/model/transfer/TransferManager.h"
 
 namespace {
+namespace velocity_limits_editor {
 
 using Editor = VelocityLimitsEditor;
 using Settings = qvx_drive::VelocityIndicationSettings;
@@ -52,11 +53,12 @@ constexpr std::array<Storage, 6> kStorage{{
     {Editor::kFollowingError, &Settings::GetVelocityFollowingErrorLimit, &Settings::SetVelocityFollowingErrorLimit},
 }};
 
+}  // namespace velocity_limits_editor
 }  // namespace
 
 bool VelocityLimitsEditor::Open()
 {
-    EnsureTransfers({kTransferClass, kMotorClass});
+    EnsureTransfers({kTransferClass, velocity_limits_editor::kMotorClass});
     if (editedModel == nullptr)
         return true;
     m_settings = &editedModel->GetMonitoring().GetVelocityIndication();
@@ -81,7 +83,7 @@ bool VelocityLimitsEditor::Open()
 bool VelocityLimitsEditor::GetFieldLabel(int field, std::string& text)
 {
     text.clear();
-    const Label* label = FindLabel(field);
+    const velocity_limits_editor::Label* label = velocity_limits_editor::FindLabel(field);
     if (label == nullptr)
         return false;
     text = label->text;
@@ -91,7 +93,7 @@ bool VelocityLimitsEditor::GetFieldLabel(int field, std::string& text)
 bool VelocityLimitsEditor::GetFieldUnits(int field, std::string& text)
 {
     text.clear();
-    if (FindLabel(field) == nullptr)
+    if (velocity_limits_editor::FindLabel(field) == nullptr)
         return false;
     text = VelocityLabel();
     return true;
@@ -99,7 +101,7 @@ bool VelocityLimitsEditor::GetFieldUnits(int field, std::string& text)
 
 bool VelocityLimitsEditor::GetDouble(int field, double& value)
 {
-    if (FindLabel(field) == nullptr || m_settings == nullptr)
+    if (velocity_limits_editor::FindLabel(field) == nullptr || m_settings == nullptr)
         return false;
     return ReadDisplayed(field, value);
 }
@@ -128,7 +130,8 @@ double VelocityLimitsEditor::HalfResolution()
 
 bool VelocityLimitsEditor::SetDouble(int field, double display)
 {
-    const Storage* storage = FindMember<Settings>(kStorage, field);
+    const velocity_limits_editor::Storage* storage =
+        FindMember<velocity_limits_editor::Settings>(velocity_limits_editor::kStorage, field);
     if (storage == nullptr)
         return true;
     if (m_settings == nullptr)
@@ -140,8 +143,9 @@ bool VelocityLimitsEditor::SetDouble(int field, double display)
     const double overSpeed = m_settings->GetMotorOverSpeedLimit();
     switch (field) {
     case kMotorOverSpeed: {
-        const double scale =
-            driveModel != nullptr ? driveModel->GetSourceScale(qvx_drive::kSlotVelocityFeedback, kSharedSlots) : 1.0;
+        const double scale = driveModel != nullptr ? driveModel->GetSourceScale(qvx_drive::kSlotVelocityFeedback,
+                                                                                velocity_limits_editor::kSharedSlots)
+                                                   : 1.0;
         const double speed = scale != 0 ? value / scale : value;
         double maximum = driveModel != nullptr ? driveModel->GetPowerStage().GetMotor().GetMaximumSpeed() : 0.0;
         if (m_translation != nullptr)
@@ -212,7 +216,7 @@ bool VelocityLimitsEditor::Revert()
 {
     if (m_settings == nullptr)
         return false;
-    for (const Storage& row : kStorage)
+    for (const velocity_limits_editor::Storage& row : velocity_limits_editor::kStorage)
         (m_settings->*(row.set))((m_snapshot.*(row.get))());
     return WriteClass(kTransferClass);
 }

@@ -7,6 +7,7 @@
 #include "app/model/transfer/TransferManager.h"
 
 namespace {
+namespace voltage_limits_editor {
 
 using Editor = VoltageLimitsEditor;
 using Settings = qvx_drive::VoltageIndicationSettings;
@@ -35,6 +36,7 @@ const Row* FindRow(int code)
     return nullptr;
 }
 
+}  // namespace voltage_limits_editor
 }  // namespace
 
 bool VoltageLimitsEditor::Open()
@@ -49,7 +51,7 @@ bool VoltageLimitsEditor::Open()
 bool VoltageLimitsEditor::GetFieldLabel(int field, std::string& text)
 {
     text.clear();
-    const Row* row = FindRow(field);
+    const voltage_limits_editor::Row* row = voltage_limits_editor::FindRow(field);
     if (row == nullptr)
         return false;
     text = row->label;
@@ -59,7 +61,7 @@ bool VoltageLimitsEditor::GetFieldLabel(int field, std::string& text)
 bool VoltageLimitsEditor::GetFieldUnits(int field, std::string& text)
 {
     text.clear();
-    if (FindRow(field) == nullptr)
+    if (voltage_limits_editor::FindRow(field) == nullptr)
         return false;
     text = "V";
     return true;
@@ -67,14 +69,14 @@ bool VoltageLimitsEditor::GetFieldUnits(int field, std::string& text)
 
 bool VoltageLimitsEditor::GetDouble(int field, double& value)
 {
-    if (FindRow(field) == nullptr || m_settings == nullptr)
+    if (voltage_limits_editor::FindRow(field) == nullptr || m_settings == nullptr)
         return false;
     return ReadDisplayed(field, value);
 }
 
 bool VoltageLimitsEditor::SetDouble(int field, double display)
 {
-    const Row* row = FindRow(field);
+    const voltage_limits_editor::Row* row = voltage_limits_editor::FindRow(field);
     if (row == nullptr || m_settings == nullptr)
         return false;
     double value = 0.0;

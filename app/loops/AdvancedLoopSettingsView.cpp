@@ -31,6 +31,7 @@ using namespace kv_resources;
 IMPLEMENT_DYNCREATE(CAdvancedLoopSettingsView)
 
 namespace {
+namespace advanced_loop_settings_view {
 
 constexpr UINT kHelpArticle = 793;
 constexpr UINT kHelpGroup = 780;
@@ -94,6 +95,7 @@ double Maximum(int cls, int code)
     return maximum;
 }
 
+}  // namespace advanced_loop_settings_view
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CAdvancedLoopSettingsView, CQVXSetupView)
@@ -111,7 +113,7 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CAdvancedLoopSettingsView::CAdvancedLoopSettingsView()
-    : CQVXSetupView((EnsureLoopResources(), IDD_ADVANCED_LOOP_SETTINGS_VIEW), kProjectOnly)
+    : CQVXSetupView((EnsureLoopResources(), IDD_ADVANCED_LOOP_SETTINGS_VIEW), advanced_loop_settings_view::kProjectOnly)
 {
     static const int edits[] = {IDC_ALS_VELOCITY_RATE, IDC_ALS_VELOCITY_WINDOW, IDC_ALS_POSITION_RATE,
                                 IDC_ALS_POSITION_WINDOW};
@@ -143,21 +145,21 @@ void CAdvancedLoopSettingsView::InitView()
         qvx_drive::TransferManager* manager = loop_panes::Manager();
         qvx_drive::DriveModel* model = loop_panes::DriveValues();
         if (manager != nullptr && model != nullptr) {
-            manager->EnsureTransfer(kPositionIndicationClass);
+            manager->EnsureTransfer(advanced_loop_settings_view::kPositionIndicationClass);
             m_savedPositionWindow = model->GetMonitoring().GetPositionIndication().GetIntegratorDecayWindow();
-            manager->EnsureTransfer(kVelocityLoopClass);
+            manager->EnsureTransfer(advanced_loop_settings_view::kVelocityLoopClass);
             m_savedVelocityLoop = std::make_unique<qvx_drive::VelocityLoopSettings>();
-            m_savedVelocityLoop->CopyFrom(GainSet0(model)->GetVelocityLoop());
-            manager->EnsureTransfer(kPositionLoopClass);
+            m_savedVelocityLoop->CopyFrom(advanced_loop_settings_view::GainSet0(model)->GetVelocityLoop());
+            manager->EnsureTransfer(advanced_loop_settings_view::kPositionLoopClass);
             m_savedPositionLoop = std::make_unique<qvx_drive::PositionLoopSettings>();
-            m_savedPositionLoop->CopyFrom(GainSet0(model)->GetPositionLoop());
-            manager->EnsureTransfer(kVelocityIndicationClass);
+            m_savedPositionLoop->CopyFrom(advanced_loop_settings_view::GainSet0(model)->GetPositionLoop());
+            manager->EnsureTransfer(advanced_loop_settings_view::kVelocityIndicationClass);
             m_savedVelocityWindow = model->GetMonitoring().GetVelocityIndication().GetIntegratorDecayWindow();
         }
     } catch (const _com_error& error) {
         ReportLoopComError(error);
     }
-    SetHelpContext(kHelpArticle, kHelpGroup);
+    SetHelpContext(advanced_loop_settings_view::kHelpArticle, advanced_loop_settings_view::kHelpGroup);
 }
 
 bool CAdvancedLoopSettingsView::IsControlEnabled(int controlId)
@@ -168,9 +170,10 @@ bool CAdvancedLoopSettingsView::IsControlEnabled(int controlId)
     }
     switch (controlId) {
     case IDC_ALS_VELOCITY_GROUP:
-        return GainSet0(model)->GetVelocityLoop().GetIntegratorDecayAvailable();
+        return advanced_loop_settings_view::GainSet0(model)->GetVelocityLoop().GetIntegratorDecayAvailable();
     case IDC_ALS_VELOCITY_ENABLED:
-        return GainSet0(model)->GetVelocityLoop().GetIntegratorDecayAvailable() && loop_panes::HasLoopFeature(0);
+        return advanced_loop_settings_view::GainSet0(model)->GetVelocityLoop().GetIntegratorDecayAvailable() &&
+               loop_panes::HasLoopFeature(0);
     case IDC_ALS_POSITION_GROUP:
     case IDC_ALS_POSITION_ENABLED:
         return model->GetMonitoring().GetPositionIndication().GetDecayWindowAvailable();
@@ -181,7 +184,8 @@ bool CAdvancedLoopSettingsView::IsControlEnabled(int controlId)
 
 void CAdvancedLoopSettingsView::EnableGroupControls(bool position, bool enable)
 {
-    for (int id : position ? kPositionControls : kVelocityControls) {
+    for (int id :
+         position ? advanced_loop_settings_view::kPositionControls : advanced_loop_settings_view::kVelocityControls) {
         if (CWnd* control = GetDlgItem(id)) {
             control->EnableWindow(enable ? TRUE : FALSE);
         }
@@ -196,11 +200,12 @@ void CAdvancedLoopSettingsView::Refresh()
         qvx_drive::DriveModel* model = loop_panes::DriveValues();
         CUserUnitsTranslation* translation = GetUserUnitsTranslation();
         if (manager != nullptr && model != nullptr) {
-            manager->EnsureTransfer(kFirmwareClass);
+            manager->EnsureTransfer(advanced_loop_settings_view::kFirmwareClass);
             if (translation != nullptr) {
                 SetDlgItemText(IDC_ALS_VELOCITY_WINDOW_UNIT, translation->GetVelocityUnitLabel());
             }
-            const bool velocityAvailable = GainSet0(model)->GetVelocityLoop().GetIntegratorDecayAvailable();
+            const bool velocityAvailable =
+                advanced_loop_settings_view::GainSet0(model)->GetVelocityLoop().GetIntegratorDecayAvailable();
             m_velocityUsed =
                 velocityAvailable && model->GetMonitoring().GetVelocityIndication().GetIntegratorDecayWindow() != 0.0
                     ? 1
@@ -213,8 +218,8 @@ void CAdvancedLoopSettingsView::Refresh()
             if (translation != nullptr) {
                 SetDlgItemText(IDC_ALS_POSITION_WINDOW_UNIT, translation->GetPositionUnitLabel());
             }
-            manager->EnsureTransfer(kPositionLoopClass);
-            manager->EnsureTransfer(kPositionIndicationClass);
+            manager->EnsureTransfer(advanced_loop_settings_view::kPositionLoopClass);
+            manager->EnsureTransfer(advanced_loop_settings_view::kPositionIndicationClass);
             const qvx_drive::PositionIndicationSettings& indication = model->GetMonitoring().GetPositionIndication();
             m_positionUsed = indication.GetDecayWindowAvailable() && indication.GetIntegratorDecayWindow() != 0.0;
             EnableGroupControls(true, m_positionUsed != 0);
@@ -245,33 +250,40 @@ void CAdvancedLoopSettingsView::ShowValue(int editId, int cls, int code, double 
     if (manager == nullptr) {
         return;
     }
-    const double value = RoundToSignificant(manager->GetValue(cls, code, factor), kShownDigits);
+    const double value =
+        RoundToSignificant(manager->GetValue(cls, code, factor), advanced_loop_settings_view::kShownDigits);
     char text[64];
     std::snprintf(text, sizeof text, format, value);
-    SetDlgItemText(editId, Trimmed(text));
+    SetDlgItemText(editId, advanced_loop_settings_view::Trimmed(text));
 }
 
 void CAdvancedLoopSettingsView::ShowValues()
 {
-    ShowValue(IDC_ALS_VELOCITY_WINDOW, kVelocityIndicationClass, kVelocityWindowCode, ToUser(kVelocityQuantity, 1.0),
-              kWindowFormat);
-    ShowValue(IDC_ALS_VELOCITY_RATE, kVelocityLoopClass, kVelocityRateCode, 100.0, kRateFormat);
-    ShowValue(IDC_ALS_POSITION_WINDOW, kPositionIndicationClass, kPositionWindowCode, ToUser(kPositionQuantity, 1.0),
-              kWindowFormat);
-    ShowValue(IDC_ALS_POSITION_RATE, kPositionLoopClass, kPositionRateCode, 100.0, kRateFormat);
+    ShowValue(IDC_ALS_VELOCITY_WINDOW, advanced_loop_settings_view::kVelocityIndicationClass,
+              advanced_loop_settings_view::kVelocityWindowCode,
+              advanced_loop_settings_view::ToUser(advanced_loop_settings_view::kVelocityQuantity, 1.0),
+              advanced_loop_settings_view::kWindowFormat);
+    ShowValue(IDC_ALS_VELOCITY_RATE, advanced_loop_settings_view::kVelocityLoopClass,
+              advanced_loop_settings_view::kVelocityRateCode, 100.0, advanced_loop_settings_view::kRateFormat);
+    ShowValue(IDC_ALS_POSITION_WINDOW, advanced_loop_settings_view::kPositionIndicationClass,
+              advanced_loop_settings_view::kPositionWindowCode,
+              advanced_loop_settings_view::ToUser(advanced_loop_settings_view::kPositionQuantity, 1.0),
+              advanced_loop_settings_view::kWindowFormat);
+    ShowValue(IDC_ALS_POSITION_RATE, advanced_loop_settings_view::kPositionLoopClass,
+              advanced_loop_settings_view::kPositionRateCode, 100.0, advanced_loop_settings_view::kRateFormat);
 }
 
 void CAdvancedLoopSettingsView::OnSetFocusDecayEdit()
 {
     CQVXSetupView::OnEditSetFocus();
     if (CWnd* focus = CWnd::GetFocus()) {
-        m_remembered = Trimmed(focus->GetWindowText());
+        m_remembered = advanced_loop_settings_view::Trimmed(focus->GetWindowText());
     }
 }
 
 bool CAdvancedLoopSettingsView::Entered(int editId, double& value)
 {
-    const std::string text = Trimmed(GetDlgItemText(editId));
+    const std::string text = advanced_loop_settings_view::Trimmed(GetDlgItemText(editId));
     return text != m_remembered && ParseDouble(text, value);
 }
 
@@ -284,14 +296,16 @@ void CAdvancedLoopSettingsView::MarkChanged()
 void CAdvancedLoopSettingsView::ApplyRate(bool position)
 {
     const int editId = position ? IDC_ALS_POSITION_RATE : IDC_ALS_VELOCITY_RATE;
-    const int cls = position ? kPositionLoopClass : kVelocityLoopClass;
-    const int code = position ? kPositionRateCode : kVelocityRateCode;
+    const int cls =
+        position ? advanced_loop_settings_view::kPositionLoopClass : advanced_loop_settings_view::kVelocityLoopClass;
+    const int code =
+        position ? advanced_loop_settings_view::kPositionRateCode : advanced_loop_settings_view::kVelocityRateCode;
     try {
         double typed = 0.0;
-        qvx_drive::LoopGainSet* set = GainSet0(loop_panes::Edited());
+        qvx_drive::LoopGainSet* set = advanced_loop_settings_view::GainSet0(loop_panes::Edited());
         qvx_drive::TransferManager* manager = loop_panes::Manager();
         if (set != nullptr && manager != nullptr && Entered(editId, typed)) {
-            const double maximum = Maximum(cls, code);
+            const double maximum = advanced_loop_settings_view::Maximum(cls, code);
             // The range is tested on the typed number before it becomes a
             // whole count of 0.1 % steps, so no entry overflows the count.
             const double steps = std::floor(typed * 10 + 0.5);
@@ -309,7 +323,7 @@ void CAdvancedLoopSettingsView::ApplyRate(bool position)
                 MarkChanged();
             }
         }
-        ShowValue(editId, cls, code, 100.0, kRateFormat);
+        ShowValue(editId, cls, code, 100.0, advanced_loop_settings_view::kRateFormat);
     } catch (const _com_error& error) {
         ReportLoopComError(error);
     }
@@ -318,22 +332,25 @@ void CAdvancedLoopSettingsView::ApplyRate(bool position)
 void CAdvancedLoopSettingsView::ApplyWindow(bool position)
 {
     const int editId = position ? IDC_ALS_POSITION_WINDOW : IDC_ALS_VELOCITY_WINDOW;
-    const int cls = position ? kPositionIndicationClass : kVelocityIndicationClass;
-    const int code = position ? kPositionWindowCode : kVelocityWindowCode;
-    const int quantity = position ? kPositionQuantity : kVelocityQuantity;
+    const int cls = position ? advanced_loop_settings_view::kPositionIndicationClass
+                             : advanced_loop_settings_view::kVelocityIndicationClass;
+    const int code =
+        position ? advanced_loop_settings_view::kPositionWindowCode : advanced_loop_settings_view::kVelocityWindowCode;
+    const int quantity =
+        position ? advanced_loop_settings_view::kPositionQuantity : advanced_loop_settings_view::kVelocityQuantity;
     try {
         double typed = 0.0;
         qvx_drive::DriveModel* edited = loop_panes::Edited();
         qvx_drive::TransferManager* manager = loop_panes::Manager();
         if (edited != nullptr && manager != nullptr && Entered(editId, typed)) {
-            const double maximum = Maximum(cls, code);
-            const double value = FromUser(quantity, typed);
+            const double maximum = advanced_loop_settings_view::Maximum(cls, code);
+            const double value = advanced_loop_settings_view::FromUser(quantity, typed);
             if (!(std::isfinite(value) && value >= 0 && value <= maximum)) {
                 char text[96];
                 std::snprintf(text, sizeof text,
                               position ? "Allowed positions range from 0 to %g."
                                        : "Allowed velocities range from 0 to %g.",
-                              ToUser(quantity, maximum));
+                              advanced_loop_settings_view::ToUser(quantity, maximum));
                 MessageBox(text, "Decay Active Window", MB_OK | MB_ICONWARNING);
             } else {
                 if (position) {
@@ -345,7 +362,8 @@ void CAdvancedLoopSettingsView::ApplyWindow(bool position)
                 MarkChanged();
             }
         }
-        ShowValue(editId, cls, code, ToUser(quantity, 1.0), kWindowFormat);
+        ShowValue(editId, cls, code, advanced_loop_settings_view::ToUser(quantity, 1.0),
+                  advanced_loop_settings_view::kWindowFormat);
     } catch (const _com_error& error) {
         ReportLoopComError(error);
     }
@@ -364,14 +382,18 @@ void CAdvancedLoopSettingsView::OnEnabledClicked(bool position)
             if (edited != nullptr && manager != nullptr) {
                 if (position) {
                     edited->GetMonitoring().GetPositionIndication().SetIntegratorDecayWindow(0.0);
-                    manager->WriteTransfer(kPositionIndicationClass, true, false);
-                    ShowValue(IDC_ALS_POSITION_WINDOW, kPositionIndicationClass, kPositionWindowCode,
-                              ToUser(kPositionQuantity, 1.0), kWindowFormat);
+                    manager->WriteTransfer(advanced_loop_settings_view::kPositionIndicationClass, true, false);
+                    ShowValue(IDC_ALS_POSITION_WINDOW, advanced_loop_settings_view::kPositionIndicationClass,
+                              advanced_loop_settings_view::kPositionWindowCode,
+                              advanced_loop_settings_view::ToUser(advanced_loop_settings_view::kPositionQuantity, 1.0),
+                              advanced_loop_settings_view::kWindowFormat);
                 } else {
                     edited->GetMonitoring().GetVelocityIndication().SetIntegratorDecayWindow(0.0);
-                    manager->WriteTransfer(kVelocityIndicationClass, true, false);
-                    ShowValue(IDC_ALS_VELOCITY_WINDOW, kVelocityIndicationClass, kVelocityWindowCode,
-                              ToUser(kVelocityQuantity, 1.0), kWindowFormat);
+                    manager->WriteTransfer(advanced_loop_settings_view::kVelocityIndicationClass, true, false);
+                    ShowValue(IDC_ALS_VELOCITY_WINDOW, advanced_loop_settings_view::kVelocityIndicationClass,
+                              advanced_loop_settings_view::kVelocityWindowCode,
+                              advanced_loop_settings_view::ToUser(advanced_loop_settings_view::kVelocityQuantity, 1.0),
+                              advanced_loop_settings_view::kWindowFormat);
                 }
             }
         }
@@ -392,8 +414,9 @@ void CAdvancedLoopSettingsView::OnTimer(UINT_PTR nIDEvent)
     if (manager == nullptr) {
         return;
     }
-    static constexpr int kClasses[] = {kPositionIndicationClass, kPositionLoopClass, kVelocityLoopClass,
-                                       kVelocityIndicationClass};
+    static constexpr int kClasses[] = {
+        advanced_loop_settings_view::kPositionIndicationClass, advanced_loop_settings_view::kPositionLoopClass,
+        advanced_loop_settings_view::kVelocityLoopClass, advanced_loop_settings_view::kVelocityIndicationClass};
     try {
         for (int cls : kClasses) {
             manager->ReadTransfer(cls, 0);
@@ -433,7 +456,7 @@ void CAdvancedLoopSettingsView::OnRevert()
     try {
         qvx_drive::DriveModel* edited = loop_panes::Edited();
         qvx_drive::TransferManager* manager = loop_panes::Manager();
-        qvx_drive::LoopGainSet* set = GainSet0(edited);
+        qvx_drive::LoopGainSet* set = advanced_loop_settings_view::GainSet0(edited);
         if (set != nullptr && manager != nullptr && m_savedVelocityLoop != nullptr && m_savedPositionLoop != nullptr) {
             qvx_drive::VelocityLoopSettings& velocity = set->GetVelocityLoop();
             velocity.SetIntegratorDecayAvailable(m_savedVelocityLoop->GetIntegratorDecayAvailable());
@@ -444,7 +467,9 @@ void CAdvancedLoopSettingsView::OnRevert()
             position.SetIntegratorDecayRate(m_savedPositionLoop->GetIntegratorDecayRate());
             edited->GetMonitoring().GetPositionIndication().SetIntegratorDecayWindow(m_savedPositionWindow);
             for (int cls :
-                 {kPositionIndicationClass, kPositionLoopClass, kVelocityLoopClass, kVelocityIndicationClass}) {
+                 {advanced_loop_settings_view::kPositionIndicationClass,
+                  advanced_loop_settings_view::kPositionLoopClass, advanced_loop_settings_view::kVelocityLoopClass,
+                  advanced_loop_settings_view::kVelocityIndicationClass}) {
                 manager->WriteTransfer(cls, true, false);
             }
         }

@@ -45,6 +45,7 @@ IMPLEMENT_DYNCREATE(CCommandSource0View)
 IMPLEMENT_DYNCREATE(CCommandSource1View)
 
 namespace {
+namespace command_source_view {
 
 using F = DriveConfigEditor;
 
@@ -81,6 +82,7 @@ bool OrvaneEnabled()
     return services != nullptr && services->IsOrvaneEnabled();
 }
 
+}  // namespace command_source_view
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CCommandSourceView, CQVXEditView)
@@ -140,7 +142,7 @@ void CCommandSourceView::OnInitialUpdate()
         kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
         m_manager = services != nullptr ? services->GetTransferManager() : nullptr;
         if (m_manager != nullptr) {
-            m_manager->EnsureTransfer(kConfigurationClass);
+            m_manager->EnsureTransfer(command_source_view::kConfigurationClass);
             m_driveModel = m_manager->GetDriveModel();
             m_editedModel = m_manager->GetEditedModel();
         }
@@ -201,16 +203,16 @@ void CCommandSourceView::Refresh()
     }
     try {
         const bool pending = IsModified();
-        FillEnumCombo(F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION, 0);
-        FillEnumCombo(F::kCommandSource, IDC_CSV_COMMAND_SOURCE, 0);
+        FillEnumCombo(command_source_view::F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION, 0);
+        FillEnumCombo(command_source_view::F::kCommandSource, IDC_CSV_COMMAND_SOURCE, 0);
         m_sourceValid = true;
         if (!GainSetSwitching()) {
             if (CWnd* radio = GetDlgItem(IDC_CSV_GAIN_SET_1))
                 radio->EnableWindow(FALSE);
         }
-        SelectEnumInCombo(F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
+        SelectEnumInCombo(command_source_view::F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
         OnLoopConfigurationChanged();
-        SelectEnumInCombo(F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
+        SelectEnumInCombo(command_source_view::F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
         SelectCommandSource();
         UpdateData(FALSE);
         SetDlgItemText(IDC_CSV_SETUP_PLACE, "");
@@ -219,12 +221,12 @@ void CCommandSourceView::Refresh()
         UpdateWindow();
         SetApplyState(pending, 0);
         int gainSet = 0;
-        editor->GetInt(F::kGainSet, gainSet);
+        editor->GetInt(command_source_view::F::kGainSet, gainSet);
         if (!GainSetSwitching() && gainSet != 0) {
-            editor->ChangeInt(F::kGainSet, 0);
+            editor->ChangeInt(command_source_view::F::kGainSet, 0);
             MessageBox("Switched to Gain Set 0", "Invalid Setting", MB_OK);
         }
-        editor->GetInt(F::kGainSet, gainSet);
+        editor->GetInt(command_source_view::F::kGainSet, gainSet);
         m_gainSet = gainSet;
         UpdateData(FALSE);
     } catch (const _com_error& error) {
@@ -235,9 +237,9 @@ void CCommandSourceView::Refresh()
 void CCommandSourceView::OnLoopConfigurationChanged()
 {
     try {
-        ApplyComboSelection(F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
-        SelectEnumInCombo(F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
-        SelectEnumInCombo(F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
+        ApplyComboSelection(command_source_view::F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
+        SelectEnumInCombo(command_source_view::F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
+        SelectEnumInCombo(command_source_view::F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
         SelectCommandSource();
         if (m_limiterPage != nullptr)
             m_limiterPage->OnInitPane();
@@ -252,7 +254,7 @@ void CCommandSourceView::OnGainSetClicked()
     const int previous = m_gainSet;
     UpdateData(TRUE);
     if (editor != nullptr && m_gainSet != previous)
-        editor->ChangeInt(F::kGainSet, m_gainSet);
+        editor->ChangeInt(command_source_view::F::kGainSet, m_gainSet);
 }
 
 void CCommandSourceView::OnCommandSourceChanged()
@@ -262,7 +264,7 @@ void CCommandSourceView::OnCommandSourceChanged()
         return;
     try {
         int current = 0;
-        editor->GetEnum(F::kCommandSource, current);
+        editor->GetEnum(command_source_view::F::kCommandSource, current);
         UpdateData(TRUE);
         const int selected = SelectedSource();
         if (selected == current && m_setupPane != nullptr)
@@ -279,10 +281,10 @@ void CCommandSourceView::OnCommandSourceChanged()
             m_setupPane->ClearSource();
         else
             m_commandConfiguration->SetSource(0, ControlSource(qvx_drive::kSourceNone, 0));
-        ApplyComboSelection(F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
+        ApplyComboSelection(command_source_view::F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
         if (selected == 0)
             editor->SetModified(true);
-        SelectEnumInCombo(F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
+        SelectEnumInCombo(command_source_view::F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
         SelectCommandSource();
     } catch (const _com_error& error) {
         ReportCommandSourceError(error);
@@ -303,14 +305,14 @@ void CCommandSourceView::SelectCommandSource()
         m_sourceValid = true;
         return;
     case qvx_drive::kSourceAnalogInput:
-        if (HardwareType2())
-            ShowSourceMessage("Analog Input Setup", kNotSupported);
+        if (command_source_view::HardwareType2())
+            ShowSourceMessage("Analog Input Setup", command_source_view::kNotSupported);
         else
             ShowSourceSetup(CCSAnalogInputDialog::kTemplateId);
         break;
     case qvx_drive::kSourceInterfaceInput:
-        if (HardwareType2())
-            ShowSourceMessage("Interface Input Setup", kNotSupported);
+        if (command_source_view::HardwareType2())
+            ShowSourceMessage("Interface Input Setup", command_source_view::kNotSupported);
         else
             ShowSourceSetup(CCSInterfaceInputDialog::kTemplateId);
         break;
@@ -323,25 +325,27 @@ void CCommandSourceView::SelectCommandSource()
         }
         [[fallthrough]];
     case qvx_drive::kSourceAuxiliaryEncoder:
-        if (board.FindSignal(kAuxEncoderSignal, 1) == nullptr)
-            ShowSourceMessage(kFollowingTitle, "Aux feedback is not available on this drive.");
-        else if (m_editedModel->GetControlBoard().GetFirmware().LacksFeature(kEncoderFollowingFeature))
-            ShowSourceMessage(kFollowingTitle, "Firmware does not support encoder following.");
+        if (board.FindSignal(command_source_view::kAuxEncoderSignal, 1) == nullptr)
+            ShowSourceMessage(command_source_view::kFollowingTitle, "Aux feedback is not available on this drive.");
+        else if (m_editedModel->GetControlBoard().GetFirmware().LacksFeature(
+                     command_source_view::kEncoderFollowingFeature))
+            ShowSourceMessage(command_source_view::kFollowingTitle, "Firmware does not support encoder following.");
         else if (!m_commandConfiguration->UsesPositionLoop())
-            ShowSourceMessage(kFollowingTitle, "This command source requires the position loop to be enabled.");
-        else if (!CheckResourceConflict(kFollowingTitle, qvx_drive::kSourceAuxiliaryEncoder))
+            ShowSourceMessage(command_source_view::kFollowingTitle,
+                              "This command source requires the position loop to be enabled.");
+        else if (!CheckResourceConflict(command_source_view::kFollowingTitle, qvx_drive::kSourceAuxiliaryEncoder))
             ShowSourceSetup(CCSEncoderFollowingDialog::kTemplateId);
         break;
     case qvx_drive::kSourcePwmAndDirection:
-        if (!board.HasSignalKind(kPwmSignal))
-            ShowSourceMessage(kPwmTitle, "PWM && Direction is not supported by the drive.");
-        else if (!CheckResourceConflict(kPwmTitle, qvx_drive::kSourcePwmAndDirection))
+        if (!board.HasSignalKind(command_source_view::kPwmSignal))
+            ShowSourceMessage(command_source_view::kPwmTitle, "PWM && Direction is not supported by the drive.");
+        else if (!CheckResourceConflict(command_source_view::kPwmTitle, qvx_drive::kSourcePwmAndDirection))
             ShowSourceSetup(CCSPWMAndDirectionDialog::kTemplateId);
         break;
     case qvx_drive::kSourceStepAndDirection:
-        if (!board.HasSignalKind(kStepSignal))
-            ShowSourceMessage(kStepTitle, "Step && Direction is not supported by the drive.");
-        else if (!CheckResourceConflict(kStepTitle, qvx_drive::kSourceStepAndDirection))
+        if (!board.HasSignalKind(command_source_view::kStepSignal))
+            ShowSourceMessage(command_source_view::kStepTitle, "Step && Direction is not supported by the drive.");
+        else if (!CheckResourceConflict(command_source_view::kStepTitle, qvx_drive::kSourceStepAndDirection))
             ShowSourceSetup(CCSStepAndDirectionDialog::kTemplateId);
         break;
     case qvx_drive::kSourceLibraryCommand:
@@ -349,8 +353,8 @@ void CCommandSourceView::SelectCommandSource()
         // the source's own selection stays as it is.
         if (m_commandConfiguration->GetLoopKind() != qvx_drive::kLoopPositionVelocity) {
             if (QVXDataEditor* editor = GetEditor())
-                editor->ChangeEnum(F::kLoopConfiguration, qvx_drive::kLoopPositionVelocity);
-            SelectEnumInCombo(F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
+                editor->ChangeEnum(command_source_view::F::kLoopConfiguration, qvx_drive::kLoopPositionVelocity);
+            SelectEnumInCombo(command_source_view::F::kLoopConfiguration, IDC_CSV_LOOP_CONFIGURATION);
             if (m_limiterPage != nullptr)
                 m_limiterPage->OnInitPane();
         }
@@ -399,15 +403,15 @@ void CCommandSourceView::ShowSourceSetup(UINT templateId)
         break;
     }
     case CCSEncoderFollowingDialog::kTemplateId:
-        SetDlgItemText(IDC_CSV_SETUP_GROUP, kFollowingTitle);
+        SetDlgItemText(IDC_CSV_SETUP_GROUP, command_source_view::kFollowingTitle);
         pane = std::make_unique<CCSEncoderFollowingDialog>();
         break;
     case CCSPWMAndDirectionDialog::kTemplateId:
-        SetDlgItemText(IDC_CSV_SETUP_GROUP, kPwmTitle);
+        SetDlgItemText(IDC_CSV_SETUP_GROUP, command_source_view::kPwmTitle);
         pane = std::make_unique<CCSPWMAndDirectionDialog>();
         break;
     case CCSStepAndDirectionDialog::kTemplateId:
-        SetDlgItemText(IDC_CSV_SETUP_GROUP, kStepTitle);
+        SetDlgItemText(IDC_CSV_SETUP_GROUP, command_source_view::kStepTitle);
         pane = std::make_unique<CCSStepAndDirectionDialog>();
         break;
     case CConfigForOrvane::kTemplateId:
@@ -452,13 +456,13 @@ bool CCommandSourceView::CheckResourceConflict(const std::string& title, int kin
     if (m_editedModel == nullptr || m_driveConfiguration == nullptr)
         return false;
 
-    int signalKind = kAuxEncoderSignal;
+    int signalKind = command_source_view::kAuxEncoderSignal;
     int signalIndex = 1;
     if (kind == qvx_drive::kSourcePwmAndDirection) {
-        signalKind = kPwmDirectionSignal;
+        signalKind = command_source_view::kPwmDirectionSignal;
         signalIndex = 0;
     } else if (kind == qvx_drive::kSourceStepAndDirection) {
-        signalKind = kStepSignal;
+        signalKind = command_source_view::kStepSignal;
         signalIndex = 0;
     }
     std::vector<qvx_drive::ControlSignal*> users;
@@ -471,8 +475,8 @@ bool CCommandSourceView::CheckResourceConflict(const std::string& title, int kin
                     users.end());
     };
     if (kind == qvx_drive::kSourcePwmAndDirection)
-        drop(kPwmSignal);
-    drop(kDigitalInputSignal);
+        drop(command_source_view::kPwmSignal);
+    drop(command_source_view::kDigitalInputSignal);
 
     if (!users.empty()) {
         for (const qvx_drive::ControlSignal* signal : users) {
@@ -484,12 +488,12 @@ bool CCommandSourceView::CheckResourceConflict(const std::string& title, int kin
         // The same source held elsewhere: as a shared input, then as a
         // source of either configuration other than its command source.
         const ControlSource source(kind, 0);
-        int slot = m_driveConfiguration->FindSourceSlot(source, kSharedSlots);
-        if (slot == kNoSlot) {
+        int slot = m_driveConfiguration->FindSourceSlot(source, command_source_view::kSharedSlots);
+        if (slot == command_source_view::kNoSlot) {
             slot = m_driveConfiguration->FindSourceSlot(source, 0);
-            if (slot == kNoSlot || slot == 0) {
+            if (slot == command_source_view::kNoSlot || slot == 0) {
                 slot = m_driveConfiguration->FindSourceSlot(source, 1);
-                if (slot == kNoSlot || slot == 0)
+                if (slot == command_source_view::kNoSlot || slot == 0)
                     return false;
             }
         }
@@ -540,22 +544,22 @@ bool CCommandSourceView::IsDataValid()
             SetValidFlag(false);
             return false;
         }
-        if (OrvaneEnabled() && m_commandConfiguration != nullptr &&
+        if (command_source_view::OrvaneEnabled() && m_commandConfiguration != nullptr &&
             m_commandConfiguration->GetLoopKind() != qvx_drive::kLoopPositionVelocity) {
             if (!AskDisableOrvane())
                 return false;
-            if (ICommandSourceServices* services = Services())
+            if (ICommandSourceServices* services = command_source_view::Services())
                 services->SetOrvaneEnabled(false);
             // The pending choice goes too, or the list would bring it back.
             m_commandConfiguration->SetSource(0, ControlSource(qvx_drive::kSourceNone, 0));
             if (QVXDataEditor* editor = GetEditor())
-                editor->SetEnum(F::kCommandSource, qvx_drive::kSourceNone);
+                editor->SetEnum(command_source_view::F::kCommandSource, qvx_drive::kSourceNone);
             ShowSourceMessage("", "");
             m_sourceValid = true;
-            SelectEnumInCombo(F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
+            SelectEnumInCombo(command_source_view::F::kCommandSource, IDC_CSV_COMMAND_SOURCE);
             SelectCommandSource();
         }
-        return m_manager == nullptr || m_manager->ApproveChange(kConfigurationClass);
+        return m_manager == nullptr || m_manager->ApproveChange(command_source_view::kConfigurationClass);
     } catch (const _com_error& error) {
         ReportCommandSourceError(error);
         return false;
@@ -567,7 +571,7 @@ void CCommandSourceView::OnApply()
     if (!IsModified() || m_commandConfiguration == nullptr || m_manager == nullptr)
         return;
     try {
-        if (ICommandSourceServices* services = Services())
+        if (ICommandSourceServices* services = command_source_view::Services())
             services->TurnOffOpenScope();
         UpdateData(TRUE);
         if (m_setupPane == nullptr) {
@@ -584,14 +588,14 @@ void CCommandSourceView::OnApply()
             values != nullptr && values->GetSource(0) != nullptr ? *values->GetSource(0) : ControlSource();
         const ControlSource next =
             m_commandConfiguration->GetSource(0) != nullptr ? *m_commandConfiguration->GetSource(0) : ControlSource();
-        m_manager->WriteTransfer(kConfigurationClass, false, false);
+        m_manager->WriteTransfer(command_source_view::kConfigurationClass, false, false);
         if (m_limiterPage != nullptr)
             m_limiterPage->ApplyLimiter();
         if (previous.GetKind() != next.GetKind())
             m_manager->WriteDeviceTransfer(&previous);
         if (IEditingServices* editing = GetEditingServices()) {
             editing->SetProjectModified();
-            if (ICommandSourceServices* services = Services())
+            if (ICommandSourceServices* services = command_source_view::Services())
                 services->UpdateCaptionBar();
             editing->UpdateAllDocuments(this);
         }

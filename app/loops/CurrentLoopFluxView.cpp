@@ -20,6 +20,7 @@ using namespace kv_resources;
 IMPLEMENT_DYNCREATE(CCurrentLoopFluxView)
 
 namespace {
+namespace current_loop_flux_view {
 
 constexpr UINT kHelpArticle = 770;
 constexpr UINT kHelpGroup = 780;
@@ -47,6 +48,7 @@ int WholeNumber(double value)
     return static_cast<int>(rounded);
 }
 
+}  // namespace current_loop_flux_view
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CCurrentLoopFluxView, CQVXSetupView)
@@ -70,8 +72,8 @@ END_MESSAGE_MAP()
 
 CCurrentLoopFluxView::CCurrentLoopFluxView()
     : CQVXSetupView((EnsureLoopResources(), IDD_CURRENT_LOOP_FLUX_VIEW), 0),
-      m_torque(CurrentLoopEditor::kTorqueLoop, kTorqueIds),
-      m_flux(CurrentLoopEditor::kFluxLoop, kFluxIds)
+      m_torque(CurrentLoopEditor::kTorqueLoop, current_loop_flux_view::kTorqueIds),
+      m_flux(CurrentLoopEditor::kFluxLoop, current_loop_flux_view::kFluxIds)
 {
     static const int edits[] = {IDC_CL_TORQUE_GAIN, IDC_CL_TORQUE_LAG, IDC_CL_FLUX_GAIN, IDC_CL_FLUX_LAG,
                                 IDC_CL_FIELD_WEAKENING};
@@ -115,7 +117,7 @@ void CCurrentLoopFluxView::InitView()
     m_timer = 0;
     m_driveChanged = false;
     SetApplyState(false, 0);
-    SetHelpContext(kHelpArticle, kHelpGroup);
+    SetHelpContext(current_loop_flux_view::kHelpArticle, current_loop_flux_view::kHelpGroup);
 }
 
 void CCurrentLoopFluxView::Refresh()
@@ -125,10 +127,10 @@ void CCurrentLoopFluxView::Refresh()
         if (!IsEditable() && m_timer == 0) {
             m_timer = SetTimer(kTimerId, kTimerPeriod);
         }
-        m_torque.FillMethods(g_lastTorqueMethod);
-        m_flux.FillMethods(g_lastFluxMethod);
-        ChangeMethod(m_torque, g_lastTorqueMethod);
-        ChangeMethod(m_flux, g_lastFluxMethod);
+        m_torque.FillMethods(current_loop_flux_view::g_lastTorqueMethod);
+        m_flux.FillMethods(current_loop_flux_view::g_lastFluxMethod);
+        ChangeMethod(m_torque, current_loop_flux_view::g_lastTorqueMethod);
+        ChangeMethod(m_flux, current_loop_flux_view::g_lastFluxMethod);
         SetUpFieldWeakening();
         ShowFieldWeakening();
         if (CWnd* calculate = GetDlgItem(IDC_CL_FIELD_WEAKENING_CALCULATE)) {
@@ -154,7 +156,7 @@ void CCurrentLoopFluxView::ChangeMethod(CurrentLoopGroup& group, int& lastMethod
 void CCurrentLoopFluxView::OnTorqueMethodChange()
 {
     try {
-        ChangeMethod(m_torque, g_lastTorqueMethod);
+        ChangeMethod(m_torque, current_loop_flux_view::g_lastTorqueMethod);
     } catch (const _com_error& error) {
         ReportLoopComError(error);
     }
@@ -163,7 +165,7 @@ void CCurrentLoopFluxView::OnTorqueMethodChange()
 void CCurrentLoopFluxView::OnFluxMethodChange()
 {
     try {
-        ChangeMethod(m_flux, g_lastFluxMethod);
+        ChangeMethod(m_flux, current_loop_flux_view::g_lastFluxMethod);
     } catch (const _com_error& error) {
         ReportLoopComError(error);
     }
@@ -175,7 +177,7 @@ void CCurrentLoopFluxView::SetUpFieldWeakening()
     double minimum = 0.0;
     double maximum = 0.0;
     if (CurrentLoopEditor* flux = m_flux.Editor()) {
-        flux->GetRange(kFieldWeakening, resolution, minimum, maximum);
+        flux->GetRange(current_loop_flux_view::kFieldWeakening, resolution, minimum, maximum);
     }
     // The highest whole number not above the maximum (minus half a unit).
     const double truncated = std::trunc(maximum - 0.5);
@@ -204,7 +206,10 @@ void CCurrentLoopFluxView::SetUpFieldWeakening()
 void CCurrentLoopFluxView::ShowFieldWeakening()
 {
     CurrentLoopEditor* flux = m_flux.Editor();
-    const int speed = flux != nullptr ? WholeNumber(flux->GetDisplayValue(kFieldWeakening)) : 0;
+    const int speed =
+        flux != nullptr
+            ? current_loop_flux_view::WholeNumber(flux->GetDisplayValue(current_loop_flux_view::kFieldWeakening))
+            : 0;
     SetDlgItemText(IDC_CL_FIELD_WEAKENING, FormatInt(speed));
     m_fieldWeakeningPosition = speed;
     if (m_fieldWeakeningSlider.GetSafeHwnd() != nullptr) {
@@ -286,7 +291,7 @@ void CCurrentLoopFluxView::OnFieldWeakeningKillFocus()
         const std::string text(TrimBlanks(std::string_view(GetDlgItemText(IDC_CL_FIELD_WEAKENING))));
         double value = 0.0;
         if (text != m_remembered && ParseDouble(text, value) && m_flux.Editor() != nullptr) {
-            if (m_flux.Editor()->SetValue(kFieldWeakening, value)) {
+            if (m_flux.Editor()->SetValue(current_loop_flux_view::kFieldWeakening, value)) {
                 MarkDriveChanged();
             } else {
                 AfxMessageBox("Field Weakening speed is out of range", MB_OK);
@@ -331,7 +336,7 @@ void CCurrentLoopFluxView::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
             if (field < 0) {
                 continue;
             }
-            if (nSBCode != kEndKeyCode && group->ApplySlider(field)) {
+            if (nSBCode != current_loop_flux_view::kEndKeyCode && group->ApplySlider(field)) {
                 MarkDriveChanged();
             }
             // The slider shows the value that holds, also after the End key.
@@ -341,8 +346,8 @@ void CCurrentLoopFluxView::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
         if (id == IDC_CL_FIELD_WEAKENING_SLIDER && m_flux.Editor() != nullptr &&
             m_fieldWeakeningSlider.GetSafeHwnd() != nullptr) {
             const int position = m_fieldWeakeningSlider.GetPos();
-            if (nSBCode != kEndKeyCode && position != m_fieldWeakeningPosition) {
-                m_flux.Editor()->SetValue(kFieldWeakening, static_cast<double>(position));
+            if (nSBCode != current_loop_flux_view::kEndKeyCode && position != m_fieldWeakeningPosition) {
+                m_flux.Editor()->SetValue(current_loop_flux_view::kFieldWeakening, static_cast<double>(position));
                 MarkDriveChanged();
             }
             ShowFieldWeakening();
@@ -419,11 +424,11 @@ void CCurrentLoopFluxView::OnCloseView()
 {
     const int torque = m_torque.SelectedMethod();
     if (torque >= 0) {
-        g_lastTorqueMethod = torque;
+        current_loop_flux_view::g_lastTorqueMethod = torque;
     }
     const int flux = m_flux.SelectedMethod();
     if (flux >= 0) {
-        g_lastFluxMethod = flux;
+        current_loop_flux_view::g_lastFluxMethod = flux;
     }
     StopTimer();
     if (m_driveChanged) {

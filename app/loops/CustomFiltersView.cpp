@@ -20,11 +20,13 @@ using namespace kv_resources;
 IMPLEMENT_DYNCREATE(CCustomFiltersView)
 
 namespace {
+namespace custom_filters_view {
 
 constexpr UINT kHelpArticle = 701;
 constexpr UINT kHelpGroup = 780;
 constexpr int kConfigurationClass = 13;
 
+}  // namespace custom_filters_view
 }  // namespace
 
 CCustomFiltersView::CCustomFiltersView() : CQVXSetupView((EnsureLoopResources(), IDD_CUSTOM_FILTERS_VIEW), 0) {}
@@ -44,7 +46,7 @@ void CCustomFiltersView::OnInitialUpdate()
         m_pane0 = CreatePane(0, IDC_CF_PLACE0);
         qvx_drive::TransferManager* manager = loop_panes::Manager();
         if (manager != nullptr) {
-            manager->EnsureTransfer(kConfigurationClass);
+            manager->EnsureTransfer(custom_filters_view::kConfigurationClass);
         }
         qvx_drive::DriveModel* model = loop_panes::DriveValues();
         if (model == nullptr || !model->GetControl().GetDriveConfiguration().IsSecondConfigurationEnabled()) {
@@ -80,7 +82,7 @@ CBiquadSettingsPane* CCustomFiltersView::CreatePane(int configuration, int place
 
 void CCustomFiltersView::InitView()
 {
-    SetHelpContext(kHelpArticle, kHelpGroup);
+    SetHelpContext(custom_filters_view::kHelpArticle, custom_filters_view::kHelpGroup);
 }
 
 void CCustomFiltersView::OnApply()

@@ -26,6 +26,7 @@ using namespace kv_resources;
 IMPLEMENT_DYNCREATE(CLoopFilterSettingsView)
 
 namespace {
+namespace loop_filter_settings_view {
 
 constexpr UINT kHelpArticle = 701;
 constexpr UINT kHelpGroup = 780;
@@ -40,6 +41,7 @@ std::string Trimmed(const std::string& text)
     return std::string(TrimBlanks(std::string_view(text)));
 }
 
+}  // namespace loop_filter_settings_view
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CLoopFilterSettingsView, CQVXSetupView)
@@ -52,7 +54,7 @@ ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CLoopFilterSettingsView::CLoopFilterSettingsView()
-    : CQVXSetupView((EnsureLoopResources(), IDD_LOOP_FILTER_VIEW), kProjectOnly)
+    : CQVXSetupView((EnsureLoopResources(), IDD_LOOP_FILTER_VIEW), loop_filter_settings_view::kProjectOnly)
 {
     static const int edits[] = {IDC_LF_FREQUENCY, IDC_LF_SMOOTHING};
     AddNumericEdits(edits, 2);
@@ -107,7 +109,7 @@ void CLoopFilterSettingsView::InitView()
     } catch (const _com_error& error) {
         ReportLoopComError(error);
     }
-    SetHelpContext(kHelpArticle, kHelpGroup);
+    SetHelpContext(loop_filter_settings_view::kHelpArticle, loop_filter_settings_view::kHelpGroup);
 }
 
 void CLoopFilterSettingsView::Refresh()
@@ -144,8 +146,8 @@ void CLoopFilterSettingsView::UpdateControls()
 
     qvx_drive::TransferManager* manager = loop_panes::Manager();
     if (manager != nullptr) {
-        manager->EnsureTransfer(kConfigurationClass);
-        manager->EnsureTransfer(kFeedbackClass);
+        manager->EnsureTransfer(loop_filter_settings_view::kConfigurationClass);
+        manager->EnsureTransfer(loop_filter_settings_view::kFeedbackClass);
     }
     // Smoothing needs a motor feedback the drive can smooth.
     bool smoothing = false;
@@ -153,8 +155,10 @@ void CLoopFilterSettingsView::UpdateControls()
         const qvx_drive::DriveConfigurationSettings& configuration = edited->GetControl().GetDriveConfiguration();
         const qvx_drive::Feedback* feedback = edited->GetPowerStage().GetMotorFeedback();
         const int type = feedback != nullptr ? feedback->GetType() : -1;
-        smoothing = configuration.SourceEquals(kVelocityFeedbackSlot, qvx_drive::ControlSource(3, 0)) ||
-                    (configuration.SourceEquals(kVelocityFeedbackSlot, qvx_drive::ControlSource(6, 0)) &&
+        smoothing = configuration.SourceEquals(loop_filter_settings_view::kVelocityFeedbackSlot,
+                                               qvx_drive::ControlSource(3, 0)) ||
+                    (configuration.SourceEquals(loop_filter_settings_view::kVelocityFeedbackSlot,
+                                                qvx_drive::ControlSource(6, 0)) &&
                      (type == 0 || type == 1));
     }
     if (!smoothing) {
@@ -231,7 +235,7 @@ void CLoopFilterSettingsView::ShowFilterFrequency()
     if (rounded > kFrequencyLimit) {
         SetDlgItemText(IDC_LF_FREQUENCY, "All Pass");
     } else {
-        SetDlgItemText(IDC_LF_FREQUENCY, Trimmed(FormatGeneral(shown, 4)));
+        SetDlgItemText(IDC_LF_FREQUENCY, loop_filter_settings_view::Trimmed(FormatGeneral(shown, 4)));
     }
     m_frequencyPosition = position;
     if (m_frequencySlider.GetSafeHwnd() != nullptr) {
@@ -245,7 +249,7 @@ void CLoopFilterSettingsView::ShowSmoothing()
     qvx_drive::TransferManager* manager = loop_panes::Manager();
     const double value =
         manager != nullptr ? RoundToSignificant(manager->GetValue(kTransferClass, kSmoothingCode, 1.0), 5) : 0.0;
-    SetDlgItemText(IDC_LF_SMOOTHING, Trimmed(FormatGeneral(value, 4)));
+    SetDlgItemText(IDC_LF_SMOOTHING, loop_filter_settings_view::Trimmed(FormatGeneral(value, 4)));
     const qvx_drive::VelocityLoopSettings* settings = Edited();
     if (settings != nullptr) {
         m_smoothingPosition = SmoothingPositionOf(m_smoothingTable, settings->GetTorqueConstantOverInertia());
@@ -305,12 +309,14 @@ void CLoopFilterSettingsView::OnEditSetFocus()
     CQVXSetupView::OnEditSetFocus();
     CWnd* focus = CWnd::GetFocus();
     const int id = focus != nullptr && focus->GetParent() == this ? focus->GetDlgCtrlID() : 0;
-    m_remembered = id == IDC_LF_FREQUENCY || id == IDC_LF_SMOOTHING ? Trimmed(focus->GetWindowText()) : std::string();
+    m_remembered = id == IDC_LF_FREQUENCY || id == IDC_LF_SMOOTHING
+                       ? loop_filter_settings_view::Trimmed(focus->GetWindowText())
+                       : std::string();
 }
 
 bool CLoopFilterSettingsView::IsEditedNumber(int editId, double& value)
 {
-    const std::string text = Trimmed(GetDlgItemText(editId));
+    const std::string text = loop_filter_settings_view::Trimmed(GetDlgItemText(editId));
     return text != m_remembered && ParseDouble(text, value);
 }
 

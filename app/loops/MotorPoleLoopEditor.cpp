@@ -6,6 +6,7 @@
 #include "app/model/transfer/TransferManager.h"
 
 namespace {
+namespace motor_pole_loop_editor {
 
 constexpr int kPowerBoardClass = 33;
 
@@ -14,13 +15,14 @@ bool Within(double value, double minimum, double maximum)
     return std::isfinite(value) && value >= minimum && value <= maximum;
 }
 
+}  // namespace motor_pole_loop_editor
 }  // namespace
 
 MotorPoleLoopEditor::MotorPoleLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager,
                                          int loop)
     : CurrentLoopEditor(adapter_, manager, loop)
 {
-    EnsureTransfers({kPowerBoardClass});
+    EnsureTransfers({motor_pole_loop_editor::kPowerBoardClass});
 }
 
 std::string MotorPoleLoopEditor::GetFieldLabel(int field)
@@ -96,11 +98,11 @@ bool MotorPoleLoopEditor::SetValue(int field, double value)
     double minimum = 0.0;
     double maximum = 0.0;
     TransferRange(GetParameterCode(kGainField), resolution, minimum, maximum);
-    if (!Within(kp, minimum, maximum)) {
+    if (!motor_pole_loop_editor::Within(kp, minimum, maximum)) {
         return false;
     }
     TransferRange(GetParameterCode(kLagField), resolution, minimum, maximum);
-    if (!Within(ki, minimum, maximum)) {
+    if (!motor_pole_loop_editor::Within(ki, minimum, maximum)) {
         return false;
     }
     if (!SetGain(kGainField, kp) || !SetGain(kLagField, ki)) {

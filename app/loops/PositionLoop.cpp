@@ -15,6 +15,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace position_loop {
 
 constexpr int kFields[PositionLoop::kGainCount] = {PositionLoopEditor::kKp, PositionLoopEditor::kKi,
                                                    PositionLoopEditor::kKd, PositionLoopEditor::kVff,
@@ -30,6 +31,7 @@ std::string PositionText(double value)
     return FormatGeneral(value, 6);
 }
 
+}  // namespace position_loop
 }  // namespace
 
 BEGIN_MESSAGE_MAP(PositionLoop, CQVXEditPane)
@@ -74,7 +76,7 @@ void PositionLoop::DoDataExchange(CDataExchange* pDX)
 {
     CQVXEditPane::DoDataExchange(pDX);
     for (int i = 0; i < kGainCount; ++i) {
-        DDX_Control(pDX, kSliders[i], m_sliders[i]);
+        DDX_Control(pDX, position_loop::kSliders[i], m_sliders[i]);
     }
 }
 
@@ -128,7 +130,7 @@ void PositionLoop::ConfigureAndShow()
     for (int i = 0; i < kGainCount; ++i) {
         loop_panes::ConfigureSlider(m_sliders[i], m_count);
         if (editor != nullptr) {
-            editor->ConfigureSlider(kFields[i], m_tables[i], m_count);
+            editor->ConfigureSlider(position_loop::kFields[i], m_tables[i], m_count);
         }
     }
     std::string units;
@@ -147,9 +149,10 @@ void PositionLoop::ConfigureAndShow()
 
 void PositionLoop::ShowGain(int index)
 {
-    ShowFieldDouble(kFields[index], kSignificantDigits, "%4.4g", kEdits[index]);
+    ShowFieldDouble(position_loop::kFields[index], position_loop::kSignificantDigits, "%4.4g",
+                    position_loop::kEdits[index]);
     double value = 0.0;
-    if (Editor() != nullptr && Editor()->GetDouble(kFields[index], value)) {
+    if (Editor() != nullptr && Editor()->GetDouble(position_loop::kFields[index], value)) {
         m_shownPosition[index] = m_tables[index].PositionOf(value);
         if (m_sliders[index].GetSafeHwnd() != nullptr) {
             m_sliders[index].SetPos(m_shownPosition[index]);
@@ -159,7 +162,7 @@ void PositionLoop::ShowGain(int index)
 
 void PositionLoop::ShowPreset()
 {
-    ShowFieldDouble(PositionLoopEditor::kPreset, kSignificantDigits, "%g", IDC_PL_PRESET);
+    ShowFieldDouble(PositionLoopEditor::kPreset, position_loop::kSignificantDigits, "%g", IDC_PL_PRESET);
 }
 
 void PositionLoop::ShowPositionStatus()
@@ -174,10 +177,10 @@ void PositionLoop::ShowPositionStatus()
     }
     double value = 0.0;
     if (m_publisher->GetDouble(PositionStatusPublisher::kMeasured, value)) {
-        SetDlgItemText(IDC_PL_MEASURED, PositionText(value));
+        SetDlgItemText(IDC_PL_MEASURED, position_loop::PositionText(value));
     }
     if (m_publisher->GetDouble(PositionStatusPublisher::kTarget, value)) {
-        SetDlgItemText(IDC_PL_TARGET, PositionText(value));
+        SetDlgItemText(IDC_PL_TARGET, position_loop::PositionText(value));
     }
     m_publisher->Reload();
 }
@@ -185,7 +188,7 @@ void PositionLoop::ShowPositionStatus()
 void PositionLoop::OnKillFocusGain(int index)
 {
     try {
-        ApplyDoubleEdit(kFields[index], kEdits[index]);
+        ApplyDoubleEdit(position_loop::kFields[index], position_loop::kEdits[index]);
         ShowGain(index);
     } catch (const _com_error& error) {
         ReportLoopComError(error);
@@ -238,7 +241,7 @@ void PositionLoop::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
     const int id = pScrollBar != nullptr ? pScrollBar->GetDlgCtrlID() : 0;
     int index = -1;
     for (int i = 0; i < kGainCount; ++i) {
-        if (kSliders[i] == id) {
+        if (position_loop::kSliders[i] == id) {
             index = i;
         }
     }
@@ -250,7 +253,7 @@ void PositionLoop::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)
         bool applied = false;
         const int position = m_sliders[index].GetPos();
         if (nSBCode != loop_panes::kEndKeyCode && position != m_shownPosition[index] && GetEditor() != nullptr) {
-            GetEditor()->ChangeDouble(kFields[index], m_tables[index].ValueAt(position));
+            GetEditor()->ChangeDouble(position_loop::kFields[index], m_tables[index].ValueAt(position));
             applied = true;
         }
         ShowGain(index);

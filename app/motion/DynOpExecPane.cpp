@@ -18,6 +18,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace dyn_op_exec_pane {
 
 constexpr UINT kButtons[] = {ID_MOTION_HOME,    ID_MOTION_HALT,    ID_SEPARATOR,           ID_MOTION_LOOP_REVERSE,
                              ID_MOTION_REVERSE, ID_MOTION_FORWARD, ID_MOTION_FORWARD_LOOP, ID_MOTION_CYCLE};
@@ -25,6 +26,7 @@ constexpr const char* kStartFailed = "Index start failed.";
 constexpr const char* kDownloadFailed = "Index download failed.";
 constexpr const char* kStoreFailed = "Failed motion store to the drive.";
 
+}  // namespace dyn_op_exec_pane
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDynOpExecPane, CExecutionPane)
@@ -62,8 +64,8 @@ CComboBox* CDynOpExecPane::Combo() const
 
 void CDynOpExecPane::OnInitPane()
 {
-    if (!SetUpToolBar(IDR_MOTION_EXEC_BAR, IDB_MOTION_EXEC, IDB_MOTION_EXEC_HOT, IDB_MOTION_EXEC_DISABLED, kButtons,
-                      static_cast<int>(std::size(kButtons))))
+    if (!SetUpToolBar(IDR_MOTION_EXEC_BAR, IDB_MOTION_EXEC, IDB_MOTION_EXEC_HOT, IDB_MOTION_EXEC_DISABLED,
+                      dyn_op_exec_pane::kButtons, static_cast<int>(std::size(dyn_op_exec_pane::kButtons))))
         return;
     m_display = CreateDisplayPane();
     if (!m_display)
@@ -189,14 +191,14 @@ bool CDynOpExecPane::Run(bool forward)
     SetOperation(0);
     bool started = false;
     if (!Store(forward)) {
-        ShowMessage(kDownloadFailed);
+        ShowMessage(dyn_op_exec_pane::kDownloadFailed);
     } else if (Engine()->StartIndexMotion()) {
         SetOperation(forward ? ID_MOTION_FORWARD : ID_MOTION_REVERSE);
         m_forward = forward;
         StartTimer();
         started = true;
     } else {
-        ShowMessage(kStartFailed);
+        ShowMessage(dyn_op_exec_pane::kStartFailed);
     }
     if (!started && !forward)
         m_reversed.reset();
@@ -284,6 +286,6 @@ void CDynOpExecPane::TickOperation()
         m_forward = !m_forward;
     if (!Store(m_forward) || !engine->StartIndexMotion()) {
         Halt();
-        ShowMessage(kStoreFailed);
+        ShowMessage(dyn_op_exec_pane::kStoreFailed);
     }
 }

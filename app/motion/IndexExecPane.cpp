@@ -23,6 +23,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace index_exec_pane {
 
 constexpr UINT kButtons[] = {ID_MOTION_HOME,    ID_MOTION_HALT,    ID_SEPARATOR,           ID_MOTION_LOOP_REVERSE,
                              ID_MOTION_REVERSE, ID_MOTION_FORWARD, ID_MOTION_FORWARD_LOOP, ID_MOTION_CYCLE};
@@ -35,6 +36,7 @@ qvx_drive::MotionCache* Cache()
     return services != nullptr ? services->GetMotionCache() : nullptr;
 }
 
+}  // namespace index_exec_pane
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CIndexExecPane, CExecutionPane)
@@ -74,8 +76,8 @@ CComboBox* CIndexExecPane::Combo() const
 
 void CIndexExecPane::OnInitPane()
 {
-    if (!SetUpToolBar(IDR_MOTION_EXEC_BAR, IDB_MOTION_EXEC, IDB_MOTION_EXEC_HOT, IDB_MOTION_EXEC_DISABLED, kButtons,
-                      static_cast<int>(std::size(kButtons))))
+    if (!SetUpToolBar(IDR_MOTION_EXEC_BAR, IDB_MOTION_EXEC, IDB_MOTION_EXEC_HOT, IDB_MOTION_EXEC_DISABLED,
+                      index_exec_pane::kButtons, static_cast<int>(std::size(index_exec_pane::kButtons))))
         return;
     m_display = CreateDisplayPane();
     if (!m_display)
@@ -101,7 +103,7 @@ void CIndexExecPane::SetUnitTexts(const std::string& position, const std::string
 
 qvx_drive::Index* CIndexExecPane::FindStoredIndex(int number)
 {
-    qvx_drive::MotionCache* cache = Cache();
+    qvx_drive::MotionCache* cache = index_exec_pane::Cache();
     qvx_drive::Sequence* sequence = cache != nullptr ? cache->GetSequence(0, number) : nullptr;
     if (sequence == nullptr || sequence->GetStepCount() == 0)
         return nullptr;
@@ -265,7 +267,7 @@ void CIndexExecPane::Update(kv_ii::MoveSource* source, qvx_drive::Move* move)
 bool CIndexExecPane::CanRun()
 {
     qvx_drive::MotionEngineCommander* engine = Engine();
-    qvx_drive::MotionCache* cache = Cache();
+    qvx_drive::MotionCache* cache = index_exec_pane::Cache();
     return GetOperation() == 0 && engine != nullptr && HasExclusiveAccess() && IsDriveEnabled() &&
            ShownIndex() != nullptr && engine->IsSupported() && engine->IsMotionEngineActive() &&
            engine->GetMotionEngineSettings().IsIdle() && cache != nullptr && !cache->IsModified();
@@ -310,7 +312,7 @@ bool CIndexExecPane::Forward()
         return true;
     }
     SetOperation(0);
-    ShowMessage(kStartFailed);
+    ShowMessage(index_exec_pane::kStartFailed);
     return false;
 }
 
@@ -321,7 +323,7 @@ bool CIndexExecPane::Reverse()
     bool started = false;
     if (engine != nullptr && m_reversed) {
         if (!engine->StoreIndexMove(*m_reversed))
-            ShowMessage(kStoreFailed);
+            ShowMessage(index_exec_pane::kStoreFailed);
         else
             started = engine->StartIndexMotion();
     }
@@ -333,7 +335,7 @@ bool CIndexExecPane::Reverse()
     }
     SetOperation(0);
     m_reversed.reset();
-    ShowMessage(kStartFailed);
+    ShowMessage(index_exec_pane::kStartFailed);
     return false;
 }
 

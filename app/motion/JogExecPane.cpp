@@ -20,6 +20,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace jog_exec_pane {
 
 constexpr int kJoggingClass = 23;
 constexpr int kPowerBoardClass = 33;
@@ -31,6 +32,7 @@ qvx_drive::TransferManager* Manager()
     return services != nullptr ? services->GetTransferManager() : nullptr;
 }
 
+}  // namespace jog_exec_pane
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CJogExecPane, CExecutionPane)
@@ -103,8 +105,8 @@ CComboBox* CJogExecPane::Combo() const
 
 void CJogExecPane::OnInitPane()
 {
-    if (!SetUpToolBar(IDR_JOG_EXEC_BAR, IDB_JOG_EXEC, IDB_JOG_EXEC_HOT, IDB_JOG_EXEC_DISABLED, kButtons,
-                      static_cast<int>(std::size(kButtons))))
+    if (!SetUpToolBar(IDR_JOG_EXEC_BAR, IDB_JOG_EXEC, IDB_JOG_EXEC_HOT, IDB_JOG_EXEC_DISABLED, jog_exec_pane::kButtons,
+                      static_cast<int>(std::size(jog_exec_pane::kButtons))))
         return;
     m_display = CreateDisplayPane();
     if (!m_display)
@@ -127,15 +129,15 @@ void CJogExecPane::SetUnitTexts(const std::string& position, const std::string& 
 
 void CJogExecPane::Reload()
 {
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = jog_exec_pane::Manager();
     if (!m_editor) {
         if (manager != nullptr)
-            manager->EnsureTransfer(kPowerBoardClass);
+            manager->EnsureTransfer(jog_exec_pane::kPowerBoardClass);
         m_editor = std::make_unique<kv_ii::JogEditor>(m_jog.get(), m_context);
         m_editor->SetDetached();
     }
     if (manager != nullptr) {
-        manager->EnsureTransfer(kJoggingClass);
+        manager->EnsureTransfer(jog_exec_pane::kJoggingClass);
         m_editor->SetSuspended(true);
         m_editor->LoadSettings(manager->GetEditedModel()->GetMotion().GetJogging());
         m_editor->SetSuspended(false);
@@ -146,7 +148,7 @@ void CJogExecPane::Reload()
     if (manager != nullptr && m_subscriber == nullptr) {
         m_subscriber = new JogUpdateSubscriber(this);
         m_subscribedTo = manager;
-        manager->Subscribe(m_subscriber, {kJoggingClass});
+        manager->Subscribe(m_subscriber, {jog_exec_pane::kJoggingClass});
     }
 }
 
@@ -184,7 +186,7 @@ void CJogExecPane::OnJogSelect()
 bool CJogExecPane::CanJogNow()
 {
     CComboBox* combo = Combo();
-    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::TransferManager* manager = jog_exec_pane::Manager();
     qvx_drive::JogCommander* commander = Commander();
     if (commander == nullptr || combo == nullptr || combo->GetCount() == 0 || combo->GetCurSel() < 0 || !m_editor ||
         manager == nullptr)

@@ -20,6 +20,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace motion_engine_start_up_view {
 
 constexpr const char* kTitle = "Motion Engine Settings";
 constexpr int kProgramArea = 1;
@@ -30,6 +31,7 @@ UINT EnsureTemplate()
     return IDD_MOTION_ENGINE_STARTUP;
 }
 
+}  // namespace motion_engine_start_up_view
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CMotionEngineStartUpView)
@@ -44,7 +46,7 @@ ON_BN_CLICKED(IDC_MES_NETWORK, &CMotionEngineStartUpView::OnSource)
 ON_CBN_SELCHANGE(IDC_MES_SEQUENCE, &CMotionEngineStartUpView::OnSequence)
 END_MESSAGE_MAP()
 
-CMotionEngineStartUpView::CMotionEngineStartUpView() : CQVXSetupView(EnsureTemplate(), 0)
+CMotionEngineStartUpView::CMotionEngineStartUpView() : CQVXSetupView(motion_engine_start_up_view::EnsureTemplate(), 0)
 {
     static const int enables[] = {IDC_MES_INDEXER,        IDC_MES_SEQUENCER, IDC_MES_FIRST_ENABLE, IDC_MES_SEQUENCE,
                                   IDC_MES_DIGITAL_INPUTS, IDC_MES_NETWORK,   IDC_MES_ROTARY};
@@ -71,9 +73,9 @@ qvx_drive::MotionEngineStartupSettings* CMotionEngineStartUpView::Record(int mod
 void CMotionEngineStartUpView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
-        frame->SetWindowText(kTitle);
+        frame->SetWindowText(motion_engine_start_up_view::kTitle);
     if (CDocument* document = GetDocument())
-        document->SetTitle(kTitle);
+        document->SetTitle(motion_engine_start_up_view::kTitle);
     CQVXSetupView::OnInitialUpdate();
 }
 
@@ -146,9 +148,9 @@ void CMotionEngineStartUpView::FillSequences()
     qvx_drive::MotionEngineStartupSettings* record = Record(1);
     if (cache == nullptr)
         return;
-    const int count = cache->GetSequenceSlotCount(kProgramArea);
+    const int count = cache->GetSequenceSlotCount(motion_engine_start_up_view::kProgramArea);
     for (int slot = 0; slot < count; ++slot) {
-        qvx_drive::Sequence* sequence = cache->GetSequence(kProgramArea, slot);
+        qvx_drive::Sequence* sequence = cache->GetSequence(motion_engine_start_up_view::kProgramArea, slot);
         if (sequence == nullptr)
             continue;
         const int item = combo->AddString(kv_ii::FormatSequenceName(*sequence));

@@ -52,6 +52,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace seq_config_view {
 
 constexpr const char* kProgramFailed = "Could not save sequences.";
 constexpr const char* kStorageFailed = "Could not save display-only data.\nNote: Sequences will execute!";
@@ -147,6 +148,7 @@ CRect PlaceOf(CWnd& view, int id)
     return place;
 }
 
+}  // namespace seq_config_view
 }  // namespace
 
 // ---- SequenceStepList ----
@@ -187,7 +189,7 @@ void SequenceStepList::Describe(int index, std::string& text, std::string& comme
         text = "Invalid";
         return;
     }
-    if (IsMoveStep(step)) {
+    if (seq_config_view::IsMoveStep(step)) {
         auto* move = dynamic_cast<qvx_drive::Index*>(static_cast<qvx_drive::MoveStep*>(step)->GetMove());
         if (move == nullptr) {
             text = "Invalid";
@@ -202,7 +204,7 @@ void SequenceStepList::Describe(int index, std::string& text, std::string& comme
         comment = move->GetSecondName();
         return;
     }
-    qvx_drive::Action* action = ActionOf(step);
+    qvx_drive::Action* action = seq_config_view::ActionOf(step);
     std::unique_ptr<kv_ii::ActionEditor> editor = action != nullptr ? kv_ii::CreateActionEditor(action) : nullptr;
     if (editor == nullptr) {
         text = "Unsupported";
@@ -219,11 +221,11 @@ bool SequenceStepList::IsStepValid(int index) const
     qvx_drive::Step* step = GetStepAt(index);
     if (step == nullptr || step->GetCategory() == qvx_drive::kInvalidCategory)
         return false;
-    if (IsMoveStep(step)) {
+    if (seq_config_view::IsMoveStep(step)) {
         qvx_drive::Move* move = static_cast<qvx_drive::MoveStep*>(step)->GetMove();
         return move != nullptr && move->IsValid();
     }
-    qvx_drive::Action* action = ActionOf(step);
+    qvx_drive::Action* action = seq_config_view::ActionOf(step);
     return action != nullptr && action->IsValid();
 }
 
@@ -299,7 +301,7 @@ ON_WM_LBUTTONUP()
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CSeqConfigView::CSeqConfigView() : CQVXSetupView(EnsureTemplate(), 0) {}
+CSeqConfigView::CSeqConfigView() : CQVXSetupView(seq_config_view::EnsureTemplate(), 0) {}
 
 CSeqConfigView::~CSeqConfigView()
 {
@@ -327,7 +329,7 @@ void CSeqConfigView::OnInitialUpdate()
 {
     if (CFrameWnd* frame = GetParentFrame())
         frame->SetWindowText("Sequences");
-    m_cache = MoveContext()->GetMotionCache();
+    m_cache = seq_config_view::MoveContext()->GetMotionCache();
     SetUpButtons();
     CQVXSetupView::OnInitialUpdate();
     m_palette.SubclassDlgItem(IDC_SEQ_PALETTE, this);
@@ -392,15 +394,15 @@ void CSeqConfigView::InitView()
 void CSeqConfigView::BuildPalette()
 {
     CTreeCtrl& tree = Palette();
-    for (const PaletteGroup& group : kGroups) {
+    for (const seq_config_view::PaletteGroup& group : seq_config_view::kGroups) {
         HTREEITEM node = tree.InsertItem(group.text);
         tree.SetItemData(node, static_cast<DWORD_PTR>(group.index));
-        for (const PaletteLeaf& leaf : kLeaves) {
+        for (const seq_config_view::PaletteLeaf& leaf : seq_config_view::kLeaves) {
             if (leaf.group != group.index)
                 continue;
             std::string text;
             if (leaf.selector < 0)
-                kv_ii::GetStepTypeName(kGroupCategory[leaf.group], leaf.kind, text);
+                kv_ii::GetStepTypeName(seq_config_view::kGroupCategory[leaf.group], leaf.kind, text);
             else if (leaf.selector == 0)
                 kv_ii::GetBitSourceName(leaf.entry, text);
             else
@@ -412,6 +414,7 @@ void CSeqConfigView::BuildPalette()
 }
 
 namespace {
+namespace seq_config_view {
 
 // One line per digital input or output of the board under its branch, with
 // the point's use.
@@ -447,6 +450,7 @@ void BuildIoTreeBranch(CTreeCtrl& tree, HTREEITEM branch, qvx_drive::DriveModel&
     }
 }
 
+}  // namespace seq_config_view
 }  // namespace
 
 void CSeqConfigView::BuildIoTree()
@@ -457,13 +461,14 @@ void CSeqConfigView::BuildIoTree()
     qvx_drive::TransferManager* manager = editing != nullptr ? editing->GetTransferManager() : nullptr;
     if (tree == nullptr || manager == nullptr)
         return;
-    for (int cls : {kControlBoardClass, kControlBoardFirmwareClass, kPDIOClass})
+    for (int cls : {seq_config_view::kControlBoardClass, seq_config_view::kControlBoardFirmwareClass,
+                    seq_config_view::kPDIOClass})
         manager->EnsureTransfer(cls);
     qvx_drive::DriveModel* model = manager->GetDriveModel();
     if (model == nullptr)
         return;
-    BuildIoTreeBranch(*tree, tree->InsertItem("Inputs"), *model, false);
-    BuildIoTreeBranch(*tree, tree->InsertItem("Outputs"), *model, true);
+    seq_config_view::BuildIoTreeBranch(*tree, tree->InsertItem("Inputs"), *model, false);
+    seq_config_view::BuildIoTreeBranch(*tree, tree->InsertItem("Outputs"), *model, true);
 }
 
 int CSeqConfigView::ShownNumber()
@@ -570,7 +575,7 @@ void CSeqConfigView::FillStepList()
         std::string text;
         std::string comment;
         m_list->Describe(i, text, comment);
-        const int item = list.InsertItem(i, text, kImageStep);
+        const int item = list.InsertItem(i, text, seq_config_view::kImageStep);
         list.SetItemText(item, 1, std::to_string(i + 1));
         list.SetItemText(item, 2, comment);
         UpdateStepImage(i);
@@ -598,21 +603,21 @@ void CSeqConfigView::UpdateStepImage(int index)
 {
     if (m_list == nullptr || index < 0 || index >= m_list->GetStepCount())
         return;
-    int image = kImageStep;
+    int image = seq_config_view::kImageStep;
     qvx_drive::SequenceArea* area = m_cache != nullptr ? m_cache->GetArea(m_area) : nullptr;
-    qvx_drive::MotionEngineCommander* engine = Engine();
+    qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
     if (!m_list->IsStepValid(index)) {
-        image = kImageInvalid;
+        image = seq_config_view::kImageInvalid;
     } else if (m_runState != 2 && engine != nullptr && engine->GetMotionEngineSettings().GetEngineValue1() != 0 &&
                engine->GetMotionEngineSettings().GetEngineWordLow() == ShownNumber() &&
-               CurrentStep(engine->GetMotionEngineSettings()) == index) {
-        image = kImageExecuting;
+               seq_config_view::CurrentStep(engine->GetMotionEngineSettings()) == index) {
+        image = seq_config_view::kImageExecuting;
         const bool selecting = m_selecting;
         m_selecting = true;
         List().SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         m_selecting = selecting;
     } else if (area != nullptr && area->FindBreakpoint(m_list->GetStepAt(index)))
-        image = kImageBreakpoint;
+        image = seq_config_view::kImageBreakpoint;
     List().SetItem(index, 0, LVIF_IMAGE, nullptr, image, 0, 0, 0);
 }
 
@@ -784,9 +789,9 @@ bool CSeqConfigView::DropPaletteEntry(uint32_t code, int position)
         return false;
     const int group = static_cast<int>(code & 0x1F);
     const uint32_t kind = code >> 5 & 0x3F;
-    if (group >= static_cast<int>(std::size(kGroupCategory)))
+    if (group >= static_cast<int>(std::size(seq_config_view::kGroupCategory)))
         return false;
-    const uint32_t category = static_cast<uint32_t>(kGroupCategory[group]);
+    const uint32_t category = static_cast<uint32_t>(seq_config_view::kGroupCategory[group]);
     std::unique_ptr<qvx_drive::Step> step;
     if (category == qvx_drive::kMotionCategory && kind == qvx_drive::kMoveKind) {
         step = CreateIndexMoveStep();
@@ -850,13 +855,13 @@ bool CSeqConfigView::ShowStepEditor(qvx_drive::Step* step)
         CloseStepEditor();
         return false;
     }
-    const CRect place = PlaceOf(*this, IDC_SEQ_PANE_PLACE);
-    if (IsMoveStep(step)) {
+    const CRect place = seq_config_view::PlaceOf(*this, IDC_SEQ_PANE_PLACE);
+    if (seq_config_view::IsMoveStep(step)) {
         qvx_drive::Move* move = static_cast<qvx_drive::MoveStep*>(step)->GetMove();
         if (m_indexDlg == nullptr) {
             CloseStepEditor();
             m_suspended = true;
-            m_indexDlg = std::make_unique<CIndexEditDlg>(this, MoveContext());
+            m_indexDlg = std::make_unique<CIndexEditDlg>(this, seq_config_view::MoveContext());
             m_indexDlg->SetKind(1);
             m_indexDlg->CreatePane(this);
             m_indexDlg->MoveWindow(place);
@@ -871,7 +876,7 @@ bool CSeqConfigView::ShowStepEditor(qvx_drive::Step* step)
         m_suspended = false;
         return true;
     }
-    qvx_drive::Action* action = ActionOf(step);
+    qvx_drive::Action* action = seq_config_view::ActionOf(step);
     std::unique_ptr<kv_ii::ActionEditor> editor = action != nullptr ? kv_ii::CreateActionEditor(action) : nullptr;
     CloseStepEditor();
     if (editor == nullptr)
@@ -933,7 +938,7 @@ void CSeqConfigView::UpdateInvalidButton()
 
 void CSeqConfigView::UpdateRunButtons()
 {
-    qvx_drive::MotionEngineCommander* engine = Engine();
+    qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
     IEditingServices* editing = GetEditingServices();
     qvx_drive::MotionCache::StepValidator validator;
     const bool valid = m_cache != nullptr && m_cache->VisitSteps(m_area, validator) && validator.IsValid();
@@ -959,13 +964,13 @@ bool CSeqConfigView::IsControlEnabled(int controlId)
 bool CSeqConfigView::IsDataValid()
 {
     if (!IsIdleNow()) {
-        AfxMessageBox(kApplyWhileExecuting, MB_OK);
+        AfxMessageBox(seq_config_view::kApplyWhileExecuting, MB_OK);
         return false;
     }
-    qvx_drive::MotionEngineCommander* engine = Engine();
+    qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
     const int status = engine != nullptr ? engine->GetMotionEngineSettings().GetStatus() : 0;
     if ((status >= 4 && status <= 6) || (status >= 8 && status <= 11) || status == 14) {
-        AfxMessageBox(kApplyWhileFaulted, MB_OK);
+        AfxMessageBox(seq_config_view::kApplyWhileFaulted, MB_OK);
         return false;
     }
     return CQVXSetupView::IsDataValid();
@@ -973,7 +978,7 @@ bool CSeqConfigView::IsDataValid()
 
 void CSeqConfigView::OnRun()
 {
-    qvx_drive::MotionEngineCommander* engine = Engine();
+    qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
     if (engine == nullptr)
         return;
     const int status = engine->GetMotionEngineSettings().GetStatus();
@@ -984,19 +989,19 @@ void CSeqConfigView::OnRun()
             CloseStepEditor();
             m_runState = 3;
         } else {
-            AfxMessageBox(kRunFailed, MB_OK | MB_ICONERROR);
+            AfxMessageBox(seq_config_view::kRunFailed, MB_OK | MB_ICONERROR);
         }
     } else if (status == 12 || status == 13) {
         if (engine->RunSequence())
             m_runState = 3;
         else
-            AfxMessageBox(kRunFailed, MB_OK | MB_ICONERROR);
+            AfxMessageBox(seq_config_view::kRunFailed, MB_OK | MB_ICONERROR);
     }
 }
 
 void CSeqConfigView::OnSingleStep()
 {
-    qvx_drive::MotionEngineCommander* engine = Engine();
+    qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
     if (engine == nullptr)
         return;
     const int status = engine->GetMotionEngineSettings().GetStatus();
@@ -1005,19 +1010,19 @@ void CSeqConfigView::OnSingleStep()
             CloseStepEditor();
             m_runState = 3;
         } else {
-            AfxMessageBox(kStartFailed, MB_OK | MB_ICONERROR);
+            AfxMessageBox(seq_config_view::kStartFailed, MB_OK | MB_ICONERROR);
         }
     } else if (status == 12 || status == 13) {
         if (engine->SingleStep())
             m_runState = 3;
         else
-            AfxMessageBox(kStartFailed, MB_OK | MB_ICONERROR);
+            AfxMessageBox(seq_config_view::kStartFailed, MB_OK | MB_ICONERROR);
     }
 }
 
 void CSeqConfigView::OnStop()
 {
-    qvx_drive::MotionEngineCommander* engine = Engine();
+    qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
     if (engine == nullptr)
         return;
     const int status = engine->GetMotionEngineSettings().GetStatus();
@@ -1031,7 +1036,7 @@ void CSeqConfigView::OnTimer(UINT_PTR id)
 {
     if (id != kTimerId)
         return;
-    qvx_drive::MotionEngineCommander* engine = Engine();
+    qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
     if (engine == nullptr || !engine->IsConnected())
         return;
     engine->Execute();
@@ -1068,7 +1073,7 @@ void CSeqConfigView::OnTimer(UINT_PTR id)
     UpdateStepButtons();
     UpdateRunButtons();
     UpdateStorageUsage();
-    const int current = CurrentStep(settings);
+    const int current = seq_config_view::CurrentStep(settings);
     if (observed == 2) {
         // With no step active the current step reads as 0, like step 0
         // itself: a mark on step 0 is cleared then too.
@@ -1129,18 +1134,18 @@ void CSeqConfigView::DeleteSelectedStep()
         return;
     qvx_drive::Sequence* sequence = m_list->GetSequence();
     if (m_list->GetStepCount() == 1 && m_cache->IsSequenceReferenced(m_area, sequence)) {
-        AfxMessageBox(kClearRefused, MB_OK | MB_ICONERROR);
+        AfxMessageBox(seq_config_view::kClearRefused, MB_OK | MB_ICONERROR);
         return;
     }
     qvx_drive::Step* step = m_list->GetStepAt(m_selected);
     if (m_cache->IsStepReferenced(sequence, step)) {
-        AfxMessageBox(kDeleteRefused, MB_OK | MB_ICONERROR);
+        AfxMessageBox(seq_config_view::kDeleteRefused, MB_OK | MB_ICONERROR);
         return;
     }
     CloseStepEditor();
     if (qvx_drive::SequenceArea* area = m_cache->GetArea(m_area); area != nullptr && area->FindBreakpoint(step)) {
         area->ClearBreakpointAt(step);
-        qvx_drive::MotionEngineCommander* engine = Engine();
+        qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
         if (m_runState == 4 && engine != nullptr)
             engine->RefreshBreakpoints();
     }
@@ -1182,11 +1187,11 @@ bool CSeqConfigView::ToggleBreakpoint(int index)
     if (area->FindBreakpoint(step)) {
         area->ClearBreakpointAt(step);
     } else if (!area->SetBreakpoint(ShownNumber(), step, 1)) {
-        AfxMessageBox(kBothBreakpoints, MB_OK);
+        AfxMessageBox(seq_config_view::kBothBreakpoints, MB_OK);
         return false;
     }
     if (m_runState >= 3 && m_runState <= 5) {
-        if (qvx_drive::MotionEngineCommander* engine = Engine())
+        if (qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine())
             engine->RefreshBreakpoints();
     }
     UpdateStepImage(index);
@@ -1327,10 +1332,10 @@ void CSeqConfigView::OnApply()
     IMotionViewServices* services = GetMotionViewServices();
     bool failed = false;
     if (services == nullptr || !services->StoreMotionProgram()) {
-        AfxMessageBox(kProgramFailed, MB_OK | MB_ICONERROR);
+        AfxMessageBox(seq_config_view::kProgramFailed, MB_OK | MB_ICONERROR);
         failed = true;
     } else if (!services->StoreStorageArea()) {
-        AfxMessageBox(kStorageFailed, MB_OK | MB_ICONERROR);
+        AfxMessageBox(seq_config_view::kStorageFailed, MB_OK | MB_ICONERROR);
         failed = true;
     }
     if (IEditingServices* editing = GetEditingServices())

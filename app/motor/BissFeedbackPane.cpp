@@ -20,6 +20,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace biss_feedback_pane {
 
 constexpr int kBissSerialType = 3;
 // The option code whose multi-turn bits come from the turn count.
@@ -106,6 +107,7 @@ void Report(const std::exception& error)
     AfxMessageBox(comError != nullptr ? comError->Description() : std::string(error.what()), MB_OK | MB_ICONERROR);
 }
 
+}  // namespace biss_feedback_pane
 }  // namespace
 
 // ---------------------------------------------------------------- template dialog
@@ -127,7 +129,7 @@ BOOL CBissTemplateDialog::OnInitDialog()
     CDialogEx::OnInitDialog();
     if (auto* list = GetDlgItemAs<CListBox>(IDC_BISS_TEMPLATES)) {
         list->ResetContent();
-        for (const TemplateRow& row : kTemplates)
+        for (const biss_feedback_pane::TemplateRow& row : biss_feedback_pane::kTemplates)
             list->AddString(row.name);
     }
     return TRUE;
@@ -137,9 +139,9 @@ void CBissTemplateDialog::OnTemplateSelected()
 {
     auto* list = GetDlgItemAs<CListBox>(IDC_BISS_TEMPLATES);
     const int index = list != nullptr ? list->GetCurSel() : -1;
-    if (index < 0 || index >= static_cast<int>(std::size(kTemplates)))
+    if (index < 0 || index >= static_cast<int>(std::size(biss_feedback_pane::kTemplates)))
         return;
-    const TemplateRow& row = kTemplates[index];
+    const biss_feedback_pane::TemplateRow& row = biss_feedback_pane::kTemplates[index];
     SetDlgItemText(IDC_BISS_T_SINGLE_WIDTH, row.singleWidth);
     SetDlgItemText(IDC_BISS_T_SINGLE_JUSTIFICATION, row.singleJustification);
     SetDlgItemText(IDC_BISS_T_MULTI_WIDTH, row.multiWidth);
@@ -179,7 +181,7 @@ CBissFeedbackPane::CBissFeedbackPane(CMotorFeedbackObject* feedback, CWnd* paren
     : CDialogEx(TemplateId(), parent),
       m_feedback(dynamic_cast<CMotorFeedbackDigitalObject*>(feedback)),
       m_parent(parent),
-      m_readOnly(!HasExclusiveAccess())
+      m_readOnly(!biss_feedback_pane::HasExclusiveAccess())
 {
 }
 
@@ -230,13 +232,14 @@ BOOL CBissFeedbackPane::OnInitDialog()
     CDialogEx::OnInitDialog();
     m_tips.Create(this);
     if (CWnd* button = GetDlgItem(IDC_BISS_CHOOSE_TEMPLATE))
-        m_tips.AddTool(button, kTemplateTip);
+        m_tips.AddTool(button, biss_feedback_pane::kTemplateTip);
     if (CWnd* button = GetDlgItem(IDC_BISS_ADVANCED))
-        m_tips.AddTool(button, kShowTip);
+        m_tips.AddTool(button, biss_feedback_pane::kShowTip);
     if (m_feedback == nullptr)
         return TRUE;
-    m_feedback->SerialEncoderType = kBissSerialType;
-    FillDividers(GetDlgItemAs<CComboBox>(IDC_BISS_DIVIDER), m_feedback->PositionInterpolation, !m_readOnly);
+    m_feedback->SerialEncoderType = biss_feedback_pane::kBissSerialType;
+    biss_feedback_pane::FillDividers(GetDlgItemAs<CComboBox>(IDC_BISS_DIVIDER), m_feedback->PositionInterpolation,
+                                     !m_readOnly);
 
     m_turns.SubclassDlgItem(IDC_BISS_TURNS, this);
     m_resolution.SubclassDlgItem(IDC_BISS_RESOLUTION, this);
@@ -253,7 +256,8 @@ BOOL CBissFeedbackPane::OnInitDialog()
     m_singleWidth.BindInt(this, &m_feedback->FormatField0, 0, 32, "Single Turn Data Width", m_readOnly);
     m_multiWidth.BindInt(this, &m_feedback->FormatField8, 0, 32, "Multi Turn Data Width", m_readOnly);
 
-    FillPolarity(GetDlgItemAs<CComboBox>(IDC_BISS_POLARITY), m_feedback->EncoderDirection0, !m_readOnly);
+    biss_feedback_pane::FillPolarity(GetDlgItemAs<CComboBox>(IDC_BISS_POLARITY), m_feedback->EncoderDirection0,
+                                     !m_readOnly);
     Enable(IDC_BISS_CHOOSE_TEMPLATE, true);
     // Nothing but the template choice, the divider and the advanced button
     // until a template is chosen.
@@ -283,9 +287,9 @@ void CBissFeedbackPane::PutData()
 
 void CBissFeedbackPane::SetAdvancedEnabled(bool enable, bool lock)
 {
-    for (int id : kAdvancedEdits)
+    for (int id : biss_feedback_pane::kAdvancedEdits)
         Enable(id, enable);
-    for (int id : kAdvancedButtons)
+    for (int id : biss_feedback_pane::kAdvancedButtons)
         Enable(id, enable);
     if (lock) {
         for (int id : {IDC_BISS_MANUFACTURER, IDC_BISS_RESOLUTION, IDC_BISS_POLARITY, IDC_BISS_TURNS})
@@ -296,21 +300,21 @@ void CBissFeedbackPane::SetAdvancedEnabled(bool enable, bool lock)
 void CBissFeedbackPane::ShowAdvanced()
 {
     const int show = m_advancedHidden ? SW_HIDE : SW_SHOW;
-    for (int id : kAdvancedEdits) {
+    for (int id : biss_feedback_pane::kAdvancedEdits) {
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(show);
     }
-    for (int id : kAdvancedButtons) {
+    for (int id : biss_feedback_pane::kAdvancedButtons) {
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(show);
     }
-    for (int id : kAdvancedLabels) {
+    for (int id : biss_feedback_pane::kAdvancedLabels) {
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(show);
     }
     if (CWnd* button = GetDlgItem(IDC_BISS_ADVANCED)) {
-        button->SetWindowText(m_advancedHidden ? kShowCaption : kHideCaption);
-        m_tips.UpdateTipText(m_advancedHidden ? kShowTip : kHideTip, button);
+        button->SetWindowText(m_advancedHidden ? biss_feedback_pane::kShowCaption : biss_feedback_pane::kHideCaption);
+        m_tips.UpdateTipText(m_advancedHidden ? biss_feedback_pane::kShowTip : biss_feedback_pane::kHideTip, button);
     }
 }
 
@@ -330,7 +334,7 @@ void CBissFeedbackPane::OnChooseTemplate()
             return;
         ApplyTemplate(dialog.GetChosen());
     } catch (const std::exception& error) {
-        Report(error);
+        biss_feedback_pane::Report(error);
     }
 }
 
@@ -343,15 +347,16 @@ void CBissFeedbackPane::ApplyTemplate(int index)
     m_feedback->FormatFlag7 = 0;
     m_feedback->FormatFlag15 = 0;
     if (m_templateMode == CBissTemplateDialog::kCustom) {
-        m_feedback->EncoderManufacturer = kTemplates[CBissTemplateDialog::kCustom].name;
+        m_feedback->EncoderManufacturer = biss_feedback_pane::kTemplates[CBissTemplateDialog::kCustom].name;
         SetAdvancedEnabled(true, false);
         for (int id : {IDC_BISS_RESOLUTION, IDC_BISS_POLARITY, IDC_BISS_TURNS})
             Enable(id, true);
     } else {
-        m_feedback->EncoderManufacturer = kTemplates[m_templateMode].name;
+        m_feedback->EncoderManufacturer = biss_feedback_pane::kTemplates[m_templateMode].name;
         m_feedback->TurnCount = 1;
-        m_feedback->FormatField0 =
-            m_templateMode == CBissTemplateDialog::kFirstMaker ? 32 : TruncatedInt(m_resolution.ReadTextValue());
+        m_feedback->FormatField0 = m_templateMode == CBissTemplateDialog::kFirstMaker
+                                       ? 32
+                                       : biss_feedback_pane::TruncatedInt(m_resolution.ReadTextValue());
         m_feedback->FormatField8 = 0;
         SetAdvancedEnabled(false, false);
         Enable(IDC_BISS_RESOLUTION, true);
@@ -369,7 +374,7 @@ void CBissFeedbackPane::Apply()
     if (m_feedback == nullptr)
         return;
     if (m_templateMode == CBissTemplateDialog::kSecondMaker)
-        m_feedback->FormatField0 = TruncatedInt(m_resolution.ReadTextValue());
+        m_feedback->FormatField0 = biss_feedback_pane::TruncatedInt(m_resolution.ReadTextValue());
     PutData();
 }
 
@@ -437,8 +442,8 @@ void CBissFeedbackPane::OnResolutionUpdate()
         m_resolution.ClearPendingAndRedraw();
         return;
     }
-    const int single = TruncatedInt(m_singleWidth.ReadTextValue());
-    const int resolution = TruncatedInt(m_resolution.ReadTextValue());
+    const int single = biss_feedback_pane::TruncatedInt(m_singleWidth.ReadTextValue());
+    const int resolution = biss_feedback_pane::TruncatedInt(m_resolution.ReadTextValue());
     if (single < resolution) {
         m_resolution.SetValueText("Resolution Cannot Exceed Single Turn Data Width");
         m_singleWidth.ClearPendingAndRedraw();
@@ -453,7 +458,7 @@ void CBissFeedbackPane::OnResolutionKillFocus()
     if (!m_started || m_feedback == nullptr)
         return;
     if (m_templateMode == CBissTemplateDialog::kSecondMaker)
-        m_feedback->FormatField0 = TruncatedInt(m_resolution.ReadTextValue());
+        m_feedback->FormatField0 = biss_feedback_pane::TruncatedInt(m_resolution.ReadTextValue());
     PutData();
 }
 
@@ -465,8 +470,8 @@ void CBissFeedbackPane::OnSingleWidthCheck()
         m_singleWidth.ClearPendingAndRedraw();
         return;
     }
-    const int single = TruncatedInt(m_singleWidth.ReadTextValue());
-    const int resolution = TruncatedInt(m_resolution.ReadTextValue());
+    const int single = biss_feedback_pane::TruncatedInt(m_singleWidth.ReadTextValue());
+    const int resolution = biss_feedback_pane::TruncatedInt(m_resolution.ReadTextValue());
     if (single < resolution) {
         m_singleWidth.SetValueText("Single Turn Data Width Value Cannot Be Less Than Resolution");
         m_resolution.ClearPendingAndRedraw();
@@ -484,13 +489,13 @@ void CBissFeedbackPane::OnMultiWidthCheck()
         m_multiWidth.ClearPendingAndRedraw();
         return;
     }
-    const int turns = TruncatedInt(m_turns.ReadTextValue());
-    const int m = TruncatedInt(m_multiWidth.ReadTextValue());
-    const bool tooNarrow = PowerOfTwo(m) < turns;
+    const int turns = biss_feedback_pane::TruncatedInt(m_turns.ReadTextValue());
+    const int m = biss_feedback_pane::TruncatedInt(m_multiWidth.ReadTextValue());
+    const bool tooNarrow = biss_feedback_pane::PowerOfTwo(m) < turns;
     if (tooNarrow)
         m_multiWidth.SetValueText(
             "Multi Turn Data Width Value Raised to the Power of Two Cannot Be Less Than Number of Turns");
-    if (!IsPowerOfTwo(turns)) {
+    if (!biss_feedback_pane::IsPowerOfTwo(turns)) {
         m_turns.SetValueText("Number of Turns Must Be A Power Of 2");
         NotifyParent(0);
     } else {
@@ -504,12 +509,12 @@ void CBissFeedbackPane::OnTurnsCheck()
 {
     if (!m_started || !IsCustom())
         return;
-    const int turns = TruncatedInt(m_turns.ReadTextValue());
-    const int m = TruncatedInt(m_multiWidth.ReadTextValue());
-    if (!IsPowerOfTwo(turns)) {
+    const int turns = biss_feedback_pane::TruncatedInt(m_turns.ReadTextValue());
+    const int m = biss_feedback_pane::TruncatedInt(m_multiWidth.ReadTextValue());
+    if (!biss_feedback_pane::IsPowerOfTwo(turns)) {
         m_turns.SetValueText("Number of Turns Must Be A Power Of 2");
         NotifyParent(0);
-    } else if (PowerOfTwo(m) < turns) {
+    } else if (biss_feedback_pane::PowerOfTwo(m) < turns) {
         m_turns.SetValueText(
             "Number of Turns Cannot Be Greater Than Multi Turn Data Width Value Raised To The Power of Two");
         m_multiWidth.ClearPendingAndRedraw();
@@ -532,7 +537,7 @@ CBissFeedbackLinearPane::CBissFeedbackLinearPane(CMotorFeedbackObject* feedback,
     : CDialogEx(TemplateId(), parent),
       m_feedback(dynamic_cast<CMotorFeedbackDigitalObject*>(feedback)),
       m_parent(parent),
-      m_readOnly(!HasExclusiveAccess())
+      m_readOnly(!biss_feedback_pane::HasExclusiveAccess())
 {
 }
 
@@ -562,13 +567,15 @@ BOOL CBissFeedbackLinearPane::OnInitDialog()
     CDialogEx::OnInitDialog();
     if (m_feedback == nullptr)
         return TRUE;
-    m_feedback->SerialEncoderType = kBissSerialType;
-    FillDividers(GetDlgItemAs<CComboBox>(IDC_BISS_DIVIDER), m_feedback->PositionInterpolation, !m_readOnly);
+    m_feedback->SerialEncoderType = biss_feedback_pane::kBissSerialType;
+    biss_feedback_pane::FillDividers(GetDlgItemAs<CComboBox>(IDC_BISS_DIVIDER), m_feedback->PositionInterpolation,
+                                     !m_readOnly);
     CMotorDataObject* motor = m_feedback->GetMotor();
     const bool millimetres = motor != nullptr && motor->PolePitchUnits.find("mm") != std::string::npos;
     SetDlgItemText(IDC_BISS_LINE_UNIT, millimetres ? "Lines/mm" : "Lines/in");
     CheckDlgButton(IDC_BISS_ABSOLUTE, BST_CHECKED);
-    FillPolarity(GetDlgItemAs<CComboBox>(IDC_BISS_POLARITY), m_feedback->EncoderDirection0, !m_readOnly);
+    biss_feedback_pane::FillPolarity(GetDlgItemAs<CComboBox>(IDC_BISS_POLARITY), m_feedback->EncoderDirection0,
+                                     !m_readOnly);
     m_dataWidth.SubclassDlgItem(IDC_BISS_DATA_WIDTH, this);
     m_lineCount.SubclassDlgItem(IDC_BISS_LINE_COUNT, this);
     for (CQVXMaskedEdit* edit : {&m_dataWidth, &m_lineCount}) {
@@ -587,9 +594,9 @@ void CBissFeedbackLinearPane::Apply()
         return;
     try {
         m_feedback->TurnCount = 0;
-        m_feedback->WriteMultiTurnBits(kTurnCountOptionCode);
+        m_feedback->WriteMultiTurnBits(biss_feedback_pane::kTurnCountOptionCode);
     } catch (const std::exception& error) {
-        Report(error);
+        biss_feedback_pane::Report(error);
     }
     m_feedback->FormatField8 = 0;
     m_feedback->FormatFlag7 = 0;

@@ -23,6 +23,7 @@ using namespace kv_resources;
 using namespace qvx_motor;
 
 namespace {
+namespace commutation_parameters_form {
 
 constexpr int kCustomHallsDeviation = 0x240021;
 constexpr int kFeedbackAvailability = 0x240005;
@@ -115,6 +116,7 @@ bool IsMask(const std::string& text)
     return text.size() == 8 && text.find_first_not_of("01") == std::string::npos;
 }
 
+}  // namespace commutation_parameters_form
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CCommutationParametersForm, CDialog)
@@ -193,10 +195,10 @@ CCommutationParametersForm::CCommutationParametersForm(CWnd* parent)
 {
     m_commutationType = GetInt(0x2D0004);
     m_feedbackDevice = GetInt(kMotorFeedbackDevice);
-    m_selection = GetInt(kSynchronizationSelectionView) & 0xFF;
+    m_selection = GetInt(commutation_parameters_form::kSynchronizationSelectionView) & 0xFF;
     m_record = FetchAutoCommutationData(AcquirePellix());
     m_optionCode = qvx_motor::GetOptionCode();
-    m_availability = GetInt(kFeedbackAvailability);
+    m_availability = GetInt(commutation_parameters_form::kFeedbackAvailability);
 }
 
 CCommutationParametersForm::~CCommutationParametersForm() = default;
@@ -220,20 +222,20 @@ int CCommutationParametersForm::SynchronizationWord(int edge, int correction, in
 {
     int code = 3;
     switch (correction) {
-    case kComplete:
+    case commutation_parameters_form::kComplete:
         code = 1;
         break;
-    case kPartial:
+    case commutation_parameters_form::kPartial:
         code = 2;
         break;
-    case kStartUp:
+    case commutation_parameters_form::kStartUp:
         code = 0;
         break;
     default:
         code = 3;
         break;
     }
-    return 2 + (edge == kIndexEdge ? 1 : 0) + 16 * code + (wordAtOpening & 4);
+    return 2 + (edge == commutation_parameters_form::kIndexEdge ? 1 : 0) + 16 * code + (wordAtOpening & 4);
 }
 
 bool CCommutationParametersForm::IsApplyEnabled()
@@ -267,7 +269,7 @@ void CCommutationParametersForm::DoDataExchange(CDataExchange* pDX)
     DDX_Radio(pDX, IDC_CP_OPTION_ONE, m_correction);
     DDX_Radio(pDX, IDC_CP_NO_EDGE, m_edge);
     for (size_t i = 0; i < m_hallAngles.size(); ++i)
-        DDX_Text(pDX, kHallAngleIds[i], m_hallAngles[i]);
+        DDX_Text(pDX, commutation_parameters_form::kHallAngleIds[i], m_hallAngles[i]);
     DDX_Text(pDX, IDC_CP_MASK, m_mask);
     DDX_CBIndex(pDX, IDC_CP_POLARITY, m_polarity);
     DDX_Text(pDX, IDC_CP_COUNTS, m_counts);
@@ -319,7 +321,7 @@ BOOL CCommutationParametersForm::OnInitDialog()
 void CCommutationParametersForm::Open()
 {
     Enable(IDC_CP_APPLY, false);
-    m_customHallDeviation = GetFloat(kCustomHallsDeviation);
+    m_customHallDeviation = GetFloat(commutation_parameters_form::kCustomHallsDeviation);
     for (const int id : {IDC_CP_POLARITY, IDC_CP_ROTATION, IDC_CP_WIRING}) {
         if (auto* list = GetDlgItemAs<CComboBox>(id)) {
             list->ResetContent();
@@ -338,17 +340,17 @@ void CCommutationParametersForm::Open()
             m_mask[static_cast<size_t>(7 - bit)] = '1';
     }
     for (size_t i = 0; i < m_hallAngles.size(); ++i)
-        m_hallAngles[i] = FormatAngle(GetInt(kHallAngle1 + static_cast<int>(i)));
+        m_hallAngles[i] = commutation_parameters_form::FormatAngle(GetInt(kHallAngle1 + static_cast<int>(i)));
 
     m_encoderTolerance = m_record.lineFitTolerance;
     m_hallTolerance = m_record.hallAngleTolerance;
     m_widthTolerance = m_record.hallSpacingTolerance;
     m_indexTolerance = m_record.indexTolerance;
 
-    m_indexSync2 = NullTorqueFromRaw(GetInt(kIndexSync2));
-    m_indexSync1 = NullTorqueFromRaw(GetInt(kIndexSync1));
-    m_hallSync2 = NullTorqueFromRaw(GetInt(kHallSync2));
-    m_hallSync1 = NullTorqueFromRaw(GetInt(kHallSync1));
+    m_indexSync2 = commutation_parameters_form::NullTorqueFromRaw(GetInt(commutation_parameters_form::kIndexSync2));
+    m_indexSync1 = commutation_parameters_form::NullTorqueFromRaw(GetInt(commutation_parameters_form::kIndexSync1));
+    m_hallSync2 = commutation_parameters_form::NullTorqueFromRaw(GetInt(commutation_parameters_form::kHallSync2));
+    m_hallSync1 = commutation_parameters_form::NullTorqueFromRaw(GetInt(commutation_parameters_form::kHallSync1));
     SetDlgItemText(IDC_CP_HALL_SYNC_GROUP, "Hall Angle Synchronization");
     SetDlgItemText(IDC_CP_INDEX_SYNC_GROUP, "Index Angle Synchronization");
     SetDlgItemText(IDC_CP_HALL_SYNC1_LABEL, "Null Torque Sync Angle #1");
@@ -356,12 +358,12 @@ void CCommutationParametersForm::Open()
     SetDlgItemText(IDC_CP_INDEX_SYNC1_LABEL, "Null Torque Sync Angle #1");
     SetDlgItemText(IDC_CP_INDEX_SYNC2_LABEL, "Null Torque Sync Angle #2");
 
-    m_indexError = ToDegrees(GetInt(kIndexErrorWindow));
-    m_indexAdjust = ToDegrees(GetInt(kIndexAdjustment));
-    m_hallError = ToDegrees(GetInt(kHallErrorWindow));
-    m_hallAdjust = ToDegrees(GetInt(kHallAdjustment));
+    m_indexError = commutation_parameters_form::ToDegrees(GetInt(commutation_parameters_form::kIndexErrorWindow));
+    m_indexAdjust = commutation_parameters_form::ToDegrees(GetInt(commutation_parameters_form::kIndexAdjustment));
+    m_hallError = commutation_parameters_form::ToDegrees(GetInt(commutation_parameters_form::kHallErrorWindow));
+    m_hallAdjust = commutation_parameters_form::ToDegrees(GetInt(commutation_parameters_form::kHallAdjustment));
 
-    if (IsAvailable(kNoSynchronizationOffer)) {
+    if (IsAvailable(commutation_parameters_form::kNoSynchronizationOffer)) {
         SetDlgItemText(IDC_CP_NONE, "Synchronize on power-up only");
         Show(IDC_CP_NO_SYNC, true);
     }
@@ -384,61 +386,63 @@ void CCommutationParametersForm::Open()
     if (m_selection != before)
         CountChange();
 
-    m_syncWordAtOpening = GetInt(kSynchronizationMode);
+    m_syncWordAtOpening = GetInt(commutation_parameters_form::kSynchronizationMode);
     const int word = m_syncWordAtOpening;
     if ((word & 2) == 0)
-        m_edge = kNoEdge;
+        m_edge = commutation_parameters_form::kNoEdge;
     else if ((word & 1) != 0)
-        m_edge = kIndexEdge;
+        m_edge = commutation_parameters_form::kIndexEdge;
     else
-        m_edge = kHallEdge;
-    if (IsResolverInput(m_optionCode))
-        m_edge = (m_availability & 2) != 0 ? kIndexEdge : kNoEdge;
+        m_edge = commutation_parameters_form::kHallEdge;
+    if (commutation_parameters_form::IsResolverInput(m_optionCode))
+        m_edge =
+            (m_availability & 2) != 0 ? commutation_parameters_form::kIndexEdge : commutation_parameters_form::kNoEdge;
 
     m_motorTypeWord = GetInt(kMotorType);
     switch (m_motorTypeWord & 3) {
     case 2:
-        m_mode = kSinusoidal;
+        m_mode = commutation_parameters_form::kSinusoidal;
         break;
     case 3:
-        m_mode = kExternal;
+        m_mode = commutation_parameters_form::kExternal;
         break;
     default:
-        m_mode = kTrapezoidal;
+        m_mode = commutation_parameters_form::kTrapezoidal;
         break;
     }
     if (word == 8) {
-        m_correction = kNone;
+        m_correction = commutation_parameters_form::kNone;
     } else {
-        constexpr int kByBits[] = {kStartUp, kComplete, kPartial, kNone};
+        constexpr int kByBits[] = {commutation_parameters_form::kStartUp, commutation_parameters_form::kComplete,
+                                   commutation_parameters_form::kPartial, commutation_parameters_form::kNone};
         m_correction = kByBits[(word >> 4) & 3];
     }
 
-    if (m_mode == kTrapezoidal) {
+    if (m_mode == commutation_parameters_form::kTrapezoidal) {
         for (const int id : {IDC_CP_HALL_EDGE, IDC_CP_INDEX_EDGE, IDC_CP_COMPLETE, IDC_CP_PARTIAL, IDC_CP_STARTUP,
                              IDC_CP_NONE, IDC_CP_NO_SYNC})
             Enable(id, false);
-    } else if (m_mode == kExternal) {
+    } else if (m_mode == commutation_parameters_form::kExternal) {
         for (const int id : {IDC_CP_POLARITY, IDC_CP_POLARITY_LABEL, IDC_CP_COUNTS, IDC_CP_COUNTS_LABEL})
             Show(id, false);
         for (const int id : {IDC_CP_TRAPEZOIDAL, IDC_CP_HALL_EDGE, IDC_CP_INDEX_EDGE, IDC_CP_COMPLETE, IDC_CP_PARTIAL,
                              IDC_CP_STARTUP, IDC_CP_NONE, IDC_CP_NO_SYNC})
             Enable(id, false);
     }
-    Enable(IDC_CP_PARTIAL, m_mode == kSinusoidal);
-    Enable(IDC_CP_STARTUP, m_mode == kSinusoidal);
+    Enable(IDC_CP_PARTIAL, m_mode == commutation_parameters_form::kSinusoidal);
+    Enable(IDC_CP_STARTUP, m_mode == commutation_parameters_form::kSinusoidal);
     Enable(IDC_CP_NO_SYNC, false);
     Enable(IDC_CP_SINUSOIDAL, true);
     Enable(IDC_CP_TRAPEZOIDAL, true);
 
     if (m_commutationType == 2 || m_commutationType == 3) {
         m_counts = GetInt(kEncoderCountsPerElectricalCycle);
-    } else if (IsResolverInput(m_optionCode)) {
+    } else if (commutation_parameters_form::IsResolverInput(m_optionCode)) {
         IMotorServices* services = GetMotorServices();
         const int resolution = services != nullptr ? services->GetResolverResolution() : 0;
         m_counts = 0;
         if (resolution != 0) {
-            const bool coarse = (GetInt(kResolverView) & 0x100) != 0;
+            const bool coarse = (GetInt(commutation_parameters_form::kResolverView) & 0x100) != 0;
             const int bits = coarse ? (resolution >> 16) & 0xFFFF : resolution & 0xFFFF;
             // A pole count below 2 leaves no pole pair to divide by.
             const int pairs = static_cast<int>(std::trunc(GetFloat(kMotorNumberOfPoles))) / 2;
@@ -460,7 +464,7 @@ void CCommutationParametersForm::Open()
         for (const int id : hallTable)
             Show(id, false);
         for (size_t i = 0; i < 8; ++i) {
-            Show(kHallAngleIds[i], false);
+            Show(commutation_parameters_form::kHallAngleIds[i], false);
             Show(IDC_CP_HALL_LABEL0 + static_cast<int>(i), false);
         }
     };
@@ -475,7 +479,7 @@ void CCommutationParametersForm::Open()
             Show(id, false);
         Enable(IDC_CP_TRAPEZOIDAL, false);
         Show(IDC_CP_HALL_EDGE, false);
-    } else if (IsResolverInput(m_optionCode)) {
+    } else if (commutation_parameters_form::IsResolverInput(m_optionCode)) {
         hideHallTable();
         // The hall group with its error and adjustment; the index group
         // stays with the resolver input.
@@ -489,7 +493,7 @@ void CCommutationParametersForm::Open()
 
     m_cycleCount = GetInt(kElectricalCycleAdjustCount);
     m_cycleAmount = GetDouble(kEncoderCountsAdjustAmount);
-    m_sinCosWindow = GetDouble(kSinCosErrorWindow);
+    m_sinCosWindow = GetDouble(commutation_parameters_form::kSinCosErrorWindow);
     m_status = StatusText(m_record.checkFlags, m_record.checkFlags2);
     UpdateData(FALSE);
     // A selection normalised above is a change to apply.
@@ -505,31 +509,31 @@ void CCommutationParametersForm::CountChange()
 
 int CCommutationParametersForm::FirstInvalidField()
 {
-    for (const int id : kHallAngleIds) {
-        if (!IsAngle(GetDlgItemText(id)))
+    for (const int id : commutation_parameters_form::kHallAngleIds) {
+        if (!commutation_parameters_form::IsAngle(GetDlgItemText(id)))
             return id;
     }
-    if (!IsMask(GetDlgItemText(IDC_CP_MASK)))
+    if (!commutation_parameters_form::IsMask(GetDlgItemText(IDC_CP_MASK)))
         return IDC_CP_MASK;
     double value = 0;
     for (const int id : {IDC_CP_HALL_SYNC1, IDC_CP_HALL_SYNC2, IDC_CP_INDEX_SYNC1, IDC_CP_INDEX_SYNC2}) {
         // Null-torque angles: degrees, or a negative "not set" mark.
-        if (!ReadNumber(GetDlgItemText(id), value) || value >= 360)
+        if (!commutation_parameters_form::ReadNumber(GetDlgItemText(id), value) || value >= 360)
             return id;
     }
     for (const int id : {IDC_CP_HALL_ERROR, IDC_CP_HALL_ADJ, IDC_CP_INDEX_ERROR, IDC_CP_INDEX_ADJ}) {
-        if (!IsAngle(GetDlgItemText(id)))
+        if (!commutation_parameters_form::IsAngle(GetDlgItemText(id)))
             return id;
     }
     for (const int id : {IDC_CP_CYCLE_AMOUNT, IDC_CP_TOL_ENCODER, IDC_CP_TOL_INDEX, IDC_CP_TOL_HALL, IDC_CP_TOL_WIDTH,
                          IDC_CP_CUSTOM_HALL, IDC_CP_PHASE_ZERO}) {
-        if (!ReadNumber(GetDlgItemText(id), value))
+        if (!commutation_parameters_form::ReadNumber(GetDlgItemText(id), value))
             return id;
     }
     std::int32_t count = 0;
     if (!ParseInt32(GetDlgItemText(IDC_CP_CYCLE_COUNT), count))
         return IDC_CP_CYCLE_COUNT;
-    if (!ReadNumber(GetDlgItemText(IDC_CP_SINCOS), value) || value < 0 || value > 1)
+    if (!commutation_parameters_form::ReadNumber(GetDlgItemText(IDC_CP_SINCOS), value) || value < 0 || value > 1)
         return IDC_CP_SINCOS;
     return 0;
 }
@@ -543,42 +547,47 @@ void CCommutationParametersForm::OnRadio()
     const bool indexFitted = (m_availability & 2) != 0;
     const bool hallsFitted = (m_availability & 1) != 0;
     if (m_mode != mode) {
-        if (m_mode == kTrapezoidal || m_mode == kExternal || m_correction == kNone || m_correction == kNoSync)
-            m_edge = kNoEdge;
-        if (m_mode == kSinusoidal) {
-            if (m_edge == kNoEdge) {
+        if (m_mode == commutation_parameters_form::kTrapezoidal || m_mode == commutation_parameters_form::kExternal ||
+            m_correction == commutation_parameters_form::kNone || m_correction == commutation_parameters_form::kNoSync)
+            m_edge = commutation_parameters_form::kNoEdge;
+        if (m_mode == commutation_parameters_form::kSinusoidal) {
+            if (m_edge == commutation_parameters_form::kNoEdge) {
                 if (m_feedbackDevice == 1 && indexFitted)
-                    m_edge = kIndexEdge;
+                    m_edge = commutation_parameters_form::kIndexEdge;
                 else if (m_feedbackDevice == 3 && hallsFitted)
-                    m_edge = kHallEdge;
+                    m_edge = commutation_parameters_form::kHallEdge;
                 else if (m_feedbackDevice == 4 && hallsFitted)
-                    m_edge = kIndexEdge;
+                    m_edge = commutation_parameters_form::kIndexEdge;
             }
-            for (const int id : kCorrectionIds)
+            for (const int id : commutation_parameters_form::kCorrectionIds)
                 Enable(id, true);
             Enable(IDC_CP_HALL_EDGE, m_feedbackDevice != 1);
             Enable(IDC_CP_INDEX_EDGE, indexFitted);
-            m_correction = m_feedbackDevice == 1 && !indexFitted ? kNone : kComplete;
+            m_correction = m_feedbackDevice == 1 && !indexFitted ? commutation_parameters_form::kNone
+                                                                 : commutation_parameters_form::kComplete;
         } else {
-            m_correction = m_mode == kTrapezoidal ? kOptionOne : kOptionFive;
-            for (const int id : kCorrectionIds)
+            m_correction = m_mode == commutation_parameters_form::kTrapezoidal
+                               ? commutation_parameters_form::kOptionOne
+                               : commutation_parameters_form::kOptionFive;
+            for (const int id : commutation_parameters_form::kCorrectionIds)
                 Enable(id, false);
             Enable(IDC_CP_HALL_EDGE, false);
             Enable(IDC_CP_INDEX_EDGE, false);
         }
     } else if (m_edge != edge) {
-        if (m_edge == kNoEdge) {
-            m_correction = kNone;
-        } else if (m_mode == kSinusoidal && m_correction == kNoSync) {
-            m_correction = kStartUp;
-        } else if (m_mode == kTrapezoidal) {
-            m_mode = kSinusoidal;
-            m_correction = kStartUp;
+        if (m_edge == commutation_parameters_form::kNoEdge) {
+            m_correction = commutation_parameters_form::kNone;
+        } else if (m_mode == commutation_parameters_form::kSinusoidal &&
+                   m_correction == commutation_parameters_form::kNoSync) {
+            m_correction = commutation_parameters_form::kStartUp;
+        } else if (m_mode == commutation_parameters_form::kTrapezoidal) {
+            m_mode = commutation_parameters_form::kSinusoidal;
+            m_correction = commutation_parameters_form::kStartUp;
             for (const int id : {IDC_CP_COMPLETE, IDC_CP_PARTIAL, IDC_CP_STARTUP, IDC_CP_NONE})
                 Enable(id, true);
         }
-    } else if (m_correction != correction && m_correction == kNoSync) {
-        m_edge = kNoEdge;
+    } else if (m_correction != correction && m_correction == commutation_parameters_form::kNoSync) {
+        m_edge = commutation_parameters_form::kNoEdge;
     }
     const int selection = m_edge * 16 + m_correction;
     if (selection != m_selection) {
@@ -586,7 +595,7 @@ void CCommutationParametersForm::OnRadio()
         CountChange();
     }
     ExchangeRadios(false);
-    const bool sinusoidal = m_mode == kSinusoidal;
+    const bool sinusoidal = m_mode == commutation_parameters_form::kSinusoidal;
     Enable(IDC_CP_COMPLETE, sinusoidal);
     Enable(IDC_CP_NONE, sinusoidal);
     Enable(IDC_CP_INDEX_EDGE, sinusoidal);
@@ -601,9 +610,9 @@ void CCommutationParametersForm::OnIndexAngleChanged()
         ExchangeRadios(true);
     if ((m_availability & 2) != 0) {
         Enable(IDC_CP_INDEX_EDGE, true);
-    } else if (m_edge == kIndexEdge) {
-        m_edge = kNoEdge;
-        m_correction = kNone;
+    } else if (m_edge == commutation_parameters_form::kIndexEdge) {
+        m_edge = commutation_parameters_form::kNoEdge;
+        m_correction = commutation_parameters_form::kNone;
         Enable(IDC_CP_INDEX_EDGE, false);
         ExchangeRadios(false);
     }
@@ -651,7 +660,7 @@ void CCommutationParametersForm::Compare()
     }
     std::array<double, 8> angles{};
     for (size_t i = 0; i < 8; ++i)
-        ReadNumber(m_hallAngles[i], angles[i]);
+        commutation_parameters_form::ReadNumber(m_hallAngles[i], angles[i]);
     const auto before = std::make_tuple(m_mask, m_polarity, m_rotation, m_hallSync1, m_hallSync2, m_hallError,
                                         m_hallAdjust, m_indexSync1, m_indexSync2, m_indexError, m_indexAdjust,
                                         m_cycleAmount, m_cycleCount, m_encoderTolerance, m_indexTolerance,
@@ -664,7 +673,7 @@ void CCommutationParametersForm::Compare()
                                              m_hallTolerance, m_widthTolerance, m_customHallDeviation, m_sinCosWindow);
     for (size_t i = 0; i < 8; ++i) {
         double now = 0;
-        ReadNumber(m_hallAngles[i], now);
+        commutation_parameters_form::ReadNumber(m_hallAngles[i], now);
         changed = changed || now != angles[i];
     }
     if (changed)
@@ -713,21 +722,21 @@ void CCommutationParametersForm::Apply()
     }
     if (!UpdateData(TRUE))
         return;
-    if (IsAvailable(kCustomHallsDeviation))
-        SetFloat(kCustomHallsDeviation, m_customHallDeviation);
+    if (IsAvailable(commutation_parameters_form::kCustomHallsDeviation))
+        SetFloat(commutation_parameters_form::kCustomHallsDeviation, m_customHallDeviation);
     if (m_selection != 0) {
-        SetInt(kMotorCommutationValue, m_selection);
+        SetInt(commutation_parameters_form::kMotorCommutationValue, m_selection);
         WriteParameter(kStoredSetupSoftwareBlock);
     }
-    SetInt(0x2D0004, m_mode == kExternal ? 1 : 2);
+    SetInt(0x2D0004, m_mode == commutation_parameters_form::kExternal ? 1 : 2);
     const int rotation = m_rotation == 0 || m_rotation == 1 ? m_rotation : 0;
     const int polarity = m_polarity == 0 || m_polarity == 1 ? m_polarity : 0;
     SetInt(kEncoderDirection, rotation * 2 + polarity);
 
     for (size_t i = 0; i < 8; ++i) {
         double degrees = 0;
-        ReadNumber(m_hallAngles[i], degrees);
-        SetInt(kHallAngle1 + static_cast<int>(i), DegreesToRaw(degrees));
+        commutation_parameters_form::ReadNumber(m_hallAngles[i], degrees);
+        SetInt(kHallAngle1 + static_cast<int>(i), commutation_parameters_form::DegreesToRaw(degrees));
     }
     int mask = 0;
     for (size_t i = 0; i < m_mask.size(); ++i) {
@@ -742,49 +751,53 @@ void CCommutationParametersForm::Apply()
     m_record.hallSpacingTolerance = m_widthTolerance;
     SendAutoCommutationData(AcquirePellix(), m_record);
 
-    const int index1 = NullTorqueToRaw(m_indexSync1);
-    const int index2 = NullTorqueToRaw(m_indexSync2);
-    const int hall1 = NullTorqueToRaw(m_hallSync1);
-    const int hall2 = NullTorqueToRaw(m_hallSync2);
-    if (m_edge == kIndexEdge) {
-        SetInt(kMaxPhaseAngleError, DegreesToRaw(m_indexError));
-        SetInt(kMaxPhaseAngleAdjustment, DegreesToRaw(m_indexAdjust));
-    } else if (m_edge == kHallEdge) {
-        SetInt(kMaxPhaseAngleError, DegreesToRaw(m_hallError));
-        SetInt(kMaxPhaseAngleAdjustment, DegreesToRaw(m_hallAdjust));
+    const int index1 = commutation_parameters_form::NullTorqueToRaw(m_indexSync1);
+    const int index2 = commutation_parameters_form::NullTorqueToRaw(m_indexSync2);
+    const int hall1 = commutation_parameters_form::NullTorqueToRaw(m_hallSync1);
+    const int hall2 = commutation_parameters_form::NullTorqueToRaw(m_hallSync2);
+    if (m_edge == commutation_parameters_form::kIndexEdge) {
+        SetInt(commutation_parameters_form::kMaxPhaseAngleError,
+               commutation_parameters_form::DegreesToRaw(m_indexError));
+        SetInt(commutation_parameters_form::kMaxPhaseAngleAdjustment,
+               commutation_parameters_form::DegreesToRaw(m_indexAdjust));
+    } else if (m_edge == commutation_parameters_form::kHallEdge) {
+        SetInt(commutation_parameters_form::kMaxPhaseAngleError,
+               commutation_parameters_form::DegreesToRaw(m_hallError));
+        SetInt(commutation_parameters_form::kMaxPhaseAngleAdjustment,
+               commutation_parameters_form::DegreesToRaw(m_hallAdjust));
     }
-    SetInt(kIndexSync1, index1);
-    SetInt(kIndexSync2, index2);
-    SetInt(kHallSync1, hall1);
-    SetInt(kHallSync2, hall2);
-    SetInt(kStoredIndex2, index2);
-    SetInt(kStoredIndex1, index1);
-    SetInt(kStoredHall2, hall2);
-    SetInt(kStoredHall1, hall1);
-    SetInt(kIndexErrorWindow, DegreesToRaw(m_indexError));
-    SetInt(kIndexAdjustment, DegreesToRaw(m_indexAdjust));
-    SetInt(kHallErrorWindow, DegreesToRaw(m_hallError));
-    SetInt(kHallAdjustment, DegreesToRaw(m_hallAdjust));
+    SetInt(commutation_parameters_form::kIndexSync1, index1);
+    SetInt(commutation_parameters_form::kIndexSync2, index2);
+    SetInt(commutation_parameters_form::kHallSync1, hall1);
+    SetInt(commutation_parameters_form::kHallSync2, hall2);
+    SetInt(commutation_parameters_form::kStoredIndex2, index2);
+    SetInt(commutation_parameters_form::kStoredIndex1, index1);
+    SetInt(commutation_parameters_form::kStoredHall2, hall2);
+    SetInt(commutation_parameters_form::kStoredHall1, hall1);
+    SetInt(commutation_parameters_form::kIndexErrorWindow, commutation_parameters_form::DegreesToRaw(m_indexError));
+    SetInt(commutation_parameters_form::kIndexAdjustment, commutation_parameters_form::DegreesToRaw(m_indexAdjust));
+    SetInt(commutation_parameters_form::kHallErrorWindow, commutation_parameters_form::DegreesToRaw(m_hallError));
+    SetInt(commutation_parameters_form::kHallAdjustment, commutation_parameters_form::DegreesToRaw(m_hallAdjust));
 
     SetInt(kElectricalCycleAdjustCount, m_cycleCount);
     SetInt(kEncoderCountsAdjustAmount, static_cast<int>(m_cycleAmount));
 
-    if (m_mode == kExternal)
+    if (m_mode == commutation_parameters_form::kExternal)
         SetInt(kMotorType, 3);
     else
-        SetInt(kMotorType, (m_motorTypeWord & ~3) | (m_mode == kTrapezoidal ? 1 : 2));
+        SetInt(kMotorType, (m_motorTypeWord & ~3) | (m_mode == commutation_parameters_form::kTrapezoidal ? 1 : 2));
 
     int word = 8;
-    if (m_mode == kTrapezoidal)
+    if (m_mode == commutation_parameters_form::kTrapezoidal)
         word = (m_syncWordAtOpening & 4) != 0 ? 4 : 0;
-    else if (m_mode == kSinusoidal && m_edge != kNoEdge)
+    else if (m_mode == commutation_parameters_form::kSinusoidal && m_edge != commutation_parameters_form::kNoEdge)
         word = SynchronizationWord(m_edge, m_correction, m_syncWordAtOpening);
-    SetInt(kSynchronizationMode, word);
+    SetInt(commutation_parameters_form::kSynchronizationMode, word);
 
     WriteParameter(kStoredMotorData2Block);
     WriteParameter(kCurrentLoopControlBlock);
-    SetDouble(kSinCosErrorWindow, m_sinCosWindow);
-    WriteParameter(kSinCosErrorWindow);
+    SetDouble(commutation_parameters_form::kSinCosErrorWindow, m_sinCosWindow);
+    WriteParameter(commutation_parameters_form::kSinCosErrorWindow);
 
     m_changes = 0;
     Enable(IDC_CP_APPLY, false);

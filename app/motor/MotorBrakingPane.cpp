@@ -17,6 +17,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace motor_braking_pane {
 
 constexpr int kAppliedDelay = 0x440000;
 constexpr int kReleaseDelay = 0x440001;
@@ -30,6 +31,7 @@ bool HasExclusiveAccess()
     return services == nullptr || services->HasExclusiveAccess();
 }
 
+}  // namespace motor_braking_pane
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMotorBrakingPane, CDialogEx)
@@ -41,7 +43,7 @@ END_MESSAGE_MAP()
 CMotorBrakingPane::CMotorBrakingPane(CWnd* parent)
     : CDialogEx((EnsureMotorResources(), IDD_MOTOR_BRAKING_PANE), parent),
       m_parent(parent),
-      m_readOnly(!HasExclusiveAccess())
+      m_readOnly(!motor_braking_pane::HasExclusiveAccess())
 {
 }
 
@@ -74,9 +76,9 @@ void CMotorBrakingPane::DoDataExchange(CDataExchange* pDX)
 void CMotorBrakingPane::LoadValues()
 {
     NotifyChanged(false);
-    m_appliedDelay = qvx_motor::GetInt(kAppliedDelay);
-    m_releaseDelay = qvx_motor::GetInt(kReleaseDelay);
-    m_brakeControl = qvx_motor::GetInt(kBrakeControl);
+    m_appliedDelay = qvx_motor::GetInt(motor_braking_pane::kAppliedDelay);
+    m_releaseDelay = qvx_motor::GetInt(motor_braking_pane::kReleaseDelay);
+    m_brakeControl = qvx_motor::GetInt(motor_braking_pane::kBrakeControl);
     UpdateData(FALSE);
 }
 
@@ -119,7 +121,7 @@ void CMotorBrakingPane::OnBrakeClicked()
 
 void CMotorBrakingPane::OnDelayChanged()
 {
-    if (m_loading || !HasExclusiveAccess())
+    if (m_loading || !motor_braking_pane::HasExclusiveAccess())
         return;
     UpdateData(TRUE);
     NotifyChanged(true);
@@ -127,23 +129,23 @@ void CMotorBrakingPane::OnDelayChanged()
 
 void CMotorBrakingPane::Apply()
 {
-    const int old = qvx_motor::GetInt(kBrakeControl);
-    qvx_motor::SetInt(kBrakeControl, m_brakeControl);
+    const int old = qvx_motor::GetInt(motor_braking_pane::kBrakeControl);
+    qvx_motor::SetInt(motor_braking_pane::kBrakeControl, m_brakeControl);
     if (m_brakeControl != old) {
         IEditingServices* services = GetEditingServices();
         qvx_drive::TransferManager* transfers = services != nullptr ? services->GetTransferManager() : nullptr;
         kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
         if (transfers != nullptr && adapter != nullptr) {
-            transfers->EnsureTransfer(kEventActionsTransfer);
+            transfers->EnsureTransfer(motor_braking_pane::kEventActionsTransfer);
             if (qvx_drive::DriveModel* edited =
                     qvx_drive::GetDriveModel(static_cast<qvx_drive::IDataRequester*>(adapter), 1))
                 edited->GetMonitoring().GetEventActions().SetBrakeActionsEnabled(m_brakeControl == 1);
-            transfers->WriteTransfer(kEventActionsTransfer, true, false);
+            transfers->WriteTransfer(motor_braking_pane::kEventActionsTransfer, true, false);
         }
     }
-    qvx_motor::SetInt(kAppliedDelay, m_appliedDelay);
-    qvx_motor::SetInt(kReleaseDelay, m_releaseDelay);
-    qvx_motor::WriteParameter(kBrakeBlock);
+    qvx_motor::SetInt(motor_braking_pane::kAppliedDelay, m_appliedDelay);
+    qvx_motor::SetInt(motor_braking_pane::kReleaseDelay, m_releaseDelay);
+    qvx_motor::WriteParameter(motor_braking_pane::kBrakeBlock);
     NotifyChanged(false);
 }
 

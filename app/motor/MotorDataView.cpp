@@ -29,6 +29,7 @@ using namespace kv_resources;
 IMPLEMENT_DYNCREATE(CMotorDataView)
 
 namespace {
+namespace motor_data_view {
 
 constexpr UINT kHelpArticle = 751;
 constexpr UINT kHelpGroup = 720;
@@ -52,6 +53,7 @@ void Destroy(Pane*& pane)
     pane = nullptr;
 }
 
+}  // namespace motor_data_view
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMotorDataView, CQVXFormView)
@@ -64,15 +66,15 @@ ON_BN_CLICKED(IDC_MOTOR_SELECT, &CMotorDataView::OnSelectMotor)
 ON_CBN_SELCHANGE(IDC_MOTOR_DIRECTION, &CMotorDataView::OnRotationDirectionChanged)
 ON_EN_CHANGE(IDC_MOTOR_MANUFACTURER, &CMotorDataView::OnIdentityChanged)
 ON_EN_CHANGE(IDC_MOTOR_MODEL, &CMotorDataView::OnIdentityChanged)
-ON_MESSAGE(WM_FEEDBACK_TYPE_CHANGED, &CMotorDataView::OnFeedbackTypeChanged)
-ON_MESSAGE(WM_UNITS_CHANGED, &CMotorDataView::OnUnitsChanged)
-ON_MESSAGE(WM_INDEX_STATE, &CMotorDataView::OnForwardToCommutation)
-ON_MESSAGE(WM_HAS_ENCODER_STATE, &CMotorDataView::OnForwardHasEncoderToCommutation)
+ON_MESSAGE(motor_data_view::WM_FEEDBACK_TYPE_CHANGED, &CMotorDataView::OnFeedbackTypeChanged)
+ON_MESSAGE(motor_data_view::WM_UNITS_CHANGED, &CMotorDataView::OnUnitsChanged)
+ON_MESSAGE(motor_data_view::WM_INDEX_STATE, &CMotorDataView::OnForwardToCommutation)
+ON_MESSAGE(motor_data_view::WM_HAS_ENCODER_STATE, &CMotorDataView::OnForwardHasEncoderToCommutation)
 END_MESSAGE_MAP()
 
 CMotorDataView::CMotorDataView()
     : CQVXFormView((EnsureMotorResources(), IDD_MOTOR_DATA_VIEW), 0),
-      m_readOnly(!HasExclusiveAccess())
+      m_readOnly(!motor_data_view::HasExclusiveAccess())
 {
     if (IMotorServices* services = GetMotorServices())
         services->SetMotorViewOpen(true);
@@ -80,15 +82,15 @@ CMotorDataView::CMotorDataView()
 
 CMotorDataView::~CMotorDataView()
 {
-    Destroy(m_commutationPane);
-    Destroy(m_brakingPane);
-    Destroy(m_resolverPane);
-    Destroy(m_universalEncoderPane);
-    Destroy(m_pmPane);
-    Destroy(m_acInductionPane);
-    Destroy(m_bissPane);
-    Destroy(m_linearBissPane);
-    Destroy(m_endatPane);
+    motor_data_view::Destroy(m_commutationPane);
+    motor_data_view::Destroy(m_brakingPane);
+    motor_data_view::Destroy(m_resolverPane);
+    motor_data_view::Destroy(m_universalEncoderPane);
+    motor_data_view::Destroy(m_pmPane);
+    motor_data_view::Destroy(m_acInductionPane);
+    motor_data_view::Destroy(m_bissPane);
+    motor_data_view::Destroy(m_linearBissPane);
+    motor_data_view::Destroy(m_endatPane);
     if (IMotorServices* services = GetMotorServices())
         services->SetMotorViewOpen(false);
 }
@@ -112,7 +114,7 @@ void CMotorDataView::OnInitialUpdate()
 
 void CMotorDataView::InitView()
 {
-    SetHelpContext(kHelpArticle, kHelpGroup);
+    SetHelpContext(motor_data_view::kHelpArticle, motor_data_view::kHelpGroup);
 }
 
 void CMotorDataView::DoDataExchange(CDataExchange* pDX)
@@ -208,12 +210,12 @@ void CMotorDataView::ShowMotorType(const std::string& typeName)
 
 void CMotorDataView::DestroyMotorPanes()
 {
-    Destroy(m_acInductionPane);
-    Destroy(m_pmPane);
-    Destroy(m_resolverPane);
-    Destroy(m_universalEncoderPane);
-    Destroy(m_commutationPane);
-    Destroy(m_brakingPane);
+    motor_data_view::Destroy(m_acInductionPane);
+    motor_data_view::Destroy(m_pmPane);
+    motor_data_view::Destroy(m_resolverPane);
+    motor_data_view::Destroy(m_universalEncoderPane);
+    motor_data_view::Destroy(m_commutationPane);
+    motor_data_view::Destroy(m_brakingPane);
 }
 
 void CMotorDataView::PlacePane(CWnd* pane, int groupId)
@@ -288,8 +290,8 @@ void CMotorDataView::CreateBissPane()
     CMotorDataObject* motor = feedback->GetMotor();
     const bool linear = motor != nullptr && motor->IsLinear();
     if (m_bissPane == nullptr && !linear) {
-        Destroy(m_resolverPane);
-        Destroy(m_linearBissPane);
+        motor_data_view::Destroy(m_resolverPane);
+        motor_data_view::Destroy(m_linearBissPane);
         UpdateData(TRUE);
         auto* pane = new CBissFeedbackPane(feedback, this);
         if (!pane->Create(CBissFeedbackPane::TemplateId(), this)) {
@@ -298,8 +300,8 @@ void CMotorDataView::CreateBissPane()
         }
         m_bissPane = pane;
     } else if (m_linearBissPane == nullptr && linear) {
-        Destroy(m_resolverPane);
-        Destroy(m_bissPane);
+        motor_data_view::Destroy(m_resolverPane);
+        motor_data_view::Destroy(m_bissPane);
         UpdateData(TRUE);
         auto* pane = new CBissFeedbackLinearPane(feedback, this);
         if (!pane->Create(CBissFeedbackLinearPane::TemplateId(), this)) {
@@ -323,7 +325,7 @@ void CMotorDataView::CreateFeedbackPane()
     const int optionCode = data->GetFeedbackObject()->OptionCode;
     if (optionCode == 1 || optionCode == 4 || optionCode == 5) {
         if (m_resolverPane == nullptr) {
-            Destroy(m_universalEncoderPane);
+            motor_data_view::Destroy(m_universalEncoderPane);
             UpdateData(TRUE);
             auto* pane = new CMotorConfResolverPane(this);
             pane->SetFeedbackObject(data->GetFeedbackObject());
@@ -342,7 +344,7 @@ void CMotorDataView::CreateFeedbackPane()
     }
     if (optionCode == 7) {
         if (m_endatPane == nullptr) {
-            Destroy(m_resolverPane);
+            motor_data_view::Destroy(m_resolverPane);
             UpdateData(TRUE);
             auto* pane = new CUniversalEncoderEnDat_2_2_Pane(data->GetFeedbackObject(), this);
             if (!pane->Create(CUniversalEncoderEnDat_2_2_Pane::TemplateId(), this)) {
@@ -357,7 +359,7 @@ void CMotorDataView::CreateFeedbackPane()
         return;
     }
     if (m_universalEncoderPane == nullptr) {
-        Destroy(m_resolverPane);
+        motor_data_view::Destroy(m_resolverPane);
         UpdateData(TRUE);
         auto* pane = new CUniversalEncoderPane(data->GetFeedbackObject(), this);
         if (!pane->Create(CUniversalEncoderPane::TemplateId(), this)) {
@@ -481,14 +483,14 @@ LRESULT CMotorDataView::OnUnitsChanged(WPARAM, LPARAM)
 LRESULT CMotorDataView::OnForwardToCommutation(WPARAM wParam, LPARAM lParam)
 {
     if (m_commutationPane != nullptr)
-        m_commutationPane->SendMessage(WM_INDEX_STATE, wParam, lParam);
+        m_commutationPane->SendMessage(motor_data_view::WM_INDEX_STATE, wParam, lParam);
     return 1;
 }
 
 LRESULT CMotorDataView::OnForwardHasEncoderToCommutation(WPARAM wParam, LPARAM lParam)
 {
     if (m_commutationPane != nullptr)
-        m_commutationPane->SendMessage(WM_HAS_ENCODER_STATE, wParam, lParam);
+        m_commutationPane->SendMessage(motor_data_view::WM_HAS_ENCODER_STATE, wParam, lParam);
     return 1;
 }
 
@@ -498,9 +500,9 @@ bool CMotorDataView::IsDataValid()
     qvx_drive::TransferManager* transfers = services != nullptr ? services->GetTransferManager() : nullptr;
     if (transfers == nullptr)
         return true;
-    if (!transfers->ApproveChange(kDriveConfigurationTransfer))
+    if (!transfers->ApproveChange(motor_data_view::kDriveConfigurationTransfer))
         return false;
-    return transfers->ApproveChange(kFeedbackTransfer);
+    return transfers->ApproveChange(motor_data_view::kFeedbackTransfer);
 }
 
 void CMotorDataView::Report(const std::exception& error)

@@ -12,6 +12,7 @@
 using namespace kv_resources;
 
 namespace {
+namespace motor_pm_pane {
 
 // The edits in the order of m_edits.
 constexpr int kEditIds[] = {IDC_PM_PEAK,       IDC_PM_CONTINUOUS, IDC_PM_SPEED, IDC_PM_POLES,      IDC_PM_RESISTANCE,
@@ -34,6 +35,7 @@ bool HasExclusiveAccess()
     return services == nullptr || services->HasExclusiveAccess();
 }
 
+}  // namespace motor_pm_pane
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMotorPMPane, CDialogEx)
@@ -48,7 +50,7 @@ CMotorPMPane::CMotorPMPane(CMotorDataObject* motor, CWnd* parent)
     : CDialogEx((EnsureMotorResources(), IDD_MOTOR_PM_PANE), parent),
       m_parent(parent),
       m_motor(motor),
-      m_readOnly(!HasExclusiveAccess())
+      m_readOnly(!motor_pm_pane::HasExclusiveAccess())
 {
 }
 
@@ -69,8 +71,8 @@ BOOL CMotorPMPane::OnInitDialog()
 
 CQVXMaskedEdit& CMotorPMPane::Edit(int controlId)
 {
-    for (std::size_t k = 0; k < std::size(kEditIds); ++k) {
-        if (kEditIds[k] == controlId)
+    for (std::size_t k = 0; k < std::size(motor_pm_pane::kEditIds); ++k) {
+        if (motor_pm_pane::kEditIds[k] == controlId)
             return m_edits[k];
     }
     return m_edits[0];
@@ -79,8 +81,8 @@ CQVXMaskedEdit& CMotorPMPane::Edit(int controlId)
 void CMotorPMPane::InitControls()
 {
     SetMaskedEditDefaultDecimals(3);
-    for (std::size_t k = 0; k < std::size(kEditIds); ++k)
-        m_edits[k].SubclassDlgItem(kEditIds[k], this);
+    for (std::size_t k = 0; k < std::size(motor_pm_pane::kEditIds); ++k)
+        m_edits[k].SubclassDlgItem(motor_pm_pane::kEditIds[k], this);
     CMotorDataObject& motor = *m_motor;
     Edit(IDC_PM_CONTINUOUS).BindFloat(this, &motor.ContinuousCurrent, 0, 99999, "Continuous Current", m_readOnly);
     Edit(IDC_PM_TEMPERATURE).BindFloat(this, &motor.MaximumTemperature, 0, 9999, "Max Motor Temperature", m_readOnly);
@@ -120,12 +122,12 @@ void CMotorPMPane::SelectComboText(CComboBox* combo, const std::string& text)
 void CMotorPMPane::FillUnitCombos()
 {
     const bool linear = m_motor->IsLinear();
-    const std::pair<int, const UnitLists*> combos[] = {
-        {IDC_PM_SPEED_UNITS, &kSpeedUnits},
-        {IDC_PM_POLE_PITCH_UNITS, &kPolePitchUnits},
-        {IDC_PM_KE_UNITS, &kBackEmfUnits},
-        {IDC_PM_KT_UNITS, &kTorqueUnits},
-        {IDC_PM_TEMPERATURE_UNITS, &kTemperatureUnits},
+    const std::pair<int, const motor_pm_pane::UnitLists*> combos[] = {
+        {IDC_PM_SPEED_UNITS, &motor_pm_pane::kSpeedUnits},
+        {IDC_PM_POLE_PITCH_UNITS, &motor_pm_pane::kPolePitchUnits},
+        {IDC_PM_KE_UNITS, &motor_pm_pane::kBackEmfUnits},
+        {IDC_PM_KT_UNITS, &motor_pm_pane::kTorqueUnits},
+        {IDC_PM_TEMPERATURE_UNITS, &motor_pm_pane::kTemperatureUnits},
     };
     for (const auto& [id, lists] : combos) {
         auto* combo = GetDlgItemAs<CComboBox>(id);

@@ -23,6 +23,7 @@ using namespace kv_resources;
 using namespace qvx_motor;
 
 namespace {
+namespace universal_encoder_pane {
 
 constexpr int kOptionCodeParameter = 0x2C000C;
 constexpr int kPositionFeedback0 = 0x2F004B;
@@ -106,6 +107,7 @@ int TruncatedInt(double value)
     return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
 }
 
+}  // namespace universal_encoder_pane
 }  // namespace
 
 // ---------------------------------------------------------------- edits
@@ -139,7 +141,7 @@ CUniversalEncoderPane::CUniversalEncoderPane(CMotorFeedbackObject* feedback, CWn
     : CDialogEx((EnsureMotorResources(), IDD_UNIVERSAL_ENCODER_PANE), parent),
       m_feedback(feedback),
       m_parent(parent),
-      m_readOnly(!HasExclusiveAccess())
+      m_readOnly(!universal_encoder_pane::HasExclusiveAccess())
 {
 }
 
@@ -153,7 +155,7 @@ UINT CUniversalEncoderPane::TemplateId()
 
 bool CUniversalEncoderPane::IsAbsRangeInvalid()
 {
-    return g_absRangeInvalid;
+    return universal_encoder_pane::g_absRangeInvalid;
 }
 
 void CUniversalEncoderPane::DoDataExchange(CDataExchange* pDX)
@@ -187,28 +189,32 @@ BOOL CUniversalEncoderPane::OnInitDialog()
         m_absRange.SetValidChars("1234567890");
         m_resolution.SetValidChars("1234567890.");
         m_absRange.SetDecimals(0);
-        const int absMaximum = TruncatedInt(std::min(m_feedback->Resolution * 65535.0, double(kMaxAbsRange)));
+        const int absMaximum = universal_encoder_pane::TruncatedInt(
+            std::min(m_feedback->Resolution * 65535.0, double(universal_encoder_pane::kMaxAbsRange)));
         m_absRange.BindInt(this, &m_feedback->StepsPerRevolution, 1, std::max(absMaximum, 1), "Abs Range", m_readOnly);
-        m_resolution.BindDouble(this, &m_feedback->Resolution, 1, kMaxAbsRange, "Resolution", m_readOnly);
+        m_resolution.BindDouble(this, &m_feedback->Resolution, 1, universal_encoder_pane::kMaxAbsRange, "Resolution",
+                                m_readOnly);
         UpdateResolutionFormat();
 
-        FillList(GetDlgItemAs<CComboBox>(IDC_UE_TYPE),
-                 {kTypeTexts[0], kTypeTexts[1], kTypeTexts[2], kTypeTexts[3], kTypeTexts[4]});
+        universal_encoder_pane::FillList(GetDlgItemAs<CComboBox>(IDC_UE_TYPE),
+                                         {universal_encoder_pane::kTypeTexts[0], universal_encoder_pane::kTypeTexts[1],
+                                          universal_encoder_pane::kTypeTexts[2], universal_encoder_pane::kTypeTexts[3],
+                                          universal_encoder_pane::kTypeTexts[4]});
         auto* interpolation = GetDlgItemAs<CComboBox>(IDC_UE_INTERPOLATION);
         if (interpolation != nullptr) {
             interpolation->ResetContent();
-            for (const char* text : kInterpolations)
+            for (const char* text : universal_encoder_pane::kInterpolations)
                 interpolation->AddString(text);
             interpolation->SetCurSel(m_feedback->PositionInterpolation);
         }
         auto* polarity = GetDlgItemAs<CComboBox>(IDC_UE_POLARITY);
-        FillList(polarity, {"Inverted", "Standard"});
+        universal_encoder_pane::FillList(polarity, {"Inverted", "Standard"});
         if (polarity != nullptr)
             polarity->SetCurSel(m_feedback->EncoderDirection0);
         auto* serial = GetDlgItemAs<CComboBox>(IDC_UE_SERIAL);
-        FillList(serial, {"Unassigned", "Hiperface", "EnDat"});
+        universal_encoder_pane::FillList(serial, {"Unassigned", "Hiperface", "EnDat"});
         if (serial != nullptr) {
-            if (GetInt(kOptionCodeParameter) == 7)
+            if (GetInt(universal_encoder_pane::kOptionCodeParameter) == 7)
                 serial->AddString("EnDat 2.2");
             serial->SetCurSel(m_feedback->SerialEncoderType);
         }
@@ -219,7 +225,9 @@ BOOL CUniversalEncoderPane::OnInitDialog()
 
         for (size_t row = 0; row < kRows; ++row) {
             for (size_t i = 0; i < 3; ++i) {
-                if (CWnd* control = kRowIds[row][i] != 0 ? GetDlgItem(kRowIds[row][i]) : nullptr) {
+                if (CWnd* control = universal_encoder_pane::kRowIds[row][i] != 0
+                                        ? GetDlgItem(universal_encoder_pane::kRowIds[row][i])
+                                        : nullptr) {
                     control->GetWindowRect(&m_rowRects[row][i]);
                     ScreenToClient(&m_rowRects[row][i]);
                 }
@@ -261,7 +269,7 @@ void CUniversalEncoderPane::UpdateResolutionFormat()
 
 void CUniversalEncoderPane::ShowRow(size_t row, bool show)
 {
-    for (const int id : kRowIds[row]) {
+    for (const int id : universal_encoder_pane::kRowIds[row]) {
         CWnd* control = id != 0 ? GetDlgItem(id) : nullptr;
         if (control == nullptr)
             continue;
@@ -282,7 +290,9 @@ void CUniversalEncoderPane::RestoreRows()
 {
     for (size_t row = 0; row < kRows; ++row) {
         for (size_t i = 0; i < 3; ++i) {
-            if (CWnd* control = kRowIds[row][i] != 0 ? GetDlgItem(kRowIds[row][i]) : nullptr)
+            if (CWnd* control = universal_encoder_pane::kRowIds[row][i] != 0
+                                    ? GetDlgItem(universal_encoder_pane::kRowIds[row][i])
+                                    : nullptr)
                 control->MoveWindow(m_rowRects[row][i]);
         }
     }
@@ -295,7 +305,7 @@ void CUniversalEncoderPane::SetEncoderType(int code)
     if (auto* list = GetDlgItemAs<CComboBox>(IDC_UE_TYPE)) {
         list->ShowWindow(SW_HIDE);
         list->EnableWindow(FALSE);
-        list->SetCurSel(ListIndexOfType(code));
+        list->SetCurSel(universal_encoder_pane::ListIndexOfType(code));
     }
     CommutationCache::SetEncoderUsed(code > -1);
 
@@ -304,13 +314,14 @@ void CUniversalEncoderPane::SetEncoderType(int code)
     bool layout = true;
     switch (code) {
     case -1:
-        caption = CaptionOfOptionCode(m_savedOptionCode);
+        caption = universal_encoder_pane::CaptionOfOptionCode(m_savedOptionCode);
         m_hasEncoder = 0;
         CheckDlgButton(IDC_UE_HAS_ENCODER, BST_UNCHECKED);
         break;
     case 0:
         shown.fill(true);
-        shown[kSerialRow] = shown[kAbsRangeRow] = shown[kInterpolationRow] = false;
+        shown[universal_encoder_pane::kSerialRow] = shown[universal_encoder_pane::kAbsRangeRow] =
+            shown[universal_encoder_pane::kInterpolationRow] = false;
         caption = "Incremental Encoder";
         break;
     case 2:
@@ -319,7 +330,7 @@ void CUniversalEncoderPane::SetEncoderType(int code)
         break;
     case 3:
         shown.fill(true);
-        shown[kAbsRangeRow] = shown[kSerialRow] = false;
+        shown[universal_encoder_pane::kAbsRangeRow] = shown[universal_encoder_pane::kSerialRow] = false;
         caption = "1Vp-p Sin/Cos Encoder";
         break;
     default:
@@ -337,11 +348,13 @@ void CUniversalEncoderPane::SetEncoderType(int code)
             if (!shown[row])
                 continue;
             // Rows line up by their controls (the index row is its box).
-            const size_t main = kRowIds[row][1] != 0 ? 1 : 0;
-            const size_t slotMain = kRowIds[slot][1] != 0 ? 1 : 0;
+            const size_t main = universal_encoder_pane::kRowIds[row][1] != 0 ? 1 : 0;
+            const size_t slotMain = universal_encoder_pane::kRowIds[slot][1] != 0 ? 1 : 0;
             const int offset = m_rowRects[slot][slotMain].top - m_rowRects[row][main].top;
             for (size_t i = 0; i < 3; ++i) {
-                CWnd* control = kRowIds[row][i] != 0 ? GetDlgItem(kRowIds[row][i]) : nullptr;
+                CWnd* control = universal_encoder_pane::kRowIds[row][i] != 0
+                                    ? GetDlgItem(universal_encoder_pane::kRowIds[row][i])
+                                    : nullptr;
                 if (control == nullptr)
                     continue;
                 CRect rect = m_rowRects[row][i];
@@ -392,10 +405,12 @@ void CUniversalEncoderPane::OnHasEncoderClicked()
         UpdateData(TRUE);
         const bool has = m_hasEncoder == 1;
         if (!has) {
-            const bool position = GetInt(kPositionFeedback0) == kEncoderPositionSource ||
-                                  GetInt(kPositionFeedback1) == kEncoderPositionSource;
-            const bool velocity = GetInt(kVelocityFeedback0) == kEncoderVelocitySource ||
-                                  GetInt(kVelocityFeedback1) == kEncoderVelocitySource;
+            const bool position =
+                GetInt(universal_encoder_pane::kPositionFeedback0) == universal_encoder_pane::kEncoderPositionSource ||
+                GetInt(universal_encoder_pane::kPositionFeedback1) == universal_encoder_pane::kEncoderPositionSource;
+            const bool velocity =
+                GetInt(universal_encoder_pane::kVelocityFeedback0) == universal_encoder_pane::kEncoderVelocitySource ||
+                GetInt(universal_encoder_pane::kVelocityFeedback1) == universal_encoder_pane::kEncoderVelocitySource;
             std::string refusal;
             if (velocity)
                 refusal = position ? "Cannot disable the encoder - it is being used for Position and Velocity Feedback."
@@ -470,26 +485,26 @@ void CUniversalEncoderPane::OnInterpolationChanged()
 bool CUniversalEncoderPane::CheckAbsRange()
 {
     if (m_absRange.GetSafeHwnd() == nullptr)
-        return !g_absRangeInvalid;
+        return !universal_encoder_pane::g_absRangeInvalid;
     if (!m_absRange.IsWindowEnabled()) {
         NotifyParent(1);
-        return !g_absRangeInvalid;
+        return !universal_encoder_pane::g_absRangeInvalid;
     }
     const long long resolution = static_cast<long long>(m_resolution.ReadTextValue());
     if (resolution <= 0)
-        return !g_absRangeInvalid;
+        return !universal_encoder_pane::g_absRangeInvalid;
     const long long range = static_cast<long long>(m_absRange.ReadTextValue());
     if (range % resolution != 0) {
         m_absRange.SetValueText(
             "Abs Range must be greater than Resolution and must be an integer multiple of Resolution.");
-        g_absRangeInvalid = true;
+        universal_encoder_pane::g_absRangeInvalid = true;
         NotifyParent(0);
         return false;
     }
-    if (g_absRangeInvalid)
+    if (universal_encoder_pane::g_absRangeInvalid)
         NotifyParent(1);
     m_absRange.ClearPendingAndRedraw();
-    g_absRangeInvalid = false;
+    universal_encoder_pane::g_absRangeInvalid = false;
     return true;
 }
 
@@ -505,7 +520,8 @@ void CUniversalEncoderPane::OnRangeKillFocus()
 {
     if (!m_started || m_feedback == nullptr)
         return;
-    const int maximum = TruncatedInt(std::min(m_feedback->Resolution * 65535.0, double(kMaxAbsRange)));
+    const int maximum = universal_encoder_pane::TruncatedInt(
+        std::min(m_feedback->Resolution * 65535.0, double(universal_encoder_pane::kMaxAbsRange)));
     m_absRange.SetMaximum(std::max(maximum, 1), true);
     CheckAbsRange();
 }
@@ -535,7 +551,7 @@ CUniversalEncoderEnDat_2_2_Pane::CUniversalEncoderEnDat_2_2_Pane(CMotorFeedbackO
     : CDialogEx((EnsureMotorResources(), IDD_ENDAT_PANE), parent),
       m_feedback(dynamic_cast<CMotorFeedbackDigitalObject*>(feedback)),
       m_parent(parent),
-      m_readOnly(!HasExclusiveAccess())
+      m_readOnly(!universal_encoder_pane::HasExclusiveAccess())
 {
 }
 
@@ -581,11 +597,11 @@ BOOL CUniversalEncoderEnDat_2_2_Pane::OnInitDialog()
     if (m_feedback == nullptr)
         return TRUE;
     auto* polarity = GetDlgItemAs<CComboBox>(IDC_ED_POLARITY);
-    FillList(polarity, {"Inverted", "Standard"});
+    universal_encoder_pane::FillList(polarity, {"Inverted", "Standard"});
     auto* divider = GetDlgItemAs<CComboBox>(IDC_ED_DIVIDER);
     if (divider != nullptr) {
         divider->ResetContent();
-        for (const char* text : kInterpolations)
+        for (const char* text : universal_encoder_pane::kInterpolations)
             divider->AddString(text);
         divider->SetCurSel(m_feedback->PositionInterpolation);
         divider->EnableWindow(!m_readOnly);
@@ -680,14 +696,14 @@ void CUniversalEncoderEnDat_2_2_Pane::CheckResolution(int source)
 {
     if (m_feedback == nullptr || m_singleTurn.GetSafeHwnd() == nullptr)
         return;
-    const int m = TruncatedInt(m_multiTurn.ReadTextValue());
-    const int s = TruncatedInt(m_singleTurn.ReadTextValue());
+    const int m = universal_encoder_pane::TruncatedInt(m_multiTurn.ReadTextValue());
+    const int s = universal_encoder_pane::TruncatedInt(m_singleTurn.ReadTextValue());
     const long long total = static_cast<long long>(m) + s;
     char text[200];
-    if (total > kMaxBits) {
+    if (total > universal_encoder_pane::kMaxBits) {
         std::snprintf(text, sizeof text,
                       "The sum of the Encoder Resolution Multiturn and Singleturn bits cannot be greater than %u",
-                      static_cast<unsigned>(kMaxBits));
+                      static_cast<unsigned>(universal_encoder_pane::kMaxBits));
         if (source == 0) {
             m_multiTurn.SetValueText(text);
             m_singleTurn.ClearPendingAndRedraw();
@@ -701,10 +717,10 @@ void CUniversalEncoderEnDat_2_2_Pane::CheckResolution(int source)
     }
     m_multiTurn.ClearPendingAndRedraw();
     m_singleTurn.ClearPendingAndRedraw();
-    const int shown = static_cast<int>(std::min<long long>(total, kMaxWorkingBits));
+    const int shown = static_cast<int>(std::min<long long>(total, universal_encoder_pane::kMaxWorkingBits));
     std::snprintf(text, sizeof text, "= %u", static_cast<unsigned>(shown));
     SetDlgItemText(IDC_ED_TOTAL, text);
-    const int working = TruncatedInt(m_workingSingle.ReadTextValue());
+    const int working = universal_encoder_pane::TruncatedInt(m_workingSingle.ReadTextValue());
     if (working > s) {
         std::snprintf(text, sizeof text,
                       "The Working Resolution Singleturn bits cannot be greater than the encoder Resolution "

@@ -6,6 +6,7 @@
 namespace kv_resources {
 
 namespace {
+namespace biss_dialogs {
 
 constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
@@ -80,6 +81,7 @@ constexpr DlgTemplate kTemplate{IDD_BISS_TEMPLATE,
                                 8,
                                 kTemplateControls};
 
+}  // namespace biss_dialogs
 }  // namespace
 
 void EnsureBissResources()
@@ -87,9 +89,9 @@ void EnsureBissResources()
     CResourceTable& table = CResourceTable::Instance();
     if (table.FindDialog(IDD_BISS_PANE) != nullptr)
         return;
-    table.AddDialog(kRotary);
-    table.AddDialog(kLinear);
-    table.AddDialog(kTemplate);
+    table.AddDialog(biss_dialogs::kRotary);
+    table.AddDialog(biss_dialogs::kLinear);
+    table.AddDialog(biss_dialogs::kTemplate);
 }
 
 }  // namespace kv_resources

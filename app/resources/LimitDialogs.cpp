@@ -11,6 +11,7 @@
 namespace kv_resources {
 
 namespace {
+namespace limit_dialogs {
 
 constexpr DWORD kEdit = ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kReadOnly = ES_AUTOHSCROLL | ES_READONLY;
@@ -274,15 +275,17 @@ QImage ArrowBitmap()
     return image;
 }
 
+}  // namespace limit_dialogs
 }  // namespace
 
 void RegisterLimitResources()
 {
     CResourceTable& table = CResourceTable::Instance();
-    for (const DlgTemplate* dialog :
-         {&kTemperature, &kCurrent, &kPosition, &kStop, &kVelocity, &kVoltage, &kStartup, &kThermistor, &kShunt})
+    for (const DlgTemplate* dialog : {&limit_dialogs::kTemperature, &limit_dialogs::kCurrent, &limit_dialogs::kPosition,
+                                      &limit_dialogs::kStop, &limit_dialogs::kVelocity, &limit_dialogs::kVoltage,
+                                      &limit_dialogs::kStartup, &limit_dialogs::kThermistor, &limit_dialogs::kShunt})
         table.AddDialog(*dialog);
-    table.AddImage(IDB_LIMIT_ARROW, ArrowBitmap());
+    table.AddImage(IDB_LIMIT_ARROW, limit_dialogs::ArrowBitmap());
 }
 
 void EnsureLimitResources()

@@ -6,6 +6,7 @@
 namespace kv_resources {
 
 namespace {
+namespace motion_view_dialogs {
 
 constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kRadioGroup = WS_GROUP | WS_TABSTOP;
@@ -54,15 +55,16 @@ constexpr DlgControl kStartupControls[] = {
 constexpr DlgTemplate kStartup{IDD_MOTION_ENGINE_STARTUP, "", 0, 0, 214, 190, WS_CHILD, "MS Shell Dlg", 8,
                                kStartupControls};
 
+}  // namespace motion_view_dialogs
 }  // namespace
 
 void EnsureMotionViewResources()
 {
     static const bool registered = [] {
         CResourceTable& table = CResourceTable::Instance();
-        table.AddDialog(kIndexEdit);
-        table.AddDialog(kMoveConfig);
-        table.AddDialog(kStartup);
+        table.AddDialog(motion_view_dialogs::kIndexEdit);
+        table.AddDialog(motion_view_dialogs::kMoveConfig);
+        table.AddDialog(motion_view_dialogs::kStartup);
         return true;
     }();
     (void)registered;

@@ -11,6 +11,7 @@
 namespace kv_resources {
 
 namespace {
+namespace seq_config_dialog {
 
 constexpr DWORD kCombo = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
@@ -115,17 +116,18 @@ QImage NextInvalid(bool enabled)
     return image;
 }
 
+}  // namespace seq_config_dialog
 }  // namespace
 
 void EnsureSeqConfigResources()
 {
     static const bool registered = [] {
         CResourceTable& table = CResourceTable::Instance();
-        table.AddDialog(kSeqConfig);
-        table.AddImage(IDB_SEQ_STEP_IMAGES, StepImages());
-        table.AddImage(IDB_SEQ_HEADER_IMAGES, HeaderImages());
-        table.AddImage(IDB_SEQ_NEXT_INVALID, NextInvalid(true));
-        table.AddImage(IDB_SEQ_NEXT_INVALID_DISABLED, NextInvalid(false));
+        table.AddDialog(seq_config_dialog::kSeqConfig);
+        table.AddImage(IDB_SEQ_STEP_IMAGES, seq_config_dialog::StepImages());
+        table.AddImage(IDB_SEQ_HEADER_IMAGES, seq_config_dialog::HeaderImages());
+        table.AddImage(IDB_SEQ_NEXT_INVALID, seq_config_dialog::NextInvalid(true));
+        table.AddImage(IDB_SEQ_NEXT_INVALID_DISABLED, seq_config_dialog::NextInvalid(false));
         // The move and delete bitmaps and the hand cursor are shared.
         if (table.FindImage(IDB_MOVE_UP).isNull())
             RegisterPdoMappingResources();

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace access_control {
 
 using B = CAccessControl;
 
@@ -33,6 +34,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .marksProjectModified = false,
 });
 
+}  // namespace access_control
 }  // namespace
 
-CAccessControl::CAccessControl() : CParameterData(kTables) {}
+CAccessControl::CAccessControl() : CParameterData(access_control::kTables) {}

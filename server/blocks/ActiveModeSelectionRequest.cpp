@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace active_mode_selection_request {
 
 using B = CActiveModeSelectionRequest;
 
@@ -35,8 +36,9 @@ constexpr LayoutLevel kLevels[] = {{48, kLayout}};
 constexpr BlockTables kTables =
     DeclareBlock({.blockId = CActiveModeSelectionRequest::kBlockId, .members = kMembers, .levels = kLevels});
 
+}  // namespace active_mode_selection_request
 }  // namespace
 
-CActiveModeSelectionRequest::CActiveModeSelectionRequest() : CParameterData(kTables) {}
+CActiveModeSelectionRequest::CActiveModeSelectionRequest() : CParameterData(active_mode_selection_request::kTables) {}
 
 CActiveModeSelectionRequest::~CActiveModeSelectionRequest() = default;

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace active_mode_status {
 
 using B = CActiveModeStatus;
 
@@ -62,6 +63,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace active_mode_status
 }  // namespace
 
-CActiveModeStatus::CActiveModeStatus() : CParameterData(kTables) {}
+CActiveModeStatus::CActiveModeStatus() : CParameterData(active_mode_status::kTables) {}

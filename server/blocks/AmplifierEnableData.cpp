@@ -8,6 +8,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace amplifier_enable_data {
 
 constexpr uint32_t kRequestAtFront = CCommunicationManager::kFrontOfQueue;
 constexpr uint32_t kRequestUnmerged = CCommunicationManager::kNoMerge;
@@ -157,6 +158,7 @@ void AppendWord(ByteList& image, uint32_t word)
     image.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
 }
 
+}  // namespace amplifier_enable_data
 }  // namespace
 
 // The block's words are private; the member table reaches them here.
@@ -167,6 +169,7 @@ struct AmplifierEnableWords {
 };
 
 namespace {
+namespace amplifier_enable_data {
 
 constexpr auto kMembers = WordMembers(AmplifierEnableWords::kControl, AmplifierEnableWords::kSecond,
                                       AmplifierEnableWords::kOutputs, std::make_index_sequence<0x2C>());
@@ -174,9 +177,10 @@ constexpr auto kMembers = WordMembers(AmplifierEnableWords::kControl, AmplifierE
 constexpr BlockTables kTables =
     DeclareBlock({.blockId = CAmplifierEnableData::kBlockId, .members = kMembers, .levels = kLevels});
 
+}  // namespace amplifier_enable_data
 }  // namespace
 
-CAmplifierEnableData::CAmplifierEnableData() : CParameterData(kTables) {}
+CAmplifierEnableData::CAmplifierEnableData() : CParameterData(amplifier_enable_data::kTables) {}
 
 CAmplifierEnableData::~CAmplifierEnableData() = default;
 
@@ -237,7 +241,7 @@ ByteList CAmplifierEnableData::PackValues(uint32_t id, const UnitScalingTable&)
     ByteList image;
     std::lock_guard guard(lock);
     for (std::size_t i = 0; i < n; ++i)
-        AppendWord(image, TakeFieldWord(fieldList[i]));
+        amplifier_enable_data::AppendWord(image, TakeFieldWord(fieldList[i]));
     return image;
 }
 
@@ -249,7 +253,7 @@ uint32_t CAmplifierEnableData::GetPackedSize(uint32_t id, const UnitScalingTable
 void CAmplifierEnableData::PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable&)
 {
     std::lock_guard guard(lock);
-    AppendWord(image, TakeFieldWord(field));
+    amplifier_enable_data::AppendWord(image, TakeFieldWord(field));
 }
 
 int32_t CAmplifierEnableData::UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag,
@@ -349,22 +353,23 @@ uint32_t CAmplifierEnableData::QueueSecondControlWordBits(uint32_t mask, uint32_
 
 uint32_t CAmplifierEnableData::QueueBridgeDisable(bool atFront, bool verified)
 {
-    const uint32_t code = kDisableId | kRequestUnmerged | (atFront ? kRequestAtFront : 0);
-    return ChangeAndSend([this] { controlWord = (controlWord & kLiftInhibit) | disableOption; }, code, verified,
-                         true);
+    const uint32_t code = amplifier_enable_data::kDisableId | amplifier_enable_data::kRequestUnmerged |
+                          (atFront ? amplifier_enable_data::kRequestAtFront : 0);
+    return ChangeAndSend([this] { controlWord = (controlWord & amplifier_enable_data::kLiftInhibit) | disableOption; },
+                         code, verified, true);
 }
 
 uint32_t CAmplifierEnableData::QueueBridgeEnable(bool verified)
 {
     return ChangeAndSend(
         [this] {
-            controlWord &= kLiftInhibit;
-            if (HasAddress(kDirectionInhibitId))
-                controlWord &= kClearBits8And9;
+            controlWord &= amplifier_enable_data::kLiftInhibit;
+            if (HasAddress(amplifier_enable_data::kDirectionInhibitId))
+                controlWord &= amplifier_enable_data::kClearBits8And9;
             if (userInhibit)
                 controlWord |= disableOption;
         },
-        kDisableId | kRequestUnmerged, verified);
+        amplifier_enable_data::kDisableId | amplifier_enable_data::kRequestUnmerged, verified);
 }
 
 uint32_t CAmplifierEnableData::QueueBridgeState(bool powerOn, bool positiveDirectionEnable,
@@ -372,10 +377,12 @@ uint32_t CAmplifierEnableData::QueueBridgeState(bool powerOn, bool positiveDirec
 {
     return ChangeAndSend(
         [&] {
-            controlWord = positiveDirectionEnable ? controlWord & 0x0000FBFF : controlWord | kPositiveInhibit;
-            controlWord = negativeDirectionEnable ? controlWord & 0x0000F7FF : controlWord | kNegativeInhibit;
+            controlWord = positiveDirectionEnable ? controlWord & 0x0000FBFF
+                                                  : controlWord | amplifier_enable_data::kPositiveInhibit;
+            controlWord = negativeDirectionEnable ? controlWord & 0x0000F7FF
+                                                  : controlWord | amplifier_enable_data::kNegativeInhibit;
             if (powerOn) {
-                controlWord &= kLiftInhibit;
+                controlWord &= amplifier_enable_data::kLiftInhibit;
                 // The user inhibit holds the drive inhibited through a power-on.
                 if (userInhibit)
                     controlWord |= disableOption;
@@ -383,20 +390,27 @@ uint32_t CAmplifierEnableData::QueueBridgeState(bool powerOn, bool positiveDirec
                 controlWord |= 0x1;
             }
         },
-        kControlWordId, false);
+        amplifier_enable_data::kControlWordId, false);
 }
 
 uint32_t CAmplifierEnableData::QueueQuickStop(bool enable)
 {
     return ChangeAndSend(
-        [&] { controlWord = enable ? controlWord | kQuickStopBit : controlWord & ~kQuickStopBit; }, kQuickStopId,
-        false);
+        [&] {
+            controlWord = enable ? controlWord | amplifier_enable_data::kQuickStopBit
+                                 : controlWord & ~amplifier_enable_data::kQuickStopBit;
+        },
+        amplifier_enable_data::kQuickStopId, false);
 }
 
 uint32_t CAmplifierEnableData::QueueHomingRequest(bool active)
 {
-    return ChangeAndSend([&] { controlWord = active ? controlWord | kHomingBit : controlWord & ~kHomingBit; },
-                         kHomingId | kRequestUnmerged, false);
+    return ChangeAndSend(
+        [&] {
+            controlWord = active ? controlWord | amplifier_enable_data::kHomingBit
+                                 : controlWord & ~amplifier_enable_data::kHomingBit;
+        },
+        amplifier_enable_data::kHomingId | amplifier_enable_data::kRequestUnmerged, false);
 }
 
 uint32_t CAmplifierEnableData::SetUserInhibit(bool on)
@@ -404,11 +418,11 @@ uint32_t CAmplifierEnableData::SetUserInhibit(bool on)
     return ChangeAndSend(
         [&] {
             userInhibit = on;
-            controlWord &= kLiftUserInhibit;
+            controlWord &= amplifier_enable_data::kLiftUserInhibit;
             if (on)
                 controlWord |= disableOption;
         },
-        kDisableId | kRequestUnmerged, false);
+        amplifier_enable_data::kDisableId | amplifier_enable_data::kRequestUnmerged, false);
 }
 
 void CAmplifierEnableData::QueueEnableBit(bool enable)
@@ -416,8 +430,8 @@ void CAmplifierEnableData::QueueEnableBit(bool enable)
     std::lock_guard guard(lock);
     controlWord &= 0xFFFFFFFC;
     if (enable) {
-        if (HasAddress(kDirectionInhibitId))
-            controlWord &= kClearBits8And9;
+        if (HasAddress(amplifier_enable_data::kDirectionInhibitId))
+            controlWord &= amplifier_enable_data::kClearBits8And9;
         controlWord |= 0x1;
     }
 }

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace amplifier_temperature {
 
 using B = CAmplifierTemperature;
 
@@ -31,6 +32,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace amplifier_temperature
 }  // namespace
 
-CAmplifierTemperature::CAmplifierTemperature() : CParameterData(kTables) {}
+CAmplifierTemperature::CAmplifierTemperature() : CParameterData(amplifier_temperature::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace amplifier_temperature_data {
 
 using B = CAmplifierTemperatureData;
 
@@ -56,6 +57,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace amplifier_temperature_data
 }  // namespace
 
-CAmplifierTemperatureData::CAmplifierTemperatureData() : CParameterData(kTables) {}
+CAmplifierTemperatureData::CAmplifierTemperatureData() : CParameterData(amplifier_temperature_data::kTables) {}

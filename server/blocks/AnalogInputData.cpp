@@ -8,6 +8,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace analog_input_data {
 
 using B = CAnalogInputData;
 
@@ -100,6 +101,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace analog_input_data
 }  // namespace
 
-CAnalogInputData::CAnalogInputData() : CParameterData(kTables) {}
+CAnalogInputData::CAnalogInputData() : CParameterData(analog_input_data::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace analog_inputs {
 
 using B = CAnalogInputs;
 
@@ -36,6 +37,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace analog_inputs
 }  // namespace
 
-CAnalogInputs::CAnalogInputs() : CParameterData(kTables) {}
+CAnalogInputs::CAnalogInputs() : CParameterData(analog_inputs::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace analog_out_value {
 
 using B = CAnalogOutValue;
 
@@ -26,6 +27,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace analog_out_value
 }  // namespace
 
-CAnalogOutValue::CAnalogOutValue() : CParameterData(kTables) {}
+CAnalogOutValue::CAnalogOutValue() : CParameterData(analog_out_value::kTables) {}

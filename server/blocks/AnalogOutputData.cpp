@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace analog_output_data {
 
 using B = CAnalogOutputData;
 
@@ -61,6 +62,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace analog_output_data
 }  // namespace
 
-CAnalogOutputData::CAnalogOutputData() : CParameterData(kTables) {}
+CAnalogOutputData::CAnalogOutputData() : CParameterData(analog_output_data::kTables) {}

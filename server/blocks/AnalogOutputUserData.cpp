@@ -8,6 +8,7 @@
 #include "server/blocks/RequestDescriptorSource.h"
 
 namespace {
+namespace analog_output_user_data {
 
 // Source selection code (upper signal number << 16 | lower) -> the
 // parameter that carries the same signal.
@@ -107,11 +108,12 @@ double FirstFactor(const UnitScalingTable::UnitEntry& unit)
     return factor != nullptr ? *factor : 1.0;
 }
 
+}  // namespace analog_output_user_data
 }  // namespace
 
 uint32_t CAnalogOutputUserData::FindSourceReference(uint32_t code)
 {
-    for (const auto& [source, reference] : kSourceReferences)
+    for (const auto& [source, reference] : analog_output_user_data::kSourceReferences)
         if (source == code)
             return reference;
     return 0;
@@ -119,7 +121,7 @@ uint32_t CAnalogOutputUserData::FindSourceReference(uint32_t code)
 
 bool CAnalogOutputUserData::IsKnownSource(uint32_t code)
 {
-    for (const auto& entry : kSourceReferences)
+    for (const auto& entry : analog_output_user_data::kSourceReferences)
         if (entry.first == code)
             return true;
     return false;
@@ -128,7 +130,7 @@ bool CAnalogOutputUserData::IsKnownSource(uint32_t code)
 double CAnalogOutputUserData::ConvertGainToUserUnits(double gain, double referenceScale,
                                                      const UnitScalingTable::UnitEntry& unit, int32_t rightShift)
 {
-    const int32_t n = FractionalBits(referenceScale);
+    const int32_t n = analog_output_user_data::FractionalBits(referenceScale);
     const UnitScalingTable::CellPair& pair = unit.pairs[0];
     const double h = pair[0] != nullptr && pair[1] != nullptr ? *pair[0] - *pair[1] : 1.0;
     if (gain == 0.0)
@@ -140,7 +142,7 @@ int32_t CAnalogOutputUserData::ConvertGainFromUserUnits(double userGain, double 
                                                         const UnitScalingTable::UnitEntry& unit, double& gain,
                                                         int32_t& rightShift)
 {
-    const double f = FirstFactor(unit);
+    const double f = analog_output_user_data::FirstFactor(unit);
     // A gain that is not a number, or a unit without a factor, has no
     // exponent to take: nothing is converted.
     if (!std::isfinite(userGain) || !std::isfinite(f) || f == 0.0)
@@ -151,7 +153,7 @@ int32_t CAnalogOutputUserData::ConvertGainFromUserUnits(double userGain, double 
         return 1;
     const int32_t r = static_cast<int32_t>(std::ceil(std::log2(a)));
     const double mantissa = std::ldexp(a, -r);
-    const int32_t k = r - FractionalBits(referenceScale) + 16;
+    const int32_t k = r - analog_output_user_data::FractionalBits(referenceScale) + 16;
     int32_t result = 0;
     if (k >= 0 && k <= 15) {
         gain = std::ldexp(mantissa, k);
@@ -176,44 +178,46 @@ ParameterEntry CAnalogOutputUserData::Descriptor(uint32_t id) const
 
 void CAnalogOutputUserData::ResolveReferenceEntry(ParameterEntry& entry, uint32_t referenceId)
 {
-    if (referenceId >= kCommandedInputFirst && referenceId <= kCommandedInputLast) {
+    if (referenceId >= analog_output_user_data::kCommandedInputFirst &&
+        referenceId <= analog_output_user_data::kCommandedInputLast) {
         entry.binding.scale = 1.0;
         return;
     }
     if (driveConfiguration == nullptr)
         return;
-    if (referenceId == kCommandLimiterInput) {
+    if (referenceId == analog_output_user_data::kCommandLimiterInput) {
         uint32_t mode = 0;
-        driveConfiguration->GetRawValue(kDriveCommandMode, mode);
-        uint32_t loop = kCurrentTarget;
-        if (Descriptor(kDriveCommandModeFirst).address != 0) {
+        driveConfiguration->GetRawValue(analog_output_user_data::kDriveCommandMode, mode);
+        uint32_t loop = analog_output_user_data::kCurrentTarget;
+        if (Descriptor(analog_output_user_data::kDriveCommandModeFirst).address != 0) {
             const uint32_t m = (mode >> 1) & 7;
             if (m == 2)
-                loop = kVelocityTarget;
+                loop = analog_output_user_data::kVelocityTarget;
             else if (m == 3 || m == 4)
-                loop = kPositionTarget;
+                loop = analog_output_user_data::kPositionTarget;
         } else if ((mode & 0x80) != 0) {
-            loop = kPositionTarget;
+            loop = analog_output_user_data::kPositionTarget;
         } else if ((mode & 0x40) != 0) {
-            loop = kVelocityTarget;
+            loop = analog_output_user_data::kVelocityTarget;
         }
         entry = Descriptor(loop);
         return;
     }
-    if (referenceId >= kBiQuadOutputFirst && referenceId <= kBiQuadOutputLast) {
-        const uint32_t mask = 1u << (referenceId - kBiQuadOutputFirst);
+    if (referenceId >= analog_output_user_data::kBiQuadOutputFirst &&
+        referenceId <= analog_output_user_data::kBiQuadOutputLast) {
+        const uint32_t mask = 1u << (referenceId - analog_output_user_data::kBiQuadOutputFirst);
         uint32_t position = 0;
         uint32_t velocity = 0;
         uint32_t current = 0;
-        driveConfiguration->GetRawValue(kPositionLoopBiQuads, position);
-        driveConfiguration->GetRawValue(kVelocityLoopBiQuads, velocity);
-        driveConfiguration->GetRawValue(kCurrentLoopBiQuads, current);
+        driveConfiguration->GetRawValue(analog_output_user_data::kPositionLoopBiQuads, position);
+        driveConfiguration->GetRawValue(analog_output_user_data::kVelocityLoopBiQuads, velocity);
+        driveConfiguration->GetRawValue(analog_output_user_data::kCurrentLoopBiQuads, current);
         if ((position & mask) != 0)
-            entry = Descriptor(kPositionTarget);
+            entry = Descriptor(analog_output_user_data::kPositionTarget);
         else if ((velocity & mask) != 0)
-            entry = Descriptor(kVelocityTarget);
+            entry = Descriptor(analog_output_user_data::kVelocityTarget);
         else if ((current & mask) != 0)
-            entry = Descriptor(kCurrentTarget);
+            entry = Descriptor(analog_output_user_data::kCurrentTarget);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace apply_brake_parameters {
 
 using B = CApplyBrakeParameters;
 
@@ -47,9 +48,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace apply_brake_parameters
 }  // namespace
 
-CApplyBrakeParameters::CApplyBrakeParameters() : CParameterData(kTables) {}
+CApplyBrakeParameters::CApplyBrakeParameters() : CParameterData(apply_brake_parameters::kTables) {}
 
 void CApplyBrakeParameters::ResetValues(uint32_t flag)
 {

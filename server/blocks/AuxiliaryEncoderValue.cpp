@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace auxiliary_encoder_value {
 
 using B = CAuxiliaryEncoderValue;
 
@@ -27,6 +28,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace auxiliary_encoder_value
 }  // namespace
 
-CAuxiliaryEncoderValue::CAuxiliaryEncoderValue() : CParameterData(kTables) {}
+CAuxiliaryEncoderValue::CAuxiliaryEncoderValue() : CParameterData(auxiliary_encoder_value::kTables) {}

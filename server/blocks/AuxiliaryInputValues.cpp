@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace auxiliary_input_values {
 
 using B = CAuxiliaryInputValues;
 
@@ -26,6 +27,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace auxiliary_input_values
 }  // namespace
 
-CAuxiliaryInputValues::CAuxiliaryInputValues() : CParameterData(kTables) {}
+CAuxiliaryInputValues::CAuxiliaryInputValues() : CParameterData(auxiliary_input_values::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace auxiliary_inputs {
 
 using B = CAuxiliaryInputs;
 
@@ -94,6 +95,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace auxiliary_inputs
 }  // namespace
 
-CAuxiliaryInputs::CAuxiliaryInputs() : CParameterData(kTables) {}
+CAuxiliaryInputs::CAuxiliaryInputs() : CParameterData(auxiliary_inputs::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace bi_quad_filter_output_values {
 
 using B = CBiQuadFilterOutputValues;
 
@@ -25,6 +26,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace bi_quad_filter_output_values
 }  // namespace
 
-CBiQuadFilterOutputValues::CBiQuadFilterOutputValues() : CParameterData(kTables) {}
+CBiQuadFilterOutputValues::CBiQuadFilterOutputValues() : CParameterData(bi_quad_filter_output_values::kTables) {}

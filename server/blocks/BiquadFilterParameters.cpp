@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace biquad_filter_parameters {
 
 using B = CBiquadFilterParameters;
 
@@ -65,9 +66,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace biquad_filter_parameters
 }  // namespace
 
-CBiquadFilterParameters::CBiquadFilterParameters() : CParameterData(kTables)
+CBiquadFilterParameters::CBiquadFilterParameters() : CParameterData(biquad_filter_parameters::kTables)
 {
     for (uint32_t stage = 0; stage < kStageCount; ++stage) {
         coefficients[stage * kTermsPerStage] = 1.0;      // gain

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace cam_configuration {
 
 using B = CCamConfiguration;
 
@@ -33,6 +34,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace cam_configuration
 }  // namespace
 
-CCamConfiguration::CCamConfiguration() : CParameterData(kTables) {}
+CCamConfiguration::CCamConfiguration() : CParameterData(cam_configuration::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace cam_module_input_values {
 
 using B = CCamModuleInputValues;
 
@@ -26,6 +27,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace cam_module_input_values
 }  // namespace
 
-CCamModuleInputValues::CCamModuleInputValues() : CParameterData(kTables) {}
+CCamModuleInputValues::CCamModuleInputValues() : CParameterData(cam_module_input_values::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace cam_table_entry_command_one {
 
 using B = CCamTableEntryCommandOne;
 
@@ -47,9 +48,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace cam_table_entry_command_one
 }  // namespace
 
-CCamTableEntryCommandOne::CCamTableEntryCommandOne() : CParameterData(kTables)
+CCamTableEntryCommandOne::CCamTableEntryCommandOne() : CParameterData(cam_table_entry_command_one::kTables)
 {
     // Segment 0's scale term is the first value; each later segment's scale
     // term is the second of its six.

@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace cam_table_entry_command_two {
 
 using B = CCamTableEntryCommandTwo;
 
@@ -17,9 +18,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace cam_table_entry_command_two
 }  // namespace
 
-CCamTableEntryCommandTwo::CCamTableEntryCommandTwo() : CParameterData(kTables)
+CCamTableEntryCommandTwo::CCamTableEntryCommandTwo() : CParameterData(cam_table_entry_command_two::kTables)
 {
     for (uint32_t n = 1; n < kValueCount; n += 6)
         values[n] = 1;

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace can_open_commands {
 
 using B = CCanOpenCommands;
 
@@ -121,6 +122,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .usesFamilyLevels = 1,
 });
 
+}  // namespace can_open_commands
 }  // namespace
 
-CCanOpenCommands::CCanOpenCommands() : CParameterData(kTables) {}
+CCanOpenCommands::CCanOpenCommands() : CParameterData(can_open_commands::kTables) {}

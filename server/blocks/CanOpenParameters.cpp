@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace can_open_parameters {
 
 using B = CCanOpenParameters;
 
@@ -124,6 +125,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .usesFamilyLevels = 1,
 });
 
+}  // namespace can_open_parameters
 }  // namespace
 
-CCanOpenParameters::CCanOpenParameters() : CParameterData(kTables) {}
+CCanOpenParameters::CCanOpenParameters() : CParameterData(can_open_parameters::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace can_time_stamp_parameters {
 
 using B = CCanTimeStampParameters;
 
@@ -29,6 +30,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace can_time_stamp_parameters
 }  // namespace
 
-CCanTimeStampParameters::CCanTimeStampParameters() : CParameterData(kTables) {}
+CCanTimeStampParameters::CCanTimeStampParameters() : CParameterData(can_time_stamp_parameters::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace capture_configuration_parameters {
 
 using B = CCaptureConfigurationParameters;
 
@@ -52,6 +53,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace capture_configuration_parameters
 }  // namespace
 
-CCaptureConfigurationParameters::CCaptureConfigurationParameters() : CParameterData(kTables) {}
+CCaptureConfigurationParameters::CCaptureConfigurationParameters()
+    : CParameterData(capture_configuration_parameters::kTables)
+{
+}

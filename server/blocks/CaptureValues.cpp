@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace capture_values {
 
 using B = CCaptureValues;
 
@@ -26,6 +27,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace capture_values
 }  // namespace
 
-CCaptureValues::CCaptureValues() : CParameterData(kTables) {}
+CCaptureValues::CCaptureValues() : CParameterData(capture_values::kTables) {}

@@ -6,6 +6,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace cob_id_control_parameters {
 
 using B = CCobIdControlParameters;
 
@@ -116,6 +117,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .usesFamilyLevels = 1,
 });
 
+}  // namespace cob_id_control_parameters
 }  // namespace
 
-CCobIdControlParameters::CCobIdControlParameters() : CParameterData(kTables) {}
+CCobIdControlParameters::CCobIdControlParameters() : CParameterData(cob_id_control_parameters::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace comm_two_parameters {
 
 using B = CCommTwoParameters;
 
@@ -60,6 +61,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .usesFamilyLevels = 1,
 });
 
+}  // namespace comm_two_parameters
 }  // namespace
 
-CCommTwoParameters::CCommTwoParameters() : CParameterData(kTables) {}
+CCommTwoParameters::CCommTwoParameters() : CParameterData(comm_two_parameters::kTables) {}

@@ -8,6 +8,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace command_profiler_parameters {
 
 using B = CCommandProfilerParameters;
 
@@ -127,6 +128,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace command_profiler_parameters
 }  // namespace
 
-CCommandProfilerParameters::CCommandProfilerParameters() : CParameterData(kTables) {}
+CCommandProfilerParameters::CCommandProfilerParameters() : CParameterData(command_profiler_parameters::kTables) {}

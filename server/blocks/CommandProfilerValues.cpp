@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace command_profiler_values {
 
 using B = CCommandProfilerValues;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace command_profiler_values
 }  // namespace
 
-CCommandProfilerValues::CCommandProfilerValues() : CParameterData(kTables) {}
+CCommandProfilerValues::CCommandProfilerValues() : CParameterData(command_profiler_values::kTables) {}

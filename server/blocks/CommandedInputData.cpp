@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace commanded_input_data {
 
 using B = CCommandedInputData;
 
@@ -44,6 +45,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace commanded_input_data
 }  // namespace
 
-CCommandedInputData::CCommandedInputData() : CParameterData(kTables) {}
+CCommandedInputData::CCommandedInputData() : CParameterData(commanded_input_data::kTables) {}

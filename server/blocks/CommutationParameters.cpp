@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace commutation_parameters {
 
 using B = CCommutationParameters;
 
@@ -84,6 +85,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace commutation_parameters
 }  // namespace
 
-CCommutationParameters::CCommutationParameters() : CParameterData(kTables) {}
+CCommutationParameters::CCommutationParameters() : CParameterData(commutation_parameters::kTables) {}

@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace control_board_firmware_values {
 
 using B = CControlBoardFirmwareValues;
 
@@ -84,21 +85,22 @@ std::string EndAtFillBytes(std::string& text)
     return text;
 }
 
+}  // namespace control_board_firmware_values
 }  // namespace
 
-CControlBoardFirmwareValues::CControlBoardFirmwareValues() : CParameterData(kTables) {}
+CControlBoardFirmwareValues::CControlBoardFirmwareValues() : CParameterData(control_board_firmware_values::kTables) {}
 
 std::string CControlBoardFirmwareValues::GetBootLoaderVersion()
 {
-    return EndAtFillBytes(bootLoaderVersion);
+    return control_board_firmware_values::EndAtFillBytes(bootLoaderVersion);
 }
 
 std::string CControlBoardFirmwareValues::GetFirmwareVersion()
 {
-    return EndAtFillBytes(firmwareVersion);
+    return control_board_firmware_values::EndAtFillBytes(firmwareVersion);
 }
 
 std::string CControlBoardFirmwareValues::GetFpgaVersion()
 {
-    return EndAtFillBytes(fpgaVersion);
+    return control_board_firmware_values::EndAtFillBytes(fpgaVersion);
 }

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace control_board_values {
 
 using B = CControlBoardValues;
 
@@ -124,6 +125,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace control_board_values
 }  // namespace
 
-CControlBoardValues::CControlBoardValues() : CParameterData(kTables) {}
+CControlBoardValues::CControlBoardValues() : CParameterData(control_board_values::kTables) {}

@@ -6,6 +6,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace current_loop_control_data {
 
 using B = CCurrentLoopControlData;
 
@@ -236,9 +237,10 @@ constexpr FeedbackDefaults kFeedbackDefaults[] = {
 };
 constexpr uint32_t kHallSensorAngles[8] = {0, 10920, 54600, 0, 32760, 21840, 43680, 0};
 
+}  // namespace current_loop_control_data
 }  // namespace
 
-CCurrentLoopControlData::CCurrentLoopControlData() : CParameterData(kTables) {}
+CCurrentLoopControlData::CCurrentLoopControlData() : CParameterData(current_loop_control_data::kTables) {}
 
 void CCurrentLoopControlData::ResetValues(uint32_t projectVersion)
 {
@@ -252,15 +254,16 @@ void CCurrentLoopControlData::ApplyFeedbackDefaults(uint32_t feedbackType)
     nullTorqueHallSynchronizationAngle2 = 0;
     validHallStateMask = 255;
     std::fill(std::begin(hallAngles), std::end(hallAngles), 0u);
-    if (feedbackType >= std::size(kFeedbackDefaults))
+    if (feedbackType >= std::size(current_loop_control_data::kFeedbackDefaults))
         return;
-    const FeedbackDefaults& d = kFeedbackDefaults[feedbackType];
+    const current_loop_control_data::FeedbackDefaults& d = current_loop_control_data::kFeedbackDefaults[feedbackType];
     encoderCountsPerElectricalCycle = d.countsPerElectricalCycle;
     synchronizationMode = d.synchronizationMode;
     if (d.hallSensor) {
         validHallStateMask = 126;
         nullTorqueHallSynchronizationAngle1 = 43690;
         nullTorqueHallSynchronizationAngle2 = 10922;
-        std::copy(std::begin(kHallSensorAngles), std::end(kHallSensorAngles), std::begin(hallAngles));
+        std::copy(std::begin(current_loop_control_data::kHallSensorAngles),
+                  std::end(current_loop_control_data::kHallSensorAngles), std::begin(hallAngles));
     }
 }

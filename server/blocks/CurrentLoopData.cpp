@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace current_loop_data {
 
 using B = CCurrentLoopData;
 
@@ -96,9 +97,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace current_loop_data
 }  // namespace
 
-CCurrentLoopData::CCurrentLoopData() : CParameterData(kTables) {}
+CCurrentLoopData::CCurrentLoopData() : CParameterData(current_loop_data::kTables) {}
 
 void CCurrentLoopData::ResetValues(uint32_t flag)
 {

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace dead_band_parameters {
 
 using B = CDeadBandParameters;
 
@@ -49,6 +50,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace dead_band_parameters
 }  // namespace
 
-CDeadBandParameters::CDeadBandParameters() : CParameterData(kTables) {}
+CDeadBandParameters::CDeadBandParameters() : CParameterData(dead_band_parameters::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace dead_band_values {
 
 using B = CDeadBandValues;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace dead_band_values
 }  // namespace
 
-CDeadBandValues::CDeadBandValues() : CParameterData(kTables) {}
+CDeadBandValues::CDeadBandValues() : CParameterData(dead_band_values::kTables) {}

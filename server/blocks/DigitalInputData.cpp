@@ -7,6 +7,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace digital_input_data {
 
 using B = CDigitalInputData;
 
@@ -156,6 +157,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace digital_input_data
 }  // namespace
 
-CDigitalInputData::CDigitalInputData() : CParameterData(kTables) {}
+CDigitalInputData::CDigitalInputData() : CParameterData(digital_input_data::kTables) {}

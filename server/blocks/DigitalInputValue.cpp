@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace digital_input_value {
 
 using B = CDigitalInputValue;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace digital_input_value
 }  // namespace
 
-CDigitalInputValue::CDigitalInputValue() : CParameterData(kTables) {}
+CDigitalInputValue::CDigitalInputValue() : CParameterData(digital_input_value::kTables) {}

@@ -7,6 +7,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace digital_output_data {
 
 using B = CDigitalOutputData;
 
@@ -227,10 +228,11 @@ constexpr BlockTables kTables = DeclareBlock({
 // start with the last output assigned.
 constexpr uint32_t kLastOutputCodes[] = {0x01, 0x02, 0x03, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0E, 0x12, 0x56};
 
+}  // namespace digital_output_data
 }  // namespace
 
-CDigitalOutputData::CDigitalOutputData() : CParameterData(kTables)
+CDigitalOutputData::CDigitalOutputData() : CParameterData(digital_output_data::kTables)
 {
-    for (const uint32_t code : kLastOutputCodes)
+    for (const uint32_t code : digital_output_data::kLastOutputCodes)
         masks[code] = 0x8000;
 }

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace digital_output_value {
 
 using B = CDigitalOutputValue;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace digital_output_value
 }  // namespace
 
-CDigitalOutputValue::CDigitalOutputValue() : CParameterData(kTables) {}
+CDigitalOutputValue::CDigitalOutputValue() : CParameterData(digital_output_value::kTables) {}

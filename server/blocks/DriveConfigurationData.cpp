@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace drive_configuration_data {
 
 using B = CDriveConfigurationData;
 
@@ -452,11 +453,12 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace drive_configuration_data
 }  // namespace
 
-CDriveConfigurationData::CDriveConfigurationData() : CParameterData(kTables)
+CDriveConfigurationData::CDriveConfigurationData() : CParameterData(drive_configuration_data::kTables)
 {
-    for (const auto& [slot, value] : kInitialValues)
+    for (const auto& [slot, value] : drive_configuration_data::kInitialValues)
         slots[slot - 1] = value;
 }
 
@@ -464,6 +466,6 @@ void CDriveConfigurationData::ResetValues(uint32_t projectVersion)
 {
     if (projectVersion != 0)
         return;
-    for (const auto& [slot, value] : kProjectVersion70Values)
+    for (const auto& [slot, value] : drive_configuration_data::kProjectVersion70Values)
         slots[slot - 1] = value;
 }

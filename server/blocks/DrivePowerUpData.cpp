@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace drive_power_up_data {
 
 using B = CDrivePowerUpData;
 
@@ -44,6 +45,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace drive_power_up_data
 }  // namespace
 
-CDrivePowerUpData::CDrivePowerUpData() : CParameterData(kTables) {}
+CDrivePowerUpData::CDrivePowerUpData() : CParameterData(drive_power_up_data::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace drive_signature_parameters {
 
 using B = CDriveSignatureParameters;
 
@@ -30,6 +31,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace drive_signature_parameters
 }  // namespace
 
-CDriveSignatureParameters::CDriveSignatureParameters() : CParameterData(kTables) {}
+CDriveSignatureParameters::CDriveSignatureParameters() : CParameterData(drive_signature_parameters::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace drive_status_history_data {
 
 using B = CDriveStatusHistoryData;
 
@@ -27,6 +28,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace drive_status_history_data
 }  // namespace
 
-CDriveStatusHistoryData::CDriveStatusHistoryData() : CParameterData(kTables) {}
+CDriveStatusHistoryData::CDriveStatusHistoryData() : CParameterData(drive_status_history_data::kTables) {}

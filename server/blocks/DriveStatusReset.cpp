@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace drive_status_reset {
 
 using B = CDriveStatusReset;
 
@@ -29,6 +30,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace drive_status_reset
 }  // namespace
 
-CDriveStatusReset::CDriveStatusReset() : CParameterData(kTables) {}
+CDriveStatusReset::CDriveStatusReset() : CParameterData(drive_status_reset::kTables) {}

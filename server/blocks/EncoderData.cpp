@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace encoder_data {
 
 using B = CEncoderData;
 
@@ -114,9 +115,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .hasDefaults = true,
 });
 
+}  // namespace encoder_data
 }  // namespace
 
-CEncoderData::CEncoderData() : CParameterData(kTables) {}
+CEncoderData::CEncoderData() : CParameterData(encoder_data::kTables) {}
 
 void CEncoderData::SetDefaults(uint32_t, uint32_t, uint32_t)
 {

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace event_user_history_reset_data {
 
 using B = CEventUserHistoryResetData;
 
@@ -33,6 +34,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace event_user_history_reset_data
 }  // namespace
 
-CEventUserHistoryResetData::CEventUserHistoryResetData() : CParameterData(kTables) {}
+CEventUserHistoryResetData::CEventUserHistoryResetData() : CParameterData(event_user_history_reset_data::kTables) {}

@@ -4,6 +4,7 @@
 #include "server/blocks/EventHandlingRows.h"
 
 namespace {
+namespace fault_elapsed_time_data {
 
 using B = CFaultElapsedTimeData;
 using event_rows::Keys;
@@ -77,6 +78,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_elapsed_time_data
 }  // namespace
 
-CFaultElapsedTimeData::CFaultElapsedTimeData() : CParameterData(kTables) {}
+CFaultElapsedTimeData::CFaultElapsedTimeData() : CParameterData(fault_elapsed_time_data::kTables) {}

@@ -4,6 +4,7 @@
 #include "server/blocks/EventHandlingRows.h"
 
 namespace {
+namespace fault_handler_delay_param_data {
 
 using B = CFaultHandlerDelayParamData;
 using event_rows::Keys;
@@ -83,6 +84,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_handler_delay_param_data
 }  // namespace
 
-CFaultHandlerDelayParamData::CFaultHandlerDelayParamData() : CParameterData(kTables) {}
+CFaultHandlerDelayParamData::CFaultHandlerDelayParamData() : CParameterData(fault_handler_delay_param_data::kTables) {}

@@ -7,6 +7,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace fault_handler_param_data {
 
 using B = CFaultHandlerParamData;
 using event_rows::Keys;
@@ -201,9 +202,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_handler_param_data
 }  // namespace
 
-CFaultHandlerParamData::CFaultHandlerParamData() : CParameterData(kTables) {}
+CFaultHandlerParamData::CFaultHandlerParamData() : CParameterData(fault_handler_param_data::kTables) {}
 
 bool CFaultHandlerParamData::UsesExtendedEventActions() const
 {

@@ -7,6 +7,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace fault_log_counters_data {
 
 using B = CFaultLogCountersData;
 
@@ -88,6 +89,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_log_counters_data
 }  // namespace
 
-CFaultLogCountersData::CFaultLogCountersData() : CParameterData(kTables) {}
+CFaultLogCountersData::CFaultLogCountersData() : CParameterData(fault_log_counters_data::kTables) {}

@@ -7,6 +7,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace fault_log_data {
 
 using B = CFaultLogData;
 
@@ -36,6 +37,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_log_data
 }  // namespace
 
-CFaultLogData::CFaultLogData() : CParameterData(kTables) {}
+CFaultLogData::CFaultLogData() : CParameterData(fault_log_data::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace fault_log_page_data {
 
 using B = CFaultLogPageData;
 
@@ -20,6 +21,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_log_page_data
 }  // namespace
 
-CFaultLogPageData::CFaultLogPageData() : CParameterData(kTables) {}
+CFaultLogPageData::CFaultLogPageData() : CParameterData(fault_log_page_data::kTables) {}

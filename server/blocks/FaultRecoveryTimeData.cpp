@@ -4,6 +4,7 @@
 #include "server/blocks/EventHandlingRows.h"
 
 namespace {
+namespace fault_recovery_time_data {
 
 using B = CFaultRecoveryTimeData;
 using event_rows::Keys;
@@ -85,6 +86,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_recovery_time_data
 }  // namespace
 
-CFaultRecoveryTimeData::CFaultRecoveryTimeData() : CParameterData(kTables) {}
+CFaultRecoveryTimeData::CFaultRecoveryTimeData() : CParameterData(fault_recovery_time_data::kTables) {}

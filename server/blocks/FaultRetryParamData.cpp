@@ -4,6 +4,7 @@
 #include "server/blocks/EventHandlingRows.h"
 
 namespace {
+namespace fault_retry_param_data {
 
 using B = CFaultRetryParamData;
 using event_rows::Keys;
@@ -92,6 +93,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace fault_retry_param_data
 }  // namespace
 
-CFaultRetryParamData::CFaultRetryParamData() : CParameterData(kTables) {}
+CFaultRetryParamData::CFaultRetryParamData() : CParameterData(fault_retry_param_data::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace feedback_sensors {
 
 using B = CFeedbackSensors;
 
@@ -28,6 +29,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace feedback_sensors
 }  // namespace
 
-CFeedbackSensors::CFeedbackSensors() : CParameterData(kTables) {}
+CFeedbackSensors::CFeedbackSensors() : CParameterData(feedback_sensors::kTables) {}

@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace firmware_burn_data {
 
 using B = CFirmwareBurnData;
 
@@ -22,9 +23,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace firmware_burn_data
 }  // namespace
 
-CFirmwareBurnData::CFirmwareBurnData() : CParameterData(kTables) {}
+CFirmwareBurnData::CFirmwareBurnData() : CParameterData(firmware_burn_data::kTables) {}
 
 CFirmwareBurnData::CFirmwareBurnData(const BlockTables& tables) : CParameterData(tables) {}
 

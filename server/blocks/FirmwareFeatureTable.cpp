@@ -10,6 +10,7 @@
 #include "server/params/TextUtilities.h"
 
 namespace {
+namespace firmware_feature_table {
 
 struct FeatureRow
 {
@@ -224,6 +225,7 @@ uint32_t ComparisonLevel(const FirmwareFeatureLevel& row, int32_t levelMode, int
     }
 }
 
+}  // namespace firmware_feature_table
 } // namespace
 
 bool FirmwareVersionKeyLess::operator()(const FirmwareVersionKey& a, const FirmwareVersionKey& b) const
@@ -237,7 +239,7 @@ bool FirmwareVersionKeyLess::operator()(const FirmwareVersionKey& a, const Firmw
 
 void BuildFirmwareFeatureTable(FirmwareFeatureTable& table)
 {
-    for (const FeatureRow& row : kFeatureRows) {
+    for (const firmware_feature_table::FeatureRow& row : firmware_feature_table::kFeatureRows) {
         table[{row.versionNumber, row.major, row.minor}] = {
             row.level, row.familyLevelA, row.familyLevelB, row.familyLevelC, row.familyLevelD};
     }
@@ -247,11 +249,11 @@ std::optional<uint32_t> GetFirmwareLevelLimit(const FirmwareFeatureTable& table,
                                               std::string firmwareText)
 {
     MakeUpper(firmwareText);
-    const ParsedFirmwareText parsed = ParseFirmwareText(firmwareText);
+    const firmware_feature_table::ParsedFirmwareText parsed = firmware_feature_table::ParseFirmwareText(firmwareText);
     const auto row = table.find(parsed.key);
     if (row == table.end())
         return std::nullopt;
-    return ComparisonLevel(row->second, levelMode, parsed.familySelector);
+    return firmware_feature_table::ComparisonLevel(row->second, levelMode, parsed.familySelector);
 }
 
 uint32_t GetFirmwareFeatureLevel(const FirmwareFeatureTable& table, std::vector<uint32_t> levels, int32_t levelMode,

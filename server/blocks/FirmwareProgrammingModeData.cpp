@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace firmware_programming_mode_data {
 
 using B = CFirmwareProgrammingModeData;
 
@@ -22,6 +23,9 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace firmware_programming_mode_data
 }  // namespace
 
-CFirmwareProgrammingModeData::CFirmwareProgrammingModeData() : CParameterData(kTables) {}
+CFirmwareProgrammingModeData::CFirmwareProgrammingModeData() : CParameterData(firmware_programming_mode_data::kTables)
+{
+}

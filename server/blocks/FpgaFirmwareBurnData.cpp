@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace fpga_firmware_burn_data {
 
 using B = CFpgaFirmwareBurnData;
 
@@ -16,6 +17,7 @@ constexpr LayoutLevel kLevels[] = {{20, kLevel20}};
 
 constexpr BlockTables kTables = DeclareBlock({.blockId = B::kBlockId, .members = kMembers, .levels = kLevels});
 
+}  // namespace fpga_firmware_burn_data
 }  // namespace
 
-CFpgaFirmwareBurnData::CFpgaFirmwareBurnData() : CFirmwareBurnData(kTables) {}
+CFpgaFirmwareBurnData::CFpgaFirmwareBurnData() : CFirmwareBurnData(fpga_firmware_burn_data::kTables) {}

@@ -7,6 +7,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace functionality_id_values {
 
 using B = CFunctionalityIdValues;
 
@@ -273,9 +274,10 @@ constexpr uint32_t InputsMask(uint32_t mask)
     return mask & 0xFFFF;
 }
 
+}  // namespace functionality_id_values
 }  // namespace
 
-CFunctionalityIdValues::CFunctionalityIdValues() : CParameterData(kTables) {}
+CFunctionalityIdValues::CFunctionalityIdValues() : CParameterData(functionality_id_values::kTables) {}
 
 CFunctionalityIdValues::~CFunctionalityIdValues() = default;
 
@@ -291,14 +293,15 @@ CFunctionalityIdValues& CFunctionalityIdValues::PackSupportWords()
     // Step and direction and the auxiliary encoder groups count resources
     // consumed; the other groups put their consumed inputs there.
     auto support = [&](Function f, Flag consumed) {
-        return SupportData(FlagOf(f, Supported), FlagOf(f, ResourceRequired), FlagOf(f, consumed));
+        return functionality_id_values::SupportData(FlagOf(f, Supported), FlagOf(f, ResourceRequired),
+                                                    FlagOf(f, consumed));
     };
     Word(3) = support(Step, ResourceConsumed);
-    Word(4) = InputsMask(FlagOf(Step, PdiConsumed) | FlagOf(Dir, PdiConsumed));
+    Word(4) = functionality_id_values::InputsMask(FlagOf(Step, PdiConsumed) | FlagOf(Dir, PdiConsumed));
     Word(6) = support(AuxEncoderA, ResourceConsumed);
-    Word(7) = InputsMask(FlagOf(AuxEncoderA, PdiConsumed) | FlagOf(AuxEncoderB, PdiConsumed));
+    Word(7) = functionality_id_values::InputsMask(FlagOf(AuxEncoderA, PdiConsumed) | FlagOf(AuxEncoderB, PdiConsumed));
     Word(9) = support(AuxEncoderI, ResourceConsumed);
-    Word(10) = InputsMask(FlagOf(AuxEncoderI, PdiConsumed));
+    Word(10) = functionality_id_values::InputsMask(FlagOf(AuxEncoderI, PdiConsumed));
     // The capture unit word follows capture 1.
     Word(12) = support(Capture1, PdiConsumed);
 
@@ -312,7 +315,7 @@ CFunctionalityIdValues& CFunctionalityIdValues::PackSupportWords()
     };
     for (const Group& g : kInputGroups) {
         Word(g.supportWord) = support(g.function, PdiConsumed);
-        Word(g.supportWord + 1) = InputsMask(FlagOf(g.function, PdiConsumed));
+        Word(g.supportWord + 1) = functionality_id_values::InputsMask(FlagOf(g.function, PdiConsumed));
     }
     return *this;
 }

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace homing_configuration_parameters {
 
 using B = CHomingConfigurationParameters;
 
@@ -33,6 +34,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace homing_configuration_parameters
 }  // namespace
 
-CHomingConfigurationParameters::CHomingConfigurationParameters() : CParameterData(kTables) {}
+CHomingConfigurationParameters::CHomingConfigurationParameters()
+    : CParameterData(homing_configuration_parameters::kTables)
+{
+}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace internal_cl_values {
 
 using B = CInternalCLValues;
 
@@ -30,6 +31,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace internal_cl_values
 }  // namespace
 
-CInternalCLValues::CInternalCLValues() : CParameterData(kTables) {}
+CInternalCLValues::CInternalCLValues() : CParameterData(internal_cl_values::kTables) {}

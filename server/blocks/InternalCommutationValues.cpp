@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace internal_commutation_values {
 
 using B = CInternalCommutationValues;
 
@@ -25,6 +26,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace internal_commutation_values
 }  // namespace
 
-CInternalCommutationValues::CInternalCommutationValues() : CParameterData(kTables) {}
+CInternalCommutationValues::CInternalCommutationValues() : CParameterData(internal_commutation_values::kTables) {}

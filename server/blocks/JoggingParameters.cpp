@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace jogging_parameters {
 
 using B = CJoggingParameters;
 
@@ -43,8 +44,9 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace jogging_parameters
 }  // namespace
 
-CJoggingParameters::CJoggingParameters() : CParameterData(kTables) {}
+CJoggingParameters::CJoggingParameters() : CParameterData(jogging_parameters::kTables) {}
 
 CJoggingParameters::~CJoggingParameters() = default;

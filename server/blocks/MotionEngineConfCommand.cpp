@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace motion_engine_conf_command {
 
 using B = CMotionEngineConfCommand;
 
@@ -44,8 +45,9 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace motion_engine_conf_command
 }  // namespace
 
-CMotionEngineConfCommand::CMotionEngineConfCommand() : CParameterData(kTables) {}
+CMotionEngineConfCommand::CMotionEngineConfCommand() : CParameterData(motion_engine_conf_command::kTables) {}
 
 CMotionEngineConfCommand::~CMotionEngineConfCommand() = default;

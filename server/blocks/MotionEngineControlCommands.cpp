@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace motion_engine_control_commands {
 
 using B = CMotionEngineControlCommands;
 
@@ -43,8 +44,11 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace motion_engine_control_commands
 }  // namespace
 
-CMotionEngineControlCommands::CMotionEngineControlCommands() : CParameterData(kTables) {}
+CMotionEngineControlCommands::CMotionEngineControlCommands() : CParameterData(motion_engine_control_commands::kTables)
+{
+}
 
 CMotionEngineControlCommands::~CMotionEngineControlCommands() = default;

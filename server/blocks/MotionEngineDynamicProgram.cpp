@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace motion_engine_dynamic_program {
 
 using B = CMotionEngineDynamicProgram;
 
@@ -76,9 +77,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace motion_engine_dynamic_program
 }  // namespace
 
-CMotionEngineDynamicProgram::CMotionEngineDynamicProgram() : CParameterData(kTables) {}
+CMotionEngineDynamicProgram::CMotionEngineDynamicProgram() : CParameterData(motion_engine_dynamic_program::kTables) {}
 
 void CMotionEngineDynamicProgram::ClearProgram()
 {

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace motion_engine_status {
 
 using B = CMotionEngineStatus;
 
@@ -59,8 +60,9 @@ constexpr BlockTables kTables = DeclareBlock({
     .marksProjectModified = false,
 });
 
+}  // namespace motion_engine_status
 }  // namespace
 
-CMotionEngineStatus::CMotionEngineStatus() : CParameterData(kTables) {}
+CMotionEngineStatus::CMotionEngineStatus() : CParameterData(motion_engine_status::kTables) {}
 
 CMotionEngineStatus::~CMotionEngineStatus() = default;

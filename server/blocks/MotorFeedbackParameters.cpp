@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace motor_feedback_parameters {
 
 using B = CMotorFeedbackParameters;
 
@@ -93,9 +94,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace motor_feedback_parameters
 }  // namespace
 
-CMotorFeedbackParameters::CMotorFeedbackParameters() : CParameterData(kTables) {}
+CMotorFeedbackParameters::CMotorFeedbackParameters() : CParameterData(motor_feedback_parameters::kTables) {}
 
 void CMotorFeedbackParameters::ApplySerialEncoderDefaults(uint32_t feedbackType)
 {

@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace network_analog_input_values {
 
 using B = CNetworkAnalogInputValues;
 
@@ -29,6 +30,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace network_analog_input_values
 }  // namespace
 
-CNetworkAnalogInputValues::CNetworkAnalogInputValues() : CParameterData(kTables) {}
+CNetworkAnalogInputValues::CNetworkAnalogInputValues() : CParameterData(network_analog_input_values::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace network_analog_output_values {
 
 using B = CNetworkAnalogOutputValues;
 
@@ -25,6 +26,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace network_analog_output_values
 }  // namespace
 
-CNetworkAnalogOutputValues::CNetworkAnalogOutputValues() : CParameterData(kTables) {}
+CNetworkAnalogOutputValues::CNetworkAnalogOutputValues() : CParameterData(network_analog_output_values::kTables) {}

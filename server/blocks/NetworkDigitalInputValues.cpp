@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace network_digital_input_values {
 
 using B = CNetworkDigitalInputValues;
 
@@ -25,6 +26,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace network_digital_input_values
 }  // namespace
 
-CNetworkDigitalInputValues::CNetworkDigitalInputValues() : CParameterData(kTables) {}
+CNetworkDigitalInputValues::CNetworkDigitalInputValues() : CParameterData(network_digital_input_values::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace network_digital_output_values {
 
 using B = CNetworkDigitalOutputValues;
 
@@ -25,6 +26,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace network_digital_output_values
 }  // namespace
 
-CNetworkDigitalOutputValues::CNetworkDigitalOutputValues() : CParameterData(kTables) {}
+CNetworkDigitalOutputValues::CNetworkDigitalOutputValues() : CParameterData(network_digital_output_values::kTables) {}

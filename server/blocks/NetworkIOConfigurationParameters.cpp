@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace network_io_configuration_parameters {
 
 using B = CNetworkIOConfigurationParameters;
 
@@ -25,6 +26,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace network_io_configuration_parameters
 }  // namespace
 
-CNetworkIOConfigurationParameters::CNetworkIOConfigurationParameters() : CParameterData(kTables) {}
+CNetworkIOConfigurationParameters::CNetworkIOConfigurationParameters()
+    : CParameterData(network_io_configuration_parameters::kTables)
+{
+}

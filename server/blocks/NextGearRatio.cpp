@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace next_gear_ratio {
 
 using B = CNextGearRatio;
 
@@ -32,6 +33,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace next_gear_ratio
 }  // namespace
 
-CNextGearRatio::CNextGearRatio() : CParameterData(kTables) {}
+CNextGearRatio::CNextGearRatio() : CParameterData(next_gear_ratio::kTables) {}

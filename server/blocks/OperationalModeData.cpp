@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace operational_mode_data {
 
 using B = COperationalModeData;
 
@@ -23,8 +24,9 @@ constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 constexpr BlockTables kTables =
     DeclareBlock({.blockId = COperationalModeData::kBlockId, .members = kMembers, .levels = kLevels});
 
+}  // namespace operational_mode_data
 }  // namespace
 
-COperationalModeData::COperationalModeData() : CParameterData(kTables) {}
+COperationalModeData::COperationalModeData() : CParameterData(operational_mode_data::kTables) {}
 
 COperationalModeData::~COperationalModeData() = default;

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pvt_data {
 
 using B = CPVTData;
 
@@ -29,6 +30,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace pvt_data
 }  // namespace
 
-CPVTData::CPVTData() : CParameterData(kTables) {}
+CPVTData::CPVTData() : CParameterData(pvt_data::kTables) {}

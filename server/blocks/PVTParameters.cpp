@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pvt_parameters {
 
 using B = CPVTParameters;
 
@@ -31,6 +32,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace pvt_parameters
 }  // namespace
 
-CPVTParameters::CPVTParameters() : CParameterData(kTables) {}
+CPVTParameters::CPVTParameters() : CParameterData(pvt_parameters::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pdo_change_parameters {
 
 using B = CPdoChangeParameters;
 
@@ -72,6 +73,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .usesFamilyLevels = 1,
 });
 
+}  // namespace pdo_change_parameters
 }  // namespace
 
-CPdoChangeParameters::CPdoChangeParameters() : CParameterData(kTables) {}
+CPdoChangeParameters::CPdoChangeParameters() : CParameterData(pdo_change_parameters::kTables) {}

@@ -7,6 +7,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pdo_configuration_parameters {
 
 using B = CPdoConfigurationParameters;
 
@@ -186,6 +187,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .usesFamilyLevels = 1,
 });
 
+}  // namespace pdo_configuration_parameters
 }  // namespace
 
-CPdoConfigurationParameters::CPdoConfigurationParameters() : CParameterData(kTables) {}
+CPdoConfigurationParameters::CPdoConfigurationParameters() : CParameterData(pdo_configuration_parameters::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace position_indication_data {
 
 using B = CPositionIndicationData;
 
@@ -51,6 +52,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace position_indication_data
 }  // namespace
 
-CPositionIndicationData::CPositionIndicationData() : CParameterData(kTables) {}
+CPositionIndicationData::CPositionIndicationData() : CParameterData(position_indication_data::kTables) {}

@@ -4,6 +4,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace position_loop_data {
 
 using B = CPositionLoopData;
 
@@ -78,6 +79,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace position_loop_data
 }  // namespace
 
-CPositionLoopData::CPositionLoopData() : CParameterData(kTables) {}
+CPositionLoopData::CPositionLoopData() : CParameterData(position_loop_data::kTables) {}

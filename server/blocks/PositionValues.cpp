@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace position_values {
 
 using B = CPositionValues;
 
@@ -37,6 +38,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace position_values
 }  // namespace
 
-CPositionValues::CPositionValues() : CParameterData(kTables) {}
+CPositionValues::CPositionValues() : CParameterData(position_values::kTables) {}

@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace power_board_values {
 
 using B = CPowerBoardValues;
 
@@ -119,9 +120,10 @@ constexpr BlockTables kTables =
 enum FactorSlot { kF7, kF0, kF10, kF11, kF20, kF12, kF13, kF16, kF21, kF22, kSlotCount };
 constexpr uint32_t kFactorNumber[kSlotCount] = {7, 0, 10, 11, 20, 12, 13, 16, 21, 22};
 
+}  // namespace power_board_values
 }  // namespace
 
-CPowerBoardValues::CPowerBoardValues() : CParameterData(kTables) {}
+CPowerBoardValues::CPowerBoardValues() : CParameterData(power_board_values::kTables) {}
 
 CPowerBoardValues::~CPowerBoardValues() = default;
 
@@ -158,13 +160,13 @@ uint32_t CPowerBoardValues::TakeUnreportedFactors()
 
 void CPowerBoardValues::BindScaleFactors(double* table)
 {
-    for (int slot = 0; slot < kSlotCount; ++slot)
-        factors[slot] = table + kFactorNumber[slot];
+    for (int slot = 0; slot < power_board_values::kSlotCount; ++slot)
+        factors[slot] = table + power_board_values::kFactorNumber[slot];
 }
 
 uint32_t CPowerBoardValues::DeriveScaleFactors()
 {
-    if (factors[kF0] == nullptr)
+    if (factors[power_board_values::kF0] == nullptr)
         return 0;
     uint32_t kept = 0;
     // Writes `value` into the factor of `slot`, or keeps the factor when its
@@ -173,23 +175,26 @@ uint32_t CPowerBoardValues::DeriveScaleFactors()
         if (divisorValid)
             *factors[slot] = value;
         else
-            kept |= 1u << kFactorNumber[slot];
+            kept |= 1u << power_board_values::kFactorNumber[slot];
     };
 
-    set(kF7, ratedPeakCurrent != 0, 0.5 / (static_cast<double>(ratedPeakCurrent) * 0.1));
-    set(kF0, busOverVoltage != 0, 1.0 / (static_cast<double>(busOverVoltage) * 0.1 * 1.05));
+    set(power_board_values::kF7, ratedPeakCurrent != 0, 0.5 / (static_cast<double>(ratedPeakCurrent) * 0.1));
+    set(power_board_values::kF0, busOverVoltage != 0, 1.0 / (static_cast<double>(busOverVoltage) * 0.1 * 1.05));
     const bool frequencyValid = outputSwitchingFrequency != 0.0 && std::isfinite(outputSwitchingFrequency);
-    set(kF10, frequencyValid, 1.0 / (outputSwitchingFrequency * 1000.0));
-    set(kF11, frequencyValid, 2.0 * *factors[kF10]);
-    set(kF20, frequencyValid, *factors[kF11] * *factors[kF11]);
+    set(power_board_values::kF10, frequencyValid, 1.0 / (outputSwitchingFrequency * 1000.0));
+    set(power_board_values::kF11, frequencyValid, 2.0 * *factors[power_board_values::kF10]);
+    set(power_board_values::kF20, frequencyValid,
+        *factors[power_board_values::kF11] * *factors[power_board_values::kF11]);
     const double temperatureGain = analogTemperatureGainConstant == 0
                                        ? 0.0
                                        : 1.0 / (static_cast<double>(analogTemperatureGainConstant) * 0.01 * 5.0);
-    *factors[kF13] = temperatureGain;
-    *factors[kF12] = temperatureGain;
-    *factors[kF16] = static_cast<double>(analogTemperatureOffsetConstant) * 0.01;
-    set(kF21, busVoltageMeasurementGain != 0, 1000000.0 / static_cast<double>(busVoltageMeasurementGain));
-    set(kF22, busVoltageMeasurementOffset != 0, 1000000.0 / static_cast<double>(busVoltageMeasurementOffset));
+    *factors[power_board_values::kF13] = temperatureGain;
+    *factors[power_board_values::kF12] = temperatureGain;
+    *factors[power_board_values::kF16] = static_cast<double>(analogTemperatureOffsetConstant) * 0.01;
+    set(power_board_values::kF21, busVoltageMeasurementGain != 0,
+        1000000.0 / static_cast<double>(busVoltageMeasurementGain));
+    set(power_board_values::kF22, busVoltageMeasurementOffset != 0,
+        1000000.0 / static_cast<double>(busVoltageMeasurementOffset));
     underivedFactors = kept;
     return kept;
 }

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace power_bridge {
 
 using B = CPowerBridge;
 
@@ -33,9 +34,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace power_bridge
 }  // namespace
 
-CPowerBridge::CPowerBridge() : CParameterData(kTables) {}
+CPowerBridge::CPowerBridge() : CParameterData(power_bridge::kTables) {}
 
 void CPowerBridge::OnValuesUpdated()
 {

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace program_check_sum_data {
 
 using B = CProgramCheckSumData;
 
@@ -24,6 +25,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace program_check_sum_data
 }  // namespace
 
-CProgramCheckSumData::CProgramCheckSumData() : CParameterData(kTables) {}
+CProgramCheckSumData::CProgramCheckSumData() : CParameterData(program_check_sum_data::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace programmable_limit_switch_config {
 
 using B = CProgrammableLimitSwitchConfig;
 
@@ -103,6 +104,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace programmable_limit_switch_config
 }  // namespace
 
-CProgrammableLimitSwitchConfig::CProgrammableLimitSwitchConfig() : CParameterData(kTables) {}
+CProgrammableLimitSwitchConfig::CProgrammableLimitSwitchConfig()
+    : CParameterData(programmable_limit_switch_config::kTables)
+{
+}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace programmable_limit_switch_values {
 
 using B = CProgrammableLimitSwitchValues;
 
@@ -53,6 +54,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace programmable_limit_switch_values
 }  // namespace
 
-CProgrammableLimitSwitchValues::CProgrammableLimitSwitchValues() : CParameterData(kTables) {}
+CProgrammableLimitSwitchValues::CProgrammableLimitSwitchValues()
+    : CParameterData(programmable_limit_switch_values::kTables)
+{
+}

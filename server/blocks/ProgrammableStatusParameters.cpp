@@ -7,6 +7,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace programmable_status_parameters {
 
 using B = CProgrammableStatusParameters;
 
@@ -168,6 +169,9 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace programmable_status_parameters
 }  // namespace
 
-CProgrammableStatusParameters::CProgrammableStatusParameters() : CParameterData(kTables) {}
+CProgrammableStatusParameters::CProgrammableStatusParameters() : CParameterData(programmable_status_parameters::kTables)
+{
+}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pvt_quick_status {
 
 using B = CPvtQuickStatus;
 
@@ -20,6 +21,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace pvt_quick_status
 }  // namespace
 
-CPvtQuickStatus::CPvtQuickStatus() : CParameterData(kTables) {}
+CPvtQuickStatus::CPvtQuickStatus() : CParameterData(pvt_quick_status::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pvt_status {
 
 using B = CPvtStatus;
 
@@ -25,6 +26,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace pvt_status
 }  // namespace
 
-CPvtStatus::CPvtStatus() : CParameterData(kTables) {}
+CPvtStatus::CPvtStatus() : CParameterData(pvt_status::kTables) {}

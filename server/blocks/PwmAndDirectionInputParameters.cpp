@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pwm_and_direction_input_parameters {
 
 using B = CPwmAndDirectionInputParameters;
 
@@ -74,6 +75,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace pwm_and_direction_input_parameters
 }  // namespace
 
-CPwmAndDirectionInputParameters::CPwmAndDirectionInputParameters() : CParameterData(kTables) {}
+CPwmAndDirectionInputParameters::CPwmAndDirectionInputParameters()
+    : CParameterData(pwm_and_direction_input_parameters::kTables)
+{
+}

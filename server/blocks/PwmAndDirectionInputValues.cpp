@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace pwm_and_direction_input_values {
 
 using B = CPwmAndDirectionInputValues;
 
@@ -27,6 +28,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace pwm_and_direction_input_values
 }  // namespace
 
-CPwmAndDirectionInputValues::CPwmAndDirectionInputValues() : CParameterData(kTables) {}
+CPwmAndDirectionInputValues::CPwmAndDirectionInputValues() : CParameterData(pwm_and_direction_input_values::kTables) {}

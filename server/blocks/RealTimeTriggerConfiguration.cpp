@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace real_time_trigger_configuration {
 
 using B = CRealTimeTriggerConfiguration;
 
@@ -21,6 +22,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace real_time_trigger_configuration
 }  // namespace
 
-CRealTimeTriggerConfiguration::CRealTimeTriggerConfiguration() : CParameterData(kTables) {}
+CRealTimeTriggerConfiguration::CRealTimeTriggerConfiguration()
+    : CParameterData(real_time_trigger_configuration::kTables)
+{
+}

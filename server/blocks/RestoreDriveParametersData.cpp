@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace restore_drive_parameters_data {
 
 using B = CRestoreDriveParametersData;
 
@@ -25,9 +26,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace restore_drive_parameters_data
 }  // namespace
 
-CRestoreDriveParametersData::CRestoreDriveParametersData() : CParameterData(kTables) {}
+CRestoreDriveParametersData::CRestoreDriveParametersData() : CParameterData(restore_drive_parameters_data::kTables) {}
 
 ByteList CRestoreDriveParametersData::PackValues(uint32_t id, const UnitScalingTable& units)
 {

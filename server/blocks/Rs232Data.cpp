@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace rs232_data {
 
 constexpr uint32_t kBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400};
 
@@ -36,13 +37,15 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace rs232_data
 }  // namespace
 
-CRs232Data::CRs232Data() : CParameterData(kTables) {}
+CRs232Data::CRs232Data() : CParameterData(rs232_data::kTables) {}
 
 std::string CRs232Data::BaudRateText(uint32_t code)
 {
-    return std::to_string(code < std::size(kBaudRates) ? kBaudRates[code] : kBaudRates[0]);
+    return std::to_string(code < std::size(rs232_data::kBaudRates) ? rs232_data::kBaudRates[code]
+                                                                   : rs232_data::kBaudRates[0]);
 }
 
 uint32_t CRs232Data::BaudRateCode(const std::string& text)
@@ -54,8 +57,8 @@ uint32_t CRs232Data::BaudRateCode(const std::string& text)
         ++start;
     uint64_t rate = 0;
     std::from_chars(text.data() + start, text.data() + text.size(), rate);
-    for (uint32_t code = 0; code < std::size(kBaudRates); ++code)
-        if (rate == kBaudRates[code])
+    for (uint32_t code = 0; code < std::size(rs232_data::kBaudRates); ++code)
+        if (rate == rs232_data::kBaudRates[code])
             return code;
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace scope_data {
 
 using B = CScopeData;
 
@@ -61,6 +62,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace scope_data
 }  // namespace
 
-CScopeData::CScopeData() : CParameterData(kTables) {}
+CScopeData::CScopeData() : CParameterData(scope_data::kTables) {}

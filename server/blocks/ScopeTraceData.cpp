@@ -7,6 +7,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace scope_trace_data {
 
 using B = CScopeTraceData;
 
@@ -70,9 +71,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace scope_trace_data
 }  // namespace
 
-CScopeTraceData::CScopeTraceData() : CParameterData(kTables) {}
+CScopeTraceData::CScopeTraceData() : CParameterData(scope_trace_data::kTables) {}
 
 int32_t CScopeTraceData::GetRawValue(uint32_t id, uint32_t& value)
 {

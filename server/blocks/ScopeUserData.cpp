@@ -11,6 +11,7 @@
 #include "server/blocks/ScopeTraceData.h"
 
 namespace {
+namespace scope_user_data {
 
 using Signal = CScopeUserData::Signal;
 
@@ -112,30 +113,35 @@ bool IsDoubleWidth(uint32_t wireType)
     return wireType == wire::kS32 || wireType == wire::kU32;
 }
 
+}  // namespace scope_user_data
 }  // namespace
 
-const Signal* CScopeUserData::FindSignal(uint32_t number)
+const scope_user_data::Signal* CScopeUserData::FindSignal(uint32_t number)
 {
-    const auto found = std::lower_bound(std::begin(kSignals), std::end(kSignals), number,
-                                        [](const Signal& s, uint32_t n) { return s.number < n; });
-    return found != std::end(kSignals) && found->number == number ? found : nullptr;
+    const auto found =
+        std::lower_bound(std::begin(scope_user_data::kSignals), std::end(scope_user_data::kSignals), number,
+                         [](const scope_user_data::Signal& s, uint32_t n) { return s.number < n; });
+    return found != std::end(scope_user_data::kSignals) && found->number == number ? found : nullptr;
 }
 
 std::size_t CScopeUserData::SignalCount()
 {
-    return std::size(kSignals);
+    return std::size(scope_user_data::kSignals);
 }
 
 double CScopeUserData::ToUserUnits(double v, double scale, const UnitScalingTable::UnitEntry& unit)
 {
-    const double u0 = First(unit.pairs[0]);
-    const double u2 = First(unit.pairs[1]);
-    const double u4 = First(unit.pairs[2]);
+    const double u0 = scope_user_data::First(unit.pairs[0]);
+    const double u2 = scope_user_data::First(unit.pairs[1]);
+    const double u4 = scope_user_data::First(unit.pairs[2]);
     // A factor of 0 (the phase-voltage factor before the first bus voltage)
     // stands for no known conversion.
     if (u0 == 0.0 || u2 == 0.0 || u4 == 0.0)
         return 0.0;
-    return ((((v / u0) * scale + Second(unit.pairs[0])) / u2 + Second(unit.pairs[1])) / u4) + Second(unit.pairs[2]);
+    return ((((v / u0) * scale + scope_user_data::Second(unit.pairs[0])) / u2 +
+             scope_user_data::Second(unit.pairs[1])) /
+            u4) +
+           scope_user_data::Second(unit.pairs[2]);
 }
 
 ParameterEntry CScopeUserData::Descriptor(uint32_t id) const
@@ -146,7 +152,7 @@ ParameterEntry CScopeUserData::Descriptor(uint32_t id) const
 uint32_t CScopeUserData::ConfigurationValue(uint32_t id) const
 {
     uint32_t value = 0;
-    if (id == kActiveConfiguration) {
+    if (id == scope_user_data::kActiveConfiguration) {
         // The whole word, whether or not this firmware lays out its bits.
         if (activeModeStatus != nullptr)
             value = activeModeStatus->activeModeWord;
@@ -164,7 +170,7 @@ std::vector<uint32_t> CScopeUserData::GetLogicalChannelSignals() const
     std::size_t skipped = 0;
     for (std::size_t i = 0; i < kChannelCount;) {
         const uint32_t selector = scopeData->parameterSelectors[i];
-        const Signal* signal = selector != 0 ? FindSignal(selector) : nullptr;
+        const scope_user_data::Signal* signal = selector != 0 ? FindSignal(selector) : nullptr;
         channels.push_back(signal != nullptr ? selector : 0);
         if (signal != nullptr && signal->paired != 0) {
             ++skipped;
@@ -181,7 +187,7 @@ std::vector<uint32_t> CScopeUserData::GetChannelParameterIds() const
 {
     std::vector<uint32_t> ids;
     for (const uint32_t number : GetLogicalChannelSignals()) {
-        const Signal* signal = number != 0 ? FindSignal(number) : nullptr;
+        const scope_user_data::Signal* signal = number != 0 ? FindSignal(number) : nullptr;
         ids.push_back(signal != nullptr ? signal->parameterId : 0);
     }
     return ids;
@@ -197,10 +203,10 @@ void CScopeUserData::BuildChannelSelectors(const std::vector<uint32_t>& signals)
         if (number == 0 || n >= kChannelCount)
             break;
         selectors[n++] = number;
-        const Signal* signal = FindSignal(number);
+        const scope_user_data::Signal* signal = FindSignal(number);
         if (signal == nullptr || signal->parameterId == 0)
             continue;
-        if (IsDoubleWidth(Descriptor(signal->parameterId).binding.wireType) && n < kChannelCount)
+        if (scope_user_data::IsDoubleWidth(Descriptor(signal->parameterId).binding.wireType) && n < kChannelCount)
             selectors[n++] = signal->paired;
     }
     std::copy(std::begin(selectors), std::end(selectors), scopeData->parameterSelectors);
@@ -208,25 +214,25 @@ void CScopeUserData::BuildChannelSelectors(const std::vector<uint32_t>& signals)
 
 uint32_t CScopeUserData::ResolvePositionSignalUnit()
 {
-    const auto velocityUnit = [&] { return Descriptor(kVelocityTarget).binding.unitClass; };
-    if (Descriptor(kPositionLoopSource).address != 0) {
-        if (ConfigurationValue(kPositionLoopSource) != 0)
-            return kPositionUnitClass;
-        return ConfigurationValue(kVelocityLoopSource) != 0 ? velocityUnit() : 0;
+    const auto velocityUnit = [&] { return Descriptor(scope_user_data::kVelocityTarget).binding.unitClass; };
+    if (Descriptor(scope_user_data::kPositionLoopSource).address != 0) {
+        if (ConfigurationValue(scope_user_data::kPositionLoopSource) != 0)
+            return scope_user_data::kPositionUnitClass;
+        return ConfigurationValue(scope_user_data::kVelocityLoopSource) != 0 ? velocityUnit() : 0;
     }
-    if (Descriptor(kDriveCommandModeC0).address != 0) {
-        const uint32_t active = ConfigurationValue(kActiveConfiguration);
-        const uint32_t mode = active == 0   ? ConfigurationValue(kDriveCommandModeC0)
-                              : active == 1 ? ConfigurationValue(kDriveCommandModeC1)
+    if (Descriptor(scope_user_data::kDriveCommandModeC0).address != 0) {
+        const uint32_t active = ConfigurationValue(scope_user_data::kActiveConfiguration);
+        const uint32_t mode = active == 0   ? ConfigurationValue(scope_user_data::kDriveCommandModeC0)
+                              : active == 1 ? ConfigurationValue(scope_user_data::kDriveCommandModeC1)
                                             : active;
         const uint32_t k = (mode >> 1) & 7;
         if (k == 3 || k == 4)
-            return kPositionUnitClass;
+            return scope_user_data::kPositionUnitClass;
         return k == 2 ? velocityUnit() : 0;
     }
-    const uint32_t low = ConfigurationValue(kDriveCommandMode) & 0xFF;
+    const uint32_t low = ConfigurationValue(scope_user_data::kDriveCommandMode) & 0xFF;
     if ((low & 0x80) != 0)
-        return kPositionUnitClass;
+        return scope_user_data::kPositionUnitClass;
     return (low & 0x40) != 0 ? velocityUnit() : 0;
 }
 
@@ -234,35 +240,35 @@ void CScopeUserData::ResolveFilterOutputScaling(uint32_t id, double& scale, uint
 {
     scale = 1.0;
     unitClass = 0;
-    if (id < kBiQuadOutputFirst || id > kBiQuadOutputLast)
+    if (id < scope_user_data::kBiQuadOutputFirst || id > scope_user_data::kBiQuadOutputLast)
         return;
     uint32_t mode = 0;
-    const ParameterEntry commandMode = Descriptor(kDriveCommandMode);
+    const ParameterEntry commandMode = Descriptor(scope_user_data::kDriveCommandMode);
     if (commandMode.address != 0 || commandMode.subIndex != 0) {
-        mode = (ConfigurationValue(kDriveCommandMode) >> 6) & 0xFF;
+        mode = (ConfigurationValue(scope_user_data::kDriveCommandMode) >> 6) & 0xFF;
     } else {
-        const uint32_t w = ConfigurationValue(kActiveConfiguration);
+        const uint32_t w = ConfigurationValue(scope_user_data::kActiveConfiguration);
         if ((w & 0x0E) != 0)
             mode = w;
         else if ((w & 1) != 0)
-            mode = (ConfigurationValue(kDriveCommandModeC1) >> 1) & 7;
+            mode = (ConfigurationValue(scope_user_data::kDriveCommandModeC1) >> 1) & 7;
         else
-            mode = (ConfigurationValue(kDriveCommandModeC0) >> 1) & 7;
+            mode = (ConfigurationValue(scope_user_data::kDriveCommandModeC0) >> 1) & 7;
     }
-    const uint32_t bit = 1u << (id - kBiQuadOutputFirst);
+    const uint32_t bit = 1u << (id - scope_user_data::kBiQuadOutputFirst);
     uint32_t position = 0;
-    for (const uint32_t word : kPositionFilterWords)
+    for (const uint32_t word : scope_user_data::kPositionFilterWords)
         position |= ConfigurationValue(word);
     if (mode == 3 || mode == 4)
-        position |= ConfigurationValue(kSharedFilters);
+        position |= ConfigurationValue(scope_user_data::kSharedFilters);
     uint32_t velocity = 0;
-    for (const uint32_t word : kVelocityFilterWords)
+    for (const uint32_t word : scope_user_data::kVelocityFilterWords)
         velocity |= ConfigurationValue(word);
     if (mode == 2)
-        velocity |= ConfigurationValue(kSharedFilters);
-    const uint32_t loop = (position & bit) != 0   ? kPositionTarget
-                          : (velocity & bit) != 0 ? kVelocityTarget
-                                                  : kCurrentTarget;
+        velocity |= ConfigurationValue(scope_user_data::kSharedFilters);
+    const uint32_t loop = (position & bit) != 0   ? scope_user_data::kPositionTarget
+                          : (velocity & bit) != 0 ? scope_user_data::kVelocityTarget
+                                                  : scope_user_data::kCurrentTarget;
     const ParameterEntry entry = Descriptor(loop);
     scale = entry.binding.scale;
     unitClass = entry.binding.unitClass;
@@ -271,11 +277,11 @@ void CScopeUserData::ResolveFilterOutputScaling(uint32_t id, double& scale, uint
 ParameterEntry CScopeUserData::ResolvedDescriptor(uint32_t id)
 {
     ParameterEntry entry = Descriptor(id);
-    if (id == kCommandProfilerValue || id == kDeadbandValue)
+    if (id == scope_user_data::kCommandProfilerValue || id == scope_user_data::kDeadbandValue)
         entry.binding.unitClass = ResolvePositionSignalUnit();
-    else if (id >= kCommandedInputFirst && id <= kCommandedInputLast)
+    else if (id >= scope_user_data::kCommandedInputFirst && id <= scope_user_data::kCommandedInputLast)
         entry.binding.scale = 1.0;
-    else if (id >= kBiQuadOutputFirst && id <= kBiQuadOutputLast)
+    else if (id >= scope_user_data::kBiQuadOutputFirst && id <= scope_user_data::kBiQuadOutputLast)
         ResolveFilterOutputScaling(id, entry.binding.scale, entry.binding.unitClass);
     return entry;
 }
@@ -284,7 +290,7 @@ uint32_t CScopeUserData::TraceModeRaise(uint32_t mode)
 {
     if ((mode != 4 && mode != 5) || scopeData == nullptr)
         return mode;
-    const Signal* trigger = FindSignal(scopeData->triggerSelector);
+    const scope_user_data::Signal* trigger = FindSignal(scopeData->triggerSelector);
     if (trigger == nullptr || trigger->parameterId == 0)
         return mode;
     switch (Descriptor(trigger->parameterId).binding.wireType) {
@@ -311,7 +317,7 @@ int32_t CScopeUserData::GetRawValue(uint32_t id, uint32_t& value, const UnitScal
         value = s.traceMode;
         return 0;
     case kTriggerParameter: {
-        const Signal* trigger = FindSignal(s.triggerSelector);
+        const scope_user_data::Signal* trigger = FindSignal(s.triggerSelector);
         value = trigger != nullptr ? trigger->parameterId : 0;
         return 0;
     }
@@ -386,12 +392,14 @@ int32_t CScopeUserData::SetDoubleValue(uint32_t id, double value, const UnitScal
 {
     if (id != kTriggerLevel || scopeData == nullptr || !std::isfinite(value))
         return 1;
-    const Signal* trigger = FindSignal(scopeData->triggerSelector);
+    const scope_user_data::Signal* trigger = FindSignal(scopeData->triggerSelector);
     const ParameterEntry entry = ResolvedDescriptor(trigger != nullptr ? trigger->parameterId : 0);
     const UnitScalingTable::UnitEntry& unit = units.Unit(entry.binding.unitClass);
     const double s = entry.binding.scale;
-    const double raw =
-        ((value - Second(unit.pairs[1])) * First(unit.pairs[1]) * First(unit.pairs[0]) - Second(unit.pairs[0])) / s;
+    const double raw = ((value - scope_user_data::Second(unit.pairs[1])) * scope_user_data::First(unit.pairs[1]) *
+                            scope_user_data::First(unit.pairs[0]) -
+                        scope_user_data::Second(unit.pairs[0])) /
+                       s;
     if (std::isnan(raw))
         return 1;
     // Saturated to the signed 32-bit range, as packing does.
@@ -405,7 +413,7 @@ int32_t CScopeUserData::GetDoubleValue(uint32_t id, double& value, const UnitSca
 {
     if (id != kTriggerLevel || scopeData == nullptr)
         return 1;
-    const Signal* trigger = FindSignal(scopeData->triggerSelector);
+    const scope_user_data::Signal* trigger = FindSignal(scopeData->triggerSelector);
     const ParameterEntry entry = ResolvedDescriptor(trigger != nullptr ? trigger->parameterId : 0);
     value = ToUserUnits(static_cast<double>(scopeData->triggerThreshold), entry.binding.scale,
                         units.Unit(entry.binding.unitClass));
@@ -451,8 +459,8 @@ std::size_t CScopeUserData::GetScaledTraceData(int32_t traceDepth, double* out)
             c.scale = entry.binding.scale;
             const UnitScalingTable::UnitEntry& unit = units.Unit(entry.binding.unitClass);
             for (std::size_t p = 0; p < 3; ++p) {
-                c.factors[2 * p] = First(unit.pairs[p]);
-                c.factors[2 * p + 1] = Second(unit.pairs[p]);
+                c.factors[2 * p] = scope_user_data::First(unit.pairs[p]);
+                c.factors[2 * p + 1] = scope_user_data::Second(unit.pairs[p]);
             }
             channels.push_back(c);
         }
@@ -465,7 +473,7 @@ std::size_t CScopeUserData::GetScaledTraceData(int32_t traceDepth, double* out)
         return 0;
     std::size_t rowBytes = 0;
     for (const Channel& c : channels)
-        rowBytes += IsDoubleWidth(c.wireType) ? 4 : 2;
+        rowBytes += scope_user_data::IsDoubleWidth(c.wireType) ? 4 : 2;
     const std::size_t rows = static_cast<std::size_t>(traceDepth);
     // Only the bytes present are taken (at most a row size times the
     // depth); the rest of the rows converts from zeros without being held.

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace sequence_download_address {
 
 using B = CSequenceDownloadAddress;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace sequence_download_address
 }  // namespace
 
-CSequenceDownloadAddress::CSequenceDownloadAddress() : CParameterData(kTables) {}
+CSequenceDownloadAddress::CSequenceDownloadAddress() : CParameterData(sequence_download_address::kTables) {}

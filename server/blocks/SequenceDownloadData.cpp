@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace sequence_download_data {
 
 using B = CSequenceDownloadData;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace sequence_download_data
 }  // namespace
 
-CSequenceDownloadData::CSequenceDownloadData() : CParameterData(kTables) {}
+CSequenceDownloadData::CSequenceDownloadData() : CParameterData(sequence_download_data::kTables) {}

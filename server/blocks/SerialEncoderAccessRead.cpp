@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace serial_encoder_access_read {
 
 using B = CSerialEncoderAccessRead;
 
@@ -47,9 +48,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace serial_encoder_access_read
 }  // namespace
 
-CSerialEncoderAccessRead::CSerialEncoderAccessRead() : CParameterData(kTables) {}
+CSerialEncoderAccessRead::CSerialEncoderAccessRead() : CParameterData(serial_encoder_access_read::kTables) {}
 
 std::size_t CSerialEncoderAccessRead::GetReadWords(uint16_t* words, std::size_t count) const
 {

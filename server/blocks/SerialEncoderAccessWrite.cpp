@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace serial_encoder_access_write {
 
 using B = CSerialEncoderAccessWrite;
 
@@ -33,6 +34,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace serial_encoder_access_write
 }  // namespace
 
-CSerialEncoderAccessWrite::CSerialEncoderAccessWrite() : CParameterData(kTables) {}
+CSerialEncoderAccessWrite::CSerialEncoderAccessWrite() : CParameterData(serial_encoder_access_write::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace sin_cos_encoder {
 
 using B = CSinCosEncoder;
 
@@ -41,6 +42,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace sin_cos_encoder
 }  // namespace
 
-CSinCosEncoder::CSinCosEncoder() : CParameterData(kTables) {}
+CSinCosEncoder::CSinCosEncoder() : CParameterData(sin_cos_encoder::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace status_data {
 
 using B = CStatusData;
 
@@ -35,6 +36,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace status_data
 }  // namespace
 
-CStatusData::CStatusData() : CParameterData(kTables) {}
+CStatusData::CStatusData() : CParameterData(status_data::kTables) {}

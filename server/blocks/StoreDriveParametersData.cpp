@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace store_drive_parameters_data {
 
 using B = CStoreDriveParametersData;
 
@@ -31,9 +32,10 @@ void AppendWord(ByteList& image, uint32_t word)
     image.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
 }
 
+}  // namespace store_drive_parameters_data
 }  // namespace
 
-CStoreDriveParametersData::CStoreDriveParametersData() : CParameterData(kTables) {}
+CStoreDriveParametersData::CStoreDriveParametersData() : CParameterData(store_drive_parameters_data::kTables) {}
 
 uint32_t CStoreDriveParametersData::TakeCountdownWord()
 {
@@ -79,19 +81,19 @@ void CStoreDriveParametersData::PackField(ByteList& image, const ParameterBindin
             word = commandQueue.items.front();
             commandQueue.items.pop_front();
         }
-        AppendWord(image, word);
+        store_drive_parameters_data::AppendWord(image, word);
         break;
     }
     case wire::kU16: {
         const bool moved = countdown == 0 && !commandQueue.items.empty();
-        AppendWord(image, TakeCountdownWord());
+        store_drive_parameters_data::AppendWord(image, TakeCountdownWord());
         if (!moved && countdown != 0)
             --countdown;
         break;
     }
     case wire::kU32:
-        AppendWord(image, guardWord & 0xFFFF);
-        AppendWord(image, guardWord >> 16);
+        store_drive_parameters_data::AppendWord(image, guardWord & 0xFFFF);
+        store_drive_parameters_data::AppendWord(image, guardWord >> 16);
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace stored_motor_data {
 
 using B = CStoredMotorData;
 
@@ -135,9 +136,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .hasDefaults = true,
 });
 
+}  // namespace stored_motor_data
 }  // namespace
 
-CStoredMotorData::CStoredMotorData() : CParameterData(kTables)
+CStoredMotorData::CStoredMotorData() : CParameterData(stored_motor_data::kTables)
 {
     SetDefaults(0, 0, 0);
 }
@@ -167,6 +169,7 @@ void CStoredMotorData::SetDefaults(uint32_t, uint32_t, uint32_t)
 }
 
 namespace {
+namespace stored_motor_data {
 
 // A value that is not a number becomes -1 in the member as well.
 float Repaired(float& member)
@@ -176,19 +179,20 @@ float Repaired(float& member)
     return member;
 }
 
+}  // namespace stored_motor_data
 }  // namespace
 
 float CStoredMotorData::GetMaximumCurrent()
 {
-    return Repaired(motorMaximumCurrent);
+    return stored_motor_data::Repaired(motorMaximumCurrent);
 }
 
 float CStoredMotorData::GetContinuousRatedCurrent()
 {
-    return Repaired(motorContinuousRatedCurrent);
+    return stored_motor_data::Repaired(motorContinuousRatedCurrent);
 }
 
 float CStoredMotorData::GetMaximumSpeed()
 {
-    return Repaired(motorMaximumSpeed);
+    return stored_motor_data::Repaired(motorMaximumSpeed);
 }

@@ -5,6 +5,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace stored_motor_data2 {
 
 using B = CStoredMotorData2;
 
@@ -327,9 +328,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .hasDefaults = true,
 });
 
+}  // namespace stored_motor_data2
 }  // namespace
 
-CStoredMotorData2::CStoredMotorData2() : CParameterData(kTables)
+CStoredMotorData2::CStoredMotorData2() : CParameterData(stored_motor_data2::kTables)
 {
     acceptedCharacters = {0xB7, 0xB2, 0xB3, 0xB0};
     SetDefaults(0, 0, 0);

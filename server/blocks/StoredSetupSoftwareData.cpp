@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace stored_setup_software_data {
 
 using B = CStoredSetupSoftwareData;
 
@@ -193,9 +194,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .hasDefaults = true,
 });
 
+}  // namespace stored_setup_software_data
 }  // namespace
 
-CStoredSetupSoftwareData::CStoredSetupSoftwareData() : CParameterData(kTables)
+CStoredSetupSoftwareData::CStoredSetupSoftwareData() : CParameterData(stored_setup_software_data::kTables)
 {
     SetDefaults(0, 0, 0);
 }

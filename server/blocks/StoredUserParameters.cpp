@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace stored_user_parameters {
 
 using B = CStoredUserParameters;
 
@@ -76,9 +77,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .hasDefaults = true,
 });
 
+}  // namespace stored_user_parameters
 }  // namespace
 
-CStoredUserParameters::CStoredUserParameters() : CParameterData(kTables) {}
+CStoredUserParameters::CStoredUserParameters() : CParameterData(stored_user_parameters::kTables) {}
 
 void CStoredUserParameters::SetDefaults(uint32_t, uint32_t, uint32_t)
 {

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace stored_user_units {
 
 using B = CStoredUserUnits;
 
@@ -255,9 +256,10 @@ constexpr LabelUnit kLabelUnits[] = {
     {"m", 0x101},   {"in", 0x606}, {"ft", 0x505}, {"cnt", 0x101},
 };
 
+}  // namespace stored_user_units
 }  // namespace
 
-CStoredUserUnits::CStoredUserUnits() : CParameterData(kTables)
+CStoredUserUnits::CStoredUserUnits() : CParameterData(stored_user_units::kTables)
 {
     SetDefaults(0, 0, 0);
 }
@@ -334,7 +336,7 @@ int32_t CStoredUserUnits::NormalizeUnits(uint32_t feedbackSource, uint32_t coord
     userPositionPreScaling = userVelocityPreScaling = 1.0;
     userPositionScaleFactor = userVelocityScaleFactor = 1.0;
     if (feedbackSource == 18) {
-        for (const LabelUnit& candidate : kLabelUnits) {
+        for (const stored_user_units::LabelUnit& candidate : stored_user_units::kLabelUnits) {
             if (auxLabel.find(candidate.token) != std::string::npos) {
                 userPositionUnit = candidate.unit;
                 break;

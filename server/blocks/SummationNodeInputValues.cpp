@@ -3,6 +3,7 @@
 #include "server/blocks/ArrayMembers.h"
 
 namespace {
+namespace summation_node_input_values {
 
 using B = CSummationNodeInputValues;
 
@@ -21,6 +22,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace summation_node_input_values
 }  // namespace
 
-CSummationNodeInputValues::CSummationNodeInputValues() : CParameterData(kTables) {}
+CSummationNodeInputValues::CSummationNodeInputValues() : CParameterData(summation_node_input_values::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace tpdo_timer_parameters {
 
 using B = CTpdoTimerParameters;
 
@@ -46,6 +47,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .usesFamilyLevels = 1,
 });
 
+}  // namespace tpdo_timer_parameters
 }  // namespace
 
-CTpdoTimerParameters::CTpdoTimerParameters() : CParameterData(kTables) {}
+CTpdoTimerParameters::CTpdoTimerParameters() : CParameterData(tpdo_timer_parameters::kTables) {}

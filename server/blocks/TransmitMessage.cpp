@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace transmit_message {
 
 using B = CTransmitMessage;
 
@@ -22,9 +23,10 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace transmit_message
 }  // namespace
 
-CTransmitMessage::CTransmitMessage() : CParameterData(kTables) {}
+CTransmitMessage::CTransmitMessage() : CParameterData(transmit_message::kTables) {}
 
 int32_t CTransmitMessage::GetExpectedReplyLength() const
 {

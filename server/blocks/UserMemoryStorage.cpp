@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace user_memory_storage {
 
 using B = CUserMemoryStorage;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace user_memory_storage
 }  // namespace
 
-CUserMemoryStorage::CUserMemoryStorage() : CParameterData(kTables) {}
+CUserMemoryStorage::CUserMemoryStorage() : CParameterData(user_memory_storage::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace user_memory_storage_address {
 
 using B = CUserMemoryStorageAddress;
 
@@ -24,6 +25,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace user_memory_storage_address
 }  // namespace
 
-CUserMemoryStorageAddress::CUserMemoryStorageAddress() : CParameterData(kTables) {}
+CUserMemoryStorageAddress::CUserMemoryStorageAddress() : CParameterData(user_memory_storage_address::kTables) {}

@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace velocity_indication_data {
 
 using B = CVelocityIndicationData;
 
@@ -49,6 +50,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace velocity_indication_data
 }  // namespace
 
-CVelocityIndicationData::CVelocityIndicationData() : CParameterData(kTables) {}
+CVelocityIndicationData::CVelocityIndicationData() : CParameterData(velocity_indication_data::kTables) {}

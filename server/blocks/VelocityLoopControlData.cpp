@@ -4,6 +4,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace velocity_loop_control_data {
 
 using B = CVelocityLoopControlData;
 
@@ -84,6 +85,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace velocity_loop_control_data
 }  // namespace
 
-CVelocityLoopControlData::CVelocityLoopControlData() : CParameterData(kTables) {}
+CVelocityLoopControlData::CVelocityLoopControlData() : CParameterData(velocity_loop_control_data::kTables) {}

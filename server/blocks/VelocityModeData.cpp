@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace velocity_mode_data {
 
 using B = CVelocityModeData;
 
@@ -43,6 +44,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace velocity_mode_data
 }  // namespace
 
-CVelocityModeData::CVelocityModeData() : CParameterData(kTables) {}
+CVelocityModeData::CVelocityModeData() : CParameterData(velocity_mode_data::kTables) {}

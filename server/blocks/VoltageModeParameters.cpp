@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace voltage_mode_parameters {
 
 using B = CVoltageModeParameters;
 
@@ -37,6 +38,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace voltage_mode_parameters
 }  // namespace
 
-CVoltageModeParameters::CVoltageModeParameters() : CParameterData(kTables) {}
+CVoltageModeParameters::CVoltageModeParameters() : CParameterData(voltage_mode_parameters::kTables) {}

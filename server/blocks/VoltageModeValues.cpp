@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace voltage_mode_values {
 
 using B = CVoltageModeValues;
 
@@ -22,6 +23,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace voltage_mode_values
 }  // namespace
 
-CVoltageModeValues::CVoltageModeValues() : CParameterData(kTables) {}
+CVoltageModeValues::CVoltageModeValues() : CParameterData(voltage_mode_values::kTables) {}

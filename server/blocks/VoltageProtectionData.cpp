@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace voltage_protection_data {
 
 using B = CVoltageProtectionData;
 
@@ -39,6 +40,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace voltage_protection_data
 }  // namespace
 
-CVoltageProtectionData::CVoltageProtectionData() : CParameterData(kTables) {}
+CVoltageProtectionData::CVoltageProtectionData() : CParameterData(voltage_protection_data::kTables) {}

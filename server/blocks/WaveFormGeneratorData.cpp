@@ -3,6 +3,7 @@
 #include "server/params/ParameterTables.h"
 
 namespace {
+namespace wave_form_generator_data {
 
 using B = CWaveFormGeneratorData;
 
@@ -50,6 +51,7 @@ constexpr BlockTables kTables = DeclareBlock({
     .levels = kLevels,
 });
 
+}  // namespace wave_form_generator_data
 }  // namespace
 
-CWaveFormGeneratorData::CWaveFormGeneratorData() : CParameterData(kTables) {}
+CWaveFormGeneratorData::CWaveFormGeneratorData() : CParameterData(wave_form_generator_data::kTables) {}

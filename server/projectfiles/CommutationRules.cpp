@@ -16,6 +16,7 @@
 #include "server/projectfiles/RuleBlocks.h"
 
 namespace {
+namespace commutation_rules {
 
 constexpr uint32_t kHallAngle8Id = 0xB0018;
 constexpr double kUnitsPerDegree = 182.04444;
@@ -166,26 +167,28 @@ bool HasCommutationMode(IKdfProjectStore& store)
     return HasDataSize(store, CCommutationParameters::kCommutationModeId);
 }
 
+}  // namespace commutation_rules
 }  // namespace
 
 int32_t ValidateCommutation(IKdfProjectStore& store, std::string& messages)
 {
-    const bool motorType = HasMotorType(store);
+    const bool motorType = commutation_rules::HasMotorType(store);
     CRuleGroupText group(messages, motorType ? "Commutation Section" : "Current Section");
-    const HallTable table = HallSource(store);
-    if (table.mask != nullptr && !HallTableHolds(store, table))
+    const commutation_rules::HallTable table = commutation_rules::HallSource(store);
+    if (table.mask != nullptr && !commutation_rules::HallTableHolds(store, table))
         group.Line("%s", "Valid Hall Mask does not coincide with the Hall angles.\n");
     if (motorType) {
         if (const CCurrentLoopControlData* loop = rule_blocks::CurrentLoop(store)) {
-            const Feedback f = MotorFeedback(store);
-            if (!CombinationValid(f, loop->motorType, loop->synchronizationMode))
+            const commutation_rules::Feedback f = commutation_rules::MotorFeedback(store);
+            if (!commutation_rules::CombinationValid(f, loop->motorType, loop->synchronizationMode))
                 group.Line("The Combination of %s-%s-%s: Motor Type (%d) and Synchronization Mode (%d) is not valid.\n",
                            f.halls ? "Halls" : "No Halls", f.encoder ? "Encoder" : "No Encoder",
                            f.index ? "Index" : "No Index", static_cast<int>(loop->motorType),
                            static_cast<int>(loop->synchronizationMode));
         }
-    } else if (const CCommutationParameters* c = HasCommutationMode(store) ? Commutation(store) : nullptr) {
-        if (!CommutationModeValid(c->commutationMode, c->synchronizationMode))
+    } else if (const CCommutationParameters* c =
+                   commutation_rules::HasCommutationMode(store) ? commutation_rules::Commutation(store) : nullptr) {
+        if (!commutation_rules::CommutationModeValid(c->commutationMode, c->synchronizationMode))
             group.Line("The Combination of Commutation Mode (%d) and Synchronization Mode (%d) is not valid.\n",
                        static_cast<int>(c->commutationMode), static_cast<int>(c->synchronizationMode));
     }
@@ -194,20 +197,22 @@ int32_t ValidateCommutation(IKdfProjectStore& store, std::string& messages)
 
 void CorrectCommutation(IKdfProjectStore& store)
 {
-    const HallTable table = HallSource(store);
-    if (table.mask != nullptr && !HallTableHolds(store, table)) {
+    const commutation_rules::HallTable table = commutation_rules::HallSource(store);
+    if (table.mask != nullptr && !commutation_rules::HallTableHolds(store, table)) {
         constexpr uint32_t kFixedAngles[7] = {0, 0, 0x2AAA, 0x5555, 0x7FFF, 0xAAAA, 0xD555};
         std::copy(std::begin(kFixedAngles), std::end(kFixedAngles), table.angles);
         *table.mask = 0x7C;
     }
-    if (HasMotorType(store)) {
+    if (commutation_rules::HasMotorType(store)) {
         if (CCurrentLoopControlData* loop = rule_blocks::CurrentLoop(store))
-            if (!CombinationValid(MotorFeedback(store), loop->motorType, loop->synchronizationMode)) {
+            if (!commutation_rules::CombinationValid(commutation_rules::MotorFeedback(store), loop->motorType,
+                                                     loop->synchronizationMode)) {
                 loop->motorType = 3;
                 loop->synchronizationMode = 8;
             }
-    } else if (CCommutationParameters* c = HasCommutationMode(store) ? Commutation(store) : nullptr) {
-        if (!CommutationModeValid(c->commutationMode, c->synchronizationMode)) {
+    } else if (CCommutationParameters* c =
+                   commutation_rules::HasCommutationMode(store) ? commutation_rules::Commutation(store) : nullptr) {
+        if (!commutation_rules::CommutationModeValid(c->commutationMode, c->synchronizationMode)) {
             c->packedCommutationMode = 0;
             c->currentLoopSynchronizationMode = 1;
         }

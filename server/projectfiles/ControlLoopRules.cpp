@@ -14,6 +14,7 @@
 #include "server/projectfiles/RuleBlocks.h"
 
 namespace {
+namespace control_loop_rules {
 
 constexpr uint32_t kConfigurationBase = 0x2F0000;
 
@@ -291,6 +292,7 @@ void WriteMissingInputDefault(IKdfProjectStore& store, const Sources& s, int sta
     }
 }
 
+}  // namespace control_loop_rules
 }  // namespace
 
 int32_t ValidateControlLoopsConfiguration(IKdfProjectStore& store, std::string& messages)
@@ -298,38 +300,39 @@ int32_t ValidateControlLoopsConfiguration(IKdfProjectStore& store, std::string& 
     CRuleGroupText group(messages, "Control Loops Configuration Section");
     if (rule_blocks::DriveConfiguration(store) == nullptr)
         return group.Result();
-    const Sources s = RuleSources(store);
-    for (int w = 0; w < kStageCount; ++w) {
+    const control_loop_rules::Sources s = control_loop_rules::RuleSources(store);
+    for (int w = 0; w < control_loop_rules::kStageCount; ++w) {
         const int32_t code = s.code[w];
-        if (w < kDeadband && code != 0 && code != 27) {
-            for (int later = w + 1; later < kStageCount; ++later) {
+        if (w < control_loop_rules::kDeadband && code != 0 && code != 27) {
+            for (int later = w + 1; later < control_loop_rules::kStageCount; ++later) {
                 if (s.code[later] == code) {
                     group.Line("%s assignment matches %s assignment.  Please verify all source assignments.\n",
-                               kStages[w].name, kStages[later].name);
+                               control_loop_rules::kStages[w].name, control_loop_rules::kStages[later].name);
                     break;
                 }
             }
         }
         if (s.Unavailable(code))
-            group.Line("%s is assigned an unavailable analog input(%d).\n", kStages[w].name, code - 19);
+            group.Line("%s is assigned an unavailable analog input(%d).\n", control_loop_rules::kStages[w].name,
+                       code - 19);
 
         uint32_t visited = 0;
         int stage = w;
-        for (int step = 0; step < kMaximumSteps; ++step) {
+        for (int step = 0; step < control_loop_rules::kMaximumSteps; ++step) {
             const int32_t c = s.code[stage];
-            const Step next = RuleStep(s, stage, c, visited == 0);
-            if (next == Step::kAccept)
+            const control_loop_rules::Step next = control_loop_rules::RuleStep(s, stage, c, visited == 0);
+            if (next == control_loop_rules::Step::kAccept)
                 break;
-            if ((CycleTestBits(stage) & visited) != 0) {
+            if ((control_loop_rules::CycleTestBits(stage) & visited) != 0) {
                 group.Line("%s", "The Command Flow's logic is false.\n");
                 break;
             }
-            if (next == Step::kReject) {
-                group.Line(kStages[stage].invalidLine, c);
+            if (next == control_loop_rules::Step::kReject) {
+                group.Line(control_loop_rules::kStages[stage].invalidLine, c);
                 break;
             }
-            visited |= kStages[stage].visitedBit;
-            stage = FlowTarget(c);
+            visited |= control_loop_rules::kStages[stage].visitedBit;
+            stage = control_loop_rules::FlowTarget(c);
         }
     }
     if (s.fluxReference != 1 && s.fluxReference != 31)
@@ -343,36 +346,37 @@ void CorrectControlLoopsConfiguration(IKdfProjectStore& store)
         return;
     // The stored members, whatever the layout, read once: every test below
     // looks at these copies, every write goes to the block.
-    Sources s;
-    ReadCommon(store, s);
-    for (int w = 0; w < kStageCount; ++w)
-        s.code[w] = Read(store, kStages[w].code);
+    control_loop_rules::Sources s;
+    control_loop_rules::ReadCommon(store, s);
+    for (int w = 0; w < control_loop_rules::kStageCount; ++w)
+        s.code[w] = control_loop_rules::Read(store, control_loop_rules::kStages[w].code);
 
-    for (int w = 0; w < kDeadband; ++w) {
+    for (int w = 0; w < control_loop_rules::kDeadband; ++w) {
         if (s.Unavailable(s.code[w]))
-            WriteMissingInputDefault(store, s, w);
+            control_loop_rules::WriteMissingInputDefault(store, s, w);
         uint32_t visited = 0;
         int stage = w;
-        for (int step = 0; step < kMaximumSteps; ++step) {
+        for (int step = 0; step < control_loop_rules::kMaximumSteps; ++step) {
             const int32_t c = s.code[stage];
-            const Step next = CorrectionStep(s, stage, c, visited == 0);
-            if (next == Step::kAccept)
+            const control_loop_rules::Step next = control_loop_rules::CorrectionStep(s, stage, c, visited == 0);
+            if (next == control_loop_rules::Step::kAccept)
                 break;
-            if ((CycleTestBits(stage) & visited) != 0) {
-                ResetCommandFlow(store, 27);
-                if (IsBiquad(stage))
-                    Write(store, stage, 0);
-                break;
-            }
-            if (next == Step::kReject) {
-                WriteInvalidDefault(store, stage);
+            if ((control_loop_rules::CycleTestBits(stage) & visited) != 0) {
+                control_loop_rules::ResetCommandFlow(store, 27);
+                if (control_loop_rules::IsBiquad(stage))
+                    control_loop_rules::Write(store, stage, 0);
                 break;
             }
-            visited |= kStages[stage].visitedBit;
-            stage = FlowTarget(c);
+            if (next == control_loop_rules::Step::kReject) {
+                control_loop_rules::WriteInvalidDefault(store, stage);
+                break;
+            }
+            visited |= control_loop_rules::kStages[stage].visitedBit;
+            stage = control_loop_rules::FlowTarget(c);
         }
     }
     if (s.fluxReference != 1 && s.fluxReference != 31)
         if (CDriveConfigurationData* block = rule_blocks::DriveConfiguration(store))
-            block->SetRawValue(kConfigurationBase + kFluxReferenceCode, 31, store.UnitScaling());
+            block->SetRawValue(control_loop_rules::kConfigurationBase + control_loop_rules::kFluxReferenceCode, 31,
+                               store.UnitScaling());
 }

@@ -18,6 +18,7 @@
 #include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
+namespace dcf_export {
 
 // The waveform generator's values are never exported.
 constexpr uint32_t kWaveformGeneratorBlock = 0x2E;
@@ -486,6 +487,7 @@ void WriteDcfObjectLists(std::string& out, const DcfObjectDictionary& mandatory,
     WriteDcfGroup(context, out, manufacturer, "[ManufacturerObjects]");
 }
 
+}  // namespace dcf_export
 }  // namespace
 
 std::string DcfDateText(const std::tm& localTime)
@@ -527,13 +529,14 @@ ProjectResult ExportDcfFile(IDcfExportSource& store, const std::string& fileName
         DcfObjectDictionary mandatory;
         DcfObjectDictionary optional;
         DcfObjectDictionary manufacturer;
-        DcfContext context{store, store.UnitScaling(), {}};
+        dcf_export::DcfContext context{store, store.UnitScaling(), {}};
         FirmwareFeatureTable table;
         BuildFirmwareFeatureTable(table);
         const std::string version = store.CurrentVersionText();
         for (uint32_t index = 0; index < store.BlockSlotCount(); ++index) {
             CParameterData* block = store.BlockAt(index);
-            if (block == nullptr || index == kWaveformGeneratorBlock || block->ReadEntryId() != block->WriteEntryId())
+            if (block == nullptr || index == dcf_export::kWaveformGeneratorBlock ||
+                block->ReadEntryId() != block->WriteEntryId())
                 continue;
             if (block->GetPackedSize(block->WriteEntryId(), context.units) != block->GetDataSize(block->ReadEntryId()))
                 continue;
@@ -547,8 +550,8 @@ ProjectResult ExportDcfFile(IDcfExportSource& store, const std::string& fileName
             for (const auto& [id, entry] : block->Entries())
                 context.owners.emplace(&entry, block);
         }
-        WriteDcfFixedSections(text, store, fileName, localTime, ListedObjects(mandatory));
-        WriteDcfObjectLists(text, mandatory, optional, manufacturer, context);
+        dcf_export::WriteDcfFixedSections(text, store, fileName, localTime, dcf_export::ListedObjects(mandatory));
+        dcf_export::WriteDcfObjectLists(text, mandatory, optional, manufacturer, context);
     }
     const std::string failure = ReplaceProjectFile(fileName, text);
     if (!failure.empty())

@@ -21,6 +21,7 @@
 #include "server/projectfiles/ProjectRules.h"
 
 namespace {
+namespace kdf_project_reader {
 
 // The interval the communication thread uses when a project names an
 // interface but not all of its library settings.
@@ -167,11 +168,12 @@ void ClearProjectVersionWords(IKdfProjectStore& store)
     }
 }
 
+}  // namespace kdf_project_reader
 }  // namespace
 
 void ParseConfigVersionNumbers(IKdfProjectStore& store, const std::string& text)
 {
-    if (HasLetter(text))
+    if (kdf_project_reader::HasLetter(text))
         return;
     uint32_t numbers[4] = {};
     std::size_t start = 0;
@@ -182,7 +184,7 @@ void ParseConfigVersionNumbers(IKdfProjectStore& store, const std::string& text)
         const std::string part = text.substr(start, blank - start);
         if (part.empty() || part.find_first_of("0123456789") == std::string::npos)
             return;
-        numbers[i] = Decimal(part);
+        numbers[i] = kdf_project_reader::Decimal(part);
         start = blank + 1;
     }
     if (auto* firmware = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock)) {
@@ -197,13 +199,13 @@ bool ReadKdfProject(std::string& messages, IKdfProjectStore& store, const CProje
                     const std::string& currentVersionText, KdfHeaderReading& reading)
 {
     bool known = true;
-    ReadVersion(messages, store, file, currentVersionText, known);
+    kdf_project_reader::ReadVersion(messages, store, file, currentVersionText, known);
     if (!known)
         return false;
-    ReadHeader(messages, file, reading.header);
-    ReadAutoCommutation(messages, store, file);
-    ReadFirmwareTexts(messages, store, file);
-    ReadLibrarySettings(file, reading);
+    kdf_project_reader::ReadHeader(messages, file, reading.header);
+    kdf_project_reader::ReadAutoCommutation(messages, store, file);
+    kdf_project_reader::ReadFirmwareTexts(messages, store, file);
+    kdf_project_reader::ReadLibrarySettings(file, reading);
     if (reading.librarySettings)
         store.SetLibrarySettings(*reading.librarySettings);
     return true;
@@ -243,12 +245,12 @@ ProjectResult OpenKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
     messages += file.LoadMessages();
 
     std::unique_ptr<IKdfProjectStore> copy = store.CloneForProject();
-    ClearProjectVersionWords(*copy);
+    kdf_project_reader::ClearProjectVersionWords(*copy);
     KdfHeaderReading reading;
     if (ReadKdfProject(messages, *copy, file, copy->GetCurrentVersionText(), reading)) {
         ReadKdfBlockSections(messages, *copy, file);
         ValidateDriveConfigurationSection(*copy, reading.header, messages);
-        MoveHeaderIntoBlocks(*copy, reading.header);
+        kdf_project_reader::MoveHeaderIntoBlocks(*copy, reading.header);
         if (messages.empty())
             ValidateProject(*copy, messages);
     }

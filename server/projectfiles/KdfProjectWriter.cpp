@@ -12,6 +12,7 @@
 #include "server/projectfiles/ProjectRules.h"
 
 namespace {
+namespace kdf_project_writer {
 
 // Firmware release numbers above this keep the record's trailing byte in
 // "Ctn_Data"; older ones expect a check byte there.
@@ -29,6 +30,7 @@ std::string VersionText(std::string text)
     return text;
 }
 
+}  // namespace kdf_project_writer
 }  // namespace
 
 std::string TakeProjectVersion(IKdfProjectStore& store, int32_t checkForUpdate)
@@ -75,25 +77,25 @@ bool WriteKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
     set(section, kdf::kConfigVersionKey, project);
     const KdfProjectHeader ratings = PowerBoardRatings(power);
     for (const kdf::RatingKey& rating : kdf::kRatingKeys)
-        set(section, rating.key, Unsigned(ratings.*rating.field));
-    set(section, kdf::kShuntConfigurationKey, Unsigned(power.shuntConfiguration));
+        set(section, rating.key, kdf_project_writer::Unsigned(ratings.*rating.field));
+    set(section, kdf::kShuntConfigurationKey, kdf_project_writer::Unsigned(power.shuntConfiguration));
     set(section, kdf::kControlBoardKey, control.GetName());
     set(section, kdf::kPowerBoardKey, power.GetName());
 
     AutoCommutationBytes record = store.GetAutoCommutation();
-    if (firmware.releaseNumber <= kLastReleaseWithCheckByte)
+    if (firmware.releaseNumber <= kdf_project_writer::kLastReleaseWithCheckByte)
         record.back() = static_cast<uint8_t>(std::accumulate(record.begin(), record.end() - 1, 0u));
     stored = file.SetByteArray(kdf::kAdditionalDataSection, kdf::kCtnDataKey,
                                std::vector<uint8_t>(record.begin(), record.end())) &&
              stored;
 
     section = kdf::kFirmwareSection;
-    set(section, "Bootloader", VersionText(firmware.GetBootLoaderVersion()));
-    set(section, "FPGA", VersionText(firmware.GetFpgaVersion()));
-    set(section, "Main", VersionText(firmware.GetFirmwareVersion()));
+    set(section, "Bootloader", kdf_project_writer::VersionText(firmware.GetBootLoaderVersion()));
+    set(section, "FPGA", kdf_project_writer::VersionText(firmware.GetFpgaVersion()));
+    set(section, "Main", kdf_project_writer::VersionText(firmware.GetFirmwareVersion()));
     set(section, "MicroBlaze", firmware.GetMicroBlazeVersion());
-    set(section, "Motion Engine Version", Unsigned(firmware.motionEngineVersion));
-    set(section, "Motion Engine Program Page Size", Unsigned(firmware.motionEngineProgramPageSize));
+    set(section, "Motion Engine Version", kdf_project_writer::Unsigned(firmware.motionEngineVersion));
+    set(section, "Motion Engine Program Page Size", kdf_project_writer::Unsigned(firmware.motionEngineProgramPageSize));
     return stored;
 }
 

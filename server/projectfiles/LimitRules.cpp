@@ -158,6 +158,7 @@ int32_t ValidatePositionSection(IKdfProjectStore& store, std::string& messages)
 }
 
 namespace {
+namespace limit_rules {
 
 constexpr const char* kShuntLine =
     "Values for external power and resistance exceeded the power rating of the shunt device\n";
@@ -194,6 +195,7 @@ void CheckShunt(const CPowerBoardValues& power, const CVoltageProtectionData& vo
         group.Line("%s", kShuntLine);
 }
 
+}  // namespace limit_rules
 }  // namespace
 
 int32_t ValidateVoltageSection(IKdfProjectStore& store, std::string& messages)
@@ -218,6 +220,6 @@ int32_t ValidateVoltageSection(IKdfProjectStore& store, std::string& messages)
         group.Line("Under Voltage Limit(%u) can not exceed %0.0lf.\n", uvl, bov);
     if (uvl > ovl)
         group.Line("Under Voltage Limit(%u) can not exceed Over Voltage Limit (%u).\n", uvl, ovl);
-    CheckShunt(*power, *voltage, bov, group);
+    limit_rules::CheckShunt(*power, *voltage, bov, group);
     return group.Result();
 }

@@ -15,6 +15,7 @@ std::string ProjectFileFailure(const std::string& path, const char* what, int er
 }
 
 namespace {
+namespace project_file_replacement {
 
 // Whether the link at `path` (lstat gave `info`) may be followed: the
 // user's own link, or one in a folder nobody else may write. Another user's
@@ -69,6 +70,7 @@ std::string FinalTarget(const std::string& path, std::string& refusal)
     return {};
 }
 
+}  // namespace project_file_replacement
 }  // namespace
 
 std::string ReplaceProjectFile(const std::string& linkOrPath, std::string_view content)
@@ -76,7 +78,7 @@ std::string ReplaceProjectFile(const std::string& linkOrPath, std::string_view c
     // Saving over a symbolic link replaces the file it names, in that
     // file's folder; the link stays.
     std::string refusal;
-    const std::string path = FinalTarget(linkOrPath, refusal);
+    const std::string path = project_file_replacement::FinalTarget(linkOrPath, refusal);
     if (path.empty())
         return refusal.empty() ? ProjectFileFailure(linkOrPath, "written", errno) : refusal;
     // Distinct temporary names for saves that run at once.

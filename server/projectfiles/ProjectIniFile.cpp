@@ -11,6 +11,7 @@
 #include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
+namespace project_ini_file {
 
 // Banners around the sections a user must not edit. A line feed is written
 // as CR LF; the carriage return at the end of a begin banner and at the
@@ -56,6 +57,7 @@ int HexDigit(char c)
     return -1;
 }
 
+}  // namespace project_ini_file
 }  // namespace
 
 void CProjectIniFile::AppendWindowsText(std::string& out, std::string_view text)
@@ -169,10 +171,10 @@ bool CProjectIniFile::Load()
 bool CProjectIniFile::SetValue(std::string section, std::string key, std::string value)
 {
     // A name or key that would not read back as itself is refused.
-    if (section.empty() || HasAny(section, std::string_view("]\n\r\0", 4)))
+    if (section.empty() || project_ini_file::HasAny(section, std::string_view("]\n\r\0", 4)))
         return false;
-    if (key.empty() || HasAny(key, std::string_view("=\n\r\0", 4)) || key.front() == '[' || key.front() == ';' ||
-        key.back() == ' ')
+    if (key.empty() || project_ini_file::HasAny(key, std::string_view("=\n\r\0", 4)) || key.front() == '[' ||
+        key.front() == ';' || key.back() == ' ')
         return false;
     std::string line = key + "=" + EncodeProjectValue(value);
     if (line.size() > kMaxLineLength)
@@ -200,7 +202,7 @@ const CProjectIniFile::Section* CProjectIniFile::FindSection(const std::string& 
         return &found->second;
     if (ignoreCase)
         for (const auto& [other, section] : sections_)
-            if (EqualIgnoringCase(other, name))
+            if (project_ini_file::EqualIgnoringCase(other, name))
                 return &section;
     return nullptr;
 }
@@ -256,8 +258,8 @@ bool CProjectIniFile::GetByteArray(const std::string& section, const std::string
     for (std::size_t at = 0; at < pairsEnd && bytes.size() < count; at += 2) {
         // Like a base-16 conversion of at most two characters: it stops at
         // the first character that is not a digit.
-        const int high = HexDigit(value[at]);
-        const int low = HexDigit(value[at + 1]);
+        const int high = project_ini_file::HexDigit(value[at]);
+        const int low = project_ini_file::HexDigit(value[at + 1]);
         bytes.push_back(static_cast<uint8_t>(high < 0 ? 0 : low < 0 ? high : high * 16 + low));
     }
     return true;
@@ -286,11 +288,11 @@ bool CProjectIniFile::AddComment(const std::string& section, const std::string& 
 
 void CProjectIniFile::SaveWithBanners()
 {
-    AddComment("Powerboard Section", kReadOnlyBegin, false);
-    AddComment("Controlboard Section", kReadOnlyEnd, true);
+    AddComment("Powerboard Section", project_ini_file::kReadOnlyBegin, false);
+    AddComment("Controlboard Section", project_ini_file::kReadOnlyEnd, true);
     for (const char* internal : {"Functionality ID Values", "Additional Data"}) {
-        AddComment(internal, kInternalBegin, false);
-        AddComment(internal, kInternalEnd, true);
+        AddComment(internal, project_ini_file::kInternalBegin, false);
+        AddComment(internal, project_ini_file::kInternalEnd, true);
     }
 }
 

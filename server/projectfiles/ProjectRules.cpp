@@ -6,9 +6,11 @@
 #include "server/projectfiles/RuleBlocks.h"
 
 namespace {
+namespace project_rules {
 
 using Group = int32_t (*)(IKdfProjectStore&, std::string&);
 
+}  // namespace project_rules
 }  // namespace
 
 int32_t ValidateDriveConfigurationSection(IKdfProjectStore& store, const KdfProjectHeader& header,
@@ -89,7 +91,7 @@ void CorrectProjectValues(IKdfProjectStore& store)
     using Correction = void (*)(IKdfProjectStore&);
     // Each group runs on the values the earlier corrections left.
     const struct {
-        Group validate;
+        project_rules::Group validate;
         Correction correct;
     } pairs[] = {
         {ValidateVoltageSection, CorrectVoltageSection},

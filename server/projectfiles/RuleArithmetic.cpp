@@ -31,23 +31,25 @@ double RoundHundredths(double x)
 }
 
 namespace {
+namespace rule_arithmetic {
 
 CParameterData* BlockOfId(IKdfProjectStore& store, uint32_t id)
 {
     return store.BlockAt((id >> 16) & 0x7FF);
 }
 
+}  // namespace rule_arithmetic
 }  // namespace
 
 bool HasDataSize(IKdfProjectStore& store, uint32_t id)
 {
-    const CParameterData* block = BlockOfId(store, id);
+    const CParameterData* block = rule_arithmetic::BlockOfId(store, id);
     return block != nullptr && block->GetDataSize(id) != 0;
 }
 
 bool HasDriveIndex(IKdfProjectStore& store, uint32_t id)
 {
-    const CParameterData* block = BlockOfId(store, id);
+    const CParameterData* block = rule_arithmetic::BlockOfId(store, id);
     return block != nullptr && block->GetRequestInfo(id, true).address != 0;
 }
 

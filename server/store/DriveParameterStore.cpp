@@ -7,6 +7,7 @@
 #include <charconv>
 
 namespace {
+namespace drive_parameter_store {
 
 // Live stores, oldest first. GetCurrentStoreRequestDescriptor asks the last
 // one; a store leaves the list when it is destroyed, so the reference never
@@ -41,13 +42,14 @@ static_assert(std::size(kFaultHandlerPairs) == 39);
 
 constexpr char kDefaultOrvaneSettings[] = "-0 -COM1 -9600 -50 -20 -20 -c:\\";
 
+}  // namespace drive_parameter_store
 }  // namespace
 
 CDriveParameterStore::CDriveParameterStore()
 {
     projectConfiguration = DriveConfigurationHeader{};
     driveModeFlags.store(1);  // torque mode firmware until one is identified
-    orvaneSettings = kDefaultOrvaneSettings;
+    orvaneSettings = drive_parameter_store::kDefaultOrvaneSettings;
 
     // Scale cells the blocks write when their values arrive, and the values
     // conversions read.
@@ -217,14 +219,14 @@ CDriveParameterStore::CDriveParameterStore()
     };
     projectConfigurationWord = 0;
 
-    std::lock_guard guard(RegistryLock());
-    LiveStores().push_back(this);
+    std::lock_guard guard(drive_parameter_store::RegistryLock());
+    drive_parameter_store::LiveStores().push_back(this);
 }
 
 CDriveParameterStore::~CDriveParameterStore()
 {
-    std::lock_guard guard(RegistryLock());
-    auto& stores = LiveStores();
+    std::lock_guard guard(drive_parameter_store::RegistryLock());
+    auto& stores = drive_parameter_store::LiveStores();
     stores.erase(std::remove(stores.begin(), stores.end(), this), stores.end());
 }
 
@@ -241,8 +243,8 @@ std::unique_ptr<CDriveParameterStore> CDriveParameterStore::TakeProjectScratch(b
     }
     auto scratch = std::make_unique<CDriveParameterStore>();
     // A scratch store is never the module's current store: it serves no link.
-    std::lock_guard guard(RegistryLock());
-    auto& stores = LiveStores();
+    std::lock_guard guard(drive_parameter_store::RegistryLock());
+    auto& stores = drive_parameter_store::LiveStores();
     stores.erase(std::remove(stores.begin(), stores.end(), scratch.get()), stores.end());
     return scratch;
 }
@@ -261,8 +263,8 @@ ParameterEntry GetCurrentStoreRequestDescriptor(uint8_t operation, uint32_t id)
 {
     // The registry lock stays held, so the store cannot be destroyed while
     // it answers; no store operation takes the registry lock.
-    std::lock_guard guard(RegistryLock());
-    const auto& stores = LiveStores();
+    std::lock_guard guard(drive_parameter_store::RegistryLock());
+    const auto& stores = drive_parameter_store::LiveStores();
     return stores.empty() ? ParameterEntry{} : stores.back()->GetRequestDescriptor(operation, id);
 }
 
@@ -300,7 +302,7 @@ uint32_t CDriveParameterStore::PeekValue(uint32_t id)
 
 void CDriveParameterStore::ResetPairedFields()
 {
-    for (const auto& [delayId, actionId] : kFaultHandlerPairs) {
+    for (const auto& [delayId, actionId] : drive_parameter_store::kFaultHandlerPairs) {
         uint32_t& delay = faultHandlerDelayParamData.delays[delayId & 0xFFFF];
         if ((delay & 0x8000) == 0)
             continue;

@@ -9,6 +9,7 @@
 #include "server/store/DriveParameterStore.h"
 
 namespace {
+namespace drive_parameter_store_accessors {
 
 // What a typed access calls on its target, per value type. PreviousOf reads
 // the value a set compares with; it never consumes a queued value.
@@ -110,6 +111,7 @@ struct TextOps {
 // commands, not settings.
 constexpr uint32_t kStoreCommandClass = 0x000E;
 
+}  // namespace drive_parameter_store_accessors
 }  // namespace
 
 template <class Ops>
@@ -141,8 +143,8 @@ int32_t CDriveParameterStore::SetTyped(uint32_t id, const typename Ops::Value& v
             Ops::GetView(*target.view, id, previous, units);
             result = Ops::SetView(*target.view, id, value, units);
         } else {
-            if constexpr (std::is_same_v<Ops, IntOps>) {
-                if ((id >> 16) == kStoreCommandClass)
+            if constexpr (std::is_same_v<Ops, drive_parameter_store_accessors::IntOps>) {
+                if ((id >> 16) == drive_parameter_store_accessors::kStoreCommandClass)
                     previous = value;
                 else
                     Ops::PreviousOf(*target.block, id, previous);
@@ -189,51 +191,57 @@ void CDriveParameterStore::MarkParameterSetsChanged()
     driveSignatureParameters.axisParametersSignature = 1;
 }
 
-int32_t CDriveParameterStore::GetParameterValueInt(uint32_t id, int32_t& value) { return GetTyped<IntOps>(id, value); }
-int32_t CDriveParameterStore::SetParameterValueInt(uint32_t id, int32_t value) { return SetTyped<IntOps>(id, value); }
+int32_t CDriveParameterStore::GetParameterValueInt(uint32_t id, int32_t& value)
+{
+    return GetTyped<drive_parameter_store_accessors::IntOps>(id, value);
+}
+int32_t CDriveParameterStore::SetParameterValueInt(uint32_t id, int32_t value)
+{
+    return SetTyped<drive_parameter_store_accessors::IntOps>(id, value);
+}
 
 int32_t CDriveParameterStore::GetParameterValueFloat(uint32_t id, float& value)
 {
-    return GetTyped<FloatOps>(id, value);
+    return GetTyped<drive_parameter_store_accessors::FloatOps>(id, value);
 }
 
 int32_t CDriveParameterStore::SetParameterValueFloat(uint32_t id, float value)
 {
-    return SetTyped<FloatOps>(id, value);
+    return SetTyped<drive_parameter_store_accessors::FloatOps>(id, value);
 }
 
 int32_t CDriveParameterStore::GetParameterValueDouble(uint32_t id, double& value)
 {
-    return GetTyped<DoubleOps>(id, value);
+    return GetTyped<drive_parameter_store_accessors::DoubleOps>(id, value);
 }
 
 int32_t CDriveParameterStore::SetParameterValueDouble(uint32_t id, double value)
 {
-    return SetTyped<DoubleOps>(id, value);
+    return SetTyped<drive_parameter_store_accessors::DoubleOps>(id, value);
 }
 
 int32_t CDriveParameterStore::GetParameterValueLongLong(uint32_t id, int64_t& value)
 {
-    return GetTyped<Int64Ops>(id, value);
+    return GetTyped<drive_parameter_store_accessors::Int64Ops>(id, value);
 }
 
 int32_t CDriveParameterStore::SetParameterValueLongLong(uint32_t id, int64_t value)
 {
-    return SetTyped<Int64Ops>(id, value);
+    return SetTyped<drive_parameter_store_accessors::Int64Ops>(id, value);
 }
 
 int32_t CDriveParameterStore::GetParameterString(uint32_t id, std::string& value)
 {
     // A failed read yields the empty text.
     std::string read;
-    const int32_t result = GetTyped<TextOps>(id, read);
+    const int32_t result = GetTyped<drive_parameter_store_accessors::TextOps>(id, read);
     value = read;
     return result;
 }
 
 int32_t CDriveParameterStore::SetParameterString(uint32_t id, const std::string& value)
 {
-    return SetTyped<TextOps>(id, value);
+    return SetTyped<drive_parameter_store_accessors::TextOps>(id, value);
 }
 
 void CDriveParameterStore::SetParameterValueByteArray(uint32_t id, uint32_t count, const uint8_t* bytes)

@@ -13,6 +13,7 @@
 #include "server/store/DriveParameterStore.h"
 
 namespace {
+namespace drive_parameter_store_firmware {
 
 using namespace std::chrono_literals;
 
@@ -54,12 +55,13 @@ const FirmwareFeatureTable& FeatureTable()
     return table;
 }
 
+}  // namespace drive_parameter_store_firmware
 }  // namespace
 
 void CDriveParameterStore::ApplyLayouts(const FirmwareFeatureTable& table, const std::string& text, bool forceSerial,
                                         PELLIX_COMMUNICATION_INTERFACES linkType)
 {
-    const FixedLinkType type(linkType);
+    const drive_parameter_store_firmware::FixedLinkType type(linkType);
     // The text is parsed once for each level mode, not once for every block:
     // a block takes the largest of its registered levels within its mode's
     // feature level.
@@ -107,11 +109,11 @@ int32_t CDriveParameterStore::ApplyFirmwareVersion(std::string text, bool forceS
     for (char& c : text)
         if (static_cast<unsigned char>(c) == 0xFF)
             c = '\0';
-    std::string version = ShortVersion(text);
+    std::string version = drive_parameter_store_firmware::ShortVersion(text);
     MakeUpper(text);
     MakeUpper(version);
 
-    const FirmwareFeatureTable& table = FeatureTable();
+    const FirmwareFeatureTable& table = drive_parameter_store_firmware::FeatureTable();
     // The link is asked for its type before the store lock is taken.
     const PELLIX_COMMUNICATION_INTERFACES linkType = LinkInterfaceType();
     if (IsKnownFirmwareVersion(table, version)) {
@@ -131,9 +133,9 @@ int32_t CDriveParameterStore::ApplyFirmwareVersion(std::string text, bool forceS
     // here: the link queues under its own locks, and the replies are
     // unpacked into the store while this thread waits.
     if (IStoreLink* link = link_.load()) {
-        for (uint32_t id : kNumericVersionReads)
+        for (uint32_t id : drive_parameter_store_firmware::kNumericVersionReads)
             link->QueueParameterRead(id);
-        link->WaitForReplies(kNumericVersionWait);
+        link->WaitForReplies(drive_parameter_store_firmware::kNumericVersionWait);
     }
     // The words, the layouts they select and the version text in one step:
     // a reply that arrives meanwhile cannot come between them.
@@ -148,7 +150,7 @@ int32_t CDriveParameterStore::ApplyFirmwareVersion(std::string text, bool forceS
 
 void CDriveParameterStore::ApplyRecognisedVersion(const std::string& text, PELLIX_COMMUNICATION_INTERFACES linkType)
 {
-    const FirmwareFeatureTable& table = FeatureTable();
+    const FirmwareFeatureTable& table = drive_parameter_store_firmware::FeatureTable();
     std::lock_guard guard(storeLock);
     ApplyLayouts(table, text, false, linkType);
     TakeVersionText(text);
@@ -168,9 +170,10 @@ std::string CDriveParameterStore::GetDriveIdentification()
 {
     std::lock_guard guard(storeLock);
     const std::string name = controlBoardValues.GetName();
-    const ParameterEntry variant = GetRequestDescriptor(1, kVariantId);
+    const ParameterEntry variant = GetRequestDescriptor(1, drive_parameter_store_firmware::kVariantId);
     if (variant.address != 0 || variant.subIndex != 0)
-        return PeekValue(kVariantId) == 1 ? latestVariantVersionText : latestVersionText;
+        return PeekValue(drive_parameter_store_firmware::kVariantId) == 1 ? latestVariantVersionText
+                                                                          : latestVersionText;
     const bool variantBoard = name.find("SS") != std::string::npos || name.find("TKSL") != std::string::npos;
     return variantBoard ? latestVariantVersionText : latestVersionText;
 }

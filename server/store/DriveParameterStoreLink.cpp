@@ -14,6 +14,7 @@
 #include "server/store/DriveParameterStore.h"
 
 namespace {
+namespace drive_parameter_store_link {
 
 // The request option bits are the communication manager's: bits 25 to 29.
 using Options = CCommunicationManager;
@@ -51,6 +52,7 @@ constexpr bool SkippedInProjectRead(uint32_t index)
 // The operational mode's command word: a project never sends it.
 constexpr uint32_t kOperationalModeCommandId = 0x200001;
 
+}  // namespace drive_parameter_store_link
 }  // namespace
 
 ParameterEntry CDriveParameterStore::GetRequestDescriptor(uint8_t operation, uint32_t id)
@@ -60,15 +62,15 @@ ParameterEntry CDriveParameterStore::GetRequestDescriptor(uint8_t operation, uin
     CParameterData* block = BlockAt(index);
     if (block == nullptr)
         return {};
-    return block->GetRequestInfo(id & ~kRequestOptionBits, operation == 1);
+    return block->GetRequestInfo(id & ~drive_parameter_store_link::kRequestOptionBits, operation == 1);
 }
 
 void CDriveParameterStore::GetBlockIds(uint32_t id, uint8_t readFlag, std::vector<uint32_t>& ids)
 {
     // The no-read-back flag travels with every id of the list; the
     // unmerged and verified flags belong to the request, not to its ids.
-    const uint32_t noReadBack = id & kNoReadBackBit;
-    id &= ~(kNoReadBackBit | kUnmergedAndVerifiedBits);
+    const uint32_t noReadBack = id & drive_parameter_store_link::kNoReadBackBit;
+    id &= ~(drive_parameter_store_link::kNoReadBackBit | drive_parameter_store_link::kUnmergedAndVerifiedBits);
     ids.clear();
     std::lock_guard guard(storeLock);
     CParameterData* block = BlockOf(id);
@@ -196,7 +198,7 @@ uint32_t CDriveParameterStore::StartWriteIteration()
         const ParameterEntry d = GetRequestDescriptor(0, w);
         const bool excluded = writeCursor == 0x00 || writeCursor == 0x23 || writeCursor == 0x41 ||
                               writeCursor == 0x46 || writeCursor == 0x4D;
-        if (w != 0 && (d.access & 1) != 0 && w != kOperationalModeCommandId && !excluded)
+        if (w != 0 && (d.access & 1) != 0 && w != drive_parameter_store_link::kOperationalModeCommandId && !excluded)
             return w;  // the cursor stays on the block
     }
     return 0;
@@ -217,9 +219,10 @@ uint32_t CDriveParameterStore::NextWritableBlock()
             continue;
         const uint32_t w = block->WriteEntryId();
         const ParameterEntry d = GetRequestDescriptor(0, w);
-        if (w == 0 || (d.access & 1) == 0 || d.address == 0 || w == kOperationalModeCommandId)
+        if (w == 0 || (d.access & 1) == 0 || d.address == 0 ||
+            w == drive_parameter_store_link::kOperationalModeCommandId)
             continue;
-        if (SkippedInProjectWrite(writeCursor))
+        if (drive_parameter_store_link::SkippedInProjectWrite(writeCursor))
             continue;
         if (writeCursor == 0x00 && serialLine)
             continue;  // the line's own settings would cut the link
@@ -227,7 +230,7 @@ uint32_t CDriveParameterStore::NextWritableBlock()
             continue;
         result = block->BlockId();
         if (writeCursor == 0x13 && can)
-            result |= kNoReadBackBit;
+            result |= drive_parameter_store_link::kNoReadBackBit;
         ++writeCursor;
         break;
     }
@@ -261,7 +264,7 @@ uint32_t CDriveParameterStore::NextReadableBlock()
         const uint32_t r = block->ReadEntryId();
         const uint32_t w = block->WriteEntryId();
         const ParameterEntry d = GetRequestDescriptor(1, r);
-        if (r == 0 || w == 0 || d.address == 0 || SkippedInProjectRead(readCursor))
+        if (r == 0 || w == 0 || d.address == 0 || drive_parameter_store_link::SkippedInProjectRead(readCursor))
             continue;
         const uint32_t result = block->BlockId();
         ++readCursor;

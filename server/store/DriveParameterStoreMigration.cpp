@@ -14,6 +14,7 @@
 #include "server/store/DriveParameterStore.h"
 
 namespace {
+namespace drive_parameter_store_migration {
 
 // The leading decimal number of a text ("2.3" of "2.3B"); 0 when there is
 // none.
@@ -114,6 +115,7 @@ uint32_t ModeFactorB(uint32_t x)
 
 constexpr uint32_t kUnsetAngle = 0xFFFF;
 
+}  // namespace drive_parameter_store_migration
 }  // namespace
 
 int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::string targetText)
@@ -122,14 +124,14 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
     MakeUpper(projectText);
     MakeUpper(targetText);
     const bool dotted = projectText.find('.') != std::string::npos;
-    double p = VersionNumber(projectText);
-    const double t = VersionNumber(targetText);
+    double p = drive_parameter_store_migration::VersionNumber(projectText);
+    const double t = drive_parameter_store_migration::VersionNumber(targetText);
     const bool releasePath = !dotted || p == 0.0;
     // A project text without a blank names no release: no step that asks
     // for one runs.
     std::optional<uint32_t> r;
     if (releasePath) {
-        r = ReleaseNumber(projectText);
+        r = drive_parameter_store_migration::ReleaseNumber(projectText);
         p = 0.0;
     }
     const uint32_t d = controlBoardFirmwareValues.releaseNumber;
@@ -160,11 +162,11 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
         loop.encoderCountsAdjustAmount = commutation.encoderCountsAdjustAmount;
         loop.validHallStateMask = commutation.validHallStateMask;
         std::copy(std::begin(commutation.hallAngles), std::end(commutation.hallAngles), std::begin(loop.hallAngles));
-        if (commutation.nullTorqueHallSynchronizationAngle1 != kUnsetAngle &&
-            commutation.nullTorqueHallSynchronizationAngle2 != kUnsetAngle)
+        if (commutation.nullTorqueHallSynchronizationAngle1 != drive_parameter_store_migration::kUnsetAngle &&
+            commutation.nullTorqueHallSynchronizationAngle2 != drive_parameter_store_migration::kUnsetAngle)
             setup.feedbackAvailability |= 1;
-        if (commutation.nullTorqueIndexSynchronizationAngle1 != kUnsetAngle &&
-            commutation.nullTorqueIndexSynchronizationAngle2 != kUnsetAngle)
+        if (commutation.nullTorqueIndexSynchronizationAngle1 != drive_parameter_store_migration::kUnsetAngle &&
+            commutation.nullTorqueIndexSynchronizationAngle2 != drive_parameter_store_migration::kUnsetAngle)
             setup.feedbackAvailability |= 2;
     }
 
@@ -179,11 +181,11 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
 
     // 3.0: which feedback the project's synchronization angles show.
     if (dotted && p < 3.0 && t >= 3.0 && setup.feedbackAvailability == 0) {
-        if (loop.nullTorqueHallSynchronizationAngle1 != kUnsetAngle &&
-            loop.nullTorqueHallSynchronizationAngle2 != kUnsetAngle)
+        if (loop.nullTorqueHallSynchronizationAngle1 != drive_parameter_store_migration::kUnsetAngle &&
+            loop.nullTorqueHallSynchronizationAngle2 != drive_parameter_store_migration::kUnsetAngle)
             setup.feedbackAvailability = 1;
-        if (loop.nullTorqueIndexSynchronizationAngle1 != kUnsetAngle &&
-            loop.nullTorqueIndexSynchronizationAngle2 != kUnsetAngle)
+        if (loop.nullTorqueIndexSynchronizationAngle1 != drive_parameter_store_migration::kUnsetAngle &&
+            loop.nullTorqueIndexSynchronizationAngle2 != drive_parameter_store_migration::kUnsetAngle)
             setup.feedbackAvailability |= 2;
     }
 
@@ -196,11 +198,14 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
 
     // 3.6: the loop sources become the control structure selectors.
     if (t > 3.6 && (releasePath ? r && *r <= 15 : p <= 3.6)) {
-        const uint32_t c = Word(configuration, config::kCurrentLoopSource);
-        const uint32_t v = Word(configuration, config::kVelocityLoopSource);
-        const uint32_t position = Word(configuration, config::kPositionLoopSource);
+        const uint32_t c = drive_parameter_store_migration::Word(
+            configuration, drive_parameter_store_migration::config::kCurrentLoopSource);
+        const uint32_t v = drive_parameter_store_migration::Word(
+            configuration, drive_parameter_store_migration::config::kVelocityLoopSource);
+        const uint32_t position = drive_parameter_store_migration::Word(
+            configuration, drive_parameter_store_migration::config::kPositionLoopSource);
         uint32_t s = (position == 5 || v == 5 || c == 5) ? 2 : 0;
-        if (Word(configuration, config::kDB) != 0)
+        if (drive_parameter_store_migration::Word(configuration, drive_parameter_store_migration::config::kDB) != 0)
             s = s == 2 ? 3 : 1;
         uint32_t mode = 0;
         uint32_t source = c;
@@ -215,12 +220,16 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
             source = position;
         }
         if (source == 5)
-            source = Word(configuration, config::kTrajectoryGeneratorSource);
-        SetWord(configuration, config::kPSC, s);
-        SetWord(configuration, config::kDCM, mode * 64);
-        SetWord(configuration, config::kCSC, source);
-        CopyWord(configuration, config::kVLFC, config::kVelocityLoopFeedback);
-        CopyWord(configuration, config::kPLFC, config::kPositionLoopFeedback);
+            source = drive_parameter_store_migration::Word(
+                configuration, drive_parameter_store_migration::config::kTrajectoryGeneratorSource);
+        drive_parameter_store_migration::SetWord(configuration, drive_parameter_store_migration::config::kPSC, s);
+        drive_parameter_store_migration::SetWord(configuration, drive_parameter_store_migration::config::kDCM,
+                                                 mode * 64);
+        drive_parameter_store_migration::SetWord(configuration, drive_parameter_store_migration::config::kCSC, source);
+        drive_parameter_store_migration::CopyWord(configuration, drive_parameter_store_migration::config::kVLFC,
+                                                  drive_parameter_store_migration::config::kVelocityLoopFeedback);
+        drive_parameter_store_migration::CopyWord(configuration, drive_parameter_store_migration::config::kPLFC,
+                                                  drive_parameter_store_migration::config::kPositionLoopFeedback);
     }
 
     // 4.6: the user disable and auxiliary disable events take over from the
@@ -228,48 +237,53 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
     if (releasePath && r && *r <= 18 && (t > 4.6 || d > 18)) {
         CFaultHandlerParamData& actions = faultHandlerParamData;
         CDigitalInputData& inputs = digitalInputData;
-        CopyWord(actions, 0x280037, 0x280003);
-        CopyWord(actions, 0x280038, 0x280032);
-        CopyWord(faultHandlerDelayParamData, 0x350029, 0x350004);
-        CopyWord(faultHandlerDelayParamData, 0x35002A, 0x35000F);
-        SetWord(faultRecoveryTimeData, 0x30002C, faultRecoveryTimeData.GetInhibitRecoveryTime());
-        SetWord(faultRecoveryTimeData, 0x30002D, faultRecoveryTimeData.GetBrakeRecoveryTime());
-        SetWord(faultElapsedTimeData, 0x310026, faultElapsedTimeData.GetInhibitTimeoutWindow());
-        SetWord(faultElapsedTimeData, 0x310027, faultElapsedTimeData.GetDynamicBrakeTimeoutWindow());
-        CopyWord(faultRetryParamData, 0x2B0030, 0x2B0008);
-        CopyWord(faultRetryParamData, 0x2B0031, 0x2B0012);
-        CopyWord(programmableStatusParameters, 0x4C0055, 0x4C000F);
-        CopyWord(programmableStatusParameters, 0x4C0056, 0x4C0010);
-        CopyWord(programmableStatusParameters, 0x4C0057, 0x4C001B);
-        CopyWord(inputs, 0x120012, 0x120001);
+        drive_parameter_store_migration::CopyWord(actions, 0x280037, 0x280003);
+        drive_parameter_store_migration::CopyWord(actions, 0x280038, 0x280032);
+        drive_parameter_store_migration::CopyWord(faultHandlerDelayParamData, 0x350029, 0x350004);
+        drive_parameter_store_migration::CopyWord(faultHandlerDelayParamData, 0x35002A, 0x35000F);
+        drive_parameter_store_migration::SetWord(faultRecoveryTimeData, 0x30002C,
+                                                 faultRecoveryTimeData.GetInhibitRecoveryTime());
+        drive_parameter_store_migration::SetWord(faultRecoveryTimeData, 0x30002D,
+                                                 faultRecoveryTimeData.GetBrakeRecoveryTime());
+        drive_parameter_store_migration::SetWord(faultElapsedTimeData, 0x310026,
+                                                 faultElapsedTimeData.GetInhibitTimeoutWindow());
+        drive_parameter_store_migration::SetWord(faultElapsedTimeData, 0x310027,
+                                                 faultElapsedTimeData.GetDynamicBrakeTimeoutWindow());
+        drive_parameter_store_migration::CopyWord(faultRetryParamData, 0x2B0030, 0x2B0008);
+        drive_parameter_store_migration::CopyWord(faultRetryParamData, 0x2B0031, 0x2B0012);
+        drive_parameter_store_migration::CopyWord(programmableStatusParameters, 0x4C0055, 0x4C000F);
+        drive_parameter_store_migration::CopyWord(programmableStatusParameters, 0x4C0056, 0x4C0010);
+        drive_parameter_store_migration::CopyWord(programmableStatusParameters, 0x4C0057, 0x4C001B);
+        drive_parameter_store_migration::CopyWord(inputs, 0x120012, 0x120001);
         if (drivePowerUpData.startUpSequenceControl & 0x2) {
             amplifierEnableData.QueueEnableBit(true);
-            SetWord(actions, 0x280036, 4);
+            drive_parameter_store_migration::SetWord(actions, 0x280036, 4);
         }
-        const uint32_t inhibitMask = Word(inputs, 0x120001);
-        const uint32_t brakeMask = Word(inputs, 0x120006);
+        const uint32_t inhibitMask = drive_parameter_store_migration::Word(inputs, 0x120001);
+        const uint32_t brakeMask = drive_parameter_store_migration::Word(inputs, 0x120006);
         if (inhibitMask & 0x7FFF) {
-            SetWord(inputs, 0x120012, inhibitMask);
-            SetWord(actions, 0x280037, 1);
+            drive_parameter_store_migration::SetWord(inputs, 0x120012, inhibitMask);
+            drive_parameter_store_migration::SetWord(actions, 0x280037, 1);
             if (brakeMask != 0) {
-                SetWord(inputs, 0x120013, brakeMask);
-                SetWord(actions, 0x280038, 4);
+                drive_parameter_store_migration::SetWord(inputs, 0x120013, brakeMask);
+                drive_parameter_store_migration::SetWord(actions, 0x280038, 4);
             }
         } else if (brakeMask != 0) {
-            SetWord(inputs, 0x120012, brakeMask);
-            SetWord(actions, 0x280037, 4);
+            drive_parameter_store_migration::SetWord(inputs, 0x120012, brakeMask);
+            drive_parameter_store_migration::SetWord(actions, 0x280037, 4);
         }
     }
 
     // 3.4: phase detection faults disable the bridge.
     if (!releasePath && p <= 3.4 && d >= 4)
-        SetWord(faultHandlerParamData, 0x280033, 1);
+        drive_parameter_store_migration::SetWord(faultHandlerParamData, 0x280033, 1);
 
     // Release steps 5.0 to 5.1.
     if (releaseBelow(22) && (t > 5.0 || d > 21))
         loop.ratedLineFrequencyVariable = loop.ratedLineFrequency == 1 ? 50 : 60;
-    if (releaseBelow(25) && (t > 5.2 || d > 24) && Word(faultHandlerDelayParamData, 0x350011) > 0x7FFF)
-        SetWord(faultHandlerDelayParamData, 0x350011, 0);
+    if (releaseBelow(25) && (t > 5.2 || d > 24) &&
+        drive_parameter_store_migration::Word(faultHandlerDelayParamData, 0x350011) > 0x7FFF)
+        drive_parameter_store_migration::SetWord(faultHandlerDelayParamData, 0x350011, 0);
     if (releaseBelow(27) && (t > 5.4 || d > 26))
         canOpenParameters.canOptions |= 0x2;
     if (releaseBelow(31) && (t >= 5.6 || d >= 31))
@@ -290,18 +304,27 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
 
     // 5.21: the control-mode word and the signed auxiliary output counts.
     if (releaseBelow(1024) && (t >= 5.21 || d >= 1024)) {
-        const uint32_t x = Word(configuration, config::kPSC);
-        const uint32_t dcm = Word(configuration, config::kDCM);
-        SetWord(configuration, config::kDCMC0, ((dcm >> 5) & 0x1FE) + 2 + ModeFactorA(x) * 16 + ModeFactorB(x) * 256);
+        const uint32_t x =
+            drive_parameter_store_migration::Word(configuration, drive_parameter_store_migration::config::kPSC);
+        const uint32_t dcm =
+            drive_parameter_store_migration::Word(configuration, drive_parameter_store_migration::config::kDCM);
+        drive_parameter_store_migration::SetWord(configuration, drive_parameter_store_migration::config::kDCMC0,
+                                                 ((dcm >> 5) & 0x1FE) + 2 +
+                                                     drive_parameter_store_migration::ModeFactorA(x) * 16 +
+                                                     drive_parameter_store_migration::ModeFactorB(x) * 256);
         const auto counts = static_cast<int32_t>(auxiliaryInputs.auxiliaryOutputOneCounts);
         auxiliaryInputs.auxiliaryOutputOneCountsMode1 = auxiliaryInputs.auxiliaryInputPolarity != 0 ? -counts : counts;
         if (*r <= 15) {
-            uint32_t source = Word(configuration, config::kCurrentLoopSource);
+            uint32_t source = drive_parameter_store_migration::Word(
+                configuration, drive_parameter_store_migration::config::kCurrentLoopSource);
             if (source == 3)
-                source = Word(configuration, config::kVelocityLoopSource);
+                source = drive_parameter_store_migration::Word(
+                    configuration, drive_parameter_store_migration::config::kVelocityLoopSource);
             if (source == 6)
-                source = Word(configuration, config::kPositionLoopSource);
-            SetWord(configuration, config::kCSC, source);
+                source = drive_parameter_store_migration::Word(
+                    configuration, drive_parameter_store_migration::config::kPositionLoopSource);
+            drive_parameter_store_migration::SetWord(configuration, drive_parameter_store_migration::config::kCSC,
+                                                     source);
         }
     }
 
@@ -322,10 +345,13 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
     // 7.1: user units and analog feedback of the loop feedback selection.
     if (releaseBelow(1792) && t < 7.1 && d >= 1592) {
         const uint32_t linear = (loop.motorType >> 3) & 1;
-        const uint32_t positionFeedback = Word(configuration, config::kPLFC);
+        const uint32_t positionFeedback =
+            drive_parameter_store_migration::Word(configuration, drive_parameter_store_migration::config::kPLFC);
         const int32_t normalized =
             storedUserUnits.NormalizeUnits(positionFeedback, linear, setup.GetAuxEncoderLabel());
-        encoderData.UpdateFeedbackSelection(linear, positionFeedback, Word(configuration, config::kVLFC));
+        encoderData.UpdateFeedbackSelection(
+            linear, positionFeedback,
+            drive_parameter_store_migration::Word(configuration, drive_parameter_store_migration::config::kVLFC));
         functionalityIdValues.PackSupportWords();
         if (normalized == 0)
             return 0;
@@ -370,8 +396,10 @@ void CDriveParameterStore::PrepareProjectForWrite()
 {
     const ParameterEntry commutationResponse = GetRequestDescriptor(1, 0x35000C);
     std::lock_guard guard(storeLock);
-    SetWord(digitalInputData, 0x120000, Word(digitalInputData, 0x120000) & 0x7FFF);
-    SetWord(digitalInputData, 0x120001, Word(digitalInputData, 0x120001) | 0x8000);
+    drive_parameter_store_migration::SetWord(
+        digitalInputData, 0x120000, drive_parameter_store_migration::Word(digitalInputData, 0x120000) & 0x7FFF);
+    drive_parameter_store_migration::SetWord(
+        digitalInputData, 0x120001, drive_parameter_store_migration::Word(digitalInputData, 0x120001) | 0x8000);
 
     // The square of a tenth of the bus over-voltage; beyond the word's range
     // it stays at the largest word.
@@ -383,12 +411,12 @@ void CDriveParameterStore::PrepareProjectForWrite()
     // Without a response time of its own the nonsinusoidal commutation fault
     // follows the phase detect fault, with the actions that firmware knows.
     if (commutationResponse.address == 0 && commutationResponse.subIndex == 0) {
-        uint32_t action = Word(faultHandlerParamData, 0x280033);
+        uint32_t action = drive_parameter_store_migration::Word(faultHandlerParamData, 0x280033);
         if (action == 12)
             action = 10;
         else if (action == 15)
             action = 1;
-        SetWord(faultHandlerParamData, 0x28000D, action);
+        drive_parameter_store_migration::SetWord(faultHandlerParamData, 0x28000D, action);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "server/store/StoreKdfProject.h"
 
 namespace {
+namespace drive_parameter_store_projects {
 
 // The drive's parameter-set signatures, read before every save; the first
 // tells whether the firmware has them.
@@ -105,13 +106,14 @@ uint32_t DecimalNumber(const std::string& text)
     return value;
 }
 
+}  // namespace drive_parameter_store_projects
 }  // namespace
 
 ProjectSaveResult CDriveParameterStore::SaveProject(CProjectIniFile& file, int32_t checkForUpdate)
 {
-    if (GetRequestDescriptor(1, kSignatureTimeStamp).address != 0) {
+    if (GetRequestDescriptor(1, drive_parameter_store_projects::kSignatureTimeStamp).address != 0) {
         if (IStoreLink* link = link_.load())
-            for (const uint32_t id : kSignatureIds)
+            for (const uint32_t id : drive_parameter_store_projects::kSignatureIds)
                 link->QueueParameterRead(id);
     }
     ProjectSaveResult save;
@@ -121,7 +123,7 @@ ProjectSaveResult CDriveParameterStore::SaveProject(CProjectIniFile& file, int32
         save.result = WriteLegacyProject(file.FileName(), checkForUpdate);
         break;
     case ProjectSaveFormat::DeviceConfiguration:
-        save.result = ExportDeviceConfiguration(*this, file.FileName());
+        save.result = drive_parameter_store_projects::ExportDeviceConfiguration(*this, file.FileName());
         break;
     case ProjectSaveFormat::Text:
         save.result = WriteKdfProject(file, checkForUpdate);
@@ -169,7 +171,7 @@ ProjectResult CDriveParameterStore::TakeNodeId(ProjectResult result)
     // The node id follows the drive address the project holds; after a
     // failed open that is the address the store kept.
     std::lock_guard guard(storeLock);
-    canOpenParameters.nodeId = DecimalNumber(commTwoParameters.GetDriveAddressText());
+    canOpenParameters.nodeId = drive_parameter_store_projects::DecimalNumber(commTwoParameters.GetDriveAddressText());
     return result;
 }
 
@@ -221,7 +223,7 @@ ProjectResult CDriveParameterStore::WriteLegacyProject(const std::string& path, 
         content.shuntConfiguration = copy->powerBoardValues.shuntConfiguration;
         content.autoCommutation.emplace();
         std::memcpy(content.autoCommutation->data(), &copy->projectAutoCommutation, sizeof(AutoCommutationData));
-        for (const auto& [block, image] : FixedWidthImages(*copy))
+        for (const auto& [block, image] : drive_parameter_store_projects::FixedWidthImages(*copy))
             content.blockImages.insert(content.blockImages.end(), image.begin(), image.end());
         CControlBoardFirmwareValues& firmware = copy->controlBoardFirmwareValues;
         content.firmwareTexts = CLegacyProjectFile::FirmwareTexts{
@@ -243,7 +245,7 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
     const std::string keptDriveVersion = GetDriveVersionText();
     ProjectResult result{false, {}};
     std::vector<uint8_t> bytes;
-    if (!ReadFileStart(path, CLegacyProjectFile::kTextSize, bytes, result.messages))
+    if (!drive_parameter_store_projects::ReadFileStart(path, CLegacyProjectFile::kTextSize, bytes, result.messages))
         return result;
     const std::optional<std::string> version = CLegacyProjectFile::DecodeVersionText(bytes);
     if (!version) {
@@ -262,13 +264,14 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
     std::size_t imageSize = 0;
     {
         std::lock_guard guard(storeLock);
-        images = FixedWidthImages(*this);
+        images = drive_parameter_store_projects::FixedWidthImages(*this);
     }
     for (const auto& image : images)
         imageSize += image.second.size();
     CLegacyProjectFile content;
     const std::size_t limit = CLegacyProjectFile::kHeaderSize + imageSize + CLegacyProjectFile::kTrailerSize;
-    if (!ReadFileStart(path, limit, bytes, result.messages) || !content.Decode(bytes, imageSize, result.messages)) {
+    if (!drive_parameter_store_projects::ReadFileStart(path, limit, bytes, result.messages) ||
+        !content.Decode(bytes, imageSize, result.messages)) {
         ApplyFirmwareVersion(keptDriveVersion, false);
         result.messages = "The project file " + path + " is damaged; nothing was read from it.\n" + result.messages;
         return result;
@@ -295,7 +298,7 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
     for (const auto& [block, image] : images) {
         if (block->UnpackValues(ByteList(next, next + image.size()), block->ReadEntryId(), 0, units) ==
             kBlockChecksumFailed)
-            result.messages += "The values of block " + FormatHex(block->BlockId()) +
+            result.messages += "The values of block " + drive_parameter_store_projects::FormatHex(block->BlockId()) +
                                " fail their checksum and were not taken.\n";
         next += image.size();
     }
@@ -308,8 +311,8 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
         firmware.SetFpgaVersion(content.firmwareTexts->fpga);
         firmware.SetFirmwareVersion(content.firmwareTexts->main);
     }
-    if (controlBoardValues.GetName().find(kDefaultProjectBoard) != std::string::npos &&
-        path.find(kDefaultProjectName) != std::string::npos)
+    if (controlBoardValues.GetName().find(drive_parameter_store_projects::kDefaultProjectBoard) != std::string::npos &&
+        path.find(drive_parameter_store_projects::kDefaultProjectName) != std::string::npos)
         firmware.SetFirmwareVersion({});
     result.ok = true;
     return result;

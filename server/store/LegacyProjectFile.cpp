@@ -4,6 +4,7 @@
 #include <string_view>
 
 namespace {
+namespace legacy_project_file {
 
 constexpr std::string_view kEndMark = "[End]";
 
@@ -99,28 +100,29 @@ private:
     std::size_t position_ = 0;
 };
 
+}  // namespace legacy_project_file
 }  // namespace
 
 std::vector<uint8_t> CLegacyProjectFile::Encode(std::string& report) const
 {
     std::vector<uint8_t> out;
     out.reserve(kHeaderSize + blockImages.size() + kTrailerSize);
-    PutText(out, versionText, kTextSize, "version text", report);
+    legacy_project_file::PutText(out, versionText, kTextSize, "version text", report);
     for (const kdf::RatingKey& rating : kdf::kRatingKeys)
-        PutNumber(out, header.*rating.field, kNumberSize, rating.key, report);
-    PutNumber(out, shuntConfiguration, 1, "Shunt_Configuration", report);
-    PutText(out, header.controlBoardName, kTextSize, "control-board name", report);
-    PutText(out, header.powerBoardName, kTextSize, "power-board name", report);
+        legacy_project_file::PutNumber(out, header.*rating.field, kNumberSize, rating.key, report);
+    legacy_project_file::PutNumber(out, shuntConfiguration, 1, "Shunt_Configuration", report);
+    legacy_project_file::PutText(out, header.controlBoardName, kTextSize, "control-board name", report);
+    legacy_project_file::PutText(out, header.powerBoardName, kTextSize, "power-board name", report);
     if (autoCommutation)
         out.insert(out.end(), autoCommutation->begin(), autoCommutation->end());
     else
         out.insert(out.end(), kAutoCommutationSize, 0);
-    out.insert(out.end(), kEndMark.begin(), kEndMark.end());
+    out.insert(out.end(), legacy_project_file::kEndMark.begin(), legacy_project_file::kEndMark.end());
     out.insert(out.end(), blockImages.begin(), blockImages.end());
     const FirmwareTexts texts = firmwareTexts.value_or(FirmwareTexts{});
-    PutText(out, texts.bootLoader, kTextSize, "boot-loader version", report);
-    PutText(out, texts.fpga, kTextSize, "FPGA version", report);
-    PutText(out, texts.main, kTextSize, "firmware version", report);
+    legacy_project_file::PutText(out, texts.bootLoader, kTextSize, "boot-loader version", report);
+    legacy_project_file::PutText(out, texts.fpga, kTextSize, "FPGA version", report);
+    legacy_project_file::PutText(out, texts.main, kTextSize, "firmware version", report);
     return out;
 }
 
@@ -128,7 +130,7 @@ std::optional<std::string> CLegacyProjectFile::DecodeVersionText(std::span<const
 {
     std::string report;
     std::string text;
-    FieldReader reader(bytes, report);
+    legacy_project_file::FieldReader reader(bytes, report);
     if (!reader.Text(text, "version text"))
         return std::nullopt;
     return text;
@@ -136,7 +138,7 @@ std::optional<std::string> CLegacyProjectFile::DecodeVersionText(std::span<const
 
 bool CLegacyProjectFile::Decode(std::span<const uint8_t> bytes, std::size_t imageSize, std::string& report)
 {
-    FieldReader reader(bytes, report);
+    legacy_project_file::FieldReader reader(bytes, report);
     if (!reader.Text(versionText, "version text"))
         return false;
     for (const kdf::RatingKey& rating : kdf::kRatingKeys)
@@ -151,20 +153,20 @@ bool CLegacyProjectFile::Decode(std::span<const uint8_t> bytes, std::size_t imag
         return false;
 
     // Older files close the header right after the names.
-    const auto mark = reader.Take(kEndMark.size(), "[End]");
+    const auto mark = reader.Take(legacy_project_file::kEndMark.size(), "[End]");
     if (!mark)
         return false;
-    if (std::string_view(reinterpret_cast<const char*>(mark->data()), mark->size()) == kEndMark) {
+    if (std::string_view(reinterpret_cast<const char*>(mark->data()), mark->size()) == legacy_project_file::kEndMark) {
         autoCommutation.reset();
     } else {
-        reader.StepBack(kEndMark.size());
+        reader.StepBack(legacy_project_file::kEndMark.size());
         const auto record = reader.Take(kAutoCommutationSize, "auto-commutation record");
         if (!record)
             return false;
         autoCommutation.emplace();
         std::copy(record->begin(), record->end(), autoCommutation->begin());
         // The mark that closes a header with the record is not compared.
-        if (!reader.Take(kEndMark.size(), "[End]"))
+        if (!reader.Take(legacy_project_file::kEndMark.size(), "[End]"))
             return false;
     }
 

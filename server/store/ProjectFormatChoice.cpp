@@ -11,6 +11,7 @@
 #include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
+namespace project_format_choice {
 
 // The longest first line looked at, line feed included.
 constexpr std::size_t kFirstLineLimit = 32766;
@@ -19,6 +20,7 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+}  // namespace project_format_choice
 }  // namespace
 
 bool HasDeviceConfigurationExtension(const std::string& path)
@@ -44,7 +46,7 @@ ProjectFileContent ClassifyProjectFile(const std::string& path, std::string* fai
             *failure = why;
         return ProjectFileContent::Unreadable;
     }
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    std::unique_ptr<std::FILE, project_format_choice::FileCloser> file(::fdopen(fd, "rb"));
     if (!file) {
         if (failure)
             *failure = ProjectFileFailure(path, "opened", errno);
@@ -55,7 +57,7 @@ ProjectFileContent ClassifyProjectFile(const std::string& path, std::string* fai
     std::size_t beforeNul = 0;
     bool nulSeen = false;
     bool lineEnded = false;
-    while (taken < kFirstLineLimit) {
+    while (taken < project_format_choice::kFirstLineLimit) {
         const int c = std::fgetc(file.get());
         if (c == EOF)
             break;
@@ -71,7 +73,7 @@ ProjectFileContent ClassifyProjectFile(const std::string& path, std::string* fai
     }
     // A text project holds no NUL byte: a short file that ends in its first
     // line after one is a cut fixed-width file, which its reader refuses.
-    if (nulSeen && !lineEnded && taken < kFirstLineLimit)
+    if (nulSeen && !lineEnded && taken < project_format_choice::kFirstLineLimit)
         return ProjectFileContent::FixedWidth;
     return taken > beforeNul + 2 ? ProjectFileContent::FixedWidth : ProjectFileContent::Text;
 }

@@ -5,12 +5,14 @@
 #include "server/store/DriveParameterStore.h"
 
 namespace {
+namespace store_link_services {
 
 // Parameters whose values are guard values: the guard word and the command
 // queue of the store and restore command blocks, the access value and the
 // operational mode's command word.
 constexpr uint32_t kGuardIds[] = {0x0E0000, 0x0E0002, 0x0F0000, 0x0F0002, 0x450000, 0x200001};
 
+}  // namespace store_link_services
 }  // namespace
 
 LinkRequestDescriptor CStoreLinkServices::GetRequestDescriptor(std::uint8_t operation, std::uint32_t id)
@@ -30,7 +32,7 @@ LinkRequestDescriptor CStoreLinkServices::GetRequestDescriptor(std::uint8_t oper
     // carries a guard value when a guard parameter of the same block lies
     // within them.
     const uint32_t blockIndex = (id >> 16) & 0x7FF;
-    for (uint32_t guardId : kGuardIds) {
+    for (uint32_t guardId : store_link_services::kGuardIds) {
         if (((guardId >> 16) & 0x7FF) != blockIndex)
             continue;
         const ParameterEntry guard = store_.GetRequestDescriptor(operation, guardId);

@@ -1,6 +1,7 @@
 #include "server/store/StoreUnitScaling.h"
 
 namespace {
+namespace store_unit_scaling {
 
 constexpr double kInitialCells[] = {
     0.00221,      // 0
@@ -67,17 +68,18 @@ constexpr EntryCells kEntries[UnitScalingTable::kUnitCount] = {
     {{{7, 22}, {11, kZero}, kIdentity}},     // 19
 };
 
+}  // namespace store_unit_scaling
 }  // namespace
 
 StoreUnitScaling::StoreUnitScaling()
 {
     for (std::size_t i = 0; i < kCellCount; ++i)
-        cells_[i] = kInitialCells[i];
+        cells_[i] = store_unit_scaling::kInitialCells[i];
     for (uint32_t unit = 0; unit < UnitScalingTable::kUnitCount; ++unit) {
         UnitScalingTable::UnitEntry entry;
         for (std::size_t p = 0; p < 3; ++p)
             for (std::size_t c = 0; c < 2; ++c) {
-                const CellPair& pair = kEntries[unit].pairs[p];
+                const store_unit_scaling::CellPair& pair = store_unit_scaling::kEntries[unit].pairs[p];
                 const int cell = c == 0 ? pair.first : pair.second;
                 entry.pairs[p][c] = cell < 0 ? nullptr : &cells_[static_cast<std::size_t>(cell)];
             }

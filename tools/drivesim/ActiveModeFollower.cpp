@@ -10,6 +10,7 @@
 namespace drivesim {
 
 namespace {
+namespace active_mode_follower {
 
 using Images = std::map<std::uint16_t, std::vector<std::uint8_t>>;
 
@@ -52,12 +53,13 @@ void TakeParameterSets(Images& images)
     PutWord(status->second, 3, (WordAt(status->second, 3) | 0x15) & ~sets);
 }
 
+}  // namespace active_mode_follower
 }  // namespace
 
 void FollowActiveModeSelection(DriveSimulator& drive)
 {
-    drive.SetImageFollower(kSelectionRequestIndex, TakeRequest);
-    drive.SetImageFollower(DriveProfile::kAmplifierEnableIndex, TakeParameterSets);
+    drive.SetImageFollower(active_mode_follower::kSelectionRequestIndex, active_mode_follower::TakeRequest);
+    drive.SetImageFollower(DriveProfile::kAmplifierEnableIndex, active_mode_follower::TakeParameterSets);
 }
 
 }  // namespace drivesim

@@ -6,6 +6,7 @@
 namespace drivesim {
 
 namespace {
+namespace block_catalog {
 
 using AreaTable = const std::vector<CatalogBlock>& (*)();
 
@@ -31,6 +32,7 @@ constexpr AreaTable kAreas[] = {
     nullptr,
 };
 
+}  // namespace block_catalog
 }  // namespace
 
 const CatalogLayout* CatalogBlock::LayoutAt(std::uint32_t level) const
@@ -92,7 +94,7 @@ std::optional<CatalogField> FieldAt(const CatalogLayout& layout, std::uint8_t su
 std::vector<CatalogBlock> BlockCatalog()
 {
     std::vector<CatalogBlock> all;
-    for (AreaTable area : kAreas) {
+    for (block_catalog::AreaTable area : block_catalog::kAreas) {
         if (area == nullptr)
             continue;
         const std::vector<CatalogBlock>& table = area();
@@ -103,7 +105,7 @@ std::vector<CatalogBlock> BlockCatalog()
 
 std::optional<CatalogBlock> FindCatalogBlock(std::uint16_t serialIndex)
 {
-    for (AreaTable area : kAreas) {
+    for (block_catalog::AreaTable area : block_catalog::kAreas) {
         if (area == nullptr)
             continue;
         for (const CatalogBlock& block : area())
@@ -117,7 +119,7 @@ std::optional<CatalogBlock> FindCatalogObject(std::uint16_t object)
 {
     if (object == 0)
         return std::nullopt;
-    for (AreaTable area : kAreas) {
+    for (block_catalog::AreaTable area : block_catalog::kAreas) {
         if (area == nullptr)
             continue;
         for (const CatalogBlock& block : area())

@@ -7,6 +7,7 @@
 namespace drivesim {
 
 namespace {
+namespace boot_loader {
 
 std::uint32_t Le(const std::vector<std::uint8_t>& data, std::size_t at, std::size_t width)
 {
@@ -55,13 +56,14 @@ std::uint16_t WordSum(const std::vector<std::uint8_t>& image)
     return sum;
 }
 
+}  // namespace boot_loader
 }  // namespace
 
 BootLoader::BootLoader(DriveSimulator& sim, std::uint16_t applicationMode)
     : sim_(sim), applicationMode_(applicationMode)
 {
     const auto image = sim_.GetBlockImage(kOperationalModeIndex);
-    mode_ = image && image->size() >= 2 ? static_cast<std::uint16_t>(Le(*image, 0, 2)) : applicationMode_;
+    mode_ = image && image->size() >= 2 ? static_cast<std::uint16_t>(boot_loader::Le(*image, 0, 2)) : applicationMode_;
     SetMode(mode_);
     PublishChecksums();
     sim_.SetCommandHandler(kOperationalModeIndex, [this](const auto& data) { return OnOperationalMode(data); });
@@ -108,7 +110,7 @@ void BootLoader::RefuseDisable(bool on)
 // would.
 std::uint8_t BootLoader::OnControlWord(const std::vector<std::uint8_t>& data)
 {
-    if ((Le(data, 0, 2) & 0x63) != 0)
+    if ((boot_loader::Le(data, 0, 2) & 0x63) != 0)
         return kStatusRefused;
     auto image = sim_.GetBlockImage(kControlWordIndex).value_or(std::vector<std::uint8_t>{});
     if (image.size() < data.size())
@@ -219,8 +221,8 @@ std::uint8_t BootLoader::OnOperationalMode(const std::vector<std::uint8_t>& data
 {
     if (data.size() < 6)
         return kStatusRefused;
-    const auto mode = static_cast<std::uint16_t>(Le(data, 0, 2));
-    const std::uint32_t word = Le(data, 2, 4);
+    const auto mode = static_cast<std::uint16_t>(boot_loader::Le(data, 0, 2));
+    const std::uint32_t word = boot_loader::Le(data, 2, 4);
     std::map<std::uint16_t, std::vector<std::uint8_t>> restore;
     Return how;
     std::uint16_t refuse = 0;
@@ -273,18 +275,18 @@ std::uint8_t BootLoader::OnOperationalMode(const std::vector<std::uint8_t>& data
 
 std::uint8_t BootLoader::OnProgrammingMode(const std::vector<std::uint8_t>& data)
 {
-    const std::uint32_t word = Le(data, 0, 2);
+    const std::uint32_t word = boot_loader::Le(data, 0, 2);
     std::lock_guard guard(lock_);
     if (mode_ > 3)
         return kStatusRefused;
-    if (IsAreaWord(word)) {
+    if (boot_loader::IsAreaWord(word)) {
         if (refuseErase_)
             return kStatusRefused;
         currentArea_ = static_cast<std::uint16_t>(word);
         areas_[currentArea_].clear();
         erased_.push_back(currentArea_);
         chunkSeen_ = false;
-        if (const int slot = ChecksumWordOf(currentArea_); slot >= 0)
+        if (const int slot = boot_loader::ChecksumWordOf(currentArea_); slot >= 0)
             checksums_[slot] = eraseValues_[slot];
         PublishChecksums();
         return kStatusSuccess;
@@ -306,12 +308,12 @@ std::uint8_t BootLoader::OnImage(const std::vector<std::uint8_t>& data)
         return kNoAnswer;
     chunkSeen_ = true;
     std::vector<std::uint8_t>& area = areas_[currentArea_];
-    const std::size_t taken = std::min(data.size(), ChunkBytesOf(currentArea_));
+    const std::size_t taken = std::min(data.size(), boot_loader::ChunkBytesOf(currentArea_));
     area.insert(area.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(taken));
     if (currentArea_ == 0x2222)
         mainBurned_ = true;
-    if (const int slot = ChecksumWordOf(currentArea_); slot >= 0) {
-        checksums_[slot] = static_cast<std::uint16_t>(WordSum(area) + checksumOffset_);
+    if (const int slot = boot_loader::ChecksumWordOf(currentArea_); slot >= 0) {
+        checksums_[slot] = static_cast<std::uint16_t>(boot_loader::WordSum(area) + checksumOffset_);
         PublishChecksums();
     }
     return kStatusSuccess;

@@ -7,6 +7,7 @@
 namespace drivesim {
 
 namespace {
+namespace can_object_table {
 
 // Blocks read and written in one transfer: the operational mode, the control
 // board, the store and restore commands, the stored user parameters (their
@@ -18,11 +19,13 @@ namespace {
 constexpr std::uint16_t kWholeObjects[] = {0x2081, 0x208C, 0x2009, 0x200A, 0x200B, 0x20E5, 0x20E3, 0x20E4,
                                            0x20E2, 0x20E1, 0x20D0, 0x20C0, 0x209C, 0x20C9, 0x20DE};
 
+}  // namespace can_object_table
 }  // namespace
 
 bool TravelsWhole(std::uint16_t object)
 {
-    return std::find(std::begin(kWholeObjects), std::end(kWholeObjects), object) != std::end(kWholeObjects);
+    return std::find(std::begin(can_object_table::kWholeObjects), std::end(can_object_table::kWholeObjects), object) !=
+           std::end(can_object_table::kWholeObjects);
 }
 
 std::optional<std::uint16_t> ProfileBlockOf(std::uint16_t object)
@@ -39,6 +42,7 @@ std::optional<std::uint16_t> ProfileBlockOf(std::uint16_t object)
 }
 
 namespace {
+namespace can_object_table {
 
 // The CiA 301 PDO objects: the communication parameters of receive PDOs 1
 // to 26 (0x1400 on) and transmit PDOs 1 to 26 (0x1800 on), COB-ID at
@@ -106,11 +110,12 @@ std::vector<CanOwnObject> MakeOwnObjects()
     return objects;
 }
 
+}  // namespace can_object_table
 }  // namespace
 
 const std::vector<CanOwnObject>& CanOwnObjects()
 {
-    static const std::vector<CanOwnObject> objects = MakeOwnObjects();
+    static const std::vector<CanOwnObject> objects = can_object_table::MakeOwnObjects();
     return objects;
 }
 

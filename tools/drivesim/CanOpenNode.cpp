@@ -14,6 +14,7 @@
 namespace drivesim {
 
 namespace {
+namespace can_open_node {
 
 constexpr std::uint32_t kNmt = 0x000;
 constexpr std::uint32_t kSdoRequest = 0x600;
@@ -43,6 +44,7 @@ std::optional<std::uint16_t> ImageBlockOf(std::uint16_t object)
     }
 }
 
+}  // namespace can_open_node
 }  // namespace
 
 CanOpenNode::CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32_t featureLevel)
@@ -52,7 +54,7 @@ CanOpenNode::CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32
 {
     for (const CanOwnObject& object : CanOwnObjects())
         objects_[{object.index, object.subIndex}] = std::vector<std::uint8_t>(object.bytes, 0);
-    objects_[{kNodeIdObject, 0}].assign(1, nodeId);
+    objects_[{can_open_node::kNodeIdObject, 0}].assign(1, nodeId);
 }
 
 CanOpenNode::~CanOpenNode()
@@ -76,7 +78,8 @@ bool CanOpenNode::Start(std::int32_t channel, std::int32_t bitRate)
     {
         std::lock_guard guard(lock_);
         const std::int32_t kbit = bitRate_ / 1000;
-        objects_[{kBitRateObject, 0}] = {static_cast<std::uint8_t>(kbit), static_cast<std::uint8_t>(kbit >> 8)};
+        objects_[{can_open_node::kBitRateObject, 0}] = {static_cast<std::uint8_t>(kbit),
+                                                        static_cast<std::uint8_t>(kbit >> 8)};
     }
     stopping_ = false;
     thread_ = std::thread([this] { Serve(); });
@@ -151,7 +154,7 @@ bool CanOpenNode::SendFrame(std::uint32_t id, const std::vector<std::uint8_t>& d
     if (handle_ < 0 || data.size() > 8)
         return false;
     return canWriteWait(handle_, static_cast<std::int32_t>(id), data.data(), static_cast<std::uint32_t>(data.size()), 0,
-                        kTxWait) == canOK;
+                        can_open_node::kTxWait) == canOK;
 }
 
 void CanOpenNode::Serve()
@@ -167,7 +170,7 @@ void CanOpenNode::Serve()
             CanFrameRecord record{static_cast<std::uint32_t>(id), {data, data + std::min<std::uint32_t>(dlc, 8)}};
             if (id >= 0x500 && id <= 0x5FF)
                 recorded_.push_back(record);
-            if (heard_.size() >= kHeardCapacity)
+            if (heard_.size() >= can_open_node::kHeardCapacity)
                 heard_.pop_front();
             heard_.push_back(std::move(record));
         }
@@ -178,9 +181,9 @@ void CanOpenNode::Serve()
 
 void CanOpenNode::Handle(std::uint32_t id, const std::uint8_t* data, std::uint32_t dlc)
 {
-    if (id == kNmt) {
+    if (id == can_open_node::kNmt) {
         HandleNmt(data, dlc);
-    } else if (id == kSdoRequest + nodeId_) {
+    } else if (id == can_open_node::kSdoRequest + nodeId_) {
         HandleSdo(data, dlc);
     } else {
         FrameHandler handler;
@@ -228,7 +231,7 @@ void CanOpenNode::HandleNmt(const std::uint8_t* data, std::uint32_t dlc)
         transfer_ = Transfer{};
         state_ = 0x7F;
         TakeLinkSettings();
-        Answer({0x00}, kBootUp + nodeId_);
+        Answer({0x00}, can_open_node::kBootUp + nodeId_);
         break;
     default:
         break;
@@ -241,8 +244,8 @@ void CanOpenNode::TakeLinkSettings()
     std::vector<std::uint8_t> rate;
     {
         std::lock_guard guard(lock_);
-        node = objects_[{kNodeIdObject, 0}];
-        rate = objects_[{kBitRateObject, 0}];
+        node = objects_[{can_open_node::kNodeIdObject, 0}];
+        rate = objects_[{can_open_node::kBitRateObject, 0}];
     }
     if (!node.empty() && node[0] >= 1 && node[0] <= 127)
         nodeId_ = node[0];
@@ -295,7 +298,7 @@ void CanOpenNode::Answer(std::vector<std::uint8_t> frame, std::uint32_t id)
     // time run while this thread waits for the CPU.
     ++sent_;
     canWriteWait(handle_, static_cast<std::int32_t>(id), frame.data(), static_cast<std::uint32_t>(frame.size()), 0,
-                 kTxWait);
+                 can_open_node::kTxWait);
 }
 
 void CanOpenNode::Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code)
@@ -305,7 +308,7 @@ void CanOpenNode::Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_
                                        subIndex};
     for (int i = 0; i < 4; ++i)
         frame.push_back(static_cast<std::uint8_t>(code >> (8 * i)));
-    Answer(std::move(frame), kSdoAnswer + nodeId_);
+    Answer(std::move(frame), can_open_node::kSdoAnswer + nodeId_);
 }
 
 void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
@@ -319,10 +322,10 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
     const std::uint8_t specifier = command >> 5;
     const std::uint16_t index = static_cast<std::uint16_t>(request[1] | request[2] << 8);
     const std::uint8_t subIndex = request[3];
-    const std::uint32_t answerId = kSdoAnswer + nodeId_;
+    const std::uint32_t answerId = can_open_node::kSdoAnswer + nodeId_;
     // A refused write aborts; one the drive does not answer ends silently.
     const auto refuse = [this](std::uint16_t object, std::uint8_t sub, std::uint32_t code) {
-        if (code != kLeaveUnanswered) {
+        if (code != can_open_node::kLeaveUnanswered) {
             Abort(object, sub, code);
             return;
         }
@@ -451,7 +454,7 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
 std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex,
                                       std::vector<std::uint8_t>* value) const
 {
-    if (index == kStatusWord && subIndex == 0) {
+    if (index == can_open_node::kStatusWord && subIndex == 0) {
         const std::uint16_t word = power_.StatusWord();
         *value = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
         return 0;
@@ -628,7 +631,7 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     }
     if (device)
         return device(value);
-    if (index == kControlWord && subIndex == 0 && !value.empty())
+    if (index == can_open_node::kControlWord && subIndex == 0 && !value.empty())
         power_.Control(static_cast<std::uint16_t>(value[0] | (value.size() > 1 ? value[1] << 8 : 0)));
     {
         std::lock_guard guard(lock_);
@@ -690,13 +693,13 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
 std::uint32_t CanOpenNode::CommandResult(std::uint8_t status)
 {
     if (status == kNoAnswer)
-        return kLeaveUnanswered;
+        return can_open_node::kLeaveUnanswered;
     return status == kStatusSuccess ? 0 : kAbortNotStored;
 }
 
 std::optional<std::uint32_t> CanOpenNode::ReadImageObject(std::uint16_t index, std::uint8_t subIndex) const
 {
-    if (drive_ == nullptr || !ImageBlockOf(index))
+    if (drive_ == nullptr || !can_open_node::ImageBlockOf(index))
         return std::nullopt;
     return subIndex == 1 ? kAbortWriteOnly : kAbortNoSubIndex;
 }
@@ -704,7 +707,7 @@ std::optional<std::uint32_t> CanOpenNode::ReadImageObject(std::uint16_t index, s
 std::optional<std::uint32_t> CanOpenNode::WriteImageObject(std::uint16_t index, std::uint8_t subIndex,
                                                            const std::vector<std::uint8_t>& value)
 {
-    const std::optional<std::uint16_t> block = drive_ != nullptr ? ImageBlockOf(index) : std::nullopt;
+    const std::optional<std::uint16_t> block = drive_ != nullptr ? can_open_node::ImageBlockOf(index) : std::nullopt;
     if (!block)
         return std::nullopt;
     if (subIndex != 1)

@@ -3,6 +3,7 @@
 namespace drivesim {
 
 namespace {
+namespace cia402_state_machine {
 
 // Controlword bits.
 constexpr std::uint16_t kSwitchOn = 1u << 0;
@@ -27,6 +28,7 @@ Command CommandOf(std::uint16_t word)
     return (word & kEnableOperation) != 0 ? Command::SwitchOnAndEnable : Command::SwitchOn;
 }
 
+}  // namespace cia402_state_machine
 }  // namespace
 
 std::uint16_t Cia402StateMachine::StatusOf(State state)
@@ -73,7 +75,8 @@ void Cia402StateMachine::Control(std::uint16_t word)
 void Cia402StateMachine::Take(std::uint16_t word)
 {
     received_.push_back(word);
-    const bool resetEdge = (word & kFaultReset) != 0 && (lastControlWord_ & kFaultReset) == 0;
+    const bool resetEdge =
+        (word & cia402_state_machine::kFaultReset) != 0 && (lastControlWord_ & cia402_state_machine::kFaultReset) == 0;
     lastControlWord_ = word;
 
     if (state_ == State::Fault) {
@@ -83,51 +86,53 @@ void Cia402StateMachine::Take(std::uint16_t word)
         return;
     }
     // While the fault-reset bit is set no other command is taken.
-    if ((word & kFaultReset) != 0)
+    if ((word & cia402_state_machine::kFaultReset) != 0)
         return;
 
-    const Command command = CommandOf(word);
+    const cia402_state_machine::Command command = cia402_state_machine::CommandOf(word);
     switch (state_) {
     case State::NotReadyToSwitchOn:
     case State::FaultReactionActive:
     case State::Fault:
         break;  // they leave by themselves or by a fault reset only
     case State::SwitchOnDisabled:
-        if (command == Command::Shutdown)
+        if (command == cia402_state_machine::Command::Shutdown)
             state_ = State::ReadyToSwitchOn;  // 2
-        else if (command == Command::SwitchOnAndEnable && enablesAtOnce_)
+        else if (command == cia402_state_machine::Command::SwitchOnAndEnable && enablesAtOnce_)
             state_ = State::OperationEnabled;  // 2 + 3 + 4
         break;
     case State::ReadyToSwitchOn:
-        if (command == Command::SwitchOn)
+        if (command == cia402_state_machine::Command::SwitchOn)
             state_ = State::SwitchedOn;  // 3
-        else if (command == Command::SwitchOnAndEnable)
+        else if (command == cia402_state_machine::Command::SwitchOnAndEnable)
             state_ = State::OperationEnabled;  // 3 + 4
-        else if (command == Command::DisableVoltage || command == Command::QuickStop)
+        else if (command == cia402_state_machine::Command::DisableVoltage ||
+                 command == cia402_state_machine::Command::QuickStop)
             state_ = State::SwitchOnDisabled;  // 7
         break;
     case State::SwitchedOn:
-        if (command == Command::SwitchOnAndEnable)
+        if (command == cia402_state_machine::Command::SwitchOnAndEnable)
             state_ = State::OperationEnabled;  // 4
-        else if (command == Command::Shutdown)
+        else if (command == cia402_state_machine::Command::Shutdown)
             state_ = State::ReadyToSwitchOn;  // 6
-        else if (command == Command::DisableVoltage || command == Command::QuickStop)
+        else if (command == cia402_state_machine::Command::DisableVoltage ||
+                 command == cia402_state_machine::Command::QuickStop)
             state_ = State::SwitchOnDisabled;  // 10
         break;
     case State::OperationEnabled:
-        if (command == Command::SwitchOn)
+        if (command == cia402_state_machine::Command::SwitchOn)
             state_ = State::SwitchedOn;  // 5 (disable operation)
-        else if (command == Command::Shutdown)
+        else if (command == cia402_state_machine::Command::Shutdown)
             state_ = State::ReadyToSwitchOn;  // 8
-        else if (command == Command::DisableVoltage)
+        else if (command == cia402_state_machine::Command::DisableVoltage)
             state_ = State::SwitchOnDisabled;  // 9
-        else if (command == Command::QuickStop)
+        else if (command == cia402_state_machine::Command::QuickStop)
             state_ = State::QuickStopActive;  // 11
         break;
     case State::QuickStopActive:
-        if (command == Command::DisableVoltage)
+        if (command == cia402_state_machine::Command::DisableVoltage)
             state_ = State::SwitchOnDisabled;  // 12
-        else if (command == Command::SwitchOnAndEnable)
+        else if (command == cia402_state_machine::Command::SwitchOnAndEnable)
             state_ = State::OperationEnabled;  // 16
         break;
     }

@@ -8,6 +8,7 @@
 namespace drivesim {
 
 namespace {
+namespace drive_procedures {
 
 constexpr std::uint16_t kPresentIndex = 0x02;
 constexpr std::uint16_t kHistoryIndex = 0x03;
@@ -98,6 +99,7 @@ void SetEventBit(int event, bool history, bool on, std::map<std::uint16_t, std::
     PutWord(image->second, at, on ? (word | mask) : (word & ~mask));
 }
 
+}  // namespace drive_procedures
 }  // namespace
 
 DriveProcedures::DriveProcedures(DriveSimulator& drive, std::uint32_t featureLevel)
@@ -184,19 +186,19 @@ void DriveProcedures::Raise(int event, bool on)
 void DriveProcedures::SetCommandedDynamicBraking(bool active)
 {
     std::lock_guard guard(lock_);
-    Raise(kEventDynamicBraking, active);
+    Raise(drive_procedures::kEventDynamicBraking, active);
 }
 
 void DriveProcedures::SetCommandedQuickStop(bool active)
 {
     std::lock_guard guard(lock_);
-    Raise(kEventSoftwareStop, active);
+    Raise(drive_procedures::kEventSoftwareStop, active);
 }
 
 void DriveProcedures::SetFeedbackSensorError(bool present)
 {
     std::lock_guard guard(lock_);
-    Raise(kEventFeedbackError, present);
+    Raise(drive_procedures::kEventFeedbackError, present);
 }
 
 std::vector<std::pair<int, int>> DriveProcedures::EngineCommands() const
@@ -236,7 +238,7 @@ void DriveProcedures::SetPowerStage(bool active)
         powerStage_ = active;
     }
     // Shown at once, as a read of the present status would show it.
-    drive_.NoteAccess(kPresentIndex, false);
+    drive_.NoteAccess(drive_procedures::kPresentIndex, false);
 }
 
 void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
@@ -244,20 +246,20 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
     std::lock_guard guard(lock_);
     if (powerStage_) {
         if (*powerStage_)
-            Raise(kEventBridgeActive, images);
+            Raise(drive_procedures::kEventBridgeActive, images);
         else
-            present_.erase(kEventBridgeActive);
+            present_.erase(drive_procedures::kEventBridgeActive);
         powerStage_.reset();
     }
     if (write && index == DriveProfile::kAmplifierEnableIndex)
         TakeDriveControl(images);
-    else if (write && index == kEngineCommandIndex)
+    else if (write && index == drive_procedures::kEngineCommandIndex)
         TakeEngineCommand(images);
-    else if (!write && index == kHistoryIndex)
+    else if (!write && index == drive_procedures::kHistoryIndex)
         AdvanceHistoryReads(images);
-    else if (!write && index == kEngineStatusIndex)
+    else if (!write && index == drive_procedures::kEngineStatusIndex)
         AdvanceEngineRead(images);
-    if (write && (index == DriveProfile::kAmplifierEnableIndex || index == kSelectionRequestIndex))
+    if (write && (index == DriveProfile::kAmplifierEnableIndex || index == drive_procedures::kSelectionRequestIndex))
         ShowMode(images);
     Show(images);
 }
@@ -265,40 +267,40 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
 void DriveProcedures::Raise(int event, Images& images)
 {
     if (present_.insert(event).second)
-        SetEventBit(event, true, true, images);
+        drive_procedures::SetEventBit(event, true, true, images);
 }
 
 void DriveProcedures::TakeDriveControl(Images& images)
 {
     const std::vector<std::uint8_t>& image = images[DriveProfile::kAmplifierEnableIndex];
-    const auto control = static_cast<std::uint16_t>(Word(image, 0));
+    const auto control = static_cast<std::uint16_t>(drive_procedures::Word(image, 0));
     const std::uint16_t rising = control & ~control_;
     control_ = control;
 
-    if (control & kBridgeDisableBit)
-        present_.erase(kEventBridgeActive);
+    if (control & drive_procedures::kBridgeDisableBit)
+        present_.erase(drive_procedures::kEventBridgeActive);
     else
-        Raise(kEventBridgeActive, images);
-    if (control & kQuickStopBit) {
-        Raise(kEventStopActive, images);
-        Raise(kEventSoftwareStop, images);
+        Raise(drive_procedures::kEventBridgeActive, images);
+    if (control & drive_procedures::kQuickStopBit) {
+        Raise(drive_procedures::kEventStopActive, images);
+        Raise(drive_procedures::kEventSoftwareStop, images);
     } else {
-        present_.erase(kEventStopActive);
-        present_.erase(kEventSoftwareStop);
+        present_.erase(drive_procedures::kEventStopActive);
+        present_.erase(drive_procedures::kEventSoftwareStop);
     }
-    if ((rising & kPhaseDetectBit) && phaseLeft_ < 0) {
+    if ((rising & drive_procedures::kPhaseDetectBit) && phaseLeft_ < 0) {
         phaseLeft_ = phaseReads_;
         ++phaseRuns_;
-    } else if (!(control & kPhaseDetectBit)) {
+    } else if (!(control & drive_procedures::kPhaseDetectBit)) {
         phaseLeft_ = -1;  // stopped before its end
     }
-    if ((rising & kHomingBit) && homingLeft_ < 0 && !(control & kMotionEngineBit)) {
+    if ((rising & drive_procedures::kHomingBit) && homingLeft_ < 0 && !(control & drive_procedures::kMotionEngineBit)) {
         homingLeft_ = homingReads_;
-        Raise(kEventHomeActive, images);
+        Raise(drive_procedures::kEventHomeActive, images);
     }
     if (image.size() >= 4) {
-        const auto control1 = static_cast<std::uint16_t>(Word(image, 2));
-        if ((control1 & kJogBits) != (control1_ & kJogBits)) {
+        const auto control1 = static_cast<std::uint16_t>(drive_procedures::Word(image, 2));
+        if ((control1 & drive_procedures::kJogBits) != (control1_ & drive_procedures::kJogBits)) {
             const int direction = (control1 & 0x08) ? 1 : (control1 & 0x10) ? 2 : 0;
             jogs_.push_back({direction, (control1 >> 5) & 0x3});
         }
@@ -313,29 +315,29 @@ void DriveProcedures::AdvanceHistoryReads(Images& images)
     if (phaseLeft_ >= 0 && (phaseLeft_ == 0 || --phaseLeft_ == 0)) {
         phaseLeft_ = -1;
         if (phaseFails_) {
-            SetEventBit(kEventPhaseError, true, true, images);
-            SetEventBit(kEventFeedbackError, true, true, images);
+            drive_procedures::SetEventBit(drive_procedures::kEventPhaseError, true, true, images);
+            drive_procedures::SetEventBit(drive_procedures::kEventFeedbackError, true, true, images);
         } else {
-            SetEventBit(kEventPhaseDone, true, true, images);
+            drive_procedures::SetEventBit(drive_procedures::kEventPhaseDone, true, true, images);
         }
         // The request bit reads back clear once the run is over.
         std::vector<std::uint8_t>& control = images[DriveProfile::kAmplifierEnableIndex];
-        PutWord(control, 0, Word(control, 0) & ~kPhaseDetectBit);
-        control_ = static_cast<std::uint16_t>(control_ & ~kPhaseDetectBit);
+        drive_procedures::PutWord(control, 0, drive_procedures::Word(control, 0) & ~drive_procedures::kPhaseDetectBit);
+        control_ = static_cast<std::uint16_t>(control_ & ~drive_procedures::kPhaseDetectBit);
     }
     if (homingLeft_ >= 0 && (homingLeft_ == 0 || --homingLeft_ == 0)) {
         homingLeft_ = -1;
-        present_.erase(kEventHomeActive);
-        SetEventBit(kEventHomeDone, true, true, images);
+        present_.erase(drive_procedures::kEventHomeActive);
+        drive_procedures::SetEventBit(drive_procedures::kEventHomeDone, true, true, images);
         ShowMode(images);
     }
 }
 
 void DriveProcedures::TakeEngineCommand(Images& images)
 {
-    const std::vector<std::uint8_t>& image = images[kEngineCommandIndex];
-    const int command = static_cast<int>(Word(image, 0));
-    const int argument = static_cast<int>(Word(image, 2));
+    const std::vector<std::uint8_t>& image = images[drive_procedures::kEngineCommandIndex];
+    const int command = static_cast<int>(drive_procedures::Word(image, 0));
+    const int argument = static_cast<int>(drive_procedures::Word(image, 2));
     commands_.emplace_back(command, argument);
     switch (command) {
     case 6:  // load
@@ -360,13 +362,13 @@ void DriveProcedures::TakeEngineCommand(Images& images)
         program_ = command != 4;
         if (program_)
             programWord_ = static_cast<std::uint16_t>(0x0100 | (programWord_ & 0xFF));
-        present_.insert(kEventEngineExecuting);  // latched when the run ends
+        present_.insert(drive_procedures::kEventEngineExecuting);  // latched when the run ends
         break;
     case 2:  // halt
     case 3:  // stop
         engine_ = Engine::Stopping;
         engineState_ = 7;
-        present_.erase(kEventEngineExecuting);
+        present_.erase(drive_procedures::kEventEngineExecuting);
         break;
     default:  // bracket, breakpoints: recorded only
         break;
@@ -400,8 +402,8 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         engineState_ = 1;
         programWord_ = programWord_ & 0xFF;
         program_ = false;
-        present_.erase(kEventEngineExecuting);
-        SetEventBit(kEventEngineExecuting, true, true, images);
+        present_.erase(drive_procedures::kEventEngineExecuting);
+        drive_procedures::SetEventBit(drive_procedures::kEventEngineExecuting, true, true, images);
         break;
     case Engine::Stopping:
         engine_ = Engine::Idle;
@@ -419,18 +421,19 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
 void DriveProcedures::Show(Images& images)
 {
     // The present events the model owns.
-    for (int event :
-         {kEventBridgeActive, kEventStopActive, kEventSoftwareStop, kEventHomeActive, kEventEngineExecuting})
-        SetEventBit(event, false, present_.contains(event), images);
-    SetEventBit(kEventPhaseRunning, false, phaseLeft_ >= 0, images);
+    for (int event : {drive_procedures::kEventBridgeActive, drive_procedures::kEventStopActive,
+                      drive_procedures::kEventSoftwareStop, drive_procedures::kEventHomeActive,
+                      drive_procedures::kEventEngineExecuting})
+        drive_procedures::SetEventBit(event, false, present_.contains(event), images);
+    drive_procedures::SetEventBit(drive_procedures::kEventPhaseRunning, false, phaseLeft_ >= 0, images);
     for (int event : lowered_)
         if (!present_.contains(event))
-            SetEventBit(event, false, false, images);
+            drive_procedures::SetEventBit(event, false, false, images);
     lowered_.clear();
     for (int event : raised_)
-        SetEventBit(event, false, true, images);
+        drive_procedures::SetEventBit(event, false, true, images);
     for (const auto& [event, on] : held_)
-        SetEventBit(event, false, on, images);
+        drive_procedures::SetEventBit(event, false, on, images);
     // The scripted position shows while a program runs or is paused.
     const bool active = program_ && (engine_ == Engine::Running || engine_ == Engine::Paused);
     if (active && positionSequence_ >= 0) {
@@ -439,11 +442,11 @@ void DriveProcedures::Show(Images& images)
     } else {
         stepWord_ = 0;
     }
-    if (auto engine = images.find(kEngineStatusIndex); engine != images.end()) {
-        PutWord(engine->second, kProgramOffset, programWord_);
-        PutWord(engine->second, kStepOffset, stepWord_ & 0xFFFF);
-        PutWord(engine->second, kStepOffset + 2, stepWord_ >> 16);
-        PutWord(engine->second, kStateOffset, EngineCode());
+    if (auto engine = images.find(drive_procedures::kEngineStatusIndex); engine != images.end()) {
+        drive_procedures::PutWord(engine->second, drive_procedures::kProgramOffset, programWord_);
+        drive_procedures::PutWord(engine->second, drive_procedures::kStepOffset, stepWord_ & 0xFFFF);
+        drive_procedures::PutWord(engine->second, drive_procedures::kStepOffset + 2, stepWord_ >> 16);
+        drive_procedures::PutWord(engine->second, drive_procedures::kStateOffset, EngineCode());
     }
 }
 
@@ -467,23 +470,23 @@ std::uint16_t DriveProcedures::EngineCode() const
 
 void DriveProcedures::ShowMode(Images& images)
 {
-    const auto status = images.find(kActiveModeStatusIndex);
-    const auto request = images.find(kSelectionRequestIndex);
+    const auto status = images.find(drive_procedures::kActiveModeStatusIndex);
+    const auto request = images.find(drive_procedures::kSelectionRequestIndex);
     if (status == images.end() || request == images.end())
         return;
-    std::uint32_t source = Word(request->second, 2);
+    std::uint32_t source = drive_procedures::Word(request->second, 2);
     std::uint32_t mode = 0;
-    if (control_ & kMotionEngineBit) {
+    if (control_ & drive_procedures::kMotionEngineBit) {
         mode = 3;
     } else if (homingLeft_ >= 0) {
         mode = 1;
-        source = kSourceHoming;
-    } else if (control1_ & kJogDirectionBits) {
+        source = drive_procedures::kSourceHoming;
+    } else if (control1_ & drive_procedures::kJogDirectionBits) {
         mode = 2;
-        source = kSourceJogging;
+        source = drive_procedures::kSourceJogging;
     }
-    PutWord(status->second, 2, source);
-    PutWord(status->second, 4, mode);
+    drive_procedures::PutWord(status->second, 2, source);
+    drive_procedures::PutWord(status->second, 4, mode);
 }
 
 }  // namespace drivesim

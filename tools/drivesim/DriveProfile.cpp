@@ -7,6 +7,7 @@
 namespace drivesim {
 
 namespace {
+namespace drive_profile {
 
 constexpr std::size_t kTextBytes = 32;
 
@@ -58,11 +59,12 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+}  // namespace drive_profile
 }  // namespace
 
 std::vector<std::uint8_t> DriveProfile::AmplifierEnableImage() const
 {
-    ImageWriter w;
+    drive_profile::ImageWriter w;
     w.U16(controlWord);
     if (featureLevel >= 48)
         w.U16(secondControlWord);
@@ -73,7 +75,7 @@ std::vector<std::uint8_t> DriveProfile::AmplifierEnableImage() const
 
 std::vector<std::uint8_t> DriveProfile::OperationalModeImage() const
 {
-    ImageWriter w;
+    drive_profile::ImageWriter w;
     w.U16(operationalMode);
     w.U32(0);  // the mode command word, written only
     return w.Take();
@@ -81,7 +83,7 @@ std::vector<std::uint8_t> DriveProfile::OperationalModeImage() const
 
 std::vector<std::uint8_t> DriveProfile::ControlBoardImage() const
 {
-    ImageWriter w;
+    drive_profile::ImageWriter w;
     w.U16(0x0300);  // hardware id
     w.Text(controlBoardName);
     w.Text(controlBoardVersion);
@@ -122,7 +124,7 @@ std::vector<std::uint8_t> DriveProfile::ControlBoardImage() const
 
 std::vector<std::uint8_t> DriveProfile::FirmwareImage() const
 {
-    ImageWriter w;
+    drive_profile::ImageWriter w;
     w.Text(firmwareText);
     w.Text(bootLoaderText);
     w.Text(fpgaText);
@@ -158,7 +160,7 @@ std::vector<std::uint8_t> DriveProfile::FirmwareImage() const
 
 std::vector<std::uint8_t> DriveProfile::PowerBoardImage() const
 {
-    ImageWriter w;
+    drive_profile::ImageWriter w;
     w.U16(1);  // data structure id
     w.Text(powerBoardName);
     w.Text("A");
@@ -195,7 +197,7 @@ std::vector<std::uint8_t> DriveProfile::PowerBoardImage() const
 
 std::vector<std::uint8_t> DriveProfile::NextGearRatioImage() const
 {
-    ImageWriter w;
+    drive_profile::ImageWriter w;
     if (featureLevel < kNextGearRatioLevel)
         return w.Take();
     w.U16(gearInputCount);
@@ -207,7 +209,7 @@ std::vector<std::uint8_t> DriveProfile::NextGearRatioImage() const
 
 std::vector<std::uint8_t> DriveProfile::FunctionalityImage() const
 {
-    ImageWriter w;
+    drive_profile::ImageWriter w;
     if (featureLevel < 12)
         return w.Take();
     if (featureLevel >= 52) {
@@ -248,7 +250,7 @@ std::vector<std::uint8_t> DriveProfile::FunctionalityImage() const
 std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::uint16_t serialIndex)
 {
     std::vector<std::uint8_t> widths;
-    fieldWidthSink = &widths;
+    drive_profile::fieldWidthSink = &widths;
     switch (serialIndex) {
     case DriveProfile::kAmplifierEnableIndex: profile.AmplifierEnableImage(); break;
     case DriveProfile::kOperationalModeIndex: profile.OperationalModeImage(); break;
@@ -261,7 +263,7 @@ std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::u
         break;
     default: break;
     }
-    fieldWidthSink = nullptr;
+    drive_profile::fieldWidthSink = nullptr;
     return widths;
 }
 

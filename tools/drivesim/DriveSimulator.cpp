@@ -12,6 +12,7 @@
 namespace drivesim {
 
 namespace {
+namespace drive_simulator {
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,6 +50,7 @@ void SealImage(std::vector<std::uint8_t>& image, ReplyChecksum kind)
     image[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
 }
 
+}  // namespace drive_simulator
 }  // namespace
 
 // What the stream reader found at the front of the received bytes.
@@ -109,7 +111,7 @@ Answer DriveSimulator::ReadBlock(const Request& request)
     if (asked < image->size() && asked + 1 != image->size())
         image->resize(asked);
     else if (limit && limit->checksummed && image->size() == limit->size)
-        SealImage(*image, seal);
+        drive_simulator::SealImage(*image, seal);
     answer.data = std::move(*image);
     return answer;
 }
@@ -146,14 +148,14 @@ Answer DriveSimulator::WriteBlock(const Request& request)
                 imageChecks_.pop_front();
         }
     }
-    if (request.index == kOperationalModeIndex && request.data.size() >= 6) {
+    if (request.index == drive_simulator::kOperationalModeIndex && request.data.size() >= 6) {
         const auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(request.data[i]); };
         const std::uint32_t mode = at(0) | at(1) << 8;
         const std::uint32_t command = at(2) | at(3) << 8 | at(4) << 16 | at(5) << 24;
         if (mode == 0 && command == qvx::guard::kRebootModeCommand)
             ++rebootRequests_;
     }
-    if (request.index == kAmplifierEnableIndex) {
+    if (request.index == drive_simulator::kAmplifierEnableIndex) {
         // Drive_Control, then Drive_Control_1 where the write carries it.
         const auto word = [&](std::size_t i) {
             return static_cast<std::uint16_t>(request.data[i] | request.data[i + 1] << 8);
@@ -435,16 +437,16 @@ std::chrono::nanoseconds DriveSimulator::ByteTime() const
 }
 
 DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std::size_t length, bool dataChecksumGood,
-                                                 Clock::time_point firstByte)
+                                                 drive_simulator::Clock::time_point firstByte)
 {
     Request request;
     request.address = frame[1];
-    request.operation = static_cast<std::uint8_t>(frame[2] & ~kSequenceBits);
+    request.operation = static_cast<std::uint8_t>(frame[2] & ~drive_simulator::kSequenceBits);
     request.index = static_cast<std::uint16_t>(frame[3] | (frame[4] << 8));
     request.words = frame[5];
-    if (length > kHeader + 2)
-        request.data.assign(frame + kHeader, frame + length - 2);
-    const std::uint8_t sequence = frame[2] & kSequenceBits;
+    if (length > drive_simulator::kHeader + 2)
+        request.data.assign(frame + drive_simulator::kHeader, frame + length - 2);
+    const std::uint8_t sequence = frame[2] & drive_simulator::kSequenceBits;
 
     // A frame for another address belongs to another drive on the line.
     const int own = address_.load();
@@ -507,10 +509,10 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
 
     // The drive answers at the address its link block now holds.
     const int link = linkKind_.load();
-    if (link != 0 && request.operation == kOperationWrite && request.index == kSerialLinkBlock &&
+    if (link != 0 && request.operation == kOperationWrite && request.index == drive_simulator::kSerialLinkBlock &&
         answer.status == kStatusSuccess) {
         std::lock_guard guard(lock_);
-        const auto image = images_.find(kSerialLinkBlock);
+        const auto image = images_.find(drive_simulator::kSerialLinkBlock);
         const std::size_t at = link == static_cast<int>(LinkKind::Rs232) ? 0 : 4;
         if (image != images_.end() && image->second.size() >= at + 2)
             address_ = image->second[at];
@@ -543,7 +545,7 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
                                    std::min(answer.data.size(), static_cast<std::size_t>(-fault->value)));
             break;
         case FaultKind::StaleSequence:
-            answerSequence = static_cast<std::uint8_t>((sequence + 60) & kSequenceBits);
+            answerSequence = static_cast<std::uint8_t>((sequence + 60) & drive_simulator::kSequenceBits);
             break;
         case FaultKind::LateReply:
             out.delay = std::chrono::milliseconds(fault->value);
@@ -555,7 +557,8 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
     out.delay += std::chrono::milliseconds(replyDelayMs_.load());
 
     const std::array<std::uint8_t, 5> header = {
-        kAnswerAddress, static_cast<std::uint8_t>((request.operation & ~kSequenceBits) | answerSequence),
+        drive_simulator::kAnswerAddress,
+        static_cast<std::uint8_t>((request.operation & ~drive_simulator::kSequenceBits) | answerSequence),
         static_cast<std::uint8_t>(answer.status & 0x0F), static_cast<std::uint8_t>(request.index & 0xFF),
         static_cast<std::uint8_t>(answer.data.size() / 2)};
     out.frame = FrameMessage(header, answer.data, serviceVariant_);
@@ -574,8 +577,8 @@ DriveSimulator::Outgoing DriveSimulator::Respond(const std::uint8_t* frame, std:
             break;
         case FaultKind::StaleFirst: {
             std::array<std::uint8_t, 5> stale = header;
-            stale[1] = static_cast<std::uint8_t>((request.operation & ~kSequenceBits) |
-                                                 ((sequence + 60) & kSequenceBits));
+            stale[1] = static_cast<std::uint8_t>((request.operation & ~drive_simulator::kSequenceBits) |
+                                                 ((sequence + 60) & drive_simulator::kSequenceBits));
             const std::vector<std::uint8_t> staleFrame = FrameMessage(stale, answer.data, serviceVariant_);
             std::vector<std::uint8_t> all;
             for (std::int32_t i = 0; i < fault->value; ++i)
@@ -619,13 +622,15 @@ void DriveSimulator::AddDriveOnLine(DriveSimulator* other)
 std::optional<std::vector<std::uint8_t>> DriveSimulator::AnswerFrame(const std::vector<std::uint8_t>& frame)
 {
     const SimCrc crc(serviceVariant_);
-    if (frame.size() < kHeader || frame[0] != kStart || crc(frame.data(), kHeader) != 0) {
+    if (frame.size() < drive_simulator::kHeader || frame[0] != drive_simulator::kStart ||
+        crc(frame.data(), drive_simulator::kHeader) != 0) {
         std::lock_guard guard(lock_);
         ++stats_.headerCrcErrors;
         return std::nullopt;
     }
-    const bool dataGood = frame.size() == kHeader || crc(frame.data() + kHeader, frame.size() - kHeader) == 0;
-    Outgoing out = Respond(frame.data(), frame.size(), dataGood, Clock::now());
+    const bool dataGood = frame.size() == drive_simulator::kHeader ||
+                          crc(frame.data() + drive_simulator::kHeader, frame.size() - drive_simulator::kHeader) == 0;
+    Outgoing out = Respond(frame.data(), frame.size(), dataGood, drive_simulator::Clock::now());
     // A gateway has no line of the drive's to hang up: a disconnect leaves
     // the request unanswered.
     if (!out.send || out.hangUp)
@@ -641,22 +646,22 @@ DriveSimulator::Parse DriveSimulator::ParseStream(const std::vector<std::uint8_t
     Parse p;
     if (rx.empty())
         return p;
-    if (rx[0] != kStart) {
-        const auto next = std::find(rx.begin() + 1, rx.end(), kStart);
+    if (rx[0] != drive_simulator::kStart) {
+        const auto next = std::find(rx.begin() + 1, rx.end(), drive_simulator::kStart);
         return {Parse::Drop, static_cast<std::size_t>(next - rx.begin()), true};
     }
-    if (rx.size() < kHeader)
+    if (rx.size() < drive_simulator::kHeader)
         return idle ? Parse{Parse::Drop, 1, true} : p;
     const SimCrc crc(serviceVariant_);
-    if (crc(rx.data(), kHeader) != 0) {
+    if (crc(rx.data(), drive_simulator::kHeader) != 0) {
         std::lock_guard guard(lock_);
         ++stats_.headerCrcErrors;
         return {Parse::Drop, 1, true};
     }
-    const std::uint8_t operation = static_cast<std::uint8_t>(rx[2] & ~kSequenceBits);
+    const std::uint8_t operation = static_cast<std::uint8_t>(rx[2] & ~drive_simulator::kSequenceBits);
     const std::size_t words = rx[5];
     if (words == 0 || !CarriesData(operation))
-        return {Parse::Frame, kHeader, true};
+        return {Parse::Frame, drive_simulator::kHeader, true};
 
     // The data part is 2 x words bytes, or one more for a block of odd size:
     // the block's own image size decides, else the checksum does.
@@ -668,14 +673,14 @@ DriveSimulator::Parse DriveSimulator::ParseStream(const std::vector<std::uint8_t
             mayBeOdd = false;
         }
     }
-    const std::size_t whole = kHeader + dataLength + 2;
+    const std::size_t whole = drive_simulator::kHeader + dataLength + 2;
     if (rx.size() < whole)
         return idle ? Parse{Parse::Drop, 1, true} : p;
-    if (crc(rx.data() + kHeader, dataLength + 2) == 0)
+    if (crc(rx.data() + drive_simulator::kHeader, dataLength + 2) == 0)
         return {Parse::Frame, whole, true};
     if (mayBeOdd) {
         if (rx.size() > whole) {
-            if (crc(rx.data() + kHeader, dataLength + 3) == 0)
+            if (crc(rx.data() + drive_simulator::kHeader, dataLength + 3) == 0)
                 return {Parse::Frame, whole + 1, true};
         } else if (!idle) {
             return p;
@@ -720,8 +725,8 @@ void DriveSimulator::ServePty()
 {
     std::vector<std::uint8_t> rx;
     std::uint8_t chunk[1024];
-    Clock::time_point lastByte = Clock::now();
-    Clock::time_point frameStart = lastByte;
+    drive_simulator::Clock::time_point lastByte = drive_simulator::Clock::now();
+    drive_simulator::Clock::time_point frameStart = lastByte;
     while (!stopping_) {
         if (hangUpRequested_) {
             // Marked first, so that whoever sees the line drop sees the mark.
@@ -729,9 +734,9 @@ void DriveSimulator::ServePty()
             pty_->HangUp();
             return;
         }
-        const auto wait = rx.empty() ? std::chrono::milliseconds(1000) : kFrameGap;
+        const auto wait = rx.empty() ? std::chrono::milliseconds(1000) : drive_simulator::kFrameGap;
         const std::ptrdiff_t n = pty_->Read(chunk, sizeof chunk, wait);
-        const Clock::time_point now = Clock::now();
+        const drive_simulator::Clock::time_point now = drive_simulator::Clock::now();
         if (n < 0)
             break;
         if (n > 0) {
@@ -743,7 +748,7 @@ void DriveSimulator::ServePty()
             rx.insert(rx.end(), chunk, chunk + n);
             lastByte = now;
         }
-        const bool idle = n == 0 && now - lastByte >= kFrameGap;
+        const bool idle = n == 0 && now - lastByte >= drive_simulator::kFrameGap;
         for (;;) {
             const Parse p = ParseStream(rx, idle);
             if (p.kind == Parse::NeedMore)
@@ -766,7 +771,7 @@ void DriveSimulator::ServePty()
                     std::lock_guard guard(lock_);
                     ++stats_.answers;
                 }
-                frameStart = Clock::now();
+                frameStart = drive_simulator::Clock::now();
             }
             rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(p.count));
         }

@@ -9,6 +9,7 @@
 namespace drivesim {
 
 namespace {
+namespace drive_storage {
 
 constexpr std::uint16_t kPointersIndex = 0xDF;
 constexpr std::uint16_t kUserWindowIndex = 0xE0;
@@ -52,12 +53,15 @@ Answer Leading(std::vector<std::uint8_t> image, const Request& request)
     return answer;
 }
 
+}  // namespace drive_storage
 }  // namespace
 
 struct DriveStorage::State {
     State(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level)
-        : answerFields(level == 44 || level >= 52 ? 11 : 5), user(userBytes, 0), motion(motionBytes, 0),
-          encoderMemory(kEncoderWords, 0)
+        : answerFields(level == 44 || level >= 52 ? 11 : 5),
+          user(userBytes, 0),
+          motion(motionBytes, 0),
+          encoderMemory(drive_storage::kEncoderWords, 0)
     {
     }
 
@@ -67,9 +71,9 @@ struct DriveStorage::State {
         // The read pointer first; the write pointer when the message
         // carries both.
         if (data.size() >= 4)
-            readPointer = Le32(data, 0);
+            readPointer = drive_storage::Le32(data, 0);
         if (data.size() >= 8)
-            writePointer = Le32(data, 4);
+            writePointer = drive_storage::Le32(data, 4);
         return kStatusSuccess;
     }
 
@@ -77,38 +81,38 @@ struct DriveStorage::State {
     {
         std::lock_guard guard(lock);
         std::vector<std::uint8_t> image;
-        Put(image, readPointer, 4);
-        Put(image, writePointer, 4);
+        drive_storage::Put(image, readPointer, 4);
+        drive_storage::Put(image, writePointer, 4);
         return image;
     }
 
     std::uint8_t WriteUserWindow(const std::vector<std::uint8_t>& data)
     {
         std::lock_guard guard(lock);
-        for (std::size_t i = 0; i < data.size() && i < kUserWindow; ++i)
+        for (std::size_t i = 0; i < data.size() && i < drive_storage::kUserWindow; ++i)
             if (writePointer + i < user.size())
                 user[writePointer + i] = data[i];
-        writePointer += kUserWindow;
+        writePointer += drive_storage::kUserWindow;
         return kStatusSuccess;
     }
 
     std::vector<std::uint8_t> ReadUserWindow()
     {
         std::lock_guard guard(lock);
-        std::vector<std::uint8_t> window(kUserWindow, 0);
-        for (std::size_t i = 0; i < kUserWindow; ++i)
+        std::vector<std::uint8_t> window(drive_storage::kUserWindow, 0);
+        for (std::size_t i = 0; i < drive_storage::kUserWindow; ++i)
             if (readPointer + i < user.size())
                 window[i] = user[readPointer + i];
-        readPointer += kUserWindow;
+        readPointer += drive_storage::kUserWindow;
         return window;
     }
 
     std::uint8_t WriteMotionAddress(const std::vector<std::uint8_t>& data)
     {
         std::lock_guard guard(lock);
-        if (static_cast<std::int64_t>(Le32(data, 0)) == refusedAddress)
+        if (static_cast<std::int64_t>(drive_storage::Le32(data, 0)) == refusedAddress)
             return kStatusRefused;
-        motionAddress = Le32(data, 0);
+        motionAddress = drive_storage::Le32(data, 0);
         return kStatusSuccess;
     }
 
@@ -116,14 +120,14 @@ struct DriveStorage::State {
     {
         std::lock_guard guard(lock);
         std::vector<std::uint8_t> image;
-        Put(image, motionAddress, 4);
+        drive_storage::Put(image, motionAddress, 4);
         return image;
     }
 
     std::uint8_t WriteMotionWindow(const std::vector<std::uint8_t>& data)
     {
         std::lock_guard guard(lock);
-        if (data.size() > kMotionWindow || motionAddress > motion.size())
+        if (data.size() > drive_storage::kMotionWindow || motionAddress > motion.size())
             return kStatusRefused;
         for (std::size_t i = 0; i < data.size() && motionAddress + i < motion.size(); ++i)
             motion[motionAddress + i] = data[i];
@@ -133,8 +137,8 @@ struct DriveStorage::State {
     std::vector<std::uint8_t> ReadMotionWindow()
     {
         std::lock_guard guard(lock);
-        std::vector<std::uint8_t> window(kMotionWindow, 0);
-        for (std::size_t i = 0; i < kMotionWindow && motionAddress + i < motion.size(); ++i)
+        std::vector<std::uint8_t> window(drive_storage::kMotionWindow, 0);
+        for (std::size_t i = 0; i < drive_storage::kMotionWindow && motionAddress + i < motion.size(); ++i)
             window[i] = motion[motionAddress + i];
         return window;
     }
@@ -153,12 +157,12 @@ struct DriveStorage::State {
         answerWords.clear();
         const std::uint16_t code = command[0];
         const std::uint16_t address = command[1];
-        if (code == kWriteMemory) {
+        if (code == drive_storage::kWriteMemory) {
             encoderMemory[address] = command[3];
-        } else if (code == kReadMemory) {
+        } else if (code == drive_storage::kReadMemory) {
             answerCount = 1;
             answerWords = {encoderMemory[address]};
-        } else if (code == kFormatMemory) {
+        } else if (code == drive_storage::kFormatMemory) {
             std::fill(encoderMemory.begin(), encoderMemory.end(), 0);
         } else if (const auto it = encoderAnswers.find(code); it != encoderAnswers.end()) {
             answerCount = it->second.first;
@@ -174,7 +178,7 @@ struct DriveStorage::State {
                                                                  : commands.back();
         std::vector<std::uint8_t> image;
         for (const std::uint16_t word : last)
-            Put(image, word, 2);
+            drive_storage::Put(image, word, 2);
         return image;
     }
 
@@ -190,10 +194,10 @@ struct DriveStorage::State {
             shown = 0;
         }
         std::vector<std::uint8_t> image;
-        Put(image, shown, 2);
-        Put(image, answerCount, 2);
-        for (std::size_t k = 0; k + 2 < answerFields && k < kDataWords; ++k)
-            Put(image, k < answerWords.size() ? answerWords[k] : 0, 2);
+        drive_storage::Put(image, shown, 2);
+        drive_storage::Put(image, answerCount, 2);
+        for (std::size_t k = 0; k + 2 < answerFields && k < drive_storage::kDataWords; ++k)
+            drive_storage::Put(image, k < answerWords.size() ? answerWords[k] : 0, 2);
         return image;
     }
 
@@ -223,35 +227,41 @@ DriveStorage::DriveStorage(DriveSimulator& drive, std::uint32_t userMemoryBytes,
     : drive_(drive), state_(std::make_shared<State>(userMemoryBytes, motionEngineBytes, level))
 {
     const std::shared_ptr<State> s = state_;
-    drive_.SetCommandHandler(kPointersIndex, [s](const std::vector<std::uint8_t>& d) { return s->WritePointers(d); });
-    drive_.SetReadHandler(kPointersIndex, [s](const Request& r) { return Leading(s->Pointers(), r); });
-    drive_.SetCommandHandler(kUserWindowIndex,
+    drive_.SetCommandHandler(drive_storage::kPointersIndex,
+                             [s](const std::vector<std::uint8_t>& d) { return s->WritePointers(d); });
+    drive_.SetReadHandler(drive_storage::kPointersIndex,
+                          [s](const Request& r) { return drive_storage::Leading(s->Pointers(), r); });
+    drive_.SetCommandHandler(drive_storage::kUserWindowIndex,
                              [s](const std::vector<std::uint8_t>& d) { return s->WriteUserWindow(d); });
-    drive_.SetReadHandler(kUserWindowIndex, [s](const Request&) {
+    drive_.SetReadHandler(drive_storage::kUserWindowIndex, [s](const Request&) {
         Answer answer;
         answer.data = s->ReadUserWindow();
         return answer;
     });
-    drive_.SetCommandHandler(kMotionAddressIndex,
+    drive_.SetCommandHandler(drive_storage::kMotionAddressIndex,
                              [s](const std::vector<std::uint8_t>& d) { return s->WriteMotionAddress(d); });
-    drive_.SetReadHandler(kMotionAddressIndex, [s](const Request& r) { return Leading(s->MotionAddress(), r); });
-    drive_.SetCommandHandler(kMotionWindowIndex,
+    drive_.SetReadHandler(drive_storage::kMotionAddressIndex,
+                          [s](const Request& r) { return drive_storage::Leading(s->MotionAddress(), r); });
+    drive_.SetCommandHandler(drive_storage::kMotionWindowIndex,
                              [s](const std::vector<std::uint8_t>& d) { return s->WriteMotionWindow(d); });
-    drive_.SetReadHandler(kMotionWindowIndex, [s](const Request&) {
+    drive_.SetReadHandler(drive_storage::kMotionWindowIndex, [s](const Request&) {
         Answer answer;
         answer.data = s->ReadMotionWindow();
         return answer;
     });
-    drive_.SetCommandHandler(kEncoderCommandIndex,
+    drive_.SetCommandHandler(drive_storage::kEncoderCommandIndex,
                              [s](const std::vector<std::uint8_t>& d) { return s->RunEncoderCommand(d); });
-    drive_.SetReadHandler(kEncoderCommandIndex, [s](const Request& r) { return Leading(s->LastCommand(), r); });
-    drive_.SetReadHandler(kEncoderAnswerIndex, [s](const Request& r) { return Leading(s->EncoderAnswer(), r); });
+    drive_.SetReadHandler(drive_storage::kEncoderCommandIndex,
+                          [s](const Request& r) { return drive_storage::Leading(s->LastCommand(), r); });
+    drive_.SetReadHandler(drive_storage::kEncoderAnswerIndex,
+                          [s](const Request& r) { return drive_storage::Leading(s->EncoderAnswer(), r); });
 }
 
 DriveStorage::~DriveStorage()
 {
-    for (const std::uint16_t index : {kPointersIndex, kUserWindowIndex, kMotionAddressIndex, kMotionWindowIndex,
-                                      kEncoderCommandIndex, kEncoderAnswerIndex}) {
+    for (const std::uint16_t index :
+         {drive_storage::kPointersIndex, drive_storage::kUserWindowIndex, drive_storage::kMotionAddressIndex,
+          drive_storage::kMotionWindowIndex, drive_storage::kEncoderCommandIndex, drive_storage::kEncoderAnswerIndex}) {
         drive_.SetCommandHandler(index, {});
         drive_.SetReadHandler(index, {});
     }

@@ -10,6 +10,7 @@
 namespace drivesim {
 
 namespace {
+namespace ether_cat_profile {
 
 // The layout of the PDO mapping block at a family level; none when the
 // family has no such block or not the layout of the first PDOs (sixteen
@@ -58,6 +59,7 @@ std::uint32_t Get(const std::vector<std::uint8_t>& image, const CatalogLayout& l
     return value;
 }
 
+}  // namespace ether_cat_profile
 }  // namespace
 
 EtherCatProfile::EtherCatProfile() : EtherCatProfile(2304, 54, 23) {}
@@ -87,18 +89,18 @@ std::uint32_t EtherCatProfile::UserBitsWord() const
 
 std::vector<std::uint8_t> EtherCatProfile::PdoMappingImage() const
 {
-    const std::optional<CatalogLayout> layout = FirstPdosLayout(identity.familyLevel);
+    const std::optional<CatalogLayout> layout = ether_cat_profile::FirstPdosLayout(identity.familyLevel);
     if (!layout)
         return {};
     std::vector<std::uint8_t> image = PowerUpImage(*layout);
     for (const bool transmit : {false, true}) {
         const std::vector<std::uint32_t>& mapping = transmit ? transmitMapping : receiveMapping;
         const std::size_t count = std::min(mapping.size(), kMappingWords);
-        std::uint8_t sub = FirstSubIndexOf(*layout, transmit);
-        if (HasCounts(*layout))
-            Put(image, *layout, sub++, static_cast<std::uint32_t>(count));
+        std::uint8_t sub = ether_cat_profile::FirstSubIndexOf(*layout, transmit);
+        if (ether_cat_profile::HasCounts(*layout))
+            ether_cat_profile::Put(image, *layout, sub++, static_cast<std::uint32_t>(count));
         for (std::size_t k = 0; k < kMappingWords; ++k)
-            Put(image, *layout, sub++, k < count ? mapping[k] : 0);
+            ether_cat_profile::Put(image, *layout, sub++, k < count ? mapping[k] : 0);
     }
     return image;
 }
@@ -113,18 +115,18 @@ void EtherCatProfile::Apply(DriveSimulator& drive) const
 
 std::vector<std::uint32_t> EtherCatProfile::MappingOf(const DriveSimulator& drive, bool transmit) const
 {
-    const std::optional<CatalogLayout> layout = FirstPdosLayout(identity.familyLevel);
+    const std::optional<CatalogLayout> layout = ether_cat_profile::FirstPdosLayout(identity.familyLevel);
     const std::optional<std::vector<std::uint8_t>> image = drive.GetBlockImage(kPdoMappingIndex);
     if (!layout || !image)
         return {};
-    std::uint8_t sub = FirstSubIndexOf(*layout, transmit);
+    std::uint8_t sub = ether_cat_profile::FirstSubIndexOf(*layout, transmit);
     std::size_t count = kMappingWords;
-    if (HasCounts(*layout))
-        count = std::min<std::size_t>(Get(*image, *layout, sub++), kMappingWords);
+    if (ether_cat_profile::HasCounts(*layout))
+        count = std::min<std::size_t>(ether_cat_profile::Get(*image, *layout, sub++), kMappingWords);
     std::vector<std::uint32_t> words;
     for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t word = Get(*image, *layout, sub++);
-        if (word == 0 && !HasCounts(*layout))
+        const std::uint32_t word = ether_cat_profile::Get(*image, *layout, sub++);
+        if (word == 0 && !ether_cat_profile::HasCounts(*layout))
             break;
         words.push_back(word);
     }

@@ -8,6 +8,7 @@
 namespace drivesim {
 
 namespace {
+namespace fault_log {
 
 constexpr std::uint16_t kEmptyHeader = 0xFFFF;
 constexpr std::uint16_t kRecordObject = 0x2000 + FaultLog::kRecordIndex;
@@ -15,6 +16,7 @@ constexpr std::uint16_t kRecordObject = 0x2000 + FaultLog::kRecordIndex;
 constexpr std::uint32_t kOneRecordLevel = 3;
 constexpr std::size_t kRecordsOnFirstFirmware = 7;
 
+}  // namespace fault_log
 }  // namespace
 
 struct FaultLog::State {
@@ -25,7 +27,7 @@ struct FaultLog::State {
         if (number < records.size())
             return records[number];
         Record empty{};
-        empty[0] = kEmptyHeader;
+        empty[0] = fault_log::kEmptyHeader;
         return empty;
     }
 
@@ -48,7 +50,7 @@ struct FaultLog::State {
 
 FaultLog::FaultLog(DriveSimulator& drive, std::uint32_t featureLevel)
     : drive_(drive),
-      s_(std::make_shared<State>(featureLevel < kOneRecordLevel ? kRecordsOnFirstFirmware : 1))
+      s_(std::make_shared<State>(featureLevel < fault_log::kOneRecordLevel ? fault_log::kRecordsOnFirstFirmware : 1))
 {
     std::shared_ptr<State> s = s_;
     DriveSimulator* d = &drive;
@@ -70,7 +72,7 @@ FaultLog::~FaultLog()
 {
     drive_.SetReadHandler(kRecordIndex, {});
     if (node_ != nullptr)
-        node_->SetObjectDevice(kRecordObject, 1, {}, {});
+        node_->SetObjectDevice(fault_log::kRecordObject, 1, {}, {});
 }
 
 void FaultLog::SetRecords(std::vector<Record> records)
@@ -84,16 +86,17 @@ void FaultLog::ServeCan(CanOpenNode& node)
     node_ = &node;
     std::shared_ptr<State> s = s_;
     DriveSimulator* d = &drive_;
-    node.SetObjectDevice(
-        kRecordObject, 1,
-        [s, d](std::vector<std::uint8_t>* value) -> std::uint32_t {
-            const std::vector<std::uint8_t> page = d->GetBlockImage(kPageIndex).value_or(std::vector<std::uint8_t>{});
-            const std::size_t first = page.size() >= 2 ? static_cast<std::size_t>(page[0] | page[1] << 8) : 0;
-            std::lock_guard guard(s->lock);
-            *value = s->Page(first);
-            return 0;
-        },
-        {});
+    node.SetObjectDevice(fault_log::kRecordObject, 1,
+                         [s, d](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                             const std::vector<std::uint8_t> page =
+                                 d->GetBlockImage(kPageIndex).value_or(std::vector<std::uint8_t>{});
+                             const std::size_t first =
+                                 page.size() >= 2 ? static_cast<std::size_t>(page[0] | page[1] << 8) : 0;
+                             std::lock_guard guard(s->lock);
+                             *value = s->Page(first);
+                             return 0;
+                         },
+                         {});
 }
 
 std::size_t FaultLog::RecordsPerRead() const

@@ -8,6 +8,7 @@
 namespace drivesim {
 
 namespace {
+namespace motor_model {
 
 constexpr double kSector = 60.0;
 
@@ -16,6 +17,7 @@ std::int32_t Wrap32(std::int64_t value)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
+}  // namespace motor_model
 }  // namespace
 
 MotorModel::MotorModel(Config config) : config_(std::move(config)), random_(config_.seed)
@@ -43,7 +45,7 @@ std::int64_t MotorModel::CountAt(double electricalDegrees) const
 std::uint8_t MotorModel::HallState()
 {
     const double phase = config_.hallPhase;
-    const double nominal = std::floor((rotor_ - phase) / kSector);
+    const double nominal = std::floor((rotor_ - phase) / motor_model::kSector);
     // A jump over many sectors starts from the rotor's sector afresh.
     if (std::fabs(nominal - static_cast<double>(sector_)) > 4.0) {
         sector_ = static_cast<std::int64_t>(nominal);
@@ -53,11 +55,11 @@ std::uint8_t MotorModel::HallState()
     // An edge once crossed stays where the rotor met it until the rotor
     // comes back over it, so a jittered edge never chatters.
     for (int guard = 0; guard < 16; ++guard) {
-        if (rotor_ >= phase + static_cast<double>(sector_ + 1) * kSector + edgeAbove_) {
+        if (rotor_ >= phase + static_cast<double>(sector_ + 1) * motor_model::kSector + edgeAbove_) {
             ++sector_;
             edgeBelow_ = edgeAbove_;
             edgeAbove_ = Draw(config_.hallJitter);
-        } else if (rotor_ < phase + static_cast<double>(sector_) * kSector + edgeBelow_) {
+        } else if (rotor_ < phase + static_cast<double>(sector_) * motor_model::kSector + edgeBelow_) {
             --sector_;
             edgeAbove_ = edgeBelow_;
             edgeBelow_ = Draw(config_.hallJitter);
@@ -109,7 +111,7 @@ std::int32_t MotorModel::Latch(double previous, double current)
         std::int64_t count = CountAt(last * pairs);
         if (config_.indexScatter > 0)
             count += std::uniform_int_distribution<std::int32_t>(-config_.indexScatter, config_.indexScatter)(random_);
-        capture_ = Wrap32(count);
+        capture_ = motor_model::Wrap32(count);
     }
     return capture_;
 }
@@ -121,7 +123,7 @@ MotorModel::Sample MotorModel::Step(double forcedDegrees, bool rotorFollows)
         started_ = true;
         forced_ = forcedDegrees;
         rotor_ = forcedDegrees - (config_.stalled ? 0.0 : config_.lag);
-        sector_ = static_cast<std::int64_t>(std::floor((rotor_ - config_.hallPhase) / kSector));
+        sector_ = static_cast<std::int64_t>(std::floor((rotor_ - config_.hallPhase) / motor_model::kSector));
         edgeBelow_ = Draw(config_.hallJitter);
         edgeAbove_ = Draw(config_.hallJitter);
     } else {
@@ -144,7 +146,7 @@ MotorModel::Sample MotorModel::Step(double forcedDegrees, bool rotorFollows)
     std::int64_t count = CountAt(rotor_);
     if (config_.encoderNoise > 0)
         count += std::uniform_int_distribution<std::int32_t>(-config_.encoderNoise, config_.encoderNoise)(random_);
-    s.encoder = Wrap32(count);
+    s.encoder = motor_model::Wrap32(count);
     s.capture = capture_;
     return s;
 }

@@ -13,6 +13,7 @@
 namespace drivesim {
 
 namespace {
+namespace moving_motor {
 
 using Images = std::map<std::uint16_t, std::vector<std::uint8_t>>;
 
@@ -77,6 +78,7 @@ void Keep(std::vector<T>& record, T entry)
     record.push_back(std::move(entry));
 }
 
+}  // namespace moving_motor
 }  // namespace
 
 struct MovingMotor::State {
@@ -90,8 +92,8 @@ struct MovingMotor::State {
     void Advance();
     void Update();
     void RecordSample();
-    void TakeImages(std::uint16_t index, bool write, Images& images);
-    void ShowEncoder(Images& images);
+    void TakeImages(std::uint16_t index, bool write, moving_motor::Images& images);
+    void ShowEncoder(moving_motor::Images& images);
     void TakeGenerator(const std::vector<std::uint8_t>& image);
     bool Arm(const std::vector<std::uint8_t>& setUp);
     void Count(Event event);
@@ -117,7 +119,7 @@ struct MovingMotor::State {
     bool recording = false;
     std::uint32_t skip = 0;
     std::uint32_t sinceSample = 0;
-    std::size_t bufferWords = kLargestBuffer;
+    std::size_t bufferWords = moving_motor::kLargestBuffer;
     std::vector<std::uint16_t> selectors;
     std::deque<std::uint16_t> words;
     std::size_t samples = 0;
@@ -151,13 +153,13 @@ void MovingMotor::State::Record(Write::Kind kind, std::int32_t value)
     write.rotorDegrees = model.RotorAngle();
     write.value = value;
     write.generator = generator.Current();
-    Keep(writes, std::move(write));
+    moving_motor::Keep(writes, std::move(write));
 }
 
 void MovingMotor::State::Update()
 {
     const double output = generator.Update();
-    forced += Nearest((output - lastOutput) * 360.0);
+    forced += moving_motor::Nearest((output - lastOutput) * 360.0);
     lastOutput = output;
     if (recording && ++sinceSample > skip) {
         sinceSample = 0;
@@ -175,22 +177,22 @@ void MovingMotor::State::RecordSample()
     };
     for (const std::uint16_t signal : selectors) {
         switch (signal) {
-        case kSignalAngle:
+        case moving_motor::kSignalAngle:
             row.push_back(s.angle);
             break;
-        case kSignalHall:
+        case moving_motor::kSignalHall:
             row.push_back(s.hall);
             break;
-        case kSignalEncoder:
+        case moving_motor::kSignalEncoder:
             row.push_back(low(s.encoder));
             break;
-        case kSignalEncoder + 1:
+        case moving_motor::kSignalEncoder + 1:
             row.push_back(high(s.encoder));
             break;
-        case kSignalCapture:
+        case moving_motor::kSignalCapture:
             row.push_back(low(s.capture));
             break;
-        case kSignalCapture + 1:
+        case moving_motor::kSignalCapture + 1:
             row.push_back(high(s.capture));
             break;
         default:
@@ -219,25 +221,25 @@ void MovingMotor::State::Advance()
         Update();
     model.Step(forced, Holds());
     if (path.empty() || path.back().rotorDegrees != model.RotorAngle())
-        Keep(path, RotorPoint{seconds, model.RotorAngle()});
+        moving_motor::Keep(path, RotorPoint{seconds, model.RotorAngle()});
 }
 
 void MovingMotor::State::TakeGenerator(const std::vector<std::uint8_t>& image)
 {
-    if (image.size() < kGeneratorBytes)
+    if (image.size() < moving_motor::kGeneratorBytes)
         return;
     WaveformGenerator::Settings settings;
-    settings.signalType = static_cast<std::int32_t>(Word(image, 0));
-    settings.periodCount = Long(image, 2);
-    settings.dutyCycleCompareCount = Long(image, 6);
-    settings.amplitude = Long(image, 10) * kAmplitudeScale;
-    settings.offset = static_cast<std::int32_t>(Long(image, 14)) * kOffsetScale;
-    settings.lowerHalfSlope = Long(image, 18) * kSlopeScale;
-    settings.upperHalfSlope = Long(image, 22) * kSlopeScale;
+    settings.signalType = static_cast<std::int32_t>(moving_motor::Word(image, 0));
+    settings.periodCount = moving_motor::Long(image, 2);
+    settings.dutyCycleCompareCount = moving_motor::Long(image, 6);
+    settings.amplitude = moving_motor::Long(image, 10) * moving_motor::kAmplitudeScale;
+    settings.offset = static_cast<std::int32_t>(moving_motor::Long(image, 14)) * moving_motor::kOffsetScale;
+    settings.lowerHalfSlope = moving_motor::Long(image, 18) * moving_motor::kSlopeScale;
+    settings.upperHalfSlope = moving_motor::Long(image, 22) * moving_motor::kSlopeScale;
     generator.Apply(settings);
     // The output jumps to where the new settings put it.
     const double output = generator.Output();
-    forced += Nearest((output - lastOutput) * 360.0);
+    forced += moving_motor::Nearest((output - lastOutput) * 360.0);
     lastOutput = output;
     Record(Write::Kind::Generator, 0);
     if (settings.amplitude != 0.0) {
@@ -250,15 +252,16 @@ void MovingMotor::State::TakeGenerator(const std::vector<std::uint8_t>& image)
     }
 }
 
-void MovingMotor::State::TakeImages(std::uint16_t index, bool write, Images& images)
+void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_motor::Images& images)
 {
     Advance();
     // A drive without the active mode status (below level 48) has no such
     // selection: its current alone decides.
-    const auto status = images.find(kActiveModeStatusIndex);
-    sourceOn = status == images.end() || Word(status->second, 2) == kAutoCommutationSource;
+    const auto status = images.find(moving_motor::kActiveModeStatusIndex);
+    sourceOn = status == images.end() || moving_motor::Word(status->second, 2) == kAutoCommutationSource;
     if (const auto enable = images.find(DriveProfile::kAmplifierEnableIndex); enable != images.end()) {
-        const bool on = enable->second.size() >= 2 && (Word(enable->second, 0) & kBridgeDisableBit) == 0;
+        const bool on = enable->second.size() >= 2 &&
+                        (moving_motor::Word(enable->second, 0) & moving_motor::kBridgeDisableBit) == 0;
         if (on != bridgeOn) {
             bridgeOn = on;
             Record(Write::Kind::Bridge, on ? 1 : 0);
@@ -270,7 +273,7 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, Images& ima
     }
     if (write && index == kCommandedInputIndex) {
         if (const auto image = images.find(index); image != images.end()) {
-            command = static_cast<std::int32_t>(Long(image->second, kInputFourOffset));
+            command = static_cast<std::int32_t>(moving_motor::Long(image->second, moving_motor::kInputFourOffset));
             Record(Write::Kind::CommandedInput, command);
             Count(Event::CommandedInput);
         }
@@ -278,26 +281,27 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, Images& ima
     // A rotor that comes to be held is pulled to the forced angle nearest it.
     const bool holding = Holds();
     if (holding && !wasHolding)
-        forced = model.RotorAngle() + Nearest(forced - model.RotorAngle());
+        forced = model.RotorAngle() + moving_motor::Nearest(forced - model.RotorAngle());
     wasHolding = holding;
     model.Step(forced, holding);
-    if (!write && index == kFeedbackSensorIndex)
+    if (!write && index == moving_motor::kFeedbackSensorIndex)
         ShowEncoder(images);
 }
 
-void MovingMotor::State::ShowEncoder(Images& images)
+void MovingMotor::State::ShowEncoder(moving_motor::Images& images)
 {
-    const auto sensors = images.find(kFeedbackSensorIndex);
-    if (sensors == images.end() || sensors->second.size() < kFeedbackValueOffset + 4)
+    const auto sensors = images.find(moving_motor::kFeedbackSensorIndex);
+    if (sensors == images.end() || sensors->second.size() < moving_motor::kFeedbackValueOffset + 4)
         return;
     std::uint32_t exponent = 0;
-    if (const auto feedback = images.find(kMotorFeedbackIndex); feedback != images.end())
-        exponent = std::min<std::uint32_t>(Word(feedback->second, kInterpolationOffset), 24);
+    if (const auto feedback = images.find(moving_motor::kMotorFeedbackIndex); feedback != images.end())
+        exponent =
+            std::min<std::uint32_t>(moving_motor::Word(feedback->second, moving_motor::kInterpolationOffset), 24);
     const std::int64_t count = model.CountAt(model.RotorAngle());
     const auto value =
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(count * (std::int64_t{1} << exponent) / 64));
     for (std::size_t i = 0; i < 4; ++i)
-        sensors->second[kFeedbackValueOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        sensors->second[moving_motor::kFeedbackValueOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)
@@ -306,19 +310,19 @@ bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)
     // Only an auto-commutation capture records the motor: any other
     // streamed trace stays the oscilloscope's own, so the motor can be on in
     // every simulated drive.
-    recording = Word(setUp, 0) == kStreamedTraceMode && sourceOn;
-    skip = Word(setUp, kSkipOffset);
-    const std::uint32_t buffer = Word(setUp, kBufferOffset);
-    bufferWords = buffer == 0 ? kLargestBuffer : buffer;
+    recording = moving_motor::Word(setUp, 0) == moving_motor::kStreamedTraceMode && sourceOn;
+    skip = moving_motor::Word(setUp, moving_motor::kSkipOffset);
+    const std::uint32_t buffer = moving_motor::Word(setUp, moving_motor::kBufferOffset);
+    bufferWords = buffer == 0 ? moving_motor::kLargestBuffer : buffer;
     selectors.clear();
-    for (std::size_t i = 0; i < kSelectors; ++i)
-        if (const std::uint32_t signal = Word(setUp, kSelectorOffset + 2 * i); signal != 0)
+    for (std::size_t i = 0; i < moving_motor::kSelectors; ++i)
+        if (const std::uint32_t signal = moving_motor::Word(setUp, moving_motor::kSelectorOffset + 2 * i); signal != 0)
             selectors.push_back(static_cast<std::uint16_t>(signal));
     words.clear();
     sinceSample = 0;
     samples = 0;
     lost = 0;
-    Record(Write::Kind::ScopeSetUp, static_cast<std::int32_t>(Word(setUp, 0)));
+    Record(Write::Kind::ScopeSetUp, static_cast<std::int32_t>(moving_motor::Word(setUp, 0)));
     return recording;
 }
 
@@ -362,7 +366,7 @@ MovingMotor::MovingMotor(DriveSimulator& drive, ScopeTraceRecorder* scope, Optio
       s_(std::make_shared<State>(options))
 {
     std::shared_ptr<State> s = s_;
-    hookId_ = drive.AddAccessHook([s](std::uint16_t index, bool write, Images& images) {
+    hookId_ = drive.AddAccessHook([s](std::uint16_t index, bool write, moving_motor::Images& images) {
         std::lock_guard guard(s->lock);
         s->TakeImages(index, write, images);
     });

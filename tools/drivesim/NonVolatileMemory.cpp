@@ -10,6 +10,7 @@
 namespace drivesim {
 
 namespace {
+namespace non_volatile_memory {
 
 constexpr int kSeriesLength = 4;
 // The signature block: a 64-bit time stamp, then four 16-bit signatures.
@@ -24,6 +25,7 @@ std::uint32_t Little(const std::vector<std::uint8_t>& data, std::size_t offset, 
     return value;
 }
 
+}  // namespace non_volatile_memory
 }  // namespace
 
 NonVolatileMemory::NonVolatileMemory(DriveSimulator& drive, std::uint32_t featureLevel)
@@ -84,14 +86,14 @@ int NonVolatileMemory::NextStep(int step, const std::vector<std::uint8_t>& data)
     // The step the write names, if it names one at all.
     int named = 0;
     if (featureLevel_ <= 2) {
-        if (data.size() == 6 && Little(data, 0, 4) == qvx::guard::kStoreRestoreGuardWord) {
-            const std::uint32_t countdown = Little(data, 4, 2);
-            if (countdown >= 1 && countdown <= kSeriesLength)
-                named = kSeriesLength + 1 - static_cast<int>(countdown);
+        if (data.size() == 6 && non_volatile_memory::Little(data, 0, 4) == qvx::guard::kStoreRestoreGuardWord) {
+            const std::uint32_t countdown = non_volatile_memory::Little(data, 4, 2);
+            if (countdown >= 1 && countdown <= non_volatile_memory::kSeriesLength)
+                named = non_volatile_memory::kSeriesLength + 1 - static_cast<int>(countdown);
         }
     } else if (data.size() == 2) {
-        const std::uint32_t word = Little(data, 0, 2);
-        for (int i = 0; i < kSeriesLength; ++i)
+        const std::uint32_t word = non_volatile_memory::Little(data, 0, 2);
+        for (int i = 0; i < non_volatile_memory::kSeriesLength; ++i)
             if (word == qvx::guard::kStoreRestoreSequence[i])
                 named = i + 1;
     }
@@ -113,7 +115,7 @@ std::uint8_t NonVolatileMemory::Write(std::uint16_t index, const std::vector<std
         if (step != series.step + 1)
             ++broken_;
         series.step = step;
-        if (step == kSeriesLength) {
+        if (step == non_volatile_memory::kSeriesLength) {
             series.step = 0;
             ++series.accepted;
             complete = true;
@@ -147,13 +149,15 @@ void NonVolatileMemory::CompleteStore()
         stamp = timeStamp_;
     }
     if (std::optional<std::vector<std::uint8_t>> image = drive_.GetBlockImage(kSignatureIndex)) {
-        image->resize(std::max(image->size(), kTimeStampBytes + 2 * kSignatureWords), 0);
-        for (std::size_t i = 0; i < kTimeStampBytes; ++i)
+        image->resize(
+            std::max(image->size(), non_volatile_memory::kTimeStampBytes + 2 * non_volatile_memory::kSignatureWords),
+            0);
+        for (std::size_t i = 0; i < non_volatile_memory::kTimeStampBytes; ++i)
             (*image)[i] = static_cast<std::uint8_t>(stamp >> (8 * i));
-        for (std::size_t w = 0; w < kSignatureWords; ++w) {
+        for (std::size_t w = 0; w < non_volatile_memory::kSignatureWords; ++w) {
             const auto value = static_cast<std::uint16_t>(signature + w);
-            (*image)[kTimeStampBytes + 2 * w] = static_cast<std::uint8_t>(value & 0xFF);
-            (*image)[kTimeStampBytes + 2 * w + 1] = static_cast<std::uint8_t>(value >> 8);
+            (*image)[non_volatile_memory::kTimeStampBytes + 2 * w] = static_cast<std::uint8_t>(value & 0xFF);
+            (*image)[non_volatile_memory::kTimeStampBytes + 2 * w + 1] = static_cast<std::uint8_t>(value >> 8);
         }
         drive_.SetBlockImage(kSignatureIndex, std::move(*image));
     }

@@ -16,6 +16,7 @@
 namespace drivesim {
 
 namespace {
+namespace pty_port {
 
 void CloseFd(int& fd)
 {
@@ -24,6 +25,7 @@ void CloseFd(int& fd)
     fd = -1;
 }
 
+}  // namespace pty_port
 }  // namespace
 
 PtyPort::PtyPort()
@@ -34,15 +36,15 @@ PtyPort::PtyPort()
     char name[128] = {};
     if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0 || ::ptsname_r(master_, name, sizeof name) != 0) {
         const int error = errno;
-        CloseFd(master_);
+        pty_port::CloseFd(master_);
         throw std::runtime_error(std::string("cannot set up the pty: ") + std::strerror(error));
     }
     slavePath_ = name;
     slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int error = errno;
-        CloseFd(slave_);
-        CloseFd(master_);
+        pty_port::CloseFd(slave_);
+        pty_port::CloseFd(master_);
         throw std::runtime_error("cannot open the pty's slave " + slavePath_ + ": " + std::strerror(error));
     }
     termios t{};
@@ -55,10 +57,10 @@ PtyPort::PtyPort()
 
 PtyPort::~PtyPort()
 {
-    CloseFd(wake_[0]);
-    CloseFd(wake_[1]);
-    CloseFd(slave_);
-    CloseFd(master_);
+    pty_port::CloseFd(wake_[0]);
+    pty_port::CloseFd(wake_[1]);
+    pty_port::CloseFd(slave_);
+    pty_port::CloseFd(master_);
 }
 
 std::ptrdiff_t PtyPort::Read(std::uint8_t* buffer, std::size_t size, std::chrono::milliseconds timeout)
@@ -84,8 +86,8 @@ std::ptrdiff_t PtyPort::Read(std::uint8_t* buffer, std::size_t size, std::chrono
 
 void PtyPort::HangUp()
 {
-    CloseFd(slave_);
-    CloseFd(master_);
+    pty_port::CloseFd(slave_);
+    pty_port::CloseFd(master_);
 }
 
 void PtyPort::Interrupt()

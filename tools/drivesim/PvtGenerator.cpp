@@ -9,6 +9,7 @@
 namespace drivesim {
 
 namespace {
+namespace pvt_generator {
 
 constexpr std::size_t kPointBytes = 16;
 constexpr std::uint16_t kStart = 0;
@@ -64,6 +65,7 @@ std::optional<std::uint32_t> ValidCobId(const CanOpenNode& node, std::uint16_t p
     return word & 0x7FF;
 }
 
+}  // namespace pvt_generator
 }  // namespace
 
 struct PvtGenerator::State {
@@ -80,7 +82,7 @@ struct PvtGenerator::State {
     std::vector<std::uint8_t> StatusImage() const;
     // The quick status word (lock held): the points held, and bit 15 while
     // a motion runs.
-    std::size_t QuickStatus() const { return (buffer.size() & 0x1F) | (running ? kQuickRunning : 0u); }
+    std::size_t QuickStatus() const { return (buffer.size() & 0x1F) | (running ? pvt_generator::kQuickRunning : 0u); }
 
     mutable std::mutex lock;
     std::condition_variable consumedChanged;
@@ -119,7 +121,7 @@ PvtGenerator::PvtGenerator(DriveSimulator& drive, double stepsPerSecond)
         }
         std::vector<std::uint8_t> image;
         if (quick)
-            PutWord(image, s->QuickStatus());
+            pvt_generator::PutWord(image, s->QuickStatus());
         else
             image = s->StatusImage();
         image.resize(std::size_t{request.words} * 2, 0);
@@ -138,11 +140,11 @@ PvtGenerator::~PvtGenerator()
     drive_.SetReadHandler(kQuickStatusIndex, {});
     if (node_ != nullptr) {
         node_->SetFrameHandler({});
-        node_->SetObjectDevice(kBuffer, kBufferPosition, {}, {});
-        node_->SetObjectDevice(kBuffer, kBufferClear, {}, {});
+        node_->SetObjectDevice(pvt_generator::kBuffer, pvt_generator::kBufferPosition, {}, {});
+        node_->SetObjectDevice(pvt_generator::kBuffer, pvt_generator::kBufferClear, {}, {});
         for (std::uint8_t sub = 1; sub <= 3; ++sub)
-            node_->SetObjectDevice(kStatusObject, sub, {}, {});
-        node_->SetObjectDevice(kQuickStatusObject, 1, {}, {});
+            node_->SetObjectDevice(pvt_generator::kStatusObject, sub, {}, {});
+        node_->SetObjectDevice(pvt_generator::kQuickStatusObject, 1, {}, {});
     }
 }
 
@@ -152,15 +154,15 @@ void PvtGenerator::ServeCan(CanOpenNode& node)
     std::shared_ptr<State> s = s_;
     CanOpenNode* n = &node;
     node.SetFrameHandler([s, n](std::uint32_t id, const std::vector<std::uint8_t>& data) {
-        const bool operational = n->State() == kOperational;
-        const std::optional<std::uint32_t> pointId = ValidCobId(*n, kPointPdo);
-        const std::optional<std::uint32_t> startId = ValidCobId(*n, kStartPdo);
+        const bool operational = n->State() == pvt_generator::kOperational;
+        const std::optional<std::uint32_t> pointId = pvt_generator::ValidCobId(*n, pvt_generator::kPointPdo);
+        const std::optional<std::uint32_t> startId = pvt_generator::ValidCobId(*n, pvt_generator::kStartPdo);
         std::lock_guard guard(s->lock);
         if (!operational)
             return;
         if (pointId && id == *pointId)
             s->TakeCanPointLocked(data);
-        else if (id == startId.value_or(kFixedStartId))
+        else if (id == startId.value_or(pvt_generator::kFixedStartId))
             s->StartLocked();
     });
     // A status value by its field: refused while the test asks so.
@@ -179,47 +181,45 @@ void PvtGenerator::ServeCan(CanOpenNode& node)
         return 0;
     };
     node.SetObjectDevice(
-        kBuffer, kBufferPosition,
+        pvt_generator::kBuffer, pvt_generator::kBufferPosition,
         [field](std::vector<std::uint8_t>* v) { return field(v, 4, [](const State& st) { return st.buffer.size(); }); },
         {});
-    node.SetObjectDevice(kBuffer, kBufferClear, {}, [s](const std::vector<std::uint8_t>& value) -> std::uint32_t {
-        std::lock_guard guard(s->lock);
-        if (!value.empty() && value[0] == 0) {
-            s->buffer.clear();
-            s->running = false;
-        }
-        return 0;
-    });
+    node.SetObjectDevice(pvt_generator::kBuffer, pvt_generator::kBufferClear, {},
+                         [s](const std::vector<std::uint8_t>& value) -> std::uint32_t {
+                             std::lock_guard guard(s->lock);
+                             if (!value.empty() && value[0] == 0) {
+                                 s->buffer.clear();
+                                 s->running = false;
+                             }
+                             return 0;
+                         });
+    node.SetObjectDevice(pvt_generator::kStatusObject, 1,
+                         [field](std::vector<std::uint8_t>* v) {
+                             return field(v, 2, [](const State& st) -> std::size_t { return st.running ? 1 : 0; });
+                         },
+                         {});
     node.SetObjectDevice(
-        kStatusObject, 1,
-        [field](std::vector<std::uint8_t>* v) {
-            return field(v, 2, [](const State& st) -> std::size_t { return st.running ? 1 : 0; });
-        },
-        {});
-    node.SetObjectDevice(
-        kStatusObject, 2,
+        pvt_generator::kStatusObject, 2,
         [field](std::vector<std::uint8_t>* v) { return field(v, 2, [](const State& st) { return st.buffer.size(); }); },
         {});
-    node.SetObjectDevice(
-        kStatusObject, 3,
-        [field](std::vector<std::uint8_t>* v) {
-            return field(v, 2, [](const State& st) -> std::size_t { return st.nextSequence; });
-        },
-        {});
-    node.SetObjectDevice(
-        kQuickStatusObject, 1,
-        [field](std::vector<std::uint8_t>* v) {
-            return field(v, 2, [](const State& st) -> std::size_t { return st.QuickStatus(); });
-        },
-        {});
+    node.SetObjectDevice(pvt_generator::kStatusObject, 3,
+                         [field](std::vector<std::uint8_t>* v) {
+                             return field(v, 2, [](const State& st) -> std::size_t { return st.nextSequence; });
+                         },
+                         {});
+    node.SetObjectDevice(pvt_generator::kQuickStatusObject, 1,
+                         [field](std::vector<std::uint8_t>* v) {
+                             return field(v, 2, [](const State& st) -> std::size_t { return st.QuickStatus(); });
+                         },
+                         {});
 }
 
 std::vector<std::uint8_t> PvtGenerator::State::StatusImage() const
 {
     std::vector<std::uint8_t> image;
-    PutWord(image, running ? 1 : 0);
-    PutWord(image, buffer.size());
-    PutWord(image, nextSequence);
+    pvt_generator::PutWord(image, running ? 1 : 0);
+    pvt_generator::PutWord(image, buffer.size());
+    pvt_generator::PutWord(image, nextSequence);
     return image;
 }
 
@@ -232,31 +232,31 @@ std::uint8_t PvtGenerator::State::TakePoint(const std::vector<std::uint8_t>& dat
         ++rejected;
         return kStatusRefused;
     }
-    if (data.size() < kPointBytes) {
+    if (data.size() < pvt_generator::kPointBytes) {
         ++rejected;
         return kStatusRefused;
     }
     PvtPoint p;
-    p.position = static_cast<std::int32_t>(Little(data, 0, 4));
-    p.velocity = static_cast<std::int32_t>(Little(data, 4, 4));
-    p.time = static_cast<std::uint16_t>(Little(data, 8, 2));
-    p.sequence = static_cast<std::uint16_t>(Little(data, 10, 2));
-    p.kind = static_cast<std::uint16_t>(Little(data, 12, 2));
-    p.extra = static_cast<std::uint16_t>(Little(data, 14, 2));
+    p.position = static_cast<std::int32_t>(pvt_generator::Little(data, 0, 4));
+    p.velocity = static_cast<std::int32_t>(pvt_generator::Little(data, 4, 4));
+    p.time = static_cast<std::uint16_t>(pvt_generator::Little(data, 8, 2));
+    p.sequence = static_cast<std::uint16_t>(pvt_generator::Little(data, 10, 2));
+    p.kind = static_cast<std::uint16_t>(pvt_generator::Little(data, 12, 2));
+    p.extra = static_cast<std::uint16_t>(pvt_generator::Little(data, 14, 2));
     p.seconds = p.time / stepsPerSecond;
-    if (p.kind == kStart) {
+    if (p.kind == pvt_generator::kStart) {
         StartLocked();
         return kStatusSuccess;
     }
-    if (p.kind == kClear) {
-        if (p.extra == kClearAll)
+    if (p.kind == pvt_generator::kClear) {
+        if (p.extra == pvt_generator::kClearAll)
             buffer.clear();
         running = false;
         return kStatusSuccess;
     }
-    if (p.kind == kArm)
+    if (p.kind == pvt_generator::kArm)
         ++arms;
-    if (p.kind != kData)
+    if (p.kind != pvt_generator::kData)
         return kStatusSuccess;  // arm and other commands: taken
     return BufferLocked(p) ? kStatusSuccess : kStatusRefused;
 }
@@ -289,16 +289,16 @@ void PvtGenerator::State::TakeCanPointLocked(const std::vector<std::uint8_t>& da
 {
     AdvanceLocked();
     // A frame carries no answer: a refused point is only counted.
-    if (data.size() < kCanPointBytes) {
+    if (data.size() < pvt_generator::kCanPointBytes) {
         ++rejected;
         return;
     }
     PvtPoint p;
-    p.position = Signed24(Little(data, 0, 3));
-    p.velocity = Signed24(Little(data, 3, 3));
+    p.position = pvt_generator::Signed24(pvt_generator::Little(data, 0, 3));
+    p.velocity = pvt_generator::Signed24(pvt_generator::Little(data, 3, 3));
     p.time = data[6];
     p.sequence = data[7];
-    p.kind = kData;
+    p.kind = pvt_generator::kData;
     p.seconds = p.time / 1000.0;
     BufferLocked(p);
 }

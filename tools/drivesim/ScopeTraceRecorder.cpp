@@ -8,6 +8,7 @@
 namespace drivesim {
 
 namespace {
+namespace scope_trace_recorder {
 
 // The packet reads of the drive from level 47: words read in all, and the
 // recorded words one of them holds at most (the rest is the 32-bit status
@@ -31,6 +32,7 @@ void PutWord(std::vector<std::uint8_t>& image, std::uint32_t value)
     image.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
+}  // namespace scope_trace_recorder
 }  // namespace
 
 struct ScopeTraceRecorder::State {
@@ -139,11 +141,11 @@ std::size_t ScopeTraceRecorder::State::TakeWords(std::vector<std::uint8_t>& imag
     std::size_t readable = Readable();
     for (std::size_t i = 0; i < n; ++i) {
         if (readable != 0) {
-            PutWord(image, WordAt(cursor++));
+            scope_trace_recorder::PutWord(image, WordAt(cursor++));
             --readable;
             ++taken;
         } else {
-            PutWord(image, 0);
+            scope_trace_recorder::PutWord(image, 0);
         }
     }
     return taken;
@@ -157,52 +159,53 @@ Answer ScopeTraceRecorder::State::Read(const Request& request)
     const std::size_t words = request.words;
     Answer answer;
     if (level < kPacketLevel) {
-        if (words == 0 || words > kLargestChunkRead) {
+        if (words == 0 || words > scope_trace_recorder::kLargestChunkRead) {
             ++refused;
             answer.status = kStatusRefused;
             return answer;
         }
         const auto [state, count] = Status(words <= 2);
-        const std::uint32_t header[kChunkHeaderWords] = {state, count, 0};
-        for (std::size_t i = 0; i < std::min(words, kChunkHeaderWords); ++i)
-            PutWord(answer.data, header[i]);
-        if (words > kChunkHeaderWords) {
-            TakeWords(answer.data, words - kChunkHeaderWords);
+        const std::uint32_t header[scope_trace_recorder::kChunkHeaderWords] = {state, count, 0};
+        for (std::size_t i = 0; i < std::min(words, scope_trace_recorder::kChunkHeaderWords); ++i)
+            scope_trace_recorder::PutWord(answer.data, header[i]);
+        if (words > scope_trace_recorder::kChunkHeaderWords) {
+            TakeWords(answer.data, words - scope_trace_recorder::kChunkHeaderWords);
             ++sampleReads;
         }
         largest = std::max(largest, words);
         return answer;
     }
-    if (words == kStatusWords) {
+    if (words == scope_trace_recorder::kStatusWords) {
         const auto [state, count] = Status(true);
-        PutWord(answer.data, state);
-        PutWord(answer.data, count);
+        scope_trace_recorder::PutWord(answer.data, state);
+        scope_trace_recorder::PutWord(answer.data, count);
         return answer;
     }
-    const auto read = std::find_if(std::begin(kPacketReads), std::end(kPacketReads),
-                                   [&](const PacketRead& r) { return r.words == words; });
-    if (read == std::end(kPacketReads)) {
+    const auto read =
+        std::find_if(std::begin(scope_trace_recorder::kPacketReads), std::end(scope_trace_recorder::kPacketReads),
+                     [&](const scope_trace_recorder::PacketRead& r) { return r.words == words; });
+    if (read == std::end(scope_trace_recorder::kPacketReads)) {
         ++refused;
         answer.status = kStatusRefused;
         return answer;
     }
     const auto [state, count] = Status(false);
-    PutWord(answer.data, state);
-    PutWord(answer.data, count);
+    scope_trace_recorder::PutWord(answer.data, state);
+    scope_trace_recorder::PutWord(answer.data, count);
     std::size_t available = Readable();
     if (streaming) {
         // A streamed packet holds whole sample rows: one word per selector
         // the set-up names.
         std::size_t rowWords = 0;
-        for (std::size_t at = kSelectorOffset; at + 1 < setUp.size(); at += 2)
+        for (std::size_t at = scope_trace_recorder::kSelectorOffset; at + 1 < setUp.size(); at += 2)
             rowWords += (setUp[at] | setUp[at + 1]) != 0 ? 1 : 0;
         rowWords = std::max<std::size_t>(rowWords, 1);
         available = std::min(available, read->samples) / rowWords * rowWords;
     }
-    PutWord(answer.data, static_cast<std::uint32_t>(std::min(read->samples, available)));
+    scope_trace_recorder::PutWord(answer.data, static_cast<std::uint32_t>(std::min(read->samples, available)));
     const std::size_t taken = TakeWords(answer.data, std::min(read->samples, available));
     for (std::size_t i = taken; i < read->samples; ++i)
-        PutWord(answer.data, 0);
+        scope_trace_recorder::PutWord(answer.data, 0);
     ++sampleReads;
     largest = std::max(largest, words);
     return answer;

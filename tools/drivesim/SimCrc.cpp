@@ -5,6 +5,7 @@
 namespace drivesim {
 
 namespace {
+namespace sim_crc {
 
 // The polynomial division of one byte value placed in the high byte.
 std::uint16_t DivideByte(std::uint8_t value)
@@ -15,6 +16,7 @@ std::uint16_t DivideByte(std::uint8_t value)
     return r;
 }
 
+}  // namespace sim_crc
 }  // namespace
 
 std::uint16_t SimCrc::operator()(const std::uint8_t* data, std::size_t size) const
@@ -24,7 +26,7 @@ std::uint16_t SimCrc::operator()(const std::uint8_t* data, std::size_t size) con
         const std::uint8_t top = static_cast<std::uint8_t>((crc >> 8) ^ data[i]);
         const std::uint16_t folded = (serviceVariant_ && top == qvx::guard::kCrcVariantTableIndex)
                                          ? qvx::guard::kCrcVariantTableValue
-                                         : DivideByte(top);
+                                         : sim_crc::DivideByte(top);
         crc = static_cast<std::uint16_t>((crc << 8) ^ folded);
     }
     return crc;

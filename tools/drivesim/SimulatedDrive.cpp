@@ -16,6 +16,7 @@
 namespace drivesim {
 
 namespace {
+namespace simulated_drive {
 
 // The stored user parameters: seven 32-byte texts (the drive's name first),
 // then sixteen words, the last the CRC word the simulator seals.
@@ -110,6 +111,7 @@ void SetCurrentLimits(DriveSimulator& sim, std::uint32_t level, const DriveProfi
                {kMotorContinuousCurrentField, SingleBits(profile.ratedContinuousCurrent * 0.1f)}});
 }
 
+}  // namespace simulated_drive
 }  // namespace
 
 DriveSetup::DriveSetup()
@@ -138,10 +140,10 @@ DriveSetup DriveSetup::ProfileOnly(DriveProfile profile, std::map<std::uint16_t,
 std::vector<std::uint8_t> SimulatedDrive::UserParametersImage(const std::string& name)
 {
     std::vector<std::uint8_t> image;
-    for (std::size_t text = 0; text < kUserTexts; ++text)
-        for (std::size_t i = 0; i < kUserTextBytes; ++i)
+    for (std::size_t text = 0; text < simulated_drive::kUserTexts; ++text)
+        for (std::size_t i = 0; i < simulated_drive::kUserTextBytes; ++i)
             image.push_back(text == 0 && i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
-    image.resize(image.size() + 2 * kUserWords, 0);
+    image.resize(image.size() + 2 * simulated_drive::kUserWords, 0);
     return image;
 }
 
@@ -153,16 +155,17 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
         sim_.SetBlockImages(setup_.baseImages);
     profile.Apply(sim_);
     if (setup_.name)
-        sim_.SetBlockImage(kUserParametersIndex, UserParametersImage(*setup_.name));
+        sim_.SetBlockImage(simulated_drive::kUserParametersIndex, UserParametersImage(*setup_.name));
 
     if (setup_.linkBlock) {
         const std::uint16_t address = setup_.address.value_or(kDefaultDriveAddress);
-        std::vector<std::uint8_t> link = sim_.GetBlockImage(kSerialLinkIndex).value_or(std::vector<std::uint8_t>(8, 0));
-        PutWord(link, 0, address);
-        PutWord(link, 2, setup_.rs232BaudCode);
-        PutWord(link, 4, address);
-        PutWord(link, 6, setup_.rs485BaudCode);
-        sim_.SetBlockImage(kSerialLinkIndex, std::move(link));
+        std::vector<std::uint8_t> link =
+            sim_.GetBlockImage(simulated_drive::kSerialLinkIndex).value_or(std::vector<std::uint8_t>(8, 0));
+        simulated_drive::PutWord(link, 0, address);
+        simulated_drive::PutWord(link, 2, setup_.rs232BaudCode);
+        simulated_drive::PutWord(link, 4, address);
+        simulated_drive::PutWord(link, 6, setup_.rs485BaudCode);
+        sim_.SetBlockImage(simulated_drive::kSerialLinkIndex, std::move(link));
     }
     if (setup_.address) {
         sim_.SetDriveAddress(setup_.address);
@@ -171,9 +174,9 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
                                                         : DriveSimulator::LinkKind::Rs232);
     }
     if (setup_.motorType)
-        SetMotorType(sim_, level, *setup_.motorType);
+        simulated_drive::SetMotorType(sim_, level, *setup_.motorType);
     if (setup_.currentLimits)
-        SetCurrentLimits(sim_, level, profile);
+        simulated_drive::SetCurrentLimits(sim_, level, profile);
 
     const DriveBehaviours& b = setup_.behaviours;
     if (b.storage)
@@ -242,7 +245,8 @@ CanOpenNode* SimulatedDrive::StartCan(std::int32_t channel, std::int32_t bitRate
         // "operation enabled".
         DriveProcedures* procedures = procedures_.get();
         node_->PowerStateMachine().SetStateObserver([procedures](Cia402StateMachine::State state) {
-            procedures->SetPowerStage((Cia402StateMachine::StatusOf(state) & kOperationEnabledBit) != 0);
+            procedures->SetPowerStage((Cia402StateMachine::StatusOf(state) & simulated_drive::kOperationEnabledBit) !=
+                                      0);
         });
     }
     return node_.get();

@@ -8,10 +8,12 @@
 namespace drivesim {
 
 namespace {
+namespace synq_net_controller {
 
 constexpr std::uint8_t kStart = 0xA5;
 constexpr std::size_t kHeaderFrame = 7;  // header bytes and their checksum, no start byte
 
+}  // namespace synq_net_controller
 }  // namespace
 
 void SynqNetController::AddNode(std::int32_t address, DriveSimulator& drive, std::uint32_t nodeType)
@@ -163,16 +165,18 @@ std::vector<std::uint8_t> SynqNetController::CompleteFrame(const std::vector<std
     // count tells: a header-only frame is 7 bytes, one with data 9 + 2 x words.
     const std::size_t total = bytes.size();
     std::size_t length = total;
-    if (total >= kHeaderFrame) {
+    if (total >= synq_net_controller::kHeaderFrame) {
         const std::size_t words = bytes[4];
-        if (total == kHeaderFrame || total == 9 + 2 * words)
+        if (total == synq_net_controller::kHeaderFrame || total == 9 + 2 * words)
             length = total;
         else if (total >= 2 && total - 2 == 9 + 2 * words)
             length = total - 2;
         else {
             // Data of another size: the length whose data checksum holds.
             const SimCrc crc(false);
-            if (total - 2 > kHeaderFrame && crc(bytes.data() + kHeaderFrame, total - 2 - kHeaderFrame) == 0)
+            if (total - 2 > synq_net_controller::kHeaderFrame &&
+                crc(bytes.data() + synq_net_controller::kHeaderFrame, total - 2 - synq_net_controller::kHeaderFrame) ==
+                    0)
                 length = total - 2;
         }
     }
@@ -188,7 +192,7 @@ std::vector<std::uint8_t> SynqNetController::Reseal(const std::vector<std::uint8
     const std::size_t skip = addStart ? 0 : 1;
     std::vector<std::uint8_t> frame;
     if (addStart)
-        frame.push_back(kStart);
+        frame.push_back(synq_net_controller::kStart);
     frame.insert(frame.end(), bytes.begin() + static_cast<std::ptrdiff_t>(skip),
                  bytes.begin() + static_cast<std::ptrdiff_t>(length));
     const std::size_t header = addStart ? 6 : 5;  // bytes the new header checksum covers
@@ -228,7 +232,7 @@ std::int32_t SynqNetController::TunnelRead(std::int32_t address, std::int32_t co
             const std::vector<std::uint8_t> answer = Reseal(*reply, reply->size(), false);
             again.answer.assign(answer.begin(), answer.end());
             const std::size_t words = answer.size() > 4 ? answer[4] : 0;
-            again.declared = words == 0 ? kHeaderFrame : 9 + 2 * words;
+            again.declared = words == 0 ? synq_net_controller::kHeaderFrame : 9 + 2 * words;
             again.taken = 0;
         }
         changed_.notify_all();

@@ -21,6 +21,7 @@
 namespace drivesim {
 
 namespace {
+namespace udp_drive_port {
 
 constexpr std::size_t kMaxDatagram = 2048;
 constexpr std::size_t kFrameHeader = 8;
@@ -60,6 +61,7 @@ std::vector<std::uint8_t> MessageOf(const std::vector<std::uint8_t>& frame)
     return message;
 }
 
+}  // namespace udp_drive_port
 }  // namespace
 
 UdpDrivePort::UdpDrivePort(DriveSimulator& simulator, std::uint32_t address, std::uint16_t port)
@@ -67,10 +69,10 @@ UdpDrivePort::UdpDrivePort(DriveSimulator& simulator, std::uint32_t address, std
       port_(port)
 {
     if (address != 0) {
-        if (!IsLoopback(address))
+        if (!udp_drive_port::IsLoopback(address))
             throw std::runtime_error("the simulated drive answers on loopback addresses only");
         address_ = address;
-        socket_ = BoundSocket(address, port_);
+        socket_ = udp_drive_port::BoundSocket(address, port_);
         if (socket_ < 0) {
             const int error = errno;
             in_addr at{};
@@ -83,13 +85,13 @@ UdpDrivePort::UdpDrivePort(DriveSimulator& simulator, std::uint32_t address, std
         const std::uint32_t base = 0x7F000000u | ((static_cast<std::uint32_t>(::getpid()) & 0xFFFF) << 8);
         for (std::uint32_t n = 2; n < 254 && socket_ < 0; n += 2) {
             address_ = base | n;
-            socket_ = BoundSocket(address_, port_);
+            socket_ = udp_drive_port::BoundSocket(address_, port_);
         }
     }
     if (socket_ < 0)
         throw std::runtime_error("no loopback address to answer on");
     // The next address up sends the answers that come from elsewhere.
-    foreign_ = BoundSocket(address_ + 1, 0);
+    foreign_ = udp_drive_port::BoundSocket(address_ + 1, 0);
     if (foreign_ < 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
         Stop();
         throw std::runtime_error("cannot set up the drive's UDP side");
@@ -135,7 +137,7 @@ std::vector<std::vector<std::uint8_t>> UdpDrivePort::Received() const
 
 void UdpDrivePort::Run()
 {
-    std::array<std::uint8_t, kMaxDatagram> buffer{};
+    std::array<std::uint8_t, udp_drive_port::kMaxDatagram> buffer{};
     for (;;) {
         pollfd fds[2] = {{socket_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
@@ -162,7 +164,7 @@ void UdpDrivePort::Run()
             }
         }
         // Only loopback senders are answered.
-        if (!IsLoopback(ntohl(from.sin_addr.s_addr)) || datagram.size() < 6)
+        if (!udp_drive_port::IsLoopback(ntohl(from.sin_addr.s_addr)) || datagram.size() < 6)
             continue;
 
         std::array<std::uint8_t, 5> header{};
@@ -172,7 +174,7 @@ void UdpDrivePort::Run()
         if (!frame)
             continue;
         std::vector<std::uint8_t> answer{0x00};
-        const std::vector<std::uint8_t> message = MessageOf(*frame);
+        const std::vector<std::uint8_t> message = udp_drive_port::MessageOf(*frame);
         answer.insert(answer.end(), message.begin(), message.end());
 
         int sender = socket_;

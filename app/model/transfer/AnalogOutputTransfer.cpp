@@ -8,12 +8,14 @@
 namespace qvx_drive {
 
 namespace {
+namespace analog_output_transfer {
 
 constexpr int kTransferClass = 0;
 // Functions 14 and 15 are analog outputs 0 and 1.
 constexpr int kFirstFunction = 14;
 constexpr int kLastFunction = 15;
 
+}  // namespace analog_output_transfer
 }  // namespace
 
 AnalogOutputTransfer::AnalogOutputTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -24,7 +26,7 @@ AnalogOutputTransfer::AnalogOutputTransfer(IParamTransfer* paramTransfer_, Drive
 
 int AnalogOutputTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(analog_output_transfer::kTransferClass, classes);
 }
 
 bool AnalogOutputTransfer::ReadFromDrive(bool)
@@ -36,10 +38,10 @@ bool AnalogOutputTransfer::NextOption(std::vector<int>& functions)
 {
     const int current = functions.empty() ? kNoFunction : functions.front();
     if (current == kNoFunction) {
-        functions = {kFirstFunction};
+        functions = {analog_output_transfer::kFirstFunction};
         return true;
     }
-    if (current >= kFirstFunction && current < kLastFunction) {
+    if (current >= analog_output_transfer::kFirstFunction && current < analog_output_transfer::kLastFunction) {
         functions = {current + 1};
         return true;
     }
@@ -60,7 +62,8 @@ std::unique_ptr<Device> AnalogOutputTransfer::ReadDevice(std::vector<int>& funct
 {
     if (functions.empty())
         return nullptr;
-    return CreateDevice(kDeviceAnalogOutput, 0, functions.front() - kFirstFunction, *GetSelectedModel());
+    return CreateDevice(kDeviceAnalogOutput, 0, functions.front() - analog_output_transfer::kFirstFunction,
+                        *GetSelectedModel());
 }
 
 // The outputs' own parameters are moved elsewhere; a write that meets a

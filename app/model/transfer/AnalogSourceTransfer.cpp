@@ -23,6 +23,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace analog_source_transfer {
 
 constexpr int kTransferClass = 1;
 constexpr int kInputsBlock = 0x40150000;
@@ -93,6 +94,7 @@ LinearCalibration* LinearOf(Sensor* sensor)
     return sensor ? dynamic_cast<LinearCalibration*>(sensor->GetCalibration()) : nullptr;
 }
 
+}  // namespace analog_source_transfer
 }  // namespace
 
 AnalogSourceTransfer::AnalogSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -103,14 +105,14 @@ AnalogSourceTransfer::AnalogSourceTransfer(IParamTransfer* paramTransfer_, Drive
 
 int AnalogSourceTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(analog_source_transfer::kTransferClass, classes);
 }
 
 bool AnalogSourceTransfer::ReadFromDrive(bool verified)
 {
-    bool ok = paramTransfer->ReadParameterFromDrive(kInputsBlock, verified);
-    ok = paramTransfer->ReadParameterFromDrive(kDeadbandBlock, verified) && ok;
-    for (int code : kFeedbackCodes)
+    bool ok = paramTransfer->ReadParameterFromDrive(analog_source_transfer::kInputsBlock, verified);
+    ok = paramTransfer->ReadParameterFromDrive(analog_source_transfer::kDeadbandBlock, verified) && ok;
+    for (int code : analog_source_transfer::kFeedbackCodes)
         ok = paramTransfer->ReadParameterFromDrive(code, verified) && ok;
     return ok;
 }
@@ -120,10 +122,11 @@ void AnalogSourceTransfer::GetRange(int word, double* resolution, double* minimu
     double r = 0.0, lo = 0.0, hi = 0.0;
     ScaledRange(*this, word, &r, &lo, &hi);
     const int field = SourceSelectionField(word);
-    if (field == kFieldDeadband || field == kFieldOffset) {
+    if (field == analog_source_transfer::kFieldDeadband || field == analog_source_transfer::kFieldOffset) {
         lo = -10.0;
         hi = 10.0;
-    } else if (field == kFieldGain && SourceSelectionSubKind(word) == kSubKindSensor &&
+    } else if (field == analog_source_transfer::kFieldGain &&
+               SourceSelectionSubKind(word) == analog_source_transfer::kSubKindSensor &&
                SourceSelectionKind(word) == kQuantityCurrent) {
         lo = -1.0;
         hi = 1.0;
@@ -139,12 +142,13 @@ double AnalogSourceTransfer::GetValue(int word, double displayFactor)
     const int subKind = SourceSelectionSubKind(word);
     // Sensor and feedback inputs take shared slots, whose devices are in
     // list 2.
-    const int list = subKind == kSubKindCommand ? SourceSelectionList(word) : 2;
+    const int list = subKind == analog_source_transfer::kSubKindCommand ? SourceSelectionList(word) : 2;
     Device* device = editedModel->GetPowerStage().GetDevices().FindDeviceForSource(
         ControlSource(kSourceAnalogInput, SourceSelectionSource(word)), list);
     Sensor* sensor = device ? device->GetSensor(0) : nullptr;
     const int field = SourceSelectionField(word);
-    if (sensor == nullptr || (field == kFieldDeadband && subKind != kSubKindCommand))
+    if (sensor == nullptr ||
+        (field == analog_source_transfer::kFieldDeadband && subKind != analog_source_transfer::kSubKindCommand))
         return 0.0;
     return DisplayValue(*this, word, CalibrationField(sensor->GetCalibration(), field), displayFactor);
 }
@@ -153,19 +157,22 @@ double AnalogSourceTransfer::GetScale(int word)
 {
     const int field = SourceSelectionField(word);
     const int subKind = SourceSelectionSubKind(word);
-    if (field == kFieldOffset)
+    if (field == analog_source_transfer::kFieldOffset)
         return 20.0;
-    if (field != kFieldGain && field != kFieldDeadband)
+    if (field != analog_source_transfer::kFieldGain && field != analog_source_transfer::kFieldDeadband)
         return 1.0;
-    if (subKind != kSubKindCommand)
-        return field == kFieldGain && subKind == kSubKindSensor ? kVoltsPerStep : 1.0;
+    if (subKind != analog_source_transfer::kSubKindCommand)
+        return field == analog_source_transfer::kFieldGain && subKind == analog_source_transfer::kSubKindSensor
+                   ? analog_source_transfer::kVoltsPerStep
+                   : 1.0;
     DriveModel& model = *GetSelectedModel();
     double scale = CommandBaseGain(model, SourceSelectionList(word));
-    if (field == kFieldGain) {
-        scale *= kVoltsPerStep;
+    if (field == analog_source_transfer::kFieldGain) {
+        scale *= analog_source_transfer::kVoltsPerStep;
     } else {
         Device* device = FindDeviceForSelection(word);
-        const LinearCalibration* calibration = device ? LinearOf(device->GetSensor(0)) : nullptr;
+        const LinearCalibration* calibration =
+            device ? analog_source_transfer::LinearOf(device->GetSensor(0)) : nullptr;
         const double baseGain = calibration ? calibration->GetBaseGain() : 0.0;
         if (baseGain != 0.0)
             scale /= baseGain;
@@ -179,11 +186,11 @@ const FixedPointFormat* AnalogSourceTransfer::GetFormat(int word)
 {
     const int kind = SourceSelectionKind(word);
     switch (SourceSelectionField(word)) {
-    case kFieldOffset:
+    case analog_source_transfer::kFieldOffset:
         return GetFixedPointFormat(true, 16, 14);
-    case kFieldGain:
+    case analog_source_transfer::kFieldGain:
         return GetFixedPointFormat(true, 32, kind == kQuantityPosition ? 2 : 18);
-    case kFieldDeadband:
+    case analog_source_transfer::kFieldDeadband:
         if (kind == kQuantityCurrent || kind == kQuantityVelocity)
             return GetFixedPointFormat(true, 32, 16);
         if (kind == kQuantityPosition)
@@ -196,7 +203,7 @@ const FixedPointFormat* AnalogSourceTransfer::GetFormat(int word)
 
 double AnalogSourceTransfer::GetScaleDivisor(int word)
 {
-    if (SourceSelectionField(word) == kFieldOffset)
+    if (SourceSelectionField(word) == analog_source_transfer::kFieldOffset)
         return 20.0;
     return FormatDivisor(GetFormat(word));
 }
@@ -222,7 +229,8 @@ bool AnalogSourceTransfer::NextSource(ControlSource& cursor)
 int AnalogSourceTransfer::InputOf(const Device& device)
 {
     const ControlSignal* signal = device.GetSignal();
-    if (signal == nullptr || signal->GetKind() != kSignalAnalogInput || !IsInput(signal->GetIndex()))
+    if (signal == nullptr || signal->GetKind() != kSignalAnalogInput ||
+        !analog_source_transfer::IsInput(signal->GetIndex()))
         return -1;
     return signal->GetIndex();
 }
@@ -257,7 +265,7 @@ Device* AnalogSourceTransfer::FindDeviceForSelection(int word)
 std::unique_ptr<Device> AnalogSourceTransfer::ReadDevice(ControlSource& cursor, int slot, int list)
 {
     const int input = cursor.GetIndex();
-    if (!IsInput(input))
+    if (!analog_source_transfer::IsInput(input))
         return nullptr;
     switch (slot) {
     case kSlotCommandInput:
@@ -294,7 +302,7 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadCommandInput(int configuration
     DriveModel& model = *GetSelectedModel();
     const Calibration* command = IsCommandConfiguration(configuration) ? model.GetCommandCalibration(configuration) : nullptr;
     const UnitRegistry& registry = UnitRegistry::Instance();
-    if (command == nullptr || registry.GetUnit(kUnitVolt) == nullptr)
+    if (command == nullptr || registry.GetUnit(analog_source_transfer::kUnitVolt) == nullptr)
         return nullptr;
     std::unique_ptr<Device> device = CreateDevice(kDeviceAnalogGenerator, 0, input, model);
     Sensor* sensor = device ? device->GetSensor(0) : nullptr;
@@ -302,29 +310,32 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadCommandInput(int configuration
         return nullptr;
     int unitId = -1;
     int quantity = -1;
-    RegisteredUnit(command->GetUnit(1), &unitId, &quantity);
+    analog_source_transfer::RegisteredUnit(command->GetUnit(1), &unitId, &quantity);
     sensor->SetUnit(kDimensionElectricalPotential);
     sensor->SetOutputUnit(quantity);
     auto calibration = std::make_unique<LinearDeadbandCalibration>();
     LinearDeadbandCalibration* linear = calibration.get();
-    calibration->SetUnit(0, registry.GetUnit(kUnitVolt));
+    calibration->SetUnit(0, registry.GetUnit(analog_source_transfer::kUnitVolt));
     calibration->SetUnit(1, registry.GetQuantityUnit(quantity));
     const int commandQuantity = model.GetCommandQuantity(configuration);
     double value = 0.0;
     if (GetSelected(*this, *paramTransfer,
-                    PackSourceSelection(input, kFieldGain, commandQuantity, kSubKindCommand, configuration),
-                    ScaleFactorCode(configuration, input), Travel::kCount, &value))
+                    PackSourceSelection(input, analog_source_transfer::kFieldGain, commandQuantity,
+                                        analog_source_transfer::kSubKindCommand, configuration),
+                    analog_source_transfer::ScaleFactorCode(configuration, input), Travel::kCount, &value))
         linear->SetGain(value);
     if (GetSelected(*this, *paramTransfer,
-                    PackSourceSelection(input, kFieldOffset, commandQuantity, kSubKindCommand, configuration),
-                    OffsetCode(configuration, input), Travel::kDouble, &value))
+                    PackSourceSelection(input, analog_source_transfer::kFieldOffset, commandQuantity,
+                                        analog_source_transfer::kSubKindCommand, configuration),
+                    analog_source_transfer::OffsetCode(configuration, input), Travel::kDouble, &value))
         linear->SetOffset(value);
     sensor->SetCalibration(std::move(calibration));
     // The dead band scales with the gain just read.
     deviceUnderConstruction = device.get();
     if (GetSelected(*this, *paramTransfer,
-                    PackSourceSelection(input, kFieldDeadband, commandQuantity, kSubKindCommand, configuration),
-                    kDeadband[configuration], Travel::kCount, &value))
+                    PackSourceSelection(input, analog_source_transfer::kFieldDeadband, commandQuantity,
+                                        analog_source_transfer::kSubKindCommand, configuration),
+                    analog_source_transfer::kDeadband[configuration], Travel::kCount, &value))
         linear->SetDeadband(value);
     deviceUnderConstruction = nullptr;
     return device;
@@ -333,28 +344,34 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadCommandInput(int configuration
 bool AnalogSourceTransfer::WriteCommandInput(Device* device, int configuration)
 {
     const int input = device ? InputOf(*device) : -1;
-    LinearCalibration* linear = device ? LinearOf(device->GetSensor(0)) : nullptr;
+    LinearCalibration* linear = device ? analog_source_transfer::LinearOf(device->GetSensor(0)) : nullptr;
     if (linear == nullptr || input < 0 || !IsCommandConfiguration(configuration))
         return false;
     const int commandQuantity = GetSelectedModel()->GetCommandQuantity(configuration);
     bool ok = true;
     double stored = 0.0;
     if (SetSelected(*this, *paramTransfer,
-                    PackSourceSelection(input, kFieldGain, commandQuantity, kSubKindCommand, configuration),
-                    ScaleFactorCode(configuration, input), Travel::kCount, linear->GetGain(), &stored))
+                    PackSourceSelection(input, analog_source_transfer::kFieldGain, commandQuantity,
+                                        analog_source_transfer::kSubKindCommand, configuration),
+                    analog_source_transfer::ScaleFactorCode(configuration, input), Travel::kCount, linear->GetGain(),
+                    &stored))
         linear->SetGain(stored);
     else
         ok = false;
     if (SetSelected(*this, *paramTransfer,
-                    PackSourceSelection(input, kFieldOffset, commandQuantity, kSubKindCommand, configuration),
-                    OffsetCode(configuration, input), Travel::kDouble, linear->GetOffset(), &stored))
+                    PackSourceSelection(input, analog_source_transfer::kFieldOffset, commandQuantity,
+                                        analog_source_transfer::kSubKindCommand, configuration),
+                    analog_source_transfer::OffsetCode(configuration, input), Travel::kDouble, linear->GetOffset(),
+                    &stored))
         linear->SetOffset(stored);
     else
         ok = false;
     auto* deadband = dynamic_cast<LinearDeadbandCalibration*>(linear);
     if (SetSelected(*this, *paramTransfer,
-                    PackSourceSelection(input, kFieldDeadband, commandQuantity, kSubKindCommand, configuration),
-                    kDeadband[configuration], Travel::kCount, deadband ? deadband->GetDeadband() : 0.0, &stored)) {
+                    PackSourceSelection(input, analog_source_transfer::kFieldDeadband, commandQuantity,
+                                        analog_source_transfer::kSubKindCommand, configuration),
+                    analog_source_transfer::kDeadband[configuration], Travel::kCount,
+                    deadband ? deadband->GetDeadband() : 0.0, &stored)) {
         if (deadband)
             deadband->SetDeadband(stored);
     } else {
@@ -367,7 +384,7 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadSensorInput(int input, int slo
 {
     const UnitRegistry& registry = UnitRegistry::Instance();
     if ((slot != kSlotCurrentLimitInput && slot != kSlotMotorTemperatureInput) ||
-        registry.GetUnit(kUnitVolt) == nullptr)
+        registry.GetUnit(analog_source_transfer::kUnitVolt) == nullptr)
         return nullptr;
     std::unique_ptr<Device> device = CreateDevice(kDeviceAnalogSensor, 0, input, *GetSelectedModel());
     Sensor* sensor = device ? device->GetSensor(0) : nullptr;
@@ -376,23 +393,29 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadSensorInput(int input, int slo
     sensor->SetUnit(kDimensionElectricalPotential);
     auto calibration = std::make_unique<LinearCalibration>();
     LinearCalibration* linear = calibration.get();
-    calibration->SetUnit(0, registry.GetUnit(kUnitVolt));
+    calibration->SetUnit(0, registry.GetUnit(analog_source_transfer::kUnitVolt));
     if (slot == kSlotCurrentLimitInput) {
         sensor->SetOutputUnit(kDimensionRatio);
-        calibration->SetUnit(1, registry.GetUnit(kUnitRatio));
+        calibration->SetUnit(1, registry.GetUnit(analog_source_transfer::kUnitRatio));
     } else {
         sensor->SetOutputUnit(kDimensionTemperature);
         int word = 0;
-        const int code = paramTransfer->GetParameterValueInt(kTemperatureUnitWord, word) ? (word >> 8) & 0xFF : 0;
+        const int code = paramTransfer->GetParameterValueInt(analog_source_transfer::kTemperatureUnitWord, word)
+                             ? (word >> 8) & 0xFF
+                             : 0;
         calibration->SetUnit(1, TemperatureUnitOfCode(code));
     }
     const int quantity = slot == kSlotCurrentLimitInput ? kQuantityCurrent : kQuantityTemperature;
     double value = 0.0;
-    if (GetSelected(*this, *paramTransfer, PackSourceSelection(input, kFieldGain, quantity, kSubKindSensor, 0),
-                    ScaleFactorCode(0, input), Travel::kCount, &value))
+    if (GetSelected(*this, *paramTransfer,
+                    PackSourceSelection(input, analog_source_transfer::kFieldGain, quantity,
+                                        analog_source_transfer::kSubKindSensor, 0),
+                    analog_source_transfer::ScaleFactorCode(0, input), Travel::kCount, &value))
         linear->SetGain(value);
-    if (GetSelected(*this, *paramTransfer, PackSourceSelection(input, kFieldOffset, quantity, kSubKindSensor, 0),
-                    OffsetCode(0, input), Travel::kDouble, &value))
+    if (GetSelected(*this, *paramTransfer,
+                    PackSourceSelection(input, analog_source_transfer::kFieldOffset, quantity,
+                                        analog_source_transfer::kSubKindSensor, 0),
+                    analog_source_transfer::OffsetCode(0, input), Travel::kDouble, &value))
         linear->SetOffset(value);
     sensor->SetCalibration(std::move(calibration));
     return device;
@@ -401,24 +424,26 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadSensorInput(int input, int slo
 bool AnalogSourceTransfer::WriteSensorInput(Device* device, int slot)
 {
     const int input = device ? InputOf(*device) : -1;
-    LinearCalibration* linear = device ? LinearOf(device->GetSensor(0)) : nullptr;
+    LinearCalibration* linear = device ? analog_source_transfer::LinearOf(device->GetSensor(0)) : nullptr;
     if (linear == nullptr || input < 0)
         return false;
     const int quantity = slot == kSlotCurrentLimitInput ? kQuantityCurrent : kQuantityTemperature;
-    const int gainWord = PackSourceSelection(input, kFieldGain, quantity, kSubKindSensor, 0);
-    const int offsetWord = PackSourceSelection(input, kFieldOffset, quantity, kSubKindSensor, 0);
+    const int gainWord = PackSourceSelection(input, analog_source_transfer::kFieldGain, quantity,
+                                             analog_source_transfer::kSubKindSensor, 0);
+    const int offsetWord = PackSourceSelection(input, analog_source_transfer::kFieldOffset, quantity,
+                                               analog_source_transfer::kSubKindSensor, 0);
     // Both configurations take the values; the second only when the first
     // did.
     double gain = 0.0;
-    bool gainOk = SetSelected(*this, *paramTransfer, gainWord, ScaleFactorCode(0, input), Travel::kCount,
-                              linear->GetGain(), &gain);
-    gainOk = gainOk && SetSelected(*this, *paramTransfer, gainWord, ScaleFactorCode(1, input), Travel::kCount,
-                                   linear->GetGain(), &gain);
+    bool gainOk = SetSelected(*this, *paramTransfer, gainWord, analog_source_transfer::ScaleFactorCode(0, input),
+                              Travel::kCount, linear->GetGain(), &gain);
+    gainOk = gainOk && SetSelected(*this, *paramTransfer, gainWord, analog_source_transfer::ScaleFactorCode(1, input),
+                                   Travel::kCount, linear->GetGain(), &gain);
     double offset = 0.0;
-    bool offsetOk = SetSelected(*this, *paramTransfer, offsetWord, OffsetCode(0, input), Travel::kDouble,
-                                linear->GetOffset(), &offset);
-    offsetOk = offsetOk && SetSelected(*this, *paramTransfer, offsetWord, OffsetCode(1, input), Travel::kDouble,
-                                       linear->GetOffset(), &offset);
+    bool offsetOk = SetSelected(*this, *paramTransfer, offsetWord, analog_source_transfer::OffsetCode(0, input),
+                                Travel::kDouble, linear->GetOffset(), &offset);
+    offsetOk = offsetOk && SetSelected(*this, *paramTransfer, offsetWord, analog_source_transfer::OffsetCode(1, input),
+                                       Travel::kDouble, linear->GetOffset(), &offset);
     if (gainOk)
         linear->SetGain(gain);
     if (offsetOk)
@@ -430,7 +455,7 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadFeedbackInput(int input, int s
 {
     DriveModel& model = *GetSelectedModel();
     const UnitRegistry& registry = UnitRegistry::Instance();
-    if (registry.GetUnit(kUnitVolt) == nullptr)
+    if (registry.GetUnit(analog_source_transfer::kUnitVolt) == nullptr)
         return nullptr;
     const int row = slot - kSlotPositionFeedback;
     const int motorLinear = model.GetPowerStage().GetMotor().GetLinear() != 0 ? 1 : 0;
@@ -439,35 +464,39 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadFeedbackInput(int input, int s
     if (sensor == nullptr)
         return nullptr;
     sensor->SetUnit(kDimensionElectricalPotential);
-    sensor->SetOutputUnit(kFeedbackDimension[motorLinear][row]);
+    sensor->SetOutputUnit(analog_source_transfer::kFeedbackDimension[motorLinear][row]);
     auto calibration = std::make_unique<LinearCalibration>();
     LinearCalibration* linear = calibration.get();
-    calibration->SetUnit(0, registry.GetUnit(kUnitVolt));
+    calibration->SetUnit(0, registry.GetUnit(analog_source_transfer::kUnitVolt));
     calibration->SetGain(1.0);
 
     int linearFlag = motorLinear;
     float gain = 0.0F;
     int flag = 0;
     int unitId = -1;
-    if (paramTransfer->GetParameterValueFloat(kFeedbackGain[row], gain) &&
-        paramTransfer->GetParameterValueInt(kFeedbackLinear[row], flag) &&
-        paramTransfer->GetParameterValueInt(kFeedbackUnit[row], unitId)) {
+    if (paramTransfer->GetParameterValueFloat(analog_source_transfer::kFeedbackGain[row], gain) &&
+        paramTransfer->GetParameterValueInt(analog_source_transfer::kFeedbackLinear[row], flag) &&
+        paramTransfer->GetParameterValueInt(analog_source_transfer::kFeedbackUnit[row], unitId)) {
         const int dimension = registry.GetUnitDimension(unitId);
         const bool fits = registry.GetUnit(unitId) != nullptr && registry.GetQuantityUnit(dimension) != nullptr &&
-                          (flag == 0 || flag == 1) && dimension == kFeedbackDimension[flag][row];
+                          (flag == 0 || flag == 1) &&
+                          dimension == analog_source_transfer::kFeedbackDimension[flag][row];
         if (fits) {
             linearFlag = flag;
             calibration->SetUnit(1, registry.GetUnit(unitId));
             calibration->SetGain(gain);
         } else {
-            calibration->SetUnit(1, registry.GetQuantityUnit(kFeedbackDimension[motorLinear][row]));
+            calibration->SetUnit(
+                1, registry.GetQuantityUnit(analog_source_transfer::kFeedbackDimension[motorLinear][row]));
         }
     }
-    sensor->SetOutputUnit(kFeedbackDimension[linearFlag][row]);
+    sensor->SetOutputUnit(analog_source_transfer::kFeedbackDimension[linearFlag][row]);
     const int quantity = slot == kSlotPositionFeedback ? kQuantityPosition : kQuantityVelocity;
     double value = 0.0;
-    if (GetSelected(*this, *paramTransfer, PackSourceSelection(input, kFieldOffset, quantity, kSubKindFeedback, 0),
-                    OffsetCode(0, input), Travel::kDouble, &value))
+    if (GetSelected(*this, *paramTransfer,
+                    PackSourceSelection(input, analog_source_transfer::kFieldOffset, quantity,
+                                        analog_source_transfer::kSubKindFeedback, 0),
+                    analog_source_transfer::OffsetCode(0, input), Travel::kDouble, &value))
         linear->SetOffset(value);
     sensor->SetCalibration(std::move(calibration));
     DeriveAnalogFeedbackCounts(*device, slot);
@@ -477,37 +506,42 @@ std::unique_ptr<Device> AnalogSourceTransfer::ReadFeedbackInput(int input, int s
 bool AnalogSourceTransfer::WriteFeedbackInput(Device* device, int slot)
 {
     const int input = device ? InputOf(*device) : -1;
-    LinearCalibration* linear = device ? LinearOf(device->GetSensor(0)) : nullptr;
+    LinearCalibration* linear = device ? analog_source_transfer::LinearOf(device->GetSensor(0)) : nullptr;
     if (linear == nullptr || input < 0)
         return false;
     const int row = slot - kSlotPositionFeedback;
     const int quantity = slot == kSlotPositionFeedback ? kQuantityPosition : kQuantityVelocity;
     bool ok = true;
     double stored = 0.0;
-    if (SetSelected(*this, *paramTransfer, PackSourceSelection(input, kFieldGain, quantity, kSubKindFeedback, 0),
-                    kFeedbackGain[row], Travel::kFloat, linear->GetGain(), &stored))
+    if (SetSelected(*this, *paramTransfer,
+                    PackSourceSelection(input, analog_source_transfer::kFieldGain, quantity,
+                                        analog_source_transfer::kSubKindFeedback, 0),
+                    analog_source_transfer::kFeedbackGain[row], Travel::kFloat, linear->GetGain(), &stored))
         linear->SetGain(stored);
     else
         ok = false;
     int unitId = -1;
     int dimension = -1;
-    const bool registered = RegisteredUnit(linear->GetUnit(1), &unitId, &dimension);
+    const bool registered = analog_source_transfer::RegisteredUnit(linear->GetUnit(1), &unitId, &dimension);
     const bool isLinear = dimension == kDimensionVelocity || dimension == kDimensionLength;
-    ok = paramTransfer->SetParameterValueInt(kFeedbackLinear[row], isLinear ? 1 : 0) && ok;
+    ok = paramTransfer->SetParameterValueInt(analog_source_transfer::kFeedbackLinear[row], isLinear ? 1 : 0) && ok;
     // A unit the registry does not know has no id to write.
-    ok = registered && paramTransfer->SetParameterValueInt(kFeedbackUnit[row], unitId) && ok;
-    const int offsetWord = PackSourceSelection(input, kFieldOffset, quantity, kSubKindFeedback, 0);
+    ok = registered && paramTransfer->SetParameterValueInt(analog_source_transfer::kFeedbackUnit[row], unitId) && ok;
+    const int offsetWord = PackSourceSelection(input, analog_source_transfer::kFieldOffset, quantity,
+                                               analog_source_transfer::kSubKindFeedback, 0);
     const double offset = linear->GetOffset();
     for (int configuration = 0; configuration < 2; ++configuration) {
-        if (SetSelected(*this, *paramTransfer, offsetWord, OffsetCode(configuration, input), Travel::kDouble, offset,
-                        &stored))
+        if (SetSelected(*this, *paramTransfer, offsetWord, analog_source_transfer::OffsetCode(configuration, input),
+                        Travel::kDouble, offset, &stored))
             linear->SetOffset(stored);
         else
             ok = false;
     }
     DeriveAnalogFeedbackCounts(*device, slot);
     for (int configuration = 0; configuration < 2; ++configuration)
-        ok = paramTransfer->SetParameterValueInt(ScaleFactorCode(configuration, input), kUnitScaleFactor) && ok;
+        ok = paramTransfer->SetParameterValueInt(analog_source_transfer::ScaleFactorCode(configuration, input),
+                                                 analog_source_transfer::kUnitScaleFactor) &&
+             ok;
     return ok;
 }
 
@@ -518,18 +552,20 @@ bool AnalogSourceTransfer::ClearSource(ControlSource& cursor, int list)
     // their command.
     if (!IsCommandConfiguration(list))
         return true;
-    if (!IsInput(cursor.GetIndex()))
+    if (!analog_source_transfer::IsInput(cursor.GetIndex()))
         return false;
-    const bool gain = paramTransfer->SetParameterValueInt(ScaleFactorCode(list, cursor.GetIndex()), 0);
-    const bool offset = paramTransfer->SetParameterValueDouble(OffsetCode(list, cursor.GetIndex()), 0.0);
+    const bool gain =
+        paramTransfer->SetParameterValueInt(analog_source_transfer::ScaleFactorCode(list, cursor.GetIndex()), 0);
+    const bool offset =
+        paramTransfer->SetParameterValueDouble(analog_source_transfer::OffsetCode(list, cursor.GetIndex()), 0.0);
     return gain && offset;
 }
 
 bool AnalogSourceTransfer::WriteBlocks()
 {
-    bool ok = paramTransfer->WriteParameterToDrive(kInputsBlock, true);
-    ok = paramTransfer->WriteParameterToDrive(kDeadbandBlock, true) && ok;
-    for (int code : kFeedbackCodes)
+    bool ok = paramTransfer->WriteParameterToDrive(analog_source_transfer::kInputsBlock, true);
+    ok = paramTransfer->WriteParameterToDrive(analog_source_transfer::kDeadbandBlock, true) && ok;
+    for (int code : analog_source_transfer::kFeedbackCodes)
         ok = paramTransfer->WriteParameterToDrive(code, true) && ok;
     return ok;
 }

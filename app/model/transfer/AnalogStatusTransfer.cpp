@@ -12,6 +12,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace analog_status_transfer {
 
 constexpr int kTransferClass = 2;
 constexpr int kAnalogValuesClass = 0x0C;
@@ -27,6 +28,7 @@ Sensor* ServingSensor(DriveModel& model, int input, int list)
     return device != nullptr ? device->GetSensor(0) : nullptr;
 }
 
+}  // namespace analog_status_transfer
 }  // namespace
 
 AnalogStatusTransfer::AnalogStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -37,12 +39,13 @@ AnalogStatusTransfer::AnalogStatusTransfer(IParamTransfer* paramTransfer_, Drive
 
 bool AnalogStatusTransfer::IsInputCode(int code)
 {
-    return code >= kFirstInput && code < kFirstInput + kMaxInputs;
+    return code >= analog_status_transfer::kFirstInput &&
+           code < analog_status_transfer::kFirstInput + analog_status_transfer::kMaxInputs;
 }
 
 int AnalogStatusTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(analog_status_transfer::kTransferClass, classes);
 }
 
 bool AnalogStatusTransfer::WriteToDrive(bool, bool)
@@ -54,14 +57,14 @@ bool AnalogStatusTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     DriveModel& model = *GetSelectedModel();
-    const int inputs =
-        std::clamp(model.GetControlBoard().GetBoard().GetIoCount(ControlBoardSettings::kIoAnalogInputs), 0, kMaxInputs);
+    const int inputs = std::clamp(model.GetControlBoard().GetBoard().GetIoCount(ControlBoardSettings::kIoAnalogInputs),
+                                  0, analog_status_transfer::kMaxInputs);
     for (int list = 0; list < DeviceLists::kListCount; ++list) {
         for (int input = 0; input < inputs; ++input) {
-            Sensor* sensor = ServingSensor(model, input, list);
+            Sensor* sensor = analog_status_transfer::ServingSensor(model, input, list);
             if (sensor == nullptr)
                 continue;
-            const int code = kFirstInput + input;
+            const int code = analog_status_transfer::kFirstInput + input;
             double value = 0.0;
             if (paramTransfer->GetParameterValueDouble(code, value))
                 sensor->SetValue(value * GetEffectiveScale(code));
@@ -72,7 +75,7 @@ bool AnalogStatusTransfer::ReadIntoModel(int select)
 
 bool AnalogStatusTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kAnalogValuesClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(analog_status_transfer::kAnalogValuesClass), verified);
 }
 
 void AnalogStatusTransfer::RevertEdits() {}
@@ -83,7 +86,8 @@ double AnalogStatusTransfer::GetValue(int code, double displayFactor)
     if (format == nullptr)
         return 0.0;
     for (int list = 0; list < DeviceLists::kListCount; ++list) {
-        if (const Sensor* sensor = ServingSensor(*editedModel, code - kFirstInput, list))
+        if (const Sensor* sensor =
+                analog_status_transfer::ServingSensor(*editedModel, code - analog_status_transfer::kFirstInput, list))
             return format->QuantizeScaled(sensor->GetValue(), GetScale(code), displayFactor);
     }
     return 0.0;
@@ -91,7 +95,7 @@ double AnalogStatusTransfer::GetValue(int code, double displayFactor)
 
 double AnalogStatusTransfer::GetScale(int code)
 {
-    return IsInputCode(code) ? kScale : 1.0;
+    return IsInputCode(code) ? analog_status_transfer::kScale : 1.0;
 }
 
 const FixedPointFormat* AnalogStatusTransfer::GetFormat(int code)
@@ -101,7 +105,7 @@ const FixedPointFormat* AnalogStatusTransfer::GetFormat(int code)
 
 double AnalogStatusTransfer::GetScaleDivisor(int code)
 {
-    return IsInputCode(code) ? kScale : 1.0;
+    return IsInputCode(code) ? analog_status_transfer::kScale : 1.0;
 }
 
 }  // namespace qvx_drive

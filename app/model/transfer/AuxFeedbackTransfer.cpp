@@ -16,6 +16,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace aux_feedback_transfer {
 
 constexpr int kTransferClass = 3;
 constexpr int kEnable = 0x240022;
@@ -35,6 +36,7 @@ constexpr int kLengthQuantity = 2;
 // The drive counts four edges per line.
 constexpr double kEdgesPerLine = 4.0;
 
+}  // namespace aux_feedback_transfer
 }  // namespace
 
 AuxFeedbackTransfer::AuxFeedbackTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -45,17 +47,17 @@ AuxFeedbackTransfer::AuxFeedbackTransfer(IParamTransfer* paramTransfer_, DriveMo
 
 int AuxFeedbackTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(aux_feedback_transfer::kTransferClass, classes);
 }
 
 bool AuxFeedbackTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(kBlock, verified);
+    return paramTransfer->ReadParameterFromDrive(aux_feedback_transfer::kBlock, verified);
 }
 
 void AuxFeedbackTransfer::GetRange(int code, double* resolution, double* minimum, double* maximum)
 {
-    if (code != kLinesPerUnit)
+    if (code != aux_feedback_transfer::kLinesPerUnit)
         return;
     if (resolution)
         *resolution = 0.0;
@@ -87,9 +89,9 @@ std::unique_ptr<Device> AuxFeedbackTransfer::CloneDevice(const Device& from)
 
 std::unique_ptr<Device> AuxFeedbackTransfer::ReadDevice(ControlSource&, int slot, int)
 {
-    if (slot == kCommandSlot)
+    if (slot == aux_feedback_transfer::kCommandSlot)
         return CreateDevice(kDeviceSecondEncoder, 0, 0, *GetSelectedModel());
-    if (slot == kPositionFeedbackSlot)
+    if (slot == aux_feedback_transfer::kPositionFeedbackSlot)
         return ReadEncoder();
     return nullptr;
 }
@@ -102,19 +104,19 @@ std::unique_ptr<Device> AuxFeedbackTransfer::ReadEncoder()
         return nullptr;
     int value = 0;
     // The drive holds the inverse of the device's polarity, as it is written.
-    if (paramTransfer->GetParameterValueInt(kPolarity, value))
+    if (paramTransfer->GetParameterValueInt(aux_feedback_transfer::kPolarity, value))
         encoder->SetPolarity((value & 1) != 0 ? 0 : 1);
-    int unit = kUnitRevolution;
-    if (paramTransfer->GetParameterValueInt(kLinear, value) && value == 1) {
-        unit = kUnitMillimetre;
+    int unit = aux_feedback_transfer::kUnitRevolution;
+    if (paramTransfer->GetParameterValueInt(aux_feedback_transfer::kLinear, value) && value == 1) {
+        unit = aux_feedback_transfer::kUnitMillimetre;
         std::string text;
-        if (paramTransfer->GetParameterString(kResolutionText, text)) {
+        if (paramTransfer->GetParameterString(aux_feedback_transfer::kResolutionText, text)) {
             const std::size_t slash = text.find('/');
             if (slash != std::string::npos) {
                 std::string name = text.substr(slash + 1);
                 for (char& c : name)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                const int found = LookupUnitId(name, kLengthQuantity);
+                const int found = LookupUnitId(name, aux_feedback_transfer::kLengthQuantity);
                 if (found >= 0)
                     unit = found;
             }
@@ -122,16 +124,16 @@ std::unique_ptr<Device> AuxFeedbackTransfer::ReadEncoder()
     }
     encoder->SetUnit(unit);
     double lines = 0.0;
-    if (paramTransfer->GetParameterValueDouble(kLinesPerUnit, lines))
-        encoder->SetResolution(lines / kEdgesPerLine);
-    if (paramTransfer->GetParameterValueInt(kIndexInUse, value))
+    if (paramTransfer->GetParameterValueDouble(aux_feedback_transfer::kLinesPerUnit, lines))
+        encoder->SetResolution(lines / aux_feedback_transfer::kEdgesPerLine);
+    if (paramTransfer->GetParameterValueInt(aux_feedback_transfer::kIndexInUse, value))
         encoder->SetIndexCount(value != 0 ? 1 : 0);
     return device;
 }
 
 bool AuxFeedbackTransfer::WriteDevice(Device* device, int slot, int)
 {
-    return slot == kPositionFeedbackSlot ? WriteEncoder(device) : true;
+    return slot == aux_feedback_transfer::kPositionFeedbackSlot ? WriteEncoder(device) : true;
 }
 
 bool AuxFeedbackTransfer::WriteEncoder(const Device* device)
@@ -143,24 +145,33 @@ bool AuxFeedbackTransfer::WriteEncoder(const Device* device)
     const int unit = encoder->GetUnit();
     const bool registered = unit >= 0 && registry.GetUnit(unit) != nullptr;
     const int dimension = registered ? registry.GetUnitDimension(unit) : -1;
-    bool ok = paramTransfer->SetParameterValueInt(kEnable, 1);
-    ok = paramTransfer->SetParameterValueInt(kPolarity, encoder->GetPolarity() == 0 ? 1 : 0) && ok;
-    ok = paramTransfer->SetParameterValueInt(kLinear, dimension != kDimensionOfAngle ? 1 : 0) && ok;
+    bool ok = paramTransfer->SetParameterValueInt(aux_feedback_transfer::kEnable, 1);
+    ok = paramTransfer->SetParameterValueInt(aux_feedback_transfer::kPolarity, encoder->GetPolarity() == 0 ? 1 : 0) &&
+         ok;
+    ok = paramTransfer->SetParameterValueInt(aux_feedback_transfer::kLinear,
+                                             dimension != aux_feedback_transfer::kDimensionOfAngle ? 1 : 0) &&
+         ok;
     if (registered)
-        ok = paramTransfer->SetParameterString(kResolutionText, "Lines/" + registry.GetUnitName(unit)) && ok;
-    ok = paramTransfer->SetParameterValueDouble(kLinesPerUnit, encoder->GetLinesPerUnit() * kEdgesPerLine) && ok;
-    ok = paramTransfer->SetParameterValueInt(kIndexInUse, encoder->GetIndexCount() != 0 ? 1 : 0) && ok;
+        ok = paramTransfer->SetParameterString(aux_feedback_transfer::kResolutionText,
+                                               "Lines/" + registry.GetUnitName(unit)) &&
+             ok;
+    ok = paramTransfer->SetParameterValueDouble(aux_feedback_transfer::kLinesPerUnit,
+                                                encoder->GetLinesPerUnit() * aux_feedback_transfer::kEdgesPerLine) &&
+         ok;
+    ok = paramTransfer->SetParameterValueInt(aux_feedback_transfer::kIndexInUse,
+                                             encoder->GetIndexCount() != 0 ? 1 : 0) &&
+         ok;
     return ok;
 }
 
 bool AuxFeedbackTransfer::ClearSource(ControlSource&, int)
 {
-    return paramTransfer->SetParameterValueInt(kEnable, 0);
+    return paramTransfer->SetParameterValueInt(aux_feedback_transfer::kEnable, 0);
 }
 
 bool AuxFeedbackTransfer::WriteBlocks()
 {
-    return paramTransfer->WriteParameterToDrive(kBlock, false);
+    return paramTransfer->WriteParameterToDrive(aux_feedback_transfer::kBlock, false);
 }
 
 }  // namespace qvx_drive

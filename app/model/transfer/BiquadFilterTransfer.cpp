@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace biquad_filter_transfer {
 
 constexpr int kFilterClass = 0x5E;
 constexpr int kFirstCode = 0x5E0000;
@@ -41,6 +42,7 @@ FieldRow<BiquadFilter> RowOfSection(int section, int offset)
     return row;
 }
 
+}  // namespace biquad_filter_transfer
 }  // namespace
 
 BiquadFilterTransfer::BiquadFilterTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -62,12 +64,13 @@ bool BiquadFilterTransfer::WriteToDrive(bool perParameter, bool verified)
         BiquadFilter& edited = *m_edited->GetFilter(section);
         if (drive.Equals(edited))
             continue;
-        for (int offset = 0; offset < kCoefficients; ++offset)
-            WriteRow(*this, *paramTransfer, RowOfSection(section, offset), drive, edited, perParameter, verified, &ok);
+        for (int offset = 0; offset < biquad_filter_transfer::kCoefficients; ++offset)
+            WriteRow(*this, *paramTransfer, biquad_filter_transfer::RowOfSection(section, offset), drive, edited,
+                     perParameter, verified, &ok);
     }
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kFilterClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(biquad_filter_transfer::kFilterClass), verified);
 }
 
 bool BiquadFilterTransfer::ReadIntoModel(int select)
@@ -76,16 +79,16 @@ bool BiquadFilterTransfer::ReadIntoModel(int select)
     BiquadFilterSettings& settings = GetSelectedModel()->GetControl().GetBiquadFilters();
     for (int section = 0; section < BiquadFilterSettings::kSectionCount; ++section) {
         BiquadFilter& filter = *settings.GetFilter(section);
-        filter.SetResolution(CoefficientFormat()->resolution);
-        for (int offset = 0; offset < kCoefficients; ++offset)
-            ReadRow(*this, *paramTransfer, RowOfSection(section, offset), filter);
+        filter.SetResolution(biquad_filter_transfer::CoefficientFormat()->resolution);
+        for (int offset = 0; offset < biquad_filter_transfer::kCoefficients; ++offset)
+            ReadRow(*this, *paramTransfer, biquad_filter_transfer::RowOfSection(section, offset), filter);
     }
     return true;
 }
 
 bool BiquadFilterTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kFilterClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(biquad_filter_transfer::kFilterClass), verified);
 }
 
 void BiquadFilterTransfer::RevertEdits()
@@ -99,8 +102,9 @@ void BiquadFilterTransfer::GetRange(int code, double* resolution, double* minimu
     double lo = 0.0;
     double hi = 0.0;
     ClassTransfer::GetRange(code, &r, &lo, &hi);
-    if (code >= kFirstCode && code <= kLastCode) {
-        if ((code - kFirstCode) % kCoefficients == kA2Offset) {
+    if (code >= biquad_filter_transfer::kFirstCode && code <= biquad_filter_transfer::kLastCode) {
+        if ((code - biquad_filter_transfer::kFirstCode) % biquad_filter_transfer::kCoefficients ==
+            biquad_filter_transfer::kA2Offset) {
             // A2 keeps the filter stable only strictly inside -1 to 1.
             hi = 1.0 - r / 2;
             lo = -hi;
@@ -120,17 +124,18 @@ double BiquadFilterTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
     // Above the last section there is no coefficient, as below the first.
-    if (code < kFirstCode || code > kLastCode)
+    if (code < biquad_filter_transfer::kFirstCode || code > biquad_filter_transfer::kLastCode)
         return 0.0;
-    const int section = (code - kFirstCode) / kCoefficients;
-    const int offset = (code - kFirstCode) % kCoefficients;
-    const double value = kSection[static_cast<std::size_t>(offset)].get(*m_edited->GetFilter(section));
-    return CoefficientFormat()->QuantizeScaled(value, GetScale(code), displayFactor);
+    const int section = (code - biquad_filter_transfer::kFirstCode) / biquad_filter_transfer::kCoefficients;
+    const int offset = (code - biquad_filter_transfer::kFirstCode) % biquad_filter_transfer::kCoefficients;
+    const double value =
+        biquad_filter_transfer::kSection[static_cast<std::size_t>(offset)].get(*m_edited->GetFilter(section));
+    return biquad_filter_transfer::CoefficientFormat()->QuantizeScaled(value, GetScale(code), displayFactor);
 }
 
 const FixedPointFormat* BiquadFilterTransfer::GetFormat(int)
 {
-    return CoefficientFormat();
+    return biquad_filter_transfer::CoefficientFormat();
 }
 
 }  // namespace qvx_drive

@@ -12,6 +12,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace can_open_transfer {
 
 // The settings are read from class 0x47 and written with class 0x46.
 constexpr int kBlockClass = 0x46;
@@ -31,6 +32,7 @@ const FixedPointFormat* UnsignedSixteen()
     return GetFixedPointFormat(false, 16, 0);
 }
 
+}  // namespace can_open_transfer
 }  // namespace
 
 CANOpenTransfer::CANOpenTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -66,31 +68,32 @@ bool CANOpenTransfer::WriteToDrive(bool immediate, bool verified)
     int value = 0;
 
     if (m_drive->GetInitialMode() != m_edited->GetInitialMode()) {
-        paramTransfer->SetParameterValueInt(kInitialMode, m_edited->GetInitialMode());
+        paramTransfer->SetParameterValueInt(can_open_transfer::kInitialMode, m_edited->GetInitialMode());
         if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kInitialMode, verified);
-        if (paramTransfer->GetParameterValueInt(kInitialMode, value)) {
+            ok = paramTransfer->WriteParameterToDrive(can_open_transfer::kInitialMode, verified);
+        if (paramTransfer->GetParameterValueInt(can_open_transfer::kInitialMode, value)) {
             m_drive->SetInitialMode(value);
             m_edited->SetInitialMode(value);
         }
     }
 
     if (m_drive->GetGuardTime() != m_edited->GetGuardTime()) {
-        const double milliseconds = UnsignedSixteen()->Quantize(m_edited->GetGuardTime() / kGuardTimeScale);
-        paramTransfer->SetParameterValueInt(kGuardTime, ToParameterInt(milliseconds));
+        const double milliseconds = can_open_transfer::UnsignedSixteen()->Quantize(m_edited->GetGuardTime() /
+                                                                                   can_open_transfer::kGuardTimeScale);
+        paramTransfer->SetParameterValueInt(can_open_transfer::kGuardTime, ToParameterInt(milliseconds));
         if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kGuardTime, verified) && ok;
-        if (paramTransfer->GetParameterValueInt(kGuardTime, value)) {
-            m_drive->SetGuardTime(value * kGuardTimeScale);
-            m_edited->SetGuardTime(value * kGuardTimeScale);
+            ok = paramTransfer->WriteParameterToDrive(can_open_transfer::kGuardTime, verified) && ok;
+        if (paramTransfer->GetParameterValueInt(can_open_transfer::kGuardTime, value)) {
+            m_drive->SetGuardTime(value * can_open_transfer::kGuardTimeScale);
+            m_edited->SetGuardTime(value * can_open_transfer::kGuardTimeScale);
         }
     }
 
     if (m_drive->GetLifetimeFactor() != m_edited->GetLifetimeFactor()) {
-        paramTransfer->SetParameterValueInt(kLifetimeFactor, m_edited->GetLifetimeFactor());
+        paramTransfer->SetParameterValueInt(can_open_transfer::kLifetimeFactor, m_edited->GetLifetimeFactor());
         if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kLifetimeFactor, verified) && ok;
-        if (paramTransfer->GetParameterValueInt(kLifetimeFactor, value)) {
+            ok = paramTransfer->WriteParameterToDrive(can_open_transfer::kLifetimeFactor, verified) && ok;
+        if (paramTransfer->GetParameterValueInt(can_open_transfer::kLifetimeFactor, value)) {
             m_drive->SetLifetimeFactor(value);
             m_edited->SetLifetimeFactor(value);
         }
@@ -100,11 +103,13 @@ bool CANOpenTransfer::WriteToDrive(bool immediate, bool verified)
         int32_t mantissa = 0;
         int32_t exponent = 0;
         if (EncodeCyclicPeriod(m_edited->GetCyclicPeriod(), &mantissa, &exponent)) {
-            paramTransfer->SetParameterValueInt(kPeriodMantissa, mantissa);
-            paramTransfer->SetParameterValueInt(kPeriodExponent, exponent);
+            paramTransfer->SetParameterValueInt(can_open_transfer::kPeriodMantissa, mantissa);
+            paramTransfer->SetParameterValueInt(can_open_transfer::kPeriodExponent, exponent);
             if (immediate) {
-                const bool mantissaWritten = paramTransfer->WriteParameterToDrive(kPeriodMantissa, verified);
-                const bool exponentWritten = paramTransfer->WriteParameterToDrive(kPeriodExponent, verified);
+                const bool mantissaWritten =
+                    paramTransfer->WriteParameterToDrive(can_open_transfer::kPeriodMantissa, verified);
+                const bool exponentWritten =
+                    paramTransfer->WriteParameterToDrive(can_open_transfer::kPeriodExponent, verified);
                 ok = ok && mantissaWritten && exponentWritten;
             }
             m_drive->SetCyclicPeriod(m_edited->GetCyclicPeriod());
@@ -117,11 +122,12 @@ bool CANOpenTransfer::WriteToDrive(bool immediate, bool verified)
 
     if (m_drive->GetCobIdFiltering() != m_edited->GetCobIdFiltering() ||
         m_drive->GetAutomaticRecovery() != m_edited->GetAutomaticRecovery()) {
-        if (paramTransfer->GetParameterValueInt(kCanOptions, value)) {
-            value = m_edited->GetCobIdFiltering() ? (value | kCobIdFilteringBit) : (value & ~kCobIdFilteringBit);
-            paramTransfer->SetParameterValueInt(kCanOptions, value);
+        if (paramTransfer->GetParameterValueInt(can_open_transfer::kCanOptions, value)) {
+            value = m_edited->GetCobIdFiltering() ? (value | can_open_transfer::kCobIdFilteringBit)
+                                                  : (value & ~can_open_transfer::kCobIdFilteringBit);
+            paramTransfer->SetParameterValueInt(can_open_transfer::kCanOptions, value);
             if (immediate)
-                ok = paramTransfer->WriteParameterToDrive(kCanOptions, verified) && ok;
+                ok = paramTransfer->WriteParameterToDrive(can_open_transfer::kCanOptions, verified) && ok;
             m_drive->SetCobIdFiltering(m_edited->GetCobIdFiltering());
             m_drive->SetAutomaticRecovery(m_edited->GetAutomaticRecovery());
         } else {
@@ -133,7 +139,7 @@ bool CANOpenTransfer::WriteToDrive(bool immediate, bool verified)
     if (immediate)
         return ok;
     // A refused period or unread options fail the block write as well.
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kBlockClass), verified) && ok;
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(can_open_transfer::kBlockClass), verified) && ok;
 }
 
 bool CANOpenTransfer::ReadIntoModel(int select)
@@ -141,30 +147,30 @@ bool CANOpenTransfer::ReadIntoModel(int select)
     selectEdited = select;
     CANOpenSettings& record = GetSelectedModel()->GetNetwork().GetCANOpen();
     int value = 0;
-    if (paramTransfer->GetParameterValueInt(kInitialMode, value))
+    if (paramTransfer->GetParameterValueInt(can_open_transfer::kInitialMode, value))
         record.SetInitialMode(value);
-    if (paramTransfer->GetParameterValueInt(kGuardTime, value))
-        record.SetGuardTime(value * kGuardTimeScale);
-    if (paramTransfer->GetParameterValueInt(kLifetimeFactor, value))
+    if (paramTransfer->GetParameterValueInt(can_open_transfer::kGuardTime, value))
+        record.SetGuardTime(value * can_open_transfer::kGuardTimeScale);
+    if (paramTransfer->GetParameterValueInt(can_open_transfer::kLifetimeFactor, value))
         record.SetLifetimeFactor(value);
     int mantissa = 0;
     int exponent = 0;
-    if (paramTransfer->GetParameterValueInt(kPeriodMantissa, mantissa) &&
-        paramTransfer->GetParameterValueInt(kPeriodExponent, exponent)) {
+    if (paramTransfer->GetParameterValueInt(can_open_transfer::kPeriodMantissa, mantissa) &&
+        paramTransfer->GetParameterValueInt(can_open_transfer::kPeriodExponent, exponent)) {
         const double seconds = mantissa * std::pow(10.0, exponent);
         if (std::isfinite(seconds))
             record.SetCyclicPeriod(seconds);
     }
-    if (paramTransfer->GetParameterValueInt(kCanOptions, value)) {
-        record.SetAutomaticRecovery((value & kAutomaticRecoveryBit) != 0);
-        record.SetCobIdFiltering((value & kCobIdFilteringBit) != 0);
+    if (paramTransfer->GetParameterValueInt(can_open_transfer::kCanOptions, value)) {
+        record.SetAutomaticRecovery((value & can_open_transfer::kAutomaticRecoveryBit) != 0);
+        record.SetCobIdFiltering((value & can_open_transfer::kCobIdFilteringBit) != 0);
     }
     return !m_drive->Equals(*m_edited);
 }
 
 bool CANOpenTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kBlockClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(can_open_transfer::kBlockClass), verified);
 }
 
 void CANOpenTransfer::RevertEdits()
@@ -175,18 +181,20 @@ void CANOpenTransfer::RevertEdits()
 void CANOpenTransfer::GetRange(int code, double* resolution, double* minimum, double* maximum)
 {
     ClassTransfer::GetRange(code, resolution, minimum, maximum);
-    if (code == kLifetimeFactor && maximum)
-        *maximum = kMaximumLifetimeFactor;
+    if (code == can_open_transfer::kLifetimeFactor && maximum)
+        *maximum = can_open_transfer::kMaximumLifetimeFactor;
 }
 
 double CANOpenTransfer::GetScale(int code)
 {
-    return code == kGuardTime ? kGuardTimeScale : 1.0;
+    return code == can_open_transfer::kGuardTime ? can_open_transfer::kGuardTimeScale : 1.0;
 }
 
 const FixedPointFormat* CANOpenTransfer::GetFormat(int code)
 {
-    return code == kGuardTime || code == kLifetimeFactor ? UnsignedSixteen() : nullptr;
+    return code == can_open_transfer::kGuardTime || code == can_open_transfer::kLifetimeFactor
+               ? can_open_transfer::UnsignedSixteen()
+               : nullptr;
 }
 
 }  // namespace qvx_drive

@@ -16,6 +16,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace capture_transfer {
 
 constexpr int kTransferClass = 6;
 constexpr int kSignalsClass = 38;
@@ -46,6 +47,7 @@ bool IsInput(int n)
     return n >= 0 && n < kInputCount;
 }
 
+}  // namespace capture_transfer
 }  // namespace
 
 CaptureTransfer::CaptureTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -55,12 +57,12 @@ CaptureTransfer::CaptureTransfer(IParamTransfer* paramTransfer_, DriveModel* dri
 
 int CaptureTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(capture_transfer::kTransferClass, classes);
 }
 
 void CaptureTransfer::Attach(TransferManager& manager)
 {
-    m_signals = dynamic_cast<SignalsTransfer*>(manager.GetTransfer(kSignalsClass));
+    m_signals = dynamic_cast<SignalsTransfer*>(manager.GetTransfer(capture_transfer::kSignalsClass));
 }
 
 bool CaptureTransfer::NextOption(std::vector<int>& functions)
@@ -70,7 +72,7 @@ bool CaptureTransfer::NextOption(std::vector<int>& functions)
         functions = {0};
         return true;
     }
-    if (current >= 0 && current < kInputCount - 1) {
+    if (current >= 0 && current < capture_transfer::kInputCount - 1) {
         functions = {current + 1};
         return true;
     }
@@ -90,7 +92,7 @@ std::unique_ptr<Device> CaptureTransfer::CloneDevice(const Device& from)
 std::unique_ptr<Device> CaptureTransfer::ReadDevice(std::vector<int>& functions)
 {
     const int n = functions.empty() ? kNoFunction : functions.front();
-    if (!IsInput(n))
+    if (!capture_transfer::IsInput(n))
         return nullptr;
     DriveModel& model = *GetSelectedModel();
     std::unique_ptr<Device> device = CreateDevice(kDeviceHighSpeedCapture, 0, n, model);
@@ -98,12 +100,12 @@ std::unique_ptr<Device> CaptureTransfer::ReadDevice(std::vector<int>& functions)
     if (capture == nullptr)
         return nullptr;
     int value = 0;
-    if (paramTransfer->GetParameterValueInt(OptionCode(n), value))
+    if (paramTransfer->GetParameterValueInt(capture_transfer::OptionCode(n), value))
         capture->SetCaptureOption(value);
-    if (paramTransfer->GetParameterValueInt(SettingCode(n), value))
+    if (paramTransfer->GetParameterValueInt(capture_transfer::SettingCode(n), value))
         capture->SetCaptureSetting(value);
     capture->SetCapturedSignal(nullptr);
-    if (paramTransfer->GetParameterValueInt(SourceLowCode(n), value)) {
+    if (paramTransfer->GetParameterValueInt(capture_transfer::SourceLowCode(n), value)) {
         // The first row that names the source; row 0 stands for none.
         for (int row = 0; row < SignalsTransfer::kSignalCount; ++row) {
             if (SignalsTransfer::GetTableRow(row).word1 == value) {
@@ -119,48 +121,49 @@ bool CaptureTransfer::WriteDevice(Device* device, std::vector<int>& functions)
 {
     const int n = functions.empty() ? kNoFunction : functions.front();
     const auto* capture = dynamic_cast<const HighSpeedCapture*>(device);
-    if (capture == nullptr || !IsInput(n))
+    if (capture == nullptr || !capture_transfer::IsInput(n))
         return false;
-    paramTransfer->SetParameterValueInt(OptionCode(n), capture->GetCaptureOption());
-    paramTransfer->SetParameterValueInt(SettingCode(n), capture->GetCaptureSetting());
+    paramTransfer->SetParameterValueInt(capture_transfer::OptionCode(n), capture->GetCaptureOption());
+    paramTransfer->SetParameterValueInt(capture_transfer::SettingCode(n), capture->GetCaptureSetting());
     const SignalEntry* signal = capture->GetCapturedSignal();
     const ScopeSignalRow& row = SignalsTransfer::GetTableRow(signal != nullptr ? signal->signalNumber : 0);
-    paramTransfer->SetParameterValueInt(SourceHighCode(n), row.word2);
-    paramTransfer->SetParameterValueInt(SourceLowCode(n), row.word1);
+    paramTransfer->SetParameterValueInt(capture_transfer::SourceHighCode(n), row.word2);
+    paramTransfer->SetParameterValueInt(capture_transfer::SourceLowCode(n), row.word1);
     return true;
 }
 
 bool CaptureTransfer::ClearOption(std::vector<int>& functions)
 {
     const int n = functions.empty() ? kNoFunction : functions.front();
-    if (!IsInput(n))
+    if (!capture_transfer::IsInput(n))
         return false;
-    for (int code : {OptionCode(n), SettingCode(n), SourceHighCode(n), SourceLowCode(n)})
+    for (int code : {capture_transfer::OptionCode(n), capture_transfer::SettingCode(n),
+                     capture_transfer::SourceHighCode(n), capture_transfer::SourceLowCode(n)})
         paramTransfer->SetParameterValueInt(code, 0);
     return true;
 }
 
 bool CaptureTransfer::WriteBlocks()
 {
-    return paramTransfer->WriteParameterToDrive(kBlock, false);
+    return paramTransfer->WriteParameterToDrive(capture_transfer::kBlock, false);
 }
 
 bool CaptureTransfer::ReadFromDrive(bool)
 {
     DeviceLists& devices = editedModel->GetPowerStage().GetDevices();
-    for (int n = 0; n < kInputCount; ++n) {
+    for (int n = 0; n < capture_transfer::kInputCount; ++n) {
         auto* capture = dynamic_cast<HighSpeedCapture*>(devices.FindDeviceForFunction(n));
         if (capture == nullptr || capture->GetCapturedSignal() == nullptr)
             continue;
         int raw = 0;
-        if (paramTransfer->GetParameterValueInt(kCapturedValue + n, raw)) {
+        if (paramTransfer->GetParameterValueInt(capture_transfer::kCapturedValue + n, raw)) {
             capture->SetCapturedRawValue(raw);
             const int signal = capture->GetCapturedSignal()->signalNumber;
             capture->SetCapturedValue(m_signals != nullptr ? m_signals->ScaleSignal(signal, raw)
                                                            : static_cast<double>(raw));
         }
         // Asked now, shown by the next poll.
-        paramTransfer->ReadParameterFromDrive(kCapturedValue + n, false);
+        paramTransfer->ReadParameterFromDrive(capture_transfer::kCapturedValue + n, false);
     }
     return true;
 }

@@ -15,6 +15,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace command_limiter_transfer {
 
 constexpr int kTransferClass = 7;
 constexpr int kLimiterClass = 0x37;
@@ -98,6 +99,7 @@ int ConfigurationOf(int code)
     return -1;
 }
 
+}  // namespace command_limiter_transfer
 }  // namespace
 
 CommandLimiterTransfer::CommandLimiterTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -108,7 +110,7 @@ CommandLimiterTransfer::CommandLimiterTransfer(IParamTransfer* paramTransfer_, D
 
 int CommandLimiterTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(command_limiter_transfer::kTransferClass, classes);
 }
 
 CommandLimiter* CommandLimiterTransfer::LimiterOf(DriveModel& model, int configuration)
@@ -123,8 +125,8 @@ bool CommandLimiterTransfer::ReadLimiter(int configuration)
     if (!limiter)
         return false;
     int base = 0;
-    for (const auto& row : RowsOf(limiter->GetKind(), &base, configuration))
-        ReadRow(*this, *paramTransfer, WithCode(row, base), *limiter);
+    for (const auto& row : command_limiter_transfer::RowsOf(limiter->GetKind(), &base, configuration))
+        ReadRow(*this, *paramTransfer, command_limiter_transfer::WithCode(row, base), *limiter);
     return true;
 }
 
@@ -156,17 +158,20 @@ bool CommandLimiterTransfer::WriteLimiter(int configuration, bool perParameter, 
     if (!edited || edited->GetKind() != drive->GetKind())
         return true;
     int base = 0;
-    const auto rows = RowsOf(drive->GetKind(), &base, configuration);
+    const auto rows = command_limiter_transfer::RowsOf(drive->GetKind(), &base, configuration);
     if (rows.empty())
         return false;
     bool ok = true;
     for (const auto& row : rows)
-        WriteRow(*this, *paramTransfer, WithCode(row, base), *drive, *edited, perParameter, verified, &ok);
+        WriteRow(*this, *paramTransfer, command_limiter_transfer::WithCode(row, base), *drive, *edited, perParameter,
+                 verified, &ok);
     if (drive->GetKind() == kLimiterCurrentFD) {
         // A current limiter has one limit per direction of change, whatever
         // the sign of the target.
-        Mirror(base + kPosPos, base + kNegPos, perParameter, verified);
-        Mirror(base + kPosNeg, base + kNegNeg, perParameter, verified);
+        Mirror(base + command_limiter_transfer::kPosPos, base + command_limiter_transfer::kNegPos, perParameter,
+               verified);
+        Mirror(base + command_limiter_transfer::kPosNeg, base + command_limiter_transfer::kNegNeg, perParameter,
+               verified);
     }
     return ok;
 }
@@ -177,7 +182,8 @@ bool CommandLimiterTransfer::WriteToDrive(bool perParameter, bool verified)
     const bool second = WriteLimiter(1, perParameter, verified);
     if (perParameter)
         return first && second;
-    const bool blockWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kLimiterClass), verified);
+    const bool blockWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(command_limiter_transfer::kLimiterClass), verified);
     return blockWritten && first && second;
 }
 
@@ -191,7 +197,7 @@ bool CommandLimiterTransfer::ReadIntoModel(int select)
 
 bool CommandLimiterTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kLimiterClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(command_limiter_transfer::kLimiterClass), verified);
 }
 
 void CommandLimiterTransfer::RevertEdits()
@@ -216,19 +222,21 @@ void CommandLimiterTransfer::GetRange(int code, double* resolution, double* mini
 double CommandLimiterTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
-    const int configuration = ConfigurationOf(code);
+    const int configuration = command_limiter_transfer::ConfigurationOf(code);
     const CommandLimiter* limiter = configuration < 0 ? nullptr : LimiterOf(*editedModel, configuration);
     if (!limiter || !GetFormat(code))
         return 0.0;
     int base = 0;
     const int32_t kind = limiter->GetKind();
-    for (const auto& row : RowsOf(kind, &base, configuration)) {
+    for (const auto& row : command_limiter_transfer::RowsOf(kind, &base, configuration)) {
         int rowCode = row.code + base;
         // A current limiter's mirrored codes show the limit they copy.
         bool matches = rowCode == code;
         if (kind == kLimiterCurrentFD)
-            matches = matches || (row.code == kPosPos && code == base + kNegPos) ||
-                      (row.code == kPosNeg && code == base + kNegNeg);
+            matches =
+                matches ||
+                (row.code == command_limiter_transfer::kPosPos && code == base + command_limiter_transfer::kNegPos) ||
+                (row.code == command_limiter_transfer::kPosNeg && code == base + command_limiter_transfer::kNegNeg);
         if (matches)
             return DisplayValue(*this, code, row.get(*limiter), displayFactor);
     }
@@ -237,7 +245,7 @@ double CommandLimiterTransfer::GetValue(int code, double displayFactor)
 
 double CommandLimiterTransfer::GetScale(int code)
 {
-    const int configuration = ConfigurationOf(code);
+    const int configuration = command_limiter_transfer::ConfigurationOf(code);
     DriveModel& model = *GetSelectedModel();
     const CommandLimiter* limiter = LimiterOf(model, configuration < 0 ? 0 : configuration);
     if (!limiter)
@@ -249,10 +257,11 @@ double CommandLimiterTransfer::GetScale(int code)
     case kLimiterVelocityFD:
         return model.GetSourceScale(kSlotVelocityFeedback, 2) * rate * rate;
     case kLimiterPositionSC: {
-        const int offset = code - kSCurveCodes[configuration < 0 ? 0 : configuration];
-        if (offset == kMaxVelocity)
+        const int offset = code - command_limiter_transfer::kSCurveCodes[configuration < 0 ? 0 : configuration];
+        if (offset == command_limiter_transfer::kMaxVelocity)
             return model.GetSourceScale(kSlotPositionFeedback, 2) * rate;
-        if (offset == kMaxAcceleration || offset == kMaxDeceleration)
+        if (offset == command_limiter_transfer::kMaxAcceleration ||
+            offset == command_limiter_transfer::kMaxDeceleration)
             return static_cast<const PositionSCLimiter*>(limiter)->GetMaxVelocity() * rate;
         return 1.0;
     }

@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace control_board_firmware_transfer {
 
 constexpr int kFirmwareClass = 0x2C;
 constexpr int kVersionText = 0x2C0001;
@@ -56,6 +57,7 @@ constexpr std::array<BankRow, 4> kBanks = {{{0, 0x4E0399}, {1, 0x4E0435}, {6, 0x
 constexpr int kBankStride = 39;
 constexpr int kBanksPerType = 4;
 
+}  // namespace control_board_firmware_transfer
 }  // namespace
 
 ControlBoardFirmwareTransfer::ControlBoardFirmwareTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -72,25 +74,27 @@ bool ControlBoardFirmwareTransfer::ReadIntoModel(int select)
     ControlBoardFirmwareSettings& record = GetSelectedModel()->GetControlBoard().GetFirmware();
 
     std::string text;
-    if (paramTransfer->GetParameterString(kVersionText, text))
+    if (paramTransfer->GetParameterString(control_board_firmware_transfer::kVersionText, text))
         record.SetVersionText(text);
     int value = 0;
-    if (paramTransfer->GetParameterValueInt(kNetworkKind, value))
+    if (paramTransfer->GetParameterValueInt(control_board_firmware_transfer::kNetworkKind, value))
         record.SetNetworkKind(value);
-    if (paramTransfer->GetParameterValueInt(kModeWord, value))
+    if (paramTransfer->GetParameterValueInt(control_board_firmware_transfer::kModeWord, value))
         record.SetModeWord(value);
-    record.SetInterfaceInputCount(paramTransfer->IsAvailable(kCommandedInputEight) ? 8 : 4);
+    record.SetInterfaceInputCount(
+        paramTransfer->IsAvailable(control_board_firmware_transfer::kCommandedInputEight) ? 8 : 4);
 
     // Every read shows the features the server holds now: a record read
     // before the drive's values arrived finds them all missing, and only a
     // mask built afresh lets a later read find them present.
-    const bool newer = paramTransfer->IsAvailable(kNewerFunctionality);
+    const bool newer = paramTransfer->IsAvailable(control_board_firmware_transfer::kNewerFunctionality);
     uint32_t missingFeatures = 0;
-    for (int bit = 0; bit < static_cast<int>(kFeatures.size()); ++bit) {
-        const FeatureRow& row = kFeatures[static_cast<std::size_t>(bit)];
+    for (int bit = 0; bit < static_cast<int>(control_board_firmware_transfer::kFeatures.size()); ++bit) {
+        const control_board_firmware_transfer::FeatureRow& row =
+            control_board_firmware_transfer::kFeatures[static_cast<std::size_t>(bit)];
         const int code = newer ? row.newer : row.older;
         bool missing = false;
-        if (code == kNoCode) {
+        if (code == control_board_firmware_transfer::kNoCode) {
             missing = row.olderMissing;
         } else {
             int present = 0;
@@ -102,11 +106,12 @@ bool ControlBoardFirmwareTransfer::ReadIntoModel(int select)
     record.SetMissingFeatures(missingFeatures);
 
     if (newer) {
-        for (const BankRow& bank : kBanks) {
+        for (const control_board_firmware_transfer::BankRow& bank : control_board_firmware_transfer::kBanks) {
             int count = 0;
-            for (int k = 0; k < kBanksPerType; ++k) {
+            for (int k = 0; k < control_board_firmware_transfer::kBanksPerType; ++k) {
                 int entry = 0;
-                if (!paramTransfer->GetParameterValueInt(bank.code + kBankStride * k, entry))
+                if (!paramTransfer->GetParameterValueInt(bank.code + control_board_firmware_transfer::kBankStride * k,
+                                                         entry))
                     continue;
                 if (entry == 0)
                     break;
@@ -141,31 +146,33 @@ bool ControlBoardFirmwareTransfer::WriteToDrive(bool perParameter, bool verified
     bool ok = true;
     selectEdited = 1;
     if (m_drive->GetVersionText() != m_edited->GetVersionText()) {
-        paramTransfer->SetParameterString(kVersionText, m_edited->GetVersionText());
+        paramTransfer->SetParameterString(control_board_firmware_transfer::kVersionText, m_edited->GetVersionText());
         if (perParameter)
-            ok = paramTransfer->WriteParameterToDrive(kVersionText, verified);
+            ok = paramTransfer->WriteParameterToDrive(control_board_firmware_transfer::kVersionText, verified);
         std::string text;
-        if (paramTransfer->GetParameterString(kVersionText, text)) {
+        if (paramTransfer->GetParameterString(control_board_firmware_transfer::kVersionText, text)) {
             m_drive->SetVersionText(text);
             m_edited->SetVersionText(text);
         }
     }
     if (m_drive->GetNetworkKind() != m_edited->GetNetworkKind())
-        ok = WriteWord(kNetworkKind, &ControlBoardFirmwareSettings::GetNetworkKind,
+        ok = WriteWord(control_board_firmware_transfer::kNetworkKind, &ControlBoardFirmwareSettings::GetNetworkKind,
                        &ControlBoardFirmwareSettings::SetNetworkKind, perParameter, verified) &&
              ok;
     if (m_drive->GetModeWord() != m_edited->GetModeWord())
-        ok = WriteWord(kModeWord, &ControlBoardFirmwareSettings::GetModeWord,
+        ok = WriteWord(control_board_firmware_transfer::kModeWord, &ControlBoardFirmwareSettings::GetModeWord,
                        &ControlBoardFirmwareSettings::SetModeWord, perParameter, verified) &&
              ok;
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kFirmwareClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(control_board_firmware_transfer::kFirmwareClass),
+                                                verified);
 }
 
 bool ControlBoardFirmwareTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kFirmwareClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(control_board_firmware_transfer::kFirmwareClass),
+                                                 verified);
 }
 
 void ControlBoardFirmwareTransfer::RevertEdits()

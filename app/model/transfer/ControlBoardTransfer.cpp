@@ -26,6 +26,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace control_board_transfer {
 
 constexpr int kBoardClass = 0x23;
 constexpr int kDependencies[] = {9, 33};
@@ -71,6 +72,7 @@ constexpr int kCountUnitId = 12;
 constexpr int kAmpereUnitId = 5;
 constexpr int kSharedList = 2;
 
+}  // namespace control_board_transfer
 }  // namespace
 
 ControlBoardTransfer::ControlBoardTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -84,8 +86,8 @@ ControlBoardTransfer::ControlBoardTransfer(IParamTransfer* paramTransfer_, Drive
 int ControlBoardTransfer::GetDependencies(const int** classes)
 {
     if (classes)
-        *classes = kDependencies;
-    return static_cast<int>(std::size(kDependencies));
+        *classes = control_board_transfer::kDependencies;
+    return static_cast<int>(std::size(control_board_transfer::kDependencies));
 }
 
 bool ControlBoardTransfer::WriteToDrive(bool, bool)
@@ -95,7 +97,7 @@ bool ControlBoardTransfer::WriteToDrive(bool, bool)
 
 bool ControlBoardTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kBoardClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(control_board_transfer::kBoardClass), verified);
 }
 
 bool ControlBoardTransfer::IsOffered(int code)
@@ -114,19 +116,19 @@ bool ControlBoardTransfer::ReadEntry(int code, PinAssignment& assignment)
     };
     assignment = PinAssignment{};
     if (m_newerLayout) {
-        if (!IsOffered(code + kNewerSupported))
+        if (!IsOffered(code + control_board_transfer::kNewerSupported))
             return false;
-        assignment.inputMask = get(code + kNewerInputs);
-        assignment.outputMask = get(code + kNewerOutputs);
-        assignment.sharedResource = get(code + kNewerShared);
-        assignment.settingB = get(code + kNewerSettingB);
+        assignment.inputMask = get(code + control_board_transfer::kNewerInputs);
+        assignment.outputMask = get(code + control_board_transfer::kNewerOutputs);
+        assignment.sharedResource = get(code + control_board_transfer::kNewerShared);
+        assignment.settingB = get(code + control_board_transfer::kNewerSettingB);
     } else {
         if (!IsOffered(code))
             return false;
-        assignment.inputMask = get(code + kOlderInputs);
-        assignment.sharedResource = get(code + kOlderShared);
-        assignment.settingA = get(code + kOlderSettingA);
-        assignment.settingB = get(code + kOlderSettingB);
+        assignment.inputMask = get(code + control_board_transfer::kOlderInputs);
+        assignment.sharedResource = get(code + control_board_transfer::kOlderShared);
+        assignment.settingA = get(code + control_board_transfer::kOlderSettingA);
+        assignment.settingB = get(code + control_board_transfer::kOlderSettingB);
     }
     return true;
 }
@@ -168,17 +170,17 @@ void ControlBoardTransfer::AddCurrentSensor(DriveModel& model)
     auto* sensor = dynamic_cast<CurrentSensor*>(device.get());
     if (!sensor)
         return;
-    sensor->SetOutputUnit(kCurrentQuantity);
+    sensor->SetOutputUnit(control_board_transfer::kCurrentQuantity);
     auto calibration = std::make_unique<LinearCalibration>();
     const UnitRegistry& registry = UnitRegistry::Instance();
-    calibration->SetUnit(0, registry.GetUnit(kCountUnitId));
-    calibration->SetUnit(1, registry.GetUnit(kAmpereUnitId));
+    calibration->SetUnit(0, registry.GetUnit(control_board_transfer::kCountUnitId));
+    calibration->SetUnit(1, registry.GetUnit(control_board_transfer::kAmpereUnitId));
     calibration->SetGain(2.0 * model.GetPowerStage().GetPowerBoard().GetRatedPeakCurrent());
     calibration->SetOffset(0.0);
     sensor->SetCalibration(std::move(calibration));
     // The device it replaces stays alive with the lists: devices and views
     // of the other model may still refer to it.
-    model.GetPowerStage().GetDevices().AddDevice(std::move(device), kSharedList);
+    model.GetPowerStage().GetDevices().AddDevice(std::move(device), control_board_transfer::kSharedList);
 }
 
 bool ControlBoardTransfer::ReadIntoModel(int select)
@@ -186,15 +188,16 @@ bool ControlBoardTransfer::ReadIntoModel(int select)
     selectEdited = select;
     DriveModel& model = *GetSelectedModel();
     ControlBoardSettings& record = model.GetControlBoard().GetBoard();
-    m_newerLayout = paramTransfer->IsAvailable(kNewerLayoutProbe);
+    m_newerLayout = paramTransfer->IsAvailable(control_board_transfer::kNewerLayoutProbe);
 
     std::string serial;
-    if (paramTransfer->GetParameterString(kSerialNumber, serial))
+    if (paramTransfer->GetParameterString(control_board_transfer::kSerialNumber, serial))
         record.SetSerialNumber(serial);
-    for (int type = 0; type < static_cast<int>(kIoCounts.size()); ++type) {
+    for (int type = 0; type < static_cast<int>(control_board_transfer::kIoCounts.size()); ++type) {
         int count = 0;
-        if (paramTransfer->GetParameterValueInt(kIoCounts[static_cast<std::size_t>(type)], count))
-            record.SetIoCount(type, count == kNoIoCount ? 0 : count);
+        if (paramTransfer->GetParameterValueInt(control_board_transfer::kIoCounts[static_cast<std::size_t>(type)],
+                                                count))
+            record.SetIoCount(type, count == control_board_transfer::kNoIoCount ? 0 : count);
     }
 
     Keep(record, std::make_unique<CurrentSense>());
@@ -206,12 +209,12 @@ bool ControlBoardTransfer::ReadIntoModel(int select)
     // Auxiliary encoder and its index.
     {
         auto encoder = std::make_unique<EncoderInput>(1);
-        FillSlot(*encoder, 0, kAuxEncoderA.Of(m_newerLayout));
-        FillSlot(*encoder, 1, kAuxEncoderB.Of(m_newerLayout));
+        FillSlot(*encoder, 0, control_board_transfer::kAuxEncoderA.Of(m_newerLayout));
+        FillSlot(*encoder, 1, control_board_transfer::kAuxEncoderB.Of(m_newerLayout));
         if (encoder->UsesTwoInputs()) {
             Keep(record, std::move(encoder));
             auto index = std::make_unique<IndexInput>(1);
-            FillSlot(*index, 0, kAuxEncoderIndex.Of(m_newerLayout));
+            FillSlot(*index, 0, control_board_transfer::kAuxEncoderIndex.Of(m_newerLayout));
             if (index->IsAssignmentExclusive(0))
                 Keep(record, std::move(index));
         }
@@ -219,23 +222,23 @@ bool ControlBoardTransfer::ReadIntoModel(int select)
 
     {
         auto timing = std::make_unique<CommutationTiming>();
-        FillSlot(*timing, 0, kHallVelocity.Of(m_newerLayout));
+        FillSlot(*timing, 0, control_board_transfer::kHallVelocity.Of(m_newerLayout));
         if (timing->IsAssignmentExclusive(0))
             Keep(record, std::move(timing));
     }
 
-    const int captureUnit = kCaptureUnit.Of(m_newerLayout);
+    const int captureUnit = control_board_transfer::kCaptureUnit.Of(m_newerLayout);
     if (IsOffered(captureUnit)) {
-        for (int i = 0; i < static_cast<int>(kCaptures.size()); ++i) {
+        for (int i = 0; i < static_cast<int>(control_board_transfer::kCaptures.size()); ++i) {
             auto capture = std::make_unique<CaptureInput>(i);
             FillSlot(*capture, 0, captureUnit);
-            FillSlot(*capture, 1, kCaptures[static_cast<std::size_t>(i)].Of(m_newerLayout));
+            FillSlot(*capture, 1, control_board_transfer::kCaptures[static_cast<std::size_t>(i)].Of(m_newerLayout));
             if (capture->IsAssignmentExclusive(1))
                 Keep(record, std::move(capture));
         }
     }
 
-    const int emulation = kEncoderEmulation.Of(m_newerLayout);
+    const int emulation = control_board_transfer::kEncoderEmulation.Of(m_newerLayout);
     if (IsOffered(emulation)) {
         auto output = std::make_unique<EncoderOutput>();
         FillSlot(*output, 0, emulation);
@@ -243,14 +246,14 @@ bool ControlBoardTransfer::ReadIntoModel(int select)
             Keep(record, std::move(output));
     }
 
-    if (IsOffered(kExtenderBusProbe)) {
+    if (IsOffered(control_board_transfer::kExtenderBusProbe)) {
         auto bus = std::make_unique<ExtenderBus>(0);
-        FillSlot(*bus, 0, kExtenderChannel);
+        FillSlot(*bus, 0, control_board_transfer::kExtenderChannel);
         if (bus->IsAssignmentExclusive(0)) {
             Keep(record, std::move(bus));
-            for (int i = 0; i < static_cast<int>(kExtenderBanks.size()); ++i) {
+            for (int i = 0; i < static_cast<int>(control_board_transfer::kExtenderBanks.size()); ++i) {
                 auto bank = std::make_unique<ExtenderBus>(i + 1);
-                FillSlot(*bank, 0, kExtenderBanks[static_cast<std::size_t>(i)]);
+                FillSlot(*bank, 0, control_board_transfer::kExtenderBanks[static_cast<std::size_t>(i)]);
                 if (bank->IsAssignmentExclusive(0))
                     Keep(record, std::move(bank));
             }
@@ -259,12 +262,12 @@ bool ControlBoardTransfer::ReadIntoModel(int select)
 
     {
         auto pwm = std::make_unique<PWMInput>();
-        FillSlot(*pwm, 0, kPwmInput.Of(m_newerLayout));
+        FillSlot(*pwm, 0, control_board_transfer::kPwmInput.Of(m_newerLayout));
         if (pwm->IsAssignmentExclusive(0)) {
             Keep(record, std::move(pwm));
             auto pwmDirection = std::make_unique<PWMDirInput>();
-            FillSlot(*pwmDirection, 0, kPwmInput.Of(m_newerLayout));
-            FillSlot(*pwmDirection, 1, kPwmDirection.Of(m_newerLayout));
+            FillSlot(*pwmDirection, 0, control_board_transfer::kPwmInput.Of(m_newerLayout));
+            FillSlot(*pwmDirection, 1, control_board_transfer::kPwmDirection.Of(m_newerLayout));
             if (pwmDirection->UsesTwoInputs())
                 Keep(record, std::move(pwmDirection));
         }
@@ -272,18 +275,19 @@ bool ControlBoardTransfer::ReadIntoModel(int select)
 
     {
         auto stepAndDirection = std::make_unique<StepAndDirInput>();
-        FillSlot(*stepAndDirection, 0, kStep.Of(m_newerLayout));
-        FillSlot(*stepAndDirection, 1, kDirection.Of(m_newerLayout));
+        FillSlot(*stepAndDirection, 0, control_board_transfer::kStep.Of(m_newerLayout));
+        FillSlot(*stepAndDirection, 1, control_board_transfer::kDirection.Of(m_newerLayout));
         if (stepAndDirection->UsesTwoInputs())
             Keep(record, std::move(stepAndDirection));
     }
 
-    if (IsOffered(kThermistor.Of(m_newerLayout)))
+    if (IsOffered(control_board_transfer::kThermistor.Of(m_newerLayout)))
         Keep(record, std::make_unique<ThermistorInput>());
 
-    for (int i = 0; i < static_cast<int>(kStorageSizes.size()); ++i) {
+    for (int i = 0; i < static_cast<int>(control_board_transfer::kStorageSizes.size()); ++i) {
         int size = 0;
-        if (paramTransfer->GetParameterValueInt(kStorageSizes[static_cast<std::size_t>(i)], size))
+        if (paramTransfer->GetParameterValueInt(control_board_transfer::kStorageSizes[static_cast<std::size_t>(i)],
+                                                size))
             record.SetResourceCount(i, size == -1 ? 0 : size);
     }
     return !m_drive->Equals(*m_edited);
@@ -293,13 +297,14 @@ void ControlBoardTransfer::RevertEdits()
 {
     m_edited->CopyFrom(*m_drive);
     const ControlSource currentFeedback(kSourceCurrentSense, 0);
-    Device* driveSensor = driveModel->GetPowerStage().GetDevices().FindDeviceForSource(currentFeedback, kSharedList);
+    Device* driveSensor = driveModel->GetPowerStage().GetDevices().FindDeviceForSource(
+        currentFeedback, control_board_transfer::kSharedList);
     DeviceLists& editedDevices = editedModel->GetPowerStage().GetDevices();
-    if (!driveSensor || editedDevices.FindDeviceForSource(currentFeedback, kSharedList))
+    if (!driveSensor || editedDevices.FindDeviceForSource(currentFeedback, control_board_transfer::kSharedList))
         return;
     auto copy = std::make_unique<CurrentSensor>();
     copy->AssignFrom(*driveSensor);
-    editedDevices.AddDevice(std::move(copy), kSharedList);
+    editedDevices.AddDevice(std::move(copy), control_board_transfer::kSharedList);
 }
 
 }  // namespace qvx_drive

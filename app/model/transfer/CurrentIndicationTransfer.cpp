@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace current_indication_transfer {
 
 constexpr int kTransferClass = 10;
 constexpr int kCurrentClass = 0x03;
@@ -33,6 +34,7 @@ constexpr auto kTransition =
 
 constexpr std::array<FieldRow<Settings>, 5> kRows = {kPeak, kContinuous, kControl, kHold, kTransition};
 
+}  // namespace current_indication_transfer
 }  // namespace
 
 CurrentIndicationTransfer::CurrentIndicationTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -45,7 +47,7 @@ CurrentIndicationTransfer::CurrentIndicationTransfer(IParamTransfer* paramTransf
 
 int CurrentIndicationTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(current_indication_transfer::kTransferClass, classes);
 }
 
 bool CurrentIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -54,34 +56,34 @@ bool CurrentIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    auto write = [&](const FieldRow<Settings>& row) {
+    auto write = [&](const FieldRow<current_indication_transfer::Settings>& row) {
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
     };
     // The peak limit first while it stays above the drive's continuous limit.
     const bool peakFirst = m_edited->GetPeakCurrentLimit() > m_drive->GetContinuousCurrentLimit();
-    write(peakFirst ? kPeak : kContinuous);
-    write(peakFirst ? kContinuous : kPeak);
-    write(kControl);
-    write(kHold);
-    write(kTransition);
+    write(peakFirst ? current_indication_transfer::kPeak : current_indication_transfer::kContinuous);
+    write(peakFirst ? current_indication_transfer::kContinuous : current_indication_transfer::kPeak);
+    write(current_indication_transfer::kControl);
+    write(current_indication_transfer::kHold);
+    write(current_indication_transfer::kTransition);
 
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kCurrentClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(current_indication_transfer::kCurrentClass), verified);
 }
 
 bool CurrentIndicationTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    Settings& record = GetSelectedModel()->GetMonitoring().GetCurrentIndication();
-    for (const auto& row : kRows)
+    current_indication_transfer::Settings& record = GetSelectedModel()->GetMonitoring().GetCurrentIndication();
+    for (const auto& row : current_indication_transfer::kRows)
         ReadRow(*this, *paramTransfer, row, record);
     return !m_drive->Equals(*m_edited);
 }
 
 bool CurrentIndicationTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kCurrentClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(current_indication_transfer::kCurrentClass), verified);
 }
 
 void CurrentIndicationTransfer::RevertEdits()
@@ -97,15 +99,15 @@ void CurrentIndicationTransfer::GetRange(int code, double* resolution, double* m
     ScaledRange(*this, code, &r, &lo, &hi);
     const PowerBoard& board = GetSelectedModel()->GetPowerStage().GetPowerBoard();
     switch (code) {
-    case kPeakLimit:
+    case current_indication_transfer::kPeakLimit:
         lo = 0.0;
         hi = board.GetRatedPeakCurrent();
         break;
-    case kContinuousLimit:
+    case current_indication_transfer::kContinuousLimit:
         lo = 0.0;
         hi = board.GetRatedContinuousCurrent();
         break;
-    case kTransitionTime:
+    case current_indication_transfer::kTransitionTime:
         lo = r;
         break;
     default:
@@ -117,7 +119,7 @@ void CurrentIndicationTransfer::GetRange(int code, double* resolution, double* m
 double CurrentIndicationTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
-    for (const auto& row : kRows) {
+    for (const auto& row : current_indication_transfer::kRows) {
         if (row.code == code)
             return DisplayValue(*this, code, row.get(*m_edited), displayFactor);
     }
@@ -127,12 +129,12 @@ double CurrentIndicationTransfer::GetValue(int code, double displayFactor)
 double CurrentIndicationTransfer::GetScale(int code)
 {
     switch (code) {
-    case kPeakLimit:
-    case kContinuousLimit:
+    case current_indication_transfer::kPeakLimit:
+    case current_indication_transfer::kContinuousLimit:
         return 2.0 * driveModel->GetPowerStage().GetPowerBoard().GetRatedPeakCurrent();
-    case kHoldTime:
-    case kTransitionTime:
-        return kMillisecond;
+    case current_indication_transfer::kHoldTime:
+    case current_indication_transfer::kTransitionTime:
+        return current_indication_transfer::kMillisecond;
     default:
         return 1.0;
     }
@@ -142,17 +144,19 @@ double CurrentIndicationTransfer::GetScaleDivisor(int code)
 {
     // The server takes the limits in amperes: only the quantisation step
     // comes from the scale.
-    return code == kPeakLimit || code == kContinuousLimit ? GetScale(code) : 1.0;
+    return code == current_indication_transfer::kPeakLimit || code == current_indication_transfer::kContinuousLimit
+               ? GetScale(code)
+               : 1.0;
 }
 
 const FixedPointFormat* CurrentIndicationTransfer::GetFormat(int code)
 {
     switch (code) {
-    case kPeakLimit:
-    case kContinuousLimit:
+    case current_indication_transfer::kPeakLimit:
+    case current_indication_transfer::kContinuousLimit:
         return GetFixedPointFormat(true, 16, 14);
-    case kHoldTime:
-    case kTransitionTime:
+    case current_indication_transfer::kHoldTime:
+    case current_indication_transfer::kTransitionTime:
         return GetFixedPointFormat(false, 16, 0);
     default:
         return nullptr;

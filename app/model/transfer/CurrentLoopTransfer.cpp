@@ -12,6 +12,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace current_loop_transfer {
 
 constexpr int kTransferClass = 11;
 constexpr int kCurrentLoopClass = 0x03;
@@ -52,6 +53,7 @@ constexpr std::array<CodeFormat, 5> kFormats = {{
     {kFluxIntegral, true, 32, 22},
 }};
 
+}  // namespace current_loop_transfer
 }  // namespace
 
 CurrentLoopTransfer::CurrentLoopTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -64,7 +66,7 @@ CurrentLoopTransfer::CurrentLoopTransfer(IParamTransfer* paramTransfer_, DriveMo
 
 int CurrentLoopTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(current_loop_transfer::kTransferClass, classes);
 }
 
 bool CurrentLoopTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -73,20 +75,21 @@ bool CurrentLoopTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    for (const auto& row : kRows)
+    for (const auto& row : current_loop_transfer::kRows)
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
 
     const double speed = m_edited->GetFieldWeakeningSpeed();
     if (speed != m_drive->GetFieldWeakeningSpeed()) {
         double value = 0.0;
-        if (DriveValueOf(*this, kFieldWeakeningSpeed, Travel::kCount, speed, &value)) {
-            paramTransfer->SetParameterValueInt(kFieldWeakeningSpeed, static_cast<int>(value));
-            if (perParameter && !paramTransfer->WriteParameterToDrive(kFieldWeakeningSpeed, verified))
+        if (DriveValueOf(*this, current_loop_transfer::kFieldWeakeningSpeed, Travel::kCount, speed, &value)) {
+            paramTransfer->SetParameterValueInt(current_loop_transfer::kFieldWeakeningSpeed, static_cast<int>(value));
+            if (perParameter &&
+                !paramTransfer->WriteParameterToDrive(current_loop_transfer::kFieldWeakeningSpeed, verified))
                 ok = false;
             int readBack = 0;
-            if (paramTransfer->GetParameterValueInt(kFieldWeakeningSpeed, readBack)) {
-                m_drive->SetFieldWeakeningSpeed(readBack / kSpeedFactor);
-                m_edited->SetFieldWeakeningSpeed(readBack / kSpeedFactor);
+            if (paramTransfer->GetParameterValueInt(current_loop_transfer::kFieldWeakeningSpeed, readBack)) {
+                m_drive->SetFieldWeakeningSpeed(readBack / current_loop_transfer::kSpeedFactor);
+                m_edited->SetFieldWeakeningSpeed(readBack / current_loop_transfer::kSpeedFactor);
             }
         } else {
             ok = false;
@@ -95,24 +98,24 @@ bool CurrentLoopTransfer::WriteToDrive(bool perParameter, bool verified)
 
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kCurrentLoopClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(current_loop_transfer::kCurrentLoopClass), verified);
 }
 
 bool CurrentLoopTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     CurrentLoopSettings& record = GetSelectedModel()->GetControl().GetCurrentLoop();
-    for (const auto& row : kRows)
+    for (const auto& row : current_loop_transfer::kRows)
         ReadRow(*this, *paramTransfer, row, record);
     int speed = 0;
-    if (paramTransfer->GetParameterValueInt(kFieldWeakeningSpeed, speed))
-        record.SetFieldWeakeningSpeed(speed / kSpeedFactor);
+    if (paramTransfer->GetParameterValueInt(current_loop_transfer::kFieldWeakeningSpeed, speed))
+        record.SetFieldWeakeningSpeed(speed / current_loop_transfer::kSpeedFactor);
     return !m_drive->Equals(*m_edited);
 }
 
 bool CurrentLoopTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kCurrentLoopClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(current_loop_transfer::kCurrentLoopClass), verified);
 }
 
 void CurrentLoopTransfer::RevertEdits()
@@ -127,13 +130,13 @@ void CurrentLoopTransfer::GetRange(int code, double* resolution, double* minimum
     double hi = 0.0;
     ClassTransfer::GetRange(code, &r, &lo, &hi);
     switch (code) {
-    case kTorqueProportional:
-    case kTorqueIntegral:
-    case kFluxProportional:
-    case kFluxIntegral:
+    case current_loop_transfer::kTorqueProportional:
+    case current_loop_transfer::kTorqueIntegral:
+    case current_loop_transfer::kFluxProportional:
+    case current_loop_transfer::kFluxIntegral:
         lo = 0.0;
         break;
-    case kFieldWeakeningSpeed: {
+    case current_loop_transfer::kFieldWeakeningSpeed: {
         selectEdited = 1;
         // Only an induction motor's field can be weakened.
         const auto* induction =
@@ -160,10 +163,10 @@ double CurrentLoopTransfer::GetValue(int code, double displayFactor)
     if (!format)
         return 0.0;
     double value = 0.0;
-    if (code == kFieldWeakeningSpeed) {
+    if (code == current_loop_transfer::kFieldWeakeningSpeed) {
         value = m_edited->GetFieldWeakeningSpeed();
     } else {
-        for (const auto& row : kRows) {
+        for (const auto& row : current_loop_transfer::kRows) {
             if (row.code == code)
                 value = row.get(*m_edited);
         }
@@ -173,12 +176,12 @@ double CurrentLoopTransfer::GetValue(int code, double displayFactor)
 
 double CurrentLoopTransfer::GetScale(int code)
 {
-    return code == kFieldWeakeningSpeed ? 1.0 / kSpeedFactor : 1.0;
+    return code == current_loop_transfer::kFieldWeakeningSpeed ? 1.0 / current_loop_transfer::kSpeedFactor : 1.0;
 }
 
 const FixedPointFormat* CurrentLoopTransfer::GetFormat(int code)
 {
-    for (const CodeFormat& f : kFormats) {
+    for (const current_loop_transfer::CodeFormat& f : current_loop_transfer::kFormats) {
         if (f.code == code)
             return GetFixedPointFormat(f.isSigned, f.totalBits, f.fractionBits);
     }

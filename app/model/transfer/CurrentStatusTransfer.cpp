@@ -9,6 +9,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace current_status_transfer {
 
 constexpr int kCurrentStatusClass = 0x02;
 constexpr int kTransferClass = 12;
@@ -31,13 +32,15 @@ constexpr std::array<Row, CurrentStatusSettings::kValueCount> kRows = {{
     {0x20008, false, Format(true, 32, 16)},
 }};
 
+}  // namespace current_status_transfer
 }  // namespace
 
 CurrentStatusTransfer::CurrentStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
                                              DriveModel* editedModel_)
     : StatusRecordTransfer(paramTransfer_, driveModel_, editedModel_, &driveModel_->GetControl().GetCurrentStatus(),
-                           &editedModel_->GetControl().GetCurrentStatus(), kRows.data(), static_cast<int>(kRows.size()),
-                           kCurrentStatusClass, kTransferClass)
+                           &editedModel_->GetControl().GetCurrentStatus(), current_status_transfer::kRows.data(),
+                           static_cast<int>(current_status_transfer::kRows.size()),
+                           current_status_transfer::kCurrentStatusClass, current_status_transfer::kTransferClass)
 {
 }
 
@@ -46,8 +49,8 @@ double CurrentStatusTransfer::GetScale(int code)
     if (RowIndex(code) < 0)
         return 1.0;
     if (code == 0x2000B || code == 0x20010)
-        return kAngleScale;
-    return GetSelectedModel()->GetSourceScale(kSlotCurrentFeedback, kSharedSlots);
+        return current_status_transfer::kAngleScale;
+    return GetSelectedModel()->GetSourceScale(kSlotCurrentFeedback, current_status_transfer::kSharedSlots);
 }
 
 double CurrentStatusTransfer::GetScaleDivisor(int code)

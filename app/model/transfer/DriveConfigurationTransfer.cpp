@@ -12,6 +12,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace drive_configuration_transfer {
 
 constexpr int kDependencies[] = {8, 9};
 
@@ -135,6 +136,7 @@ void ClearPlacements(CommandConfiguration& configuration)
         configuration.SetFilterPoint(filter, 0);
 }
 
+}  // namespace drive_configuration_transfer
 }  // namespace
 
 DriveConfigurationTransfer::DriveConfigurationTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -148,8 +150,8 @@ DriveConfigurationTransfer::DriveConfigurationTransfer(IParamTransfer* paramTran
 int DriveConfigurationTransfer::GetDependencies(const int** classes)
 {
     if (classes)
-        *classes = kDependencies;
-    return static_cast<int>(std::size(kDependencies));
+        *classes = drive_configuration_transfer::kDependencies;
+    return static_cast<int>(std::size(drive_configuration_transfer::kDependencies));
 }
 
 int32_t DriveConfigurationTransfer::EncodeSource(const ControlSource& source, int slot, bool pwmVariant)
@@ -176,14 +178,14 @@ int32_t DriveConfigurationTransfer::EncodeSource(const ControlSource& source, in
     case kSourceStepAndDirection:
         return 30;
     default:
-        return kCodeUnknownSource;
+        return drive_configuration_transfer::kCodeUnknownSource;
     }
 }
 
 ControlSource DriveConfigurationTransfer::DecodeSource(int32_t code, bool* hasVariant, bool* pwmVariant)
 {
     *hasVariant = false;
-    for (const DecodeRow& row : kDecode) {
+    for (const drive_configuration_transfer::DecodeRow& row : drive_configuration_transfer::kDecode) {
         if (code < row.first || code > row.last)
             continue;
         if (row.kind == kSourcePwmAndDirection) {
@@ -220,7 +222,7 @@ void DriveConfigurationTransfer::UnpackConfiguration(int32_t word, CommandConfig
 int32_t DriveConfigurationTransfer::BuildFlagMask(const DriveConfigurationSettings& record, int code)
 {
     int32_t mask = 0;
-    for (const FlagBit& entry : MaskTable(code)) {
+    for (const drive_configuration_transfer::FlagBit& entry : drive_configuration_transfer::MaskTable(code)) {
         if (record.GetDeviceFlag(entry.flag))
             mask |= 1 << entry.bit;
     }
@@ -229,13 +231,13 @@ int32_t DriveConfigurationTransfer::BuildFlagMask(const DriveConfigurationSettin
 
 void DriveConfigurationTransfer::ApplyFlagMask(DriveConfigurationSettings& record, int code, int32_t mask)
 {
-    for (const FlagBit& entry : MaskTable(code))
+    for (const drive_configuration_transfer::FlagBit& entry : drive_configuration_transfer::MaskTable(code))
         record.SetDeviceFlag(entry.flag, (mask & (1 << entry.bit)) != 0);
 }
 
 bool DriveConfigurationTransfer::CanOptionsApply(DriveModel& model) const
 {
-    return UsesCanOptions(model.GetControlBoard().GetFirmware().GetNetworkKind());
+    return drive_configuration_transfer::UsesCanOptions(model.GetControlBoard().GetFirmware().GetNetworkKind());
 }
 
 bool DriveConfigurationTransfer::WriteSharedSlot(int slot, int firstCode, int secondCode, bool immediate, bool verified)
@@ -243,7 +245,8 @@ bool DriveConfigurationTransfer::WriteSharedSlot(int slot, int firstCode, int se
     const ControlSource* editedSource = m_edited->GetSource(slot);
     if (m_drive->SourceEquals(slot, *editedSource))
         return true;
-    const int32_t code = EncodeSource(*editedSource, slot, m_edited->GetDeviceFlag(kFlagPwmVariant));
+    const int32_t code =
+        EncodeSource(*editedSource, slot, m_edited->GetDeviceFlag(drive_configuration_transfer::kFlagPwmVariant));
     paramTransfer->SetParameterValueInt(firstCode, code);
     if (secondCode != 0)
         paramTransfer->SetParameterValueInt(secondCode, code);
@@ -266,24 +269,25 @@ bool DriveConfigurationTransfer::WriteConfiguration(int number, bool immediate, 
     const int32_t editedWord = PackConfiguration(edited, number);
     const bool wordChanged = PackConfiguration(drive, number) != editedWord;
     if (wordChanged) {
-        const bool set = paramTransfer->SetParameterValueInt(kWordCodes[n], editedWord);
+        const bool set = paramTransfer->SetParameterValueInt(drive_configuration_transfer::kWordCodes[n], editedWord);
         if (immediate && set)
-            ok = paramTransfer->WriteParameterToDrive(kWordCodes[n], false);
+            ok = paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kWordCodes[n], false);
     }
 
-    for (std::size_t i = 0; i < kConfigurationSlots.size(); ++i) {
-        const int slot = kConfigurationSlots[i];
+    for (std::size_t i = 0; i < drive_configuration_transfer::kConfigurationSlots.size(); ++i) {
+        const int slot = drive_configuration_transfer::kConfigurationSlots[i];
         selectEdited = 0;
-        const int32_t driveCode = EncodeSource(*drive.GetSource(slot), slot, m_drive->GetDeviceFlag(kFlagPwmVariant));
+        const int32_t driveCode = EncodeSource(*drive.GetSource(slot), slot,
+                                               m_drive->GetDeviceFlag(drive_configuration_transfer::kFlagPwmVariant));
         selectEdited = 1;
-        const int32_t editedCode =
-            EncodeSource(*edited.GetSource(slot), slot, m_edited->GetDeviceFlag(kFlagPwmVariant));
+        const int32_t editedCode = EncodeSource(*edited.GetSource(slot), slot,
+                                                m_edited->GetDeviceFlag(drive_configuration_transfer::kFlagPwmVariant));
         if (driveCode == editedCode)
             continue;
-        paramTransfer->SetParameterValueInt(kSlotCodes[i][n], editedCode);
+        paramTransfer->SetParameterValueInt(drive_configuration_transfer::kSlotCodes[i][n], editedCode);
         drive.SetSource(slot, *edited.GetSource(slot));
         if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kSlotCodes[i][n], verified) && ok;
+            ok = paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kSlotCodes[i][n], verified) && ok;
     }
 
     if (wordChanged) {
@@ -292,30 +296,31 @@ bool DriveConfigurationTransfer::WriteConfiguration(int number, bool immediate, 
         drive.SetSource(kSlotCommandInput, *edited.GetSource(kSlotCommandInput));
     }
 
-    std::array<int32_t, kFilters> editedMasks{};
-    std::array<int32_t, kFilters> driveMasks{};
-    for (int point = 1; point <= kFilters; ++point) {
-        editedMasks[static_cast<std::size_t>(point - 1)] = PlacementMask(edited, point);
-        driveMasks[static_cast<std::size_t>(point - 1)] = PlacementMask(drive, point);
+    std::array<int32_t, drive_configuration_transfer::kFilters> editedMasks{};
+    std::array<int32_t, drive_configuration_transfer::kFilters> driveMasks{};
+    for (int point = 1; point <= drive_configuration_transfer::kFilters; ++point) {
+        editedMasks[static_cast<std::size_t>(point - 1)] = drive_configuration_transfer::PlacementMask(edited, point);
+        driveMasks[static_cast<std::size_t>(point - 1)] = drive_configuration_transfer::PlacementMask(drive, point);
     }
-    ClearPlacements(drive);
-    for (int point = 1; point <= kFilters; ++point) {
+    drive_configuration_transfer::ClearPlacements(drive);
+    for (int point = 1; point <= drive_configuration_transfer::kFilters; ++point) {
         const auto p = static_cast<std::size_t>(point - 1);
         if (editedMasks[p] != driveMasks[p]) {
-            const int code = kPlacementCodes[p][n];
+            const int code = drive_configuration_transfer::kPlacementCodes[p][n];
             if (ok && !paramTransfer->SetParameterValueInt(code, editedMasks[p]))
                 ok = false;
             if (immediate)
                 ok = paramTransfer->WriteParameterToDrive(code, false) && ok;
         }
-        StorePlacement(drive, point, editedMasks[p]);
+        drive_configuration_transfer::StorePlacement(drive, point, editedMasks[p]);
     }
     return ok;
 }
 
 bool DriveConfigurationTransfer::WriteToDrive(bool immediate, bool verified)
 {
-    for (int flag = kFirstOwnFlag; flag <= kLastOwnFlag; ++flag)
+    for (int flag = drive_configuration_transfer::kFirstOwnFlag; flag <= drive_configuration_transfer::kLastOwnFlag;
+         ++flag)
         m_drive->SetDeviceFlag(flag, m_edited->GetDeviceFlag(flag));
     if (m_drive->Equals(*m_edited))
         return true;
@@ -323,32 +328,34 @@ bool DriveConfigurationTransfer::WriteToDrive(bool immediate, bool verified)
     selectEdited = 1;
 
     if (m_drive->IsSecondConfigurationEnabled() != m_edited->IsSecondConfigurationEnabled()) {
-        paramTransfer->SetParameterValueInt(kSecondConfiguration, m_edited->IsSecondConfigurationEnabled() ? 1 : 0);
+        paramTransfer->SetParameterValueInt(drive_configuration_transfer::kSecondConfiguration,
+                                            m_edited->IsSecondConfigurationEnabled() ? 1 : 0);
         if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kSecondConfiguration, verified);
+            ok = paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kSecondConfiguration, verified);
         int value = 0;
-        if (paramTransfer->GetParameterValueInt(kSecondConfiguration, value)) {
+        if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kSecondConfiguration, value)) {
             m_drive->SetSecondConfigurationEnabled(value == 1);
             m_edited->SetSecondConfigurationEnabled(value == 1);
         }
     }
     if (m_drive->IsSecondGainSetEnabled() != m_edited->IsSecondGainSetEnabled()) {
-        paramTransfer->SetParameterValueInt(kSecondGainSet, m_edited->IsSecondGainSetEnabled() ? 1 : 0);
+        paramTransfer->SetParameterValueInt(drive_configuration_transfer::kSecondGainSet,
+                                            m_edited->IsSecondGainSetEnabled() ? 1 : 0);
         if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kSecondGainSet, verified) && ok;
+            ok = paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kSecondGainSet, verified) && ok;
         int value = 0;
-        if (paramTransfer->GetParameterValueInt(kSecondGainSet, value)) {
+        if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kSecondGainSet, value)) {
             m_drive->SetSecondGainSetEnabled(value == 1);
             m_edited->SetSecondGainSetEnabled(value == 1);
         }
     }
 
-    const int32_t editedMaskB = BuildFlagMask(*m_edited, kFlagMaskB);
-    if (BuildFlagMask(*m_drive, kFlagMaskB) != editedMaskB) {
-        paramTransfer->SetParameterValueInt(kFlagMaskB, editedMaskB);
+    const int32_t editedMaskB = BuildFlagMask(*m_edited, drive_configuration_transfer::kFlagMaskB);
+    if (BuildFlagMask(*m_drive, drive_configuration_transfer::kFlagMaskB) != editedMaskB) {
+        paramTransfer->SetParameterValueInt(drive_configuration_transfer::kFlagMaskB, editedMaskB);
         if (immediate)
-            paramTransfer->WriteParameterToDrive(kFlagMaskB, false);
-        ApplyFlagMask(*m_drive, kFlagMaskB, editedMaskB);
+            paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kFlagMaskB, false);
+        ApplyFlagMask(*m_drive, drive_configuration_transfer::kFlagMaskB, editedMaskB);
     }
 
     const bool canOptions = CanOptionsApply(*driveModel);
@@ -356,11 +363,11 @@ bool DriveConfigurationTransfer::WriteToDrive(bool immediate, bool verified)
         int options = 0;
         if (!canOptions) {
             m_drive->SetStandAloneMode(m_edited->IsStandAloneMode());
-        } else if (paramTransfer->GetParameterValueInt(kCanOptions, options)) {
+        } else if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kCanOptions, options)) {
             options = m_edited->IsStandAloneMode() ? (options | 1) : (options & ~1);
-            paramTransfer->SetParameterValueInt(kCanOptions, options);
+            paramTransfer->SetParameterValueInt(drive_configuration_transfer::kCanOptions, options);
             if (immediate)
-                ok = paramTransfer->WriteParameterToDrive(kCanOptions, false) && ok;
+                ok = paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kCanOptions, false) && ok;
             m_drive->SetStandAloneMode(m_edited->IsStandAloneMode());
         } else {
             // Without the current options their other bits cannot be kept:
@@ -369,7 +376,7 @@ bool DriveConfigurationTransfer::WriteToDrive(bool immediate, bool verified)
         }
     }
 
-    for (const SharedSlotCodes& shared : kSharedSlots)
+    for (const drive_configuration_transfer::SharedSlotCodes& shared : drive_configuration_transfer::kSharedSlots)
         ok = WriteSharedSlot(shared.slot, shared.first, shared.second, immediate, verified) && ok;
 
     for (int number = 0; number < 2; ++number)
@@ -378,32 +385,35 @@ bool DriveConfigurationTransfer::WriteToDrive(bool immediate, bool verified)
     const bool pwmInUse =
         m_edited->GetConfiguration(0)->GetSource(kSlotCommandInput)->GetKind() == kSourcePwmAndDirection ||
         m_edited->GetConfiguration(1)->GetSource(kSlotCommandInput)->GetKind() == kSourcePwmAndDirection;
-    m_edited->SetDeviceFlag(kFlagPwmInUse, pwmInUse);
+    m_edited->SetDeviceFlag(drive_configuration_transfer::kFlagPwmInUse, pwmInUse);
     if (!pwmInUse)
-        m_edited->SetDeviceFlag(kFlagPwmVariant, false);
+        m_edited->SetDeviceFlag(drive_configuration_transfer::kFlagPwmVariant, false);
 
     bool auxIndex = false;
     const ControlSource* position = m_edited->GetSource(kSlotPositionFeedback);
     if (position->GetKind() == kSourceAuxiliaryEncoder && position->GetIndex() == 0) {
         int present = 0;
-        auxIndex = paramTransfer->GetParameterValueInt(kAuxIndexPresent, present) && present != 0;
+        auxIndex = paramTransfer->GetParameterValueInt(drive_configuration_transfer::kAuxIndexPresent, present) &&
+                   present != 0;
     }
-    m_edited->SetDeviceFlag(kFlagAuxIndex, auxIndex);
+    m_edited->SetDeviceFlag(drive_configuration_transfer::kFlagAuxIndex, auxIndex);
 
-    const int32_t editedMaskA = BuildFlagMask(*m_edited, kFlagMaskA);
-    if (BuildFlagMask(*m_drive, kFlagMaskA) != editedMaskA) {
-        paramTransfer->SetParameterValueInt(kFlagMaskA, editedMaskA);
+    const int32_t editedMaskA = BuildFlagMask(*m_edited, drive_configuration_transfer::kFlagMaskA);
+    if (BuildFlagMask(*m_drive, drive_configuration_transfer::kFlagMaskA) != editedMaskA) {
+        paramTransfer->SetParameterValueInt(drive_configuration_transfer::kFlagMaskA, editedMaskA);
         if (immediate)
-            paramTransfer->WriteParameterToDrive(kFlagMaskA, false);
-        ApplyFlagMask(*m_drive, kFlagMaskA, editedMaskA);
+            paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kFlagMaskA, false);
+        ApplyFlagMask(*m_drive, drive_configuration_transfer::kFlagMaskA, editedMaskA);
     }
 
     if (immediate)
         return ok;
-    const bool configurationWritten =
-        paramTransfer->WriteParameterToDrive(WholeClassCode(kConfigurationClass), verified);
-    const bool switchesWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kSwitchesClass), verified);
-    const bool optionsWritten = canOptions ? paramTransfer->WriteParameterToDrive(kCanOptions, false) : true;
+    const bool configurationWritten = paramTransfer->WriteParameterToDrive(
+        WholeClassCode(drive_configuration_transfer::kConfigurationClass), verified);
+    const bool switchesWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(drive_configuration_transfer::kSwitchesClass), verified);
+    const bool optionsWritten =
+        canOptions ? paramTransfer->WriteParameterToDrive(drive_configuration_transfer::kCanOptions, false) : true;
     return ok && configurationWritten && switchesWritten && optionsWritten;
 }
 
@@ -417,7 +427,7 @@ bool DriveConfigurationTransfer::ReadSourceCode(int code, DriveConfigurationSett
     bool pwmVariant = false;
     const ControlSource source = DecodeSource(value, &hasVariant, &pwmVariant);
     if (hasVariant)
-        record.SetDeviceFlag(kFlagPwmVariant, pwmVariant);
+        record.SetDeviceFlag(drive_configuration_transfer::kFlagPwmVariant, pwmVariant);
     if (configuration)
         configuration->SetSource(slot, source);
     else
@@ -430,18 +440,20 @@ void DriveConfigurationTransfer::ReadConfiguration(DriveConfigurationSettings& r
     CommandConfiguration& configuration = *record.GetConfiguration(number);
     const auto n = static_cast<std::size_t>(number);
     int word = 0;
-    if (paramTransfer->GetParameterValueInt(kWordCodes[n], word))
+    if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kWordCodes[n], word))
         UnpackConfiguration(word, configuration);
-    for (std::size_t i = 0; i < kConfigurationSlots.size(); ++i)
-        ReadSourceCode(kSlotCodes[i][n], record, kConfigurationSlots[i], &configuration);
-    ClearPlacements(configuration);
-    for (int point = 1; point <= kFilters; ++point) {
+    for (std::size_t i = 0; i < drive_configuration_transfer::kConfigurationSlots.size(); ++i)
+        ReadSourceCode(drive_configuration_transfer::kSlotCodes[i][n], record,
+                       drive_configuration_transfer::kConfigurationSlots[i], &configuration);
+    drive_configuration_transfer::ClearPlacements(configuration);
+    for (int point = 1; point <= drive_configuration_transfer::kFilters; ++point) {
         // A point the drive does not report has no filters: the mask of the
         // point before it must not move them.
         int mask = 0;
-        if (!paramTransfer->GetParameterValueInt(kPlacementCodes[static_cast<std::size_t>(point - 1)][n], mask))
+        if (!paramTransfer->GetParameterValueInt(
+                drive_configuration_transfer::kPlacementCodes[static_cast<std::size_t>(point - 1)][n], mask))
             mask = 0;
-        StorePlacement(configuration, point, mask);
+        drive_configuration_transfer::StorePlacement(configuration, point, mask);
     }
 }
 
@@ -452,21 +464,24 @@ bool DriveConfigurationTransfer::ReadIntoModel(int select)
     DriveConfigurationSettings& record = model.GetControl().GetDriveConfiguration();
 
     int value = 0;
-    if (paramTransfer->GetParameterValueInt(kSecondConfiguration, value))
+    if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kSecondConfiguration, value))
         record.SetSecondConfigurationEnabled(value != 0);
-    if (paramTransfer->GetParameterValueInt(kSecondGainSet, value))
+    if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kSecondGainSet, value))
         record.SetSecondGainSetEnabled(value != 0);
-    if (paramTransfer->GetParameterValueInt(kFlagMaskA, value))
-        ApplyFlagMask(*m_drive, kFlagMaskA, value);
-    if (paramTransfer->GetParameterValueInt(kFlagMaskB, value))
-        ApplyFlagMask(*m_drive, kFlagMaskB, value);
+    if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kFlagMaskA, value))
+        ApplyFlagMask(*m_drive, drive_configuration_transfer::kFlagMaskA, value);
+    if (paramTransfer->GetParameterValueInt(drive_configuration_transfer::kFlagMaskB, value))
+        ApplyFlagMask(*m_drive, drive_configuration_transfer::kFlagMaskB, value);
 
     const ControlBoardSettings& board = driveModel->GetControlBoard().GetBoard();
-    m_drive->SetDeviceFlag(kFlagThermistor, board.FindSignal(kSignalThermistorInput, 0) != nullptr);
-    m_drive->SetDeviceFlag(kFlagEmulatedEncoder, board.FindSignal(kSignalEncoderOutput, 0) != nullptr);
+    m_drive->SetDeviceFlag(drive_configuration_transfer::kFlagThermistor,
+                           board.FindSignal(kSignalThermistorInput, 0) != nullptr);
+    m_drive->SetDeviceFlag(drive_configuration_transfer::kFlagEmulatedEncoder,
+                           board.FindSignal(kSignalEncoderOutput, 0) != nullptr);
 
     bool standAlone = true;
-    if (CanOptionsApply(model) && paramTransfer->GetParameterValueInt(kCanOptions, value) && (value & 1) == 0)
+    if (CanOptionsApply(model) &&
+        paramTransfer->GetParameterValueInt(drive_configuration_transfer::kCanOptions, value) && (value & 1) == 0)
         standAlone = false;
     record.SetStandAloneMode(standAlone);
 
@@ -483,7 +498,8 @@ bool DriveConfigurationTransfer::ReadIntoModel(int select)
 
 bool DriveConfigurationTransfer::ReadFromDrive(bool)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kConfigurationClass), false);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(drive_configuration_transfer::kConfigurationClass),
+                                                 false);
 }
 
 void DriveConfigurationTransfer::RevertEdits()

@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace emulated_encoder_transfer {
 
 constexpr int kTransferClass = 14;
 constexpr int kFunction = 16;
@@ -25,6 +26,7 @@ bool IsDivideAmount(int value)
     return value == 1 || value == 2 || value == 4 || value == 8 || value == 16 || value == 32;
 }
 
+}  // namespace emulated_encoder_transfer
 }  // namespace
 
 EmulatedEncoderTransfer::EmulatedEncoderTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -35,7 +37,7 @@ EmulatedEncoderTransfer::EmulatedEncoderTransfer(IParamTransfer* paramTransfer_,
 
 int EmulatedEncoderTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(emulated_encoder_transfer::kTransferClass, classes);
 }
 
 bool EmulatedEncoderTransfer::ReadFromDrive(bool)
@@ -47,15 +49,15 @@ void EmulatedEncoderTransfer::GetRange(int code, double* resolution, double* min
 {
     OptionTransfer::GetRange(code, resolution, minimum, maximum);
     // The period is unsigned on the drive, yet kept within the int range.
-    if (code == kCountsPerIndex && maximum != nullptr)
+    if (code == emulated_encoder_transfer::kCountsPerIndex && maximum != nullptr)
         *maximum = INT_MAX;
 }
 
 const FixedPointFormat* EmulatedEncoderTransfer::GetFormat(int code)
 {
-    if (code == kCountsPerIndex)
+    if (code == emulated_encoder_transfer::kCountsPerIndex)
         return GetFixedPointFormat(false, 32, 0);
-    if (code == kIndexPosition)
+    if (code == emulated_encoder_transfer::kIndexPosition)
         return GetFixedPointFormat(true, 32, 0);
     return nullptr;
 }
@@ -63,7 +65,7 @@ const FixedPointFormat* EmulatedEncoderTransfer::GetFormat(int code)
 bool EmulatedEncoderTransfer::NextOption(std::vector<int>& functions)
 {
     if (functions == std::vector<int>{kNoFunction}) {
-        functions = {kFunction};
+        functions = {emulated_encoder_transfer::kFunction};
         return true;
     }
     return false;
@@ -80,7 +82,7 @@ std::unique_ptr<Device> EmulatedEncoderTransfer::CloneDevice(const Device& from)
 std::unique_ptr<Device> EmulatedEncoderTransfer::ReadDevice(std::vector<int>&)
 {
     int mode = 0;
-    if (!paramTransfer->GetParameterValueInt(kMode, mode))
+    if (!paramTransfer->GetParameterValueInt(emulated_encoder_transfer::kMode, mode))
         mode = 0;
     if (mode > 1)
         return nullptr;
@@ -90,12 +92,13 @@ std::unique_ptr<Device> EmulatedEncoderTransfer::ReadDevice(std::vector<int>&)
         return nullptr;
     encoder->SetMode(mode);
     int value = 0;
-    if (paramTransfer->GetParameterValueInt(kDivideAmount, value) && IsDivideAmount(value))
+    if (paramTransfer->GetParameterValueInt(emulated_encoder_transfer::kDivideAmount, value) &&
+        emulated_encoder_transfer::IsDivideAmount(value))
         encoder->SetDivideAmount(value);
     // The position is rounded with the divide amount just read.
-    if (paramTransfer->GetParameterValueInt(kIndexPosition, value))
+    if (paramTransfer->GetParameterValueInt(emulated_encoder_transfer::kIndexPosition, value))
         encoder->SetIndexPosition(value);
-    if (paramTransfer->GetParameterValueInt(kCountsPerIndex, value))
+    if (paramTransfer->GetParameterValueInt(emulated_encoder_transfer::kCountsPerIndex, value))
         encoder->SetOutputCounts(value);
     return device;
 }
@@ -105,10 +108,10 @@ bool EmulatedEncoderTransfer::WriteDevice(Device* device, std::vector<int>&)
     const auto* encoder = dynamic_cast<const EmulatedEncoder*>(device);
     if (encoder == nullptr)
         return false;
-    paramTransfer->SetParameterValueInt(kMode, encoder->GetMode());
-    paramTransfer->SetParameterValueInt(kDivideAmount, encoder->GetDivideAmount());
-    paramTransfer->SetParameterValueInt(kIndexPosition, encoder->GetIndexPosition());
-    paramTransfer->SetParameterValueInt(kCountsPerIndex, encoder->GetOutputCounts());
+    paramTransfer->SetParameterValueInt(emulated_encoder_transfer::kMode, encoder->GetMode());
+    paramTransfer->SetParameterValueInt(emulated_encoder_transfer::kDivideAmount, encoder->GetDivideAmount());
+    paramTransfer->SetParameterValueInt(emulated_encoder_transfer::kIndexPosition, encoder->GetIndexPosition());
+    paramTransfer->SetParameterValueInt(emulated_encoder_transfer::kCountsPerIndex, encoder->GetOutputCounts());
     return true;
 }
 
@@ -119,12 +122,12 @@ bool EmulatedEncoderTransfer::ClearOption(std::vector<int>&)
 
 bool EmulatedEncoderTransfer::WriteUnused()
 {
-    return paramTransfer->SetParameterValueInt(kMode, 0);
+    return paramTransfer->SetParameterValueInt(emulated_encoder_transfer::kMode, 0);
 }
 
 bool EmulatedEncoderTransfer::WriteBlocks()
 {
-    return paramTransfer->WriteParameterToDrive(kBlock, false);
+    return paramTransfer->WriteParameterToDrive(emulated_encoder_transfer::kBlock, false);
 }
 
 }  // namespace qvx_drive

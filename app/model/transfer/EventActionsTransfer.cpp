@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace event_actions_transfer {
 
 enum Column { kAction, kStatus, kResponseTime, kTimeoutWindow, kRecoveryTime, kMaximumRecoveries };
 
@@ -43,6 +44,7 @@ bool ColumnDiffers(int column, const EventActionEntry& a, const EventActionEntry
     }
 }
 
+}  // namespace event_actions_transfer
 }  // namespace
 
 EventActionsTransfer::EventActionsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -57,32 +59,32 @@ bool EventActionsTransfer::SetColumn(int column, int code, const EventActionEntr
 {
     int value = 0;
     switch (column) {
-    case kAction:
+    case event_actions_transfer::kAction:
         value = edited.GetAction();
         break;
-    case kStatus: {
+    case event_actions_transfer::kStatus: {
         // Only bits 14 and 15 are the event's; the others come from the
         // drive's value, without which nothing can be sent.
         int current = 0;
         if (!paramTransfer->GetParameterValueInt(code, current))
             return false;
-        value = current & ~(kStatusBit14 | kStatusBit15);
+        value = current & ~(event_actions_transfer::kStatusBit14 | event_actions_transfer::kStatusBit15);
         if (edited.GetStatusBit14())
-            value |= kStatusBit14;
+            value |= event_actions_transfer::kStatusBit14;
         if (edited.GetStatusBit15())
-            value |= kStatusBit15;
+            value |= event_actions_transfer::kStatusBit15;
         break;
     }
-    case kResponseTime:
-        value = ToMilliseconds(edited.GetResponseTime());
+    case event_actions_transfer::kResponseTime:
+        value = event_actions_transfer::ToMilliseconds(edited.GetResponseTime());
         if (!edited.GetResponseTimeFlag())
-            value |= kResponseTimeOff;
+            value |= event_actions_transfer::kResponseTimeOff;
         break;
-    case kTimeoutWindow:
-        value = ToMilliseconds(edited.GetTimeoutWindow());
+    case event_actions_transfer::kTimeoutWindow:
+        value = event_actions_transfer::ToMilliseconds(edited.GetTimeoutWindow());
         break;
-    case kRecoveryTime:
-        value = ToMilliseconds(edited.GetRecoveryTime());
+    case event_actions_transfer::kRecoveryTime:
+        value = event_actions_transfer::ToMilliseconds(edited.GetRecoveryTime());
         break;
     default:
         value = edited.GetMaximumRecoveries();
@@ -111,7 +113,8 @@ bool EventActionsTransfer::WriteToDrive(bool perParameter, bool verified)
         const EventParameters& parameters = GetEventParameters(event);
         for (int column = 0; column < kEventColumnCount; ++column) {
             const int code = parameters.columns[static_cast<std::size_t>(column)];
-            if (code == 0 || !drive.GetOptionByte(column) || !ColumnDiffers(column, drive, edited))
+            if (code == 0 || !drive.GetOptionByte(column) ||
+                !event_actions_transfer::ColumnDiffers(column, drive, edited))
                 continue;
             if (!SetColumn(column, code, edited)) {
                 ok = false;
@@ -145,46 +148,47 @@ void EventActionsTransfer::ReadEntry(EventActionEntry& entry)
     }
     auto code = [&](int column) { return parameters.columns[static_cast<std::size_t>(column)]; };
 
-    if (available[kAction]) {
+    if (available[event_actions_transfer::kAction]) {
         int mask = 0;
-        if (paramTransfer->GetFaultActionsAvailable(code(kAction), mask))
+        if (paramTransfer->GetFaultActionsAvailable(code(event_actions_transfer::kAction), mask))
             entry.SetAllowedActions(static_cast<uint32_t>(mask));
         int action = 0;
-        if (paramTransfer->GetParameterValueInt(code(kAction), action))
+        if (paramTransfer->GetParameterValueInt(code(event_actions_transfer::kAction), action))
             entry.SetAction(action);
     } else {
-        const int action = GetEventFixedValue(event, kAction);
+        const int action = GetEventFixedValue(event, event_actions_transfer::kAction);
         entry.SetAction(action);
         entry.SetAllowedActions(1u << action);
     }
 
     int value = 0;
-    if (available[kStatus] && paramTransfer->GetParameterValueInt(code(kStatus), value)) {
+    if (available[event_actions_transfer::kStatus] &&
+        paramTransfer->GetParameterValueInt(code(event_actions_transfer::kStatus), value)) {
         entry.SetStatusBit14(value != 0);
         entry.SetStatusBit15(value != 0);
     }
 
-    if (!available[kResponseTime]) {
+    if (!available[event_actions_transfer::kResponseTime]) {
         entry.SetResponseTime(0.0);
         entry.SetResponseTimeFlag(true);
-    } else if (paramTransfer->GetParameterValueInt(code(kResponseTime), value)) {
+    } else if (paramTransfer->GetParameterValueInt(code(event_actions_transfer::kResponseTime), value)) {
         entry.SetResponseTime(value / 1000.0);
-        entry.SetResponseTimeFlag((value & kResponseTimeOff) == 0);
+        entry.SetResponseTimeFlag((value & event_actions_transfer::kResponseTimeOff) == 0);
     }
 
-    if (!available[kTimeoutWindow])
-        entry.SetTimeoutWindow(GetEventFixedValue(event, kTimeoutWindow) / 1000.0);
-    else if (paramTransfer->GetParameterValueInt(code(kTimeoutWindow), value))
+    if (!available[event_actions_transfer::kTimeoutWindow])
+        entry.SetTimeoutWindow(GetEventFixedValue(event, event_actions_transfer::kTimeoutWindow) / 1000.0);
+    else if (paramTransfer->GetParameterValueInt(code(event_actions_transfer::kTimeoutWindow), value))
         entry.SetTimeoutWindow(value / 1000.0);
 
-    if (!available[kRecoveryTime])
-        entry.SetRecoveryTime(GetEventFixedValue(event, kRecoveryTime) / 1000.0);
-    else if (paramTransfer->GetParameterValueInt(code(kRecoveryTime), value))
+    if (!available[event_actions_transfer::kRecoveryTime])
+        entry.SetRecoveryTime(GetEventFixedValue(event, event_actions_transfer::kRecoveryTime) / 1000.0);
+    else if (paramTransfer->GetParameterValueInt(code(event_actions_transfer::kRecoveryTime), value))
         entry.SetRecoveryTime(value / 1000.0);
 
-    if (!available[kMaximumRecoveries])
-        entry.SetMaximumRecoveries(GetEventFixedValue(event, kMaximumRecoveries));
-    else if (paramTransfer->GetParameterValueInt(code(kMaximumRecoveries), value))
+    if (!available[event_actions_transfer::kMaximumRecoveries])
+        entry.SetMaximumRecoveries(GetEventFixedValue(event, event_actions_transfer::kMaximumRecoveries));
+    else if (paramTransfer->GetParameterValueInt(code(event_actions_transfer::kMaximumRecoveries), value))
         entry.SetMaximumRecoveries(value);
 }
 
@@ -195,7 +199,7 @@ bool EventActionsTransfer::ReadIntoModel(int select)
     for (int event = 0; event < EventActionSettings::kEventCount; ++event)
         ReadEntry(*record.GetEntry(event));
     int brake = 0;
-    if (paramTransfer->GetParameterValueInt(kBrakeOption, brake)) {
+    if (paramTransfer->GetParameterValueInt(event_actions_transfer::kBrakeOption, brake)) {
         // The flag alone: switching it would change the actions just read.
         m_drive->StoreBrakeActionsEnabled(brake == 1);
     }

@@ -8,12 +8,14 @@
 namespace qvx_drive {
 
 namespace {
+namespace event_counters_transfer {
 
 constexpr int kCounterBlock = 0x40380000;
 constexpr int kRunTime = 0x38003C;
 // Events from 112 on have no counter.
 constexpr int kCountedEvents = 112;
 
+}  // namespace event_counters_transfer
 }  // namespace
 
 EventCountersTransfer::EventCountersTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -33,13 +35,13 @@ bool EventCountersTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     int64_t milliseconds = 0;
-    if (paramTransfer->GetParameterValueLongLong(kRunTime, milliseconds)) {
+    if (paramTransfer->GetParameterValueLongLong(event_counters_transfer::kRunTime, milliseconds)) {
         const double seconds = static_cast<double>(milliseconds) / 1000.0;
         m_drive->SetTotalRunTime(seconds);
         m_edited->SetTotalRunTime(seconds);
     }
     for (int event = 0; event < EventSettings::kEventCount; ++event) {
-        const int code = event < kCountedEvents ? GetEventParameters(event).counter : 0;
+        const int code = event < event_counters_transfer::kCountedEvents ? GetEventParameters(event).counter : 0;
         int count = 0;
         if (code != 0 && !paramTransfer->GetParameterValueInt(code, count))
             count = 0;
@@ -51,7 +53,7 @@ bool EventCountersTransfer::ReadIntoModel(int select)
 
 bool EventCountersTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(kCounterBlock, verified);
+    return paramTransfer->ReadParameterFromDrive(event_counters_transfer::kCounterBlock, verified);
 }
 
 void EventCountersTransfer::RevertEdits() {}

@@ -3,6 +3,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace event_parameter_table {
 
 constexpr int kNone = -1;
 
@@ -128,6 +129,7 @@ constexpr FixedValue kFixedValues[] = {
 };
 // clang-format on
 
+}  // namespace event_parameter_table
 }  // namespace
 
 const std::array<int, kEventColumnCount> kEventColumnBlocks = {0x40280000, 0x404C0000, 0x40350000,
@@ -135,16 +137,17 @@ const std::array<int, kEventColumnCount> kEventColumnBlocks = {0x40280000, 0x404
 
 const EventParameters& GetEventParameters(int event)
 {
-    static const std::array<EventParameters, kEventCount> table = BuildTable();
+    static const std::array<EventParameters, event_parameter_table::kEventCount> table =
+        event_parameter_table::BuildTable();
     static const EventParameters none{};
-    if (event < 0 || event >= kEventCount)
+    if (event < 0 || event >= event_parameter_table::kEventCount)
         return none;
     return table[static_cast<std::size_t>(event)];
 }
 
 int GetEventFixedValue(int event, int column)
 {
-    for (const FixedValue& fixed : kFixedValues) {
+    for (const event_parameter_table::FixedValue& fixed : event_parameter_table::kFixedValues) {
         if (fixed.event == event && fixed.column == column)
             return fixed.value;
     }

@@ -10,6 +10,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace events_transfer {
 
 // Event 16j + b is bit b of status word j.
 constexpr std::array<int, 8> kPresentWords = {0x0D0003, 0x0D0004, 0x0D0005, 0x0D0002,
@@ -22,6 +23,7 @@ constexpr int kResetBlock = 0x401C0000;
 constexpr int kHighEvents = 0x6F0006;
 constexpr int kResettableEvents = 96;
 
+}  // namespace events_transfer
 }  // namespace
 
 EventsTransfer::EventsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -37,9 +39,9 @@ bool EventsTransfer::WriteToDrive(bool, bool verified)
         return true;
     selectEdited = 1;
 
-    std::array<uint16_t, kResetWords.size()> reset{};
+    std::array<uint16_t, events_transfer::kResetWords.size()> reset{};
     bool any = false;
-    for (int event = 0; event < kResettableEvents; ++event) {
+    for (int event = 0; event < events_transfer::kResettableEvents; ++event) {
         if (m_drive->GetEntry(event)->GetLatched() && !m_edited->GetEntry(event)->GetLatched()) {
             reset[static_cast<std::size_t>(event / 16)] |= static_cast<uint16_t>(1u << (event % 16));
             any = true;
@@ -47,9 +49,9 @@ bool EventsTransfer::WriteToDrive(bool, bool verified)
     }
     bool ok = true;
     if (any) {
-        for (std::size_t j = 0; j < kResetWords.size(); ++j)
-            paramTransfer->SetParameterValueInt(kResetWords[j], static_cast<int16_t>(reset[j]));
-        ok = paramTransfer->WriteParameterToDrive(kResetBlock, verified);
+        for (std::size_t j = 0; j < events_transfer::kResetWords.size(); ++j)
+            paramTransfer->SetParameterValueInt(events_transfer::kResetWords[j], static_cast<int16_t>(reset[j]));
+        ok = paramTransfer->WriteParameterToDrive(events_transfer::kResetBlock, verified);
     }
     // The drive's own history comes back with a later read.
     m_drive->CopyFrom(*m_edited);
@@ -59,16 +61,16 @@ bool EventsTransfer::WriteToDrive(bool, bool verified)
 bool EventsTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    for (std::size_t j = 0; j < kPresentWords.size(); ++j) {
+    for (std::size_t j = 0; j < events_transfer::kPresentWords.size(); ++j) {
         int value = 0;
-        if (!paramTransfer->GetParameterValueInt(kPresentWords[j], value))
+        if (!paramTransfer->GetParameterValueInt(events_transfer::kPresentWords[j], value))
             continue;
         for (int b = 0; b < 16; ++b)
             m_drive->GetEntry(static_cast<int>(j) * 16 + b)->SetActive(((value >> b) & 1) != 0);
     }
-    for (std::size_t j = 0; j < kHistoryWords.size(); ++j) {
+    for (std::size_t j = 0; j < events_transfer::kHistoryWords.size(); ++j) {
         int value = 0;
-        if (!paramTransfer->GetParameterValueInt(kHistoryWords[j], value))
+        if (!paramTransfer->GetParameterValueInt(events_transfer::kHistoryWords[j], value))
             continue;
         for (int b = 0; b < 16; ++b)
             m_drive->GetEntry(static_cast<int>(j) * 16 + b)->SetLatched(((value >> b) & 1) != 0);
@@ -78,10 +80,10 @@ bool EventsTransfer::ReadIntoModel(int select)
 
 bool EventsTransfer::ReadFromDrive(bool verified)
 {
-    bool ok = paramTransfer->ReadParameterFromDrive(kPresentBlock, verified);
-    if (paramTransfer->IsAvailable(kHighEvents))
-        ok = paramTransfer->ReadParameterFromDrive(kHighEvents, verified) && ok;
-    ok = paramTransfer->ReadParameterFromDrive(kHistoryBlock, verified) && ok;
+    bool ok = paramTransfer->ReadParameterFromDrive(events_transfer::kPresentBlock, verified);
+    if (paramTransfer->IsAvailable(events_transfer::kHighEvents))
+        ok = paramTransfer->ReadParameterFromDrive(events_transfer::kHighEvents, verified) && ok;
+    ok = paramTransfer->ReadParameterFromDrive(events_transfer::kHistoryBlock, verified) && ok;
     return ok;
 }
 

@@ -20,6 +20,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace feedback_transfer {
 
 constexpr int kDependencies[] = {8, 9, 26};
 constexpr int kPhaseDetectClass = 0x42;
@@ -96,6 +97,7 @@ bool DevicePairDiffers(const Device* a, const Device* b)
     return !a->Equals(*b);
 }
 
+}  // namespace feedback_transfer
 }  // namespace
 
 FeedbackTransfer::FeedbackTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -107,29 +109,31 @@ FeedbackTransfer::FeedbackTransfer(IParamTransfer* paramTransfer_, DriveModel* d
 int FeedbackTransfer::GetDependencies(const int** classes)
 {
     if (classes)
-        *classes = kDependencies;
-    return static_cast<int>(std::size(kDependencies));
+        *classes = feedback_transfer::kDependencies;
+    return static_cast<int>(std::size(feedback_transfer::kDependencies));
 }
 
 bool FeedbackTransfer::DevicesDiffer() const
 {
-    return DevicePairDiffers(driveModel->GetPowerStage().GetMotorFeedback(),
-                             editedModel->GetPowerStage().GetMotorFeedback());
+    return feedback_transfer::DevicePairDiffers(driveModel->GetPowerStage().GetMotorFeedback(),
+                                                editedModel->GetPowerStage().GetMotorFeedback());
 }
 
 bool FeedbackTransfer::CommutationSensorsDiffer() const
 {
-    return DevicePairDiffers(driveModel->GetPowerStage().GetDevices().FindDeviceForSource(kHallSource, kSharedList),
-                             editedModel->GetPowerStage().GetDevices().FindDeviceForSource(kHallSource, kSharedList));
+    return feedback_transfer::DevicePairDiffers(driveModel->GetPowerStage().GetDevices().FindDeviceForSource(
+                                                    feedback_transfer::kHallSource, feedback_transfer::kSharedList),
+                                                editedModel->GetPowerStage().GetDevices().FindDeviceForSource(
+                                                    feedback_transfer::kHallSource, feedback_transfer::kSharedList));
 }
 
 std::unique_ptr<Feedback> FeedbackTransfer::BuildFeedback(int32_t modeWord, DriveModel& model)
 {
-    const Hardware hardware = HardwareOf(modeWord);
+    const feedback_transfer::Hardware hardware = feedback_transfer::HardwareOf(modeWord);
     int32_t type = kFeedbackEncoder;
-    if (hardware == Hardware::kResolver)
+    if (hardware == feedback_transfer::Hardware::kResolver)
         type = kFeedbackResolver;
-    else if (hardware == Hardware::kAbsoluteEncoder)
+    else if (hardware == feedback_transfer::Hardware::kAbsoluteEncoder)
         type = kFeedbackDigitalAbsolute;
     else if (modeWord == 2 || modeWord == 3)
         type = kFeedbackInterpolatedEncoder;
@@ -142,48 +146,49 @@ std::unique_ptr<Feedback> FeedbackTransfer::BuildFeedback(int32_t modeWord, Driv
     int value = 0;
     auto get = [&](int code) { return paramTransfer->GetParameterValueInt(code, value); };
     if (auto* encoder = dynamic_cast<Encoder*>(feedback.get())) {
-        if (get(kEncoderDirection))
+        if (get(feedback_transfer::kEncoderDirection))
             encoder->SetPolarity(value & 1);
-        if (get(kIndexCount))
+        if (get(feedback_transfer::kIndexCount))
             encoder->SetIndexCount(value);
         if (type == kFeedbackInterpolatedEncoder) {
-            if (get(kInterpolation))
+            if (get(feedback_transfer::kInterpolation))
                 encoder->SetInterpolationShift(value);
         } else {
             encoder->SetInterpolationShift(0);
         }
-        if (paramTransfer->IsAvailable(kStepsPerSinePeriod) && get(kStepsPerSinePeriod))
+        if (paramTransfer->IsAvailable(feedback_transfer::kStepsPerSinePeriod) &&
+            get(feedback_transfer::kStepsPerSinePeriod))
             encoder->SetStepsPerSinePeriod(value);
     } else if (auto* absolute = dynamic_cast<DigitalAbsoluteEncoder*>(feedback.get())) {
-        for (const AbsoluteRow& row : kAbsoluteRows) {
+        for (const feedback_transfer::AbsoluteRow& row : feedback_transfer::kAbsoluteRows) {
             if (get(row.code))
                 (absolute->*row.set)(row.part, value);
         }
         if (driveModel->GetControlBoard().GetFirmware().CompareVersion(7, 3, 0, 0) < 0)
             absolute->SetInterpolationShift(0);
-        else if (get(kInterpolation))
+        else if (get(feedback_transfer::kInterpolation))
             absolute->SetInterpolationShift(value);
     } else if (auto* resolver = dynamic_cast<Resolver*>(feedback.get())) {
-        const std::array<int32_t, 2> widths = ResolverBitWidths(modeWord);
+        const std::array<int32_t, 2> widths = feedback_transfer::ResolverBitWidths(modeWord);
         if (widths[0] != 0) {
             resolver->SetBitWidth(0, widths[0]);
             resolver->SetBitWidth(1, widths[1]);
         }
-        if (get(kResolverResolution))
+        if (get(feedback_transfer::kResolverResolution))
             resolver->SelectResolution(value != 0 ? 1 : 0);
-        if (get(kResolverMultiSpeed) && value != 0 && get(kResolverCycles))
+        if (get(feedback_transfer::kResolverMultiSpeed) && value != 0 && get(feedback_transfer::kResolverCycles))
             resolver->SetMultiplier(value);
-        if (get(kWiringPolarity))
+        if (get(feedback_transfer::kWiringPolarity))
             resolver->SetWiringPolarity(value == 1 ? 1 : 0);
     }
 
     feedback->SetUnit(driveModel->GetPowerStage().GetMotor().GetPitchUnit());
     double resolution = feedback->GetResolution();
     float lines = 0.0f;
-    if (paramTransfer->IsAvailable(kResolutionFloat)) {
-        if (paramTransfer->GetParameterValueFloat(kResolutionFloat, lines))
+    if (paramTransfer->IsAvailable(feedback_transfer::kResolutionFloat)) {
+        if (paramTransfer->GetParameterValueFloat(feedback_transfer::kResolutionFloat, lines))
             resolution = static_cast<double>(lines) * 0.25;
-    } else if (get(kResolutionInt)) {
+    } else if (get(feedback_transfer::kResolutionInt)) {
         resolution = value / 4;
     }
     feedback->SetResolution(resolution == 0.0 ? 1.0 : resolution);
@@ -198,11 +203,11 @@ void FeedbackTransfer::AddCommutationSensor(DriveModel& model)
         return;
     const MotorSettings& motor = model.GetPowerStage().GetMotor();
     const UnitRegistry& registry = UnitRegistry::Instance();
-    sensor->SetUnit(kRateQuantity);
+    sensor->SetUnit(feedback_transfer::kRateQuantity);
     auto calibration = std::make_unique<LinearCalibration>();
-    calibration->SetUnit(0, registry.GetUnit(kCountRateUnitId));
+    calibration->SetUnit(0, registry.GetUnit(feedback_transfer::kCountRateUnitId));
     const Unit* pitch = registry.GetUnit(motor.GetPitchUnit());
-    const Unit* second = registry.GetUnit(kSecondUnitId);
+    const Unit* second = registry.GetUnit(feedback_transfer::kSecondUnitId);
     if (pitch && second) {
         Unit output;
         pitch->Divide(output, *second);
@@ -214,24 +219,24 @@ void FeedbackTransfer::AddCommutationSensor(DriveModel& model)
     calibration->SetGain(poleRate != 0.0 && std::isfinite(poleRate) ? 1.0 / poleRate : 0.0);
     calibration->SetOffset(0.0);
     sensor->SetCalibration(std::move(calibration));
-    model.GetPowerStage().GetDevices().AddDevice(std::move(device), kSharedList);
+    model.GetPowerStage().GetDevices().AddDevice(std::move(device), feedback_transfer::kSharedList);
 }
 
 bool FeedbackTransfer::ReadIntoModel(int select)
 {
     int devices = 0;
-    if (!paramTransfer->GetParameterValueInt(kFeedbackDevice, devices))
+    if (!paramTransfer->GetParameterValueInt(feedback_transfer::kFeedbackDevice, devices))
         devices = 0;
     selectEdited = select;
     DriveModel& model = *GetSelectedModel();
     const int32_t modeWord = model.GetControlBoard().GetFirmware().GetModeWord();
-    const int presentBit = HardwareOf(modeWord) == Hardware::kResolver ? 4 : 1;
+    const int presentBit = feedback_transfer::HardwareOf(modeWord) == feedback_transfer::Hardware::kResolver ? 4 : 1;
     std::unique_ptr<Feedback> feedback;
     if ((devices & presentBit) != 0)
         feedback = BuildFeedback(modeWord, model);
     model.GetPowerStage().SetMotorFeedback(feedback.get());
 
-    model.GetPowerStage().GetDevices().RemoveDeviceForSource(kHallSource);
+    model.GetPowerStage().GetDevices().RemoveDeviceForSource(feedback_transfer::kHallSource);
     if ((devices & 2) != 0)
         AddCommutationSensor(model);
     return DevicesDiffer() || CommutationSensorsDiffer();
@@ -262,10 +267,10 @@ bool FeedbackTransfer::WriteEncoder(Encoder* drive, Encoder& edited, bool immedi
     if (!drive || drive->GetPolarity() != edited.GetPolarity()) {
         int direction = 0;
         // Bit 0 of the direction word is the polarity; its other bits stay.
-        if (paramTransfer->GetParameterValueInt(kEncoderDirection, direction)) {
+        if (paramTransfer->GetParameterValueInt(feedback_transfer::kEncoderDirection, direction)) {
             direction = (direction & ~1) | (edited.GetPolarity() & 1);
-            if (paramTransfer->SetParameterValueInt(kEncoderDirection, direction)) {
-                ok = paramTransfer->WriteParameterToDrive(kEncoderDirection, verified);
+            if (paramTransfer->SetParameterValueInt(feedback_transfer::kEncoderDirection, direction)) {
+                ok = paramTransfer->WriteParameterToDrive(feedback_transfer::kEncoderDirection, verified);
                 if (drive)
                     drive->SetPolarity(edited.GetPolarity());
             } else {
@@ -275,13 +280,13 @@ bool FeedbackTransfer::WriteEncoder(Encoder* drive, Encoder& edited, bool immedi
             ok = false;
         }
     }
-    ok =
-        WriteField(kIndexCount, drive, edited, &Encoder::GetIndexCount, &Encoder::SetIndexCount, immediate, verified) &&
-        ok;
-    ok = WriteField(kInterpolation, drive, edited, &Encoder::GetInterpolationShift, &Encoder::SetInterpolationShift,
+    ok = WriteField(feedback_transfer::kIndexCount, drive, edited, &Encoder::GetIndexCount, &Encoder::SetIndexCount,
                     immediate, verified) &&
          ok;
-    ok = WriteField(kStepsPerSinePeriod, drive, edited, &Encoder::GetStepsPerSinePeriod,
+    ok = WriteField(feedback_transfer::kInterpolation, drive, edited, &Encoder::GetInterpolationShift,
+                    &Encoder::SetInterpolationShift, immediate, verified) &&
+         ok;
+    ok = WriteField(feedback_transfer::kStepsPerSinePeriod, drive, edited, &Encoder::GetStepsPerSinePeriod,
                     &Encoder::SetStepsPerSinePeriod, immediate, verified) &&
          ok;
     return ok;
@@ -291,7 +296,7 @@ bool FeedbackTransfer::WriteAbsoluteEncoder(DigitalAbsoluteEncoder* drive, Digit
                                             bool immediate, bool verified)
 {
     bool ok = true;
-    for (const AbsoluteRow& row : kAbsoluteRows) {
+    for (const feedback_transfer::AbsoluteRow& row : feedback_transfer::kAbsoluteRows) {
         const int32_t value = (edited.*row.get)(row.part);
         if (drive && (drive->*row.get)(row.part) == value)
             continue;
@@ -307,22 +312,23 @@ bool FeedbackTransfer::WriteAbsoluteEncoder(DigitalAbsoluteEncoder* drive, Digit
 
 bool FeedbackTransfer::WriteResolver(Resolver* drive, Resolver& edited, bool immediate, bool verified)
 {
-    bool ok = WriteField(kResolverResolution, drive, edited, &Resolver::GetSelectedResolution,
+    bool ok = WriteField(feedback_transfer::kResolverResolution, drive, edited, &Resolver::GetSelectedResolution,
                          &Resolver::SelectResolution, immediate, verified);
     const int32_t driveMultiplier = drive ? drive->GetMultiplier() : 1;
     const bool multiSpeedChanged =
         drive ? (driveMultiplier == 1) != (edited.GetMultiplier() == 1) : edited.GetMultiplier() != 1;
     if (multiSpeedChanged && ok) {
-        if (!paramTransfer->SetParameterValueInt(kResolverMultiSpeed, edited.GetMultiplier() != 1 ? 1 : 0))
+        if (!paramTransfer->SetParameterValueInt(feedback_transfer::kResolverMultiSpeed,
+                                                 edited.GetMultiplier() != 1 ? 1 : 0))
             ok = false;
         else if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kResolverMultiSpeed, verified);
+            ok = paramTransfer->WriteParameterToDrive(feedback_transfer::kResolverMultiSpeed, verified);
     }
-    ok = WriteField(kResolverCycles, drive, edited, &Resolver::GetMultiplier, &Resolver::SetMultiplier, immediate,
-                    verified) &&
+    ok = WriteField(feedback_transfer::kResolverCycles, drive, edited, &Resolver::GetMultiplier,
+                    &Resolver::SetMultiplier, immediate, verified) &&
          ok;
-    ok = WriteField(kWiringPolarity, drive, edited, &Resolver::GetWiringPolarity, &Resolver::SetWiringPolarity,
-                    immediate, verified) &&
+    ok = WriteField(feedback_transfer::kWiringPolarity, drive, edited, &Resolver::GetWiringPolarity,
+                    &Resolver::SetWiringPolarity, immediate, verified) &&
          ok;
     return ok;
 }
@@ -334,12 +340,14 @@ bool FeedbackTransfer::WriteToDrive(bool immediate, bool verified)
     PowerStageSection& driveStage = driveModel->GetPowerStage();
     PowerStageSection& editedStage = editedModel->GetPowerStage();
 
-    if (!editedStage.GetDevices().FindDeviceForSource(kHallSource, kSharedList))
-        driveStage.GetDevices().RemoveDeviceForSource(kHallSource);
+    if (!editedStage.GetDevices().FindDeviceForSource(feedback_transfer::kHallSource, feedback_transfer::kSharedList))
+        driveStage.GetDevices().RemoveDeviceForSource(feedback_transfer::kHallSource);
     // The motor feedback device goes through the section, so that the
     // section does not keep pointing at a destroyed device.
-    if (!editedStage.GetDevices().FindDeviceForSource(kMotorFeedbackSource, kSharedList) &&
-        driveStage.GetDevices().FindDeviceForSource(kMotorFeedbackSource, kSharedList))
+    if (!editedStage.GetDevices().FindDeviceForSource(feedback_transfer::kMotorFeedbackSource,
+                                                      feedback_transfer::kSharedList) &&
+        driveStage.GetDevices().FindDeviceForSource(feedback_transfer::kMotorFeedbackSource,
+                                                    feedback_transfer::kSharedList))
         driveStage.SetMotorFeedback(nullptr);
 
     Feedback* edited = editedStage.GetMotorFeedback();
@@ -348,25 +356,25 @@ bool FeedbackTransfer::WriteToDrive(bool immediate, bool verified)
         return true;
 
     bool ok = true;
-    switch (HardwareOf(modeWord)) {
-    case Hardware::kEncoder:
+    switch (feedback_transfer::HardwareOf(modeWord)) {
+    case feedback_transfer::Hardware::kEncoder:
         if (auto* e = dynamic_cast<Encoder*>(edited))
             ok = WriteEncoder(dynamic_cast<Encoder*>(drive), *e, immediate, verified);
         break;
-    case Hardware::kAbsoluteEncoder:
+    case feedback_transfer::Hardware::kAbsoluteEncoder:
         if (auto* e = dynamic_cast<DigitalAbsoluteEncoder*>(edited))
             ok = WriteAbsoluteEncoder(dynamic_cast<DigitalAbsoluteEncoder*>(drive), *e, immediate, verified);
         break;
-    case Hardware::kResolver:
+    case feedback_transfer::Hardware::kResolver:
         if (auto* e = dynamic_cast<Resolver*>(edited))
             ok = WriteResolver(dynamic_cast<Resolver*>(drive), *e, immediate, verified);
         break;
     }
 
     const double counts = edited->GetResolution() * 4.0;
-    int code = kResolutionInt;
-    if (paramTransfer->IsAvailable(kResolutionFloat)) {
-        code = kResolutionFloat;
+    int code = feedback_transfer::kResolutionInt;
+    if (paramTransfer->IsAvailable(feedback_transfer::kResolutionFloat)) {
+        code = feedback_transfer::kResolutionFloat;
         if (ok) {
             const bool fits =
                 std::isfinite(counts) && std::fabs(counts) <= static_cast<double>(std::numeric_limits<float>::max());
@@ -384,14 +392,16 @@ bool FeedbackTransfer::WriteToDrive(bool immediate, bool verified)
 
     if (immediate)
         return ok;
-    const bool blockWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kPhaseDetectClass), false);
-    const bool pageWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kMotorPageClass), false);
+    const bool blockWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(feedback_transfer::kPhaseDetectClass), false);
+    const bool pageWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(feedback_transfer::kMotorPageClass), false);
     return blockWritten && pageWritten;
 }
 
 bool FeedbackTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kPhaseDetectClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(feedback_transfer::kPhaseDetectClass), verified);
 }
 
 void FeedbackTransfer::RevertEdits()
@@ -401,11 +411,12 @@ void FeedbackTransfer::RevertEdits()
     if (DevicesDiffer())
         editedStage.SetMotorFeedback(driveStage.GetMotorFeedback());
     if (CommutationSensorsDiffer()) {
-        editedStage.GetDevices().RemoveDeviceForSource(kHallSource);
-        if (Device* sensor = driveStage.GetDevices().FindDeviceForSource(kHallSource, kSharedList)) {
+        editedStage.GetDevices().RemoveDeviceForSource(feedback_transfer::kHallSource);
+        if (Device* sensor = driveStage.GetDevices().FindDeviceForSource(feedback_transfer::kHallSource,
+                                                                         feedback_transfer::kSharedList)) {
             auto copy = std::make_unique<CommutationSensor>();
             copy->AssignFrom(*sensor);
-            editedStage.GetDevices().AddDevice(std::move(copy), kSharedList);
+            editedStage.GetDevices().AddDevice(std::move(copy), feedback_transfer::kSharedList);
         }
     }
 }

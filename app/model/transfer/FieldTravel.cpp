@@ -12,6 +12,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace field_travel {
 
 bool IsScaled(Travel travel)
 {
@@ -23,6 +24,7 @@ bool IsCount(Travel travel)
     return travel == Travel::kCount || travel == Travel::kUnsignedCount;
 }
 
+}  // namespace field_travel
 }  // namespace
 
 double LoopRateOf(DriveModel& model)
@@ -82,7 +84,7 @@ bool DriveValueOf(ClassTransfer& transfer, int code, Travel travel, double edite
     if (const FixedPointFormat* format = transfer.GetFormat(code))
         v = format->Quantize(v);
     v *= divisor;
-    if (IsCount(travel))
+    if (field_travel::IsCount(travel))
         v = ToParameterInt(v);
     *value = v;
     return true;
@@ -129,7 +131,7 @@ bool FetchField(ClassTransfer& transfer, IParamTransfer& params, int code, Trave
             return false;
         value = travel == Travel::kUnsignedCount ? static_cast<double>(static_cast<uint32_t>(whole)) : whole;
     }
-    if (IsScaled(travel)) {
+    if (field_travel::IsScaled(travel)) {
         const double scale = transfer.GetScale(code);
         const double divisor = transfer.GetScaleDivisor(code);
         if (!IsUsableFactor(scale) || !IsUsableFactor(divisor))

@@ -16,6 +16,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace following_source_transfer {
 
 constexpr int kTransferClass = 19;
 constexpr int kBlock = 0x403D0000;
@@ -26,6 +27,7 @@ constexpr int kOutputCounts[2] = {0x3D0011, 0x3D0012};
 constexpr int kSixteenBitCodes[] = {0x3D0000, 0x3D0001, 0x3D0005, 0x3D0006};
 constexpr int kUnitCount = 12;
 
+}  // namespace following_source_transfer
 }  // namespace
 
 FollowingSourceTransfer::FollowingSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -36,26 +38,26 @@ FollowingSourceTransfer::FollowingSourceTransfer(IParamTransfer* paramTransfer_,
 
 int FollowingSourceTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(following_source_transfer::kTransferClass, classes);
 }
 
 bool FollowingSourceTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(kBlock, verified);
+    return paramTransfer->ReadParameterFromDrive(following_source_transfer::kBlock, verified);
 }
 
 void FollowingSourceTransfer::GetRange(int code, double* resolution, double* minimum, double* maximum)
 {
     double r = 0.0, lo = 0.0, hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
-    if (code == kInputCounts[0] || code == kInputCounts[1])
+    if (code == following_source_transfer::kInputCounts[0] || code == following_source_transfer::kInputCounts[1])
         lo = 1.0;
     StoreRange(r, lo, hi, resolution, minimum, maximum);
 }
 
 const FixedPointFormat* FollowingSourceTransfer::GetFormat(int code)
 {
-    for (int sixteen : kSixteenBitCodes) {
+    for (int sixteen : following_source_transfer::kSixteenBitCodes) {
         if (code == sixteen)
             return GetFixedPointFormat(true, 16, 0);
     }
@@ -101,12 +103,14 @@ bool FollowingSourceTransfer::ReadGearing(int configuration)
         return false;
     int input = 0;
     int output = 0;
-    const bool readInput = paramTransfer->GetParameterValueInt(kInputCounts[configuration], input);
-    const bool readOutput = paramTransfer->GetParameterValueInt(kOutputCounts[configuration], output);
+    const bool readInput =
+        paramTransfer->GetParameterValueInt(following_source_transfer::kInputCounts[configuration], input);
+    const bool readOutput =
+        paramTransfer->GetParameterValueInt(following_source_transfer::kOutputCounts[configuration], output);
     if (!readInput || !readOutput)
         return false;
     Gearing gearing;
-    const Unit* count = UnitRegistry::Instance().GetUnit(kUnitCount);
+    const Unit* count = UnitRegistry::Instance().GetUnit(following_source_transfer::kUnitCount);
     gearing.SetUnit(0, count);
     gearing.SetUnit(1, count);
     gearing.SetInputCounts(input);
@@ -136,12 +140,12 @@ bool FollowingSourceTransfer::WriteGearing(int configuration)
     bool ok = true;
     double stored = 0.0;
     if (gearing.GetInputCounts() != currentInput &&
-        SendField(*this, *paramTransfer, kInputCounts[configuration], Travel::kCount, gearing.GetInputCounts(), false,
-                  true, &ok, &stored))
+        SendField(*this, *paramTransfer, following_source_transfer::kInputCounts[configuration], Travel::kCount,
+                  gearing.GetInputCounts(), false, true, &ok, &stored))
         gearing.SetInputCounts(stored);
     if (gearing.GetOutputCounts() != currentOutput &&
-        SendField(*this, *paramTransfer, kOutputCounts[configuration], Travel::kInt, gearing.GetOutputCounts(), false,
-                  true, &ok, &stored))
+        SendField(*this, *paramTransfer, following_source_transfer::kOutputCounts[configuration], Travel::kInt,
+                  gearing.GetOutputCounts(), false, true, &ok, &stored))
         gearing.SetOutputCounts(stored);
     drive->SetGearing(&gearing);
     return true;
@@ -151,8 +155,8 @@ bool FollowingSourceTransfer::WriteNeutralGearing(int configuration)
 {
     if (!IsCommandConfiguration(configuration))
         return true;
-    const bool input = paramTransfer->SetParameterValueInt(kInputCounts[configuration], 1);
-    const bool output = paramTransfer->SetParameterValueInt(kOutputCounts[configuration], 0);
+    const bool input = paramTransfer->SetParameterValueInt(following_source_transfer::kInputCounts[configuration], 1);
+    const bool output = paramTransfer->SetParameterValueInt(following_source_transfer::kOutputCounts[configuration], 0);
     return input && output;
 }
 
@@ -178,7 +182,7 @@ bool FollowingSourceTransfer::WriteUnused(int list)
 
 bool FollowingSourceTransfer::WriteBlocks()
 {
-    return paramTransfer->WriteParameterToDrive(kBlock, true);
+    return paramTransfer->WriteParameterToDrive(following_source_transfer::kBlock, true);
 }
 
 }  // namespace qvx_drive

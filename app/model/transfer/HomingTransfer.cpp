@@ -12,6 +12,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace homing_transfer {
 
 constexpr int kTransferClass = 21;
 constexpr int kHomingClass = 0x3F;
@@ -42,6 +43,7 @@ const FieldRow<Settings>* FindRow(int code)
     return code == kHomePosition ? &kHomePositionRow : nullptr;
 }
 
+}  // namespace homing_transfer
 }  // namespace
 
 HomingTransfer::HomingTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -53,7 +55,7 @@ HomingTransfer::HomingTransfer(IParamTransfer* paramTransfer_, DriveModel* drive
 
 int HomingTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(homing_transfer::kTransferClass, classes);
 }
 
 bool HomingTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -62,46 +64,47 @@ bool HomingTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    for (const auto& row : kMotionRows)
+    for (const auto& row : homing_transfer::kMotionRows)
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
 
     if (m_drive->GetMethodNumber() != m_edited->GetMethodNumber()) {
         // A combination the table lacks goes out as -1.
-        paramTransfer->SetParameterValueInt(kMethod, m_edited->GetMethodNumber());
-        if (perParameter && !paramTransfer->WriteParameterToDrive(kMethod, verified))
+        paramTransfer->SetParameterValueInt(homing_transfer::kMethod, m_edited->GetMethodNumber());
+        if (perParameter && !paramTransfer->WriteParameterToDrive(homing_transfer::kMethod, verified))
             ok = false;
         int method = 0;
-        if (paramTransfer->GetParameterValueInt(kMethod, method)) {
+        if (paramTransfer->GetParameterValueInt(homing_transfer::kMethod, method)) {
             m_drive->SetMethodNumber(method);
             m_edited->SetMethodNumber(method);
         }
     }
 
-    WriteRow(*this, *paramTransfer, kHomePositionRow, *m_drive, *m_edited, perParameter, verified, &ok);
+    WriteRow(*this, *paramTransfer, homing_transfer::kHomePositionRow, *m_drive, *m_edited, perParameter, verified,
+             &ok);
 
     if (perParameter)
         return ok;
-    if (!paramTransfer->WriteParameterToDrive(WholeClassCode(kHomingClass), verified))
+    if (!paramTransfer->WriteParameterToDrive(WholeClassCode(homing_transfer::kHomingClass), verified))
         return false;
-    return paramTransfer->WriteParameterToDrive(kHomePosition, verified);
+    return paramTransfer->WriteParameterToDrive(homing_transfer::kHomePosition, verified);
 }
 
 bool HomingTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    Settings& record = GetSelectedModel()->GetMotion().GetHoming();
+    homing_transfer::Settings& record = GetSelectedModel()->GetMotion().GetHoming();
     int method = 0;
-    if (paramTransfer->GetParameterValueInt(kMethod, method))
+    if (paramTransfer->GetParameterValueInt(homing_transfer::kMethod, method))
         record.SetMethodNumber(method);
-    ReadRow(*this, *paramTransfer, kHomePositionRow, record);
-    for (const auto& row : kMotionRows)
+    ReadRow(*this, *paramTransfer, homing_transfer::kHomePositionRow, record);
+    for (const auto& row : homing_transfer::kMotionRows)
         ReadRow(*this, *paramTransfer, row, record);
     return !m_drive->Equals(*m_edited);
 }
 
 bool HomingTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kHomingClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(homing_transfer::kHomingClass), verified);
 }
 
 void HomingTransfer::RevertEdits()
@@ -114,13 +117,13 @@ double HomingTransfer::GetScale(int code)
     DriveModel& model = *GetSelectedModel();
     const double rate = LoopRateOf(model);
     switch (code) {
-    case kHomePosition:
-        return model.GetSourceScale(kSlotPositionFeedback, kSharedSlots);
-    case kSwitchSearchSpeed:
-    case kZeroSearchSpeed:
-        return model.GetSourceScale(kSlotPositionFeedback, kSharedSlots) * rate;
-    case kAcceleration:
-        return model.GetSourceScale(kSlotPositionFeedback, kSharedSlots) * rate * rate;
+    case homing_transfer::kHomePosition:
+        return model.GetSourceScale(kSlotPositionFeedback, homing_transfer::kSharedSlots);
+    case homing_transfer::kSwitchSearchSpeed:
+    case homing_transfer::kZeroSearchSpeed:
+        return model.GetSourceScale(kSlotPositionFeedback, homing_transfer::kSharedSlots) * rate;
+    case homing_transfer::kAcceleration:
+        return model.GetSourceScale(kSlotPositionFeedback, homing_transfer::kSharedSlots) * rate * rate;
     default:
         return 1.0;
     }
@@ -130,10 +133,10 @@ double HomingTransfer::GetScaleDivisor(int code)
 {
     const double rate = LoopRateOf(*GetSelectedModel());
     switch (code) {
-    case kSwitchSearchSpeed:
-    case kZeroSearchSpeed:
+    case homing_transfer::kSwitchSearchSpeed:
+    case homing_transfer::kZeroSearchSpeed:
         return rate;
-    case kAcceleration:
+    case homing_transfer::kAcceleration:
         return rate * rate;
     default:
         return 1.0;
@@ -143,12 +146,12 @@ double HomingTransfer::GetScaleDivisor(int code)
 const FixedPointFormat* HomingTransfer::GetFormat(int code)
 {
     switch (code) {
-    case kHomePosition:
+    case homing_transfer::kHomePosition:
         return GetFixedPointFormat(true, 32, 0);
-    case kSwitchSearchSpeed:
-    case kZeroSearchSpeed:
+    case homing_transfer::kSwitchSearchSpeed:
+    case homing_transfer::kZeroSearchSpeed:
         return GetFixedPointFormat(false, 32, 16);
-    case kAcceleration:
+    case homing_transfer::kAcceleration:
         return GetFixedPointFormat(false, 32, 32);
     default:
         return nullptr;
@@ -161,14 +164,15 @@ void HomingTransfer::GetRange(int code, double* resolution, double* minimum, dou
     double lo = 0.0;
     double hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
-    if (code == kSwitchSearchSpeed || code == kZeroSearchSpeed || code == kAcceleration)
+    if (code == homing_transfer::kSwitchSearchSpeed || code == homing_transfer::kZeroSearchSpeed ||
+        code == homing_transfer::kAcceleration)
         lo = r;
     StoreRange(r, lo, hi, resolution, minimum, maximum);
 }
 
 double HomingTransfer::GetValue(int code, double displayFactor)
 {
-    const FieldRow<Settings>* row = FindRow(code);
+    const FieldRow<homing_transfer::Settings>* row = homing_transfer::FindRow(code);
     if (!row)
         return 0.0;
     return DisplayValue(*this, code, row->get(*m_edited), displayFactor);

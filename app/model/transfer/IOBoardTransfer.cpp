@@ -14,6 +14,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace io_board_transfer {
 
 constexpr int kTransferClass = 22;
 constexpr int kOptionList = 2;
@@ -26,6 +27,7 @@ std::unique_ptr<Device> NewBoard(DriveModel& model)
     return CreateDevice(kDeviceIOBoard, 0, 0, model);
 }
 
+}  // namespace io_board_transfer
 }  // namespace
 
 IOBoardTransfer::IOBoardTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -35,7 +37,7 @@ IOBoardTransfer::IOBoardTransfer(IParamTransfer* paramTransfer_, DriveModel* dri
 
 int IOBoardTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(io_board_transfer::kTransferClass, classes);
 }
 
 bool IOBoardTransfer::ReadFromDrive(bool)
@@ -46,7 +48,7 @@ bool IOBoardTransfer::ReadFromDrive(bool)
 bool IOBoardTransfer::NextOption(std::vector<int>& functions)
 {
     if (functions == std::vector<int>{kNoFunction}) {
-        functions.assign(std::begin(kFunctions), std::end(kFunctions));
+        functions.assign(std::begin(io_board_transfer::kFunctions), std::end(io_board_transfer::kFunctions));
         return true;
     }
     return false;
@@ -54,7 +56,7 @@ bool IOBoardTransfer::NextOption(std::vector<int>& functions)
 
 std::unique_ptr<Device> IOBoardTransfer::CloneDevice(const Device& from)
 {
-    std::unique_ptr<Device> clone = NewBoard(*GetSelectedModel());
+    std::unique_ptr<Device> clone = io_board_transfer::NewBoard(*GetSelectedModel());
     if (clone)
         clone->AssignFrom(from);
     return clone;
@@ -63,8 +65,8 @@ std::unique_ptr<Device> IOBoardTransfer::CloneDevice(const Device& from)
 std::unique_ptr<Device> IOBoardTransfer::ReadDevice(std::vector<int>&)
 {
     DriveModel& model = *GetSelectedModel();
-    const Device* existing = model.GetPowerStage().GetDevices().FindDeviceForFunction(kFunctions[0]);
-    std::unique_ptr<Device> device = NewBoard(model);
+    const Device* existing = model.GetPowerStage().GetDevices().FindDeviceForFunction(io_board_transfer::kFunctions[0]);
+    std::unique_ptr<Device> device = io_board_transfer::NewBoard(model);
     auto* board = dynamic_cast<IOBoard*>(device.get());
     if (board == nullptr)
         return nullptr;
@@ -73,7 +75,7 @@ std::unique_ptr<Device> IOBoardTransfer::ReadDevice(std::vector<int>&)
         board->AssignFrom(*existing);
     } else {
         const ControlBoardFirmwareSettings& firmware = model.GetControlBoard().GetFirmware();
-        for (int32_t type : kIoTypes)
+        for (int32_t type : io_board_transfer::kIoTypes)
             board->SetMaximumModules(type, firmware.GetResourceCount(type));
     }
     const DriveConfigurationSettings& config = model.GetControl().GetDriveConfiguration();
@@ -90,13 +92,13 @@ bool IOBoardTransfer::WriteDevice(Device* device, std::vector<int>&)
     if (device == nullptr)
         return true;
     DeviceLists& drive = driveModel->GetPowerStage().GetDevices();
-    if (Device* current = drive.FindDeviceForFunction(kFunctions[0])) {
+    if (Device* current = drive.FindDeviceForFunction(io_board_transfer::kFunctions[0])) {
         current->AssignFrom(*device);
     } else {
-        std::unique_ptr<Device> clone = NewBoard(*driveModel);
+        std::unique_ptr<Device> clone = io_board_transfer::NewBoard(*driveModel);
         if (clone) {
             clone->AssignFrom(*device);
-            drive.AddDevice(std::move(clone), kOptionList);
+            drive.AddDevice(std::move(clone), io_board_transfer::kOptionList);
         }
     }
     return true;

@@ -13,6 +13,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace jogging_transfer {
 
 constexpr int kTransferClass = 23;
 constexpr int kJoggingClass = 0x74;
@@ -60,6 +61,7 @@ const FieldRow<Settings>* FindRow(int code)
     return code == kJerk ? &kJerkRow : nullptr;
 }
 
+}  // namespace jogging_transfer
 }  // namespace
 
 JoggingTransfer::JoggingTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -71,7 +73,7 @@ JoggingTransfer::JoggingTransfer(IParamTransfer* paramTransfer_, DriveModel* dri
 
 int JoggingTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(jogging_transfer::kTransferClass, classes);
 }
 
 bool JoggingTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -80,39 +82,39 @@ bool JoggingTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    for (const auto& row : kFirstSpeeds)
+    for (const auto& row : jogging_transfer::kFirstSpeeds)
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
-    if (paramTransfer->IsAvailable(kSpeed2)) {
-        for (const auto& row : kFurtherSpeeds)
+    if (paramTransfer->IsAvailable(jogging_transfer::kSpeed2)) {
+        for (const auto& row : jogging_transfer::kFurtherSpeeds)
             WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
     }
-    for (const auto& row : kRamps)
+    for (const auto& row : jogging_transfer::kRamps)
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kJoggingClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(jogging_transfer::kJoggingClass), verified);
 }
 
 bool JoggingTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    Settings& record = GetSelectedModel()->GetMotion().GetJogging();
-    const bool fourSpeeds = paramTransfer->IsAvailable(kSpeed2);
-    record.SetJogSpeedCount(fourSpeeds ? kFourSpeeds : kTwoSpeeds);
-    for (const auto& row : kFirstSpeeds)
+    jogging_transfer::Settings& record = GetSelectedModel()->GetMotion().GetJogging();
+    const bool fourSpeeds = paramTransfer->IsAvailable(jogging_transfer::kSpeed2);
+    record.SetJogSpeedCount(fourSpeeds ? jogging_transfer::kFourSpeeds : jogging_transfer::kTwoSpeeds);
+    for (const auto& row : jogging_transfer::kFirstSpeeds)
         ReadRow(*this, *paramTransfer, row, record);
     if (fourSpeeds) {
-        for (const auto& row : kFurtherSpeeds)
+        for (const auto& row : jogging_transfer::kFurtherSpeeds)
             ReadRow(*this, *paramTransfer, row, record);
     }
-    for (const auto& row : kRamps)
+    for (const auto& row : jogging_transfer::kRamps)
         ReadRow(*this, *paramTransfer, row, record);
     return !m_drive->Equals(*m_edited);
 }
 
 bool JoggingTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kJoggingClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(jogging_transfer::kJoggingClass), verified);
 }
 
 void JoggingTransfer::RevertEdits()
@@ -124,19 +126,20 @@ double JoggingTransfer::GetScale(int code)
 {
     DriveModel& model = *GetSelectedModel();
     const double rate = LoopRateOf(model);
-    const double position = model.GetSourceScale(kSlotPositionFeedback, kSharedSlots);
-    if (IsSpeed(code))
+    const double position = model.GetSourceScale(kSlotPositionFeedback, jogging_transfer::kSharedSlots);
+    if (jogging_transfer::IsSpeed(code))
         return position * rate;
-    if (code == kAcceleration || code == kDeceleration)
+    if (code == jogging_transfer::kAcceleration || code == jogging_transfer::kDeceleration)
         return position * rate * rate;
-    if (code == kJerk)
+    if (code == jogging_transfer::kJerk)
         return position * rate * rate * rate;
     return 1.0;
 }
 
 const FixedPointFormat* JoggingTransfer::GetFormat(int code)
 {
-    return code >= kSpeed0 && code <= kSpeed3 ? GetFixedPointFormat(true, 32, 16) : nullptr;
+    return code >= jogging_transfer::kSpeed0 && code <= jogging_transfer::kSpeed3 ? GetFixedPointFormat(true, 32, 16)
+                                                                                  : nullptr;
 }
 
 void JoggingTransfer::GetRange(int code, double* resolution, double* minimum, double* maximum)
@@ -145,16 +148,16 @@ void JoggingTransfer::GetRange(int code, double* resolution, double* minimum, do
     double lo = 0.0;
     double hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
-    if (code >= kSpeed0 && code <= kSpeed3)
+    if (code >= jogging_transfer::kSpeed0 && code <= jogging_transfer::kSpeed3)
         lo = r;
-    if (IsSpeed(code))
+    if (jogging_transfer::IsSpeed(code))
         hi = std::min(hi, GetSelectedModel()->GetMonitoring().GetVelocityIndication().GetMotorOverSpeedLimit());
     StoreRange(r, lo, hi, resolution, minimum, maximum);
 }
 
 double JoggingTransfer::GetValue(int code, double displayFactor)
 {
-    const FieldRow<Settings>* row = FindRow(code);
+    const FieldRow<jogging_transfer::Settings>* row = jogging_transfer::FindRow(code);
     if (!row)
         return 0.0;
     return DisplayValue(*this, code, row->get(*m_edited), displayFactor);

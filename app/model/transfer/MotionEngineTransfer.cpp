@@ -9,6 +9,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace motion_engine_transfer {
 
 constexpr int kEngineBlock = 0x406F0000;
 constexpr int kEngineWord = 0x6F0000;
@@ -23,6 +24,7 @@ constexpr int kTranslatedStatus = 0x2B0033;
 constexpr int kMotionEngineFeature = 12;
 constexpr std::array<int32_t, 8> kStatusMap = {0, 1, 2, 3, 14, 15, 12, 13};
 
+}  // namespace motion_engine_transfer
 }  // namespace
 
 MotionEngineTransfer::MotionEngineTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -36,7 +38,9 @@ MotionEngineTransfer::MotionEngineTransfer(IParamTransfer* paramTransfer_, Drive
 int32_t MotionEngineTransfer::TranslateStatus(int32_t driveStatus)
 {
     const int32_t low = driveStatus & 0xFF;
-    return low < static_cast<int32_t>(kStatusMap.size()) ? kStatusMap[static_cast<std::size_t>(low)] : 14;
+    return low < static_cast<int32_t>(motion_engine_transfer::kStatusMap.size())
+               ? motion_engine_transfer::kStatusMap[static_cast<std::size_t>(low)]
+               : 14;
 }
 
 bool MotionEngineTransfer::WriteToDrive(bool, bool)
@@ -50,33 +54,37 @@ bool MotionEngineTransfer::ReadIntoModel(int select)
     MotionEngineSettings& record = GetSelectedModel()->GetMotion().GetMotionEngine();
     int byte16 = 0;
     int byte17 = 0;
-    if (paramTransfer->GetParameterValueInt(kBoardByte16, byte16) &&
-        paramTransfer->GetParameterValueInt(kBoardByte17, byte17)) {
+    if (paramTransfer->GetParameterValueInt(motion_engine_transfer::kBoardByte16, byte16) &&
+        paramTransfer->GetParameterValueInt(motion_engine_transfer::kBoardByte17, byte17)) {
         record.SetBoardByte16(byte16 & 0xFF);
         record.SetBoardByte17(byte17 & 0xFF);
     }
     int value = 0;
-    record.SetBoardValue18(paramTransfer->GetParameterValueInt(kBoardValue18, value) ? value : kBoardValue18Default);
-    if (paramTransfer->GetParameterValueInt(kEngineWord, value)) {
+    record.SetBoardValue18(paramTransfer->GetParameterValueInt(motion_engine_transfer::kBoardValue18, value)
+                               ? value
+                               : motion_engine_transfer::kBoardValue18Default);
+    if (paramTransfer->GetParameterValueInt(motion_engine_transfer::kEngineWord, value)) {
         record.SetEngineWordHigh(value >> 8);
         record.SetEngineWordLow(value & 0xFF);
     }
-    if (paramTransfer->GetParameterValueInt(kEngineValue1, value))
+    if (paramTransfer->GetParameterValueInt(motion_engine_transfer::kEngineValue1, value))
         record.SetEngineValue1(value);
-    if (paramTransfer->GetParameterValueInt(kEngineValue6, value))
+    if (paramTransfer->GetParameterValueInt(motion_engine_transfer::kEngineValue6, value))
         record.SetEngineValue6(value);
-    if (paramTransfer->GetParameterValueInt(kStatus, value))
-        record.SetStatus(paramTransfer->IsAvailable(kTranslatedStatus) ? TranslateStatus(value) : value);
+    if (paramTransfer->GetParameterValueInt(motion_engine_transfer::kStatus, value))
+        record.SetStatus(paramTransfer->IsAvailable(motion_engine_transfer::kTranslatedStatus) ? TranslateStatus(value)
+                                                                                               : value);
     return !m_drive->Equals(*m_edited);
 }
 
 bool MotionEngineTransfer::ReadFromDrive(bool verified)
 {
-    if (driveModel->GetControlBoard().GetFirmware().LacksFeature(kMotionEngineFeature))
+    if (driveModel->GetControlBoard().GetFirmware().LacksFeature(motion_engine_transfer::kMotionEngineFeature))
         return true;
     if (paramTransfer->IsConnected())
-        return paramTransfer->ReadParameterFromDrive(kEngineBlock, verified);
-    for (int code : {kEngineWord, kEngineValue1, kEngineValue6, kStatus})
+        return paramTransfer->ReadParameterFromDrive(motion_engine_transfer::kEngineBlock, verified);
+    for (int code : {motion_engine_transfer::kEngineWord, motion_engine_transfer::kEngineValue1,
+                     motion_engine_transfer::kEngineValue6, motion_engine_transfer::kStatus})
         paramTransfer->SetParameterValueInt(code, 0);
     return true;
 }

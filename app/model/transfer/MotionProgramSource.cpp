@@ -12,6 +12,7 @@
 namespace kv_drive {
 
 namespace {
+namespace motion_program_source {
 
 constexpr int kProgramArea = 1;
 
@@ -23,6 +24,7 @@ std::unique_ptr<SourceMap>& MapPointer()
     return map;
 }
 
+}  // namespace motion_program_source
 }  // namespace
 
 MotionProgramSource::MotionProgramSource(qvx_drive::IDataRequester* adapter) : m_adapter(adapter)
@@ -63,7 +65,7 @@ bool MotionProgramSource::LoadIndexTables()
     };
     Noted noted[qvx_drive::SequenceArea::kBreakpointSlots];
     qvx_drive::MotionCache* cache = qvx_drive::GetMotionCache(m_adapter);
-    if (qvx_drive::SequenceArea* area = cache->GetArea(kProgramArea)) {
+    if (qvx_drive::SequenceArea* area = cache->GetArea(motion_program_source::kProgramArea)) {
         for (int slot = 0; slot < qvx_drive::SequenceArea::kBreakpointSlots; ++slot)
             noted[slot].inUse = area->GetBreakpointPosition(slot, &noted[slot].sequenceNumber, &noted[slot].stepIndex);
     }
@@ -71,7 +73,7 @@ bool MotionProgramSource::LoadIndexTables()
     const bool ok = IsProgramImageValid(m_adapter);
 
     // The read may have replaced the areas: ask again.
-    if (qvx_drive::SequenceArea* area = cache->GetArea(kProgramArea)) {
+    if (qvx_drive::SequenceArea* area = cache->GetArea(motion_program_source::kProgramArea)) {
         area->ClearBreakpoints();
         for (const Noted& slot : noted) {
             if (!slot.inUse)
@@ -90,13 +92,13 @@ bool MotionProgramSource::LoadIndexTables()
 
 void CreateMotionProgramSourceMap()
 {
-    if (!MapPointer())
-        MapPointer() = std::make_unique<SourceMap>();
+    if (!motion_program_source::MapPointer())
+        motion_program_source::MapPointer() = std::make_unique<motion_program_source::SourceMap>();
 }
 
 void DestroyMotionProgramSourceMap()
 {
-    std::unique_ptr<SourceMap> map = std::move(MapPointer());
+    std::unique_ptr<motion_program_source::SourceMap> map = std::move(motion_program_source::MapPointer());
     if (!map)
         return;
     while (!map->empty()) {
@@ -107,9 +109,9 @@ void DestroyMotionProgramSourceMap()
 
 MotionProgramSource* GetMotionProgramSource(qvx_drive::IDataRequester* adapter)
 {
-    if (!MapPointer())
+    if (!motion_program_source::MapPointer())
         return nullptr;
-    SourceMap& map = *MapPointer();
+    motion_program_source::SourceMap& map = *motion_program_source::MapPointer();
     const auto found = map.find(adapter);
     if (found != map.end())
         return found->second.get();
@@ -122,13 +124,13 @@ MotionProgramSource* GetMotionProgramSource(qvx_drive::IDataRequester* adapter)
 
 void ReleaseMotionProgramSource(qvx_drive::IDataRequester* adapter)
 {
-    if (!MapPointer())
+    if (!motion_program_source::MapPointer())
         return;
-    const auto found = MapPointer()->find(adapter);
-    if (found == MapPointer()->end())
+    const auto found = motion_program_source::MapPointer()->find(adapter);
+    if (found == motion_program_source::MapPointer()->end())
         return;
     std::unique_ptr<MotionProgramSource> source = std::move(found->second);
-    MapPointer()->erase(found);
+    motion_program_source::MapPointer()->erase(found);
 }
 
 }  // namespace kv_drive

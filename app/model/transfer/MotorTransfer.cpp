@@ -19,6 +19,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace motor_transfer {
 
 constexpr int kMotorClass = 0x1E;
 constexpr int kMotorPageClass = 0x2D;
@@ -87,6 +88,7 @@ bool FitsFloat(double value)
     return std::isfinite(value) && std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max());
 }
 
+}  // namespace motor_transfer
 }  // namespace
 
 MotorTransfer::MotorTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -132,8 +134,9 @@ bool MotorTransfer::WriteToDrive(bool immediate, bool verified)
         const std::string& (MotorSettings::*get)() const;
         void (MotorSettings::*set)(const std::string&);
     };
-    const TextRow texts[] = {{kManufacturer, &MotorSettings::GetManufacturer, &MotorSettings::SetManufacturer},
-                             {kModel, &MotorSettings::GetModel, &MotorSettings::SetModel}};
+    const TextRow texts[] = {
+        {motor_transfer::kManufacturer, &MotorSettings::GetManufacturer, &MotorSettings::SetManufacturer},
+        {motor_transfer::kModel, &MotorSettings::GetModel, &MotorSettings::SetModel}};
     for (const TextRow& row : texts) {
         if ((m_drive->*row.get)() == (m_edited->*row.get)())
             continue;
@@ -147,13 +150,13 @@ bool MotorTransfer::WriteToDrive(bool immediate, bool verified)
         }
     }
 
-    for (const RatingRow& row : kRatings) {
+    for (const motor_transfer::RatingRow& row : motor_transfer::kRatings) {
         const double edited = (m_edited->*row.get)();
         if ((m_drive->*row.get)() == edited)
             continue;
         // Like any field the drive cannot hold, a value beyond a float is
         // not sent.
-        if (!FitsFloat(edited / GetScale(row.code))) {
+        if (!motor_transfer::FitsFloat(edited / GetScale(row.code))) {
             ok = false;
             continue;
         }
@@ -169,42 +172,48 @@ bool MotorTransfer::WriteToDrive(bool immediate, bool verified)
 
     if (immediate)
         return ok;
-    const bool motorWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kMotorClass), verified);
-    const bool pageWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kMotorPageClass), verified);
+    const bool motorWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(motor_transfer::kMotorClass), verified);
+    const bool pageWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(motor_transfer::kMotorPageClass), verified);
     return motorWritten && pageWritten;
 }
 
 void MotorTransfer::ReadDynamics(MotorSettings& record)
 {
     Motor::Dynamics& dynamics = record.GetDynamics();
-    ReadFloat(kPoles, dynamics, &Motor::Dynamics::SetPoles);
+    ReadFloat(motor_transfer::kPoles, dynamics, &Motor::Dynamics::SetPoles);
     if (auto* magnet = dynamic_cast<Motor::MotorMagnetDynamics*>(&dynamics)) {
-        ReadFloat(kResistance, *magnet, &Motor::MotorMagnetDynamics::SetResistance);
-        ReadFloat(kInductance, *magnet, &Motor::MotorMagnetDynamics::SetInductance, kInductanceScale);
-        ReadFloat(kBackEmf, *magnet, &Motor::MotorMagnetDynamics::SetBackEmfConstant);
-        ReadFloat(kTorqueConstant, *magnet, &Motor::MotorMagnetDynamics::SetTorqueConstant);
+        ReadFloat(motor_transfer::kResistance, *magnet, &Motor::MotorMagnetDynamics::SetResistance);
+        ReadFloat(motor_transfer::kInductance, *magnet, &Motor::MotorMagnetDynamics::SetInductance,
+                  motor_transfer::kInductanceScale);
+        ReadFloat(motor_transfer::kBackEmf, *magnet, &Motor::MotorMagnetDynamics::SetBackEmfConstant);
+        ReadFloat(motor_transfer::kTorqueConstant, *magnet, &Motor::MotorMagnetDynamics::SetTorqueConstant);
         return;
     }
     auto* induction = dynamic_cast<Motor::MotorInductionDynamics*>(&dynamics);
     if (!induction)
         return;
-    ReadFloat(kPower, *induction, &Motor::MotorInductionDynamics::SetRatedPower);
-    ReadFloat(kRatedBusVoltage, *induction, &Motor::MotorInductionDynamics::SetRatedBusVoltage);
-    ReadInt(kLineFrequency, *induction, &Motor::MotorInductionDynamics::SetRatedLineFrequency);
-    ReadDouble(kLineCurrent, *induction, &Motor::MotorInductionDynamics::SetRatedLineCurrent);
-    ReadInt(kBaseSpeed, *induction, &Motor::MotorInductionDynamics::SetRatedBaseSpeed, kBaseSpeedScale);
-    ReadDouble(kMagnetizingCurrent, *induction, &Motor::MotorInductionDynamics::SetMagnetizingCurrent);
+    ReadFloat(motor_transfer::kPower, *induction, &Motor::MotorInductionDynamics::SetRatedPower);
+    ReadFloat(motor_transfer::kRatedBusVoltage, *induction, &Motor::MotorInductionDynamics::SetRatedBusVoltage);
+    ReadInt(motor_transfer::kLineFrequency, *induction, &Motor::MotorInductionDynamics::SetRatedLineFrequency);
+    ReadDouble(motor_transfer::kLineCurrent, *induction, &Motor::MotorInductionDynamics::SetRatedLineCurrent);
+    ReadInt(motor_transfer::kBaseSpeed, *induction, &Motor::MotorInductionDynamics::SetRatedBaseSpeed,
+            motor_transfer::kBaseSpeedScale);
+    ReadDouble(motor_transfer::kMagnetizingCurrent, *induction, &Motor::MotorInductionDynamics::SetMagnetizingCurrent);
     if (auto* circuit = dynamic_cast<Motor::MotorIndECircDynamics*>(induction)) {
-        ReadFloat(kResistance, *circuit, &Motor::MotorIndECircDynamics::SetR1);
-        ReadFloat(kR2, *circuit, &Motor::MotorIndECircDynamics::SetR2);
-        ReadFloat(kX1, *circuit, &Motor::MotorIndECircDynamics::SetX1);
-        ReadFloat(kX2, *circuit, &Motor::MotorIndECircDynamics::SetX2);
-        ReadFloat(kXm, *circuit, &Motor::MotorIndECircDynamics::SetXm);
+        ReadFloat(motor_transfer::kResistance, *circuit, &Motor::MotorIndECircDynamics::SetR1);
+        ReadFloat(motor_transfer::kR2, *circuit, &Motor::MotorIndECircDynamics::SetR2);
+        ReadFloat(motor_transfer::kX1, *circuit, &Motor::MotorIndECircDynamics::SetX1);
+        ReadFloat(motor_transfer::kX2, *circuit, &Motor::MotorIndECircDynamics::SetX2);
+        ReadFloat(motor_transfer::kXm, *circuit, &Motor::MotorIndECircDynamics::SetXm);
     } else if (auto* power = dynamic_cast<Motor::MotorIndPowerDynamics*>(induction)) {
-        ReadFloat(kResistance, *power, &Motor::MotorIndPowerDynamics::SetResistance);
-        ReadFloat(kInductance, *power, &Motor::MotorIndPowerDynamics::SetInductance, kInductanceScale);
-        ReadFloat(kPowerFactor, *power, &Motor::MotorIndPowerDynamics::SetPowerFactor);
-        ReadFloat(kEfficiency, *power, &Motor::MotorIndPowerDynamics::SetEfficiency, kEfficiencyScale);
+        ReadFloat(motor_transfer::kResistance, *power, &Motor::MotorIndPowerDynamics::SetResistance);
+        ReadFloat(motor_transfer::kInductance, *power, &Motor::MotorIndPowerDynamics::SetInductance,
+                  motor_transfer::kInductanceScale);
+        ReadFloat(motor_transfer::kPowerFactor, *power, &Motor::MotorIndPowerDynamics::SetPowerFactor);
+        ReadFloat(motor_transfer::kEfficiency, *power, &Motor::MotorIndPowerDynamics::SetEfficiency,
+                  motor_transfer::kEfficiencyScale);
     }
 }
 
@@ -212,9 +221,10 @@ void MotorTransfer::ReadVelocityUnit(MotorSettings& record, int word)
 {
     const int distanceCode = (word >> 8) & 0xFF;
     const int timeCode = word & 0xFF;
-    const int distanceId = record.GetLinear() != 0 ? UnitOfCode(kLinearDistanceUnits, distanceCode)
-                                                   : UnitOfCode(kRotaryDistanceUnits, distanceCode);
-    const int timeId = UnitOfCode(kTimeUnits, timeCode);
+    const int distanceId = record.GetLinear() != 0
+                               ? motor_transfer::UnitOfCode(motor_transfer::kLinearDistanceUnits, distanceCode)
+                               : motor_transfer::UnitOfCode(motor_transfer::kRotaryDistanceUnits, distanceCode);
+    const int timeId = motor_transfer::UnitOfCode(motor_transfer::kTimeUnits, timeCode);
     const UnitRegistry& registry = UnitRegistry::Instance();
     const Unit* distance = distanceId != 0 ? registry.GetUnit(distanceId) : nullptr;
     const Unit* time = timeId != 0 ? registry.GetUnit(timeId) : nullptr;
@@ -234,24 +244,24 @@ bool MotorTransfer::ReadIntoModel(int select)
     MotorSettings& record = GetSelectedModel()->GetPowerStage().GetMotor();
 
     std::string text;
-    if (paramTransfer->GetParameterString(kManufacturer, text))
+    if (paramTransfer->GetParameterString(motor_transfer::kManufacturer, text))
         record.SetManufacturer(text);
-    if (paramTransfer->GetParameterString(kModel, text))
+    if (paramTransfer->GetParameterString(motor_transfer::kModel, text))
         record.SetModel(text);
 
     int type = 0;
-    if (paramTransfer->GetParameterValueInt(kMotorType, type)) {
+    if (paramTransfer->GetParameterValueInt(motor_transfer::kMotorType, type)) {
         record.SetLinear((type >> 3) & 1);
         float poles = 2.0f;
-        if (!paramTransfer->GetParameterValueFloat(kPoles, poles))
+        if (!paramTransfer->GetParameterValueFloat(motor_transfer::kPoles, poles))
             poles = 2.0f;
         if (record.GetLinear() != 0) {
-            int32_t pitchUnit = kDefaultLinearPitchUnit;
-            if (paramTransfer->GetParameterString(kPitchUnits, text)) {
+            int32_t pitchUnit = motor_transfer::kDefaultLinearPitchUnit;
+            if (paramTransfer->GetParameterString(motor_transfer::kPitchUnits, text)) {
                 std::string name = text.substr(0, text.find('/'));
                 for (char& c : name)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                const int id = LookupUnitId(name, kPitchQuantity);
+                const int id = LookupUnitId(name, motor_transfer::kPitchQuantity);
                 if (id >= 0)
                     pitchUnit = id;
             }
@@ -260,13 +270,13 @@ bool MotorTransfer::ReadIntoModel(int select)
             if (poles != 0.0f && std::isfinite(poles))
                 record.SetPoleQuantity(1.0 / static_cast<double>(poles));
         } else {
-            record.SetPitchUnit(kRotaryPitchUnit);
+            record.SetPitchUnit(motor_transfer::kRotaryPitchUnit);
             record.SetPoleQuantity(static_cast<double>(poles) * 0.5);
         }
         record.SetCommutated((type & 3) == 3 ? 0 : 1);
         if ((type & 4) != 0) {
             int model = 0;
-            if (!paramTransfer->GetParameterValueInt(kInductionModel, model))
+            if (!paramTransfer->GetParameterValueInt(motor_transfer::kInductionModel, model))
                 model = 0;
             record.SetDynamicsKind(model != 0 ? Motor::kDynamicsInductionPower : Motor::kDynamicsInductionCircuit);
         } else {
@@ -276,18 +286,19 @@ bool MotorTransfer::ReadIntoModel(int select)
     }
 
     for (std::size_t i = 0; i < 3; ++i)
-        ReadFloat(kRatings[i].code, record, kRatings[i].set);
+        ReadFloat(motor_transfer::kRatings[i].code, record, motor_transfer::kRatings[i].set);
     int word = 0;
-    if (paramTransfer->GetParameterValueInt(kVelocityUnits, word))
+    if (paramTransfer->GetParameterValueInt(motor_transfer::kVelocityUnits, word))
         ReadVelocityUnit(record, word);
-    ReadFloat(kRatings[3].code, record, kRatings[3].set);
+    ReadFloat(motor_transfer::kRatings[3].code, record, motor_transfer::kRatings[3].set);
     return !m_drive->Equals(*m_edited);
 }
 
 bool MotorTransfer::ReadFromDrive(bool verified)
 {
-    const bool motorRead = paramTransfer->ReadParameterFromDrive(WholeClassCode(kMotorClass), verified);
-    const bool pageRead = paramTransfer->ReadParameterFromDrive(WholeClassCode(kMotorPageClass), verified);
+    const bool motorRead = paramTransfer->ReadParameterFromDrive(WholeClassCode(motor_transfer::kMotorClass), verified);
+    const bool pageRead =
+        paramTransfer->ReadParameterFromDrive(WholeClassCode(motor_transfer::kMotorPageClass), verified);
     return motorRead && pageRead;
 }
 
@@ -299,12 +310,12 @@ void MotorTransfer::RevertEdits()
 double MotorTransfer::GetScale(int code)
 {
     switch (code) {
-    case kBaseSpeed:
-        return kBaseSpeedScale;
-    case kInductance:
-        return kInductanceScale;
-    case kEfficiency:
-        return kEfficiencyScale;
+    case motor_transfer::kBaseSpeed:
+        return motor_transfer::kBaseSpeedScale;
+    case motor_transfer::kInductance:
+        return motor_transfer::kInductanceScale;
+    case motor_transfer::kEfficiency:
+        return motor_transfer::kEfficiencyScale;
     default:
         return 1.0;
     }
@@ -316,18 +327,18 @@ void MotorTransfer::GetRange(int code, double* resolution, double* minimum, doub
     double lo = 0.0;
     double hi = 0.0;
     switch (code) {
-    case kBaseSpeed:
+    case motor_transfer::kBaseSpeed:
         r = 1.0;
         if (m_drive->GetDynamicsKind() != Motor::kDynamicsMagnet) {
             if (const auto* induction = dynamic_cast<const Motor::MotorInductionDynamics*>(&m_edited->GetDynamics()))
                 hi = induction->GetMagnetizingCurrent();
         }
         break;
-    case kResistance:
+    case motor_transfer::kResistance:
         r = 0.001;
         hi = 9999.0;
         break;
-    case kInductance:
+    case motor_transfer::kInductance:
         r = 0.001;
         hi = 99999.0;
         break;

@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace network_transfer {
 
 constexpr int kDependencies[] = {9};
 constexpr int kNetworkClass = 0x46;
@@ -44,6 +45,7 @@ bool IsNetworkFamily(int32_t kind)
     return kind >= 3 && kind <= 7;
 }
 
+}  // namespace network_transfer
 }  // namespace
 
 NetworkTransfer::NetworkTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -56,31 +58,31 @@ NetworkTransfer::NetworkTransfer(IParamTransfer* paramTransfer_, DriveModel* dri
 int NetworkTransfer::GetDependencies(const int** classes)
 {
     if (classes)
-        *classes = kDependencies;
-    return static_cast<int>(std::size(kDependencies));
+        *classes = network_transfer::kDependencies;
+    return static_cast<int>(std::size(network_transfer::kDependencies));
 }
 
 int32_t NetworkTransfer::BaudToCode(int32_t networkKind, int32_t rate)
 {
-    if (networkKind == kSerialFirmware) {
-        for (std::size_t i = 0; i < kSerialRates.size(); ++i) {
-            if (kSerialRates[i] == rate)
+    if (networkKind == network_transfer::kSerialFirmware) {
+        for (std::size_t i = 0; i < network_transfer::kSerialRates.size(); ++i) {
+            if (network_transfer::kSerialRates[i] == rate)
                 return static_cast<int32_t>(i);
         }
         return 0;
     }
-    if (networkKind == kCanFirmware)
+    if (networkKind == network_transfer::kCanFirmware)
         return rate / 1000;
     return 0;
 }
 
 int32_t NetworkTransfer::CodeToBaud(int32_t networkKind, int32_t code)
 {
-    if (networkKind == kSerialFirmware)
-        return code >= 0 && code < static_cast<int32_t>(kSerialRates.size())
-                   ? kSerialRates[static_cast<std::size_t>(code)]
+    if (networkKind == network_transfer::kSerialFirmware)
+        return code >= 0 && code < static_cast<int32_t>(network_transfer::kSerialRates.size())
+                   ? network_transfer::kSerialRates[static_cast<std::size_t>(code)]
                    : 0;
-    if (networkKind == kCanFirmware)
+    if (networkKind == network_transfer::kCanFirmware)
         return ToParameterInt(static_cast<double>(code) * 1000.0);
     return 0;
 }
@@ -110,8 +112,8 @@ bool NetworkTransfer::WriteToDrive(bool immediate, bool verified)
     selectEdited = 1;
 
     if (m_drive->GetKind() != m_edited->GetKind()) {
-        const ProtocolRow* protocol = nullptr;
-        for (const ProtocolRow& row : kProtocols) {
+        const network_transfer::ProtocolRow* protocol = nullptr;
+        for (const network_transfer::ProtocolRow& row : network_transfer::kProtocols) {
             if (row.kind == m_edited->GetKind())
                 protocol = &row;
         }
@@ -119,16 +121,16 @@ bool NetworkTransfer::WriteToDrive(bool immediate, bool verified)
             // A kind no protocol value stands for: nothing to send.
             ok = false;
         } else {
-            if (paramTransfer->SetParameterValueInt(kSelectedProtocol, protocol->value))
-                ok = paramTransfer->WriteParameterToDrive(kSelectedProtocol, verified);
+            if (paramTransfer->SetParameterValueInt(network_transfer::kSelectedProtocol, protocol->value))
+                ok = paramTransfer->WriteParameterToDrive(network_transfer::kSelectedProtocol, verified);
             m_drive->SetKind(m_edited->GetKind());
         }
     }
 
-    if (!IsNetworkFamily(m_edited->GetKind())) {
-        const bool serial = m_edited->GetKind() == kSerialFirmware;
-        const int addressCode = serial ? kSerialAddress : kCanAddress;
-        const int baudCode = serial ? kSerialBaud : kCanBaud;
+    if (!network_transfer::IsNetworkFamily(m_edited->GetKind())) {
+        const bool serial = m_edited->GetKind() == network_transfer::kSerialFirmware;
+        const int addressCode = serial ? network_transfer::kSerialAddress : network_transfer::kCanAddress;
+        const int baudCode = serial ? network_transfer::kSerialBaud : network_transfer::kCanBaud;
         if (m_drive->GetAddress() != m_edited->GetAddress())
             ok = WriteValue(addressCode, m_edited->GetAddress(), &NetworkSettings::SetAddress, immediate, verified,
                             false) &&
@@ -139,18 +141,18 @@ bool NetworkTransfer::WriteToDrive(bool immediate, bool verified)
                  ok;
     } else {
         if (m_drive->GetAddress() != m_edited->GetAddress())
-            ok =
-                WriteValue(kNodeId, m_edited->GetAddress(), &NetworkSettings::SetAddress, immediate, verified, false) &&
-                ok;
+            ok = WriteValue(network_transfer::kNodeId, m_edited->GetAddress(), &NetworkSettings::SetAddress, immediate,
+                            verified, false) &&
+                 ok;
         if (m_drive->GetIpAddress() != m_edited->GetIpAddress())
-            ok = WriteValue(kIpAddress, m_edited->GetIpAddress(), &NetworkSettings::SetIpAddress, immediate, verified,
-                            false) &&
+            ok = WriteValue(network_transfer::kIpAddress, m_edited->GetIpAddress(), &NetworkSettings::SetIpAddress,
+                            immediate, verified, false) &&
                  ok;
     }
 
     if (immediate)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kNetworkClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(network_transfer::kNetworkClass), verified);
 }
 
 bool NetworkTransfer::ReadIntoModel(int select)
@@ -161,8 +163,8 @@ bool NetworkTransfer::ReadIntoModel(int select)
     const int32_t firmwareKind = model.GetControlBoard().GetFirmware().GetNetworkKind();
     int32_t kind = firmwareKind;
     int value = 0;
-    if (firmwareKind == kProtocolSelectableFirmware) {
-        const bool reported = paramTransfer->GetParameterValueInt(kSelectedProtocol, value);
+    if (firmwareKind == network_transfer::kProtocolSelectableFirmware) {
+        const bool reported = paramTransfer->GetParameterValueInt(network_transfer::kSelectedProtocol, value);
         record.SetProtocolSelectable(reported);
         if (reported && value == 1)
             kind = 3;
@@ -170,16 +172,18 @@ bool NetworkTransfer::ReadIntoModel(int select)
             kind = 7;
     }
     record.SetKind(kind);
-    if (!IsNetworkFamily(kind)) {
-        const bool serial = kind == kSerialFirmware;
-        if (paramTransfer->GetParameterValueInt(serial ? kSerialAddress : kCanAddress, value))
+    if (!network_transfer::IsNetworkFamily(kind)) {
+        const bool serial = kind == network_transfer::kSerialFirmware;
+        if (paramTransfer->GetParameterValueInt(
+                serial ? network_transfer::kSerialAddress : network_transfer::kCanAddress, value))
             record.SetAddress(value);
-        if (paramTransfer->GetParameterValueInt(serial ? kSerialBaud : kCanBaud, value))
+        if (paramTransfer->GetParameterValueInt(serial ? network_transfer::kSerialBaud : network_transfer::kCanBaud,
+                                                value))
             record.SetBaudRate(CodeToBaud(driveModel->GetControlBoard().GetFirmware().GetNetworkKind(), value));
     } else {
-        if (paramTransfer->GetParameterValueInt(kIpAddress, value))
+        if (paramTransfer->GetParameterValueInt(network_transfer::kIpAddress, value))
             record.SetIpAddress(value);
-        if (paramTransfer->GetParameterValueInt(kNodeId, value))
+        if (paramTransfer->GetParameterValueInt(network_transfer::kNodeId, value))
             record.SetAddress(value);
     }
     return !m_drive->Equals(*m_edited);
@@ -187,7 +191,7 @@ bool NetworkTransfer::ReadIntoModel(int select)
 
 bool NetworkTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kNetworkClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(network_transfer::kNetworkClass), verified);
 }
 
 void NetworkTransfer::RevertEdits()

@@ -9,6 +9,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace option_transfer {
 
 constexpr int kOptionList = 2;
 
@@ -30,6 +31,7 @@ bool IsEnabled(const DriveConfigurationSettings& config, const std::vector<int>&
     return false;
 }
 
+}  // namespace option_transfer
 }  // namespace
 
 OptionTransfer::OptionTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -55,20 +57,20 @@ bool OptionTransfer::WriteToDrive(bool, bool)
     bool written = false;
     bool enabledSeen = false;
     selectEdited = 1;
-    const DriveConfigurationSettings& config = ConfigurationOf(*editedModel);
-    DeviceLists& edited = DevicesOf(*editedModel);
-    DeviceLists& drive = DevicesOf(*driveModel);
+    const DriveConfigurationSettings& config = option_transfer::ConfigurationOf(*editedModel);
+    DeviceLists& edited = option_transfer::DevicesOf(*editedModel);
+    DeviceLists& drive = option_transfer::DevicesOf(*driveModel);
     std::vector<int> cursor{kNoFunction};
     while (NextOption(cursor)) {
         Device* device = edited.FindDeviceForFunction(FirstFunction(cursor));
-        if (!IsEnabled(config, cursor)) {
+        if (!option_transfer::IsEnabled(config, cursor)) {
             if (device == nullptr)
                 continue;
             written = true;
             if (!enabledSeen)
                 ClearOption(cursor);
             // Destroyed at the end of the statement.
-            edited.RemoveDeviceUsingSignalOf(device, kOptionList);
+            edited.RemoveDeviceUsingSignalOf(device, option_transfer::kOptionList);
             continue;
         }
         enabledSeen = true;
@@ -90,24 +92,24 @@ bool OptionTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     DriveModel& model = *GetSelectedModel();
-    const DriveConfigurationSettings& config = ConfigurationOf(model);
-    DeviceLists& devices = DevicesOf(model);
+    const DriveConfigurationSettings& config = option_transfer::ConfigurationOf(model);
+    DeviceLists& devices = option_transfer::DevicesOf(model);
     std::vector<int> cursor{kNoFunction};
     while (NextOption(cursor)) {
         Device* old = devices.FindDeviceForFunction(FirstFunction(cursor));
-        if (!IsEnabled(config, cursor)) {
+        if (!option_transfer::IsEnabled(config, cursor)) {
             if (old != nullptr)
-                devices.RemoveDeviceUsingSignalOf(old, kOptionList);
+                devices.RemoveDeviceUsingSignalOf(old, option_transfer::kOptionList);
             continue;
         }
         std::unique_ptr<Device> read = ReadDevice(cursor);
         if (!read)
             continue;
         if (old == nullptr) {
-            devices.AddDevice(std::move(read), kOptionList);
+            devices.AddDevice(std::move(read), option_transfer::kOptionList);
         } else if (!old->Equals(*read)) {
-            devices.RemoveDeviceUsingSignalOf(old, kOptionList);
-            devices.AddDevice(std::move(read), kOptionList);
+            devices.RemoveDeviceUsingSignalOf(old, option_transfer::kOptionList);
+            devices.AddDevice(std::move(read), option_transfer::kOptionList);
         }
         // An equal device read again is dropped here.
     }
@@ -117,7 +119,7 @@ bool OptionTransfer::ReadIntoModel(int select)
 void OptionTransfer::RevertEdits()
 {
     selectEdited = 0;
-    SyncDevices(DevicesOf(*driveModel), DevicesOf(*editedModel));
+    SyncDevices(option_transfer::DevicesOf(*driveModel), option_transfer::DevicesOf(*editedModel));
     AfterRevert();
 }
 
@@ -133,9 +135,9 @@ void OptionTransfer::SyncDevices(DeviceLists& from, DeviceLists& to)
             if (!a->Equals(*b))
                 b->AssignFrom(*a);
         } else if (a != nullptr) {
-            to.AddDevice(CloneDevice(*a), kOptionList);
+            to.AddDevice(CloneDevice(*a), option_transfer::kOptionList);
         } else if (b != nullptr) {
-            to.RemoveDeviceUsingSignalOf(b, kOptionList);
+            to.RemoveDeviceUsingSignalOf(b, option_transfer::kOptionList);
         }
     }
 }

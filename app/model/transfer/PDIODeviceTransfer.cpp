@@ -14,6 +14,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace pdio_device_transfer {
 
 constexpr int kTransferClass = 28;
 constexpr int kOptionList = 2;
@@ -110,6 +111,7 @@ constexpr uint32_t Bit(int i)
     return uint32_t{1} << i;
 }
 
+}  // namespace pdio_device_transfer
 }  // namespace
 
 PDIODeviceTransfer::PDIODeviceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -122,7 +124,7 @@ PDIODeviceTransfer::PDIODeviceTransfer(IParamTransfer* paramTransfer_, DriveMode
 
 int PDIODeviceTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(pdio_device_transfer::kTransferClass, classes);
 }
 
 int PDIODeviceTransfer::Count(DriveModel& model, bool output)
@@ -138,7 +140,8 @@ PDIO* PDIODeviceTransfer::Find(DriveModel& model, bool output, int i)
         model.GetControlBoard().GetBoard().FindSignal(output ? kSignalDigitalOutput : kSignalDigitalInput, i);
     if (signal == nullptr)
         return nullptr;
-    Device* device = model.GetPowerStage().GetDevices().FindDeviceUsingSignal(signal, kOptionList);
+    Device* device =
+        model.GetPowerStage().GetDevices().FindDeviceUsingSignal(signal, pdio_device_transfer::kOptionList);
     if (device == nullptr || device->GetKind() != (output ? kDevicePDO : kDevicePDI))
         return nullptr;
     return static_cast<PDIO*>(device);
@@ -152,12 +155,12 @@ PDIO* PDIODeviceTransfer::FindOrCreate(DriveModel& model, bool output, int i)
     // device of another kind on the signal is not displaced.
     if (signal == nullptr)
         return nullptr;
-    if (model.GetPowerStage().GetDevices().FindDeviceUsingSignal(signal, kOptionList) != nullptr)
+    if (model.GetPowerStage().GetDevices().FindDeviceUsingSignal(signal, pdio_device_transfer::kOptionList) != nullptr)
         return Find(model, output, i);
     std::unique_ptr<Device> created = CreateDevice(output ? kDevicePDO : kDevicePDI, 0, i, model);
     if (!created)
         return nullptr;
-    Device* added = model.GetPowerStage().GetDevices().AddDevice(std::move(created), kOptionList);
+    Device* added = model.GetPowerStage().GetDevices().AddDevice(std::move(created), pdio_device_transfer::kOptionList);
     return static_cast<PDIO*>(added);
 }
 
@@ -188,13 +191,13 @@ bool PDIODeviceTransfer::ReadIntoModel(int select)
             }
         }
     }
-    ForEachMask([&](const Mask& mask) {
+    pdio_device_transfer::ForEachMask([&](const pdio_device_transfer::Mask& mask) {
         int value = 0;
         if (!paramTransfer->GetParameterValueInt(mask.code, value) || value == 0)
             return;
         const uint32_t bits = static_cast<uint32_t>(value);
         for (int i = 0; i < counts[mask.output]; ++i) {
-            if ((bits & Bit(i)) == 0)
+            if ((bits & pdio_device_transfer::Bit(i)) == 0)
                 continue;
             if (PDIO* device = FindOrCreate(model, mask.output, i)) {
                 if (mask.group1)
@@ -205,18 +208,18 @@ bool PDIODeviceTransfer::ReadIntoModel(int select)
         }
     });
     int levels = 0;
-    if (paramTransfer->GetParameterValueInt(kInputLevels, levels)) {
+    if (paramTransfer->GetParameterValueInt(pdio_device_transfer::kInputLevels, levels)) {
         // A set bit means active low.
         for (int i = 0; i < counts[0]; ++i) {
             if (PDIO* device = FindOrCreate(model, false, i))
-                device->SetActiveLevel((static_cast<uint32_t>(levels) & Bit(i)) != 0 ? 0 : 1);
+                device->SetActiveLevel((static_cast<uint32_t>(levels) & pdio_device_transfer::Bit(i)) != 0 ? 0 : 1);
         }
     }
-    if (paramTransfer->GetParameterValueInt(kOutputLevels, levels)) {
+    if (paramTransfer->GetParameterValueInt(pdio_device_transfer::kOutputLevels, levels)) {
         // A set bit means active high.
         for (int i = 0; i < counts[1]; ++i) {
             if (PDIO* device = FindOrCreate(model, true, i))
-                device->SetActiveLevel((static_cast<uint32_t>(levels) & Bit(i)) != 0 ? 1 : 0);
+                device->SetActiveLevel((static_cast<uint32_t>(levels) & pdio_device_transfer::Bit(i)) != 0 ? 1 : 0);
         }
     }
     return !AnyDeviceDiffers();
@@ -240,34 +243,36 @@ bool PDIODeviceTransfer::WriteToDrive(bool, bool)
     selectEdited = 1;
     const int counts[2] = {Count(*driveModel, false), Count(*driveModel, true)};
     bool result = true;
-    ForEachMask([&](const Mask& mask) {
+    pdio_device_transfer::ForEachMask([&](const pdio_device_transfer::Mask& mask) {
         uint32_t bits = 0;
         for (int i = 0; i < counts[mask.output]; ++i) {
             const PDIO* device = Find(*editedModel, mask.output, i);
             if (device != nullptr &&
                 (mask.group1 ? device->HasGroup1Function(mask.number) : device->HasGroup0Function(mask.number)))
-                bits |= Bit(i);
+                bits |= pdio_device_transfer::Bit(i);
         }
         if (!WriteMask(mask.code, bits))
             result = false;
     });
     int levels = 0;
-    if (paramTransfer->GetParameterValueInt(kInputLevels, levels) && counts[0] > 0) {
+    if (paramTransfer->GetParameterValueInt(pdio_device_transfer::kInputLevels, levels) && counts[0] > 0) {
         uint32_t bits = static_cast<uint32_t>(levels);
         for (int i = 0; i < counts[0]; ++i) {
             if (const PDIO* device = Find(*editedModel, false, i))
-                bits = device->GetActiveLevel() != 0 ? bits & ~Bit(i) : bits | Bit(i);
+                bits = device->GetActiveLevel() != 0 ? bits & ~pdio_device_transfer::Bit(i)
+                                                     : bits | pdio_device_transfer::Bit(i);
         }
-        if (!WriteMask(kInputLevels, bits))
+        if (!WriteMask(pdio_device_transfer::kInputLevels, bits))
             result = false;
     }
-    if (paramTransfer->GetParameterValueInt(kOutputLevels, levels)) {
+    if (paramTransfer->GetParameterValueInt(pdio_device_transfer::kOutputLevels, levels)) {
         uint32_t bits = static_cast<uint32_t>(levels);
         for (int i = 0; i < counts[1]; ++i) {
             if (const PDIO* device = Find(*editedModel, true, i))
-                bits = device->GetActiveLevel() == 1 ? bits | Bit(i) : bits & ~Bit(i);
+                bits = device->GetActiveLevel() == 1 ? bits | pdio_device_transfer::Bit(i)
+                                                     : bits & ~pdio_device_transfer::Bit(i);
         }
-        if (!WriteMask(kOutputLevels, bits))
+        if (!WriteMask(pdio_device_transfer::kOutputLevels, bits))
             result = false;
     }
     // The drive-values model takes what the server now holds; the read's own
@@ -282,7 +287,7 @@ bool PDIODeviceTransfer::ReadFromDrive(bool)
         return false;
     bool result = true;
     for (bool output : {false, true}) {
-        const int code = output ? kOutputStates : kInputStates;
+        const int code = output ? pdio_device_transfer::kOutputStates : pdio_device_transfer::kInputStates;
         int states = 0;
         if (!paramTransfer->ReadParameterFromDrive(code, false) || !paramTransfer->GetParameterValueInt(code, states)) {
             result = false;
@@ -291,7 +296,7 @@ bool PDIODeviceTransfer::ReadFromDrive(bool)
         const int count = Count(*driveModel, output);
         for (int i = 0; i < count; ++i) {
             if (PDIO* device = FindOrCreate(*driveModel, output, i))
-                device->SetState((static_cast<uint32_t>(states) & Bit(i)) != 0 ? 1 : 0);
+                device->SetState((static_cast<uint32_t>(states) & pdio_device_transfer::Bit(i)) != 0 ? 1 : 0);
         }
     }
     return result;
@@ -311,7 +316,7 @@ void PDIODeviceTransfer::RevertEdits()
                 }
             } else if (PDIO* stale = Find(*editedModel, output, i)) {
                 // Destroyed here, at the end of the statement.
-                m_editedDevices->RemoveDeviceUsingSignalOf(stale, kOptionList);
+                m_editedDevices->RemoveDeviceUsingSignalOf(stale, pdio_device_transfer::kOptionList);
             }
         }
     }

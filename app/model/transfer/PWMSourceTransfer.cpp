@@ -15,6 +15,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace pwm_source_transfer {
 
 constexpr int kTransferClass = 36;
 constexpr int kBlock = 0x40570000;
@@ -31,6 +32,7 @@ constexpr int kInvertPwm = 1;
 constexpr int kInvertDirection = 2;
 constexpr int kUnitRatio = 11;
 
+}  // namespace pwm_source_transfer
 }  // namespace
 
 PWMSourceTransfer::PWMSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -40,19 +42,19 @@ PWMSourceTransfer::PWMSourceTransfer(IParamTransfer* paramTransfer_, DriveModel*
 
 int PWMSourceTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(pwm_source_transfer::kTransferClass, classes);
 }
 
 bool PWMSourceTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(kBlock, verified);
+    return paramTransfer->ReadParameterFromDrive(pwm_source_transfer::kBlock, verified);
 }
 
 void PWMSourceTransfer::GetRange(int word, double* resolution, double* minimum, double* maximum)
 {
     double r = 0.0, lo = 0.0, hi = 0.0;
     ScaledRange(*this, word, &r, &lo, &hi);
-    if (SourceSelectionField(word) == kFieldOffset) {
+    if (SourceSelectionField(word) == pwm_source_transfer::kFieldOffset) {
         lo = -1.0;
         hi = 1.0;
     }
@@ -76,9 +78,10 @@ double PWMSourceTransfer::GetValue(int word, double displayFactor)
 double PWMSourceTransfer::GetScale(int word)
 {
     const int field = SourceSelectionField(word);
-    if (field == kFieldOffset)
+    if (field == pwm_source_transfer::kFieldOffset)
         return 2.0;
-    if (field != kFieldGain || SourceSelectionSubKind(word) != kSubKindCommand)
+    if (field != pwm_source_transfer::kFieldGain ||
+        SourceSelectionSubKind(word) != pwm_source_transfer::kSubKindCommand)
         return 1.0;
     DriveModel& model = *GetSelectedModel();
     double scale = CommandBaseGain(model, SourceSelectionList(word)) * 0.5;
@@ -90,16 +93,16 @@ double PWMSourceTransfer::GetScale(int word)
 const FixedPointFormat* PWMSourceTransfer::GetFormat(int word)
 {
     const int field = SourceSelectionField(word);
-    if (field == kFieldOffset)
+    if (field == pwm_source_transfer::kFieldOffset)
         return GetFixedPointFormat(true, 16, 14);
-    if (field == kFieldGain)
+    if (field == pwm_source_transfer::kFieldGain)
         return GetFixedPointFormat(true, 32, SourceSelectionKind(word) == kQuantityPosition ? 2 : 18);
     return nullptr;
 }
 
 double PWMSourceTransfer::GetScaleDivisor(int word)
 {
-    if (SourceSelectionField(word) == kFieldOffset)
+    if (SourceSelectionField(word) == pwm_source_transfer::kFieldOffset)
         return 1.0;
     return FormatDivisor(GetFormat(word));
 }
@@ -122,8 +125,8 @@ std::unique_ptr<Device> PWMSourceTransfer::CloneDevice(const Device& from)
 
 int PWMSourceTransfer::Word(int field, int configuration)
 {
-    return PackSourceSelection(0, field, GetSelectedModel()->GetCommandQuantity(configuration), kSubKindCommand,
-                               configuration);
+    return PackSourceSelection(0, field, GetSelectedModel()->GetCommandQuantity(configuration),
+                               pwm_source_transfer::kSubKindCommand, configuration);
 }
 
 std::unique_ptr<Device> PWMSourceTransfer::ReadDevice(ControlSource&, int slot, int list)
@@ -134,29 +137,30 @@ std::unique_ptr<Device> PWMSourceTransfer::ReadDevice(ControlSource&, int slot, 
 std::unique_ptr<Device> PWMSourceTransfer::ReadPwmInput(int configuration)
 {
     DriveModel& model = *GetSelectedModel();
-    const Unit* ratio = UnitRegistry::Instance().GetUnit(kUnitRatio);
+    const Unit* ratio = UnitRegistry::Instance().GetUnit(pwm_source_transfer::kUnitRatio);
     if (!IsCommandConfiguration(configuration) || model.GetCommandCalibration(configuration) == nullptr || ratio == nullptr)
         return nullptr;
     std::unique_ptr<Device> device = CreateDevice(kDevicePWMSensor, 0, 0, model);
     auto* pwm = dynamic_cast<PWMSensor*>(device.get());
     if (pwm == nullptr)
         return nullptr;
-    const bool withDirection = driveModel->GetControl().GetDriveConfiguration().GetDeviceFlag(kFunctionPwmAndDirection);
+    const bool withDirection =
+        driveModel->GetControl().GetDriveConfiguration().GetDeviceFlag(pwm_source_transfer::kFunctionPwmAndDirection);
     pwm->SetSignalUsed(kSignalPWMDirInput, 0, withDirection);
     auto calibration = std::make_unique<LinearCalibration>();
     LinearCalibration* linear = calibration.get();
     model.ApplyCommandCalibration(configuration, *pwm, std::move(calibration), *ratio);
     int flags = 0;
-    if (paramTransfer->GetParameterValueInt(kConfigurationWord, flags)) {
-        pwm->SetFlagA((flags & kInvertPwm) != 0 ? 1 : 0);
-        pwm->SetFlagB((flags & kInvertDirection) != 0 ? 1 : 0);
+    if (paramTransfer->GetParameterValueInt(pwm_source_transfer::kConfigurationWord, flags)) {
+        pwm->SetFlagA((flags & pwm_source_transfer::kInvertPwm) != 0 ? 1 : 0);
+        pwm->SetFlagB((flags & pwm_source_transfer::kInvertDirection) != 0 ? 1 : 0);
     }
     double value = 0.0;
-    if (GetSelected(*this, *paramTransfer, Word(kFieldGain, configuration), kScaleFactor[configuration], Travel::kCount,
-                    &value))
+    if (GetSelected(*this, *paramTransfer, Word(pwm_source_transfer::kFieldGain, configuration),
+                    pwm_source_transfer::kScaleFactor[configuration], Travel::kCount, &value))
         linear->SetGain(value);
-    if (GetSelected(*this, *paramTransfer, Word(kFieldOffset, configuration), kOffset[configuration], Travel::kDouble,
-                    &value))
+    if (GetSelected(*this, *paramTransfer, Word(pwm_source_transfer::kFieldOffset, configuration),
+                    pwm_source_transfer::kOffset[configuration], Travel::kDouble, &value))
         linear->SetOffset(value);
     return device;
 }
@@ -172,16 +176,17 @@ bool PWMSourceTransfer::WritePwmInput(Device* device, int configuration)
     auto* linear = pwm ? dynamic_cast<LinearCalibration*>(pwm->GetCalibration()) : nullptr;
     if (linear == nullptr || !IsCommandConfiguration(configuration))
         return false;
-    const int flags = (pwm->GetFlagA() != 0 ? kInvertPwm : 0) | (pwm->GetFlagB() != 0 ? kInvertDirection : 0);
-    bool ok = paramTransfer->SetParameterValueInt(kConfigurationWord, flags);
+    const int flags = (pwm->GetFlagA() != 0 ? pwm_source_transfer::kInvertPwm : 0) |
+                      (pwm->GetFlagB() != 0 ? pwm_source_transfer::kInvertDirection : 0);
+    bool ok = paramTransfer->SetParameterValueInt(pwm_source_transfer::kConfigurationWord, flags);
     double stored = 0.0;
-    if (SetSelected(*this, *paramTransfer, Word(kFieldGain, configuration), kScaleFactor[configuration], Travel::kCount,
-                    linear->GetGain(), &stored))
+    if (SetSelected(*this, *paramTransfer, Word(pwm_source_transfer::kFieldGain, configuration),
+                    pwm_source_transfer::kScaleFactor[configuration], Travel::kCount, linear->GetGain(), &stored))
         linear->SetGain(stored);
     else
         ok = false;
-    if (SetSelected(*this, *paramTransfer, Word(kFieldOffset, configuration), kOffset[configuration], Travel::kDouble,
-                    linear->GetOffset(), &stored))
+    if (SetSelected(*this, *paramTransfer, Word(pwm_source_transfer::kFieldOffset, configuration),
+                    pwm_source_transfer::kOffset[configuration], Travel::kDouble, linear->GetOffset(), &stored))
         linear->SetOffset(stored);
     else
         ok = false;
@@ -193,14 +198,14 @@ bool PWMSourceTransfer::ClearSource(ControlSource&, int list)
     // The shared slots have no scale factor or offset of their own.
     if (!IsCommandConfiguration(list))
         return true;
-    const bool gain = paramTransfer->SetParameterValueInt(kScaleFactor[list], 0);
-    const bool offset = paramTransfer->SetParameterValueDouble(kOffset[list], 0.0);
+    const bool gain = paramTransfer->SetParameterValueInt(pwm_source_transfer::kScaleFactor[list], 0);
+    const bool offset = paramTransfer->SetParameterValueDouble(pwm_source_transfer::kOffset[list], 0.0);
     return gain && offset;
 }
 
 bool PWMSourceTransfer::WriteBlocks()
 {
-    return paramTransfer->WriteParameterToDrive(kBlock, true);
+    return paramTransfer->WriteParameterToDrive(pwm_source_transfer::kBlock, true);
 }
 
 }  // namespace qvx_drive

@@ -8,6 +8,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace pwm_status_transfer {
 
 constexpr int kTransferClass = 37;
 constexpr int kPwmValuesClass = 0x58;
@@ -23,6 +24,7 @@ Sensor* ServingSensor(DriveModel& model, int list)
     return device != nullptr ? device->GetSensor(0) : nullptr;
 }
 
+}  // namespace pwm_status_transfer
 }  // namespace
 
 PWMStatusTransfer::PWMStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -32,12 +34,12 @@ PWMStatusTransfer::PWMStatusTransfer(IParamTransfer* paramTransfer_, DriveModel*
 
 bool PWMStatusTransfer::IsPwmCode(int code)
 {
-    return code == kPwmValue || code == kPwmSecondValue;
+    return code == pwm_status_transfer::kPwmValue || code == pwm_status_transfer::kPwmSecondValue;
 }
 
 int PWMStatusTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(pwm_status_transfer::kTransferClass, classes);
 }
 
 bool PWMStatusTransfer::WriteToDrive(bool, bool)
@@ -49,22 +51,22 @@ bool PWMStatusTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     DriveModel& model = *GetSelectedModel();
-    for (int list = 0; list < kLists; ++list) {
-        Sensor* sensor = ServingSensor(model, list);
+    for (int list = 0; list < pwm_status_transfer::kLists; ++list) {
+        Sensor* sensor = pwm_status_transfer::ServingSensor(model, list);
         if (sensor == nullptr)
             continue;
         double value = 0.0;
-        if (paramTransfer->GetParameterValueDouble(kPwmValue, value))
-            sensor->SetValue(value * GetEffectiveScale(kPwmValue));
-        if (paramTransfer->GetParameterValueDouble(kPwmSecondValue, value))
-            sensor->SetSecondValue(value * GetEffectiveScale(kPwmSecondValue));
+        if (paramTransfer->GetParameterValueDouble(pwm_status_transfer::kPwmValue, value))
+            sensor->SetValue(value * GetEffectiveScale(pwm_status_transfer::kPwmValue));
+        if (paramTransfer->GetParameterValueDouble(pwm_status_transfer::kPwmSecondValue, value))
+            sensor->SetSecondValue(value * GetEffectiveScale(pwm_status_transfer::kPwmSecondValue));
     }
     return true;
 }
 
 bool PWMStatusTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kPwmValuesClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(pwm_status_transfer::kPwmValuesClass), verified);
 }
 
 void PWMStatusTransfer::RevertEdits() {}
@@ -74,9 +76,9 @@ double PWMStatusTransfer::GetValue(int code, double displayFactor)
     const FixedPointFormat* format = GetFormat(code);
     if (format == nullptr)
         return 0.0;
-    for (int list = 0; list < kLists; ++list) {
-        if (const Sensor* sensor = ServingSensor(*editedModel, list)) {
-            const double value = code == kPwmValue ? sensor->GetValue() : sensor->GetSecondValue();
+    for (int list = 0; list < pwm_status_transfer::kLists; ++list) {
+        if (const Sensor* sensor = pwm_status_transfer::ServingSensor(*editedModel, list)) {
+            const double value = code == pwm_status_transfer::kPwmValue ? sensor->GetValue() : sensor->GetSecondValue();
             return format->QuantizeScaled(value, GetScale(code), displayFactor);
         }
     }

@@ -14,6 +14,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace phase_detect_transfer {
 
 constexpr int kDependencies[] = {33};
 constexpr int kPhaseDetectClass = 0x42;
@@ -24,6 +25,7 @@ constexpr int kControl = 0x30029;
 constexpr double kMotionScale = std::numbers::pi / 32768.0;
 constexpr double kOfferedMotion = 0.95 * std::numbers::pi;
 
+}  // namespace phase_detect_transfer
 }  // namespace
 
 PhaseDetectTransfer::PhaseDetectTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -37,19 +39,19 @@ PhaseDetectTransfer::PhaseDetectTransfer(IParamTransfer* paramTransfer_, DriveMo
 int PhaseDetectTransfer::GetDependencies(const int** classes)
 {
     if (classes)
-        *classes = kDependencies;
-    return static_cast<int>(std::size(kDependencies));
+        *classes = phase_detect_transfer::kDependencies;
+    return static_cast<int>(std::size(phase_detect_transfer::kDependencies));
 }
 
 double PhaseDetectTransfer::GetScale(int code)
 {
     const PowerBoard& board = GetSelectedModel()->GetPowerStage().GetPowerBoard();
     switch (code) {
-    case kMaximumCurrent:
+    case phase_detect_transfer::kMaximumCurrent:
         return 2.0 * board.GetRatedPeakCurrent();
-    case kMaximumMotion:
-        return kMotionScale;
-    case kMaximumTime:
+    case phase_detect_transfer::kMaximumMotion:
+        return phase_detect_transfer::kMotionScale;
+    case phase_detect_transfer::kMaximumTime:
         // Infinite until the power board has been read.
         return 1.0 / board.GetSwitchingFrequency();
     default:
@@ -59,17 +61,17 @@ double PhaseDetectTransfer::GetScale(int code)
 
 double PhaseDetectTransfer::GetScaleDivisor(int code)
 {
-    return code == kMaximumCurrent ? GetScale(code) : 1.0;
+    return code == phase_detect_transfer::kMaximumCurrent ? GetScale(code) : 1.0;
 }
 
 const FixedPointFormat* PhaseDetectTransfer::GetFormat(int code)
 {
     switch (code) {
-    case kMaximumCurrent:
+    case phase_detect_transfer::kMaximumCurrent:
         return GetFixedPointFormat(true, 32, 16);
-    case kMaximumMotion:
+    case phase_detect_transfer::kMaximumMotion:
         return GetFixedPointFormat(false, 16, 0);
-    case kMaximumTime:
+    case phase_detect_transfer::kMaximumTime:
         return GetFixedPointFormat(false, 32, 0);
     default:
         return nullptr;
@@ -103,15 +105,16 @@ bool PhaseDetectTransfer::WriteToDrive(bool immediate, bool verified)
     selectEdited = 1;
 
     if (m_drive->GetMaximumCurrent() != m_edited->GetMaximumCurrent()) {
-        const double scale = GetScale(kMaximumCurrent);
+        const double scale = GetScale(phase_detect_transfer::kMaximumCurrent);
         if (IsUsableFactor(scale)) {
-            const double value = GetFormat(kMaximumCurrent)->Quantize(m_edited->GetMaximumCurrent() / scale) *
-                                 GetScaleDivisor(kMaximumCurrent);
-            paramTransfer->SetParameterValueDouble(kMaximumCurrent, value);
+            const double value =
+                GetFormat(phase_detect_transfer::kMaximumCurrent)->Quantize(m_edited->GetMaximumCurrent() / scale) *
+                GetScaleDivisor(phase_detect_transfer::kMaximumCurrent);
+            paramTransfer->SetParameterValueDouble(phase_detect_transfer::kMaximumCurrent, value);
             if (immediate)
-                ok = paramTransfer->WriteParameterToDrive(kMaximumCurrent, verified);
+                ok = paramTransfer->WriteParameterToDrive(phase_detect_transfer::kMaximumCurrent, verified);
             double readBack = 0.0;
-            if (paramTransfer->GetParameterValueDouble(kMaximumCurrent, readBack)) {
+            if (paramTransfer->GetParameterValueDouble(phase_detect_transfer::kMaximumCurrent, readBack)) {
                 m_drive->SetMaximumCurrent(readBack);
                 m_edited->SetMaximumCurrent(readBack);
             }
@@ -120,19 +123,19 @@ bool PhaseDetectTransfer::WriteToDrive(bool immediate, bool verified)
         }
     }
     if (m_drive->GetMaximumMotion() != m_edited->GetMaximumMotion())
-        ok = WriteScaledInt(kMaximumMotion, &PhaseDetectSettings::GetMaximumMotion,
+        ok = WriteScaledInt(phase_detect_transfer::kMaximumMotion, &PhaseDetectSettings::GetMaximumMotion,
                             &PhaseDetectSettings::SetMaximumMotion, immediate, verified) &&
              ok;
     if (m_drive->GetMaximumTime() != m_edited->GetMaximumTime())
-        ok = WriteScaledInt(kMaximumTime, &PhaseDetectSettings::GetMaximumTime, &PhaseDetectSettings::SetMaximumTime,
-                            immediate, verified) &&
+        ok = WriteScaledInt(phase_detect_transfer::kMaximumTime, &PhaseDetectSettings::GetMaximumTime,
+                            &PhaseDetectSettings::SetMaximumTime, immediate, verified) &&
              ok;
     if (m_drive->GetControl() != m_edited->GetControl()) {
-        paramTransfer->SetParameterValueInt(kControl, m_edited->GetControl());
+        paramTransfer->SetParameterValueInt(phase_detect_transfer::kControl, m_edited->GetControl());
         if (immediate)
-            ok = paramTransfer->WriteParameterToDrive(kControl, verified) && ok;
+            ok = paramTransfer->WriteParameterToDrive(phase_detect_transfer::kControl, verified) && ok;
         int value = 0;
-        if (paramTransfer->GetParameterValueInt(kControl, value)) {
+        if (paramTransfer->GetParameterValueInt(phase_detect_transfer::kControl, value)) {
             m_drive->SetControl(value);
             m_edited->SetControl(value);
         }
@@ -140,8 +143,9 @@ bool PhaseDetectTransfer::WriteToDrive(bool immediate, bool verified)
 
     if (immediate)
         return ok;
-    const bool blockWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kPhaseDetectClass), verified);
-    const bool controlWritten = paramTransfer->WriteParameterToDrive(kControl, verified);
+    const bool blockWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(phase_detect_transfer::kPhaseDetectClass), verified);
+    const bool controlWritten = paramTransfer->WriteParameterToDrive(phase_detect_transfer::kControl, verified);
     return blockWritten && controlWritten;
 }
 
@@ -152,23 +156,25 @@ bool PhaseDetectTransfer::ReadIntoModel(int select)
     double current = 0.0;
     // The model holds the drive's value; like any scaled value it is not
     // taken before the scale exists.
-    if (IsUsableFactor(GetScale(kMaximumCurrent)) && paramTransfer->GetParameterValueDouble(kMaximumCurrent, current))
+    if (IsUsableFactor(GetScale(phase_detect_transfer::kMaximumCurrent)) &&
+        paramTransfer->GetParameterValueDouble(phase_detect_transfer::kMaximumCurrent, current))
         record.SetMaximumCurrent(current);
     int value = 0;
-    if (paramTransfer->GetParameterValueInt(kMaximumMotion, value))
-        record.SetMaximumMotion(value * kMotionScale);
-    const double timeScale = GetScale(kMaximumTime);
-    if (IsUsableFactor(timeScale) && paramTransfer->GetParameterValueInt(kMaximumTime, value))
+    if (paramTransfer->GetParameterValueInt(phase_detect_transfer::kMaximumMotion, value))
+        record.SetMaximumMotion(value * phase_detect_transfer::kMotionScale);
+    const double timeScale = GetScale(phase_detect_transfer::kMaximumTime);
+    if (IsUsableFactor(timeScale) && paramTransfer->GetParameterValueInt(phase_detect_transfer::kMaximumTime, value))
         record.SetMaximumTime(value * timeScale);
-    if (paramTransfer->GetParameterValueInt(kControl, value))
+    if (paramTransfer->GetParameterValueInt(phase_detect_transfer::kControl, value))
         record.SetControl(value);
     return !m_drive->Equals(*m_edited);
 }
 
 bool PhaseDetectTransfer::ReadFromDrive(bool verified)
 {
-    const bool blockRead = paramTransfer->ReadParameterFromDrive(WholeClassCode(kPhaseDetectClass), verified);
-    const bool controlRead = paramTransfer->ReadParameterFromDrive(kControl, verified);
+    const bool blockRead =
+        paramTransfer->ReadParameterFromDrive(WholeClassCode(phase_detect_transfer::kPhaseDetectClass), verified);
+    const bool controlRead = paramTransfer->ReadParameterFromDrive(phase_detect_transfer::kControl, verified);
     return blockRead && controlRead;
 }
 
@@ -184,20 +190,20 @@ void PhaseDetectTransfer::GetRange(int code, double* resolution, double* minimum
     double hi = 0.0;
     ClassTransfer::GetRange(code, &r, &lo, &hi);
     switch (code) {
-    case kMaximumCurrent:
+    case phase_detect_transfer::kMaximumCurrent:
         lo = 0.0;
         // Never above the drive's peak current limit, nor its rated
         // continuous current.
         hi = std::min({hi, driveModel->GetMonitoring().GetCurrentIndication().GetPeakCurrentLimit(),
                        driveModel->GetPowerStage().GetPowerBoard().GetRatedContinuousCurrent()});
         break;
-    case kMaximumTime:
+    case phase_detect_transfer::kMaximumTime:
         lo = r;
         break;
-    case kMaximumMotion:
+    case phase_detect_transfer::kMaximumMotion:
         lo = 0.0;
         if (!GetSelectedModel()->GetMotion().GetPhaseDetect().IsAngleLimitAbovePi())
-            hi = kOfferedMotion;
+            hi = phase_detect_transfer::kOfferedMotion;
         break;
     default:
         break;
@@ -215,13 +221,13 @@ double PhaseDetectTransfer::GetValue(int code, double displayFactor)
     selectEdited = 1;
     double value = 0.0;
     switch (code) {
-    case kMaximumCurrent:
+    case phase_detect_transfer::kMaximumCurrent:
         value = m_edited->GetMaximumCurrent();
         break;
-    case kMaximumMotion:
+    case phase_detect_transfer::kMaximumMotion:
         value = m_edited->GetMaximumMotion();
         break;
-    case kMaximumTime:
+    case phase_detect_transfer::kMaximumTime:
         value = m_edited->GetMaximumTime();
         break;
     default:

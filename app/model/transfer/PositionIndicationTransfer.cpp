@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace position_indication_transfer {
 
 constexpr int kTransferClass = 30;
 constexpr int kIndicationClass = 0x3C;
@@ -52,6 +53,7 @@ bool IsPositionCode(int code)
     return (code >= 0x3C0000 && code <= 0x3C0008) || code == kDecayWindow;
 }
 
+}  // namespace position_indication_transfer
 }  // namespace
 
 PositionIndicationTransfer::PositionIndicationTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -64,7 +66,7 @@ PositionIndicationTransfer::PositionIndicationTransfer(IParamTransfer* paramTran
 
 int PositionIndicationTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(position_indication_transfer::kTransferClass, classes);
 }
 
 bool PositionIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -77,48 +79,51 @@ bool PositionIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    auto write = [&](const FieldRow<Settings>& row) {
+    auto write = [&](const FieldRow<position_indication_transfer::Settings>& row) {
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
     };
     // The upper limit first while it stays above the drive's lower limit,
     // otherwise the lower limit first.
-    auto writePair = [&](const FieldRow<Settings>& upper, const FieldRow<Settings>& lower) {
+    auto writePair = [&](const FieldRow<position_indication_transfer::Settings>& upper,
+                         const FieldRow<position_indication_transfer::Settings>& lower) {
         const bool upperFirst = upper.get(*m_edited) >= lower.get(*m_drive);
         write(upperFirst ? upper : lower);
         write(upperFirst ? lower : upper);
     };
-    write(kLimitsRow);
-    write(kFollowingError);
-    write(kInPosition);
-    write(kInHome);
-    writePair(kUpperMeasured, kLowerMeasured);
-    writePair(kUpperTarget, kLowerTarget);
-    write(kHome);
-    write(kPreset);
+    write(position_indication_transfer::kLimitsRow);
+    write(position_indication_transfer::kFollowingError);
+    write(position_indication_transfer::kInPosition);
+    write(position_indication_transfer::kInHome);
+    writePair(position_indication_transfer::kUpperMeasured, position_indication_transfer::kLowerMeasured);
+    writePair(position_indication_transfer::kUpperTarget, position_indication_transfer::kLowerTarget);
+    write(position_indication_transfer::kHome);
+    write(position_indication_transfer::kPreset);
     if (m_drive->GetDecayWindowAvailable())
-        write(kDecay);
+        write(position_indication_transfer::kDecay);
 
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kIndicationClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(position_indication_transfer::kIndicationClass),
+                                                verified);
 }
 
 bool PositionIndicationTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    Settings& record = GetSelectedModel()->GetMonitoring().GetPositionIndication();
-    for (const auto& row : kReadRows)
+    position_indication_transfer::Settings& record = GetSelectedModel()->GetMonitoring().GetPositionIndication();
+    for (const auto& row : position_indication_transfer::kReadRows)
         ReadRow(*this, *paramTransfer, row, record);
     // Whether the drive has the window is the drive's, whichever model is read.
-    m_drive->SetDecayWindowAvailable(paramTransfer->IsAvailable(kDecayWindow));
+    m_drive->SetDecayWindowAvailable(paramTransfer->IsAvailable(position_indication_transfer::kDecayWindow));
     if (m_drive->GetDecayWindowAvailable())
-        ReadRow(*this, *paramTransfer, kDecay, record);
+        ReadRow(*this, *paramTransfer, position_indication_transfer::kDecay, record);
     return !m_drive->Equals(*m_edited);
 }
 
 bool PositionIndicationTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kIndicationClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(position_indication_transfer::kIndicationClass),
+                                                 verified);
 }
 
 void PositionIndicationTransfer::RevertEdits()
@@ -140,21 +145,25 @@ void PositionIndicationTransfer::GetRange(int code, double* resolution, double* 
 double PositionIndicationTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
-    for (const auto& row : kReadRows) {
+    for (const auto& row : position_indication_transfer::kReadRows) {
         if (row.code == code)
             return DisplayValue(*this, code, row.get(*m_edited), displayFactor);
     }
-    return code == kDecayWindow ? DisplayValue(*this, code, kDecay.get(*m_edited), displayFactor) : 0.0;
+    return code == position_indication_transfer::kDecayWindow
+               ? DisplayValue(*this, code, position_indication_transfer::kDecay.get(*m_edited), displayFactor)
+               : 0.0;
 }
 
 double PositionIndicationTransfer::GetScale(int code)
 {
-    return IsPositionCode(code) ? GetSelectedModel()->GetSourceScale(kSlotPositionFeedback, 2) : 1.0;
+    return position_indication_transfer::IsPositionCode(code)
+               ? GetSelectedModel()->GetSourceScale(kSlotPositionFeedback, 2)
+               : 1.0;
 }
 
 const FixedPointFormat* PositionIndicationTransfer::GetFormat(int code)
 {
-    return IsPositionCode(code) ? GetFixedPointFormat(true, 32, 0) : nullptr;
+    return position_indication_transfer::IsPositionCode(code) ? GetFixedPointFormat(true, 32, 0) : nullptr;
 }
 
 }  // namespace qvx_drive

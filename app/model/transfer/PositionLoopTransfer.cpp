@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace position_loop_transfer {
 
 constexpr int kTransferClass = 31;
 constexpr int kPositionLoopClass = 0x01;
@@ -86,6 +87,7 @@ const FieldRow<Settings>* FindRow(int code, int* gainSet)
     return nullptr;
 }
 
+}  // namespace position_loop_transfer
 }  // namespace
 
 PositionLoopTransfer::PositionLoopTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -100,14 +102,14 @@ PositionLoopTransfer::PositionLoopTransfer(IParamTransfer* paramTransfer_, Drive
 
 int PositionLoopTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(position_loop_transfer::kTransferClass, classes);
 }
 
 void PositionLoopTransfer::CopySharedToSet1()
 {
     ControlSection& control = GetSelectedModel()->GetControl();
-    const Settings& set0 = control.GetGainSet(0)->GetPositionLoop();
-    Settings& set1 = control.GetGainSet(1)->GetPositionLoop();
+    const position_loop_transfer::Settings& set0 = control.GetGainSet(0)->GetPositionLoop();
+    position_loop_transfer::Settings& set1 = control.GetGainSet(1)->GetPositionLoop();
     set1.SetDecayRateAvailable(set0.GetDecayRateAvailable());
     set1.SetIntegratorDecayRate(set0.GetIntegratorDecayRate());
     set1.SetStopDeceleration(set0.GetStopDeceleration());
@@ -119,19 +121,22 @@ bool PositionLoopTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    for (const auto& row : kGainSets[0])
+    for (const auto& row : position_loop_transfer::kGainSets[0])
         WriteRow(*this, *paramTransfer, row, *m_drive[0], *m_edited[0], perParameter, verified, &ok);
     if (m_drive[0]->GetDecayRateAvailable())
-        WriteRow(*this, *paramTransfer, kDecayRow, *m_drive[0], *m_edited[0], perParameter, verified, &ok);
-    WriteRow(*this, *paramTransfer, kStopRow, *m_drive[0], *m_edited[0], perParameter, verified, &ok);
-    for (const auto& row : kGainSets[1])
+        WriteRow(*this, *paramTransfer, position_loop_transfer::kDecayRow, *m_drive[0], *m_edited[0], perParameter,
+                 verified, &ok);
+    WriteRow(*this, *paramTransfer, position_loop_transfer::kStopRow, *m_drive[0], *m_edited[0], perParameter, verified,
+             &ok);
+    for (const auto& row : position_loop_transfer::kGainSets[1])
         WriteRow(*this, *paramTransfer, row, *m_drive[1], *m_edited[1], perParameter, verified, &ok);
     CopySharedToSet1();
 
     if (perParameter)
         return ok;
-    const bool blockWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kPositionLoopClass), verified);
-    const bool stopWritten = paramTransfer->WriteParameterToDrive(kStopDeceleration, false);
+    const bool blockWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(position_loop_transfer::kPositionLoopClass), verified);
+    const bool stopWritten = paramTransfer->WriteParameterToDrive(position_loop_transfer::kStopDeceleration, false);
     return blockWritten && stopWritten;
 }
 
@@ -139,15 +144,15 @@ bool PositionLoopTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     ControlSection& control = GetSelectedModel()->GetControl();
-    Settings& set0 = control.GetGainSet(0)->GetPositionLoop();
-    Settings& set1 = control.GetGainSet(1)->GetPositionLoop();
-    for (const auto& row : kGainSets[0])
+    position_loop_transfer::Settings& set0 = control.GetGainSet(0)->GetPositionLoop();
+    position_loop_transfer::Settings& set1 = control.GetGainSet(1)->GetPositionLoop();
+    for (const auto& row : position_loop_transfer::kGainSets[0])
         ReadRow(*this, *paramTransfer, row, set0);
-    set0.SetDecayRateAvailable(paramTransfer->IsAvailable(kDecayRate));
+    set0.SetDecayRateAvailable(paramTransfer->IsAvailable(position_loop_transfer::kDecayRate));
     if (set0.GetDecayRateAvailable())
-        ReadRow(*this, *paramTransfer, kDecayRow, set0);
-    ReadRow(*this, *paramTransfer, kStopRow, set0);
-    for (const auto& row : kGainSets[1])
+        ReadRow(*this, *paramTransfer, position_loop_transfer::kDecayRow, set0);
+    ReadRow(*this, *paramTransfer, position_loop_transfer::kStopRow, set0);
+    for (const auto& row : position_loop_transfer::kGainSets[1])
         ReadRow(*this, *paramTransfer, row, set1);
     CopySharedToSet1();
     return !m_drive[0]->Equals(*m_edited[0]) || !m_drive[1]->Equals(*m_edited[1]);
@@ -155,9 +160,9 @@ bool PositionLoopTransfer::ReadIntoModel(int select)
 
 bool PositionLoopTransfer::ReadFromDrive(bool verified)
 {
-    if (!paramTransfer->ReadParameterFromDrive(WholeClassCode(kPositionLoopClass), verified))
+    if (!paramTransfer->ReadParameterFromDrive(WholeClassCode(position_loop_transfer::kPositionLoopClass), verified))
         return false;
-    return paramTransfer->ReadParameterFromDrive(kStopDeceleration, false);
+    return paramTransfer->ReadParameterFromDrive(position_loop_transfer::kStopDeceleration, false);
 }
 
 void PositionLoopTransfer::RevertEdits()
@@ -172,9 +177,9 @@ void PositionLoopTransfer::GetRange(int code, double* resolution, double* minimu
     double lo = 0.0;
     double hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
-    if ((code >= 0x10000 && code <= 0x10004) || (code >= kDecayRate && code <= 0x1000B))
+    if ((code >= 0x10000 && code <= 0x10004) || (code >= position_loop_transfer::kDecayRate && code <= 0x1000B))
         lo = 0.0;
-    else if (code == kStopDeceleration)
+    else if (code == position_loop_transfer::kStopDeceleration)
         lo = r;  // the deceleration is never 0
     StoreRange(r, lo, hi, resolution, minimum, maximum);
 }
@@ -183,7 +188,7 @@ double PositionLoopTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
     int set = 0;
-    const FieldRow<Settings>* row = FindRow(code, &set);
+    const FieldRow<position_loop_transfer::Settings>* row = position_loop_transfer::FindRow(code, &set);
     if (!row)
         return 0.0;
     return DisplayValue(*this, code, row->get(*m_edited[set]), displayFactor);
@@ -192,24 +197,24 @@ double PositionLoopTransfer::GetValue(int code, double displayFactor)
 double PositionLoopTransfer::GetScale(int code)
 {
     const double rate = LoopRateOf(*GetSelectedModel());
-    switch (KindOf(code)) {
-    case GainKind::kIntegral:
+    switch (position_loop_transfer::KindOf(code)) {
+    case position_loop_transfer::GainKind::kIntegral:
         return rate;
-    case GainKind::kDerivative:
+    case position_loop_transfer::GainKind::kDerivative:
         return 1.0 / rate;
-    case GainKind::kAccelerationFeedForward:
+    case position_loop_transfer::GainKind::kAccelerationFeedForward:
         return 1.0 / (rate * rate);
     default:
         break;
     }
-    if (code == kStopDeceleration)
+    if (code == position_loop_transfer::kStopDeceleration)
         return GetSelectedModel()->GetSourceScale(kSlotPositionFeedback, 2) * rate * rate;
     return 1.0;
 }
 
 double PositionLoopTransfer::GetScaleDivisor(int code)
 {
-    if (code != kStopDeceleration)
+    if (code != position_loop_transfer::kStopDeceleration)
         return 1.0;
     const double rate = LoopRateOf(*GetSelectedModel());
     return rate * rate;
@@ -217,18 +222,18 @@ double PositionLoopTransfer::GetScaleDivisor(int code)
 
 const FixedPointFormat* PositionLoopTransfer::GetFormat(int code)
 {
-    if (code == 0x10000 || code == 0x10007 || code == kStopDeceleration)
+    if (code == 0x10000 || code == 0x10007 || code == position_loop_transfer::kStopDeceleration)
         return GetFixedPointFormat(true, 32, 32);
-    switch (KindOf(code)) {
-    case GainKind::kIntegral:
+    switch (position_loop_transfer::KindOf(code)) {
+    case position_loop_transfer::GainKind::kIntegral:
         return GetFixedPointFormat(true, 32, 41);
-    case GainKind::kDerivative:
-    case GainKind::kAccelerationFeedForward:
+    case position_loop_transfer::GainKind::kDerivative:
+    case position_loop_transfer::GainKind::kAccelerationFeedForward:
         return GetFixedPointFormat(true, 32, 28);
     default:
         break;
     }
-    return code == kDecayRate ? GetFixedPointFormat(true, 32, 16) : nullptr;
+    return code == position_loop_transfer::kDecayRate ? GetFixedPointFormat(true, 32, 16) : nullptr;
 }
 
 }  // namespace qvx_drive

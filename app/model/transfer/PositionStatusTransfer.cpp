@@ -8,6 +8,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace position_status_transfer {
 
 constexpr int kPositionStatusClass = 0x3B;
 constexpr int kTransferClass = 32;
@@ -25,13 +26,15 @@ constexpr std::array<Row, StatusWindowSettings::kValueCount> kRows = {{
     {0x3B0006, true, Format(true, 32, 0)},
 }};
 
+}  // namespace position_status_transfer
 }  // namespace
 
 PositionStatusTransfer::PositionStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
                                                DriveModel* editedModel_)
     : StatusRecordTransfer(paramTransfer_, driveModel_, editedModel_, &driveModel_->GetControl().GetPositionStatus(),
-                           &editedModel_->GetControl().GetPositionStatus(), kRows.data(),
-                           static_cast<int>(kRows.size()), kPositionStatusClass, kTransferClass)
+                           &editedModel_->GetControl().GetPositionStatus(), position_status_transfer::kRows.data(),
+                           static_cast<int>(position_status_transfer::kRows.size()),
+                           position_status_transfer::kPositionStatusClass, position_status_transfer::kTransferClass)
 {
 }
 
@@ -39,7 +42,7 @@ double PositionStatusTransfer::GetScale(int code)
 {
     if (RowIndex(code) < 0)
         return 1.0;
-    return GetSelectedModel()->GetSourceScale(kSlotPositionFeedback, kSharedSlots);
+    return GetSelectedModel()->GetSourceScale(kSlotPositionFeedback, position_status_transfer::kSharedSlots);
 }
 
 double PositionStatusTransfer::GetScaleDivisor(int)

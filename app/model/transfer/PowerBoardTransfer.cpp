@@ -9,6 +9,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace power_board_transfer {
 
 constexpr int kPowerBoardClass = 0x19;
 constexpr int kShuntConfiguration = 0x190022;
@@ -82,6 +83,7 @@ const PowerBoardRow* FindRow(int code)
 
 constexpr int kInternalShunt = 1;
 
+}  // namespace power_board_transfer
 }  // namespace
 
 PowerBoardTransfer::PowerBoardTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -101,25 +103,26 @@ bool PowerBoardTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     PowerBoard& board = GetSelectedModel()->GetPowerStage().GetPowerBoard();
-    for (const PowerBoardRow& row : kRows) {
+    for (const power_board_transfer::PowerBoardRow& row : power_board_transfer::kRows) {
         double value = 0.0;
         if (row.readAsDouble) {
             if (!paramTransfer->GetParameterValueDouble(row.code, value))
                 continue;
         } else {
-            if (row.target == Target::kInternalShunt && !board.GetShuntRecord(kInternalShunt))
+            if (row.target == power_board_transfer::Target::kInternalShunt &&
+                !board.GetShuntRecord(power_board_transfer::kInternalShunt))
                 continue;
             int whole = 0;
             if (!paramTransfer->GetParameterValueInt(row.code, whole))
                 continue;
             value = whole;
-            if (row.target == Target::kShuntConfiguration) {
+            if (row.target == power_board_transfer::Target::kShuntConfiguration) {
                 board.SetShuntConfiguration(whole);
                 continue;
             }
         }
-        if (row.target == Target::kInternalShunt)
-            board.GetShuntRecord(kInternalShunt)->SetValue(row.shuntValue, value * row.scale);
+        if (row.target == power_board_transfer::Target::kInternalShunt)
+            board.GetShuntRecord(power_board_transfer::kInternalShunt)->SetValue(row.shuntValue, value * row.scale);
         else
             row.set(board, value * row.scale);
     }
@@ -128,7 +131,7 @@ bool PowerBoardTransfer::ReadIntoModel(int select)
 
 bool PowerBoardTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kPowerBoardClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(power_board_transfer::kPowerBoardClass), verified);
 }
 
 void PowerBoardTransfer::RevertEdits()
@@ -139,18 +142,18 @@ void PowerBoardTransfer::RevertEdits()
 double PowerBoardTransfer::GetValue(int code, double displayFactor)
 {
     const FixedPointFormat* format = GetFormat(code);
-    const PowerBoardRow* row = FindRow(code);
+    const power_board_transfer::PowerBoardRow* row = power_board_transfer::FindRow(code);
     double value = 0.0;
     if (row) {
         switch (row->target) {
-        case Target::kBoard:
+        case power_board_transfer::Target::kBoard:
             value = row->get(*m_editedBoard);
             break;
-        case Target::kShuntConfiguration:
+        case power_board_transfer::Target::kShuntConfiguration:
             value = m_editedBoard->GetShuntConfiguration();
             break;
-        case Target::kInternalShunt:
-            if (const ShuntRecord* shunt = m_editedBoard->GetShuntRecord(kInternalShunt))
+        case power_board_transfer::Target::kInternalShunt:
+            if (const ShuntRecord* shunt = m_editedBoard->GetShuntRecord(power_board_transfer::kInternalShunt))
                 value = shunt->GetValue(row->shuntValue);
             break;
         }
@@ -160,13 +163,13 @@ double PowerBoardTransfer::GetValue(int code, double displayFactor)
 
 double PowerBoardTransfer::GetScale(int code)
 {
-    const PowerBoardRow* row = FindRow(code);
+    const power_board_transfer::PowerBoardRow* row = power_board_transfer::FindRow(code);
     return row ? row->scale : 1.0;
 }
 
 const FixedPointFormat* PowerBoardTransfer::GetFormat(int code)
 {
-    const PowerBoardRow* row = FindRow(code);
+    const power_board_transfer::PowerBoardRow* row = power_board_transfer::FindRow(code);
     if (!row)
         return GetFixedPointFormat(true, 32, 16);
     return GetFixedPointFormat(row->formatSigned, row->totalBits, row->fractionBits);

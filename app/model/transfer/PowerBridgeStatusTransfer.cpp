@@ -7,6 +7,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace power_bridge_status_transfer {
 
 constexpr int kPowerBridgeStatusClass = 0x07;
 constexpr int kTransferClass = 34;
@@ -22,13 +23,16 @@ constexpr std::array<Row, PowerBridgeStatusSettings::kValueCount> kRows = {{
     {0x70004, false, Format(true, 16, 14)},
 }};
 
+}  // namespace power_bridge_status_transfer
 }  // namespace
 
 PowerBridgeStatusTransfer::PowerBridgeStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
                                                      DriveModel* editedModel_)
-    : StatusRecordTransfer(paramTransfer_, driveModel_, editedModel_, &driveModel_->GetControl().GetPowerBridgeStatus(),
-                           &editedModel_->GetControl().GetPowerBridgeStatus(), kRows.data(),
-                           static_cast<int>(kRows.size()), kPowerBridgeStatusClass, kTransferClass)
+    : StatusRecordTransfer(
+          paramTransfer_, driveModel_, editedModel_, &driveModel_->GetControl().GetPowerBridgeStatus(),
+          &editedModel_->GetControl().GetPowerBridgeStatus(), power_bridge_status_transfer::kRows.data(),
+          static_cast<int>(power_bridge_status_transfer::kRows.size()),
+          power_bridge_status_transfer::kPowerBridgeStatusClass, power_bridge_status_transfer::kTransferClass)
 {
 }
 
@@ -36,7 +40,7 @@ double PowerBridgeStatusTransfer::GetScale(int code)
 {
     if (RowIndex(code) < 0)
         return 1.0;
-    if (code == kBusVoltage)
+    if (code == power_bridge_status_transfer::kBusVoltage)
         return 1.05 * driveModel->GetPowerStage().GetPowerBoard().GetBusOverVoltage();
     return m_drive->GetValue(0);
 }

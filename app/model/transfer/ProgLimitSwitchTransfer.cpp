@@ -13,6 +13,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace prog_limit_switch_transfer {
 
 constexpr int kTransferClass = 35;
 constexpr int kSwitchClass = 0x7A;
@@ -90,6 +91,7 @@ bool PatternOf(int code, int* pattern, int* offset)
     return false;
 }
 
+}  // namespace prog_limit_switch_transfer
 }  // namespace
 
 ProgLimitSwitchTransfer::ProgLimitSwitchTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -102,7 +104,7 @@ ProgLimitSwitchTransfer::ProgLimitSwitchTransfer(IParamTransfer* paramTransfer_,
 
 int ProgLimitSwitchTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(prog_limit_switch_transfer::kTransferClass, classes);
 }
 
 bool ProgLimitSwitchTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -111,34 +113,35 @@ bool ProgLimitSwitchTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    for (const auto& row : kSwitchRows)
+    for (const auto& row : prog_limit_switch_transfer::kSwitchRows)
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
     for (int pattern = 0; pattern < ProgLimitSwitchSettings::kPatternCount; ++pattern) {
-        for (const auto& row : kPatternRows)
-            WriteRow(*this, *paramTransfer, OfPattern(row, pattern), *m_drive->GetSwitch(pattern),
-                     *m_edited->GetSwitch(pattern), perParameter, verified, &ok);
+        for (const auto& row : prog_limit_switch_transfer::kPatternRows)
+            WriteRow(*this, *paramTransfer, prog_limit_switch_transfer::OfPattern(row, pattern),
+                     *m_drive->GetSwitch(pattern), *m_edited->GetSwitch(pattern), perParameter, verified, &ok);
     }
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kSwitchClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(prog_limit_switch_transfer::kSwitchClass), verified);
 }
 
 bool ProgLimitSwitchTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    Settings& record = GetSelectedModel()->GetControlBoard().GetLimitSwitches();
-    for (const auto& row : kSwitchRows)
+    prog_limit_switch_transfer::Settings& record = GetSelectedModel()->GetControlBoard().GetLimitSwitches();
+    for (const auto& row : prog_limit_switch_transfer::kSwitchRows)
         ReadRow(*this, *paramTransfer, row, record);
     for (int pattern = 0; pattern < ProgLimitSwitchSettings::kPatternCount; ++pattern) {
-        for (const auto& row : kPatternRows)
-            ReadRow(*this, *paramTransfer, OfPattern(row, pattern), *record.GetSwitch(pattern));
+        for (const auto& row : prog_limit_switch_transfer::kPatternRows)
+            ReadRow(*this, *paramTransfer, prog_limit_switch_transfer::OfPattern(row, pattern),
+                    *record.GetSwitch(pattern));
     }
     return !m_drive->Equals(*m_edited);
 }
 
 bool ProgLimitSwitchTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kSwitchClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(prog_limit_switch_transfer::kSwitchClass), verified);
 }
 
 void ProgLimitSwitchTransfer::RevertEdits()
@@ -152,28 +155,28 @@ void ProgLimitSwitchTransfer::GetRange(int code, double* resolution, double* min
     double lo = 0.0;
     double hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
-    const Settings& record = GetSelectedModel()->GetControlBoard().GetLimitSwitches();
+    const prog_limit_switch_transfer::Settings& record = GetSelectedModel()->GetControlBoard().GetLimitSwitches();
     int pattern = 0;
     int offset = 0;
-    if (code == kRollover) {
+    if (code == prog_limit_switch_transfer::kRollover) {
         lo = 0.0;
-    } else if (PatternOf(code, &pattern, &offset)) {
+    } else if (prog_limit_switch_transfer::PatternOf(code, &pattern, &offset)) {
         const PLSPattern& p = *record.GetSwitch(pattern);
         // Edges placed by position bound each other.
         const bool bounded = p.GetTrigger() == 0 || p.GetWidth() == 0;
         switch (offset) {
-        case kLowerEdge:
+        case prog_limit_switch_transfer::kLowerEdge:
             if (bounded)
                 hi = p.GetUpperEdge();
             break;
-        case kUpperEdge:
+        case prog_limit_switch_transfer::kUpperEdge:
             if (bounded)
                 lo = p.GetLowerEdge();
             break;
-        case kRepeatDelta:
+        case prog_limit_switch_transfer::kRepeatDelta:
             lo = p.GetUpperEdge() - p.GetLowerEdge() + GetSelectedModel()->GetSourceScale(kSlotPositionFeedback, 2);
             break;
-        case kPulseWidth:
+        case prog_limit_switch_transfer::kPulseWidth:
             lo = r;
             break;
         default:
@@ -183,11 +186,11 @@ void ProgLimitSwitchTransfer::GetRange(int code, double* resolution, double* min
             // Rollover mode: positions lie within one rollover distance.
             const double rollover = record.GetRollover();
             switch (offset) {
-            case kLowerEdge:
+            case prog_limit_switch_transfer::kLowerEdge:
                 lo = 0.0;
                 hi = std::min(hi, rollover);
                 break;
-            case kUpperEdge:
+            case prog_limit_switch_transfer::kUpperEdge:
                 if (lo < 0.0) {
                     lo = 0.0;
                     hi = rollover;
@@ -195,7 +198,7 @@ void ProgLimitSwitchTransfer::GetRange(int code, double* resolution, double* min
                     hi = rollover + lo;
                 }
                 break;
-            case kRepeatDelta:
+            case prog_limit_switch_transfer::kRepeatDelta:
                 hi = rollover;
                 lo = std::min(lo, rollover);
                 break;
@@ -210,13 +213,13 @@ void ProgLimitSwitchTransfer::GetRange(int code, double* resolution, double* min
 double ProgLimitSwitchTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
-    if (code == kRollover)
+    if (code == prog_limit_switch_transfer::kRollover)
         return DisplayValue(*this, code, m_edited->GetRollover(), displayFactor);
     int pattern = 0;
     int offset = 0;
-    if (!PatternOf(code, &pattern, &offset))
+    if (!prog_limit_switch_transfer::PatternOf(code, &pattern, &offset))
         return 0.0;
-    for (const auto& row : kPatternRows) {
+    for (const auto& row : prog_limit_switch_transfer::kPatternRows) {
         if (row.code == offset)
             return DisplayValue(*this, code, row.get(*m_edited->GetSwitch(pattern)), displayFactor);
     }
@@ -228,16 +231,16 @@ double ProgLimitSwitchTransfer::GetScale(int code)
     int pattern = 0;
     int offset = 0;
     DriveModel& model = *GetSelectedModel();
-    if (code == kRollover)
+    if (code == prog_limit_switch_transfer::kRollover)
         return model.GetSourceScale(kSlotPositionFeedback, 2);
-    if (!PatternOf(code, &pattern, &offset))
+    if (!prog_limit_switch_transfer::PatternOf(code, &pattern, &offset))
         return 1.0;
     switch (offset) {
-    case kLowerEdge:
-    case kUpperEdge:
-    case kRepeatDelta:
+    case prog_limit_switch_transfer::kLowerEdge:
+    case prog_limit_switch_transfer::kUpperEdge:
+    case prog_limit_switch_transfer::kRepeatDelta:
         return model.GetSourceScale(kSlotPositionFeedback, 2);
-    case kPulseWidth:
+    case prog_limit_switch_transfer::kPulseWidth:
         // Two switching periods per unit; infinite until the board is read.
         return 1.0 / (0.5 * model.GetPowerStage().GetPowerBoard().GetSwitchingFrequency());
     default:
@@ -249,16 +252,16 @@ const FixedPointFormat* ProgLimitSwitchTransfer::GetFormat(int code)
 {
     int pattern = 0;
     int offset = 0;
-    if (code == kRollover)
+    if (code == prog_limit_switch_transfer::kRollover)
         return GetFixedPointFormat(true, 32, 0);
-    if (!PatternOf(code, &pattern, &offset))
+    if (!prog_limit_switch_transfer::PatternOf(code, &pattern, &offset))
         return nullptr;
     switch (offset) {
-    case kLowerEdge:
-    case kUpperEdge:
-    case kRepeatDelta:
+    case prog_limit_switch_transfer::kLowerEdge:
+    case prog_limit_switch_transfer::kUpperEdge:
+    case prog_limit_switch_transfer::kRepeatDelta:
         return GetFixedPointFormat(true, 32, 0);
-    case kPulseWidth:
+    case prog_limit_switch_transfer::kPulseWidth:
         return GetFixedPointFormat(true, 16, 0);
     default:
         return nullptr;

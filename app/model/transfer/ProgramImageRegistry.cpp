@@ -8,6 +8,7 @@
 namespace kv_drive {
 
 namespace {
+namespace program_image_registry {
 
 using ProgramImageMap = std::map<qvx_drive::IDataRequester*, std::unique_ptr<qvx_drive::ProgramImage>>;
 
@@ -17,29 +18,30 @@ std::unique_ptr<ProgramImageMap>& MapPointer()
     return map;
 }
 
+}  // namespace program_image_registry
 }  // namespace
 
 void CreateProgramImageMap()
 {
-    if (!MapPointer())
-        MapPointer() = std::make_unique<ProgramImageMap>();
+    if (!program_image_registry::MapPointer())
+        program_image_registry::MapPointer() = std::make_unique<program_image_registry::ProgramImageMap>();
 }
 
 void DestroyProgramImageMap()
 {
-    std::unique_ptr<ProgramImageMap> map = std::move(MapPointer());
+    std::unique_ptr<program_image_registry::ProgramImageMap> map = std::move(program_image_registry::MapPointer());
 }
 
 bool HasProgramImageMap()
 {
-    return MapPointer() != nullptr;
+    return program_image_registry::MapPointer() != nullptr;
 }
 
 qvx_drive::ProgramImage* GetProgramImage(qvx_drive::IDataRequester* adapter)
 {
-    if (!MapPointer())
+    if (!program_image_registry::MapPointer())
         return nullptr;
-    ProgramImageMap& map = *MapPointer();
+    program_image_registry::ProgramImageMap& map = *program_image_registry::MapPointer();
     const auto found = map.find(adapter);
     if (found != map.end())
         return found->second.get();

@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace selection_travel {
 
 bool IsScaled(Travel travel)
 {
@@ -32,6 +33,7 @@ bool EffectiveScaleOf(ClassTransfer& transfer, int word, Travel travel, double* 
     return true;
 }
 
+}  // namespace selection_travel
 }  // namespace
 
 double CommandBaseGain(DriveModel& model, int configuration)
@@ -71,7 +73,8 @@ bool SetSelected(ClassTransfer& transfer, IParamTransfer& params, int word, int 
 {
     double number = 0.0;
     double factor = 1.0;
-    if (!EffectiveScaleOf(transfer, word, travel, &factor) || !DriveValueOf(transfer, word, travel, value, &number))
+    if (!selection_travel::EffectiveScaleOf(transfer, word, travel, &factor) ||
+        !DriveValueOf(transfer, word, travel, value, &number))
         return false;
     bool ok = false;
     switch (travel) {
@@ -92,7 +95,7 @@ bool SetSelected(ClassTransfer& transfer, IParamTransfer& params, int word, int 
 bool GetSelected(ClassTransfer& transfer, IParamTransfer& params, int word, int code, Travel travel, double* stored)
 {
     double factor = 1.0;
-    if (!EffectiveScaleOf(transfer, word, travel, &factor))
+    if (!selection_travel::EffectiveScaleOf(transfer, word, travel, &factor))
         return false;
     double number = 0.0;
     if (travel == Travel::kDouble) {

@@ -14,6 +14,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace signals_transfer {
 
 constexpr int kTransferClass = 38;
 constexpr int kNoClass = 51;
@@ -187,11 +188,12 @@ int OutputDimension(DriveModel& model, int slot)
     return registry.GetUnitDimension(unitId);
 }
 
+}  // namespace signals_transfer
 }  // namespace
 
 SignalsTransfer::SignalsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
     : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
-      m_rows(kTable),
+      m_rows(signals_transfer::kTable),
       m_drive(&driveModel_->GetMonitoring().GetSignals()),
       m_edited(&editedModel_->GetMonitoring().GetSignals())
 {
@@ -199,7 +201,7 @@ SignalsTransfer::SignalsTransfer(IParamTransfer* paramTransfer_, DriveModel* dri
 
 int SignalsTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(signals_transfer::kTransferClass, classes);
 }
 
 bool SignalsTransfer::WriteToDrive(bool, bool)
@@ -219,25 +221,25 @@ void SignalsTransfer::RevertEdits()
 
 const ScopeSignalRow& SignalsTransfer::GetRow(int signal) const
 {
-    return m_rows[static_cast<std::size_t>(IsSignal(signal) ? signal : 0)];
+    return m_rows[static_cast<std::size_t>(signals_transfer::IsSignal(signal) ? signal : 0)];
 }
 
 const ScopeSignalRow& SignalsTransfer::GetTableRow(int signal)
 {
-    return kTable[static_cast<std::size_t>(IsSignal(signal) ? signal : 0)];
+    return signals_transfer::kTable[static_cast<std::size_t>(signals_transfer::IsSignal(signal) ? signal : 0)];
 }
 
 void SignalsTransfer::ResolveFeedbackDimensions(DriveModel& model)
 {
-    const int position = OutputDimension(model, kSlotPositionFeedback);
-    const int velocity = OutputDimension(model, kSlotVelocityFeedback);
+    const int position = signals_transfer::OutputDimension(model, kSlotPositionFeedback);
+    const int velocity = signals_transfer::OutputDimension(model, kSlotVelocityFeedback);
     for (int signal = 1; signal < kSignalCount; ++signal) {
         ScopeSignalRow& row = m_rows[static_cast<std::size_t>(signal)];
-        if (row.transferClass == kNoClass)
+        if (row.transferClass == signals_transfer::kNoClass)
             continue;
-        if (row.dimension == kPositionFeedbackDimension && position >= 0)
+        if (row.dimension == signals_transfer::kPositionFeedbackDimension && position >= 0)
             row.dimension = position;
-        else if (row.dimension == kVelocityFeedbackDimension && velocity >= 0)
+        else if (row.dimension == signals_transfer::kVelocityFeedbackDimension && velocity >= 0)
             row.dimension = velocity;
     }
 }
@@ -245,7 +247,7 @@ void SignalsTransfer::ResolveFeedbackDimensions(DriveModel& model)
 bool SignalsTransfer::ReadIntoModel(int)
 {
     DriveModel& model = *GetSelectedModel();
-    m_rows = kTable;
+    m_rows = signals_transfer::kTable;
     ResolveFeedbackDimensions(model);
 
     // The temperatures show in the working temperature unit.
@@ -262,14 +264,15 @@ bool SignalsTransfer::ReadIntoModel(int)
         const ScopeSignalRow& row = m_rows[static_cast<std::size_t>(signal)];
         SignalEntry* entry = signals.GetEntry(signal);
         entry->dimensionId = row.dimension;
-        entry->width = row.word2 == kSingleWord1 || row.word2 == kSingleWord2 ? 1 : 2;
+        entry->width =
+            row.word2 == signals_transfer::kSingleWord1 || row.word2 == signals_transfer::kSingleWord2 ? 1 : 2;
         entry->enabled = 1;
     }
 
     // Signals 1 and 2 follow the outermost loop of the active configuration;
     // a number the drive cannot have (or cannot give) means configuration 0.
     int configuration = 0;
-    if (!paramTransfer->GetParameterValueInt(kActiveConfiguration, configuration) ||
+    if (!paramTransfer->GetParameterValueInt(signals_transfer::kActiveConfiguration, configuration) ||
         (configuration != 0 && configuration != 1))
         configuration = 0;
     const CommandConfiguration* active = model.GetControl().GetDriveConfiguration().GetConfiguration(configuration);
@@ -292,19 +295,20 @@ bool SignalsTransfer::ReadIntoModel(int)
 
 void SignalsTransfer::PlaceFilters(DriveModel& model, SignalSettings& signals, int configuration)
 {
-    Disable(signals, {4, 14, 23});
+    signals_transfer::Disable(signals, {4, 14, 23});
     const CommandConfiguration* active = model.GetControl().GetDriveConfiguration().GetConfiguration(configuration);
-    for (int filter = 1; filter <= kFilterCount; ++filter) {
-        const int signal = kFirstFilterRow + filter;
+    for (int filter = 1; filter <= signals_transfer::kFilterCount; ++filter) {
+        const int signal = signals_transfer::kFirstFilterRow + filter;
         const int point = active != nullptr ? active->GetFilterPoint(filter - 1) : 0;
-        if (point < 1 || point > kFilterCount) {
-            Enable(signals, signal, false);
+        if (point < 1 || point > signals_transfer::kFilterCount) {
+            signals_transfer::Enable(signals, signal, false);
             continue;
         }
-        const FilterPlacement& placement = kFilterPlacements[static_cast<std::size_t>(point)];
+        const signals_transfer::FilterPlacement& placement =
+            signals_transfer::kFilterPlacements[static_cast<std::size_t>(point)];
         ScopeSignalRow& row = m_rows[static_cast<std::size_t>(signal)];
         const ScopeSignalRow& reference = m_rows[static_cast<std::size_t>(placement.referenceRow)];
-        Enable(signals, signal, true);
+        signals_transfer::Enable(signals, signal, true);
         row.dimension = reference.dimension;
         row.unit = reference.unit;
         signals.GetEntry(signal)->dimensionId = row.dimension;
@@ -313,7 +317,7 @@ void SignalsTransfer::PlaceFilters(DriveModel& model, SignalSettings& signals, i
             paired.word1 = row.word1;
             paired.word2 = row.word2;
             paired.code = row.code;
-            Enable(signals, placement.pairedRow, true);
+            signals_transfer::Enable(signals, placement.pairedRow, true);
         }
     }
 }
@@ -322,42 +326,42 @@ void SignalsTransfer::DisableMissingSignals(DriveModel& model, SignalSettings& s
 {
     const Feedback* motorFeedback = model.GetPowerStage().GetMotorFeedback();
     if (motorFeedback == nullptr || motorFeedback->GetType() != kFeedbackInterpolatedEncoder)
-        Disable(signals, {62, 63, 64});
-    if (model.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(kSourceHallSensors, 0), kSharedSlots) ==
-        nullptr)
-        Disable(signals, {58, 59});
+        signals_transfer::Disable(signals, {62, 63, 64});
+    if (model.GetPowerStage().GetDevices().FindDeviceForSource(ControlSource(kSourceHallSensors, 0),
+                                                               signals_transfer::kSharedSlots) == nullptr)
+        signals_transfer::Disable(signals, {58, 59});
     int auxEncoder = 0;
-    if (paramTransfer->GetParameterValueInt(kAuxEncoderPresent, auxEncoder) && auxEncoder == 0)
-        Disable(signals, {13, 55});
+    if (paramTransfer->GetParameterValueInt(signals_transfer::kAuxEncoderPresent, auxEncoder) && auxEncoder == 0)
+        signals_transfer::Disable(signals, {13, 55});
 
     const ControlBoardSettings& board = model.GetControlBoard().GetBoard();
     if (board.FindSignal(kSignalThermistorInput, 0) == nullptr)
-        Disable(signals, {68});
+        signals_transfer::Disable(signals, {68});
     if (model.GetPowerStage().GetMotor().GetDynamicsKind() == Motor::kDynamicsMagnet) {
-        Disable(signals, {43});
-        DisableRange(signals, 36, 39);
+        signals_transfer::Disable(signals, {43});
+        signals_transfer::DisableRange(signals, 36, 39);
     }
 
     // Entries 48 and 49 are analog outputs 0 and 1, entries 50 and 51 analog
     // inputs 0 and 1.
     for (int output = std::max(0, board.GetIoCount(ControlBoardSettings::kIoAnalogOutputs)); output < 2; ++output)
-        Enable(signals, 48 + output, false);
+        signals_transfer::Enable(signals, 48 + output, false);
     for (int input = std::max(0, board.GetIoCount(ControlBoardSettings::kIoAnalogInputs)); input < 2; ++input)
-        Enable(signals, 50 + input, false);
+        signals_transfer::Enable(signals, 50 + input, false);
     if (board.FindSignal(kSignalPWMInput, 0) == nullptr)
-        Disable(signals, {91});
-    if (!paramTransfer->IsAvailable(kFirstSignalBank))
-        DisableRange(signals, 77, 80);
-    if (!paramTransfer->IsAvailable(kSecondSignalBank))
-        DisableRange(signals, 81, 84);
+        signals_transfer::Disable(signals, {91});
+    if (!paramTransfer->IsAvailable(signals_transfer::kFirstSignalBank))
+        signals_transfer::DisableRange(signals, 77, 80);
+    if (!paramTransfer->IsAvailable(signals_transfer::kSecondSignalBank))
+        signals_transfer::DisableRange(signals, 81, 84);
 }
 
 double SignalsTransfer::ScaleSignal(int signal, double raw)
 {
-    if (!IsSignal(signal))
+    if (!signals_transfer::IsSignal(signal))
         return raw;
     const ScopeSignalRow& row = GetRow(signal == 1 || signal == 2 ? m_loopRow : signal);
-    if (row.transferClass == kNoClass || m_manager == nullptr)
+    if (row.transferClass == signals_transfer::kNoClass || m_manager == nullptr)
         return raw;
     ClassTransfer* transfer = m_manager->GetTransfer(row.transferClass);
     if (transfer == nullptr)

@@ -10,6 +10,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace source_transfer {
 
 // The lists in the order a write or read walks them: the shared slots, then
 // configurations 1 and 0.
@@ -24,6 +25,7 @@ DeviceLists& DevicesOf(DriveModel& model)
     return model.GetPowerStage().GetDevices();
 }
 
+}  // namespace source_transfer
 }  // namespace
 
 SourceTransfer::SourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -43,10 +45,10 @@ bool SourceTransfer::WriteToDrive(bool, bool)
     bool result = true;
     bool written = false;
     selectEdited = 1;
-    const DriveConfigurationSettings& config = ConfigurationOf(*editedModel);
-    DeviceLists& edited = DevicesOf(*editedModel);
-    DeviceLists& drive = DevicesOf(*driveModel);
-    for (int list : kWalkOrder) {
+    const DriveConfigurationSettings& config = source_transfer::ConfigurationOf(*editedModel);
+    DeviceLists& edited = source_transfer::DevicesOf(*editedModel);
+    DeviceLists& drive = source_transfer::DevicesOf(*driveModel);
+    for (int list : source_transfer::kWalkOrder) {
         bool used = false;
         ControlSource cursor;
         while (NextSource(cursor)) {
@@ -85,9 +87,9 @@ bool SourceTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     DriveModel& model = *GetSelectedModel();
-    const DriveConfigurationSettings& config = ConfigurationOf(model);
-    DeviceLists& devices = DevicesOf(model);
-    for (int list : kWalkOrder) {
+    const DriveConfigurationSettings& config = source_transfer::ConfigurationOf(model);
+    DeviceLists& devices = source_transfer::DevicesOf(model);
+    for (int list : source_transfer::kWalkOrder) {
         ControlSource cursor;
         while (NextSource(cursor)) {
             Device* old = devices.FindDeviceForSource(cursor, list);
@@ -115,7 +117,7 @@ bool SourceTransfer::ReadIntoModel(int select)
 void SourceTransfer::RevertEdits()
 {
     selectEdited = 1;
-    SyncDevices(DevicesOf(*driveModel), DevicesOf(*editedModel));
+    SyncDevices(source_transfer::DevicesOf(*driveModel), source_transfer::DevicesOf(*editedModel));
     AfterRevert();
 }
 

@@ -8,6 +8,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace startup_options_transfer {
 
 constexpr int kStartupClass = 0x2A;
 constexpr int kSequenceControl = 0x2A0000;    // 0: software enables the bridge
@@ -17,6 +18,7 @@ constexpr int kPhaseDetectAtStartup = 0x2A0004;
 constexpr int kSetPosition = 0x2A0005;
 constexpr int kMotionEngineEnable = 0x2A0006;
 
+}  // namespace startup_options_transfer
 }  // namespace
 
 StartupOptionsTransfer::StartupOptionsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -33,25 +35,27 @@ bool StartupOptionsTransfer::WriteToDrive(bool, bool verified)
         return true;
     selectEdited = 1;
     const StartupOptionsSettings& e = *m_edited;
-    paramTransfer->SetParameterValueInt(kSequenceControl, e.GetSoftwareEnable() ? 0 : 1);
-    paramTransfer->SetParameterValueInt(kStartConfiguration, e.GetStartConfiguration() == 1 ? 1 : 0);
+    paramTransfer->SetParameterValueInt(startup_options_transfer::kSequenceControl, e.GetSoftwareEnable() ? 0 : 1);
+    paramTransfer->SetParameterValueInt(startup_options_transfer::kStartConfiguration,
+                                        e.GetStartConfiguration() == 1 ? 1 : 0);
     switch (e.GetPhaseDetect()) {
     case StartupOptionsSettings::kPhaseDetectNone:
-        paramTransfer->SetParameterValueInt(kPhaseDetectAtStartup, 0);
-        paramTransfer->SetParameterValueInt(kPhaseDetectConfig, 0);
+        paramTransfer->SetParameterValueInt(startup_options_transfer::kPhaseDetectAtStartup, 0);
+        paramTransfer->SetParameterValueInt(startup_options_transfer::kPhaseDetectConfig, 0);
         break;
     case StartupOptionsSettings::kPhaseDetectImmediately:
     case StartupOptionsSettings::kPhaseDetectOnFirstEnable:
-        paramTransfer->SetParameterValueInt(kPhaseDetectAtStartup, 1);
-        paramTransfer->SetParameterValueInt(kPhaseDetectConfig, e.GetPhaseDetect() - 1);
+        paramTransfer->SetParameterValueInt(startup_options_transfer::kPhaseDetectAtStartup, 1);
+        paramTransfer->SetParameterValueInt(startup_options_transfer::kPhaseDetectConfig, e.GetPhaseDetect() - 1);
         break;
     default:
         break;
     }
-    paramTransfer->SetParameterValueInt(kSetPosition, e.GetSetPosition() ? 1 : 0);
-    paramTransfer->SetParameterValueInt(kMotionEngineEnable, e.GetMotionEngineEnable() ? 1 : 0);
+    paramTransfer->SetParameterValueInt(startup_options_transfer::kSetPosition, e.GetSetPosition() ? 1 : 0);
+    paramTransfer->SetParameterValueInt(startup_options_transfer::kMotionEngineEnable,
+                                        e.GetMotionEngineEnable() ? 1 : 0);
     m_drive->CopyFrom(e);
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kStartupClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(startup_options_transfer::kStartupClass), verified);
 }
 
 bool StartupOptionsTransfer::ReadIntoModel(int select)
@@ -59,29 +63,29 @@ bool StartupOptionsTransfer::ReadIntoModel(int select)
     selectEdited = select;
     StartupOptionsSettings& record = GetSelectedModel()->GetControl().GetStartupOptions();
     int value = 0;
-    if (paramTransfer->GetParameterValueInt(kSequenceControl, value))
+    if (paramTransfer->GetParameterValueInt(startup_options_transfer::kSequenceControl, value))
         record.SetSoftwareEnable(value == 0);
-    if (paramTransfer->GetParameterValueInt(kStartConfiguration, value))
+    if (paramTransfer->GetParameterValueInt(startup_options_transfer::kStartConfiguration, value))
         record.SetStartConfiguration(value != 0 ? 1 : 0);
-    if (paramTransfer->GetParameterValueInt(kPhaseDetectAtStartup, value)) {
+    if (paramTransfer->GetParameterValueInt(startup_options_transfer::kPhaseDetectAtStartup, value)) {
         if (value == 0) {
             record.SetPhaseDetect(StartupOptionsSettings::kPhaseDetectNone);
-        } else if (paramTransfer->GetParameterValueInt(kPhaseDetectConfig, value)) {
+        } else if (paramTransfer->GetParameterValueInt(startup_options_transfer::kPhaseDetectConfig, value)) {
             record.SetPhaseDetect(value == 0   ? StartupOptionsSettings::kPhaseDetectImmediately
                                   : value == 1 ? StartupOptionsSettings::kPhaseDetectOnFirstEnable
                                                : StartupOptionsSettings::kPhaseDetectNone);
         }
     }
-    if (paramTransfer->GetParameterValueInt(kSetPosition, value))
+    if (paramTransfer->GetParameterValueInt(startup_options_transfer::kSetPosition, value))
         record.SetSetPosition(value == 1);
-    if (paramTransfer->GetParameterValueInt(kMotionEngineEnable, value))
+    if (paramTransfer->GetParameterValueInt(startup_options_transfer::kMotionEngineEnable, value))
         record.SetMotionEngineEnable(value == 1);
     return !m_drive->Equals(*m_edited);
 }
 
 bool StartupOptionsTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kStartupClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(startup_options_transfer::kStartupClass), verified);
 }
 
 void StartupOptionsTransfer::RevertEdits()

@@ -18,6 +18,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace step_and_dir_source_transfer {
 
 constexpr int kTransferClass = 40;
 constexpr int kBlock = 0x403D0000;
@@ -29,6 +30,7 @@ constexpr int kFieldOutputCounts = 4;
 constexpr int kSubKindCommand = 0;
 constexpr int kUnitCount = 12;
 
+}  // namespace step_and_dir_source_transfer
 }  // namespace
 
 StepAndDirSourceTransfer::StepAndDirSourceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -39,12 +41,12 @@ StepAndDirSourceTransfer::StepAndDirSourceTransfer(IParamTransfer* paramTransfer
 
 int StepAndDirSourceTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(step_and_dir_source_transfer::kTransferClass, classes);
 }
 
 bool StepAndDirSourceTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(kBlock, verified);
+    return paramTransfer->ReadParameterFromDrive(step_and_dir_source_transfer::kBlock, verified);
 }
 
 void StepAndDirSourceTransfer::GetRange(int word, double* resolution, double* minimum, double* maximum)
@@ -63,16 +65,17 @@ double StepAndDirSourceTransfer::GetValue(int word, double displayFactor)
         return 0.0;
     const int field = SourceSelectionField(word);
     double value = 0.0;
-    if (field == kFieldInputCounts)
+    if (field == step_and_dir_source_transfer::kFieldInputCounts)
         value = gearing->GetInputCounts();
-    else if (field == kFieldOutputCounts)
+    else if (field == step_and_dir_source_transfer::kFieldOutputCounts)
         value = gearing->GetOutputCounts();
     return DisplayValue(*this, word, value, displayFactor);
 }
 
 double StepAndDirSourceTransfer::GetScale(int word)
 {
-    if (SourceSelectionField(word) != kFieldOutputCounts || SourceSelectionSubKind(word) != kSubKindCommand)
+    if (SourceSelectionField(word) != step_and_dir_source_transfer::kFieldOutputCounts ||
+        SourceSelectionSubKind(word) != step_and_dir_source_transfer::kSubKindCommand)
         return 1.0;
     DriveModel& model = *GetSelectedModel();
     double scale = CommandBaseGain(model, SourceSelectionList(word));
@@ -84,9 +87,9 @@ double StepAndDirSourceTransfer::GetScale(int word)
 const FixedPointFormat* StepAndDirSourceTransfer::GetFormat(int word)
 {
     const int field = SourceSelectionField(word);
-    if (field == kFieldInputCounts)
+    if (field == step_and_dir_source_transfer::kFieldInputCounts)
         return GetFixedPointFormat(true, 16, 0);
-    if (field == kFieldOutputCounts)
+    if (field == step_and_dir_source_transfer::kFieldOutputCounts)
         return GetFixedPointFormat(true, 16, SourceSelectionKind(word) == kQuantityPosition ? 0 : 16);
     return nullptr;
 }
@@ -118,8 +121,9 @@ void StepAndDirSourceTransfer::AfterRevert()
 
 int StepAndDirSourceTransfer::OutputCountsWord(int configuration)
 {
-    return PackSourceSelection(0, kFieldOutputCounts, GetSelectedModel()->GetCommandQuantity(configuration),
-                               kSubKindCommand, configuration);
+    return PackSourceSelection(0, step_and_dir_source_transfer::kFieldOutputCounts,
+                               GetSelectedModel()->GetCommandQuantity(configuration),
+                               step_and_dir_source_transfer::kSubKindCommand, configuration);
 }
 
 std::unique_ptr<Device> StepAndDirSourceTransfer::ReadDevice(ControlSource&, int slot, int list)
@@ -140,14 +144,14 @@ bool StepAndDirSourceTransfer::ReadGearing(int configuration)
     if (target == nullptr || !IsCommandConfiguration(configuration))
         return false;
     Gearing gearing;
-    const Unit* count = UnitRegistry::Instance().GetUnit(kUnitCount);
+    const Unit* count = UnitRegistry::Instance().GetUnit(step_and_dir_source_transfer::kUnitCount);
     if (count == nullptr || !model.ApplyCommandCalibration(configuration, gearing, *count))
         return false;
     int input = 0;
     double output = 0.0;
-    if (paramTransfer->GetParameterValueInt(kInputCounts[configuration], input) &&
-        GetSelected(*this, *paramTransfer, OutputCountsWord(configuration), kOutputCounts[configuration],
-                    Travel::kCount, &output)) {
+    if (paramTransfer->GetParameterValueInt(step_and_dir_source_transfer::kInputCounts[configuration], input) &&
+        GetSelected(*this, *paramTransfer, OutputCountsWord(configuration),
+                    step_and_dir_source_transfer::kOutputCounts[configuration], Travel::kCount, &output)) {
         gearing.SetInputCounts(input);
         gearing.SetOutputCounts(output);
         target->SetGearing(&gearing);
@@ -179,8 +183,10 @@ bool StepAndDirSourceTransfer::WriteGearing(int configuration)
     ReduceGearingRatio(reduced);
     const int32_t input = ToParameterInt(reduced.GetInputCounts());
     const int32_t outputCounts = ToParameterInt(reduced.GetOutputCounts());
-    bool ok = paramTransfer->SetParameterValueInt(kInputCounts[configuration], input);
-    ok = paramTransfer->SetParameterValueInt(kOutputCounts[configuration], outputCounts) && ok;
+    bool ok = paramTransfer->SetParameterValueInt(step_and_dir_source_transfer::kInputCounts[configuration], input);
+    ok =
+        paramTransfer->SetParameterValueInt(step_and_dir_source_transfer::kOutputCounts[configuration], outputCounts) &&
+        ok;
     gearing.SetInputCounts(input);
     gearing.SetOutputCounts(outputCounts * GetEffectiveScale(word));
     drive->SetGearing(&gearing);
@@ -197,14 +203,14 @@ bool StepAndDirSourceTransfer::ClearSource(ControlSource&, int list)
     // The shared slots have no gearing codes.
     if (!IsCommandConfiguration(list))
         return true;
-    const bool input = paramTransfer->SetParameterValueInt(kInputCounts[list], 0);
-    const bool output = paramTransfer->SetParameterValueDouble(kOutputCounts[list], 0.0);
+    const bool input = paramTransfer->SetParameterValueInt(step_and_dir_source_transfer::kInputCounts[list], 0);
+    const bool output = paramTransfer->SetParameterValueDouble(step_and_dir_source_transfer::kOutputCounts[list], 0.0);
     return input && output;
 }
 
 bool StepAndDirSourceTransfer::WriteBlocks()
 {
-    return paramTransfer->WriteParameterToDrive(kBlock, true);
+    return paramTransfer->WriteParameterToDrive(step_and_dir_source_transfer::kBlock, true);
 }
 
 }  // namespace qvx_drive

@@ -9,6 +9,7 @@
 namespace kv_drive {
 
 namespace {
+namespace storage_area_registry {
 
 struct StorageAreaMaps {
     std::map<qvx_drive::IDataRequester*, std::unique_ptr<qvx_sam::StorageAreaImage>> images;
@@ -21,17 +22,18 @@ std::unique_ptr<StorageAreaMaps>& Holder()
     return holder;
 }
 
+}  // namespace storage_area_registry
 }  // namespace
 
 void CreateStorageAreaMaps()
 {
-    if (!Holder())
-        Holder() = std::make_unique<StorageAreaMaps>();
+    if (!storage_area_registry::Holder())
+        storage_area_registry::Holder() = std::make_unique<storage_area_registry::StorageAreaMaps>();
 }
 
 void DestroyStorageAreaMaps()
 {
-    std::unique_ptr<StorageAreaMaps> holder = std::move(Holder());
+    std::unique_ptr<storage_area_registry::StorageAreaMaps> holder = std::move(storage_area_registry::Holder());
     if (!holder)
         return;
     for (auto& [adapter, image] : holder->images)
@@ -42,17 +44,17 @@ void DestroyStorageAreaMaps()
 
 qvx_sam::StorageAreaImage* FindStorageAreaImage(qvx_drive::IDataRequester* adapter)
 {
-    if (!Holder())
+    if (!storage_area_registry::Holder())
         return nullptr;
-    const auto found = Holder()->images.find(adapter);
-    return found == Holder()->images.end() ? nullptr : found->second.get();
+    const auto found = storage_area_registry::Holder()->images.find(adapter);
+    return found == storage_area_registry::Holder()->images.end() ? nullptr : found->second.get();
 }
 
 qvx_sam::StorageAreaImage* GetStorageAreaImage(qvx_drive::IDataRequester* adapter)
 {
-    if (!Holder())
+    if (!storage_area_registry::Holder())
         return nullptr;
-    std::unique_ptr<qvx_sam::StorageAreaImage>& image = Holder()->images[adapter];
+    std::unique_ptr<qvx_sam::StorageAreaImage>& image = storage_area_registry::Holder()->images[adapter];
     if (!image)
         image = std::make_unique<qvx_sam::StorageAreaImage>();
     return image.get();
@@ -60,36 +62,36 @@ qvx_sam::StorageAreaImage* GetStorageAreaImage(qvx_drive::IDataRequester* adapte
 
 void ReleaseStorageAreaImage(qvx_drive::IDataRequester* adapter)
 {
-    if (!Holder())
+    if (!storage_area_registry::Holder())
         return;
-    const auto found = Holder()->images.find(adapter);
-    if (found == Holder()->images.end())
+    const auto found = storage_area_registry::Holder()->images.find(adapter);
+    if (found == storage_area_registry::Holder()->images.end())
         return;
     std::unique_ptr<qvx_sam::StorageAreaImage> image = std::move(found->second);
-    Holder()->images.erase(found);
+    storage_area_registry::Holder()->images.erase(found);
     // The adapter's loader points at the image: it goes with it.
-    Holder()->loaders.erase(adapter);
+    storage_area_registry::Holder()->loaders.erase(adapter);
     image->Clear();
 }
 
 StorageAreaLoader* GetStorageAreaLoader(qvx_drive::IDataRequester* adapter)
 {
-    if (!Holder())
+    if (!storage_area_registry::Holder())
         return nullptr;
-    const auto found = Holder()->loaders.find(adapter);
-    if (found != Holder()->loaders.end())
+    const auto found = storage_area_registry::Holder()->loaders.find(adapter);
+    if (found != storage_area_registry::Holder()->loaders.end())
         return found->second.get();
     auto loader = std::make_unique<StorageAreaLoader>(adapter, GetStorageAreaImage(adapter));
     loader->Load();
     StorageAreaLoader* result = loader.get();
-    Holder()->loaders[adapter] = std::move(loader);
+    storage_area_registry::Holder()->loaders[adapter] = std::move(loader);
     return result;
 }
 
 void ReleaseStorageAreaLoader(qvx_drive::IDataRequester* adapter)
 {
-    if (Holder())
-        Holder()->loaders.erase(adapter);
+    if (storage_area_registry::Holder())
+        storage_area_registry::Holder()->loaders.erase(adapter);
 }
 
 }  // namespace kv_drive

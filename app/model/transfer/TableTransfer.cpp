@@ -8,6 +8,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace table_transfer {
 
 constexpr int kDriveValues = 0;
 constexpr int kEdited = 1;
@@ -20,6 +21,7 @@ bool IsUsableFactor(double factor)
     return std::isfinite(factor) && factor != 0.0;
 }
 
+}  // namespace table_transfer
 }  // namespace
 
 TableTransfer::TableTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -30,8 +32,8 @@ TableTransfer::TableTransfer(IParamTransfer* paramTransfer_, DriveModel* driveMo
 bool TableTransfer::WriteField(BindingBase& binding, int i, bool perParameter, bool verified, bool* sendFailed)
 {
     const int code = binding.Code(i);
-    const double edited = binding.Get(kEdited, i);
-    const double drive = binding.Get(kDriveValues, i);
+    const double edited = binding.Get(table_transfer::kEdited, i);
+    const double drive = binding.Get(table_transfer::kDriveValues, i);
     // Exact comparison: a NaN counts as different.
     if (edited == drive)
         return false;
@@ -43,7 +45,7 @@ bool TableTransfer::WriteField(BindingBase& binding, int i, bool perParameter, b
         const double divisor = GetScaleDivisor(code);
         // Nothing is sent for a value that cannot be scaled or is not a
         // number: the drive would get the format's limit, 0 or NaN.
-        if (std::isnan(edited) || !IsUsableFactor(scale) || !IsUsableFactor(divisor)) {
+        if (std::isnan(edited) || !table_transfer::IsUsableFactor(scale) || !table_transfer::IsUsableFactor(divisor)) {
             *sendFailed = true;
             return true;
         }
@@ -81,8 +83,8 @@ void TableTransfer::ReadField(BindingBase& binding, int i, int model)
         stored = value * scale;
     }
     if (model < 0) {
-        binding.Set(kDriveValues, i, stored);
-        binding.Set(kEdited, i, stored);
+        binding.Set(table_transfer::kDriveValues, i, stored);
+        binding.Set(table_transfer::kEdited, i, stored);
     } else {
         binding.Set(model, i, stored);
     }
@@ -124,7 +126,7 @@ bool TableTransfer::WriteBlocks(bool verified)
 bool TableTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    const int model = select != 0 ? kEdited : kDriveValues;
+    const int model = select != 0 ? table_transfer::kEdited : table_transfer::kDriveValues;
     for (const auto& binding : m_bindings) {
         for (int i = 0; i < binding->Count(); ++i)
             ReadField(*binding, i, model);
@@ -166,7 +168,7 @@ bool TableTransfer::FindEditedValue(int code, double* value) const
     for (const auto& binding : m_bindings) {
         for (int i = 0; i < binding->Count(); ++i) {
             if (binding->Code(i) == code) {
-                *value = binding->Get(kEdited, i);
+                *value = binding->Get(table_transfer::kEdited, i);
                 return true;
             }
         }

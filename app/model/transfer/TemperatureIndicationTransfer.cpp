@@ -12,6 +12,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace temperature_indication_transfer {
 
 constexpr int kTransferClass = 41;
 constexpr int kTemperatureClass = 0x1B;
@@ -35,6 +36,7 @@ constexpr auto kEnableOhms = Row<&Settings::GetThermistorEnableResistance, &Sett
 
 constexpr std::array<FieldRow<Settings>, 4> kRows = {kDisable, kEnable, kDisableOhms, kEnableOhms};
 
+}  // namespace temperature_indication_transfer
 }  // namespace
 
 TemperatureIndicationTransfer::TemperatureIndicationTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -47,7 +49,7 @@ TemperatureIndicationTransfer::TemperatureIndicationTransfer(IParamTransfer* par
 
 int TemperatureIndicationTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(temperature_indication_transfer::kTransferClass, classes);
 }
 
 bool TemperatureIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -60,34 +62,36 @@ bool TemperatureIndicationTransfer::WriteToDrive(bool perParameter, bool verifie
         return true;
     selectEdited = 1;
     bool ok = true;
-    auto write = [&](const FieldRow<Settings>& row) {
+    auto write = [&](const FieldRow<temperature_indication_transfer::Settings>& row) {
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
     };
     // The enable level first when the new disable level would not stay
     // above the drive's enable level.
     const bool enableFirst = m_edited->GetExternalDisableLevel() <= m_drive->GetExternalEnableLevel();
-    write(enableFirst ? kEnable : kDisable);
-    write(enableFirst ? kDisable : kEnable);
-    write(kDisableOhms);
-    write(kEnableOhms);
+    write(enableFirst ? temperature_indication_transfer::kEnable : temperature_indication_transfer::kDisable);
+    write(enableFirst ? temperature_indication_transfer::kDisable : temperature_indication_transfer::kEnable);
+    write(temperature_indication_transfer::kDisableOhms);
+    write(temperature_indication_transfer::kEnableOhms);
 
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kTemperatureClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(temperature_indication_transfer::kTemperatureClass),
+                                                verified);
 }
 
 bool TemperatureIndicationTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    Settings& record = GetSelectedModel()->GetMonitoring().GetTemperatureIndication();
-    for (const auto& row : kRows)
+    temperature_indication_transfer::Settings& record = GetSelectedModel()->GetMonitoring().GetTemperatureIndication();
+    for (const auto& row : temperature_indication_transfer::kRows)
         ReadRow(*this, *paramTransfer, row, record);
     return !m_drive->Equals(*m_edited);
 }
 
 bool TemperatureIndicationTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kTemperatureClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(temperature_indication_transfer::kTemperatureClass),
+                                                 verified);
 }
 
 void TemperatureIndicationTransfer::RevertEdits()
@@ -102,15 +106,15 @@ void TemperatureIndicationTransfer::GetRange(int code, double* resolution, doubl
     double hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
     switch (code) {
-    case kEnableResistance:
-    case kDisableResistance:
+    case temperature_indication_transfer::kEnableResistance:
+    case temperature_indication_transfer::kDisableResistance:
         lo = 0.0;
-        hi = kMaximumResistance;
+        hi = temperature_indication_transfer::kMaximumResistance;
         break;
-    case kDisableLevel:
-    case kEnableLevel:
+    case temperature_indication_transfer::kDisableLevel:
+    case temperature_indication_transfer::kEnableLevel:
         // In degrees Celsius, as the record holds the levels.
-        lo = kAbsoluteZero;
+        lo = temperature_indication_transfer::kAbsoluteZero;
         hi = std::min(driveModel->GetPowerStage().GetMotor().GetMaximumTemperature(), hi);
         break;
     default:
@@ -123,9 +127,9 @@ double TemperatureIndicationTransfer::GetValue(int code, double)
 {
     selectEdited = 1;
     double celsius = 0.0;
-    if (code == kDisableLevel)
+    if (code == temperature_indication_transfer::kDisableLevel)
         celsius = m_edited->GetExternalDisableLevel();
-    else if (code == kEnableLevel)
+    else if (code == temperature_indication_transfer::kEnableLevel)
         celsius = m_edited->GetExternalEnableLevel();
     else
         return 0.0;
@@ -136,11 +140,11 @@ double TemperatureIndicationTransfer::GetValue(int code, double)
 const FixedPointFormat* TemperatureIndicationTransfer::GetFormat(int code)
 {
     switch (code) {
-    case kDisableLevel:
-    case kEnableLevel:
+    case temperature_indication_transfer::kDisableLevel:
+    case temperature_indication_transfer::kEnableLevel:
         return GetFixedPointFormat(true, 32, 16);
-    case kEnableResistance:
-    case kDisableResistance:
+    case temperature_indication_transfer::kEnableResistance:
+    case temperature_indication_transfer::kDisableResistance:
         return GetFixedPointFormat(true, 16, 0);
     default:
         return nullptr;

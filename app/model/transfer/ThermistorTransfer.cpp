@@ -9,6 +9,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace thermistor_transfer {
 
 constexpr int kTransferClass = 42;
 constexpr int kFunction = 13;
@@ -19,6 +20,7 @@ constexpr int kBlock = 0x401B0000;
 // option 0; 0 = not used.
 enum SettingValue { kUnused = 0, kMode0 = 1, kMode1Option1 = 2, kMode1Option0 = 3 };
 
+}  // namespace thermistor_transfer
 }  // namespace
 
 ThermistorTransfer::ThermistorTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -29,7 +31,7 @@ ThermistorTransfer::ThermistorTransfer(IParamTransfer* paramTransfer_, DriveMode
 
 int ThermistorTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(thermistor_transfer::kTransferClass, classes);
 }
 
 bool ThermistorTransfer::ReadFromDrive(bool)
@@ -40,7 +42,7 @@ bool ThermistorTransfer::ReadFromDrive(bool)
 bool ThermistorTransfer::NextOption(std::vector<int>& functions)
 {
     if (functions == std::vector<int>{kNoFunction}) {
-        functions = {kFunction};
+        functions = {thermistor_transfer::kFunction};
         return true;
     }
     return false;
@@ -56,20 +58,20 @@ std::unique_ptr<Device> ThermistorTransfer::CloneDevice(const Device& from)
 
 std::unique_ptr<Device> ThermistorTransfer::ReadDevice(std::vector<int>&)
 {
-    int value = kUnused;
-    if (!paramTransfer->GetParameterValueInt(kSetting, value))
-        value = kUnused;
-    if (value < kMode0 || value > kMode1Option0)
+    int value = thermistor_transfer::kUnused;
+    if (!paramTransfer->GetParameterValueInt(thermistor_transfer::kSetting, value))
+        value = thermistor_transfer::kUnused;
+    if (value < thermistor_transfer::kMode0 || value > thermistor_transfer::kMode1Option0)
         return nullptr;
     std::unique_ptr<Device> device = CreateDevice(kDeviceThermistor, 0, 0, *driveModel);
     auto* thermistor = dynamic_cast<Thermistor*>(device.get());
     if (thermistor == nullptr)
         return nullptr;
-    if (value == kMode0) {
+    if (value == thermistor_transfer::kMode0) {
         thermistor->SetMode(0);
     } else {
         thermistor->SetMode(1);
-        thermistor->SetOption(value == kMode1Option1 ? 1 : 0);
+        thermistor->SetOption(value == thermistor_transfer::kMode1Option1 ? 1 : 0);
     }
     return device;
 }
@@ -79,10 +81,10 @@ bool ThermistorTransfer::WriteDevice(Device* device, std::vector<int>&)
     const auto* thermistor = dynamic_cast<const Thermistor*>(device);
     if (thermistor == nullptr)
         return false;
-    const int value = thermistor->GetMode() == 0     ? kMode0
-                      : thermistor->GetOption() == 1 ? kMode1Option1
-                                                     : kMode1Option0;
-    paramTransfer->SetParameterValueInt(kSetting, value);
+    const int value = thermistor->GetMode() == 0     ? thermistor_transfer::kMode0
+                      : thermistor->GetOption() == 1 ? thermistor_transfer::kMode1Option1
+                                                     : thermistor_transfer::kMode1Option0;
+    paramTransfer->SetParameterValueInt(thermistor_transfer::kSetting, value);
     return true;
 }
 
@@ -93,12 +95,12 @@ bool ThermistorTransfer::ClearOption(std::vector<int>&)
 
 bool ThermistorTransfer::WriteUnused()
 {
-    return paramTransfer->SetParameterValueInt(kSetting, kUnused);
+    return paramTransfer->SetParameterValueInt(thermistor_transfer::kSetting, thermistor_transfer::kUnused);
 }
 
 bool ThermistorTransfer::WriteBlocks()
 {
-    return paramTransfer->WriteParameterToDrive(kBlock, false);
+    return paramTransfer->WriteParameterToDrive(thermistor_transfer::kBlock, false);
 }
 
 }  // namespace qvx_drive

@@ -16,6 +16,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace trace_transfer {
 
 constexpr int kTransferClass = 43;
 constexpr int kSignalsClass = 38;
@@ -67,6 +68,7 @@ bool SameSignal(const SignalEntry* a, const SignalEntry* b)
     return a == b || (a != nullptr && b != nullptr && a->Equals(*b));
 }
 
+}  // namespace trace_transfer
 }  // namespace
 
 TraceTransfer::TraceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -74,18 +76,18 @@ TraceTransfer::TraceTransfer(IParamTransfer* paramTransfer_, DriveModel* driveMo
       m_drive(&driveModel_->GetMonitoring().GetTrace()),
       m_edited(&editedModel_->GetMonitoring().GetTrace())
 {
-    m_drive->SetSampleMemory(kSampleMemory);
-    m_edited->SetSampleMemory(kSampleMemory);
+    m_drive->SetSampleMemory(trace_transfer::kSampleMemory);
+    m_edited->SetSampleMemory(trace_transfer::kSampleMemory);
 }
 
 int TraceTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(trace_transfer::kTransferClass, classes);
 }
 
 void TraceTransfer::Attach(TransferManager& manager)
 {
-    m_signals = dynamic_cast<SignalsTransfer*>(manager.FindTransfer(kSignalsClass));
+    m_signals = dynamic_cast<SignalsTransfer*>(manager.FindTransfer(trace_transfer::kSignalsClass));
 }
 
 int32_t TraceTransfer::SignalWord(const SignalEntry* entry) const
@@ -101,14 +103,14 @@ bool TraceTransfer::LevelInDriveUnits(const SignalEntry* signal, double level, d
         return true;
     double scale = 1.0;
     switch (signal->dimensionId) {
-    case kDimensionAngle:
-    case kPositionFeedbackDimension:
-        scale = editedModel->GetSourceScale(kSlotPositionFeedback, kSharedSlots);
+    case trace_transfer::kDimensionAngle:
+    case trace_transfer::kPositionFeedbackDimension:
+        scale = editedModel->GetSourceScale(kSlotPositionFeedback, trace_transfer::kSharedSlots);
         break;
-    case kVelocityFeedbackDimension:
-        scale = editedModel->GetSourceScale(kSlotVelocityFeedback, kSharedSlots);
+    case trace_transfer::kVelocityFeedbackDimension:
+        scale = editedModel->GetSourceScale(kSlotVelocityFeedback, trace_transfer::kSharedSlots);
         break;
-    case kDimensionTemperature:
+    case trace_transfer::kDimensionTemperature:
         // Shown in the working temperature unit; the drive counts degrees
         // Celsius.
         *value = editedModel->GetSoftware().GetWorkingUnits().FromTemperatureUnit(level);
@@ -136,38 +138,38 @@ bool TraceTransfer::WriteToDrive(bool, bool)
     bool ok = true;
 
     if (e.GetTriggerMode() != d.GetTriggerMode()) {
-        const int32_t mode = ScopeMode(e);
-        paramTransfer->SetParameterValueInt(kScopeTriggerMode, mode);
+        const int32_t mode = trace_transfer::ScopeMode(e);
+        paramTransfer->SetParameterValueInt(trace_transfer::kScopeTriggerMode, mode);
         if (mode == 1)
-            paramTransfer->WriteParameterToDrive(kTriggerModeValue, false);
+            paramTransfer->WriteParameterToDrive(trace_transfer::kTriggerModeValue, false);
     }
 
-    const bool sameSignal = SameSignal(d.GetTriggerSignal(), e.GetTriggerSignal());
+    const bool sameSignal = trace_transfer::SameSignal(d.GetTriggerSignal(), e.GetTriggerSignal());
     if (d.GetTriggerSignal() == nullptr || !sameSignal || d.GetTriggerLevel() != e.GetTriggerLevel()) {
         if (!sameSignal) {
-            paramTransfer->SetParameterValueInt(kScopeTriggerSignal, SignalWord(e.GetTriggerSignal()));
-            paramTransfer->WriteParameterToDrive(kTriggerSignalValue, false);
+            paramTransfer->SetParameterValueInt(trace_transfer::kScopeTriggerSignal, SignalWord(e.GetTriggerSignal()));
+            paramTransfer->WriteParameterToDrive(trace_transfer::kTriggerSignalValue, false);
         }
         double level = 0.0;
         if (LevelInDriveUnits(e.GetTriggerSignal(), e.GetTriggerLevel(), &level)) {
-            paramTransfer->SetParameterValueDouble(kScopeTriggerLevel, level);
-            paramTransfer->WriteParameterToDrive(kTriggerLevelValue, false);
+            paramTransfer->SetParameterValueDouble(trace_transfer::kScopeTriggerLevel, level);
+            paramTransfer->WriteParameterToDrive(trace_transfer::kTriggerLevelValue, false);
         } else {
             ok = false;
         }
     }
 
     if (e.GetSamples() != d.GetSamples()) {
-        paramTransfer->SetParameterValueInt(kScopeSamples, e.GetSamples());
-        paramTransfer->WriteParameterToDrive(kSamplesValue, false);
+        paramTransfer->SetParameterValueInt(trace_transfer::kScopeSamples, e.GetSamples());
+        paramTransfer->WriteParameterToDrive(trace_transfer::kSamplesValue, false);
     }
     if (e.GetDelaySamples() != d.GetDelaySamples()) {
-        paramTransfer->SetParameterValueInt(kScopeDelaySamples, e.GetDelaySamples());
-        paramTransfer->WriteParameterToDrive(kDelaySamplesValue, false);
+        paramTransfer->SetParameterValueInt(trace_transfer::kScopeDelaySamples, e.GetDelaySamples());
+        paramTransfer->WriteParameterToDrive(trace_transfer::kDelaySamplesValue, false);
     }
     if (e.GetDivider() != d.GetDivider()) {
-        paramTransfer->SetParameterValueInt(kScopeDivider, e.GetDivider());
-        paramTransfer->WriteParameterToDrive(kDividerValue, false);
+        paramTransfer->SetParameterValueInt(trace_transfer::kScopeDivider, e.GetDivider());
+        paramTransfer->WriteParameterToDrive(trace_transfer::kDividerValue, false);
     }
 
     const std::vector<SignalEntry*>& previous = d.GetChannels();
@@ -175,20 +177,20 @@ bool TraceTransfer::WriteToDrive(bool, bool)
     bool changed = false;
     if (channels.size() < previous.size() || previous.empty()) {
         for (int k = count; k < kMaxChannels; ++k)
-            paramTransfer->SetParameterValueInt(kScopeFirstChannel + k, 0);
+            paramTransfer->SetParameterValueInt(trace_transfer::kScopeFirstChannel + k, 0);
         changed = true;
     }
     for (int k = 0; k < count; ++k) {
         const std::size_t index = static_cast<std::size_t>(k);
         if (index >= previous.size() || previous[index] != channels[index]) {
-            paramTransfer->SetParameterValueInt(kScopeFirstChannel + k, SignalWord(channels[index]));
+            paramTransfer->SetParameterValueInt(trace_transfer::kScopeFirstChannel + k, SignalWord(channels[index]));
             changed = true;
         }
     }
     if (changed)
-        paramTransfer->WriteParameterToDrive(WholeClassCode(kScopeDataClass), false);
+        paramTransfer->WriteParameterToDrive(WholeClassCode(trace_transfer::kScopeDataClass), false);
 
-    paramTransfer->SetParameterValueInt(kScopeTotalWords, e.GetTotalWords());
+    paramTransfer->SetParameterValueInt(trace_transfer::kScopeTotalWords, e.GetTotalWords());
     d.CopyFrom(e);
     return ok;
 }

@@ -5,6 +5,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace transfer_class {
 
 struct ClassEntry {
     const char* name;
@@ -78,6 +79,7 @@ constexpr std::array<int, 13> kSourceKindClasses = {kNone, 1, 3, 18, kNone, kNon
 constexpr std::array<int, 17> kDeviceFlagClasses = {6,  6,  6,  kNone, kNone, kNone, kNone, 22, 22,
                                                     22, 22, 22, 22, 42,    0,     0,     14};
 
+}  // namespace transfer_class
 }  // namespace
 
 bool IsTransferClass(int cls)
@@ -87,17 +89,17 @@ bool IsTransferClass(int cls)
 
 const char* GetTransferClassName(int cls)
 {
-    return IsTransferClass(cls) ? Classes()[static_cast<std::size_t>(cls)].name : "";
+    return IsTransferClass(cls) ? transfer_class::Classes()[static_cast<std::size_t>(cls)].name : "";
 }
 
 int GetTransferClassDependencies(int cls, const int** classes)
 {
-    if (!IsTransferClass(cls) || Classes()[static_cast<std::size_t>(cls)].count == 0) {
+    if (!IsTransferClass(cls) || transfer_class::Classes()[static_cast<std::size_t>(cls)].count == 0) {
         if (classes)
             *classes = nullptr;
         return 0;
     }
-    const ClassEntry& entry = Classes()[static_cast<std::size_t>(cls)];
+    const transfer_class::ClassEntry& entry = transfer_class::Classes()[static_cast<std::size_t>(cls)];
     if (classes)
         *classes = entry.dependencies.data();
     return entry.count;
@@ -105,16 +107,16 @@ int GetTransferClassDependencies(int cls, const int** classes)
 
 int SourceKindToTransferClass(int kind)
 {
-    if (kind < 0 || kind >= static_cast<int>(kSourceKindClasses.size()))
-        return kNone;
-    return kSourceKindClasses[static_cast<std::size_t>(kind)];
+    if (kind < 0 || kind >= static_cast<int>(transfer_class::kSourceKindClasses.size()))
+        return transfer_class::kNone;
+    return transfer_class::kSourceKindClasses[static_cast<std::size_t>(kind)];
 }
 
 int DeviceFlagToTransferClass(int flag)
 {
-    if (flag < 0 || flag >= static_cast<int>(kDeviceFlagClasses.size()))
-        return kNone;
-    return kDeviceFlagClasses[static_cast<std::size_t>(flag)];
+    if (flag < 0 || flag >= static_cast<int>(transfer_class::kDeviceFlagClasses.size()))
+        return transfer_class::kNone;
+    return transfer_class::kDeviceFlagClasses[static_cast<std::size_t>(flag)];
 }
 
 int PackSourceSelection(int source, int field, int kind, int subKind, int list)

@@ -8,6 +8,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace transfer_factory {
 
 std::array<TransferFactory, kTransferClassCount>& Factories()
 {
@@ -15,19 +16,20 @@ std::array<TransferFactory, kTransferClassCount>& Factories()
     return factories;
 }
 
+}  // namespace transfer_factory
 }  // namespace
 
 TransferFactory SetTransferFactory(int cls, TransferFactory factory)
 {
     if (!IsTransferClass(cls))
         return {};
-    return std::exchange(Factories()[static_cast<std::size_t>(cls)], std::move(factory));
+    return std::exchange(transfer_factory::Factories()[static_cast<std::size_t>(cls)], std::move(factory));
 }
 
 const TransferFactory& GetTransferFactory(int cls)
 {
     static const TransferFactory none;
-    return IsTransferClass(cls) ? Factories()[static_cast<std::size_t>(cls)] : none;
+    return IsTransferClass(cls) ? transfer_factory::Factories()[static_cast<std::size_t>(cls)] : none;
 }
 
 }  // namespace qvx_drive

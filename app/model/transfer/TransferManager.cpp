@@ -14,6 +14,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace transfer_manager {
 
 constexpr int kDriveConfigurationClass = 13;
 constexpr int kControlBoardClass = 8;
@@ -29,6 +30,7 @@ int ClassOfSource(const ControlSource* source)
     return source ? SourceKindToTransferClass(source->GetKind()) : kTransferClassCount;
 }
 
+}  // namespace transfer_manager
 }  // namespace
 
 TransferManager::TransferManager(IParamTransfer* paramTransfer, DriveModel* driveModel, DriveModel* editedModel)
@@ -84,8 +86,8 @@ ClassTransfer* TransferManager::CreateTransfer(int cls)
 
     if (factory.attach)
         factory.attach(transfer, *this);
-    if (cls == kDriveConfigurationClass) {
-        EnsureTransfer(kControlBoardClass);
+    if (cls == transfer_manager::kDriveConfigurationClass) {
+        EnsureTransfer(transfer_manager::kControlBoardClass);
         CreateSourceTransfers();
         CreateDeviceTransfers();
     }
@@ -253,15 +255,15 @@ void TransferManager::RereadAndRevert(ClassTransfer* transfer, int cls)
 void TransferManager::CreateSourceTransfers()
 {
     const DriveConfigurationSettings& settings = m_driveModel->GetControl().GetDriveConfiguration();
-    for (int slot = 0; slot < kSharedSlots; ++slot)
-        EnsureIfMapped(ClassOfSource(settings.GetSource(slot)));
+    for (int slot = 0; slot < transfer_manager::kSharedSlots; ++slot)
+        EnsureIfMapped(transfer_manager::ClassOfSource(settings.GetSource(slot)));
 
     for (int index = 0; index < 2; ++index) {
         const CommandConfiguration* configuration = settings.GetConfiguration(index);
         if (!configuration)
             continue;
-        for (int slot = 0; slot < kConfigurationSlots; ++slot) {
-            const int cls = ClassOfSource(configuration->GetSource(slot));
+        for (int slot = 0; slot < transfer_manager::kConfigurationSlots; ++slot) {
+            const int cls = transfer_manager::ClassOfSource(configuration->GetSource(slot));
             if (cls == kTransferClassCount)
                 continue;
             if (ClassTransfer* existing = FindTransfer(cls)) {
@@ -272,7 +274,7 @@ void TransferManager::CreateSourceTransfers()
             }
         }
     }
-    for (int cls : kFollowUpClasses)
+    for (int cls : transfer_manager::kFollowUpClasses)
         EnsureIfMapped(cls);
 }
 
@@ -283,7 +285,7 @@ void TransferManager::CreateDeviceTransfers()
         if (settings.GetDeviceFlag(flag))
             EnsureIfMapped(DeviceFlagToTransferClass(flag));
     }
-    EnsureIfMapped(kPdioDeviceClass);
+    EnsureIfMapped(transfer_manager::kPdioDeviceClass);
 }
 
 bool TransferManager::WriteBlocksOf(int cls)
@@ -303,18 +305,18 @@ bool TransferManager::WriteSourceTransfers()
     const DriveConfigurationSettings& settings = m_driveModel->GetControl().GetDriveConfiguration();
     for (int index = 0; index < 2; ++index) {
         const CommandConfiguration* configuration = settings.GetConfiguration(index);
-        const int cls = ClassOfSource(configuration ? configuration->GetSource(0) : nullptr);
+        const int cls = transfer_manager::ClassOfSource(configuration ? configuration->GetSource(0) : nullptr);
         if (cls != kTransferClassCount)
             result = WriteBlocksOf(cls) && result;
     }
-    for (int cls : kFollowUpClasses)
+    for (int cls : transfer_manager::kFollowUpClasses)
         result = WriteBlocksOf(cls) && result;
     return result;
 }
 
 bool TransferManager::WriteDeviceTransfer(const ControlSource* source)
 {
-    const int cls = ClassOfSource(source);
+    const int cls = transfer_manager::ClassOfSource(source);
     if (cls == kTransferClassCount)
         return true;
     GetTransfer(cls);
@@ -324,8 +326,8 @@ bool TransferManager::WriteDeviceTransfer(const ControlSource* source)
 void TransferManager::RereadFeedbackSourceTransfers()
 {
     const DriveConfigurationSettings& settings = m_driveModel->GetControl().GetDriveConfiguration();
-    for (int slot : {kPositionFeedbackSlot, kVelocityFeedbackSlot}) {
-        const int cls = ClassOfSource(settings.GetSource(slot));
+    for (int slot : {transfer_manager::kPositionFeedbackSlot, transfer_manager::kVelocityFeedbackSlot}) {
+        const int cls = transfer_manager::ClassOfSource(settings.GetSource(slot));
         if (cls == kTransferClassCount)
             continue;
         if (ClassTransfer* transfer = GetTransfer(cls))

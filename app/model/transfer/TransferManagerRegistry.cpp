@@ -6,6 +6,7 @@
 namespace kv_drive {
 
 namespace {
+namespace transfer_manager_registry {
 
 std::unique_ptr<TransferManagerMap>& MapPointer()
 {
@@ -13,11 +14,12 @@ std::unique_ptr<TransferManagerMap>& MapPointer()
     return map;
 }
 
+}  // namespace transfer_manager_registry
 }  // namespace
 
 TransferManagerMap& GetTransferManagerMap()
 {
-    std::unique_ptr<TransferManagerMap>& map = MapPointer();
+    std::unique_ptr<TransferManagerMap>& map = transfer_manager_registry::MapPointer();
     if (!map)
         map = std::make_unique<TransferManagerMap>();
     return *map;
@@ -38,7 +40,7 @@ qvx_drive::TransferManager* GetTransferManager(qvx_drive::IDataRequester* adapte
 
 void ReleaseTransferManager(qvx_drive::IDataRequester* adapter)
 {
-    std::unique_ptr<TransferManagerMap>& map = MapPointer();
+    std::unique_ptr<TransferManagerMap>& map = transfer_manager_registry::MapPointer();
     if (adapter) {
         if (!map)
             return;
@@ -64,7 +66,7 @@ void ReleaseTransferManager(qvx_drive::IDataRequester* adapter)
 
 bool HasTransferManagerMap()
 {
-    return MapPointer() != nullptr;
+    return transfer_manager_registry::MapPointer() != nullptr;
 }
 
 }  // namespace kv_drive

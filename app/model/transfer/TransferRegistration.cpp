@@ -56,6 +56,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace transfer_registration {
 
 template <class Transfer>
 void Register(int cls)
@@ -75,61 +76,62 @@ void Register(int cls)
     SetTransferFactory(cls, std::move(factory));
 }
 
+}  // namespace transfer_registration
 }  // namespace
 
 void RegisterTransferFactories()
 {
     // One line per class, in class order.
-    Register<AnalogOutputTransfer>(0);
-    Register<AnalogSourceTransfer>(1);
-    Register<AnalogStatusTransfer>(2);
-    Register<AuxFeedbackTransfer>(3);
-    Register<BiquadFilterTransfer>(4);
-    Register<CANOpenTransfer>(5);
-    Register<CaptureTransfer>(6);
-    Register<CommandLimiterTransfer>(7);
-    Register<ControlBoardTransfer>(8);
-    Register<ControlBoardFirmwareTransfer>(9);
-    Register<CurrentIndicationTransfer>(10);
-    Register<CurrentLoopTransfer>(11);
-    Register<CurrentStatusTransfer>(12);
-    Register<DriveConfigurationTransfer>(13);
-    Register<EmulatedEncoderTransfer>(14);
-    Register<EventsTransfer>(15);
-    Register<EventActionsTransfer>(16);
-    Register<EventCountersTransfer>(17);
-    Register<FeedbackTransfer>(18);
-    Register<FollowingSourceTransfer>(19);
-    Register<HomingTransfer>(21);
-    Register<IOBoardTransfer>(22);
-    Register<JoggingTransfer>(23);
-    Register<MotionEngineTransfer>(24);
-    Register<MotionEngineStartupTransfer>(25);
-    Register<MotorTransfer>(26);
-    Register<NetworkTransfer>(27);
-    Register<PDIODeviceTransfer>(28);
-    Register<PhaseDetectTransfer>(29);
-    Register<PositionIndicationTransfer>(30);
-    Register<PositionLoopTransfer>(31);
-    Register<PositionStatusTransfer>(32);
-    Register<PowerBoardTransfer>(33);
-    Register<PowerBridgeStatusTransfer>(34);
-    Register<ProgLimitSwitchTransfer>(35);
-    Register<PWMSourceTransfer>(36);
-    Register<PWMStatusTransfer>(37);
-    Register<SignalsTransfer>(38);
-    Register<StartupOptionsTransfer>(39);
-    Register<StepAndDirSourceTransfer>(40);
-    Register<TemperatureIndicationTransfer>(41);
-    Register<ThermistorTransfer>(42);
-    Register<TraceTransfer>(43);
-    Register<UserParametersTransfer>(44);
-    Register<UserUnitsTransfer>(45);
-    Register<VelocityIndicationTransfer>(46);
-    Register<VelocityLoopTransfer>(47);
-    Register<VelocityStatusTransfer>(48);
-    Register<VoltageIndicationTransfer>(49);
-    Register<WorkingUnitsTransfer>(50);
+    transfer_registration::Register<AnalogOutputTransfer>(0);
+    transfer_registration::Register<AnalogSourceTransfer>(1);
+    transfer_registration::Register<AnalogStatusTransfer>(2);
+    transfer_registration::Register<AuxFeedbackTransfer>(3);
+    transfer_registration::Register<BiquadFilterTransfer>(4);
+    transfer_registration::Register<CANOpenTransfer>(5);
+    transfer_registration::Register<CaptureTransfer>(6);
+    transfer_registration::Register<CommandLimiterTransfer>(7);
+    transfer_registration::Register<ControlBoardTransfer>(8);
+    transfer_registration::Register<ControlBoardFirmwareTransfer>(9);
+    transfer_registration::Register<CurrentIndicationTransfer>(10);
+    transfer_registration::Register<CurrentLoopTransfer>(11);
+    transfer_registration::Register<CurrentStatusTransfer>(12);
+    transfer_registration::Register<DriveConfigurationTransfer>(13);
+    transfer_registration::Register<EmulatedEncoderTransfer>(14);
+    transfer_registration::Register<EventsTransfer>(15);
+    transfer_registration::Register<EventActionsTransfer>(16);
+    transfer_registration::Register<EventCountersTransfer>(17);
+    transfer_registration::Register<FeedbackTransfer>(18);
+    transfer_registration::Register<FollowingSourceTransfer>(19);
+    transfer_registration::Register<HomingTransfer>(21);
+    transfer_registration::Register<IOBoardTransfer>(22);
+    transfer_registration::Register<JoggingTransfer>(23);
+    transfer_registration::Register<MotionEngineTransfer>(24);
+    transfer_registration::Register<MotionEngineStartupTransfer>(25);
+    transfer_registration::Register<MotorTransfer>(26);
+    transfer_registration::Register<NetworkTransfer>(27);
+    transfer_registration::Register<PDIODeviceTransfer>(28);
+    transfer_registration::Register<PhaseDetectTransfer>(29);
+    transfer_registration::Register<PositionIndicationTransfer>(30);
+    transfer_registration::Register<PositionLoopTransfer>(31);
+    transfer_registration::Register<PositionStatusTransfer>(32);
+    transfer_registration::Register<PowerBoardTransfer>(33);
+    transfer_registration::Register<PowerBridgeStatusTransfer>(34);
+    transfer_registration::Register<ProgLimitSwitchTransfer>(35);
+    transfer_registration::Register<PWMSourceTransfer>(36);
+    transfer_registration::Register<PWMStatusTransfer>(37);
+    transfer_registration::Register<SignalsTransfer>(38);
+    transfer_registration::Register<StartupOptionsTransfer>(39);
+    transfer_registration::Register<StepAndDirSourceTransfer>(40);
+    transfer_registration::Register<TemperatureIndicationTransfer>(41);
+    transfer_registration::Register<ThermistorTransfer>(42);
+    transfer_registration::Register<TraceTransfer>(43);
+    transfer_registration::Register<UserParametersTransfer>(44);
+    transfer_registration::Register<UserUnitsTransfer>(45);
+    transfer_registration::Register<VelocityIndicationTransfer>(46);
+    transfer_registration::Register<VelocityLoopTransfer>(47);
+    transfer_registration::Register<VelocityStatusTransfer>(48);
+    transfer_registration::Register<VoltageIndicationTransfer>(49);
+    transfer_registration::Register<WorkingUnitsTransfer>(50);
 }
 
 }  // namespace qvx_drive

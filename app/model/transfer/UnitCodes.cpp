@@ -9,6 +9,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace unit_codes {
 
 constexpr int kNone = -1;
 constexpr int kLabelWidth = 16;
@@ -95,49 +96,51 @@ std::string Field(const std::string& label)
     return field;
 }
 
+}  // namespace unit_codes
 }  // namespace
 
 const Unit* DistanceUnitOfCode(int code, bool linear)
 {
-    return linear ? UnitOfCode(kLinearDistance, code, kMetre) : UnitOfCode(kRotaryDistance, code, kRevolution);
+    return linear ? unit_codes::UnitOfCode(unit_codes::kLinearDistance, code, unit_codes::kMetre)
+                  : unit_codes::UnitOfCode(unit_codes::kRotaryDistance, code, unit_codes::kRevolution);
 }
 
 const Unit* TimeUnitOfCode(int code)
 {
-    return UnitOfCode(kTime, code, kSecond);
+    return unit_codes::UnitOfCode(unit_codes::kTime, code, unit_codes::kSecond);
 }
 
 const Unit* ForceUnitOfCode(int code)
 {
-    return UnitOfCode(kForce, code, kNewton);
+    return unit_codes::UnitOfCode(unit_codes::kForce, code, unit_codes::kNewton);
 }
 
 const Unit* TemperatureUnitOfCode(int code)
 {
-    return UnitOfCode(kTemperature, code, kCelsius);
+    return unit_codes::UnitOfCode(unit_codes::kTemperature, code, unit_codes::kCelsius);
 }
 
 int DistanceCodeOf(const Unit* unit, bool linear)
 {
-    return DistanceCodeOfRate(unit, linear, 0);
+    return unit_codes::DistanceCodeOfRate(unit, linear, 0);
 }
 
 void VelocityCodesOf(const Unit* unit, bool linear, int* distance, int* time)
 {
-    const Unit* rpm = RegistryUnit(kRevolutionPerMinute);
-    if (!linear && rpm != nullptr && SameUnit(unit, *rpm)) {
+    const Unit* rpm = unit_codes::RegistryUnit(unit_codes::kRevolutionPerMinute);
+    if (!linear && rpm != nullptr && unit_codes::SameUnit(unit, *rpm)) {
         *distance = 2;
         *time = 1;
         return;
     }
     *time = 2;
-    *distance = DistanceCodeOfRate(unit, linear, 1);
+    *distance = unit_codes::DistanceCodeOfRate(unit, linear, 1);
 }
 
 void AccelerationCodesOf(const Unit* unit, bool linear, int* distance, int* time1, int* time2)
 {
-    const Unit* rpmPerSecond = RegistryUnit(kRevolutionPerMinutePerSecond);
-    if (!linear && rpmPerSecond != nullptr && SameUnit(unit, *rpmPerSecond)) {
+    const Unit* rpmPerSecond = unit_codes::RegistryUnit(unit_codes::kRevolutionPerMinutePerSecond);
+    if (!linear && rpmPerSecond != nullptr && unit_codes::SameUnit(unit, *rpmPerSecond)) {
         *distance = 2;
         *time1 = 1;
         *time2 = 2;
@@ -145,12 +148,12 @@ void AccelerationCodesOf(const Unit* unit, bool linear, int* distance, int* time
     }
     *time1 = 2;
     *time2 = 2;
-    *distance = DistanceCodeOfRate(unit, linear, 2);
+    *distance = unit_codes::DistanceCodeOfRate(unit, linear, 2);
 }
 
 void TorqueCodesOf(const Unit* unit, int* force, int* distance)
 {
-    switch (RegistryIdOf(unit)) {
+    switch (unit_codes::RegistryIdOf(unit)) {
     case 30:  // lb-ft
     case 49:  // lb
         *force = 2;
@@ -170,7 +173,7 @@ void TorqueCodesOf(const Unit* unit, int* force, int* distance)
 
 int TemperatureCodeOf(const Unit* unit)
 {
-    switch (RegistryIdOf(unit)) {
+    switch (unit_codes::RegistryIdOf(unit)) {
     case 8:  // K
         return 3;
     case 10:  // Fahrenheit
@@ -182,14 +185,15 @@ int TemperatureCodeOf(const Unit* unit)
 
 std::string JoinUnitLabels(const std::string& first, const std::string& second)
 {
-    return Field(first) + Field(second);
+    return unit_codes::Field(first) + unit_codes::Field(second);
 }
 
 void SplitUnitLabels(const std::string& text, std::string* first, std::string* second)
 {
-    *first = Trimmed(text.substr(0, kLabelWidth));
-    *second = text.size() > static_cast<std::size_t>(kLabelWidth) ? Trimmed(text.substr(kLabelWidth, kLabelWidth))
-                                                                  : std::string();
+    *first = unit_codes::Trimmed(text.substr(0, unit_codes::kLabelWidth));
+    *second = text.size() > static_cast<std::size_t>(unit_codes::kLabelWidth)
+                  ? unit_codes::Trimmed(text.substr(unit_codes::kLabelWidth, unit_codes::kLabelWidth))
+                  : std::string();
 }
 
 int UnitByte(int word, int set)

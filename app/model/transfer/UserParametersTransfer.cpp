@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace user_parameters_transfer {
 
 constexpr int kUserParametersClass = 0x25;
 
@@ -25,6 +26,7 @@ constexpr std::array<TextField, 2> kFields = {{
     {0x250018, &UserParameterSettings::GetFirmwareName, &UserParameterSettings::SetFirmwareName},  // "Firmware_Name"
 }};
 
+}  // namespace user_parameters_transfer
 }  // namespace
 
 UserParametersTransfer::UserParametersTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -41,7 +43,7 @@ bool UserParametersTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    for (const TextField& field : kFields) {
+    for (const user_parameters_transfer::TextField& field : user_parameters_transfer::kFields) {
         if ((m_drive->*field.get)() == (m_edited->*field.get)())
             continue;
         paramTransfer->SetParameterString(field.code, (m_edited->*field.get)());
@@ -55,14 +57,15 @@ bool UserParametersTransfer::WriteToDrive(bool perParameter, bool verified)
     }
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kUserParametersClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(user_parameters_transfer::kUserParametersClass),
+                                                verified);
 }
 
 bool UserParametersTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     UserParameterSettings& record = GetSelectedModel()->GetSoftware().GetUserParameters();
-    for (const TextField& field : kFields) {
+    for (const user_parameters_transfer::TextField& field : user_parameters_transfer::kFields) {
         std::string text;
         if (paramTransfer->GetParameterString(field.code, text))
             (record.*field.set)(text);
@@ -72,7 +75,8 @@ bool UserParametersTransfer::ReadIntoModel(int select)
 
 bool UserParametersTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kUserParametersClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(user_parameters_transfer::kUserParametersClass),
+                                                 verified);
 }
 
 void UserParametersTransfer::RevertEdits()

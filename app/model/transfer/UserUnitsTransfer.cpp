@@ -14,6 +14,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace user_units_transfer {
 
 constexpr int kTransferClass = 45;
 constexpr int kUnitClass = 0x1D;
@@ -71,6 +72,7 @@ int GetWord(IParamTransfer& params, int code)
     return params.GetParameterValueInt(code, value) ? value : 0;
 }
 
+}  // namespace user_units_transfer
 }  // namespace
 
 UserUnitsTransfer::UserUnitsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
@@ -82,33 +84,34 @@ UserUnitsTransfer::UserUnitsTransfer(IParamTransfer* paramTransfer_, DriveModel*
 
 int UserUnitsTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(user_units_transfer::kTransferClass, classes);
 }
 
 bool UserUnitsTransfer::WriteUnitSet(int set, const UnitDefinition& definition)
 {
     IParamTransfer& params = *paramTransfer;
     const bool linear = definition.IsLinear();
-    bool ok = SetUnitByte(params, kDistanceUnit, set, DistanceCodeOf(definition.GetUnit(0), linear));
+    bool ok =
+        SetUnitByte(params, user_units_transfer::kDistanceUnit, set, DistanceCodeOf(definition.GetUnit(0), linear));
 
     int distance = 0;
     int time = 0;
     VelocityCodesOf(definition.GetUnit(1), linear, &distance, &time);
-    ok = SetUnitByte(params, kVelocityDistanceUnit, set, distance) && ok;
-    ok = SetUnitByte(params, kVelocityTimeUnit, set, time) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kVelocityDistanceUnit, set, distance) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kVelocityTimeUnit, set, time) && ok;
 
     int time2 = 0;
     AccelerationCodesOf(definition.GetUnit(2), linear, &distance, &time, &time2);
-    ok = SetUnitByte(params, kAccelerationDistanceUnit, set, distance) && ok;
-    ok = SetUnitByte(params, kAccelerationVelocityTimeUnit, set, time) && ok;
-    ok = SetUnitByte(params, kAccelerationTimeUnit, set, time2) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kAccelerationDistanceUnit, set, distance) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kAccelerationVelocityTimeUnit, set, time) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kAccelerationTimeUnit, set, time2) && ok;
 
     int force = 0;
     TorqueCodesOf(definition.GetUnit(3), &force, &distance);
-    ok = SetUnitByte(params, kTorqueForce, set, force) && ok;
-    ok = SetUnitByte(params, kTorqueDistanceUnit, set, distance) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kTorqueForce, set, force) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kTorqueDistanceUnit, set, distance) && ok;
 
-    const SetCodes& codes = kSetCodes[static_cast<std::size_t>(set)];
+    const user_units_transfer::SetCodes& codes = user_units_transfer::kSetCodes[static_cast<std::size_t>(set)];
     ok =
         params.SetParameterString(codes.labels01, JoinUnitLabels(definition.GetLabel(0), definition.GetLabel(1))) && ok;
     ok = params.SetParameterValueDouble(codes.scale0, definition.GetScale(0)) && ok;
@@ -138,16 +141,18 @@ bool UserUnitsTransfer::WriteToDrive(bool, bool verified)
     if (set0 != nullptr)
         ok = WriteUnitSet(0, *set0) && ok;
     if (set1 != nullptr) {
-        ok = params.SetParameterValueInt(kCoordinateSystem, set1->GetKind() == 1 ? 1 : 0) && ok;
+        ok = params.SetParameterValueInt(user_units_transfer::kCoordinateSystem, set1->GetKind() == 1 ? 1 : 0) && ok;
         ok = WriteUnitSet(1, *set1) && ok;
     }
-    ok = SetUnitByte(params, kTemperatureUnit, 0, TemperatureCodeOf(m_edited->GetTemperatureUnit())) && ok;
+    ok = SetUnitByte(params, user_units_transfer::kTemperatureUnit, 0,
+                     TemperatureCodeOf(m_edited->GetTemperatureUnit())) &&
+         ok;
     if (set0 != nullptr && set1 != nullptr) {
         const int custom = (set0->GetCustomValues() ? 0x100 : 0) | (set1->GetCustomValues() ? 1 : 0);
-        ok = params.SetParameterValueInt(kCustomValues, custom) && ok;
+        ok = params.SetParameterValueInt(user_units_transfer::kCustomValues, custom) && ok;
     }
 
-    ok = params.WriteParameterToDrive(WholeClassCode(kUnitClass), verified) && ok;
+    ok = params.WriteParameterToDrive(WholeClassCode(user_units_transfer::kUnitClass), verified) && ok;
     ReadIntoModel(0);
     return ok;
 }
@@ -159,20 +164,26 @@ void UserUnitsTransfer::ReadUnitSet(UserUnitSettings& settings, int set, int kin
     UnitDefinition& definition = *settings.GetDefinition(set);
     const bool linear = kind == 1;
     const UnitRegistry& registry = UnitRegistry::Instance();
-    const Unit* second = registry.GetUnit(kSecond);
+    const Unit* second = registry.GetUnit(user_units_transfer::kSecond);
 
-    definition.SetUnit(0, DistanceUnitOfCode(UnitByte(GetWord(params, kDistanceUnit), set), linear));
+    definition.SetUnit(
+        0, DistanceUnitOfCode(UnitByte(user_units_transfer::GetWord(params, user_units_transfer::kDistanceUnit), set),
+                              linear));
 
-    const Unit* distance = DistanceUnitOfCode(UnitByte(GetWord(params, kVelocityDistanceUnit), set), linear);
-    const Unit* time = TimeUnitOfCode(UnitByte(GetWord(params, kVelocityTimeUnit), set));
+    const Unit* distance = DistanceUnitOfCode(
+        UnitByte(user_units_transfer::GetWord(params, user_units_transfer::kVelocityDistanceUnit), set), linear);
+    const Unit* time =
+        TimeUnitOfCode(UnitByte(user_units_transfer::GetWord(params, user_units_transfer::kVelocityTimeUnit), set));
     if (distance != nullptr && time != nullptr) {
         Unit velocity;
         distance->Divide(velocity, *time);
         definition.SetUnit(1, &velocity);
     }
 
-    distance = DistanceUnitOfCode(UnitByte(GetWord(params, kAccelerationDistanceUnit), set), linear);
-    time = TimeUnitOfCode(UnitByte(GetWord(params, kAccelerationVelocityTimeUnit), set));
+    distance = DistanceUnitOfCode(
+        UnitByte(user_units_transfer::GetWord(params, user_units_transfer::kAccelerationDistanceUnit), set), linear);
+    time = TimeUnitOfCode(
+        UnitByte(user_units_transfer::GetWord(params, user_units_transfer::kAccelerationVelocityTimeUnit), set));
     if (distance != nullptr && time != nullptr && second != nullptr) {
         Unit acceleration;
         distance->Divide(acceleration, *time);
@@ -182,12 +193,14 @@ void UserUnitsTransfer::ReadUnitSet(UserUnitSettings& settings, int set, int kin
 
     // A rotary set's torque is its force times the distance that goes with
     // the force: lb-ft, oz-in, N-m.
-    const int forceCode = UnitByte(GetWord(params, kTorqueForce), set);
+    const int forceCode = UnitByte(user_units_transfer::GetWord(params, user_units_transfer::kTorqueForce), set);
     const Unit* force = ForceUnitOfCode(forceCode);
     if (force != nullptr && linear) {
         definition.SetUnit(3, force);
     } else if (force != nullptr) {
-        const Unit* arm = registry.GetUnit(forceCode == 2 ? kFoot : forceCode == 3 ? kInch : kMetre);
+        const Unit* arm = registry.GetUnit(forceCode == 2   ? user_units_transfer::kFoot
+                                           : forceCode == 3 ? user_units_transfer::kInch
+                                                            : user_units_transfer::kMetre);
         if (arm != nullptr) {
             Unit torque;
             force->Multiply(torque, *arm);
@@ -195,26 +208,26 @@ void UserUnitsTransfer::ReadUnitSet(UserUnitSettings& settings, int set, int kin
         }
     }
 
-    const SetCodes& codes = kSetCodes[static_cast<std::size_t>(set)];
+    const user_units_transfer::SetCodes& codes = user_units_transfer::kSetCodes[static_cast<std::size_t>(set)];
     std::string labels;
     std::string first;
     std::string secondLabel;
     params.GetParameterString(codes.labels01, labels);
     SplitUnitLabels(labels, &first, &secondLabel);
-    const double scale0 = GetDouble(params, codes.scale0);
-    const double preScale0 = GetDouble(params, codes.preScale0);
-    const double scale1 = GetDouble(params, codes.scale1);
-    const double preScale1 = GetDouble(params, codes.preScale1);
+    const double scale0 = user_units_transfer::GetDouble(params, codes.scale0);
+    const double preScale0 = user_units_transfer::GetDouble(params, codes.preScale0);
+    const double scale1 = user_units_transfer::GetDouble(params, codes.scale1);
+    const double preScale1 = user_units_transfer::GetDouble(params, codes.preScale1);
     definition.SetLabelAndScales(0, first, preScale0, scale0);
     definition.SetLabelAndScales(1, secondLabel, preScale1, scale1);
 
     labels.clear();
     params.GetParameterString(codes.labels23, labels);
     SplitUnitLabels(labels, &first, &secondLabel);
-    const double scale2 = GetDouble(params, codes.scale2);
-    const double preScale2 = GetDouble(params, codes.preScale2);
-    const double scale3 = GetDouble(params, codes.scale3);
-    const double preScale3 = GetDouble(params, codes.preScale3);
+    const double scale2 = user_units_transfer::GetDouble(params, codes.scale2);
+    const double preScale2 = user_units_transfer::GetDouble(params, codes.preScale2);
+    const double scale3 = user_units_transfer::GetDouble(params, codes.scale3);
+    const double preScale3 = user_units_transfer::GetDouble(params, codes.preScale3);
     definition.SetLabelAndScales(2, first, preScale2, scale2);
     definition.SetLabelAndScales(3, secondLabel, preScale3, scale3);
 }
@@ -227,10 +240,11 @@ bool UserUnitsTransfer::ReadIntoModel(int select)
     IParamTransfer& params = *paramTransfer;
 
     ReadUnitSet(settings, 0, model.GetPowerStage().GetMotor().GetLinear() != 0 ? 1 : 0);
-    settings.SetTemperatureUnit(TemperatureUnitOfCode(UnitByte(GetWord(params, kTemperatureUnit), 0)));
-    ReadUnitSet(settings, 1, GetWord(params, kCoordinateSystem) & 1);
+    settings.SetTemperatureUnit(TemperatureUnitOfCode(
+        UnitByte(user_units_transfer::GetWord(params, user_units_transfer::kTemperatureUnit), 0)));
+    ReadUnitSet(settings, 1, user_units_transfer::GetWord(params, user_units_transfer::kCoordinateSystem) & 1);
 
-    const int custom = GetWord(params, kCustomValues);
+    const int custom = user_units_transfer::GetWord(params, user_units_transfer::kCustomValues);
     settings.GetDefinition(0)->SetCustomValues((custom & 0x100) != 0);
     settings.GetDefinition(1)->SetCustomValues((custom & 1) != 0);
 
@@ -240,13 +254,15 @@ bool UserUnitsTransfer::ReadIntoModel(int select)
     }
     // The position feedback's calibration belongs to the load units when an
     // analog input or the auxiliary encoder closes the position loop.
-    if (const Calibration* position = model.FindSourceCalibration(kSlotPositionFeedback, kSharedSlots)) {
+    if (const Calibration* position =
+            model.FindSourceCalibration(kSlotPositionFeedback, user_units_transfer::kSharedSlots)) {
         const ControlSource* source = model.GetControl().GetDriveConfiguration().GetSource(kSlotPositionFeedback);
         const int32_t kind = source != nullptr ? source->GetKind() : kSourceNone;
         const int set = kind == kSourceAnalogInput || kind == kSourceAuxiliaryEncoder ? 1 : 0;
         settings.GetDefinition(set)->SetCalibration(0, position);
     }
-    if (const Calibration* velocity = model.FindSourceCalibration(kSlotVelocityFeedback, kSharedSlots))
+    if (const Calibration* velocity =
+            model.FindSourceCalibration(kSlotVelocityFeedback, user_units_transfer::kSharedSlots))
         settings.GetDefinition(0)->SetCalibration(1, velocity);
 
     return !m_drive->Equals(*m_edited);
@@ -254,7 +270,7 @@ bool UserUnitsTransfer::ReadIntoModel(int select)
 
 bool UserUnitsTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kUnitClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(user_units_transfer::kUnitClass), verified);
 }
 
 void UserUnitsTransfer::RevertEdits()

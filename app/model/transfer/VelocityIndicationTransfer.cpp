@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace velocity_indication_transfer {
 
 constexpr int kTransferClass = 46;
 constexpr int kIndicationClass = 0x33;
@@ -37,6 +38,7 @@ bool IsVelocityCode(int code)
     return code >= 0x330000 && code <= kDecayWindow;
 }
 
+}  // namespace velocity_indication_transfer
 }  // namespace
 
 VelocityIndicationTransfer::VelocityIndicationTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -49,7 +51,7 @@ VelocityIndicationTransfer::VelocityIndicationTransfer(IParamTransfer* paramTran
 
 int VelocityIndicationTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(velocity_indication_transfer::kTransferClass, classes);
 }
 
 bool VelocityIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -62,32 +64,35 @@ bool VelocityIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    for (const auto& row : kRows)
+    for (const auto& row : velocity_indication_transfer::kRows)
         WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
     if (m_drive->GetDecayWindowAvailable())
-        WriteRow(*this, *paramTransfer, kDecay, *m_drive, *m_edited, perParameter, verified, &ok);
+        WriteRow(*this, *paramTransfer, velocity_indication_transfer::kDecay, *m_drive, *m_edited, perParameter,
+                 verified, &ok);
 
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kIndicationClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(velocity_indication_transfer::kIndicationClass),
+                                                verified);
 }
 
 bool VelocityIndicationTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
-    Settings& record = GetSelectedModel()->GetMonitoring().GetVelocityIndication();
-    for (const auto& row : kRows)
+    velocity_indication_transfer::Settings& record = GetSelectedModel()->GetMonitoring().GetVelocityIndication();
+    for (const auto& row : velocity_indication_transfer::kRows)
         ReadRow(*this, *paramTransfer, row, record);
     // Whether the drive has the window is the drive's, whichever model is read.
-    m_drive->SetDecayWindowAvailable(paramTransfer->IsAvailable(kDecayWindow));
+    m_drive->SetDecayWindowAvailable(paramTransfer->IsAvailable(velocity_indication_transfer::kDecayWindow));
     if (m_drive->GetDecayWindowAvailable())
-        ReadRow(*this, *paramTransfer, kDecay, record);
+        ReadRow(*this, *paramTransfer, velocity_indication_transfer::kDecay, record);
     return !m_drive->Equals(*m_edited);
 }
 
 bool VelocityIndicationTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kIndicationClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(velocity_indication_transfer::kIndicationClass),
+                                                 verified);
 }
 
 void VelocityIndicationTransfer::RevertEdits()
@@ -101,9 +106,9 @@ void VelocityIndicationTransfer::GetRange(int code, double* resolution, double* 
     double lo = 0.0;
     double hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
-    if (code == kNegativeLimit)
+    if (code == velocity_indication_transfer::kNegativeLimit)
         hi = 0.0;
-    else if (IsVelocityCode(code))
+    else if (velocity_indication_transfer::IsVelocityCode(code))
         lo = 0.0;
     StoreRange(r, lo, hi, resolution, minimum, maximum);
 }
@@ -111,16 +116,18 @@ void VelocityIndicationTransfer::GetRange(int code, double* resolution, double* 
 double VelocityIndicationTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
-    for (const auto& row : kRows) {
+    for (const auto& row : velocity_indication_transfer::kRows) {
         if (row.code == code)
             return DisplayValue(*this, code, row.get(*m_edited), displayFactor);
     }
-    return code == kDecayWindow ? DisplayValue(*this, code, kDecay.get(*m_edited), displayFactor) : 0.0;
+    return code == velocity_indication_transfer::kDecayWindow
+               ? DisplayValue(*this, code, velocity_indication_transfer::kDecay.get(*m_edited), displayFactor)
+               : 0.0;
 }
 
 double VelocityIndicationTransfer::GetScale(int code)
 {
-    if (!IsVelocityCode(code))
+    if (!velocity_indication_transfer::IsVelocityCode(code))
         return 1.0;
     DriveModel& model = *GetSelectedModel();
     return model.GetSourceScale(kSlotVelocityFeedback, 2) * LoopRateOf(model);
@@ -128,12 +135,12 @@ double VelocityIndicationTransfer::GetScale(int code)
 
 double VelocityIndicationTransfer::GetScaleDivisor(int code)
 {
-    return IsVelocityCode(code) ? LoopRateOf(*GetSelectedModel()) : 1.0;
+    return velocity_indication_transfer::IsVelocityCode(code) ? LoopRateOf(*GetSelectedModel()) : 1.0;
 }
 
 const FixedPointFormat* VelocityIndicationTransfer::GetFormat(int code)
 {
-    return IsVelocityCode(code) ? GetFixedPointFormat(true, 32, 16) : nullptr;
+    return velocity_indication_transfer::IsVelocityCode(code) ? GetFixedPointFormat(true, 32, 16) : nullptr;
 }
 
 }  // namespace qvx_drive

@@ -15,6 +15,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace velocity_loop_transfer {
 
 constexpr int kTransferClass = 47;
 constexpr int kVelocityLoopClass = 0x1F;
@@ -113,6 +114,7 @@ bool IsSource(const ControlSource* source, int32_t kind, int32_t index)
     return source && source->GetKind() == kind && source->GetIndex() == index;
 }
 
+}  // namespace velocity_loop_transfer
 }  // namespace
 
 VelocityLoopTransfer::VelocityLoopTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -127,14 +129,14 @@ VelocityLoopTransfer::VelocityLoopTransfer(IParamTransfer* paramTransfer_, Drive
 
 int VelocityLoopTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(velocity_loop_transfer::kTransferClass, classes);
 }
 
 void VelocityLoopTransfer::ShareGainSetFields()
 {
     ControlSection& control = GetSelectedModel()->GetControl();
-    const Settings& set0 = control.GetGainSet(0)->GetVelocityLoop();
-    Settings& set1 = control.GetGainSet(1)->GetVelocityLoop();
+    const velocity_loop_transfer::Settings& set0 = control.GetGainSet(0)->GetVelocityLoop();
+    velocity_loop_transfer::Settings& set1 = control.GetGainSet(1)->GetVelocityLoop();
     set1.SetFeedbackFilterBandwidth(set0.GetFeedbackFilterBandwidth());
     set1.SetIntegratorDecayAvailable(set0.GetIntegratorDecayAvailable());
     set1.SetIntegratorDecayRate(set0.GetIntegratorDecayRate());
@@ -143,8 +145,8 @@ void VelocityLoopTransfer::ShareGainSetFields()
 
 bool VelocityLoopTransfer::WriteFilter(bool perParameter, bool verified, bool* ok)
 {
-    Settings& drive = *m_drive[0];
-    Settings& edited = *m_edited[0];
+    velocity_loop_transfer::Settings& drive = *m_drive[0];
+    velocity_loop_transfer::Settings& edited = *m_edited[0];
     // Without the loop rate neither direction of the conversion exists: a
     // coefficient computed from it would switch the filter off.
     const double rate = LoopRateOf(*GetSelectedModel());
@@ -152,15 +154,18 @@ bool VelocityLoopTransfer::WriteFilter(bool perParameter, bool verified, bool* o
         return false;
     drive.SetFeedbackFilterEnabled(edited.GetFeedbackFilterEnabled());
     const double coefficient =
-        edited.GetFeedbackFilterEnabled() ? CoefficientFromBandwidth(edited.GetFeedbackFilterBandwidth(), rate) : 1.0;
+        edited.GetFeedbackFilterEnabled()
+            ? velocity_loop_transfer::CoefficientFromBandwidth(edited.GetFeedbackFilterBandwidth(), rate)
+            : 1.0;
     if (!std::isfinite(coefficient))
         return false;
-    paramTransfer->SetParameterValueDouble(kFilter, GetFixedPointFormat(true, 32, 30)->Quantize(coefficient));
-    if (perParameter && !paramTransfer->WriteParameterToDrive(kFilter, verified))
+    paramTransfer->SetParameterValueDouble(velocity_loop_transfer::kFilter,
+                                           GetFixedPointFormat(true, 32, 30)->Quantize(coefficient));
+    if (perParameter && !paramTransfer->WriteParameterToDrive(velocity_loop_transfer::kFilter, verified))
         *ok = false;
     double readBack = 0.0;
-    if (paramTransfer->GetParameterValueDouble(kFilter, readBack)) {
-        const double bandwidth = BandwidthFromCoefficient(readBack, rate);
+    if (paramTransfer->GetParameterValueDouble(velocity_loop_transfer::kFilter, readBack)) {
+        const double bandwidth = velocity_loop_transfer::BandwidthFromCoefficient(readBack, rate);
         drive.SetFeedbackFilterBandwidth(bandwidth);
         edited.SetFeedbackFilterBandwidth(bandwidth);
         drive.SetFeedbackFilterEnabled(readBack < 1.0);
@@ -175,28 +180,30 @@ bool VelocityLoopTransfer::WriteToDrive(bool perParameter, bool verified)
         return true;
     selectEdited = 1;
     bool ok = true;
-    Settings& drive0 = *m_drive[0];
-    Settings& edited0 = *m_edited[0];
-    for (const auto& row : kGainSets[0])
+    velocity_loop_transfer::Settings& drive0 = *m_drive[0];
+    velocity_loop_transfer::Settings& edited0 = *m_edited[0];
+    for (const auto& row : velocity_loop_transfer::kGainSets[0])
         WriteRow(*this, *paramTransfer, row, drive0, edited0, perParameter, verified, &ok);
     // Only the bandwidth counts: switching the filter alone sends nothing.
     if (drive0.GetFeedbackFilterBandwidth() != edited0.GetFeedbackFilterBandwidth() &&
         !WriteFilter(perParameter, verified, &ok))
         ok = false;
     if (drive0.GetIntegratorDecayAvailable())
-        WriteRow(*this, *paramTransfer, kDecayRow, drive0, edited0, perParameter, verified, &ok);
-    for (const auto& row : kOtherClassRows)
+        WriteRow(*this, *paramTransfer, velocity_loop_transfer::kDecayRow, drive0, edited0, perParameter, verified,
+                 &ok);
+    for (const auto& row : velocity_loop_transfer::kOtherClassRows)
         WriteRow(*this, *paramTransfer, row, drive0, edited0, perParameter, verified, &ok);
-    for (const auto& row : kGainSets[1])
+    for (const auto& row : velocity_loop_transfer::kGainSets[1])
         WriteRow(*this, *paramTransfer, row, *m_drive[1], *m_edited[1], perParameter, verified, &ok);
     ShareGainSetFields();
 
     if (perParameter)
         return ok;
-    const bool blockWritten = paramTransfer->WriteParameterToDrive(WholeClassCode(kVelocityLoopClass), verified);
-    const bool inertiaWritten = paramTransfer->WriteParameterToDrive(kTorqueOverInertia, false);
+    const bool blockWritten =
+        paramTransfer->WriteParameterToDrive(WholeClassCode(velocity_loop_transfer::kVelocityLoopClass), verified);
+    const bool inertiaWritten = paramTransfer->WriteParameterToDrive(velocity_loop_transfer::kTorqueOverInertia, false);
     // The quick-stop limit goes out too; the write's answer does not rest on it.
-    paramTransfer->WriteParameterToDrive(kQuickStop, false);
+    paramTransfer->WriteParameterToDrive(velocity_loop_transfer::kQuickStop, false);
     return blockWritten && inertiaWritten;
 }
 
@@ -204,22 +211,22 @@ bool VelocityLoopTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     ControlSection& control = GetSelectedModel()->GetControl();
-    Settings& set0 = control.GetGainSet(0)->GetVelocityLoop();
-    Settings& set1 = control.GetGainSet(1)->GetVelocityLoop();
-    for (const auto& row : kGainSets[0])
+    velocity_loop_transfer::Settings& set0 = control.GetGainSet(0)->GetVelocityLoop();
+    velocity_loop_transfer::Settings& set1 = control.GetGainSet(1)->GetVelocityLoop();
+    for (const auto& row : velocity_loop_transfer::kGainSets[0])
         ReadRow(*this, *paramTransfer, row, set0);
     const double rate = LoopRateOf(*GetSelectedModel());
     double coefficient = 0.0;
-    if (IsUsableFactor(rate) && paramTransfer->GetParameterValueDouble(kFilter, coefficient)) {
-        set0.SetFeedbackFilterBandwidth(BandwidthFromCoefficient(coefficient, rate));
+    if (IsUsableFactor(rate) && paramTransfer->GetParameterValueDouble(velocity_loop_transfer::kFilter, coefficient)) {
+        set0.SetFeedbackFilterBandwidth(velocity_loop_transfer::BandwidthFromCoefficient(coefficient, rate));
         set0.SetFeedbackFilterEnabled(coefficient < 1.0);
     }
-    set0.SetIntegratorDecayAvailable(paramTransfer->IsAvailable(kDecayRate));
+    set0.SetIntegratorDecayAvailable(paramTransfer->IsAvailable(velocity_loop_transfer::kDecayRate));
     if (set0.GetIntegratorDecayAvailable())
-        ReadRow(*this, *paramTransfer, kDecayRow, set0);
-    for (const auto& row : kOtherClassRows)
+        ReadRow(*this, *paramTransfer, velocity_loop_transfer::kDecayRow, set0);
+    for (const auto& row : velocity_loop_transfer::kOtherClassRows)
         ReadRow(*this, *paramTransfer, row, set0);
-    for (const auto& row : kGainSets[1])
+    for (const auto& row : velocity_loop_transfer::kGainSets[1])
         ReadRow(*this, *paramTransfer, row, set1);
     ShareGainSetFields();
     return !m_drive[0]->Equals(*m_edited[0]) || !m_drive[1]->Equals(*m_edited[1]);
@@ -227,9 +234,9 @@ bool VelocityLoopTransfer::ReadIntoModel(int select)
 
 bool VelocityLoopTransfer::ReadFromDrive(bool verified)
 {
-    if (!paramTransfer->ReadParameterFromDrive(WholeClassCode(kVelocityLoopClass), verified))
+    if (!paramTransfer->ReadParameterFromDrive(WholeClassCode(velocity_loop_transfer::kVelocityLoopClass), verified))
         return false;
-    return paramTransfer->ReadParameterFromDrive(kQuickStop, false);
+    return paramTransfer->ReadParameterFromDrive(velocity_loop_transfer::kQuickStop, false);
 }
 
 void VelocityLoopTransfer::RevertEdits()
@@ -245,9 +252,9 @@ void VelocityLoopTransfer::GetRange(int code, double* resolution, double* minimu
     double lo = 0.0;
     double hi = 0.0;
     ScaledRange(*this, code, &r, &lo, &hi);
-    if ((code >= 0x1F0002 && code <= 0x1F000A) || code == kTorqueOverInertia)
+    if ((code >= 0x1F0002 && code <= 0x1F000A) || code == velocity_loop_transfer::kTorqueOverInertia)
         lo = 0.0;
-    else if (code == kQuickStop)
+    else if (code == velocity_loop_transfer::kQuickStop)
         lo = r;
     StoreRange(r, lo, hi, resolution, minimum, maximum);
 }
@@ -257,10 +264,10 @@ double VelocityLoopTransfer::GetValue(int code, double displayFactor)
     selectEdited = 1;
     if (!GetFormat(code))
         return 0.0;
-    if (code == kFilter)
+    if (code == velocity_loop_transfer::kFilter)
         return m_edited[0]->GetFeedbackFilterBandwidth();
-    const Settings& set0 = *m_edited[0];
-    const Settings& set1 = *m_edited[1];
+    const velocity_loop_transfer::Settings& set0 = *m_edited[0];
+    const velocity_loop_transfer::Settings& set1 = *m_edited[1];
     double value = 0.0;
     switch (code) {
     case 0x1F0002:
@@ -275,13 +282,13 @@ double VelocityLoopTransfer::GetValue(int code, double displayFactor)
     case 0x1F0005:
         value = set0.GetAccelerationFeedForward();
         break;
-    case kDecayRate:
+    case velocity_loop_transfer::kDecayRate:
         value = set0.GetIntegratorDecayRate();
         break;
-    case kTorqueOverInertia:
+    case velocity_loop_transfer::kTorqueOverInertia:
         value = set0.GetTorqueConstantOverInertia();
         break;
-    case kQuickStop:
+    case velocity_loop_transfer::kQuickStop:
         value = set0.GetQuickStopDecelerationLimit();
         break;
     case 0x1F0007:
@@ -307,8 +314,9 @@ double VelocityLoopTransfer::FeedbackRatio()
     DriveModel& model = *GetSelectedModel();
     const DriveConfigurationSettings& configuration = model.GetControl().GetDriveConfiguration();
     const Feedback* feedback = model.GetPowerStage().GetMotorFeedback();
-    if (!feedback || !IsSource(configuration.GetSource(kSlotPositionFeedback), kSourceMotorFeedback, 0) ||
-        !IsSource(configuration.GetSource(kSlotVelocityFeedback), kSourceMotorFeedback, 0))
+    if (!feedback ||
+        !velocity_loop_transfer::IsSource(configuration.GetSource(kSlotPositionFeedback), kSourceMotorFeedback, 0) ||
+        !velocity_loop_transfer::IsSource(configuration.GetSource(kSlotVelocityFeedback), kSourceMotorFeedback, 0))
         return 1.0;
     const double velocityCounts = feedback->GetVelocityCountsPerUnit();
     if (velocityCounts == 0.0)
@@ -321,7 +329,8 @@ double VelocityLoopTransfer::InertiaConstant()
     DriveModel& model = *GetSelectedModel();
     const Feedback* feedback = model.GetPowerStage().GetMotorFeedback();
     const bool alternate =
-        IsSource(model.GetControl().GetDriveConfiguration().GetSource(kSlotVelocityFeedback), kSourceHallSensors, 0) ||
+        velocity_loop_transfer::IsSource(model.GetControl().GetDriveConfiguration().GetSource(kSlotVelocityFeedback),
+                                         kSourceHallSensors, 0) ||
         !feedback;
     const double lines = feedback ? feedback->GetLinesPerUnit() : 0.0;
     double c = 0.0;
@@ -341,22 +350,22 @@ double VelocityLoopTransfer::GetScale(int code)
     DriveModel& model = *GetSelectedModel();
     const double rate = LoopRateOf(model);
     const double peak = model.GetPowerStage().GetPowerBoard().GetRatedPeakCurrent();
-    switch (KindOf(code)) {
-    case GainKind::kProportional:
+    switch (velocity_loop_transfer::KindOf(code)) {
+    case velocity_loop_transfer::GainKind::kProportional:
         return 2.0 * peak / (FeedbackRatio() * rate);
-    case GainKind::kIntegral:
+    case velocity_loop_transfer::GainKind::kIntegral:
         return 2.0 * peak / FeedbackRatio();
-    case GainKind::kDerivative:
+    case velocity_loop_transfer::GainKind::kDerivative:
         return 2.0 * peak / (FeedbackRatio() * rate * rate);
     default:
         break;
     }
     switch (code) {
-    case kFilter:
+    case velocity_loop_transfer::kFilter:
         return 0.0;  // converted on its own road
-    case kTorqueOverInertia:
+    case velocity_loop_transfer::kTorqueOverInertia:
         return rate * rate / (2.0 * InertiaConstant() * peak);
-    case kQuickStop:
+    case velocity_loop_transfer::kQuickStop:
         return model.GetSourceScale(kSlotVelocityFeedback, 2) * rate * rate;
     default:
         return 1.0;
@@ -365,7 +374,7 @@ double VelocityLoopTransfer::GetScale(int code)
 
 double VelocityLoopTransfer::GetScaleDivisor(int code)
 {
-    if (code != kQuickStop)
+    if (code != velocity_loop_transfer::kQuickStop)
         return 1.0;
     const double rate = LoopRateOf(*GetSelectedModel());
     return rate * rate;
@@ -373,7 +382,7 @@ double VelocityLoopTransfer::GetScaleDivisor(int code)
 
 const FixedPointFormat* VelocityLoopTransfer::GetFormat(int code)
 {
-    for (const CodeFormat& f : kFormats) {
+    for (const velocity_loop_transfer::CodeFormat& f : velocity_loop_transfer::kFormats) {
         if (f.code == code)
             return GetFixedPointFormat(true, f.totalBits, f.fractionBits);
     }

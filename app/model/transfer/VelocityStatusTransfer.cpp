@@ -8,6 +8,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace velocity_status_transfer {
 
 constexpr int kVelocityStatusClass = 0x32;
 constexpr int kTransferClass = 48;
@@ -25,13 +26,15 @@ constexpr std::array<Row, StatusWindowSettings::kValueCount> kRows = {{
     {0x320006, false, Format(true, 32, 16)},
 }};
 
+}  // namespace velocity_status_transfer
 }  // namespace
 
 VelocityStatusTransfer::VelocityStatusTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
                                                DriveModel* editedModel_)
     : StatusRecordTransfer(paramTransfer_, driveModel_, editedModel_, &driveModel_->GetControl().GetVelocityStatus(),
-                           &editedModel_->GetControl().GetVelocityStatus(), kRows.data(),
-                           static_cast<int>(kRows.size()), kVelocityStatusClass, kTransferClass)
+                           &editedModel_->GetControl().GetVelocityStatus(), velocity_status_transfer::kRows.data(),
+                           static_cast<int>(velocity_status_transfer::kRows.size()),
+                           velocity_status_transfer::kVelocityStatusClass, velocity_status_transfer::kTransferClass)
 {
 }
 
@@ -55,7 +58,7 @@ double VelocityStatusTransfer::GetScaleDivisor(int code)
 // (which is 0 until the power board has been read).
 double VelocityStatusTransfer::ReadFactor(int)
 {
-    return GetSelectedModel()->GetSourceScale(kSlotVelocityFeedback, kSharedSlots);
+    return GetSelectedModel()->GetSourceScale(kSlotVelocityFeedback, velocity_status_transfer::kSharedSlots);
 }
 
 }  // namespace qvx_drive

@@ -11,6 +11,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace voltage_indication_transfer {
 
 constexpr int kTransferClass = 49;
 constexpr int kVoltageClass = 0x1A;
@@ -61,6 +62,7 @@ bool IsLimitCode(int code)
     return code >= kOverVoltage && code <= kShuntThreshold;
 }
 
+}  // namespace voltage_indication_transfer
 }  // namespace
 
 VoltageIndicationTransfer::VoltageIndicationTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -73,12 +75,12 @@ VoltageIndicationTransfer::VoltageIndicationTransfer(IParamTransfer* paramTransf
 
 int VoltageIndicationTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(voltage_indication_transfer::kTransferClass, classes);
 }
 
 ShuntRecord* VoltageIndicationTransfer::ExternalShunt(DriveModel& model)
 {
-    return model.GetPowerStage().GetPowerBoard().GetShuntRecord(kExternalShunt);
+    return model.GetPowerStage().GetPowerBoard().GetShuntRecord(voltage_indication_transfer::kExternalShunt);
 }
 
 bool VoltageIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
@@ -95,37 +97,37 @@ bool VoltageIndicationTransfer::WriteToDrive(bool perParameter, bool verified)
     selectEdited = 1;
     bool ok = true;
     if (recordDiffers) {
-        auto write = [&](const FieldRow<Settings>& row) {
+        auto write = [&](const FieldRow<voltage_indication_transfer::Settings>& row) {
             WriteRow(*this, *paramTransfer, row, *m_drive, *m_edited, perParameter, verified, &ok);
         };
         // The over-voltage limit first while it stays above the drive's
         // under-voltage limit.
         const bool overFirst = m_edited->GetOverVoltageLimit() > m_drive->GetUnderVoltageLimit();
-        write(overFirst ? kOver : kUnder);
-        write(overFirst ? kUnder : kOver);
-        write(kNominal);
-        write(kShunt);
-        write(kThreshold);
+        write(overFirst ? voltage_indication_transfer::kOver : voltage_indication_transfer::kUnder);
+        write(overFirst ? voltage_indication_transfer::kUnder : voltage_indication_transfer::kOver);
+        write(voltage_indication_transfer::kNominal);
+        write(voltage_indication_transfer::kShunt);
+        write(voltage_indication_transfer::kThreshold);
     }
     if (shuntDiffers) {
-        for (const auto& row : kShuntRows)
+        for (const auto& row : voltage_indication_transfer::kShuntRows)
             WriteRow(*this, *paramTransfer, row, *driveShunt, *editedShunt, perParameter, verified, &ok);
     }
 
     if (perParameter)
         return ok;
-    return paramTransfer->WriteParameterToDrive(WholeClassCode(kVoltageClass), verified);
+    return paramTransfer->WriteParameterToDrive(WholeClassCode(voltage_indication_transfer::kVoltageClass), verified);
 }
 
 bool VoltageIndicationTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     DriveModel& model = *GetSelectedModel();
-    Settings& record = model.GetMonitoring().GetVoltageIndication();
-    for (const auto& row : kRows)
+    voltage_indication_transfer::Settings& record = model.GetMonitoring().GetVoltageIndication();
+    for (const auto& row : voltage_indication_transfer::kRows)
         ReadRow(*this, *paramTransfer, row, record);
     if (ShuntRecord* shunt = ExternalShunt(model)) {
-        for (const auto& row : kShuntRows)
+        for (const auto& row : voltage_indication_transfer::kShuntRows)
             ReadRow(*this, *paramTransfer, row, *shunt);
     }
     return !m_drive->Equals(*m_edited);
@@ -133,7 +135,7 @@ bool VoltageIndicationTransfer::ReadIntoModel(int select)
 
 bool VoltageIndicationTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kVoltageClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(voltage_indication_transfer::kVoltageClass), verified);
 }
 
 void VoltageIndicationTransfer::RevertEdits()
@@ -153,27 +155,27 @@ void VoltageIndicationTransfer::GetRange(int code, double* resolution, double* m
     ScaledRange(*this, code, &r, &lo, &hi);
     const PowerBoard& board = driveModel->GetPowerStage().GetPowerBoard();
     switch (code) {
-    case kNominalBus:
+    case voltage_indication_transfer::kNominalBus:
         r = 0.1;
         lo = board.GetBusUnderVoltage();
         hi = board.GetBusOverVoltage();
         break;
-    case kOverVoltage:
-    case kUnderVoltage:
+    case voltage_indication_transfer::kOverVoltage:
+    case voltage_indication_transfer::kUnderVoltage:
         lo = board.GetBusUnderVoltage();
         hi = board.GetBusOverVoltage();
         break;
-    case kShuntThreshold:
+    case voltage_indication_transfer::kShuntThreshold:
         lo = board.GetBusUnderVoltage();
         hi = board.GetBusOverVoltage() / 0.95;
         break;
-    case kShuntResistanceCode:
-    case kShuntPowerCode:
+    case voltage_indication_transfer::kShuntResistanceCode:
+    case voltage_indication_transfer::kShuntPowerCode:
         lo = 1.0;
         break;
-    case kShuntInductanceCode:
+    case voltage_indication_transfer::kShuntInductanceCode:
         lo = 0.0;
-        hi = kMaximumInductance;
+        hi = voltage_indication_transfer::kMaximumInductance;
         break;
     default:
         break;
@@ -184,14 +186,14 @@ void VoltageIndicationTransfer::GetRange(int code, double* resolution, double* m
 double VoltageIndicationTransfer::GetValue(int code, double displayFactor)
 {
     selectEdited = 1;
-    if (code == kNominalBus)
+    if (code == voltage_indication_transfer::kNominalBus)
         return m_edited->GetNominalBusVoltage();
-    for (const auto& row : kRows) {
+    for (const auto& row : voltage_indication_transfer::kRows) {
         if (row.code == code)
             return DisplayValue(*this, code, row.get(*m_edited), displayFactor);
     }
     const ShuntRecord* shunt = ExternalShunt(*editedModel);
-    for (const auto& row : kShuntRows) {
+    for (const auto& row : voltage_indication_transfer::kShuntRows) {
         if (row.code == code)
             return shunt ? DisplayValue(*this, code, row.get(*shunt), displayFactor) : 0.0;
     }
@@ -200,23 +202,24 @@ double VoltageIndicationTransfer::GetValue(int code, double displayFactor)
 
 double VoltageIndicationTransfer::GetScale(int code)
 {
-    if (IsLimitCode(code))
+    if (voltage_indication_transfer::IsLimitCode(code))
         return 1.05 * driveModel->GetPowerStage().GetPowerBoard().GetBusOverVoltage();
-    return code == kShuntInductanceCode ? kMicro : 1.0;
+    return code == voltage_indication_transfer::kShuntInductanceCode ? voltage_indication_transfer::kMicro : 1.0;
 }
 
 double VoltageIndicationTransfer::GetScaleDivisor(int code)
 {
     // The server takes the limits in volts: only the quantisation step comes
     // from the scale.
-    return IsLimitCode(code) ? GetScale(code) : 1.0;
+    return voltage_indication_transfer::IsLimitCode(code) ? GetScale(code) : 1.0;
 }
 
 const FixedPointFormat* VoltageIndicationTransfer::GetFormat(int code)
 {
-    if (IsLimitCode(code))
+    if (voltage_indication_transfer::IsLimitCode(code))
         return GetFixedPointFormat(true, 16, 14);
-    if (code >= kShuntResistanceCode && code <= kShuntInductanceCode)
+    if (code >= voltage_indication_transfer::kShuntResistanceCode &&
+        code <= voltage_indication_transfer::kShuntInductanceCode)
         return GetFixedPointFormat(false, 16, 0);
     return nullptr;
 }

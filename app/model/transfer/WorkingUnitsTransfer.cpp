@@ -15,6 +15,7 @@
 namespace qvx_drive {
 
 namespace {
+namespace working_units_transfer {
 
 constexpr int kTransferClass = 50;
 constexpr int kUnitClass = 0x1D;
@@ -76,6 +77,7 @@ Unit Quotient(const Unit* distance, const Unit* time)
     return result;
 }
 
+}  // namespace working_units_transfer
 }  // namespace
 
 WorkingUnitsTransfer::WorkingUnitsTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_,
@@ -88,19 +90,21 @@ WorkingUnitsTransfer::WorkingUnitsTransfer(IParamTransfer* paramTransfer_, Drive
 
 int WorkingUnitsTransfer::GetDependencies(const int** classes)
 {
-    return GetTransferClassDependencies(kTransferClass, classes);
+    return GetTransferClassDependencies(working_units_transfer::kTransferClass, classes);
 }
 
 void WorkingUnitsTransfer::LinearFlags(DriveModel& model, int kind, bool* position, bool* velocity)
 {
     *position = kind != 0;
     *velocity = kind != 0;
-    if (const Calibration* calibration = model.FindSourceCalibration(kSlotPositionFeedback, kSharedSlots)) {
+    if (const Calibration* calibration =
+            model.FindSourceCalibration(kSlotPositionFeedback, working_units_transfer::kSharedSlots)) {
         const Unit* output = calibration->GetUnit(1);
         const Unit* metre = UnitRegistry::Instance().GetQuantityUnit(kDimensionLength);
         *position = output != nullptr && metre != nullptr && output->HasSameDimension(*metre);
     }
-    if (const Calibration* calibration = model.FindSourceCalibration(kSlotVelocityFeedback, kSharedSlots)) {
+    if (const Calibration* calibration =
+            model.FindSourceCalibration(kSlotVelocityFeedback, working_units_transfer::kSharedSlots)) {
         const Unit* output = calibration->GetUnit(1);
         const Unit* metrePerSecond = UnitRegistry::Instance().GetQuantityUnit(kDimensionVelocity);
         *velocity = output != nullptr && metrePerSecond != nullptr && output->HasSameDimension(*metrePerSecond);
@@ -124,23 +128,33 @@ bool WorkingUnitsTransfer::WriteToDrive(bool, bool verified)
 
         int distance = 0;
         int time = 0;
-        ok = SetUnitByte(params, kDistanceUnit, kSetOne, DistanceCodeOf(table->GetUnit(1, 0), positionLinear)) && ok;
+        ok = SetUnitByte(params, working_units_transfer::kDistanceUnit, working_units_transfer::kSetOne,
+                         DistanceCodeOf(table->GetUnit(1, 0), positionLinear)) &&
+             ok;
         VelocityCodesOf(table->GetUnit(1, 1), velocityLinear, &distance, &time);
-        ok = SetUnitByte(params, kVelocityDistanceUnit, kSetOne, distance) && ok;
-        ok = SetUnitByte(params, kVelocityTimeUnit, kSetOne, time) && ok;
-        ok = SetUnitByte(params, kDistanceUnit, kSetTwo, DistanceCodeOf(table->GetUnit(0, 0), kind != 0)) && ok;
+        ok = SetUnitByte(params, working_units_transfer::kVelocityDistanceUnit, working_units_transfer::kSetOne,
+                         distance) &&
+             ok;
+        ok =
+            SetUnitByte(params, working_units_transfer::kVelocityTimeUnit, working_units_transfer::kSetOne, time) && ok;
+        ok = SetUnitByte(params, working_units_transfer::kDistanceUnit, working_units_transfer::kSetTwo,
+                         DistanceCodeOf(table->GetUnit(0, 0), kind != 0)) &&
+             ok;
         VelocityCodesOf(table->GetUnit(0, 1), kind != 0, &distance, &time);
-        ok = SetUnitByte(params, kVelocityDistanceUnit, kSetTwo, distance) && ok;
-        ok = SetUnitByte(params, kVelocityTimeUnit, kSetTwo, time) && ok;
+        ok = SetUnitByte(params, working_units_transfer::kVelocityDistanceUnit, working_units_transfer::kSetTwo,
+                         distance) &&
+             ok;
+        ok =
+            SetUnitByte(params, working_units_transfer::kVelocityTimeUnit, working_units_transfer::kSetTwo, time) && ok;
 
         double numerator = 0.0;
         double denominator = 0.0;
         table->GetScale(0, numerator, denominator);
-        ok = params.SetParameterValueDouble(kPositionScale, denominator) && ok;
-        ok = params.SetParameterValueDouble(kPositionPreScale, numerator) && ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kPositionScale, denominator) && ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kPositionPreScale, numerator) && ok;
         table->GetScale(1, numerator, denominator);
-        ok = params.SetParameterValueDouble(kVelocityScale, denominator) && ok;
-        ok = params.SetParameterValueDouble(kVelocityPreScale, numerator) && ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kVelocityScale, denominator) && ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kVelocityPreScale, numerator) && ok;
 
         std::string positionName;
         std::string velocityName;
@@ -150,28 +164,34 @@ bool WorkingUnitsTransfer::WriteToDrive(bool, bool verified)
         double velocityDenominator = 0.0;
         table->GetUserUnit(0, positionName, positionNumerator, positionDenominator);
         table->GetUserUnit(1, velocityName, velocityNumerator, velocityDenominator);
-        ok = params.SetParameterString(kUserLabels, JoinUnitLabels(positionName, velocityName)) && ok;
-        ok = params.SetParameterValueDouble(kUserPositionScale, positionDenominator) && ok;
-        ok = params.SetParameterValueDouble(kUserPositionPreScale, positionNumerator) && ok;
-        ok = params.SetParameterValueDouble(kUserVelocityScale, velocityDenominator) && ok;
-        ok = params.SetParameterValueDouble(kUserVelocityPreScale, velocityNumerator) && ok;
+        ok = params.SetParameterString(working_units_transfer::kUserLabels,
+                                       JoinUnitLabels(positionName, velocityName)) &&
+             ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kUserPositionScale, positionDenominator) && ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kUserPositionPreScale, positionNumerator) && ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kUserVelocityScale, velocityDenominator) && ok;
+        ok = params.SetParameterValueDouble(working_units_transfer::kUserVelocityPreScale, velocityNumerator) && ok;
 
-        ok = params.SetParameterValueInt(kCoordinateSystem, kind == 1 ? 1 : 0) && ok;
+        ok = params.SetParameterValueInt(working_units_transfer::kCoordinateSystem, kind == 1 ? 1 : 0) && ok;
     } else {
         ok = false;
     }
 
-    ok = SetUnitByte(params, kTemperatureUnit, kSetOne, TemperatureCodeOf(m_edited->GetTemperatureUnit())) && ok;
+    ok = SetUnitByte(params, working_units_transfer::kTemperatureUnit, working_units_transfer::kSetOne,
+                     TemperatureCodeOf(m_edited->GetTemperatureUnit())) &&
+         ok;
     int force = 0;
     int torqueDistance = 0;
     TorqueCodesOf(m_edited->GetTorqueUnit(), &force, &torqueDistance);
-    ok = SetUnitByte(params, kTorqueForce, kSetOne, force) && ok;
-    ok = SetUnitByte(params, kTorqueDistanceUnit, kSetOne, torqueDistance) && ok;
+    ok = SetUnitByte(params, working_units_transfer::kTorqueForce, working_units_transfer::kSetOne, force) && ok;
+    ok = SetUnitByte(params, working_units_transfer::kTorqueDistanceUnit, working_units_transfer::kSetOne,
+                     torqueDistance) &&
+         ok;
 
     if (const UnitConversionTable* table = m_edited->GetConversionTable())
-        ok = params.SetParameterValueInt(kCustomValues, table->GetUserScaling() ? 1 : 0) && ok;
+        ok = params.SetParameterValueInt(working_units_transfer::kCustomValues, table->GetUserScaling() ? 1 : 0) && ok;
 
-    ok = params.WriteParameterToDrive(WholeClassCode(kUnitClass), verified) && ok;
+    ok = params.WriteParameterToDrive(WholeClassCode(working_units_transfer::kUnitClass), verified) && ok;
     ReadIntoModel(0);
     return ok;
 }
@@ -196,35 +216,37 @@ bool WorkingUnitsTransfer::ReadIntoModel(int select)
     }
     m_refused.clear();
 
-    const int kind = GetWord(params, kCoordinateSystem) & 1;
+    const int kind = working_units_transfer::GetWord(params, working_units_transfer::kCoordinateSystem) & 1;
     settings.ResetConversionTable(kind);
     UnitConversionTable& table = *settings.GetConversionTable();
-    table.SetCalibration(0, model.FindSourceCalibration(kSlotPositionFeedback, kSharedSlots));
-    table.SetCalibration(1, model.FindSourceCalibration(kSlotVelocityFeedback, kSharedSlots));
+    table.SetCalibration(0, model.FindSourceCalibration(kSlotPositionFeedback, working_units_transfer::kSharedSlots));
+    table.SetCalibration(1, model.FindSourceCalibration(kSlotVelocityFeedback, working_units_transfer::kSharedSlots));
     bool positionLinear = false;
     bool velocityLinear = false;
     LinearFlags(model, kind, &positionLinear, &velocityLinear);
 
-    const int distanceWord = GetWord(params, kDistanceUnit);
-    table.SetUnit(1, 0, DistanceUnitOfCode(UnitByte(distanceWord, kSetOne), positionLinear));
-    table.SetUnit(0, 0, DistanceUnitOfCode(UnitByte(distanceWord, kSetTwo), kind != 0));
-    const int velocityWord = GetWord(params, kVelocityDistanceUnit);
-    const int timeWord = GetWord(params, kVelocityTimeUnit);
-    const Unit second = Quotient(DistanceUnitOfCode(UnitByte(velocityWord, kSetOne), velocityLinear),
-                                 TimeUnitOfCode(UnitByte(timeWord, kSetOne)));
+    const int distanceWord = working_units_transfer::GetWord(params, working_units_transfer::kDistanceUnit);
+    table.SetUnit(1, 0, DistanceUnitOfCode(UnitByte(distanceWord, working_units_transfer::kSetOne), positionLinear));
+    table.SetUnit(0, 0, DistanceUnitOfCode(UnitByte(distanceWord, working_units_transfer::kSetTwo), kind != 0));
+    const int velocityWord = working_units_transfer::GetWord(params, working_units_transfer::kVelocityDistanceUnit);
+    const int timeWord = working_units_transfer::GetWord(params, working_units_transfer::kVelocityTimeUnit);
+    const Unit second = working_units_transfer::Quotient(
+        DistanceUnitOfCode(UnitByte(velocityWord, working_units_transfer::kSetOne), velocityLinear),
+        TimeUnitOfCode(UnitByte(timeWord, working_units_transfer::kSetOne)));
     table.SetUnit(1, 1, &second);
-    const Unit first = Quotient(DistanceUnitOfCode(UnitByte(velocityWord, kSetTwo), kind != 0),
-                                TimeUnitOfCode(UnitByte(timeWord, kSetTwo)));
+    const Unit first = working_units_transfer::Quotient(
+        DistanceUnitOfCode(UnitByte(velocityWord, working_units_transfer::kSetTwo), kind != 0),
+        TimeUnitOfCode(UnitByte(timeWord, working_units_transfer::kSetTwo)));
     table.SetUnit(0, 1, &first);
 
-    const bool custom = (GetWord(params, kCustomValues) & 1) != 0;
+    const bool custom = (working_units_transfer::GetWord(params, working_units_transfer::kCustomValues) & 1) != 0;
     table.SetUserScaling(custom);
     // An amount of 0 or below from the drive or a project is not taken: the
     // one in use stays (1 when that one is no better) and the refusal is
     // told (TakeRefusedAmounts). The custom amounts count only while custom
     // units are on.
     const auto amount = [&](int q, UnitConversionTable::Amount which, int code) {
-        const double value = GetDouble(params, code);
+        const double value = working_units_transfer::GetDouble(params, code);
         const bool checked =
             which == UnitConversionTable::kFeedbackAmount || which == UnitConversionTable::kLoadAmount || custom;
         if (!checked || UnitConversionTable::IsUsableAmount(value))
@@ -233,38 +255,50 @@ bool WorkingUnitsTransfer::ReadIntoModel(int select)
         m_refused.push_back({q, which, value, keep});
         return keep;
     };
-    const double positionFeedback = amount(0, UnitConversionTable::kFeedbackAmount, kPositionPreScale);
-    table.SetScale(0, positionFeedback, amount(0, UnitConversionTable::kLoadAmount, kPositionScale));
-    const double velocityFeedback = amount(1, UnitConversionTable::kFeedbackAmount, kVelocityPreScale);
-    table.SetScale(1, velocityFeedback, amount(1, UnitConversionTable::kLoadAmount, kVelocityScale));
+    const double positionFeedback =
+        amount(0, UnitConversionTable::kFeedbackAmount, working_units_transfer::kPositionPreScale);
+    table.SetScale(0, positionFeedback,
+                   amount(0, UnitConversionTable::kLoadAmount, working_units_transfer::kPositionScale));
+    const double velocityFeedback =
+        amount(1, UnitConversionTable::kFeedbackAmount, working_units_transfer::kVelocityPreScale);
+    table.SetScale(1, velocityFeedback,
+                   amount(1, UnitConversionTable::kLoadAmount, working_units_transfer::kVelocityScale));
 
     std::string labels;
-    params.GetParameterString(kUserLabels, labels);
+    params.GetParameterString(working_units_transfer::kUserLabels, labels);
     std::string positionName;
     std::string velocityName;
     SplitUnitLabels(labels, &positionName, &velocityName);
-    const double positionLoad = amount(0, UnitConversionTable::kCustomLoadAmount, kUserPositionPreScale);
-    table.SetUserUnit(0, positionName, positionLoad, amount(0, UnitConversionTable::kCustomAmount, kUserPositionScale));
-    const double velocityLoad = amount(1, UnitConversionTable::kCustomLoadAmount, kUserVelocityPreScale);
-    table.SetUserUnit(1, velocityName, velocityLoad, amount(1, UnitConversionTable::kCustomAmount, kUserVelocityScale));
+    const double positionLoad =
+        amount(0, UnitConversionTable::kCustomLoadAmount, working_units_transfer::kUserPositionPreScale);
+    table.SetUserUnit(0, positionName, positionLoad,
+                      amount(0, UnitConversionTable::kCustomAmount, working_units_transfer::kUserPositionScale));
+    const double velocityLoad =
+        amount(1, UnitConversionTable::kCustomLoadAmount, working_units_transfer::kUserVelocityPreScale);
+    table.SetUserUnit(1, velocityName, velocityLoad,
+                      amount(1, UnitConversionTable::kCustomAmount, working_units_transfer::kUserVelocityScale));
 
-    settings.SetTemperatureUnit(TemperatureUnitOfCode(UnitByte(GetWord(params, kTemperatureUnit), kSetOne)));
+    settings.SetTemperatureUnit(TemperatureUnitOfCode(
+        UnitByte(working_units_transfer::GetWord(params, working_units_transfer::kTemperatureUnit),
+                 working_units_transfer::kSetOne)));
 
-    int force = UnitByte(GetWord(params, kTorqueForce), kSetOne);
-    const int distance = UnitByte(GetWord(params, kTorqueDistanceUnit), kSetOne);
+    int force = UnitByte(working_units_transfer::GetWord(params, working_units_transfer::kTorqueForce),
+                         working_units_transfer::kSetOne);
+    const int distance = UnitByte(working_units_transfer::GetWord(params, working_units_transfer::kTorqueDistanceUnit),
+                                  working_units_transfer::kSetOne);
     if (force > 3)
         force = 1;
     const UnitRegistry& registry = UnitRegistry::Instance();
     if (model.GetPowerStage().GetMotor().GetLinear() != 0) {
         settings.SetTorqueUnit(ForceUnitOfCode(force));
     } else if (force == 3) {
-        settings.SetTorqueUnit(registry.GetUnit(kOunceInch));
+        settings.SetTorqueUnit(registry.GetUnit(working_units_transfer::kOunceInch));
     } else if (force == 2) {
-        settings.SetTorqueUnit(registry.GetUnit(distance == 5   ? kPoundFoot
-                                                : distance == 6 ? kPoundInch
-                                                                : kNewtonMetre));
+        settings.SetTorqueUnit(registry.GetUnit(distance == 5   ? working_units_transfer::kPoundFoot
+                                                : distance == 6 ? working_units_transfer::kPoundInch
+                                                                : working_units_transfer::kNewtonMetre));
     } else {
-        settings.SetTorqueUnit(registry.GetUnit(kNewtonMetre));
+        settings.SetTorqueUnit(registry.GetUnit(working_units_transfer::kNewtonMetre));
     }
 
     return !m_drive->Equals(*m_edited);
@@ -277,8 +311,10 @@ bool WorkingUnitsTransfer::TakeRefusedAmounts(std::string& notice)
         if (!notice.empty())
             notice += "\n";
         notice += UnitConversionTable::AmountName(refused.q, refused.amount);
-        notice += " " + FormatAmount(refused.value) + " is not taken: an amount must be greater than 0. " +
-                  FormatAmount(refused.kept) + " stays in use until another is entered on the User Units page.";
+        notice += " " + working_units_transfer::FormatAmount(refused.value) +
+                  " is not taken: an amount must be greater than 0. " +
+                  working_units_transfer::FormatAmount(refused.kept) +
+                  " stays in use until another is entered on the User Units page.";
     }
     m_refused.clear();
     return !notice.empty();
@@ -286,7 +322,7 @@ bool WorkingUnitsTransfer::TakeRefusedAmounts(std::string& notice)
 
 bool WorkingUnitsTransfer::ReadFromDrive(bool verified)
 {
-    return paramTransfer->ReadParameterFromDrive(WholeClassCode(kUnitClass), verified);
+    return paramTransfer->ReadParameterFromDrive(WholeClassCode(working_units_transfer::kUnitClass), verified);
 }
 
 void WorkingUnitsTransfer::RevertEdits()

@@ -5,6 +5,7 @@
 #include "CanLinkLevels.h"
 
 namespace {
+namespace active_mode_selection_request_test {
 
 TEST(ActiveModeSelectionRequest, FieldsOfTheRequestWords)
 {
@@ -55,4 +56,5 @@ TEST(ActiveModeSelectionRequest, AddressedFromLevel48)
     EXPECT_EQ(block.PackBlockParts(0x700001, units), (ByteList{0x02, 0x01}));
 }
 
+}  // namespace active_mode_selection_request_test
 }  // namespace

@@ -15,6 +15,7 @@
 #include "server/link/CommunicationManager.h"
 
 namespace {
+namespace amplifier_enable_data_test {
 
 constexpr uint32_t kIdMask = CCommunicationManager::kIdMask;
 
@@ -583,4 +584,5 @@ TEST(AmplifierEnableData, OptionConnectResetAndIdsOutsideTheLayout)
     EXPECT_EQ(block.GetControlWord(), 0x0001u);
 }
 
+}  // namespace amplifier_enable_data_test
 }  // namespace

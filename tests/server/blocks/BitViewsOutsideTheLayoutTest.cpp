@@ -14,6 +14,7 @@
 #include "server/blocks/FunctionalityIdValues.h"
 
 namespace {
+namespace bit_views_outside_the_layout_test {
 
 // A block with its words set to a pattern, and a snapshot of those words.
 struct Subject {
@@ -107,4 +108,5 @@ TEST(BitViewsOutsideTheLayout, IdsTheLayoutHoldsKeepTheirBits)
     EXPECT_EQ(amplifier.GetControlWord(), 0x2u);
 }
 
+}  // namespace bit_views_outside_the_layout_test
 }  // namespace

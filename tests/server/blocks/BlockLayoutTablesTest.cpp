@@ -19,6 +19,7 @@
 #include "server/blocks/StatusData.h"
 
 namespace {
+namespace block_layout_tables_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -218,4 +219,5 @@ TEST(BlockLayoutTables, OnlyLaterLevelsSendTheControlBoardWhole)
     EXPECT_EQ(config.SumFieldSizes(0x2F0011), 64u);
 }
 
+}  // namespace block_layout_tables_test
 }  // namespace

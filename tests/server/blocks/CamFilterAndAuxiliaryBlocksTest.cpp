@@ -28,6 +28,7 @@
 #include "server/blocks/VoltageModeValues.h"
 
 namespace {
+namespace cam_filter_and_auxiliary_blocks_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -373,4 +374,5 @@ TEST(CamFilterAndAuxiliaryBlocks, LiveValuesFromTheDrive)
     EXPECT_EQ(cam.values[2], 0x10000);
 }
 
+}  // namespace cam_filter_and_auxiliary_blocks_test
 }  // namespace

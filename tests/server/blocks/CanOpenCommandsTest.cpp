@@ -7,6 +7,7 @@
 #include "server/params/LinkTypeSource.h"
 
 namespace {
+namespace can_open_commands_test {
 
 struct Link : ILinkTypeSource {
     explicit Link(PELLIX_COMMUNICATION_INTERFACES t) : type(t) {}
@@ -93,4 +94,5 @@ TEST(CanOpenCommands, AnEmptyPointQueueSendsEightZeroBytes)
     EXPECT_EQ(value, 0x501u);
 }
 
+}  // namespace can_open_commands_test
 }  // namespace

@@ -14,6 +14,7 @@
 #include "server/params/UnitScalingTable.h"
 
 namespace {
+namespace comm_settings_blocks_test {
 
 // A project section kept in memory.
 class SectionLines : public IProjectTextFile {
@@ -130,4 +131,5 @@ TEST(CommSettingsBlocks, SecondPortLayoutsByFamilyLevel)
     }
 }
 
+}  // namespace comm_settings_blocks_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include "server/blocks/ControlBoardValues.h"
 
 namespace {
+namespace control_board_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -103,4 +104,5 @@ TEST(ControlBoard, SavedFirmwareValuesRestoreTheBlockCompletely)
     EXPECT_EQ(saved.releaseNumber, 2304u);
 }
 
+}  // namespace control_board_test
 }  // namespace

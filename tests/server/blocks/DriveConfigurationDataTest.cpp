@@ -7,6 +7,7 @@
 #include "server/blocks/DriveConfigurationData.h"
 
 namespace {
+namespace drive_configuration_data_test {
 
 const UnitScalingTable kNoUnits;
 constexpr uint32_t kBase = 0x2F0000;
@@ -192,4 +193,5 @@ TEST(DriveConfigurationData, SlotValueAboveAWordIsSentAsTheLargestWord)
     EXPECT_EQ(image, (ByteList{0xFF, 0xFF}));
 }
 
+}  // namespace drive_configuration_data_test
 }  // namespace

@@ -5,6 +5,7 @@
 #include "server/blocks/EncoderData.h"
 
 namespace {
+namespace encoder_data_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -100,4 +101,5 @@ TEST(EncoderData, DefaultsRestoreTheFactoryValues)
     EXPECT_EQ(block.versionId, 0u);
 }
 
+}  // namespace encoder_data_test
 }  // namespace

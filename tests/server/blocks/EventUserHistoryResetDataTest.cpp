@@ -13,6 +13,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace event_user_history_reset_data_test {
 
 const UnitScalingTable kNoUnits{};
 
@@ -73,4 +74,5 @@ TEST(EventUserHistoryReset, DefaultsLevelAndProjectSection)
     }
 }
 
+}  // namespace event_user_history_reset_data_test
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace fault_log_blocks_test {
 
 const UnitScalingTable kNoUnits{};
 
@@ -211,4 +212,5 @@ TEST(FaultLogBlocks, PageSelectorAndNoProjectKeysAndNothingBelowEveryLevel)
     }
 }
 
+}  // namespace fault_log_blocks_test
 }  // namespace

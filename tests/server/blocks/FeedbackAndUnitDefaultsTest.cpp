@@ -14,6 +14,7 @@
 #include "server/blocks/StoredUserUnits.h"
 
 namespace {
+namespace feedback_and_unit_defaults_test {
 
 TEST(FeedbackDefaults, CurrentLoopByFeedbackType)
 {
@@ -238,4 +239,5 @@ TEST(FeedbackDefaults, ExtendedEventActions)
     }
 }
 
+}  // namespace feedback_and_unit_defaults_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include "server/blocks/FirmwareBurnData.h"
 
 namespace {
+namespace firmware_burn_data_test {
 
 const UnitScalingTable kNoUnits;
 constexpr uint32_t kCode = 0x100000;
@@ -109,4 +110,5 @@ TEST(FirmwareBurnDataBlock, QueueingWhilePackingKeepsEveryBlock)
         ASSERT_EQ(received[i], i + 1);
 }
 
+}  // namespace firmware_burn_data_test
 }  // namespace

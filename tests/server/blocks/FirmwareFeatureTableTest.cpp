@@ -5,6 +5,7 @@
 #include <vector>
 
 namespace {
+namespace firmware_feature_table_test {
 
 FirmwareFeatureTable BuiltTable()
 {
@@ -162,4 +163,5 @@ TEST(FirmwareFeatureTable, KnownVersionsAndMajorVersionOfLevel)
         EXPECT_EQ(GetMajorVersionOfLevel(table, level), version) << level;
 }
 
+}  // namespace firmware_feature_table_test
 } // namespace

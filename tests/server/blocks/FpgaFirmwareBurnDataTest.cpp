@@ -9,6 +9,7 @@
 #include "CanLinkLevels.h"
 
 namespace {
+namespace fpga_firmware_burn_data_test {
 
 constexpr uint32_t kImageId = CFpgaFirmwareBurnData::kImageId;
 
@@ -91,4 +92,5 @@ TEST(FpgaFirmwareBurnData, QueueingWhileSendingKeepsEveryBlockInOrder)
         ASSERT_EQ(received[i], i);
 }
 
+}  // namespace fpga_firmware_burn_data_test
 }  // namespace

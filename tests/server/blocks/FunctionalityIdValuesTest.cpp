@@ -5,6 +5,7 @@
 #include "CanLinkLevels.h"
 
 namespace {
+namespace functionality_id_values_test {
 
 using F = CFunctionalityIdValues;
 
@@ -158,4 +159,5 @@ TEST(FunctionalityIdValues, PackSupportWordsMasksEveryField)
     EXPECT_EQ(block.Word(3), 0x0A06u);
 }
 
+}  // namespace functionality_id_values_test
 }  // namespace

@@ -23,6 +23,7 @@
 #include "server/blocks/DrivePowerUpData.h"
 
 namespace {
+namespace input_block_layouts_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -265,4 +266,5 @@ TEST(InputBlockLayouts, DirectCurrentTargetScaleByLevel)
     }
 }
 
+}  // namespace input_block_layouts_test
 }  // namespace

@@ -23,6 +23,7 @@
 #include "server/blocks/DrivePowerUpData.h"
 
 namespace {
+namespace input_block_values_test {
 
 // Unit factors as the store has them after construction: class 5 (volts)
 // 0.1, the others converting nothing.
@@ -318,4 +319,5 @@ TEST(InputBlockValues, PowerUpBitCodes)
     }
 }
 
+}  // namespace input_block_values_test
 }  // namespace

@@ -22,6 +22,7 @@
 #include "server/params/ProjectTextFile.h"
 
 namespace {
+namespace loop_and_waveform_blocks_test {
 
 using Factory = std::function<std::unique_ptr<CParameterData>()>;
 
@@ -533,4 +534,5 @@ TEST(LoopAndWaveformBlocks, WaveformEntriesUnderTheirKeysAndAliases)
         EXPECT_EQ(reader.GetRequestInfo(id, false).blockTransfer, 1u) << std::hex << id;
 }
 
+}  // namespace loop_and_waveform_blocks_test
 }  // namespace

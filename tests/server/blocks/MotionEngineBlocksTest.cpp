@@ -21,6 +21,7 @@
 #include "tests/server/blocks/CanLinkLevels.h"
 
 namespace {
+namespace motion_engine_blocks_test {
 
 const UnitScalingTable kNoUnits{};
 
@@ -276,4 +277,5 @@ TEST(MotionEngineBlocks, JerkKeepsItsValueAndSpeedsAreScaled)
     }
 }
 
+}  // namespace motion_engine_blocks_test
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace network_io_blocks_test {
 
 const UnitScalingTable kNoUnits{};
 
@@ -83,4 +84,5 @@ TEST(NetworkIoBlocks, NothingAt51AndEveryValueAt52)
                           }));
 }
 
+}  // namespace network_io_blocks_test
 }  // namespace

@@ -5,6 +5,7 @@
 #include "server/blocks/NextGearRatio.h"
 
 namespace {
+namespace next_gear_ratio_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -80,4 +81,5 @@ TEST(NextGearRatio, CanColumnAddressesTheManufacturerObject)
     EXPECT_EQ(block.SumFieldSizes(0x5F0002), 2u);
 }
 
+}  // namespace next_gear_ratio_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include "server/guard/GuardValues.h"
 
 namespace {
+namespace operational_mode_data_test {
 
 TEST(OperationalModeData, ImagesAtEveryLevel)
 {
@@ -47,4 +48,5 @@ TEST(OperationalModeData, RebootRequestOverCan)
                         static_cast<uint8_t>(g >> 16), static_cast<uint8_t>(g >> 24)}));
 }
 
+}  // namespace operational_mode_data_test
 }  // namespace

@@ -20,6 +20,7 @@
 #include "server/blocks/DigitalOutputValue.h"
 
 namespace {
+namespace output_block_layouts_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -383,4 +384,5 @@ TEST(OutputBlockLayouts, ValueBlocksHaveNoProjectText)
     EXPECT_EQ(out.Layouts().at(1)[0].pdoMappable, 0u);
 }
 
+}  // namespace output_block_layouts_test
 }  // namespace

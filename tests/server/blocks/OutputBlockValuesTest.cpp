@@ -18,6 +18,7 @@
 #include "server/blocks/DigitalOutputValue.h"
 
 namespace {
+namespace output_block_values_test {
 
 // Unit factors as the store has them after construction for class 4 (0.05,
 // the analog input volts); the others convert nothing.
@@ -194,4 +195,5 @@ TEST(OutputBlockValues, StatesFromTheDrive)
     EXPECT_EQ(in.WriteEntryId(), 0u);
 }
 
+}  // namespace output_block_values_test
 }  // namespace

@@ -30,6 +30,7 @@
 #include "server/blocks/PwmAndDirectionInputValues.h"
 
 namespace {
+namespace position_capture_and_switch_blocks_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -482,4 +483,5 @@ TEST(PositionCaptureAndSwitchBlocks, InitialValuesAndReset)
     EXPECT_EQ(access.Entries().at(0x450000).address, 0u);
 }
 
+}  // namespace position_capture_and_switch_blocks_test
 }  // namespace

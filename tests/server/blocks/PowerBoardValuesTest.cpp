@@ -8,6 +8,7 @@
 #include "BlockLevels.h"
 
 namespace {
+namespace power_board_values_test {
 
 // The store's initial scale factors.
 std::array<double, 23> InitialFactors()
@@ -144,4 +145,5 @@ TEST(PowerBoardValues, NameAndKeys)
     EXPECT_EQ(block.GetEntryInfo(0x190023).scale, 1.0 / 65536);
 }
 
+}  // namespace power_board_values_test
 }  // namespace

@@ -3,6 +3,7 @@
 #include "server/blocks/PowerBridge.h"
 
 namespace {
+namespace power_bridge_test {
 
 TEST(PowerBridge, EachAnswerDerivesTheUnitClassThreeFactorFromTheBusVoltage)
 {
@@ -33,4 +34,5 @@ TEST(PowerBridge, EachAnswerDerivesTheUnitClassThreeFactorFromTheBusVoltage)
     EXPECT_EQ(bridge.WriteEntryId(), 0u);
 }
 
+}  // namespace power_bridge_test
 }  // namespace

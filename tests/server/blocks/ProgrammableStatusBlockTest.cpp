@@ -10,6 +10,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace programmable_status_block_test {
 
 const UnitScalingTable kNoUnits{};
 constexpr uint32_t kFirst = 0x4C0000;
@@ -115,4 +116,5 @@ TEST(ProgrammableStatus, WordsTravelInSubIndexOrderAndSaturate)
     EXPECT_EQ(packed[5], 0xFF);
 }
 
+}  // namespace programmable_status_block_test
 }  // namespace

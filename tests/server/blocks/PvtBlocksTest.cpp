@@ -16,6 +16,7 @@
 #include "BlockLevels.h"
 
 namespace {
+namespace pvt_blocks_test {
 
 using Form = PvtPointQueue::Form;
 
@@ -375,4 +376,5 @@ TEST(PvtPointQueues, StreamWritesPackOnePointEachAndNothingWhenEmpty)
     EXPECT_EQ(commands.canPointQueue.GetForm(), Form::Can);
 }
 
+}  // namespace pvt_blocks_test
 }  // namespace

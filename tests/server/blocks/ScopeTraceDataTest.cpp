@@ -9,6 +9,7 @@
 #include "CanLinkLevels.h"
 
 namespace {
+namespace scope_trace_data_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -176,4 +177,5 @@ TEST(ScopeTraceData, RequestSizesPerLevel)
         EXPECT_EQ(trace.GetDataSize(id), size) << std::hex << id;
 }
 
+}  // namespace scope_trace_data_test
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace sin_cos_encoder_test {
 
 const UnitScalingTable kNoUnits{};
 
@@ -69,4 +70,5 @@ TEST(SinCosEncoder, SignalLevelsReadScaledAndOneByOne)
     EXPECT_EQ(block.encoderFaultWord3, 9u);
 }
 
+}  // namespace sin_cos_encoder_test
 }  // namespace

@@ -6,6 +6,7 @@
 #include "server/blocks/StatusData.h"
 
 namespace {
+namespace status_blocks_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -79,4 +80,5 @@ TEST(StatusData, SeventhWordMovesWithLevel50)
     EXPECT_EQ(value, 6u);
 }
 
+}  // namespace status_blocks_test
 }  // namespace

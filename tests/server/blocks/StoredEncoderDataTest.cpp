@@ -12,6 +12,7 @@
 #include "tests/server/stored/StoredSetTestSupport.h"
 
 namespace {
+namespace stored_encoder_data_test {
 
 using storedset::Join;
 using storedset::MemoryProject;
@@ -138,4 +139,5 @@ TEST(StoredEncoderData, LongNamesOfAnOlderProjectAreRead)
     EXPECT_EQ(newer.encoderResF, 5000.0f);
 }
 
+}  // namespace stored_encoder_data_test
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/server/stored/StoredSetTestSupport.h"
 
 namespace {
+namespace stored_motor_data2_test {
 
 using storedset::Join;
 using storedset::MemoryProject;
@@ -397,4 +398,5 @@ TEST(StoredMotorData2, FeedbackDeviceFromTheBoardsFeedbackType)
     }
 }
 
+}  // namespace stored_motor_data2_test
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace stored_motor_data_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -228,4 +229,5 @@ TEST(StoredMotorData, AccessorsRepairOnlyNotANumber)
     EXPECT_EQ(block.GetContinuousRatedCurrent(), 2.5f);
 }
 
+}  // namespace stored_motor_data_test
 }  // namespace

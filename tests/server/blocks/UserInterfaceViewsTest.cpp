@@ -10,6 +10,7 @@
 #include "server/guard/GuardValues.h"
 
 namespace {
+namespace user_interface_views_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -86,4 +87,5 @@ TEST(UserInterfaceViews, UserInhibitReachesTheAmplifierBlockOnlyAfterTheStoreLoc
     EXPECT_EQ(value, 0u);
 }
 
+}  // namespace user_interface_views_test
 }  // namespace

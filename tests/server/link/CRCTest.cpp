@@ -10,6 +10,7 @@
 #include "server/guard/GuardValues.h"
 
 namespace {
+namespace crc_test {
 
 std::vector<std::uint8_t> Bytes(const std::string& text)
 {
@@ -147,4 +148,5 @@ TEST_F(CrcTest, SwitchingWhileComputingYieldsOneOfTheTwoResults)
     EXPECT_EQ(mixed, 0);
 }
 
+}  // namespace crc_test
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/e2e/engine/EngineRig.h"
 
 namespace {
+namespace comm_log_file_test {
 
 using enginerig::TempFolder;
 
@@ -83,4 +84,5 @@ TEST(CommLogFile, FallsBackToNumberedNamesWhileAFileIsHeld)
     EXPECT_EQ(none.Path(), folder.Prefix() + "CommErr3.txt");
 }
 
+}  // namespace comm_log_file_test
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/e2e/engine/EngineRig.h"
 
 namespace {
+namespace communication_manager_test {
 
 using namespace std::chrono_literals;
 using enginerig::FixedSettings;
@@ -232,4 +233,5 @@ TEST(RegistryLinkSettings, ReadsAppPathUnderTheProgramVersion)
     ::unsetenv("QVX_REGISTRY_DIR");
 }
 
+}  // namespace communication_manager_test
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tools/drivesim/PtyPort.h"
 
 namespace {
+namespace interface_selector_test {
 
 std::int32_t Type(CInterfaceSelector& selector)
 {
@@ -115,4 +116,5 @@ TEST(InterfaceSelector, FreeFunctionsWithoutASelector)
     EXPECT_EQ(GetLinkComPort(nullptr, &text), INTERFACE_NOT_SELECTED);
 }
 
+}  // namespace interface_selector_test
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace {
+namespace link_event_dispatcher_test {
 
 using namespace std::chrono_literals;
 
@@ -91,4 +92,5 @@ TEST(LinkEventDispatcher, AStopGivesUpOnAHandlerThatDoesNotReturn)
     gate->changed.notify_all();
 }
 
+}  // namespace link_event_dispatcher_test
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 namespace {
+namespace log_settings_test {
 
 struct Case {
     const char* name;
@@ -50,4 +51,5 @@ TEST(LogSettings, ReadsEveryFormOfTheSettingsText)
     }
 }
 
+}  // namespace log_settings_test
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace {
+namespace message_ring_test {
 
 std::vector<std::uint8_t> FirstBytes(const MessageRing& ring)
 {
@@ -54,4 +55,5 @@ TEST(MessageRing, KeepsBytesTimeAndMaskOfEachMessage)
     EXPECT_EQ(entries[0].maskFrom, 5u);
 }
 
+}  // namespace message_ring_test
 }  // namespace

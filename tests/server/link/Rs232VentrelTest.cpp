@@ -10,6 +10,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace rs232_ventrel_test {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
@@ -249,4 +250,5 @@ TEST(Rs232VentrelSettings, DefaultsRatesTimeOutsAndClosedPort)
     link.CloseComPort();
 }
 
+}  // namespace rs232_ventrel_test
 }  // namespace

@@ -8,6 +8,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace test_ventrel_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -110,4 +111,5 @@ TEST_F(TestVentrelTest, ReceiveWaitsForTheGatewayProgram)
     EXPECT_EQ(buffer[6], 2);
 }
 
+}  // namespace test_ventrel_test
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace udp_interface_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -259,4 +260,5 @@ TEST(UdpTransport, WaitsReadBackAndAClosedSocketOpensAgain)
     EXPECT_EQ(Receive(link, 5).code, INTERFACE_OK);
 }
 
+}  // namespace udp_interface_test
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace usb_serial_interface_test {
 
 using qvx::usb::VirtualAdapter;
 using qvx::usb::VirtualAdapterLibrary;
@@ -296,4 +297,5 @@ TEST(VirtualAdapters, DescribedByTheEnvironmentVariable)
         EXPECT_FALSE(VirtualAdapterLibrary::Parse(bad)) << bad;
 }
 
+}  // namespace usb_serial_interface_test
 }  // namespace

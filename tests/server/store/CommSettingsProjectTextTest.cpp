@@ -20,6 +20,7 @@
 #include "tests/server/projectfiles/TempFolder.h"
 
 namespace {
+namespace comm_settings_project_text_test {
 
 // "section<TAB>key" lines as Python's configparser reads the file; empty
 // when python3 is absent.
@@ -83,6 +84,7 @@ bool Save(CDriveParameterStore& store, const std::string& path)
     return saved.result.ok && file.Save().ok;
 }
 
+}  // namespace comm_settings_project_text_test
 }  // namespace
 
 TEST(CommSettingsProjectText, BothSectionsRoundTripAndReadIndependently)
@@ -91,7 +93,7 @@ TEST(CommSettingsProjectText, BothSectionsRoundTripAndReadIndependently)
     const std::set<std::string> serialKeys = {"Rs232_Drive_Address", "Rs232_Baud_Rate", "Rs485_Drive_Address",
                                               "Rs485_Baud_Rate"};
     for (uint32_t level : {1u, 4u, 14u, 19u, 23u, 29u, 50u}) {
-        const std::string version = StoreVersionText(level);
+        const std::string version = comm_settings_project_text_test::StoreVersionText(level);
         if (version.empty())
             continue;
         SCOPED_TRACE(version);
@@ -108,11 +110,11 @@ TEST(CommSettingsProjectText, BothSectionsRoundTripAndReadIndependently)
             source.commTwoParameters.ipAddress = 0x0A000002;
             source.commTwoParameters.eplNodeId = 240;
         }
-        KeyList secondPort;
+        comm_settings_project_text_test::KeyList secondPort;
         source.commTwoParameters.FormatTextEntries(secondPort, UnitScalingTable{});
 
         const std::string name = "comm" + std::to_string(level) + ".kdf";
-        ASSERT_TRUE(Save(source, folder.Path(name)));
+        ASSERT_TRUE(comm_settings_project_text_test::Save(source, folder.Path(name)));
         CDriveParameterStore reader;
         ASSERT_EQ(reader.ApplyFirmwareVersion(version, false), 1);
         {
@@ -135,14 +137,14 @@ TEST(CommSettingsProjectText, BothSectionsRoundTripAndReadIndependently)
             EXPECT_EQ(reader.commTwoParameters.eplNodeId, 240u);
         }
         const std::string again = "again" + std::to_string(level) + ".kdf";
-        ASSERT_TRUE(Save(reader, folder.Path(again)));
+        ASSERT_TRUE(comm_settings_project_text_test::Save(reader, folder.Path(again)));
         EXPECT_EQ(folder.Read(again), folder.Read(name));
 
         bool ran = false;
-        const std::string listing = IndependentListing(folder.Path(name), ran);
+        const std::string listing = comm_settings_project_text_test::IndependentListing(folder.Path(name), ran);
         if (!ran)
             GTEST_SKIP() << "python3 is not installed: the independent INI reader was not run";
-        EXPECT_EQ(KeysOf(listing, "Drive Connection Section"), serialKeys);
-        EXPECT_EQ(KeysOf(listing, "Communication Two Parameters"), secondPort.keys);
+        EXPECT_EQ(comm_settings_project_text_test::KeysOf(listing, "Drive Connection Section"), serialKeys);
+        EXPECT_EQ(comm_settings_project_text_test::KeysOf(listing, "Communication Two Parameters"), secondPort.keys);
     }
 }

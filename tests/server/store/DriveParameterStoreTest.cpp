@@ -12,6 +12,7 @@
 #include "tests/server/store/FakeStoreLink.h"
 
 namespace {
+namespace drive_parameter_store_test {
 
 TEST(DriveParameterStore, FreshStoreHasEveryBlockInItsSlot)
 {
@@ -118,9 +119,11 @@ TEST(DriveParameterStore, ViewIdsReachTheBlocksTheViewsServe)
     EXPECT_EQ(store->commutationParameters.packedCommutationMode, 0x21u);
 }
 
+}  // namespace drive_parameter_store_test
 }  // namespace
 
 namespace {
+namespace drive_parameter_store_test {
 
 TEST(DriveParameterStore, PairedFieldResetClearsPairsWhoseDelayHasBitFifteen)
 {
@@ -252,4 +255,5 @@ TEST(DriveParameterStore, CurrentStoreDescriptorsComeFromTheNewestLiveStore)
     EXPECT_EQ(GetCurrentStoreRequestDescriptor(1, 0x660004).address, 0u);
 }
 
+}  // namespace drive_parameter_store_test
 }  // namespace

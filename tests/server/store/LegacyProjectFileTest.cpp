@@ -6,6 +6,7 @@
 #include <string>
 
 namespace {
+namespace legacy_project_file_test {
 
 std::string AsText(const std::vector<uint8_t>& bytes, std::size_t offset, std::size_t size)
 {
@@ -186,4 +187,5 @@ TEST(LegacyProjectFile, VersionTextAlone)
     EXPECT_EQ(CLegacyProjectFile::DecodeVersionText(std::span(bytes).first(31)), std::nullopt);
 }
 
+}  // namespace legacy_project_file_test
 }  // namespace

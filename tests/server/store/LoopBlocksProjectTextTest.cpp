@@ -19,6 +19,7 @@
 #include "tests/server/projectfiles/TempFolder.h"
 
 namespace {
+namespace loop_blocks_project_text_test {
 
 // "section<TAB>key" lines as Python's configparser reads the file; empty
 // when python3 is absent.
@@ -166,6 +167,7 @@ std::string StoreVersionText(uint32_t level)
     return text;
 }
 
+}  // namespace loop_blocks_project_text_test
 }  // namespace
 
 TEST(LoopBlocksProjectText, ActiveKeysOfEachLevelAndValuesBitForBit)
@@ -173,10 +175,10 @@ TEST(LoopBlocksProjectText, ActiveKeysOfEachLevelAndValuesBitForBit)
     TempFolder folder;
     for (uint32_t level : {1u, 14u, 15u, 29u, 30u, 31u, 50u}) {
         SCOPED_TRACE(level);
-        const std::string version = StoreVersionText(level);
+        const std::string version = loop_blocks_project_text_test::StoreVersionText(level);
         CDriveParameterStore source;
         ASSERT_EQ(source.ApplyFirmwareVersion(version, false), 1);
-        FillLoopBlocks(source, level);
+        loop_blocks_project_text_test::FillLoopBlocks(source, level);
         {
             std::lock_guard guard(source.StoreLock());
             source.waveFormGeneratorData.signalType = 3;
@@ -210,18 +212,23 @@ TEST(LoopBlocksProjectText, ActiveKeysOfEachLevelAndValuesBitForBit)
         }
         EXPECT_EQ(reader.velocityModeData.feedback, 17.0) << "no project value reaches the velocity readings";
         EXPECT_EQ(reader.waveFormGeneratorData.amplitude, 1.5) << "the project carries no waveform";
-        EXPECT_EQ(LaidOutValues(reader.positionLoopData), LaidOutValues(source.positionLoopData));
-        EXPECT_EQ(LaidOutValues(reader.velocityLoopControlData), LaidOutValues(source.velocityLoopControlData));
-        EXPECT_EQ(LaidOutValues(reader.velocityIndicationData), LaidOutValues(source.velocityIndicationData));
+        EXPECT_EQ(loop_blocks_project_text_test::LaidOutValues(reader.positionLoopData),
+                  loop_blocks_project_text_test::LaidOutValues(source.positionLoopData));
+        EXPECT_EQ(loop_blocks_project_text_test::LaidOutValues(reader.velocityLoopControlData),
+                  loop_blocks_project_text_test::LaidOutValues(source.velocityLoopControlData));
+        EXPECT_EQ(loop_blocks_project_text_test::LaidOutValues(reader.velocityIndicationData),
+                  loop_blocks_project_text_test::LaidOutValues(source.velocityIndicationData));
         EXPECT_EQ(reader.positionLoopData.feedbackDirection, level >= 29 ? 3 : 1);
 
         bool ran = false;
-        const std::string listing = IndependentKeys(path, ran);
+        const std::string listing = loop_blocks_project_text_test::IndependentKeys(path, ran);
         if (!ran) {
             GTEST_SKIP() << "python3 is not installed: the independent INI reader was not run";
         }
-        EXPECT_EQ(KeysOf(listing, "Position Section"), PositionKeys(level));
-        EXPECT_EQ(KeysOf(listing, "Velocity Section"), VelocityKeys(level));
-        EXPECT_FALSE(HasSection(listing, "Waveform Generator Section"));
+        EXPECT_EQ(loop_blocks_project_text_test::KeysOf(listing, "Position Section"),
+                  loop_blocks_project_text_test::PositionKeys(level));
+        EXPECT_EQ(loop_blocks_project_text_test::KeysOf(listing, "Velocity Section"),
+                  loop_blocks_project_text_test::VelocityKeys(level));
+        EXPECT_FALSE(loop_blocks_project_text_test::HasSection(listing, "Waveform Generator Section"));
     }
 }

@@ -5,6 +5,7 @@
 #include "tests/server/projectfiles/TempFolder.h"
 
 namespace {
+namespace project_format_choice_test {
 
 TEST(ProjectFormatChoice, SaveFormatByNameAndOpenFormat)
 {
@@ -65,4 +66,5 @@ TEST(ProjectFormatChoice, OpenFormatByFirstLine)
     EXPECT_EQ(ClassifyProjectFile(folder.Path("missing.kdf")), ProjectFileContent::Unreadable);
 }
 
+}  // namespace project_format_choice_test
 }  // namespace

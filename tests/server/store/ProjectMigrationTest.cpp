@@ -11,6 +11,7 @@
 #include "server/store/DriveParameterStore.h"
 
 namespace {
+namespace project_migration_test {
 
 uint32_t Word(CParameterData& block, uint32_t id)
 {
@@ -409,4 +410,5 @@ TEST(ProjectMigration, CommutationWordsFollowTheFirmware)
     }
 }
 
+}  // namespace project_migration_test
 }  // namespace

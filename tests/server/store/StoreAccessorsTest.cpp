@@ -9,6 +9,7 @@
 #include "server/store/DriveParameterStore.h"
 
 namespace {
+namespace store_accessors_test {
 
 bool SignaturesMarked(const CDriveParameterStore& store)
 {
@@ -156,4 +157,5 @@ TEST(StoreAccessors, ModeNamesAreCheckedAgainstTheirMinimumVersion)
         EXPECT_EQ(CDriveParameterStore::IsModeName(text), expected) << text;
 }
 
+}  // namespace store_accessors_test
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/server/blocks/CanLinkLevels.h"
 
 namespace {
+namespace store_block_locks_test {
 
 // Two threads set the view to 1 and to 0 at the same moment, round after
 // round; once both calls have returned the view's flag and the block's user
@@ -71,4 +72,5 @@ TEST(StoreBlockLocks, CanReplyOfTheControlWordTakesTheBlockLock)
     EXPECT_EQ(bit, 1u);
 }
 
+}  // namespace store_block_locks_test
 }  // namespace

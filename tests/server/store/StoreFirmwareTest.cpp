@@ -10,6 +10,7 @@
 #include "tests/server/store/FakeStoreLink.h"
 
 namespace {
+namespace store_firmware_test {
 
 using namespace std::chrono_literals;
 
@@ -218,4 +219,5 @@ TEST(StoreFirmware, FactoryValuesReachExactlyTheStoredSets)
     EXPECT_TRUE(IsBootloaderFirmware(""));
 }
 
+}  // namespace store_firmware_test
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/server/store/FakeStoreLink.h"
 
 namespace {
+namespace store_kdf_project_test {
 
 ProjectResult SaveProject(CDriveParameterStore& store, const std::string& path)
 {
@@ -76,9 +77,11 @@ TEST(StoreKdfProject, EveryBlockRoundTripsAndAFailedOpenChangesNothing)
     EXPECT_TRUE(folder.Exists("broken.log"));
 }
 
+}  // namespace store_kdf_project_test
 }  // namespace
 
 namespace {
+namespace store_kdf_project_test {
 
 // The newest numeric version text the store knows, with the version words
 // that make a drive answer it.
@@ -94,6 +97,7 @@ void TakeNewestNumericVersion(CDriveParameterStore& store)
     ASSERT_EQ(store.GetDriveVersionText(), latest);
 }
 
+}  // namespace store_kdf_project_test
 }  // namespace
 
 // Opens and saves work in one scratch store that the store keeps between
@@ -108,29 +112,29 @@ TEST(StoreKdfProject, AnOpenAfterOthersReadsAndSavesAsTheFirstOpenOfAStoreWould)
     first.controlBoardValues.boardName = "First board";
     first.nextGearRatio.signedOutputCount = -12;
     first.projectAutoCommutation.word200 = 0x01020304;
-    ASSERT_TRUE(SaveProject(first, folder.Path("first.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(first, folder.Path("first.kdf")).ok);
     CDriveParameterStore second;
     ASSERT_EQ(second.ApplyFirmwareVersion("X 43.0", false), 1);  // level 36
     second.powerBoardValues.ratedPeakCurrent = 120;
     second.controlBoardValues.boardName = "Second board";
-    ASSERT_TRUE(SaveProject(second, folder.Path("second.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(second, folder.Path("second.kdf")).ok);
     std::string broken = folder.Read("first.kdf");
     broken.replace(broken.find("Config_Version="), 15, "Config_Version=UNKNOWN 1.1");
     folder.Write("broken.kdf", broken);
 
     CDriveParameterStore used;
     ASSERT_EQ(used.ApplyFirmwareVersion("X 2048.0", false), 1);
-    ASSERT_TRUE(OpenProject(used, folder.Path("first.kdf")).ok);
-    ASSERT_TRUE(SaveProject(used, folder.Path("used-first.kdf")).ok);
-    EXPECT_FALSE(OpenProject(used, folder.Path("broken.kdf")).ok);
-    const ProjectResult read = OpenProject(used, folder.Path("second.kdf"));
+    ASSERT_TRUE(store_kdf_project_test::OpenProject(used, folder.Path("first.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(used, folder.Path("used-first.kdf")).ok);
+    EXPECT_FALSE(store_kdf_project_test::OpenProject(used, folder.Path("broken.kdf")).ok);
+    const ProjectResult read = store_kdf_project_test::OpenProject(used, folder.Path("second.kdf"));
     ASSERT_TRUE(read.ok) << read.messages;
-    ASSERT_TRUE(SaveProject(used, folder.Path("used.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(used, folder.Path("used.kdf")).ok);
 
     CDriveParameterStore once;
     ASSERT_EQ(once.ApplyFirmwareVersion("X 2048.0", false), 1);
-    ASSERT_TRUE(OpenProject(once, folder.Path("second.kdf")).ok);
-    ASSERT_TRUE(SaveProject(once, folder.Path("once.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::OpenProject(once, folder.Path("second.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(once, folder.Path("once.kdf")).ok);
 
     EXPECT_EQ(folder.Read("used-first.kdf"), folder.Read("first.kdf"));
     EXPECT_EQ(folder.Read("used.kdf"), folder.Read("once.kdf"));
@@ -144,18 +148,18 @@ TEST(StoreKdfProject, AStoreThatNeverAppliedAVersionSavesAProjectThatOpens)
     CDriveParameterStore fresh;
     ASSERT_EQ(fresh.GetDriveVersionText(), "");
     fresh.nextGearRatio.signedOutputCount = -3;
-    ASSERT_TRUE(SaveProject(fresh, folder.Path("fresh.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(fresh, folder.Path("fresh.kdf")).ok);
     EXPECT_EQ(folder.Read("fresh.kdf").find("Config_Version=\r\n"), std::string::npos);
 
     CDriveParameterStore opened;
-    const ProjectResult read = OpenProject(opened, folder.Path("fresh.kdf"));
+    const ProjectResult read = store_kdf_project_test::OpenProject(opened, folder.Path("fresh.kdf"));
     ASSERT_TRUE(read.ok) << read.messages;
     EXPECT_EQ(opened.nextGearRatio.signedOutputCount, -3);
 
     // A project version that names no firmware would not open again: the
     // save says so.
     fresh.SetProjectVersionText("UNKNOWN 1.1");
-    const ProjectResult refused = SaveProject(fresh, folder.Path("unknown.kdf"));
+    const ProjectResult refused = store_kdf_project_test::SaveProject(fresh, folder.Path("unknown.kdf"));
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.messages.find("names no known firmware"), std::string::npos) << refused.messages;
     EXPECT_FALSE(folder.Exists("unknown.kdf"));
@@ -169,14 +173,14 @@ TEST(StoreKdfProject, HeaderRatingsKeepTheirWholeUnsignedRange)
     original.powerBoardValues.ratedPeakCurrent = 250;
     original.powerBoardValues.ratedContinuousCurrent = 2147483648u;
     original.powerBoardValues.internalShuntResistance = 4294967295u;
-    ASSERT_TRUE(SaveProject(original, folder.Path("wide.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(original, folder.Path("wide.kdf")).ok);
     EXPECT_NE(folder.Read("wide.kdf").find("Rated_Continuous_Current=2147483648\r\n"), std::string::npos);
     EXPECT_NE(folder.Read("wide.kdf").find("Internal_Shunt_Resistance=4294967295\r\n"), std::string::npos);
 
     // The header keeps the whole ratings; the board's 16-bit values cannot
     // hold them, so the header check finds the two apart and the open fails.
     CDriveParameterStore opened;
-    const ProjectResult read = OpenProject(opened, folder.Path("wide.kdf"));
+    const ProjectResult read = store_kdf_project_test::OpenProject(opened, folder.Path("wide.kdf"));
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.messages,
               "\n[Drive Configuration Section]\n"
@@ -194,9 +198,9 @@ TEST(StoreKdfProject, TakingOverAProjectNeitherCallsTheLinkNorWaitsUnderTheStore
     CDriveParameterStore store;
     FakeStoreLink link(store);
     store.AttachLink(&link);
-    TakeNewestNumericVersion(store);
+    store_kdf_project_test::TakeNewestNumericVersion(store);
     store.nextGearRatio.signedOutputCount = 41;
-    ASSERT_TRUE(SaveProject(store, folder.Path("numeric.kdf")).ok);
+    ASSERT_TRUE(store_kdf_project_test::SaveProject(store, folder.Path("numeric.kdf")).ok);
     // With host library settings whose polling interval goes to the link.
     folder.Write("numeric.kdf", folder.Read("numeric.kdf") +
                                     "[Lib]\r\nInterface=3\r\nPort=COM4\r\nBaudRate=500\r\nPVT_Step_Size=50\r\n"
@@ -206,7 +210,7 @@ TEST(StoreKdfProject, TakingOverAProjectNeitherCallsTheLinkNorWaitsUnderTheStore
     store.nextGearRatio.signedOutputCount = 1;
     link.queuedReads.clear();
     link.waitedFor = std::chrono::milliseconds(0);
-    const ProjectResult read = OpenProject(store, folder.Path("numeric.kdf"));
+    const ProjectResult read = store_kdf_project_test::OpenProject(store, folder.Path("numeric.kdf"));
     ASSERT_TRUE(read.ok) << read.messages;
     EXPECT_EQ(store.nextGearRatio.signedOutputCount, 41);
     EXPECT_EQ(store.GetDriveVersionText(), store.GetLatestVersionText());
@@ -249,7 +253,7 @@ TEST(StoreKdfProject, AReplyUnpackedDuringASaveIsCorrectedWithTheRestAndTheProje
         }
     };
 
-    const ProjectResult saved = SaveProject(store, folder.Path("busy.kdf"));
+    const ProjectResult saved = store_kdf_project_test::SaveProject(store, folder.Path("busy.kdf"));
     ASSERT_TRUE(saved.ok) << saved.messages;
     ASSERT_GT(unpacked, 0) << "the save never asked the link while it ran";
     EXPECT_FALSE(link.calledUnderStoreLock);
@@ -262,7 +266,7 @@ TEST(StoreKdfProject, AReplyUnpackedDuringASaveIsCorrectedWithTheRestAndTheProje
     EXPECT_NE(text.find("Continuous_Current_Limit=10\r\n"), std::string::npos);
 
     CDriveParameterStore opened;
-    const ProjectResult read = OpenProject(opened, folder.Path("busy.kdf"));
+    const ProjectResult read = store_kdf_project_test::OpenProject(opened, folder.Path("busy.kdf"));
     EXPECT_TRUE(read.ok) << read.messages;
     EXPECT_FALSE(folder.Exists("busy.log"));
 }

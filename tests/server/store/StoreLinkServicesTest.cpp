@@ -12,6 +12,7 @@
 #include "tests/server/store/FakeStoreLink.h"
 
 namespace {
+namespace store_link_services_test {
 
 constexpr uint32_t kNoReadBack = 1u << 27;
 
@@ -247,9 +248,11 @@ TEST(StoreLinkServices, PackingNeverSeesAHalfChangedValue)
     EXPECT_EQ(mixed, 0);
 }
 
+}  // namespace store_link_services_test
 }  // namespace
 
 namespace {
+namespace store_link_services_test {
 
 // A power board reply whose ratings give no scale factor is reported once,
 // after the store lock is released: a log line and the parameter data event
@@ -284,4 +287,5 @@ TEST(StoreLinkServices, UnderivedPowerBoardFactorsAreReported)
     EXPECT_EQ(s.link.faults.size(), 1u);
 }
 
+}  // namespace store_link_services_test
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/server/store/FakeStoreLink.h"
 
 namespace {
+namespace store_project_files_test {
 
 // Feature level 53: the images of most blocks have a layout.
 const std::string kVersion = "X 2048.0";
@@ -319,9 +320,11 @@ TEST(StoreProjectFiles, OlderFixedWidthFilesAndTheDefaultProject)
     EXPECT_EQ(drive->controlBoardFirmwareValues.GetFirmwareVersion(), "");
 }
 
+}  // namespace store_project_files_test
 }  // namespace
 
 namespace {
+namespace store_project_files_test {
 
 // A project whose power board rating is 0 leaves a scale factor underived:
 // once the store has taken the project over, it reports the factor through
@@ -381,4 +384,5 @@ TEST(StoreProjectFiles, AnOpenedProjectReportsItsUnderivedFactors)
     }
 }
 
+}  // namespace store_project_files_test
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace store_routing_test {
 
 using Store = CDriveParameterStore;
 
@@ -89,4 +90,5 @@ TEST(StoreRouting, BitViewWithoutALayoutChangesNothing)
     EXPECT_EQ(store->controlBoardFirmwareValues.word15, 0xABCDu);
 }
 
+}  // namespace store_routing_test
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tests/server/projectfiles/TempFolder.h"
 
 namespace {
+namespace store_shunt_configuration_test {
 
 const std::string kVersion = "X 2048.0";
 
@@ -119,4 +120,5 @@ TEST(StoreShuntConfiguration, TextProjectsRefuseValuesOutOfRange)
     EXPECT_NE(folder.Read("bad.log").find(said.substr(0, said.size() - 1)), std::string::npos);
 }
 
+}  // namespace store_shunt_configuration_test
 }  // namespace

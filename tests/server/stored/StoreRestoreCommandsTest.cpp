@@ -18,6 +18,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace store_restore_commands_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -31,6 +32,7 @@ uint32_t Long(const ByteList& bytes, std::size_t at)
     return Word(bytes, at) | (Word(bytes, at + 2) << 16);
 }
 
+}  // namespace store_restore_commands_test
 }  // namespace
 
 TEST(StoreRestoreCommands, LayoutsAreWriteOnlyWithTheirWriteEntryPerLevel)
@@ -77,14 +79,16 @@ TEST(StoreRestoreCommands, FieldPackersCountDownAsWholeWritesDo)
     restore.StartCountdown();
     for (uint32_t expected = 4; expected >= 1; --expected) {
         SCOPED_TRACE(expected);
-        const ByteList s = store.PackBlockParts(CStoreDriveParametersData::kCountdownId, kNoUnits);
-        const ByteList r = restore.PackBlockParts(CRestoreDriveParametersData::kCountdownId, kNoUnits);
+        const ByteList s =
+            store.PackBlockParts(CStoreDriveParametersData::kCountdownId, store_restore_commands_test::kNoUnits);
+        const ByteList r =
+            restore.PackBlockParts(CRestoreDriveParametersData::kCountdownId, store_restore_commands_test::kNoUnits);
         ASSERT_EQ(s.size(), 6u);
         ASSERT_EQ(r.size(), 6u);
-        EXPECT_EQ(Long(s, 0), qvx::guard::kStoreRestoreGuardWord);
-        EXPECT_EQ(Long(r, 0), qvx::guard::kStoreRestoreGuardWord);
-        EXPECT_EQ(Word(s, 4), expected);
-        EXPECT_EQ(Word(r, 4), expected);
+        EXPECT_EQ(store_restore_commands_test::Long(s, 0), qvx::guard::kStoreRestoreGuardWord);
+        EXPECT_EQ(store_restore_commands_test::Long(r, 0), qvx::guard::kStoreRestoreGuardWord);
+        EXPECT_EQ(store_restore_commands_test::Word(s, 4), expected);
+        EXPECT_EQ(store_restore_commands_test::Word(r, 4), expected);
     }
     EXPECT_EQ(store.Countdown(), 0u);
     EXPECT_EQ(restore.Countdown(), 0u);
@@ -92,17 +96,24 @@ TEST(StoreRestoreCommands, FieldPackersCountDownAsWholeWritesDo)
     // With the countdown spent the store's field packer sends the queued
     // words in its place, then 0.
     store.AppendCommand(0x1111);
-    EXPECT_EQ(Word(store.PackBlockParts(CStoreDriveParametersData::kBlockId, kNoUnits), 4), 0x1111u);
-    EXPECT_EQ(Word(store.PackBlockParts(CStoreDriveParametersData::kBlockId, kNoUnits), 4), 0u);
+    EXPECT_EQ(store_restore_commands_test::Word(
+                  store.PackBlockParts(CStoreDriveParametersData::kBlockId, store_restore_commands_test::kNoUnits), 4),
+              0x1111u);
+    EXPECT_EQ(store_restore_commands_test::Word(
+                  store.PackBlockParts(CStoreDriveParametersData::kBlockId, store_restore_commands_test::kNoUnits), 4),
+              0u);
 
     // From level 3 each field write takes one queued word.
     ApplyFirmwareLevel(store, 3);
     ApplyFirmwareLevel(restore, 3);
     store.AppendCommand(0xA1);
     restore.AppendCommand(0xB1);
-    EXPECT_EQ(store.PackBlockParts(CStoreDriveParametersData::kBlockId, kNoUnits), (ByteList{0xA1, 0x00}));
-    EXPECT_EQ(restore.PackBlockParts(CRestoreDriveParametersData::kBlockId, kNoUnits), (ByteList{0xB1, 0x00}));
-    EXPECT_EQ(restore.PackBlockParts(CRestoreDriveParametersData::kQueueId, kNoUnits), (ByteList{0x00, 0x00}));
+    EXPECT_EQ(store.PackBlockParts(CStoreDriveParametersData::kBlockId, store_restore_commands_test::kNoUnits),
+              (ByteList{0xA1, 0x00}));
+    EXPECT_EQ(restore.PackBlockParts(CRestoreDriveParametersData::kBlockId, store_restore_commands_test::kNoUnits),
+              (ByteList{0xB1, 0x00}));
+    EXPECT_EQ(restore.PackBlockParts(CRestoreDriveParametersData::kQueueId, store_restore_commands_test::kNoUnits),
+              (ByteList{0x00, 0x00}));
 }
 
 TEST(StoreRestoreCommands, SequencesStartTheCountdownAndClearingKeepsIt)
@@ -148,7 +159,7 @@ TEST(StoreRestoreCommands, WordsAppendedFromTwoThreadsWhilePackingAreNeitherLost
                 const ByteList image = store->GetPackedBytes(target.queueId);
                 if (image.size() != 2)
                     return;  // fails below
-                const uint32_t word = Word(image, 0);
+                const uint32_t word = store_restore_commands_test::Word(image, 0);
                 if (word != 0)
                     taken.push_back(word);
                 else if (done)

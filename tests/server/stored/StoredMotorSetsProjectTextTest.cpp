@@ -22,6 +22,7 @@
 #include "tests/server/stored/StoredSetTestSupport.h"
 
 namespace {
+namespace stored_motor_sets_project_text_test {
 
 using storedset::MemoryProject;
 
@@ -251,11 +252,12 @@ struct ProjectLevel {
     std::vector<std::string> mustLack;
 };
 
+}  // namespace stored_motor_sets_project_text_test
 }  // namespace
 
 TEST(StoredMotorSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValues)
 {
-    const ProjectLevel cases[] = {
+    const stored_motor_sets_project_text_test::ProjectLevel cases[] = {
         {1,
          {"Encoder_Resolution", "Encoder_Index_Offset", "Motor_Manufacturer", "Motor_Torque_Constant_Units",
           "Halls_Clockwise_Synchronization_Count", "Encoder_Synchronization_Phase_Angle_Error_Adjustment",
@@ -277,15 +279,15 @@ TEST(StoredMotorSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValue
           "Encoder_Multi_Turn_Count"},
          {"E_Res", "Encoder_Resolution", "Hall_Synchronization_Phase_Angle_Error"}},
     };
-    for (const ProjectLevel& c : cases) {
-        const std::string version = StoreVersionText(c.level);
+    for (const stored_motor_sets_project_text_test::ProjectLevel& c : cases) {
+        const std::string version = stored_motor_sets_project_text_test::StoreVersionText(c.level);
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + version);
         ASSERT_FALSE(version.empty());
         TempFolder folder;
         const std::string path = folder.Path("motor.kdf");
         CDriveParameterStore source;
         ASSERT_EQ(source.ApplyFirmwareVersion(version, false), 1);
-        SetProjectValues(source);
+        stored_motor_sets_project_text_test::SetProjectValues(source);
 
         // What every block of the store writes into the two sections; no
         // two blocks write one key.
@@ -296,10 +298,11 @@ TEST(StoredMotorSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValue
             CParameterData* block = source.BlockAt(index);
             if (block == nullptr)
                 continue;
-            MemoryProject keys;
+            stored_motor_sets_project_text_test::MemoryProject keys;
             std::lock_guard guard(source.StoreLock());
-            ASSERT_TRUE(block->FormatTextEntries(keys, kNoUnits)) << index;
-            for (const std::string& section : {kCommutation, kMotor}) {
+            ASSERT_TRUE(block->FormatTextEntries(keys, stored_motor_sets_project_text_test::kNoUnits)) << index;
+            for (const std::string& section :
+                 {stored_motor_sets_project_text_test::kCommutation, stored_motor_sets_project_text_test::kMotor}) {
                 for (const std::string& line : keys.sections[section]) {
                     const std::string key = line.substr(0, line.find('='));
                     expected[section].push_back(key);
@@ -312,7 +315,7 @@ TEST(StoredMotorSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValue
         for (const std::string& key : c.mustHave) {
             EXPECT_NE(std::find(ownKeys.begin(), ownKeys.end(), key), ownKeys.end()) << key;
         }
-        ASSERT_TRUE(Save(source, path));
+        ASSERT_TRUE(stored_motor_sets_project_text_test::Save(source, path));
 
         // Each key once in the file; keys of other levels not at all.
         const std::string text = folder.Read("motor.kdf");
@@ -357,10 +360,13 @@ TEST(StoredMotorSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValue
         }
         std::lock_guard sourceGuard(source.StoreLock());
         std::lock_guard readerGuard(reader.StoreLock());
-        EXPECT_EQ(KeyedValues(reader.encoderData), KeyedValues(source.encoderData));
-        EXPECT_EQ(KeyedValues(reader.storedMotorData), KeyedValues(source.storedMotorData));
-        EXPECT_EQ(KeyedValues(reader.storedMotorData2), KeyedValues(source.storedMotorData2));
-        EXPECT_GE(KeyedValues(reader.storedMotorData2).size(), 74u);
+        EXPECT_EQ(stored_motor_sets_project_text_test::KeyedValues(reader.encoderData),
+                  stored_motor_sets_project_text_test::KeyedValues(source.encoderData));
+        EXPECT_EQ(stored_motor_sets_project_text_test::KeyedValues(reader.storedMotorData),
+                  stored_motor_sets_project_text_test::KeyedValues(source.storedMotorData));
+        EXPECT_EQ(stored_motor_sets_project_text_test::KeyedValues(reader.storedMotorData2),
+                  stored_motor_sets_project_text_test::KeyedValues(source.storedMotorData2));
+        EXPECT_GE(stored_motor_sets_project_text_test::KeyedValues(reader.storedMotorData2).size(), 74u);
         EXPECT_EQ(reader.storedMotorData2.texts[0], "");
     }
 }

@@ -20,6 +20,7 @@
 #include "tests/server/stored/StoredSetTestSupport.h"
 
 namespace {
+namespace stored_sets_project_text_test {
 
 const std::string kSection = "Software Parameters Section";
 
@@ -115,33 +116,38 @@ struct ProjectLevel {
     std::vector<std::string> mustLack;
 };
 
+}  // namespace stored_sets_project_text_test
 }  // namespace
 
 TEST(StoredSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValues)
 {
-    const ProjectLevel cases[] = {
-        {1, {"Base_Distance_Mass", "Custom_Temperature_unit", "configurator_value", "Drive_Name"},
+    const stored_sets_project_text_test::ProjectLevel cases[] = {
+        {1,
+         {"Base_Distance_Mass", "Custom_Temperature_unit", "configurator_value", "Drive_Name"},
          {"Caputre_Signals", "Stored_User_Units_Data_Crc_Value", "User/Aux_Position_Unit"}},
-        {24, {"User/Aux_Position_Unit", "Caputre_Signals", "Caputre_Signals_2", "Caputre_One_Set_Reset_Source",
-              "Caputre_Two_Set_Reset_Source", "Caputre_Three_Set_Reset_Source", "AuxIndexCount"},
+        {24,
+         {"User/Aux_Position_Unit", "Caputre_Signals", "Caputre_Signals_2", "Caputre_One_Set_Reset_Source",
+          "Caputre_Two_Set_Reset_Source", "Caputre_Three_Set_Reset_Source", "AuxIndexCount"},
          {"Base_Distance_Mass", "Motor_Page_Distance", "Stored_Setup_Software_Data_Crc_Value",
           "Stored_User_Units_Data_Crc_Value"}},
-        {30, {"Motor_Page_Distance", "Stored_User_Units_Data_Crc_Value", "Stored_Setup_Software_Data_Crc_Value",
-              "Stored_User_Parameters_Data_Crc_Value", "Orvane_Option"},
+        {30,
+         {"Motor_Page_Distance", "Stored_User_Units_Data_Crc_Value", "Stored_Setup_Software_Data_Crc_Value",
+          "Stored_User_Parameters_Data_Crc_Value", "Orvane_Option"},
          {"Gain_Config_Switch_State_Word", "Stored_User_Units_Version_id"}},
-        {53, {"Stored_User_Units_Version_id", "Gain_Config_Switch_State_Word",
-              "Digital_Absolute_Encoder_Manufacturer", "Stored_User_Parameters_Version_Id"},
+        {53,
+         {"Stored_User_Units_Version_id", "Gain_Config_Switch_State_Word", "Digital_Absolute_Encoder_Manufacturer",
+          "Stored_User_Parameters_Version_Id"},
          {"Selected_Network_Protocol", "Custom_Time_Unit"}},
     };
-    for (const ProjectLevel& c : cases) {
-        const std::string version = StoreVersionText(c.level);
+    for (const stored_sets_project_text_test::ProjectLevel& c : cases) {
+        const std::string version = stored_sets_project_text_test::StoreVersionText(c.level);
         SCOPED_TRACE("level " + std::to_string(c.level) + ", " + version);
         ASSERT_FALSE(version.empty());
         TempFolder folder;
         const std::string path = folder.Path("stored.kdf");
         CDriveParameterStore source;
         ASSERT_EQ(source.ApplyFirmwareVersion(version, false), 1);
-        SetProjectValues(source);
+        stored_sets_project_text_test::SetProjectValues(source);
 
         // The keys the three blocks write under the level's layouts.
         std::vector<std::string> expected;
@@ -151,7 +157,7 @@ TEST(StoredSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValues)
             ASSERT_TRUE(block->FormatTextEntries(keys, UnitScalingTable{}));
             expected.insert(expected.end(), keys.keys.begin(), keys.keys.end());
         }
-        ASSERT_TRUE(Save(source, path));
+        ASSERT_TRUE(stored_sets_project_text_test::Save(source, path));
 
         // Each key once in the file.
         const std::string text = folder.Read("stored.kdf");
@@ -175,8 +181,8 @@ TEST(StoredSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValues)
         if (ran) {
             std::vector<std::string> found;
             for (const std::string& line : listing)
-                if (line.rfind(kSection + "\t", 0) == 0)
-                    found.push_back(line.substr(kSection.size() + 1));
+                if (line.rfind(stored_sets_project_text_test::kSection + "\t", 0) == 0)
+                    found.push_back(line.substr(stored_sets_project_text_test::kSection.size() + 1));
             std::vector<std::string> sortedExpected = expected;
             std::sort(found.begin(), found.end());
             std::sort(sortedExpected.begin(), sortedExpected.end());
@@ -194,9 +200,12 @@ TEST(StoredSetsProjectText, EachLevelSavesItsKeysOnceAndOpensToTheSameValues)
         }
         std::lock_guard sourceGuard(source.StoreLock());
         std::lock_guard readerGuard(reader.StoreLock());
-        EXPECT_EQ(KeyedValues(reader.storedUserUnits), KeyedValues(source.storedUserUnits));
-        EXPECT_EQ(KeyedValues(reader.storedSetupSoftwareData), KeyedValues(source.storedSetupSoftwareData));
-        EXPECT_EQ(KeyedValues(reader.storedUserParameters), KeyedValues(source.storedUserParameters));
-        EXPECT_GT(KeyedValues(reader.storedUserUnits).size(), 20u);
+        EXPECT_EQ(stored_sets_project_text_test::KeyedValues(reader.storedUserUnits),
+                  stored_sets_project_text_test::KeyedValues(source.storedUserUnits));
+        EXPECT_EQ(stored_sets_project_text_test::KeyedValues(reader.storedSetupSoftwareData),
+                  stored_sets_project_text_test::KeyedValues(source.storedSetupSoftwareData));
+        EXPECT_EQ(stored_sets_project_text_test::KeyedValues(reader.storedUserParameters),
+                  stored_sets_project_text_test::KeyedValues(source.storedUserParameters));
+        EXPECT_GT(stored_sets_project_text_test::KeyedValues(reader.storedUserUnits).size(), 20u);
     }
 }

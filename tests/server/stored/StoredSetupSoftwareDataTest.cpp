@@ -16,6 +16,7 @@
 #include "tests/server/stored/StoredSetTestSupport.h"
 
 namespace {
+namespace stored_setup_software_data_test {
 
 using storedset::Join;
 using storedset::MemoryProject;
@@ -380,4 +381,5 @@ TEST(StoredSetupSoftwareData, ProjectTextChecksAndCorrections)
     EXPECT_EQ(block.auxEncoderLineCount, 0.0);
 }
 
+}  // namespace stored_setup_software_data_test
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/server/blocks/BlockLevels.h"
 
 namespace {
+namespace stored_user_parameters_test {
 
 const UnitScalingTable kNoUnits;
 
@@ -64,24 +65,33 @@ struct UserLevel {
     std::vector<std::string> keys;
 };
 
+}  // namespace stored_user_parameters_test
 }  // namespace
 
 TEST(StoredUserParameters, EachLevelHasItsLayoutEntriesAndKeys)
 {
-    const UserLevel cases[] = {
+    const stored_user_parameters_test::UserLevel cases[] = {
         {1, 1, 32, 0x250000, {0x250000}, {0x250001, 0x250017, 0x250018}, {"Drive_Name"}},
         {3, 3, 256, 0x250007, {0x250001, 0x250007}, {0x250008, 0x250017, 0x250018}, {"Drive_Name"}},
         {7, 7, 256, 0x250017, {0x250001, 0x250016, 0x250017}, {0x250007, 0x250018, 0x250019}, {"Drive_Name"}},
-        {14, 14, 256, 0x250017, {0x250018, 0x250016}, {0x250001, 0x250007, 0x250019},
-         {"Drive_Name", "Firmware_Name"}},
+        {14, 14, 256, 0x250017, {0x250018, 0x250016}, {0x250001, 0x250007, 0x250019}, {"Drive_Name", "Firmware_Name"}},
         {29, 14, 256, 0x250017, {0x250018}, {0x250001}, {"Drive_Name", "Firmware_Name"}},
-        {30, 30, 256, 0x250017, {0x250018, 0x250016}, {0x250001, 0x250019},
+        {30,
+         30,
+         256,
+         0x250017,
+         {0x250018, 0x250016},
+         {0x250001, 0x250019},
          {"Drive_Name", "Firmware_Name", "Stored_User_Parameters_Data_Crc_Value"}},
-        {53, 53, 256, 0x250017, {0x250018, 0x250019, 0x250015}, {0x250001, 0x250007, 0x250016},
-         {"Drive_Name", "Firmware_Name", "Stored_User_Parameters_Version_Id",
-          "Stored_User_Parameters_Data_Crc_Value"}},
+        {53,
+         53,
+         256,
+         0x250017,
+         {0x250018, 0x250019, 0x250015},
+         {0x250001, 0x250007, 0x250016},
+         {"Drive_Name", "Firmware_Name", "Stored_User_Parameters_Version_Id", "Stored_User_Parameters_Data_Crc_Value"}},
     };
-    for (const UserLevel& c : cases) {
+    for (const stored_user_parameters_test::UserLevel& c : cases) {
         SCOPED_TRACE(c.driveLevel);
         CStoredUserParameters block;
         ASSERT_EQ(ApplyFirmwareLevel(block, c.driveLevel), c.layoutLevel);
@@ -89,11 +99,11 @@ TEST(StoredUserParameters, EachLevelHasItsLayoutEntriesAndKeys)
         EXPECT_EQ(block.ReadEntryId(), c.entry);
         EXPECT_EQ(block.WriteEntryId(), c.entry);
         for (uint32_t id : c.present)
-            EXPECT_TRUE(Available(block, id)) << std::hex << id;
+            EXPECT_TRUE(stored_user_parameters_test::Available(block, id)) << std::hex << id;
         for (uint32_t id : c.absent)
-            EXPECT_FALSE(Available(block, id)) << std::hex << id;
-        KeyRecorder file;
-        ASSERT_TRUE(block.FormatTextEntries(file, kNoUnits));
+            EXPECT_FALSE(stored_user_parameters_test::Available(block, id)) << std::hex << id;
+        stored_user_parameters_test::KeyRecorder file;
+        ASSERT_TRUE(block.FormatTextEntries(file, stored_user_parameters_test::kNoUnits));
         EXPECT_EQ(file.keys, c.keys);
         for (const std::string& section : file.sections)
             EXPECT_EQ(section, "Software Parameters Section");
@@ -155,9 +165,10 @@ TEST(StoredUserParameters, ChecksummedImageGoesOutWholeAndComesBackChecked)
     sent.firmwareName = "QVX300";
     sent.words[0] = -40000;  // saturates to the 16-bit wire
     sent.versionId = 5;
-    const ByteList image = sent.PackValues(0x250000, kNoUnits);  // any id sends the whole set
+    const ByteList image =
+        sent.PackValues(0x250000, stored_user_parameters_test::kNoUnits);  // any id sends the whole set
     ASSERT_EQ(image.size(), 256u);
-    const uint16_t crc = Crc16(image, 254);
+    const uint16_t crc = stored_user_parameters_test::Crc16(image, 254);
     EXPECT_EQ(image[254], crc >> 8);
     EXPECT_EQ(image[255], crc & 0xFF);
     EXPECT_EQ(sent.crcValue, static_cast<uint32_t>(((crc & 0xFF) << 8) | (crc >> 8)));
@@ -167,11 +178,14 @@ TEST(StoredUserParameters, ChecksummedImageGoesOutWholeAndComesBackChecked)
 
     CStoredUserParameters received;
     ApplyFirmwareLevel(received, 53);
-    ASSERT_EQ(received.UnpackValues(image, CStoredUserParameters::kFirmwareNameId, 0, kNoUnits), kBlockOk);
+    ASSERT_EQ(
+        received.UnpackValues(image, CStoredUserParameters::kFirmwareNameId, 0, stored_user_parameters_test::kNoUnits),
+        kBlockOk);
     EXPECT_EQ(received.driveName, "Axis 7");
     EXPECT_EQ(received.firmwareName, "QVX300");
     EXPECT_EQ(received.words[0], 0);  // beyond the requested sub-index
-    ASSERT_EQ(received.UnpackValues(image, CStoredUserParameters::kBlockId, 0, kNoUnits), kBlockOk);
+    ASSERT_EQ(received.UnpackValues(image, CStoredUserParameters::kBlockId, 0, stored_user_parameters_test::kNoUnits),
+              kBlockOk);
     EXPECT_EQ(received.words[0], -32768);
     EXPECT_EQ(received.versionId, 5u);
 
@@ -180,7 +194,9 @@ TEST(StoredUserParameters, ChecksummedImageGoesOutWholeAndComesBackChecked)
     CStoredUserParameters refused;
     ApplyFirmwareLevel(refused, 53);
     refused.driveName = "kept";
-    EXPECT_EQ(refused.UnpackValues(corrupted, CStoredUserParameters::kBlockId, 0, kNoUnits), kBlockChecksumFailed);
+    EXPECT_EQ(
+        refused.UnpackValues(corrupted, CStoredUserParameters::kBlockId, 0, stored_user_parameters_test::kNoUnits),
+        kBlockChecksumFailed);
     EXPECT_EQ(refused.driveName, "kept");
 
     for (const uint16_t unchecked : {uint16_t{0x0000}, uint16_t{0xCDCD}}) {
@@ -189,7 +205,8 @@ TEST(StoredUserParameters, ChecksummedImageGoesOutWholeAndComesBackChecked)
         plain[255] = static_cast<uint8_t>(unchecked & 0xFF);
         CStoredUserParameters taken;
         ApplyFirmwareLevel(taken, 53);
-        EXPECT_EQ(taken.UnpackValues(plain, CStoredUserParameters::kBlockId, 0, kNoUnits), kBlockOk);
+        EXPECT_EQ(taken.UnpackValues(plain, CStoredUserParameters::kBlockId, 0, stored_user_parameters_test::kNoUnits),
+                  kBlockOk);
         EXPECT_EQ(taken.driveName, "Axis 7");
     }
 }
@@ -200,12 +217,13 @@ TEST(StoredUserParameters, BelowLevelSevenNothingIsCheckedOrAppended)
     ApplyFirmwareLevel(block, 3);
     block.driveName = "A";
     block.texts[6] = "last";
-    const ByteList image = block.PackValues(CStoredUserParameters::kBlockId, kNoUnits);
+    const ByteList image = block.PackValues(CStoredUserParameters::kBlockId, stored_user_parameters_test::kNoUnits);
     ASSERT_EQ(image.size(), 256u);
     EXPECT_EQ(image[7 * 32], 'l');  // the eighth text ends the image, no CRC word
     EXPECT_EQ(block.crcValue, 0u);
     ByteList garbage(256, 0x77);
-    EXPECT_EQ(block.UnpackValues(garbage, CStoredUserParameters::kBlockId, 0, kNoUnits), kBlockOk);
+    EXPECT_EQ(block.UnpackValues(garbage, CStoredUserParameters::kBlockId, 0, stored_user_parameters_test::kNoUnits),
+              kBlockOk);
     EXPECT_EQ(block.texts[6], std::string(32, 0x77));
 }
 
@@ -216,7 +234,7 @@ TEST(StoredUserParameters, ACopyKeepsItsValuesAndAssigningItBackRestoresThem)
     original.driveName = "Axis 1";
     original.words[3] = 12;
     original.versionId = 2;
-    const ByteList before = original.PackValues(CStoredUserParameters::kBlockId, kNoUnits);
+    const ByteList before = original.PackValues(CStoredUserParameters::kBlockId, stored_user_parameters_test::kNoUnits);
 
     CStoredUserParameters copy(original);
     original.driveName = "Other";
@@ -224,14 +242,14 @@ TEST(StoredUserParameters, ACopyKeepsItsValuesAndAssigningItBackRestoresThem)
     original.versionId = 9;
     EXPECT_EQ(copy.driveName, "Axis 1");
     EXPECT_EQ(copy.words[3], 12);
-    EXPECT_NE(original.PackValues(CStoredUserParameters::kBlockId, kNoUnits), before);
+    EXPECT_NE(original.PackValues(CStoredUserParameters::kBlockId, stored_user_parameters_test::kNoUnits), before);
 
     original = copy;
     EXPECT_EQ(original.driveName, "Axis 1");
     EXPECT_EQ(original.words[3], 12);
     EXPECT_EQ(original.versionId, 2u);
-    EXPECT_EQ(original.PackValues(CStoredUserParameters::kBlockId, kNoUnits), before);
-    EXPECT_EQ(copy.PackValues(CStoredUserParameters::kBlockId, kNoUnits), before);
+    EXPECT_EQ(original.PackValues(CStoredUserParameters::kBlockId, stored_user_parameters_test::kNoUnits), before);
+    EXPECT_EQ(copy.PackValues(CStoredUserParameters::kBlockId, stored_user_parameters_test::kNoUnits), before);
 }
 
 TEST(DriveSignatureParameters, FreshBlockHoldsOnesAndOnlyLevelThirtyHasIt)
@@ -246,7 +264,7 @@ TEST(DriveSignatureParameters, FreshBlockHoldsOnesAndOnlyLevelThirtyHasIt)
 
     EXPECT_EQ(ApplyFirmwareLevel(block, 29), 0u);
     for (uint32_t id = 0x660000; id <= 0x660004; ++id)
-        EXPECT_FALSE(Available(block, id)) << std::hex << id;
+        EXPECT_FALSE(stored_user_parameters_test::Available(block, id)) << std::hex << id;
 
     EXPECT_EQ(ApplyFirmwareLevel(block, 30), 30u);
     EXPECT_EQ(block.GetDataSize(0x660003), 14u);
@@ -257,13 +275,15 @@ TEST(DriveSignatureParameters, FreshBlockHoldsOnesAndOnlyLevelThirtyHasIt)
 
     block.timeStamp = 0x8877665544332211ull;
     block.axisParametersSignature = 0xBEEF;
-    const ByteList image = block.PackValues(CDriveSignatureParameters::kBlockId, kNoUnits);
+    const ByteList image = block.PackValues(CDriveSignatureParameters::kBlockId, stored_user_parameters_test::kNoUnits);
     ASSERT_EQ(image.size(), 16u);
     EXPECT_EQ(image[0], 0x11);
     EXPECT_EQ(image[7], 0x88);
     CDriveSignatureParameters received;
     ApplyFirmwareLevel(received, 54);
-    ASSERT_EQ(received.UnpackValues(image, CDriveSignatureParameters::kBlockId, 0, kNoUnits), kBlockOk);
+    ASSERT_EQ(
+        received.UnpackValues(image, CDriveSignatureParameters::kBlockId, 0, stored_user_parameters_test::kNoUnits),
+        kBlockOk);
     EXPECT_EQ(received.timeStamp, 0x8877665544332211ull);
     EXPECT_EQ(received.axisParametersSignature, 0xBEEFu);
 }

@@ -15,6 +15,7 @@
 #include "tests/server/stored/StoredSetTestSupport.h"
 
 namespace {
+namespace stored_user_units_test {
 
 using storedset::Join;
 using storedset::MemoryProject;
@@ -459,4 +460,5 @@ TEST(StoredUserUnits, ACopyKeepsItsValuesAndAssigningItBackRestoresThem)
     EXPECT_EQ(original.PackValues(CStoredUserUnits::kBlockId, kNoUnits), before);
 }
 
+}  // namespace stored_user_units_test
 }  // namespace

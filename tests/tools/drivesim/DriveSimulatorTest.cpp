@@ -11,6 +11,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace drive_simulator_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using drivesim::DriveSimulator;
@@ -111,11 +112,12 @@ TEST(DriveSimulator, FaultsApplyOneRequestEachAndHandlersExtendIt)
     EXPECT_EQ(sim.PendingFaults(), 0u);
 }
 
+}  // namespace drive_simulator_test
 }  // namespace
 
 TEST(DriveSimulator, AFaultThatNamesAnIndexAndOperationWaitsForSuchARequest)
 {
-    DriveSimulator sim;
+    drive_simulator_test::DriveSimulator sim;
     sim.SetBlockImage(0x10, {1, 2, 3, 4});
     sim.SetBlockImage(0x1A, {5, 6, 7, 8});
     drivesim::Fault refuseWrite{drivesim::FaultKind::Status, drivesim::kStatusRefused};
@@ -126,19 +128,19 @@ TEST(DriveSimulator, AFaultThatNamesAnIndexAndOperationWaitsForSuchARequest)
 
     // Another index takes the untargeted fault behind it; a read of the
     // named index passes the targeted one by.
-    const auto other = sim.AnswerFrame(RequestFrame(1, 0x04, 0x10, {}, 2));
+    const auto other = sim.AnswerFrame(drive_simulator_test::RequestFrame(1, 0x04, 0x10, {}, 2));
     ASSERT_TRUE(other);
     EXPECT_EQ((*other)[3], 9);
-    const auto read = sim.AnswerFrame(RequestFrame(1, 0x08, 0x1A, {}, 2));
+    const auto read = sim.AnswerFrame(drive_simulator_test::RequestFrame(1, 0x08, 0x1A, {}, 2));
     ASSERT_TRUE(read);
     EXPECT_EQ((*read)[3], drivesim::kStatusSuccess);
     EXPECT_EQ(sim.PendingFaults(), 1u);
 
-    const auto write = sim.AnswerFrame(RequestFrame(2, 0x0C, 0x1A, {9, 9}, 1));
+    const auto write = sim.AnswerFrame(drive_simulator_test::RequestFrame(2, 0x0C, 0x1A, {9, 9}, 1));
     ASSERT_TRUE(write);
     EXPECT_EQ((*write)[3], drivesim::kStatusRefused);
     EXPECT_EQ(sim.PendingFaults(), 0u);
-    const auto again = sim.AnswerFrame(RequestFrame(2, 0x10, 0x1A, {9, 9}, 1));
+    const auto again = sim.AnswerFrame(drive_simulator_test::RequestFrame(2, 0x10, 0x1A, {9, 9}, 1));
     ASSERT_TRUE(again);
     EXPECT_EQ((*again)[3], drivesim::kStatusSuccess);
 }

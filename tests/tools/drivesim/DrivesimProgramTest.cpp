@@ -22,6 +22,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace drivesim_program_test {
 
 namespace fs = std::filesystem;
 
@@ -165,4 +166,5 @@ TEST_F(DrivesimProgram, ALinkIsReplacedOnlyWhenItIsTheSimulatorsOwn)
     EXPECT_FALSE(fs::exists(fs::symlink_status(gone)));
 }
 
+}  // namespace drivesim_program_test
 }  // namespace

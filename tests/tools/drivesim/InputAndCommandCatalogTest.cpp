@@ -15,6 +15,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace input_and_command_catalog_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using drivesim::DriveSimulator;
@@ -124,4 +125,5 @@ TEST(InputAndCommandCatalog, RequestsBeyondTheRulesAreRefused)
     }
 }
 
+}  // namespace input_and_command_catalog_test
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tools/drivesim/MotorModel.h"
 
 namespace {
+namespace motor_model_test {
 
 using drivesim::MotorModel;
 
@@ -205,4 +206,5 @@ TEST(MotorModel, TraceWordsAndValuesInBothLayouts)
               std::vector<double>({values[4], values[6], values[7]}));
 }
 
+}  // namespace motor_model_test
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
+namespace moving_motor_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using drivesim::MovingMotor;
@@ -195,4 +196,5 @@ TEST_F(Motor, TheDriveTimeStandsStillWhileHeldAtAnEvent)
     EXPECT_EQ(inputs, (std::vector<std::int32_t>{100, 200}));
 }
 
+}  // namespace moving_motor_test
 }  // namespace

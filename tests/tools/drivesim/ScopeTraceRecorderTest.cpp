@@ -16,6 +16,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace scope_trace_recorder_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using drivesim::DriveSimulator;
@@ -127,4 +128,5 @@ TEST_F(Recorder, AStreamGrowsOnItsClockAndIsReadFromTheFrontWithoutEnd)
     EXPECT_EQ(Status(), std::make_pair(2, 2));
 }
 
+}  // namespace scope_trace_recorder_test
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace simulated_drive_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using drivesim::DriveSetup;
@@ -206,4 +207,5 @@ TEST(SimulatedDrive, ItsCurrentLimitsAreThePowerBoardsRatings)
         EXPECT_EQ(Word(image, word), 0) << word;
 }
 
+}  // namespace simulated_drive_test
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/drivesim/SimFrame.h"
 
 namespace {
+namespace user_parameter_catalog_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using drivesim::DriveSimulator;
@@ -46,6 +47,7 @@ std::uint16_t Crc(const Bytes& bytes, std::size_t count)
     return crc;
 }
 
+}  // namespace user_parameter_catalog_test
 }  // namespace
 
 TEST(UserParameterCatalog, BlockSizesByFeatureLevel)
@@ -63,45 +65,48 @@ TEST(UserParameterCatalog, BlockSizesByFeatureLevel)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " level " << c.level);
-        DriveSimulator sim;
+        user_parameter_catalog_test::DriveSimulator sim;
         sim.ApplyCatalog(c.level);
-        const std::optional<Bytes> image = sim.GetBlockImage(c.index);
+        const std::optional<user_parameter_catalog_test::Bytes> image = sim.GetBlockImage(c.index);
         EXPECT_EQ(image ? image->size() : 0u, c.bytes);
     }
 }
 
 TEST(UserParameterCatalog, ChecksummedImagesAreCheckedWhenWrittenAndSealedWhenRead)
 {
-    DriveSimulator sim;
+    user_parameter_catalog_test::DriveSimulator sim;
     sim.ApplyCatalog(54);
-    Bytes image(256);
+    user_parameter_catalog_test::Bytes image(256);
     for (std::size_t i = 0; i < 254; ++i)
         image[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    const std::uint16_t crc = Crc(image, 254);
+    const std::uint16_t crc = user_parameter_catalog_test::Crc(image, 254);
     image[254] = static_cast<std::uint8_t>(crc >> 8);
     image[255] = static_cast<std::uint8_t>(crc & 0xFF);
-    EXPECT_EQ(Send(sim, 2, 0x0B, image, 128).status, drivesim::kStatusSuccess);
-    Bytes bad = image;
+    EXPECT_EQ(user_parameter_catalog_test::Send(sim, 2, 0x0B, image, 128).status, drivesim::kStatusSuccess);
+    user_parameter_catalog_test::Bytes bad = image;
     bad[3] ^= 0x10;
-    EXPECT_EQ(Send(sim, 2, 0x0B, bad, 128).status, drivesim::kStatusSuccess);
+    EXPECT_EQ(user_parameter_catalog_test::Send(sim, 2, 0x0B, bad, 128).status, drivesim::kStatusSuccess);
     const std::vector<drivesim::ImageCheck> checks = sim.ImageChecks();
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_EQ(checks[0].index, 0x0B);
     EXPECT_EQ(checks[0].residue, 0u);
     EXPECT_NE(checks[1].residue, 0u);
     // A block without a CRC is not checked.
-    EXPECT_EQ(Send(sim, 2, 0x0D, Bytes(16, 1), 8).status, drivesim::kStatusSuccess);
+    EXPECT_EQ(user_parameter_catalog_test::Send(sim, 2, 0x0D, user_parameter_catalog_test::Bytes(16, 1), 8).status,
+              drivesim::kStatusSuccess);
     EXPECT_EQ(sim.ImageChecks().size(), 2u);
 
     // The drive keeps what it took and seals what it sends.
-    Reply read = Send(sim, 1, 0x0B, {}, 128);
+    user_parameter_catalog_test::Reply read = user_parameter_catalog_test::Send(sim, 1, 0x0B, {}, 128);
     ASSERT_EQ(read.data.size(), 256u);
-    EXPECT_EQ(Bytes(read.data.begin(), read.data.begin() + 254), Bytes(bad.begin(), bad.begin() + 254));
-    const std::uint16_t sealed = Crc(bad, 254);
+    EXPECT_EQ(user_parameter_catalog_test::Bytes(read.data.begin(), read.data.begin() + 254),
+              user_parameter_catalog_test::Bytes(bad.begin(), bad.begin() + 254));
+    const std::uint16_t sealed = user_parameter_catalog_test::Crc(bad, 254);
     EXPECT_EQ(read.data[254], sealed >> 8);
     EXPECT_EQ(read.data[255], sealed & 0xFF);
     // A read of the leading fields is not sealed.
-    EXPECT_EQ(Send(sim, 1, 0x0B, {}, 16).data, Bytes(bad.begin(), bad.begin() + 32));
+    EXPECT_EQ(user_parameter_catalog_test::Send(sim, 1, 0x0B, {}, 16).data,
+              user_parameter_catalog_test::Bytes(bad.begin(), bad.begin() + 32));
 
     struct Kind {
         drivesim::ReplyChecksum kind;
@@ -110,7 +115,7 @@ TEST(UserParameterCatalog, ChecksummedImagesAreCheckedWhenWrittenAndSealedWhenRe
     for (const Kind& k : {Kind{drivesim::ReplyChecksum::Zero, 0x0000}, Kind{drivesim::ReplyChecksum::FactoryDefault, 0xCDCD},
                           Kind{drivesim::ReplyChecksum::Wrong, 0xFFFF}}) {
         sim.SetReplyChecksum(0x0B, k.kind);
-        read = Send(sim, 1, 0x0B, {}, 128);
+        read = user_parameter_catalog_test::Send(sim, 1, 0x0B, {}, 128);
         ASSERT_EQ(read.data.size(), 256u);
         const std::uint16_t word = static_cast<std::uint16_t>((read.data[254] << 8) | read.data[255]);
         if (k.word != 0xFFFF) {

@@ -7,6 +7,7 @@
 #include "tools/drivesim/WaveformGenerator.h"
 
 namespace {
+namespace waveform_generator_test {
 
 using drivesim::WaveformGenerator;
 
@@ -63,4 +64,5 @@ TEST(WaveformGenerator, TheRampRisesThroughTheCycleAndTheReversedOneFalls)
     EXPECT_EQ(WaveformGenerator::UpdatesPerSecond(20.0), 10000.0);
 }
 
+}  // namespace waveform_generator_test
 }  // namespace

@@ -8,6 +8,7 @@
 namespace drivesim {
 
 namespace {
+namespace cam_and_auxiliary_blocks {
 
 using Widths = std::vector<std::uint8_t>;
 
@@ -54,11 +55,12 @@ std::vector<CatalogBlock> MakeTable()
     return table;
 }
 
+}  // namespace cam_and_auxiliary_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& CamAndAuxiliaryBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeTable();
+    static const std::vector<CatalogBlock> table = cam_and_auxiliary_blocks::MakeTable();
     return table;
 }
 

@@ -6,6 +6,7 @@
 namespace drivesim {
 
 namespace {
+namespace commutation_blocks {
 
 std::vector<std::uint8_t> Join(std::initializer_list<std::vector<std::uint8_t>> parts)
 {
@@ -69,11 +70,12 @@ std::vector<CatalogBlock> MakeCommutationBlocks()
     return {currentLoop, commutationBlock};
 }
 
+}  // namespace commutation_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& CommutationBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeCommutationBlocks();
+    static const std::vector<CatalogBlock> table = commutation_blocks::MakeCommutationBlocks();
     return table;
 }
 

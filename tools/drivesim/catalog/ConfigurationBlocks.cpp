@@ -9,6 +9,7 @@
 namespace drivesim {
 
 namespace {
+namespace configuration_blocks {
 
 // Control-loop configuration codes by their number in the drive's
 // documentation; every code is one 16-bit word.
@@ -82,6 +83,7 @@ std::vector<CatalogLayout> ControlLoopConfigurationLayouts()
     };
 }
 
+}  // namespace configuration_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& ConfigurationBlocks()
@@ -89,20 +91,28 @@ const std::vector<CatalogBlock>& ConfigurationBlocks()
     static const std::vector<CatalogBlock> blocks = {
         // RS-232 and RS-485 drive address and baud-rate code.
         {0x05, 0x2005, true, {CatalogLayout(1, 54, {2, 2, 2, 2})}},
-        {0xD0, 0x20D0, true, ControlLoopConfigurationLayouts()},
+        {0xD0, 0x20D0, true, configuration_blocks::ControlLoopConfigurationLayouts()},
         // Two request words, from the firmware that selects modes by them.
         {0xD1, 0x20D1, true, {CatalogLayout(48, 54, {2, 2})}},
         // The active mode the drive runs: the mode word and command source
         // control it took from the request, then (from level 50) its mode
         // status and its parameter sets, stored inverted (all sets 0).
-        {0xD3, 0x20D3, false,
+        {0xD3,
+         0x20D3,
+         false,
          {CatalogLayout(48, 49, {2, 2}), CatalogLayout(50, 54, {2, 2, 2, 2}, false, {{4, 0xFFFF}})}},
         // Functionality table, one word per entry: a flag table that grows
         // with the firmware up to level 51, then a table of support words.
-        {0x8E, 0x208E, false,
-         {CatalogLayout(12, 13, Words(46)), CatalogLayout(14, 17, Words(51)), CatalogLayout(18, 24, Words(86)),
-          CatalogLayout(25, 33, Words(96)), CatalogLayout(34, 48, Words(101)), CatalogLayout(49, 51, Words(106)),
-          CatalogLayout(52, 54, Words(86))}},
+        {0x8E,
+         0x208E,
+         false,
+         {CatalogLayout(12, 13, configuration_blocks::Words(46)),
+          CatalogLayout(14, 17, configuration_blocks::Words(51)),
+          CatalogLayout(18, 24, configuration_blocks::Words(86)),
+          CatalogLayout(25, 33, configuration_blocks::Words(96)),
+          CatalogLayout(34, 48, configuration_blocks::Words(101)),
+          CatalogLayout(49, 51, configuration_blocks::Words(106)),
+          CatalogLayout(52, 54, configuration_blocks::Words(86))}},
     };
     return blocks;
 }

@@ -8,6 +8,7 @@
 namespace drivesim {
 
 namespace {
+namespace input_and_command_blocks {
 
 using Widths = std::vector<std::uint8_t>;
 
@@ -89,11 +90,12 @@ std::vector<CatalogBlock> MakeTable()
     return table;
 }
 
+}  // namespace input_and_command_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& InputAndCommandBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeTable();
+    static const std::vector<CatalogBlock> table = input_and_command_blocks::MakeTable();
     return table;
 }
 

@@ -6,6 +6,7 @@
 namespace drivesim {
 
 namespace {
+namespace loop_blocks {
 
 std::vector<std::uint8_t> Repeat(std::vector<std::uint8_t> head, std::size_t count, std::uint8_t bytes)
 {
@@ -53,11 +54,12 @@ std::vector<CatalogBlock> MakeLoopBlocks()
     return {positionLoop, velocityLoop, velocityStatus, velocityLimits, waveform};
 }
 
+}  // namespace loop_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& LoopBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeLoopBlocks();
+    static const std::vector<CatalogBlock> table = loop_blocks::MakeLoopBlocks();
     return table;
 }
 

@@ -10,6 +10,7 @@
 namespace drivesim {
 
 namespace {
+namespace motion_engine_blocks {
 
 CatalogLayout Layout(std::uint32_t from, std::uint32_t to, std::vector<std::uint8_t> fields)
 {
@@ -39,23 +40,28 @@ CatalogLayout Jogging(std::uint32_t from, std::uint32_t to, std::size_t fields)
     return layout;
 }
 
+}  // namespace motion_engine_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& MotionEngineBlocks()
 {
     static const std::vector<CatalogBlock> blocks = {
         // Start-up configuration: one 16-bit word.
-        {0xC8, 0x20C8, true, {Layout(47, 54, {2})}},
+        {0xC8, 0x20C8, true, {motion_engine_blocks::Layout(47, 54, {2})}},
         // Commands: the word; from 49 the code and its 16-bit argument.
-        {0xC9, 0x20C9, true, {Layout(47, 48, {2}), Layout(49, 54, {2, 2})}},
+        {0xC9, 0x20C9, true, {motion_engine_blocks::Layout(47, 48, {2}), motion_engine_blocks::Layout(49, 54, {2, 2})}},
         // Status: word, 32-bit value, three words and the state code; from
         // 49 word, value, status bits and state code.
-        {0x29, 0x2029, false, {Layout(47, 48, {2, 4, 2, 2, 2, 2}), Layout(49, 54, {2, 4, 2, 2})}},
+        {0x29,
+         0x2029,
+         false,
+         {motion_engine_blocks::Layout(47, 48, {2, 4, 2, 2, 2, 2}),
+          motion_engine_blocks::Layout(49, 54, {2, 4, 2, 2})}},
         // Jogging: two speeds, acceleration, deceleration; from 52
         // acceleration, deceleration and four speeds, all 32-bit. Speeds are
         // counts per loop sample, accelerations counts per sample squared,
         // each with 16 fraction bits.
-        {0x3E, 0x203E, true, {Jogging(49, 51, 4), Jogging(52, 54, 6)}},
+        {0x3E, 0x203E, true, {motion_engine_blocks::Jogging(49, 51, 4), motion_engine_blocks::Jogging(52, 54, 6)}},
     };
     return blocks;
 }

@@ -9,6 +9,7 @@
 namespace drivesim {
 
 namespace {
+namespace network_blocks {
 
 using Widths = std::vector<std::uint8_t>;
 
@@ -65,11 +66,12 @@ std::vector<CatalogBlock> MakeTable()
     return table;
 }
 
+}  // namespace network_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& NetworkBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeTable();
+    static const std::vector<CatalogBlock> table = network_blocks::MakeTable();
     return table;
 }
 

@@ -8,6 +8,7 @@
 namespace drivesim {
 
 namespace {
+namespace output_and_analog_input_blocks {
 
 using Widths = std::vector<std::uint8_t>;
 
@@ -56,11 +57,12 @@ std::vector<CatalogBlock> MakeTable()
     return table;
 }
 
+}  // namespace output_and_analog_input_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& OutputAndAnalogInputBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeTable();
+    static const std::vector<CatalogBlock> table = output_and_analog_input_blocks::MakeTable();
     return table;
 }
 

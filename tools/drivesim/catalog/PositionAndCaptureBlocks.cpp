@@ -11,6 +11,7 @@
 namespace drivesim {
 
 namespace {
+namespace position_and_capture_blocks {
 
 using Widths = std::vector<std::uint8_t>;
 
@@ -115,11 +116,12 @@ std::vector<CatalogBlock> MakeTable()
     return table;
 }
 
+}  // namespace position_and_capture_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& PositionAndCaptureBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeTable();
+    static const std::vector<CatalogBlock> table = position_and_capture_blocks::MakeTable();
     return table;
 }
 

@@ -10,6 +10,7 @@
 namespace drivesim {
 
 namespace {
+namespace readings_and_status_blocks {
 
 using Widths = std::vector<std::uint8_t>;
 
@@ -89,11 +90,12 @@ std::vector<CatalogBlock> MakeTable()
     return table;
 }
 
+}  // namespace readings_and_status_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& ReadingsAndStatusBlocks()
 {
-    static const std::vector<CatalogBlock> table = MakeTable();
+    static const std::vector<CatalogBlock> table = readings_and_status_blocks::MakeTable();
     return table;
 }
 

@@ -11,6 +11,7 @@
 namespace drivesim {
 
 namespace {
+namespace scope_blocks {
 
 CatalogLayout Layout(std::uint32_t from, std::uint32_t to, std::vector<std::uint8_t> fields)
 {
@@ -40,17 +41,21 @@ std::vector<std::uint8_t> ChunkFields()
     return fields;
 }
 
+}  // namespace scope_blocks
 }  // namespace
 
 const std::vector<CatalogBlock>& ScopeBlocks()
 {
     static const std::vector<CatalogBlock> blocks = {
-        {0xB1, 0x20B1, true, {Layout(1, 54, SetUpFields())}},
+        {0xB1, 0x20B1, true, {scope_blocks::Layout(1, 54, scope_blocks::SetUpFields())}},
         // From level 47: the status word (state low, count high), then the
         // seven packet reads, each field the bytes one more read size adds
         // (reads of 28, 56, 105, 154, 182, 203 and 255 words in all).
-        {0xB0, 0x20B0, false,
-         {Layout(1, 46, ChunkFields()), Layout(47, 54, {4, 52, 56, 98, 98, 56, 42, 104})}},
+        {0xB0,
+         0x20B0,
+         false,
+         {scope_blocks::Layout(1, 46, scope_blocks::ChunkFields()),
+          scope_blocks::Layout(47, 54, {4, 52, 56, 98, 98, 56, 42, 104})}},
     };
     return blocks;
 }

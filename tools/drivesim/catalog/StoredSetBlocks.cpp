@@ -11,6 +11,7 @@
 namespace drivesim {
 
 namespace {
+namespace stored_set_blocks {
 
 constexpr std::uint8_t kText = 32;
 
@@ -270,6 +271,7 @@ std::vector<CatalogLayout> SetupDataLayouts()
     };
 }
 
+}  // namespace stored_set_blocks
 }  // namespace
 
 std::vector<std::uint8_t> FieldIdentityImage(const CatalogLayout& layout)
@@ -295,10 +297,10 @@ std::vector<std::uint8_t> FieldIdentityImage(const CatalogLayout& layout)
             break;
         }
         case 8:
-            bytes = DoubleBytes(subIndex + 0.25);
+            bytes = stored_set_blocks::DoubleBytes(subIndex + 0.25);
             break;
         default:
-            bytes = TextBytes("Field " + std::to_string(subIndex));
+            bytes = stored_set_blocks::TextBytes("Field " + std::to_string(subIndex));
             break;
         }
         for (std::size_t i = 0; i < field->bytes && i < bytes.size(); ++i)
@@ -312,15 +314,15 @@ const std::vector<CatalogBlock>& StoredSetBlocks()
 {
     static const std::vector<CatalogBlock> blocks = {
         // Encoder data.
-        {0xE5, 0x20E5, true, EncoderDataLayouts()},
+        {0xE5, 0x20E5, true, stored_set_blocks::EncoderDataLayouts()},
         // Stored motor data.
-        {0xE3, 0x20E3, true, MotorDataLayouts()},
+        {0xE3, 0x20E3, true, stored_set_blocks::MotorDataLayouts()},
         // User units.
-        {0xE2, 0x20E2, true, UserUnitsLayouts()},
+        {0xE2, 0x20E2, true, stored_set_blocks::UserUnitsLayouts()},
         // The set-up software's data.
-        {0xE1, 0x20E1, true, SetupDataLayouts()},
+        {0xE1, 0x20E1, true, stored_set_blocks::SetupDataLayouts()},
         // The second motor set.
-        {0xE4, 0x20E4, true, MotorData2Layouts()},
+        {0xE4, 0x20E4, true, stored_set_blocks::MotorData2Layouts()},
     };
     return blocks;
 }
