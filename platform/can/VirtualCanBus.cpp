@@ -2,8 +2,10 @@
 #include "platform/timing/HoldUntil.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -24,6 +26,31 @@
 namespace qvx::can {
 
 namespace {
+
+// flock(2) on the bus's lock file for as long as it lives, or until Release.
+class BusLockHold {
+public:
+    explicit BusLockHold(int fd) : fd_(fd)
+    {
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                fd_ = -1;
+            }
+        }
+    }
+    ~BusLockHold() { Release(); }
+    BusLockHold(const BusLockHold&) = delete;
+    BusLockHold& operator=(const BusLockHold&) = delete;
+    void Release()
+    {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_UN);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
 
 std::atomic<bool> paced{false};
 
@@ -232,6 +259,11 @@ bool VirtualCanBus::Bind()
     ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
     socket_ = fd;
     peersStamp_ = -1;
+    // The bus's lock: a frame reaches every node before any node's answer
+    // to it can (see Send). Without it (a lock file of another user on a
+    // shared bus) frames still flow, only unordered between senders.
+    const std::string lockPath = busFolder_ + "/lock";
+    busLock_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, SharingGroup() ? 0660 : 0600);
     return true;
 }
 
@@ -242,6 +274,10 @@ void VirtualCanBus::Unbind()
     ::unlink((busFolder_ + "/" + name_).c_str());
     ::close(socket_);
     socket_ = -1;
+    if (busLock_ >= 0) {
+        ::close(busLock_);
+        busLock_ = -1;
+    }
 }
 
 std::vector<std::string> VirtualCanBus::Peers()
@@ -293,6 +329,11 @@ canStatus VirtualCanBus::Send(const CanFrame& frame, std::uint32_t timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int delivered = 0;
     bool stale = false;
+    // On a wire every node takes a frame at once, so no node hears an answer
+    // before the frame it answers. Here the frame goes to one node after
+    // another: the bus's lock keeps any other sender (that answer among
+    // them) out until every node has it.
+    BusLockHold hold(busLock_);
     for (const std::string& peer : Peers()) {
         sockaddr_un address{};
         const std::string path = busFolder_ + "/" + peer;
@@ -318,6 +359,7 @@ canStatus VirtualCanBus::Send(const CanFrame& frame, std::uint32_t timeoutMs)
             break;
         }
     }
+    hold.Release();
     if (stale)
         peersStamp_ = -1;
     if (endNs != 0)

@@ -6,7 +6,9 @@
 // rate, so a node hears only frames sent at its own rate; a frame that no
 // such node takes fails as an unacknowledged frame does (canERR_TIMEOUT).
 // A socket whose owner has gone is removed by the first sender that finds
-// it refused.
+// it refused. A sender holds the bus's "lock" file (flock) while it hands
+// a frame to the nodes one after another, so that every node hears the
+// frames of the bus in one order, as on a wire.
 //
 // The bus folder and each bus<n> in it are made 0700 and must be the user's
 // own and closed to others (a folder another user made or can write is
@@ -57,6 +59,7 @@ private:
     std::int32_t bitRate_ = 0;
     int socket_ = -1;
     int wake_ = -1;  // eventfd that ends a Receive early
+    int busLock_ = -1;  // the bus folder's "lock" file, held while a frame is handed out
     std::string name_;
     // The peer list and the folder's modification time it was read at.
     std::vector<std::string> peers_;

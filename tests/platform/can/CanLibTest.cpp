@@ -211,11 +211,16 @@ TEST(VirtualBusFolderTest, OnlyAFolderNobodyElseCanReachCarriesTheBus)
             EXPECT_EQ(info.st_mode & 0777, c.sharedGroup ? 0770u : 0700u);
             std::vector<std::string> sockets;
             for (const auto& node : std::filesystem::directory_iterator(folder + "/bus0"))
-                sockets.push_back(node.path());
+                if (node.path().filename() != "lock")
+                    sockets.push_back(node.path());
             ASSERT_EQ(sockets.size(), 1u);
             ASSERT_EQ(::stat(sockets[0].c_str(), &info), 0);
             EXPECT_TRUE(S_ISSOCK(info.st_mode));
             EXPECT_EQ(info.st_mode & 0777, c.socketMode);
+            // The bus's lock file is closed to others as the sockets are.
+            ASSERT_EQ(::stat((folder + "/bus0/lock").c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_mode & 0007, 0u);
         } else {
             EXPECT_EQ(on, canERR_HARDWARE);
             const std::string why = qvx::can::VirtualCanBus::LastError();
