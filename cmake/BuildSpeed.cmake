@@ -42,10 +42,10 @@ set(QVX_UNITY_TARGETS
 # QVX_UNITY_APART stay out of their batches (each compiles alone, as
 # before). An entry of QVX_UNITY_APART is a path from the project's root, or
 # the start of one (a folder ending in "/"). The link's PVT source stays
-# apart because in a batch it saved no compile time. To find the sources of a
-# target that clash,
-# configure a scratch folder with -DQVX_UNITY_TRY_ALL=ON (every target in
-# batches) and compile it: each "redefinition" or "conflicting declaration"
+# apart because in a batch it saved no compile time. To find the sources of
+# a target that clash, configure a scratch folder with
+# -DQVX_UNITY_TRY_ALL=ON (every target in batches) and compile it: each
+# "redefinition" or "conflicting declaration"
 # names the source to keep apart. Helpers of the same name with other
 # parameters in two batch-mates compile, but as one overload set a call could
 # pick the other source's helper: one of the two stays apart too

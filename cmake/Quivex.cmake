@@ -58,10 +58,7 @@ function(qvx_test_flags name)
   # a position-independent test program spends a fifth of its start (about
   # 20 ms of some 90 under the sanitizers) applying a million and a half
   # relocations.
-  get_target_property(type ${name} TYPE)
-  if(type STREQUAL "EXECUTABLE")
-    target_link_options(${name} PRIVATE -no-pie)
-  endif()
+  target_link_options(${name} PRIVATE -no-pie)
 endfunction()
 
 # A precompiled header for the test programs: GoogleTest and the standard
