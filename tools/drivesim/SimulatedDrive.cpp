@@ -1,6 +1,7 @@
 #include "tools/drivesim/SimulatedDrive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "tools/drivesim/BlockCatalog.h"
@@ -8,6 +9,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveStorage.h"
+#include "tools/drivesim/FactoryMotor.h"
 #include "tools/drivesim/FaultLog.h"
 #include "tools/drivesim/NonVolatileMemory.h"
 #include "tools/drivesim/PvtGenerator.h"
@@ -40,6 +42,13 @@ constexpr std::uint16_t kCurrentLoopIndex = 0x34;
 constexpr std::uint16_t kMotorDataIndex = 0xE3;
 constexpr std::uint8_t kMotorMaximumCurrentField = 8;
 constexpr std::uint8_t kMotorContinuousCurrentField = 11;
+constexpr std::uint16_t kMotorData2Index = 0xE4;
+constexpr std::uint16_t kEncoderDataIndex = 0xE5;
+constexpr std::uint16_t kSetupDataIndex = 0xE1;
+constexpr std::uint16_t kUserUnitsIndex = 0xE2;
+constexpr std::uint16_t kVoltageProtectionIndex = 0x33;
+constexpr std::uint16_t kVelocityLoopIndex = 0x36;
+constexpr std::uint16_t kPositionLoopIndex = 0x38;
 
 void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
 {
@@ -111,6 +120,80 @@ void SetCurrentLimits(DriveSimulator& sim, std::uint32_t level, const DriveProfi
                {kMotorContinuousCurrentField, SingleBits(profile.ratedContinuousCurrent * 0.1f)}});
 }
 
+// Writes a text field (NUL padded to its width) into block `index` as the
+// level lays it out, sealing its CRC word.
+void PutTexts(DriveSimulator& sim, std::uint16_t index, std::uint32_t level,
+              std::initializer_list<std::pair<std::uint8_t, std::string>> texts)
+{
+    const std::optional<CatalogBlock> block = FindCatalogBlock(index);
+    const CatalogLayout* layout = block ? block->LayoutAt(level) : nullptr;
+    if (layout == nullptr)
+        return;
+    std::vector<std::uint8_t> image = sim.GetBlockImage(index).value_or(PowerUpImage(*layout));
+    for (const auto& [subIndex, text] : texts) {
+        const std::optional<CatalogField> field = FieldAt(*layout, subIndex);
+        if (!field || image.size() < field->offset + field->bytes)
+            continue;
+        for (std::size_t i = 0; i < field->bytes; ++i)
+            image[field->offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+    }
+    SealChecksum(*layout, image);
+    sim.SetBlockImage(index, std::move(image));
+}
+
+// The factory drive: the motor FactoryMotor describes, its encoder and
+// halls as the motor feedback, a bus inside the board's range, and loop
+// gains for that motor on the board.
+void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t busVoltageLimit)
+{
+    using F = FactoryMotor;
+    PutTexts(sim, kMotorDataIndex, level,
+             {{1, F::kMaker}, {2, F::kModel}, {12, F::kFeedbackModel}, {15, "A and B"}, {16, "V/Krpm"}});
+    PutFields(sim, kMotorDataIndex, level,
+              {{3, SingleBits(static_cast<float>(F::kBackEmfVoltsPerKrpm))},
+               {4, SingleBits(static_cast<float>(F::kTorqueConstant))},
+               {5, SingleBits(static_cast<float>(F::kResistanceOhms))},
+               {6, SingleBits(static_cast<float>(F::kInductanceHenries * 1000.0))},
+               {7, SingleBits(static_cast<float>(F::kThermalSeconds))},
+               {9, SingleBits(static_cast<float>(F::kMaximumRpm))},
+               {10, SingleBits(static_cast<float>(F::kCurrentAtMaximumSpeed))},
+               {13, SingleBits(static_cast<float>(2 * F::kPolePairs))},
+               {17, F::kPowerWatts}});
+    // The encoder and the halls feed the motor.
+    PutFields(sim, kMotorData2Index, level, {{4, F::kFeedbackDevice}});
+    PutFields(sim, kEncoderDataIndex, level,
+              {{1, level >= 51 ? SingleBits(static_cast<float>(F::kEncoderLines)) : F::kEncoderLines}});
+    if (level >= 3)
+        PutFields(sim, kCurrentLoopIndex, level,
+                  {{1, F::kCurrentProportional},
+                   {2, F::kCurrentIntegral},
+                   {static_cast<std::uint8_t>(level >= 28 ? 19 : 20), 4 * F::kEncoderLines / F::kPolePairs}});
+    PutFields(sim, kSetupDataIndex, level, {{1, SingleBits(static_cast<float>(F::kNominalBusVolts))}});
+    if (busVoltageLimit != 0) {
+        // Counts of 2^-14 of the drive's voltage range, 1.05 times the
+        // board's over-voltage rating.
+        const double range = 1.05 * busVoltageLimit * 0.1;
+        const auto counts = [range](double volts) {
+            return static_cast<std::uint32_t>(std::lround(volts / range * 16384.0));
+        };
+        PutFields(sim, kVoltageProtectionIndex, level,
+                  {{1, counts(F::kOverVoltageVolts)}, {2, counts(F::kUnderVoltageVolts)}, {3, counts(F::kShuntVolts)}});
+    }
+    // Degrees Celsius on the Motor page.
+    if (level >= 29)
+        PutFields(sim, kUserUnitsIndex, level, {{35, 0}});
+    // Gain set 0 and gain set 1 alike.
+    PutFields(sim, kVelocityLoopIndex, level,
+              {{3, F::kVelocityProportional},
+               {4, F::kVelocityIntegral},
+               {8, F::kVelocityProportional},
+               {9, F::kVelocityIntegral}});
+    PutFields(sim, kPositionLoopIndex, level,
+              {{1, F::kPositionProportional},
+               {4, F::kPositionVelocityFeedForward},
+               {8, F::kPositionProportional},
+               {11, F::kPositionVelocityFeedForward}});
+}
 }  // namespace simulated_drive
 }  // namespace
 
@@ -134,6 +217,7 @@ DriveSetup DriveSetup::ProfileOnly(DriveProfile profile, std::map<std::uint16_t,
     setup.name = std::nullopt;
     setup.linkBlock = false;
     setup.currentLimits = false;
+    setup.factoryMotor = false;
     return setup;
 }
 
@@ -177,6 +261,8 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
         simulated_drive::SetMotorType(sim_, level, *setup_.motorType);
     if (setup_.currentLimits)
         simulated_drive::SetCurrentLimits(sim_, level, profile);
+    if (setup_.factoryMotor)
+        simulated_drive::SetFactoryMotor(sim_, level, profile.busOverVoltage);
 
     const DriveBehaviours& b = setup_.behaviours;
     if (b.storage)

@@ -83,6 +83,11 @@ struct DriveSetup {
     // a motor rated for them, so that the drive can turn its motor at once;
     // false leaves the catalog's power-up values, 0.
     bool currentLimits = true;
+    // Whether the drive holds the factory motor (FactoryMotor.h): its
+    // stored data, the encoder and halls as its feedback, a bus inside the
+    // board's range and loop gains that suit it; false leaves the catalog's
+    // power-up values.
+    bool factoryMotor = true;
     // The serial address the drive keeps: none answers every address (and
     // its link block says 63).
     std::optional<std::uint8_t> address;
