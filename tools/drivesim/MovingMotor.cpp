@@ -19,6 +19,14 @@ using Images = std::map<std::uint16_t, std::vector<std::uint8_t>>;
 
 constexpr std::uint16_t kActiveModeStatusIndex = 0xD3;
 constexpr std::uint16_t kBridgeDisableBit = 0x0001;
+constexpr std::uint16_t kQuickStopBit = 0x0040;
+// The loop blocks and the mode selection request; command source 1 is the
+// waveform generator.
+constexpr std::uint16_t kCurrentLoopIndex = 0x34;
+constexpr std::uint16_t kVelocityLoopIndex = 0x36;
+constexpr std::uint16_t kPositionLoopIndex = 0x38;
+constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
+constexpr std::uint32_t kGeneratorSource = 1;
 
 // The generator block's fields and the drive's scales of them.
 constexpr std::size_t kGeneratorBytes = 26;
@@ -51,6 +59,9 @@ constexpr std::size_t kFeedbackValueOffset = 4;
 constexpr std::uint16_t kMotorFeedbackIndex = 0x32;
 constexpr std::size_t kInterpolationOffset = 20;
 
+// The longest drive time one access runs in real time (seconds).
+constexpr double kLongestStep = 0.25;
+
 // The newest entries of the drive's records kept.
 constexpr std::size_t kRecordCapacity = 1 << 20;
 
@@ -82,8 +93,9 @@ void Keep(std::vector<T>& record, T entry)
 }  // namespace
 
 struct MovingMotor::State {
-    explicit State(const Options& given) : options(given), model(given.motor)
+    explicit State(const Options& given) : options(given), model(given.motor), servo(Plant(given), {})
     {
+        servo.SetLimits(given.limits);
         model.Step(options.restDegrees, true);
         path.push_back({0.0, model.RotorAngle()});
     }
@@ -94,6 +106,7 @@ struct MovingMotor::State {
     void RecordSample();
     void TakeImages(std::uint16_t index, bool write, moving_motor::Images& images);
     void ShowEncoder(moving_motor::Images& images);
+    void ShowPosition(moving_motor::Images& images);
     void TakeGenerator(const std::vector<std::uint8_t>& image);
     bool Arm(const std::vector<std::uint8_t>& setUp);
     void Count(Event event);
@@ -102,8 +115,22 @@ struct MovingMotor::State {
 
     mutable std::mutex lock;
     mutable std::condition_variable heldChanged;
+    static ServoModel::Plant Plant(const Options& given)
+    {
+        ServoModel::Plant plant = given.plant;
+        plant.switchingHertz = given.switchingKilohertz * 1000.0;
+        return plant;
+    }
+    void Drive(const moving_motor::Images& images);
+    void CommandServo();
+
     Options options;
     MotorModel model;
+    ServoModel servo;
+    ServoModel::Mode servoMode = ServoModel::Mode::Current;
+    bool generatorCommands = false;
+    bool bridgeRequested = false;
+    std::chrono::steady_clock::time_point lastAdvance = std::chrono::steady_clock::now();
     WaveformGenerator generator;
     double seconds = 0.0;
     double pendingUpdates = 0.0;
@@ -156,9 +183,30 @@ void MovingMotor::State::Record(Write::Kind kind, std::int32_t value)
     moving_motor::Keep(writes, std::move(write));
 }
 
+void MovingMotor::State::CommandServo()
+{
+    if (!generatorCommands)
+        return;
+    const double output = generator.Output();
+    const ServoModel::Plant& plant = servo.GetPlant();
+    switch (servoMode) {
+    case ServoModel::Mode::Current:
+        servo.Command(servoMode, output * 2.0 * plant.peakAmps);
+        break;
+    case ServoModel::Mode::Velocity:
+        servo.Command(servoMode, output * servo.LoopRate());
+        break;
+    case ServoModel::Mode::Position:
+        servo.Command(servoMode, output);
+        break;
+    }
+}
+
 void MovingMotor::State::Update()
 {
     const double output = generator.Update();
+    CommandServo();
+    servo.Run(1.0 / WaveformGenerator::UpdatesPerSecond(options.switchingKilohertz));
     forced += moving_motor::Nearest((output - lastOutput) * 360.0);
     lastOutput = output;
     if (recording && ++sinceSample > skip) {
@@ -212,7 +260,12 @@ void MovingMotor::State::Advance()
 {
     if (held)
         return;
-    const double step = std::max(options.secondsPerAccess, 0.0);
+    double step = std::max(options.secondsPerAccess, 0.0);
+    if (options.realTime) {
+        const auto now = std::chrono::steady_clock::now();
+        step = std::clamp(std::chrono::duration<double>(now - lastAdvance).count(), 0.0, moving_motor::kLongestStep);
+        lastAdvance = now;
+    }
     seconds += step;
     pendingUpdates += step * WaveformGenerator::UpdatesPerSecond(options.switchingKilohertz);
     const auto updates = static_cast<std::uint64_t>(std::floor(pendingUpdates));
@@ -252,6 +305,57 @@ void MovingMotor::State::TakeGenerator(const std::vector<std::uint8_t>& image)
     }
 }
 
+void MovingMotor::State::Drive(const moving_motor::Images& images)
+{
+    const auto image = [&images](std::uint16_t index) -> const std::vector<std::uint8_t>* {
+        const auto found = images.find(index);
+        return found != images.end() ? &found->second : nullptr;
+    };
+    ServoModel::Gains gains = servo.GetGains();
+    if (const auto* current = image(moving_motor::kCurrentLoopIndex)) {
+        gains.currentProportional = moving_motor::Word(*current, 0) / 512.0;
+        gains.currentIntegral = moving_motor::Word(*current, 2) / 512.0;
+    }
+    if (const auto* velocity = image(moving_motor::kVelocityLoopIndex)) {
+        gains.velocityProportional = static_cast<std::int32_t>(moving_motor::Long(*velocity, 6)) / 65536.0;
+        gains.velocityIntegral = moving_motor::Long(*velocity, 10) / 4294967296.0;
+    }
+    if (const auto* position = image(moving_motor::kPositionLoopIndex)) {
+        gains.positionProportional = moving_motor::Long(*position, 0) / 4294967296.0;
+        gains.positionIntegral = moving_motor::Long(*position, 4) / 2199023255552.0;
+        gains.positionDerivative = static_cast<std::int32_t>(moving_motor::Long(*position, 8)) / 268435456.0;
+        gains.positionVelocityFeedForward = static_cast<std::int32_t>(moving_motor::Long(*position, 12)) / 268435456.0;
+    }
+    servo.SetGains(gains);
+    std::uint32_t loops = 0;
+    std::uint32_t source = 0;
+    if (const auto* request = image(moving_motor::kSelectionRequestIndex)) {
+        loops = (moving_motor::Word(*request, 0) >> 1) & 7;
+        source = moving_motor::Word(*request, 2) & 0xFF;
+    }
+    servoMode =
+        loops >= 3 ? ServoModel::Mode::Position : (loops == 2 ? ServoModel::Mode::Velocity : ServoModel::Mode::Current);
+    generatorCommands = source == moving_motor::kGeneratorSource;
+    std::uint32_t control = moving_motor::kBridgeDisableBit;
+    if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex))
+        control = moving_motor::Word(*enable, 0);
+    servo.SetQuickStop((control & moving_motor::kQuickStopBit) != 0);
+    // A tripped event turns the bridge off until the drive turns it on again.
+    const bool on = bridgeOn && !sourceOn;
+    if (on != bridgeRequested) {
+        bridgeRequested = on;
+        if (on) {
+            servo.ResetEvents();
+            if (servo.GetMode() != servoMode && servoMode == ServoModel::Mode::Position)
+                servo.Command(servoMode, servo.Position());
+        }
+        servo.SetBridge(on);
+    }
+    if (!generatorCommands && servo.GetMode() != servoMode)
+        servo.Command(servoMode, servoMode == ServoModel::Mode::Position ? servo.Position() : 0.0);
+    CommandServo();
+}
+
 void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_motor::Images& images)
 {
     Advance();
@@ -278,6 +382,9 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_moto
             Count(Event::CommandedInput);
         }
     }
+    Drive(images);
+    if (!write && index == moving_motor::kFeedbackSensorIndex && !sourceOn)
+        ShowPosition(images);
     // A rotor that comes to be held is pulled to the forced angle nearest it.
     const bool holding = Holds();
     if (holding && !wasHolding)
@@ -302,6 +409,16 @@ void MovingMotor::State::ShowEncoder(moving_motor::Images& images)
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(count * (std::int64_t{1} << exponent) / 64));
     for (std::size_t i = 0; i < 4; ++i)
         sensors->second[moving_motor::kFeedbackValueOffset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void MovingMotor::State::ShowPosition(moving_motor::Images& images)
+{
+    const auto sensors = images.find(moving_motor::kFeedbackSensorIndex);
+    if (sensors == images.end() || sensors->second.size() < 4)
+        return;
+    const auto value = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(servo.Position())));
+    for (std::size_t i = 0; i < 4; ++i)
+        sensors->second[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)
@@ -366,6 +483,7 @@ MovingMotor::MovingMotor(DriveSimulator& drive, ScopeTraceRecorder* scope, Optio
       s_(std::make_shared<State>(options))
 {
     std::shared_ptr<State> s = s_;
+    s_->servo.SetGains(GainsOf(drive));
     hookId_ = drive.AddAccessHook([s](std::uint16_t index, bool write, moving_motor::Images& images) {
         std::lock_guard guard(s->lock);
         s->TakeImages(index, write, images);
@@ -422,6 +540,24 @@ std::size_t MovingMotor::WordsLost() const
 {
     std::lock_guard guard(s_->lock);
     return s_->lost;
+}
+
+ServoModel MovingMotor::Servo() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->servo;
+}
+
+ServoModel::Gains MovingMotor::GainsOf(const DriveSimulator& drive)
+{
+    State state{Options{}};
+    moving_motor::Images images;
+    for (const std::uint16_t index :
+         {moving_motor::kCurrentLoopIndex, moving_motor::kVelocityLoopIndex, moving_motor::kPositionLoopIndex})
+        if (auto image = drive.GetBlockImage(index))
+            images[index] = std::move(*image);
+    state.Drive(images);
+    return state.servo.GetGains();
 }
 
 void MovingMotor::SetStalled(bool stalled)

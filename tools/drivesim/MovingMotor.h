@@ -38,6 +38,17 @@
 //   starts where the motor's configuration puts it (MotorModel's
 //   countAtZero), so a test can place a counter wrap.
 //
+// - Outside the auto-commutation configuration the motor turns under the
+//   drive's own loops (ServoModel.h) with the gains the drive holds now
+//   (current loop 0x34, velocity loop 0x36, position loop 0x38, read at
+//   every access): the bridge on, the loop the mode selection request
+//   (0xD1: bits 1 to 3 of its first word 1 current, 2 velocity, 3 and 4
+//   position) names, commanded by the waveform generator when it is the
+//   request's command source (1): its output a fraction of twice the peak
+//   current, counts a loop sample, or counts. The quick stop (bit 6 of
+//   Drive_Control) stops the rotor; the bridge off lets it coast. A read of
+//   the feedback sensor values shows the rotor's position as their first.
+//
 // Every member function may be called from any thread.
 
 #include <chrono>
@@ -50,6 +61,7 @@
 #include <vector>
 
 #include "tools/drivesim/MotorModel.h"
+#include "tools/drivesim/ServoModel.h"
 #include "tools/drivesim/WaveformGenerator.h"
 
 namespace drivesim {
@@ -68,7 +80,15 @@ public:
         // The rotor's electrical angle before anything moves it (degrees).
         double restDegrees = 0.0;
         double secondsPerAccess = 0.05;
+        // Drive time follows the wall clock instead (the drivesim program):
+        // each access runs the time since the last one, at most a quarter
+        // of a second.
+        bool realTime = false;
         double switchingKilohertz = 20.0;
+        // The rotor under the drive's loops; its switching frequency is
+        // `switchingKilohertz`.
+        ServoModel::Plant plant;
+        ServoModel::Limits limits;
     };
 
     // What the drive took, with the drive time it arrived at and the
@@ -111,6 +131,11 @@ public:
     // Samples recorded since the last arming, and words lost beyond Buffer_Size.
     std::size_t SamplesRecorded() const;
     std::size_t WordsLost() const;
+
+    // The motor under the drive's loops as it is now (a copy).
+    ServoModel Servo() const;
+    // The gains `drive` holds now, as the loops take them.
+    static ServoModel::Gains GainsOf(const DriveSimulator& drive);
 
     // A motor whose rotor stays where it is from now on.
     void SetStalled(bool stalled);

@@ -166,6 +166,8 @@ TEST(SimulatedDrive, ItsCurrentLimitsAreThePowerBoardsRatings)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level);
         DriveSetup setup = DriveSetup::Bare();
+        // The limits alone: no factory motor's gains before them.
+        setup.factoryMotor = false;
         setup.profile.featureLevel = row.level;
         setup.profile.ratedPeakCurrent = row.ratedPeak;
         setup.profile.ratedContinuousCurrent = row.ratedContinuous;

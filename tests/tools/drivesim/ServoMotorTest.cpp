@@ -1,0 +1,217 @@
+// The factory drive's motor under its own loops, in frames and in drive
+// time: a velocity step answers as the loop's closed-loop figures say, a
+// position move ends in its window, the bridge off stops driving the load,
+// a following-error limit trips.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tools/drivesim/FactoryMotor.h"
+#include "tools/drivesim/MovingMotor.h"
+#include "tools/drivesim/ServoModel.h"
+#include "tools/drivesim/SimFrame.h"
+#include "tools/drivesim/SimulatedDrive.h"
+
+namespace {
+namespace servo_motor_test {
+
+using Bytes = std::vector<std::uint8_t>;
+using drivesim::MovingMotor;
+using drivesim::ServoModel;
+
+constexpr std::uint16_t kAmplifierEnable = 0x01;
+constexpr std::uint16_t kSelectionRequest = 0xD1;
+constexpr std::uint16_t kStatusHistory = 0x03;
+constexpr std::uint16_t kFeedbackSensors = 0x0E;
+constexpr double kSecondsPerAccess = 0.0005;
+// 100 rpm of the factory motor (16000 counts a revolution), counts a second.
+constexpr double kHundredRpm = 100.0 * 16000.0 / 60.0;
+constexpr double kLoopRate = 10000.0;
+
+void Put(Bytes& image, std::size_t at, std::uint32_t value, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; ++i)
+        image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+class ServoMotor : public ::testing::Test {
+protected:
+    void Build(ServoModel::Limits limits = {})
+    {
+        drivesim::DriveSetup setup;
+        MovingMotor::Options options;
+        options.secondsPerAccess = kSecondsPerAccess;
+        options.limits = limits;
+        setup.behaviours.motor = options;
+        drive = std::make_unique<drivesim::SimulatedDrive>(setup);
+    }
+    Bytes Send(std::uint8_t operation, std::uint16_t index, const Bytes& data, std::uint8_t words)
+    {
+        sequence = static_cast<std::uint8_t>((sequence + 4) & 0x3C);
+        const auto answer = drive->Sim().AnswerFrame(drivesim::FrameMessage(
+            {0x3F, static_cast<std::uint8_t>(operation | sequence), static_cast<std::uint8_t>(index & 0xFF),
+             static_cast<std::uint8_t>(index >> 8), words},
+            data));
+        EXPECT_TRUE(answer);
+        return answer.value_or(Bytes{});
+    }
+    void Write(std::uint16_t index, const Bytes& data)
+    {
+        const Bytes answer = Send(2, index, data, static_cast<std::uint8_t>(data.size() / 2));
+        ASSERT_GT(answer.size(), 3u);
+        ASSERT_EQ(answer[3], drivesim::kStatusSuccess);
+    }
+    void Tick(int accesses = 1)
+    {
+        for (int i = 0; i < accesses; ++i)
+            Send(1, kStatusHistory, {}, 2);
+    }
+    // The loops the generator commands: 1 current, 2 velocity, 3 position.
+    void Loops(std::uint16_t loops) { Write(kSelectionRequest, {static_cast<std::uint8_t>(loops << 1), 0, 1, 0}); }
+    void Bridge(bool on) { Write(kAmplifierEnable, {static_cast<std::uint8_t>(on ? 0 : 1), 0}); }
+    // An idle generator: its output is its offset (counts a loop sample in
+    // velocity, counts in position).
+    void Command(double value)
+    {
+        Bytes image(26, 0);
+        Put(image, 0, 4, 2);
+        Put(image, 14, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * 65536.0))), 4);
+        Write(MovingMotor::kGeneratorIndex, image);
+    }
+    ServoModel Servo() { return drive->Motor()->Servo(); }
+
+    std::unique_ptr<drivesim::SimulatedDrive> drive;
+    std::uint8_t sequence = 0;
+};
+
+TEST_F(ServoMotor, TheFactoryGainsGiveAWellDampedVelocityLoopAndTheStepFollowsItsFigures)
+{
+    Build();
+    const ServoModel::Figures figures = Servo().VelocityFigures();
+    // Well damped: no more than 20 percent overshoot, settled within 50 ms.
+    EXPECT_GT(figures.damping, 0.7);
+    EXPECT_LT(figures.overshoot, 0.2);
+    EXPECT_GT(figures.overshoot, 0.0);
+    EXPECT_LT(figures.settlingSeconds, 0.05);
+
+    Loops(2);
+    Command(0.0);
+    Bridge(true);
+    Tick(4);
+    const double start = Servo().Seconds();
+    Command(kHundredRpm / kLoopRate);
+    double peak = 0.0;
+    double settled = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        Tick();
+        const ServoModel servo = Servo();
+        const double v = servo.Velocity() / kHundredRpm;
+        peak = std::max(peak, v);
+        if (std::fabs(v - 1.0) > 0.02)
+            settled = servo.Seconds() - start;
+    }
+    const ServoModel servo = Servo();
+    EXPECT_NEAR(servo.Velocity(), kHundredRpm, 0.01 * kHundredRpm);
+    EXPECT_NEAR(servo.CommandedVelocity(), kHundredRpm, 1.0);
+    // The model's overshoot and settling agree with the closed-loop figures
+    // (the current loop and the sampling add a little lag).
+    EXPECT_NEAR(peak - 1.0, figures.overshoot, 0.03);
+    EXPECT_NEAR(settled, figures.settlingSeconds, 0.3 * figures.settlingSeconds + 0.002);
+
+    // A softer velocity gain answers more slowly: the loop uses the gains
+    // the drive holds now.
+    Bytes velocity = drive->Sim().GetBlockImage(0x36).value();
+    Put(velocity, 6, drivesim::FactoryMotor::kVelocityProportional / 4, 4);
+    Write(0x36, velocity);
+    EXPECT_NEAR(Servo().GetGains().velocityProportional, drivesim::FactoryMotor::kVelocityProportional / 4 / 65536.0,
+                1e-9);
+}
+
+TEST_F(ServoMotor, APositionMoveEndsInItsWindowAndTheFeedbackShowsIt)
+{
+    Build();
+    Loops(3);
+    Bridge(true);
+    Tick(2);
+    const double target = Servo().Position() + 8000.0;
+    Command(target);
+    Tick(1200);  // 0.6 s
+    const ServoModel servo = Servo();
+    EXPECT_NEAR(servo.Position(), target, 10.0);
+    EXPECT_LT(std::fabs(servo.Velocity()), 0.01 * kHundredRpm);
+    EXPECT_FALSE(servo.FollowingErrorTripped());
+    // The drive's feedback reading shows the rotor's position.
+    const Bytes answer = Send(1, kFeedbackSensors, {}, 7);
+    ASSERT_GE(answer.size(), 12u);
+    const auto position = static_cast<std::int32_t>(answer[8] | answer[9] << 8 | answer[10] << 16 |
+                                                    static_cast<std::uint32_t>(answer[11]) << 24);
+    EXPECT_NEAR(position, target, 10.0);
+}
+
+TEST_F(ServoMotor, TheBridgeOffStopsDrivingTheLoadAndAQuickStopBringsItToRest)
+{
+    struct Row {
+        const char* name;
+        bool quickStop;
+    };
+    for (const Row row : {Row{"bridge off", false}, Row{"quick stop", true}}) {
+        SCOPED_TRACE(row.name);
+        Build();
+        Loops(2);
+        Bridge(true);
+        Command(10.0 * kHundredRpm / kLoopRate);
+        Tick(200);
+        ASSERT_NEAR(Servo().Velocity(), 10.0 * kHundredRpm, 0.02 * 10.0 * kHundredRpm);
+        if (row.quickStop)
+            Write(kAmplifierEnable, {0x40, 0});
+        else
+            Bridge(false);
+        Tick(1);
+        const double before = Servo().Velocity();
+        Tick(20);
+        const ServoModel servo = Servo();
+        if (row.quickStop) {
+            // Decelerating at the quick-stop rate, then held at rest.
+            EXPECT_LT(servo.Velocity(), before);
+            Tick(400);
+            EXPECT_NEAR(Servo().Velocity(), 0.0, 0.01 * kHundredRpm);
+            EXPECT_TRUE(Servo().BridgeOn());
+        } else {
+            // No current; friction alone slows the load, far less than the loop would.
+            EXPECT_EQ(servo.CurrentAmps(), 0.0);
+            EXPECT_LT(servo.Velocity(), before);
+            EXPECT_GT(servo.Velocity(), 0.5 * before);
+        }
+    }
+}
+
+TEST_F(ServoMotor, AFollowingErrorBeyondItsLimitTripsAndTurnsTheBridgeOff)
+{
+    struct Row {
+        const char* name;
+        double limit;
+        bool trips;
+    };
+    for (const Row row : {Row{"tight", 100.0, true}, Row{"generous", 20000.0, false}}) {
+        SCOPED_TRACE(row.name);
+        ServoModel::Limits limits;
+        limits.followingError = row.limit;
+        Build(limits);
+        Loops(3);
+        Bridge(true);
+        Tick(2);
+        Command(Servo().Position() + 8000.0);
+        Tick(600);
+        const ServoModel servo = Servo();
+        EXPECT_EQ(servo.FollowingErrorTripped(), row.trips);
+        EXPECT_EQ(servo.BridgeOn(), !row.trips);
+    }
+}
+
+}  // namespace servo_motor_test
+}  // namespace
