@@ -27,6 +27,13 @@ constexpr std::uint16_t kVelocityLoopIndex = 0x36;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
 constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
 constexpr std::uint32_t kGeneratorSource = 1;
+// The active mode status's mode while homing and while jogging; the jog
+// block, and the digital input states.
+constexpr std::uint32_t kModeHoming = 1;
+constexpr std::uint32_t kModeJogging = 2;
+constexpr std::uint16_t kJogIndex = 0x3E;
+constexpr std::uint16_t kInputStatesIndex = 0x23;
+constexpr double kSixteenBits = 65536.0;
 
 // The generator block's fields and the drive's scales of them.
 constexpr std::size_t kGeneratorBytes = 26;
@@ -107,6 +114,7 @@ struct MovingMotor::State {
     void TakeImages(std::uint16_t index, bool write, moving_motor::Images& images);
     void ShowEncoder(moving_motor::Images& images);
     void ShowPosition(moving_motor::Images& images);
+    void ShowSwitches(moving_motor::Images& images);
     void TakeGenerator(const std::vector<std::uint8_t>& image);
     bool Arm(const std::vector<std::uint8_t>& setUp);
     void Count(Event event);
@@ -130,6 +138,9 @@ struct MovingMotor::State {
     ServoModel::Mode servoMode = ServoModel::Mode::Current;
     bool generatorCommands = false;
     bool bridgeRequested = false;
+    bool inProcedure = false;
+    // The switches' inputs as the rotor's position last set them.
+    std::uint16_t inputs = 0;
     std::chrono::steady_clock::time_point lastAdvance = std::chrono::steady_clock::now();
     WaveformGenerator generator;
     double seconds = 0.0;
@@ -336,6 +347,12 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     servoMode =
         loops >= 3 ? ServoModel::Mode::Position : (loops == 2 ? ServoModel::Mode::Velocity : ServoModel::Mode::Current);
     generatorCommands = source == moving_motor::kGeneratorSource;
+    std::uint32_t modeStatus = 0;
+    if (const auto* status = image(moving_motor::kActiveModeStatusIndex))
+        modeStatus = moving_motor::Word(*status, 4);
+    std::uint32_t control1 = 0;
+    if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex))
+        control1 = moving_motor::Word(*enable, 2);
     std::uint32_t control = moving_motor::kBridgeDisableBit;
     if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex))
         control = moving_motor::Word(*enable, 0);
@@ -351,9 +368,62 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         }
         servo.SetBridge(on);
     }
+    const bool procedure = modeStatus == moving_motor::kModeHoming || modeStatus == moving_motor::kModeJogging;
+    if (procedure) {
+        generatorCommands = false;
+        const double rate = servo.LoopRate();
+        double speed = 0.0;
+        double ramp = 0.0;
+        if (const auto* jog = image(moving_motor::kJogIndex)) {
+            // Four speeds after the ramps, or two before them.
+            const bool four = jog->size() >= 24;
+            const std::size_t selection = (control1 >> 5) & (four ? 3 : 1);
+            speed = moving_motor::Long(*jog, (four ? 8 : 0) + 4 * selection) / moving_motor::kSixteenBits * rate;
+            ramp = moving_motor::Long(*jog, four ? 0 : 8) / moving_motor::kSixteenBits * rate * rate;
+        }
+        servo.SetVelocityRamp(ramp);
+        double command = 0.0;
+        if (modeStatus == moving_motor::kModeJogging)
+            command = (control1 & 0x08) ? speed : (control1 & 0x10) ? -speed : 0.0;
+        else if ((inputs & options.switches.home) == 0 || options.switches.home == 0)
+            command = std::copysign(options.homingSpeed, options.switches.homeCounts - servo.Position());
+        servo.Command(ServoModel::Mode::Velocity, command);
+        inProcedure = true;
+        return;
+    }
+    servo.SetVelocityRamp(0.0);
+    if (inProcedure) {
+        // The jog or the search over: the loops take their own command again
+        // from where the rotor is.
+        inProcedure = false;
+        servo.Command(servoMode, servoMode == ServoModel::Mode::Position ? servo.Position() : 0.0);
+    }
     if (!generatorCommands && servo.GetMode() != servoMode)
         servo.Command(servoMode, servoMode == ServoModel::Mode::Position ? servo.Position() : 0.0);
     CommandServo();
+}
+
+void MovingMotor::State::ShowSwitches(moving_motor::Images& images)
+{
+    const Options::Switches& w = options.switches;
+    const std::uint16_t wired = w.positiveLimit | w.negativeLimit | w.home;
+    if (wired == 0)
+        return;
+    const double at = servo.Position();
+    inputs = 0;
+    if (at >= w.positiveCounts)
+        inputs |= w.positiveLimit;
+    if (at <= w.negativeCounts)
+        inputs |= w.negativeLimit;
+    if (std::fabs(at - w.homeCounts) <= w.homeWidth / 2.0)
+        inputs |= w.home;
+    servo.SetTorqueInhibit((inputs & w.positiveLimit) != 0, (inputs & w.negativeLimit) != 0);
+    const auto states = images.find(moving_motor::kInputStatesIndex);
+    if (states == images.end() || states->second.size() < 2)
+        return;
+    const auto word = static_cast<std::uint16_t>((moving_motor::Word(states->second, 0) & ~wired) | inputs);
+    states->second[0] = static_cast<std::uint8_t>(word & 0xFF);
+    states->second[1] = static_cast<std::uint8_t>(word >> 8);
 }
 
 void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_motor::Images& images)
@@ -382,6 +452,7 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_moto
             Count(Event::CommandedInput);
         }
     }
+    ShowSwitches(images);
     Drive(images);
     if (!write && index == moving_motor::kFeedbackSensorIndex && !sourceOn)
         ShowPosition(images);

@@ -48,6 +48,14 @@
 //   current, counts a loop sample, or counts. The quick stop (bit 6 of
 //   Drive_Control) stops the rotor; the bridge off lets it coast. A read of
 //   the feedback sensor values shows the rotor's position as their first.
+// - While the drive jogs (mode status 2 in 0xD3) the velocity loop runs the
+//   jog speed the selection (bits 5 and 6 of Drive_Control_1) names, in the
+//   direction its bits 3 (plus) and 4 (minus) ask, ramped at the jog
+//   acceleration (the jog block 0x3E: counts a loop sample, and a sample
+//   squared, 16 fraction bits); while it homes (mode status 1) it searches
+//   for the home switch at `homingSpeed` and stops on it. Either over, the
+//   loops take their own command again from where the rotor is (a position
+//   loop holds it there, a velocity loop without a command stops it).
 //
 // Every member function may be called from any thread.
 
@@ -89,6 +97,22 @@ public:
         // `switchingKilohertz`.
         ServoModel::Plant plant;
         ServoModel::Limits limits;
+        // Digital inputs (their bits in the input states, 0x23) wired to
+        // switches along the rotor's travel: a limit switch on beyond its
+        // place (and inhibiting the current that drives further), the home
+        // switch on within half its width of its place. 0: not wired.
+        struct Switches {
+            std::uint16_t positiveLimit = 0;
+            std::uint16_t negativeLimit = 0;
+            std::uint16_t home = 0;
+            double positiveCounts = 160000.0;
+            double negativeCounts = -160000.0;
+            double homeCounts = 4000.0;
+            double homeWidth = 800.0;
+        };
+        Switches switches;
+        // The homing search's speed towards the home switch (counts a second).
+        double homingSpeed = 16000.0;
     };
 
     // What the drive took, with the drive time it arrived at and the

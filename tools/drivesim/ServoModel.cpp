@@ -43,6 +43,7 @@ void ServoModel::SetBridge(bool on)
         currentSum_ = velocitySum_ = positionSum_ = 0.0;
         lastPosition_ = position_;
         lastPositionError_ = 0.0;
+        rampedVelocity_ = Velocity();
         if (mode_ != Mode::Position)
             positionCommand_ = position_;
         lastPositionCommand_ = positionCommand_;
@@ -95,7 +96,7 @@ void ServoModel::Loops()
     if (!bridge_)
         return;
     if (mode_ == Mode::Current) {
-        currentCommand_ = servo_model::Clamp(command_, Limit());
+        currentCommand_ = Inhibited(servo_model::Clamp(command_, Limit()));
         return;
     }
     if (quickStop_) {
@@ -117,9 +118,15 @@ void ServoModel::Loops()
             bridge_ = false;
             return;
         }
+    } else if (ramp_ > 0.0) {
+        const double step = ramp_ / rate;
+        rampedVelocity_ += std::clamp(command_ - rampedVelocity_, -step, step);
+        commandedVelocity_ = rampedVelocity_;
     } else {
         commandedVelocity_ = command_;
     }
+    if (!(ramp_ > 0.0) || mode_ != Mode::Velocity || quickStop_)
+        rampedVelocity_ = commandedVelocity_;
     const double error = commandedVelocity_ / rate - moved;
     velocitySum_ += error;
     const double scale = 2.0 * plant_.peakAmps;
@@ -128,7 +135,14 @@ void ServoModel::Loops()
     // The integrator holds while the command is limited.
     if (limited != wanted)
         velocitySum_ -= error;
-    currentCommand_ = limited;
+    currentCommand_ = Inhibited(limited);
+}
+
+double ServoModel::Inhibited(double amps) const
+{
+    if ((inhibitPositive_ && amps > 0.0) || (inhibitNegative_ && amps < 0.0))
+        return 0.0;
+    return amps;
 }
 
 void ServoModel::Switch()

@@ -83,6 +83,15 @@ public:
     // A quick stop brings the velocity to 0 at the quick-stop deceleration
     // and holds it there, whatever the command.
     void SetQuickStop(bool on);
+    // Velocity commands reach the loop at most this fast (counts a second
+    // squared; 0: at once), as the jog and the homing search ramp them.
+    void SetVelocityRamp(double countsPerSecondSquared) { ramp_ = countsPerSecondSquared; }
+    // A limit switch inhibits the current that drives towards it.
+    void SetTorqueInhibit(bool positive, bool negative)
+    {
+        inhibitPositive_ = positive;
+        inhibitNegative_ = negative;
+    }
     // Clears the tripped events; the position command becomes the rotor's
     // position.
     void ResetEvents();
@@ -109,6 +118,7 @@ private:
     void Switch();
     void Loops();
     double Limit() const;
+    double Inhibited(double amps) const;
 
     Plant plant_;
     Gains gains_;
@@ -136,6 +146,10 @@ private:
     double positionSum_ = 0.0;
     double lastPositionError_ = 0.0;
     double stopVelocity_ = 0.0;
+    double ramp_ = 0.0;
+    double rampedVelocity_ = 0.0;
+    bool inhibitPositive_ = false;
+    bool inhibitNegative_ = false;
 };
 
 }  // namespace drivesim

@@ -144,7 +144,93 @@ void PutTexts(DriveSimulator& sim, std::uint16_t index, std::uint32_t level,
 // The factory drive: the motor FactoryMotor describes, its encoder and
 // halls as the motor feedback, a bus inside the board's range, and loop
 // gains for that motor on the board.
-void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t busVoltageLimit)
+// The firmware's option word and the motor set's feedback device bits
+// (encoder 1, halls 2, resolver 4) of each feedback.
+struct FeedbackCodes {
+    std::uint16_t option;
+    std::uint32_t device;
+};
+FeedbackCodes CodesOf(MotorFeedback feedback)
+{
+    switch (feedback) {
+    case MotorFeedback::Resolver:
+        return {1, 4};
+    case MotorFeedback::Biss:
+        return {6, 1};
+    case MotorFeedback::EnDat:
+        return {7, 1};
+    case MotorFeedback::Halls:
+        return {0, 2};
+    case MotorFeedback::Encoder:
+        break;
+    }
+    return {0, FactoryMotor::kFeedbackDevice};
+}
+
+// The functionality table: from level 52 two capability words, then for
+// each of 28 hardware groups its support word (bit 0: supported), its
+// consumed inputs and its consumed outputs; below, five flags a function
+// (supported, then the inputs it consumes).
+constexpr std::uint16_t kFunctionalityIndex = DriveProfile::kFunctionalityIndex;
+struct Hardware {
+    std::size_t group;     // from 1, in the word table
+    std::size_t function;  // in the flag table
+    std::uint16_t inputs;
+    std::uint16_t outputs;
+};
+
+void PutHardware(DriveSimulator& sim, std::uint32_t level, const Hardware& hardware)
+{
+    std::vector<std::uint8_t> image = sim.GetBlockImage(kFunctionalityIndex).value_or(std::vector<std::uint8_t>{});
+    const auto put = [&image](std::size_t word, std::uint16_t value) {
+        if (image.size() >= 2 * word + 2) {
+            image[2 * word] = static_cast<std::uint8_t>(value & 0xFF);
+            image[2 * word + 1] = static_cast<std::uint8_t>(value >> 8);
+        }
+    };
+    if (level >= 52) {
+        const std::size_t first = 2 + 3 * (hardware.group - 1);
+        put(first, 1);
+        put(first + 1, hardware.inputs);
+        put(first + 2, hardware.outputs);
+    } else {
+        put(1 + 5 * hardware.function, 1);
+        put(2 + 5 * hardware.function, hardware.inputs);
+    }
+    sim.SetBlockImage(kFunctionalityIndex, std::move(image));
+}
+
+// The digital input masks of the limit and home switches (the home switch's
+// mask moved as the firmware dropped masks before it).
+constexpr std::uint16_t kInputMasksIndex = 0x58;
+
+void SetBoard(DriveSimulator& sim, std::uint32_t level, const BoardOptions& board)
+{
+    using B = BoardOptions;
+    if (level >= 12) {
+        if (board.auxiliaryEncoder) {
+            PutHardware(sim, level, {2, 2, B::kAuxiliaryEncoderInputs, 0});
+            PutHardware(sim, level, {3, 4, B::kAuxiliaryIndexInput, 0});
+        }
+        if (board.captureInput) {
+            PutHardware(sim, level, {4, 12, 0, 0});
+            PutHardware(sim, level, {5, 5, B::kCaptureInput, 0});
+        }
+        if (board.pwmInput) {
+            PutHardware(sim, level, {8, 17, B::kPwmInput, 0});
+            PutHardware(sim, level, {9, 18, B::kPwmDirectionInput, 0});
+        }
+        if (board.encoderOutput)
+            PutHardware(sim, level, {11, 9, 0, B::kEncoderOutputs});
+    }
+    if (board.switches) {
+        const auto home = static_cast<std::uint8_t>(level >= 45 ? 10 : level >= 4 ? 11 : 13);
+        PutFields(sim, kInputMasksIndex, level,
+                  {{3, B::kPositiveLimitInput}, {4, B::kNegativeLimitInput}, {home, B::kHomeInput}});
+    }
+}
+
+void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t busVoltageLimit, MotorFeedback feedback)
 {
     using F = FactoryMotor;
     PutTexts(sim, kMotorDataIndex, level,
@@ -160,7 +246,7 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
                {13, SingleBits(static_cast<float>(2 * F::kPolePairs))},
                {17, F::kPowerWatts}});
     // The encoder and the halls feed the motor.
-    PutFields(sim, kMotorData2Index, level, {{4, F::kFeedbackDevice}});
+    PutFields(sim, kMotorData2Index, level, {{4, CodesOf(feedback).device}});
     PutFields(sim, kEncoderDataIndex, level,
               {{1, level >= 51 ? SingleBits(static_cast<float>(F::kEncoderLines)) : F::kEncoderLines}});
     if (level >= 3)
@@ -233,6 +319,10 @@ std::vector<std::uint8_t> SimulatedDrive::UserParametersImage(const std::string&
 
 SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim_(setup_.simulator)
 {
+    if (setup_.feedback != MotorFeedback::Encoder)
+        setup_.profile.configurationWord = simulated_drive::CodesOf(setup_.feedback).option;
+    if (setup_.board.Any())
+        setup_.profile.digitalInputs = std::max<std::uint16_t>(setup_.profile.digitalInputs, 12);
     const DriveProfile& profile = setup_.profile;
     const std::uint32_t level = profile.featureLevel;
     if (!setup_.baseImages.empty())
@@ -262,7 +352,8 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
     if (setup_.currentLimits)
         simulated_drive::SetCurrentLimits(sim_, level, profile);
     if (setup_.factoryMotor)
-        simulated_drive::SetFactoryMotor(sim_, level, profile.busOverVoltage);
+        simulated_drive::SetFactoryMotor(sim_, level, profile.busOverVoltage, setup_.feedback);
+    simulated_drive::SetBoard(sim_, level, setup_.board);
 
     const DriveBehaviours& b = setup_.behaviours;
     if (b.storage)
@@ -279,6 +370,13 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
     if (b.motor) {
         MovingMotor::Options options = *b.motor;
         options.switchingKilohertz = profile.outputSwitchingFrequency / 65536.0;
+        if (profile.ratedPeakCurrent != 0)
+            options.plant.peakAmps = profile.ratedPeakCurrent * 0.1;
+        if (setup_.board.switches) {
+            options.switches.positiveLimit = BoardOptions::kPositiveLimitInput;
+            options.switches.negativeLimit = BoardOptions::kNegativeLimitInput;
+            options.switches.home = BoardOptions::kHomeInput;
+        }
         motor_ = std::make_unique<MovingMotor>(sim_, scope_.get(), options);
     }
     if (b.bootLoader) {

@@ -55,6 +55,41 @@ struct DriveBehaviours {
     static DriveBehaviours None() { return {false, false, false, false, false, false, false, std::nullopt}; }
 };
 
+// The feedback device on the motor: an incremental encoder with halls (the
+// factory's), a resolver, a BiSS or an EnDat absolute encoder, or halls
+// alone. The firmware's option word (the fourth number of its numeric
+// version) and the motor set's feedback device say which.
+enum class MotorFeedback { Encoder, Resolver, Biss, EnDat, Halls };
+
+// The control board's optional hardware, in its functionality table, on
+// digital inputs of their own: a PWM input with its direction input, the
+// first capture input, an auxiliary encoder with its index, an encoder
+// output, and limit and home switches along the motor's travel (the drive's
+// limit and home switch masks name their inputs; the motor sets them as it
+// passes). A board with any of them has twelve digital inputs.
+struct BoardOptions {
+    bool pwmInput = false;
+    bool captureInput = false;
+    bool auxiliaryEncoder = false;
+    bool encoderOutput = false;
+    bool switches = false;
+
+    static BoardOptions Full() { return {true, true, true, true, true}; }
+    bool Any() const { return pwmInput || captureInput || auxiliaryEncoder || encoderOutput || switches; }
+
+    // The digital inputs each is wired to (bits of the input states).
+    static constexpr std::uint16_t kPositiveLimitInput = 0x0001;
+    static constexpr std::uint16_t kNegativeLimitInput = 0x0002;
+    static constexpr std::uint16_t kHomeInput = 0x0004;
+    static constexpr std::uint16_t kPwmInput = 0x0008;
+    static constexpr std::uint16_t kPwmDirectionInput = 0x0010;
+    static constexpr std::uint16_t kCaptureInput = 0x0020;
+    static constexpr std::uint16_t kAuxiliaryEncoderInputs = 0x00C0;
+    static constexpr std::uint16_t kAuxiliaryIndexInput = 0x0100;
+    // The digital outputs the encoder output takes.
+    static constexpr std::uint16_t kEncoderOutputs = 0x000C;
+};
+
 struct DriveSetup {
     // The operational mode of a drive that runs its application (0 to 3:
     // in its boot loader).
@@ -88,6 +123,8 @@ struct DriveSetup {
     // board's range and loop gains that suit it; false leaves the catalog's
     // power-up values.
     bool factoryMotor = true;
+    MotorFeedback feedback = MotorFeedback::Encoder;
+    BoardOptions board;
     // The serial address the drive keeps: none answers every address (and
     // its link block says 63).
     std::optional<std::uint8_t> address;

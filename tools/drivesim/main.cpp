@@ -6,6 +6,8 @@
 //            [--can FOLDER] [--link PATH] [--baud N] [--variant]
 //            [--block INDEX=HEX]... [--fault KIND[:VALUE]]...
 //            [--disconnect-after MS] [--gateway] [--moving-motor]
+//            [--board basic|full] [--feedback encoder|resolver|biss|endat|halls]
+//            [--help]
 //
 // The drive runs firmware of the newest feature level (--level, 1 to 54)
 // with the firmware text --firmware names ("<name> <version>.<n> <n>"; the
@@ -44,10 +46,19 @@
 // points to no file any more (its simulator has gone); any other file there
 // is left alone and the simulator does not start.
 //
-// --moving-motor gives the drive a motor (4 pole pairs, 120-degree halls,
-// 4000 encoder counts a cycle) that its waveform generator turns in the
-// auto-commutation configuration and its oscilloscope records; drive time
-// runs 50 ms at every request.
+// The drive's motor (4 pole pairs, 120-degree halls, a 4000-line encoder)
+// turns in real time: under the drive's own current, velocity and position
+// loops, commanded by the waveform generator, a jog or a homing search, and
+// forced by the generator in the auto-commutation configuration, which its
+// oscilloscope then records. --moving-motor is still taken and changes
+// nothing.
+//
+// --board full gives the control board a PWM input with its direction input,
+// a capture input, an auxiliary encoder with its index, an encoder output and
+// digital inputs wired to limit and home switches along the motor's travel
+// (basic, the default: none of them). --feedback puts an incremental encoder
+// with halls (the default), a resolver, a BiSS or EnDat absolute encoder, or
+// halls alone on the motor. --help prints the usage and ends with status 0.
 //
 // The drive's file storage and motion-engine storage areas hold 8192 bytes
 // each, as the end-to-end tests' drives do, so that a program of sequences
@@ -161,13 +172,40 @@ bool ParseFault(std::string_view text, drivesim::Fault* fault)
 constexpr char kCanOpenFirmware[] = "QVX300 2304 1";
 constexpr std::uint32_t kCanOpenFamilyLevel = 13;
 
+constexpr char kUsage[] =
+    "usage: drivesim [--level N] [--firmware TEXT] [--motor-type N] [--name TEXT] [--address N] "
+    "[--drives N] [--echo] [--udp [ADDRESS:]PORT] [--can FOLDER] [--link PATH] [--baud N] "
+    "[--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]... [--disconnect-after MS] "
+    "[--gateway] [--moving-motor] [--board basic|full] [--feedback encoder|resolver|biss|endat|halls] [--help]\n";
+
+constexpr char kHelp[] =
+    "  --board basic    the control board without optional hardware (the default)\n"
+    "  --board full     a PWM input and its direction input, a capture input, an auxiliary encoder\n"
+    "                   with its index, an encoder output, and inputs wired to limit and home switches\n"
+    "  --feedback KIND  the motor's feedback: encoder (with halls, the default), resolver, biss,\n"
+    "                   endat or halls\n"
+    "  --variant        answer with the service variant of the frame check\n"
+    "  --moving-motor   taken for older scripts: the motor always turns\n";
+
 int Usage()
 {
-    std::cerr << "usage: drivesim [--level N] [--firmware TEXT] [--motor-type N] [--name TEXT] [--address N] "
-                 "[--drives N] [--echo] [--udp [ADDRESS:]PORT] [--can FOLDER] [--link PATH] [--baud N] "
-                 "[--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]... [--disconnect-after MS] "
-                 "[--gateway] [--moving-motor]\n";
+    std::cerr << kUsage;
     return 2;
+}
+
+std::optional<drivesim::MotorFeedback> FeedbackNamed(std::string_view name)
+{
+    if (name == "encoder")
+        return drivesim::MotorFeedback::Encoder;
+    if (name == "resolver")
+        return drivesim::MotorFeedback::Resolver;
+    if (name == "biss")
+        return drivesim::MotorFeedback::Biss;
+    if (name == "endat")
+        return drivesim::MotorFeedback::EnDat;
+    if (name == "halls")
+        return drivesim::MotorFeedback::Halls;
+    return std::nullopt;
 }
 
 int Fail(const std::string& cause)
@@ -255,6 +293,9 @@ constexpr std::uint32_t kStorageAreaBytes = 8192;
 int main(int argc, char** argv)
 {
     drivesim::DriveSetup setup;
+    drivesim::MovingMotor::Options motor;
+    motor.realTime = true;
+    setup.behaviours.motor = motor;
     setup.profile.fileStorageAreaSize = kStorageAreaBytes;
     setup.profile.motionEngineStorageAreaSize = kStorageAreaBytes;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> blocks;
@@ -276,7 +317,23 @@ int main(int argc, char** argv)
         } else if (arg == "--variant") {
             setup.simulator.serviceVariant = true;
         } else if (arg == "--moving-motor") {
-            setup.behaviours.motor = drivesim::MovingMotor::Options{};
+            // The motor always turns.
+        } else if (arg == "--help") {
+            std::cout << kUsage << kHelp;
+            return 0;
+        } else if (arg == "--board" && hasValue) {
+            const std::string_view board = argv[++i];
+            if (board == "full")
+                setup.board = drivesim::BoardOptions::Full();
+            else if (board == "basic")
+                setup.board = {};
+            else
+                return Usage();
+        } else if (arg == "--feedback" && hasValue) {
+            const std::optional<drivesim::MotorFeedback> feedback = FeedbackNamed(argv[++i]);
+            if (!feedback)
+                return Usage();
+            setup.feedback = *feedback;
         } else if (arg == "--gateway") {
             gateway = true;
         } else if (arg == "--baud" && hasValue) {
@@ -324,8 +381,8 @@ int main(int argc, char** argv)
             const std::size_t eq = block.find('=');
             std::int32_t index = 0;
             std::vector<std::uint8_t> bytes;
-            if (eq == std::string_view::npos || !ParseInt(block.substr(0, eq), &index) || index < 0 ||
-                index > 0xFFFF || !ParseHex(block.substr(eq + 1), &bytes))
+            if (eq == std::string_view::npos || !ParseInt(block.substr(0, eq), &index) || index < 0 || index > 0xFFFF ||
+                !ParseHex(block.substr(eq + 1), &bytes))
                 return Usage();
             blocks.emplace_back(static_cast<std::uint16_t>(index), std::move(bytes));
         } else if (arg == "--link" && hasValue) {

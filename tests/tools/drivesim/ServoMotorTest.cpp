@@ -41,9 +41,10 @@ void Put(Bytes& image, std::size_t at, std::uint32_t value, std::size_t bytes)
 
 class ServoMotor : public ::testing::Test {
 protected:
-    void Build(ServoModel::Limits limits = {})
+    void Build(ServoModel::Limits limits = {}, drivesim::BoardOptions board = {})
     {
         drivesim::DriveSetup setup;
+        setup.board = board;
         MovingMotor::Options options;
         options.secondsPerAccess = kSecondsPerAccess;
         options.limits = limits;
@@ -72,7 +73,11 @@ protected:
             Send(1, kStatusHistory, {}, 2);
     }
     // The loops the generator commands: 1 current, 2 velocity, 3 position.
-    void Loops(std::uint16_t loops) { Write(kSelectionRequest, {static_cast<std::uint8_t>(loops << 1), 0, 1, 0}); }
+    // The command source 1 (the waveform generator) or another (0: none).
+    void Loops(std::uint16_t loops, std::uint8_t source = 1)
+    {
+        Write(kSelectionRequest, {static_cast<std::uint8_t>(loops << 1), 0, source, 0});
+    }
     void Bridge(bool on) { Write(kAmplifierEnable, {static_cast<std::uint8_t>(on ? 0 : 1), 0}); }
     // An idle generator: its output is its offset (counts a loop sample in
     // velocity, counts in position).
@@ -211,6 +216,67 @@ TEST_F(ServoMotor, AFollowingErrorBeyondItsLimitTripsAndTurnsTheBridgeOff)
         EXPECT_EQ(servo.FollowingErrorTripped(), row.trips);
         EXPECT_EQ(servo.BridgeOn(), !row.trips);
     }
+}
+
+TEST_F(ServoMotor, AJogTurnsTheMotorAtItsSpeedAndAPositionLoopHoldsWhereItEnds)
+{
+    Build();
+    Loops(2);
+    Bridge(true);
+    // Jog plus at the first speed: 0x2000 (2^-16 counts a loop sample).
+    Write(kAmplifierEnable, {0, 0, 0x08, 0, 0, 0});
+    Tick(400);
+    const double speed = 0x2000 / 65536.0 * kLoopRate;
+    EXPECT_NEAR(Servo().Velocity(), speed, 0.02 * speed);
+    EXPECT_NEAR(Servo().CommandedVelocity(), speed, 1e-6);
+    const double moved = Servo().Position();
+    EXPECT_GT(moved, 0.1 * speed);
+    // Jog minus at the fourth speed.
+    Write(kAmplifierEnable, {0, 0, 0x10 | 0x60, 0, 0, 0});
+    Tick(400);
+    EXPECT_NEAR(Servo().Velocity(), -0x10000 / 65536.0 * kLoopRate, 0.02 * kLoopRate);
+    // Over: the velocity loop's own command (the idle generator's 0) stops it.
+    Write(kAmplifierEnable, {0, 0, 0, 0, 0, 0});
+    Tick(200);
+    const double held = Servo().Position();
+    Tick(200);
+    EXPECT_NEAR(Servo().Position(), held, 2.0);
+    EXPECT_EQ(Servo().GetMode(), ServoModel::Mode::Velocity);
+    // In the position loop without a command source the rotor stays where
+    // the jog ended.
+    Loops(3, 0);
+    Write(kAmplifierEnable, {0, 0, 0x08 | 0x60, 0, 0, 0});
+    Tick(200);
+    Write(kAmplifierEnable, {0, 0, 0, 0, 0, 0});
+    const double ended = Servo().Position();
+    Tick(400);
+    EXPECT_EQ(Servo().GetMode(), ServoModel::Mode::Position);
+    EXPECT_NEAR(Servo().Position(), ended, 0.05 * kLoopRate);
+    EXPECT_NEAR(Servo().Velocity(), 0.0, 0.01 * kHundredRpm);
+}
+
+TEST_F(ServoMotor, HomingSearchesForTheHomeSwitchAndTheInputsShowTheSwitches)
+{
+    Build({}, drivesim::BoardOptions::Full());
+    drive->Procedures()->SetHomingReads(100000);
+    Loops(2);
+    Bridge(true);
+    Tick(2);
+    const auto inputs = [this] {
+        const Bytes answer = Send(1, 0x23, {}, 1);
+        return answer.size() >= 10 ? static_cast<std::uint16_t>(answer[8] | answer[9] << 8) : 0xFFFF;
+    };
+    EXPECT_EQ(inputs() & drivesim::BoardOptions::kHomeInput, 0);
+    // The homing request: bit 5 of Drive_Control.
+    Write(kAmplifierEnable, {0x20, 0, 0, 0, 0, 0});
+    ASSERT_TRUE(drive->Procedures()->Homing());
+    Tick(1000);  // 0.5 s: the switch is a quarter of a revolution away
+    MovingMotor::Options options;
+    EXPECT_NEAR(Servo().Position(), options.switches.homeCounts, options.switches.homeWidth);
+    EXPECT_NEAR(Servo().Velocity(), 0.0, 0.01 * kHundredRpm);
+    EXPECT_NE(inputs() & drivesim::BoardOptions::kHomeInput, 0);
+    EXPECT_EQ(inputs() & (drivesim::BoardOptions::kPositiveLimitInput | drivesim::BoardOptions::kNegativeLimitInput),
+              0);
 }
 
 }  // namespace servo_motor_test

@@ -209,5 +209,94 @@ TEST(SimulatedDrive, ItsCurrentLimitsAreThePowerBoardsRatings)
         EXPECT_EQ(Word(image, word), 0) << word;
 }
 
+// The feedback a drive is built with shows in the firmware's option word
+// and the motor set's feedback device; a board's options in its
+// functionality table, its input count and its switch masks.
+TEST(SimulatedDrive, ItsFeedbackAndBoardOptionsShowInItsOwnBlocks)
+{
+    struct Row {
+        const char* name;
+        drivesim::MotorFeedback feedback;
+        std::uint16_t option;
+        std::uint32_t device;
+    };
+    const Row rows[] = {
+        {"encoder", drivesim::MotorFeedback::Encoder, 0, 3}, {"resolver", drivesim::MotorFeedback::Resolver, 1, 4},
+        {"BiSS", drivesim::MotorFeedback::Biss, 6, 1},       {"EnDat", drivesim::MotorFeedback::EnDat, 7, 1},
+        {"halls", drivesim::MotorFeedback::Halls, 0, 2},
+    };
+    const std::optional<drivesim::CatalogBlock> motorSet = drivesim::FindCatalogBlock(0xE4);
+    ASSERT_TRUE(motorSet.has_value());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DriveSetup setup = DriveSetup::Bare();
+        setup.feedback = row.feedback;
+        SimulatedDrive drive(setup);
+        drivesim::DriveProfile expected = setup.profile;
+        expected.configurationWord = row.option;
+        EXPECT_EQ(drive.Sim().GetBlockImage(drivesim::DriveProfile::kFirmwareIndex), expected.FirmwareImage());
+        const Bytes image = drive.Sim().GetBlockImage(0xE4).value_or(Bytes{});
+        const std::optional<drivesim::CatalogField> device =
+            drivesim::FieldAt(*motorSet->LayoutAt(setup.profile.featureLevel), 4);
+        ASSERT_TRUE(device.has_value());
+        EXPECT_EQ(Word(image, device->offset / 2), row.device);
+    }
+
+    for (const std::uint32_t level : {54u, 51u}) {
+        SCOPED_TRACE(level);
+        DriveSetup plain = DriveSetup::Bare();
+        plain.profile.featureLevel = level;
+        DriveSetup full = plain;
+        full.board = drivesim::BoardOptions::Full();
+        SimulatedDrive basic(plain);
+        SimulatedDrive board(full);
+        const Bytes before = basic.Sim().GetBlockImage(drivesim::DriveProfile::kFunctionalityIndex).value();
+        const Bytes after = board.Sim().GetBlockImage(drivesim::DriveProfile::kFunctionalityIndex).value();
+        ASSERT_EQ(before.size(), after.size());
+        // Supported, with the inputs each consumes: the auxiliary encoder, its
+        // index, the capture unit and its first input, the PWM input and its
+        // direction, the encoder output's outputs.
+        struct Part {
+            std::size_t group;
+            std::size_t function;
+            std::uint16_t inputs;
+            std::uint16_t outputs;
+        };
+        using B = drivesim::BoardOptions;
+        const Part parts[] = {{2, 2, B::kAuxiliaryEncoderInputs, 0},
+                              {3, 4, B::kAuxiliaryIndexInput, 0},
+                              {4, 12, 0, 0},
+                              {5, 5, B::kCaptureInput, 0},
+                              {8, 17, B::kPwmInput, 0},
+                              {9, 18, B::kPwmDirectionInput, 0},
+                              {11, 9, 0, B::kEncoderOutputs}};
+        Bytes wanted = before;
+        for (const Part& part : parts) {
+            const auto put = [&wanted](std::size_t word, std::uint16_t value) {
+                wanted.at(2 * word) = static_cast<std::uint8_t>(value);
+                wanted.at(2 * word + 1) = static_cast<std::uint8_t>(value >> 8);
+            };
+            if (level >= 52) {
+                put(2 + 3 * (part.group - 1), 1);
+                put(3 + 3 * (part.group - 1), part.inputs);
+                put(4 + 3 * (part.group - 1), part.outputs);
+            } else {
+                put(1 + 5 * part.function, 1);
+                put(2 + 5 * part.function, part.inputs);
+            }
+        }
+        EXPECT_EQ(after, wanted);
+        drivesim::DriveProfile twelve = plain.profile;
+        twelve.digitalInputs = 12;
+        EXPECT_EQ(board.Sim().GetBlockImage(drivesim::DriveProfile::kControlBoardIndex), twelve.ControlBoardImage());
+        // The positive and negative limit masks, and the home switch's.
+        const Bytes masks = board.Sim().GetBlockImage(0x58).value_or(Bytes{});
+        ASSERT_GE(masks.size(), 20u);
+        EXPECT_EQ(Word(masks, 2), B::kPositiveLimitInput);
+        EXPECT_EQ(Word(masks, 3), B::kNegativeLimitInput);
+        EXPECT_EQ(Word(masks, 9), B::kHomeInput);
+    }
+}
+
 }  // namespace simulated_drive_test
 }  // namespace
