@@ -25,6 +25,7 @@ constexpr std::uint16_t kQuickStopBit = 0x0040;
 constexpr std::uint16_t kCurrentLoopIndex = 0x34;
 constexpr std::uint16_t kVelocityLoopIndex = 0x36;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
+constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
 constexpr std::uint32_t kGeneratorSource = 1;
 // The active mode status's mode while homing and while jogging; the jog
@@ -338,6 +339,15 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         gains.positionVelocityFeedForward = static_cast<std::int32_t>(moving_motor::Long(*position, 12)) / 268435456.0;
     }
     servo.SetGains(gains);
+    // The over-speed limit the drive holds (counts a loop sample, 16
+    // fraction bits), unless the options set one.
+    if (options.limits.overSpeed == 0.0) {
+        if (const auto* limits = image(moving_motor::kVelocityLimitsIndex)) {
+            ServoModel::Limits now = options.limits;
+            now.overSpeed = moving_motor::Long(*limits, 0) / moving_motor::kSixteenBits * servo.LoopRate();
+            servo.SetLimits(now);
+        }
+    }
     std::uint32_t loops = 0;
     std::uint32_t source = 0;
     if (const auto* request = image(moving_motor::kSelectionRequestIndex)) {

@@ -48,6 +48,7 @@ constexpr std::uint16_t kSetupDataIndex = 0xE1;
 constexpr std::uint16_t kUserUnitsIndex = 0xE2;
 constexpr std::uint16_t kVoltageProtectionIndex = 0x33;
 constexpr std::uint16_t kVelocityLoopIndex = 0x36;
+constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
 
 void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
@@ -274,6 +275,13 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
                {4, F::kVelocityIntegral},
                {8, F::kVelocityProportional},
                {9, F::kVelocityIntegral}});
+    PutFields(sim, kVelocityLimitsIndex, level,
+              {{1, F::kOverSpeed},
+               {2, F::kZeroSpeedWindow},
+               {3, F::kAtSpeedWindow},
+               {4, F::kVelocityFollowingError},
+               {5, F::kVelocityLimit},
+               {6, static_cast<std::uint32_t>(-static_cast<std::int64_t>(F::kVelocityLimit))}});
     PutFields(sim, kPositionLoopIndex, level,
               {{1, F::kPositionProportional},
                {4, F::kPositionVelocityFeedForward},

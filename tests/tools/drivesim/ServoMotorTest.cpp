@@ -218,6 +218,36 @@ TEST_F(ServoMotor, AFollowingErrorBeyondItsLimitTripsAndTurnsTheBridgeOff)
     }
 }
 
+TEST_F(ServoMotor, TheDrivesOverSpeedLimitTripsWhenTheMotorCrossesIt)
+{
+    Build();
+    Loops(1);
+    Bridge(true);
+    // A quarter of twice the peak current, 10 A: the motor runs away.
+    Command(0.25);
+    double fastest = 0.0;
+    for (int i = 0; i < 200 && Servo().BridgeOn(); ++i) {
+        Tick();
+        fastest = std::max(fastest, std::fabs(Servo().Velocity()));
+    }
+    const ServoModel servo = Servo();
+    EXPECT_TRUE(servo.OverSpeedTripped());
+    EXPECT_FALSE(servo.BridgeOn());
+    EXPECT_EQ(servo.CurrentAmps(), 0.0);
+    // The factory's over-speed: 3300 rpm, crossed by no more than an access's worth.
+    const double overSpeed = 3300.0 * 16000.0 / 60.0;
+    EXPECT_GT(fastest, overSpeed);
+    EXPECT_LT(fastest, 1.1 * overSpeed);
+    // The bridge on again clears the trip.
+    Bridge(false);
+    Tick(400);
+    Command(0.0);
+    Bridge(true);
+    Tick();
+    EXPECT_FALSE(Servo().OverSpeedTripped());
+    EXPECT_TRUE(Servo().BridgeOn());
+}
+
 TEST_F(ServoMotor, AJogTurnsTheMotorAtItsSpeedAndAPositionLoopHoldsWhereItEnds)
 {
     Build();
