@@ -58,6 +58,23 @@ constexpr std::uint16_t kSignalAngle = 15;
 constexpr std::uint16_t kSignalHall = 40;
 constexpr std::uint16_t kSignalEncoder = 47;
 constexpr std::uint16_t kSignalCapture = 43;
+// The loops' signals (32 bits but the two single-word currents): velocity
+// feedback, measured, demand and error in counts a loop sample with 16
+// fraction bits, positions in counts, currents in 2^14 counts of twice the
+// peak current.
+constexpr std::uint16_t kSignalCurrentTarget = 1;
+constexpr std::uint16_t kSignalCurrentDemand = 3;
+constexpr std::uint16_t kSignalCurrentMeasured = 4;
+constexpr std::uint16_t kSignalVelocityFeedback = 16;
+constexpr std::uint16_t kSignalVelocityMeasured = 18;
+constexpr std::uint16_t kSignalVelocityDemand = 22;
+constexpr std::uint16_t kSignalVelocityError = 24;
+constexpr std::uint16_t kSignalPositionMeasured = 26;
+constexpr std::uint16_t kSignalPositionTarget = 28;
+constexpr std::uint16_t kSignalPositionDemand = 30;
+constexpr std::uint16_t kSignalPositionError = 32;
+// The velocity readings: feedback, measured, target, demand and error.
+constexpr std::uint16_t kVelocityStatusIndex = 0x11;
 
 // The feedback sensor values: the fourth (the encoder as the wiring check
 // reads it) is the second field, a 32-bit count. The interpolation
@@ -116,6 +133,8 @@ struct MovingMotor::State {
     void ShowEncoder(moving_motor::Images& images);
     void ShowPosition(moving_motor::Images& images);
     void ShowSwitches(moving_motor::Images& images);
+    void ShowVelocity(moving_motor::Images& images) const;
+    std::uint16_t ServoWord(std::uint16_t signal) const;
     void TakeGenerator(const std::vector<std::uint8_t>& image);
     bool Arm(const std::vector<std::uint8_t>& setUp);
     void Count(Event event);
@@ -256,7 +275,7 @@ void MovingMotor::State::RecordSample()
             row.push_back(high(s.capture));
             break;
         default:
-            row.push_back(0);
+            row.push_back(ServoWord(signal));
             break;
         }
     }
@@ -266,6 +285,87 @@ void MovingMotor::State::RecordSample()
         return;
     }
     words.insert(words.end(), row.begin(), row.end());
+}
+
+std::uint16_t MovingMotor::State::ServoWord(std::uint16_t signal) const
+{
+    // The 32-bit signals: the low word at the signal's selector, the high
+    // word at the one after it.
+    const double rate = servo.LoopRate();
+    const double currentCounts = 16384.0 / (2.0 * servo.GetPlant().peakAmps);
+    const auto isWide = [](std::uint16_t selector) {
+        switch (selector) {
+        case moving_motor::kSignalCurrentTarget:
+        case moving_motor::kSignalVelocityFeedback:
+        case moving_motor::kSignalVelocityMeasured:
+        case moving_motor::kSignalVelocityDemand:
+        case moving_motor::kSignalVelocityError:
+        case moving_motor::kSignalPositionMeasured:
+        case moving_motor::kSignalPositionTarget:
+        case moving_motor::kSignalPositionDemand:
+        case moving_motor::kSignalPositionError:
+            return true;
+        default:
+            return false;
+        }
+    };
+    const bool high = !isWide(signal) && signal > 0 && isWide(static_cast<std::uint16_t>(signal - 1));
+    const std::uint16_t first = high ? static_cast<std::uint16_t>(signal - 1) : signal;
+    double value = 0.0;
+    switch (first) {
+    case moving_motor::kSignalVelocityFeedback:
+    case moving_motor::kSignalVelocityMeasured:
+        value = servo.Velocity() / rate * moving_motor::kSixteenBits;
+        break;
+    case moving_motor::kSignalVelocityDemand:
+        value = servo.CommandedVelocity() / rate * moving_motor::kSixteenBits;
+        break;
+    case moving_motor::kSignalVelocityError:
+        value = (servo.CommandedVelocity() - servo.Velocity()) / rate * moving_motor::kSixteenBits;
+        break;
+    case moving_motor::kSignalPositionMeasured:
+        value = servo.Position();
+        break;
+    case moving_motor::kSignalPositionTarget:
+    case moving_motor::kSignalPositionDemand:
+        value = servo.PositionCommand();
+        break;
+    case moving_motor::kSignalPositionError:
+        value = servo.FollowingError();
+        break;
+    case moving_motor::kSignalCurrentTarget:
+        value = servo.CurrentCommand() * currentCounts;
+        break;
+    default:
+        // The single-word currents: demand and measured.
+        if (signal == moving_motor::kSignalCurrentDemand)
+            return static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                std::clamp(std::lround(servo.CurrentCommand() * currentCounts), -32768L, 32767L)));
+        if (signal == moving_motor::kSignalCurrentMeasured)
+            return static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                std::clamp(std::lround(servo.CurrentAmps() * currentCounts), -32768L, 32767L)));
+        return 0;
+    }
+    const auto whole = static_cast<std::uint32_t>(static_cast<std::int32_t>(
+        std::clamp(std::llround(value), static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX))));
+    return static_cast<std::uint16_t>(high ? whole >> 16 : whole & 0xFFFF);
+}
+
+void MovingMotor::State::ShowVelocity(moving_motor::Images& images) const
+{
+    const auto readings = images.find(moving_motor::kVelocityStatusIndex);
+    if (readings == images.end())
+        return;
+    const double rate = servo.LoopRate();
+    const double values[] = {servo.Velocity(), servo.Velocity(), servo.CommandedVelocity(), servo.CommandedVelocity(),
+                             servo.CommandedVelocity() - servo.Velocity()};
+    for (std::size_t field = 0; field < std::size(values) && readings->second.size() >= 4 * field + 4; ++field) {
+        const auto raw = static_cast<std::uint32_t>(static_cast<std::int32_t>(
+            std::clamp(std::llround(values[field] / rate * moving_motor::kSixteenBits),
+                       static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX))));
+        for (std::size_t i = 0; i < 4; ++i)
+            readings->second[4 * field + i] = static_cast<std::uint8_t>(raw >> (8 * i));
+    }
 }
 
 void MovingMotor::State::Advance()
@@ -466,6 +566,8 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_moto
     Drive(images);
     if (!write && index == moving_motor::kFeedbackSensorIndex && !sourceOn)
         ShowPosition(images);
+    if (!write && index == moving_motor::kVelocityStatusIndex)
+        ShowVelocity(images);
     // A rotor that comes to be held is pulled to the forced angle nearest it.
     const bool holding = Holds();
     if (holding && !wasHolding)
@@ -505,10 +607,9 @@ void MovingMotor::State::ShowPosition(moving_motor::Images& images)
 bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)
 {
     Advance();
-    // Only an auto-commutation capture records the motor: any other
-    // streamed trace stays the oscilloscope's own, so the motor can be on in
-    // every simulated drive.
-    recording = moving_motor::Word(setUp, 0) == moving_motor::kStreamedTraceMode && sourceOn;
+    // Every streamed trace records the motor: in the auto-commutation
+    // configuration what the forced angle does, otherwise the loops.
+    recording = moving_motor::Word(setUp, 0) == moving_motor::kStreamedTraceMode;
     skip = moving_motor::Word(setUp, moving_motor::kSkipOffset);
     const std::uint32_t buffer = moving_motor::Word(setUp, moving_motor::kBufferOffset);
     bufferWords = buffer == 0 ? moving_motor::kLargestBuffer : buffer;

@@ -103,6 +103,7 @@ public:
     double Position() const { return position_; }  // counts
     double Velocity() const;                       // counts a second
     double CurrentAmps() const { return current_; }
+    double CurrentCommand() const { return currentCommand_; }
     double CommandedVelocity() const { return commandedVelocity_; }  // counts a second, the velocity loop's
     double PositionCommand() const { return positionCommand_; }
     double FollowingError() const { return positionCommand_ - position_; }

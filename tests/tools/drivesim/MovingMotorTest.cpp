@@ -154,12 +154,12 @@ TEST_F(Motor, TheRotorFollowsOnlyInTheConfigurationWithTheBridgeOnAndACurrent)
 
 TEST_F(Motor, TheScopeKeepsWhatItRecordsUpToItsBufferAndCountsTheRest)
 {
-    // Outside the auto-commutation configuration a streamed trace stays the
-    // oscilloscope's own: the motor records nothing.
+    // Outside the auto-commutation configuration the motor records a
+    // streamed trace as well (its loops' signals where it has them).
     Source(3);
     Arm(99, 12);
     Tick(10);
-    EXPECT_EQ(motor.SamplesRecorded(), 0u);
+    EXPECT_EQ(motor.SamplesRecorded(), 10u);
 
     // Skip 99: a sample every 100 updates, 10 ms at 20 kHz: one an access.
     MovingMotor& motor = Fresh();

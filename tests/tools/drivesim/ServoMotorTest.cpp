@@ -13,6 +13,7 @@
 
 #include "tools/drivesim/FactoryMotor.h"
 #include "tools/drivesim/MovingMotor.h"
+#include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/ServoModel.h"
 #include "tools/drivesim/SimFrame.h"
 #include "tools/drivesim/SimulatedDrive.h"
@@ -246,6 +247,50 @@ TEST_F(ServoMotor, TheDrivesOverSpeedLimitTripsWhenTheMotorCrossesIt)
     Tick();
     EXPECT_FALSE(Servo().OverSpeedTripped());
     EXPECT_TRUE(Servo().BridgeOn());
+}
+
+TEST_F(ServoMotor, TheScopeAndTheVelocityReadingsShowTheLoops)
+{
+    Build();
+    Loops(2);
+    Bridge(true);
+    Command(kHundredRpm / kLoopRate);
+    Tick(200);
+    // A streamed trace of velocity feedback and demand (low word, then high
+    // word each), a sample every 10 loop samples.
+    Bytes setUp(drivesim::ScopeTraceRecorder::kSetUpBytes, 0);
+    Put(setUp, 0, 2, 2);
+    Put(setUp, 14, 9, 2);
+    const std::uint16_t selectors[] = {16, 17, 22, 23};
+    for (std::size_t k = 0; k < 4; ++k)
+        Put(setUp, 18 + 2 * k, selectors[k], 2);
+    Write(drivesim::ScopeTraceRecorder::kSetUpIndex, setUp);
+    Tick(20);
+    // The status and a packet: its count word, then the words.
+    const Bytes answer = Send(1, drivesim::ScopeTraceRecorder::kTraceIndex, {}, 28);
+    ASSERT_GE(answer.size(), 8u + 2 * 28);
+    const auto word = [&answer](std::size_t n) {
+        return static_cast<std::uint32_t>(answer[8 + 2 * n] | answer[9 + 2 * n] << 8);
+    };
+    const std::uint32_t count = word(2);
+    ASSERT_GE(count, 8u);
+    const double perSample = kHundredRpm / kLoopRate * 65536.0;
+    for (std::size_t sample = 0; sample < count / 4; ++sample) {
+        const auto feedback = static_cast<std::int32_t>(word(3 + 4 * sample) | word(4 + 4 * sample) << 16);
+        const auto demand = static_cast<std::int32_t>(word(5 + 4 * sample) | word(6 + 4 * sample) << 16);
+        EXPECT_NEAR(feedback, perSample, 0.02 * perSample) << sample;
+        EXPECT_NEAR(demand, perSample, 1.0) << sample;
+    }
+    // The velocity readings: feedback, measured, target, demand, error.
+    const Bytes readings = Send(1, 0x11, {}, 14);
+    ASSERT_GE(readings.size(), 8u + 20);
+    const auto reading = [&readings](std::size_t n) {
+        return static_cast<std::int32_t>(readings[8 + 4 * n] | readings[9 + 4 * n] << 8 | readings[10 + 4 * n] << 16 |
+                                         static_cast<std::uint32_t>(readings[11 + 4 * n]) << 24);
+    };
+    EXPECT_NEAR(reading(0), perSample, 0.02 * perSample);
+    EXPECT_NEAR(reading(2), perSample, 1.0);
+    EXPECT_NEAR(reading(4), 0.0, 0.02 * perSample);
 }
 
 TEST_F(ServoMotor, AJogTurnsTheMotorAtItsSpeedAndAPositionLoopHoldsWhereItEnds)
