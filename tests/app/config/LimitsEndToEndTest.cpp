@@ -137,8 +137,8 @@ TEST_F(LimitsEndToEndTest, OneValueAppliedOnEachPageLandsInTheDriveAndTheOthersS
          {46},
          "75",
          75},
-        // The simulated drive has no nominal bus voltage: the page's own one
-        // is set below the limits.
+        // The under voltage typed lies above the drive's nominal bus voltage
+        // (48 V): the nominal one is raised first, still below the over voltage.
         {629,
          IDC_VOLT_UNDER,
          IDC_VOLT_OVER,

@@ -89,7 +89,8 @@ inline void FitVoltageLimits(CDriveParameterStore& store)
 }
 
 // The simulated drive of a session rig: the profile over the reference
-// images, none of the drive's name and link values, and only the
+// images, none of the drive's name and link values nor its factory motor
+// (the reference images hold the motor sets and loops), and only the
 // behaviours a rig asks for (none unless told).
 inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
                                      const std::function<void(CDriveParameterStore&)>& change,
@@ -100,6 +101,7 @@ inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
     setup.profile = profile;
     setup.name = std::nullopt;
     setup.linkBlock = false;
+    setup.factoryMotor = false;
     setup.behaviours = behaviours;
     return setup;
 }
