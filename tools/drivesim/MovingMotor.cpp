@@ -33,6 +33,10 @@ constexpr std::uint32_t kGeneratorSource = 1;
 constexpr std::uint32_t kModeHoming = 1;
 constexpr std::uint32_t kModeJogging = 2;
 constexpr std::uint16_t kJogIndex = 0x3E;
+// Drive_Control_1: jog plus, jog minus, and the jog speed's selection.
+constexpr std::uint32_t kJogPlusBit = 0x08;
+constexpr std::uint32_t kJogMinusBit = 0x10;
+constexpr unsigned kJogSelectionShift = 5;
 constexpr std::uint16_t kInputStatesIndex = 0x23;
 constexpr double kSixteenBits = 65536.0;
 
@@ -460,12 +464,13 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     std::uint32_t modeStatus = 0;
     if (const auto* status = image(moving_motor::kActiveModeStatusIndex))
         modeStatus = moving_motor::Word(*status, 4);
-    std::uint32_t control1 = 0;
-    if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex))
-        control1 = moving_motor::Word(*enable, 2);
+    // Drive_Control, then Drive_Control_1.
     std::uint32_t control = moving_motor::kBridgeDisableBit;
-    if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex))
+    std::uint32_t control1 = 0;
+    if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex)) {
         control = moving_motor::Word(*enable, 0);
+        control1 = moving_motor::Word(*enable, 2);
+    }
     servo.SetQuickStop((control & moving_motor::kQuickStopBit) != 0);
     // A tripped event turns the bridge off until the drive turns it on again.
     const bool on = bridgeOn && !sourceOn;
@@ -487,14 +492,16 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         if (const auto* jog = image(moving_motor::kJogIndex)) {
             // Four speeds after the ramps, or two before them.
             const bool four = jog->size() >= 24;
-            const std::size_t selection = (control1 >> 5) & (four ? 3 : 1);
+            const std::size_t selection = (control1 >> moving_motor::kJogSelectionShift) & (four ? 3 : 1);
             speed = moving_motor::Long(*jog, (four ? 8 : 0) + 4 * selection) / moving_motor::kSixteenBits * rate;
             ramp = moving_motor::Long(*jog, four ? 0 : 8) / moving_motor::kSixteenBits * rate * rate;
         }
         servo.SetVelocityRamp(ramp);
         double command = 0.0;
         if (modeStatus == moving_motor::kModeJogging)
-            command = (control1 & 0x08) ? speed : (control1 & 0x10) ? -speed : 0.0;
+            command = (control1 & moving_motor::kJogPlusBit)    ? speed
+                      : (control1 & moving_motor::kJogMinusBit) ? -speed
+                                                                : 0.0;
         else if ((inputs & options.switches.home) == 0 || options.switches.home == 0)
             command = std::copysign(options.homingSpeed, options.switches.homeCounts - servo.Position());
         servo.Command(ServoModel::Mode::Velocity, command);

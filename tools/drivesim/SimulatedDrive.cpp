@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/BootLoader.h"
@@ -59,26 +60,36 @@ void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t val
     image[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// Writes fields of 16 or 32 bits into block `index` as the level lays it
-// out (sub-index, value), sealing its CRC word; a field the level does not
-// have is left out.
-void PutFields(DriveSimulator& sim, std::uint16_t index, std::uint32_t level,
-               std::initializer_list<std::pair<std::uint8_t, std::uint32_t>> fields)
+// Writes into the fields of block `index` as the level lays it out
+// (`put` takes each field's bytes and its sub-index), sealing its CRC word;
+// a field the level does not have is left out.
+template <class Value, class Put>
+void PutEach(DriveSimulator& sim, std::uint16_t index, std::uint32_t level,
+             std::initializer_list<std::pair<std::uint8_t, Value>> values, Put put)
 {
     const std::optional<CatalogBlock> block = FindCatalogBlock(index);
     const CatalogLayout* layout = block ? block->LayoutAt(level) : nullptr;
     if (layout == nullptr)
         return;
     std::vector<std::uint8_t> image = sim.GetBlockImage(index).value_or(PowerUpImage(*layout));
-    for (const auto& [subIndex, value] : fields) {
+    for (const auto& [subIndex, value] : values) {
         const std::optional<CatalogField> field = FieldAt(*layout, subIndex);
-        if (!field || (field->bytes != 2 && field->bytes != 4) || image.size() < field->offset + field->bytes)
-            continue;
-        for (std::size_t i = 0; i < field->bytes; ++i)
-            image[field->offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        if (field && image.size() >= field->offset + field->bytes)
+            put(std::span<std::uint8_t>(image.data() + field->offset, field->bytes), value);
     }
     SealChecksum(*layout, image);
     sim.SetBlockImage(index, std::move(image));
+}
+
+// Fields of 16 or 32 bits (others are left out).
+void PutFields(DriveSimulator& sim, std::uint16_t index, std::uint32_t level,
+               std::initializer_list<std::pair<std::uint8_t, std::uint32_t>> fields)
+{
+    PutEach(sim, index, level, fields, [](std::span<std::uint8_t> bytes, std::uint32_t value) {
+        if (bytes.size() == 2 || bytes.size() == 4)
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    });
 }
 
 void SetMotorType(DriveSimulator& sim, std::uint32_t level, std::uint16_t type)
@@ -121,25 +132,14 @@ void SetCurrentLimits(DriveSimulator& sim, std::uint32_t level, const DriveProfi
                {kMotorContinuousCurrentField, SingleBits(profile.ratedContinuousCurrent * 0.1f)}});
 }
 
-// Writes a text field (NUL padded to its width) into block `index` as the
-// level lays it out, sealing its CRC word.
+// Text fields, NUL padded to their width.
 void PutTexts(DriveSimulator& sim, std::uint16_t index, std::uint32_t level,
               std::initializer_list<std::pair<std::uint8_t, std::string>> texts)
 {
-    const std::optional<CatalogBlock> block = FindCatalogBlock(index);
-    const CatalogLayout* layout = block ? block->LayoutAt(level) : nullptr;
-    if (layout == nullptr)
-        return;
-    std::vector<std::uint8_t> image = sim.GetBlockImage(index).value_or(PowerUpImage(*layout));
-    for (const auto& [subIndex, text] : texts) {
-        const std::optional<CatalogField> field = FieldAt(*layout, subIndex);
-        if (!field || image.size() < field->offset + field->bytes)
-            continue;
-        for (std::size_t i = 0; i < field->bytes; ++i)
-            image[field->offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
-    }
-    SealChecksum(*layout, image);
-    sim.SetBlockImage(index, std::move(image));
+    PutEach(sim, index, level, texts, [](std::span<std::uint8_t> bytes, const std::string& text) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+    });
 }
 
 // The factory drive: the motor FactoryMotor describes, its encoder and

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "DriveFrames.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/SimFrame.h"
 #include "tools/drivesim/SimulatedDrive.h"
@@ -26,17 +27,13 @@ using drivesim::MovingMotor;
 
 constexpr std::uint16_t kAmplifierEnable = 0x01;
 constexpr std::uint16_t kSelectionRequest = 0xD1;
-constexpr std::uint16_t kStatusHistory = 0x03;
 constexpr double kRest = 200.0;
 
-void Put(Bytes& image, std::size_t at, std::uint32_t value, std::size_t bytes)
-{
-    for (std::size_t i = 0; i < bytes; ++i)
-        image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using drive_frames::Put;
 
-class Motor : public ::testing::Test {
+class Motor : public ::testing::Test, public drive_frames::DriveFrames {
 protected:
+    drivesim::SimulatedDrive& Target() override { return *drive; }
     static drivesim::DriveSetup MotorDrive()
     {
         drivesim::DriveSetup setup;
@@ -47,26 +44,6 @@ protected:
         return setup;
     }
 
-    std::uint8_t Send(std::uint8_t operation, std::uint16_t index, const Bytes& data, std::uint8_t words)
-    {
-        sequence = static_cast<std::uint8_t>((sequence + 4) & 0x3C);
-        const auto answer = drive->Sim().AnswerFrame(drivesim::FrameMessage(
-            {0x3F, static_cast<std::uint8_t>(operation | sequence), static_cast<std::uint8_t>(index & 0xFF),
-             static_cast<std::uint8_t>(index >> 8), words},
-            data));
-        EXPECT_TRUE(answer);
-        return answer && answer->size() > 3 ? (*answer)[3] : 0xFF;
-    }
-    void Write(std::uint16_t index, const Bytes& data)
-    {
-        ASSERT_EQ(Send(2, index, data, static_cast<std::uint8_t>(data.size() / 2)), drivesim::kStatusSuccess);
-    }
-    // An access that only lets the drive's time run on.
-    void Tick(int accesses = 1)
-    {
-        for (int i = 0; i < accesses; ++i)
-            Send(1, kStatusHistory, {}, 2);
-    }
     void Source(std::uint16_t source) { Write(kSelectionRequest, {0x01, 0x00, static_cast<std::uint8_t>(source), 0}); }
     void Bridge(bool on) { Write(kAmplifierEnable, {static_cast<std::uint8_t>(on ? 0 : 1), 0}); }
     void Current(std::int32_t raw)
@@ -105,7 +82,6 @@ protected:
 
     std::unique_ptr<drivesim::SimulatedDrive> drive = std::make_unique<drivesim::SimulatedDrive>(MotorDrive());
     MovingMotor& motor = *drive->Motor();
-    std::uint8_t sequence = 0;
 };
 
 TEST_F(Motor, TheRotorFollowsOnlyInTheConfigurationWithTheBridgeOnAndACurrent)

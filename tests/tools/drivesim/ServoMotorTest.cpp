@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "DriveFrames.h"
 #include "tools/drivesim/FactoryMotor.h"
 #include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
@@ -27,21 +28,17 @@ using drivesim::ServoModel;
 
 constexpr std::uint16_t kAmplifierEnable = 0x01;
 constexpr std::uint16_t kSelectionRequest = 0xD1;
-constexpr std::uint16_t kStatusHistory = 0x03;
 constexpr std::uint16_t kFeedbackSensors = 0x0E;
 constexpr double kSecondsPerAccess = 0.0005;
 // 100 rpm of the factory motor (16000 counts a revolution), counts a second.
 constexpr double kHundredRpm = 100.0 * 16000.0 / 60.0;
 constexpr double kLoopRate = 10000.0;
 
-void Put(Bytes& image, std::size_t at, std::uint32_t value, std::size_t bytes)
-{
-    for (std::size_t i = 0; i < bytes; ++i)
-        image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using drive_frames::Put;
 
-class ServoMotor : public ::testing::Test {
+class ServoMotor : public ::testing::Test, public drive_frames::DriveFrames {
 protected:
+    drivesim::SimulatedDrive& Target() override { return *drive; }
     void Build(ServoModel::Limits limits = {}, drivesim::BoardOptions board = {})
     {
         drivesim::DriveSetup setup;
@@ -51,27 +48,6 @@ protected:
         options.limits = limits;
         setup.behaviours.motor = options;
         drive = std::make_unique<drivesim::SimulatedDrive>(setup);
-    }
-    Bytes Send(std::uint8_t operation, std::uint16_t index, const Bytes& data, std::uint8_t words)
-    {
-        sequence = static_cast<std::uint8_t>((sequence + 4) & 0x3C);
-        const auto answer = drive->Sim().AnswerFrame(drivesim::FrameMessage(
-            {0x3F, static_cast<std::uint8_t>(operation | sequence), static_cast<std::uint8_t>(index & 0xFF),
-             static_cast<std::uint8_t>(index >> 8), words},
-            data));
-        EXPECT_TRUE(answer);
-        return answer.value_or(Bytes{});
-    }
-    void Write(std::uint16_t index, const Bytes& data)
-    {
-        const Bytes answer = Send(2, index, data, static_cast<std::uint8_t>(data.size() / 2));
-        ASSERT_GT(answer.size(), 3u);
-        ASSERT_EQ(answer[3], drivesim::kStatusSuccess);
-    }
-    void Tick(int accesses = 1)
-    {
-        for (int i = 0; i < accesses; ++i)
-            Send(1, kStatusHistory, {}, 2);
     }
     // The loops the generator commands: 1 current, 2 velocity, 3 position.
     // The command source 1 (the waveform generator) or another (0: none).
@@ -92,7 +68,6 @@ protected:
     ServoModel Servo() { return drive->Motor()->Servo(); }
 
     std::unique_ptr<drivesim::SimulatedDrive> drive;
-    std::uint8_t sequence = 0;
 };
 
 TEST_F(ServoMotor, TheFactoryGainsGiveAWellDampedVelocityLoopAndTheStepFollowsItsFigures)
