@@ -57,14 +57,15 @@ struct FactoryMotor {
     static constexpr double kShuntVolts = 80.0;
 
     // Velocity limits (counts a loop sample, 16 fraction bits; 16000 counts
-    // a revolution, 10000 samples a second): over-speed at 3300 rpm, zero
-    // speed within 10 rpm, at speed within 30 rpm, a following error of
-    // 300 rpm, and the limits at the motor's 3000 rpm either way.
-    static constexpr std::uint32_t kOverSpeed = 5767168;
+    // a revolution, 10000 samples a second): over-speed at the motor's
+    // 3000 rpm (the program takes none above the motor's maximum speed),
+    // zero speed within 10 rpm, at speed within 30 rpm, a following error
+    // of 300 rpm, and the limits at 2900 rpm either way.
+    static constexpr std::uint32_t kOverSpeed = 5242880;
     static constexpr std::uint32_t kZeroSpeedWindow = 17476;
     static constexpr std::uint32_t kAtSpeedWindow = 52429;
     static constexpr std::uint32_t kVelocityFollowingError = 524288;
-    static constexpr std::uint32_t kVelocityLimit = 5242880;
+    static constexpr std::uint32_t kVelocityLimit = 5068117;
 
     static constexpr std::uint32_t kCurrentProportional = 862;
     static constexpr std::uint32_t kCurrentIntegral = 17;

@@ -248,8 +248,9 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
                {17, F::kPowerWatts}});
     // The encoder and the halls feed the motor.
     PutFields(sim, kMotorData2Index, level, {{4, CodesOf(feedback).device}});
-    PutFields(sim, kEncoderDataIndex, level,
-              {{1, level >= 51 ? SingleBits(static_cast<float>(F::kEncoderLines)) : F::kEncoderLines}});
+    // The encoder's resolution in counts a revolution: four a line.
+    constexpr std::uint32_t kCounts = 4 * F::kEncoderLines;
+    PutFields(sim, kEncoderDataIndex, level, {{1, level >= 51 ? SingleBits(static_cast<float>(kCounts)) : kCounts}});
     if (level >= 3)
         PutFields(sim, kCurrentLoopIndex, level,
                   {{1, F::kCurrentProportional},

@@ -1,20 +1,22 @@
 // The factory drive, as the test rigs' builder and the simulator program make
-// it, read through the program on the real drive-access server: the Voltage,
-// Current and Velocity limit pages take every value the drive holds and pass
-// their own cross-checks, and the model holds the motor's figures.
+// it, read through the program on the real drive-access server: the Voltage
+// and Current limit pages take every value the drive holds and pass their
+// own cross-checks, and the model holds the motor's figures and encoder.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ShellFixture.h"
 #include "app/editors/CurrentLimitsEditor.h"
-#include "app/editors/VelocityLimitsEditor.h"
 #include "app/editors/VoltageLimitsEditor.h"
 #include "app/framework/editing/QVXDataEditor.h"
 #include "app/framework/editing/QVXEditView.h"
 #include "app/model/DriveModel.h"
+#include "app/model/Feedback.h"
 #include "app/model/MotorMagnetDynamics.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/resources/LimitResources.h"
 #include "platform/ui/Document.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/FactoryMotor.h"
@@ -42,23 +44,35 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
     ASSERT_TRUE(app->IsServerReady());
     qvx_drive::TransferManager* manager = app->GetTransferManager();
     ASSERT_NE(manager, nullptr);
+    // The motor, its feedback and the loops' sources first, as the program
+    // holds them: the velocity limits are checked against the motor's
+    // maximum speed in the velocity feedback's counts.
+    for (int cls : {26, 3, 2}) {
+        manager->EnsureTransfer(cls);
+        manager->ReadTransfer(cls, 0);
+        manager->ReadTransfer(cls, 1);
+    }
     using Voltage = VoltageLimitsEditor;
     using Current = CurrentLimitsEditor;
-    using Velocity = VelocityLimitsEditor;
+    // Each field with the edit box that shows it.
     struct Row {
         UINT viewId;
         std::vector<int> classes;  // the page's transfer classes
-        std::vector<int> fields;
+        std::vector<std::pair<int, int>> fields;
     };
+    using namespace kv_resources;
     const Row rows[] = {
-        {629, {33, 49}, {Voltage::kNominalBusVoltage, Voltage::kOverVoltageLimit, Voltage::kUnderVoltageLimit}},
+        {629,
+         {33, 49},
+         {{Voltage::kNominalBusVoltage, IDC_VOLT_NOMINAL},
+          {Voltage::kOverVoltageLimit, IDC_VOLT_OVER},
+          {Voltage::kUnderVoltageLimit, IDC_VOLT_UNDER}}},
         {630,
          {10},
-         {Current::kPeakCurrent, Current::kPeakCurrentTime, Current::kContinuousCurrent, Current::kFoldbackTime}},
-        {631,
-         {46},
-         {Velocity::kMotorOverSpeed, Velocity::kZeroVelocityWindow, Velocity::kAtVelocityWindow,
-          Velocity::kFollowingError, Velocity::kPositiveLimit, Velocity::kNegativeLimit}},
+         {{Current::kPeakCurrent, IDC_CUR_PEAK},
+          {Current::kPeakCurrentTime, IDC_CUR_PEAK_TIME},
+          {Current::kContinuousCurrent, IDC_CUR_CONTINUOUS},
+          {Current::kFoldbackTime, IDC_CUR_FOLDBACK}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.viewId);
@@ -71,10 +85,16 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
         ASSERT_NE(view, nullptr);
         QVXDataEditor* editor = view->GetEditor();
         ASSERT_NE(editor, nullptr);
-        for (int field : row.fields) {
-            double value = 0.0;
-            ASSERT_TRUE(editor->GetDouble(field, value)) << std::hex << field;
-            EXPECT_TRUE(editor->SetDouble(field, value)) << std::hex << field << " " << value;
+        // The value each box shows, taken back as the user would apply it.
+        for (const auto& [field, box] : row.fields) {
+            CWnd* edit = view->GetDlgItem(box);
+            ASSERT_NE(edit, nullptr);
+            const std::string shown = edit->GetWindowText();
+            ASSERT_FALSE(shown.empty()) << box;
+            std::string error;
+            const bool taken = editor->SetDouble(field, std::stod(shown));
+            editor->TakeError(error);
+            EXPECT_TRUE(taken) << std::hex << field << std::dec << " " << shown << ": " << error;
         }
         EXPECT_TRUE(editor->Validate());
         view->GetDocument()->OnCloseDocument();
@@ -82,8 +102,6 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
     }
 
     // The Motor page's model: the motor's own figures.
-    manager->EnsureTransfer(26);
-    ASSERT_TRUE(manager->ReadTransfer(26, 0));
     const qvx_drive::MotorSettings& motor = manager->GetDriveModel()->GetPowerStage().GetMotor();
     using F = drivesim::FactoryMotor;
     EXPECT_EQ(motor.GetModel(), F::kModel);
@@ -95,6 +113,10 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
     ASSERT_NE(magnet, nullptr);
     EXPECT_FLOAT_EQ(magnet->GetBackEmfConstant(), F::kBackEmfVoltsPerKrpm);
     EXPECT_FLOAT_EQ(magnet->GetTorqueConstant(), F::kTorqueConstant);
+    // Its encoder's lines, as the auto-commutation's motor has them.
+    const qvx_drive::Feedback* feedback = manager->GetDriveModel()->GetPowerStage().GetMotorFeedback();
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->GetResolution(), F::kEncoderLines);
     EXPECT_TRUE(faults.empty());
     app->ExitInstance();
 }

@@ -210,8 +210,8 @@ TEST_F(ServoMotor, TheDrivesOverSpeedLimitTripsWhenTheMotorCrossesIt)
     EXPECT_TRUE(servo.OverSpeedTripped());
     EXPECT_FALSE(servo.BridgeOn());
     EXPECT_EQ(servo.CurrentAmps(), 0.0);
-    // The factory's over-speed: 3300 rpm, crossed by no more than an access's worth.
-    const double overSpeed = 3300.0 * 16000.0 / 60.0;
+    // The factory's over-speed: 3000 rpm, crossed by no more than an access's worth.
+    const double overSpeed = 3000.0 * 16000.0 / 60.0;
     EXPECT_GT(fastest, overSpeed);
     EXPECT_LT(fastest, 1.1 * overSpeed);
     // The bridge on again clears the trip.
