@@ -103,17 +103,23 @@ TEST_F(BarsTest, StatusPanesKeepTextTipColourAndWidthById) {
   EXPECT_EQ(bar.GetPaneText(-1), "");
 }
 
-TEST_F(BarsTest, ToolbarButtonsImagesTextsAndReset) {
+// Toolbar template 836 (Open, a separator, Connect, Disconnect) with its
+// cold (blue) and hot (red) strips 9001 and 9002, and a bar 836 made for it in
+// the window.
+void MakeTestBar(QMainWindow& window, CToolBar& bar) {
   static constexpr UINT kButtons[] = {101, ID_SEPARATOR, 102, 103};
   static constexpr ToolBarTemplate kBar{836, 16, 15, kButtons};
   CFrameResources::Instance().AddToolBar(kBar);
   CResourceTable::Instance().AddImage(9001, Strip(3, Qt::blue));
   CResourceTable::Instance().AddImage(9002, Strip(3, Qt::red));
-
-  QMainWindow window;
-  CToolBar bar;
   ASSERT_TRUE(bar.Create(&window, 836));
   window.addToolBar(bar.GetToolBar());
+}
+
+TEST_F(BarsTest, ToolbarButtonsImagesTextsAndReset) {
+  QMainWindow window;
+  CToolBar bar;
+  MakeTestBar(window, bar);
   CToolBarInfo info;
   // Without its cold images a toolbar with buttons does not load.
   EXPECT_FALSE(bar.LoadToolBarEx(836, info));
@@ -176,15 +182,9 @@ TEST_F(BarsTest, ToolbarButtonsImagesTextsAndReset) {
 // with its texts; the state line goes out and back whole or not at all.
 TEST_F(BarsTest, ToolbarCustomizationMovesKeepsItsOriginalAndSavesItsState)
 {
-    static constexpr UINT kButtons[] = {101, ID_SEPARATOR, 102, 103};
-    static constexpr ToolBarTemplate kBar{836, 16, 15, kButtons};
-    CFrameResources::Instance().AddToolBar(kBar);
-    CResourceTable::Instance().AddImage(9001, Strip(3, Qt::blue));
-
     QMainWindow window;
     CToolBar bar;
-    ASSERT_TRUE(bar.Create(&window, 836));
-    window.addToolBar(bar.GetToolBar());
+    MakeTestBar(window, bar);
     CToolBarInfo info;
     info.m_uiColdResID = 9001;
     ASSERT_TRUE(bar.LoadToolBarEx(836, info));
