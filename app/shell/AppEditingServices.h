@@ -17,8 +17,8 @@ public:
     bool HasExclusiveAccess() override;
     int GetAccessLevel() override;
     void ShowHelpContext(unsigned int selectTopic, unsigned int pageTopic, int show) override;
-    // Not built: the main frame has no apply-state display yet, so a change
-    // of a view's apply state is not shown anywhere.
+    // Apply (the menu item and the Configuration toolbar's button) follows
+    // whether some open form view holds changes.
     void UpdateApplyState() override;
     kv_drive::COMDriveAdapter* GetDriveAdapter() override;
     qvx_drive::TransferManager* GetTransferManager() override;

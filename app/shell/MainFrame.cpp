@@ -176,6 +176,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     DriveDataUserList::Instance()->Add(this);
     m_initialLayout = SaveFrameState();
     RestorePlacement();
+    RestoreToolbarState();
 
     InstallFaultReporter();
     return 0;
@@ -234,6 +235,9 @@ bool CMainFrame::CreateToolbars()
         if (index >= 0)
             m_wndCommandBar.EnableButton(index, false);
     }
+    // A toolbar's Reset brings back these buttons, texts included.
+    for (Bar& b : bars)
+        b.bar.KeepButtonsAsOriginal();
     return true;
 }
 
@@ -483,7 +487,11 @@ void CMainFrame::ShowStartHint()
 
 void CMainFrame::ResetToolbarAndTree()
 {
+    // The Standard toolbar's buttons are made again as the user keeps them
+    // (its original set when he changed nothing).
+    const std::string kept = m_wndStandardBar.SaveState();
     m_wndStandardBar.RestoreOriginalState();
+    m_wndStandardBar.LoadState(kept);
     UpdateHelpMenuTexts();
     if (m_pTree && m_pTree->GetSafeHwnd())
         m_pTree->Rebuild();
@@ -584,6 +592,7 @@ void CMainFrame::ResetWindowLayout()
     if (!m_initialLayout.empty()) {
         LoadFrameState(m_initialLayout);
         m_motionPanelUnplaced = true;
+        SaveToolbarState();
     }
 }
 
@@ -913,6 +922,7 @@ void CMainFrame::OnToggleBar(UINT id)
 {
     CToolBar& bar = id == 32891 ? m_wndStandardBar : m_wndCommandBar;
     bar.ShowPane(bar.IsVisible() ? FALSE : TRUE, FALSE, FALSE);
+    SaveToolbarState();
 }
 
 void CMainFrame::OnToggleBar842()
@@ -1225,8 +1235,4 @@ void CMainFrame::OnInitMenu(CMenu* pMenu)
         const std::string text = app && app->IsHotKeyStop() ? "&Disable" : "&Disable (" + m_disableKeyText + ")";
         drive->ModifyMenu(0, MF_BYPOSITION | MF_STRING, 32803, text);
     }
-}
-
-void CMainFrame::ReportNotBuilt(const char* command) {
-  AfxMessageBox(std::string(command) + ": not built yet.", MB_OK | MB_ICONINFORMATION);
 }

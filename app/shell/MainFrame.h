@@ -34,7 +34,6 @@
 #include "app/shell/HotKeyRelay.h"
 #include "app/shell/MainFrameServices.h"
 #include "app/shell/OutlookBar.h"
-#include "app/shell/StandInPane.h"
 #include "app/shell/Status.h"
 #include "app/shell/X11HotKey.h"
 #include "interfaces/IPellix.h"
@@ -135,6 +134,12 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void ToggleMotionPanel();
   void ToggleStatusPanes();
   void ResetWindowLayout();
+  // The toolbars' shown states and buttons and the menu animation, in the
+  // profile's "MainFrame" section (MainFrameToolbars.cpp). Saving tells the
+  // user when the profile could not take them; restoring takes back what
+  // each toolbar can take whole and leaves the others as they start.
+  void SaveToolbarState();
+  void RestoreToolbarState();
   // Closes the Scope documents (true) or hides the Motion Panel and closes
   // every document (false).
   void CloseViews(bool scopeOnly);
@@ -319,7 +324,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void OnToggleBar879();
   void OnStatusPanes() { ToggleStatusPanes(); }
   void OnMotionPanel() { ToggleMotionPanel(); }
-  void OnCustomize() { ReportNotBuilt("Customize"); }
+  // The toolbar customization dialog; what the user changed is kept.
+  void OnCustomize();
   void OnTheme(UINT id) { ApplyLook(id); }
   void OnCloseAllWindows();
   void OnResetWindowLayout() { ResetWindowLayout(); }
@@ -335,9 +341,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   // The connection flows (MainFrameConnection.cpp).
   void OnConnect();
   void OnDisconnect();
-  static void ReportNotBuilt(const char* command);
 
- private:
+  private:
   class ConnectDialogServices;
   void RunPostConnect();
   void DisconnectDrive();

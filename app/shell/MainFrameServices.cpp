@@ -10,8 +10,8 @@
 
 namespace {
 
-// Finishing a connection belongs to the connection flows; until they exist
-// the timer only ends itself.
+// Finishing a connection is the main frame's connection flow; without the
+// frame the timer only ends itself.
 void PostConnectTimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
 {
     ::KillTimer(hWnd, nIDEvent);

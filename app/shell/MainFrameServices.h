@@ -1,9 +1,10 @@
 #pragma once
 // What the application asks of its main frame when it opens views, shows the
-// connection state and reconnects. The main frame implements it; until the
-// frame's own view rules, status and connection flows exist the defaults
-// below apply: every switch is allowed, no tab group is arranged, the other
-// documents except "Scope" and "Help" are closed, and no drive is enabled.
+// connection state and reconnects. CMainFrame implements it; the defaults
+// below answer while the application has no such frame (before the frame is
+// made, after it is gone, or under a window of another kind): every switch is
+// allowed, no tab group is arranged, the other documents except "Scope" and
+// "Help" are closed, and no drive is enabled.
 
 #include "platform/ui/UiDefs.h"
 
@@ -21,12 +22,13 @@ public:
     virtual void ArrangeTabGroups(bool) {}
     // Closes the open documents other than `keep` and the pinned ones.
     virtual void CloseOtherViews(CDocument* keep);
-    // Re-queries and shows the connection indicator. Not built yet: nothing.
+    // Re-queries and shows the connection indicator. Without a frame: nothing
+    // to show.
     virtual void SetConnectionState() {}
-    // The frame's drive-enabled flag. Not built yet: never enabled.
+    // The frame's drive-enabled flag. Without a frame: never enabled.
     virtual bool IsDriveEnabled() { return false; }
-    // The timer procedure that finishes a connection. Not built yet: one that
-    // only kills its timer.
+    // The timer procedure that finishes a connection. Without a frame: one
+    // that only kills its timer.
     virtual TIMERPROC GetPostConnectTimerProc();
     // The help bar, when the frame has one.
     virtual CDynamicHelpViewBar* GetHelpBar() { return nullptr; }

@@ -16,5 +16,6 @@ QWidget* CPlaceholderView::CreateViewWidget(QWidget* parent) {
 void CPlaceholderView::OnInitialUpdate() {
   CView::OnInitialUpdate();
   const std::string name = GetDocument() ? GetDocument()->GetTitle() : std::string();
-  if (auto* label = qobject_cast<QLabel*>(GetWidget())) label->setText(Cp1252ToQString(name + ": not built yet"));
+  if (auto* label = qobject_cast<QLabel*>(GetWidget()))
+      label->setText(Cp1252ToQString(name + ": this page has no view"));
 }

@@ -1,7 +1,8 @@
 #pragma once
-// STAND-IN for the views not built yet: a view that names its document and
-// says plainly that the view is not built. Each template takes it until the
-// view's own class is entered in the view class table.
+// The view of a document template whose view id has no class in the view
+// class table (a template added without its view): it names its document and
+// says that the page has no view. Every template of the program has its
+// class; the render check fails when a template reaches this one.
 
 #include "platform/ui/View.h"
 

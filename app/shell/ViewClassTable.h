@@ -1,8 +1,7 @@
 #pragma once
 // The view class of each document template, by view id. A template takes its
-// view's run-time class when it is made: the issue that builds a view adds
-// its line to the table in ViewClassTable.cpp. Views not in the table get the
-// placeholder view.
+// view's run-time class when it is made; a view id missing from the table in
+// ViewClassTable.cpp gets the placeholder view (and fails the render check).
 
 #include "platform/ui/RuntimeClass.h"
 #include "platform/ui/UiDefs.h"

@@ -2,13 +2,15 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <charconv>
+#include <map>
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Cp1252.h"
@@ -218,33 +220,49 @@ QIcon CToolBar::IconFor(int image) const {
   return icon;
 }
 
-void CToolBar::BuildButtons(const std::vector<Button>& buttons) {
-  for (Button& b : m_buttons) {
-    m_bar->removeAction(b.action);
-    delete b.action;
-  }
-  m_buttons.clear();
-  for (Button b : buttons) {
-    if (b.image < 0) {
-      b.action = new QAction(m_bar);
-      b.action->setSeparator(true);
-    } else {
-      b.action = new QAction(IconFor(b.image), Cp1252ToQString(ToolTipOf(b.id)), m_bar);
-      b.action->setToolTip(Cp1252ToQString(ToolTipOf(b.id)));
-      b.action->setStatusTip(Cp1252ToQString(PromptOf(b.id)));
-      const UINT id = b.id;
-      QObject::connect(b.action, &QAction::triggered, m_bar, [this, id] { Send(id); });
+void CToolBar::BuildButtons(const std::vector<Button>& buttons, bool keepStates)
+{
+    struct State {
+        bool enabled, checkable, checked;
+    };
+    std::map<UINT, State> states;
+    for (const Button& b : m_buttons) {
+        if (keepStates && b.image >= 0)
+            states[b.id] = {b.action->isEnabled(), b.action->isCheckable(), b.action->isChecked()};
     }
-    b.action->setData(b.id);
-    m_bar->insertAction(m_customizeAction, b.action);
-    if (b.image >= 0) {
-      if (QWidget* button = m_bar->widgetForAction(b.action)) {
-        // The bar is found again by its handle: the buttons may outlive it.
-        new HotTracker(button, m_hWnd, b.id);
-      }
+    for (Button& b : m_buttons) {
+        m_bar->removeAction(b.action);
+        delete b.action;
     }
-    m_buttons.push_back(b);
-  }
+    m_buttons.clear();
+    for (Button b : buttons) {
+        if (b.image < 0) {
+            b.action = new QAction(m_bar);
+            b.action->setSeparator(true);
+        } else {
+            b.action = new QAction(IconFor(b.image), Cp1252ToQString(ToolTipOf(b.id)), m_bar);
+            b.action->setToolTip(Cp1252ToQString(ToolTipOf(b.id)));
+            b.action->setStatusTip(Cp1252ToQString(PromptOf(b.id)));
+            const UINT id = b.id;
+            QObject::connect(b.action, &QAction::triggered, m_bar, [this, id] { Send(id); });
+        }
+        b.action->setData(b.id);
+        m_bar->insertAction(m_customizeAction, b.action);
+        if (b.image >= 0) {
+            if (const auto state = states.find(b.id); state != states.end()) {
+                b.action->setEnabled(state->second.enabled);
+                b.action->setCheckable(state->second.checkable);
+                b.action->setChecked(state->second.checked);
+            }
+            if (QWidget* button = m_bar->widgetForAction(b.action)) {
+                // The bar is found again by its handle: the buttons may outlive it.
+                new HotTracker(button, m_hWnd, b.id);
+                if (auto* tool = qobject_cast<QToolButton*>(button); tool && b.text)
+                    tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            }
+        }
+        m_buttons.push_back(b);
+    }
 }
 
 void CToolBar::SetHot(UINT id, bool leaving) {
@@ -306,7 +324,13 @@ BOOL CToolBar::SetToolBarBtnText(int index, const std::string& text, BOOL bShowT
   if (bShowText && bShowImage) style = Qt::ToolButtonTextBesideIcon;
   else if (bShowText) style = Qt::ToolButtonTextOnly;
   button->setToolButtonStyle(style);
+  m_buttons[index].text = style != Qt::ToolButtonIconOnly;
   return TRUE;
+}
+
+std::string CToolBar::ButtonName(UINT id)
+{
+    return ToolTipOf(id);
 }
 
 std::string CToolBar::GetButtonText(int index) const {
@@ -332,6 +356,123 @@ BOOL CToolBar::RestoreOriginalState() {
   BuildButtons(m_original);
   OnReset();
   return TRUE;
+}
+
+void CToolBar::KeepButtonsAsOriginal()
+{
+    m_original = m_buttons;
+    for (Button& b : m_original)
+        b.action = nullptr;
+}
+
+std::vector<UINT> CToolBar::GetOriginalCommands() const
+{
+    std::vector<UINT> ids;
+    for (const Button& b : m_original) {
+        if (b.image >= 0)
+            ids.push_back(b.id);
+    }
+    return ids;
+}
+
+BOOL CToolBar::MoveButton(int from, int to)
+{
+    if (!m_bar || !Valid(from) || !Valid(to))
+        return FALSE;
+    if (from == to)
+        return TRUE;
+    std::vector<Button> buttons = m_buttons;
+    const Button moved = buttons[from];
+    buttons.erase(buttons.begin() + from);
+    buttons.insert(buttons.begin() + to, moved);
+    BuildButtons(buttons, true);
+    return TRUE;
+}
+
+BOOL CToolBar::InsertButton(int index, UINT id)
+{
+    if (!m_bar || index < 0 || index > GetCount() || GetCount() >= kMaxButtons)
+        return FALSE;
+    Button b;
+    b.id = id;
+    if (id != ID_SEPARATOR) {
+        if (CommandToIndex(id) >= 0)
+            return FALSE;
+        const auto original = std::find_if(m_original.begin(), m_original.end(),
+                                           [id](const Button& o) { return o.id == id && o.image >= 0; });
+        if (original == m_original.end())
+            return FALSE;
+        b.image = original->image;
+    }
+    std::vector<Button> buttons = m_buttons;
+    buttons.insert(buttons.begin() + index, b);
+    BuildButtons(buttons, true);
+    return TRUE;
+}
+
+std::string CToolBar::SaveState() const
+{
+    std::string state = IsVisible() ? "1;" : "0;";
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (i)
+            state += ' ';
+        state += std::to_string(m_buttons[i].image < 0 ? ID_SEPARATOR : m_buttons[i].id);
+        if (m_buttons[i].image >= 0 && m_buttons[i].text)
+            state += 't';
+    }
+    return state;
+}
+
+BOOL CToolBar::LoadState(const std::string& state)
+{
+    if (!m_bar || state.size() < 2 || (state[0] != '0' && state[0] != '1') || state[1] != ';')
+        return FALSE;
+    std::vector<Button> buttons;
+    size_t pos = 2;
+    while (pos < state.size()) {
+        const size_t end = std::min(state.find(' ', pos), state.size());
+        std::string token = state.substr(pos, end - pos);
+        pos = end + 1;
+        Button b;
+        if (!token.empty() && token.back() == 't') {
+            b.text = true;
+            token.pop_back();
+        }
+        UINT id = 0;
+        const auto [last, error] = std::from_chars(token.data(), token.data() + token.size(), id);
+        if (token.empty() || error != std::errc() || last != token.data() + token.size())
+            return FALSE;
+        b.id = id;
+        if (id != ID_SEPARATOR) {
+            const auto original = std::find_if(m_original.begin(), m_original.end(),
+                                               [id](const Button& o) { return o.id == id && o.image >= 0; });
+            const bool twice = std::any_of(buttons.begin(), buttons.end(),
+                                           [id](const Button& o) { return o.id == id && o.image >= 0; });
+            if (original == m_original.end() || twice)
+                return FALSE;
+            b.image = original->image;
+        } else if (b.text) {
+            return FALSE;
+        }
+        if (buttons.size() >= static_cast<size_t>(kMaxButtons))
+            return FALSE;
+        buttons.push_back(b);
+    }
+    BuildButtons(buttons, true);
+    m_bar->setVisible(state[0] == '1');
+    return TRUE;
+}
+
+std::vector<CToolBar*> CToolBar::BarsOf(const CWnd* owner)
+{
+    std::vector<CToolBar*> bars;
+    if (!owner)
+        return bars;
+    for (CToolBar* bar : LiveToolBars()) {
+        if (bar->m_bar && bar->m_owner && bar->m_owner == owner->GetSafeHwnd())
+            bars.push_back(bar);
+    }
+    return bars;
 }
 
 void CToolBar::EnableButton(int index, bool enable) {

@@ -108,11 +108,35 @@ class CToolBar : public CWnd {
   // Text beside the image: an empty text takes the button's tool tip text.
   BOOL SetToolBarBtnText(int index, const std::string& text = {}, BOOL bShowText = TRUE, BOOL bShowImage = TRUE);
   std::string GetButtonText(int index) const;
+  // A command's name on a button: the tool tip part of its string.
+  static std::string ButtonName(UINT id);
   bool IsButtonTextShown(int index) const;
 
   BOOL RemoveButton(int index);
-  // The button set of the template (or of SetButtons), without texts.
+  // The button set of the template (or of SetButtons), without texts; after
+  // KeepButtonsAsOriginal, the set kept then with its texts.
   virtual BOOL RestoreOriginalState();
+  // The buttons as they stand, with their texts, become the set a reset
+  // restores and the commands the bar may take (its images).
+  void KeepButtonsAsOriginal();
+  // The commands of the original set, in its order (no separators).
+  std::vector<UINT> GetOriginalCommands() const;
+  // Moves the button at `from` to `to` (both indexes of the bar as it is).
+  BOOL MoveButton(int from, int to);
+  // Puts a command of the original set (ID_SEPARATOR: a separator) at index
+  // (GetCount() appends); a command the bar shows already is refused.
+  BOOL InsertButton(int index, UINT id);
+
+  // The bar's shown state and buttons as one line of text for the profile:
+  // "1;57601 57603 0 32782t" (shown, then each command, 0 a separator, "t"
+  // where the text is beside the image). LoadState takes such a line back; a
+  // line it cannot take whole (a command not of the original set, twice, or
+  // too many) changes nothing and answers FALSE.
+  std::string SaveState() const;
+  BOOL LoadState(const std::string& state);
+
+  // The bars whose commands go to `owner`, in the order they were made.
+  static std::vector<CToolBar*> BarsOf(const CWnd* owner);
 
   void EnableButton(int index, bool enable);
   bool IsButtonEnabled(int index) const;
@@ -143,11 +167,15 @@ class CToolBar : public CWnd {
   struct Button {
     UINT id = 0;
     int image = -1;  // index into the image strips, -1 for a separator
+    bool text = false;  // text beside the image
     QAction* action = nullptr;
   };
+  static constexpr int kMaxButtons = 64;
 
   bool Valid(int index) const { return index >= 0 && index < GetCount(); }
-  void BuildButtons(const std::vector<Button>& buttons);
+  // Makes the bar's buttons anew; with keepStates, a command keeps whether
+  // it was enabled and checked.
+  void BuildButtons(const std::vector<Button>& buttons, bool keepStates = false);
   QIcon IconFor(int image) const;
   void Send(UINT id);
 

@@ -9,6 +9,7 @@
 #include "MainFrameFixture.h"
 
 #include <QDockWidget>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QScreen>
 
@@ -23,9 +24,13 @@
 #include "app/shell/FrameUpdateRules.h"
 #include "app/shell/ProcessFlags.h"
 #include "app/shell/SystemBrowserNavTree.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckListBox.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/MFCToolBarsCustomizeDialog.h"
 #include "platform/ui/View.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -891,29 +896,161 @@ TEST_F(MainFrameTest, AFailingServerCallInACommandIsShownOnceAndTheFrameGoesOn)
     app->ExitInstance();
 }
 
-TEST_F(MainFrameTest, CommandsNotBuiltYetSaySoOnce)
+// A toolbar's customize button and View > Toolbars > Customize open the
+// toolbar customization. What the user changes there acts at once and is
+// there again at the next start; Reset brings a toolbar's buttons back.
+TEST_F(MainFrameTest, TheToolbarCustomizationKeepsWhatTheUserChangedAcrossAStart)
 {
+    using Dialog = CMFCToolBarsCustomizeDialog;
+    SetMenuAnimation(MenuAnimation::SystemDefault);
+    const auto ids = [](CToolBar& bar) {
+        std::vector<UINT> v;
+        for (int i = 0; i < bar.GetCount(); ++i)
+            v.push_back(bar.GetItemID(i));
+        return v;
+    };
+    const auto list = [](CDialog& d, int id) {
+        auto* box = d.GetDlgItemAs<CListBox>(id);
+        EXPECT_NE(box, nullptr) << id;
+        return box ? box->List() : nullptr;
+    };
+    const auto click = [](CDialog& d, int id) {
+        auto* button = d.GetDlgItemAs<CButton>(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(button->IsWindowEnabled()) << id;
+        button->Click();
+        PumpEvents();
+    };
+    const auto select = [](CDialog& d, int id, const std::string& text) {
+        auto* combo = d.GetDlgItemAs<CComboBox>(id);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_GE(combo->SelectString(-1, text), 0) << text;
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+    };
+
     auto app = StartFrame();
     FrameUnderTest* frame = app->Frame();
     ASSERT_NE(frame, nullptr);
-    const std::pair<UINT, const char*> rows[] = {
-        {32913, "Customize"},
-    };
-    for (const auto& [command, name] : rows) {
-        SCOPED_TRACE(command);
-        boxes = std::make_shared<ScriptedMessageBox>();
-        SetMessageBoxService(boxes);
-        // Routed as an enabled menu item's command is: most of these are
-        // disabled without a connected drive, and a disabled one never runs.
-        MsgArgs args;
-        args.message = WM_COMMAND;
-        args.wParam = command;
-        args.id = command;
-        EXPECT_TRUE(frame->OnCmdMsg(command, 0, CmdKind::Command, args));
+    const std::string standardAtStart = frame->GetStandardBar().SaveState();
+    const std::vector<UINT> standardIds = ids(frame->GetStandardBar());
+    ASSERT_EQ(standardIds, (std::vector<UINT>{57601, 57603, 0, 32782, 32783, 0, 32775, 32961, 32818, 32790, 0, 57670}))
+        << "the test follows the Standard toolbar's resource";
+
+    // The Command toolbar's customize button. The user hides the Command
+    // toolbar, moves Connect before Save, shows Open's text, takes Help off
+    // the Standard toolbar and picks fading menus.
+    int dialogs = 0;
+    onDialog = [&](CDialog& d) {
+        ++dialogs;
+        EXPECT_EQ(d.GetWindowText(), "Customize");
+        QListWidget* toolbars = list(d, Dialog::IDC_TOOLBAR_LIST);
+        ASSERT_NE(toolbars, nullptr);
+        ASSERT_EQ(toolbars->count(), 3);
+        EXPECT_EQ(toolbars->item(0)->text(), "Standard");
+        EXPECT_EQ(toolbars->item(1)->text(), "Configuration");
+        EXPECT_EQ(toolbars->item(2)->text(), "Command");
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(toolbars->item(i)->checkState(), Qt::Checked) << i;
+        // The commands by category: the Configuration category holds its
+        // toolbar's own commands, never Previous and Next.
+        list(d, Dialog::IDC_CATEGORY_LIST)->setCurrentRow(1);
+        QListWidget* commands = list(d, Dialog::IDC_COMMAND_LIST);
+        QStringList names;
+        for (int i = 0; i < commands->count(); ++i)
+            names << commands->item(i)->text();
+        EXPECT_EQ(names.size(), 3) << names.join(", ").toStdString();
+        EXPECT_FALSE(d.GetDlgItem(Dialog::IDC_COMMAND_ADD)->IsWindowEnabled()) << "every one is on its toolbar";
+
+        toolbars->item(2)->setCheckState(Qt::Unchecked);
         PumpEvents();
-        ASSERT_EQ(boxes->ShownBoxes().size(), 1u) << name;
-        EXPECT_EQ(boxes->ShownBoxes()[0].text, std::string(name) + ": not built yet.");
-    }
+        EXPECT_FALSE(frame->GetCommandBar().IsVisible()) << "hidden at once";
+        toolbars->setCurrentRow(0);
+        QListWidget* buttons = list(d, Dialog::IDC_BUTTON_LIST);
+        ASSERT_EQ(buttons->count(), static_cast<int>(standardIds.size()));
+        EXPECT_EQ(buttons->item(3)->text(), "Connect");
+        buttons->setCurrentRow(3);
+        click(d, Dialog::IDC_BUTTON_UP);
+        click(d, Dialog::IDC_BUTTON_UP);
+        EXPECT_EQ(buttons->currentRow(), 1) << "the moved button stays chosen";
+        EXPECT_EQ(buttons->item(1)->text(), "Connect");
+        buttons->setCurrentRow(0);
+        EXPECT_FALSE(d.GetDlgItemAs<CButton>(Dialog::IDC_BUTTON_TEXT)->GetCheck());
+        click(d, Dialog::IDC_BUTTON_TEXT);
+        buttons->setCurrentRow(buttons->count() - 1);
+        click(d, Dialog::IDC_BUTTON_REMOVE);
+        select(d, Dialog::IDC_ANIMATION, "Fade");
+        click(d, IDOK);
+    };
+    ASSERT_NE(frame->GetCommandBar().GetCustomizeButton(), nullptr);
+    frame->GetCommandBar().GetCustomizeButton()->menu()->actions().front()->trigger();
+    PumpEvents();
+    ASSERT_EQ(dialogs, 1);
+    const std::vector<UINT> changed{57601, 32782, 57603, 0, 32783, 0, 32775, 32961, 32818, 32790, 0};
+    EXPECT_EQ(ids(frame->GetStandardBar()), changed);
+    EXPECT_TRUE(frame->GetStandardBar().IsButtonTextShown(0));
+    EXPECT_TRUE(frame->GetStandardBar().IsButtonTextShown(1)) << "Connect keeps its text where it went";
+    EXPECT_FALSE(frame->GetCommandBar().IsVisible());
+    EXPECT_EQ(Rule(*frame, 32892).checked, std::optional<bool>(false)) << "View > Toolbars > Command";
+    EXPECT_EQ(GetMenuAnimation(), MenuAnimation::Fade);
+    // A connection's reset of the Standard toolbar keeps the user's buttons.
+    frame->ResetToolbarAndTree();
+    EXPECT_EQ(ids(frame->GetStandardBar()), changed);
+    frame->DestroyWindow();
+    app->ExitInstance();
+    app.reset();
+    SetMenuAnimation(MenuAnimation::SystemDefault);
+
+    // The next start has it all again.
+    onDialog = nullptr;
+    app = StartFrame();
+    frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(ids(frame->GetStandardBar()), changed);
+    EXPECT_TRUE(frame->GetStandardBar().IsButtonTextShown(0));
+    EXPECT_TRUE(frame->GetStandardBar().IsButtonTextShown(1));
+    EXPECT_FALSE(frame->GetCommandBar().IsVisible());
+    EXPECT_TRUE(frame->GetConfigurationBar().IsVisible());
+    EXPECT_EQ(GetMenuAnimation(), MenuAnimation::Fade);
+
+    // View > Toolbars > Customize: Help goes back from its category, Reset
+    // brings the Standard toolbar's buttons back, the Command toolbar is shown.
+    onDialog = [&](CDialog& d) {
+        ++dialogs;
+        QListWidget* toolbars = list(d, Dialog::IDC_TOOLBAR_LIST);
+        ASSERT_NE(toolbars, nullptr);
+        EXPECT_EQ(toolbars->item(2)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(d.GetDlgItemAs<CComboBox>(Dialog::IDC_ANIMATION)->GetCurSel(), static_cast<int>(MenuAnimation::Fade));
+        list(d, Dialog::IDC_CATEGORY_LIST)->setCurrentRow(0);
+        QListWidget* commands = list(d, Dialog::IDC_COMMAND_LIST);
+        commands->setCurrentRow(commands->count() - 1);
+        click(d, Dialog::IDC_COMMAND_ADD);
+        EXPECT_GE(frame->GetStandardBar().CommandToIndex(57670), 0);
+        EXPECT_FALSE(d.GetDlgItem(Dialog::IDC_COMMAND_ADD)->IsWindowEnabled()) << "Help is on its toolbar again";
+        toolbars->setCurrentRow(0);
+        click(d, Dialog::IDC_TOOLBAR_RESET);
+        EXPECT_EQ(list(d, Dialog::IDC_BUTTON_LIST)->count(), static_cast<int>(standardIds.size()));
+        toolbars->item(2)->setCheckState(Qt::Checked);
+        select(d, Dialog::IDC_ANIMATION, "(System default)");
+        d.HandleDialogKey(VK_ESCAPE);
+    };
+    frame->SendMessage(WM_COMMAND, 32913, 0);
+    PumpEvents();
+    ASSERT_EQ(dialogs, 2);
+    EXPECT_EQ(frame->GetStandardBar().SaveState(), standardAtStart) << "Connect and Disconnect keep their texts";
+    EXPECT_TRUE(frame->GetCommandBar().IsVisible());
+    frame->DestroyWindow();
+    app->ExitInstance();
+    app.reset();
+
+    onDialog = nullptr;
+    app = StartFrame();
+    frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetStandardBar().SaveState(), standardAtStart);
+    EXPECT_TRUE(frame->GetCommandBar().IsVisible());
+    EXPECT_EQ(GetMenuAnimation(), MenuAnimation::SystemDefault);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
     app->ExitInstance();
 }
 

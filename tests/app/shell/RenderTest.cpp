@@ -5,7 +5,8 @@
 // and once with a project the server saved opened offline, and the render
 // check looks at what is on the screen. A view the program's view
 // requirement table marks as needing a drive must be refused offline with
-// the box that names it. A view not built yet must show its placeholder line. Every dialog the program shows in
+// the box that names it. Every template must open its own view: one that
+// reaches the placeholder view fails. Every dialog the program shows in
 // these flows is checked as it is shown; the others are shown from a table.
 //
 // With QVX_SCREENS_DIR set, every window checked is also written there as a
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QRegularExpression>
 #include <algorithm>
 #include <functional>
@@ -48,8 +48,8 @@
 #include "app/motion/MotionPanel.h"
 #include "app/motor/CommutationParametersForm.h"
 #include "app/resources/AnalogInputResources.h"
-#include "app/resources/BissResources.h"
 #include "app/resources/AutoCommTravelResources.h"
+#include "app/resources/BissResources.h"
 #include "app/resources/ChannelResources.h"
 #include "app/resources/CommandSourceResources.h"
 #include "app/resources/ConnectResources.h"
@@ -83,6 +83,7 @@
 #include "app/shell/ViewOpeners.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/MFCToolBarsCustomizeDialog.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/View.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -97,6 +98,7 @@ constexpr std::uint16_t kBaudCode57600 = 3;
 constexpr UINT kDisconnectCommand = 32783;
 constexpr UINT kAboutCommand = 57664;
 constexpr UINT kMotionPanelCommand = 32961;
+constexpr UINT kCustomizeCommand = 32913;
 constexpr UINT kConfigureCommandSource0View = 345;
 
 // Faults the render check finds that the windows have by design, each with
@@ -307,14 +309,8 @@ protected:
                 continue;
             }
             QWidget* tab = view->GetParentFrame()->GetWidget();
-            const bool placeholder = !kv_shell::HasOwnViewClass(viewId);
-            if (placeholder) {
-                // A view not built yet says so on the screen.
-                auto* label = qobject_cast<QLabel*>(view->GetWidget());
-                if (!label || label->text().toStdString() != name + ": not built yet")
-                    failures.push_back(what + " (" + phase + "): the placeholder's line is missing");
-                ASSERT_NE(dynamic_cast<CPlaceholderView*>(view), nullptr) << what;
-            }
+            if (!kv_shell::HasOwnViewClass(viewId) || dynamic_cast<CPlaceholderView*>(view))
+                failures.push_back(what + " (" + phase + "): the template has no view class of its own");
             Record(what, render_check::CheckRender(*view), phase);
             Save(tab ? tab->grab().toImage() : QImage(), FileName("view", viewId, name, phase));
             ++viewsChecked;
@@ -385,6 +381,7 @@ protected:
             {kv_resources::IDD_HOT_KEY_SETTINGS, [&] { CInhibitActionDialog(nullptr).DoModal(); }},
             {kv_resources::IDD_COMMUTATION_PARAMETERS, [&] { CCommutationParametersForm(frame).DoModal(); }},
             {kv_resources::IDD_CUSTOM_PRESET_OPTIONS, [&] { CCustomPresetOptions(frame).DoModal(); }},
+            {CMFCToolBarsCustomizeDialog::kTemplateId, [&] { frame->SendMessage(WM_COMMAND, kCustomizeCommand, 0); }},
         };
         for (const auto& d : dialogs) {
             d.show();
@@ -492,8 +489,10 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_MOTOR_ACI_POWER_PANE, "a sub-pane of the Motor page's induction pane"},
     {kv_resources::IDD_ENDAT_PANE, "the Motor page shows it for an EnDat 2.2 drive (option code 7); the simulated "
                                    "drive has incremental encoder inputs"},
-    {kv_resources::IDD_AI_COMMAND_PANE, "the command-source set-up dialogs that host it are not built yet"},
-    {kv_resources::IDD_AI_FEEDBACK_PANE, "the command-source set-up dialogs that host it are not built yet"},
+    {kv_resources::IDD_AI_COMMAND_PANE, "the analog input set-up pane (548) shows it when an analog input serves "
+                                        "the command it is set up for; the drive's project commands from none"},
+    {kv_resources::IDD_AI_FEEDBACK_PANE, "the analog input set-up pane (548) shows it when an analog input serves "
+                                         "the feedback it is set up for; the drive's loops close on the motor encoder"},
     {kv_resources::IDD_SHUNT_PANE, "Voltage Limits shows it for a drive with a shunt regulator; the simulated "
                                    "drive's power board has none"},
     {kv_resources::IDD_REG_CONDITION, "the index edit dialog shows it for a registration index; the drive's "

@@ -22,7 +22,7 @@
 
 namespace shell_test {
 
-// The main frame with the connect command recorded (its flow is not built).
+// The main frame with the connect command recorded instead of run.
 class TestMainFrame : public CMainFrame {
   DECLARE_MESSAGE_MAP()
  public:

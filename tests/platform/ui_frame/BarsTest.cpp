@@ -103,17 +103,23 @@ TEST_F(BarsTest, StatusPanesKeepTextTipColourAndWidthById) {
   EXPECT_EQ(bar.GetPaneText(-1), "");
 }
 
-TEST_F(BarsTest, ToolbarButtonsImagesTextsAndReset) {
+// Toolbar template 836 (Open, a separator, Connect, Disconnect) with its
+// cold (blue) and hot (red) strips 9001 and 9002, and a bar 836 made for it in
+// the window.
+void MakeTestBar(QMainWindow& window, CToolBar& bar) {
   static constexpr UINT kButtons[] = {101, ID_SEPARATOR, 102, 103};
   static constexpr ToolBarTemplate kBar{836, 16, 15, kButtons};
   CFrameResources::Instance().AddToolBar(kBar);
   CResourceTable::Instance().AddImage(9001, Strip(3, Qt::blue));
   CResourceTable::Instance().AddImage(9002, Strip(3, Qt::red));
-
-  QMainWindow window;
-  CToolBar bar;
   ASSERT_TRUE(bar.Create(&window, 836));
   window.addToolBar(bar.GetToolBar());
+}
+
+TEST_F(BarsTest, ToolbarButtonsImagesTextsAndReset) {
+  QMainWindow window;
+  CToolBar bar;
+  MakeTestBar(window, bar);
   CToolBarInfo info;
   // Without its cold images a toolbar with buttons does not load.
   EXPECT_FALSE(bar.LoadToolBarEx(836, info));
@@ -169,6 +175,79 @@ TEST_F(BarsTest, ToolbarButtonsImagesTextsAndReset) {
   EXPECT_FALSE(bar.IsButtonTextShown(2));
   EXPECT_TRUE(bar.IsButtonEnabled(2));
   EXPECT_EQ(bar.GetToolBar()->widgetForAction(bar.GetToolBar()->actions().back()), bar.GetCustomizeButton());
+}
+
+// What the customization dialog does to a bar: moves and removals keep each
+// button's image, text and enable state; the kept original set comes back
+// with its texts; the state line goes out and back whole or not at all.
+TEST_F(BarsTest, ToolbarCustomizationMovesKeepsItsOriginalAndSavesItsState)
+{
+    QMainWindow window;
+    CToolBar bar;
+    MakeTestBar(window, bar);
+    CToolBarInfo info;
+    info.m_uiColdResID = 9001;
+    ASSERT_TRUE(bar.LoadToolBarEx(836, info));
+    window.show();
+    // The owner's set: Open without its neighbour separator, Connect with its
+    // text, Disconnect disabled.
+    ASSERT_TRUE(bar.RemoveButton(1));
+    ASSERT_TRUE(bar.SetToolBarBtnText(bar.CommandToIndex(102)));
+    bar.EnableButton(bar.CommandToIndex(103), false);
+    bar.KeepButtonsAsOriginal();
+    EXPECT_EQ(bar.GetOriginalCommands(), (std::vector<UINT>{101, 102, 103}));
+    const auto ids = [&bar] {
+        std::vector<UINT> v;
+        for (int i = 0; i < bar.GetCount(); ++i)
+            v.push_back(bar.GetItemID(i));
+        return v;
+    };
+    const auto image = [&bar](UINT id) {
+        return bar.GetButtonAction(bar.CommandToIndex(id))->icon().pixmap(16, 15).toImage().pixel(8, 7);
+    };
+    const QRgb connectImage = image(102);
+    EXPECT_EQ(bar.SaveState(), "1;101 102t 103");
+
+    ASSERT_TRUE(bar.MoveButton(1, 0));
+    EXPECT_EQ(ids(), (std::vector<UINT>{102, 101, 103}));
+    EXPECT_EQ(image(102), connectImage) << "a moved button keeps its image";
+    EXPECT_TRUE(bar.IsButtonTextShown(0)) << "and its text";
+    EXPECT_FALSE(bar.IsButtonEnabled(2)) << "a button keeps its state when others move";
+    EXPECT_FALSE(bar.MoveButton(0, 3));
+    ASSERT_TRUE(bar.SetToolBarBtnText(0, {}, FALSE));
+    ASSERT_TRUE(bar.RemoveButton(1));
+    ASSERT_TRUE(bar.InsertButton(1, ID_SEPARATOR));
+    EXPECT_FALSE(bar.InsertButton(0, 102)) << "a command the bar shows already";
+    EXPECT_FALSE(bar.InsertButton(0, 104)) << "a command without an image on this bar";
+    bar.ShowPane(FALSE);
+    const std::string state = bar.SaveState();
+    EXPECT_EQ(state, "0;102 0 103");
+
+    // Reset: the kept set with its text; a new bar takes the state line back.
+    ASSERT_TRUE(bar.RestoreOriginalState());
+    EXPECT_EQ(ids(), (std::vector<UINT>{101, 102, 103}));
+    EXPECT_TRUE(bar.IsButtonTextShown(1));
+    ASSERT_TRUE(bar.LoadState(state));
+    EXPECT_EQ(ids(), (std::vector<UINT>{102, ID_SEPARATOR, 103}));
+    EXPECT_FALSE(bar.IsVisible());
+    EXPECT_FALSE(bar.IsButtonTextShown(0));
+    EXPECT_EQ(image(102), connectImage);
+
+    // A line the bar cannot take whole changes nothing.
+    std::string tooMany = "1;";
+    for (int i = 0; i < 70; ++i)
+        tooMany += "0 ";
+    for (const std::string& bad :
+         {std::string("1;102 102"), std::string("1;104"), std::string("1;101 x"), std::string("2;101"),
+          std::string("1;0t"), std::string("101 102"), std::string("1;101  102"), tooMany}) {
+        SCOPED_TRACE(bad.substr(0, 20));
+        EXPECT_FALSE(bar.LoadState(bad));
+        EXPECT_EQ(ids(), (std::vector<UINT>{102, ID_SEPARATOR, 103}));
+        EXPECT_FALSE(bar.IsVisible());
+    }
+    ASSERT_TRUE(bar.LoadState("1;"));
+    EXPECT_EQ(bar.GetCount(), 0);
+    EXPECT_TRUE(bar.IsVisible());
 }
 
 TEST_F(BarsTest, CaptionTextMarksBoldRunsAndAmpersands) {
