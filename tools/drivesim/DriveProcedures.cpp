@@ -29,7 +29,8 @@ constexpr std::size_t kBitsOffset = 6;
 constexpr std::size_t kStateOffset = 8;
 
 // "Software Disable": the bridge disable the host commands, shown beside
-// "Bridge Active" so that the two never disagree.
+// "Bridge Active" so that the two never disagree (in the present status
+// only: the history keeps what the tests script).
 constexpr int kEventSoftwareDisable = 1;
 constexpr int kEventPhaseRunning = 11;
 constexpr int kEventEngineExecuting = 12;
@@ -252,7 +253,7 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
         controlSeen_ = true;
         const auto enable = images.find(DriveProfile::kAmplifierEnableIndex);
         if (enable != images.end() && (drive_procedures::Word(enable->second, 0) & drive_procedures::kBridgeDisableBit))
-            Raise(drive_procedures::kEventSoftwareDisable, images);
+            present_.insert(drive_procedures::kEventSoftwareDisable);
     }
     if (powerStage_) {
         if (*powerStage_) {
@@ -260,7 +261,7 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
             present_.erase(drive_procedures::kEventSoftwareDisable);
         } else {
             present_.erase(drive_procedures::kEventBridgeActive);
-            Raise(drive_procedures::kEventSoftwareDisable, images);
+            present_.insert(drive_procedures::kEventSoftwareDisable);
         }
         powerStage_.reset();
     }
@@ -292,7 +293,7 @@ void DriveProcedures::TakeDriveControl(Images& images)
 
     if (control & drive_procedures::kBridgeDisableBit) {
         present_.erase(drive_procedures::kEventBridgeActive);
-        Raise(drive_procedures::kEventSoftwareDisable, images);
+        present_.insert(drive_procedures::kEventSoftwareDisable);
     } else {
         Raise(drive_procedures::kEventBridgeActive, images);
         present_.erase(drive_procedures::kEventSoftwareDisable);
