@@ -67,6 +67,15 @@ CIO_DigitalInputsView::~CIO_DigitalInputsView()
         m_pane->DestroyWindow();
 }
 
+void CIO_DigitalInputsView::OnInitialUpdate()
+{
+    // Apply writes the capture settings with every assignment: their
+    // transfer holds the drive's values from the start.
+    if (qvx_drive::TransferManager* manager = Manager())
+        manager->EnsureTransfer(kCaptureClass);
+    CDigitalIOView::OnInitialUpdate();
+}
+
 void CIO_DigitalInputsView::InsertColumns()
 {
     List().InsertColumn(0, "Input", LVCFMT_LEFT, 42);

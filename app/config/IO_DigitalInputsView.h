@@ -22,6 +22,7 @@ public:
     CIO_DigitalInputsView();
     ~CIO_DigitalInputsView() override;
 
+    void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, void* pHint) override;
     bool IsDataValid() override;
     void OnApply() override;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/connection/COMDriveAdapter.h"
+#include "app/connection/ConnectionEditor.h"
 #include "app/connection/NetworkComErrorReport.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/DriveModel.h"
@@ -52,6 +53,11 @@ void CFieldbusConfigPane::OnInitPane()
         std::string name;
         editor->GetFieldLabel(kKindField, name);
         SetDlgItemText(IDC_NETWORK_NAME, name);
+        // An RS-485 rate is in baud, not in the template's kbit/s.
+        std::string units;
+        if (auto* connection = dynamic_cast<ConnectionEditor*>(editor);
+            connection != nullptr && connection->GetKind() == kRs485Kind && editor->GetFieldUnits(kRateField, units))
+            SetDlgItemText(IDC_RATE_UNITS, units);
     }
     FillEnumCombo(kRateField, IDC_RATE_COMBO, 1);
     Refresh();

@@ -140,6 +140,7 @@ void CFeedbackView::InitView()
     m_velocityConflicts = nullptr;
     m_positionConflicts = nullptr;
     m_loaded = false;
+    m_inconsistencyTold = false;
     SetHelpContext(kHelpTopic, kHelpId);
 }
 
@@ -182,6 +183,11 @@ void CFeedbackView::Refresh()
         ReadDefaultPolarity();
         SelectVelocitySource();
         SelectPositionSource();
+        // Said once for each opening of the view.
+        if (!m_inconsistency.empty() && !m_inconsistencyTold) {
+            m_inconsistencyTold = true;
+            GetMessageBoxService().Show(this, m_inconsistency, "Inconsistent Loop Feedback", MB_OK | MB_ICONWARNING);
+        }
     } catch (const _com_error& error) {
         Report(error);
     }
@@ -202,7 +208,20 @@ void CFeedbackView::FillSourceLists()
     const std::string positionText = SelectedText(kPosition);
     velocity->ResetContent();
     position->ResetContent();
-    if ((device & 5) != 0) {
+    // The motor feedback is offered when the motor names an encoder or a
+    // resolver, and also when the drive's loops use it though the motor
+    // names neither: the view shows what the drive holds and says so.
+    const bool motorDevice = (device & 5) != 0;
+    bool motorSource = false;
+    for (const int slot : {qvx_drive::kSlotVelocityFeedback, qvx_drive::kSlotPositionFeedback}) {
+        const ControlSource* source = m_settings != nullptr ? m_settings->GetSource(slot) : nullptr;
+        motorSource = motorSource || (source != nullptr && source->GetKind() == qvx_drive::kSourceMotorFeedback);
+    }
+    m_inconsistency.clear();
+    if (motorSource && !motorDevice)
+        m_inconsistency = "The drive's loops use the motor feedback, but the motor's feedback device (" +
+                          std::to_string(device) + ") is neither an encoder nor a resolver.";
+    if (motorDevice || motorSource) {
         velocity->AddString(MotorFeedbackText());
         position->AddString(MotorFeedbackText());
     }

@@ -78,6 +78,9 @@ private:
 
     bool m_loaded = false;
     bool m_warned = false;
+    // What the drive's own settings disagree on, told once when the view opens.
+    std::string m_inconsistency;
+    bool m_inconsistencyTold = false;
     int m_defaultPolarity = 0;
     qvx_drive::TransferManager* m_manager = nullptr;
     qvx_drive::DriveModel* m_driveModel = nullptr;

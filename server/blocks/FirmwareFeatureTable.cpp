@@ -284,3 +284,12 @@ int32_t GetMajorVersionOfLevel(const FirmwareFeatureTable& table, uint32_t level
             return key.versionNumber;
     return 0;
 }
+
+int32_t GetVersionNumberOfText(const FirmwareFeatureTable& table, std::string firmwareText)
+{
+    MakeUpper(firmwareText);
+    const firmware_feature_table::ParsedFirmwareText parsed = firmware_feature_table::ParseFirmwareText(firmwareText);
+    if (parsed.key.versionNumber <= 0 || table.find(parsed.key) == table.end())
+        return 0;
+    return parsed.key.versionNumber;
+}

@@ -69,6 +69,12 @@ std::optional<uint32_t> GetFirmwareLevelLimit(const FirmwareFeatureTable& table,
 // Whether the table gives the text a feature level; false for an empty text.
 bool IsKnownFirmwareVersion(const FirmwareFeatureTable& table, std::string firmwareText);
 
+// The version number a firmware text names when the table knows the text as
+// a version-number text (a name and an integer version, such as
+// "QVX300 2304.0 0"); 0 for a dotted version text and for a text the table
+// does not know.
+int32_t GetVersionNumberOfText(const FirmwareFeatureTable& table, std::string firmwareText);
+
 // The version number of the first row (in key order) whose plain level equals
 // the argument; 0 when none has it, and for the dotted rows.
 int32_t GetMajorVersionOfLevel(const FirmwareFeatureTable& table, uint32_t level);

@@ -12,6 +12,7 @@
 
 #include "server/blocks/ControlBoardFirmwareValues.h"
 #include "server/blocks/ControlBoardValues.h"
+#include "server/blocks/FirmwareFeatureTable.h"
 #include "server/blocks/PowerBoardValues.h"
 #include "server/params/ProjectValueText.h"
 #include "server/params/TextUtilities.h"
@@ -72,8 +73,21 @@ void ReadVersion(std::string& messages, IKdfProjectStore& store, const CProjectI
         known = false;
         return;
     }
-    if (auto* firmware = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock))
+    if (auto* firmware = KdfBlockOf<CControlBoardFirmwareValues>(store, IKdfProjectStore::kFirmwareValuesBlock)) {
         store.SetProjectConfigurationWord(firmware->word0C);
+        // A firmware text that names its release number (a name and an
+        // integer version) gives the two version words a numeric text would:
+        // left at 0 they make the project older than the firmware it was
+        // saved from, and its next save drops what that firmware keeps.
+        if (HasLetter(version)) {
+            FirmwareFeatureTable table;
+            BuildFirmwareFeatureTable(table);
+            if (const int32_t number = GetVersionNumberOfText(table, version); number > 0) {
+                firmware->word0A = static_cast<uint32_t>(number);
+                firmware->releaseNumber = static_cast<uint32_t>(number);
+            }
+        }
+    }
     MakeUpper(version);
     store.SetProjectVersionText(version);
 }

@@ -170,8 +170,9 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
             setup.feedbackAvailability |= 2;
     }
 
-    // 2.8: the analog output sources split into halves.
-    if (dotted && p < 2.8 && t >= 2.8) {
+    // 2.8: the analog output sources split into halves. A project of a
+    // numbered release (the release path) has them split already.
+    if (!releasePath && p < 2.8 && t >= 2.8) {
         CAnalogOutputData& outputs = analogOutputData;
         outputs.outputOneSourceUpper = outputs.outputOneSource >> 16;
         outputs.outputOneSourceLower = outputs.outputOneSource & 0xFFFF;
@@ -180,7 +181,7 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
     }
 
     // 3.0: which feedback the project's synchronization angles show.
-    if (dotted && p < 3.0 && t >= 3.0 && setup.feedbackAvailability == 0) {
+    if (!releasePath && p < 3.0 && t >= 3.0 && setup.feedbackAvailability == 0) {
         if (loop.nullTorqueHallSynchronizationAngle1 != drive_parameter_store_migration::kUnsetAngle &&
             loop.nullTorqueHallSynchronizationAngle2 != drive_parameter_store_migration::kUnsetAngle)
             setup.feedbackAvailability = 1;

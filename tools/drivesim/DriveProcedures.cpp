@@ -28,6 +28,10 @@ constexpr std::size_t kStepOffset = 2;
 constexpr std::size_t kBitsOffset = 6;
 constexpr std::size_t kStateOffset = 8;
 
+// "Software Disable": the bridge disable the host commands, shown beside
+// "Bridge Active" so that the two never disagree (in the present status
+// only: the history keeps what the tests script).
+constexpr int kEventSoftwareDisable = 1;
 constexpr int kEventPhaseRunning = 11;
 constexpr int kEventEngineExecuting = 12;
 // Commanded dynamic braking shows in the bit of event 12, the commanded
@@ -244,11 +248,21 @@ void DriveProcedures::SetPowerStage(bool active)
 void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
 {
     std::lock_guard guard(lock_);
+    if (!controlSeen_) {
+        // The factory control word's bridge disable, before any host wrote it.
+        controlSeen_ = true;
+        const auto enable = images.find(DriveProfile::kAmplifierEnableIndex);
+        if (enable != images.end() && (drive_procedures::Word(enable->second, 0) & drive_procedures::kBridgeDisableBit))
+            present_.insert(drive_procedures::kEventSoftwareDisable);
+    }
     if (powerStage_) {
-        if (*powerStage_)
+        if (*powerStage_) {
             Raise(drive_procedures::kEventBridgeActive, images);
-        else
+            present_.erase(drive_procedures::kEventSoftwareDisable);
+        } else {
             present_.erase(drive_procedures::kEventBridgeActive);
+            present_.insert(drive_procedures::kEventSoftwareDisable);
+        }
         powerStage_.reset();
     }
     if (write && index == DriveProfile::kAmplifierEnableIndex)
@@ -277,10 +291,13 @@ void DriveProcedures::TakeDriveControl(Images& images)
     const std::uint16_t rising = control & ~control_;
     control_ = control;
 
-    if (control & drive_procedures::kBridgeDisableBit)
+    if (control & drive_procedures::kBridgeDisableBit) {
         present_.erase(drive_procedures::kEventBridgeActive);
-    else
+        present_.insert(drive_procedures::kEventSoftwareDisable);
+    } else {
         Raise(drive_procedures::kEventBridgeActive, images);
+        present_.erase(drive_procedures::kEventSoftwareDisable);
+    }
     if (control & drive_procedures::kQuickStopBit) {
         Raise(drive_procedures::kEventStopActive, images);
         Raise(drive_procedures::kEventSoftwareStop, images);
@@ -421,7 +438,8 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
 void DriveProcedures::Show(Images& images)
 {
     // The present events the model owns.
-    for (int event : {drive_procedures::kEventBridgeActive, drive_procedures::kEventStopActive,
+    for (int event : {drive_procedures::kEventBridgeActive, drive_procedures::kEventSoftwareDisable,
+                      drive_procedures::kEventStopActive,
                       drive_procedures::kEventSoftwareStop, drive_procedures::kEventHomeActive,
                       drive_procedures::kEventEngineExecuting})
         drive_procedures::SetEventBit(event, false, present_.contains(event), images);

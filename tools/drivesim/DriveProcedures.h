@@ -15,7 +15,9 @@
 //
 // - Event 80 ("Bridge Active") follows bit 0 of Drive_Control (the bridge
 //   disable: the bridge is active while it is clear, from the first write
-//   of Drive_Control on); events 82 and 38 follow the quick stop (bit 6).
+//   of Drive_Control on); event 1 ("Software Disable") is its opposite,
+//   raised from the start while the factory control word disables the
+//   bridge; events 82 and 38 follow the quick stop (bit 6).
 //   The CiA 402 power state machine of the drive's CANopen node drives the
 //   same bridge (SetPowerStage): entering a state whose statusword shows
 //   "operation enabled" activates it, leaving such a state deactivates it.
@@ -155,6 +157,7 @@ private:
     std::uint16_t control_ = 0;
     std::uint16_t control1_ = 0;
     std::set<int> present_;
+    bool controlSeen_ = false;  // the factory control word shown
     std::optional<bool> powerStage_;  // a power-stage change not yet shown
     std::map<int, bool> held_;
     std::set<int> raised_;   // shown beside the model's own

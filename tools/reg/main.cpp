@@ -26,6 +26,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: qvxreg get ROOT KEY NAME | set ROOT KEY NAME TEXT | default ROOT KEY NAME TEXT\n"
                          "       | set-dword ROOT KEY NAME N | default-dword ROOT KEY NAME N\n"
+                         "       | get-typed ROOT KEY NAME (prints \"sz TEXT\" or \"dword N\") | delete ROOT KEY NAME\n"
                          "       ROOT: HKLM, HKCU or HKCR\n");
     return 2;
 }
@@ -74,6 +75,29 @@ int main(int argc, char** argv)
         else
             return 1;
         return 0;
+    }
+    if (verb == "get-typed" && argc == 5) {
+        // A value with its type, so that it can be put back as it was.
+        CRegKey k;
+        std::string value;
+        DWORD number = 0;
+        if (k.Open(root, key, KEY_READ) != ERROR_SUCCESS)
+            return 1;
+        if (k.QueryStringValue(name, value) == ERROR_SUCCESS)
+            std::printf("sz %s\n", value.c_str());
+        else if (k.QueryDWORDValue(name, number) == ERROR_SUCCESS)
+            std::printf("dword %lu\n", static_cast<unsigned long>(number));
+        else
+            return 1;
+        return 0;
+    }
+    if (verb == "delete" && argc == 5) {
+        // A value that is not there is deleted already.
+        CRegKey k;
+        if (k.Open(root, key, KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
+            return 0;
+        const LONG rc = k.DeleteValue(name);
+        return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND ? 0 : Fail("deleting the value", rc);
     }
     const bool dword = verb == "set-dword" || verb == "default-dword";
     if ((verb == "set" || verb == "default" || dword) && argc == 6) {

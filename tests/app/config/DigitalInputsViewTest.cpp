@@ -315,3 +315,43 @@ TEST_F(DigitalInputsViewTest, ApplyWritesConfigurationCaptureAndDigitalIOAndEver
 }
 
 }  // namespace
+
+namespace {
+
+// A plain input function (not the capture function) from the catalog.
+const IoFunctionInfo* PlainInputFunction()
+{
+    const IoFunctionInfo* capture = qvx_events::GetCaptureFunctionInfo();
+    for (int g = 0; g < qvx_events::kIoFunctionGroupCount; ++g) {
+        const qvx_events::IoFunctionGroup& group = qvx_events::GetIoFunctionGroup(g);
+        for (int i = 0; i < group.count; ++i) {
+            const IoFunctionInfo& record = group.records[i];
+            if (&record != capture && record.kind == qvx_events::kInputFunction && record.available != 0 &&
+                record.inputAssignable != 0)
+                return &record;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// A plain function dropped on a general-purpose input is applied without
+// anything of the capture touched first: the capture settings and the
+// assignment are written and the view is no longer changed.
+TEST_F(DigitalInputsViewTest, APlainAssignmentIsApplied)
+{
+    Build(true);
+    const IoFunctionInfo* function = PlainInputFunction();
+    ASSERT_NE(function, nullptr);
+    CIO_DigitalInputsView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_TRUE(view->DropFunction(2, function));
+    EXPECT_EQ(Cell(*view, 2, 3), function->name);
+    EXPECT_TRUE(view->IsModified());
+    recording->events.clear();
+    view->ValidateAndApply();
+    EXPECT_EQ(Classes('W'), (std::vector<int>{6, 28}));
+    EXPECT_FALSE(view->IsModified());
+}

@@ -345,6 +345,7 @@ TEST_F(NetworkConfigViewTest, TheFieldbusPaneIsReadOnlyOverTheNetworkItConfigure
         ASSERT_NE(dynamic_cast<CFieldbusConfigPane*>(view->GetNetworkPane()), nullptr);
         EXPECT_EQ(view->GetNetworkPane()->GetDlgItem(IDC_ADDRESS_EDIT)->IsWindowEnabled() != FALSE, row.editable);
         EXPECT_EQ(view->GetNetworkPane()->GetDlgItem(IDC_RATE_COMBO)->IsWindowEnabled() != FALSE, row.editable);
+        EXPECT_EQ(view->GetNetworkPane()->GetDlgItemText(IDC_RATE_UNITS), row.firmwareKind == 0 ? "baud" : "kbit/s");
         view->GetDocument()->OnCloseDocument();
         PumpEvents();
         app->GetDriveAdapter()->SetChannel(nullptr);

@@ -162,7 +162,9 @@ TEST_F(FeedbackViewTest, TheListsOfferAndSelectTheStoredSources)
         bool pending;
     };
     const Case cases[] = {
-        {"no motor feedback: the first item, page changed", 0x2, 0, 6, 6, "Analog Input", "Analog Input", true},
+        // The drive's loops use a motor feedback its motor does not name:
+        // shown as the drive holds it, said once, nothing changed.
+        {"a motor feedback the motor does not name", 0x2, 0, 6, 6, "Motor Encoder", "Motor Encoder", false},
         {"an encoder", 0x1, 0, 6, 6, "Motor Encoder", "Motor Encoder", false},
         {"a resolver input", 0x4, 12, 6, 6, "Resolver", "Resolver", false},
         {"interface input and auxiliary encoder", 0x1, 0, 10, 2, "Interface Input", "Auxiliary Encoder", false},
@@ -171,8 +173,15 @@ TEST_F(FeedbackViewTest, TheListsOfferAndSelectTheStoredSources)
         SCOPED_TRACE(c.name);
         fake->SetAnswer("GetParameterValueInt", kMotorFeedbackDevice, {.value = c.device});
         motor.resolution = c.resolution;
+        boxes->texts.clear();
         CFeedbackView* view = OpenWith(c.velocityKind, c.positionKind);
         ASSERT_NE(view, nullptr);
+        const bool inconsistent = (c.device & 5) == 0 && (c.velocityKind == 6 || c.positionKind == 6);
+        ASSERT_EQ(boxes->texts.size(), inconsistent ? 1u : 0u);
+        if (inconsistent)
+            EXPECT_EQ(boxes->texts[0], "The drive's loops use the motor feedback, but the motor's feedback device (" +
+                                           std::to_string(c.device) + ") is neither an encoder nor a resolver.");
+        EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Loop Feedback");
         EXPECT_EQ(Selected(view, IDC_LF_VELOCITY_SOURCE), c.velocity);
         EXPECT_EQ(Selected(view, IDC_LF_POSITION_SOURCE), c.position);
         EXPECT_EQ(view->IsModified(), c.pending);
@@ -180,7 +189,7 @@ TEST_F(FeedbackViewTest, TheListsOfferAndSelectTheStoredSources)
         const bool motorItem =
             std::find(velocityItems.begin(), velocityItems.end(), "Motor Encoder") != velocityItems.end() ||
             std::find(velocityItems.begin(), velocityItems.end(), "Resolver") != velocityItems.end();
-        EXPECT_EQ(motorItem, (c.device & 5) != 0);
+        EXPECT_EQ(motorItem, (c.device & 5) != 0 || c.velocityKind == 6 || c.positionKind == 6);
         const auto positionItems = Items(view, IDC_LF_POSITION_SOURCE);
         EXPECT_NE(std::find(positionItems.begin(), positionItems.end(), "Auxiliary Encoder"), positionItems.end());
         if (c.positionKind == 2) {
