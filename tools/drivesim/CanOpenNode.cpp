@@ -819,9 +819,9 @@ std::uint32_t CanOpenNode::IdentityValue(std::uint8_t subIndex) const
     case 4: {
         // The digits of the control board's serial number text as one
         // decimal number.
-        const std::vector<std::uint8_t> text = ProfileFieldOf(drive_->GetBlockImage(DriveProfile::kControlBoardIndex),
-                                                              DriveProfile::kControlBoardIndex, kSerialNumberField,
-                                                              featureLevel_);
+        const std::vector<std::uint8_t> text =
+            ProfileFieldOf(drive_->GetBlockImage(DriveProfile::kControlBoardIndex), DriveProfile::kControlBoardIndex,
+                           kSerialNumberField, featureLevel_);
         std::uint64_t serial = 0;
         for (const std::uint8_t c : text) {
             if (c == 0)

@@ -88,14 +88,27 @@ inline void FitVoltageLimits(CDriveParameterStore& store)
     store.SetParameterValueDouble(0x1A0001, 70.0);
 }
 
+// No behaviour of the drive but the ones named, as members of
+// DriveBehaviours: Only(&drivesim::DriveBehaviours::pvt).
+template <class... Members>
+drivesim::DriveBehaviours Only(Members... on)
+{
+    drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None();
+    ((behaviours.*on = true), ...);
+    return behaviours;
+}
+
 // The simulated drive of a session rig: the profile over the reference
 // images, none of the drive's name and link values, and only the
 // behaviours a rig asks for (none unless told).
 inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
                                      const std::function<void(CDriveParameterStore&)>& change,
-                                     drivesim::DriveBehaviours behaviours)
+                                     drivesim::DriveBehaviours behaviours,
+                                     std::optional<double> pvtStepsPerSecond = std::nullopt)
 {
     drivesim::DriveSetup setup;
+    if (pvtStepsPerSecond)
+        setup.pvtStepsPerSecond = *pvtStepsPerSecond;
     setup.baseImages = DriveImages(profile, change);
     setup.profile = profile;
     setup.name = std::nullopt;
@@ -106,12 +119,15 @@ inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
 
 class SessionRig {
 public:
+    // `pvtStepsPerSecond`: the PVT generator's clock when the behaviours
+    // have one (none: the builder's).
     explicit SessionRig(drivesim::DriveProfile profile = {},
                         const std::function<void(CDriveParameterStore&)>& change = {},
-                        drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None())
+                        drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None(),
+                        std::optional<double> pvtStepsPerSecond = std::nullopt)
         : profile_(std::move(profile)),
           settings_(folder_.Prefix()),
-          drive_(RigSetup(profile_, change, behaviours)),
+          drive_(RigSetup(profile_, change, behaviours, pvtStepsPerSecond)),
           sim_(drive_.Sim()),
           session_(settings_)
     {

@@ -100,8 +100,8 @@ protected:
     }
     SdoResult Read(std::uint16_t index, std::uint8_t sub)
     {
-        return Transfer({0x40, static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8), sub, 0, 0,
-                         0, 0});
+        return Transfer(
+            {0x40, static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(index >> 8), sub, 0, 0, 0, 0});
     }
     // An expedited download of `bytes` bytes that says its size.
     SdoResult Write(std::uint16_t index, std::uint8_t sub, std::uint32_t value, std::size_t bytes)
@@ -115,8 +115,8 @@ protected:
     std::uint32_t ReadValue(std::uint16_t index, std::uint8_t sub)
     {
         const SdoResult result = Read(index, sub);
-        EXPECT_FALSE(result.abort.has_value()) << std::hex << index << ":" << int(sub) << " aborted with "
-                                               << result.abort.value_or(0);
+        EXPECT_FALSE(result.abort.has_value())
+            << std::hex << index << ":" << int(sub) << " aborted with " << result.abort.value_or(0);
         return result.value;
     }
 
@@ -202,9 +202,8 @@ TEST_F(CanOpenNodeTest, AWriteToAReadOnlyObjectAbortsAndChangesNothing)
         std::uint16_t index;
         std::uint8_t sub;
         std::size_t bytes;
-    } readOnly[] = {{0x1000, 0, 4}, {0x1001, 0, 1}, {0x1018, 0, 1}, {0x1018, 1, 4}, {0x1018, 2, 4},
-                    {0x1018, 3, 4}, {0x1018, 4, 4}, {0x6041, 0, 2}, {0x6061, 0, 1}, {0x6064, 0, 4},
-                    {0x6077, 0, 2}};
+    } readOnly[] = {{0x1000, 0, 4}, {0x1001, 0, 1}, {0x1018, 0, 1}, {0x1018, 1, 4}, {0x1018, 2, 4}, {0x1018, 3, 4},
+                    {0x1018, 4, 4}, {0x6041, 0, 2}, {0x6061, 0, 1}, {0x6064, 0, 4}, {0x6077, 0, 2}};
     for (const auto& object : readOnly) {
         SCOPED_TRACE(::testing::Message() << std::hex << object.index << ":" << int(object.sub));
         const std::uint32_t before = ReadValue(object.index, object.sub);
@@ -222,7 +221,7 @@ TEST_F(CanOpenNodeTest, TheModesOfOperationDisplayFollowsTheModesTheDriveHas)
     const struct {
         std::int8_t mode;
         bool has;
-    } modes[] = {{1, true},  {3, true},  {4, true},  {6, true},   {7, true},  {8, true},  {9, true}, {10, true},
+    } modes[] = {{1, true},  {3, true},   {4, true},  {6, true},  {7, true},   {8, true}, {9, true},   {10, true},
                  {-1, true}, {-20, true}, {2, false}, {5, false}, {11, false}, {0, true}, {127, false}};
     std::uint8_t shown = 0;
     for (const auto& m : modes) {
