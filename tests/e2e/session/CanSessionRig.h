@@ -19,6 +19,7 @@
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
 #include "tests/e2e/engine/EngineRig.h"
+#include "tests/e2e/session/OnlyBehaviours.h"
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"

@@ -18,6 +18,7 @@
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
 #include "tests/e2e/engine/EngineRig.h"
+#include "tests/e2e/session/OnlyBehaviours.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimulatedDrive.h"
@@ -86,16 +87,6 @@ inline void FitVoltageLimits(CDriveParameterStore& store)
 {
     store.SetParameterValueDouble(0x1A0000, 85.0);
     store.SetParameterValueDouble(0x1A0001, 70.0);
-}
-
-// No behaviour of the drive but the ones named, as members of
-// DriveBehaviours: Only(&drivesim::DriveBehaviours::pvt).
-template <class... Members>
-drivesim::DriveBehaviours Only(Members... on)
-{
-    drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None();
-    ((behaviours.*on = true), ...);
-    return behaviours;
 }
 
 // The simulated drive of a session rig: the profile over the reference
