@@ -90,8 +90,9 @@ protected:
         ASSERT_TRUE(fs::is_symlink(link_)) << "the simulator published no pty";
 
         // What scripts/run --link usb exports: one adapter whose byte
-        // stream is the simulator's pty.
-        const std::string adapter = "Simulated Drive|SIM0001|" + std::to_string(kLocation) + "|" + link_;
+        // stream is the simulator's pty, under the description the drive's
+        // USB port reports.
+        const std::string adapter = "QX Servo Drive|SIM0001|" + std::to_string(kLocation) + "|" + link_;
         ::setenv("QVX_VIRTUAL_USB_ADAPTERS", adapter.c_str(), 1);
     }
     void TearDown() override
@@ -140,9 +141,12 @@ TEST_F(UsbProgram, TheServerConnectsOverUsbToTheSimulatorProgramNamedByTheEnviro
     ASSERT_NE(connected, 0);
 
     // What crossed the adapter is the simulator program's drive.
-    LONG read = 0;
-    ASSERT_EQ(pellix->ReadParameterFromDrive(kSerialNumberText, &read), S_OK);
-    EXPECT_EQ(read, 1);
+    ULONG handle = 0, status = 0, sent = 0;
+    LONG queued = 0;
+    ASSERT_EQ(pellix->ReadParameterVerifiedFromDrive(kSerialNumberText, &handle, &queued), S_OK);
+    ASSERT_EQ(queued, 1);
+    ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 20000, &sent), S_OK);
+    EXPECT_EQ(sent, 1u);
     CComBSTR serial;
     PARAMETER_ERRORS perror = OUT_OF_RANGE;
     ASSERT_EQ(pellix->GetParameterString(kSerialNumberText, &serial, &perror), S_OK);
