@@ -20,6 +20,7 @@
 #include "app/config/AnalogOutputsView.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -44,11 +45,13 @@ void BM_Tick(benchmark::State& state, View which)
 {
     Rig rig;
     rig.SetUp();
-    drivesim::DriveSimulator sim;
     drivesim::DriveProfile profile;
     profile.analogInputs = 4;
     profile.analogOutputs = 2;
-    profile.Apply(sim);
+    // The profile's images alone: the views poll the analog blocks as the
+    // firmware lays them out.
+    drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
+    drivesim::DriveSimulator& sim = drive.Sim();
     auto app = rig.StartConnectedOnPort(sim.StartPty());
     auto finish = [&] {
         rig.faults.clear();

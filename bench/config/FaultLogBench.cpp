@@ -21,6 +21,7 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/FaultLog.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -64,12 +65,16 @@ void BM_ReadLog(benchmark::State& state, std::uint32_t level, const char* firmwa
 {
     Rig rig;
     rig.SetUp();
-    drivesim::DriveSimulator sim;
     drivesim::DriveProfile profile;
     profile.featureLevel = level;
     profile.firmwareText = firmware;
-    profile.Apply(sim);
-    drivesim::FaultLog log(sim, level);
+    // The profile's images and the drive's fault log alone: the view reads
+    // the log.
+    drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly(profile);
+    setup.behaviours.faultLog = true;
+    drivesim::SimulatedDrive drive(setup);
+    drivesim::DriveSimulator& sim = drive.Sim();
+    drivesim::FaultLog& log = *drive.Faults();
     std::vector<drivesim::FaultLog::Record> records(30);
     for (std::size_t r = 0; r < records.size(); ++r) {
         records[r].fill(0);

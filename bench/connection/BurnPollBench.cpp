@@ -32,12 +32,14 @@ double worstPoll = 0;
 
 void BM_BurnPoll(benchmark::State& state)
 {
-    adapterrig::AdapterRig rig;
+    // The drive's storage and boot loader: the program burns firmware.
+    adapterrig::AdapterRig rig(512, 54,
+                               storagerig::WithStorage(sessionrig::Only(&drivesim::DriveBehaviours::bootLoader)));
     if (!rig.Connect()) {
         state.SkipWithError("no connection to the simulated drive");
         return;
     }
-    drivesim::BootLoader boot(rig.Sim());
+    drivesim::BootLoader& boot = *rig.Drive().Boot();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("kv-burn-poll-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

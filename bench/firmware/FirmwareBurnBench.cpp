@@ -108,7 +108,8 @@ void BM_MainImageTransfer115200(benchmark::State& state)
 {
     // The clock outlives the session whose engine waits on it.
     TallyingClock clock;
-    SessionRig rig;
+    // The drive's boot loader alone: the bench burns firmware.
+    SessionRig rig({}, {}, sessionrig::Only(&drivesim::DriveBehaviours::bootLoader));
     if (rig.SetupCode() != INTERFACE_OK || !rig.Connect()) {
         state.SkipWithError("no drive");
         return;
@@ -117,7 +118,7 @@ void BM_MainImageTransfer115200(benchmark::State& state)
     CCommunicationManager& manager = session.Manager();
     manager.SetBaudRate(std::to_string(kBaud));
     rig.Sim().SetPaceBaud(kBaud);
-    drivesim::BootLoader boot(rig.Sim());
+    drivesim::BootLoader& boot = *rig.Drive().Boot();
     session.Burner().SetClock(&clock);
 
     KffSegment segment;

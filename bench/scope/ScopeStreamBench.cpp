@@ -104,8 +104,9 @@ struct Result {
 Result Run(const std::vector<std::pair<LONG, bool>>& selectors, double recordRate, bool withFile, double seconds)
 {
     Result result;
-    SessionRig rig(ProfileOfLevel(kLevel));
-    drivesim::ScopeTraceRecorder recorder(rig.Sim(), kLevel);
+    // The drive's oscilloscope alone: the bench plays a recording of its own.
+    SessionRig rig(ProfileOfLevel(kLevel), {}, sessionrig::Only(&drivesim::DriveBehaviours::scope));
+    drivesim::ScopeTraceRecorder& recorder = *rig.Drive().Scope();
     recorder.SetStream([](std::size_t i) { return static_cast<std::uint16_t>(i * 7); }, recordRate);
     rig.Sim().SetPaceBaud(kBaud);
     CloseLinkPort(&rig.Session().Link());

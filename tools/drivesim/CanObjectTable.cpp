@@ -73,18 +73,18 @@ void AddPdoObjects(std::vector<CanOwnObject>& objects)
         objects.push_back({change, 0, 4});
     objects.push_back({0x2153, 0, 2});  // value reached: direction
     const CanOwnObject settings[] = {
-        {0x607A, 0, 4},  // target position
-        {0x60FF, 0, 4},  // target velocity
-        {0x6071, 0, 2},  // target torque
-        {0x6077, 0, 2},  // torque actual value
-        {0x6064, 0, 4},  // position actual value
-        {0x100B, 0, 1},  // node id
-        {0x2100, 0, 2},  // bit rate in kbit/s
-        {0x100C, 0, 2},  // guard time
-        {0x100D, 0, 1},  // life time factor
-        {0x2111, 0, 2},
-        {0x60C2, 1, 1},  // interpolation period: mantissa
-        {0x60C2, 2, 1},  // exponent
+        {0x607A, 0, 4},        // target position
+        {0x60FF, 0, 4},        // target velocity
+        {0x6071, 0, 2},        // target torque
+        {0x6077, 0, 2, true},  // torque actual value
+        {0x6064, 0, 4, true},  // position actual value
+        {0x100B, 0, 1},        // node id
+        {0x2100, 0, 2},        // bit rate in kbit/s
+        {0x100C, 0, 2},        // guard time
+        {0x100D, 0, 1},        // life time factor
+        {0x2111, 0, 2},        // the drive's options word
+        {0x60C2, 1, 1},        // interpolation period: mantissa
+        {0x60C2, 2, 1},        // exponent
     };
     objects.insert(objects.end(), std::begin(settings), std::end(settings));
     // The options object: its sub-indexes follow the serial sub-indexes.
@@ -95,16 +95,24 @@ void AddPdoObjects(std::vector<CanOwnObject>& objects)
 std::vector<CanOwnObject> MakeOwnObjects()
 {
     std::vector<CanOwnObject> objects = {
-        {0x6040, 0, 2},  // control word
-        {0x6041, 0, 2},  // status word
-        {0x6060, 0, 1},  // modes of operation
-        {0x6061, 0, 1},  // modes of operation display
-        {0x60C4, 1, 4},  // interpolation buffer: maximum size
-        {0x60C4, 2, 4},  // actual size
-        {0x60C4, 3, 1},  // organisation
-        {0x60C4, 4, 2},  // position
-        {0x60C4, 5, 1},  // size of data record
-        {0x60C4, 6, 1},  // buffer clear
+        {0x1000, 0, 4, true},  // device type
+        {0x1001, 0, 1, true},  // error register
+        {0x1017, 0, 2},        // producer heartbeat time in ms, 0: none
+        {0x1018, 0, 1, true},  // identity: the highest sub-index
+        {0x1018, 1, 4, true},  // vendor id
+        {0x1018, 2, 4, true},  // product code
+        {0x1018, 3, 4, true},  // revision number
+        {0x1018, 4, 4, true},  // serial number
+        {0x6040, 0, 2},        // control word
+        {0x6041, 0, 2, true},  // status word
+        {0x6060, 0, 1},        // modes of operation
+        {0x6061, 0, 1, true},  // modes of operation display
+        {0x60C4, 1, 4},        // interpolation buffer: maximum size
+        {0x60C4, 2, 4},        // actual size
+        {0x60C4, 3, 1},        // organisation
+        {0x60C4, 4, 2},        // position
+        {0x60C4, 5, 1},        // size of data record
+        {0x60C4, 6, 1},        // buffer clear
     };
     AddPdoObjects(objects);
     return objects;
@@ -112,6 +120,26 @@ std::vector<CanOwnObject> MakeOwnObjects()
 
 }  // namespace can_object_table
 }  // namespace
+
+bool DriveHasModeOfOperation(std::int8_t mode)
+{
+    if (mode < 0)
+        return true;
+    switch (mode) {
+    case 0:
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const std::vector<CanOwnObject>& CanOwnObjects()
 {

@@ -25,6 +25,25 @@ constexpr std::uint32_t kTxWait = 100;
 constexpr std::uint16_t kControlWord = 0x6040;
 constexpr std::uint16_t kStatusWord = 0x6041;
 constexpr std::uint16_t kNodeIdObject = 0x100B;
+constexpr std::uint16_t kDeviceType = 0x1000;
+constexpr std::uint16_t kErrorRegister = 0x1001;
+constexpr std::uint16_t kHeartbeatTime = 0x1017;
+constexpr std::uint16_t kIdentity = 0x1018;
+constexpr std::uint16_t kModesOfOperation = 0x6060;
+constexpr std::uint16_t kModesOfOperationDisplay = 0x6061;
+constexpr std::uint32_t kHeartbeat = 0x700;
+// The error register's generic error bit.
+constexpr std::uint8_t kGenericError = 0x01;
+// The identity blocks' fields behind the identity object (sub-index of the
+// field in the block as DriveProfile lays it out, from 1): the control
+// board's hardware id and serial number text, the firmware's version and
+// variant words (from level 10).
+constexpr std::size_t kHardwareIdField = 1;
+constexpr std::size_t kSerialNumberField = 4;
+constexpr std::size_t kVersionWordField = 9;
+constexpr std::size_t kVariantWordField = 10;
+// Serial numbers keep their last nine digits, so that any fits 32 bits.
+constexpr std::uint64_t kSerialDigits = 1000000000;
 constexpr std::uint16_t kBitRateObject = 0x2100;
 // What WriteObject gives back for a write the drive leaves unanswered.
 constexpr std::uint32_t kLeaveUnanswered = 0xFFFFFFFF;
@@ -44,6 +63,42 @@ std::optional<std::uint16_t> ImageBlockOf(std::uint16_t object)
     }
 }
 
+std::vector<std::uint8_t> LittleEndian(std::uint32_t value, std::size_t bytes)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    return out;
+}
+
+// Field `field` (from 1) of an identity block's image as `level` lays the
+// block out; empty when the image or the level has no such field.
+std::vector<std::uint8_t> ProfileFieldOf(const std::optional<std::vector<std::uint8_t>>& image,
+                                         std::uint16_t serialIndex, std::size_t field, std::uint32_t level)
+{
+    DriveProfile profile;
+    profile.featureLevel = level;
+    const std::vector<std::uint8_t> widths = ProfileFieldWidths(profile, serialIndex);
+    if (!image || field == 0 || field > widths.size())
+        return {};
+    std::size_t offset = 0;
+    for (std::size_t i = 1; i < field; ++i)
+        offset += widths[i - 1];
+    const std::size_t bytes = widths[field - 1];
+    if (offset + bytes > image->size())
+        return {};
+    return {image->begin() + static_cast<std::ptrdiff_t>(offset),
+            image->begin() + static_cast<std::ptrdiff_t>(offset + bytes)};
+}
+
+std::uint32_t WordOf(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(bytes.size(), 4); ++i)
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
 }  // namespace can_open_node
 }  // namespace
 
@@ -52,9 +107,14 @@ CanOpenNode::CanOpenNode(DriveSimulator* drive, std::uint8_t nodeId, std::uint32
       nodeId_(nodeId),
       featureLevel_(featureLevel)
 {
-    for (const CanOwnObject& object : CanOwnObjects())
+    for (const CanOwnObject& object : CanOwnObjects()) {
         objects_[{object.index, object.subIndex}] = std::vector<std::uint8_t>(object.bytes, 0);
+        if (object.readOnly)
+            readOnly_.insert({object.index, object.subIndex});
+    }
     objects_[{can_open_node::kNodeIdObject, 0}].assign(1, nodeId);
+    objects_[{can_open_node::kDeviceType, 0}] = can_open_node::LittleEndian(kCanDeviceType, 4);
+    objects_[{can_open_node::kIdentity, 0}] = {4};
 }
 
 CanOpenNode::~CanOpenNode()
@@ -157,13 +217,43 @@ bool CanOpenNode::SendFrame(std::uint32_t id, const std::vector<std::uint8_t>& d
                         can_open_node::kTxWait) == canOK;
 }
 
+std::uint32_t CanOpenNode::Beat()
+{
+    std::uint32_t period = 0;
+    {
+        std::lock_guard guard(lock_);
+        period = can_open_node::WordOf(objects_[{can_open_node::kHeartbeatTime, 0}]);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (period == 0) {
+        nextBeat_.reset();
+        return 50;
+    }
+    // A new period counts from when it was seen.
+    if (!nextBeat_ || beatPeriod_ != period) {
+        beatPeriod_ = period;
+        nextBeat_ = now + std::chrono::milliseconds(period);
+    }
+    if (now >= *nextBeat_) {
+        const std::uint8_t state = state_;
+        canWriteWait(handle_, static_cast<std::int32_t>(can_open_node::kHeartbeat + nodeId_), &state, 1, 0,
+                     can_open_node::kTxWait);
+        nextBeat_ = *nextBeat_ + std::chrono::milliseconds(period);
+        if (*nextBeat_ < now)
+            nextBeat_ = now + std::chrono::milliseconds(period);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*nextBeat_ - now).count();
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(left, 1, 50));
+}
+
 void CanOpenNode::Serve()
 {
     while (!stopping_) {
         std::int32_t id = 0;
         std::uint8_t data[8] = {};
         std::uint32_t dlc = 0;
-        if (canReadWait(handle_, &id, data, &dlc, nullptr, nullptr, 50) != canOK)
+        const std::uint32_t wait = Beat();
+        if (canReadWait(handle_, &id, data, &dlc, nullptr, nullptr, wait) != canOK)
             continue;
         {
             std::lock_guard guard(lock_);
@@ -459,6 +549,17 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
         *value = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
         return 0;
     }
+    if (index == can_open_node::kErrorRegister && subIndex == 0) {
+        const Cia402StateMachine::State state = power_.GetState();
+        const bool fault =
+            state == Cia402StateMachine::State::Fault || state == Cia402StateMachine::State::FaultReactionActive;
+        *value = {fault ? can_open_node::kGenericError : std::uint8_t{0}};
+        return 0;
+    }
+    if (index == can_open_node::kIdentity && subIndex >= 1 && subIndex <= 4 && drive_ != nullptr) {
+        *value = can_open_node::LittleEndian(IdentityValue(subIndex), 4);
+        return 0;
+    }
     ObjectReader device;
     {
         std::lock_guard guard(lock_);
@@ -572,6 +673,8 @@ std::uint32_t CanOpenNode::CheckWrite(std::uint16_t index, std::uint8_t subIndex
         const auto refused = abortedWrites_.find(index);
         if (refused != abortedWrites_.end())
             return refused->second;
+        if (readOnly_.count({index, subIndex}) != 0)
+            return kAbortReadOnly;
     }
     const bool mapping = (index >= 0x1600 && index <= 0x17FF) || (index >= 0x1A00 && index <= 0x1BFF);
     if (!mapping || subIndex != 0 || value.empty() || value[0] == 0)
@@ -640,6 +743,11 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
             // The object keeps its size.
             const std::size_t n = std::min(value.size(), own->second.size());
             std::copy_n(value.begin(), n, own->second.begin());
+            // The drive runs a mode it has as soon as it is asked; one it
+            // lacks leaves the mode in force on display.
+            if (index == can_open_node::kModesOfOperation && subIndex == 0 && !own->second.empty() &&
+                DriveHasModeOfOperation(static_cast<std::int8_t>(own->second[0])))
+                objects_[{can_open_node::kModesOfOperationDisplay, 0}] = {own->second[0]};
             return 0;
         }
     }
@@ -688,6 +796,44 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     drive_->SetBlockImage(block->serialIndex, std::move(*image));
     drive_->NoteAccess(block->serialIndex, true);
     return 0;
+}
+
+std::uint32_t CanOpenNode::IdentityValue(std::uint8_t subIndex) const
+{
+    using namespace can_open_node;
+    switch (subIndex) {
+    case 1:
+        return kCanVendorId;
+    case 2:
+        return WordOf(ProfileFieldOf(drive_->GetBlockImage(DriveProfile::kControlBoardIndex),
+                                     DriveProfile::kControlBoardIndex, kHardwareIdField, featureLevel_));
+    case 3: {
+        // The firmware's version as major revision, its variant as minor.
+        const std::optional<std::vector<std::uint8_t>> firmware = drive_->GetBlockImage(DriveProfile::kFirmwareIndex);
+        const std::uint32_t version =
+            WordOf(ProfileFieldOf(firmware, DriveProfile::kFirmwareIndex, kVersionWordField, featureLevel_));
+        const std::uint32_t variant =
+            WordOf(ProfileFieldOf(firmware, DriveProfile::kFirmwareIndex, kVariantWordField, featureLevel_));
+        return (version & 0xFFFF) << 16 | (variant & 0xFFFF);
+    }
+    case 4: {
+        // The digits of the control board's serial number text as one
+        // decimal number.
+        const std::vector<std::uint8_t> text =
+            ProfileFieldOf(drive_->GetBlockImage(DriveProfile::kControlBoardIndex), DriveProfile::kControlBoardIndex,
+                           kSerialNumberField, featureLevel_);
+        std::uint64_t serial = 0;
+        for (const std::uint8_t c : text) {
+            if (c == 0)
+                break;
+            if (c >= '0' && c <= '9')
+                serial = (serial * 10 + (c - '0')) % kSerialDigits;
+        }
+        return static_cast<std::uint32_t>(serial);
+    }
+    default:
+        return 0;
+    }
 }
 
 std::uint32_t CanOpenNode::CommandResult(std::uint8_t status)

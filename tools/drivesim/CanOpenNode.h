@@ -13,8 +13,8 @@
 // node id outside 1 to 127 or a bit rate outside 1 to 1000 kbit/s is kept
 // but not taken.
 //
-// Its dictionary: the objects set with SetObject (the CiA 402 objects and
-// whatever a test adds), then the block images of a DriveSimulator, found
+// Its dictionary: the node's own objects (CanObjectTable.h) and whatever a
+// test sets with SetObject, then the block images of a DriveSimulator, found
 // by CANopen object through the block catalog (BlockCatalog.h): sub-index s
 // is field s of the block's layout at the node's feature level, and a block
 // that travels whole (CanObjectTable.h) answers its whole image at
@@ -25,6 +25,21 @@
 // An expedited download that does not indicate its size carries the
 // object's own size, so a command object (store, restore) receives its word
 // and no padding.
+//
+// The objects every master reads first: the device type (0x1000, profile
+// 402), the error register (0x1001: the generic error bit while the power
+// state machine is in "fault" or "fault reaction active"), the identity
+// (0x1018: the maker's vendor id; as product code the control board's
+// hardware id; as revision the firmware's version word (major) and variant
+// word (minor), both 0 below level 10; as serial number the digits of the
+// control board's serial number text, their last nine). The producer
+// heartbeat time (0x1017, ms) is read and written; while it is not 0 the
+// node sends its state on 0x700 + node at that period. A write over the bus
+// of a read-only object (CanOwnObject::readOnly, the statusword, modes of
+// operation display and actual values included) aborts with kAbortReadOnly.
+// The modes of operation display (0x6061) follows a write of the modes of
+// operation (0x6060) that names a mode the drive has
+// (DriveHasModeOfOperation); another keeps the mode in force on display.
 //
 // The drive's own procedures (DriveSimulator::SetAccessHook) see the node's
 // reads and stored writes of the drive's blocks as they see a serial
@@ -48,6 +63,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -149,7 +165,8 @@ public:
     // SDO requests it chose to leave unanswered (a NoAnswer fault, a command
     // handler's kNoAnswer): what a clock that waits for answers counts. A
     // frame is counted before it is put on the bus, so a receiver that has
-    // it always finds it counted.
+    // it always finds it counted. Heartbeats are not counted: they answer
+    // nothing.
     std::uint64_t SentCount() const { return sent_; }
     std::uint64_t UnansweredCount() const { return unanswered_; }
 
@@ -203,6 +220,12 @@ private:
     std::optional<std::uint32_t> ReadImageObject(std::uint16_t index, std::uint8_t subIndex) const;
     std::optional<std::uint32_t> WriteImageObject(std::uint16_t index, std::uint8_t subIndex,
                                                   const std::vector<std::uint8_t>& value);
+    // The identity object's value at sub-index 1 to 4, from the drive's
+    // identity blocks as it holds them now.
+    std::uint32_t IdentityValue(std::uint8_t subIndex) const;
+    // Sends the heartbeat when one is due (object 0x1017 non-zero); the
+    // milliseconds the serving thread may wait for a frame before the next.
+    std::uint32_t Beat();
     // A write a command handler of the drive took: 0, an abort code, or
     // kLeaveUnanswered.
     static std::uint32_t CommandResult(std::uint8_t status);
@@ -218,12 +241,16 @@ private:
     std::map<std::pair<std::uint16_t, std::uint8_t>, std::vector<std::uint8_t>> objects_;
     std::deque<CanFault> faults_;
     std::map<std::uint16_t, std::uint32_t> abortedWrites_;
+    std::set<std::pair<std::uint16_t, std::uint8_t>> readOnly_;
     std::map<std::pair<std::uint16_t, std::uint8_t>, std::pair<ObjectReader, ObjectWriter>> devices_;
     FrameHandler frameHandler_;
     std::vector<CanFrameRecord> recorded_;
     std::deque<CanFrameRecord> heard_;
     mutable std::condition_variable heardChanged_;
     Transfer transfer_;  // only the serving thread touches it
+    // The heartbeat's period and when it is due next; the serving thread's.
+    std::uint32_t beatPeriod_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> nextBeat_;
     Cia402StateMachine power_;
 
     std::atomic<std::uint64_t> sent_{0};

@@ -427,22 +427,36 @@ CanOpenNode* SimulatedDrive::StartCan(std::int32_t channel, std::int32_t bitRate
     if (!node->Start(channel, bitRate))
         return nullptr;
     node_ = std::move(node);
-    node_->PowerStateMachine().SetEnablesAtOnce(setup_.profile.cia402EnablesAtOnce);
+    Serve(*node_);
+    return node_.get();
+}
+
+CanOpenNode* SimulatedDrive::MakeCan(std::uint8_t nodeId)
+{
+    if (node_)
+        return nullptr;
+    node_ = std::make_unique<CanOpenNode>(&sim_, nodeId, setup_.profile.featureLevel);
+    Serve(*node_);
+    return node_.get();
+}
+
+void SimulatedDrive::Serve(CanOpenNode& node)
+{
+    node.PowerStateMachine().SetEnablesAtOnce(setup_.profile.cia402EnablesAtOnce);
     if (faultLog_)
-        faultLog_->ServeCan(*node_);
+        faultLog_->ServeCan(node);
     if (pvt_)
-        pvt_->ServeCan(*node_);
+        pvt_->ServeCan(node);
     if (procedures_) {
         // The CiA 402 machine and the drive's own control word drive one
         // power stage: the bridge is on while the statusword shows
         // "operation enabled".
         DriveProcedures* procedures = procedures_.get();
-        node_->PowerStateMachine().SetStateObserver([procedures](Cia402StateMachine::State state) {
+        node.PowerStateMachine().SetStateObserver([procedures](Cia402StateMachine::State state) {
             procedures->SetPowerStage((Cia402StateMachine::StatusOf(state) & simulated_drive::kOperationEnabledBit) !=
                                       0);
         });
     }
-    return node_.get();
 }
 
 }  // namespace drivesim

@@ -175,6 +175,10 @@ public:
     // the PVT generator as well; null when the bus cannot be joined. One
     // node per drive.
     CanOpenNode* StartCan(std::int32_t channel, std::int32_t bitRate, std::uint8_t nodeId);
+    // The same node made but not yet on a bus, for a test that gives it
+    // objects before it starts (CanOpenNode::Start); null when the drive
+    // has one already.
+    CanOpenNode* MakeCan(std::uint8_t nodeId);
     CanOpenNode* Node() { return node_.get(); }
 
     // The images of the blocks the setup writes over the profile's (serial
@@ -182,6 +186,9 @@ public:
     static std::vector<std::uint8_t> UserParametersImage(const std::string& name);
 
 private:
+    // Hands the node to the behaviours that serve one.
+    void Serve(CanOpenNode& node);
+
     DriveSetup setup_;
     DriveSimulator sim_;
     std::unique_ptr<DriveStorage> storage_;

@@ -97,13 +97,22 @@ protected:
     }
     void TearDown() override
     {
-        sim.Stop();
+        if (drive)
+            drive->Sim().Stop();
         ShellTest::TearDown();
     }
-    std::unique_ptr<TestApp> StartConnected(const drivesim::DriveProfile& profile)
+    // The drive of `profile`: the profile's images alone (the views read
+    // and write the event blocks as the firmware lays them out), with the
+    // fault log when `records` holds any.
+    std::unique_ptr<TestApp> StartConnected(const drivesim::DriveProfile& profile,
+                                            std::vector<drivesim::FaultLog::Record> records = {})
     {
-        profile.Apply(sim);
-        auto app = StartConnectedOnPort(sim.StartPty());
+        drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly(profile);
+        setup.behaviours.faultLog = !records.empty();
+        drive = std::make_unique<drivesim::SimulatedDrive>(setup);
+        if (drive->Faults() != nullptr)
+            drive->Faults()->SetRecords(std::move(records));
+        auto app = StartConnectedOnPort(drive->Sim().StartPty());
         if (!app->IsServerReady())
             return app;
         app->GetPellix(pellix);
@@ -133,7 +142,7 @@ protected:
     {
         std::map<std::uint16_t, std::vector<std::uint8_t>> images;
         for (std::uint16_t index : kEventObjects)
-            images[index] = sim.GetBlockImage(index).value_or(std::vector<std::uint8_t>{});
+            images[index] = Sim().GetBlockImage(index).value_or(std::vector<std::uint8_t>{});
         return images;
     }
     // The page selects the drive was sent, and how often the record block
@@ -142,7 +151,7 @@ protected:
     {
         std::vector<int> pages;
         int reads = 0;
-        for (const drivesim::JournalEntry& entry : sim.Journal()) {
+        for (const drivesim::JournalEntry& entry : Sim().Journal()) {
             const drivesim::Request& request = entry.request;
             if (request.index == drivesim::FaultLog::kPageIndex && request.operation == drivesim::kOperationWrite &&
                 request.data.size() >= 2)
@@ -152,8 +161,10 @@ protected:
         }
         return {pages, reads};
     }
+    drivesim::DriveSimulator& Sim() { return drive->Sim(); }
+
     QTemporaryDir logFolder;
-    drivesim::DriveSimulator sim;
+    std::unique_ptr<drivesim::SimulatedDrive> drive;
     CComPtr<IPellix> pellix;
 };
 
@@ -236,14 +247,12 @@ class LogPlans : public EventsEndToEndTest, public ::testing::WithParamInterface
 TEST_P(LogPlans, TheActivityLogIsReadPageByPageAsTheFirmwareOffersIt)
 {
     const std::uint32_t level = GetParam();
-    drivesim::FaultLog log(sim, level);
-    log.SetRecords(Records(30));
-    auto app = StartConnected(ProfileOfLevel(level));
+    auto app = StartConnected(ProfileOfLevel(level), Records(30));
     ASSERT_TRUE(app->IsServerReady());
     CFaultLogActivityForm& pane = app->Frame()->GetCriticalEventsPane();
     pane.ShowPane(TRUE, FALSE, TRUE);
     ASSERT_TRUE(pane.IsVisible());
-    sim.ClearJournal();
+    Sim().ClearJournal();
     pane.ReadLog();
     const auto [pages, reads] = LogRequests();
     const bool seven = level < 3;
@@ -264,9 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LogPlans, ::testing::Values(2u, 7u));
 
 TEST_F(EventsEndToEndTest, AReadAnsweredTooLateStopsTheRefreshAndItsStaleWordsAreNeverShown)
 {
-    drivesim::FaultLog log(sim, 7);
-    log.SetRecords(Records(30));
-    auto app = StartConnected(ProfileOfLevel(7));
+    auto app = StartConnected(ProfileOfLevel(7), Records(30));
     ASSERT_TRUE(app->IsServerReady());
     CFaultLogActivityForm& pane = app->Frame()->GetCriticalEventsPane();
     pane.ShowPane(TRUE, FALSE, TRUE);
@@ -275,7 +282,7 @@ TEST_F(EventsEndToEndTest, AReadAnsweredTooLateStopsTheRefreshAndItsStaleWordsAr
     ASSERT_TRUE(boxes->ShownBoxes().empty());
     // The server now holds the last page's words; the next refresh's first
     // page comes too late.
-    sim.QueueFault({drivesim::FaultKind::LateReply, 2600, drivesim::FaultLog::kRecordIndex});
+    Sim().QueueFault({drivesim::FaultKind::LateReply, 2600, drivesim::FaultLog::kRecordIndex});
     pane.ReadLog();
     EXPECT_EQ(pane.GetList().GetItemCount(), 0);
     ASSERT_EQ(boxes->ShownBoxes().size(), 1u);

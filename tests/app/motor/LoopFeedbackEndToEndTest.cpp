@@ -14,6 +14,7 @@
 #include "platform/ui/ComboBox.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
 namespace {
@@ -80,14 +81,15 @@ protected:
         view->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->m_hWnd));
     }
 
-    drivesim::DriveSimulator sim;
+    // The profile's images alone: the test reads and applies the loops'
+    // feedback blocks as the firmware lays them out.
+    drivesim::SimulatedDrive drive{drivesim::DriveSetup::ProfileOnly(drivesim::DriveProfile{})};
+    drivesim::DriveSimulator& sim = drive.Sim();
     CComPtr<IPellix> pellix;
 };
 
 TEST_F(LoopFeedbackEndToEndTest, TheAppliedSourcesAndPolaritiesAreTheDrivesAfterAReadBack)
 {
-    drivesim::DriveProfile profile;
-    profile.Apply(sim);
     auto app = StartConnectedOnPort(sim.StartPty());
     ASSERT_TRUE(app->IsServerReady());
     app->GetPellix(pellix);

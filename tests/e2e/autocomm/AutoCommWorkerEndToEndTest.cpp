@@ -33,8 +33,9 @@ class AutoCommWorkerEndToEnd : public ::testing::TestWithParam<std::uint32_t> {}
 TEST_P(AutoCommWorkerEndToEnd, ARunThroughTheServerFindsTheRecordedMotor)
 {
     const std::uint32_t level = GetParam();
-    SessionRig rig(ProfileOfLevel(level));
-    drivesim::ScopeTraceRecorder recorder(rig.Sim(), level);
+    // The drive's oscilloscope alone: it plays the recorded motor back.
+    SessionRig rig(ProfileOfLevel(level), {}, Only(&drivesim::DriveBehaviours::scope));
+    drivesim::ScopeTraceRecorder& recorder = *rig.Drive().Scope();
 
     drivesim::MotorModel::Config motor;
     motor.polePairs = 2;  // 4 poles: 3600 samples

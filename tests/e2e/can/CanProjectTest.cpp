@@ -27,6 +27,7 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimCrc.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
 
@@ -258,15 +259,21 @@ TEST(CanProjectSession, AChecksummedBlockLeavesTheDriveSealed)
     enginerig::TempFolder folder;
     qvx::can::SetVirtualCanFolder(folder.Prefix() + "can");
     {
-        drivesim::DriveSimulator sim;
-        sim.ApplyCatalog(level);
+        // The catalog of that level alone (a firmware of no family), and
+        // the block the test lays out.
+        drivesim::DriveProfile profile;
+        profile.featureLevel = level;
+        profile.familyLevel = 0;
+        drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
+        drivesim::DriveSimulator& sim = drive.Sim();
         const std::size_t size = drivesim::ImageSize(*layout);
         ASSERT_GE(size, 2u);
         Bytes image = Pattern(size, 9);
         sim.SetBlockImage(checked->serialIndex, image);
         ASSERT_NE(drivesim::SimCrc()(image.data(), image.size()), 0);
-        drivesim::CanOpenNode node(&sim, kNode, level);
-        ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+        drivesim::CanOpenNode* started = drive.StartCan(0, canBITRATE_1M, kNode);
+        ASSERT_NE(started, nullptr);
+        drivesim::CanOpenNode& node = *started;
         {
             CCanInterface transport;
             ASSERT_EQ(transport.SetComPort("0"), INTERFACE_OK);

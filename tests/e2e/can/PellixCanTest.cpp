@@ -220,7 +220,7 @@ TEST_F(PellixCanTest, ABlockReadAndWrittenFieldByFieldAgreesWithTheDrivesDiction
     for (std::size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<std::uint8_t>(i + 1);
     sim.SetBlockImage(0x38, image);
-    CanOpenNode node(&sim, 5, profile.featureLevel);
+    CanOpenNode& node = *drive.MakeCan(5);
     GiveIdentity(node, 2, profile.firmwareText.c_str());
     ASSERT_TRUE(node.Start(0, canBITRATE_1M));
     CComPtr<IPellix> pellix = OpenOnCan();

@@ -270,8 +270,10 @@ TEST(MotionEngineStop, StopSequenceFollowsEvent60sMaximumRecoveries)
     RegisterTransferFactories();
     for (const auto& [level, command] : {std::pair{54u, 2}, std::pair{53u, 3}}) {
         SCOPED_TRACE(level);
-        adapterrig::AdapterRig rig(512, level);
-        drivesim::DriveProcedures procedures(rig.Sim());
+        // The drive's storage and its own procedures, which take the engine's commands.
+        adapterrig::AdapterRig rig(512, level,
+                                   storagerig::WithStorage(sessionrig::Only(&drivesim::DriveBehaviours::procedures)));
+        drivesim::DriveProcedures& procedures = *rig.Drive().Procedures();
         ASSERT_TRUE(rig.Connect());
         VirtualDriveClock clock;
         {

@@ -278,8 +278,9 @@ TEST_F(ConnectEndToEnd, CanOnTheVirtualBusAfterTheKeySequence)
     profile.familyLevel = 10;
     // The profile's images alone: the dialog only connects.
     drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
-    drivesim::CanOpenNode node(&drive.Sim(), 1, profile.featureLevel);
-    ASSERT_TRUE(node.Start(0, canBITRATE_1M));
+    drivesim::CanOpenNode* started = drive.StartCan(0, canBITRATE_1M, 1);
+    ASSERT_NE(started, nullptr);
+    drivesim::CanOpenNode& node = *started;
 
     const INT_PTR result = RunDialog([&](CConnectDialog& dialog) {
         EXPECT_EQ(CountOf(dialog, "CAN"), 0);

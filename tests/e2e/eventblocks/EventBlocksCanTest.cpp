@@ -98,7 +98,7 @@ TEST_F(EventBlocksCan, WholeBlocksTravelByObjectAndSubIndex)
     // The profile's images alone: the tests look at the event blocks.
     drivesim::SimulatedDrive drive(drivesim::DriveSetup::ProfileOnly(profile));
     drivesim::DriveSimulator& sim = drive.Sim();
-    CanOpenNode node(&sim, 5, profile.featureLevel);
+    CanOpenNode& node = *drive.MakeCan(5);
     node.SetObject(0x2081, 1, {2, 0, 0, 0, 0, 0});
     node.SetObject(0x208D, 1, Text(profile.firmwareText, 32));
     ASSERT_TRUE(node.Start(0, canBITRATE_1M));

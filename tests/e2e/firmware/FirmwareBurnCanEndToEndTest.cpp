@@ -46,7 +46,10 @@ drivesim::DriveProfile RunningProfile()
 // connected to it over CAN, on the tests' virtual clock.
 class CanBurnStation {
 public:
-    explicit CanBurnStation(std::uint16_t word05) : rig_(RunningProfile(), kNode)
+    // The drive's boot loader alone: the station burns firmware and looks
+    // at nothing else of the drive's.
+    explicit CanBurnStation(std::uint16_t word05)
+        : rig_(RunningProfile(), kNode, sessionrig::Only(&drivesim::DriveBehaviours::bootLoader))
     {
         SetWord05(word05);
         drivesim::CanOpenNode& node = rig_.Node();
@@ -59,7 +62,7 @@ public:
                                      return 0u;
                                  });
         ok_ = rig_.Connect();
-        boot_ = std::make_unique<drivesim::BootLoader>(rig_.Sim());
+        boot_ = rig_.Drive().Boot();
         replyClock_.SetDrive(
             [this, &node] {
                 sentAt_ = node.SentCount();
@@ -139,7 +142,7 @@ private:
     std::uint64_t unansweredAt_ = 0;
     enginerig::TempFolder folder_;
     CanSessionRig rig_;
-    std::unique_ptr<drivesim::BootLoader> boot_;
+    drivesim::BootLoader* boot_ = nullptr;
     std::mutex lock_;
     std::vector<ControlWrite> controlWrites_;
     bool ok_ = false;

@@ -79,7 +79,10 @@ const auto* const kRegistry = ::testing::AddGlobalTestEnvironment(new AddressReg
 // outlives the session).
 class BurnStation {
 public:
-    explicit BurnStation(std::uint16_t mode, Link link = Link::Serial) : rig_(ProfileInMode(mode))
+    // The drive's boot loader alone: the station burns firmware and looks
+    // at nothing else of the drive's.
+    explicit BurnStation(std::uint16_t mode, Link link = Link::Serial)
+        : rig_(ProfileInMode(mode), {}, sessionrig::Only(&drivesim::DriveBehaviours::bootLoader))
     {
         ok_ = rig_.SetupCode() == 0;
         CDriveSession& session = rig_.Session();
@@ -95,7 +98,7 @@ public:
                   session.SetComPort("-N 0 ") == INTERFACE_OK && session.InitComPort() == INTERFACE_OK;
         }
         ok_ = ok_ && rig_.Connect();
-        boot_ = std::make_unique<drivesim::BootLoader>(rig_.Sim());
+        boot_ = rig_.Drive().Boot();
         drivesim::DriveSimulator* sim = &rig_.Sim();
         if (link == Link::SynqNet) {
             // The tunnel hands a frame to the drive only when the transport
@@ -113,7 +116,6 @@ public:
     {
         if (udp_ || controller_)
             rig_.Session().Disconnect();
-        boot_.reset();
         udp_.reset();
         if (controller_)
             qvx::motionnet::InstallVirtualController(0, nullptr);
@@ -168,7 +170,7 @@ private:
     SessionRig rig_;
     std::unique_ptr<drivesim::UdpDrivePort> udp_;
     std::shared_ptr<drivesim::SynqNetController> controller_;
-    std::unique_ptr<drivesim::BootLoader> boot_;
+    drivesim::BootLoader* boot_ = nullptr;
     bool ok_ = false;
 };
 

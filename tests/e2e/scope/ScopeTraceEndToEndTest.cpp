@@ -164,8 +164,9 @@ TEST_P(ScopeTrace, ARecordingArmedPolledFetchedAndConvertedWhole)
 {
     const std::uint32_t level = GetParam();
     const bool chunks = level < 47;
-    SessionRig rig(ProfileOfLevel(level));
-    drivesim::ScopeTraceRecorder recorder(rig.Sim(), level);
+    // The drive's oscilloscope alone: the test plays a recording of its own.
+    SessionRig rig(ProfileOfLevel(level), {}, sessionrig::Only(&drivesim::DriveBehaviours::scope));
+    drivesim::ScopeTraceRecorder& recorder = *rig.Drive().Scope();
     constexpr std::size_t kRows = 150;
     constexpr std::size_t kWidth = 3;  // words per row
     std::vector<std::uint16_t> recording;
@@ -289,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, ScopeTrace, ::testing::Values(46u, 47u, 54u),
 TEST(ScopeTraceThreads, PacketsAppendedWhileAnotherThreadConverts)
 {
     constexpr std::uint32_t kLevel = 54;
-    SessionRig rig(ProfileOfLevel(kLevel));
-    drivesim::ScopeTraceRecorder recorder(rig.Sim(), kLevel);
+    SessionRig rig(ProfileOfLevel(kLevel), {}, sessionrig::Only(&drivesim::DriveBehaviours::scope));
+    drivesim::ScopeTraceRecorder& recorder = *rig.Drive().Scope();
     constexpr std::size_t kWords = 252 * 12;
     std::vector<std::uint16_t> recording;
     for (std::size_t i = 0; i < kWords; ++i)

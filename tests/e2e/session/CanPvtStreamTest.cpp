@@ -146,19 +146,23 @@ std::uint32_t ObjectWord(const drivesim::CanOpenNode& node, std::uint16_t index,
 
 class CanPvtStream : public ::testing::Test {
 protected:
-    explicit CanPvtStream(std::uint32_t level = 6) : rig_(FamilyAProfile(level), kNode) {}
+    // The drive's PVT generator alone, served on its node, on the sampling
+    // clock above.
+    explicit CanPvtStream(std::uint32_t level = 6)
+        : rig_(FamilyAProfile(level), kNode, sessionrig::Only(&drivesim::DriveBehaviours::pvt), kStepsPerSecond)
+    {
+    }
 
     void Connect()
     {
         rig_.Node().SetObject(kPointPdo, 1, Word32(kNotValid | kPointCobId));
         rig_.Node().SetObject(kStartPdo, 1, Word32(kNotValid | kStartCobId));
-        generator_.ServeCan(rig_.Node());
         ASSERT_TRUE(rig_.Connect());
         rig_.Store().SetParameterValueDouble(0x190023, kSamplingKhz);
     }
 
     CanSessionRig rig_;
-    drivesim::PvtGenerator generator_{rig_.Sim(), kStepsPerSecond};
+    drivesim::PvtGenerator& generator_ = *rig_.Drive().Pvt();
 };
 
 class CanPvtStreamLevel36 : public CanPvtStream {

@@ -19,6 +19,7 @@
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
 #include "tests/e2e/engine/EngineRig.h"
+#include "tests/e2e/session/OnlyBehaviours.h"
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -30,14 +31,17 @@ namespace sessionrig {
 class CanSessionRig {
 public:
     // The drive of `profile`, its catalogued blocks those of its level, as
-    // node `node` on a bus of its own.
-    explicit CanSessionRig(const drivesim::DriveProfile& profile, std::uint8_t node = 5)
+    // node `node` on a bus of its own, with the behaviours asked for (none
+    // unless told; those that serve a node serve this one).
+    explicit CanSessionRig(const drivesim::DriveProfile& profile, std::uint8_t node = 5,
+                           drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None(),
+                           std::optional<double> pvtStepsPerSecond = std::nullopt)
         : bus_(folder_.Prefix() + "can"),
           level_(profile.featureLevel),
           nodeId_(node),
-          drive_(drivesim::DriveSetup::ProfileOnly(profile)),
+          drive_(Setup(profile, behaviours, pvtStepsPerSecond)),
           sim_(drive_.Sim()),
-          node_(&sim_, node, level_),
+          node_(*drive_.MakeCan(node)),
           settings_(folder_.Prefix())
     {
     }
@@ -71,12 +75,23 @@ public:
     }
 
     std::uint32_t Level() const { return level_; }
+    drivesim::SimulatedDrive& Drive() { return drive_; }
     drivesim::DriveSimulator& Sim() { return sim_; }
     drivesim::CanOpenNode& Node() { return node_; }
     CDriveSession& Session() { return *session_; }
     CDriveParameterStore& Store() { return session_->Store(); }
 
 private:
+    static drivesim::DriveSetup Setup(const drivesim::DriveProfile& profile, drivesim::DriveBehaviours behaviours,
+                                      std::optional<double> pvtStepsPerSecond)
+    {
+        drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly(profile);
+        setup.behaviours = behaviours;
+        if (pvtStepsPerSecond)
+            setup.pvtStepsPerSecond = *pvtStepsPerSecond;
+        return setup;
+    }
+
     // The process's virtual bus folder, set while the rig lives: the first
     // member to come and the last to go.
     struct BusFolder {
@@ -94,7 +109,7 @@ private:
     // tests look at the blocks that cross the bus.
     drivesim::SimulatedDrive drive_;
     drivesim::DriveSimulator& sim_;
-    drivesim::CanOpenNode node_;
+    drivesim::CanOpenNode& node_;
     enginerig::FixedSettings settings_;
     std::unique_ptr<CDriveSession> session_;
 };

@@ -80,8 +80,9 @@ class FaultLogPages : public ::testing::TestWithParam<std::uint32_t> {};
 TEST_P(FaultLogPages, ThePageProtocolReadsTheDrivesRecordsOverAPty)
 {
     const std::uint32_t level = GetParam();
-    SessionRig rig(ProfileOfLevel(level));
-    drivesim::FaultLog log(rig.Sim(), level);
+    // The drive's fault log alone: the test reads its records.
+    SessionRig rig(ProfileOfLevel(level), {}, sessionrig::Only(&drivesim::DriveBehaviours::faultLog));
+    drivesim::FaultLog& log = *rig.Drive().Faults();
     log.SetRecords(Records());
     ASSERT_TRUE(rig.Connect());
     ExpectPagesRead(rig.Store(), log, level, [&](bool write, std::uint32_t code) {
@@ -98,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, FaultLogPages, ::testing::Values(2u, 6u, 7u, 51
 
 TEST(FaultLogOverCan, TheRecordIsOneTransferFromSubIndexOne)
 {
-    CanSessionRig rig(ProfileOfLevel(7));
-    drivesim::FaultLog log(rig.Sim(), 7);
+    // The drive's fault log alone, served on its node as the builder serves it.
+    CanSessionRig rig(ProfileOfLevel(7), 5, sessionrig::Only(&drivesim::DriveBehaviours::faultLog));
+    drivesim::FaultLog& log = *rig.Drive().Faults();
     log.SetRecords(Records());
-    log.ServeCan(rig.Node());
     ASSERT_TRUE(rig.Connect());
     rig.Node().ClearHeard();
     ExpectPagesRead(rig.Store(), log, 7, [&](bool write, std::uint32_t code) { return rig.Verified(write, code); });
@@ -128,9 +129,8 @@ std::set<std::uint16_t> Touched(const drivesim::DriveSimulator& sim, std::uint8_
 TEST(FaultLogProject, AProjectReadTakesTheCountersAndSelectorAndAWriteLeavesTheLogAndStatusOut)
 {
     const drivesim::DriveProfile profile = ProfileOfLevel(51);
-    SessionRig rig(profile);
-    drivesim::FaultLog log(rig.Sim(), 51);
-    log.SetRecords(Records());
+    SessionRig rig(profile, {}, sessionrig::Only(&drivesim::DriveBehaviours::faultLog));
+    rig.Drive().Faults()->SetRecords(Records());
     ASSERT_TRUE(rig.Connect());
     CDriveSession& session = rig.Session();
 

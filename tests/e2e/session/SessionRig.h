@@ -18,6 +18,7 @@
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
 #include "tests/e2e/engine/EngineRig.h"
+#include "tests/e2e/session/OnlyBehaviours.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimulatedDrive.h"
@@ -94,9 +95,12 @@ inline void FitVoltageLimits(CDriveParameterStore& store)
 // behaviours a rig asks for (none unless told).
 inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
                                      const std::function<void(CDriveParameterStore&)>& change,
-                                     drivesim::DriveBehaviours behaviours)
+                                     drivesim::DriveBehaviours behaviours,
+                                     std::optional<double> pvtStepsPerSecond = std::nullopt)
 {
     drivesim::DriveSetup setup;
+    if (pvtStepsPerSecond)
+        setup.pvtStepsPerSecond = *pvtStepsPerSecond;
     setup.baseImages = DriveImages(profile, change);
     setup.profile = profile;
     setup.name = std::nullopt;
@@ -108,12 +112,15 @@ inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
 
 class SessionRig {
 public:
+    // `pvtStepsPerSecond`: the PVT generator's clock when the behaviours
+    // have one (none: the builder's).
     explicit SessionRig(drivesim::DriveProfile profile = {},
                         const std::function<void(CDriveParameterStore&)>& change = {},
-                        drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None())
+                        drivesim::DriveBehaviours behaviours = drivesim::DriveBehaviours::None(),
+                        std::optional<double> pvtStepsPerSecond = std::nullopt)
         : profile_(std::move(profile)),
           settings_(folder_.Prefix()),
-          drive_(RigSetup(profile_, change, behaviours)),
+          drive_(RigSetup(profile_, change, behaviours, pvtStepsPerSecond)),
           sim_(drive_.Sim()),
           session_(settings_)
     {
