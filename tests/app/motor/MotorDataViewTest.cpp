@@ -390,7 +390,7 @@ TEST_F(MotorDataViewTest, TheInductionPaneShowsAnUnknownTemperatureCodeInTheDriv
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(Selected(pane->GetDlgItemAs<CComboBox>(IDC_ACI_TEMPERATURE_UNITS)), "\xB0"
                                                                                   "C");
-    EXPECT_EQ(pane->GetDlgItemText(IDC_ACI_TEMPERATURE), "100");
+    EXPECT_EQ(pane->GetDlgItemText(IDC_ACI_TEMPERATURE), "100.000");
     EXPECT_FALSE(view->IsModified());
 }
 
