@@ -288,9 +288,7 @@ bool CCommandProfilerPropPage::Apply()
 
 bool CCommandProfilerPropPage::ApplyLimiter()
 {
-    if (m_limiterEditor != nullptr)
-        m_limiterEditor->Apply();
-    return true;
+    return m_limiterEditor == nullptr || m_limiterEditor->Apply();
 }
 
 void CCommandProfilerPropPage::OnClosePane()

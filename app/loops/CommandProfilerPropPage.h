@@ -45,7 +45,8 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
-    // Writes the limiter (class 7) when there is an editor; true.
+    // Writes the limiter (class 7) when there is an editor; false when the
+    // drive did not take it.
     bool ApplyLimiter();
 
     int GetMode() const { return m_mode; }

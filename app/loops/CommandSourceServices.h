@@ -20,7 +20,8 @@ public:
     // passes on as the program's COM error exception.
     virtual void SetOrvaneEnabled(bool enabled) = 0;
     // When a view of the document "Scope" is open, turns its waveform
-    // generator off; true when there was one.
+    // generator off. False when the drive may still take its command from
+    // the generator (the user has been told), true otherwise.
     virtual bool TurnOffOpenScope() = 0;
     virtual void UpdateCaptionBar() = 0;
 };

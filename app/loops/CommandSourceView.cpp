@@ -37,6 +37,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/MessageBoxService.h"
 
 using namespace kv_resources;
 using qvx_drive::ControlSource;
@@ -50,6 +51,8 @@ namespace command_source_view {
 using F = DriveConfigEditor;
 
 constexpr int kConfigurationClass = 13;
+constexpr char kConfigurationNotWritten[] = "The command source configuration could not be written to the drive.";
+constexpr char kLimiterNotWritten[] = "The command limiter settings could not be written to the drive.";
 constexpr int kLimiterOff = 1;
 constexpr int kNoSlot = 10;
 constexpr int kSharedSlots = 2;
@@ -571,8 +574,12 @@ void CCommandSourceView::OnApply()
     if (!IsModified() || m_commandConfiguration == nullptr || m_manager == nullptr)
         return;
     try {
-        if (ICommandSourceServices* services = command_source_view::Services())
-            services->TurnOffOpenScope();
+        // A generator that may still drive the drive keeps the page pending;
+        // the scope's page has told the user.
+        if (ICommandSourceServices* services = command_source_view::Services()) {
+            if (!services->TurnOffOpenScope())
+                return;
+        }
         UpdateData(TRUE);
         if (m_setupPane == nullptr) {
             m_commandConfiguration->SetGearingEnabled(false);
@@ -588,9 +595,16 @@ void CCommandSourceView::OnApply()
             values != nullptr && values->GetSource(0) != nullptr ? *values->GetSource(0) : ControlSource();
         const ControlSource next =
             m_commandConfiguration->GetSource(0) != nullptr ? *m_commandConfiguration->GetSource(0) : ControlSource();
-        m_manager->WriteTransfer(command_source_view::kConfigurationClass, false, false);
-        if (m_limiterPage != nullptr)
-            m_limiterPage->ApplyLimiter();
+        // A refused write keeps the page pending and marks nothing; the
+        // user is told which write failed.
+        if (!m_manager->WriteTransfer(command_source_view::kConfigurationClass, false, false)) {
+            AfxMessageBox(command_source_view::kConfigurationNotWritten, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (m_limiterPage != nullptr && !m_limiterPage->ApplyLimiter()) {
+            AfxMessageBox(command_source_view::kLimiterNotWritten, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         if (previous.GetKind() != next.GetKind())
             m_manager->WriteDeviceTransfer(&previous);
         if (IEditingServices* editing = GetEditingServices()) {

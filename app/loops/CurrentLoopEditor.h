@@ -57,6 +57,10 @@ public:
     virtual double GetValue(int field) = 0;
     // What the view shows of a field.
     virtual double GetDisplayValue(int field) = 0;
+    // Whether the gains cannot be calculated from a typed value because the
+    // drive's switching frequency is not above 0 (a refusal the view reports
+    // as a failed calculation, not as a value out of range).
+    virtual bool LacksSwitchingFrequency() { return false; }
 
     // ---- the data editor's contract ----
     using TransferEditor::GetFieldLabel;

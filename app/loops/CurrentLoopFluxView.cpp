@@ -22,6 +22,9 @@ IMPLEMENT_DYNCREATE(CCurrentLoopFluxView)
 namespace {
 namespace current_loop_flux_view {
 
+constexpr char kTorqueCalculationFailed[] = "The torque gain calculation failed.\nPlease check the motor setup.";
+constexpr char kFluxCalculationFailed[] = "The flux gain calculation failed.\nPlease check the motor setup.";
+
 constexpr UINT kHelpArticle = 770;
 constexpr UINT kHelpGroup = 780;
 constexpr UINT kEndKeyCode = TB_BOTTOM;
@@ -254,6 +257,11 @@ void CCurrentLoopFluxView::ApplyTypedValue(CurrentLoopGroup& group, int field, c
             if (group.Editor()->SetValue(field, value)) {
                 MarkDriveChanged();
                 group.ShowField(*this, 1 - field);
+            } else if (group.Editor()->LacksSwitchingFrequency()) {
+                AfxMessageBox(group.GetLoop() == CurrentLoopEditor::kFluxLoop
+                                  ? current_loop_flux_view::kFluxCalculationFailed
+                                  : current_loop_flux_view::kTorqueCalculationFailed,
+                              MB_OK | MB_ICONERROR);
             } else {
                 AfxMessageBox(failure, MB_OK);
             }
@@ -319,12 +327,12 @@ void CCurrentLoopFluxView::Calculate(CurrentLoopGroup& group, const char* failur
 
 void CCurrentLoopFluxView::OnTorqueCalculate()
 {
-    Calculate(m_torque, "The torque gain calculation failed.\nPlease check the motor setup.");
+    Calculate(m_torque, current_loop_flux_view::kTorqueCalculationFailed);
 }
 
 void CCurrentLoopFluxView::OnFluxCalculate()
 {
-    Calculate(m_flux, "The flux gain calculation failed.\nPlease check the motor setup.");
+    Calculate(m_flux, current_loop_flux_view::kFluxCalculationFailed);
 }
 
 void CCurrentLoopFluxView::OnHScroll(UINT nSBCode, UINT nPos, CWnd* pScrollBar)

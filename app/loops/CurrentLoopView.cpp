@@ -18,6 +18,7 @@ constexpr UINT kHelpArticle = 770;
 constexpr UINT kHelpGroup = 780;
 // The slider notification of the End key: it applies nothing.
 constexpr UINT kEndKeyCode = TB_BOTTOM;
+constexpr char kGainCalculationFailed[] = "The gain calculation failed.\nPlease check the motor setup.";
 
 // The method chosen last in any current loop view of this run.
 int g_lastMethod = CurrentLoopEditor::kMethodKpKi;
@@ -145,6 +146,8 @@ void CCurrentLoopView::ApplyTypedValue(int field)
             if (m_group.Editor()->SetValue(field, value)) {
                 MarkDriveChanged();
                 m_group.ShowField(*this, 1 - field);
+            } else if (m_group.Editor()->LacksSwitchingFrequency()) {
+                AfxMessageBox(kGainCalculationFailed, MB_OK | MB_ICONERROR);
             } else {
                 ShowInputError(editId, field == 0 ? "Gain parameter is out of range" : "Lag parameter is out of range");
             }
@@ -170,7 +173,7 @@ void CCurrentLoopView::OnCalculate()
 {
     try {
         if (!RunGainCalculation(CurrentLoopEditor::kTorqueLoop)) {
-            AfxMessageBox("The gain calculation failed.\nPlease check the motor setup.", MB_OK | MB_ICONERROR);
+            AfxMessageBox(kGainCalculationFailed, MB_OK | MB_ICONERROR);
         }
         MarkDriveChanged();
         m_group.ShowFields(*this);

@@ -45,6 +45,11 @@ double MotorPoleLoopEditor::GetGain(int field)
     return RawGain(field);
 }
 
+bool MotorPoleLoopEditor::LacksSwitchingFrequency()
+{
+    return !(SwitchingFrequency() > 0.0);
+}
+
 void MotorPoleLoopEditor::GetRange(int field, double& resolution, double& minimum, double& maximum)
 {
     if (GetLoop() == kFluxLoop && field == kFieldWeakeningField) {
@@ -72,6 +77,12 @@ void MotorPoleLoopEditor::GetRange(int field, double& resolution, double& minimu
     // give.
     const double fsw = SwitchingFrequency();
     resolution = 1.0;
+    // Without a switching frequency no pole has gains: an empty range.
+    if (!(fsw > 0.0)) {
+        minimum = 0.0;
+        maximum = 0.0;
+        return;
+    }
     minimum = GainsToPole(lop, loi, fsw).pole;
     maximum = GainsToPole(rp, hii, fsw).pole;
 }
@@ -82,6 +93,11 @@ bool MotorPoleLoopEditor::SetValue(int field, double value)
         return SetFieldWeakening(value);
     }
     if ((field != kGainField && field != kLagField) || !std::isfinite(value)) {
+        return false;
+    }
+    // The gains of a pole need the switching frequency: without it any pole
+    // would become Kp 0 and Ki the whole total.
+    if (LacksSwitchingFrequency()) {
         return false;
     }
     const double fsw = SwitchingFrequency();

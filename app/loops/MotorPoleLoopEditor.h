@@ -16,6 +16,7 @@ public:
 
     std::string GetFieldLabel(int field) override;
     void GetRange(int field, double& resolution, double& minimum, double& maximum) override;
+    bool LacksSwitchingFrequency() override;
     bool SetValue(int field, double value) override;
     double GetValue(int field) override;
     double GetDisplayValue(int field) override;

@@ -106,6 +106,11 @@ bool PICurrentLoopEditor::CalculateGains()
     PARAMETER_ERRORS error{};
     qvx::com::ThrowIfFailed(pellix->GetParameterValueFloat(kNominalBusVoltageCode, &busVoltage, &error), IID_IPellix);
     const double v = busVoltage;
+    // Without a switching frequency the exponentials below are 0: Kp would
+    // be 0 and Ki all of the gain, a pure integrator. Nothing is set.
+    if (!(fsw > 0.0)) {
+        return false;
+    }
 
     double q = 0.0;
     double c = 0.0;
@@ -118,9 +123,8 @@ bool PICurrentLoopEditor::CalculateGains()
     if (v != 0.0) {
         f = (0.5 * peak) * (1.6 * r) * (1.0 - m) / (v * (1.0 - q));
     }
-    // Both gains are always set; a motor resistance of 0 (q = 1) or a
-    // switching frequency of 0 give values that are not numbers, which the
-    // editor refuses.
+    // Both gains are always set; a motor resistance of 0 (q = 1) gives
+    // values that are not numbers, which the editor refuses.
     const bool kpSet = SetValue(kGainField, q * f);
     const bool kiSet = SetValue(kLagField, (1.0 - q) * f);
     return kpSet && kiSet;

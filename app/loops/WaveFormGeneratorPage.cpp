@@ -751,6 +751,10 @@ void CWaveFormGeneratorPage::StartSequence()
     ActiveDriveMode mode{};
     LONG result = 0;
     Check(pellix.GetActiveDriveMode(&mode, UseCurrentValues, &result));
+    // The stop writes the drive's mode back from this one when it cannot
+    // read the drive's own.
+    m_startMode = mode;
+    m_startModeRead = true;
     Check(pellix.GetDriveModeConfiguration(mode.LoopConfiguration, &m_configuration, UseCurrentValues, &result));
     ReadDriveModeState();
     LoadFromDriveBody();
@@ -761,7 +765,7 @@ void CWaveFormGeneratorPage::StartSequence()
         Check(pellix.CommandEnableBridge());
 }
 
-void CWaveFormGeneratorPage::StopSequence()
+bool CWaveFormGeneratorPage::StopSequence()
 {
     // Each step on its own: a refused call is reported (the first one) and
     // the later steps still run, so the generator is not left on a loop.
@@ -798,8 +802,16 @@ void CWaveFormGeneratorPage::StopSequence()
         Check(Pellix().GetActiveDriveMode(&mode, UseCurrentValues, &result));
         modeRead = true;
     });
-    // Without the drive's record nothing is written back: a record of zeros
-    // would switch the loop configuration and the gain set.
+    // Without the drive's record the mode read at the start is written back;
+    // without either nothing is: a record of zeros would switch the loop
+    // configuration and the gain set.
+    if (!modeRead && m_startModeRead) {
+        mode = m_startMode;
+        modeRead = true;
+    }
+    // Whether the drive has left waveform mode as far as the page can tell:
+    // its mode was written back, or the page may not write it.
+    bool left = false;
     if (modeRead) {
         mode.CommandProfilerSelection = CommandProfilerSelect(0);
         mode.CommandSourceControl = CommandSourceControls(0);
@@ -814,9 +826,13 @@ void CWaveFormGeneratorPage::StopSequence()
         step([&] {
             mayWrite = HasExclusiveAccess() &&
                        !(services != nullptr && (services->IsHomingActive() || services->IsPhaseDetectActive()));
+            left = !mayWrite;
         });
         if (mayWrite) {
-            step([&] { kv_drive::SetActiveDriveMode(Pellix(), mode, WriteValuesToTheDrive); });
+            step([&] {
+                kv_drive::SetActiveDriveMode(Pellix(), mode, WriteValuesToTheDrive);
+                left = true;
+            });
             step([&] {
                 LONG result = 0;
                 Check(Pellix().WriteParameterToDrive(kGainSelect, &result));
@@ -841,12 +857,21 @@ void CWaveFormGeneratorPage::StopSequence()
     if (CComboBox* list = Combo(IDC_WAVEFORM_TYPE))
         list->SetCurSel(kDC);
     SelectTargetText();
-    if (firstFault)
-        std::rethrow_exception(firstFault);
+    if (firstFault) {
+        try {
+            std::rethrow_exception(firstFault);
+        } catch (const std::exception& error) {
+            ReportFault(error);
+        }
+    }
+    if (!left)
+        AfxMessageBox(kGeneratorStillConnected, MB_OK | MB_ICONERROR);
+    return left;
 }
 
-void CWaveFormGeneratorPage::TurnOff()
+bool CWaveFormGeneratorPage::TurnOff()
 {
+    bool left = true;
     Guarded([&] {
         if (!IsEnabledChecked())
             return;
@@ -854,8 +879,9 @@ void CWaveFormGeneratorPage::TurnOff()
             box->SetCheck(BST_UNCHECKED);
         m_target = kNotConnected;
         m_type = kDC;
-        StopSequence();
+        left = StopSequence();
     });
+    return left;
 }
 
 void CWaveFormGeneratorPage::TurnOffIfConnected()

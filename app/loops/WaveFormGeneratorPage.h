@@ -59,14 +59,19 @@ public:
     static constexpr int kProfileBit = 8;
     static constexpr int kSCurveBit = 32;
 
+    static constexpr char kGeneratorStillConnected[] =
+        "The waveform generator could not be disconnected: the drive may still take its command from it.";
+
     CWaveFormGeneratorPage();
     ~CWaveFormGeneratorPage() override;
 
     // Re-reads the drive's state into the page and the controls.
     void LoadFromDrive();
     // When "Enabled" is checked: unchecks it and runs the stop sequence;
-    // otherwise nothing.
-    void TurnOff();
+    // otherwise nothing. False when the drive may still take its command
+    // from the generator (its mode could not be written back; the user has
+    // been told), true otherwise.
+    bool TurnOff();
     // TurnOff with exclusive access (also when no drive is connected).
     void TurnOffIfConnected();
 
@@ -133,7 +138,8 @@ private:
     // The bodies of the handlers (unguarded: the caller's guard reports).
     void LoadFromDriveBody();
     void StartSequence();
-    void StopSequence();
+    // Answers whether the drive left waveform mode (see TurnOff).
+    bool StopSequence();
     void TargetChangedBody();
     void TypeChangedBody();
     void SetOffsetToMeasuredPosition();
@@ -180,6 +186,9 @@ private:
     KindScales m_velocity;
     KindScales m_position;
     DriveModeConfiguration m_configuration{};
+    // The drive's active mode as the start read it.
+    ActiveDriveMode m_startMode{};
+    bool m_startModeRead = false;
     bool m_initialised = false;
     CToolTipCtrl m_toolTip;
 

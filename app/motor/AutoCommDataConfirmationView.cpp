@@ -556,7 +556,7 @@ void CAutoCommDataConfirmationView::StartAutoCommutation()
 
     // The wiring check's inputs.
     qvx_drive::PhaseDetectCommander phaseDetect(adapter, &Clock());
-    const double n = std::atof(GetDlgItemText(IDC_AC_PRESENT_RESOLUTION).c_str());
+    const double n = qvx_motor::ResolutionTextValue(GetDlgItemText(IDC_AC_PRESENT_RESOLUTION));
     const double poles = plan.poles;
     if (m_optionCode == 6 || m_optionCode == 7) {
         if (!plan.linear) {

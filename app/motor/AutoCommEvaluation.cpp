@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/ui/NumberText.h"
+
 namespace qvx_motor {
 
 namespace {
@@ -130,7 +132,7 @@ std::string ProposeEncoderResolution(AutoCommutationData& data, ResolutionInputs
     if (inputs.encoderResult != 1)
         data.countsPerCycle = 0;
     const double counts = static_cast<double>(static_cast<std::uint32_t>(data.countsPerCycle));
-    const double present = static_cast<double>(std::atoi(inputs.presentText.c_str()));
+    const double present = std::trunc(ResolutionTextValue(inputs.presentText));
     const double polePairs = static_cast<double>(inputs.poles / 2);
     const bool pitchUsable = inputs.polePitch > 0.0 && std::isfinite(inputs.polePitch);
     if (!inputs.optionCode2Or3) {
@@ -373,8 +375,10 @@ int ResolutionChanged(const std::string& proposed, const std::string& present, i
     if (proposed == present)
         return 0;
     const bool reals = optionCode == 2 || optionCode == 3 || optionCode == 6 || optionCode == 7;
-    const double difference = reals ? std::atof(proposed.c_str()) - std::atof(present.c_str())
-                                    : static_cast<double>(std::atoi(proposed.c_str())) - std::atoi(present.c_str());
+    const double proposedValue = ResolutionTextValue(proposed);
+    const double presentValue = ResolutionTextValue(present);
+    const double difference =
+        reals ? proposedValue - presentValue : std::trunc(proposedValue) - std::trunc(presentValue);
     // A smaller proposal is as much a change as a larger one.
     const double ratio = std::fabs(difference) / static_cast<double>(static_cast<std::uint32_t>(countsPerCycle));
     if (!(ratio > kResolutionTolerance))
@@ -390,6 +394,12 @@ int PolarityChanged(const std::string& proposed, const std::string& present, std
     AppendFinding(message,
                   "AutoCommutation Found Primary Feedback Polarity\nis the opposite from the Motor Data value.");
     return 1;
+}
+
+double ResolutionTextValue(const std::string& text)
+{
+    double value = 0.0;
+    return ParseDouble(text, value) ? value : 0.0;
 }
 
 }  // namespace qvx_motor

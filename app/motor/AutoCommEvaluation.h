@@ -140,4 +140,8 @@ int PolarityChanged(const std::string& proposed, const std::string& present, std
 // that is not a number, and held within the range of int.
 int TruncateToInt(double value);
 
+// The number a resolution text holds, read by the program's one number
+// reader whatever the process locale; 0 for a text that is not a number.
+double ResolutionTextValue(const std::string& text);
+
 }  // namespace qvx_motor

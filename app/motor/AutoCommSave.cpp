@@ -1,7 +1,7 @@
 #include "app/motor/AutoCommSave.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
@@ -19,6 +19,7 @@
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/NumberText.h"
 #include "server/guard/GuardValues.h"
 
 namespace qvx_motor {
@@ -94,11 +95,48 @@ bool LoopFeedbackUsesMotorEncoder()
            qvx_drive::kSourceSlotCount;
 }
 
-void WriteResolution(const AutoCommSaveInputs& inputs)
+// The resolution field's range: single-turn bits of a rotary motor's serial
+// encoder, lines per length unit of a linear motor's, else counts per
+// revolution, each as the motor page's own field takes it.
+void ResolutionRange(const AutoCommSaveInputs& inputs, double& low, double& high)
+{
+    low = 1.0;
+    if (inputs.optionCode == 6 || inputs.optionCode == 7)
+        high = inputs.motor != nullptr && inputs.motor->IsLinear() ? 1073741824.0 : 31.0;
+    else
+        high = 2147483647.0;
+}
+
+// The proposed resolution as a whole number in the field's range, or the
+// message that refuses it.
+bool ReadResolution(const AutoCommSaveInputs& inputs, double& n, std::string& message)
+{
+    double value = 0.0;
+    if (!ParseDouble(inputs.resolutionText, value) || value != std::trunc(value)) {
+        message = kResolutionNotWhole;
+        return false;
+    }
+    double low = 0.0;
+    double high = 0.0;
+    ResolutionRange(inputs, low, high);
+    char text[128];
+    if (value < low) {
+        std::snprintf(text, sizeof text, "Resolution Value is Below the Minimum Range of %.0f", low);
+        message = text;
+        return false;
+    }
+    if (value > high) {
+        std::snprintf(text, sizeof text, "Resolution Cannot Exceed %.0f!", high);
+        message = text;
+        return false;
+    }
+    n = value;
+    return true;
+}
+
+void WriteResolution(const AutoCommSaveInputs& inputs, double n)
 {
     CMotorFeedbackObject& feedback = *inputs.feedback;
-    const double proposed = std::strtod(inputs.resolutionText.c_str(), nullptr);
-    const double n = std::isfinite(proposed) ? proposed : 0.0;
     if (inputs.optionCode == 6 || inputs.optionCode == 7) {
         const bool linear = inputs.motor != nullptr && inputs.motor->IsLinear();
         if (linear) {
@@ -189,6 +227,13 @@ bool SaveAutoCommResults(const AutoCommSaveInputs& inputs)
         GetMessageBoxService().Show(inputs.owner, kLoopFeedbackNeedsEncoder, "", MB_OK);
         return false;
     }
+    const bool writesResolution = !inputs.resolver && inputs.feedback != nullptr;
+    double resolution = 0.0;
+    std::string refusal;
+    if (writesResolution && !ReadResolution(inputs, resolution, refusal)) {
+        GetMessageBoxService().Show(inputs.owner, refusal, "", MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     IEditingServices* editing = GetEditingServices();
     if (editing != nullptr)
         editing->SetProjectModified();
@@ -212,8 +257,8 @@ bool SaveAutoCommResults(const AutoCommSaveInputs& inputs)
         SetInt(kEncoderWiringPolarity, inputs.wiringDirection);
         WriteParameter(kEncoderWiringPolarity);
     }
-    if (!inputs.resolver && inputs.feedback != nullptr)
-        WriteResolution(inputs);
+    if (writesResolution)
+        WriteResolution(inputs, resolution);
 
     for (int state = 0; state < 8; ++state)
         SetInt(kHallAngle1 + state, AngleUnits(record.hallStateAngle[state]));

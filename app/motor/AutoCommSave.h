@@ -65,9 +65,12 @@ struct AutoCommSaveInputs {
 inline constexpr char kLoopFeedbackNeedsEncoder[] =
     "Cannot save these results: The motor encoder is required by Loop Feedback.";
 
+inline constexpr char kResolutionNotWhole[] = "Please enter a valid number.";
+
 // Writes the results. False, with nothing written, when the results drop
-// the motor encoder while a loop feedback source uses it (after the message
-// box); true when every step ran, the store declined included. A failed
+// the motor encoder while a loop feedback source uses it, or when the
+// proposed resolution (unless the feedback is a resolver) is not a whole
+// number in its field's range (after the message box); true when every step ran, the store declined included. A failed
 // server call raises _com_error and ends the save where it stands: what was
 // written stays written, and the caller reports it and stays pending.
 bool SaveAutoCommResults(const AutoCommSaveInputs& inputs);

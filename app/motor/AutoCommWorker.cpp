@@ -354,7 +354,13 @@ bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, Auto
     return !stop.Stopped();
 }
 
-void PutDriveBack(IPellix* pellix) noexcept
+namespace {
+
+// The current command to 0, written verified and waited for, then the
+// generator's values: the type and what `idle` adds (the type 4, the
+// period, duty and both slopes of an aborted run) or the end of a run's
+// type 0.
+void ZeroCurrentThenGenerator(IPellix* pellix, bool idle) noexcept
 {
     if (pellix == nullptr)
         return;
@@ -380,10 +386,30 @@ void PutDriveBack(IPellix* pellix) noexcept
         ULONG sent = 0;
         Check(pellix->MessageVerifiedSentStatus(handle, &status, kPutBackWaitMilliseconds, &sent));
     });
-    attempt([&] { SetInt(pellix, kSignalType, 0); });
+    attempt([&] { SetInt(pellix, kSignalType, idle ? 4 : 0); });
     attempt([&] { SetDouble(pellix, kAmplitude, 0.0); });
+    if (idle) {
+        attempt([&] { SetInt(pellix, kDutyCycleCompareCount, 0); });
+        attempt([&] { SetInt(pellix, kPeriodCount, 0); });
+    }
     attempt([&] { SetDouble(pellix, kOffset, 0.0); });
+    if (idle) {
+        attempt([&] { SetDouble(pellix, kLowerHalfSlope, 0.0); });
+        attempt([&] { SetDouble(pellix, kUpperHalfSlope, 0.0); });
+    }
     attempt([&] { Write(pellix, kGeneratorBlock); });
+}
+
+}  // namespace
+
+void PutDriveBack(IPellix* pellix) noexcept
+{
+    ZeroCurrentThenGenerator(pellix, false);
+}
+
+void AbortDriveBack(IPellix* pellix) noexcept
+{
+    ZeroCurrentThenGenerator(pellix, true);
 }
 
 double RunAutoCommutationWorker(const AutoCommWorkerContext& given, AutoCommutationData& record)

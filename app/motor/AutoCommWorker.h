@@ -99,6 +99,11 @@ bool AlignRotor(const AutoCommWorkerContext& context);
 // attempted on its own; failures are not reported.
 void PutDriveBack(IPellix* pellix) noexcept;
 
+// Puts the drive back after a cancelled or lost run: the current command as
+// above, then the generator idle (type 4) with its amplitude, duty, period,
+// offset and both slopes 0, so that nothing of the run's ramp stays.
+void AbortDriveBack(IPellix* pellix) noexcept;
+
 // One run on the calling thread. Answers the final progress value: 200
 // with the record filled, 222 when the run was stopped or failed (the
 // record untouched). Nothing escapes: a failure is shown, stops the run and

@@ -40,7 +40,7 @@ int CAutoCommutation::Run(AutoCommWorkerContext context, AutoCommutationData* re
         closePrompt();
     worker_.join();
     if (aborted)
-        PutDriveBack(pellix_);
+        AbortDriveBack(pellix_);
     else if (ended == kAutoCommFinished)
         *results = working;
     return result;
@@ -49,7 +49,7 @@ int CAutoCommutation::Run(AutoCommWorkerContext context, AutoCommutationData* re
 void CAutoCommutation::Abort()
 {
     stop_.Stop();
-    PutDriveBack(pellix_);
+    AbortDriveBack(pellix_);
 }
 
 }  // namespace qvx_motor

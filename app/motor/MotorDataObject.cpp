@@ -332,11 +332,9 @@ void CMotorDataObject::WriteContinuousCurrent()
 
 void CMotorDataObject::ReadTemperatureUnits()
 {
-    const int code = GetInt(kMotorPageTemperature);
-    if (code == 1)
-        TemperatureUnits = kDegreesFahrenheit;
-    else if (code == 0)
-        TemperatureUnits = kDegreesCelsius;
+    // The drive keeps the maximum temperature in degrees Celsius; a code the
+    // program does not know shows the drive's own unit.
+    TemperatureUnits = GetInt(kMotorPageTemperature) == 1 ? kDegreesFahrenheit : kDegreesCelsius;
 }
 
 void CMotorDataObject::WriteTemperatureUnits()

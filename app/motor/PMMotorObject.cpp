@@ -49,9 +49,10 @@ double CPMMotorObject::GetTorqueUnitFactor()
 {
     DefineUnits();
     Unit unit;
-    if (Contains(TorqueUnits, "lb"))
+    // The linear units are written "Lb/A" and "Oz/A".
+    if (Contains(TorqueUnits, "lb") || Contains(TorqueUnits, "Lb"))
         unit.Assign(qvx_units::PoundForce);
-    else if (Contains(TorqueUnits, "oz"))
+    else if (Contains(TorqueUnits, "oz") || Contains(TorqueUnits, "Oz"))
         unit.Assign(qvx_units::OunceForce);
     else
         unit.Assign(qvx_units::Newton);
@@ -97,13 +98,21 @@ void CPMMotorObject::WriteTorqueUnits()
 void CPMMotorObject::ReadTorqueConstant()
 {
     const double perUnit = GetFloat(kMotorTorqueConstant) / GetTorqueUnitFactor();
-    // Three decimals, truncated toward zero.
-    const int64_t thousandths = qvx_drive::ToParameterInt64(perUnit * 1000.0, qvx_drive::Rounding::kTruncate);
+    // The nearest three-decimal value: the drive keeps a float in its own
+    // unit, so a value typed with three decimals comes back as typed.
+    const int64_t thousandths = qvx_drive::ToParameterInt64(perUnit * 1000.0);
     TorqueConstant = static_cast<float>(static_cast<double>(thousandths) / 1000.0);
+    m_torqueConstantInDrive = TorqueConstant;
+    m_torqueUnitsInDrive = TorqueUnits;
+    m_torqueConstantKnown = true;
 }
 
 void CPMMotorObject::WriteTorqueConstant()
 {
+    // A value the user left as it was read is not written again: the drive
+    // keeps its own, which a write of the shown value would move.
+    if (m_torqueConstantKnown && TorqueConstant == m_torqueConstantInDrive && TorqueUnits == m_torqueUnitsInDrive)
+        return;
     // Rounded to fifteen decimals before it is stored.
     const double value = GetTorqueUnitFactor() * TorqueConstant;
     char text[400];
@@ -112,4 +121,7 @@ void CPMMotorObject::WriteTorqueConstant()
     if (written.ec != std::errc() || std::from_chars(text, written.ptr, rounded).ec != std::errc())
         rounded = value;
     SetFloat(kMotorTorqueConstant, static_cast<float>(rounded));
+    m_torqueConstantInDrive = TorqueConstant;
+    m_torqueUnitsInDrive = TorqueUnits;
+    m_torqueConstantKnown = true;
 }

@@ -3,6 +3,8 @@
 // The permanent-magnet motors: resistance, inductance and the torque
 // constant with its unit.
 
+#include <string>
+
 #include "app/motor/MotorDataObject.h"
 
 class CPMMotorObject : public CMotorDataObject {
@@ -24,4 +26,11 @@ public:
     void WriteTorqueUnits();
     void ReadTorqueConstant();
     void WriteTorqueConstant();
+
+private:
+    // The torque constant and its unit as last read from or written to the
+    // server; a write of the same pair is left out.
+    float m_torqueConstantInDrive = 0.0f;
+    std::string m_torqueUnitsInDrive;
+    bool m_torqueConstantKnown = false;
 };

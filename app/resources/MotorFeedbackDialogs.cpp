@@ -20,7 +20,7 @@ constexpr DlgControl kAuxControls[] = {
 constexpr DlgTemplate kAux{IDD_MOTOR_AUX_FEEDBACK, "", 0, 0, 163, 64, WS_CHILD, "MS Shell Dlg", 8, kAuxControls};
 
 constexpr DlgControl kEncoderOutControls[] = {
-    dlg::GROUPBOX("Encoder Out", IDC_EO_GROUP, 7, 7, 205, 139),
+    dlg::GROUPBOX("Encoder Out", IDC_EO_GROUP, 7, 7, 218, 139),
     dlg::AUTORADIOBUTTON("Buffered Encoder", IDC_EO_BUFFERED, 16, 20, 80, 10, WS_GROUP | WS_TABSTOP),
     dlg::AUTORADIOBUTTON("Emulated Encoder", IDC_EO_EMULATED, 104, 20, 80, 10),
     dlg::LTEXT("Divide Amount:", IDC_STATIC, 16, 40, 90, 8),
@@ -39,7 +39,7 @@ constexpr DlgControl kEncoderOutControls[] = {
     dlg::EDITTEXT(IDC_EO_ACTUAL_PERIOD, 110, 124, 50, 12, ES_AUTOHSCROLL | ES_READONLY),
     dlg::LTEXT("Emulated Counts", IDC_STATIC, 164, 126, 54, 8),
 };
-constexpr DlgTemplate kEncoderOut{IDD_ENCODER_OUT,    "", 0, 0, 219, 153, WS_CHILD, "MS Shell Dlg", 8,
+constexpr DlgTemplate kEncoderOut{IDD_ENCODER_OUT,    "", 0, 0, 232, 153, WS_CHILD, "MS Shell Dlg", 8,
                                   kEncoderOutControls};
 
 constexpr DlgControl kResolverControls[] = {

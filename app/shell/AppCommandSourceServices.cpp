@@ -26,7 +26,7 @@ void CAppCommandSourceServices::SetOrvaneEnabled(bool enabled)
 bool CAppCommandSourceServices::TurnOffOpenScope()
 {
     auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd);
-    return frame != nullptr && frame->TurnOffOpenScope();
+    return frame == nullptr || frame->TurnOffOpenScope();
 }
 
 void CAppCommandSourceServices::UpdateCaptionBar()

@@ -232,8 +232,11 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
 
  public:
   // The views' way to the same hook: TurnOffScope on an open "Scope" view;
-  // false when none is open.
+  // false when its generator may still drive the drive (the user has been
+  // told), true otherwise (also when none is open).
   bool TurnOffOpenScope();
+  // TurnOffScope's work, answering as TurnOffOpenScope does.
+  bool TurnOffScopeGenerator(CView& scope);
   // ---- the disable hot key ----
   // Modifiers are the registration's bits (1 Alt, 2 Ctrl, 4 Shift).
   static std::string FormatHotKeyName(WORD key, BYTE modifiers);

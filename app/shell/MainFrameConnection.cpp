@@ -741,24 +741,28 @@ bool CMainFrame::TurnOffOpenScope()
 {
     CKavelin300App* app = GetApp();
     CView* scope = app ? app->FindOpenView("Scope") : nullptr;
-    if (scope == nullptr)
-        return false;
-    TurnOffScope(*scope);
-    return true;
+    return scope == nullptr || TurnOffScopeGenerator(*scope);
 }
 
 // Before the drive goes or changes its configuration: the scope's waveform
 // generator is switched off and the plot shows "Off-Line".
 void CMainFrame::TurnOffScope(CView& scope)
 {
+    TurnOffScopeGenerator(scope);
+}
+
+bool CMainFrame::TurnOffScopeGenerator(CView& scope)
+{
     auto* graph = dynamic_cast<CGraphDisplay*>(&scope);
     if (graph == nullptr)
-        return;
+        return true;
+    bool off = false;
     try {
-        if (CWaveFormGeneratorPage* page = graph->WaveformPage())
-            page->TurnOff();
+        CWaveFormGeneratorPage* page = graph->WaveformPage();
+        off = page == nullptr || page->TurnOff();
     } catch (const std::exception& e) {
         ReportHandlerFault("Scope", e.what());
     }
     graph->Capture().ShowOffline();
+    return off;
 }

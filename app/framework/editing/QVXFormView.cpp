@@ -86,11 +86,19 @@ void CQVXFormView::SetApplyState(bool pending, int controlId)
 
 void CQVXFormView::ValidateAndApply()
 {
-    m_inApply = true;
+    // Cleared on every way out: an exception from a view's approval passes
+    // on to the dispatcher and must not leave the next Apply thinking it
+    // runs inside this one.
+    struct ApplyingFlag {
+        bool& flag;
+        explicit ApplyingFlag(bool& f) : flag(f) { flag = true; }
+        ~ApplyingFlag() { flag = false; }
+        ApplyingFlag(const ApplyingFlag&) = delete;
+        ApplyingFlag& operator=(const ApplyingFlag&) = delete;
+    } applying(m_inApply);
     if (Validate()) {
         ApplyChanges();
     }
-    m_inApply = false;
 }
 
 void CQVXFormView::Refresh()

@@ -53,7 +53,7 @@ public:
     {
         if (scopeOpen)
             steps.push_back("TurnOffScope");
-        return scopeOpen;
+        return generatorOff;
     }
     void UpdateCaptionBar() override { steps.push_back("UpdateCaptionBar"); }
 
@@ -61,6 +61,8 @@ public:
     bool privateLabel = false;
     bool orvane = false;
     bool scopeOpen = false;
+    // The scope's generator could be turned off (or there was none).
+    bool generatorOff = true;
     std::vector<std::string> steps;
 };
 
@@ -441,6 +443,49 @@ TEST_F(CommandSourceViewTest, ApplyingWritesTheConfigurationInOrder)
     EXPECT_FALSE(fake->CallTexts({"WriteParameterToDrive", "WriteParameterVerifiedToDrive"}).empty());
     EXPECT_EQ(Configuration(0).GetLoopKind(), qvx_drive::kLoopVelocity);
     EXPECT_EQ(Configuration(0).GetSource(0)->GetKind(), qvx_drive::kSourceCommunicationChannel);
+}
+
+// A write the drive refuses, or a scope generator that stays connected,
+// keeps the edits pending with nothing marked; the refused write is named.
+TEST_F(CommandSourceViewTest, ARefusedWriteOrAGeneratorLeftConnectedKeepsTheEditsPending)
+{
+    Drive(qvx_drive::kLoopTorque, 0);
+    CCommandSourceView* view = View();
+    Choose(view, IDC_CSV_LOOP_CONFIGURATION, qvx_drive::kLoopVelocity);
+    Choose(view, IDC_CSV_COMMAND_SOURCE, qvx_drive::kSourceCommunicationChannel);
+    ASSERT_TRUE(view->IsModified());
+    const int marks = loops.projectMarks;
+    const std::size_t updates = loops.updates.size();
+
+    // The scope's generator stays connected: nothing is written (the scope
+    // has told the user).
+    services.generatorOff = false;
+    fake->ClearCalls();
+    std::size_t shown = boxes->ShownBoxes().size();
+    Apply(view);
+    EXPECT_TRUE(view->IsModified());
+    EXPECT_TRUE(fake->CallTexts({"WriteParameterToDrive", "WriteParameterVerifiedToDrive"}).empty());
+    EXPECT_EQ(boxes->ShownBoxes().size(), shown);
+    services.generatorOff = true;
+
+    // The drive takes none of class 13's writes.
+    for (const char* method : {"WriteParameterToDrive", "WriteParameterVerifiedToDrive"})
+        fake->SetResult(method, 0);
+    shown = boxes->ShownBoxes().size();
+    Apply(view);
+    EXPECT_TRUE(view->IsModified());
+    ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(boxes->ShownBoxes().back().text, "The command source configuration could not be written to the drive.");
+    EXPECT_EQ(loops.projectMarks, marks);
+    EXPECT_EQ(loops.updates.size(), updates);
+
+    // Taken again: applied.
+    for (const char* method : {"WriteParameterToDrive", "WriteParameterVerifiedToDrive"})
+        fake->SetResult(method, 1);
+    Apply(view);
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_GT(loops.projectMarks, marks);
+    EXPECT_EQ(Configuration(0).GetLoopKind(), qvx_drive::kLoopVelocity);
 }
 
 TEST_F(CommandSourceViewTest, AnInvalidSourceOrAVetoOrNoToOrvaneLeavesTheEditsPending)

@@ -166,11 +166,28 @@ TEST_F(CurrentLoopEditorTest, TheMotorPoleFormOfTheGains)
     EXPECT_DOUBLE_EQ(Loop(1).GetTorqueIntegralGain(), 0.0);
     EXPECT_TRUE(WrittenCodes().empty());
 
-    // Without a switching frequency a pole of 0 has no gains.
-    Model(0).GetPowerStage().GetPowerBoard().SetSwitchingFrequency(0);
-    EXPECT_FALSE(mp->SetValue(1, 0));
-    EXPECT_DOUBLE_EQ(Loop(1).GetTorqueProportionalGain(), kp);
-    EXPECT_TRUE(WrittenCodes().empty());
+    // Without a switching frequency no pole has gains (a pole above 0
+    // would be all Ki, a pure integrator), no total is taken, and the
+    // pole's range is empty.
+    EXPECT_FALSE(mp->LacksSwitchingFrequency());
+    EXPECT_FALSE(pi->LacksSwitchingFrequency());
+    for (const double fsw : {0.0, -16000.0}) {
+        SCOPED_TRACE(fsw);
+        Model(0).GetPowerStage().GetPowerBoard().SetSwitchingFrequency(fsw);
+        EXPECT_TRUE(mp->LacksSwitchingFrequency());
+        for (const double pole : {0.0, 500.0, 12.9})
+            EXPECT_FALSE(mp->SetValue(1, pole)) << pole;
+        EXPECT_FALSE(mp->SetValue(0, 0.2));
+        EXPECT_DOUBLE_EQ(Loop(1).GetTorqueProportionalGain(), kp);
+        EXPECT_DOUBLE_EQ(Loop(1).GetTorqueIntegralGain(), 0.0);
+        EXPECT_TRUE(WrittenCodes().empty());
+        double r = -1;
+        double lo = -1;
+        double hi = -1;
+        mp->GetRange(1, r, lo, hi);
+        EXPECT_EQ(lo, 0.0);
+        EXPECT_EQ(hi, 0.0);
+    }
 }
 
 TEST_F(CurrentLoopEditorTest, RangesAndSliderTables)
@@ -293,6 +310,22 @@ TEST_F(CurrentLoopEditorTest, TheGainCalculation)
         EXPECT_EQ(WrittenCodes().empty(), !c.result);
         EXPECT_EQ(fake->CountCalls("GetParameterValueFloat"), 1u);
     }
+
+    // Without a switching frequency the calculation is refused before it
+    // sets anything: its exponentials would make Kp 0 and Ki all the gain.
+    for (const double fsw : {0.0, -16000.0}) {
+        SCOPED_TRACE(fsw);
+        Model(0).GetPowerStage().GetPowerBoard().SetSwitchingFrequency(fsw);
+        TorqueGains(0.5, 0.25);
+        MagnetMotor(2, 0.004);
+        BusVoltage(320);
+        fake->ClearCalls();
+        EXPECT_FALSE(RunGainCalculation(0));
+        EXPECT_DOUBLE_EQ(Loop(1).GetTorqueProportionalGain(), 0.5);
+        EXPECT_DOUBLE_EQ(Loop(1).GetTorqueIntegralGain(), 0.25);
+        EXPECT_TRUE(WrittenCodes().empty());
+    }
+    Model(0).GetPowerStage().GetPowerBoard().SetSwitchingFrequency(kSwitching);
 
     // The flux loop of a permanent-magnet motor has nothing to calculate
     // from: refused, nothing written.

@@ -20,6 +20,7 @@
 #include "app/model/DriveModel.h"
 #include "app/model/MotorIndECircDynamics.h"
 #include "app/model/MotorInductionDynamics.h"
+#include "app/model/MotorMagnetDynamics.h"
 #include "app/resources/LoopResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ManualTimerService.h"
@@ -250,6 +251,42 @@ TEST_F(LoopViewTest, ACalculationThatFailsIsReportedAndCounts)
     fake->Fail("GetParameterValueFloat", E_FAIL);
     view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CL_TORQUE_CALCULATE, BN_CLICKED), 0);
     EXPECT_EQ(boxes->ShownBoxes().size(), 2u);
+}
+
+// A drive without a switching frequency: the calculation and a typed pole
+// are refused with the calculation's message, and the drive keeps its gains.
+TEST_F(LoopViewTest, WithoutASwitchingFrequencyNoGainsAreCalculatedOrTyped)
+{
+    for (int index : {0, 1}) {
+        Model(index).GetPowerStage().GetPowerBoard().SetSwitchingFrequency(0);
+        auto& motor = Model(index).GetPowerStage().GetMotor();
+        motor.SetDynamicsKind(qvx_drive::Motor::kDynamicsMagnet);
+        auto& dynamics = dynamic_cast<qvx_drive::Motor::MotorMagnetDynamics&>(motor.GetDynamics());
+        dynamics.SetResistance(2);
+        dynamics.SetInductance(0.004);
+    }
+    FakePellix::Answer volt;
+    volt.real = 320;
+    fake->SetAnswer("GetParameterValueFloat", 0x240000, volt);
+    auto* view = OpenView<CCurrentLoopView>(kPlainViewId);
+    ASSERT_NE(view, nullptr);
+    const char* failed = "The gain calculation failed.\nPlease check the motor setup.";
+
+    SelectMethod(view, IDC_CL_TORQUE_METHOD, 0);
+    fake->ClearCalls();
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CL_TORQUE_CALCULATE, BN_CLICKED), 0);
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes->ShownBoxes()[0].text, failed);
+
+    SelectMethod(view, IDC_CL_TORQUE_METHOD, 1);
+    Type(view, IDC_CL_TORQUE_LAG, "500", IDC_CL_TORQUE_GAIN);
+    ASSERT_EQ(boxes->ShownBoxes().size(), 2u);
+    EXPECT_EQ(boxes->ShownBoxes()[1].text, failed);
+    EXPECT_EQ(boxes->ShownBoxes()[1].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(Written().empty());
+    EXPECT_DOUBLE_EQ(Drive(0x30000), 0.5);
+    EXPECT_DOUBLE_EQ(Drive(0x30001), 0.25);
+    Close(view);
 }
 
 TEST_F(LoopViewTest, WithoutWriteAccessThePollFollowsTheDrive)

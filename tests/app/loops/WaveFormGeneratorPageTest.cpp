@@ -374,12 +374,16 @@ TEST_F(WaveformPageTest, EveryStopPathLeavesTheGeneratorOffEvenWhenOneServerCall
                     fake->Fail(method, E_FAIL);
             }
 
+            // The drive is left in waveform mode only when its mode could
+            // not be written back; a failed read of it is made up by the
+            // mode read at the start.
+            const bool stillConnected = method == "SetActiveDriveMode";
             switch (way) {
             case Way::kUncheck:
                 CheckEnabled(false);
                 break;
             case Way::kTurnOff:
-                page->TurnOff();
+                EXPECT_EQ(page->TurnOff(), !stillConnected);
                 break;
             case Way::kTurnOffIfConnected:
                 page->TurnOffIfConnected();
@@ -399,8 +403,7 @@ TEST_F(WaveformPageTest, EveryStopPathLeavesTheGeneratorOffEvenWhenOneServerCall
                 EXPECT_EQ(LastSet("SetParameterValueInt", Page::kSignalType), 0);
                 EXPECT_EQ(CallsOf("WriteParameterToDrive", Page::kSignalType).size(), 1u);
             }
-            const bool modeWritten = method != "GetActiveDriveMode" && method != "SetActiveDriveMode";
-            if (modeWritten) {
+            if (!stillConnected) {
                 const std::vector<ActiveDriveMode> written = ModesWritten();
                 ASSERT_EQ(written.size(), 1u);
                 EXPECT_EQ(written[0].CommandProfilerSelection, 0);
@@ -416,14 +419,21 @@ TEST_F(WaveformPageTest, EveryStopPathLeavesTheGeneratorOffEvenWhenOneServerCall
             EXPECT_EQ(fake->CountCalls("CommandDisableBridge"), method == "GetConnectionStatus" ? 0u : 1u);
             // Every failure is reported once; the bridge notice comes when
             // the bridge was disabled.
+            // A generator left connected is said after the failure.
             std::vector<std::string> expected;
             if (bridgeStep)
                 expected.push_back(kBridgeDisabled);
+            if (stillConnected)
+                expected.push_back(Page::kGeneratorStillConnected);
             const std::vector<std::string> all = BoxTexts();
             const std::vector<std::string> shown(all.begin() + boxesBefore, all.end());
             EXPECT_EQ(shown.size(), expected.size() + (method.empty() ? 0 : 1));
             if (!shown.empty() && bridgeStep) {
                 EXPECT_EQ(shown.front(), kBridgeDisabled);
+            }
+            if (stillConnected) {
+                ASSERT_FALSE(shown.empty());
+                EXPECT_EQ(shown.back(), Page::kGeneratorStillConnected);
             }
             fake->RestoreDefaults();
             SetUpAnswers();

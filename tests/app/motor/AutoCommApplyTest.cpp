@@ -183,4 +183,52 @@ TEST_F(AutoCommApplyTest, AFailureOnTheWayIsReportedAndThePageStaysPendingUntilA
     Close(view);
 }
 
+// A typed resolution is taken only as a whole number in the field's range:
+// anything else is refused with the field's message, nothing reaches the
+// drive, no store is offered and the page stays pending.
+TEST_F(AutoCommApplyTest, ATypedResolutionIsRefusedUnlessAWholeNumberInTheFieldsRange)
+{
+    CAutoCommDataConfirmationView* view = PageWithResults();
+    ASSERT_NE(view, nullptr);
+    struct Row {
+        const char* text;
+        const char* message;  // null: taken
+        std::int64_t countsPerCycle;
+    };
+    const Row rows[] = {
+        {"abc", "Please enter a valid number.", 0},
+        {"-5", "Resolution Value is Below the Minimum Range of 1", 0},
+        {"0", "Resolution Value is Below the Minimum Range of 1", 0},
+        {"4000x", "Please enter a valid number.", 0},
+        {"2048.5", "Please enter a valid number.", 0},
+        {"2147483648", "Resolution Cannot Exceed 2147483647!", 0},
+        {"1e9", nullptr, 1000000000},
+        {"4000", nullptr, 4000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        view->SetApplyState(true, 0);
+        view->SetDlgItemText(kv_resources::IDC_AC_RESOLUTION, row.text);
+        const std::size_t shown = boxes->ShownBoxes().size();
+        const int stores = motor.stores;
+        fake->ClearCalls();
+        view->ApplyOrKeep();
+        if (row.message != nullptr) {
+            ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
+            EXPECT_EQ(boxes->ShownBoxes().back().text, row.message);
+            EXPECT_TRUE(view->IsModified());
+            EXPECT_EQ(motor.stores, stores);
+            for (const std::string& call : fake->CallTexts())
+                EXPECT_TRUE(call.rfind("Set", 0) != 0 && call.rfind("Write", 0) != 0) << call;
+        } else {
+            EXPECT_EQ(boxes->ShownBoxes().size(), shown);
+            EXPECT_FALSE(view->IsModified());
+            EXPECT_EQ(motor.stores, stores + 1);
+            // 4 counts a line over 4 electrical cycles a turn.
+            EXPECT_GE(Position(PellixCall("SetParameterValueInt", 0x30014, row.countsPerCycle)), 0);
+        }
+    }
+    Close(view);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -372,6 +373,15 @@ TEST(AutoCommEvaluation, DifferencesFromTheMotorDataAndTheAdviceThatClosesTheMes
             r.changed);
         EXPECT_EQ(message, r.changed ? "AutoCommutation Found " + std::string(r.proposed) + " lines/rev." : "");
     }
+
+    // A process locale whose decimal mark is a comma reads the texts alike.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the test needs the de_DE.UTF-8 locale";
+    message.clear();
+    EXPECT_EQ(qvx_motor::ResolutionChanged("2.5", "2", 2, 4, "lines/rev", message), 1);
+    EXPECT_EQ(qvx_motor::ResolutionTextValue("2048.5"), 2048.5);
+    EXPECT_EQ(qvx_motor::ResolutionTextValue("2048,5"), 0.0);
+    std::setlocale(LC_NUMERIC, previous.c_str());
 
     message = "first";
     EXPECT_EQ(qvx_motor::PolarityChanged("Standard", "", message), 0);

@@ -619,6 +619,11 @@ TEST_F(AutoCommPageEndToEndTest, ACancelDuringTheRunRestoresTheDriveAndWritesNoR
     EXPECT_FALSE(commander.IsAutoCommActive());
     EXPECT_EQ(ModeOf(sim).activeMode, before.activeMode);
     EXPECT_TRUE(ModeOf(sim).bridgeInhibited);
+    // The drive's generator is idle, nothing of the run's ramp left in it:
+    // type 4, period and duty 0.
+    EXPECT_EQ(DriveValue(pellix, 0x2E0000, 0x402E0000), 4);
+    EXPECT_EQ(DriveValue(pellix, 0x2E0001, 0x402E0000), 0);
+    EXPECT_EQ(DriveValue(pellix, 0x2E0002, 0x402E0000), 0);
     EXPECT_EQ(qvx_motor::ToBytes(qvx_motor::FetchAutoCommutationData(pellix)), kept);
     EXPECT_TRUE(StoreSteps().empty());
     ClosePage(view);

@@ -399,12 +399,21 @@ TEST_F(AutoCommSaveTest, TheResolutionGoesIntoTheFeedbackObjectByOptionCode)
     EXPECT_EQ(feedback->Resolution, 131072.0);
     EXPECT_EQ(dynamic_cast<CMotorFeedbackDigitalObject&>(*feedback).SingleTurnBits, 17);
 
-    // A number beyond a double is 0 bits, not an undefined conversion.
-    inputs.resolutionText = "1e400";
-    fake->ClearCalls();
-    EXPECT_TRUE(SaveAutoCommResults(inputs));
-    EXPECT_EQ(LastSet(0x420014), 0);
-    EXPECT_EQ(feedback->Resolution, 1.0);
+    // Bits beyond the field's range, or a number beyond a double, are
+    // refused with nothing written.
+    for (const auto& [text, message] :
+         {std::pair{"32", "Resolution Cannot Exceed 31!"}, std::pair{"1e400", qvx_motor::kResolutionNotWhole}}) {
+        SCOPED_TRACE(text);
+        inputs.resolutionText = text;
+        fake->ClearCalls();
+        const std::size_t shown = boxes->ShownBoxes().size();
+        EXPECT_FALSE(SaveAutoCommResults(inputs));
+        ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
+        EXPECT_EQ(boxes->ShownBoxes().back().text, message);
+        EXPECT_EQ(LastSet(0x420014), -99999);
+        EXPECT_TRUE(Calls({"WriteParameterToDrive"}).empty());
+        EXPECT_EQ(feedback->Resolution, 131072.0);
+    }
 }
 
 TEST_F(AutoCommSaveTest, ThePolarityComboSetsTheEncoderDirectionAndNoSelectionKeepsIt)

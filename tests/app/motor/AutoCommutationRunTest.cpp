@@ -1,7 +1,7 @@
 // One run behind its progress dialog, with the worker on its own thread:
 // a finished run hands its record over; a cancel at once or with the at-rest
 // prompt open stops the worker, closes the prompt, and leaves the drive put
-// back with no moving write after the cancel.
+// back, its generator idle, with no moving write after the cancel.
 
 #include <gtest/gtest.h>
 
@@ -80,9 +80,19 @@ struct Rig {
         ASSERT_NE(first, w.end());
         for (const std::string& moving : {Wr(0x340003), Wr(0x40060000), Wr(0x60000)})
             EXPECT_EQ(std::count(first, w.end(), moving), 0) << moving;
-        ASSERT_GE(w.size(), 6u);
-        EXPECT_EQ(w.back(), Wr(0x402E0000));
-        EXPECT_EQ(*(w.end() - 6), SetD(0x340003, 0.0));
+        // The cancel's put-back ends with the generator idle: type 4, and
+        // amplitude, duty, period, offset and both slopes 0.
+        const std::vector<std::string> idle = {PellixCall("SetParameterValueInt", Code(0x2E0000), 4),
+                                               SetD(0x2E0003, 0.0),
+                                               PellixCall("SetParameterValueInt", Code(0x2E0002), 0),
+                                               PellixCall("SetParameterValueInt", Code(0x2E0001), 0),
+                                               SetD(0x2E0004, 0.0),
+                                               SetD(0x2E0005, 0.0),
+                                               SetD(0x2E0006, 0.0),
+                                               Wr(0x402E0000)};
+        ASSERT_GE(w.size(), idle.size() + 2);
+        EXPECT_EQ(std::vector<std::string>(w.end() - static_cast<long>(idle.size()), w.end()), idle);
+        EXPECT_EQ(*(w.end() - static_cast<long>(idle.size()) - 2), SetD(0x340003, 0.0));
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QLabel>
 #include <QTest>
 
 #include "FrameFixture.h"
@@ -100,6 +102,31 @@ TEST_F(EncodeOutViewTest, OptionCodeSevenHasNoBufferedEncoder)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetDlgItemText(IDC_EO_BUFFERED), "None");
     EXPECT_EQ(view->GetDlgItemText(IDC_EO_EMULATED), "Emulated Encoder");
+}
+
+// Every control of the page lies inside its group box, and the unit labels
+// beside the edits show their whole text.
+TEST_F(EncodeOutViewTest, TheControlsAndTheirTextsLieInsideTheGroupBox)
+{
+    CMotorEncodeOutView* view = OpenOn(1);
+    ASSERT_NE(view, nullptr);
+    CWnd* group = view->GetDlgItem(IDC_EO_GROUP);
+    ASSERT_NE(group, nullptr);
+    const QRect frame = group->GetWidget()->geometry();
+    int units = 0;
+    for (QWidget* child : view->GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == group->GetWidget() || child->isHidden())
+            continue;
+        SCOPED_TRACE(child->objectName().toStdString());
+        EXPECT_TRUE(frame.contains(child->geometry()));
+        if (auto* label = qobject_cast<QLabel*>(child); label != nullptr && label->text().endsWith("Counts")) {
+            ++units;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
+            EXPECT_LT(label->geometry().right(), frame.right());
+        }
+    }
+    EXPECT_EQ(units, 4) << "two \"Drive Counts\" and two \"Emulated Counts\" labels";
 }
 
 TEST_F(EncodeOutViewTest, TheModeDividerAndMultipleIndicesFollowTheEditor)

@@ -223,17 +223,18 @@ TEST_F(MotorTest, PolesCurrentsPowerAndTemperatureReadAndWriteWithTheirRules)
     motor.WriteMaximumTemperature();
     EXPECT_EQ(Writes(), (std::vector<std::string>{PellixCall("SetParameterValueInt", 0x1D004A, 1),
                                                   PellixCall("SetParameterValueFloat", 0x2D004A, 100.0)}));
-    // Other codes leave the text as it is; 0 is Celsius, shown unconverted.
-    Int(0x1D004A, 7);
-    motor.ReadTemperatureUnits();
-    EXPECT_EQ(motor.TemperatureUnits, std::string("\xB0"
-                                                  "F"));
-    Int(0x1D004A, 0);
-    motor.ReadTemperatureUnits();
-    motor.ReadMaximumTemperature();
-    EXPECT_EQ(motor.TemperatureUnits, std::string("\xB0"
-                                                  "C"));
-    EXPECT_EQ(motor.MaximumTemperature, 100.0f);
+    // 0 and a code the program does not know are Celsius, the drive's own
+    // unit, shown unconverted, whatever the text was before.
+    for (const int code : {0, 2, 7}) {
+        SCOPED_TRACE(code);
+        motor.TemperatureUnits = kDegreesFahrenheit;
+        Int(0x1D004A, code);
+        motor.ReadTemperatureUnits();
+        motor.ReadMaximumTemperature();
+        EXPECT_EQ(motor.TemperatureUnits, std::string("\xB0"
+                                                      "C"));
+        EXPECT_EQ(motor.MaximumTemperature, 100.0f);
+    }
 
     // Pole-pitch units set the page's distance: inches or millimetres.
     for (const char* units : {"inch/e.c.", "mm/e.c"}) {
@@ -395,7 +396,7 @@ TEST_F(MotorTest, TheTorqueConstantGoesThroughTheUnitsFactor)
         EXPECT_NEAR(motor.GetTorqueUnitFactor(), row.factor, 1e-7);
     }
 
-    // Read: truncated toward zero to three decimals.
+    // Read: the nearest three-decimal value.
     Text(0x2D0000, "oz-in/A");
     motor.ReadTorqueUnits();
     for (const double stored : {0.1, -0.1}) {
@@ -418,6 +419,59 @@ TEST_F(MotorTest, TheTorqueConstantGoesThroughTheUnitsFactor)
     motor.WriteTorqueConstant();
     ASSERT_EQ(Writes().size(), 1u);
     EXPECT_NEAR(fake->AnswerFor("GetParameterValueFloat", 0x1E0003).real, 2.7116359, 1e-6);
+}
+
+// Every torque unit the motor pane offers, rotary and linear: the linear
+// units in the pane's spelling convert as the rotary ones do; a value
+// written, read and written again stays as typed, and one read and not
+// edited is not written again.
+TEST_F(MotorTest, TheTorqueConstantInEveryOfferedUnitComesBackAsTyped)
+{
+    CBrushlessMotorObject rotary;
+    CLinearMotorObject linear;
+    struct Row {
+        CPMMotorObject* motor;
+        const char* units;
+        double factor;
+    };
+    for (const Row& row :
+         {Row{&rotary, "N-m/A", 1.0}, Row{&rotary, "lb-in/A", 0.1129848290}, Row{&rotary, "oz-in/A", 0.0070615518},
+          Row{&rotary, "lb-ft/A", 1.3558179483}, Row{&linear, "N/A", 1.0}, Row{&linear, "Lb/A", 4.4482216153},
+          Row{&linear, "Oz/A", 0.2780138510}}) {
+        CPMMotorObject& motor = *row.motor;
+        motor.TorqueUnits = row.units;
+        EXPECT_NEAR(motor.GetTorqueUnitFactor(), row.factor, 1e-7) << row.units;
+        Text(0x2D0000, row.units);
+        for (const float typed : {1.0f, 10.0f, 0.123f, 47.351f, 1234.567f}) {
+            SCOPED_TRACE(std::string(row.units) + " " + std::to_string(typed));
+            motor.TorqueConstant = typed;
+            fake->ClearCalls();
+            motor.WriteTorqueConstant();
+            ASSERT_EQ(Writes().size(), 1u);
+            EXPECT_NEAR(fake->AnswerFor("GetParameterValueFloat", 0x1E0003).real, typed * row.factor,
+                        typed * row.factor * 1e-6);
+            motor.ReadTorqueUnits();
+            motor.ReadTorqueConstant();
+            EXPECT_EQ(motor.TorqueConstant, typed);
+            // Applied again without an edit: nothing written, and what the
+            // drive holds still reads as typed.
+            fake->ClearCalls();
+            motor.WriteTorqueConstant();
+            EXPECT_TRUE(Writes().empty());
+            motor.ReadTorqueConstant();
+            EXPECT_EQ(motor.TorqueConstant, typed);
+        }
+    }
+    // Another unit for the same number is a new value, written.
+    rotary.TorqueUnits = "oz-in/A";
+    rotary.TorqueConstant = 10.0f;
+    rotary.WriteTorqueConstant();
+    rotary.ReadTorqueConstant();
+    rotary.TorqueUnits = "lb-in/A";
+    fake->ClearCalls();
+    rotary.WriteTorqueConstant();
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_NEAR(fake->AnswerFor("GetParameterValueFloat", 0x1E0003).real, 1.129848290, 1e-6);
 }
 
 // The sets and writes of the base write sequence, for a motor whose limits

@@ -374,6 +374,26 @@ TEST_F(MotorBrakingTest, BrakeControlAsksRewritesTheEventActionsOnceAndAlwaysWri
 namespace shell_test {
 namespace {
 
+// A temperature unit code the program does not know (the drive powers up
+// with 2): the induction pane, whose list starts with Fahrenheit, shows the
+// drive's Celsius value as Celsius.
+TEST_F(MotorDataViewTest, TheInductionPaneShowsAnUnknownTemperatureCodeInTheDrivesCelsius)
+{
+    auto app = StartOn(4);
+    fake->SetAnswer("GetParameterValueInt", 0x1D004A, ValueAnswer(2));
+    FakePellix::Answer maximum;
+    maximum.real = 100.0;
+    fake->SetAnswer("GetParameterValueFloat", 0x2D004A, maximum);
+    CMotorDataView* view = Open(*app);
+    ASSERT_NE(view, nullptr);
+    CMotorACInductionPane* pane = view->GetACInductionPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(Selected(pane->GetDlgItemAs<CComboBox>(IDC_ACI_TEMPERATURE_UNITS)), "\xB0"
+                                                                                  "C");
+    EXPECT_EQ(pane->GetDlgItemText(IDC_ACI_TEMPERATURE), "100.000");
+    EXPECT_FALSE(view->IsModified());
+}
+
 TEST_F(MotorDataViewTest, TheInductionPaneSwapsItsPhaseSubPaneAndLimitsTheRatedSpeed)
 {
     auto app = StartOn(4);

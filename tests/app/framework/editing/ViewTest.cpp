@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QTest>
 
+#include <stdexcept>
+
 #include "EditingFixture.h"
 #include "FrameFixture.h"
 #include "app/framework/editing/DrivePollTimer.h"
@@ -124,11 +126,16 @@ public:
     void OnApply() override
     {
         Log().push_back("view.OnApply");
+        applyingSeen = IsApplying();
+        if (refuseByThrowing)
+            throw std::runtime_error("approval refused");
         SetApplyState(false, 0);
     }
     void OnCloseView() override { Log().push_back("view.Close"); }
     void OnKill() { Log().push_back("view.Commit"); }
     static int allowed;
+    bool refuseByThrowing = false;
+    bool applyingSeen = false;
 };
 int TestSetupView::allowed = 2;
 
@@ -334,6 +341,24 @@ TEST_F(ViewTest, ApplyCommitsValidatesEveryPaneAndAppliesOnlyWhenAllPass)
     // The focused edit losing its focus as the window goes is not part of this.
     std::erase(Log(), std::string("view.Commit"));
     EXPECT_EQ(Log(), (std::vector<std::string>{"first.Close", "second.Close", "view.Close"}));
+}
+
+// An exception from the view's apply passes on and leaves no Apply marked
+// as running: the view's next apply by another way is not taken for one.
+TEST_F(ViewTest, AnApplyThatThrowsLeavesTheViewNotApplying)
+{
+    auto* view = OpenView<TestSetupView>(kSetupTemplate);
+    ASSERT_NE(view, nullptr);
+    view->SendMessage(WM_DATA_CHANGED, 1, 0);
+    view->refuseByThrowing = true;
+    EXPECT_THROW(view->ValidateAndApply(), std::runtime_error);
+    EXPECT_TRUE(view->applyingSeen);
+    EXPECT_FALSE(view->IsApplying());
+    view->refuseByThrowing = false;
+    view->OnApply();
+    EXPECT_FALSE(view->applyingSeen);
+    view->GetDocument()->OnCloseDocument();
+    FrameTest::Pump();
 }
 
 TEST_F(ViewTest, EditCommandsActOnlyOnTheViewsOwnEdits)
