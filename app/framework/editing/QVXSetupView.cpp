@@ -49,6 +49,7 @@ void CQVXSetupView::ApplyChanges()
             continue;
         }
         if (!pane->Apply()) {
+            ReportApplyFailure({});
             PostMessage(WM_DATA_CHANGED, 1, 0);
         }
     }
