@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/editing/EditingServices.h"
@@ -115,7 +117,11 @@ void CPDIOConflictDlg::FillConflictList()
 
 bool CPDIOConflictDlg::OverrideAssignments()
 {
+    // What the conflicting points hold now, to be put back if the drive
+    // does not take the cleared ones.
+    std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>> held;
     for (PDIO* point : m_conflicts) {
+        held.emplace_back(point->GetGroup0Functions(), point->GetGroup1Functions());
         point->ClearGroup0Functions();
         point->ClearGroup1Functions();
     }
@@ -125,10 +131,15 @@ bool CPDIOConflictDlg::OverrideAssignments()
         services->SetProjectModified();
         return true;
     }
-    // The drive still holds the functions: the edited model shows them again,
-    // and the caller must not take those points.
-    if (manager != nullptr)
-        manager->RevertTransfer(kPDIOClass);
+    // The drive still holds the functions: those points show them again, and
+    // the caller must not take them. The user's other edits of the digital
+    // I/O stay as they were.
+    for (std::size_t i = 0; i < m_conflicts.size(); ++i) {
+        for (int32_t function : held[i].first)
+            m_conflicts[i]->AddGroup0Function(function);
+        for (int32_t function : held[i].second)
+            m_conflicts[i]->AddGroup1Function(function);
+    }
     AfxMessageBox("The digital I/O assignments could not be written to the drive; the conflicting functions are "
                   "still assigned.",
                   MB_OK | MB_ICONERROR);
