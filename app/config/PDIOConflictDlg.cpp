@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/editing/EditingServices.h"
+#include "app/model/ControlBoardSection.h"
+#include "app/model/ControlBoardSettings.h"
 #include "app/model/DeviceLists.h"
 #include "app/model/DriveModel.h"
 #include "app/model/PDIO.h"
+#include "app/model/PowerStageSection.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/DigitalIOResources.h"
 #include "platform/ui/MessageBoxService.h"
@@ -117,11 +118,7 @@ void CPDIOConflictDlg::FillConflictList()
 
 bool CPDIOConflictDlg::OverrideAssignments()
 {
-    // What the conflicting points hold now, to be put back if the drive
-    // does not take the cleared ones.
-    std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>> held;
     for (PDIO* point : m_conflicts) {
-        held.emplace_back(point->GetGroup0Functions(), point->GetGroup1Functions());
         point->ClearGroup0Functions();
         point->ClearGroup1Functions();
     }
@@ -131,14 +128,26 @@ bool CPDIOConflictDlg::OverrideAssignments()
         services->SetProjectModified();
         return true;
     }
-    // The drive still holds the functions: those points show them again, and
-    // the caller must not take them. The user's other edits of the digital
-    // I/O stay as they were.
-    for (std::size_t i = 0; i < m_conflicts.size(); ++i) {
-        for (int32_t function : held[i].first)
-            m_conflicts[i]->AddGroup0Function(function);
-        for (int32_t function : held[i].second)
-            m_conflicts[i]->AddGroup1Function(function);
+    // The drive still holds (some of) the functions: those points show again
+    // what the drive holds, and the caller must not take them. The user's
+    // other edits of the digital I/O stay as they were.
+    DriveModel* drive = manager != nullptr ? manager->GetDriveModel() : nullptr;
+    for (PDIO* point : m_conflicts) {
+        const ControlSignal* signal = point->GetSignal();
+        const ControlSignal* driveSignal =
+            drive != nullptr && signal != nullptr
+                ? drive->GetControlBoard().GetBoard().FindSignal(signal->GetKind(), signal->GetIndex())
+                : nullptr;
+        const auto* held = driveSignal != nullptr ? dynamic_cast<const PDIO*>(
+                                                        drive->GetPowerStage().GetDevices().FindDeviceUsingSignal(
+                                                            driveSignal, 2))
+                                                  : nullptr;
+        if (held == nullptr)
+            continue;
+        for (int32_t function : held->GetGroup0Functions())
+            point->AddGroup0Function(function);
+        for (int32_t function : held->GetGroup1Functions())
+            point->AddGroup1Function(function);
     }
     AfxMessageBox("The digital I/O assignments could not be written to the drive; the conflicting functions are "
                   "still assigned.",

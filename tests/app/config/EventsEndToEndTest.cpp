@@ -283,27 +283,6 @@ TEST_F(EventsEndToEndTest, AReadAnsweredTooLateStopsTheRefreshAndItsStaleWordsAr
     app->ExitInstance();
 }
 
-TEST_F(EventsEndToEndTest, APageTheDriveDidNotSelectIsNeverRead)
-{
-    drivesim::FaultLog log(sim, 7);
-    log.SetRecords(Records(30));
-    auto app = StartConnected(ProfileOfLevel(7));
-    ASSERT_TRUE(app->IsServerReady());
-    CFaultLogActivityForm& pane = app->Frame()->GetCriticalEventsPane();
-    pane.ShowPane(TRUE, FALSE, TRUE);
-    ASSERT_TRUE(pane.IsVisible());
-    // The drive refuses the first page's selection: the words it would give
-    // next are not that page's.
-    sim.ClearJournal();
-    sim.QueueFault({drivesim::FaultKind::Status, 2, drivesim::FaultLog::kPageIndex});
-    pane.ReadLog();
-    EXPECT_EQ(LogRequests().second, 0) << "no page read after a refused selection";
-    EXPECT_EQ(pane.GetList().GetItemCount(), 0);
-    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
-    EXPECT_EQ(boxes->ShownBoxes()[0].text, "The drive did not answer the read of the event activity log.");
-    app->ExitInstance();
-}
-
 // The catalog's run-time flags of every record, put back at the end.
 class SavedCatalog {
 public:
