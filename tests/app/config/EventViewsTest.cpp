@@ -434,7 +434,7 @@ TEST_F(EventViewsTest, AnEventTheDriveDoesNotHaveIsListedOnNeitherGrid)
     // A motor without commutation has no Hall sensors: the catalog clears
     // "Hall State Error".
     qvx_drive::GetDriveModel(app->GetDriveAdapter(), 0)->GetPowerStage().GetMotor().SetCommutated(0);
-    app->UpdateIoFunctionAvailability();
+    qvx_events::UpdateIoFunctionAvailability(*app->GetTransferManager());
     ASSERT_EQ(qvx_events::GetEventInfo(50)->available, 0);
     for (const GridCase& c : kGrids) {
         SCOPED_TRACE(c.viewId);
@@ -444,7 +444,7 @@ TEST_F(EventViewsTest, AnEventTheDriveDoesNotHaveIsListedOnNeitherGrid)
         EXPECT_GT(FindRow(view->GetGrid(), c.nameColumn, "Motor Over Speed"), 0);
     }
     qvx_drive::GetDriveModel(app->GetDriveAdapter(), 0)->GetPowerStage().GetMotor().SetCommutated(1);
-    app->UpdateIoFunctionAvailability();
+    qvx_events::UpdateIoFunctionAvailability(*app->GetTransferManager());
     app->ExitInstance();
 }
 
