@@ -49,8 +49,8 @@ void CQVXSetupView::ApplyChanges()
             continue;
         }
         if (!pane->Apply()) {
+            // The apply rule keeps the page pending and tells the user.
             ReportApplyFailure({});
-            PostMessage(WM_DATA_CHANGED, 1, 0);
         }
     }
     OnApply();
