@@ -10,6 +10,7 @@
 #include "app/editors/AnalogInputEditors.h"
 #include "app/editors/ResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/FieldGlue.h"
 #include "app/framework/units/NumberFormatter.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSection.h"
@@ -18,8 +19,8 @@
 #include "app/model/DriveModelRegistry.h"
 #include "app/resources/AnalogInputResources.h"
 #include "platform/com/ComError.h"
-#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/NumberText.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -327,15 +328,15 @@ void CIOConfAnalogInputsView::OnApply()
         return;
     bool applied = true;
     for (const auto& editor : m_editors) {
-        if (editor && !editor->Apply())
+        if (editor && !editor->Apply()) {
+            field_glue::ShowApplyError(*editor);
             applied = false;
+        }
     }
-    // A row that was not written keeps the view pending, and the user is
-    // told: the editors' writes refuse without a message of their own.
+    // A row that was not written keeps the view pending; the framework's
+    // apply tells the user.
     if (applied)
         SetApplyState(false, 0);
-    else
-        AfxMessageBox("The analog input settings could not be written to the drive.", MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CIOConfAnalogInputsView::PreTranslateMessage(MSG* pMsg)

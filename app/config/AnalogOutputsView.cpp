@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/FieldGlue.h"
 #include "app/framework/texts/SignalCategories.h"
 #include "app/resources/AnalogOutputResources.h"
 #include "platform/com/ComError.h"
@@ -165,6 +166,8 @@ void CConfAOPane::OnOffsetKillFocus()
 bool CConfAOPane::Apply()
 {
     m_applied = m_editor != nullptr && m_editor->Apply();
+    if (!m_applied && m_editor != nullptr)
+        field_glue::ShowApplyError(*m_editor);
     return m_applied;
 }
 

@@ -24,7 +24,9 @@ void CBasicEventView::FillGrid()
         const qvx_events::IoFunctionGroup& group = qvx_events::GetIoFunctionGroup(g);
         for (int i = 0; i < group.count; ++i) {
             const qvx_events::IoFunctionInfo& record = group.records[i];
-            if (record.kind != qvx_events::kDriveEvent || !record.basicEvent)
+            // An event the drive does not have (cleared in the catalog) is
+            // not offered.
+            if (record.kind != qvx_events::kDriveEvent || !record.basicEvent || !record.available)
                 continue;
             const int row = m_grid.InsertRow(record.name);
             EventActionEditor* editor = NewRowEditor(row, record.number);

@@ -228,25 +228,22 @@ void CConfTemperatureView::OnApply()
     qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
     if (editor == nullptr || manager == nullptr)
         return;
-    try {
-        if (!editor->Apply()) {
-            field_glue::ShowApplyError(*editor);
-            return;
-        }
-        const qvx_drive::ControlSource* edited = conf_temperature_view::SourceOf(manager->GetEditedModel());
-        const qvx_drive::ControlSource* drive = conf_temperature_view::SourceOf(manager->GetDriveModel());
-        if (!conf_temperature_view::SameSource(edited, drive)) {
-            // The drive's source as it was: the write reads the new one back.
-            const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
-            const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
-            if (!manager->WriteTransfer(conf_temperature_view::kConfigurationClass, false, false))
-                return;
-            if (kindChanged && !manager->WriteDeviceTransfer(&before))
-                return;
-        }
-    } catch (const std::exception& failure) {
-        GetMessageBoxService().Show(this, failure.what(), conf_temperature_view::kTitle, MB_OK | MB_ICONERROR);
+    // A failed write (a thrown server error included) is told by the
+    // framework's apply, and the page stays pending.
+    if (!editor->Apply()) {
+        field_glue::ShowApplyError(*editor);
         return;
+    }
+    const qvx_drive::ControlSource* edited = conf_temperature_view::SourceOf(manager->GetEditedModel());
+    const qvx_drive::ControlSource* drive = conf_temperature_view::SourceOf(manager->GetDriveModel());
+    if (!conf_temperature_view::SameSource(edited, drive)) {
+        // The drive's source as it was: the write reads the new one back.
+        const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
+        const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
+        if (!manager->WriteTransfer(conf_temperature_view::kConfigurationClass, false, false))
+            return;
+        if (kindChanged && !manager->WriteDeviceTransfer(&before))
+            return;
     }
     SetApplyState(false, 0);
     m_applied = true;

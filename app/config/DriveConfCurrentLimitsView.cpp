@@ -245,27 +245,24 @@ void CDriveConfCurrentLimitsView::OnApply()
     qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
     if (editor == nullptr || manager == nullptr)
         return;
-    try {
-        if (!editor->Apply()) {
-            field_glue::ShowApplyError(*editor);
-            return;
-        }
-        const qvx_drive::ControlSource* edited =
-            drive_conf_current_limits_view::SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput);
-        const qvx_drive::ControlSource* drive =
-            drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
-        if (!drive_conf_current_limits_view::SameSource(edited, drive)) {
-            // The drive's source as it was: the write reads the new one back.
-            const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
-            const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
-            if (!manager->WriteTransfer(drive_conf_current_limits_view::kConfigurationClass, false, false))
-                return;
-            if (kindChanged && !manager->WriteDeviceTransfer(&before))
-                return;
-        }
-    } catch (const std::exception& failure) {
-        GetMessageBoxService().Show(this, failure.what(), drive_conf_current_limits_view::kTitle, MB_OK | MB_ICONERROR);
+    // A failed write (a thrown server error included) is told by the
+    // framework's apply, and the page stays pending.
+    if (!editor->Apply()) {
+        field_glue::ShowApplyError(*editor);
         return;
+    }
+    const qvx_drive::ControlSource* edited =
+        drive_conf_current_limits_view::SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput);
+    const qvx_drive::ControlSource* drive =
+        drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
+    if (!drive_conf_current_limits_view::SameSource(edited, drive)) {
+        // The drive's source as it was: the write reads the new one back.
+        const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
+        const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
+        if (!manager->WriteTransfer(drive_conf_current_limits_view::kConfigurationClass, false, false))
+            return;
+        if (kindChanged && !manager->WriteDeviceTransfer(&before))
+            return;
     }
     SetApplyState(false, 0);
     m_applied = true;

@@ -259,15 +259,9 @@ void CDriveConfStartUpView::OnApply()
     qvx_drive::TransferManager* manager = Manager();
     if (manager == nullptr)
         return;
-    bool written = false;
-    try {
-        written = manager->WriteTransfer(kStartupClass, false, false);
-    } catch (const std::exception& failure) {
-        GetMessageBoxService().Show(this, failure.what(), drive_conf_start_up_view::kTitle, MB_OK | MB_ICONERROR);
-        return;
-    }
-    // A write that failed leaves the page pending and the project as it was.
-    if (!written)
+    // A write that failed leaves the page pending and the project as it was;
+    // the framework's apply tells the user.
+    if (!manager->WriteTransfer(kStartupClass, false, false))
         return;
     SetApplyState(false, 0);
     IEditingServices* services = GetEditingServices();

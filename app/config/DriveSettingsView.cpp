@@ -261,7 +261,7 @@ void CDriveSettingsView::ApplyChanges()
         CQVXSetupView::ApplyChanges();
     } catch (const _com_error& error) {
         m_applied = false;
-        AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR);
+        ReportApplyFailure(error.Description());
     }
     // A write that failed leaves the page pending.
     if (!m_applied)

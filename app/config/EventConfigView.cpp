@@ -19,9 +19,10 @@ std::array<bool, qvx_events::kIoFunctionGroupCount> g_expanded{};
 // group 0 differs from a row without a group.
 constexpr LPARAM kGroupMarker = 0x10000;
 
+// An event the drive does not have (cleared in the catalog) is not offered.
 bool IsConfigurable(const qvx_events::IoFunctionInfo& record)
 {
-    return record.kind == qvx_events::kDriveEvent && record.advancedEvent != 0;
+    return record.kind == qvx_events::kDriveEvent && record.advancedEvent != 0 && record.available != 0;
 }
 
 bool ValidGroup(int group)

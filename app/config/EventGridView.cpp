@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/FieldGlue.h"
 #include "app/framework/texts/ConfigurationTexts.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/EventResources.h"
@@ -263,12 +264,11 @@ void CEventGridView::OnApply()
 {
     if (!IsModified())
         return;
-    try {
-        EventActionEditor writer(GetAdapter(), GetManager(), 0);
-        if (!writer.Apply())
-            return;
-    } catch (const _com_error& error) {
-        AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR);
+    // A failed write (a thrown server error included) is told by the
+    // framework's apply, and the page stays pending.
+    EventActionEditor writer(GetAdapter(), GetManager(), 0);
+    if (!writer.Apply()) {
+        field_glue::ShowApplyError(writer);
         return;
     }
     SetApplyState(false, 0);

@@ -240,16 +240,33 @@ void CFaultLogActivityForm::ReadLogFromServer()
     for (const qvx_config::LogRead& read : qvx_config::LogReadPlan(available != 0)) {
         PARAMETER_ERRORS error{};
         LONG result = 0;
+        ULONG status = 0;
+        ULONG sent = 0;
+        // The page is read only once the drive took its selection: a page
+        // read after a lost selection would be another page's.
+        ULONG handle = 0;
         qvx::com::ThrowIfFailed(pellix->SetParameterValueInt(qvx_config::kLogPageSelect, offset, &error));
-        qvx::com::ThrowIfFailed(pellix->WriteParameterToDrive(qvx_config::kLogPageSelect, &result));
+        bool selected = error == PARAMETER_OK;
+        if (selected) {
+            qvx::com::ThrowIfFailed(pellix->WriteParameterVerifiedToDrive(
+                static_cast<ULONG>(qvx_config::kLogPageSelect), &handle, &result));
+            selected = result != 0;
+        }
+        if (selected) {
+            qvx::com::ThrowIfFailed(pellix->MessageVerifiedSentStatus(handle, &status, kReadDeadline, &sent));
+            selected = sent != 0 && status == 1;
+        }
+        if (!selected) {
+            AfxMessageBox(kLogReadFailed, MB_OK | MB_ICONERROR);
+            return;
+        }
         offset += read.groups;
         // Decoded only once the drive's answer to this very read is in: the
         // words the server holds before are the previous page's.
-        ULONG handle = 0;
         qvx::com::ThrowIfFailed(
             pellix->ReadParameterVerifiedFromDrive(static_cast<ULONG>(read.code) | kForceNewRead, &handle, &result));
-        ULONG status = 0;
-        ULONG sent = 0;
+        status = 0;
+        sent = 0;
         qvx::com::ThrowIfFailed(pellix->MessageVerifiedSentStatus(handle, &status, kReadDeadline, &sent));
         if (sent == 0 || status != 1) {
             AfxMessageBox(kLogReadFailed, MB_OK | MB_ICONERROR);

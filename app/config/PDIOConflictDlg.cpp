@@ -5,9 +5,12 @@
 
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/editing/EditingServices.h"
+#include "app/model/ControlBoardSection.h"
+#include "app/model/ControlBoardSettings.h"
 #include "app/model/DeviceLists.h"
 #include "app/model/DriveModel.h"
 #include "app/model/PDIO.h"
+#include "app/model/PowerStageSection.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/DigitalIOResources.h"
 #include "platform/ui/MessageBoxService.h"
@@ -125,10 +128,27 @@ bool CPDIOConflictDlg::OverrideAssignments()
         services->SetProjectModified();
         return true;
     }
-    // The drive still holds the functions: the edited model shows them again,
-    // and the caller must not take those points.
-    if (manager != nullptr)
-        manager->RevertTransfer(kPDIOClass);
+    // The drive still holds (some of) the functions: those points show again
+    // what the drive holds, and the caller must not take them. The user's
+    // other edits of the digital I/O stay as they were.
+    DriveModel* drive = manager != nullptr ? manager->GetDriveModel() : nullptr;
+    for (PDIO* point : m_conflicts) {
+        const ControlSignal* signal = point->GetSignal();
+        const ControlSignal* driveSignal =
+            drive != nullptr && signal != nullptr
+                ? drive->GetControlBoard().GetBoard().FindSignal(signal->GetKind(), signal->GetIndex())
+                : nullptr;
+        const auto* held = driveSignal != nullptr ? dynamic_cast<const PDIO*>(
+                                                        drive->GetPowerStage().GetDevices().FindDeviceUsingSignal(
+                                                            driveSignal, 2))
+                                                  : nullptr;
+        if (held == nullptr)
+            continue;
+        for (int32_t function : held->GetGroup0Functions())
+            point->AddGroup0Function(function);
+        for (int32_t function : held->GetGroup1Functions())
+            point->AddGroup1Function(function);
+    }
     AfxMessageBox("The digital I/O assignments could not be written to the drive; the conflicting functions are "
                   "still assigned.",
                   MB_OK | MB_ICONERROR);

@@ -127,7 +127,7 @@ void CNetworkConfigView::ApplyChanges()
     try {
         CQVXSetupView::ApplyChanges();
     } catch (const _com_error& error) {
-        ReportNetworkComError(error);
+        ReportApplyFailure(error.Description());
         PostMessage(WM_DATA_CHANGED, 1, 0);
     }
 }

@@ -20,6 +20,7 @@
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/UnitConversionTable.h"
 #include "app/model/WorkingUnitSettings.h"
+#include "app/model/transfer/SelectionTravel.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/TransferManager.h"
 
@@ -500,6 +501,15 @@ bool AICommandEditor::SetDouble(int field, double value)
 {
     if (field != kOffset && field != kScale && field != kDeadband)
         return false;
+    // A position or velocity command is scaled in the loop's feedback units:
+    // without a feedback device those have no size, and the range is empty.
+    if (field == kScale && UserQuantity() >= 0 && editedModel != nullptr && (m_list == 0 || m_list == 1) &&
+        qvx_drive::CommandBaseGain(*editedModel, m_list) == 0.0) {
+        SetError(std::string("The ") + (m_kind == kPositionCommand ? "position" : "velocity") +
+                 " loop has no feedback device set, so the Scale has no range. Set the feedback device on the Motor "
+                 "page (Feedback) first.");
+        return false;
+    }
     return StoreCalibrationField(field, FromDisplay(field, value));
 }
 

@@ -284,9 +284,15 @@ bool AOSigCnvEditor::Apply()
             Check(pellix->SetParameterValueDouble(kGainBase + m_channel, oldGain, &ignored));
         return false;
     }
-    LONG result = 0;
-    Check(pellix->WriteParameterToDrive(kSetupWord, &result));
-    Check(pellix->WriteParameterToDrive(kOutputBlock, &result));
+    // The output's block only after the set-up word reached the drive.
+    for (const LONG code : {kSetupWord, kOutputBlock}) {
+        LONG result = 0;
+        Check(pellix->WriteParameterToDrive(code, &result));
+        if (result != 1) {
+            SetError("The analog output settings were not written: the server did not send them to the drive.");
+            return false;
+        }
+    }
     return true;
 }
 

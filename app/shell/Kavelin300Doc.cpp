@@ -37,8 +37,8 @@ void CKavelin300Doc::OnFileSaveAs() {
 BOOL CKavelin300Doc::DoSave(const std::string&, BOOL) {
   auto* view = dynamic_cast<CQVXFormView*>(GetFirstView());
   if (!view) return FALSE;
-  view->ApplyChanges();
-  return !view->IsModified();
+  // A write that fails is told by the view's apply and keeps it pending.
+  return view->ApplyAndReport() && !view->IsModified();
 }
 
 BOOL CKavelin300Doc::SaveModified() {

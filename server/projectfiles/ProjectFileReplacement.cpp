@@ -70,6 +70,23 @@ std::string FinalTarget(const std::string& path, std::string& refusal)
     return {};
 }
 
+// The temporary file's name beside `path`: its name with `suffix`, the name
+// shortened where both would not fit in one file name (a legal name of 250
+// bytes leaves no room for the suffix).
+std::string TemporaryName(const std::string& path, const std::string& suffix)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t keep = path.size() - start;
+    if (keep + suffix.size() > NAME_MAX) {
+        keep = NAME_MAX > suffix.size() ? NAME_MAX - suffix.size() : 0;
+        // Never half a UTF-8 character.
+        while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    return path.substr(0, start + keep) + suffix;
+}
+
 }  // namespace project_file_replacement
 }  // namespace
 
@@ -86,7 +103,8 @@ std::string ReplaceProjectFile(const std::string& linkOrPath, std::string_view c
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        temporary = project_file_replacement::TemporaryName(path, ".tmp" + std::to_string(getpid()) + "-" +
+                                                                      std::to_string(serial++));
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "app/framework/editing/EditTracker.h"
+#include "app/framework/editing/QVXFormView.h"
 #include "app/framework/units/NumberText.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxService.h"
@@ -215,9 +216,8 @@ void ShowApplyError(QVXDataEditor& editor)
 {
     std::string error;
     editor.TakeError(error);
-    if (!error.empty()) {
-        AfxMessageBox(error, MB_OK | MB_ICONERROR);
-    }
+    // Inside a page's apply the page's one message tells it.
+    CQVXFormView::ReportApplyFailure(error);
 }
 
 }  // namespace field_glue

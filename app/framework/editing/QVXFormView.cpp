@@ -5,9 +5,12 @@
 #include "app/framework/editing/DrivePollTimer.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
+#include "app/model/transfer/TransferManager.h"
+#include "platform/com/ComError.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/WinApp.h"
 
 namespace {
@@ -15,6 +18,32 @@ namespace {
 constexpr UINT kApplyChangesCommand = 1;
 constexpr UINT kHelpCommand = 57670;
 constexpr UINT kStoreToDriveCommand = 32787;
+
+// What the running apply learnt of its failures (the user-interface thread
+// runs one apply at a time; a nested apply joins the outer one).
+struct ApplyReport {
+    bool failed = false;
+    std::vector<std::string> reasons;
+};
+ApplyReport* runningApply = nullptr;
+
+void AddReason(ApplyReport& report, const std::string& reason)
+{
+    report.failed = true;
+    // At most a few reasons, each once: one message, not a list of repeats.
+    constexpr std::size_t kMaxReasons = 4;
+    if (!reason.empty() && report.reasons.size() < kMaxReasons &&
+        std::find(report.reasons.begin(), report.reasons.end(), reason) == report.reasons.end()) {
+        report.reasons.push_back(reason);
+    }
+}
+
+unsigned FailedDriveWrites()
+{
+    IEditingServices* services = GetEditingServices();
+    qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
+    return manager != nullptr ? manager->GetFailedWriteCount() : 0;
+}
 
 }  // namespace
 
@@ -97,8 +126,78 @@ void CQVXFormView::ValidateAndApply()
         ApplyingFlag& operator=(const ApplyingFlag&) = delete;
     } applying(m_inApply);
     if (Validate()) {
-        ApplyChanges();
+        ApplyAndReport();
     }
+}
+
+bool CQVXFormView::ApplyAndReport()
+{
+    if (runningApply != nullptr) {
+        // Applied from inside another page's apply: that apply tells.
+        const unsigned before = FailedDriveWrites();
+        ApplyChanges();
+        if (FailedDriveWrites() != before) {
+            runningApply->failed = true;
+        }
+        return !runningApply->failed;
+    }
+    ApplyReport report;
+    runningApply = &report;
+    const unsigned before = FailedDriveWrites();
+    try {
+        ApplyChanges();
+    } catch (const _com_error& error) {
+        AddReason(report, error.Description());
+    } catch (const std::exception& error) {
+        AddReason(report, error.what());
+    } catch (...) {
+        AddReason(report, {});
+    }
+    runningApply = nullptr;
+    if (FailedDriveWrites() != before) {
+        report.failed = true;
+    }
+    m_lastApplyFailed = report.failed;
+    if (!report.failed) {
+        return true;
+    }
+    // The page keeps what the user edited, pending, so that Apply can be
+    // pressed again.
+    SetApplyState(true, 0);
+    std::string title;
+    if (CFrameWnd* frame = GetParentFrame()) {
+        title = frame->GetWindowText();
+    }
+    if (title.empty() && GetDocument() != nullptr) {
+        title = GetDocument()->GetTitle();
+    }
+    while (!title.empty() && (title.back() == '*' || title.back() == ' ')) {
+        title.pop_back();
+    }
+    std::string text = title.empty() ? std::string("The changes could not be written to the drive.")
+                                     : "The changes of \"" + title + "\" could not be written to the drive.";
+    if (report.reasons.empty()) {
+        text += "\n\nThe drive or the server did not accept the write; it gave no reason.";
+    }
+    for (const std::string& reason : report.reasons) {
+        text += "\n\n" + reason;
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+void CQVXFormView::ReportApplyFailure(const std::string& reason)
+{
+    if (runningApply != nullptr) {
+        AddReason(*runningApply, reason);
+    } else if (!reason.empty()) {
+        AfxMessageBox(reason, MB_OK | MB_ICONERROR);
+    }
+}
+
+bool CQVXFormView::IsApplyRunning()
+{
+    return runningApply != nullptr;
 }
 
 void CQVXFormView::Refresh()
@@ -297,7 +396,7 @@ void CQVXFormView::ApplyOrKeep()
         m_edited = false;
         SetApplyState(false, 0);
     } else {
-        ApplyChanges();
+        ApplyAndReport();
     }
 }
 

@@ -12,6 +12,7 @@
 // other threads posts to them (QVXDataEditor.h).
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/ui/CmdUI.h"
@@ -45,6 +46,24 @@ public:
     // The drive was connected or went away (WM_CONNECTION_CHANGED from the
     // main frame): the view shows its values and enable states again.
     virtual void OnConnectionChanged(bool connected);
+
+    // ---- the apply rule ----
+    // Every apply of a page goes through here (the Apply command, Auto Apply,
+    // the save-changes dialog's Yes): ApplyChanges runs once, and a write
+    // that fails in it is told to the user in one message box, the page's
+    // title with the reason (the server's message from a thrown error, or the
+    // reason a pane or page reported), and the page stays pending. A write
+    // failed when ApplyChanges throws, when a write of the drive's transfer
+    // manager answers false, or when ReportApplyFailure was called. Answers
+    // whether everything was written.
+    bool ApplyAndReport();
+    // A write of the running apply failed, for `reason` ("" when none is
+    // known). Outside an apply a reason is shown at once and nothing else
+    // happens, so that panes used in dialogs keep telling their errors.
+    static void ReportApplyFailure(const std::string& reason);
+    // Whether an apply of this page is running (ApplyAndReport).
+    static bool IsApplyRunning();
+    bool LastApplyFailed() const { return m_lastApplyFailed; }
 
     void OnInitialUpdate() override;
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
@@ -105,6 +124,7 @@ private:
     bool m_valid = true;
     bool m_edited = false;
     bool m_inApply = false;
+    bool m_lastApplyFailed = false;
     std::vector<int> m_allowedLevels;
     IDrivePollTimer* m_pollTimer = nullptr;
     std::vector<int> m_polls;

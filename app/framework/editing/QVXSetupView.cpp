@@ -49,7 +49,8 @@ void CQVXSetupView::ApplyChanges()
             continue;
         }
         if (!pane->Apply()) {
-            PostMessage(WM_DATA_CHANGED, 1, 0);
+            // The apply rule keeps the page pending and tells the user.
+            ReportApplyFailure({});
         }
     }
     OnApply();

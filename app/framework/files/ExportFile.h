@@ -9,8 +9,12 @@
 
 namespace qvx_files {
 
-// False when the temporary file cannot be made or written, or cannot take
-// the target's place. `path` is a UTF-8 file-system path.
-bool WriteWholeFile(const std::string& path, const std::string& content);
+// The project's one rule for replacing a file the user named (its saves use
+// it too): a file it replaces keeps its mode; a symbolic link of the user's
+// is written through (the file it names is replaced, the link stays), while a
+// link another user could have planted is refused. False when the file
+// cannot be written whole; `why` then says what failed. `path` is a UTF-8
+// file-system path.
+bool WriteWholeFile(const std::string& path, const std::string& content, std::string* why = nullptr);
 
 }  // namespace qvx_files

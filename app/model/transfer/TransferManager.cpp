@@ -107,12 +107,13 @@ bool TransferManager::ApproveChange(int cls)
 bool TransferManager::WriteTransfer(int cls, bool perParameter, bool verified)
 {
     ClassTransfer* transfer = FindTransfer(cls);
-    if (!transfer)
+    const bool written = transfer != nullptr && transfer->WriteToDrive(perParameter, verified);
+    if (!written) {
+        ++m_failedWrites;
         return false;
-    const bool written = transfer->WriteToDrive(perParameter, verified);
-    if (written)
-        NotifySubscribers(cls, kEventWritten);
-    return written;
+    }
+    NotifySubscribers(cls, kEventWritten);
+    return true;
 }
 
 bool TransferManager::ReadTransfer(int cls, int selectEdited)
@@ -291,10 +292,10 @@ void TransferManager::CreateDeviceTransfers()
 bool TransferManager::WriteBlocksOf(int cls)
 {
     ClassTransfer* transfer = FindTransfer(cls);
-    if (!transfer)
+    if (transfer == nullptr || !transfer->WriteToDrive(false, true)) {
+        ++m_failedWrites;
         return false;
-    if (!transfer->WriteToDrive(false, true))
-        return false;
+    }
     NotifySubscribers(cls, kEventWritten);
     return true;
 }

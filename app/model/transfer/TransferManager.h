@@ -43,6 +43,10 @@ public:
     bool ApproveChange(int cls);
     // The existing transfer's write; never creates it.
     bool WriteTransfer(int cls, bool perParameter, bool verified);
+    // How many writes of this manager answered false so far (a missing
+    // transfer counts): the editing framework's apply compares it before and
+    // after a page's apply to know that a write failed.
+    unsigned GetFailedWriteCount() const { return m_failedWrites; }
     bool ReadTransfer(int cls, int selectEdited);
     bool ReadFromDrive(int cls, bool verified);
     void RevertTransfer(int cls);
@@ -80,6 +84,7 @@ private:
     DriveModel* m_editedModel;
     std::array<std::unique_ptr<ClassTransfer>, kTransferClassCount> m_transfers;
     std::map<ITransferSubscriber*, std::vector<int>> m_subscribers;
+    unsigned m_failedWrites = 0;
 };
 
 }  // namespace qvx_drive

@@ -194,12 +194,13 @@ TEST_F(AnalogInputsViewTest, ARowWhoseApplyFailsKeepsTheViewPending)
     view->SetApplyState(true, 0);
     viewServices.dependentAnswer = false;
     boxes->Answer(IDOK);
-    view->OnApply();
+    view->ValidateAndApply();
     EXPECT_TRUE(view->IsModified()) << "a failed row is not shown as applied";
     ASSERT_EQ(boxes->ShownBoxes().size(), 1u) << "a failed apply is not told";
-    EXPECT_EQ(boxes->ShownBoxes().front().text, "The analog input settings could not be written to the drive.");
+    EXPECT_NE(boxes->ShownBoxes().front().text.find("could not be written to the drive."), std::string::npos)
+        << boxes->ShownBoxes().front().text;
     viewServices.dependentAnswer = true;
-    view->OnApply();
+    view->ValidateAndApply();
     EXPECT_FALSE(view->IsModified());
     EXPECT_EQ(boxes->ShownBoxes().size(), 1u);
 }

@@ -123,4 +123,41 @@ TEST_F(AnalogOutputsViewTest, ANewSourceResetsTheValuesAndNoSourceHidesThem)
     EXPECT_EQ(pane->GetDlgItem(IDC_AO_SOURCE_BUTTON)->GetWindowText(), "Unassigned");
 }
 
+// The server does not send the output's words to the drive: the apply says
+// so once and the view stays pending; once they go, it is applied.
+TEST_F(AnalogOutputsViewTest, AnApplyWhoseWriteIsRefusedIsToldAndStaysPending)
+{
+    fake->SetResult("GetConnectionStatus", 1);
+    CIOConfAnalogOuputsView* view = OpenView(2);
+    ASSERT_NE(view, nullptr);
+    CConfAOPane* pane = view->GetOutputPane(0);
+    ASSERT_NE(pane, nullptr);
+    pane->ChooseSignal(29);  // "Iq - Measured"
+    ASSERT_NE(pane->GetOutputEditor(), nullptr);
+    ASSERT_TRUE(pane->GetOutputEditor()->ChangeDouble(AOSigCnvEditor::kScale, 2.0));
+    ASSERT_TRUE(view->IsModified());
+
+    FakePellix::Answer refused;
+    refused.result = 0;
+    fake->SetAnswer("WriteParameterToDrive", refused);
+    const std::size_t before = boxes->ShownBoxes().size();
+    view->ValidateAndApply();
+    Pump();
+    EXPECT_FALSE(pane->LastApplySucceeded());
+    EXPECT_TRUE(view->IsModified());
+    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1) << "a failed apply is told once";
+    const std::string& text = boxes->ShownBoxes().back().text;
+    EXPECT_EQ(text.rfind("The changes of \"Analog Outputs\" could not be written to the drive.", 0), 0u) << text;
+    EXPECT_NE(text.find("The analog output settings were not written"), std::string::npos) << text;
+
+    FakePellix::Answer accepted;
+    accepted.result = 1;
+    fake->SetAnswer("WriteParameterToDrive", accepted);
+    view->ValidateAndApply();
+    Pump();
+    EXPECT_TRUE(pane->LastApplySucceeded());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(boxes->ShownBoxes().size(), before + 1);
+}
+
 }  // namespace

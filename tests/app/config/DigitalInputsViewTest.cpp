@@ -301,9 +301,15 @@ TEST_F(DigitalInputsViewTest, ApplyWritesConfigurationCaptureAndDigitalIOAndEver
         for (int cls : {13, 6, 28})
             recording->answers[static_cast<std::size_t>(cls)].write = cls != c.failing;
         recording->events.clear();
+        const std::size_t before = boxes->ShownBoxes().size();
         view->ValidateAndApply();
         EXPECT_EQ(Classes('W'), c.written);
         EXPECT_EQ(view->IsModified(), !c.applied);
+        // A failed write is told once; a whole apply says nothing.
+        ASSERT_EQ(boxes->ShownBoxes().size(), before + (c.applied ? 0 : 1));
+        if (!c.applied)
+            EXPECT_NE(boxes->ShownBoxes().back().text.find("could not be written to the drive."), std::string::npos)
+                << boxes->ShownBoxes().back().text;
         services.GetTransferManager()->EnsureTransfer(13);
         services.GetTransferManager()->EnsureTransfer(6);
         recording->events.clear();

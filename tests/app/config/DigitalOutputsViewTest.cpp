@@ -243,12 +243,17 @@ TEST_F(DigitalOutputsViewTest, ApplyWritesTheDigitalIOAndCloseRevertsItsTransfer
     ASSERT_TRUE(view->IsModified());
 
     recording->answers[28].write = false;
+    const std::size_t before = boxes->ShownBoxes().size();
     view->ValidateAndApply();
     EXPECT_TRUE(view->IsModified()) << "a failed write leaves the view pending";
+    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1) << "a failed write is told once";
+    EXPECT_NE(boxes->ShownBoxes().back().text.find("could not be written to the drive."), std::string::npos)
+        << boxes->ShownBoxes().back().text;
     recording->answers[28].write = true;
     recording->events.clear();
     view->ValidateAndApply();
     EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(boxes->ShownBoxes().size(), before + 1);
     EXPECT_EQ(Events('W'), (std::vector<TransferEvent>{{'W', 28, 1}}));
 
     // (The configuration and capture transfers exist, as they do in the

@@ -304,10 +304,14 @@ TEST_F(DriveSettingsTest, ARefusedNameWriteStopsTheApplyAndLeavesThePagePending)
     fake->SetResult("WriteParameterToDrive", 0);
     fake->SetResult("WriteParameterVerifiedToDrive", 0);
     fake->ClearCalls();
+    const std::size_t before = BoxCount();
     view->ValidateAndApply();
     Pump();
     EXPECT_FALSE(view->LastApplySucceeded());
     EXPECT_TRUE(view->IsModified()) << "the page stays pending";
+    ASSERT_EQ(BoxCount(), before + 1) << "a failed write is told once";
+    EXPECT_NE(boxes->ShownBoxes().back().text.find("could not be written to the drive."), std::string::npos)
+        << boxes->ShownBoxes().back().text;
     // Nothing of the configuration was written after the refused name.
     for (const std::string& call : fake->CallTexts({"SetParameterValueInt"}))
         EXPECT_EQ(call.find("(2359339"), std::string::npos) << call;  // 0x24002B
@@ -319,6 +323,7 @@ TEST_F(DriveSettingsTest, ARefusedNameWriteStopsTheApplyAndLeavesThePagePending)
     Pump();
     EXPECT_TRUE(view->LastApplySucceeded());
     EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(BoxCount(), before + 1);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include "ServicesFixture.h"
 #include "app/config/BasicEventView.h"
 #include "app/config/EventConfigView.h"
+#include "app/config/EventGridView.h"
 #include "app/events/IoFunctionCatalog.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/MonitoringSection.h"
+#include "app/model/MotorSettings.h"
+#include "app/model/PowerStageSection.h"
 #include "app/shell/PlaceholderView.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
@@ -404,6 +407,83 @@ TEST_F(EventViewsTest, TypedValuesAreStoredOrRefusedWithTheRangeMessage)
     EXPECT_EQ(entry.GetMaximumRecoveries(), 5);
     EXPECT_EQ(Edited(*app).GetEntry(53)->GetMaximumRecoveries() <= 10, true);
     EXPECT_TRUE(view->IsModified());
+    app->ExitInstance();
+}
+
+// Each grid in the same steps: the view, the column of the event names, and
+// a cell typed to make the page pending.
+struct GridCase {
+    UINT viewId;
+    int nameColumn;
+    int editColumn;
+    const char* typed;
+};
+constexpr GridCase kGrids[] = {{614, 0, 1, "Stop"}, {613, 1, 2, "250"}};
+
+CEventGridView* OpenGrid(TestApp& app, UINT viewId)
+{
+    return dynamic_cast<CEventGridView*>(app.OpenView(viewId));
+}
+
+TEST_F(EventViewsTest, AnEventTheDriveDoesNotHaveIsListedOnNeitherGrid)
+{
+    ClosedGroups closed;
+    for (int g = 0; g < qvx_events::kIoFunctionGroupCount; ++g)
+        CEventConfigView::SetGroupExpanded(g, true);
+    auto app = StartOnDrive();
+    // A motor without commutation has no Hall sensors: the catalog clears
+    // "Hall State Error".
+    qvx_drive::GetDriveModel(app->GetDriveAdapter(), 0)->GetPowerStage().GetMotor().SetCommutated(0);
+    qvx_events::UpdateIoFunctionAvailability(*app->GetTransferManager());
+    ASSERT_EQ(qvx_events::GetEventInfo(50)->available, 0);
+    for (const GridCase& c : kGrids) {
+        SCOPED_TRACE(c.viewId);
+        CEventGridView* view = OpenGrid(*app, c.viewId);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(FindRow(view->GetGrid(), c.nameColumn, "Hall State Error"), -1);
+        EXPECT_GT(FindRow(view->GetGrid(), c.nameColumn, "Motor Over Speed"), 0);
+    }
+    qvx_drive::GetDriveModel(app->GetDriveAdapter(), 0)->GetPowerStage().GetMotor().SetCommutated(1);
+    qvx_events::UpdateIoFunctionAvailability(*app->GetTransferManager());
+    app->ExitInstance();
+}
+
+TEST_F(EventViewsTest, ARefusedWriteIsToldOnceAndTheGridStaysPending)
+{
+    ClosedGroups closed;
+    CEventConfigView::SetGroupExpanded(4, true);  // Motor
+    auto app = StartOnDrive();
+    for (const GridCase& c : kGrids) {
+        SCOPED_TRACE(c.viewId);
+        CEventGridView* view = OpenGrid(*app, c.viewId);
+        ASSERT_NE(view, nullptr);
+        CGridCtrl& grid = view->GetGrid();
+        const int speed = FindRow(grid, c.nameColumn, "Motor Over Speed");
+        ASSERT_GT(speed, 0);
+        ASSERT_TRUE(TypeIntoCell(grid, speed, c.editColumn, c.typed));
+        ASSERT_TRUE(view->IsModified());
+        const std::string title = view->GetParentFrame()->GetWindowText();
+
+        FakePellix::Answer refused;
+        refused.result = 0;
+        Fake()->SetAnswer("WriteParameterToDrive", refused);
+        std::size_t before = boxes->ShownBoxes().size();
+        view->ValidateAndApply();
+        EXPECT_TRUE(view->IsModified()) << "the page stays pending";
+        ASSERT_EQ(boxes->ShownBoxes().size(), before + 1) << "a failed apply is told once";
+        const std::string& text = boxes->ShownBoxes().back().text;
+        EXPECT_EQ(
+            text.rfind("The changes of \"" + title.substr(0, title.find('*')) + "\" could not be written to the drive.",
+                       0),
+            0u)
+            << text;
+
+        Fake()->SetAnswer("WriteParameterToDrive", ResultAnswer(1));
+        before = boxes->ShownBoxes().size();
+        view->ValidateAndApply();
+        EXPECT_FALSE(view->IsModified());
+        EXPECT_EQ(boxes->ShownBoxes().size(), before);
+    }
     app->ExitInstance();
 }
 

@@ -165,6 +165,26 @@ TEST_F(FaultLogPanesTest, AnExportThatCannotBeWrittenReportsAndLeavesNoFile)
     app->ExitInstance();
 }
 
+// The drive does not take the first page's selection: no page is read (the
+// words the server holds would be another page's) and the user is told.
+TEST_F(FaultLogPanesTest, APageTheDriveDidNotSelectIsNeverRead)
+{
+    auto app = StartWithServer();
+    CFaultLogActivityForm& pane = app->Frame()->GetCriticalEventsPane();
+    pane.ShowPane(TRUE, FALSE, TRUE);
+    pane.SuspendDriveData();
+    Fake()->SetAnswer("WriteParameterVerifiedToDrive", 0x390000, ResultAnswer(0));
+    Fake()->ClearCalls();
+    const std::size_t before = boxes->ShownBoxes().size();
+    // Resuming online reads the log.
+    pane.ResumeDriveData(true);
+    ASSERT_TRUE(pane.IsOnline());
+    EXPECT_TRUE(Fake()->CallTexts({"ReadParameterVerifiedFromDrive"}).empty());
+    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1);
+    EXPECT_EQ(boxes->ShownBoxes().back().text, "The drive did not answer the read of the event activity log.");
+    app->ExitInstance();
+}
+
 TEST_F(FaultLogPanesTest, TheActivityPaneReadsNothingWhileSuspended)
 {
     auto app = StartWithServer();

@@ -246,6 +246,16 @@ protected:
         EXPECT_TRUE(pane->IsWindowVisible());
     }
     static bool Enabled(CWnd* view, int id) { return view->GetDlgItem(id)->IsWindowEnabled() != FALSE; }
+    // The apply that failed told the user once: the page's title and, where
+    // the server gave one, its reason.
+    void ExpectOneApplyFailure(std::size_t boxesBefore, const std::string& title, const std::string& reason)
+    {
+        ASSERT_EQ(boxes->ShownBoxes().size(), boxesBefore + 1) << "a failed apply is told once";
+        const std::string& text = boxes->ShownBoxes().back().text;
+        EXPECT_NE(text.find("\"" + title + "\" could not be written to the drive."), std::string::npos) << text;
+        EXPECT_NE(text.find(reason), std::string::npos) << text;
+        EXPECT_EQ(boxes->ShownBoxes().back().type, UINT(MB_OK | MB_ICONERROR));
+    }
     // The field as the page shows it.
     static std::string Shown(QVXDataEditor& editor, int field, int digits, const char* format)
     {
@@ -639,9 +649,11 @@ TEST_F(StartUpViewTest, AnApplySucceedsOnlyWhenTheWriteReachesTheDrive)
     Click(view, IDC_SU_SET_POSITION, true);
     EXPECT_TRUE(Options(1).GetSetPosition());
     ASSERT_TRUE(view->IsModified());
+    std::size_t before = boxes->ShownBoxes().size();
     view->ValidateAndApply();
     EXPECT_FALSE(view->LastApplySucceeded());
     EXPECT_TRUE(view->IsModified());
+    ExpectOneApplyFailure(before, "Power-up", "gave no reason");
     EXPECT_EQ(pageServices.projectModified, 0);
     EXPECT_TRUE(pageServices.updatedBy.empty());
 
@@ -649,8 +661,10 @@ TEST_F(StartUpViewTest, AnApplySucceedsOnlyWhenTheWriteReachesTheDrive)
     accepted.result = 1;
     fake->SetAnswer("WriteParameterToDrive", accepted);
     Click(view, IDC_SU_MOTION_ENABLE, true);
+    before = boxes->ShownBoxes().size();
     view->ValidateAndApply();
     EXPECT_TRUE(view->LastApplySucceeded());
+    EXPECT_EQ(boxes->ShownBoxes().size(), before) << "a write that succeeds is not told";
     EXPECT_FALSE(view->IsModified());
     EXPECT_EQ(pageServices.updatedBy, std::vector<CView*>{view});
     EXPECT_GE(pageServices.projectModified, 1);
@@ -740,7 +754,7 @@ TEST_F(CurrentViewTest, AFailedSourceWriteLeavesThePagePendingAndClosingDropsThe
     view->ValidateAndApply();
     EXPECT_FALSE(view->LastApplySucceeded());
     EXPECT_TRUE(view->IsModified());
-    EXPECT_EQ(boxes->ShownBoxes().size(), before + 1) << "the failure is told";
+    ExpectOneApplyFailure(before, "Current Limits", "Unspecified error");
 
     // Applied once the drive takes it.
     fake->RestoreDefaults();
@@ -841,13 +855,15 @@ TEST_F(TemperatureViewTest, AnInputChosenOnThePaneIsAppliedOnlyWhenTheDriveTakes
     ASSERT_TRUE(Until([&] { return Enabled(view, IDC_TL_ACTIVE); })) << "the pane asked for the enables";
     EXPECT_TRUE(view->IsModified());
 
-    // The drive refuses the input: the page stays pending.
+    // The drive refuses the input: the page stays pending and says so.
     FakePellix::Answer failing;
     failing.hr = E_FAIL;
     fake->SetAnswer("SetParameterValueInt", 0x2F0001, failing);
+    const std::size_t before = boxes->ShownBoxes().size();
     view->ValidateAndApply();
     EXPECT_FALSE(view->LastApplySucceeded());
     EXPECT_TRUE(view->IsModified());
+    ExpectOneApplyFailure(before, "Temperature Limits", "Unspecified error");
     EXPECT_EQ(source(0).GetKind(), qvx_drive::kSourceNone) << "the drive keeps its input";
     fake->RestoreDefaults();
     fake->SetResult("GetNumberOfAnalogInputs", 2);

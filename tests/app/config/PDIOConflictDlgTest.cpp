@@ -214,6 +214,11 @@ TEST_F(PDIOConflictDlgTest, OkEmptiesTheConflictingPointsAndWritesThemToTheDrive
 TEST_F(PDIOConflictDlgTest, AFailedWriteRevertsToWhatTheDriveHoldsReportsAndEndsWithCancel)
 {
     fake.Fail(0x120007, Fake::kSetInt);  // input function 24 stays on input 3
+    // The user's own pending edit of a point outside the conflict.
+    PDIO* other = Point(edited, kSignalDigitalInput, 2);
+    const int32_t level = other->GetActiveLevel() == 0 ? 1 : 0;
+    other->SetActiveLevel(level);
+    const std::vector<int32_t> otherFunctions = other->GetGroup0Functions();
     boxes->Answer(IDOK);
     EXPECT_EQ(Run(&edited, &capture0, {IDOK}), IDCANCEL);
     ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
@@ -225,6 +230,8 @@ TEST_F(PDIOConflictDlgTest, AFailedWriteRevertsToWhatTheDriveHoldsReportsAndEnds
     EXPECT_TRUE(input->Equals(*Point(drive, kSignalDigitalInput, 3)));
     EXPECT_TRUE(Point(edited, kSignalDigitalOutput, 1)->Equals(*Point(drive, kSignalDigitalOutput, 1)));
     EXPECT_EQ(services.modified, 0);
+    EXPECT_EQ(other->GetActiveLevel(), level) << "the user's other edit is kept";
+    EXPECT_EQ(other->GetGroup0Functions(), otherFunctions);
 }
 
 }  // namespace

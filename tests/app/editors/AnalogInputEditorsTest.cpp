@@ -19,6 +19,7 @@
 #include "app/model/MotorSettings.h"
 #include "app/model/PowerStageSection.h"
 #include "app/model/Sensor.h"
+#include "app/model/transfer/SelectionTravel.h"
 
 namespace editors_test {
 namespace {
@@ -199,6 +200,26 @@ TEST_F(AnalogInputEditorsTest, AZeroScaleAndAValueOutsideTheRangeAreRefusedAndTh
     auto command = MakeEditor(1, Kind::kCurrentCommand, 0);
     EXPECT_FALSE(command->SetDouble(Field::kOffset, 50.0));
     EXPECT_EQ(Error(*command).rfind("Allowed range is ", 0), 0u);
+}
+
+// A loop command whose loop has no feedback device has no scale: the user is
+// told where to set the device rather than shown an empty range.
+TEST_F(AnalogInputEditorsTest, ALoopCommandWithoutAFeedbackDeviceSaysWhereToSetIt)
+{
+    const struct {
+        int kind;
+        const char* loop;
+    } cases[] = {{Kind::kVelocityCommand, "velocity"}, {Kind::kPositionCommand, "position"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loop);
+        auto command = MakeEditor(1, c.kind, 0);
+        ASSERT_NE(command, nullptr);
+        ASSERT_EQ(qvx_drive::CommandBaseGain(Model(1), 0), 0.0) << "the rig's loops have no feedback device";
+        EXPECT_FALSE(command->SetDouble(Field::kScale, 100.0));
+        EXPECT_EQ(Error(*command), std::string("The ") + c.loop +
+                                       " loop has no feedback device set, so the Scale has no range. Set the feedback "
+                                       "device on the Motor page (Feedback) first.");
+    }
 }
 
 TEST_F(AnalogInputEditorsTest, TheCommandDeadbandShowsInMillivoltsAndTheCurrentLimitInPercent)

@@ -27,6 +27,10 @@
 #include "DriveImages.h"
 #include "RenderCheck.h"
 #include "ShellFixture.h"
+#include "app/config/DriveConfShuntPane.h"
+#include "app/config/DriveConfVoltageLimitsView.h"
+#include "app/config/IO_DigitalInputsView.h"
+#include "app/config/PDIOConflictDlg.h"
 #include "app/connection/BurnFirmware.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/connection/DataInconsistanceDialog.h"
@@ -38,16 +42,23 @@
 #include "app/framework/controls/DisableOrvaneDialog.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
+#include "app/loops/CSAnalogInputDialog.h"
 #include "app/loops/CommandSourceView.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/model/PowerBoard.h"
+#include "app/model/PowerStageSection.h"
 #include "app/motion/ExecutionPane.h"
 #include "app/motion/ExecutionStatusPane.h"
 #include "app/motion/MotionPanel.h"
+#include "app/motor/AutoCommProgressDialog.h"
+#include "app/motor/AutoCommTravelDialog.h"
 #include "app/motor/CommutationParametersForm.h"
+#include "app/motor/FeedbackView.h"
 #include "app/resources/AnalogInputResources.h"
+#include "app/resources/AutoCommResources.h"
 #include "app/resources/AutoCommTravelResources.h"
 #include "app/resources/BissResources.h"
 #include "app/resources/ChannelResources.h"
@@ -62,6 +73,7 @@
 #include "app/resources/FirmwareResources.h"
 #include "app/resources/HotKeyResources.h"
 #include "app/resources/LimitResources.h"
+#include "app/resources/LoopFeedbackResources.h"
 #include "app/resources/LoopsResources.h"
 #include "app/resources/MotionPanelResources.h"
 #include "app/resources/MotionResources.h"
@@ -100,6 +112,9 @@ constexpr UINT kAboutCommand = 57664;
 constexpr UINT kMotionPanelCommand = 32961;
 constexpr UINT kCustomizeCommand = 32913;
 constexpr UINT kConfigureCommandSource0View = 345;
+constexpr UINT kLoopFeedbackView = 141;
+constexpr UINT kDigitalInputsView = 639;
+constexpr UINT kVoltageLimitsView = 629;
 
 // Faults the render check finds that the windows have by design, each with
 // the reason. A fault listed here that no longer occurs fails the test, so
@@ -122,6 +137,9 @@ constexpr KnownFault kKnownFaults[] = {
      "with \"No Command\" the command source view's set-up area holds the message pane without a text"},
     {kv_resources::IDD_CS_MESSAGE, 0, "the window is all background", "offline",
      "the same in the project opened offline"},
+    {kv_resources::IDD_SHUNT_PANE, kAnyControl, "overlaps control", "connected",
+     "the internal shunt's three values each stand in a sunken frame drawn around them (3862, 3864, 3865), as "
+     "the template gives them"},
 };
 
 bool IsKnown(const render_check::Fault& fault, const std::string& state, std::vector<bool>& seen)
@@ -379,6 +397,23 @@ protected:
             {kv_resources::IDD_COMMUTATION_PARAMETERS, [&] { CCommutationParametersForm(frame).DoModal(); }},
             {kv_resources::IDD_CUSTOM_PRESET_OPTIONS, [&] { CCustomPresetOptions(frame).DoModal(); }},
             {CMFCToolBarsCustomizeDialog::kTemplateId, [&] { frame->SendMessage(WM_COMMAND, kCustomizeCommand, 0); }},
+            // The AutoComm page's run: its progress, then the travel check.
+            {kv_resources::IDD_AUTOCOMM_PROGRESS,
+             [&] { qvx_motor::CAutoCommProgressDialog([] { return 0.4; }, [] { return true; }).DoModal(); }},
+            {kv_resources::IDD_AUTOCOMM_TRAVEL,
+             [&] {
+                 CConnectionFailureDialog travel(frame);
+                 travel.SetRevolutions(1.0);
+                 travel.SetUnitText("rev");
+                 travel.DoModal();
+             }},
+            // The digital I/O conflicts a new use of points meets.
+            {kv_resources::IDD_PDIO_CONFLICT,
+             [&] {
+                 CPDIOConflictDlg conflicts(frame);
+                 conflicts.SetConflict(app.GetEditedModel(), nullptr);
+                 conflicts.DoModal();
+             }},
         };
         for (const auto& d : dialogs) {
             d.show();
@@ -401,10 +436,15 @@ protected:
         };
         for (UINT id : {kv_resources::IDD_CS_STEP_AND_DIRECTION, kv_resources::IDD_CS_PWM_AND_DIRECTION,
                         kv_resources::IDD_CS_ENCODER_FOLLOWING, kv_resources::IDD_CS_INTERFACE_INPUT,
-                        kv_resources::IDD_CS_ORVANE}) {
+                        kv_resources::IDD_CS_ORVANE, UINT(CCSAnalogInputDialog::kTemplateId)}) {
             view->ShowSourceSetup(id);
             show("pane " + std::to_string(id));
         }
+        // An analog input ticked: its command pane below the list.
+        auto* analog = dynamic_cast<CCSAnalogInputDialog*>(view->GetSetupPane());
+        ASSERT_NE(analog, nullptr);
+        ASSERT_TRUE(TickFirstInput(*analog));
+        show("analog input's command pane");
         view->ShowSourceMessage("Encoder Following Setup", "Aux feedback is not available on this drive.");
         show("message");
         // The auxiliary encoder held as position feedback is in use.
@@ -416,6 +456,95 @@ protected:
         settings.SetSource(3, held);
         view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
         PumpEvents();
+    }
+
+    // Ticks the first analog input of the set-up pane as a user's click does.
+    static bool TickFirstInput(CCSAnalogInputDialog& pane)
+    {
+        CCheckListBox& list = pane.InputList();
+        if (list.GetCount() <= 0)
+            return false;
+        list.SetCurSel(0);
+        list.SetCheck(0, 1);
+        pane.SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CLBN_CHKCHANGE),
+                         reinterpret_cast<LPARAM>(list.m_hWnd));
+        PumpEvents();
+        return true;
+    }
+
+    // Loop Feedback with an analog input as velocity feedback (its feedback
+    // pane); closed without applying.
+    void CheckLoopFeedbackPanes(ConnectingApp& app)
+    {
+        app.OpenView(kLoopFeedbackView);
+        PumpEvents();
+        auto* view = dynamic_cast<CFeedbackView*>(app.FindOpenView(DocumentName(kLoopFeedbackView)));
+        ASSERT_NE(view, nullptr);
+        const auto choose = [&](int comboId, const std::string& text) {
+            auto* combo = view->GetDlgItemAs<CComboBox>(comboId);
+            ASSERT_NE(combo, nullptr);
+            const int item = combo->FindStringExact(-1, text);
+            ASSERT_GE(item, 0) << text;
+            combo->SetCurSel(item);
+            view->SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+            PumpEvents();
+        };
+        choose(kv_resources::IDC_LF_VELOCITY_SOURCE, "Analog Input");
+        auto* analog = dynamic_cast<CCSAnalogInputDialog*>(view->GetVelocityPane());
+        ASSERT_NE(analog, nullptr);
+        ASSERT_TRUE(TickFirstInput(*analog));
+        Record("Loop Feedback panes", render_check::CheckRender(*view), "connected");
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+
+    // Digital Inputs with the capture pane a selected high-speed capture
+    // line opens. The simulated drive has no capture input yet (its board
+    // options come later), so the pane is opened for capture unit 0 as the
+    // line's selection does.
+    void CheckCapturePane(ConnectingApp& app)
+    {
+        app.OpenView(kDigitalInputsView);
+        PumpEvents();
+        auto* view = dynamic_cast<CIO_DigitalInputsView*>(app.FindOpenView(DocumentName(kDigitalInputsView)));
+        ASSERT_NE(view, nullptr);
+        view->OpenCapturePane(0);
+        PumpEvents();
+        ASSERT_NE(view->GetCapturePane(), nullptr);
+        Record("Digital Inputs capture pane", render_check::CheckRender(*view), "connected");
+        view->CloseCapturePane();
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+
+    // Voltage Limits with the shunt pane of a drive whose power board has a
+    // shunt regulator (internal and external). The simulated power board has
+    // none, so both models are given one for this view and put back.
+    void CheckShuntPane(ConnectingApp& app)
+    {
+        // The page makes the pane when it opens: an open page goes first.
+        if (CView* open = app.FindOpenView(DocumentName(kVoltageLimitsView))) {
+            open->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+            PumpEvents();
+        }
+        ASSERT_EQ(app.FindOpenView(DocumentName(kVoltageLimitsView)), nullptr);
+        std::vector<std::pair<qvx_drive::PowerBoard*, int>> held;
+        for (qvx_drive::DriveModel* model : {app.GetDriveValuesModel(), app.GetEditedModel()}) {
+            ASSERT_NE(model, nullptr);
+            qvx_drive::PowerBoard& board = model->GetPowerStage().GetPowerBoard();
+            held.emplace_back(&board, board.GetShuntConfiguration());
+            board.SetShuntConfiguration(3);
+        }
+        app.OpenView(kVoltageLimitsView);
+        PumpEvents();
+        auto* view = dynamic_cast<CDriveConfVoltageLimitsView*>(app.FindOpenView(DocumentName(kVoltageLimitsView)));
+        ASSERT_NE(view, nullptr);
+        EXPECT_NE(view->GetShuntPane(), nullptr);
+        Record("Voltage Limits shunt pane", render_check::CheckRender(*view), "connected");
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+        for (const auto& [board, configuration] : held)
+            board->SetShuntConfiguration(configuration);
     }
 
     // The Motion Panel as the Tools menu shows it: each page's pane, and the
@@ -486,22 +615,13 @@ constexpr UncheckedPane kUncheckedPanes[] = {
     {kv_resources::IDD_MOTOR_ACI_POWER_PANE, "a sub-pane of the Motor page's induction pane"},
     {kv_resources::IDD_ENDAT_PANE, "the Motor page shows it for an EnDat 2.2 drive (option code 7); the simulated "
                                    "drive has incremental encoder inputs"},
-    {kv_resources::IDD_AI_COMMAND_PANE, "the analog input set-up pane (548) shows it when an analog input serves "
-                                        "the command it is set up for; the drive's project commands from none"},
-    {kv_resources::IDD_AI_FEEDBACK_PANE, "the analog input set-up pane (548) shows it when an analog input serves "
-                                         "the feedback it is set up for; the drive's loops close on the motor encoder"},
-    {kv_resources::IDD_SHUNT_PANE, "Voltage Limits shows it for a drive with a shunt regulator; the simulated "
-                                   "drive's power board has none"},
     {kv_resources::IDD_REG_CONDITION, "the index edit dialog shows it for a registration index; the drive's "
                                       "project has none"},
     {kv_resources::IDD_REG_WINDOW_EDIT, "the index edit dialog shows it for a registration index; the drive's "
                                         "project has none"},
-    {kv_resources::IDD_CAPTURE_PANE, "Digital Inputs shows it only while a line with high-speed capture is "
-                                     "selected"},
-    {kv_resources::IDD_PDIO_CONFLICT, "a question the Extended I/O view and the command-source panes ask "
-                                      "only when a new use of digital points meets points with functions"},
     {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "Loop Feedback shows it for an auxiliary encoder as position "
-                                           "feedback; the simulated drive's loops close on the motor encoder"},
+                                           "feedback, which the simulated drive does not offer until its board "
+                                           "options give it an auxiliary encoder input"},
     {kv_resources::IDD_BISS_PANE, "the Motor page shows it for a BiSS drive (option code 6) with a rotary motor; "
                                   "the simulated drive has incremental encoder inputs"},
     {kv_resources::IDD_BISS_LINEAR_PANE, "the Motor page shows it for a BiSS drive (option code 6) with a linear "
@@ -510,8 +630,6 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                       "BiSS pane"},
     {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
                                        "simulated drive has encoder inputs"},
-    {kv_resources::IDD_AUTOCOMM_TRAVEL, "the AutoComm page asks it only after a whole run of the motor, which "
-                                        "the render flows do not start"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
@@ -560,6 +678,9 @@ TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
     ScriptDialogs();
     CheckEveryView(*app, "connected");
     CheckCommandSourcePanes(*app);
+    CheckLoopFeedbackPanes(*app);
+    CheckCapturePane(*app);
+    CheckShuntPane(*app);
     CheckOtherDialogs(*app);
     CheckMotionPanel(*app);
 

@@ -326,8 +326,12 @@ TEST_F(InputRoadTest, EveryRefusalPutsTheEditorsValueBackAndShowsOnlyItsOwnReaso
             }
             const auto& shown = boxes->ShownBoxes();
             if (*c.boxText != '\0') {
+                // The page's one message of the failed apply ends with the
+                // editor's reason.
                 ASSERT_EQ(shown.size(), boxesBefore + 1);
-                EXPECT_EQ(shown.back().text, c.boxText);
+                const std::string reason = std::string("\n\n") + c.boxText;
+                ASSERT_GE(shown.back().text.size(), reason.size());
+                EXPECT_EQ(shown.back().text.substr(shown.back().text.size() - reason.size()), reason);
                 EXPECT_EQ(shown.back().type, static_cast<UINT>(MB_OK | MB_ICONERROR));
             } else {
                 EXPECT_EQ(shown.size(), boxesBefore);

@@ -320,9 +320,8 @@ TEST_F(ViewTest, ApplyCommitsValidatesEveryPaneAndAppliesOnlyWhenAllPass)
     view->SendMessage(WM_COMMAND, 1, 0);
     EXPECT_EQ(Log(), (std::vector<std::string>{"first.Commit", "first.Validate", "second.Validate", "view.IsDataValid",
                                                "first.Apply", "second.Apply", "view.OnApply"}));
-    // The failing pane posted the pending state back.
-    EXPECT_FALSE(view->IsModified());
-    EXPECT_TRUE(WaitUntil([&] { return view->IsModified(); }));
+    // The failing pane keeps the page pending at once.
+    EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(Title(view), "Setup*");
 
     second->applies = true;
