@@ -122,13 +122,21 @@ qvx_private_dir() {
   echo "$dir"
 }
 
-# The user's private runtime folder of the programs: $XDG_RUNTIME_DIR/quivex,
-# else quivex in the user's cache folder ($XDG_CACHE_HOME, else ~/.cache),
-# never a folder other users share.
+# The user's private runtime folder of the programs: $XDG_RUNTIME_DIR/quivex
+# when that directory is the user's own and closed to others (as the
+# programs take it), else quivex in the user's cache folder ($XDG_CACHE_HOME,
+# else ~/.cache), never a folder other users share.
 qvx_runtime_dir() {
   local base=""
   if [[ "${XDG_RUNTIME_DIR:-}" == /* ]] && [ -d "$XDG_RUNTIME_DIR" ]; then
-    base="$XDG_RUNTIME_DIR"
+    if [ ! -L "$XDG_RUNTIME_DIR" ] && [ "$(stat -c '%u %a' "$XDG_RUNTIME_DIR")" == "$(id -u) 700" ]; then
+      base="$XDG_RUNTIME_DIR"
+    else
+      echo "XDG_RUNTIME_DIR $XDG_RUNTIME_DIR is not used: it is not the user's own folder closed to others." >&2
+    fi
+  fi
+  if [ -n "$base" ]; then
+    :
   elif [[ "${XDG_CACHE_HOME:-}" == /* ]]; then
     base="$XDG_CACHE_HOME"
   elif [[ "${HOME:-}" == /* ]]; then

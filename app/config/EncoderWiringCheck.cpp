@@ -1,9 +1,11 @@
 #include "app/config/EncoderWiringCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -13,6 +15,8 @@
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/commander/PhaseDetectCommander.h"
 #include "platform/com/ComError.h"
+#include "platform/files/OwnFile.h"
+#include <unistd.h>
 
 namespace qvx_config {
 
@@ -137,37 +141,45 @@ bool Ramp(IPellix* p, qvx_drive::IDriveClock& clock, qvx_motor::AutoCommStopToke
     }
 }
 
+// The wiring check's data, appended to "WiringCheckData.txt" in the user's
+// state folder when asked for (the engineering mode, or a file already
+// there), never through a link.
 class Dump {
 public:
     Dump(const std::filesystem::path& folder, bool engineeringMode)
     {
-        std::error_code ignored;
-        const std::filesystem::path base = folder.empty() ? std::filesystem::current_path(ignored) : folder;
-        path_ = base / kWiringCheckDumpName;
-        if (engineeringMode || std::filesystem::exists(path_, ignored)) {
-            wanted_ = true;
-            out_.open(path_, std::ios::app);
-            out_.imbue(std::locale::classic());
+        const int fd =
+            qvx::files::OpenDebugLog(folder.string(), kWiringCheckDumpName, engineeringMode, true, &path_, &why_);
+        wanted_ = fd >= 0 || !why_.empty();
+        if (fd >= 0 && (out_ = ::fdopen(fd, "a")) == nullptr) {
+            why_ = std::strerror(errno);
+            ::close(fd);
         }
     }
+    Dump(const Dump&) = delete;
+    Dump& operator=(const Dump&) = delete;
+    ~Dump() { Close(); }
     void Line(const std::string& text)
     {
-        if (out_.is_open())
-            out_ << text << '\n';
+        if (out_ && std::fprintf(out_, "%s\n", text.c_str()) < 0 && why_.empty())
+            why_ = std::strerror(errno);
     }
     // The error, when the dump was wanted and could not be written.
     std::string Close()
     {
-        if (!wanted_)
+        if (out_ && std::fclose(out_) != 0 && why_.empty())
+            why_ = std::strerror(errno);
+        out_ = nullptr;
+        if (!wanted_ || why_.empty())
             return {};
-        const bool good = out_.is_open() && out_.flush().good();
-        out_.close();
-        return good ? std::string() : "The wiring check data could not be written to " + path_.string() + ".";
+        wanted_ = false;
+        return "The wiring check data could not be written to " + path_ + ": " + why_ + ".";
     }
 
 private:
-    std::filesystem::path path_;
-    std::ofstream out_;
+    std::string path_;
+    std::string why_;
+    std::FILE* out_ = nullptr;
     bool wanted_ = false;
 };
 

@@ -79,7 +79,7 @@ struct WiringCheckContext {
     // cancel; every wait and ramp of the worker ends on it.
     qvx_motor::AutoCommStopToken* stop = nullptr;
     bool engineeringMode = false;
-    // Where the dump goes (the current directory when empty).
+    // Where the dump goes (the user's state folder when empty).
     std::filesystem::path dumpFolder;
 };
 

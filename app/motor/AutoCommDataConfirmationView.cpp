@@ -581,7 +581,6 @@ void CAutoCommDataConfirmationView::StartAutoCommutation()
         context.stop = &runFlag;
         if (IMotorServices* motor = GetMotorServices()) {
             context.engineeringMode = motor->IsEngineeringMode();
-            context.dumpFolder = motor->GetStartDirectory();
         }
         qvx_config::CEncoderWiringCheckSE_SS check(*m_autoComm);
         const int checked = qvx_config::RunWiringCheck(check, m_wiring, context, GetParentFrame(), [editing] {

@@ -1,9 +1,12 @@
 #include "app/motor/AutoCommWorker.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "app/motor/AutoCommAnalysis.h"
@@ -11,6 +14,7 @@
 #include "app/motor/AutoCommTraceCapture.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
+#include "platform/files/OwnFile.h"
 
 namespace qvx_motor {
 
@@ -97,42 +101,57 @@ bool Pause(qvx_drive::IDriveClock& clock, const AutoCommStopToken& stop, int mil
     return !stop.Stopped();
 }
 
-// The debug log: "autocommdata.txt" while the run writes it, copied to
-// "autocommdata1.txt" after a run that finished. Silent when a file cannot
-// be opened, copied or removed.
+// The debug log: "autocommdata.txt" while the run writes it, renamed to
+// "autocommdata1.txt" after a run that finished. It is kept in the user's
+// state folder, when asked for (the engineering mode, or a log already
+// there), and never through a link; a log asked for and not written is said.
 class DebugLogFile {
 public:
     DebugLogFile(const std::filesystem::path& folder, bool engineeringMode)
-        : path_(folder / "autocommdata.txt"),
-          copy_(folder / "autocommdata1.txt")
     {
-        const bool present = std::ifstream(path_).is_open();
-        if (present || engineeringMode)
-            out_.open(path_, std::ios::trunc);
+        std::string why;
+        const int fd =
+            qvx::files::OpenDebugLog(folder.string(), "autocommdata.txt", engineeringMode, false, &path_, &why);
+        if (fd >= 0 && (out_ = ::fdopen(fd, "w")) == nullptr)
+            ::close(fd);
+        if (!out_ && (fd >= 0 || !why.empty()))
+            failure_ =
+                "The AutoComm log " + path_ + " is not written: " + (why.empty() ? "it cannot be opened" : why) + ".";
     }
-    bool IsOpen() const { return out_.is_open(); }
+    DebugLogFile(const DebugLogFile&) = delete;
+    DebugLogFile& operator=(const DebugLogFile&) = delete;
+    ~DebugLogFile() { Close(); }
+    bool IsOpen() const { return out_ != nullptr; }
     void Line(std::string_view line)
     {
-        if (out_.is_open())
-            out_ << line << '\n';
+        if (out_ && (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fputc('\n', out_) == EOF) &&
+            failure_.empty())
+            failure_ = "The AutoComm log " + path_ + " is not written whole.";
     }
-    void Close() { out_.close(); }
-    // After a finished run only the copy remains.
+    void Close()
+    {
+        if (out_ && std::fclose(out_) != 0 && failure_.empty())
+            failure_ = "The AutoComm log " + path_ + " is not written whole.";
+        out_ = nullptr;
+    }
+    // After a finished run only the copy remains: the name in the private
+    // folder is replaced, never followed.
     void Keep()
     {
-        if (!out_.is_open())
+        if (!out_)
             return;
-        out_.close();
-        std::error_code ignored;
-        std::filesystem::remove(copy_, ignored);
-        std::filesystem::copy_file(path_, copy_, std::filesystem::copy_options::overwrite_existing, ignored);
-        std::filesystem::remove(path_, ignored);
+        Close();
+        const std::string copy = path_.substr(0, path_.size() - 4) + "1.txt";
+        if (::rename(path_.c_str(), copy.c_str()) != 0 && failure_.empty())
+            failure_ = "The AutoComm log could not be kept as " + copy + ": " + std::strerror(errno) + ".";
     }
+    // Why a log that was asked for is missing or short; empty when it is whole.
+    const std::string& Failure() const { return failure_; }
 
 private:
-    std::filesystem::path path_;
-    std::filesystem::path copy_;
-    std::ofstream out_;
+    std::string path_;
+    std::FILE* out_ = nullptr;
+    std::string failure_;
 };
 
 double Stopped(const AutoCommWorkerContext& c)
@@ -222,7 +241,12 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
         }))
         return Stopped(c);
 
-    DebugLogFile logFile(c.startDirectory, c.engineeringMode);
+    DebugLogFile logFile(c.logFolder, c.engineeringMode);
+    const auto reportLog = [&] {
+        logFile.Close();
+        if (!logFile.Failure().empty() && c.showError)
+            c.showError(logFile.Failure());
+    };
 
     // The capture.
     TraceCaptureContext capture;
@@ -289,7 +313,7 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
     if (c.markModified)
         c.markModified();
     if (stop.Stopped()) {
-        logFile.Close();
+        reportLog();
         return kAutoCommStopped;
     }
 
@@ -307,6 +331,7 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
         values, width == 6 ? TraceLayout::Full : TraceLayout::Short, n, result, [&] { return stop.Stopped(); },
         logFile.IsOpen() ? &log : nullptr);
     logFile.Keep();
+    reportLog();
     if (!Pause(clock, stop, 500))
         return kAutoCommStopped;
     record = result;

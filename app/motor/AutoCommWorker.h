@@ -74,8 +74,9 @@ struct AutoCommWorkerContext {
     std::function<void(double)> progress;
     // Marks the open project as modified.
     std::function<void()> markModified;
-    // Where the debug logs go, and whether the hidden engineering mode is on.
-    std::filesystem::path startDirectory;
+    // Where the debug logs go (the user's state folder when empty), and
+    // whether the hidden engineering mode is on.
+    std::filesystem::path logFolder;
     bool engineeringMode = false;
     // One thirty-sixth of the rotor's target current command.
     double rotationStep = RotationStep();

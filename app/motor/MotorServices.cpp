@@ -49,7 +49,6 @@ void FillAutoCommContext(AutoCommWorkerContext& context)
         context.markModified = [editing] { editing->SetProjectModified(); };
     }
     if (g_services != nullptr) {
-        context.startDirectory = g_services->GetStartDirectory();
         context.engineeringMode = g_services->IsEngineeringMode();
         if (qvx_drive::IDriveClock* clock = g_services->GetDriveClock())
             context.clock = clock;

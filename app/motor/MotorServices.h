@@ -43,9 +43,6 @@ public:
     virtual bool IsPhaseDetectActive() { return false; }
     // (coarse bits << 16) | fine bits of the resolver input, 0 without one.
     virtual int GetResolverResolution() { return 0; }
-    // The folder the program started in (the debug logs of the motor's
-    // procedures go there).
-    virtual std::filesystem::path GetStartDirectory() { return {}; }
     // Whether the program runs in its hidden engineering mode.
     virtual bool IsEngineeringMode() { return false; }
     // The product name the program shows (private label or its own).

@@ -56,11 +56,6 @@ int CAppMotorServices::GetResolverResolution()
     return app_.GetResolverResolution();
 }
 
-std::filesystem::path CAppMotorServices::GetStartDirectory()
-{
-    return std::filesystem::path(app_.GetStartDirectory());
-}
-
 bool CAppMotorServices::IsEngineeringMode()
 {
     return app_.GetEngineeringWord() != 0;

@@ -21,7 +21,6 @@ public:
     bool IsHomingActive() override;
     bool IsPhaseDetectActive() override;
     int GetResolverResolution() override;
-    std::filesystem::path GetStartDirectory() override;
     bool IsEngineeringMode() override;
     std::string GetProductName() override;
     qvx_drive::IDriveClock* GetDriveClock() override;

@@ -136,9 +136,13 @@ void TraceStartup(const std::string& line) {
 
 // The system's text for a server that could not be created and, when it is
 // not registered, what is missing and how to register it.
-std::string ServerCreationFailure(HRESULT hr)
+// The code's text, with the reason the registry or the server left (which
+// folder was refused and why, say).
+std::string ServerCreationFailure(HRESULT hr, IErrorInfo* info)
 {
     std::string text = qvx::com::HResultMessage(hr);
+    if (const std::string detail = _com_error(hr, info).Description(); detail != text)
+        text += ":\n" + detail;
     if (hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG) {
         text += "\n\nThe drive-access server (" + std::string(PROGID_Pellix300.narrow) +
                 ") is not registered. Register _QVX_Pellix300.so with qvxregsvr, or start the program with "
@@ -342,7 +346,9 @@ bool CKavelin300App::CreateServer() {
   CComPtr<IPellix> pellix;
   const HRESULT hr = pellix.CoCreateInstance(PROGID_Pellix300.wide, nullptr, CLSCTX_ALL);
   if (FAILED(hr)) {
-    GetMessageBoxService().Show(nullptr, ServerCreationFailure(hr), kInitializationError, MB_OK);
+    CComPtr<IErrorInfo> info;
+    GetErrorInfo(0, &info);
+    GetMessageBoxService().Show(nullptr, ServerCreationFailure(hr, info), kInitializationError, MB_OK);
     return false;
   }
   m_pPellix = pellix.Detach();

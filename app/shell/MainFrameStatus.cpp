@@ -193,11 +193,20 @@ void CMainFrame::ShowStatusHint()
         return;
     CKavelin300App* app = GetApp();
     std::string next;
-    if (text.empty())
-        next = "Disable Key: " + m_disableKeyText + (m_relayWarning.empty() ? "" : ", " + m_relayWarning);
-    else if (hint && app && app->GetEngineeringWord() != 0)
+    std::string tip;
+    if (text.empty()) {
+        // The notice stays short enough to show whole; why the relay is off
+        // (a folder's path and owner) is in the pane's tool tip.
+        next = "Disable Key: " + m_disableKeyText;
+        if (!m_relayWarning.empty()) {
+            tip = next + ", " + m_relayWarning;
+            next += ", " + m_relayWarning.substr(0, m_relayWarning.find(" ("));
+        }
+    } else if (hint && app && app->GetEngineeringWord() != 0) {
         next = BuildDateText();
+    }
     m_wndStatusBar.SetPaneText(0, next);
+    m_wndStatusBar.SetTipText(0, tip);
 }
 
 void CMainFrame::PollDriveStatus()

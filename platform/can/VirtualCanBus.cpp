@@ -1,4 +1,5 @@
 #include "platform/can/VirtualCanBus.h"
+#include "platform/files/UserFolders.h"
 #include "platform/timing/HoldUntil.h"
 
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,34 +104,19 @@ std::optional<gid_t> SharingGroup()
 // reason naming the folder, otherwise.
 bool MakeBusFolder(const std::string& path, std::string& why)
 {
-    for (std::size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/')
-            continue;
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = "the virtual CAN bus folder " + part + " cannot be made: " + std::strerror(errno);
-            return false;
-        }
+    std::string reason;
+    std::string absolute = path;
+    if (!absolute.empty() && absolute.front() != '/') {
+        char here[PATH_MAX];
+        if (::getcwd(here, sizeof here) != nullptr)
+            absolute = std::string(here) + "/" + absolute;
     }
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        why = "the virtual CAN bus folder " + path + " is not a folder";
-        return false;
-    }
-    if (info.st_uid != ::geteuid()) {
-        why =
-            "the virtual CAN bus folder " + path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
-        return false;
-    }
-    const std::optional<gid_t> group = SharingGroup();
-    const mode_t allowed = group && info.st_gid == *group ? 070 : 0;
-    if ((info.st_mode & 077 & ~allowed) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        why = "the virtual CAN bus folder " + path + " is open to other users (mode " + mode + ")";
-        return false;
-    }
-    return true;
+    qvx::files::FolderRule rule;
+    rule.sharingGroup = SharingGroup();
+    if (qvx::files::MakePrivateFolder(absolute, &reason, rule))
+        return true;
+    why = "the virtual CAN bus is not used: " + reason;
+    return false;
 }
 
 void SetLastError(const std::string& text)

@@ -56,40 +56,35 @@ std::string HomeFolder()
     return {};
 }
 
-bool IsPrivateFolder(const std::string& path, std::string* why)
+bool IsPrivateFolder(const std::string& path, std::string* why, const FolderRule& rule)
 {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
+    if ((rule.followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
         return Refuse(why, "the folder " + path + " cannot be read: " + std::strerror(errno));
     if (S_ISLNK(info.st_mode))
         return Refuse(why, "the folder " + path + " is a symbolic link");
     if (!S_ISDIR(info.st_mode))
         return Refuse(why, path + " is not a folder");
-    if (info.st_uid != ::geteuid())
+    if (info.st_uid != ::geteuid() && !(rule.rootMayOwn && info.st_uid == 0))
         return Refuse(why, "the folder " + path + " belongs to another user (uid " + std::to_string(info.st_uid) + ")");
-    if ((info.st_mode & 077) != 0)
-        return Refuse(why, "the folder " + path + " is open to other users (mode " + OctalMode(info.st_mode) + ")");
-    return true;
+    mode_t allowed = rule.othersMay & 077;
+    if (rule.sharingGroup && info.st_gid == *rule.sharingGroup)
+        allowed |= 070;
+    if ((info.st_mode & 077 & ~allowed) == 0)
+        return true;
+    if (rule.othersMay != 0)
+        return Refuse(why, "other users may write the folder " + path + " (mode " + OctalMode(info.st_mode) + ")");
+    return Refuse(why, "the folder " + path + " is open to other users (mode " + OctalMode(info.st_mode) + ")");
 }
 
 bool IsTrustedFolderOf(const std::string& path, std::string* why)
 {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0)
-        return Refuse(why, "the folder " + folder + " cannot be read: " + std::strerror(errno));
-    if (!S_ISDIR(info.st_mode))
-        return Refuse(why, folder + " is not a folder");
-    if (info.st_uid != ::geteuid() && info.st_uid != 0)
-        return Refuse(why,
-                      "the folder " + folder + " belongs to another user (uid " + std::to_string(info.st_uid) + ")");
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return Refuse(why, "other users may write the folder " + folder + " (mode " + OctalMode(info.st_mode) + ")");
-    return true;
+    return IsPrivateFolder(folder, why, kFolderOnlyTheUserChanges);
 }
 
-bool MakePrivateFolder(const std::string& path, std::string* why)
+bool MakePrivateFolder(const std::string& path, std::string* why, const FolderRule& rule)
 {
     if (path.empty() || path[0] != '/')
         return Refuse(why, "the folder '" + path + "' is not an absolute path");
@@ -100,15 +95,22 @@ bool MakePrivateFolder(const std::string& path, std::string* why)
         return false;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return Refuse(why, "the folder " + folder + " cannot be made: " + std::strerror(errno));
-    return IsPrivateFolder(folder, why);
+    return IsPrivateFolder(folder, why, rule);
 }
 
-std::string PrivateRuntimeFolder(const std::string& name, std::string* why)
+std::string PrivateRuntimeFolder(const std::string& name, std::string* why, std::string* notice)
 {
+    // The runtime directory is the user's own and closed to others, or it
+    // is not one: a shared /tmp, or another user's left in the environment
+    // by su, would let that user make the folder first.
     std::string base = AbsoluteVariable("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (!base.empty() && (::stat(base.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+    if (std::string refusal; !base.empty() && !IsPrivateFolder(base, &refusal)) {
+        const std::string text = "XDG_RUNTIME_DIR is not used for " + name + ": " + refusal;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (notice)
+            *notice = text;
         base.clear();
+    }
     if (base.empty())
         base = AbsoluteVariable("XDG_CACHE_HOME");
     if (base.empty()) {

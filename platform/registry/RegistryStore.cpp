@@ -2,6 +2,8 @@
 
 #include "platform/registry/RegistryText.h"
 
+#include "platform/files/UserFolders.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -68,9 +70,9 @@ LONG RegistryStore::checkFolder(std::string& detail) const {
   if (::stat(m_folder.c_str(), &info) != 0) return ERROR_SUCCESS;  // made private when first written
   // The registry names the libraries and programs that get started: it is
   // read only from a folder nobody else may change.
-  if (!S_ISDIR(info.st_mode) || (info.st_uid != ::geteuid() && info.st_uid != 0) ||
-      (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    detail = "the registry folder " + m_folder + " belongs to another user or others may write it; it is not used";
+  std::string why;
+  if (!qvx::files::IsPrivateFolder(m_folder, &why, qvx::files::kFolderOnlyTheUserChanges)) {
+    detail = "the registry is not used: " + why;
     return ERROR_ACCESS_DENIED;
   }
   return ERROR_SUCCESS;

@@ -1,5 +1,7 @@
 #include "server/projectfiles/ProjectFileReplacement.h"
 
+#include "platform/files/OwnFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -16,59 +18,6 @@ std::string ProjectFileFailure(const std::string& path, const char* what, int er
 
 namespace {
 namespace project_file_replacement {
-
-// Whether the link at `path` (lstat gave `info`) may be followed: the
-// user's own link, or one in a folder nobody else may write. Another user's
-// link in a folder others can write (sticky or not) could have been planted
-// to redirect the save; `refusal` then says so.
-bool MayFollowLink(const std::string& path, const struct stat& info, std::string& refusal)
-{
-    if (info.st_uid == ::geteuid())
-        return true;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat folderInfo {};
-    if (::stat(folder.c_str(), &folderInfo) == 0 && (folderInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return true;
-    refusal = "The project file " + path + " could not be written: it is a symbolic link of another user (uid " +
-              std::to_string(info.st_uid) + ") in a folder other users may write.\n";
-    return false;
-}
-
-// The file a path names in the end: a symbolic link is followed (a relative
-// target from the link's folder) until a path that is not a link, or one
-// that does not exist yet. Empty with errno set when the links loop, or
-// with `refusal` set when a link may not be followed.
-std::string FinalTarget(const std::string& path, std::string& refusal)
-{
-    constexpr int kMaxLinks = 40;
-    std::string current = path;
-    for (int hop = 0; hop < kMaxLinks; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
-        if (!MayFollowLink(current, info, refusal))
-            return {};
-        // A link's target is bounded by the size lstat gives, or PATH_MAX.
-        std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
-        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-        if (n < 0)
-            return {};
-        if (static_cast<std::size_t>(n) >= target.size()) {
-            errno = ENAMETOOLONG;
-            return {};
-        }
-        std::string next(target.data(), static_cast<std::size_t>(n));
-        if (!next.empty() && next.front() != '/') {
-            const std::size_t slash = current.rfind('/');
-            if (slash != std::string::npos)
-                next = current.substr(0, slash + 1) + next;
-        }
-        current = std::move(next);
-    }
-    errno = ELOOP;
-    return {};
-}
 
 // The temporary file's name beside `path`: its name with `suffix`, the name
 // shortened where both would not fit in one file name (a legal name of 250
@@ -93,11 +42,12 @@ std::string TemporaryName(const std::string& path, const std::string& suffix)
 std::string ReplaceProjectFile(const std::string& linkOrPath, std::string_view content)
 {
     // Saving over a symbolic link replaces the file it names, in that
-    // file's folder; the link stays.
+    // file's folder; the link stays. No link on the way that another user
+    // could have planted (the file's or one of its folders') is followed.
     std::string refusal;
-    const std::string path = project_file_replacement::FinalTarget(linkOrPath, refusal);
+    const std::string path = qvx::files::PathWithoutPlantedLinks(linkOrPath, true, &refusal);
     if (path.empty())
-        return refusal.empty() ? ProjectFileFailure(linkOrPath, "written", errno) : refusal;
+        return "The project file " + linkOrPath + " could not be written: " + refusal + ".\n";
     // Distinct temporary names for saves that run at once.
     static std::atomic<int> serial{0};
     std::string temporary;

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "server/link/InterfaceSelector.h"
+#include "server/link/TicketStatus.h"
 #include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/ProjectFileName.h"
 #include "server/projectfiles/ProjectIniFile.h"
@@ -23,6 +27,12 @@ constexpr const char* kUserStorageSection = "User Storage Memory";
 constexpr const char* kUserStorageKey = "User Storage";
 
 constexpr uint32_t kSequenceDownloadAddressId = 0x6B0000;
+// The control board block: the connection reads only its first values (a
+// read of one value brings those before it), the save writes all of them.
+constexpr uint32_t kControlBoardBlock = 0x40230000;
+// The drive's parameter-set signatures: a save writes the drive's own.
+constexpr uint32_t kSignatureTimeStampId = 0x660000;
+constexpr uint32_t kSignatureIds[] = {0x660001, 0x660002, 0x660003, 0x660004};
 constexpr uint32_t kProjectVersionWordId = 0x2C000A;
 // Projects carry the user storage from this version word on.
 constexpr int32_t kUserStorageVersion = 0x600;
@@ -33,6 +43,23 @@ constexpr uint32_t kNonAxisSignatureId = 0x660003;
 constexpr uint32_t kAxisSignatureId = 0x660004;
 // The length in front of the user storage data.
 constexpr std::size_t kLengthBytes = 4;
+
+// What a save of a connected project reads from the drive before it takes
+// the copy it writes: the whole control board block and the parameter-set
+// signatures (when the firmware has them).
+std::vector<uint32_t> ValuesASaveReads(CDriveParameterStore& store)
+{
+    std::vector<uint32_t> ids;
+    {
+        std::lock_guard guard(store.StoreLock());
+        if (const CParameterData* block = store.BlockAt((kControlBoardBlock >> 16) & 0xFFF);
+            block != nullptr && block->ReadEntryId() != 0)
+            ids.push_back(block->ReadEntryId());
+    }
+    if (store.GetRequestDescriptor(1, kSignatureTimeStampId).address != 0)
+        ids.insert(ids.end(), std::begin(kSignatureIds), std::end(kSignatureIds));
+    return ids;
+}
 
 }  // namespace
 
@@ -121,7 +148,34 @@ bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpd
     CProjectIniFile file;
     file.Open(fileName);
     ProjectSaveResult save;
-    {
+    // What the save needs from a connected drive is read before the copy
+    // the file is written from is taken: a value read after it would reach
+    // the store and not the file, which would hold the block's defaults
+    // where the connection read the block only in part.
+    std::string unread;
+    if (manager_->IsConnected()) {
+        const std::vector<uint32_t> ids = ValuesASaveReads(*store_);
+        std::vector<uint32_t> tickets(ids.size(), 0);
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            QueueVerifiedRead(ids[i], &tickets[i]);
+        // Every read is waited for, also after one that failed.
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            int32_t status = 0;
+            const bool answered = tickets[i] != 0 && WaitForTicket(tickets[i], &status);
+            // A drive without the value has nothing of it to save.
+            if ((answered && (status == ticket_status::kSuccess || status == ticket_status::kNotSent)) ||
+                !unread.empty())
+                continue;
+            char id[16];
+            std::snprintf(id, sizeof id, "0x%X", ids[i]);
+            unread = std::string("The drive's values of ") + id + " could not be read" +
+                     (answered ? " (status " + std::to_string(status) + ")" : std::string()) +
+                     ": the project was not written.\n";
+        }
+    }
+    if (!unread.empty()) {
+        save.result = {false, unread};
+    } else {
         // The store picks the format by the name; only the text project
         // goes through the container, with the session's own sections.
         std::lock_guard guard(parameterLock_);
@@ -141,8 +195,10 @@ bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpd
     // Every notice of the save (values cut to the format's fields, why it
     // failed) goes to the log beside the project.
     if (!saved.messages.empty()) {
+        // A log that cannot be written there (a link planted on the way,
+        // say) leaves the notices to the communication log.
         if (const std::string notice = AppendProjectLog(fileName, saved.messages); !notice.empty())
-            manager_->LogText(notice);
+            manager_->LogText(notice + "\n" + saved.messages);
     }
     if (!saved.ok) {
         // The project was not written: it still differs from every file.

@@ -16,7 +16,6 @@ using namespace motor_test;
 TEST_F(MotorTest, TheRunsContextComesFromTheApplication)
 {
     VirtualDriveClock clock;
-    motorServices.startDirectory = "/opt/kavelin/start";
     motorServices.engineeringMode = true;
     motorServices.productName = "Kavelin";
     motorServices.clock = &clock;
@@ -25,7 +24,7 @@ TEST_F(MotorTest, TheRunsContextComesFromTheApplication)
     qvx_motor::AutoCommWorkerContext context;
     qvx_motor::FillAutoCommContext(context);
     EXPECT_EQ(context.pellix, server.pellix.p);
-    EXPECT_EQ(context.startDirectory, std::filesystem::path("/opt/kavelin/start"));
+    EXPECT_TRUE(context.logFolder.empty()) << "the logs go to the user's state folder";
     EXPECT_TRUE(context.engineeringMode);
     EXPECT_EQ(context.clock, &clock);
     EXPECT_DOUBLE_EQ(context.rotationStep, 0.02);
@@ -36,9 +35,9 @@ TEST_F(MotorTest, TheRunsContextComesFromTheApplication)
     // Without the application's services the context keeps what it holds.
     SetMotorServices(nullptr);
     qvx_motor::AutoCommWorkerContext bare;
-    bare.startDirectory = "kept";
+    bare.logFolder = "kept";
     qvx_motor::FillAutoCommContext(bare);
-    EXPECT_EQ(bare.startDirectory, std::filesystem::path("kept"));
+    EXPECT_EQ(bare.logFolder, std::filesystem::path("kept"));
     EXPECT_FALSE(bare.engineeringMode);
     EXPECT_EQ(bare.clock, nullptr);
     qvx_motor::SetRotationStep(0.0);

@@ -124,7 +124,7 @@ TEST(AutoCommProgressDialog, ARunBehindTheDialog)
         context.pellix = pellix.p;
         context.clock = &clock;
         context.rotationStep = 0.05;
-        context.startDirectory = ::testing::TempDir();
+        context.logFolder = ::testing::TempDir();
         AutoCommutationData record = AutoCommutationViewDefaults();
 
         auto timers = std::make_shared<ManualTimerService>();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,7 @@ struct Rig {
         context.clock = &clock;
         context.stop = &stop;
         context.rotationStep = kStep;
-        context.startDirectory = ::testing::TempDir();
+        context.logFolder = ::testing::TempDir();
         context.askAtRest = [this] {
             ++prompts;
             writesAtPrompt = fake->CountCalls("WriteParameterToDrive");
@@ -267,38 +268,66 @@ namespace {
 
 // The debug log: written when "autocommdata.txt" exists or in the
 // engineering mode; after a finished run only "autocommdata1.txt" remains,
-// after a stopped one "autocommdata.txt" stays, closed.
+// after a stopped one "autocommdata.txt" stays, closed. A link planted under
+// either name is never followed: the file it names keeps its contents, and
+// a log that was asked for and not written is said.
 TEST(AutoCommWorker, TheDebugLogAndItsCopy)
 {
+    enum class Plant { None, File, LinkAsLog, LinkAsCopy };
     struct Row {
         const char* name;
         bool engineering;
-        bool present;  // "autocommdata.txt" there before the run
+        Plant plant;  // what is under the log's names before the run
         bool stop;
         bool logged;
         bool copy;
         bool left;
+        const char* error;  // nullptr: none shown
     };
     const Row rows[] = {
-        {"engineering mode", true, false, false, true, true, false},
-        {"a log file present", false, true, false, true, true, false},
-        {"neither", false, false, false, false, false, false},
-        {"stopped", true, false, true, false, false, true},
+        {"engineering mode", true, Plant::None, false, true, true, false, nullptr},
+        {"a log file present", false, Plant::File, false, true, true, false, nullptr},
+        {"neither", false, Plant::None, false, false, false, false, nullptr},
+        {"stopped", true, Plant::None, true, false, false, true, nullptr},
+        {"a link planted as the log", false, Plant::LinkAsLog, false, false, false, true, "is a symbolic link"},
+        {"a link planted as the log, engineering mode", true, Plant::LinkAsLog, false, false, false, true,
+         "is a symbolic link"},
+        {"a link planted as the copy", true, Plant::LinkAsCopy, false, true, true, false, nullptr},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
         const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "autocomm-log";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        if (r.present)
+        const std::filesystem::path victim = folder / "private.txt";
+        std::ofstream(victim) << "precious\n";
+        if (r.plant == Plant::File)
             std::ofstream(folder / "autocommdata.txt") << "old\n";
+        if (r.plant == Plant::LinkAsLog)
+            std::filesystem::create_symlink(victim, folder / "autocommdata.txt");
+        if (r.plant == Plant::LinkAsCopy)
+            std::filesystem::create_symlink(victim, folder / "autocommdata1.txt");
         Rig rig;
-        rig.context.startDirectory = folder;
+        rig.context.logFolder = folder;
         rig.context.engineeringMode = r.engineering;
         if (r.stop)
             rig.fake->Fail("GetTraceDataSize", E_FAIL);
         rig.Run();
+        {
+            std::ifstream in(victim);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "precious\n") << r.name;
+        }
+        const bool shown = std::any_of(rig.errors.begin(), rig.errors.end(), [&](const std::string& e) {
+            return r.error != nullptr && e.find("The AutoComm log " + (folder / "autocommdata.txt").string() +
+                                                " is not written: it " + r.error) != std::string::npos;
+        });
+        EXPECT_EQ(shown, r.error != nullptr) << (rig.errors.empty() ? "" : rig.errors.front());
         EXPECT_EQ(std::filesystem::exists(folder / "autocommdata1.txt"), r.copy) << r.name;
-        EXPECT_EQ(std::filesystem::exists(folder / "autocommdata.txt"), r.left) << r.name;
+        EXPECT_EQ(std::filesystem::exists(folder / "autocommdata.txt") ||
+                      std::filesystem::is_symlink(folder / "autocommdata.txt"),
+                  r.left)
+            << r.name;
         if (r.logged) {
             std::ifstream copy(folder / "autocommdata1.txt");
             std::string line;

@@ -65,7 +65,7 @@ struct Rig {
         context.pellix = pellix.p;
         context.clock = &clock;
         context.rotationStep = 0.05;
-        context.startDirectory = ::testing::TempDir();
+        context.logFolder = ::testing::TempDir();
     }
     std::vector<std::string> Writes() const
     {

@@ -60,11 +60,9 @@ public:
     void StoreToDrive() override { ++stores; }
     void UpdateAllDocuments(CView*) override { ++documentUpdates; }
     void SetMotorViewOpen(bool open) override { motorViewOpen = open; }
-    std::filesystem::path GetStartDirectory() override { return startDirectory; }
     bool IsEngineeringMode() override { return engineeringMode; }
     std::string GetProductName() override { return productName; }
     qvx_drive::IDriveClock* GetDriveClock() override { return clock; }
-    std::filesystem::path startDirectory;
     bool engineeringMode = false;
     std::string productName;
     qvx_drive::IDriveClock* clock = nullptr;

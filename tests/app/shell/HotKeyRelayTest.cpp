@@ -229,10 +229,15 @@ TEST_F(RelayFrameTest, ARelayFolderTakenByAnotherUserIsShownInTheStatusBar)
     FrameUnderTest* frame = app->Frame();
     ASSERT_NE(frame, nullptr);
     EXPECT_NE(frame->GetRelayWarning().find("belongs to another user"), std::string::npos) << frame->GetRelayWarning();
-    const std::string hint = frame->GetStatusBar().GetPaneText(0);
-    EXPECT_EQ(hint.rfind("Disable Key: " + frame->GetDisableKeyText() + ", not relayed to other instances (", 0), 0u)
-        << hint;
-    EXPECT_NE(hint.find(planted), std::string::npos) << hint;
+    // The notice shows whole, at once; the folder and its owner are in its
+    // tool tip.
+    const std::string hint = "Disable Key: " + frame->GetDisableKeyText() + ", not relayed to other instances";
+    EXPECT_EQ(frame->GetStatusBar().GetShownText(0), hint);
+    const std::string tip = frame->GetStatusBar().GetTipText(0);
+    EXPECT_EQ(tip.rfind(hint + " (", 0), 0u) << tip;
+    EXPECT_NE(tip.find(planted + " belongs to another user (uid " + std::to_string(nobody->pw_uid) + ")"),
+              std::string::npos)
+        << tip;
     app->ExitInstance();
 }
 

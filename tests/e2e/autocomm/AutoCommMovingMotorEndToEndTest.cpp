@@ -200,7 +200,7 @@ public:
         context.pellix = rig_->pellix.p;
         context.clock = &clock_;
         context.rotationStep = qvx_motor::RotationStep();
-        context.startDirectory = folder;
+        context.logFolder = folder;
         context.engineeringMode = engineering;
         context.showError = [this](const std::string& text) {
             std::lock_guard guard(lock_);

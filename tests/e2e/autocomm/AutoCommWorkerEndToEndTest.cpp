@@ -72,7 +72,7 @@ TEST_P(AutoCommWorkerEndToEnd, ARunThroughTheServerFindsTheRecordedMotor)
     context.clock = &clock;
     context.stop = &stop;
     context.rotationStep = 0.05;
-    context.startDirectory = ::testing::TempDir();
+    context.logFolder = ::testing::TempDir();
     std::vector<std::string> errors;
     context.showError = [&](const std::string& text) { errors.push_back(text); };
     qvx_motor::AutoCommutationData record = qvx_motor::AutoCommutationViewDefaults();

@@ -308,6 +308,28 @@ TEST_F(WiringCheck, TheDumpIsAppendedToWhenItExists)
     }
 }
 
+// A link planted under the dump's name is never followed: the file it
+// names keeps its contents, and the user is told why no dump was written.
+TEST_F(WiringCheck, APlantedLinkAsTheDumpIsNotFollowed)
+{
+    WiringCheckRig rig(Motor(1));
+    rig.folder = FreshFolder("planted");
+    const std::filesystem::path victim = rig.folder / "private.txt";
+    std::ofstream(victim) << "precious\n";
+    std::filesystem::create_symlink(victim, rig.folder / qvx_config::kWiringCheckDumpName);
+    ASSERT_TRUE(rig.Connect());
+    qvx_config::EncoderWiringCheckData data;
+    data.countsPerTorqueCycle = kCountsPerCycle;
+    data.countsPerRevolution = kCountsPerCycle * kPolePairs;
+    EXPECT_EQ(rig.Run(data), qvx_config::CEncoderWiringCheckSE_SS::kFinished);
+    EXPECT_EQ(Contents(victim), "precious\n");
+    ASSERT_EQ(rig.errors.size(), 1u);
+    EXPECT_NE(rig.errors[0].find("could not be written to " + (rig.folder / qvx_config::kWiringCheckDumpName).string() +
+                                 ": it is a symbolic link"),
+              std::string::npos)
+        << rig.errors[0];
+}
+
 // Cancels at each stage and the failures: Run answers 2 with its worker
 // ended, and the drive is left safe.
 TEST_F(WiringCheck, CancelsAndFailuresLeaveTheDriveSafe)

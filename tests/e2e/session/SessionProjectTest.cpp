@@ -16,7 +16,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "interfaces/PellixTypes.h"
@@ -215,6 +217,94 @@ TEST(SessionProject, SavesOfAConnectedProjectAreAlikeAndHoldEachKeyOnce)
     const std::string three = ReadFile(third);
     EXPECT_EQ(ValueOf(three, section, "Non_Axis_Parameters_Signature"), "4660") << "reopened offline";
     EXPECT_EQ(ValueOf(three, section, "Axis_Parameters_Signature"), "22136") << "reopened offline";
+}
+
+namespace {
+
+// A drive whose control board the connection reads only in part: its
+// firmware text is in no feature table, so its level comes from the version
+// numbers, and the connection reads the control board block up to the
+// board's serial number. The images as the drivesim program takes them
+// (--block INDEX=HEX).
+const std::pair<std::uint16_t, const char*> kPartlyReadBoard[] = {
+    {0x8C, "02015156582d504545522d424f4152440000000000000000000000000000000000005265762043000000000000000000"
+           "000000000000000000000000000000000000534e2d343731312d45324500000000000000000000000000000000000000"
+           "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+           "0000000000000000000000000000000000000c0007000000000000000000000000000000000000000000000000000000"
+           "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+           "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+           "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+           "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
+    {0x8D, "506f736974696f6e204d6f646520372e332e3200000000000000000000000000426f6f744c6f6164657220322e302e31"
+           "00000000000000000000000000000000436f6e66696720352e312e300000000000000000000000000000000000000000"
+           "000000000000000000090700000000000000000000000000000000000000000000000000000000000000000000000000"
+           "00000000000000000000000000000000"},
+    {0x81, "0400"},
+    {0x41, "01000100"},
+};
+
+Bytes FromHex(std::string_view hex)
+{
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return bytes;
+}
+
+}  // namespace
+
+// The first save after connecting writes what the drive holds: the parts of
+// a block the connection did not read are read before the copy the file is
+// written from is taken, never written from the block's defaults. Two saves
+// in a row agree line by line, and with the drive.
+TEST(SessionProject, TheFirstSaveAfterConnectingWritesTheDrivesValuesOfABlockReadInPart)
+{
+    // The drive as the drivesim program builds it, through the same builder.
+    drivesim::DriveSetup setup;
+    setup.profile.fileStorageAreaSize = 8192;
+    setup.profile.motionEngineStorageAreaSize = 8192;
+    drivesim::SimulatedDrive drive(setup);
+    for (const auto& [index, hex] : kPartlyReadBoard)
+        drive.Sim().SetBlockImage(index, FromHex(hex));
+    const std::string port = drive.Sim().StartPty();
+    TempFolder folder;
+    FixedSettings settings(folder.Prefix());
+    CDriveSession session(settings);
+    session.SetComPort(port);
+    session.SetBaudRate("115200");
+    for (int i = 0; i < 3 && !session.IsConnected(); ++i)
+        session.AttemptToConnect();
+    ASSERT_TRUE(session.IsConnected());
+
+    const std::filesystem::path a = folder.File("a.kdf");
+    const std::filesystem::path b = folder.File("b.kdf");
+    ASSERT_TRUE(session.SaveProject(a.string(), 0));
+    ASSERT_TRUE(session.SaveProject(b.string(), 0));
+    const std::string first = ReadFile(a);
+    const std::string second = ReadFile(b);
+    std::istringstream one(first);
+    std::istringstream two(second);
+    std::string left;
+    std::string right;
+    for (int line = 1; std::getline(one, left); ++line) {
+        ASSERT_TRUE(std::getline(two, right)) << "the second save ends at line " << line;
+        EXPECT_EQ(left, right) << "line " << line;
+    }
+    EXPECT_FALSE(std::getline(two, right)) << "the second save goes on: " << right;
+
+    // The drive's values, not the block's defaults (11/11/11, 11:11:11, 0,
+    // 0, 4294967295).
+    const std::string section = "Controlboard Section";
+    for (const std::string* text : {&first, &second}) {
+        EXPECT_EQ(ValueOf(*text, section, "Name"), "QVX-PEER-BOARD");
+        EXPECT_EQ(ValueOf(*text, section, "Serial_Number"), "SN-4711-E2E");
+        EXPECT_EQ(ValueOf(*text, section, "build_Date"), "");
+        EXPECT_EQ(ValueOf(*text, section, "Build_Time"), "");
+        EXPECT_EQ(ValueOf(*text, section, "Number_of_Digital_Inputs"), "12");
+        EXPECT_EQ(ValueOf(*text, section, "Number_of_Digital_Outputs"), "7");
+        EXPECT_EQ(ValueOf(*text, section, "Motion Engine Script Storage Area Size"), "0");
+    }
+    EXPECT_EQ(session.Disconnect(), 1);
 }
 
 namespace {
@@ -653,21 +743,41 @@ bool GiveToNobody(const std::filesystem::path& path)
 // the communication log says why the project log was not written.
 TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
 {
+    // A project no firmware has: the open fails and logs why.
+    const auto project = [](const std::filesystem::path& path) {
+        std::ofstream(path) << "[Drive Configuration Parameters]\r\nConfig_Version=QVX300 0.0.0.0\r\n";
+    };
     const struct {
         const char* name;
-        std::function<bool(const std::filesystem::path& log, const std::filesystem::path& victim)> plant;
+        const char* project;  // in the shared folder
+        std::function<bool(const std::filesystem::path& shared, const std::filesystem::path& own)> plant;
         bool written;
     } cases[] = {
-        {"nothing planted", [](const auto&, const auto&) { return true; }, true},
-        {"a link to another file",
-         [](const auto& log, const auto& victim) { return ::symlink(victim.c_str(), log.c_str()) == 0; }, false},
-        {"another user's log",
-         [](const auto& log, const auto&) {
-             std::ofstream(log) << "theirs\n";
-             return GiveToNobody(log);
+        {"nothing planted", "axis.kdf", [](const auto&, const auto&) { return true; }, true},
+        {"a link to another file", "axis.kdf",
+         [](const auto& shared, const auto& own) {
+             return ::symlink((own / "notes.txt").c_str(), (shared / "axis.log").c_str()) == 0;
          },
          false},
-        {"a FIFO", [](const auto& log, const auto&) { return ::mkfifo(log.c_str(), 0600) == 0; }, false},
+        {"another user's log", "axis.kdf",
+         [](const auto& shared, const auto&) {
+             std::ofstream(shared / "axis.log") << "theirs\n";
+             return GiveToNobody(shared / "axis.log");
+         },
+         false},
+        {"a FIFO", "axis.kdf",
+         [](const auto& shared, const auto&) { return ::mkfifo((shared / "axis.log").c_str(), 0600) == 0; }, false},
+        {"a second name of another file of the user's", "axis.kdf",
+         [](const auto& shared, const auto& own) {
+             return ::link((own / "mine.txt").c_str(), (shared / "axis.log").c_str()) == 0;
+         },
+         false},
+        {"another user's link as a folder on the way, into the user's own folder", "team/axis.kdf",
+         [&](const auto& shared, const auto& own) {
+             project(own / "axis.kdf");
+             return ::symlink(own.c_str(), (shared / "team").c_str()) == 0 && GiveToNobody(shared / "team");
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -675,22 +785,26 @@ TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
         const std::filesystem::path shared = rig.Folder().File("shared");
         ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
         ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-        const std::filesystem::path victim = rig.Folder().File("notes.txt");
-        std::ofstream(victim) << "precious\n";
-        ASSERT_TRUE(GiveToNobody(victim)) << "another user is needed: run as root";
-        // A project no firmware has: the open fails and logs why.
-        std::ofstream(shared / "axis.kdf") << "[Drive Configuration Parameters]\r\nConfig_Version=QVX300 0.0.0.0\r\n";
-        ASSERT_TRUE(c.plant(shared / "axis.log", victim));
+        const std::filesystem::path own = rig.Folder().File("own");
+        ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+        std::ofstream(own / "notes.txt") << "precious\n";
+        std::ofstream(own / "mine.txt") << "precious\n";
+        ASSERT_TRUE(GiveToNobody(own / "notes.txt")) << "another user is needed: run as root";
+        project(shared / "axis.kdf");
+        ASSERT_TRUE(c.plant(shared, own));
 
-        EXPECT_EQ(rig.Session().OpenProject((shared / "axis.kdf").string()), 0);
-        EXPECT_EQ(ReadFile(victim), "precious\n");
+        const std::filesystem::path path = shared / c.project;
+        const std::filesystem::path log = path.parent_path() / "axis.log";
+        EXPECT_EQ(rig.Session().OpenProject(path.string()), 0);
+        EXPECT_EQ(ReadFile(own / "notes.txt"), "precious\n");
+        EXPECT_EQ(ReadFile(own / "mine.txt"), "precious\n");
+        EXPECT_FALSE(std::filesystem::exists(own / "axis.log"));
         const std::string commLog = ReadFile(rig.Folder().File("CommErr.txt"));
         if (c.written) {
-            EXPECT_FALSE(ReadFile(shared / "axis.log").empty());
+            EXPECT_FALSE(ReadFile(log).empty());
             EXPECT_EQ(commLog.find("The project log"), std::string::npos) << commLog;
         } else {
-            EXPECT_NE(commLog.find("The project log " + (shared / "axis.log").string() + " is not written"),
-                      std::string::npos)
+            EXPECT_NE(commLog.find("The project log " + log.string() + " is not written"), std::string::npos)
                 << commLog;
         }
     }
@@ -737,6 +851,58 @@ TEST(SessionProject, ASaveFollowsOnlyALinkThatCannotHaveBeenPlanted)
                           .find(link.string() + " could not be written: it is a symbolic link "
                                                 "of another user"),
                       std::string::npos);
+        }
+    }
+}
+
+// A folder on the way to a saved project is held to the same rule as the
+// project's own name: another user's link in a shared sticky folder, planted
+// to lead into a private folder of the user's, is not followed; the user's
+// own link there, or one of the folder's owner, is.
+TEST(SessionProject, ASaveFollowsNoLinkOnTheWayThatCouldHaveBeenPlanted)
+{
+    const struct {
+        const char* name;
+        bool othersLink;
+        bool followed;
+    } cases[] = {
+        {"the user's own link", false, true},
+        {"another user's link", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionRig rig;
+        const std::filesystem::path shared = rig.Folder().File("shared");
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir((shared / "team").c_str(), 0700), 0);
+        const std::filesystem::path own = rig.Folder().File("rootonly");
+        ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+        std::ofstream(own / "motor.kdf") << "private";
+        ASSERT_EQ(::symlink(own.c_str(), (shared / "team" / "proj").c_str()), 0);
+        if (c.othersLink) {
+            ASSERT_TRUE(GiveToNobody(shared / "team" / "proj")) << "another user is needed: run as root";
+        }
+        ASSERT_EQ(::chmod((shared / "team").c_str(), 01777), 0);
+
+        const std::filesystem::path path = shared / "team" / "proj" / "motor.kdf";
+        EXPECT_EQ(rig.Session().SaveProject(path.string(), 0), c.followed);
+        if (c.followed) {
+            EXPECT_EQ(ReadFile(own / "motor.kdf").rfind("[Drive Configuration Parameters]\r\n", 0), 0u);
+        } else {
+            EXPECT_EQ(ReadFile(own / "motor.kdf"), "private");
+            EXPECT_FALSE(std::filesystem::exists(own / "motor.log"));
+            // Neither the save nor its log beside the project is written:
+            // the communication log says why.
+            const std::string commLog = ReadFile(rig.Folder().File("CommErr.txt"));
+            const std::string why =
+                "the folder " + (shared / "team" / "proj").string() + " on its way is a symbolic link of another user";
+            EXPECT_NE(commLog.find("The project file " + path.string() + " could not be written: " + why),
+                      std::string::npos)
+                << commLog;
+            EXPECT_NE(commLog.find("The project log " + (shared / "team" / "proj" / "motor.log").string() +
+                                   " is not written: " + why),
+                      std::string::npos)
+                << commLog;
         }
     }
 }

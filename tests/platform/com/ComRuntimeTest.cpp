@@ -117,6 +117,7 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered)
         const char* what;
         std::function<void()> damage;
         std::string cause;  // what the error information must say besides the file name
+        std::string where = {};  // the name it must hold, when not the file's
     };
     const std::vector<Case> cases = {
         {"garbled key line", [&] { Spill(ClassesFile(), "QUIVEX REGISTRY 1\n[CLSID\nEND\n"); },
@@ -128,6 +129,10 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered)
              fs::create_directory(ClassesFile());
          },
          "is not a regular file of this user"},
+        // Which folder, and why: the user is told more than that the
+        // registry could not be read.
+        {"a folder others may write", [&] { fs::permissions(m_dir, fs::perms::all, fs::perm_options::replace); },
+         "other users may write the folder " + m_dir + " (mode 0777)", m_dir},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,7 +140,8 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered)
         auto expectReadFailure = [&](HRESULT hr, const char* call) {
             EXPECT_EQ(hr, REGDB_E_READREGDB) << call;
             const std::string description = TakeErrorDescription();
-            EXPECT_NE(description.find(ClassesFile()), std::string::npos) << call << ": " << description;
+            EXPECT_NE(description.find(c.where.empty() ? ClassesFile() : c.where), std::string::npos)
+                << call << ": " << description;
             EXPECT_NE(description.find(c.cause), std::string::npos) << call << ": " << description;
         };
         SetErrorInfo(0, nullptr);
@@ -154,6 +160,7 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered)
                           "CoCreateInstance of a local server");
 
         // Mended, the registry answers again.
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::replace);
         fs::remove_all(ClassesFile());
         Spill(ClassesFile(), whole);
         CComPtr<ITestWidget> again;

@@ -89,6 +89,89 @@ TEST_F(OwnFileTest, OnlyARegularFileOfTheUsersOwnIsOpenedAndNothingIsFollowedOrM
     EXPECT_FALSE(std::filesystem::exists(Path("missing.txt")));
 }
 
+// A second name of a file of the user's (a hard link planted beside it) is
+// never appended to or emptied: it is read only.
+TEST_F(OwnFileTest, AFileWithASecondNameIsNotWritten)
+{
+    ASSERT_EQ(::link(Path("own.txt").c_str(), Path("second.txt").c_str()), 0);
+    for (const OwnFileMode mode : {OwnFileMode::Write, OwnFileMode::Create, OwnFileMode::CreateAppend}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::string why;
+        EXPECT_EQ(OpenOwnFile(Path("second.txt"), mode, &why), -1);
+        EXPECT_NE(why.find("it has other names (2 hard links)"), std::string::npos) << why;
+    }
+    std::string why;
+    const int fd = OpenOwnFile(Path("second.txt"), OwnFileMode::Read, &why);
+    EXPECT_GE(fd, 0) << why;
+    if (fd >= 0)
+        ::close(fd);
+    EXPECT_EQ(Read(Path("own.txt")), "old\n");
+}
+
+// A link on a folder of the path is followed as the kernel follows a last
+// component, whatever the component: not another user's link in a sticky
+// folder others may write, unless the folder's owner made it.
+TEST_F(OwnFileTest, ALinkOnTheWayIsFollowedOnlyWhenNobodyElseCouldHavePlantedIt)
+{
+    const auto other = OtherUser();
+    if (!other)
+        GTEST_SKIP() << "another user's link is needed: run as root";
+    ASSERT_EQ(::mkdir(Path("private").c_str(), 0700), 0);
+    std::ofstream(Path("private/log.txt")) << "precious\n";
+    const struct {
+        const char* name;
+        mode_t sharedMode;
+        bool linkOfOthers;
+        bool folderOfOthers;
+        const char* refusal;  // nullptr: followed
+    } cases[] = {
+        {"the user's own link in a sticky open folder", 01777, false, false, nullptr},
+        {"another user's link in a folder only its owner writes", 0755, true, false, nullptr},
+        {"another user's link in a sticky open folder", 01777, true, false,
+         "on its way is a symbolic link of another user (uid "},
+        {"another user's link in an open folder", 0777, true, false, "on its way is a symbolic link of another user"},
+        {"the folder owner's link in its sticky open folder", 01777, true, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string shared = Path(std::string("shared-") + std::to_string(&c - cases));
+        ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+        ASSERT_EQ(::symlink(Path("private").c_str(), (shared + "/team").c_str()), 0);
+        if (c.linkOfOthers)
+            ASSERT_TRUE(GiveAway(shared + "/team"));
+        if (c.folderOfOthers)
+            ASSERT_TRUE(GiveAway(shared));
+        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+        std::string why;
+        const std::string resolved = qvx::files::PathWithoutPlantedLinks(shared + "/team/log.txt", false, &why);
+        const int fd = OpenOwnFile(shared + "/team/log.txt", OwnFileMode::CreateAppend, &why);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(resolved, Path("private/log.txt"));
+            EXPECT_GE(fd, 0) << why;
+        } else {
+            EXPECT_EQ(resolved, "");
+            EXPECT_EQ(fd, -1);
+            EXPECT_NE(why.find("the folder " + shared + "/team " + c.refusal), std::string::npos) << why;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(Read(Path("private/log.txt")), "precious\n");
+    }
+    // Links within links, "..", "." and repeated slashes resolve as the
+    // system resolves them; a loop is refused.
+    ASSERT_EQ(::symlink("private/../private/./", Path("relative").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("relative").c_str(), Path("twice").c_str()), 0);
+    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("twice//log.txt"), false), Path("private/log.txt"));
+    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("twice/../twice/missing/x.txt"), false),
+              Path("private/missing/x.txt"));
+    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("link.txt"), false), Path("link.txt"));
+    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("link.txt"), true), Path("victim"));
+    ASSERT_EQ(::symlink(Path("loop").c_str(), Path("loop").c_str()), 0);
+    std::string why;
+    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("loop/x"), false, &why), "");
+    EXPECT_NE(why.find("Too many levels of symbolic links"), std::string::npos) << why;
+}
+
 TEST_F(OwnFileTest, AFileTheUserChoseIsReadThroughALinkButNeverAFifoADeviceOrAnOversizedFile)
 {
     const struct {

@@ -107,6 +107,57 @@ TEST_F(UserFoldersTest, TheRuntimeFolderIsUnderTheRuntimeDirectoryElseTheUsersCa
     EXPECT_NE(why.find(Path("run/qvx-planted")), std::string::npos) << why;
 }
 
+// A runtime directory others share (/tmp in a container, another user's
+// passed on by su) is passed over for the user's cache folder, and the
+// reason is said: another user who made the folder there first changes
+// nothing.
+TEST_F(UserFoldersTest, ARuntimeDirectoryThatIsNotTheUsersOwnAndClosedIsPassedOver)
+{
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool others;
+        const char* reason;  // nullptr: taken
+    } cases[] = {
+        {"the user's own, closed", 0700, false, nullptr},
+        {"shared, sticky and open to all", 01777, false, "is open to other users (mode 1777)"},
+        {"the user's own, readable by others", 0755, false, "is open to other users (mode 0755)"},
+        {"another user's", 0700, true, "belongs to another user (uid "},
+    };
+    ::setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string run = Path(std::string("run-") + std::to_string(&c - cases));
+        ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(run.c_str(), c.mode), 0);
+        if (c.others && !GiveAway(run))
+            GTEST_SKIP() << "another user's folder is needed: run as root";
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        // Another user was there first.
+        if (c.reason != nullptr && c.mode == 01777) {
+            ASSERT_EQ(::mkdir((run + "/qvx-test").c_str(), 0777), 0);
+            if (!GiveAway(run + "/qvx-test"))
+                GTEST_SKIP() << "another user's folder is needed: run as root";
+        }
+        std::string why;
+        std::string notice;
+        ::testing::internal::CaptureStderr();
+        const std::string folder = PrivateRuntimeFolder("qvx-test", &why, &notice);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.reason == nullptr) {
+            EXPECT_EQ(folder, run + "/qvx-test") << why;
+            EXPECT_EQ(notice, "");
+        } else {
+            EXPECT_EQ(folder, Path("cache/qvx-test")) << why;
+            EXPECT_NE(notice.find("XDG_RUNTIME_DIR is not used for qvx-test: the folder " + run + " " + c.reason),
+                      std::string::npos)
+                << notice;
+            EXPECT_NE(said.find(notice), std::string::npos) << said;
+        }
+        EXPECT_EQ(ModeOf(folder), 0700u);
+    }
+}
+
 TEST_F(UserFoldersTest, LogsGoToThePrivateStateFolderAndProjectsToTheDocumentsFolder)
 {
     ::setenv("HOME", Path("home").c_str(), 1);

@@ -392,7 +392,7 @@ TEST_F(RegistryTest, FilesAndFoldersAnotherUserCouldHaveWrittenAreRefused)
         {"the folder is another user's", [&] { return ::chown(m_dir.c_str(), nobody->pw_uid, nobody->pw_gid) == 0; },
          [&] { [[maybe_unused]] int r = ::chown(m_dir.c_str(), 0, 0); }, "belongs to another user"},
         {"others may write the folder", [&] { return ::chmod(m_dir.c_str(), 01777) == 0; },
-         [&] { ::chmod(m_dir.c_str(), 0700); }, "others may write it"},
+         [&] { ::chmod(m_dir.c_str(), 0700); }, "other users may write the folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

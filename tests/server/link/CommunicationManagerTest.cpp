@@ -133,7 +133,8 @@ TEST(CommunicationManager, IsTheNewestManagerWhileItLives)
 TEST(CommunicationManager, TheLogsTakeNothingAnotherUserPlanted)
 {
     const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_TRUE(nobody != nullptr && ::geteuid() == 0) << "another user is needed: run as root";
+    if (nobody == nullptr || ::geteuid() != 0)
+        GTEST_SKIP() << "another user's files are needed: run as root (with a user \"nobody\")";
     const auto giveAway = [&](const std::filesystem::path& path) {
         return ::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
     };
@@ -151,6 +152,12 @@ TEST(CommunicationManager, TheLogsTakeNothingAnotherUserPlanted)
          [&](const TempFolder& f) {
              f.Write("CommErr.txt", "theirs\n");
              return giveAway(f.File("CommErr.txt"));
+         },
+         "CommErr1.txt", nullptr},
+        {"CommErr.txt is a second name of another file of the user's",
+         [](const TempFolder& f) {
+             f.Write("mine", "precious\n");
+             return ::link(f.File("mine").c_str(), f.File("CommErr.txt").c_str()) == 0;
          },
          "CommErr1.txt", nullptr},
         {"CommErr.txt is a FIFO",
@@ -183,6 +190,9 @@ TEST(CommunicationManager, TheLogsTakeNothingAnotherUserPlanted)
             EXPECT_EQ(manager.GetLogPath(), folder.Prefix() + c.logName);
         }
         EXPECT_EQ(folder.Read("victim"), "precious\n");
+        if (std::filesystem::exists(folder.File("mine"))) {
+            EXPECT_EQ(folder.Read("mine"), "precious\n");
+        }
         struct stat info {};
         ASSERT_EQ(::lstat(folder.File(c.logName).c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
