@@ -260,7 +260,7 @@ protected:
         ASSERT_NE(pane.GetOperation(), 0u);
         const std::size_t shown = boxes->ShownBoxes().size();
         services.commandersGone = true;
-        Command(pane, ID_MOTION_HALT);
+        Command(pane, kv_resources::ID_MOTION_HALT);
         services.commandersGone = false;
         EXPECT_EQ(pane.GetOperation(), 0u);
         EXPECT_FALSE(pane.IsTimerRunning());
