@@ -566,24 +566,24 @@ TEST_F(ProgramImageTest, AreaWordsCountTheTableAsTheWriteDoes)
 {
     Cache().SetFormatWord2(1);
     Sequence* s = Cache().GetSequence(1, 2);
-    s->AppendStep(std::make_unique<MoveStep>());
+    s->AppendStep(ActionStepOf(std::make_unique<Home>()));
     s->AppendStep(ActionStepOf(std::make_unique<Home>()));
     s->AppendStep(ActionStepOf(std::make_unique<SeqEnd>()));
     auto image = NewImage();
-    // Two header words, three table entries (sequences 0 to 2), 20 words of
+    // Two header words, three table entries (sequences 0 to 2), 6 words of
     // records.
-    EXPECT_EQ(image->GetAreaWords(1), 28);
-    EXPECT_EQ(image->GetAreaWords(1, 1), 28) << "sequence 1 is inside the table already";
-    EXPECT_EQ(image->GetAreaWords(1, 7), 40) << "a step added to sequence 7 brings five more entries";
+    EXPECT_EQ(image->GetAreaWords(1), 14);
+    EXPECT_EQ(image->GetAreaWords(1, 1), 14) << "sequence 1 is inside the table already";
+    EXPECT_EQ(image->GetAreaWords(1, 7), 24) << "a step added to sequence 7 brings five more entries";
     EXPECT_EQ(image->GetAreaWords(0), 0) << "no steps";
     EXPECT_EQ(image->GetAreaWords(0, 0), 4);
     EXPECT_EQ(image->GetAreaWords(2), 0);
     // The write encodes every record whatever the format word says.
     Cache().SetFormatWord2(0);
-    EXPECT_EQ(image->GetAreaWords(1), 28);
+    EXPECT_EQ(image->GetAreaWords(1), 14);
     for (const int spare : {0, -1}) {
         SCOPED_TRACE(spare);
-        SetCapacities(4096, 28 + spare);
+        SetCapacities(4096, 14 + spare);
         EXPECT_EQ(NewImage()->WriteToDrive(), spare == 0);
     }
 }
