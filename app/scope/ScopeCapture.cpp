@@ -20,6 +20,9 @@ constexpr uint32_t kTriggerDelay = 0x80000004;
 constexpr uint32_t kTraceLength = 0x80000007;
 constexpr uint32_t kFirstSelector = 0x80000008;
 constexpr uint32_t kArm = 0x60000;
+// A streamed backlog the drive's count can tell: past it the combined
+// layout's count reads negative and the split layout's above 0x7FFF.
+constexpr int32_t kMaxBacklogWords = 0x7FFF;
 constexpr uint32_t kDepthValue = 0x60004;
 constexpr uint32_t kTimeBase = 0x60006;
 constexpr uint32_t kLevelValue = 0x60002;
@@ -945,7 +948,7 @@ void ScopeCapture::RunPass(Pass& pass)
     }
     case Step::AwaitWords: {
         const std::optional<int32_t> count = ReadTraceCount();
-        if (count && *count < 0) {
+        if (count && (*count < 0 || *count > kMaxBacklogWords)) {
             SamplesLost();
             break;
         }
@@ -972,7 +975,7 @@ void ScopeCapture::RunPass(Pass& pass)
             break;
         }
         const int32_t total = GetTraceCount();
-        if (total < 0) {
+        if (total < 0 || total > kMaxBacklogWords) {
             SamplesLost();
             pass.step = Step::AwaitWords;
             break;
