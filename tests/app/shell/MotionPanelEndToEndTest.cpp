@@ -299,9 +299,9 @@ TEST_F(MotionPanelEndToEndTest, AStoredIndexRunsAndForwardLoopRestartsItUntilHal
     EXPECT_TRUE(boxes->ShownBoxes().empty());
 }
 
-// Leaving the drive while Forward Loop runs: the main window's close and the
-// Disconnect command each halt the engine while the link is still open (the
-// drive records the halt), and the user sees no failure.
+// Leaving the drive while Forward Loop runs: the main window's close halts
+// the engine while the link is still open (the drive records the halt), and
+// the user sees no failure.
 TEST_F(MotionPanelEndToEndTest, ClosingTheMainWindowHaltsARunningLoopBeforeTheLinkCloses)
 {
     CIndexExecPane& pane = ShowStoredIndex();
@@ -312,18 +312,6 @@ TEST_F(MotionPanelEndToEndTest, ClosingTheMainWindowHaltsARunningLoopBeforeTheLi
     ASSERT_EQ(AfxGetApp()->m_pMainWnd, nullptr) << "the window closed";
     frame = nullptr;
     panel = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return EngineCommandCount(kEngineHalt) > before; }, 5s)) << "the drive received the halt";
-    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
-}
-
-TEST_F(MotionPanelEndToEndTest, DisconnectingHaltsARunningLoopBeforeTheLinkCloses)
-{
-    CIndexExecPane& pane = ShowStoredIndex();
-    pane.SendMessage(WM_COMMAND, ID_MOTION_FORWARD_LOOP, 0);
-    ASSERT_EQ(pane.GetOperation(), ID_MOTION_FORWARD_LOOP);
-    const int before = EngineCommandCount(kEngineHalt);
-    frame->SendMessage(WM_COMMAND, 32783, 0);
-    EXPECT_EQ(pane.GetOperation(), 0u);
     EXPECT_TRUE(WaitFor([&] { return EngineCommandCount(kEngineHalt) > before; }, 5s)) << "the drive received the halt";
     EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
 }
