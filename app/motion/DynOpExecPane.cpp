@@ -252,14 +252,21 @@ void CDynOpExecPane::Halt()
     if (operation == ID_MOTION_HOME) {
         HaltHoming();
     } else if (operation != 0) {
-        StopTimer();
-        m_reversed.reset();
-        SetOperation(0);
+        EndRun();
+        // The status the pane last read may be older than a restart the
+        // drive already took: the halt goes whatever it says.
         qvx_drive::MotionEngineCommander* engine = Engine();
-        if (engine != nullptr && engine->GetMotionEngineSettings().IsExecuting())
-            engine->Halt();
+        if (engine == nullptr || !engine->Halt())
+            HaltNotSent();
     }
     RefreshEnables();
+}
+
+void CDynOpExecPane::EndRun()
+{
+    StopTimer();
+    m_reversed.reset();
+    SetOperation(0);
 }
 
 void CDynOpExecPane::TickOperation()
@@ -271,15 +278,18 @@ void CDynOpExecPane::TickOperation()
     }
     engine->Execute();
     const qvx_drive::MotionEngineSettings& settings = engine->GetMotionEngineSettings();
+    // The engine stopped by itself, or a single run ended: nothing to halt.
     if (!engine->IsMotionEngineActive() || settings.IsStopped()) {
-        Halt();
+        EndRun();
+        RefreshEnables();
         return;
     }
     if (!settings.IsIdle())
         return;
     const UINT operation = GetOperation();
     if (operation == ID_MOTION_REVERSE || operation == ID_MOTION_FORWARD) {
-        Halt();
+        EndRun();
+        RefreshEnables();
         return;
     }
     if (operation == ID_MOTION_CYCLE)

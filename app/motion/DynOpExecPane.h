@@ -58,6 +58,9 @@ protected:
     void TickOperation() override;
 
 private:
+    // Ends the run in the pane (timer, reversed copy, operation); Halt adds
+    // the engine's halt.
+    void EndRun();
     CComboBox* Combo() const;
     void CreateIndex();
     bool CanRun();

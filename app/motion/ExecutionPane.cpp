@@ -1,6 +1,7 @@
 #include "app/motion/ExecutionPane.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/commander/HomeCommander.h"
@@ -147,11 +148,8 @@ void CExecutionPane::OnHaltCommand()
 bool CExecutionPane::HaltHoming()
 {
     qvx_drive::HomeCommander* home = Home();
-    if (home == nullptr) {
-        StopTimer();
-        m_operation = 0;
-        return true;
-    }
+    if (home == nullptr)
+        HaltNotSent();
     if (!m_homeHalted) {
         m_homeHalted = home->Halt();
         if (!m_homeHalted)
@@ -162,6 +160,11 @@ bool CExecutionPane::HaltHoming()
     StopTimer();
     m_operation = 0;
     return true;
+}
+
+void CExecutionPane::HaltNotSent()
+{
+    throw std::runtime_error(kHaltNotSent);
 }
 
 void CExecutionPane::TickHoming()

@@ -30,6 +30,8 @@ class CExecutionPane : public CQVXSetupPane {
     DECLARE_MESSAGE_MAP()
 
 public:
+    static constexpr const char* kHaltNotSent = "The halt could not be sent to the drive.";
+
     // The toolbar is the pane's own (a derived pane may give a derived bar).
     CExecutionPane(UINT templateId, CWnd* parent, UINT timerId, UINT period,
                    std::unique_ptr<CPaneToolBar> toolBar = nullptr);
@@ -70,6 +72,9 @@ protected:
 
     // Homing: Halt while homing (true when the homing ended), and one tick.
     bool HaltHoming();
+    // A halt that could not reach the drive: the drive may still move, so
+    // the failure goes to the user (thrown into the guarded handler).
+    [[noreturn]] static void HaltNotSent();
     void TickHoming();
 
     void StartTimer();

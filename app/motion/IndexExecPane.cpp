@@ -394,12 +394,12 @@ void CIndexExecPane::Halt()
     if (operation == 0)
         return;
     // Whatever the drive answers, the pane ends the run.
-    StopTimer();
-    m_reversed.reset();
-    SetOperation(0);
+    EndRun();
+    // The status the pane last read may be older than a restart the
+    // drive already took: the halt goes whatever it says.
     qvx_drive::MotionEngineCommander* engine = Engine();
-    if (engine != nullptr && engine->GetMotionEngineSettings().IsExecuting())
-        engine->Halt();
+    if (engine == nullptr || !engine->Halt())
+        HaltNotSent();
 }
 
 void CIndexExecPane::TickOperation()
@@ -411,8 +411,9 @@ void CIndexExecPane::TickOperation()
     }
     engine->Execute();
     const qvx_drive::MotionEngineSettings& settings = engine->GetMotionEngineSettings();
+    // The engine stopped by itself, or a single run ended: nothing to halt.
     if (!engine->IsMotionEngineActive() || settings.IsStopped()) {
-        Halt();
+        EndRun();
         return;
     }
     if (!settings.IsIdle())
@@ -433,10 +434,18 @@ void CIndexExecPane::TickOperation()
             restarted = m_reversed && engine->StoreIndexMove(*m_reversed) && engine->StartIndexMotion();
         break;
     default:
-        break;
+        EndRun();
+        return;
     }
     if (!restarted)
         Halt();
+}
+
+void CIndexExecPane::EndRun()
+{
+    StopTimer();
+    m_reversed.reset();
+    SetOperation(0);
 }
 
 void CIndexExecPane::OnTimerStateChanged(bool running)

@@ -67,6 +67,9 @@ protected:
     void OnTimerStateChanged(bool running) override;
 
 private:
+    // Ends the run in the pane (timer, reversed copy, operation); Halt adds
+    // the engine's halt.
+    void EndRun();
     CComboBox* Combo() const;
     qvx_drive::Index* ShownIndex() const;
     // The list of stored indexes; `reloadSources` first asks every move

@@ -253,7 +253,9 @@ void CJogExecPane::Halt()
         return;
     m_starting = false;
     qvx_drive::JogCommander* commander = Commander();
-    if (commander == nullptr || commander->StopJog()) {
+    if (commander == nullptr)
+        HaltNotSent();
+    if (commander->StopJog()) {
         StopTimer();
         SetOperation(0);
     }

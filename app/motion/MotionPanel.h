@@ -67,6 +67,11 @@ public:
     // The pane of a page (null for none).
     CExecutionPane* GetPagePane(int page) const;
 
+    // Halts what every page's pane runs (leaving the program or the drive
+    // does this before the link closes); a halt that cannot be sent is told
+    // to the user by its pane.
+    void HaltAll();
+
     void OnActivateTasksPanePage() override;
     void OnPressCloseButton() override;
 
@@ -79,7 +84,6 @@ private:
     void Subscribe();
     void Unsubscribe();
     void HaltPage(int page);
-    void HaltAll();
     void DestroyPanes();
 
     std::unique_ptr<CIndexExecPane> m_index;

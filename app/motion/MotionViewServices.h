@@ -28,9 +28,10 @@ public:
     // The context of the index edit pane's editors; null for the
     // application's.
     virtual kv_ii::IMoveEditorContext* GetMoveEditorContext() { return nullptr; }
-    // The words the area's steps take in the program image (0 without a
-    // drive).
-    virtual int GetAreaRecordWords(int /*area*/) { return 0; }
+    // The words the area takes in the program image as written, its table
+    // included, with sequence `withSequence` (-1 none) counted as used (0
+    // without a drive).
+    virtual int GetAreaWords(int /*area*/, int /*withSequence*/) { return 0; }
 };
 
 IMotionViewServices* GetMotionViewServices();

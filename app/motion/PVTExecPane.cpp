@@ -164,14 +164,20 @@ void CPVTExecPane::Halt()
         HaltHoming();
         return;
     }
-    if (qvx_drive::PVTCommander* commander = Commander()) {
-        // The stop quick-stops a motion it sees running: the drive's mode
-        // as it is now. With nothing run from here and nothing running, the
-        // drive's mode is left alone.
-        commander->Execute();
-        if (GetOperation() != 0 || commander->IsPvtActive())
-            commander->StopPvt();
+    qvx_drive::PVTCommander* commander = Commander();
+    if (commander == nullptr) {
+        if (GetOperation() == 0)
+            return;
+        StopTimer();
+        SetOperation(0);
+        HaltNotSent();
     }
+    // The stop quick-stops a motion it sees running: the drive's mode
+    // as it is now. With nothing run from here and nothing running, the
+    // drive's mode is left alone.
+    commander->Execute();
+    if (GetOperation() != 0 || commander->IsPvtActive())
+        commander->StopPvt();
     StopTimer();
     SetOperation(0);
 }

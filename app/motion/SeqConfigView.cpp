@@ -624,7 +624,7 @@ void CSeqConfigView::UpdateStepImage(int index)
 void CSeqConfigView::UpdateStorageUsage()
 {
     IMotionViewServices* services = GetMotionViewServices();
-    const int used = services != nullptr ? services->GetAreaRecordWords(m_area) : 0;
+    const int used = services != nullptr ? services->GetAreaWords(m_area, -1) : 0;
     const int capacity = m_cache != nullptr ? m_cache->AreaCapacity() : 0;
     // A cache whose header was never read has no capacity: nothing is in
     // use of it and nothing can be added.
@@ -638,7 +638,10 @@ bool CSeqConfigView::CanAddStep()
     if (m_list == nullptr || m_cache == nullptr || !IsEditable() || !IsIdleNow())
         return false;
     IMotionViewServices* services = GetMotionViewServices();
-    const int used = services != nullptr ? services->GetAreaRecordWords(m_area) : 0;
+    // Measured as the image will be written, the shown sequence's table
+    // entry included: the head room is the largest record, so whatever step
+    // is added still fits.
+    const int used = services != nullptr ? services->GetAreaWords(m_area, ShownNumber()) : 0;
     return m_cache->AreaCapacity() > used + kHeadRoom && m_list->GetStepCount() < kMaxSteps;
 }
 

@@ -33,6 +33,8 @@ public:
     void GetOffsetsInDivisions(int& count, double* values) { m_channels.GetOffsetsInDivisions(count, values); }
     void RefreshStepText(int position) { m_channels.RefreshStepText(position); }
     void RefreshOffsetText(int position) { m_channels.RefreshOffsetText(position); }
+    bool SetChannelOffset(int position, double offset) { return m_channels.SetChannelOffset(position, offset); }
+    bool StepChannelScale(int position, int delta) { return m_channels.StepChannelScale(position, delta); }
     void ClaimSignalSettings(int position) { m_channels.ClaimSignalSettings(position); }
     std::vector<std::pair<double, double>> GetGainsOffsetsVector() { return m_channels.GetGainsOffsetsVector(); }
     std::vector<ChannelConversion> GetConversionFunctions() { return m_channels.GetConversionFunctions(); }

@@ -920,17 +920,6 @@ void CGraphDisplay::OnChannelListKillFocus(NMHDR*, LRESULT* result)
     *result = 0;
 }
 
-std::string CGraphDisplay::StepChannelScale(ScopeChannel* channel, int delta)
-{
-    if (channel == nullptr)
-        return {};
-    if (delta < 0)
-        channel->scale.StepDown();
-    else if (delta > 0)
-        channel->scale.StepUp();
-    return channel->scale.GetStepText();
-}
-
 double CGraphDisplay::ToDriveUnits(double value, int unitKind)
 {
     CUserUnitsTranslation* units = GetUserUnitsTranslation();

@@ -96,7 +96,6 @@ public:
 
     // ---- channels ----
     void SelectChannel(ScopeChannel* channel);
-    std::string StepChannelScale(ScopeChannel* channel, int delta);
     // Throws when a torque cannot be converted (the torque constant is
     // unknown): then nothing is sent.
     double ToDriveUnits(double value, int unitKind);

@@ -20,6 +20,9 @@ constexpr uint32_t kTriggerDelay = 0x80000004;
 constexpr uint32_t kTraceLength = 0x80000007;
 constexpr uint32_t kFirstSelector = 0x80000008;
 constexpr uint32_t kArm = 0x60000;
+// A streamed backlog the drive's count can tell: past it the combined
+// layout's count reads negative and the split layout's above 0x7FFF.
+constexpr int32_t kMaxBacklogWords = 0x7FFF;
 constexpr uint32_t kDepthValue = 0x60004;
 constexpr uint32_t kTimeBase = 0x60006;
 constexpr uint32_t kLevelValue = 0x60002;
@@ -264,6 +267,7 @@ void ScopeCapture::StartCapture()
     m_stopped = false;
     m_state.stop = false;
     m_failureReported = false;
+    m_lossReported = false;
     // A paused start blocks at the thread's first pass until resumed.
     m_state.thread = std::make_unique<boost::thread>([this] { CaptureThreadProc(); });
 }
@@ -675,19 +679,44 @@ bool ScopeCapture::FetchTraceRows(std::vector<double>& store, int32_t rows, int3
         return false;
     }
     CUserUnitsTranslation* units = m_host.UserUnits();
-    store.assign(static_cast<std::size_t>(rows) * n, 0.0);
-    for (int32_t r = 0; r < rows; ++r) {
+    const auto count = static_cast<std::size_t>(rows);
+    {
         boost::lock_guard<boost::mutex> guard(m_loggerLock);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double raw = m_fetch[static_cast<std::size_t>(r) * n + i];
-            if (m_logger)
-                m_logger->AddValue(raw, static_cast<unsigned>(i));
-            const double v = conversions[i] && units ? conversions[i](*units, raw) : raw;
-            store[i * static_cast<std::size_t>(rows) + static_cast<std::size_t>(r)] =
-                (v + pairs[i].second + inputs[i]) * (2.0 * pairs[i].first);
+        if (m_logger) {
+            for (std::size_t r = 0; r < count; ++r)
+                for (std::size_t i = 0; i < n; ++i)
+                    m_logger->AddValue(m_fetch[r * n + i], static_cast<unsigned>(i));
         }
     }
+    // Channel after channel: each column is converted as a whole, one lock
+    // of the translation per column and not per sample.
+    store.assign(count * n, 0.0);
+    m_column.resize(count);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t r = 0; r < count; ++r)
+            m_column[r] = m_fetch[r * n + i];
+        const std::span<double> shown(store.data() + i * count, count);
+        if (conversions[i] && units)
+            conversions[i](*units, m_column, shown);
+        else
+            std::copy(m_column.begin(), m_column.end(), shown.begin());
+        const double add = pairs[i].second + inputs[i];
+        const double gain = 2.0 * pairs[i].first;
+        for (double& v : shown)
+            v = (v + add) * gain;
+    }
     return true;
+}
+
+void ScopeCapture::SamplesLost()
+{
+    // The drive's backlog grew past what its count can tell (the count reads
+    // negative): the words in between are gone and the count no longer says
+    // where the stream stands. The trace starts again from a re-arm (the
+    // next pass takes it first) and the user hears of the gap once.
+    QueueCommand(kArm);
+    if (!m_lossReported.exchange(true))
+        m_host.CaptureFailed(kSamplesLost);
 }
 
 void ScopeCapture::FailedPass()
@@ -919,6 +948,10 @@ void ScopeCapture::RunPass(Pass& pass)
     }
     case Step::AwaitWords: {
         const std::optional<int32_t> count = ReadTraceCount();
+        if (count && (*count < 0 || *count > kMaxBacklogWords)) {
+            SamplesLost();
+            break;
+        }
         if (count && width > 0 && *count - pass.lastCount >= width) {
             pass.step = Step::RequestSamples;
         } else {
@@ -941,7 +974,13 @@ void ScopeCapture::RunPass(Pass& pass)
             pass.step = Step::CollectSamples;
             break;
         }
-        int32_t d = GetTraceCount() - pass.lastCount;
+        const int32_t total = GetTraceCount();
+        if (total < 0 || total > kMaxBacklogWords) {
+            SamplesLost();
+            pass.step = Step::AwaitWords;
+            break;
+        }
+        int32_t d = total - pass.lastCount;
         pass.lastCount = d;
         if (width <= 0 || d < width) {
             pass.step = Step::AwaitWords;

@@ -155,6 +155,8 @@ public:
     static constexpr int32_t kOffsetsTimer = 90;
     static constexpr int32_t kMaxChannels = 8;
     static constexpr uint32_t kFrontOfQueue = 0x2000000;
+    static constexpr const char* kSamplesLost =
+        "Samples were lost: the drive's trace buffer ran over. The trace was started again.";
 
     ScopeCapture(IPellix* pellix, IScopeCaptureHost& host, ScopeChannelList& channels, ScopeSignalMap& signalTable,
                  ScopeCaptureState& state = TheScopeCaptureState());
@@ -250,6 +252,8 @@ private:
     void WaitWhilePaused();
     void RunPass(Pass& pass);
     void FailedPass();
+    // A streamed count the drive cannot mean: re-arm, tell the user once.
+    void SamplesLost();
     void PlotCapture(bool captureOk);
     bool FetchTraceRows(std::vector<double>& store, int32_t rows, int32_t channels);
     void Post(ScopePlotBlock block);
@@ -281,9 +285,11 @@ private:
     std::atomic<int32_t> m_cachedChannels{2};
     std::atomic<RunButton> m_runButton{RunButton::ShowsStop};
     std::atomic<bool> m_failureReported{false};
+    std::atomic<bool> m_lossReported{false};
     boost::mutex m_blockLock;
     std::optional<ScopePlotBlock> m_block;
     std::vector<double> m_fetch;
+    std::vector<double> m_column;
 };
 
 }  // namespace kv_scope

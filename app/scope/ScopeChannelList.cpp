@@ -163,6 +163,35 @@ void ScopeChannelList::RefreshOffsetText(int position)
     ClaimSignalSettings(position);
 }
 
+bool ScopeChannelList::SetChannelOffset(int position, double offset)
+{
+    {
+        Guard guard(m_lock);
+        if (!ValidPosition(position))
+            return false;
+        m_entries[static_cast<std::size_t>(position)]->channel.offset = offset;
+    }
+    RefreshOffsetText(position);
+    return true;
+}
+
+bool ScopeChannelList::StepChannelScale(int position, int delta)
+{
+    {
+        Guard guard(m_lock);
+        if (!ValidPosition(position))
+            return false;
+        ChannelScale& scale = m_entries[static_cast<std::size_t>(position)]->channel.scale;
+        if (delta < 0)
+            scale.StepDown();
+        else if (delta > 0)
+            scale.StepUp();
+    }
+    RefreshStepText(position);
+    RefreshOffsetText(position);
+    return true;
+}
+
 void ScopeChannelList::ClaimSignalSettings(int position)
 {
     if (!ValidPosition(position))
@@ -217,13 +246,19 @@ std::vector<ChannelConversion> ScopeChannelList::GetConversionFunctions()
     for (const auto& entry : m_entries) {
         switch (entry->channel.unitKind) {
         case 1:
-            out.emplace_back([](CUserUnitsTranslation& t, double v) { return t.ToDisplayUserUnit(v); });
+            out.emplace_back([](CUserUnitsTranslation& t, std::span<const double> in, std::span<double> out) {
+                t.ToDisplayUserUnits(in, out);
+            });
             break;
         case 2:
-            out.emplace_back([](CUserUnitsTranslation& t, double v) { return t.ToDisplayVelocity(v); });
+            out.emplace_back([](CUserUnitsTranslation& t, std::span<const double> in, std::span<double> out) {
+                t.ToDisplayVelocities(in, out);
+            });
             break;
         case 3:
-            out.emplace_back([](CUserUnitsTranslation& t, double v) { return t.ToDisplayPosition(v); });
+            out.emplace_back([](CUserUnitsTranslation& t, std::span<const double> in, std::span<double> out) {
+                t.ToDisplayPositions(in, out);
+            });
             break;
         default:
             out.emplace_back();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,9 +43,11 @@ struct ChannelResult {
     bool alreadyPlotted = false;
 };
 
-// The display conversion of a channel: the application's translation and a
-// value in, the shown value out; empty for none.
-using ChannelConversion = std::function<double(CUserUnitsTranslation&, double)>;
+// The display conversion of a channel, a whole column of samples at once
+// (one lock of the translation per column): the application's translation,
+// the values in and the shown values out (as many as the shorter span
+// holds); empty for none.
+using ChannelConversion = std::function<void(CUserUnitsTranslation&, std::span<const double>, std::span<double>)>;
 
 class ScopeChannelList {
 public:
@@ -78,6 +81,11 @@ public:
     ScopeChannel* FindChannelBySignal(int32_t signalId);
     void RefreshStepText(int position);
     void RefreshOffsetText(int position);
+    // A row's vertical offset and scale step, written under the lock the
+    // capture thread reads them with; each refreshes the row's text. False
+    // (nothing changed) for a position past the end.
+    bool SetChannelOffset(int position, double offset);
+    bool StepChannelScale(int position, int delta);
     void ClaimSignalSettings(int position);
 
     // ---- locked readers, for any thread ----

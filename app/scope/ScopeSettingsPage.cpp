@@ -282,14 +282,14 @@ void CScopeSettingsPage::OnSlopeChange()
 
 void CScopeSettingsPage::ShowRunButtonStopped()
 {
-    SetDlgItemText(IDC_SCOPE_RUN, "Stop");
+    SetRunButtonText("Stop");
     if (CWnd* button = GetDlgItem(IDC_SCOPE_RUN))
         button->EnableWindow(FALSE);
 }
 
 void CScopeSettingsPage::ShowRunButtonRun()
 {
-    SetDlgItemText(IDC_SCOPE_RUN, "Run");
+    SetRunButtonText("Run");
     if (CWnd* button = GetDlgItem(IDC_SCOPE_RUN))
         button->EnableWindow(TRUE);
 }
@@ -302,6 +302,11 @@ std::string CScopeSettingsPage::GetRunButtonText() const
 void CScopeSettingsPage::SetRunButtonText(const std::string& text)
 {
     SetDlgItemText(IDC_SCOPE_RUN, text);
+    // The capture thread cannot read the button: it reads the engine's copy,
+    // and a Single capture finished while the button reads "Run" (the user
+    // stopped it) is not plotted.
+    if (m_view != nullptr)
+        m_view->Capture().SetRunButton(text == "Run" ? kv_scope::RunButton::ShowsRun : kv_scope::RunButton::ShowsStop);
 }
 
 void CScopeSettingsPage::OnRunButton()
@@ -567,10 +572,8 @@ void CScopeSettingsPage::StepOffset(int delta)
         m_offsetValue = typed - delta;
         ScopeChannel* channel = m_view->SelectedChannel();
         const int position = m_view->SelectedIndex();
-        if (channel != nullptr && m_view->ChannelList().GetChannelAt(position) == channel) {
-            channel->offset = channel->scale.GetStepFactor() * m_offsetValue;
-            m_view->ChannelList().RefreshOffsetText(position);
-        }
+        if (channel != nullptr && m_view->ChannelList().GetChannelAt(position) == channel)
+            m_view->ChannelList().SetChannelOffset(position, channel->scale.GetStepFactor() * m_offsetValue);
         m_view->UpdateTriggerLevelDisplay();
         SetDlgItemText(IDC_SCOPE_OFFSET, FormatDouble(m_offsetValue, 15));
     });
@@ -592,9 +595,8 @@ void CScopeSettingsPage::StepScale(int delta)
         const int position = m_view->SelectedIndex();
         if (channel == nullptr || m_view->ChannelList().GetChannelAt(position) != channel)
             return;
-        SetScaleText(m_view->StepChannelScale(channel, delta) + "/Div");
-        m_view->ChannelList().RefreshStepText(position);
-        m_view->ChannelList().RefreshOffsetText(position);
+        m_view->ChannelList().StepChannelScale(position, delta);
+        SetScaleText(channel->scale.GetStepText() + "/Div");
         SetOffsetUnitText(channel->scale.GetUnitText());
         SetOffsetValue(channel->offset / channel->scale.GetStepFactor());
         if (delta != 0) {

@@ -52,8 +52,10 @@ void TraceLogger::AddValue(double value, unsigned column)
     bool wasEmpty = false;
     {
         boost::lock_guard<boost::mutex> queue(m_queueLock);
-        if (m_rows.size() >= kMaxQueuedRows)
+        if (m_rows.size() >= kMaxQueuedRows) {
+            ++m_droppedRows;
             return;
+        }
         wasEmpty = m_rows.empty();
         m_rows.push_back(std::move(row));
     }

@@ -10,7 +10,8 @@
 // The capture thread adds values; a row is queued when its last column
 // arrives. Stop (and the destructor) writes every queued row before the
 // writer ends. A write error stops the writer; the rows written before it
-// stay, and WriteFailed tells the owner.
+// stay, and WriteFailed tells the owner. A row dropped because the writer
+// fell behind leaves the file just as incomplete: WriteFailed tells that too.
 
 #include <atomic>
 #include <boost/thread/condition_variable.hpp>
@@ -41,8 +42,10 @@ public:
     // From the capture thread, under the owner's logger lock.
     void AddValue(double value, unsigned column);
     void Stop();
-    bool WriteFailed() const { return m_writeFailed.load(); }
+    // The file misses rows: a write failed, or rows were dropped.
+    bool WriteFailed() const { return m_writeFailed.load() || m_droppedRows.load() > 0; }
     std::size_t QueuedRows() const;
+    std::size_t DroppedRows() const { return m_droppedRows.load(); }
 
 private:
     void Run();
@@ -55,6 +58,7 @@ private:
     mutable boost::mutex m_queueLock;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_writeFailed{false};
+    std::atomic<std::size_t> m_droppedRows{0};
     std::unique_ptr<std::ofstream> m_file;
     unsigned m_columns = 0;
     std::deque<std::unique_ptr<double[]>> m_rows;

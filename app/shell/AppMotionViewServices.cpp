@@ -27,12 +27,12 @@ int CAppMotionViewServices::GetRequestedIndex()
     return CMainFrame::GetRequestedIndex();
 }
 
-int CAppMotionViewServices::GetAreaRecordWords(int area)
+int CAppMotionViewServices::GetAreaWords(int area, int withSequence)
 {
     kv_drive::COMDriveAdapter* adapter = app_.GetDriveAdapter();
     if (adapter == nullptr)
         return 0;
     // The table sizes only: a fresh image reads nothing from the drive.
     qvx_drive::ProgramImage image(adapter);
-    return image.GetAreaRecordWords(area);
+    return image.GetAreaWords(area, withSequence);
 }

@@ -13,7 +13,7 @@ public:
     bool StoreMotionProgram() override;
     bool StoreStorageArea() override;
     int GetRequestedIndex() override;
-    int GetAreaRecordWords(int area) override;
+    int GetAreaWords(int area, int withSequence) override;
 
 private:
     CKavelin300App& app_;

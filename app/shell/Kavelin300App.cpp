@@ -435,6 +435,11 @@ int CKavelin300App::ExitInstance() {
   // main window, which would run queued events before the sink is closed).
   if (CSplashWindow* splash = CSplashWindow::Current()) splash->DestroyWindow();
 
+  // What the Motion Panel runs is halted while its commanders and the link
+  // are still there.
+  if (CMainFrame* frame = GetMainFrame())
+    if (CMotionPanel* panel = frame->GetMotionPanel()) panel->HaltAll();
+
   // The views close first: closing one reverts its edits through the
   // transfer manager and the drive objects released below.
   if (m_pMainWnd) CloseAllDocuments(TRUE);

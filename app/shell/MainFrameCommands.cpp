@@ -618,6 +618,9 @@ void CMainFrame::OnClose()
     SafeCall("Close", [&] { keep = !SavePendingChanges(true, false); });
     if (keep)
         return;
+    // What the Motion Panel runs is halted while the link is still open.
+    if (m_pMotionPanel)
+        m_pMotionPanel->HaltAll();
     CloseViews(true);
     for (UINT id : {kStatusTextTimer, kDriveStatusTimer, kDriveStateTimer})
         KillFrameTimer(id);

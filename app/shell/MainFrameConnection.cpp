@@ -715,6 +715,9 @@ void CMainFrame::OnDisconnect()
 {
     if (!SavePendingChangesForDisconnect())
         return;
+    // What the Motion Panel runs is halted while the link is still open.
+    if (m_pMotionPanel)
+        m_pMotionPanel->HaltAll();
     CKavelin300App* app = GetApp();
     CView* scope = app ? app->FindOpenView("Scope") : nullptr;
     if (scope)

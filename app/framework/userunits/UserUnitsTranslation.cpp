@@ -276,6 +276,20 @@ double CUserUnitsTranslation::ToDisplayUserUnit(double value)
     return model->GetSoftware().GetWorkingUnits().ToTorqueUnit(value * m_torqueConstant);
 }
 
+void CUserUnitsTranslation::ToDisplayUserUnits(std::span<const double> values, std::span<double> shown)
+{
+    const std::size_t count = std::min(values.size(), shown.size());
+    Guard guard(m_lock);
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
+    if (model == nullptr) {
+        std::copy_n(values.begin(), count, shown.begin());
+        return;
+    }
+    const auto& units = model->GetSoftware().GetWorkingUnits();
+    for (std::size_t i = 0; i < count; ++i)
+        shown[i] = units.ToTorqueUnit(values[i] * m_torqueConstant);
+}
+
 bool CUserUnitsTranslation::ToDriveUserUnit(double value, double& current)
 {
     Guard guard(m_lock);

@@ -78,6 +78,9 @@ public:
     // A current in amperes to a torque (force on a linear motor) in the
     // chosen unit, through the torque constant.
     double ToDisplayUserUnit(double value);
+    // ToDisplayUserUnit of a whole block of samples under one lock: as many
+    // as the shorter span holds.
+    void ToDisplayUserUnits(std::span<const double> values, std::span<double> shown);
     // A torque (force) in the chosen unit to a current in amperes. False,
     // with `current` untouched, when the torque constant could not be read
     // from the drive or the division gives no finite current: the caller

@@ -238,6 +238,28 @@ uint16_t ProgramImage::GetAreaRecordWords(int area)
     return static_cast<uint16_t>(std::min<uint32_t>(words, 0xFFFF));
 }
 
+uint16_t ProgramImage::GetAreaWords(int area, int withSequence)
+{
+    if (area != kIndexArea && area != kSequenceArea)
+        return 0;
+    MotionCache* cache = GetMotionCache(m_adapter);
+    // The tables the write encodes each area with.
+    UseTable(area == kIndexArea ? std::span<const RecordEntry>(kMoveTable) : kFullTable);
+    uint32_t count = withSequence >= 0 && withSequence < kSequenceSlots ? static_cast<uint32_t>(withSequence) + 1 : 0;
+    uint32_t words = 0;
+    for (int number = 0; number < kSequenceSlots; ++number) {
+        Sequence* sequence = cache->GetSequence(area, number);
+        if (sequence == nullptr || sequence->GetStepCount() == 0)
+            continue;
+        count = std::max(count, static_cast<uint32_t>(number) + 1);
+        for (int i = 0; i < sequence->GetStepCount(); ++i)
+            words += static_cast<uint32_t>(TableWords(sequence->GetStep(i)));
+    }
+    if (count == 0)
+        return 0;
+    return static_cast<uint16_t>(std::min<uint32_t>(2 + 2 * count + words, 0xFFFF));
+}
+
 // ---- CRC and header --------------------------------------------------------
 
 uint16_t ProgramImage::ComputeCrc(std::span<const uint8_t> image, bool withExtra, uint16_t extra) const

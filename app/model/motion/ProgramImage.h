@@ -89,6 +89,13 @@ public:
     // The words every step of the area's sixteen sequences takes (the
     // sequences are made as it goes); 0 for an area other than 0 or 1.
     uint16_t GetAreaRecordWords(int area);
+    // The words the area takes in the image as it is written (the write's
+    // record tables, whatever the format word): its two header words and a
+    // two-word table entry for each sequence up to the last used one, then
+    // the records; 0 for an area with no steps.
+    // `withSequence` (0..15, or -1 for none) counts as used, so that a step
+    // about to be added to it is measured with its table entry.
+    uint16_t GetAreaWords(int area, int withSequence = -1);
 
     // CRC-16/XMODEM over the image's first 128 bytes and each area's data of
     // the header's table; with an extra value, that value follows low byte

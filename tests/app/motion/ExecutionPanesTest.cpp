@@ -280,6 +280,25 @@ TEST_F(IndexPaneTest, AFailedStartSaysSoAndAServerFailureHaltsAndIsReportedOnce)
     EXPECT_EQ(boxes->ShownBoxes().size(), 2u);
 }
 
+TEST_F(IndexPaneTest, HaltGoesWhateverTheStatusLastReadAndOneThatCannotBeSentIsTold)
+{
+    Select(7);
+    // The loop restarted the engine after the status was last read as Ready.
+    Command(*pane, ID_MOTION_FORWARD_LOOP);
+    ASSERT_EQ(pane->GetOperation(), ID_MOTION_FORWARD_LOOP);
+    const std::size_t mark = adapter.journal.size();
+    Command(*pane, ID_MOTION_HALT);
+    EXPECT_EQ(Commands(mark), std::vector<std::string>{"2(0)"});
+    EXPECT_EQ(pane->GetOperation(), 0u);
+
+    // No engine to halt through, then no homing commander.
+    Command(*pane, ID_MOTION_FORWARD_LOOP);
+    ExpectHaltNotSent(*pane);
+    Command(*pane, ID_MOTION_HOME);
+    ASSERT_EQ(pane->GetOperation(), ID_MOTION_HOME);
+    ExpectHaltNotSent(*pane);
+}
+
 // --- Dynamic pane -------------------------------------------------------------
 
 class DynamicPaneTest : public PanelFixture {
@@ -379,6 +398,21 @@ TEST_F(DynamicPaneTest, ChangingTheTypeDiscardsTheValuesAndAFailedStoreSaysSo)
 }
 
 // --- Jog panes ------------------------------------------------------------------
+
+TEST_F(DynamicPaneTest, HaltGoesWhateverTheStatusLastReadAndOneThatCannotBeSentIsTold)
+{
+    ASSERT_NE(Relative(), nullptr);
+    Command(*pane, ID_MOTION_FORWARD_LOOP);
+    ASSERT_EQ(pane->GetOperation(), ID_MOTION_FORWARD_LOOP);
+    const std::size_t mark = adapter.journal.size();
+    Command(*pane, ID_MOTION_HALT);
+    EXPECT_EQ(Commands(mark), std::vector<std::string>{"2(0)"});
+    EXPECT_TRUE(Editable()) << "the run ended";
+
+    Command(*pane, ID_MOTION_FORWARD_LOOP);
+    ExpectHaltNotSent(*pane);
+    EXPECT_TRUE(Editable());
+}
 
 class JogPaneTest : public PanelFixture {
 protected:
@@ -529,6 +563,16 @@ TEST_F(JogPaneTest, AnyEndOfThePressStopsTheJogAtOnce)
     pane->UpdateCommands();
     EXPECT_EQ(Jogs(mark), jogAndStop);
     EXPECT_EQ(bar.GetHeldButton(), 0);
+}
+
+TEST_F(JogPaneTest, AJogStopThatCannotBeSentIsTold)
+{
+    Ready();
+    CJogToolBar& bar = pane->GetJogToolBar();
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(ID_MOTION_FORWARD));
+    ASSERT_EQ(pane->GetOperation(), ID_MOTION_FORWARD);
+    ExpectHaltNotSent(*pane);
+    bar.SendMessage(WM_LBUTTONUP, 0, At(ID_MOTION_FORWARD));
 }
 
 TEST_F(JogPaneTest, AnUnappliedJogEditDisablesReverseAndForwardUntilAppliedOrDiscarded)
@@ -808,6 +852,14 @@ TEST_F(PvtPaneTest, RunRefillsWhileActiveAndHaltQuickStopsAndLeavesPvtMode)
     EXPECT_EQ(pane->GetOperation(), ID_PVT_RUN);
     timers->Advance(CPVTExecPane::kPeriod);
     EXPECT_EQ(pane->GetOperation(), 0u);
+}
+
+TEST_F(PvtPaneTest, AStopThatCannotBeSentIsTold)
+{
+    Open("line.pvt", "0;0;0\n1000;2000;100\n2000;0;100\n");
+    Command(*pane, ID_PVT_RUN);
+    ASSERT_EQ(pane->GetOperation(), ID_PVT_RUN);
+    ExpectHaltNotSent(*pane);
 }
 
 }  // namespace

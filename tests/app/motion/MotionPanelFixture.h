@@ -70,6 +70,8 @@ public:
 
     qvx_drive::HomeCommander* GetHomeCommander() override
     {
+        if (commandersGone)
+            return nullptr;
         if (!home) {
             home = std::make_unique<qvx_drive::HomeCommander>(&m_adapter, &m_clock);
             home->SetMotionEngineCommander(GetMotionEngineCommander());
@@ -78,18 +80,24 @@ public:
     }
     qvx_drive::JogCommander* GetJogCommander() override
     {
+        if (commandersGone)
+            return nullptr;
         if (!jog)
             jog = std::make_unique<qvx_drive::JogCommander>(&m_adapter, &m_clock);
         return jog.get();
     }
     qvx_drive::MotionEngineCommander* GetMotionEngineCommander() override
     {
+        if (commandersGone)
+            return nullptr;
         if (!engine)
             engine = std::make_unique<qvx_drive::MotionEngineCommander>(&m_adapter, &m_clock);
         return engine.get();
     }
     qvx_drive::PVTCommander* GetPVTCommander() override
     {
+        if (commandersGone)
+            return nullptr;
         if (!pvt)
             pvt = std::make_unique<qvx_drive::PVTCommander>(&m_adapter, &m_clock);
         return pvt.get();
@@ -118,6 +126,8 @@ public:
     CComPtr<IPellix> pellix;
     bool driveEnabled = true;
     bool exclusive = true;
+    // The application has no commanders to give (the drive objects are gone).
+    bool commandersGone = false;
     qvx_drive::MotionCache cache;
     std::vector<Help> help;
     std::unique_ptr<qvx_drive::HomeCommander> home;
@@ -243,6 +253,20 @@ protected:
                pane.GetToolBar().IsButtonEnabled(pane.GetToolBar().CommandToIndex(id));
     }
     static void Command(CWnd& pane, UINT id) { pane.SendMessage(WM_COMMAND, id, 0); }
+    // Halt with no commander to send it through: the run ends in the pane
+    // and the user is told, once, that the drive was not halted.
+    void ExpectHaltNotSent(CExecutionPane& pane)
+    {
+        ASSERT_NE(pane.GetOperation(), 0u);
+        const std::size_t shown = boxes->ShownBoxes().size();
+        services.commandersGone = true;
+        Command(pane, kv_resources::ID_MOTION_HALT);
+        services.commandersGone = false;
+        EXPECT_EQ(pane.GetOperation(), 0u);
+        EXPECT_FALSE(pane.IsTimerRunning());
+        ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
+        EXPECT_EQ(boxes->ShownBoxes().back().text, CExecutionPane::kHaltNotSent);
+    }
 
     FakeAdapter adapter;
     VirtualClock clock;

@@ -91,7 +91,7 @@ public:
     }
     int GetRequestedIndex() override { return 0; }
     kv_ii::IMoveEditorContext* GetMoveEditorContext() override { return &context; }
-    int GetAreaRecordWords(int area) override { return area == 1 ? usedWords : 0; }
+    int GetAreaWords(int area, int) override { return area == 1 ? usedWords : 0; }
 
     FakeContext context;
     kv_drive::MotionProgramSource* source = nullptr;
@@ -390,12 +390,15 @@ TEST_F(SeqConfigViewTest, ASelectedStepIsEditedThroughItsPaneAndTheListFollows)
     EXPECT_EQ(end->GetComment(), "finish");
     EXPECT_EQ(List(view).GetItemText(0, 2), "finish");
 
-    // Another step replaces the pane.
+    // Another step replaces the pane with its own kind's (the old pane is
+    // freed, so its address says nothing: the template does).
+    const UINT endTemplate = pane->GetTemplateID();
     List(view).SetItemState(0, 0, LVIS_SELECTED);
     List(view).SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     ASSERT_EQ(view->GetSelectedStep(), 1);
     ASSERT_NE(view->GetStepPane(), nullptr);
-    EXPECT_NE(view->GetStepPane(), pane);
+    EXPECT_NE(view->GetStepPane()->GetTemplateID(), endTemplate);
+    EXPECT_TRUE(view->GetStepPane()->IsWindowVisible());
 }
 
 TEST_F(SeqConfigViewTest, ANameReachesTheSequenceAndItsEntry)

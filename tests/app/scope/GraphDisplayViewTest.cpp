@@ -570,9 +570,12 @@ TEST_F(GraphDisplayViewTest, TimeBasesRollAndTheRunButton)
     SelectMode(0);
 
     // Single: "Run" writes the trigger type of the slope, arms, and shows
-    // "Stop"; "Stop" only changes the text.
+    // "Stop"; "Stop" writes nothing and cancels the armed capture (the
+    // capture thread, which reads the engine's copy of the button, plots
+    // nothing when its trigger comes).
     SelectMode(1);
     EXPECT_EQ(PageText(IDC_SCOPE_RUN), "Run");
+    EXPECT_EQ(view->Capture().GetRunButton(), kv_scope::RunButton::ShowsRun);
     for (int slope : {0, 1}) {
         PageCombo(IDC_SCOPE_SLOPE)->SetCurSel(slope);
         page->OnSlopeChange();
@@ -584,6 +587,7 @@ TEST_F(GraphDisplayViewTest, TimeBasesRollAndTheRunButton)
         fake->ClearCalls();
         ClickPage(IDC_SCOPE_RUN);
         EXPECT_EQ(PageText(IDC_SCOPE_RUN), "Run");
+        EXPECT_EQ(view->Capture().GetRunButton(), kv_scope::RunButton::ShowsRun);
         EXPECT_EQ(fake->CountCalls("SetParameterValueInt"), 0u);
     }
 

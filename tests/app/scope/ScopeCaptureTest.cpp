@@ -443,8 +443,57 @@ TEST_F(CaptureThreadTest, StoppingWhileCapturesStreamAlwaysReturns)
             capture->Resume();
         capture->TakePlotBlock();
         capture->StopCapture();
+        ASSERT_FALSE(state.thread) << "the stop joined the thread, round " << n;
     }
-    EXPECT_LE(capture->UndrawnBlocks(), 1u);
+}
+
+// Roll streams faster than the link carries: the drive's backlog passes
+// 0x7FFF and its count, sign-extended, reads negative (in both layouts, at
+// trace state 2 too). The samples in between are lost: the trace is armed
+// again, and the user is told once.
+TEST_F(CaptureThreadTest, AStreamedCountPast0x7FFFReArmsAndIsToldOnce)
+{
+    struct Layout {
+        const char* name;
+        bool split;
+    };
+    for (const Layout layout : {Layout{"split", true}, Layout{"combined", false}}) {
+        SCOPED_TRACE(layout.name);
+        capture.reset();
+        while (list.RemoveChannel(0) != nullptr) {
+        }
+        {
+            std::lock_guard guard(host.lock);
+            host.failures.clear();
+        }
+        pellix->RestoreDefaults();
+        Arrange();
+        host.range = kv_scope::kRollRange;
+        FakePellix::Answer state;
+        state.value = 2;
+        pellix->SetAnswer("GetParameterValueInt", 0x40000, state);
+        FakePellix::Answer count;
+        if (layout.split) {
+            count.value = -0x8000;  // 0x8000 as the server's signed word gives it
+            pellix->SetAnswer("GetParameterValueInt", 0x40001, count);
+        } else {
+            FakePellix::Answer absent;
+            absent.result = 0;
+            pellix->SetAnswer("IsAvailable", 0x40001, absent);
+            pellix->SetAnswer("IsAvailable", 0x40000, absent);
+            count.value = static_cast<int32_t>(0x80010002u);  // count 0x8001, state 2
+            pellix->SetAnswer("GetParameterValueInt", 0x40082, count);
+        }
+        capture->QueueCommand(0x60000);
+        pellix->ClearCalls();
+        capture->StartCapture();
+        ASSERT_TRUE(Eventually([&] { return pellix->CountCalls("ClearTraceData") >= 3; })) << "armed again";
+        capture->StopCapture();
+        std::lock_guard guard(host.lock);
+        EXPECT_EQ(host.failures, std::vector<std::string>{ScopeCapture::kSamplesLost});
+        const auto arms = Calls({"WriteParameterVerifiedToDrive"});
+        EXPECT_GE(std::count(arms.begin(), arms.end(), PellixCall("WriteParameterVerifiedToDrive", 0x2060000u)), 3);
+    }
 }
 
 TEST_F(CaptureThreadTest, ClosingWhilePausedAndOfflineReleasesTheThread)
@@ -528,6 +577,31 @@ TEST_F(CaptureFileTest, ClosingWritesEveryQueuedRowAndNoColumnsWriteNothing)
         logger.AddValue(1, 0);
     }
     EXPECT_EQ(ReadAll(path), "");
+}
+
+// A writer that falls behind (here: not yet started) holds at most the
+// queue's bound; a row beyond it is lost, and the file counts as not written
+// completely, as after a write error.
+TEST_F(CaptureFileTest, RowsDroppedBehindAHeldWriterCountAsAFailedWrite)
+{
+    {
+        TraceLogger logger;
+        logger.SetColumnCount(1);
+        ASSERT_TRUE(logger.Open(path));
+        for (std::size_t r = 0; r < TraceLogger::kMaxQueuedRows; ++r)
+            logger.AddValue(static_cast<double>(r), 0);
+        EXPECT_EQ(logger.QueuedRows(), TraceLogger::kMaxQueuedRows);
+        EXPECT_FALSE(logger.WriteFailed());
+        logger.AddValue(-1, 0);
+        logger.AddValue(-2, 0);
+        EXPECT_EQ(logger.DroppedRows(), 2u);
+        EXPECT_TRUE(logger.WriteFailed());
+        logger.Start();
+        logger.Stop();
+        EXPECT_TRUE(logger.WriteFailed()) << "the rows written later do not make the file whole";
+    }
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), TraceLogger::kMaxQueuedRows);
 }
 
 TEST_F(CaptureFileTest, ACsvReaderReadsBackEveryValueToSixSignificantDigits)

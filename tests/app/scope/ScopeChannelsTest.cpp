@@ -416,4 +416,50 @@ TEST_F(ChannelListTest, TheLockedReadersSeeOneConsistentListWhileTheListChanges)
     EXPECT_EQ(list.GetUsedWords(), 0);
 }
 
+// The settings page steps a row's scale and sets its offset while the
+// capture thread converts samples with them: the writes take the list's
+// lock (the ThreadSanitizer build sees any that does not), and the row's
+// texts follow.
+TEST_F(ChannelListTest, ScaleAndOffsetWritesTakeTheLockTheCaptureThreadReadsWith)
+{
+    list.AddChannel(Signal(1));
+    list.AddChannel(Signal(2));
+    EXPECT_FALSE(list.SetChannelOffset(2, 1.0)) << "past the end";
+    EXPECT_FALSE(list.StepChannelScale(2, 1));
+    std::set<double> gains;
+    ChannelScale ladder;
+    ladder.SetUnit("Amps", 1, ' ');
+    for (int step = 0; step < 40; ++step, ladder.StepUp())
+        gains.insert(ladder.GetGain());
+    ladder.SetUnit("Amps", 1, ' ');
+    for (int step = 0; step < 40; ++step, ladder.StepDown())
+        gains.insert(ladder.GetGain());
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> faults{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (const auto& [gain, offset] : list.GetGainsOffsetsVector()) {
+                if (gains.count(gain) == 0 || offset < 0.0 || offset > 100.0)
+                    ++faults;
+            }
+            ++reads;
+        }
+    });
+    for (int round = 0; round < 2000 || reads.load() < 50; ++round) {
+        ASSERT_TRUE(list.StepChannelScale(round % 2, round % 7 < 3 ? 1 : -1));
+        ASSERT_TRUE(list.SetChannelOffset(round % 2, round % 100));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(faults.load(), 0);
+    ScopeChannel* first = list.GetChannelAt(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(list.SetChannelOffset(0, 0.25));
+    EXPECT_EQ(first->offset, 0.25);
+    EXPECT_EQ(rows.rows[0][3], first->GetOffsetText());
+    ASSERT_TRUE(list.StepChannelScale(0, 1));
+    EXPECT_EQ(rows.rows[0][2], first->scale.GetStepText());
+}
+
 }  // namespace

@@ -55,6 +55,8 @@ using namespace kv_resources;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kActiveModeStatus = 0xD3;
+constexpr int kEngineRun = 1;
+constexpr int kEngineHalt = 2;
 
 // Waits (on the wall clock: the server's link thread does the work) until
 // `done`, pumping the program's events.
@@ -124,6 +126,58 @@ protected:
         drive->Sim().SetBlockImage(kActiveModeStatus, image);
     }
     drivesim::DriveProcedures& Procedures() { return *drive->Procedures(); }
+    // The motion-engine commands of one code the drive received.
+    int EngineCommandCount(int code)
+    {
+        int count = 0;
+        for (const auto& [command, argument] : Procedures().EngineCommands())
+            count += command == code ? 1 : 0;
+        return count;
+    }
+    // Stored index 3 (relative) shown on the Indexes page, the drive in
+    // motion-engine mode with its engine ready.
+    CIndexExecPane& ShowStoredIndex()
+    {
+        qvx_drive::MotionCache* cache = app->GetMotionCache();
+        EXPECT_NE(cache, nullptr);
+        auto index = std::make_unique<qvx_drive::RelativeIndex>(3);
+        index->SetDistance(400.0);
+        index->SetVelocity(100.0);
+        index->SetAcceleration(1000.0);
+        index->SetDeceleration(1000.0);
+        auto step = std::make_unique<qvx_drive::MoveStep>();
+        step->SetMove(std::move(index));
+        cache->GetSequence(0, 3)->AppendStep(std::move(step));
+        cache->SetModified(false);
+
+        // The drive's boards and firmware as the program reads them on connecting.
+        CComPtr<IPellix> server;
+        app->GetPellix(server);
+        LONG read = 0;
+        EXPECT_EQ(server->ReadProjectFromDrive(&read), S_OK);
+        // The boards and firmware read again from what the project read brought.
+        for (int cls : {8, 9})
+            app->GetTransferManager()->ReadTransfer(cls, 0);
+        // The drive in motion-engine mode, the engine ready.
+        qvx_drive::MotionEngineCommander* engine = app->GetMotionEngineCommander();
+        EXPECT_TRUE(engine->IsSupported());
+        EXPECT_TRUE(engine->EnterMode(true));
+        Procedures().SetLoadReads(1);
+        Procedures().SetRunReads(2);
+        EXPECT_TRUE(WaitFor([&] {
+            engine->Execute();
+            return engine->IsMotionEngineActive();
+        }));
+
+        CIndexExecPane& pane = *panel->GetIndexPane();
+        pane.Refresh();
+        auto* combo = pane.GetDlgItemAs<CComboBox>(IDC_IX_MOTION);
+        EXPECT_EQ(combo->GetCount(), 1);
+        combo->SetCurSel(0);
+        pane.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IX_MOTION, CBN_SELCHANGE), 0);
+        EXPECT_NE(pane.GetEditor(), nullptr);
+        return pane;
+    }
     // One tick of the pane's completion timer (and whatever else is due).
     void Tick(UINT period)
     {
@@ -220,51 +274,8 @@ TEST_F(MotionPanelEndToEndTest, HoldingForwardJogsTheDriveAndAnyEndOfThePressSto
 
 TEST_F(MotionPanelEndToEndTest, AStoredIndexRunsAndForwardLoopRestartsItUntilHalt)
 {
-    qvx_drive::MotionCache* cache = app->GetMotionCache();
-    ASSERT_NE(cache, nullptr);
-    auto index = std::make_unique<qvx_drive::RelativeIndex>(3);
-    index->SetDistance(400.0);
-    index->SetVelocity(100.0);
-    index->SetAcceleration(1000.0);
-    index->SetDeceleration(1000.0);
-    auto step = std::make_unique<qvx_drive::MoveStep>();
-    step->SetMove(std::move(index));
-    cache->GetSequence(0, 3)->AppendStep(std::move(step));
-    cache->SetModified(false);
-
-    // The drive's boards and firmware as the program reads them on connecting.
-    CComPtr<IPellix> server;
-    app->GetPellix(server);
-    LONG read = 0;
-    ASSERT_EQ(server->ReadProjectFromDrive(&read), S_OK);
-    // The boards and firmware read again from what the project read brought.
-    for (int cls : {8, 9})
-        app->GetTransferManager()->ReadTransfer(cls, 0);
-    // The drive in motion-engine mode, the engine ready.
-    qvx_drive::MotionEngineCommander* engine = app->GetMotionEngineCommander();
-    ASSERT_TRUE(engine->IsSupported());
-    ASSERT_TRUE(engine->EnterMode(true));
-    Procedures().SetLoadReads(1);
-    Procedures().SetRunReads(2);
-    ASSERT_TRUE(WaitFor([&] {
-        engine->Execute();
-        return engine->IsMotionEngineActive();
-    }));
-
-    CIndexExecPane& pane = *panel->GetIndexPane();
-    pane.Refresh();
-    auto* combo = pane.GetDlgItemAs<CComboBox>(IDC_IX_MOTION);
-    ASSERT_EQ(combo->GetCount(), 1);
-    combo->SetCurSel(0);
-    pane.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_IX_MOTION, CBN_SELCHANGE), 0);
-    ASSERT_NE(pane.GetEditor(), nullptr);
-
-    const auto runs = [&] {
-        int count = 0;
-        for (const auto& [command, argument] : Procedures().EngineCommands())
-            count += command == 1 ? 1 : 0;
-        return count;
-    };
+    CIndexExecPane& pane = ShowStoredIndex();
+    const auto runs = [&] { return EngineCommandCount(kEngineRun); };
     pane.SendMessage(WM_COMMAND, ID_MOTION_FORWARD, 0);
     ASSERT_EQ(pane.GetOperation(), ID_MOTION_FORWARD)
         << (boxes->ShownBoxes().empty() ? "" : boxes->ShownBoxes()[0].text);
@@ -286,6 +297,23 @@ TEST_F(MotionPanelEndToEndTest, AStoredIndexRunsAndForwardLoopRestartsItUntilHal
         Tick(CIndexExecPane::kPeriod);
     EXPECT_EQ(runs(), after) << "nothing restarts after Halt";
     EXPECT_TRUE(boxes->ShownBoxes().empty());
+}
+
+// Leaving the drive while Forward Loop runs: the main window's close halts
+// the engine while the link is still open (the drive records the halt), and
+// the user sees no failure.
+TEST_F(MotionPanelEndToEndTest, ClosingTheMainWindowHaltsARunningLoopBeforeTheLinkCloses)
+{
+    CIndexExecPane& pane = ShowStoredIndex();
+    pane.SendMessage(WM_COMMAND, ID_MOTION_FORWARD_LOOP, 0);
+    ASSERT_EQ(pane.GetOperation(), ID_MOTION_FORWARD_LOOP);
+    const int before = EngineCommandCount(kEngineHalt);
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    ASSERT_EQ(AfxGetApp()->m_pMainWnd, nullptr) << "the window closed";
+    frame = nullptr;
+    panel = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return EngineCommandCount(kEngineHalt) > before; }, 5s)) << "the drive received the halt";
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
 }
 
 TEST_F(MotionPanelEndToEndTest, APvtFileRunsToItsEndAndHaltDuringItQuickStops)

@@ -155,6 +155,41 @@ TEST_F(SeqConfigEndToEndTest, ASequenceAppliedIsInTheDriveAndComesBackFromIt)
     EXPECT_TRUE(faults.empty());
 }
 
+// The last sequence filled with index steps (the largest record) until the
+// editor refuses one more: what it accepted is written to the drive, and
+// "Storage Used:" shows the area as written.
+TEST_F(SeqConfigEndToEndTest, WhatTheEditorAcceptsUpToItsLimitIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NE(drive.Storage(), nullptr);
+    CSeqConfigView* view = OpenSequences();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StoreIndexZero());
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(15);
+    int accepted = 0;
+    while (accepted < CSeqConfigView::kMaxSteps && view->DropPaletteEntry(kIndex, -1))
+        ++accepted;
+    ASSERT_GT(accepted, 1);
+    ASSERT_LT(accepted, CSeqConfigView::kMaxSteps) << "the area's capacity, not the step limit, ends the adding";
+    const std::string used = view->GetDlgItemText(kv_resources::IDC_SEQ_USED);
+    const std::vector<std::uint8_t> before = drive.Storage()->MotionEngineArea();
+    view->SetDlgItemText(kv_resources::IDC_SEQ_NAME, "Full");
+    view->OnNameKillFocus();
+    view->ValidateAndApply();
+    PumpEvents();
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_NE(drive.Storage()->MotionEngineArea(), before);
+    // Used: two header words and 16 table entries, then the records; the
+    // editor stopped where one more record would leave no head room.
+    const int capacity = app->GetMotionCache()->AreaCapacity();
+    const int words = 2 + 2 * 16 + 16 * accepted;
+    EXPECT_LE(words, capacity);
+    EXPECT_GE(words + 16, capacity);
+    EXPECT_EQ(used, std::to_string(static_cast<int>(words * 100.0 / capacity + 0.5)) + "%");
+    EXPECT_TRUE(faults.empty());
+}
+
 TEST_F(SeqConfigEndToEndTest, AProgramWriteTheDriveRefusesLeavesItsProgramAndTheViewPending)
 {
     ASSERT_NO_FATAL_FAILURE(Connect());

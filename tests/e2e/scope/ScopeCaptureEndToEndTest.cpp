@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -238,6 +239,51 @@ TEST_P(ScopeCaptureEndToEnd, RollStreamsWithoutReArmingAndEachFetchContinues)
     capture->StopCapture();
     EXPECT_EQ(recorder.Armings(), armings) << "streaming never re-arms";
     EXPECT_EQ(recorder.RefusedReads(), 0u);
+}
+
+// The drive records faster than the link carries it away: once its backlog
+// passes 0x7FFF words the count no longer says where the stream stands. The
+// capture arms the trace again, tells the user once that samples were lost,
+// and streams on from the new arming.
+TEST_P(ScopeCaptureEndToEnd, ABacklogPast0x7FFFWordsReArmsTheStreamAndIsToldOnce)
+{
+    // The stream's clock is the test's: the backlog grows only when told.
+    std::atomic<std::int64_t> elapsed{0};
+    const auto origin = std::chrono::steady_clock::now();
+    std::vector<std::uint16_t> words = recording;
+    recorder.SetStream([words](std::size_t i) { return words[i % words.size()]; }, 1000.0,
+                       [&] { return origin + std::chrono::milliseconds(elapsed.load()); });
+    host.mode = kv_scope::kTriggerRoll;
+    host.range = kv_scope::kRollRange;
+    Start();
+    // Streams a little more until a block arrives.
+    const auto streamOn = [&] {
+        for (int step = 0; step < 200; ++step) {
+            elapsed += 50;
+            const bool posted = host.WaitFor([&] { return host.posted > 0; });
+            std::optional<kv_scope::ScopePlotBlock> block = capture->TakePlotBlock();
+            {
+                std::lock_guard guard(host.lock);
+                host.posted = 0;
+            }
+            if (posted && block && block->rows > 0)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(streamOn());
+    const std::size_t armings = recorder.Armings();
+    // Forty seconds the link never carried: 40,000 words waiting.
+    elapsed += 40000;
+    ASSERT_TRUE(host.WaitFor([&] { return !host.failures.empty(); })) << "the loss is told";
+    const auto rearmed = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (recorder.Armings() == armings && std::chrono::steady_clock::now() < rearmed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(recorder.Armings(), armings) << "armed again";
+    EXPECT_TRUE(streamOn()) << "the stream goes on from the new arming";
+    capture->StopCapture();
+    std::lock_guard guard(host.lock);
+    EXPECT_EQ(host.failures, std::vector<std::string>{kv_scope::ScopeCapture::kSamplesLost});
 }
 
 TEST_P(ScopeCaptureEndToEnd, LosingTheDriveShowsOffLineAndPausesAndReconnectingResumes)

@@ -559,6 +559,35 @@ TEST_F(ProgramImageTest, StepOffsetsAndAreaWords)
     EXPECT_EQ(image->GetStepOffset(1, 2, s->GetStep(2)), 16);
 }
 
+// The area's words as the sequence editor measures them are the words the
+// write puts in the image: an area of exactly the capacity is written, one
+// word over is refused.
+TEST_F(ProgramImageTest, AreaWordsCountTheTableAsTheWriteDoes)
+{
+    Cache().SetFormatWord2(1);
+    Sequence* s = Cache().GetSequence(1, 2);
+    s->AppendStep(ActionStepOf(std::make_unique<Home>()));
+    s->AppendStep(ActionStepOf(std::make_unique<Home>()));
+    s->AppendStep(ActionStepOf(std::make_unique<SeqEnd>()));
+    auto image = NewImage();
+    // Two header words, three table entries (sequences 0 to 2), 6 words of
+    // records.
+    EXPECT_EQ(image->GetAreaWords(1), 14);
+    EXPECT_EQ(image->GetAreaWords(1, 1), 14) << "sequence 1 is inside the table already";
+    EXPECT_EQ(image->GetAreaWords(1, 7), 24) << "a step added to sequence 7 brings five more entries";
+    EXPECT_EQ(image->GetAreaWords(0), 0) << "no steps";
+    EXPECT_EQ(image->GetAreaWords(0, 0), 4);
+    EXPECT_EQ(image->GetAreaWords(2), 0);
+    // The write encodes every record whatever the format word says.
+    Cache().SetFormatWord2(0);
+    EXPECT_EQ(image->GetAreaWords(1), 14);
+    for (const int spare : {0, -1}) {
+        SCOPED_TRACE(spare);
+        SetCapacities(4096, 14 + spare);
+        EXPECT_EQ(NewImage()->WriteToDrive(), spare == 0);
+    }
+}
+
 // A header by hand: name, capacity word, first area offset; CRC 0.
 std::vector<uint8_t> HandHeader(const std::string& name, uint16_t capacity, uint32_t offset)
 {
