@@ -596,13 +596,13 @@ void CCommandSourceView::OnApply()
         const ControlSource next =
             m_commandConfiguration->GetSource(0) != nullptr ? *m_commandConfiguration->GetSource(0) : ControlSource();
         // A refused write keeps the page pending and marks nothing; the
-        // user is told which write failed.
+        // apply rule tells the user once, naming the write that failed.
         if (!m_manager->WriteTransfer(command_source_view::kConfigurationClass, false, false)) {
-            AfxMessageBox(command_source_view::kConfigurationNotWritten, MB_OK | MB_ICONEXCLAMATION);
+            ReportApplyFailure(command_source_view::kConfigurationNotWritten);
             return;
         }
         if (m_limiterPage != nullptr && !m_limiterPage->ApplyLimiter()) {
-            AfxMessageBox(command_source_view::kLimiterNotWritten, MB_OK | MB_ICONEXCLAMATION);
+            ReportApplyFailure(command_source_view::kLimiterNotWritten);
             return;
         }
         if (previous.GetKind() != next.GetKind())

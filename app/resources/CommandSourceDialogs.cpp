@@ -101,16 +101,14 @@ constexpr DlgTemplate kFollowing{IDD_CS_ENCODER_FOLLOWING, "", 0, 0, 246, 186, W
                                  kFollowingControls};
 
 // The window layer's list view has report mode only: one column without a
-// header stands for the list style. The pane is as large as the view's
-// set-up place, like the other set-up panes, so that its list ends inside
-// the view.
+// header stands for the list style.
 constexpr DlgControl kOrvaneControls[] = {
     dlg::LTEXT("Configuring the project file to be compatible with Orvane will require the following changes:",
                IDC_STATIC, 0, 4, 246, 22),
     dlg::CONTROL("", IDC_CS_ORVANE_LIST, CtlKind::ListView, LVS_REPORT | LVS_NOCOLUMNHEADER | WS_BORDER, 0, 30, 246,
-                 156),
+                 187),
 };
-constexpr DlgTemplate kOrvane{IDD_CS_ORVANE, "", 0, 0, 246, 186, WS_CHILD, "MS Shell Dlg", 8, kOrvaneControls};
+constexpr DlgTemplate kOrvane{IDD_CS_ORVANE, "", 0, 0, 246, 217, WS_CHILD, "MS Shell Dlg", 8, kOrvaneControls};
 
 // The command source view: the loop configuration and the command source on
 // the left above the command limiter page, the source's set-up pane on the

@@ -93,23 +93,65 @@ constexpr uint32_t kDCMC0 = 0x2F0047;
 uint32_t ModeFactorA(uint32_t x)
 {
     switch (x) {
-    case 2: case 3: case 10: case 11: case 18: case 19: case 26: case 27: return 2;
-    case 4: case 5: case 12: case 20: case 21: case 28: case 29: return 4;
-    default: return x <= 31 ? 1 : 3;
+    case 2:
+    case 3:
+    case 10:
+    case 11:
+    case 18:
+    case 19:
+    case 26:
+    case 27:
+        return 2;
+    case 4:
+    case 5:
+    case 12:
+    case 20:
+    case 21:
+    case 28:
+    case 29:
+        return 4;
+    default:
+        return x <= 31 ? 1 : 3;
     }
 }
 
 uint32_t ModeFactorB(uint32_t x)
 {
     switch (x) {
-    case 1: case 3: case 5: case 33: return 2;
-    case 8: case 10: return 3;
-    case 9: case 11: case 13: case 41: return 4;
-    case 16: case 18: case 48: return 5;
-    case 17: case 19: case 21: case 49: return 6;
-    case 24: case 26: case 28: case 56: return 7;
-    case 25: case 27: case 29: case 57: return 8;
-    default: return 1;
+    case 1:
+    case 3:
+    case 5:
+    case 33:
+        return 2;
+    case 8:
+    case 10:
+        return 3;
+    case 9:
+    case 11:
+    case 13:
+    case 41:
+        return 4;
+    case 16:
+    case 18:
+    case 48:
+        return 5;
+    case 17:
+    case 19:
+    case 21:
+    case 49:
+        return 6;
+    case 24:
+    case 26:
+    case 28:
+    case 56:
+        return 7;
+    case 25:
+    case 27:
+    case 29:
+    case 57:
+        return 8;
+    default:
+        return 1;
     }
 }
 
@@ -136,6 +178,7 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
     }
     const uint32_t d = controlBoardFirmwareValues.releaseNumber;
     const auto releaseBelow = [&](uint32_t bound) { return releasePath && r && *r < bound; };
+    const bool namesRelease = releasePath && r && *r > 0;
 
     CCurrentLoopControlData& loop = currentLoopControlData;
     CCommutationParameters& commutation = commutationParameters;
@@ -170,9 +213,10 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
             setup.feedbackAvailability |= 2;
     }
 
-    // 2.8: the analog output sources split into halves. A project of a
-    // numbered release (the release path) has them split already.
-    if (!releasePath && p < 2.8 && t >= 2.8) {
+    // 2.8: the analog output sources split into halves. A project text that
+    // names a release by its number ("QVX300 2304.0 0") comes from firmware
+    // that has them split already.
+    if (dotted && !namesRelease && p < 2.8 && t >= 2.8) {
         CAnalogOutputData& outputs = analogOutputData;
         outputs.outputOneSourceUpper = outputs.outputOneSource >> 16;
         outputs.outputOneSourceLower = outputs.outputOneSource & 0xFFFF;
@@ -181,7 +225,7 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
     }
 
     // 3.0: which feedback the project's synchronization angles show.
-    if (!releasePath && p < 3.0 && t >= 3.0 && setup.feedbackAvailability == 0) {
+    if (dotted && !namesRelease && p < 3.0 && t >= 3.0 && setup.feedbackAvailability == 0) {
         if (loop.nullTorqueHallSynchronizationAngle1 != drive_parameter_store_migration::kUnsetAngle &&
             loop.nullTorqueHallSynchronizationAngle2 != drive_parameter_store_migration::kUnsetAngle)
             setup.feedbackAvailability = 1;
@@ -348,8 +392,7 @@ int32_t CDriveParameterStore::MigrateProjectData(std::string projectText, std::s
         const uint32_t linear = (loop.motorType >> 3) & 1;
         const uint32_t positionFeedback =
             drive_parameter_store_migration::Word(configuration, drive_parameter_store_migration::config::kPLFC);
-        const int32_t normalized =
-            storedUserUnits.NormalizeUnits(positionFeedback, linear, setup.GetAuxEncoderLabel());
+        const int32_t normalized = storedUserUnits.NormalizeUnits(positionFeedback, linear, setup.GetAuxEncoderLabel());
         encoderData.UpdateFeedbackSelection(
             linear, positionFeedback,
             drive_parameter_store_migration::Word(configuration, drive_parameter_store_migration::config::kVLFC));

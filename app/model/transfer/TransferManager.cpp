@@ -34,7 +34,9 @@ int ClassOfSource(const ControlSource* source)
 }  // namespace
 
 TransferManager::TransferManager(IParamTransfer* paramTransfer, DriveModel* driveModel, DriveModel* editedModel)
-    : m_paramTransfer(paramTransfer), m_driveModel(driveModel), m_editedModel(editedModel)
+    : m_paramTransfer(paramTransfer),
+      m_driveModel(driveModel),
+      m_editedModel(editedModel)
 {
 }
 
@@ -310,8 +312,12 @@ bool TransferManager::WriteSourceTransfers()
         if (cls != kTransferClassCount)
             result = WriteBlocksOf(cls) && result;
     }
-    for (int cls : transfer_manager::kFollowUpClasses)
-        result = WriteBlocksOf(cls) && result;
+    // A follow-up class no view has made holds no edit: it is not written,
+    // and is no failed write.
+    for (int cls : transfer_manager::kFollowUpClasses) {
+        if (FindTransfer(cls) != nullptr)
+            result = WriteBlocksOf(cls) && result;
+    }
     return result;
 }
 

@@ -366,7 +366,9 @@ TEST_F(NetworkConfigViewTest, AFailedServerCallDuringApplyIsReportedAndTheEditsS
     PumpEvents();
     ASSERT_EQ(boxes->ShownBoxes().size(), before + 1);
     EXPECT_EQ(boxes->ShownBoxes().back().type & 0xF0, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(boxes->ShownBoxes().back().text, "Unspecified error") << "the text of E_FAIL";
+    EXPECT_EQ(boxes->ShownBoxes().back().text,
+              "The changes of \"CANopen Settings\" could not be written to the drive.\n\nUnspecified error")
+        << "what could not be written, and the text of E_FAIL";
     EXPECT_TRUE(view->IsModified());
     EXPECT_EQ(Model(*app, 1).GetNetwork().GetNetwork().GetAddress(), 9);
     Fake()->RestoreDefaults();

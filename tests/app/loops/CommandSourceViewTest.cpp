@@ -475,7 +475,10 @@ TEST_F(CommandSourceViewTest, ARefusedWriteOrAGeneratorLeftConnectedKeepsTheEdit
     Apply(view);
     EXPECT_TRUE(view->IsModified());
     ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
-    EXPECT_EQ(boxes->ShownBoxes().back().text, "The command source configuration could not be written to the drive.");
+    EXPECT_NE(boxes->ShownBoxes().back().text.find(
+                  "\n\nThe command source configuration could not be written to the drive."),
+              std::string::npos)
+        << boxes->ShownBoxes().back().text;
     EXPECT_EQ(loops.projectMarks, marks);
     EXPECT_EQ(loops.updates.size(), updates);
 

@@ -110,6 +110,9 @@ TEST_F(LoopFeedbackEndToEndTest, TheAppliedSourcesAndPolaritiesAreTheDrivesAfter
     PumpEvents();
     auto* view = dynamic_cast<CFeedbackView*>(app->FindOpenView("Feedback"));
     ASSERT_NE(view, nullptr);
+    // The profile's drive names no motor feedback device while its loops
+    // use the motor encoder: the page may say so once as it opens.
+    const std::size_t shownAtOpen = boxes->ShownBoxes().size();
     // Interface input 1 closes the velocity loop, interface input 2 the
     // position loop, both with standard polarity.
     Choose(view, IDC_LF_VELOCITY_SOURCE, "Interface Input");
@@ -122,7 +125,7 @@ TEST_F(LoopFeedbackEndToEndTest, TheAppliedSourcesAndPolaritiesAreTheDrivesAfter
     view->ValidateAndApply();
     PumpEvents();
     EXPECT_FALSE(view->IsModified());
-    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    EXPECT_EQ(boxes->ShownBoxes().size(), shownAtOpen) << "the apply told of no failure";
 
     // What the drive holds: its blocks read back from it.
     for (LONG block : {kConfigurationBlock, kPositionLoopBlock, kVelocityLoopBlock})

@@ -121,14 +121,17 @@ public:
     bool IsDataValid() override
     {
         Log().push_back("view.IsDataValid");
+        // A failed write is told by the apply rule; what escapes an apply is
+        // what throws before it writes, as a view's approval can.
+        applyingSeen = IsApplying();
+        if (refuseByThrowing)
+            throw std::runtime_error("approval refused");
         return true;
     }
     void OnApply() override
     {
         Log().push_back("view.OnApply");
         applyingSeen = IsApplying();
-        if (refuseByThrowing)
-            throw std::runtime_error("approval refused");
         SetApplyState(false, 0);
     }
     void OnCloseView() override { Log().push_back("view.Close"); }
@@ -356,6 +359,9 @@ TEST_F(ViewTest, AnApplyThatThrowsLeavesTheViewNotApplying)
     view->refuseByThrowing = false;
     view->OnApply();
     EXPECT_FALSE(view->applyingSeen);
+    view->ValidateAndApply();
+    EXPECT_TRUE(view->applyingSeen);
+    EXPECT_FALSE(view->IsApplying());
     view->GetDocument()->OnCloseDocument();
     FrameTest::Pump();
 }
