@@ -312,12 +312,11 @@ bool TransferManager::WriteSourceTransfers()
         if (cls != kTransferClassCount)
             result = WriteBlocksOf(cls) && result;
     }
-    // A follow-up class no view has made holds no edit: it is not written,
-    // and is no failed write.
-    for (int cls : transfer_manager::kFollowUpClasses) {
-        if (FindTransfer(cls) != nullptr)
-            result = WriteBlocksOf(cls) && result;
-    }
+    // A follow-up class no view has made holds no edit: nothing is written
+    // and nothing that failed is told, but the data are not all written
+    // either, so what depends on them waits.
+    for (int cls : transfer_manager::kFollowUpClasses)
+        result = (FindTransfer(cls) != nullptr && WriteBlocksOf(cls)) && result;
     return result;
 }
 

@@ -59,13 +59,12 @@ protected:
         rig_.Store().SetParameterValueDouble(0x190023, kSamplingKhz);
     }
 
-    // The drive's PVT generator alone, on the sampling clock above.
-    SessionRig rig_{{}, {}, sessionrig::Only(&drivesim::DriveBehaviours::pvt), kStepsPerSecond};
+    SessionRig rig_;
 };
 
 TEST_F(PvtStream, AStreamOf300PointsRunsToItsEndPointThroughTheSixteenPointBuffer)
 {
-    drivesim::PvtGenerator& generator = *rig_.Drive().Pvt();
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
     CDriveSession& session = rig_.Session();
     std::vector<PvtDataStruct> points;
     for (int i = 0; i < 299; ++i)
@@ -133,11 +132,10 @@ TEST(PvtLateEnd, PointsQueuedAfterAnUnderrunAreFollowedByTheClosingZeroTimePoint
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionRig rig(c.level == 0 ? drivesim::DriveProfile{} : sessionrig::ProfileOfLevel(c.level), {},
-                       sessionrig::Only(&drivesim::DriveBehaviours::pvt), kStepsPerSecond);
+        SessionRig rig(c.level == 0 ? drivesim::DriveProfile{} : sessionrig::ProfileOfLevel(c.level));
         ASSERT_TRUE(rig.Connect());
         rig.Store().SetParameterValueDouble(0x190023, kSamplingKhz);
-        drivesim::PvtGenerator& generator = *rig.Drive().Pvt();
+        drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
         CDriveSession& session = rig.Session();
         ASSERT_EQ(session.IsAvailable(0x510000), c.level == 0);
         session.InitializePvt();
@@ -194,7 +192,7 @@ TEST(PvtLateEnd, PointsQueuedAfterAnUnderrunAreFollowedByTheClosingZeroTimePoint
 
 TEST_F(PvtStream, CountQuickStatusAndArming)
 {
-    drivesim::PvtGenerator& generator = *rig_.Drive().Pvt();
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
     CDriveSession& session = rig_.Session();
     std::vector<PvtDataStruct> points;
     for (int i = 0; i < 5; ++i)
@@ -246,7 +244,7 @@ TEST_F(PvtStream, CountQuickStatusAndArming)
 
 TEST_F(PvtStream, ALostPollAnswerStopsTheFeedingUntilTheSpoolerIsSwitchedOnAgain)
 {
-    drivesim::PvtGenerator& generator = *rig_.Drive().Pvt();
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
     CDriveSession& session = rig_.Session();
     std::vector<PvtDataStruct> points;
     for (int i = 0; i < 20; ++i)
@@ -279,7 +277,7 @@ TEST_F(PvtStream, ALostPollAnswerStopsTheFeedingUntilTheSpoolerIsSwitchedOnAgain
 
 TEST_F(PvtStream, AStopShownInTheDrivesStatusWordEmptiesBothQueues)
 {
-    drivesim::PvtGenerator& generator = *rig_.Drive().Pvt();
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
     CDriveSession& session = rig_.Session();
     std::vector<PvtDataStruct> points;
     for (int i = 0; i < 300; ++i)
@@ -317,7 +315,7 @@ TEST(PvtArming, FirmwareWhoseInputModeStopsAtOneCannotArm)
 
 TEST_F(PvtStream, ADriveHoldingSixteenGetsNothingAndItsPollsFollowTheInterval)
 {
-    drivesim::PvtGenerator& generator = *rig_.Drive().Pvt();
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
     CDriveSession& session = rig_.Session();
     std::vector<PvtDataStruct> points;
     for (int i = 0; i < 30; ++i)
@@ -354,7 +352,7 @@ TEST_F(PvtStream, ADriveHoldingSixteenGetsNothingAndItsPollsFollowTheInterval)
 
 TEST_F(PvtStream, ADriveHoldingTenOfFiftyGetsSixWritesThenThePollAndTheStatusReads)
 {
-    drivesim::PvtGenerator& generator = *rig_.Drive().Pvt();
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
     CDriveSession& session = rig_.Session();
     std::vector<PvtDataStruct> points;
     for (int i = 0; i < 60; ++i)
@@ -406,7 +404,7 @@ TEST_F(PvtStream, ADriveHoldingTenOfFiftyGetsSixWritesThenThePollAndTheStatusRea
 
 TEST_F(PvtStream, ARefusedPointWriteIsReportedOnceAndTheTicketsDoNotPileUp)
 {
-    drivesim::PvtGenerator& generator = *rig_.Drive().Pvt();
+    drivesim::PvtGenerator generator(rig_.Sim(), kStepsPerSecond);
     CDriveSession& session = rig_.Session();
     // Every try of the one point is refused.
     generator.RefuseWrites(CCommunicationManager::kDefaultTries);
