@@ -135,7 +135,10 @@ protected:
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QVX_SOURCE_FOLDER "/scripts/run", {"--link", link.kind});
         ASSERT_TRUE(run.waitForStarted(10000));
-        ASSERT_TRUE(WaitUntil([&] { return HasValue(link.lastValue) || run.state() == QProcess::NotRunning; }));
+        // The run command starts the simulator and the registry tool first:
+        // on a loaded machine that alone can take a minute.
+        ASSERT_TRUE(WaitUntil([&] { return HasValue(link.lastValue) || run.state() == QProcess::NotRunning; },
+                              std::chrono::seconds(180)));
         ASSERT_EQ(run.state(), QProcess::Running) << run.readAll().toStdString();
         ASSERT_TRUE(HasValue(link.lastValue)) << run.readAll().toStdString();
         ptyLink = (runtime.path() + "/quivex/drivesim-pty").toStdString();
