@@ -53,6 +53,20 @@ qvx_slowest_tests() {
     sort -rn | awk -v n="${2:-10}" 'NR <= n { printf "   %7.1f s  %s\n", $1, $2 }'
 }
 
+# qvx_failure_lines <ctest output log>: the assertion lines of each failed
+# test, a few apiece, so that the end of a log says why a test failed and not
+# only which.
+qvx_failure_lines() {
+  [ -s "$1" ] || return 0
+  grep -q '^The following tests FAILED' "$1" || return 0
+  echo "== Why the failed tests failed (first lines of each):"
+  awk '
+    /^ *[0-9]+\/[0-9]+ Test *#[0-9]+: / { name = $4; shown = 0; next }
+    /: Failure$|^Expected|^  Actual|^Value of|^    Which is|^[A-Za-z].*\(Failed\)$|ERROR: AddressSanitizer|runtime error:/ {
+      if (name != "" && shown < 6) { if (shown == 0) print "   " name ":"; print "     " substr($0, 1, 160); shown++ }
+    }' "$1" | head -n 60
+}
+
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
 qvx_jobs() { echo "${QVX_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 

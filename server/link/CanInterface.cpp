@@ -277,6 +277,30 @@ bool CCanInterface::ReadAnswer(std::uint32_t node, std::uint8_t* answer, std::ui
            canReadSpecific(handle_, id, answer, dlc, nullptr, nullptr) == canOK;
 }
 
+bool CCanInterface::ReadAnswerTo(std::uint32_t node, const std::uint8_t* request, std::uint8_t command,
+                                 std::uint8_t mask, bool sameObject, std::uint8_t* answer, std::uint32_t* dlc)
+{
+    for (int read = 0; read < kUploadAnswers; ++read) {
+        if (!ReadAnswer(node, answer, dlc))
+            return false;
+        const bool object = answer[1] == request[1] && answer[2] == request[2] && answer[3] == request[3];
+        if (answer[0] == 0x80 && object)
+            return true;
+        if ((answer[0] & mask) == command && (!sameObject || object))
+            return true;
+    }
+    return false;
+}
+
+void CCanInterface::DropAnswers(std::uint32_t node)
+{
+    const std::int32_t id = static_cast<std::int32_t>(kSdoAnswer + node);
+    std::uint8_t stale[kFrameBytes] = {};
+    std::uint32_t dlc = 0;
+    for (int i = 0; i < 64 && canReadSpecific(handle_, id, stale, &dlc, nullptr, nullptr) == canOK; ++i) {
+    }
+}
+
 std::int32_t CCanInterface::SendByteArray(std::int32_t ArraySize, const std::uint8_t* ByteArray)
 {
     std::lock_guard guard(lock_);
@@ -350,6 +374,8 @@ std::int32_t CCanInterface::Download(std::int32_t L, const std::uint8_t* message
     request[1] = static_cast<std::uint8_t>(index & 0xFF);
     request[2] = static_cast<std::uint8_t>(index >> 8);
     request[3] = subIndex;
+    DropAnswers(node);
+    const std::uint8_t object[kFrameBytes] = {0, request[1], request[2], request[3]};
 
     if (count <= 4) {
         request[0] = 0x22;
@@ -357,7 +383,7 @@ std::int32_t CCanInterface::Download(std::int32_t L, const std::uint8_t* message
         std::int32_t result = INTERFACE_OK;
         if (!WriteRequest(node, request))
             result = WRITE_MESSAGE_FAILED;
-        if (!ReadAnswer(node, answer, &dlc))
+        if (!ReadAnswerTo(node, object, 0x60, 0xFF, true, answer, &dlc))
             result = WRITE_MESSAGE_FAILED;
         else if ((answer[0] & 0x80) != 0)
             result = aborted();
@@ -368,7 +394,13 @@ std::int32_t CCanInterface::Download(std::int32_t L, const std::uint8_t* message
     const std::int32_t exchanges = (count + 6) / 7 + 1;
     std::int32_t next = 0;  // the next data byte to send
     for (std::int32_t k = 0; k < exchanges; ++k) {
-        if (!WriteRequest(node, request) || !ReadAnswer(node, answer, &dlc))
+        // The initiation is confirmed for its object, each segment with the
+        // toggle bit it was sent with.
+        const bool initiation = k == 0;
+        const std::uint8_t confirms =
+            initiation ? 0x60 : static_cast<std::uint8_t>(0x20 | (((k - 1) & 1) << 4));
+        if (!WriteRequest(node, request) ||
+            !ReadAnswerTo(node, object, confirms, initiation ? 0xFF : 0xF0, initiation, answer, &dlc))
             return WRITE_MESSAGE_FAILED;
         if ((answer[0] & 0x80) != 0)
             return aborted();
@@ -417,6 +449,7 @@ std::int32_t CCanInterface::GetByteArray(std::int32_t BytesToRead, std::int32_t*
     std::uint8_t request[kFrameBytes] = {0x40, ByteArray[2], ByteArray[3], ByteArray[4], 0, 0, 0, 0};
     std::uint8_t answer[kFrameBytes] = {};
     std::uint32_t dlc = 0;
+    DropAnswers(node);
 
     if (expected <= 4) {
         if (!WriteRequest(node, request))

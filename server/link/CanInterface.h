@@ -56,6 +56,15 @@ private:
     // Writes a request to 0x600 + node and reads the answer on 0x580 + node.
     bool WriteRequest(std::uint32_t node, const std::uint8_t* request);
     bool ReadAnswer(std::uint32_t node, std::uint8_t* answer, std::uint32_t* dlc);
+    // Reads answers until one belongs to the exchange: an answer of the same
+    // object whose command is `command` (under `mask`), or that object's
+    // abort. An answer of an exchange given up earlier (it came after its
+    // time-out) is passed over.
+    bool ReadAnswerTo(std::uint32_t node, const std::uint8_t* request, std::uint8_t command, std::uint8_t mask,
+                      bool sameObject, std::uint8_t* answer, std::uint32_t* dlc);
+    // Drops every answer of the node still queued: none belongs to a transfer
+    // that starts now.
+    void DropAnswers(std::uint32_t node);
     void LogFailure(std::FILE* log, const char* text, std::int32_t status);
 
     canHandle handle_ = -1;

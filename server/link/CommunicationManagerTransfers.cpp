@@ -43,8 +43,11 @@ constexpr std::uint32_t kKeptCanOpenValues[] = {0x470006, 0x470007, 0x47000B, 0x
 // The identification a CAN link assumes until the drive tells its own.
 constexpr const char* kCanIdentification = "SSL300EE 2.2";
 
-// Waits of the probe and the transfers.
-constexpr auto kFirmwareTextWait = 200ms;
+// Waits of the probe and the transfers. A wait for replies ends as soon as
+// they are in; its limit only bounds a drive that stays silent, so it allows
+// for a slow or loaded link: a version text taken before its reply is in
+// would leave the whole session on another release's layouts.
+constexpr auto kFirmwareTextWait = 2000ms;
 constexpr auto kDrainSettle = 50ms;
 constexpr auto kDrainLimit = 220 * 55ms;
 // What is left after the port closed ends within a pause after a failed try.

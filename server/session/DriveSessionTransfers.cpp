@@ -25,8 +25,10 @@ constexpr uint32_t kPreOperational = 0x80;
 // Bit 1 of the drive status word: the bridge is disabled already.
 constexpr int32_t kBridgeDisabledBit = 0x2;
 
-constexpr auto kIdentityWait = 400ms;
-constexpr auto kFirmwareTextWait = 200ms;
+// Each wait ends once the replies are in; the limits bound a silent drive
+// and allow for a slow link.
+constexpr auto kIdentityWait = 2000ms;
+constexpr auto kFirmwareTextWait = 2000ms;
 
 }  // namespace
 

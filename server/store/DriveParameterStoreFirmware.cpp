@@ -21,7 +21,10 @@ using namespace std::chrono_literals;
 // queued.
 constexpr uint32_t kNumericVersionReads[] = {0x2C000C, 0x2C0009, 0x2C000B, 0x2C000A};
 constexpr uint32_t kVariantId = 0x2C000B;
-constexpr auto kNumericVersionWait = 250ms;
+// The wait ends once the four replies are in; the limit bounds a silent
+// drive. Formatted before they are in, the text would name a release the
+// drive does not run and the session would keep the newest layouts.
+constexpr auto kNumericVersionWait = 2000ms;
 
 // A link type fixed for one layout pass, so that applying the layouts under
 // the store lock never asks the link.

@@ -113,7 +113,7 @@ TEST_F(PdoPagesOnCan, Tpdo26MappedAndSetOnTheTransmitPageReachesTheNodeAndReadsB
     EXPECT_TRUE(boxes->ShownBoxes().empty());
     page->OnApply();
     EXPECT_FALSE(page->IsPageModified());
-    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
 
     const uint32_t rtr = page->GetShownPdo()->rtrAllowed ? 0 : 0x40000000u;
     EXPECT_EQ(drive.Object(0x1819, 1), Le(0x285 | rtr, 4));

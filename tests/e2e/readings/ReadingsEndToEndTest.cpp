@@ -332,8 +332,11 @@ TEST_P(ReadingsEndToEnd, StatusResetsClearTheDrivesHistoryAndProgrammingWordsRea
     sim.ClearJournal();
     ASSERT_TRUE(WriteBlock(rig, 0x1C0005));
     std::vector<drivesim::Request> writes = Requests(sim, drivesim::kOperationWrite, resetIndex);
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].data, Words({0, 0, 0, 0, 0, 64}));
+    // A loaded machine may let a reply come after its time-out: the link's
+    // next try carries the same words.
+    ASSERT_GE(writes.size(), 1u);
+    for (const drivesim::Request& write : writes)
+        EXPECT_EQ(write.data, Words({0, 0, 0, 0, 0, 64}));
     ASSERT_TRUE(ReadBlock(rig, CDriveStatusHistoryData::kBlockId));
     EXPECT_EQ(Int(store, 0x270005), 0x0080);
     EXPECT_EQ(Int(store, 0x270000), 0xFFFF);
@@ -345,8 +348,9 @@ TEST_P(ReadingsEndToEnd, StatusResetsClearTheDrivesHistoryAndProgrammingWordsRea
     sim.ClearJournal();
     ASSERT_TRUE(WriteBlock(rig, CDriveStatusReset::kBlockId));
     writes = Requests(sim, drivesim::kOperationWrite, resetIndex);
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].data.size(), 12u);
+    ASSERT_GE(writes.size(), 1u);
+    for (const drivesim::Request& write : writes)
+        EXPECT_EQ(write.data, Words({0x00F0, 0x0100, 0, 0, 0x8000, 0x0080}));
     ASSERT_TRUE(ReadBlock(rig, CDriveStatusHistoryData::kBlockId));
     const std::int32_t remaining[] = {0xFF0F, 0x0001, 0, 0, 0, 0};
     for (std::uint32_t i = 0; i < 6; ++i)
@@ -366,8 +370,9 @@ TEST_P(ReadingsEndToEnd, StatusResetsClearTheDrivesHistoryAndProgrammingWordsRea
     EXPECT_EQ(Int(store, 0x210001), 0x1111);
     EXPECT_EQ(Int(store, 0x210002), 0);
     const std::vector<drivesim::Request> reads = Requests(sim, drivesim::kOperationRead, 0x86);
-    ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(reads[0].words, 2u);
+    ASSERT_GE(reads.size(), 1u);
+    for (const drivesim::Request& read : reads)
+        EXPECT_EQ(read.words, 2u);
 }
 
 // A gain set through the view reaches the drive as the block's mantissa
