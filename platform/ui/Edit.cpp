@@ -209,18 +209,30 @@ BOOL CEdit::LineScroll(int nLines, int nChars) {
   return TRUE;
 }
 
+namespace {
+
+// The colours a control was given of its own; every other role follows the
+// application's look. The palette is rebuilt from these alone, since a copy
+// of the widget's palette would carry the look of the moment along.
+constexpr char kOwnTextColour[] = "qvxOwnTextColour";
+constexpr char kOwnBaseColour[] = "qvxOwnBaseColour";
+
+void KeepOwnColour(QWidget* w, const char* name, COLORREF color) {
+  w->setProperty(name, color == CLR_DEFAULT ? QVariant() : QVariant(ColorFromColorRef(color)));
+  QPalette own;
+  const QVariant text = w->property(kOwnTextColour);
+  const QVariant base = w->property(kOwnBaseColour);
+  if (text.isValid()) own.setColor(QPalette::Text, text.value<QColor>());
+  if (base.isValid()) own.setColor(QPalette::Base, base.value<QColor>());
+  CWindowManager::SetOwnPalette(w, own);
+}
+
+}  // namespace
+
 void CEdit::SetTextColor(COLORREF color) {
-  if (QWidget* w = GetWidget()) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Text, ColorFromColorRef(color));
-    w->setPalette(pal);
-  }
+  if (QWidget* w = GetWidget()) KeepOwnColour(w, kOwnTextColour, color);
 }
 
 void CEdit::SetBackgroundColor(COLORREF color) {
-  if (QWidget* w = GetWidget()) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, ColorFromColorRef(color));
-    w->setPalette(pal);
-  }
+  if (QWidget* w = GetWidget()) KeepOwnColour(w, kOwnBaseColour, color);
 }

@@ -36,7 +36,9 @@ class CEdit : public CWnd {
   // of the average width across). Single-line: the first character shown.
   int GetFirstVisibleLine() const;
   BOOL LineScroll(int nLines, int nChars = 0);
-  // Colours of the text and the background (what a control-colour handler sets).
+  // Colours of the text and the background (what a control-colour handler
+  // sets). CLR_DEFAULT gives the colour back to the look in force, so that a
+  // change of look reaches the control.
   void SetTextColor(COLORREF color);
   void SetBackgroundColor(COLORREF color);
 

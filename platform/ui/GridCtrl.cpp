@@ -103,9 +103,9 @@ void CGridCtrl::StyleCell(int nRow, int nCol) const {
   const bool check = item->data(Qt::CheckStateRole).isValid();
   if (!fixed && m_editable && !(state & GVIS_READONLY)) flags |= check ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
   item->setFlags(flags);
+  item->setData(GridDelegate::kFixedCellRole, fixed);
   if (!item->data(kOwnBackRole).toBool()) {
-    if (fixed) item->setBackground(t->palette().button());
-    else if (m_cellBack != CLR_DEFAULT) item->setBackground(ColorFromColorRef(m_cellBack));
+    if (!fixed && m_cellBack != CLR_DEFAULT) item->setBackground(ColorFromColorRef(m_cellBack));
     else item->setData(Qt::BackgroundRole, QVariant());
   }
 }

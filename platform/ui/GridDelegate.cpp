@@ -1,5 +1,7 @@
 #include "platform/ui/GridDelegate.h"
 
+#include <cstdlib>
+
 #include <QComboBox>
 #include <QTableWidget>
 #include <QTimer>
@@ -92,4 +94,18 @@ void GridDelegate::FlushEnd() {
   if (NotifyGrid(m_grid, GVN_ENDLABELEDIT, row, column) < 0) {
     if (QTableWidgetItem* item = m_grid->item(row, column)) item->setText(oldText);
   }
+}
+
+void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  const bool ownBack = index.data(Qt::BackgroundRole).isValid();
+  const bool fixed = index.data(kFixedCellRole).toBool();
+  if (!ownBack && fixed) option->backgroundBrush = option->palette.button();
+  if (index.data(Qt::ForegroundRole).isValid()) return;
+  // The text colour the look gives, unless it would not read on the cell's
+  // background (a colour the program chose for the cell or the grid).
+  const QColor back = ownBack || fixed ? option->backgroundBrush.color() : option->palette.color(QPalette::Base);
+  const QColor text = fixed ? option->palette.color(QPalette::ButtonText) : option->palette.color(QPalette::Text);
+  const bool reads = std::abs(back.lightness() - text.lightness()) >= 96;
+  option->palette.setColor(QPalette::Text, reads ? text : back.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
 }

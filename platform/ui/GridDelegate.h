@@ -14,6 +14,9 @@ class GridDelegate : public QStyledItemDelegate {
   // A cell with options is edited in a combo box (CBS_DROPDOWN: editable).
   static constexpr int kOptionsRole = Qt::UserRole + 4;
   static constexpr int kComboStyleRole = Qt::UserRole + 5;
+  // A fixed (header) cell: drawn in the look's button colour at paint time,
+  // so that a change of look reaches it.
+  static constexpr int kFixedCellRole = Qt::UserRole + 8;
 
   explicit GridDelegate(QTableWidget* grid);
 
@@ -28,6 +31,11 @@ class GridDelegate : public QStyledItemDelegate {
   void EndEditing();
   // Reports an edit that ended and was not reported yet.
   void FlushEnd();
+
+ protected:
+  // A cell's text takes the look's colour unless that would not read on the
+  // cell's background (one the program chose): then black or white.
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
  private:
   QTableWidget* m_grid;

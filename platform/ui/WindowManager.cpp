@@ -457,6 +457,11 @@ constexpr const char* kOwnAutoFill = "qvxOwnAutoFill";
 
 }  // namespace
 
+void CWindowManager::SetOwnPalette(QWidget* widget, const QPalette& palette) {
+  if (widget->property(kOwnPalette).isValid()) widget->setProperty(kOwnPalette, QVariant::fromValue(palette));
+  widget->setPalette(palette);
+}
+
 void CWindowManager::AskControlColors(QWidget* widget) {
   CWnd* wnd = FromWidgetExact(widget);
   if (!wnd) return;

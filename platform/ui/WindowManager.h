@@ -13,6 +13,7 @@
 class CWnd;
 class QObject;
 class QWidget;
+class QPalette;
 class QEvent;
 class QKeyEvent;
 class QSinglePointEvent;
@@ -69,6 +70,9 @@ class CWindowManager {
   // A control (or dialog) about to be polished or painted: WM_CTLCOLOR to the
   // window that chooses its colours, applied to its palette.
   void AskControlColors(QWidget* widget);
+  // The program set a control's own colours: the palette it is drawn with
+  // and the one it returns to when its parent stops choosing colours.
+  static void SetOwnPalette(QWidget* widget, const QPalette& palette);
   // Resize, show and hide of a window's widget.
   void HandleGeometryEvent(QWidget* widget, QEvent* event);
   void HandleFocusChange(QWidget* now);

@@ -12,7 +12,9 @@ namespace {
 int g_defaultDecimals = 2;
 
 constexpr COLORREF kErrorColor = 255;  // red
-constexpr COLORREF kTextColor = 0;     // black
+// Black in the light looks: the normal text takes the look's own colour, so
+// that it stays readable on a dark look's fields.
+constexpr COLORREF kTextColor = 0;
 
 const char* FormatOf(int decimals)
 {
@@ -288,7 +290,7 @@ void CQVXMaskedEdit::ShowError(const std::string& text)
     if (m_active)
         SendToParent(WM_INPUT_ERROR_STATE, static_cast<WPARAM>(m_controlId), 0);
     m_textColor = kErrorColor;
-    SetTextColor(m_textColor);
+    SetTextColor(m_textColor == kTextColor ? CLR_DEFAULT : m_textColor);
     Invalidate();
     m_tooltipShown = true;
 }
@@ -296,7 +298,7 @@ void CQVXMaskedEdit::ShowError(const std::string& text)
 void CQVXMaskedEdit::ClearErrors()
 {
     m_textColor = kTextColor;
-    SetTextColor(m_textColor);
+    SetTextColor(m_textColor == kTextColor ? CLR_DEFAULT : m_textColor);
     m_rangeError = false;
     m_linkedError = false;
     if (m_tooltipShown) {
@@ -316,7 +318,7 @@ void CQVXMaskedEdit::ClearExternalError()
 {
     m_externalError = false;
     m_textColor = kTextColor;
-    SetTextColor(m_textColor);
+    SetTextColor(m_textColor == kTextColor ? CLR_DEFAULT : m_textColor);
 }
 
 void CQVXMaskedEdit::NotifyParentCommitted()

@@ -15,6 +15,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Static.h"
+#include "platform/ui/VisualManager.h"
 
 namespace {
 
@@ -125,5 +126,31 @@ TEST_F(CtlColorTest, TheParentChoosesItsControlsColoursByKind) {
   (void)edit->GetWidget()->grab();
   EXPECT_EQ(fault->GetWidget()->palette().color(QPalette::WindowText), ownText);
   EXPECT_NE(edit->GetWidget()->palette().color(QPalette::Base), QColor(255, 255, 0));
+  EXPECT_TRUE(faults.empty());
+}
+
+// An edit given its colour back (CLR_DEFAULT) takes the look's own text and
+// field colours, through every change of look; a colour of its own stays.
+TEST_F(CtlColorTest, AnEditsColourGivenBackFollowsEveryLook) {
+  dlg.alarm = false;
+  auto* edit = dynamic_cast<CEdit*>(dlg.GetDlgItem(1001));
+  ASSERT_NE(edit, nullptr);
+  CVisualManager& looks = CVisualManager::Instance();
+  edit->SetTextColor(RGB(0, 0, 0));
+  edit->SetTextColor(CLR_DEFAULT);
+  for (VisualLook look : {VisualLook::Black, VisualLook::Standard, VisualLook::Black}) {
+    looks.SetLook(look);
+    PumpEvents();
+    const QPalette want = CVisualManager::PaletteFor(look);
+    const QPalette shown = edit->GetWidget()->palette();
+    EXPECT_EQ(shown.color(QPalette::Text), want.color(QPalette::Text)) << static_cast<int>(look);
+    EXPECT_EQ(shown.color(QPalette::Base), want.color(QPalette::Base)) << static_cast<int>(look);
+  }
+  edit->SetTextColor(RGB(255, 0, 0));
+  looks.SetLook(VisualLook::Standard);
+  PumpEvents();
+  EXPECT_EQ(edit->GetWidget()->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_EQ(edit->GetWidget()->palette().color(QPalette::Base),
+       CVisualManager::PaletteFor(VisualLook::Standard).color(QPalette::Base));
   EXPECT_TRUE(faults.empty());
 }
