@@ -23,8 +23,11 @@ constexpr PacketRead kPacketReads[] = {
 constexpr std::size_t kStatusWords = 2;
 constexpr std::size_t kChunkHeaderWords = 3;
 constexpr std::size_t kLargestChunkRead = 130;
-// The trace selectors' words in the set-up image.
+// The trace selectors' words in the set-up image, and the buffer size (the
+// words one captured trace holds).
 constexpr std::size_t kSelectorOffset = 18;
+constexpr std::size_t kBufferSizeOffset = 16;
+constexpr std::uint32_t kStreamedTraceMode = 2;
 
 void PutWord(std::vector<std::uint8_t>& image, std::uint32_t value)
 {
@@ -83,12 +86,19 @@ std::uint8_t ScopeTraceRecorder::State::TakeSetUp(const std::vector<std::uint8_t
         return kStatusRefused;
     std::copy(data.begin(), data.end(), setUp.begin());
     recording = pending;
+    // A captured trace ends when the drive's buffer is full: what the test
+    // recorded past it is never part of this trace.
+    const std::uint32_t mode = setUp[0] | setUp[1] << 8;
+    const std::size_t buffer =
+        setUp[scope_trace_recorder::kBufferSizeOffset] | setUp[scope_trace_recorder::kBufferSizeOffset + 1] << 8;
+    if (mode != scope_trace_recorder::kStreamedTraceMode && buffer != 0 && recording.size() > buffer)
+        recording.resize(buffer);
     cursor = 0;
     armed = true;
     busyLeft = busyPolls;
     partialLeft = partialPolls;
     liveArmed = live && live->Arm(setUp);
-    streaming = !liveArmed && generator && rate > 0.0 && (setUp[0] | setUp[1] << 8) == 2;
+    streaming = !liveArmed && generator && rate > 0.0 && mode == scope_trace_recorder::kStreamedTraceMode;
     if (streaming)
         streamStart = clock ? clock() : std::chrono::steady_clock::now();
     ++armings;

@@ -14,6 +14,10 @@
 // Any other count is refused (kStatusRefused). Words past the end of the
 // recording read as 0 and are not counted.
 //
+// A captured trace (any trace mode but 2) holds at most the buffer size
+// the set-up names (its word at byte 16; 0: no limit): the rest of a longer
+// recording is not recorded by that arming.
+//
 // The state is 1 from the arming for the next `busyPolls` status reads (the
 // drive still recording), then 0 (the recording complete: the word count is
 // the recording's size). Before the first arming the state is 1 and the

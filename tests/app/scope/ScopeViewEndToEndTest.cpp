@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,18 +55,41 @@ public:
     std::deque<UINT> choices;
 };
 
-// A recorded trace for rows of "Current Target" (32 bits) and "Current
-// Measured" (16 bits): a sine and a cosine over the row.
-std::vector<std::uint16_t> RecordedTrace(std::size_t rows)
+// The drive's trace selectors of the plotted signals: "Current Target" (a
+// 32-bit signal) and "Current Measured" and "Iq - Measured" (16 bits each).
+constexpr LONG kTargetSelector = 1;
+constexpr LONG kMeasuredSelector = 4;
+
+// The recorded signals row by row, in the drive's counts: "Current Target"
+// a sine, "Current Measured" a cosine and "Iq - Measured" a sine of another
+// amplitude, each small enough to stay on the screen at 1 A a division.
+std::int32_t RecordedCount(int channel, std::size_t row)
+{
+    const double phase = 2.0 * 3.14159265358979 * static_cast<double>(row) / 50.0;
+    switch (channel) {
+    case 0:
+        return static_cast<std::int32_t>(std::lround(3000.0 * std::sin(phase)));
+    case 1:
+        return static_cast<std::int32_t>(std::lround(1000.0 * std::cos(phase)));
+    default:
+        return static_cast<std::int32_t>(std::lround(600.0 * std::sin(phase)));
+    }
+}
+
+// The drive's recording: rows of the target's two words (low first) and the
+// measured current's word, and the Iq word when `withIq`. It runs longer
+// than one captured trace: the drive records only as many words as its
+// buffer holds.
+std::vector<std::uint16_t> RecordedTrace(std::size_t rows, bool withIq)
 {
     std::vector<std::uint16_t> words;
     for (std::size_t r = 0; r < rows; ++r) {
-        const double phase = 2.0 * 3.14159265358979 * static_cast<double>(r) / 50.0;
-        const auto target = static_cast<std::int32_t>(std::lround(3000.0 * std::sin(phase)));
-        const auto measured = static_cast<std::int16_t>(std::lround(2000.0 * std::cos(phase)));
-        words.push_back(static_cast<std::uint16_t>(static_cast<std::uint32_t>(target) & 0xFFFF));
-        words.push_back(static_cast<std::uint16_t>(static_cast<std::uint32_t>(target) >> 16));
-        words.push_back(static_cast<std::uint16_t>(measured));
+        const auto target = static_cast<std::uint32_t>(RecordedCount(0, r));
+        words.push_back(static_cast<std::uint16_t>(target & 0xFFFF));
+        words.push_back(static_cast<std::uint16_t>(target >> 16));
+        words.push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(RecordedCount(1, r))));
+        if (withIq)
+            words.push_back(static_cast<std::uint16_t>(static_cast<std::int16_t>(RecordedCount(2, r))));
     }
     return words;
 }
@@ -135,6 +159,80 @@ protected:
                 ++writes;
         return writes;
     }
+    // Amperes of one count of a trace selector, as the server converts the
+    // trigger level of that signal (read before the view sets its trigger).
+    double AmpsPerCount(LONG selector)
+    {
+        PARAMETER_ERRORS error = PARAMETER_ERRORS(0);
+        LONG source = 0;
+        EXPECT_EQ(Server().GetParameterValueInt(0x80000001, &source, &error), S_OK);
+        EXPECT_EQ(Server().SetParameterValueInt(0x80000001, selector, &error), S_OK);
+        EXPECT_EQ(Server().SetParameterValueInt(0x60002, 1 << 20, &error), S_OK);
+        const double perCount = CachedDouble(0x80000002) / (1 << 20);
+        EXPECT_EQ(Server().SetParameterValueInt(0x60002, 0, &error), S_OK);
+        EXPECT_EQ(Server().SetParameterValueInt(0x80000001, source, &error), S_OK);
+        return perCount;
+    }
+    // Waits until the drive was armed with rows of `wordsPerRow` words (the
+    // set-up names as many selector words and a buffer of whole rows), then
+    // until it was armed once more, and drops what was plotted or posted
+    // before: every capture plotted from then on was recorded with that
+    // set-up.
+    bool AwaitCaptureOf(CGraphDisplay& view, std::size_t wordsPerRow)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::optional<std::size_t> armed;
+        while (std::chrono::steady_clock::now() < deadline) {
+            QApplication::processEvents();
+            const std::size_t armings = drive.Scope()->Armings();
+            if (!armed) {
+                const std::vector<std::uint8_t> setUp = drive.Scope()->SetUpImage();
+                std::size_t words = 0;
+                for (std::size_t at = 18; at + 1 < setUp.size(); at += 2)
+                    words += (setUp[at] | setUp[at + 1]) != 0 ? 1 : 0;
+                const std::size_t buffer = setUp[16] | setUp[17] << 8;
+                if (words == wordsPerRow && buffer % wordsPerRow == 0 && drive.Scope()->Armings() == armings)
+                    armed = armings;
+            } else if (armings > *armed) {
+                view.Capture().TakePlotBlock();
+                view.Plot().ClearAllData();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // The whole plotted capture: row r of every channel at r x 100 / depth
+    // per cent of the screen, the recorded count in amperes with the
+    // channel's offset and scale (two plot units a division), on the
+    // screen.
+    void ExpectPlottedAsRecorded(CGraphDisplay& view, int channels)
+    {
+        const std::size_t depth = static_cast<std::size_t>(kv_scope::TheScopeCaptureState().traceDepth.load());
+        ASSERT_GE(depth, 50u) << "a whole period";
+        ASSERT_TRUE(WaitForSamples(view, channels - 1, depth)) << "a whole capture";
+        const CPlotCtrl& plot = view.Plot().Control();
+        double lower = 0.0;
+        double upper = 0.0;
+        plot.GetAxisRange(CPlotCtrl::LeftAxis, lower, upper);
+        const double step = 100.0 / static_cast<double>(depth);
+        for (int c = 0; c < channels; ++c) {
+            SCOPED_TRACE(c);
+            ScopeChannel* channel = view.ChannelList().GetChannelAt(c);
+            ASSERT_NE(channel, nullptr);
+            const double perCount = c == 0 ? targetAmps : measuredAmps;
+            const double gain = channel->scale.GetGain();
+            ASSERT_EQ(plot.GetSampleCount(c), depth);
+            for (std::size_t r = 0; r < depth; ++r) {
+                const double want = (RecordedCount(c, r) * perCount + channel->offset) * 2.0 * gain;
+                double shown = 0.0;
+                ASSERT_TRUE(plot.GetValueAt(c, static_cast<double>(r) * step, shown)) << "row " << r;
+                ASSERT_NEAR(shown, want, 1e-9 * (1.0 + std::fabs(want))) << "row " << r;
+                ASSERT_GT(shown, lower) << "row " << r << " off the screen";
+                ASSERT_LT(shown, upper) << "row " << r << " off the screen";
+            }
+        }
+    }
     void SendLimit(CGraphDisplay& view, UINT code, int limit)
     {
         NMPLOTLIMIT note;
@@ -149,14 +247,20 @@ protected:
     std::unique_ptr<TestApp> app;
     CComPtr<IPellix> pellix;
     std::shared_ptr<ScriptedPopups> popups;
+    double targetAmps = 0.0;
+    double measuredAmps = 0.0;
 };
 
 TEST_F(ScopeViewEndToEndTest, TheScopePlotsTheDrivesTraceAndKeepsItsSettingsAcrossAReopening)
 {
     ASSERT_NE(drive.Scope(), nullptr);
-    drive.Scope()->SetRecording(RecordedTrace(2000));
+    drive.Scope()->SetRecording(RecordedTrace(2000, false));
     app = StartConnectedOnPort(drive.Sim().StartPty());
     ASSERT_TRUE(app->IsServerReady());
+    targetAmps = AmpsPerCount(kTargetSelector);
+    measuredAmps = AmpsPerCount(kMeasuredSelector);
+    ASSERT_GT(targetAmps, 0.0);
+    ASSERT_GT(measuredAmps, 0.0);
     app->SetProjectActive(1);
     app->Frame()->SetProjectReady(true);
     CGraphDisplay* view = Open();
@@ -164,23 +268,25 @@ TEST_F(ScopeViewEndToEndTest, TheScopePlotsTheDrivesTraceAndKeepsItsSettingsAcro
     CScopeSettingsPage* page = view->SettingsPage();
     ASSERT_NE(page, nullptr);
 
-    // The last settings' two channels, plotted from the drive's trace.
+    // The last settings' two channels, plotted from the drive's trace: every
+    // capture (not only the first) shows the recorded rows.
     ASSERT_EQ(view->ChannelList().GetItemCount(), 2);
     ASSERT_TRUE(WaitForSamples(*view, 0)) << "a capture reached the plot";
-    ASSERT_TRUE(WaitForSamples(*view, 1));
-    // The recorded rows are not all one value.
-    double first = 0.0;
-    double later = 0.0;
-    ASSERT_TRUE(view->Plot().Control().GetValueAt(1, 0.0, first));
-    ASSERT_TRUE(view->Plot().Control().GetValueAt(1, 25.0, later));
-    EXPECT_NE(first, later);
+    ASSERT_TRUE(AwaitCaptureOf(*view, 3));
+    ExpectPlottedAsRecorded(*view, 2);
+    ASSERT_TRUE(AwaitCaptureOf(*view, 3));
+    ExpectPlottedAsRecorded(*view, 2);
 
     // "+" with "Iq - Measured" from the advanced menu: its trace appears.
+    // The drive records the third signal from the arming the new channel
+    // brings.
+    drive.Scope()->SetRecording(RecordedTrace(2000, true));
     popups->choices = {CGraphDisplay::kAdvancedMenuCommand, kIqMeasured};
     view->GetDlgItemAs<CButton>(IDC_SCOPE_ADD_SIGNAL)->Click();
     ASSERT_EQ(view->ChannelList().GetItemCount(), 3);
     EXPECT_EQ(view->ChannelList().GetItemText(2, 1), "Iq - Measured");
-    EXPECT_TRUE(WaitForSamples(*view, 2)) << "the new channel's trace";
+    ASSERT_TRUE(AwaitCaptureOf(*view, 4)) << "the new channel's trace";
+    ExpectPlottedAsRecorded(*view, 3);
 
     // The trigger on "Current Measured"; the marker dragged only changes the
     // level's text.
@@ -266,7 +372,9 @@ TEST_F(ScopeViewEndToEndTest, TheScopePlotsTheDrivesTraceAndKeepsItsSettingsAcro
     EXPECT_EQ(page->GetDlgItemText(IDC_SCOPE_TIME_BASE), "10 msec");
     EXPECT_EQ(page->GetDlgItemText(IDC_SCOPE_SOURCE), "Current Measured");
     EXPECT_EQ(page->GetDlgItemText(IDC_SCOPE_LEVEL), levelText);
-    EXPECT_TRUE(WaitForSamples(*view, 2));
+    // Plotted as recorded at the restored time base as well.
+    ASSERT_TRUE(AwaitCaptureOf(*view, 4));
+    ExpectPlottedAsRecorded(*view, 3);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "app/motion/MotionPanel.h"
 #include "app/motion/PVTExecPane.h"
 #include "app/resources/MotionPanelResources.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ScriptedFileDialog.h"
 #include "tools/drivesim/DriveProcedures.h"
@@ -313,6 +314,45 @@ TEST_F(MotionPanelEndToEndTest, ClosingTheMainWindowHaltsARunningLoopBeforeTheLi
     frame = nullptr;
     panel = nullptr;
     EXPECT_TRUE(WaitFor([&] { return EngineCommandCount(kEngineHalt) > before; }, 5s)) << "the drive received the halt";
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
+}
+
+// The Disconnect command while Forward Loop runs: the halt is on the drive
+// by the time the link has closed, and the user sees no failure.
+TEST_F(MotionPanelEndToEndTest, DisconnectingHaltsARunningLoopBeforeTheLinkCloses)
+{
+    CIndexExecPane& pane = ShowStoredIndex();
+    // The fixture connected the server behind the frame's back: the frame
+    // takes the connection as its status tick does, and Disconnect is
+    // enabled (a disabled command is dropped unrun).
+    frame->SetConnectionState();
+    ASSERT_TRUE(IsCommandEnabled(frame, 32783));
+    pane.SendMessage(WM_COMMAND, ID_MOTION_FORWARD_LOOP, 0);
+    ASSERT_EQ(pane.GetOperation(), ID_MOTION_FORWARD_LOOP);
+    const int before = EngineCommandCount(kEngineHalt);
+    frame->SendMessage(WM_COMMAND, 32783, 0);
+    CComPtr<IPellix> server;
+    app->GetPellix(server);
+    LONG status = 1;
+    EXPECT_EQ(server->GetConnectionStatus(&status), S_OK);
+    EXPECT_EQ(status, 0) << "the link closed";
+    EXPECT_EQ(pane.GetOperation(), 0u);
+    EXPECT_GT(EngineCommandCount(kEngineHalt), before) << "the drive received the halt";
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
+}
+
+// The program ending (its exit, without the main window's close) while
+// Forward Loop runs: the halt is on the drive once the exit returns.
+TEST_F(MotionPanelEndToEndTest, ExitingTheProgramHaltsARunningLoop)
+{
+    CIndexExecPane& pane = ShowStoredIndex();
+    pane.SendMessage(WM_COMMAND, ID_MOTION_FORWARD_LOOP, 0);
+    ASSERT_EQ(pane.GetOperation(), ID_MOTION_FORWARD_LOOP);
+    const int before = EngineCommandCount(kEngineHalt);
+    app->ExitInstance();
+    frame = nullptr;
+    panel = nullptr;
+    EXPECT_GT(EngineCommandCount(kEngineHalt), before) << "the drive received the halt";
     EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
 }
 

@@ -302,6 +302,8 @@ TEST(ScopeTraceThreads, PacketsAppendedWhileAnotherThreadConverts)
     ASSERT_EQ(session.Store().SetParameterValueInt(0x80000008, kSignal16), 0);
     for (std::int32_t k = 1; k < 8; ++k)
         ASSERT_EQ(session.Store().SetParameterValueInt(0x80000008 + k, 0), 0);
+    // A buffer that holds the whole recording.
+    ASSERT_EQ(session.Store().SetParameterValueInt(0x80000007, static_cast<std::int32_t>(kWords)), 0);
     ASSERT_TRUE(WriteBlock(rig, 0x40060000));
     ASSERT_EQ(recorder.Armings(), 1u);
     // One raw count in user units, from the trigger level view.

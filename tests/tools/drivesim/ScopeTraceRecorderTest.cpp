@@ -44,10 +44,12 @@ protected:
             return {-1, -1};
         return {data[0] | data[1] << 8, data[2] | data[3] << 8};
     }
-    void Arm(std::uint16_t traceMode, std::size_t selectors = 0)
+    void Arm(std::uint16_t traceMode, std::size_t selectors = 0, std::uint16_t bufferWords = 0)
     {
         Bytes setUp(ScopeTraceRecorder::kSetUpBytes, 0);
         setUp[0] = static_cast<std::uint8_t>(traceMode);
+        setUp[16] = static_cast<std::uint8_t>(bufferWords & 0xFF);
+        setUp[17] = static_cast<std::uint8_t>(bufferWords >> 8);
         for (std::size_t k = 0; k < selectors; ++k)
             setUp[18 + 2 * k] = static_cast<std::uint8_t>(k + 1);
         const auto answer = sim.AnswerFrame(
@@ -79,6 +81,32 @@ TEST_F(Recorder, APartialBufferIsReportedWithItsWordCountBeforeTheRecordingCompl
     EXPECT_EQ(Status(), std::make_pair(2, 12));
     EXPECT_EQ(Status(), std::make_pair(2, 12));
     EXPECT_EQ(Status(), std::make_pair(0, 30));
+}
+
+// A captured trace holds what the drive's buffer holds, however long the
+// recording; every arming records from the recording's start again.
+TEST_F(Recorder, ACapturedTraceEndsWhereTheBufferOfItsSetUpEnds)
+{
+    std::vector<std::uint16_t> recording;
+    for (std::uint16_t i = 1; i <= 300; ++i)
+        recording.push_back(i);
+    recorder.SetRecording(recording);
+    for (int arming = 0; arming < 2; ++arming) {
+        SCOPED_TRACE(arming);
+        Arm(4, 3, 48);
+        EXPECT_EQ(Status(), std::make_pair(0, 48));
+        // A 53-word packet carries the 48 words and no more.
+        const Bytes packet = Read(56);
+        ASSERT_EQ(packet.size(), 2 * 56u);
+        EXPECT_EQ(Word(packet, 2), 48);
+        for (std::size_t i = 0; i < 53; ++i)
+            EXPECT_EQ(Word(packet, 3 + i), i < 48 ? static_cast<int>(i + 1) : 0) << i;
+        EXPECT_EQ(Status(), std::make_pair(0, 48));
+        EXPECT_EQ(Word(Read(56), 2), 0) << "nothing past the buffer";
+    }
+    // No buffer size: the whole recording.
+    Arm(4, 3);
+    EXPECT_EQ(Status(), std::make_pair(0, 300));
 }
 
 TEST_F(Recorder, AStreamGrowsOnItsClockAndIsReadFromTheFrontWithoutEnd)
