@@ -104,11 +104,13 @@ constexpr DlgTemplate kFollowing{IDD_CS_ENCODER_FOLLOWING, "", 0, 0, 246, 186, W
 // header stands for the list style.
 constexpr DlgControl kOrvaneControls[] = {
     dlg::LTEXT("Configuring the project file to be compatible with Orvane will require the following changes:",
-               IDC_STATIC, 0, 4, 246, 22),
-    dlg::CONTROL("", IDC_CS_ORVANE_LIST, CtlKind::ListView, LVS_REPORT | LVS_NOCOLUMNHEADER | WS_BORDER, 0, 30, 246,
-                 187),
+               IDC_STATIC, 0, 4, 242, 22),
+    dlg::CONTROL("", IDC_CS_ORVANE_LIST, CtlKind::ListView, LVS_REPORT | LVS_NOCOLUMNHEADER | WS_BORDER, 0, 30, 242,
+                 152),
 };
-constexpr DlgTemplate kOrvane{IDD_CS_ORVANE, "", 0, 0, 246, 217, WS_CHILD, "MS Shell Dlg", 8, kOrvaneControls};
+// Within the view's set-up place, with a margin for the rounding of dialog
+// units, so that the foot of the list shows; the list scrolls.
+constexpr DlgTemplate kOrvane{IDD_CS_ORVANE, "", 0, 0, 246, 186, WS_CHILD, "MS Shell Dlg", 8, kOrvaneControls};
 
 // The command source view: the loop configuration and the command source on
 // the left above the command limiter page, the source's set-up pane on the

@@ -137,9 +137,6 @@ constexpr KnownFault kKnownFaults[] = {
      "with \"No Command\" the command source view's set-up area holds the message pane without a text"},
     {kv_resources::IDD_CS_MESSAGE, 0, "the window is all background", "offline",
      "the same in the project opened offline"},
-    {kv_resources::IDD_CS_ORVANE, kAnyControl, "lies outside", "connected",
-     "the Orvane pane (217 units tall) is taller than the whole command source view (214 units); the foot "
-     "of its list stays below the view's edge, as the two templates give it"},
     {kv_resources::IDD_SHUNT_PANE, kAnyControl, "overlaps control", "connected",
      "the internal shunt's three values each stand in a sunken frame drawn around them (3862, 3864, 3865), as "
      "the template gives them"},
