@@ -70,12 +70,14 @@ qvx_failure_lines() {
 # QVX_JOBS sets the number of parallel compile and test jobs (default: the cores).
 qvx_jobs() { echo "${QVX_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
-# QVX_TEST_JOBS sets the number of tests run at once (default: twice the
-# jobs). Most tests wait on links paced at their wire's rate or on a
-# simulated drive's time, so as many tests as processors leave them idle
-# for a third of the run; the tests that keep pace with a drive in real time
-# run alone (RUN_SERIAL).
-qvx_test_jobs() { echo "${QVX_TEST_JOBS:-$(( $(qvx_jobs) * 2 ))}"; }
+# QVX_TEST_JOBS sets the number of tests run at once (default: one and a
+# half times the jobs). Many tests wait on links paced at their wire's rate
+# or on a simulated drive's time, so a few more tests than processors keep
+# the processors busy; the sanitized tests use most of the processor time
+# they are given, though, and twice as many tests as processors starved the
+# drive threads of tests that keep real-time reply limits. The tests that
+# keep pace with a drive in real time run alone (RUN_SERIAL).
+qvx_test_jobs() { echo "${QVX_TEST_JOBS:-$(( ($(qvx_jobs) * 3 + 1) / 2 ))}"; }
 
 # QVX_STEPS chooses what scripts/test, scripts/test-tsan and scripts/fuzz do:
 # "build" (install, configure, build), "run" (the tests or fuzz runs of a
