@@ -125,7 +125,8 @@ TEST_F(LoopFeedbackEndToEndTest, TheAppliedSourcesAndPolaritiesAreTheDrivesAfter
     view->ValidateAndApply();
     PumpEvents();
     EXPECT_FALSE(view->IsModified());
-    EXPECT_EQ(boxes->ShownBoxes().size(), shownAtOpen) << "the apply told of no failure";
+    EXPECT_EQ(boxes->ShownBoxes().size(), shownAtOpen)
+        << "the apply told of no failure: " << (boxes->ShownBoxes().empty() ? "" : boxes->ShownBoxes().back().text);
 
     // What the drive holds: its blocks read back from it.
     for (LONG block : {kConfigurationBlock, kPositionLoopBlock, kVelocityLoopBlock})
