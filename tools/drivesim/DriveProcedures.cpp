@@ -431,6 +431,9 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         drive_procedures::SetEventBit(drive_procedures::kEventEngineExecuting, true, true, images);
         break;
     case Engine::Stopping:
+        // A halted motion decelerates to rest before the engine is ready.
+        if (motionUnderWay_ && motionUnderWay_())
+            break;
         engine_ = Engine::Idle;
         engineState_ = 1;
         // The program is over: no program position any more.

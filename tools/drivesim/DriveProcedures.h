@@ -59,7 +59,8 @@
 //   halting code and shows a halt as executing until it is over. The
 //   states above are then shown in those codes.
 //   A run or dynamic move that moves the motor (SetMotionUnderWay) counts
-//   its status reads only once the motion is over.
+//   its status reads only once the motion is over, and a halt or stop ends
+//   only once the motion is at rest.
 
 #include <cstdint>
 #include <functional>

@@ -548,10 +548,11 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         }
         servo.SetBridge(on);
     }
-    // A tripped event or the bridge off ends the engine's motion.
-    if (engine.Running() && !servo.BridgeOn())
-        engine.Abort();
     const bool procedure = modeStatus == moving_motor::kModeHoming || modeStatus == moving_motor::kModeJogging;
+    // A tripped event, the bridge off, a quick stop, a jog or a homing
+    // search ends the engine's motion.
+    if (engine.Running() && (!servo.BridgeOn() || (control & moving_motor::kQuickStopBit) != 0 || procedure))
+        engine.Abort();
     if (procedure) {
         generatorCommands = false;
         const double rate = servo.LoopRate();

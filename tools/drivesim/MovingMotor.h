@@ -62,7 +62,8 @@
 //   the program image and a run (1) runs the sequence its argument names
 //   from the image `SetProgramSource` gives (area 0: the stored index of
 //   that number); a halt (2) or stop (3) brings the motion to rest. The
-//   single step (7) moves nothing. The bridge going off ends the run.
+//   single step (7) moves nothing. The bridge going off, a quick stop, a
+//   jog or a homing search ends the run where the motion stands.
 // - The status the loops give shows in the present status (0x02; events
 //   16j + b at bit b of word {3, 4, 5, 2, 1, 0}[j]) and latches in the
 //   history (0x03) as it rises: "Zero Velocity" (16) within the zero-speed

@@ -148,6 +148,29 @@ TEST_F(EngineMotionEndToEnd, ADynamicIndexMovesTheMotorAndEndsInPosition)
     EXPECT_TRUE(AtCommand());
 }
 
+TEST_F(EngineMotionEndToEnd, AHaltBringsTheMotionToRestShortOfItsTarget)
+{
+    MotionEngineCommander commander(base, &rig.clock);
+    commander.Execute();
+    RelativeIndex far(0);
+    Dynamics(far);
+    far.SetDistance(400000 * scale);  // ten seconds at its speed
+    ASSERT_TRUE(commander.StoreIndexMove(far));
+    ASSERT_TRUE(commander.StartIndexMotion());
+    for (int i = 0; i < 20; ++i)
+        Read(kPositionMeasured);
+    ASSERT_TRUE(commander.Halt());
+    AwaitDone();
+    const LONG stopped = Read(kPositionMeasured);
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, 100000);
+    // At rest where the deceleration brought it, and in position there.
+    for (int i = 0; i < 20; ++i)
+        Read(kPositionMeasured);
+    EXPECT_NEAR(Read(kPositionMeasured), stopped, kInPositionWindow);
+    EXPECT_TRUE(AtCommand());
+}
+
 TEST_F(EngineMotionEndToEnd, AStoredIndexAndASequenceMoveTheMotorToTheirTargets)
 {
     // The program image first: it reads the drive's (empty) program into the cache.
