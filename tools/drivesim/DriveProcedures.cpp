@@ -205,6 +205,12 @@ void DriveProcedures::SetFeedbackSensorError(bool present)
     Raise(drive_procedures::kEventFeedbackError, present);
 }
 
+void DriveProcedures::SetMotionUnderWay(std::function<bool()> underWay)
+{
+    std::lock_guard guard(lock_);
+    motionUnderWay_ = std::move(underWay);
+}
+
 std::vector<std::pair<int, int>> DriveProcedures::EngineCommands() const
 {
     std::lock_guard guard(lock_);
@@ -411,6 +417,8 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
             engineState_ = 13;  // Break Point
             break;
         }
+        if (motionUnderWay_ && motionUnderWay_())
+            break;
         if (engineLeft_ > 0) {
             --engineLeft_;
             break;
@@ -423,6 +431,9 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         drive_procedures::SetEventBit(drive_procedures::kEventEngineExecuting, true, true, images);
         break;
     case Engine::Stopping:
+        // A halted motion decelerates to rest before the engine is ready.
+        if (motionUnderWay_ && motionUnderWay_())
+            break;
         engine_ = Engine::Idle;
         engineState_ = 1;
         // The program is over: no program position any more.

@@ -58,8 +58,12 @@
 //   program too), 5 aborted, 6 single step, 7 break point; it has no
 //   halting code and shows a halt as executing until it is over. The
 //   states above are then shown in those codes.
+//   A run or dynamic move that moves the motor (SetMotionUnderWay) counts
+//   its status reads only once the motion is over, and a halt or stop ends
+//   only once the motion is at rest.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -119,6 +123,9 @@ public:
     void SetCommandedDynamicBraking(bool active);
     void SetCommandedQuickStop(bool active);
     void SetFeedbackSensorError(bool present);
+    // Whether the motion a run started is still under way (asked with the
+    // drive's lock held; it must not call the drive). None: no motion.
+    void SetMotionUnderWay(std::function<bool()> underWay);
 
     // The engine commands received, oldest first: (command, argument).
     std::vector<std::pair<int, int>> EngineCommands() const;
@@ -177,6 +184,7 @@ private:
     int breakStep_ = -1;
     std::vector<std::pair<int, int>> commands_;
     std::vector<JogRequest> jogs_;
+    std::function<bool()> motionUnderWay_;
 };
 
 }  // namespace drivesim

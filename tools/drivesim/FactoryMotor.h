@@ -66,6 +66,8 @@ struct FactoryMotor {
     static constexpr std::uint32_t kAtSpeedWindow = 52429;
     static constexpr std::uint32_t kVelocityFollowingError = 524288;
     static constexpr std::uint32_t kVelocityLimit = 5068117;
+    // The in-position window (counts).
+    static constexpr std::uint32_t kInPositionWindow = 100;
 
     static constexpr std::uint32_t kCurrentProportional = 862;
     static constexpr std::uint32_t kCurrentIntegral = 17;

@@ -8,6 +8,7 @@
 
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/EngineMotion.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
 
 namespace drivesim {
@@ -88,6 +89,34 @@ constexpr std::size_t kFeedbackValueOffset = 4;
 constexpr std::uint16_t kMotorFeedbackIndex = 0x32;
 constexpr std::size_t kInterpolationOffset = 20;
 
+// The motion engine's command block (the code, then its argument) and its
+// dynamic program block; the codes it moves on.
+constexpr std::uint16_t kEngineCommandIndex = 0xC9;
+constexpr std::uint16_t kDynamicProgramIndex = 0xCA;
+constexpr std::uint32_t kEngineRun = 1;
+constexpr std::uint32_t kEngineHalt = 2;
+constexpr std::uint32_t kEngineStop = 3;
+constexpr std::uint32_t kEngineDynamic = 4;
+constexpr std::uint32_t kEngineLoad = 6;
+
+// The present status and its history; the word of each group of sixteen
+// events. The events the loops show.
+constexpr std::uint16_t kPresentIndex = 0x02;
+constexpr std::uint16_t kHistoryIndex = 0x03;
+constexpr std::size_t kWordOfGroup[] = {3, 4, 5, 2, 1, 0};
+constexpr int kEventZeroVelocity = 16;
+constexpr int kEventAtCommand = 17;
+constexpr int kEventFollowingError = 23;
+constexpr int kEventOverSpeed = 55;
+// The zero-speed and at-speed windows in the velocity limits; the
+// in-position window in the position limits.
+constexpr std::size_t kZeroSpeedOffset = 4;
+constexpr std::size_t kAtSpeedOffset = 8;
+constexpr std::uint16_t kPositionLimitsIndex = 0x39;
+constexpr std::size_t kInPositionOffset = 20;
+// The position values: measured, target, demand, error.
+constexpr std::uint16_t kPositionValuesIndex = 0x12;
+
 // The longest drive time one access runs in real time (seconds).
 constexpr double kLongestStep = 0.25;
 
@@ -108,6 +137,28 @@ std::uint32_t Long(const std::vector<std::uint8_t>& image, std::size_t at)
 double Nearest(double degrees)
 {
     return degrees - 360.0 * std::floor((degrees + 180.0) / 360.0);
+}
+
+void PutLong(std::vector<std::uint8_t>& image, std::size_t at, double value)
+{
+    if (at + 4 > image.size())
+        return;
+    const auto raw = static_cast<std::uint32_t>(static_cast<std::int32_t>(
+        std::clamp(std::llround(value), static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX))));
+    for (std::size_t i = 0; i < 4; ++i)
+        image[at + i] = static_cast<std::uint8_t>(raw >> (8 * i));
+}
+
+// Sets or clears an event's bit (events 0 to 95) in the status image.
+void PutEvent(Images& images, std::uint16_t index, int event, bool on)
+{
+    const auto image = images.find(index);
+    const std::size_t at = 2 * kWordOfGroup[static_cast<std::size_t>(event / 16)] + (event % 16) / 8;
+    if (image == images.end() || at >= image->second.size())
+        return;
+    const auto mask = static_cast<std::uint8_t>(1u << (event % 8));
+    std::uint8_t& byte = image->second[at];
+    byte = on ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
 }
 
 template <class T>
@@ -155,6 +206,16 @@ struct MovingMotor::State {
     }
     void Drive(const moving_motor::Images& images);
     void CommandServo();
+    void TakeEngineCommand(moving_motor::Images& images);
+    void ShowStatus(moving_motor::Images& images);
+    void ShowPositionValues(moving_motor::Images& images) const;
+
+    // The motion engine's moves, and the area its last load named.
+    EngineMotion engine;
+    int loadedArea = -1;
+    std::function<std::vector<std::uint8_t>()> programSource;
+    // The status events as last shown, by event.
+    std::map<int, bool> shownEvents;
 
     Options options;
     MotorModel model;
@@ -240,8 +301,12 @@ void MovingMotor::State::CommandServo()
 void MovingMotor::State::Update()
 {
     const double output = generator.Update();
-    CommandServo();
-    servo.Run(1.0 / WaveformGenerator::UpdatesPerSecond(options.switchingKilohertz));
+    const double sample = 1.0 / WaveformGenerator::UpdatesPerSecond(options.switchingKilohertz);
+    if (engine.Running())
+        servo.Command(ServoModel::Mode::Position, engine.Step(sample));
+    else
+        CommandServo();
+    servo.Run(sample);
     forced += moving_motor::Nearest((output - lastOutput) * 360.0);
     lastOutput = output;
     if (recording && ++sinceSample > skip) {
@@ -484,6 +549,10 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         servo.SetBridge(on);
     }
     const bool procedure = modeStatus == moving_motor::kModeHoming || modeStatus == moving_motor::kModeJogging;
+    // A tripped event, the bridge off, a quick stop, a jog or a homing
+    // search ends the engine's motion.
+    if (engine.Running() && (!servo.BridgeOn() || (control & moving_motor::kQuickStopBit) != 0 || procedure))
+        engine.Abort();
     if (procedure) {
         generatorCommands = false;
         const double rate = servo.LoopRate();
@@ -509,6 +578,11 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         return;
     }
     servo.SetVelocityRamp(0.0);
+    if (engine.Running()) {
+        // The engine commands the position loop, whatever the mode selected.
+        inProcedure = false;
+        return;
+    }
     if (inProcedure) {
         // The jog or the search over: the loops take their own command again
         // from where the rotor is.
@@ -570,9 +644,14 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_moto
         }
     }
     ShowSwitches(images);
+    if (write && index == moving_motor::kEngineCommandIndex)
+        TakeEngineCommand(images);
     Drive(images);
+    ShowStatus(images);
     if (!write && index == moving_motor::kFeedbackSensorIndex && !sourceOn)
         ShowPosition(images);
+    if (!write && index == moving_motor::kPositionValuesIndex && !sourceOn)
+        ShowPositionValues(images);
     if (!write && index == moving_motor::kVelocityStatusIndex)
         ShowVelocity(images);
     // A rotor that comes to be held is pulled to the forced angle nearest it.
@@ -583,6 +662,89 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_moto
     model.Step(forced, holding);
     if (!write && index == moving_motor::kFeedbackSensorIndex)
         ShowEncoder(images);
+}
+
+void MovingMotor::State::TakeEngineCommand(moving_motor::Images& images)
+{
+    const auto block = images.find(moving_motor::kEngineCommandIndex);
+    if (block == images.end() || block->second.size() < 4)
+        return;
+    const std::uint32_t code = moving_motor::Word(block->second, 0);
+    const std::uint32_t argument = moving_motor::Word(block->second, 2);
+    // The engine moves from where the position loop stands.
+    const double from = servo.GetMode() == ServoModel::Mode::Position ? servo.PositionCommand() : servo.Position();
+    const double rate = servo.LoopRate();
+    switch (code) {
+    case moving_motor::kEngineLoad:
+        loadedArea = static_cast<int>(argument);
+        break;
+    case moving_motor::kEngineRun:
+        if (!servo.BridgeOn() || loadedArea < 0 || !programSource)
+            break;
+        engine.StartSequence(programSource(), loadedArea, static_cast<int>(argument), from, rate);
+        break;
+    case moving_motor::kEngineDynamic:
+        if (!servo.BridgeOn())
+            break;
+        if (const auto program = images.find(moving_motor::kDynamicProgramIndex); program != images.end())
+            engine.StartDynamic(program->second, from, rate);
+        break;
+    case moving_motor::kEngineHalt:
+    case moving_motor::kEngineStop:
+        engine.Halt();
+        break;
+    default:
+        break;
+    }
+}
+
+void MovingMotor::State::ShowStatus(moving_motor::Images& images)
+{
+    const double rate = servo.LoopRate();
+    double zeroWindow = 0.0;
+    double atSpeedWindow = 0.0;
+    double inPositionWindow = 0.0;
+    if (const auto limits = images.find(moving_motor::kVelocityLimitsIndex); limits != images.end()) {
+        zeroWindow =
+            moving_motor::Long(limits->second, moving_motor::kZeroSpeedOffset) / moving_motor::kSixteenBits * rate;
+        atSpeedWindow =
+            moving_motor::Long(limits->second, moving_motor::kAtSpeedOffset) / moving_motor::kSixteenBits * rate;
+    }
+    if (const auto limits = images.find(moving_motor::kPositionLimitsIndex); limits != images.end())
+        inPositionWindow = std::fabs(static_cast<double>(
+            static_cast<std::int32_t>(moving_motor::Long(limits->second, moving_motor::kInPositionOffset))));
+    const bool loops = !sourceOn;
+    const bool on = loops && servo.BridgeOn();
+    bool atCommand = false;
+    if (on && servo.GetMode() == ServoModel::Mode::Velocity)
+        atCommand = std::fabs(servo.Velocity() - servo.CommandValue()) <= atSpeedWindow;
+    else if (on && servo.GetMode() == ServoModel::Mode::Position)
+        atCommand = !engine.Moving() && std::fabs(servo.FollowingError()) <= inPositionWindow;
+    const std::pair<int, bool> events[] = {
+        {moving_motor::kEventZeroVelocity, loops && std::fabs(servo.Velocity()) <= zeroWindow},
+        {moving_motor::kEventAtCommand, atCommand},
+        {moving_motor::kEventFollowingError, loops && servo.FollowingErrorTripped()},
+        {moving_motor::kEventOverSpeed, loops && servo.OverSpeedTripped()},
+    };
+    for (const auto& [event, present] : events) {
+        moving_motor::PutEvent(images, moving_motor::kPresentIndex, event, present);
+        bool& shown = shownEvents[event];
+        if (present && !shown)
+            moving_motor::PutEvent(images, moving_motor::kHistoryIndex, event, true);
+        shown = present;
+    }
+}
+
+void MovingMotor::State::ShowPositionValues(moving_motor::Images& images) const
+{
+    const auto values = images.find(moving_motor::kPositionValuesIndex);
+    if (values == images.end())
+        return;
+    const double target = engine.Running() ? engine.Target() : servo.PositionCommand();
+    moving_motor::PutLong(values->second, 0, servo.Position());
+    moving_motor::PutLong(values->second, 4, target);
+    moving_motor::PutLong(values->second, 8, servo.PositionCommand());
+    moving_motor::PutLong(values->second, 12, servo.FollowingError());
 }
 
 void MovingMotor::State::ShowEncoder(moving_motor::Images& images)
@@ -753,6 +915,18 @@ void MovingMotor::SetStalled(bool stalled)
 {
     std::lock_guard guard(s_->lock);
     s_->model.SetStalled(stalled);
+}
+
+void MovingMotor::SetProgramSource(std::function<std::vector<std::uint8_t>()> source)
+{
+    std::lock_guard guard(s_->lock);
+    s_->programSource = std::move(source);
+}
+
+bool MovingMotor::EngineRunning() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->engine.Running();
 }
 
 void MovingMotor::HoldAt(Event event, std::size_t nth)

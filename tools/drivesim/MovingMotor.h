@@ -56,6 +56,25 @@
 //   for the home switch at `homingSpeed` and stops on it. Either over, the
 //   loops take their own command again from where the rotor is (a position
 //   loop holds it there, a velocity loop without a command stops it).
+// - The motion engine's commands (0xC9: the code, then its argument) move
+//   the rotor through the position loop (EngineMotion.h): the dynamic move
+//   (4) runs the dynamic program block (0xCA), a load (6) names the area of
+//   the program image and a run (1) runs the sequence its argument names
+//   from the image `SetProgramSource` gives (area 0: the stored index of
+//   that number); a halt (2) or stop (3) brings the motion to rest. The
+//   single step (7) moves nothing. The bridge going off, a quick stop, a
+//   jog or a homing search ends the run where the motion stands.
+// - The status the loops give shows in the present status (0x02; events
+//   16j + b at bit b of word {3, 4, 5, 2, 1, 0}[j]) and latches in the
+//   history (0x03) as it rises: "Zero Velocity" (16) within the zero-speed
+//   window and "At Command" (17) in the velocity loop within the at-speed
+//   window of its command (the velocity limits block 0x37, second and third
+//   fields), in the position loop with no motion under way and within the
+//   in-position window (the position limits block 0x39, sixth field);
+//   "Position Following Error" (23) and "Motor Over Speed" (55) while
+//   tripped. In the auto-commutation configuration none of them shows.
+// - A read of the position values (0x12) shows the rotor's position, the
+//   motion's target, the position command and the following error.
 //
 // Every member function may be called from any thread.
 
@@ -64,6 +83,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -163,6 +183,13 @@ public:
 
     // A motor whose rotor stays where it is from now on.
     void SetStalled(bool stalled);
+
+    // Where the motion engine finds its program image (the motion-engine
+    // storage); called with the drive's lock held, so it must not call the
+    // drive. None: a run moves nothing.
+    void SetProgramSource(std::function<std::vector<std::uint8_t>()> source);
+    // A motion the engine commands is under way (or its dwell).
+    bool EngineRunning() const;
 
     // Holds the drive at the `nth` occurrence of `event` from now on.
     void HoldAt(Event event, std::size_t nth = 1);

@@ -106,6 +106,8 @@ public:
     double CurrentCommand() const { return currentCommand_; }
     double CommandedVelocity() const { return commandedVelocity_; }  // counts a second, the velocity loop's
     double PositionCommand() const { return positionCommand_; }
+    // The command as last given, in the mode's unit (a velocity before its ramp).
+    double CommandValue() const { return command_; }
     double FollowingError() const { return positionCommand_ - position_; }
     Mode GetMode() const { return mode_; }
     bool BridgeOn() const { return bridge_; }

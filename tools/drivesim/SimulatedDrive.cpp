@@ -51,6 +51,7 @@ constexpr std::uint16_t kVoltageProtectionIndex = 0x33;
 constexpr std::uint16_t kVelocityLoopIndex = 0x36;
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
+constexpr std::uint16_t kPositionLimitsIndex = 0x39;
 
 void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
 {
@@ -288,6 +289,8 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
                {4, F::kPositionVelocityFeedForward},
                {8, F::kPositionProportional},
                {11, F::kPositionVelocityFeedForward}});
+    // A move ends in position within its window.
+    PutFields(sim, kPositionLimitsIndex, level, {{6, F::kInPositionWindow}});
 }
 }  // namespace simulated_drive
 }  // namespace
@@ -387,6 +390,12 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
             options.switches.home = BoardOptions::kHomeInput;
         }
         motor_ = std::make_unique<MovingMotor>(sim_, scope_.get(), options);
+        // The engine's moves come from the drive's motion-engine storage,
+        // and its runs last as long as they move.
+        if (storage_)
+            motor_->SetProgramSource([storage = storage_.get()] { return storage->MotionEngineArea(); });
+        if (procedures_)
+            procedures_->SetMotionUnderWay([motor = motor_.get()] { return motor->EngineRunning(); });
     }
     if (b.bootLoader) {
         const bool inApplication = profile.operationalMode >= 4;
@@ -407,6 +416,8 @@ SimulatedDrive::~SimulatedDrive()
         node_->PowerStateMachine().SetStateObserver({});
     }
     sim_.Stop();
+    if (procedures_)
+        procedures_->SetMotionUnderWay({});
     motor_.reset();
     memory_.reset();
     boot_.reset();

@@ -194,6 +194,102 @@ TEST_F(ServoMotor, AFollowingErrorBeyondItsLimitTripsAndTurnsTheBridgeOff)
     }
 }
 
+// The present status (0x02) and its history (0x03): event 16j + b at bit b
+// of word {3, 4, 5, 2, 1, 0}[j].
+class ServoStatus : public ServoMotor {
+protected:
+    bool Event(std::uint16_t index, int event)
+    {
+        static constexpr std::size_t kWord[] = {3, 4, 5, 2, 1, 0};
+        const Bytes answer = Send(1, index, {}, 6);
+        const std::size_t at = 8 + 2 * kWord[event / 16];
+        EXPECT_GT(answer.size(), at + 1);
+        if (answer.size() <= at + 1)
+            return false;
+        return ((answer[at] | answer[at + 1] << 8) >> (event % 16) & 1) != 0;
+    }
+    bool Present(int event) { return Event(0x02, event); }
+    bool Latched(int event) { return Event(kStatusHistory, event); }
+    static constexpr int kZeroVelocity = 16;
+    static constexpr int kAtCommand = 17;
+    static constexpr int kFollowingError = 23;
+    static constexpr int kOverSpeed = 55;
+};
+
+TEST_F(ServoStatus, AtCommandShowsWhenTheVelocityOrThePositionReachesItsCommandWithinItsWindow)
+{
+    Build();
+    Loops(2);
+    Command(0.0);
+    Bridge(true);
+    Tick(4);
+    EXPECT_TRUE(Present(kZeroVelocity));
+    EXPECT_TRUE(Present(kAtCommand));
+    // A step of 100 rpm: neither at rest nor at its command at first, at
+    // its command (within 30 rpm) once the loop has settled.
+    Command(kHundredRpm / kLoopRate);
+    Tick(2);
+    EXPECT_FALSE(Present(kAtCommand));
+    Tick(200);
+    EXPECT_FALSE(Present(kZeroVelocity));
+    EXPECT_TRUE(Present(kAtCommand));
+    EXPECT_TRUE(Latched(kAtCommand));
+
+    // A position move of half a revolution: in position only once it ends
+    // within the window (100 counts).
+    Loops(3);
+    Command(Servo().Position());
+    Tick(400);
+    const double target = Servo().Position() + 8000.0;
+    Command(target);
+    Tick(2);
+    EXPECT_FALSE(Present(kAtCommand));
+    EXPECT_GT(std::fabs(Servo().FollowingError()), 100.0);
+    Tick(1200);
+    EXPECT_NEAR(Servo().Position(), target, 100.0);
+    EXPECT_TRUE(Present(kAtCommand));
+    EXPECT_TRUE(Present(kZeroVelocity));
+
+    // The bridge off: nothing is at its command.
+    Bridge(false);
+    Tick(2);
+    EXPECT_FALSE(Present(kAtCommand));
+}
+
+TEST_F(ServoStatus, TheTripsShowAsTheirEvents)
+{
+    ServoModel::Limits limits;
+    limits.followingError = 100.0;
+    Build(limits);
+    Loops(3);
+    Bridge(true);
+    Tick(2);
+    EXPECT_FALSE(Present(kFollowingError));
+    Command(Servo().Position() + 8000.0);
+    Tick(600);
+    ASSERT_TRUE(Servo().FollowingErrorTripped());
+    EXPECT_TRUE(Present(kFollowingError));
+    EXPECT_TRUE(Latched(kFollowingError));
+    EXPECT_FALSE(Present(kOverSpeed));
+    // The bridge on again, commanded where the rotor stands, clears the
+    // trip and its event with it.
+    Bridge(false);
+    Tick(2);
+    Command(Servo().Position());
+    Bridge(true);
+    Tick(2);
+    EXPECT_FALSE(Present(kFollowingError));
+
+    // Current mode: a quarter of twice the peak current runs the motor away.
+    Build();
+    Loops(1);
+    Bridge(true);
+    Command(0.25);
+    Tick(200);
+    ASSERT_TRUE(Servo().OverSpeedTripped());
+    EXPECT_TRUE(Present(kOverSpeed));
+}
+
 TEST_F(ServoMotor, TheDrivesOverSpeedLimitTripsWhenTheMotorCrossesIt)
 {
     Build();

@@ -1,0 +1,224 @@
+// The motion engine moving the simulated drive's motor, end to end: the
+// program's commander stores and starts an index, runs a stored index and
+// a sequence of the program it wrote into the drive, and the drive's
+// position and its "At Command" status read back through the server show
+// where the motor went and that it ended in position.
+
+#include "AdapterRig.h"
+
+#include "tests/app/model/motion/ProgramCases.h"
+
+#include "app/framework/units/UnitDefinitions.h"
+#include "app/model/DriveModel.h"
+#include "app/model/SourceSlotInfo.h"
+#include "app/model/commander/MotionEngineCommander.h"
+#include "app/model/motion/ProgramImage.h"
+#include "app/model/transfer/ProgramImageRegistry.h"
+#include "app/model/transfer/StorageAreaRegistry.h"
+#include "app/model/transfer/TransferRegistration.h"
+#include "tools/drivesim/MovingMotor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+namespace engine_motion_test {
+
+using namespace qvx_drive;
+using namespace programcases;
+
+constexpr LONG kStatusWord4 = 0x0D0004;  // events 16 to 31
+constexpr LONG kAtCommandBit = 1 << 1;   // event 17
+constexpr LONG kPositionMeasured = 0x3B0000;
+constexpr LONG kEngineState = 0x6F0005;
+constexpr std::uint16_t kSelectionRequest = 0xD1;
+// The factory in-position window (counts).
+constexpr double kInPositionWindow = 100.0;
+
+class EngineMotionEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        DefineUnits();
+        RegisterTransferFactories();
+    }
+    // Storage, the drive's procedures and its motor under the loops, in
+    // drive time.
+    static drivesim::DriveBehaviours Behaviours()
+    {
+        drivesim::DriveBehaviours behaviours = storagerig::WithStorage();
+        behaviours.procedures = true;
+        drivesim::MovingMotor::Options motor;
+        motor.secondsPerAccess = 0.002;
+        behaviours.motor = motor;
+        return behaviours;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.Connect());
+        ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(0x40230000, true));
+        ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(0x402C0000, true));
+        kv_drive::CreateStorageAreaMaps();
+        kv_drive::CreateProgramImageMap();
+        // The rig's drive holds the session's reference loops: it takes the
+        // factory drive's loops, limits and windows instead, which suit its
+        // motor.
+        drivesim::DriveSetup factory;
+        factory.profile = rig.Profile();
+        factory.behaviours = drivesim::DriveBehaviours::None();
+        drivesim::SimulatedDrive reference(factory);
+        for (const std::uint16_t index : {0x34, 0x36, 0x37, 0x38, 0x39})
+            if (auto image = reference.Sim().GetBlockImage(index))
+                rig.Sim().SetBlockImage(index, std::move(*image));
+        // The drive closes its position loop, and its bridge is on.
+        std::vector<std::uint8_t> request =
+            rig.Sim().GetBlockImage(kSelectionRequest).value_or(std::vector<std::uint8_t>(4, 0));
+        request.resize(std::max<std::size_t>(request.size(), 4));
+        request[0] = 3 << 1;
+        rig.Sim().SetBlockImage(kSelectionRequest, request);
+        ASSERT_TRUE(rig.adapter->SetBridgeState(true));
+        scale = GetDriveModel(base, 0)->GetSourceScale(kSlotPositionFeedback, 2);
+        ASSERT_GT(scale, 0.0);
+    }
+    void TearDown() override
+    {
+        kv_drive::DestroyProgramImageMap();
+        kv_drive::DestroyStorageAreaMaps();
+        RemoveMotionCache(base);
+        kv_drive::ReleaseTransferManager(base);
+        ReleaseDriveModels(base);
+    }
+    // A value read from the drive through the server.
+    LONG Read(LONG code)
+    {
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        EXPECT_TRUE(SUCCEEDED(rig.pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued)) && queued == 1);
+        EXPECT_TRUE(SUCCEEDED(rig.pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1);
+        LONG value = 0;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(rig.pellix->GetParameterValueInt(code, &value, &error), S_OK);
+        return value;
+    }
+    bool AtCommand() { return (Read(kStatusWord4) & kAtCommandBit) != 0; }
+    // Polls the engine's state until its run is over (1: ready).
+    void AwaitDone()
+    {
+        int polls = 0;
+        while (Read(kEngineState) != 1 && polls < 1000)
+            ++polls;
+        EXPECT_LT(polls, 1000);
+    }
+    // Dynamics in drive units: 40000 counts a second, ramps of 400000
+    // counts a second squared.
+    void Dynamics(DynMove& move) { SetDynamics(move, 40000.0 * scale, 400000.0 * scale, 400000.0 * scale); }
+
+    adapterrig::AdapterRig rig{2048, 54, Behaviours(), 4096};
+    IDataRequester* base = rig.adapter.get();
+    double scale = 0.0;
+};
+
+TEST_F(EngineMotionEndToEnd, ADynamicIndexMovesTheMotorAndEndsInPosition)
+{
+    MotionEngineCommander commander(base, &rig.clock);
+    commander.Execute();
+    // At rest under the position loop: in position.
+    const LONG start = Read(kPositionMeasured);
+    EXPECT_TRUE(AtCommand());
+
+    AbsoluteIndex index(0);
+    Dynamics(index);
+    index.SetPosition((start + 8000) * scale);
+    ASSERT_TRUE(commander.StoreIndexMove(index));
+    ASSERT_TRUE(commander.StartIndexMotion());
+    // On its way: not at its command, and short of the target.
+    EXPECT_FALSE(AtCommand());
+    EXPECT_LT(Read(kPositionMeasured), start + 8000 - kInPositionWindow);
+    AwaitDone();
+    EXPECT_NEAR(Read(kPositionMeasured), start + 8000, kInPositionWindow);
+    EXPECT_TRUE(AtCommand());
+
+    // A relative index back from there.
+    RelativeIndex back(1);
+    Dynamics(back);
+    back.SetDistance(-3000 * scale);
+    ASSERT_TRUE(commander.StoreIndexMove(back));
+    ASSERT_TRUE(commander.StartIndexMotion());
+    AwaitDone();
+    EXPECT_NEAR(Read(kPositionMeasured), start + 5000, kInPositionWindow);
+    EXPECT_TRUE(AtCommand());
+}
+
+TEST_F(EngineMotionEndToEnd, AHaltBringsTheMotionToRestShortOfItsTarget)
+{
+    MotionEngineCommander commander(base, &rig.clock);
+    commander.Execute();
+    RelativeIndex far(0);
+    Dynamics(far);
+    far.SetDistance(400000 * scale);  // ten seconds at its speed
+    ASSERT_TRUE(commander.StoreIndexMove(far));
+    ASSERT_TRUE(commander.StartIndexMotion());
+    for (int i = 0; i < 20; ++i)
+        Read(kPositionMeasured);
+    ASSERT_TRUE(commander.Halt());
+    AwaitDone();
+    const LONG stopped = Read(kPositionMeasured);
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, 100000);
+    // At rest where the deceleration brought it, and in position there.
+    for (int i = 0; i < 20; ++i)
+        Read(kPositionMeasured);
+    EXPECT_NEAR(Read(kPositionMeasured), stopped, kInPositionWindow);
+    EXPECT_TRUE(AtCommand());
+}
+
+TEST_F(EngineMotionEndToEnd, AStoredIndexAndASequenceMoveTheMotorToTheirTargets)
+{
+    // The program image first: it reads the drive's (empty) program into the cache.
+    ProgramImage* image = kv_drive::GetProgramImage(base);
+    ASSERT_NE(image, nullptr);
+    MotionCache& cache = *GetMotionCache(base);
+    // Index 3: to -4000 counts.
+    auto absolute = std::make_unique<AbsoluteIndex>(3);
+    Dynamics(*absolute);
+    absolute->SetPosition(-4000 * scale);
+    auto indexStep = std::make_unique<MoveStep>();
+    indexStep->SetMove(std::move(absolute));
+    cache.GetSequence(0, 3)->AppendStep(std::move(indexStep));
+    // Sequence 0: 3000 counts on, a home step, 2000 more after a dwell,
+    // the end; a move behind the end is never run.
+    Sequence* sequence = cache.GetSequence(1, 0);
+    for (const double distance : {3000.0, 2000.0}) {
+        auto relative = std::make_unique<RelativeIndex>(20);
+        Dynamics(*relative);
+        relative->SetDistance(distance * scale);
+        relative->SetDwell(0.01);
+        auto step = std::make_unique<MoveStep>();
+        step->SetMove(std::move(relative));
+        sequence->AppendStep(std::move(step));
+        if (distance == 3000.0)
+            AddAction(sequence, std::make_unique<Home>());
+    }
+    AddAction(sequence, std::make_unique<SeqEnd>());
+    auto never = std::make_unique<RelativeIndex>(21);
+    Dynamics(*never);
+    never->SetDistance(50000 * scale);
+    auto neverStep = std::make_unique<MoveStep>();
+    neverStep->SetMove(std::move(never));
+    sequence->AppendStep(std::move(neverStep));
+    ASSERT_TRUE(image->WriteToDrive());
+
+    MotionEngineCommander commander(base, &rig.clock);
+    commander.Execute();
+    ASSERT_TRUE(commander.ExecuteFirstProgram(3));
+    AwaitDone();
+    EXPECT_NEAR(Read(kPositionMeasured), -4000, kInPositionWindow);
+    EXPECT_TRUE(AtCommand());
+
+    ASSERT_TRUE(commander.ExecuteSecondProgram(0));
+    AwaitDone();
+    EXPECT_NEAR(Read(kPositionMeasured), 1000, kInPositionWindow);
+    EXPECT_TRUE(AtCommand());
+}
+
+}  // namespace engine_motion_test
+}  // namespace
