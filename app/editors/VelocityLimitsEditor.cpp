@@ -1,6 +1,7 @@
 #include "app/editors/VelocityLimitsEditor.h"
 
 #include <array>
+#include <cmath>
 
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/DriveModel.h"
@@ -143,14 +144,22 @@ bool VelocityLimitsEditor::SetDouble(int field, double display)
     const double overSpeed = m_settings->GetMotorOverSpeedLimit();
     switch (field) {
     case kMotorOverSpeed: {
+        // Both sides in counts of the velocity feedback per second: the
+        // limit is held in engineering units (counts per second times the
+        // feedback's scale), the motor's maximum speed in the drive's
+        // motor-page unit (rpm for a rotary motor).
         const double scale = driveModel != nullptr ? driveModel->GetSourceScale(qvx_drive::kSlotVelocityFeedback,
                                                                                 velocity_limits_editor::kSharedSlots)
                                                    : 1.0;
         const double speed = scale != 0 ? value / scale : value;
-        double maximum = driveModel != nullptr ? driveModel->GetPowerStage().GetMotor().GetMaximumSpeed() : 0.0;
-        if (m_translation != nullptr)
-            maximum = m_translation->DriveUnitToDisplay(maximum);
-        if (speed - maximum > h) {
+        const double tolerance = scale != 0 ? h / std::fabs(scale) : h;
+        const double motorMaximum =
+            driveModel != nullptr ? driveModel->GetPowerStage().GetMotor().GetMaximumSpeed() : 0.0;
+        // 0 when the maximum has no count rate: the motor-page unit is not
+        // counts and the velocity feedback has no calibration to turn it
+        // into counts; nothing is then known to compare with.
+        const double maximum = m_translation != nullptr ? m_translation->MotorPageToDriveVelocity(motorMaximum) : 0.0;
+        if (maximum > 0 && speed - maximum > tolerance) {
             SetError("Motor Over Speed must be less than the Motor's Max Speed");
             return false;
         }

@@ -119,11 +119,21 @@ void CMotorDataDocument::CheckVelocityLimits()
     qvx_drive::DriveModel* model = EditedModel();
     if (transfers == nullptr || model == nullptr)
         return;
+    // The limits are held in engineering units (counts of the velocity
+    // feedback a second times its scale), the motor's maximum speed in the
+    // drive's motor-page unit (rpm for a rotary motor): the maximum becomes
+    // counts a second first. Without a count rate for it (no calibration of
+    // the velocity feedback and a motor-page unit that is not counts)
+    // nothing is known to hold the limits to.
     const double scale = model->GetSourceScale(4, 2);
-    double speed = model->GetPowerStage().GetMotor().GetMaximumSpeed();
-    if (CUserUnitsTranslation* translation = GetUserUnitsTranslation())
-        speed = translation->DriveUnitToDisplay(speed);
-    speed *= scale;
+    CUserUnitsTranslation* translation = GetUserUnitsTranslation();
+    const double counts =
+        translation != nullptr
+            ? translation->MotorPageToDriveVelocity(model->GetPowerStage().GetMotor().GetMaximumSpeed())
+            : 0.0;
+    if (counts <= 0)
+        return;
+    const double speed = counts * scale;
     double resolution = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;

@@ -1,7 +1,7 @@
 // The factory drive, as the test rigs' builder and the simulator program make
-// it, read through the program on the real drive-access server: the Voltage
-// and Current limit pages take every value the drive holds and pass their
-// own cross-checks, and the model holds the motor's figures and encoder.
+// it, read through the program on the real drive-access server: the Voltage,
+// Current and Velocity limit pages take every value the drive holds and pass
+// their own cross-checks, and the model holds the motor's figures and encoder.
 
 #include <string>
 #include <utility>
@@ -9,6 +9,7 @@
 
 #include "ShellFixture.h"
 #include "app/editors/CurrentLimitsEditor.h"
+#include "app/editors/VelocityLimitsEditor.h"
 #include "app/editors/VoltageLimitsEditor.h"
 #include "app/framework/editing/QVXDataEditor.h"
 #include "app/framework/editing/QVXEditView.h"
@@ -54,6 +55,7 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
     }
     using Voltage = VoltageLimitsEditor;
     using Current = CurrentLimitsEditor;
+    using Velocity = VelocityLimitsEditor;
     // Each field with the edit box that shows it.
     struct Row {
         UINT viewId;
@@ -73,6 +75,14 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
           {Current::kPeakCurrentTime, IDC_CUR_PEAK_TIME},
           {Current::kContinuousCurrent, IDC_CUR_CONTINUOUS},
           {Current::kFoldbackTime, IDC_CUR_FOLDBACK}}},
+        {631,
+         {46},
+         {{Velocity::kMotorOverSpeed, IDC_VEL_OVER_SPEED},
+          {Velocity::kZeroVelocityWindow, IDC_VEL_ZERO_WINDOW},
+          {Velocity::kAtVelocityWindow, IDC_VEL_AT_WINDOW},
+          {Velocity::kFollowingError, IDC_VEL_FOLLOWING_ERROR},
+          {Velocity::kPositiveLimit, IDC_VEL_POSITIVE},
+          {Velocity::kNegativeLimit, IDC_VEL_NEGATIVE}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.viewId);
@@ -91,6 +101,15 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
             ASSERT_NE(edit, nullptr);
             const std::string shown = edit->GetWindowText();
             ASSERT_FALSE(shown.empty()) << box;
+            // The over speed is the motor's maximum speed, shown in counts
+            // a second of its encoder: the page takes it as it stands.
+            if (row.viewId == 631 && field == Velocity::kMotorOverSpeed) {
+                using F = drivesim::FactoryMotor;
+                EXPECT_NEAR(std::stod(shown), F::kMaximumRpm / 60 * 4 * F::kEncoderLines, 1);
+                std::string unit;
+                editor->GetFieldUnits(field, unit);
+                EXPECT_EQ(unit, "ct/s");
+            }
             std::string error;
             const bool taken = editor->SetDouble(field, std::stod(shown));
             editor->TakeError(error);

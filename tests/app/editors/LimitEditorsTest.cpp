@@ -227,6 +227,17 @@ protected:
         Manager().GetRange(46, E::kMotorOverSpeed, &h, &minimum, &maximum);
         h /= 2;
         ASSERT_GT(h, 0);
+        // The drive gives the motor's speeds in counts a second unless a
+        // case says otherwise.
+        MotorPage(kCountsPerSecond);
+    }
+    // The drive's motor-page velocity unit (distance code, time code).
+    static constexpr int kCountsPerSecond = 0x0102;
+    static constexpr int kRpm = 0x0201;
+    void MotorPage(int word)
+    {
+        AnswerScaling(0.12, word);
+        translation.ReadDriveScaling();
     }
     qvx_drive::VelocityIndicationSettings& Limits() { return Model(1).GetMonitoring().GetVelocityIndication(); }
     void Store(double overSpeed, double negative, double positive)
@@ -277,13 +288,65 @@ TEST_F(VelocityLimitsTest, TheOverSpeedBoundsTheDirectionalLimitsAndIsBoundedByT
         ASSERT_TRUE(editor->Open());
         // The motor's maximum in the units the over speed is compared in.
         if (c.code == E::kMotorOverSpeed && !c.accepted) {
-            ASSERT_LT(translation.DriveUnitToDisplay(5000) + 2 * h, c.value);
+            ASSERT_LT(translation.MotorPageToDriveVelocity(5000) + 2 * h, c.value);
         }
         EXPECT_EQ(editor->SetDouble(c.code, Shown(*editor, c.code, c.value)), c.accepted);
         EXPECT_EQ(c.accepted ? Notice(*editor) : Error(*editor), c.text);
         EXPECT_NEAR(Limits().GetMotorOverSpeedLimit(), c.overSpeed, 1e-6);
         EXPECT_NEAR(Limits().GetNegativeVelocityLimit(), c.negative, 1e-6);
         EXPECT_NEAR(Limits().GetPositiveVelocityLimit(), c.positive, 1e-6);
+    }
+}
+
+// A 3000 rpm motor on a 4000-line encoder (16000 counts a revolution) turns
+// at 800000 counts a second at its maximum speed: the over speed is held to
+// that whatever unit the page shows it in, and whatever unit the drive gives
+// the motor's speed in.
+TEST_F(VelocityLimitsTest, TheOverSpeedIsHeldToTheMotorsMaximumInTheUnitShown)
+{
+    struct Case {
+        const char* name;
+        int motorPage;  // the drive's unit of the motor's maximum speed
+        int position;   // the working units, feedback and load alike
+        int velocity;
+        const char* label;  // the unit the page shows
+        double typed;       // in that unit
+        bool accepted;
+    };
+    using namespace userunits_test;
+    const Case cases[] = {
+        {"rpm: just below the maximum", kRpm, kRev, userunits_test::kRpm, "rpm", 2999, true},
+        {"rpm: at the maximum", kRpm, kRev, userunits_test::kRpm, "rpm", 3000, true},
+        {"rpm: just above the maximum", kRpm, kRev, userunits_test::kRpm, "rpm", 3001, false},
+        {"counts: 3001 counts a second", kRpm, kCount, kCountPerSecond, "ct/s", 3001, true},
+        {"counts: just below the maximum", kRpm, kCount, kCountPerSecond, "ct/s", 799999, true},
+        {"counts: just above the maximum", kRpm, kCount, kCountPerSecond, "ct/s", 800001, false},
+        {"rps, the motor's speed in counts a minute: at the maximum", 0x0101, kRev, kRps, "rps", 50, true},
+        {"rps, the motor's speed in counts a minute: above it", 0x0101, kRev, kRps, "rps", 50.01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int model : {0, 1}) {
+            MotorEncoderInRev(Model(model), 4000);
+            MakeTable(Model(model), 0, c.position, c.velocity, c.position, c.velocity);
+        }
+        MotorPage(c.motorPage);
+        // The motor's maximum in the drive's unit: 3000 rpm, or 48 million
+        // counts a minute.
+        Model(0).GetPowerStage().GetMotor().SetMaximumSpeed(c.motorPage == 0x0101 ? 48e6 : 3000);
+        auto editor = Make<E>();
+        Store(editor->FromDisplay(E::kMotorOverSpeed, 2 * c.typed), -1, 1);
+        ASSERT_TRUE(editor->Open());
+        std::string label;
+        ASSERT_TRUE(editor->GetFieldUnits(E::kMotorOverSpeed, label));
+        EXPECT_EQ(label, c.label);
+        const double before = Limits().GetMotorOverSpeedLimit();
+        EXPECT_EQ(editor->SetDouble(E::kMotorOverSpeed, c.typed), c.accepted);
+        EXPECT_EQ(Error(*editor), c.accepted ? "" : "Motor Over Speed must be less than the Motor's Max Speed");
+        if (c.accepted)
+            EXPECT_NEAR(Double(*editor, E::kMotorOverSpeed), c.typed, 1e-4 * c.typed);
+        else
+            EXPECT_EQ(Limits().GetMotorOverSpeedLimit(), before);
     }
 }
 

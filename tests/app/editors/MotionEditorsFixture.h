@@ -49,16 +49,17 @@ protected:
             });
         }
     }
-    // The motor feedback of the model: an encoder of 1000 lines (4000
-    // counts) per rev serving the shared position and velocity feedback.
-    void MotorEncoderInRev(qvx_drive::DriveModel& model)
+    // The motor feedback of the model: an encoder of `lines` lines (four
+    // counts a line) per rev serving the shared position and velocity
+    // feedback.
+    void MotorEncoderInRev(qvx_drive::DriveModel& model, double lines = 1000)
     {
         qvx_drive::test::GiveEverySignal(model.GetControlBoard().GetBoard());
         std::unique_ptr<qvx_drive::Device> device =
             qvx_drive::CreateDevice(qvx_drive::kDeviceMotorFeedback, qvx_drive::kFeedbackEncoder, 0, model);
         auto* encoder = dynamic_cast<qvx_drive::Feedback*>(device.get());
         encoder->SetUnit(userunits_test::kRev);
-        encoder->SetResolution(1000);
+        encoder->SetResolution(lines);
         model.GetPowerStage().SetMotorFeedback(encoder);
         auto& settings = model.GetControl().GetDriveConfiguration();
         settings.SetSource(qvx_drive::kSlotPositionFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));

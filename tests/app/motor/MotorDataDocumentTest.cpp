@@ -11,12 +11,19 @@
 #include "VirtualDriveClock.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/framework/units/UnitDefinitions.h"
+#include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/model/ControlBoardSection.h"
 #include "app/model/ControlSection.h"
+#include "app/model/ControlSource.h"
+#include "app/model/CreateDevice.h"
+#include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
+#include "app/model/Feedback.h"
 #include "app/model/MonitoringSection.h"
 #include "app/model/MotorSettings.h"
 #include "app/model/PowerStageSection.h"
+#include "app/model/SourceSlotInfo.h"
 #include "app/model/StartupOptionsSettings.h"
 #include "app/model/VelocityIndicationSettings.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
@@ -26,6 +33,7 @@
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorFeedbackEEObject.h"
 #include "app/motor/MotorFeedbackSE_HObject.h"
+#include "tests/app/model/ModelFixture.h"
 
 namespace motor_test {
 namespace {
@@ -45,6 +53,8 @@ protected:
     }
     void TearDown() override
     {
+        if (translationSet)
+            SetUserUnitsTranslation(previousTranslation);
         qvx_drive::IDataRequester* key = adapter.get();
         server.adapter = nullptr;
         kv_drive::ReleaseTransferManager(key);
@@ -57,6 +67,34 @@ protected:
         return *qvx_drive::GetDriveModel(static_cast<qvx_drive::IDataRequester*>(adapter.get()), index);
     }
     qvx_drive::DriveModel& Edited() { return Model(1); }
+    // The application's translation, the drive giving the motor's speeds in
+    // the motor-page unit `word` (distance code, time code).
+    void MotorPageUnit(int word)
+    {
+        previousTranslation = SetUserUnitsTranslation(&translation);
+        translationSet = true;
+        Int(CUserUnitsTranslation::kMotorPageVelocityCode, word);
+        translation.ReadDriveScaling();
+    }
+    // A motor encoder of `lines` lines a revolution as both models' shared
+    // velocity feedback.
+    void MotorEncoder(double lines)
+    {
+        for (int index : {0, 1}) {
+            qvx_drive::DriveModel& model = Model(index);
+            qvx_drive::test::GiveEverySignal(model.GetControlBoard().GetBoard());
+            std::unique_ptr<qvx_drive::Device> device =
+                qvx_drive::CreateDevice(qvx_drive::kDeviceMotorFeedback, qvx_drive::kFeedbackEncoder, 0, model);
+            auto* encoder = dynamic_cast<qvx_drive::Feedback*>(device.get());
+            ASSERT_NE(encoder, nullptr);
+            encoder->SetUnit(kRevUnit);
+            encoder->SetResolution(lines);
+            model.GetPowerStage().SetMotorFeedback(encoder);
+            model.GetControl().GetDriveConfiguration().SetSource(
+                qvx_drive::kSlotVelocityFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+        }
+    }
+    static constexpr int kRevUnit = 13;
     std::size_t IndexOf(const std::string& call) const
     {
         const std::vector<std::string> calls = Calls();
@@ -65,6 +103,9 @@ protected:
 
     VirtualDriveClock clock;
     std::unique_ptr<kv_drive::COMDriveAdapter> adapter;
+    CUserUnitsTranslation translation;
+    CUserUnitsTranslation* previousTranslation = nullptr;
+    bool translationSet = false;
 };
 
 TEST_F(MotorDocumentTest, TheDocumentMakesItsObjectsFromTheTypeNameAndTheOptionCode)
@@ -117,12 +158,54 @@ TEST_F(MotorDocumentTest, ApplyWritesTheFeedbackThenTheMotorThenReadsTheModelBac
               Model(0).GetPowerStage().GetMotor().GetMaximumSpeed());
 }
 
+// The factory's motor: 3000 rpm on a 4000-line encoder, 16000 counts a
+// revolution, the over speed at its 800000 counts a second and the limits at
+// 2900 rpm. The limits are counts a second times the encoder's scale; the
+// motor's speed is in rpm: held to the motor's maximum in one unit, they
+// stand, and a lower maximum pulls them in to it.
+TEST_F(MotorDocumentTest, VelocityLimitsAreHeldToTheMaximumSpeedInTheEncodersCounts)
+{
+    CMotorDataDocument document;
+    for (const int transfer : {26, 39, 46})
+        kv_drive::GetTransferManager(adapter.get())->EnsureTransfer(transfer);
+    MotorEncoder(4000);
+    MotorPageUnit(0x0201);
+    const double scale = Edited().GetSourceScale(qvx_drive::kSlotVelocityFeedback, 2);
+    ASSERT_GT(scale, 0);
+    ASSERT_NE(scale, 1);
+    const double countsPerRpm = 16000.0 / 60;
+    qvx_drive::VelocityIndicationSettings& limits = Edited().GetMonitoring().GetVelocityIndication();
+    limits.SetMotorOverSpeedLimit(3000 * countsPerRpm * scale);
+    limits.SetPositiveVelocityLimit(2900 * countsPerRpm * scale);
+    limits.SetNegativeVelocityLimit(-2900 * countsPerRpm * scale);
+    struct Case {
+        double maximumRpm;
+        double overSpeedRpm;  // after the check
+        double limitRpm;
+        std::size_t boxes;
+    };
+    const Case cases[] = {{3000, 3000, 2900, 0}, {1500, 1500, 1500, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maximumRpm);
+        for (int index : {0, 1})
+            Model(index).GetPowerStage().GetMotor().SetMaximumSpeed(c.maximumRpm);
+        document.CheckVelocityLimits();
+        EXPECT_NEAR(limits.GetMotorOverSpeedLimit() / scale / countsPerRpm, c.overSpeedRpm, 1e-6);
+        EXPECT_NEAR(limits.GetPositiveVelocityLimit() / scale / countsPerRpm, c.limitRpm, 1e-6);
+        EXPECT_NEAR(limits.GetNegativeVelocityLimit() / scale / countsPerRpm, -c.limitRpm, 1e-6);
+        EXPECT_EQ(boxes->ShownBoxes().size(), c.boxes);
+    }
+}
+
 TEST_F(MotorDocumentTest, VelocityLimitsFollowTheMaximumSpeedAndPhaseDetectLeavesInduction)
 {
     CMotorDataDocument document;
     // The transfers read the server once when they are made.
     for (const int transfer : {26, 39, 46})
         kv_drive::GetTransferManager(adapter.get())->EnsureTransfer(transfer);
+    // Without feedback scaling the limits are counts a second, as the drive
+    // gives the motor's speed here.
+    MotorPageUnit(0x0102);
     qvx_drive::VelocityIndicationSettings& limits = Edited().GetMonitoring().GetVelocityIndication();
     Edited().GetPowerStage().GetMotor().SetMaximumSpeed(3000);
     limits.SetPositiveVelocityLimit(3500);

@@ -15,11 +15,14 @@
 #include "DriveImages.h"
 #include "ShellFixture.h"
 #include "app/connection/COMDriveAdapter.h"
+#include "app/framework/texts/ConnectionTexts.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/resources/ConnectionTimeResources.h"
 #include "app/shell/SystemBrowserNavTree.h"
+#include "platform/can/CanLib.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/NonVolatileMemory.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
@@ -225,6 +228,147 @@ TEST_F(ConnectionFlowsEndToEndTest, AConnectionWithoutAProjectUploadsTheDrivesPr
 TEST_F(ConnectionFlowsEndToEndTest, At9600BaudTheUploadShowsTheReadingWindow)
 {
     ConnectWithoutAProject("9600");
+}
+
+// The named drive on a CANopen bus, as the simulator program puts it there:
+// the CANopen variant of its firmware, node 1 on channel 0 of a virtual bus
+// of the test's own, at 1 Mbit/s. The user connected over CAN last time, so
+// the dialog offers CAN, and connects through it.
+class CanConnectionEndToEndTest : public ConnectionFlowsEndToEndTest {
+protected:
+    CanConnectionEndToEndTest() : ConnectionFlowsEndToEndTest(OnCan()) {}
+    static drivesim::DriveSetup OnCan()
+    {
+        drivesim::DriveSetup setup = NamedDrive();
+        setup.profile.firmwareText = "QVX300 2304 1";
+        setup.profile.familyLevel = 13;
+        setup.profile.variantWord = 1;
+        setup.profile.cia402EnablesAtOnce = true;
+        return setup;
+    }
+    void TearDown() override
+    {
+        ConnectionFlowsEndToEndTest::TearDown();
+        qunsetenv("QVX_VIRTUAL_CAN_DIR");
+    }
+    std::unique_ptr<ConnectingApp> StartOnCan()
+    {
+        qputenv("QVX_VIRTUAL_CAN_DIR", busFolder.path().toLocal8Bit());
+        EXPECT_NE(drive.StartCan(0, canBITRATE_1M, 1), nullptr);
+        RegisterRealServer();
+        auto app = std::make_unique<ConnectingApp>();
+        app->SetProgramFolder(programFolder.path().toStdString());
+        app->InitInstance();
+        app->SetDriveClock(&driveClock);
+        // The user's last connection was over CAN, to node 1: the dialog
+        // offers CAN and that node.
+        app->WriteProfileInt(ConnectProfileSection, CConnectDialog::kProfileInterface, CAN_KVASER);
+        app->WriteProfileInt(ConnectProfileSection, ProfileKeyDriveAddress, 1);
+        onDialog = [](CDialog& dialog) {
+            using connect_test::ConnectDialogDriver;
+            if (dialog.GetTemplateID() != kConnectDialogTemplate) {
+                dialog.HandleDialogKey(VK_ESCAPE);
+                return;
+            }
+            auto& connect = dynamic_cast<CConnectDialog&>(dialog);
+            ConnectDialogDriver::Select(connect, kv_resources::IDC_CONNECT_INTERFACE, "CAN");
+            if (connect.GetPane() == nullptr) {
+                dialog.EndDialog(IDCANCEL);
+                return;
+            }
+            ConnectDialogDriver::Select(*connect.GetPane(), kv_resources::IDC_CHANNEL_PORT, "0");
+            ConnectDialogDriver::Select(*connect.GetPane(), kv_resources::IDC_CHANNEL_RATE, "1000");
+            ConnectDialogDriver::Click(connect, IDOK);
+            if (!dialog.HasEnded())
+                dialog.EndDialog(IDCANCEL);
+        };
+        return app;
+    }
+    // The frame's polls run until the status bar's bridge pane reads `text`
+    // (at most a minute of real time for the drive's answers).
+    bool BridgePaneReads(ConnectingFrame& frame, const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PaneText(frame, 61447) != text) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            clock->Advance(250);
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    QTemporaryDir busFolder;
+};
+
+// Over CAN the program follows the drive as over serial: the System Browser
+// names the drive, the status bar and the Enable and Disable commands follow
+// the bridge as it is commanded, the drive's control word reads back
+// verified, and Store and Restore reach the drive's memory.
+TEST_F(CanConnectionEndToEndTest, TheDrivesNameAndStateAreFollowedAsOverSerial)
+{
+    auto app = StartOnCan();
+    ASSERT_TRUE(app->IsServerReady());
+    app->SetAccessLevel(0);
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    frame->Connect();
+    clock->Advance(50);
+    ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ") << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(frame->IsProjectReady());
+    CSystemBrowserNavTree* tree = frame->GetSystemBrowserTree();
+    ASSERT_NE(tree, nullptr);
+    HTREEITEM node = tree->ItemOf(tree->FindNode(kDriveNode));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(tree->GetItemText(node), "Axis 7");
+
+    const std::string enabled = "       ENABLED       ";
+    const std::string disabled = "       DISABLED      ";
+    frame->OnEnableDrive();
+    EXPECT_TRUE(BridgePaneReads(*frame, enabled));
+    EXPECT_TRUE(frame->IsDisableAvailable());
+    EXPECT_FALSE(frame->IsEnableAvailable());
+    frame->OnDisableDrive();
+    EXPECT_TRUE(BridgePaneReads(*frame, disabled));
+    // The drive's control word and bridge status read back verified, as
+    // the serial user's are.
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    ASSERT_TRUE(pellix);
+    for (LONG code : {0x130000, 0xD0000}) {
+        SCOPED_TRACE(code);
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        ASSERT_EQ(pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued), S_OK);
+        EXPECT_EQ(queued, 1);
+        ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 20000, &sent), S_OK);
+        EXPECT_EQ(sent, 1u);
+        EXPECT_EQ(status, 1u);
+    }
+
+    const std::size_t stores = drive.Memory()->StoresAccepted();
+    boxes->Answer(IDOK);
+    frame->OnStore();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (drive.Memory()->StoresAccepted() == stores && std::chrono::steady_clock::now() < deadline)
+        QTest::qWait(50);
+    EXPECT_EQ(drive.Memory()->StoresAccepted(), stores + 1);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Press OK to store drive parameters to non-volatile memory"});
+
+    // Restore reaches the drive's memory, and the drive keeps its name.
+    const std::size_t restores = drive.Memory()->RestoresAccepted();
+    boxes->Answer(IDOK);
+    frame->OnRestore();
+    const auto restored = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (drive.Memory()->RestoresAccepted() == restores && std::chrono::steady_clock::now() < restored)
+        QTest::qWait(50);
+    EXPECT_EQ(drive.Memory()->RestoresAccepted(), restores + 1);
+    node = tree->ItemOf(tree->FindNode(kDriveNode));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(tree->GetItemText(node), "Axis 7");
+    EXPECT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
 }
 
 // A drive in its boot loader.
