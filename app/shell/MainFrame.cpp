@@ -235,6 +235,8 @@ bool CMainFrame::CreateToolbars()
         if (index >= 0)
             m_wndCommandBar.EnableButton(index, false);
     }
+    // Apply starts disabled: no view is open yet that holds changes.
+    UpdateApplyState(false);
     // A toolbar's Reset brings back these buttons, texts included.
     for (Bar& b : bars)
         b.bar.KeepButtonsAsOriginal();

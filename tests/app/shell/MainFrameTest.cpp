@@ -853,6 +853,9 @@ TEST_F(MainFrameTest, ApplyFollowsThePendingChangesOfTheOpenFormViews)
     auto app = StartFrame();
     FrameUnderTest* frame = app->Frame();
     ASSERT_NE(frame, nullptr);
+    const int apply = frame->GetConfigurationBar().CommandToIndex(1);
+    ASSERT_GE(apply, 0);
+    EXPECT_FALSE(frame->GetConfigurationBar().IsButtonEnabled(apply)) << "no view open at start";
     app->SetProjectActive(1);
     auto* form = dynamic_cast<CQVXFormView*>(app->OpenView(651));
     ASSERT_NE(form, nullptr);
@@ -860,15 +863,19 @@ TEST_F(MainFrameTest, ApplyFollowsThePendingChangesOfTheOpenFormViews)
     form->SetPendingFlag(true);
     GetEditingServices()->UpdateApplyState();
     EXPECT_TRUE(frame->IsApplyPending());
-    const int apply = frame->GetConfigurationBar().CommandToIndex(1);
-    ASSERT_GE(apply, 0);
     EXPECT_TRUE(frame->GetConfigurationBar().IsButtonEnabled(apply));
     form->SetPendingFlag(false);
     GetEditingServices()->UpdateApplyState();
     EXPECT_FALSE(frame->IsApplyPending());
     EXPECT_FALSE(frame->GetConfigurationBar().IsButtonEnabled(apply));
+    // A view closed with its changes (discarded) takes its Apply with it.
+    form->SetPendingFlag(true);
+    GetEditingServices()->UpdateApplyState();
+    ASSERT_TRUE(frame->IsApplyPending());
     frame->CloseViews(false);
     PumpEvents();
+    EXPECT_FALSE(frame->IsApplyPending()) << "no view open";
+    EXPECT_FALSE(frame->GetConfigurationBar().IsButtonEnabled(apply)) << "no view open";
     app->ExitInstance();
 }
 
