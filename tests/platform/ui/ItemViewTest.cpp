@@ -163,8 +163,9 @@ TEST_F(ItemViewTest, TreeShowsLabelsWiderThanItselfWholeAndScrollsSideways) {
   QTreeWidget* widget = tree->Tree();
   dlg.ShowWindow(SW_SHOW);
   QApplication::processEvents();
-  ASSERT_GT(widget->sizeHintForColumn(0), widget->viewport()->width());
-  EXPECT_GE(widget->columnWidth(0), widget->sizeHintForColumn(0));
+  const int labels = static_cast<QAbstractItemView*>(widget)->sizeHintForColumn(0);
+  ASSERT_GT(labels, widget->viewport()->width());
+  EXPECT_GE(widget->columnWidth(0), labels);
   EXPECT_EQ(widget->textElideMode(), Qt::ElideNone);
   EXPECT_GT(widget->horizontalScrollBar()->maximum(), 0);
 }
