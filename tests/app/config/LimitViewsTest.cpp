@@ -329,7 +329,7 @@ TEST(FieldFormat, WholeNumbersShowInPlainDigitsAndFractionsAsTheFormatGives)
     const Case cases[] = {
         {2e7, 6, "%6.6g", "20000000"},        // the stop limits' deceleration
         {-5e7, 8, "%4.4g", "-50000000"},      // more digits than the format's precision
-        {1234567.0, 6, "%6.6g", "1234570"},   // rounded to its significant digits first
+        {1234567.0, 6, "%6.6g", "1234567"},   // the whole number, not "1.23457e+6"
         {773333.3, 8, "%12.8g", "773333.3"},  // within the precision: as before
         {1.5e-7, 6, "%6.6g", "1.5e-7"},       // a fraction keeps its exponent
         {2.5e20, 6, "%6.6g", "2.5e+20"},      // beyond fifteen places: the exponent stays
