@@ -394,8 +394,12 @@ double NudgeToDecade(double value)
 AutoScaleResult AutoScale(double value, const std::string& unscaledLabel)
 {
     const double magnitude = std::fabs(value);
+    // Zero has no decade: it stays on the unscaled unit, the scale the
+    // dialog shows as chosen, rather than reading "0.000 u...".
     int scale = 4;
-    if (magnitude >= 1000000.0)
+    if (magnitude == 0.0)
+        scale = 2;
+    else if (magnitude >= 1000000.0)
         scale = 0;
     else if (magnitude >= 1000.0)
         scale = 1;

@@ -44,7 +44,9 @@ void CAppEditingServices::UpdateApplyState()
             }
         }
     }
-    if (auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd))
+    // Views also close while the frame itself goes: a frame without its
+    // window has no Apply left to show.
+    if (auto* frame = dynamic_cast<CMainFrame*>(app_.m_pMainWnd); frame && frame->GetSafeHwnd())
         frame->UpdateApplyState(pending);
 }
 

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
 
@@ -235,6 +237,8 @@ bool CMainFrame::CreateToolbars()
         if (index >= 0)
             m_wndCommandBar.EnableButton(index, false);
     }
+    // Apply starts disabled: no view is open yet that holds changes.
+    UpdateApplyState(false);
     // A toolbar's Reset brings back these buttons, texts included.
     for (Bar& b : bars)
         b.bar.KeepButtonsAsOriginal();
@@ -275,7 +279,27 @@ bool CMainFrame::CreateSystemBrowser()
     if (!m_pTree->CreateTree(TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, CRect(0, 0, 160, 400), this, kTreeId))
         return false;
     m_wndSystemBrowser.AddTab(m_pTree->GetWidget(), "System Browser");
+    FitSystemBrowserToLabels();
     return true;
+}
+
+void CMainFrame::FitSystemBrowserToLabels()
+{
+    // The browser opens at its fixed width; when its labels need more (the
+    // nodes of a connected drive), it widens so that they read whole, up to
+    // a third of the window. A user's own narrower width is kept until the
+    // labels change again.
+    QTreeWidget* tree = m_pTree ? m_pTree->Tree() : nullptr;
+    QDockWidget* dock = m_wndSystemBrowser.GetDock();
+    auto* window = qobject_cast<QMainWindow*>(GetWidget());
+    if (!tree || !dock || !window)
+        return;
+    QObject::connect(tree->header(), &QHeaderView::sectionResized, dock, [tree, dock, window](int, int, int labels) {
+        const int chrome = dock->width() - tree->viewport()->width();
+        const int wanted = std::min(labels + chrome, std::max(1, window->width() / 3));
+        if (wanted > dock->width())
+            window->resizeDocks({dock}, {wanted}, Qt::Horizontal);
+    });
 }
 
 bool CMainFrame::CreateCaptionBar()

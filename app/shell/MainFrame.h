@@ -360,6 +360,7 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool CreateToolbars();
   bool CreateStatusBar();
   bool CreateSystemBrowser();
+  void FitSystemBrowserToLabels();
   bool CreateCaptionBar();
   bool CreateDockingPanes();
   void DockPanes();

@@ -54,6 +54,11 @@ QWidget* CTreeCtrl::CreateWidget(DWORD style, QWidget* parent) {
   auto* tree = new QTreeWidget(parent);
   tree->setColumnCount(1);
   tree->header()->hide();
+  // A tree control shows its items' labels whole and scrolls sideways when
+  // they are wider than the control; it never cuts a label short.
+  tree->header()->setStretchLastSection(false);
+  tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  tree->setTextElideMode(Qt::ElideNone);
   tree->setRootIsDecorated((style & TVS_LINESATROOT) || (style & TVS_HASBUTTONS));
   tree->setSelectionMode(QAbstractItemView::SingleSelection);
   tree->setProperty("qvxCheckBoxes", (style & TVS_CHECKBOXES) != 0);

@@ -1,6 +1,7 @@
 #include "app/framework/editing/FieldGlue.h"
 
 #include <QString>
+#include <cmath>
 
 #include "app/framework/editing/EditTracker.h"
 #include "app/framework/editing/QVXFormView.h"
@@ -13,6 +14,9 @@
 namespace field_glue {
 
 namespace {
+
+// Whole numbers below this show in plain digits (fifteen places at most).
+constexpr double kPlainDigitsLimit = 1e15;
 
 // printf-like formatting of one double in the C locale for the formats the
 // panes use: "%g", "%f", "%e" with an optional precision.
@@ -35,8 +39,17 @@ std::string FormatWith(double value, const char* format)
         std::string text = FormatGeneral(value, precision + 1);
         return text;
     }
-    default:
-        return FormatGeneral(value, precision == 0 ? 1 : precision);
+    default: {
+        // A whole number that the general form would write with an exponent
+        // (20000000 as "2e+07") is shown in plain digits: a field holds a
+        // number the user reads and types back. Its digits beyond the
+        // precision are zeros already (the value was rounded to them).
+        const std::string text = FormatGeneral(value, precision == 0 ? 1 : precision);
+        if (text.find_first_of("eE") != std::string::npos && std::isfinite(value) && std::fabs(value) >= 1.0 &&
+            std::fabs(value) < kPlainDigitsLimit)
+            return FormatFixed(value, 0);
+        return text;
+    }
     }
 }
 

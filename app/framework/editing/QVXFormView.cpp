@@ -415,6 +415,11 @@ LRESULT CQVXFormView::OnConnectionChangedMessage(WPARAM wParam, LPARAM)
 void CQVXFormView::OnDestroy()
 {
     StopAllPolling();
+    // Changes that leave with the view (kept, applied or discarded) leave
+    // nothing to apply: the frame recounts the views still open.
+    m_pending = false;
+    if (IEditingServices* services = GetEditingServices())
+        services->UpdateApplyState();
     CFormView::OnDestroy();
 }
 

@@ -318,6 +318,27 @@ TEST_F(LimitViewsTest, StopLimitsShowTheirDecelerationsWithUnits)
     EXPECT_EQ(Text(view, IDC_STOP_POSITION_MODE), Shown(*view->GetEditor(), 0x440002, 6, "%6.6g"));
 }
 
+TEST(FieldFormat, WholeNumbersShowInPlainDigitsAndFractionsAsTheFormatGives)
+{
+    struct Case {
+        double value;
+        int digits;
+        const char* format;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2e7, 6, "%6.6g", "20000000"},        // the stop limits' deceleration
+        {-5e7, 8, "%4.4g", "-50000000"},      // more digits than the format's precision
+        {1234567.0, 6, "%6.6g", "1234567"},   // the whole number, not "1.23457e+6"
+        {773333.3, 8, "%12.8g", "773333.3"},  // within the precision: as before
+        {1.5e-7, 6, "%6.6g", "1.5e-7"},       // a fraction keeps its exponent
+        {2.5e20, 6, "%6.6g", "2.5e+20"},      // beyond fifteen places: the exponent stays
+        {0.0, 6, "%6.6g", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(field_glue::FormatFieldDouble(c.value, c.digits, c.format), c.shown) << c.value;
+}
+
 // ---- velocity limits ----
 
 class VelocityViewTest : public LimitViewsTest {

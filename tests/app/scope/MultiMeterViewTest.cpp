@@ -219,7 +219,7 @@ TEST_F(MultiMeterViewTest, AutomaticScalingOfAmpsChoosesTheDecadeAndNudgesAcross
     };
     const Case cases[] = {{1234.5, 1.2345, "kAmps"},
                           {999.9997, 1000.0002 / 1000.0, "kAmps"},
-                          {0.0, 0.0, "uAmps"},
+                          {0.0, 0.0, " Amps"},
                           {0.25, 250.0, "mAmps"},
                           {2.5, 2.5, " Amps"}};
     for (const Case& c : cases) {
@@ -233,7 +233,7 @@ TEST_F(MultiMeterViewTest, AutomaticScalingOfAmpsChoosesTheDecadeAndNudgesAcross
     EXPECT_EQ(view->MaximumDisplay().GetDisplayText(), Shown(1.2345));
     EXPECT_EQ(Text(*view, IDC_MULTIMETER_MAXIMUM_UNIT), "kAmps");
     EXPECT_DOUBLE_EQ(view->Minimum(), 0.0);
-    EXPECT_EQ(Text(*view, IDC_MULTIMETER_MINIMUM_UNIT), "uAmps");
+    EXPECT_EQ(Text(*view, IDC_MULTIMETER_MINIMUM_UNIT), " Amps");
     // A value too large for six digits shows dashes.
     SetDouble(kIqMeasuredCode, 5e12);
     Tick();

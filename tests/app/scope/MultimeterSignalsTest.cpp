@@ -409,9 +409,10 @@ TEST(MultimeterUnits, AutoScaleChoosesTheDecadeOfTheMagnitude)
         double divisor;
         const char* label;
     };
-    const Case cases[] = {{1234.5, 1000.0, "kAmps"},   {1000.0002, 1000.0, "kAmps"}, {0.0, 0.000001, "uAmps"},
+    const Case cases[] = {{1234.5, 1000.0, "kAmps"},   {1000.0002, 1000.0, "kAmps"}, {0.0, 1.0, " Amps"},
                           {2.5e6, 1000000.0, "MAmps"}, {-2.5, 1.0, " Amps"},         {0.5, 0.001, "mAmps"},
-                          {0.0009, 0.000001, "uAmps"}, {999.9, 1.0, " Amps"}};
+                          {0.0009, 0.000001, "uAmps"}, {999.9, 1.0, " Amps"},        {-0.0, 1.0, " Amps"},
+                          {1e-9, 0.000001, "uAmps"}};
     for (const Case& c : cases) {
         const kv_scope::AutoScaleResult result = kv_scope::AutoScale(c.value, " Amps");
         EXPECT_EQ(result.divisor, c.divisor) << c.value;

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTreeWidget>
 
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/framework/editing/EditingServices.h"
@@ -207,6 +208,37 @@ TEST_F(MainFrameTest, TheFirstWindowWithoutASavedPlacementIsMostOfTheScreen)
     const QSize wanted = QSize(expected.Width(), expected.Height()).expandedTo(window->minimumSize());
     EXPECT_EQ(window->size(), wanted);
     EXPECT_GE(window->height(), std::min(area.height(), CMainFrame::kDefaultMinimumHeight));
+    app->ExitInstance();
+}
+
+TEST_F(MainFrameTest, TheSystemBrowserWidensToItsLabelsUpToAThirdOfTheWindow)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    auto* window = qobject_cast<QMainWindow*>(frame->GetWidget());
+    QDockWidget* dock = frame->GetSystemBrowser().GetDock();
+    CSystemBrowserNavTree* browser = frame->GetSystemBrowserTree();
+    ASSERT_TRUE(window && dock && browser);
+    QTreeWidget* tree = browser->Tree();
+    ASSERT_NE(tree, nullptr);
+    window->show();
+    window->resize(1200, 700);
+    window->resizeDocks({dock}, {160}, Qt::Horizontal);
+    PumpEvents();
+    ASSERT_LT(dock->width(), 200);
+
+    // A sequence's label, wider than the browser's first width.
+    const HTREEITEM node = browser->InsertItem("Sequence 12 - Return to the home switch");
+    PumpEvents();
+    EXPECT_GT(dock->width(), 200);
+    EXPECT_LE(tree->columnWidth(0), tree->viewport()->width()) << "the label reads whole";
+
+    // A label too long for any browser widens it to a third of the window only.
+    browser->SetItemText(node, std::string(200, 'W'));
+    PumpEvents();
+    EXPECT_LE(dock->width(), window->width() / 3 + 1);
+    EXPECT_GE(dock->width(), window->width() / 3 - 12);
     app->ExitInstance();
 }
 
@@ -853,6 +885,9 @@ TEST_F(MainFrameTest, ApplyFollowsThePendingChangesOfTheOpenFormViews)
     auto app = StartFrame();
     FrameUnderTest* frame = app->Frame();
     ASSERT_NE(frame, nullptr);
+    const int apply = frame->GetConfigurationBar().CommandToIndex(1);
+    ASSERT_GE(apply, 0);
+    EXPECT_FALSE(frame->GetConfigurationBar().IsButtonEnabled(apply)) << "no view open at start";
     app->SetProjectActive(1);
     auto* form = dynamic_cast<CQVXFormView*>(app->OpenView(651));
     ASSERT_NE(form, nullptr);
@@ -860,15 +895,19 @@ TEST_F(MainFrameTest, ApplyFollowsThePendingChangesOfTheOpenFormViews)
     form->SetPendingFlag(true);
     GetEditingServices()->UpdateApplyState();
     EXPECT_TRUE(frame->IsApplyPending());
-    const int apply = frame->GetConfigurationBar().CommandToIndex(1);
-    ASSERT_GE(apply, 0);
     EXPECT_TRUE(frame->GetConfigurationBar().IsButtonEnabled(apply));
     form->SetPendingFlag(false);
     GetEditingServices()->UpdateApplyState();
     EXPECT_FALSE(frame->IsApplyPending());
     EXPECT_FALSE(frame->GetConfigurationBar().IsButtonEnabled(apply));
+    // A view closed with its changes (discarded) takes its Apply with it.
+    form->SetPendingFlag(true);
+    GetEditingServices()->UpdateApplyState();
+    ASSERT_TRUE(frame->IsApplyPending());
     frame->CloseViews(false);
     PumpEvents();
+    EXPECT_FALSE(frame->IsApplyPending()) << "no view open";
+    EXPECT_FALSE(frame->GetConfigurationBar().IsButtonEnabled(apply)) << "no view open";
     app->ExitInstance();
 }
 

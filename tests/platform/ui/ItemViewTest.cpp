@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -150,6 +152,22 @@ TEST_F(ItemViewTest, TreeKeepsDataAndImagesAndReportsSelections) {
   EXPECT_EQ(dlg.Codes(NM_CLICK).size(), 1u);
   EXPECT_EQ(tree->GetSelectedItem(), motor);
   tree->SetImageList(nullptr);
+}
+
+TEST_F(ItemViewTest, TreeShowsLabelsWiderThanItselfWholeAndScrollsSideways) {
+  auto* tree = dlg.GetDlgItemAs<CTreeCtrl>(2001);
+  ASSERT_NE(tree, nullptr);
+  const HTREEITEM motion = tree->InsertItem("Motion");
+  tree->InsertItem("Sequence 1 - a label wider than the control", 0, 0, motion);
+  tree->Expand(motion, TVE_EXPAND);
+  QTreeWidget* widget = tree->Tree();
+  dlg.ShowWindow(SW_SHOW);
+  QApplication::processEvents();
+  const int labels = static_cast<QAbstractItemView*>(widget)->sizeHintForColumn(0);
+  ASSERT_GT(labels, widget->viewport()->width());
+  EXPECT_GE(widget->columnWidth(0), labels);
+  EXPECT_EQ(widget->textElideMode(), Qt::ElideNone);
+  EXPECT_GT(widget->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ItemViewTest, ReportListHasColumnsSubItemsAndReportsStateChanges) {
