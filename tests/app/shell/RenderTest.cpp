@@ -8,6 +8,9 @@
 // the box that names it. Every template must open its own view: one that
 // reaches the placeholder view fails. Every dialog the program shows in
 // these flows is checked as it is shown; the others are shown from a table.
+// The panes of feedback hardware and motors that drive lacks are drawn on
+// drives that have them (a resolver, BiSS and EnDat drive), connected to in
+// turn as a user does.
 //
 // With QVX_SCREENS_DIR set, every window checked is also written there as a
 // PNG file named by its template id and title, and the project the server
@@ -19,6 +22,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +62,9 @@
 #include "app/motor/AutoCommTravelDialog.h"
 #include "app/motor/CommutationParametersForm.h"
 #include "app/motor/FeedbackView.h"
+#include "app/motor/MotorACInductionPane.h"
+#include "app/motor/MotorAuxFeedbackPane.h"
+#include "app/motor/MotorDataView.h"
 #include "app/resources/AnalogInputResources.h"
 #include "app/resources/AutoCommResources.h"
 #include "app/resources/AutoCommTravelResources.h"
@@ -113,6 +121,7 @@ constexpr UINT kMotionPanelCommand = 32961;
 constexpr UINT kCustomizeCommand = 32913;
 constexpr UINT kConfigureCommandSource0View = 345;
 constexpr UINT kLoopFeedbackView = 141;
+constexpr UINT kMotorView = 612;
 constexpr UINT kDigitalInputsView = 639;
 constexpr UINT kVoltageLimitsView = 629;
 
@@ -197,6 +206,27 @@ std::string FileName(const std::string& kind, UINT id, const std::string& title,
 
 class RenderTest : public ShellTest {
 protected:
+    // The drives whose feedback hardware the Motor page and Loop Feedback
+    // show panes of their own for, one a kind: a resolver drive whose
+    // control board has every option (an auxiliary encoder among them) and
+    // whose motor is an induction motor, a BiSS drive and an EnDat drive.
+    struct FeedbackRig {
+        const char* what;
+        drivesim::MotorFeedback feedback;
+        bool fullBoard;
+        std::optional<std::uint16_t> motorType;
+    };
+    static constexpr std::uint16_t kInductionMotorType = 4;
+    static const std::vector<FeedbackRig>& FeedbackRigs()
+    {
+        static const std::vector<FeedbackRig> rigs = {
+            {"resolver drive", drivesim::MotorFeedback::Resolver, true, kInductionMotorType},
+            {"BiSS drive", drivesim::MotorFeedback::Biss, false, std::nullopt},
+            {"EnDat drive", drivesim::MotorFeedback::EnDat, false, std::nullopt},
+        };
+        return rigs;
+    }
+
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -207,6 +237,7 @@ protected:
     void TearDown() override
     {
         sim.Stop();
+        rigDrives.clear();
         ShellTest::TearDown();
         qunsetenv("QVX_EXTRA_SERIAL_PORTS");
         kv_drive::COMDriveAdapter::lastChannel = nullptr;
@@ -222,7 +253,23 @@ protected:
     std::unique_ptr<ConnectingApp> StartOnDrive()
     {
         port = sim.StartPty();
-        qputenv("QVX_EXTRA_SERIAL_PORTS", QByteArray::fromStdString(port));
+        // The program lists its ports once a run: the drives with other
+        // feedback hardware are on the list from the start.
+        std::string ports = port;
+        for (const FeedbackRig& rig : FeedbackRigs()) {
+            drivesim::DriveSetup setup;
+            setup.feedback = rig.feedback;
+            if (rig.fullBoard)
+                setup.board = drivesim::BoardOptions::Full();
+            setup.motorType = rig.motorType;
+            // A name of its own: a drive whose stored data match the open
+            // project's would be given that project rather than read.
+            setup.name = rig.what;
+            rigDrives.push_back(std::make_unique<drivesim::SimulatedDrive>(setup));
+            rigPorts.push_back(rigDrives.back()->Sim().StartPty());
+            ports += ":" + rigPorts.back();
+        }
+        qputenv("QVX_EXTRA_SERIAL_PORTS", QByteArray::fromStdString(ports));
         RegisterRealServer();
         auto app = std::make_unique<ConnectingApp>();
         app->SetProgramFolder(programFolder.path().toStdString());
@@ -458,6 +505,18 @@ protected:
         PumpEvents();
     }
 
+    // Picks `text` in a combo box of `window` as a user's choice does.
+    static void Choose(CWnd& window, int comboId, const std::string& text)
+    {
+        auto* combo = window.GetDlgItemAs<CComboBox>(comboId);
+        ASSERT_NE(combo, nullptr);
+        const int item = combo->FindStringExact(-1, text);
+        ASSERT_GE(item, 0) << text;
+        combo->SetCurSel(item);
+        window.SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
+        PumpEvents();
+    }
+
     // Ticks the first analog input of the set-up pane as a user's click does.
     static bool TickFirstInput(CCSAnalogInputDialog& pane)
     {
@@ -480,16 +539,7 @@ protected:
         PumpEvents();
         auto* view = dynamic_cast<CFeedbackView*>(app.FindOpenView(DocumentName(kLoopFeedbackView)));
         ASSERT_NE(view, nullptr);
-        const auto choose = [&](int comboId, const std::string& text) {
-            auto* combo = view->GetDlgItemAs<CComboBox>(comboId);
-            ASSERT_NE(combo, nullptr);
-            const int item = combo->FindStringExact(-1, text);
-            ASSERT_GE(item, 0) << text;
-            combo->SetCurSel(item);
-            view->SendMessage(WM_COMMAND, MAKEWPARAM(comboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
-            PumpEvents();
-        };
-        choose(kv_resources::IDC_LF_VELOCITY_SOURCE, "Analog Input");
+        Choose(*view, kv_resources::IDC_LF_VELOCITY_SOURCE, "Analog Input");
         auto* analog = dynamic_cast<CCSAnalogInputDialog*>(view->GetVelocityPane());
         ASSERT_NE(analog, nullptr);
         ASSERT_TRUE(TickFirstInput(*analog));
@@ -574,6 +624,117 @@ protected:
         PumpEvents();
     }
 
+    // Each drive in turn: the program connects to it as a user does (the
+    // project open before is left for the drive's own), opens the panes of
+    // its hardware where a user does, and lets it go.
+    void CheckFeedbackRigs(ConnectingApp& app)
+    {
+        ConnectingFrame* frame = app.Flow();
+        for (std::size_t i = 0; i < FeedbackRigs().size(); ++i) {
+            const FeedbackRig& rig = FeedbackRigs()[i];
+            SCOPED_TRACE(rig.what);
+            const std::function<void(CDialog&)> connect = ConnectOverRs232(rigPorts.at(i), "115200");
+            bool uploaded = false;
+            onDialog = [this, connect, &uploaded](CDialog& dialog) {
+                CheckDialog(dialog, "");
+                if (dialog.GetTemplateID() == kv_resources::IDD_SAVE_CHANGES) {
+                    dialog.EndDialog(IDNO);
+                } else if (dialog.GetTemplateID() == kv_resources::IDD_SYNCHRONIZE_DATA) {
+                    connect_test::ConnectDialogDriver::Click(dialog, kv_resources::IDC_SYNCHRONIZE_UPLOAD);
+                    uploaded = true;
+                } else {
+                    connect(dialog);
+                }
+            };
+            frame->Connect();
+            clock->Advance(50);
+            ASSERT_TRUE(Connected(app));
+            ASSERT_TRUE(app.IsProjectActive());
+            // The drive's own project, read from it.
+            ASSERT_TRUE(uploaded);
+            CheckMotorPage(app, rig);
+            if (rig.fullBoard)
+                CheckAuxiliaryFeedbackPane(app, rig);
+            ScriptDialogs();
+            frame->SendMessage(WM_COMMAND, kDisconnectCommand, 0);
+            PumpEvents();
+            ASSERT_FALSE(Connected(app));
+        }
+    }
+
+    // The Motor page as the drive's motor and feedback make it, then the
+    // panes a user's choices there bring up; closed without applying.
+    void CheckMotorPage(ConnectingApp& app, const FeedbackRig& rig)
+    {
+        app.OpenView(kMotorView);
+        PumpEvents();
+        auto* view = dynamic_cast<CMotorDataView*>(app.FindOpenView(DocumentName(kMotorView)));
+        ASSERT_NE(view, nullptr);
+        const auto record = [&](const std::string& what) {
+            PumpEvents();
+            Record("Motor page of the " + std::string(rig.what) + what, render_check::CheckRender(*view), "connected");
+        };
+        switch (rig.feedback) {
+        case drivesim::MotorFeedback::Resolver:
+            EXPECT_NE(view->GetResolverPane(), nullptr);
+            break;
+        case drivesim::MotorFeedback::EnDat:
+            EXPECT_NE(view->GetEnDatPane(), nullptr);
+            break;
+        case drivesim::MotorFeedback::Biss:
+            EXPECT_NE(view->GetBissPane(), nullptr);
+            break;
+        default:
+            break;
+        }
+        if (rig.motorType == kInductionMotorType) {
+            // The equivalent circuit, then the name plate.
+            CMotorACInductionPane* induction = view->GetACInductionPane();
+            ASSERT_NE(induction, nullptr);
+            EXPECT_NE(induction->GetEquivalentCircuitPane(), nullptr);
+            record(", equivalent circuit");
+            Choose(*induction, kv_resources::IDC_ACI_PHASE_PARAMETERS, "Name Plate");
+            EXPECT_NE(induction->GetPowerPane(), nullptr);
+            record(", name plate");
+        } else {
+            record("");
+        }
+        if (rig.feedback == drivesim::MotorFeedback::Biss) {
+            // The advanced settings shown, the template chooser, and a linear
+            // motor chosen from the motor menu.
+            CDialog* biss = view->GetBissPane();
+            ASSERT_NE(biss, nullptr);
+            biss->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_BISS_ADVANCED, BN_CLICKED), 0);
+            record(", advanced settings");
+            dialogsChecked.erase(kv_resources::IDD_BISS_TEMPLATE);
+            biss->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_BISS_CHOOSE_TEMPLATE, BN_CLICKED), 0);
+            PumpEvents();
+            EXPECT_TRUE(dialogsChecked[kv_resources::IDD_BISS_TEMPLATE]);
+            view->GetMenuButton().m_nMenuResult = kv_resources::ID_MOTOR_LINEAR_BRUSHLESS;
+            view->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_MOTOR_SELECT, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(view->GetDlgItem(kv_resources::IDC_MOTOR_SELECT)));
+            EXPECT_NE(view->GetLinearBissPane(), nullptr);
+            record(", linear motor");
+        }
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+
+    // Loop Feedback with the auxiliary encoder as position feedback (its
+    // pane); closed without applying.
+    void CheckAuxiliaryFeedbackPane(ConnectingApp& app, const FeedbackRig& rig)
+    {
+        app.OpenView(kLoopFeedbackView);
+        PumpEvents();
+        auto* view = dynamic_cast<CFeedbackView*>(app.FindOpenView(DocumentName(kLoopFeedbackView)));
+        ASSERT_NE(view, nullptr);
+        Choose(*view, kv_resources::IDC_LF_POSITION_SOURCE, "Auxiliary Encoder");
+        EXPECT_NE(dynamic_cast<CMotorAuxFeedbackPane*>(view->GetPositionPane()), nullptr);
+        Record("Loop Feedback of the " + std::string(rig.what), render_check::CheckRender(*view), "connected");
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+
     // The whole drive, named "Axis 7" and reached at 57600 baud.
     static drivesim::DriveSetup NamedDrive()
     {
@@ -586,6 +747,8 @@ protected:
     drivesim::SimulatedDrive drive{NamedDrive()};
     drivesim::DriveSimulator& sim = drive.Sim();
     std::string port;
+    std::vector<std::unique_ptr<drivesim::SimulatedDrive>> rigDrives;
+    std::vector<std::string> rigPorts;
     std::string screens;
     std::vector<std::string> failures;
     std::vector<bool> knownSeen = std::vector<bool>(std::size(kKnownFaults), false);
@@ -609,27 +772,10 @@ constexpr UncheckedPane kUncheckedPanes[] = {
                                          "drive's project leaves clear"},
     {kv_resources::IDD_SYNQNET_CHANNEL_PANE, "the connect dialog does not list SynqNet"},
     {kv_resources::IDD_CAN_CHANNEL_PANE, "the connect dialog lists CAN only after its hidden key sequence"},
-    {kv_resources::IDD_MOTOR_AC_INDUCTION_PANE, "the Motor page shows it for an induction motor; the simulated "
-                                                "drive's motor is brushless"},
-    {kv_resources::IDD_MOTOR_ACI_EC_PANE, "a sub-pane of the Motor page's induction pane"},
-    {kv_resources::IDD_MOTOR_ACI_POWER_PANE, "a sub-pane of the Motor page's induction pane"},
-    {kv_resources::IDD_ENDAT_PANE, "the Motor page shows it for an EnDat 2.2 drive (option code 7); the simulated "
-                                   "drive has incremental encoder inputs"},
     {kv_resources::IDD_REG_CONDITION, "the index edit dialog shows it for a registration index; the drive's "
                                       "project has none"},
     {kv_resources::IDD_REG_WINDOW_EDIT, "the index edit dialog shows it for a registration index; the drive's "
                                         "project has none"},
-    {kv_resources::IDD_MOTOR_AUX_FEEDBACK, "Loop Feedback shows it for an auxiliary encoder as position "
-                                           "feedback, which the simulated drive does not offer until its board "
-                                           "options give it an auxiliary encoder input"},
-    {kv_resources::IDD_BISS_PANE, "the Motor page shows it for a BiSS drive (option code 6) with a rotary motor; "
-                                  "the simulated drive has incremental encoder inputs"},
-    {kv_resources::IDD_BISS_LINEAR_PANE, "the Motor page shows it for a BiSS drive (option code 6) with a linear "
-                                         "motor; the simulated drive has incremental encoder inputs"},
-    {kv_resources::IDD_BISS_TEMPLATE, "the BiSS pane's Choose Template opens it; the simulated drive shows no "
-                                      "BiSS pane"},
-    {kv_resources::IDD_MOTOR_RESOLVER, "the Motor page shows it for a resolver drive (option code 1 or 4); the "
-                                       "simulated drive has encoder inputs"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
@@ -704,6 +850,10 @@ TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
     ASSERT_TRUE(app->IsProjectActive());
     CheckEveryView(*app, "offline");
     EXPECT_EQ(viewsChecked, static_cast<int>(2 * kv_shell::kDocTemplateCount));
+
+    // The panes of feedback hardware and motors the drive above does not
+    // have, each on a drive that has it.
+    CheckFeedbackRigs(*app);
 
     // Every template was checked: a dialog by itself, a pane inside its
     // dialog or view.
