@@ -248,18 +248,20 @@ TEST_P(ScopeCaptureEndToEnd, RollStreamsWithoutReArmingAndEachFetchContinues)
 TEST_P(ScopeCaptureEndToEnd, ABacklogPast0x7FFFWordsReArmsTheStreamAndIsToldOnce)
 {
     // The stream's clock is the test's: the backlog grows only when told.
-    std::atomic<std::int64_t> elapsed{0};
+    // The drive's thread may still read the clock after this body returns,
+    // so the clock holds its state itself.
+    const auto elapsed = std::make_shared<std::atomic<std::int64_t>>(0);
     const auto origin = std::chrono::steady_clock::now();
     std::vector<std::uint16_t> words = recording;
     recorder.SetStream([words](std::size_t i) { return words[i % words.size()]; }, 1000.0,
-                       [&] { return origin + std::chrono::milliseconds(elapsed.load()); });
+                       [elapsed, origin] { return origin + std::chrono::milliseconds(elapsed->load()); });
     host.mode = kv_scope::kTriggerRoll;
     host.range = kv_scope::kRollRange;
     Start();
     // Streams a little more until a block arrives.
     const auto streamOn = [&] {
         for (int step = 0; step < 200; ++step) {
-            elapsed += 50;
+            *elapsed += 50;
             const bool posted = host.WaitFor([&] { return host.posted > 0; });
             std::optional<kv_scope::ScopePlotBlock> block = capture->TakePlotBlock();
             {
@@ -274,7 +276,7 @@ TEST_P(ScopeCaptureEndToEnd, ABacklogPast0x7FFFWordsReArmsTheStreamAndIsToldOnce
     ASSERT_TRUE(streamOn());
     const std::size_t armings = recorder.Armings();
     // Forty seconds the link never carried: 40,000 words waiting.
-    elapsed += 40000;
+    *elapsed += 40000;
     ASSERT_TRUE(host.WaitFor([&] { return !host.failures.empty(); })) << "the loss is told";
     const auto rearmed = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (recorder.Armings() == armings && std::chrono::steady_clock::now() < rearmed)

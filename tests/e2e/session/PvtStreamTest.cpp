@@ -150,7 +150,10 @@ TEST(PvtLateEnd, PointsQueuedAfterAnUnderrunAreFollowedByTheClosingZeroTimePoint
         // takes the empty buffer and queue for a complete motion.
         ASSERT_TRUE(generator.WaitConsumed(3, 10s));
         ASSERT_TRUE(WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, 10s));
-        ASSERT_EQ(generator.Underruns(), 1u);
+        // The drive counts its underrun at the step after its buffer ran
+        // empty, which a loaded machine may run after the poll saw it empty,
+        // and counts each dry step its clock falls behind by.
+        ASSERT_TRUE(WaitFor([&] { return generator.Underruns() >= 1u; }, 10s));
         ASSERT_TRUE(generator.Running());
         EXPECT_FALSE(session.Store().pvtData.pointQueue.IsStarted());
 

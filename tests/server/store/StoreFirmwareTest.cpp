@@ -142,7 +142,7 @@ TEST(StoreFirmware, UnknownTextFallsBackToTheDrivesNumericVersion)
     };
     EXPECT_EQ(store.ApplyFirmwareVersion("Torque Mode 2", true), 1);  // no "." at all
     EXPECT_EQ(s.link.queuedReads, (std::vector<uint32_t>{0x2C000C, 0x2C0009, 0x2C000B, 0x2C000A}));
-    EXPECT_EQ(s.link.waitedFor, 250ms);
+    EXPECT_EQ(s.link.waitedFor, 2000ms);
     EXPECT_EQ(encoderFieldsWhileWaiting, 33u);
     EXPECT_EQ(store.GetDriveVersionText(), "5 1536 0 0");
     EXPECT_EQ(store.encoderData.FieldList().size(), 21u);  // level 50

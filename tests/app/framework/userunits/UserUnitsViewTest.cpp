@@ -302,7 +302,8 @@ TEST_F(ViewTest, TheCustomPaneShowsItsFieldsAsItsRefreshTableGives)
     ASSERT_NE(pane, nullptr);
     QVXDataEditor* editor = view->GetEditor();
     // Amounts of fields 12, 13, 15 and 16 with four significant digits by
-    // "%g"; names of fields 14 and 17; unit labels of fields 7 and 9.
+    // "%g", a whole number in plain digits rather than with an exponent;
+    // names of fields 14 and 17; unit labels of fields 7 and 9.
     struct Row {
         int field;
         double value;
@@ -310,7 +311,7 @@ TEST_F(ViewTest, TheCustomPaneShowsItsFieldsAsItsRefreshTableGives)
         const char* shown;
     };
     for (const Row& row : {Row{12, 1.23456, 3779, "1.2346"}, Row{13, 2.5, 3781, "2.5"},
-                           Row{15, 1234567, 3780, "1.2346e+6"}, Row{16, 0.000123456, 3782, "0.0001235"}}) {
+                           Row{15, 1234567, 3780, "1234600"}, Row{16, 0.000123456, 3782, "0.0001235"}}) {
         SCOPED_TRACE(row.field);
         ASSERT_TRUE(editor->ChangeDouble(row.field, row.value));
         pane->ShowData();
