@@ -62,7 +62,7 @@ qvx_failure_lines() {
   echo "== Why the failed tests failed (first lines of each):"
   awk '
     /^ *[0-9]+\/[0-9]+ Test *#[0-9]+: / { name = $4; shown = 0; next }
-    /: Failure$|^Expected|^  Actual|^Value of|^    Which is|^[A-Za-z].*\(Failed\)$|ERROR: AddressSanitizer|runtime error:/ {
+    /: Failure$|^Expected|^  Actual|^Value of|^    Which is|^[A-Za-z].*\(Failed\)$|ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:/ {
       if (name != "" && shown < 6) { if (shown == 0) print "   " name ":"; print "     " substr($0, 1, 160); shown++ }
     }' "$1" | head -n 60
 }
