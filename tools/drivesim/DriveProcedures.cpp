@@ -284,6 +284,11 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
     Show(images);
 }
 
+void DriveProcedures::PutStatusEvent(Images& images, int event, bool history, bool on)
+{
+    drive_procedures::SetEventBit(event, history, on, images);
+}
+
 void DriveProcedures::Raise(int event, Images& images)
 {
     if (present_.insert(event).second)

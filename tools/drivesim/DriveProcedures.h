@@ -112,6 +112,11 @@ public:
     void SetBreakAtStep(int step);
     // Holds a present event (e.g. 96) set or clear from the next access on.
     void SetEvent(int event, bool present);
+    // Sets or clears an event's bit in the present status image (or, with
+    // `history`, in its history) among the drive's images, where the image
+    // holds that event; for whoever else drives the status words.
+    static void PutStatusEvent(std::map<std::uint16_t, std::vector<std::uint8_t>>& images, int event, bool history,
+                               bool on);
     // The power stage as the CiA 402 state machine leaves it: the bridge
     // active or not, shown at once.
     void SetPowerStage(bool active);

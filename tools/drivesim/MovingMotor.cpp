@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/EngineMotion.h"
@@ -99,11 +100,7 @@ constexpr std::uint32_t kEngineStop = 3;
 constexpr std::uint32_t kEngineDynamic = 4;
 constexpr std::uint32_t kEngineLoad = 6;
 
-// The present status and its history; the word of each group of sixteen
-// events. The events the loops show.
-constexpr std::uint16_t kPresentIndex = 0x02;
-constexpr std::uint16_t kHistoryIndex = 0x03;
-constexpr std::size_t kWordOfGroup[] = {3, 4, 5, 2, 1, 0};
+// The events the loops show.
 constexpr int kEventZeroVelocity = 16;
 constexpr int kEventAtCommand = 17;
 constexpr int kEventFollowingError = 23;
@@ -147,18 +144,6 @@ void PutLong(std::vector<std::uint8_t>& image, std::size_t at, double value)
         std::clamp(std::llround(value), static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX))));
     for (std::size_t i = 0; i < 4; ++i)
         image[at + i] = static_cast<std::uint8_t>(raw >> (8 * i));
-}
-
-// Sets or clears an event's bit (events 0 to 95) in the status image.
-void PutEvent(Images& images, std::uint16_t index, int event, bool on)
-{
-    const auto image = images.find(index);
-    const std::size_t at = 2 * kWordOfGroup[static_cast<std::size_t>(event / 16)] + (event % 16) / 8;
-    if (image == images.end() || at >= image->second.size())
-        return;
-    const auto mask = static_cast<std::uint8_t>(1u << (event % 8));
-    std::uint8_t& byte = image->second[at];
-    byte = on ? static_cast<std::uint8_t>(byte | mask) : static_cast<std::uint8_t>(byte & ~mask);
 }
 
 template <class T>
@@ -727,10 +712,10 @@ void MovingMotor::State::ShowStatus(moving_motor::Images& images)
         {moving_motor::kEventOverSpeed, loops && servo.OverSpeedTripped()},
     };
     for (const auto& [event, present] : events) {
-        moving_motor::PutEvent(images, moving_motor::kPresentIndex, event, present);
+        DriveProcedures::PutStatusEvent(images, event, false, present);
         bool& shown = shownEvents[event];
         if (present && !shown)
-            moving_motor::PutEvent(images, moving_motor::kHistoryIndex, event, true);
+            DriveProcedures::PutStatusEvent(images, event, true, true);
         shown = present;
     }
 }

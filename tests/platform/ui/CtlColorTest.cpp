@@ -60,18 +60,6 @@ BEGIN_MESSAGE_MAP(CColourDialog, CDialog)
   ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
-// Pixels of the image that are (nearly) the colour c.
-int PixelsOf(const QImage& image, const QColor& c) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor p = image.pixelColor(x, y);
-      n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60 ? 1 : 0;
-    }
-  }
-  return n;
-}
-
 class CtlColorTest : public UiTest {
  protected:
   void SetUp() override {

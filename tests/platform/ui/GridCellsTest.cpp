@@ -126,18 +126,6 @@ TEST_F(GridCellsTest, UserChangesDropDownComboAndCheckCellsAndTheOwnerReadsThem)
   dlg.DestroyWindow();
 }
 
-// Pixels of the image within a small distance of colour c.
-int NearPixels(const QImage& image, const QColor& c) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor p = image.pixelColor(x, y);
-      n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60 ? 1 : 0;
-    }
-  }
-  return n;
-}
-
 // A grid the program gave a light background stays readable on the dark
 // look, and its header cells follow every change of look.
 TEST_F(GridCellsTest, CellsReadInEveryLookAndHeadersFollowTheLook) {
@@ -158,11 +146,11 @@ TEST_F(GridCellsTest, CellsReadInEveryLookAndHeadersFollowTheLook) {
     looks.SetLook(look);
     const QPalette palette = CVisualManager::PaletteFor(look);
     const QImage body = cell(1, 3);
-    EXPECT_GT(NearPixels(body, Qt::black), 3) << "dark text on the grid's white, look " << static_cast<int>(look);
+    EXPECT_GT(PixelsOf(body, Qt::black), 3) << "dark text on the grid's white, look " << static_cast<int>(look);
     const QImage header = cell(0, 3);
-    EXPECT_GT(NearPixels(header, palette.color(QPalette::Button)), header.width() * header.height() / 2)
+    EXPECT_GT(PixelsOf(header, palette.color(QPalette::Button)), header.width() * header.height() / 2)
       << "the header in the look's button colour, look " << static_cast<int>(look);
-    EXPECT_GT(NearPixels(header, palette.color(QPalette::ButtonText)), 3) << static_cast<int>(look);
+    EXPECT_GT(PixelsOf(header, palette.color(QPalette::ButtonText)), 3) << static_cast<int>(look);
   }
   EXPECT_TRUE(faults.empty());
 }

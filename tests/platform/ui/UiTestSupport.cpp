@@ -1,5 +1,9 @@
 #include "UiTestSupport.h"
 
+#include <QColor>
+#include <QImage>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -29,6 +33,17 @@ void PumpEvents() {
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs) {
   return QTest::qWaitFor(pred, timeoutMs);
+}
+
+int PixelsOf(const QImage& image, const QColor& c) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) < 60 ? 1 : 0;
+    }
+  }
+  return n;
 }
 
 bool ActivateWindow(QWidget* window) {

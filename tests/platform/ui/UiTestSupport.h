@@ -14,6 +14,8 @@
 #include "platform/ui/ScriptedFileDialog.h"
 #include "platform/ui/ScriptedMessageBox.h"
 
+class QColor;
+class QImage;
 class QWidget;
 
 void EnsureApplication();
@@ -21,6 +23,8 @@ void EnsureApplication();
 void PumpEvents();
 // Pumps until pred is true or the (generous) deadline passes.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
+// Pixels of the image (nearly) the colour c.
+int PixelsOf(const QImage& image, const QColor& c);
 // Shows and activates a top-level widget and waits until it is active.
 bool ActivateWindow(QWidget* window);
 
