@@ -8,9 +8,10 @@
 // the box that names it. Every template must open its own view: one that
 // reaches the placeholder view fails. Every dialog the program shows in
 // these flows is checked as it is shown; the others are shown from a table.
-// The panes of feedback hardware and motors that drive lacks are drawn on
-// drives that have them (a resolver, BiSS and EnDat drive), connected to in
-// turn as a user does.
+// The panes of feedback hardware, motors and networks that drive lacks are
+// drawn on drives that have them (a resolver, BiSS and EnDat drive, an
+// Ethernet drive and a CANopen drive reached over its CAN bus), connected
+// to in turn as a user does.
 //
 // With QVX_SCREENS_DIR set, every window checked is also written there as a
 // PNG file named by its template id and title, and the project the server
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -41,12 +43,15 @@
 #include "app/connection/DataInconsistanceDialog.h"
 #include "app/connection/DriveInfoDialog.h"
 #include "app/connection/DriveResetDialog.h"
+#include "app/connection/IPConfigPane.h"
+#include "app/connection/NetworkConfigView.h"
 #include "app/connection/ReadingProjectDialog.h"
 #include "app/connection/ScanForAmpDialog.h"
 #include "app/connection/SynchronizeDataDialog.h"
 #include "app/framework/controls/DisableOrvaneDialog.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/controls/WaitDialog.h"
+#include "app/framework/userunits/UserUnitsView.h"
 #include "app/loops/CSAnalogInputDialog.h"
 #include "app/loops/CommandSourceView.h"
 #include "app/model/ControlSection.h"
@@ -55,9 +60,17 @@
 #include "app/model/DriveModel.h"
 #include "app/model/PowerBoard.h"
 #include "app/model/PowerStageSection.h"
+#include "app/model/motion/MotionCache.h"
+#include "app/model/motion/MoveStep.h"
+#include "app/model/motion/RegistrationIndex.h"
+#include "app/model/motion/Sequence.h"
 #include "app/motion/ExecutionPane.h"
 #include "app/motion/ExecutionStatusPane.h"
+#include "app/motion/IndexEditDlg.h"
 #include "app/motion/MotionPanel.h"
+#include "app/motion/MoveCalcsDlg.h"
+#include "app/motion/MoveConditionForms.h"
+#include "app/motion/MoveConfigView.h"
 #include "app/motor/AutoCommProgressDialog.h"
 #include "app/motor/AutoCommTravelDialog.h"
 #include "app/motor/CommutationParametersForm.h"
@@ -85,6 +98,7 @@
 #include "app/resources/LoopsResources.h"
 #include "app/resources/MotionPanelResources.h"
 #include "app/resources/MotionResources.h"
+#include "app/resources/MotionViewResources.h"
 #include "app/resources/MotorFeedbackResources.h"
 #include "app/resources/MotorResources.h"
 #include "app/resources/NetworkResources.h"
@@ -101,6 +115,7 @@
 #include "app/shell/PlaceholderView.h"
 #include "app/shell/ViewClassTable.h"
 #include "app/shell/ViewOpeners.h"
+#include "platform/can/CanLib.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MFCToolBarsCustomizeDialog.h"
@@ -124,6 +139,9 @@ constexpr UINT kLoopFeedbackView = 141;
 constexpr UINT kMotorView = 612;
 constexpr UINT kDigitalInputsView = 639;
 constexpr UINT kVoltageLimitsView = 629;
+constexpr UINT kNetworkView = 356;
+constexpr UINT kUserUnitsView = 651;
+constexpr UINT kIndexesView = 669;
 
 // Faults the render check finds that the windows have by design, each with
 // the reason. A fault listed here that no longer occurs fails the test, so
@@ -206,25 +224,64 @@ std::string FileName(const std::string& kind, UINT id, const std::string& title,
 
 class RenderTest : public ShellTest {
 protected:
-    // The drives whose feedback hardware the Motor page and Loop Feedback
-    // show panes of their own for, one a kind: a resolver drive whose
-    // control board has every option (an auxiliary encoder among them) and
-    // whose motor is an induction motor, a BiSS drive and an EnDat drive.
+    // The drives whose hardware the Motor page, Loop Feedback and Network
+    // Settings show panes of their own for, one a kind: a resolver drive
+    // whose control board has every option (an auxiliary encoder among them)
+    // and whose motor is an induction motor, a BiSS drive, an EnDat drive, a
+    // drive whose firmware runs its second port as an Ethernet node (its IP
+    // settings) and a CANopen drive, node 1 on a CAN bus of the test's own,
+    // which the program reaches over that bus.
+    enum class Network { Serial, Ethernet, CanOpen };
     struct FeedbackRig {
         const char* what;
         drivesim::MotorFeedback feedback;
         bool fullBoard;
         std::optional<std::uint16_t> motorType;
+        Network network = Network::Serial;
     };
     static constexpr std::uint16_t kInductionMotorType = 4;
+    static constexpr std::uint8_t kCanNode = 1;
     static const std::vector<FeedbackRig>& FeedbackRigs()
     {
         static const std::vector<FeedbackRig> rigs = {
             {"resolver drive", drivesim::MotorFeedback::Resolver, true, kInductionMotorType},
             {"BiSS drive", drivesim::MotorFeedback::Biss, false, std::nullopt},
             {"EnDat drive", drivesim::MotorFeedback::EnDat, false, std::nullopt},
+            {"Ethernet drive", drivesim::MotorFeedback::Encoder, false, std::nullopt, Network::Ethernet},
+            {"CANopen drive", drivesim::MotorFeedback::Encoder, false, std::nullopt, Network::CanOpen},
         };
         return rigs;
+    }
+    static drivesim::DriveSetup RigSetup(const FeedbackRig& rig)
+    {
+        drivesim::DriveSetup setup;
+        setup.feedback = rig.feedback;
+        if (rig.fullBoard)
+            setup.board = drivesim::BoardOptions::Full();
+        setup.motorType = rig.motorType;
+        // A name of its own: a drive whose stored data match the open
+        // project's would be given that project rather than read.
+        setup.name = rig.what;
+        switch (rig.network) {
+        case Network::Ethernet:
+            // The Ethernet firmware (network kind 3) of the family whose
+            // second port holds the IP settings.
+            setup.profile.firmwareText = "QVX300 2304.0 3";
+            setup.profile.familyLevel = 23;
+            setup.profile.variantWord = 3;
+            break;
+        case Network::CanOpen:
+            // The CANopen variant of the firmware, as the simulator program
+            // runs it on a bus.
+            setup.profile.firmwareText = "QVX300 2304 1";
+            setup.profile.familyLevel = 13;
+            setup.profile.variantWord = 1;
+            setup.profile.cia402EnablesAtOnce = true;
+            break;
+        case Network::Serial:
+            break;
+        }
+        return setup;
     }
 
     void SetUp() override
@@ -240,6 +297,7 @@ protected:
         rigDrives.clear();
         ShellTest::TearDown();
         qunsetenv("QVX_EXTRA_SERIAL_PORTS");
+        qunsetenv("QVX_VIRTUAL_CAN_DIR");
         kv_drive::COMDriveAdapter::lastChannel = nullptr;
         for (std::size_t i = 0; i < std::size(kKnownFaults); ++i) {
             if (!knownSeen[i])
@@ -256,16 +314,15 @@ protected:
         // The program lists its ports once a run: the drives with other
         // feedback hardware are on the list from the start.
         std::string ports = port;
+        qputenv("QVX_VIRTUAL_CAN_DIR", canBus.path().toLocal8Bit());
         for (const FeedbackRig& rig : FeedbackRigs()) {
-            drivesim::DriveSetup setup;
-            setup.feedback = rig.feedback;
-            if (rig.fullBoard)
-                setup.board = drivesim::BoardOptions::Full();
-            setup.motorType = rig.motorType;
-            // A name of its own: a drive whose stored data match the open
-            // project's would be given that project rather than read.
-            setup.name = rig.what;
-            rigDrives.push_back(std::make_unique<drivesim::SimulatedDrive>(setup));
+            rigDrives.push_back(std::make_unique<drivesim::SimulatedDrive>(RigSetup(rig)));
+            if (rig.network == Network::CanOpen) {
+                // On channel 0 of the bus at 1 Mbit/s; no serial port.
+                EXPECT_NE(rigDrives.back()->StartCan(0, canBITRATE_1M, kCanNode), nullptr);
+                rigPorts.emplace_back();
+                continue;
+            }
             rigPorts.push_back(rigDrives.back()->Sim().StartPty());
             ports += ":" + rigPorts.back();
         }
@@ -597,6 +654,75 @@ protected:
             board->SetShuntConfiguration(configuration);
     }
 
+    // User Units with Custom Units checked, as a user's click checks it: the
+    // custom load unit pane. Closed without applying.
+    void CheckCustomLoadUnitPane(ConnectingApp& app)
+    {
+        app.OpenView(kUserUnitsView);
+        PumpEvents();
+        auto* view = dynamic_cast<CUserUnitsView*>(app.FindOpenView(DocumentName(kUserUnitsView)));
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->GetCustomPane(), nullptr) << "the drive's project has custom units already";
+        view->CheckDlgButton(kv_resources::IDC_UU_CUSTOM_UNITS, BST_CHECKED);
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_UU_CUSTOM_UNITS, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(view->GetDlgItem(kv_resources::IDC_UU_CUSTOM_UNITS)->m_hWnd));
+        PumpEvents();
+        EXPECT_NE(view->GetCustomPane(), nullptr);
+        const render_check::Report report = render_check::CheckRender(*view);
+        Record("User Units with custom units", report, "connected");
+        Save(report.image, FileName("view", kUserUnitsView, "User Units custom", "connected"));
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+
+    // Indexes on a registration index: the index editor's registration
+    // window pane and the calculation's capture trigger form. The program
+    // holds the drive's motion program in its motion cache; a registration
+    // index (capture A, a window inside its search) stands in a slot of it
+    // as a program written by another host does. Closed without applying:
+    // closing reads the program from the drive again.
+    void CheckRegistrationPanes(ConnectingApp& app)
+    {
+        constexpr int kSlot = 15;
+        app.OpenView(kIndexesView);
+        PumpEvents();
+        auto* view = dynamic_cast<CMoveConfigView*>(app.FindOpenView(DocumentName(kIndexesView)));
+        ASSERT_NE(view, nullptr);
+        CIndexEditDlg* editor = view->GetIndexDialog();
+        ASSERT_NE(editor, nullptr);
+        qvx_drive::MotionCache* cache = app.GetMotionCache();
+        ASSERT_NE(cache, nullptr);
+        qvx_drive::Sequence* sequence = cache->GetSequence(0, kSlot);
+        ASSERT_NE(sequence, nullptr);
+        ASSERT_EQ(sequence->GetStepCount(), 0) << "the drive's program has index " << kSlot << " already";
+        auto index = std::make_unique<qvx_drive::RegistrationIndex>(kSlot);
+        index->SetVelocity(100.0);
+        index->SetAcceleration(1000.0);
+        index->SetDeceleration(1000.0);
+        index->SetSearchDistance(2000.0);
+        index->SetCaptureInput(1);
+        index->SetOffset(500.0);
+        index->SetWindowStatus(qvx_drive::RegistrationIndex::kWindowEnabled);
+        index->SetWindowEnd(1500.0);
+        index->SetWindowStart(500.0);
+        index->SetDisplayValue(1000.0);
+        ASSERT_TRUE(index->IsValid());
+        auto step = std::make_unique<qvx_drive::MoveStep>();
+        step->SetMove(std::move(index));
+        sequence->AppendStep(std::move(step));
+        Choose(*editor, kv_resources::IDC_IE_MOTION,
+               editor->GetDlgItemAs<CComboBox>(kv_resources::IDC_IE_MOTION)->GetLBText(kSlot));
+        EXPECT_EQ(editor->GetSelectedSlot(), kSlot);
+        EXPECT_NE(editor->GetRegistrationPane(), nullptr);
+        ASSERT_NE(view->GetCalcsDialog(), nullptr);
+        EXPECT_NE(dynamic_cast<CRegCondForm*>(view->GetCalcsDialog()->GetConditionForm()), nullptr);
+        const render_check::Report report = render_check::CheckRender(*view);
+        Record("Indexes on a registration index", report, "connected");
+        Save(report.image, FileName("view", kIndexesView, "Indexes registration", "connected"));
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
+    }
+
     // The Motion Panel as the Tools menu shows it: each page's pane, and the
     // status pane below them.
     void CheckMotionPanel(ConnectingApp& app)
@@ -633,7 +759,8 @@ protected:
         for (std::size_t i = 0; i < FeedbackRigs().size(); ++i) {
             const FeedbackRig& rig = FeedbackRigs()[i];
             SCOPED_TRACE(rig.what);
-            const std::function<void(CDialog&)> connect = ConnectOverRs232(rigPorts.at(i), "115200");
+            const std::function<void(CDialog&)> connect =
+                rig.network == Network::CanOpen ? ConnectOverCan() : ConnectOverRs232(rigPorts.at(i), "115200");
             bool uploaded = false;
             onDialog = [this, connect, &uploaded](CDialog& dialog) {
                 CheckDialog(dialog, "");
@@ -646,13 +773,20 @@ protected:
                     connect(dialog);
                 }
             };
+            const std::size_t boxesBefore = boxes->ShownBoxes().size();
             frame->Connect();
             clock->Advance(50);
-            ASSERT_TRUE(Connected(app));
+            std::string shown;
+            for (std::size_t b = boxesBefore; b < boxes->ShownBoxes().size(); ++b)
+                shown += " [" + boxes->ShownBoxes()[b].text + "]";
+            ASSERT_TRUE(Connected(app)) << shown;
             ASSERT_TRUE(app.IsProjectActive());
             // The drive's own project, read from it.
             ASSERT_TRUE(uploaded);
-            CheckMotorPage(app, rig);
+            if (rig.network == Network::Serial)
+                CheckMotorPage(app, rig);
+            else
+                CheckNetworkPanes(app, rig);
             if (rig.fullBoard)
                 CheckAuxiliaryFeedbackPane(app, rig);
             ScriptDialogs();
@@ -660,6 +794,68 @@ protected:
             PumpEvents();
             ASSERT_FALSE(Connected(app));
         }
+    }
+
+    // The connect dialog's user on the CANopen drive: the key sequence that
+    // offers CAN, CAN chosen (its channel pane checked), the drive's node on
+    // channel 0 at 1000 kbit/s, then Connect.
+    std::function<void(CDialog&)> ConnectOverCan()
+    {
+        return [this](CDialog& dialog) {
+            using connect_test::ConnectDialogDriver;
+            if (dialog.GetTemplateID() != kConnectDialogTemplate) {
+                dialog.HandleDialogKey(VK_ESCAPE);
+                return;
+            }
+            auto& connect = dynamic_cast<CConnectDialog&>(dialog);
+            ConnectDialogDriver::TypeKeySequence(connect.GetDlgItem(kv_resources::IDC_CONNECT_INTERFACE));
+            ConnectDialogDriver::Select(connect, kv_resources::IDC_CONNECT_INTERFACE, "CAN");
+            CChannelPane* pane = connect.GetPane();
+            if (pane == nullptr || pane->GetTemplateId() != kv_resources::IDD_CAN_CHANNEL_PANE) {
+                ADD_FAILURE() << "the connect dialog shows no CAN channel pane";
+                dialog.EndDialog(IDCANCEL);
+                return;
+            }
+            // The node typed into "Node-ID:", committed as its edit loses
+            // the focus.
+            CWnd* node = pane->GetDlgItem(kv_resources::IDC_CHANNEL_ADDRESS);
+            ASSERT_NE(node, nullptr);
+            node->SetFocus();
+            PumpEvents();
+            node->SetWindowText(std::to_string(kCanNode));
+            PumpEvents();
+            pane->GetDlgItem(kv_resources::IDC_CHANNEL_PORT)->SetFocus();
+            PumpEvents();
+            EXPECT_EQ(pane->GetDlgItemText(kv_resources::IDC_CHANNEL_ADDRESS), std::to_string(kCanNode));
+            ConnectDialogDriver::Select(*pane, kv_resources::IDC_CHANNEL_PORT, "0");
+            ConnectDialogDriver::Select(*pane, kv_resources::IDC_CHANNEL_RATE, "1000");
+            CheckDialog(dialog, "CAN");
+            ConnectDialogDriver::Click(connect, IDOK);
+            if (!dialog.HasEnded())
+                dialog.EndDialog(IDCANCEL);
+        };
+    }
+
+    // Network Settings as the drive's firmware makes it: the IP settings of
+    // an Ethernet node; the address and bit rate, the CANopen mode and the
+    // node guarding of a CANopen node. Closed without applying.
+    void CheckNetworkPanes(ConnectingApp& app, const FeedbackRig& rig)
+    {
+        app.OpenView(kNetworkView);
+        PumpEvents();
+        auto* view = dynamic_cast<CNetworkConfigView*>(app.FindOpenView(DocumentName(kNetworkView)));
+        ASSERT_NE(view, nullptr);
+        if (rig.network == Network::Ethernet) {
+            EXPECT_NE(dynamic_cast<CIPConfigPane*>(view->GetNetworkPane()), nullptr);
+        } else {
+            EXPECT_NE(view->GetModePane(), nullptr);
+            EXPECT_NE(view->GetNodeGuardPane(), nullptr);
+        }
+        const render_check::Report report = render_check::CheckRender(*view);
+        Record("Network Settings of the " + std::string(rig.what), report, "connected");
+        Save(report.image, FileName("view", kNetworkView, rig.what, "connected"));
+        view->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+        PumpEvents();
     }
 
     // The Motor page as the drive's motor and feedback make it, then the
@@ -747,6 +943,7 @@ protected:
     drivesim::SimulatedDrive drive{NamedDrive()};
     drivesim::DriveSimulator& sim = drive.Sim();
     std::string port;
+    QTemporaryDir canBus;
     std::vector<std::unique_ptr<drivesim::SimulatedDrive>> rigDrives;
     std::vector<std::string> rigPorts;
     std::string screens;
@@ -764,18 +961,9 @@ struct UncheckedPane {
     const char* reason;
 };
 constexpr UncheckedPane kUncheckedPanes[] = {
-    {kv_resources::IDD_IP_CONFIG_PANE, "Network Settings shows it for a drive on an IP network; the simulated "
-                                       "drive's network is a fieldbus"},
-    {kv_resources::IDD_CAN_MODE_CONFIG_PANE, "Network Settings shows it for a CAN drive only"},
-    {kv_resources::IDD_CAN_CONFIG_PANE, "Network Settings shows it for a CAN drive only"},
-    {kv_resources::IDD_CUSTOM_LOAD_UNIT, "User Units shows it only while Custom Units is checked, which the "
-                                         "drive's project leaves clear"},
-    {kv_resources::IDD_SYNQNET_CHANNEL_PANE, "the connect dialog does not list SynqNet"},
-    {kv_resources::IDD_CAN_CHANNEL_PANE, "the connect dialog lists CAN only after its hidden key sequence"},
-    {kv_resources::IDD_REG_CONDITION, "the index edit dialog shows it for a registration index; the drive's "
-                                      "project has none"},
-    {kv_resources::IDD_REG_WINDOW_EDIT, "the index edit dialog shows it for a registration index; the drive's "
-                                        "project has none"},
+    {kv_resources::IDD_SYNQNET_CHANNEL_PANE,
+     "the connect dialog never offers SynqNet: its interfaces are RS232, RS485, USB, Ethernet and, after the key "
+     "sequence, CAN, and a remembered SynqNet connection selects no interface at all"},
 };
 
 TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
@@ -827,6 +1015,8 @@ TEST_F(RenderTest, EveryViewAndDialogDrawsItselfConnectedAndOffline)
     CheckLoopFeedbackPanes(*app);
     CheckCapturePane(*app);
     CheckShuntPane(*app);
+    CheckCustomLoadUnitPane(*app);
+    CheckRegistrationPanes(*app);
     CheckOtherDialogs(*app);
     CheckMotionPanel(*app);
 
