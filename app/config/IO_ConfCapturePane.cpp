@@ -226,8 +226,17 @@ void CIO_ConfCapturePane::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent != kValueTimer)
         return;
-    if (QVXDataEditor* editor = GetEditor())
-        editor->Reload();
+    try {
+        if (QVXDataEditor* editor = GetEditor())
+            editor->Reload();
+    } catch (const _com_error& error) {
+        // The next tick tries again; the user hears of it once.
+        if (!m_pollFailureShown) {
+            m_pollFailureShown = true;
+            AfxMessageBox("The captured value could not be read: " + error.Description(), MB_OK | MB_ICONWARNING);
+        }
+        return;
+    }
     ShowRawValue();
     ShowScaledValue();
 }

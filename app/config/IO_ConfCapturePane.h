@@ -59,5 +59,6 @@ private:
     int m_channel = 0;
     CMenu m_menu;
     bool m_polling = false;
+    bool m_pollFailureShown = false;
     std::function<void()> m_changed;
 };

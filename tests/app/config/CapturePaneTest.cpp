@@ -22,7 +22,10 @@
 #include "app/model/HighSpeedCapture.h"
 #include "app/model/PDIO.h"
 #include "app/model/SignalEntry.h"
+#include "app/model/transfer/TransferFactory.h"
 #include "app/resources/DigitalIOResources.h"
+#include "platform/com/ComError.h"
+#include "platform/com/LocalServer.h"
 #include "platform/ui/ManualTimerService.h"
 
 namespace {
@@ -149,6 +152,40 @@ TEST_F(CapturePaneTest, ConnectedTheValueLineShowsAndEachTickReadsTheCaptureTran
     recording->events.clear();
     manual->Advance(1000);
     EXPECT_TRUE(recording->Of('Q').empty());
+}
+
+// A value tick whose read throws (the server went away): the user is told
+// once, with the server's reason, the timer keeps running and each tick asks
+// again; nothing leaves the timer handler.
+class ThrowingCaptureTransfer : public qvx_test::RecordingTransfer {
+public:
+    using RecordingTransfer::RecordingTransfer;
+    bool ReadFromDrive(bool verified) override
+    {
+        RecordingTransfer::ReadFromDrive(verified);
+        throw _com_error(RPC_E_DISCONNECTED);
+    }
+};
+
+TEST_F(CapturePaneTest, AValueTickThatThrowsIsToldOnceAndTheTimerKeepsRunning)
+{
+    TransferFactory throwing;
+    throwing.create = [this](IParamTransfer* p, DriveModel* d, DriveModel* e) -> ClassTransfer* {
+        return new ThrowingCaptureTransfer(6, &recording->events, &recording->answers[6], p, d, e);
+    };
+    SetTransferFactory(6, std::move(throwing));
+    fake->SetResult("GetConnectionStatus", 1);
+    CIO_ConfCapturePane& shown = OpenPane(0);
+    ASSERT_TRUE(shown.IsPolling());
+    const std::size_t before = boxes->ShownBoxes().size();
+    recording->events.clear();
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_NO_THROW(manual->Advance(500));
+    EXPECT_EQ(recording->Of('Q').size(), 3u) << "every tick asks again";
+    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1) << "the failure is told once";
+    EXPECT_EQ(boxes->ShownBoxes().back().text,
+              "The captured value could not be read: " + qvx::com::HResultMessage(RPC_E_DISCONNECTED));
+    EXPECT_TRUE(shown.IsPolling());
 }
 
 TEST_F(CapturePaneTest, ACapturedSignalShowsItsNameAndTheValueRawAndInItsUnit)

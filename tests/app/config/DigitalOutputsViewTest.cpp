@@ -23,7 +23,10 @@
 #include "app/model/DigitalSignal.h"
 #include "app/model/GenericDevice.h"
 #include "app/model/PDIO.h"
+#include "app/model/transfer/TransferFactory.h"
 #include "app/resources/DigitalIOResources.h"
+#include "platform/com/ComError.h"
+#include "platform/com/LocalServer.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/ManualTimerService.h"
 #include "platform/ui/ResourceTable.h"
@@ -303,6 +306,53 @@ TEST_F(DigitalOutputsViewTest, StatesArePolledOnlyWithAConnection)
     EXPECT_EQ(list->GetItemImage(3, 0), 1);
     EXPECT_EQ(Output(1, 3)->GetState(), 1);
     EXPECT_EQ(list->GetItemImage(2, 0), 0);
+}
+
+// A poll tick whose read throws (the server went away): the user is told
+// once, with the server's reason; the timer keeps running, each tick asks
+// again, and once the reads come back the icons follow the drive again.
+class ThrowingStatesTransfer : public qvx_test::RecordingTransfer {
+public:
+    using RecordingTransfer::RecordingTransfer;
+    bool ReadFromDrive(bool verified) override
+    {
+        const bool answered = RecordingTransfer::ReadFromDrive(verified);
+        if (failing)
+            throw _com_error(RPC_E_DISCONNECTED);
+        return answered;
+    }
+    static inline bool failing = false;
+};
+
+TEST_F(DigitalOutputsViewTest, APollTickThatThrowsIsToldOnceAndTheTimerKeepsRunning)
+{
+    ThrowingStatesTransfer::failing = true;
+    TransferFactory throwing;
+    throwing.create = [this](IParamTransfer* p, DriveModel* d, DriveModel* e) -> ClassTransfer* {
+        return new ThrowingStatesTransfer(28, &recording->events, &recording->answers[28], p, d, e);
+    };
+    SetTransferFactory(28, std::move(throwing));
+    fake->SetResult("GetConnectionStatus", 1);
+    CIO_DigitalOutputsView* view = OpenView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsPolling());
+    auto* list = view->GetDlgItemAs<CListCtrl>(IDC_DO_ASSIGNMENTS);
+    Output(0, 3)->SetState(1);
+    const std::size_t before = boxes->ShownBoxes().size();
+    recording->events.clear();
+    for (int tick = 0; tick < 3; ++tick)
+        manual->Advance(500);
+    EXPECT_EQ(Events('Q').size(), 3u) << "every tick asks again";
+    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1) << "the failure is told once";
+    EXPECT_EQ(boxes->ShownBoxes().back().text,
+              "The digital I/O states could not be read: " + qvx::com::HResultMessage(RPC_E_DISCONNECTED));
+    EXPECT_TRUE(view->IsPolling());
+    EXPECT_EQ(list->GetItemImage(3, 0), 0) << "nothing read, nothing shown";
+
+    ThrowingStatesTransfer::failing = false;
+    manual->Advance(500);
+    EXPECT_EQ(list->GetItemImage(3, 0), 1);
+    EXPECT_EQ(boxes->ShownBoxes().size(), before + 1);
 }
 
 }  // namespace
