@@ -4,6 +4,7 @@
 // storage traffic in the simulator's journal.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tests/e2e/session/BlockSession.h"
@@ -20,11 +21,15 @@ inline constexpr std::uint16_t kMotionAddressIndex = 0xDD;
 inline constexpr std::uint16_t kMotionWindowIndex = 0xDE;
 inline constexpr std::uint16_t kDynamicProgramIndex = 0xCA;
 
-inline drivesim::DriveProfile StorageProfile(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level)
+// A drive with its boot loader runs its application, as the builder's do.
+inline drivesim::DriveProfile StorageProfile(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level,
+                                             const drivesim::DriveBehaviours& behaviours = {})
 {
     drivesim::DriveProfile profile = sessionrig::ProfileOfLevel(level);
     profile.fileStorageAreaSize = userBytes;
     profile.motionEngineStorageAreaSize = motionBytes;
+    if (behaviours.bootLoader)
+        profile.operationalMode = drivesim::DriveSetup::kApplicationMode;
     return profile;
 }
 
@@ -37,9 +42,13 @@ inline drivesim::DriveBehaviours WithStorage(drivesim::DriveBehaviours behaviour
 
 class StorageRig {
 public:
+    // `pvtStepsPerSecond`: the PVT generator's clock when the behaviours
+    // have one (none: the builder's).
     StorageRig(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level = 54,
-               drivesim::DriveBehaviours behaviours = WithStorage())
-        : rig_(StorageProfile(userBytes, motionBytes, level), {}, WithStorage(behaviours))
+               drivesim::DriveBehaviours behaviours = WithStorage(),
+               std::optional<double> pvtStepsPerSecond = std::nullopt)
+        : rig_(StorageProfile(userBytes, motionBytes, level, behaviours), {}, WithStorage(behaviours),
+               pvtStepsPerSecond)
     {
     }
 
