@@ -78,9 +78,14 @@ protected:
         CBurnFirmware::LastFirmwareFolder().clear();
         CBurnFirmware::DefaultFirmwareFolder().clear();
         ASSERT_TRUE(rig.Connect());
+        // The drive runs its application (the rig's profile leaves it in its
+        // boot loader), through its boot loader when it has one.
         drivesim::DriveProfile profile = rig.Profile();
-        profile.operationalMode = 5;
-        rig.Sim().SetBlockImage(drivesim::DriveProfile::kOperationalModeIndex, profile.OperationalModeImage());
+        profile.operationalMode = drivesim::DriveSetup::kApplicationMode;
+        if (drivesim::BootLoader* boot = rig.Drive().Boot())
+            boot->SetOperationalMode(profile.operationalMode);
+        else
+            rig.Sim().SetBlockImage(drivesim::DriveProfile::kOperationalModeIndex, profile.OperationalModeImage());
         // The rig's drive holds the session's reference images: it takes the
         // builder's name and firmware release.
         rig.Sim().SetBlockImage(rig.SerialIndexOf(CStoredUserParameters::kBlockId),
