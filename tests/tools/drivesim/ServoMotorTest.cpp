@@ -434,6 +434,9 @@ TEST_F(ServoMotor, AnAnalogInputCommandsTheLoopsOfTheConfigurationThatTakesItsCo
         case 2:
             EXPECT_EQ(servo.GetMode(), ServoModel::Mode::Velocity);
             EXPECT_NEAR(servo.Velocity(), row.expected, 0.02 * std::fabs(row.expected));
+            // No position loop: no following error, however far it turned.
+            EXPECT_GT(std::fabs(servo.Position()), 10.0);
+            EXPECT_NEAR(servo.FollowingError(), 0.0, 1.0);
             break;
         default:
             EXPECT_EQ(servo.GetMode(), ServoModel::Mode::Position);
