@@ -21,15 +21,11 @@ inline constexpr std::uint16_t kMotionAddressIndex = 0xDD;
 inline constexpr std::uint16_t kMotionWindowIndex = 0xDE;
 inline constexpr std::uint16_t kDynamicProgramIndex = 0xCA;
 
-// A drive with its boot loader runs its application, as the builder's do.
-inline drivesim::DriveProfile StorageProfile(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level,
-                                             const drivesim::DriveBehaviours& behaviours = {})
+inline drivesim::DriveProfile StorageProfile(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level)
 {
     drivesim::DriveProfile profile = sessionrig::ProfileOfLevel(level);
     profile.fileStorageAreaSize = userBytes;
     profile.motionEngineStorageAreaSize = motionBytes;
-    if (behaviours.bootLoader)
-        profile.operationalMode = drivesim::DriveSetup::kApplicationMode;
     return profile;
 }
 
@@ -47,8 +43,7 @@ public:
     StorageRig(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level = 54,
                drivesim::DriveBehaviours behaviours = WithStorage(),
                std::optional<double> pvtStepsPerSecond = std::nullopt)
-        : rig_(StorageProfile(userBytes, motionBytes, level, behaviours), {}, WithStorage(behaviours),
-               pvtStepsPerSecond)
+        : rig_(StorageProfile(userBytes, motionBytes, level), {}, WithStorage(behaviours), pvtStepsPerSecond)
     {
     }
 
