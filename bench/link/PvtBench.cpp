@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/session/OnlyBehaviours.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tools/drivesim/PvtGenerator.h"
 
@@ -60,7 +61,12 @@ bool WaitFor(Done done, std::chrono::milliseconds limit)
 // whether it ran without the buffer running empty.
 bool Sustained(SessionRig& rig, std::uint16_t period, bool* ran)
 {
-    drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
+    // The drive's own generator: what earlier streams left in its counts
+    // does not count.
+    drivesim::PvtGenerator& generator = *rig.Drive().Pvt();
+    const std::size_t consumed = generator.Consumed().size();
+    const std::size_t underruns = generator.Underruns();
+    const std::size_t rejected = generator.Rejected();
     CDriveSession& session = rig.Session();
     std::vector<PvtDataStruct> points(kPoints + 1);
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -77,16 +83,17 @@ bool Sustained(SessionRig& rig, std::uint16_t period, bool* ran)
     // spooler on again; it lets the buffer fill before the start goes out.
     session.StartPvtMotion(0);
     const auto limit = std::chrono::milliseconds(20000 + kPoints * period);
-    *ran = generator.WaitConsumed(points.size(), limit) &&
+    *ran = generator.WaitConsumed(consumed + points.size(), limit) &&
            WaitFor([&] { return !session.Manager().IsPollingEnabled(); }, std::chrono::seconds(20));
     session.ClearPvtBuffer(false, true);
     session.Manager().WaitForIdle(std::chrono::seconds(20));
-    return *ran && generator.Underruns() == 0 && generator.Rejected() == 0;
+    return *ran && generator.Underruns() == underruns && generator.Rejected() == rejected;
 }
 
 void ShortestPeriod(benchmark::State& state, std::int32_t baud)
 {
-    SessionRig rig;
+    // The drive's PVT generator alone, on the clock of the sampling rate.
+    SessionRig rig({}, {}, Only(&drivesim::DriveBehaviours::pvt), kStepsPerSecond);
     if (rig.SetupCode() != INTERFACE_OK || !rig.Connect()) {
         state.SkipWithError("link did not come up");
         return;

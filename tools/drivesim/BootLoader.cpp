@@ -129,6 +129,12 @@ void BootLoader::CaptureFactoryImages()
     factory_ = std::move(images);
 }
 
+void BootLoader::SetOperationalMode(std::uint16_t mode)
+{
+    std::lock_guard guard(lock_);
+    SetMode(mode);
+}
+
 void BootLoader::SetEraseValues(std::uint16_t word0, std::uint16_t word1, std::uint16_t word2)
 {
     std::lock_guard guard(lock_);

@@ -56,6 +56,9 @@ public:
 
     // The images a MAIN burn gives back at the next reboot.
     void CaptureFactoryImages();
+    // The drive runs in `mode` from now on (its operational mode block shows
+    // it), as one that came up in it: no reboot.
+    void SetOperationalMode(std::uint16_t mode);
 
     // Faults and outcomes a test asks for.
     void SetReturn(Return how) { std::lock_guard g(lock_); return_ = how; }

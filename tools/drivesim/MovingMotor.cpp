@@ -11,6 +11,7 @@
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/EngineMotion.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
+#include "tools/drivesim/catalog/CatalogAreas.h"
 
 namespace drivesim {
 
@@ -30,6 +31,26 @@ constexpr std::uint16_t kPositionLoopIndex = 0x38;
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
 constexpr std::uint32_t kGeneratorSource = 1;
+// The configurations' words and command inputs in the control-loop
+// configuration; the command inputs that are analog inputs 0 to 3.
+constexpr std::uint16_t kControlLoopIndex = 0xD0;
+constexpr std::uint8_t kConfigurationWordCode = 0x47;
+constexpr std::uint8_t kCommandInputCode = 0x4D;
+constexpr std::uint32_t kFirstAnalogCommand = 20;
+constexpr std::uint32_t kAnalogInputs = 4;
+// The analog input readings, the analog input configuration (per
+// configuration four inputs of a 16-bit offset and a 32-bit scale factor)
+// and the dead band (per configuration a type, the width and a slope).
+constexpr std::uint16_t kAnalogReadingsIndex = 0x1A;
+constexpr std::uint16_t kAnalogConfigurationIndex = 0x44;
+constexpr std::size_t kAnalogInputBytes = 6;
+constexpr std::size_t kAnalogConfigurationBytes = kAnalogInputs * kAnalogInputBytes;
+constexpr std::uint16_t kDeadBandIndex = 0x3D;
+constexpr std::size_t kDeadBandBytes = 10;
+constexpr std::size_t kDeadBandWidthOffset = 2;
+// Full scale of a reading (counts), and its volts.
+constexpr double kAnalogFullScale = 16384.0;
+constexpr double kAnalogFullScaleVolts = 20.0;
 // The active mode status's mode while homing and while jogging; the jog
 // block, and the digital input states.
 constexpr std::uint32_t kModeHoming = 1;
@@ -190,6 +211,7 @@ struct MovingMotor::State {
         return plant;
     }
     void Drive(const moving_motor::Images& images);
+    double AnalogCommand(const moving_motor::Images& images, std::size_t configuration, std::uint32_t modifier) const;
     void CommandServo();
     void TakeEngineCommand(moving_motor::Images& images);
     void ShowStatus(moving_motor::Images& images);
@@ -207,6 +229,10 @@ struct MovingMotor::State {
     ServoModel servo;
     ServoModel::Mode servoMode = ServoModel::Mode::Current;
     bool generatorCommands = false;
+    // The analog input the configuration commands from (none: -1), and its
+    // command in the mode's unit.
+    int analogInput = -1;
+    double analogCommand = 0.0;
     bool bridgeRequested = false;
     bool inProcedure = false;
     // The switches' inputs as the rotor's position last set them.
@@ -266,6 +292,10 @@ void MovingMotor::State::Record(Write::Kind kind, std::int32_t value)
 
 void MovingMotor::State::CommandServo()
 {
+    if (analogInput >= 0) {
+        servo.Command(servoMode, analogCommand);
+        return;
+    }
     if (!generatorCommands)
         return;
     const double output = generator.Output();
@@ -504,13 +534,39 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     }
     std::uint32_t loops = 0;
     std::uint32_t source = 0;
+    std::uint32_t modifier = 0;
+    std::size_t configuration = 0;
     if (const auto* request = image(moving_motor::kSelectionRequestIndex)) {
-        loops = (moving_motor::Word(*request, 0) >> 1) & 7;
+        const std::uint32_t word = moving_motor::Word(*request, 0);
+        configuration = word & 1;
+        loops = (word >> 1) & 7;
+        modifier = (word >> 8) & 0x1F;
         source = moving_motor::Word(*request, 2) & 0xFF;
+    }
+    // What the request leaves to the configuration it selects.
+    std::uint32_t commandInput = 0;
+    if (const auto* control = image(moving_motor::kControlLoopIndex)) {
+        const std::uint32_t level = options.featureLevel;
+        const auto code = [&](std::uint8_t first) {
+            const auto at = ControlLoopCodeOffset(level, static_cast<std::uint8_t>(first + configuration));
+            return at ? moving_motor::Word(*control, *at) : 0;
+        };
+        const std::uint32_t word = code(moving_motor::kConfigurationWordCode);
+        if (loops == 0)
+            loops = (word >> 1) & 7;
+        if (modifier == 0)
+            modifier = (word >> 8) & 0x1F;
+        commandInput = code(moving_motor::kCommandInputCode);
     }
     servoMode =
         loops >= 3 ? ServoModel::Mode::Position : (loops == 2 ? ServoModel::Mode::Velocity : ServoModel::Mode::Current);
     generatorCommands = source == moving_motor::kGeneratorSource;
+    analogInput = -1;
+    if (source == 0 && commandInput >= moving_motor::kFirstAnalogCommand &&
+        commandInput < moving_motor::kFirstAnalogCommand + moving_motor::kAnalogInputs) {
+        analogInput = static_cast<int>(commandInput - moving_motor::kFirstAnalogCommand);
+        analogCommand = AnalogCommand(images, configuration, modifier);
+    }
     std::uint32_t modeStatus = 0;
     if (const auto* status = image(moving_motor::kActiveModeStatusIndex))
         modeStatus = moving_motor::Word(*status, 4);
@@ -540,6 +596,7 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         engine.Abort();
     if (procedure) {
         generatorCommands = false;
+        analogInput = -1;
         const double rate = servo.LoopRate();
         double speed = 0.0;
         double ramp = 0.0;
@@ -574,9 +631,64 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         inProcedure = false;
         servo.Command(servoMode, servoMode == ServoModel::Mode::Position ? servo.Position() : 0.0);
     }
-    if (!generatorCommands && servo.GetMode() != servoMode)
+    if (!generatorCommands && analogInput < 0 && servo.GetMode() != servoMode)
         servo.Command(servoMode, servoMode == ServoModel::Mode::Position ? servo.Position() : 0.0);
     CommandServo();
+}
+
+double MovingMotor::State::AnalogCommand(const moving_motor::Images& images, std::size_t configuration,
+                                         std::uint32_t modifier) const
+{
+    const auto input = static_cast<std::size_t>(analogInput);
+    const auto readings = images.find(moving_motor::kAnalogReadingsIndex);
+    const auto setUp = images.find(moving_motor::kAnalogConfigurationIndex);
+    if (readings == images.end() || setUp == images.end())
+        return 0.0;
+    const auto signedWord = [](const std::vector<std::uint8_t>& image, std::size_t at) {
+        return static_cast<double>(static_cast<std::int16_t>(moving_motor::Word(image, at)));
+    };
+    // A drive of one set of inputs has no second configuration of them.
+    std::size_t at = configuration * moving_motor::kAnalogConfigurationBytes + input * moving_motor::kAnalogInputBytes;
+    if (at + moving_motor::kAnalogInputBytes > setUp->second.size())
+        at = input * moving_motor::kAnalogInputBytes;
+    const double reading = signedWord(readings->second, 2 * input) / moving_motor::kAnalogFullScale;
+    const double offset = signedWord(setUp->second, at) / moving_motor::kAnalogFullScale;
+    const double scale = static_cast<std::int32_t>(moving_motor::Long(setUp->second, at + 2)) /
+                         (servoMode == ServoModel::Mode::Position ? 4.0 : 262144.0);
+    double part = reading * scale;
+    const bool deadBand = modifier == 2 || modifier == 4 || modifier == 6 || modifier == 8;
+    if (const auto band = images.find(moving_motor::kDeadBandIndex); deadBand && band != images.end()) {
+        const std::size_t width = configuration * moving_motor::kDeadBandBytes + moving_motor::kDeadBandWidthOffset;
+        const double raw =
+            std::fabs(static_cast<double>(static_cast<std::int32_t>(moving_motor::Long(band->second, width))));
+        const double w = servoMode == ServoModel::Mode::Position ? raw : raw / moving_motor::kSixteenBits;
+        part = std::copysign(std::max(std::fabs(part) - w, 0.0), part);
+    }
+    const double command = part + offset * scale;
+    const ServoModel::Plant& plant = servo.GetPlant();
+    switch (servoMode) {
+    case ServoModel::Mode::Current:
+        return command * 2.0 * plant.peakAmps;
+    case ServoModel::Mode::Velocity:
+        return command * servo.LoopRate();
+    case ServoModel::Mode::Position:
+        break;
+    }
+    return command;
+}
+
+bool MovingMotor::SetAnalogInput(DriveSimulator& drive, std::size_t input, double volts)
+{
+    std::optional<std::vector<std::uint8_t>> image = drive.GetBlockImage(moving_motor::kAnalogReadingsIndex);
+    if (!image || input >= moving_motor::kAnalogInputs || 2 * input + 2 > image->size())
+        return false;
+    const long counts = std::clamp(
+        std::lround(volts / moving_motor::kAnalogFullScaleVolts * moving_motor::kAnalogFullScale), -32768L, 32767L);
+    const auto raw = static_cast<std::uint16_t>(static_cast<std::int16_t>(counts));
+    (*image)[2 * input] = static_cast<std::uint8_t>(raw & 0xFF);
+    (*image)[2 * input + 1] = static_cast<std::uint8_t>(raw >> 8);
+    drive.SetBlockImage(moving_motor::kAnalogReadingsIndex, std::move(*image));
+    return true;
 }
 
 void MovingMotor::State::ShowSwitches(moving_motor::Images& images)

@@ -48,6 +48,22 @@
 //   current, counts a loop sample, or counts. The quick stop (bit 6 of
 //   Drive_Control) stops the rotor; the bridge off lets it coast. A read of
 //   the feedback sensor values shows the rotor's position as their first.
+// - A request with command source 0 takes the source of the configuration
+//   its bit 0 selects, and a request with loops 0 that configuration's loops
+//   (the control-loop configuration 0xD0: the configuration word, code 0x47
+//   or 0x48, with the loops at bits 1 to 3 and the source modifier at bits 8
+//   to 12; the command input, code 0x4D or 0x4E). A command input of 20 to
+//   23 is analog input 0 to 3: its voltage (0x1A, a 16-bit count of 20/2^14
+//   V), the configuration's offset (0x44: per configuration and input a
+//   16-bit offset in the same counts, then a 32-bit scale factor) and scale
+//   make the command as (reading + offset) times the scale: 18 fraction
+//   bits of twice the peak current, or of counts a loop sample, for full
+//   scale (2^14 counts); 2 fraction bits of counts in position. Where the
+//   source modifier includes the dead band (2, 4, 6, 8), the configuration's
+//   dead band width (0x3D: per configuration a 16-bit type, the 32-bit width,
+//   a 32-bit slope; the width alone counts here, in the command's unit with
+//   16 fraction bits, whole counts in position) takes the reading's part
+//   of the command towards 0 by the width.
 // - While the drive jogs (mode status 2 in 0xD3) the velocity loop runs the
 //   jog speed the selection (bits 5 and 6 of Drive_Control_1) names, in the
 //   direction its bits 3 (plus) and 4 (minus) ask, ramped at the jog
@@ -133,6 +149,9 @@ public:
         Switches switches;
         // The homing search's speed towards the home switch (counts a second).
         double homingSpeed = 16000.0;
+        // The firmware's feature level: where its control-loop configuration
+        // holds the configurations' words and command inputs.
+        std::uint32_t featureLevel = 54;
     };
 
     // What the drive took, with the drive time it arrived at and the
@@ -180,6 +199,11 @@ public:
     ServoModel Servo() const;
     // The gains `drive` holds now, as the loops take them.
     static ServoModel::Gains GainsOf(const DriveSimulator& drive);
+
+    // The voltage of analog input `input` (0 to 3) as the drive reads it
+    // (its analog input readings, 0x1A), clamped to the reading's range;
+    // false when the drive has no such input.
+    static bool SetAnalogInput(DriveSimulator& drive, std::size_t input, double volts);
 
     // A motor whose rotor stays where it is from now on.
     void SetStalled(bool stalled);

@@ -93,6 +93,10 @@ void ServoModel::Loops()
     const double rate = LoopRate();
     const double moved = position_ - lastPosition_;  // counts a loop sample
     lastPosition_ = position_;
+    // Without the position loop the position command is where the rotor
+    // is: no following error.
+    if (mode_ != Mode::Position)
+        positionCommand_ = lastPositionCommand_ = position_;
     if (!bridge_)
         return;
     if (mode_ == Mode::Current) {

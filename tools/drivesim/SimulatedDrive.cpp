@@ -27,6 +27,8 @@ constexpr std::uint16_t kUserParametersIndex = 0x0B;
 constexpr std::size_t kUserTexts = 7;
 constexpr std::size_t kUserTextBytes = 32;
 constexpr std::size_t kUserWords = 16;
+// The level from which the second text is the firmware's name.
+constexpr std::uint32_t kFirmwareNameLevel = 14;
 
 // The serial link block: RS-232 address and baud code, RS-485 address and
 // baud code, 16 bits each.
@@ -319,12 +321,17 @@ DriveSetup DriveSetup::ProfileOnly(DriveProfile profile, std::map<std::uint16_t,
     return setup;
 }
 
-std::vector<std::uint8_t> SimulatedDrive::UserParametersImage(const std::string& name)
+std::vector<std::uint8_t> SimulatedDrive::UserParametersImage(const std::string& name, const std::string& firmwareName)
 {
     std::vector<std::uint8_t> image;
-    for (std::size_t text = 0; text < simulated_drive::kUserTexts; ++text)
+    for (std::size_t text = 0; text < simulated_drive::kUserTexts; ++text) {
+        const std::string none;
+        const std::string& value = text == 0 ? name : (text == 1 ? firmwareName : none);
+        // Each text ends in a NUL within its field.
         for (std::size_t i = 0; i < simulated_drive::kUserTextBytes; ++i)
-            image.push_back(text == 0 && i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+            image.push_back(
+                i + 1 < simulated_drive::kUserTextBytes && i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0);
+    }
     image.resize(image.size() + 2 * simulated_drive::kUserWords, 0);
     return image;
 }
@@ -341,7 +348,10 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
         sim_.SetBlockImages(setup_.baseImages);
     profile.Apply(sim_);
     if (setup_.name)
-        sim_.SetBlockImage(simulated_drive::kUserParametersIndex, UserParametersImage(*setup_.name));
+        sim_.SetBlockImage(simulated_drive::kUserParametersIndex,
+                           UserParametersImage(*setup_.name, level >= simulated_drive::kFirmwareNameLevel
+                                                                 ? setup_.firmwareName
+                                                                 : std::string()));
 
     if (setup_.linkBlock) {
         const std::uint16_t address = setup_.address.value_or(kDefaultDriveAddress);
@@ -382,6 +392,7 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
     if (b.motor) {
         MovingMotor::Options options = *b.motor;
         options.switchingKilohertz = profile.outputSwitchingFrequency / 65536.0;
+        options.featureLevel = level;
         if (profile.ratedPeakCurrent != 0)
             options.plant.peakAmps = profile.ratedPeakCurrent * 0.1;
         if (setup_.board.switches) {

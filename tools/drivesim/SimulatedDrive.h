@@ -110,6 +110,10 @@ struct DriveSetup {
     // The drive's name (its stored user parameters' first text); none
     // leaves that block as laid out beneath.
     std::optional<std::string> name = std::string("Simulated Drive");
+    // The name of the firmware release the drive was burned with, which it
+    // keeps beside its name from level 14 on (the text a firmware burn
+    // leaves there, shown as the drive's firmware); written with the name.
+    std::string firmwareName = "pvr-7.3.1.0.kff";
     // The motor type code in the current loop block; none leaves the
     // catalog's power-up value.
     std::optional<std::uint16_t> motorType;
@@ -183,7 +187,9 @@ public:
 
     // The images of the blocks the setup writes over the profile's (serial
     // index, image), for a test that lays out a drive of its own.
-    static std::vector<std::uint8_t> UserParametersImage(const std::string& name);
+    // The stored user parameters: the name, the firmware name (none below
+    // level 14, where that text is the user's), the other texts and words 0.
+    static std::vector<std::uint8_t> UserParametersImage(const std::string& name, const std::string& firmwareName = {});
 
 private:
     // Hands the node to the behaviours that serve one.

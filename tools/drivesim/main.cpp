@@ -7,7 +7,7 @@
 //            [--block INDEX=HEX]... [--fault KIND[:VALUE]]...
 //            [--disconnect-after MS] [--gateway] [--moving-motor]
 //            [--board basic|full] [--feedback encoder|resolver|biss|endat|halls]
-//            [--help]
+//            [--analog-input N=VOLTS]... [--control PATH] [--help]
 //
 // The drive runs firmware of the newest feature level (--level, 1 to 54)
 // with the firmware text --firmware names ("<name> <version>.<n> <n>"; the
@@ -60,6 +60,16 @@
 // with halls (the default), a resolver, a BiSS or EnDat absolute encoder, or
 // halls alone on the motor. --help prints the usage and ends with status 0.
 //
+// --analog-input N=VOLTS puts VOLTS on analog input N (0 to 3) from the
+// start. --control PATH makes a named pipe there (a pipe of its own making
+// is removed again when the simulator stops; any other file there is left
+// alone and the simulator does not start) and reads lines from it while it
+// runs: "analog-input N VOLTS" sets the input's voltage and prints
+// "ANALOG N VOLTS"; another line prints one line naming it to standard
+// error. A drive whose configuration takes its command from an analog input
+// turns its motor after that voltage, as its analog input offset, scale and
+// dead band say.
+//
 // The drive's file storage and motion-engine storage areas hold 8192 bytes
 // each, as the end-to-end tests' drives do, so that a program of sequences
 // and their names can be stored on it.
@@ -68,10 +78,14 @@
 // cannot start ends the program with status 1 and one line naming the cause.
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -82,11 +96,15 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/can/CanLib.h"
 #include "tools/drivesim/BootLoader.h"
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/SimulatedDrive.h"
 #include "tools/drivesim/UdpDrivePort.h"
 
@@ -176,7 +194,8 @@ constexpr char kUsage[] =
     "usage: drivesim [--level N] [--firmware TEXT] [--motor-type N] [--name TEXT] [--address N] "
     "[--drives N] [--echo] [--udp [ADDRESS:]PORT] [--can FOLDER] [--link PATH] [--baud N] "
     "[--variant] [--block INDEX=HEX]... [--fault KIND[:VALUE]]... [--disconnect-after MS] "
-    "[--gateway] [--moving-motor] [--board basic|full] [--feedback encoder|resolver|biss|endat|halls] [--help]\n";
+    "[--gateway] [--moving-motor] [--board basic|full] [--feedback encoder|resolver|biss|endat|halls] "
+    "[--analog-input N=VOLTS]... [--control PATH] [--help]\n";
 
 constexpr char kHelp[] =
     "  --board basic    the control board without optional hardware (the default)\n"
@@ -184,6 +203,9 @@ constexpr char kHelp[] =
     "                   with its index, an encoder output, and inputs wired to limit and home switches\n"
     "  --feedback KIND  the motor's feedback: encoder (with halls, the default), resolver, biss,\n"
     "                   endat or halls\n"
+    "  --analog-input N=VOLTS  the voltage on analog input N (0 to 3) from the start\n"
+    "  --control PATH   a named pipe the simulator reads while it runs: a line\n"
+    "                   \"analog-input N VOLTS\" sets that input's voltage\n"
     "  --variant        answer with the service variant of the frame check\n"
     "  --moving-motor   taken for older scripts: the motor always turns\n";
 
@@ -288,6 +310,110 @@ bool PublishLink(const std::string& link, const std::string& slave)
 
 constexpr std::uint32_t kStorageAreaBytes = 8192;
 
+// "N=VOLTS" or "N VOLTS": an analog input and its voltage.
+bool ParseAnalogInput(std::string_view text, char separator, std::size_t* input, double* volts)
+{
+    const std::size_t at = text.find(separator);
+    std::int32_t n = 0;
+    if (at == std::string_view::npos || !ParseRange(text.substr(0, at), 0, 3, &n))
+        return false;
+    std::string value(text.substr(at + 1));
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\r'))
+        value.pop_back();
+    char* end = nullptr;
+    *volts = std::strtod(value.c_str(), &end);
+    *input = static_cast<std::size_t>(n);
+    return !value.empty() && end == value.c_str() + value.size() && std::isfinite(*volts);
+}
+
+// The named pipe --control reads: lines that change the running drive.
+class ControlPipe {
+public:
+    ~ControlPipe()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (made_) {
+            std::error_code error;
+            std::filesystem::remove(path_, error);
+        }
+    }
+    // Makes the pipe at `path` unless a pipe is there; false (with the
+    // cause told) when another file is there or it cannot be opened.
+    bool Open(const std::string& path)
+    {
+        path_ = path;
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0) {
+            if (!S_ISFIFO(status.st_mode)) {
+                std::cerr << "drivesim: " << path << " is not a named pipe; it is left as it is\n";
+                return false;
+            }
+        } else if (::mkfifo(path.c_str(), 0600) != 0) {
+            std::cerr << "drivesim: cannot make the control pipe " << path << ": " << std::strerror(errno) << "\n";
+            return false;
+        } else {
+            made_ = true;
+        }
+        // Read and write: the pipe stays open between writers, so that a
+        // read waits for the next line instead of seeing its end.
+        fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            std::cerr << "drivesim: cannot open the control pipe " << path << ": " << std::strerror(errno) << "\n";
+            return false;
+        }
+        return true;
+    }
+    // The whole lines written since the last call.
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        char buffer[512];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            pending_.append(buffer, static_cast<std::size_t>(n));
+        }
+        std::size_t end = 0;
+        while ((end = pending_.find('\n')) != std::string::npos) {
+            lines.push_back(pending_.substr(0, end));
+            pending_.erase(0, end + 1);
+        }
+        // A line longer than any command is dropped whole.
+        if (pending_.size() > kLongestLine) {
+            std::cerr << "drivesim: control: a line longer than " << kLongestLine << " characters is dropped\n";
+            pending_.clear();
+        }
+        return lines;
+    }
+
+private:
+    static constexpr std::size_t kLongestLine = 256;
+    std::string path_;
+    std::string pending_;
+    int fd_ = -1;
+    bool made_ = false;
+};
+
+// Carries out one control line on `drive`.
+void Control(drivesim::DriveSimulator& drive, const std::string& line)
+{
+    constexpr std::string_view kAnalogInput = "analog-input ";
+    std::size_t input = 0;
+    double volts = 0.0;
+    if (line.rfind(kAnalogInput, 0) == 0 &&
+        ParseAnalogInput(std::string_view(line).substr(kAnalogInput.size()), ' ', &input, &volts)) {
+        if (drivesim::MovingMotor::SetAnalogInput(drive, input, volts))
+            std::cout << "ANALOG " << input << " " << volts << "\n" << std::flush;
+        else
+            std::cerr << "drivesim: control: the drive has no analog input " << input << "\n";
+        return;
+    }
+    if (!line.empty())
+        std::cerr << "drivesim: control: unknown command: " << line << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -307,6 +433,8 @@ int main(int argc, char** argv)
     std::optional<std::pair<std::uint32_t, std::uint16_t>> udp;
     std::string canFolder;
     bool firmwareGiven = false;
+    std::vector<std::pair<std::size_t, double>> analogInputs;
+    std::string controlPath;
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -334,6 +462,16 @@ int main(int argc, char** argv)
             if (!feedback)
                 return Usage();
             setup.feedback = *feedback;
+        } else if (arg == "--analog-input" && hasValue) {
+            std::size_t input = 0;
+            double volts = 0.0;
+            if (!ParseAnalogInput(argv[++i], '=', &input, &volts))
+                return Usage();
+            analogInputs.emplace_back(input, volts);
+        } else if (arg == "--control" && hasValue) {
+            controlPath = argv[++i];
+            if (controlPath.empty())
+                return Usage();
         } else if (arg == "--gateway") {
             gateway = true;
         } else if (arg == "--baud" && hasValue) {
@@ -438,6 +576,9 @@ int main(int argc, char** argv)
         simulator.SetBlockImage(index, std::move(bytes));
     for (const drivesim::Fault& fault : faults)
         simulator.QueueFault(fault);
+    for (const auto& [input, volts] : analogInputs)
+        if (!drivesim::MovingMotor::SetAnalogInput(simulator, input, volts))
+            return Fail("the drive has no analog input " + std::to_string(input));
 
     if (gateway) {
         std::string text;
@@ -483,6 +624,10 @@ int main(int argc, char** argv)
             return Fail("cannot join virtual CAN bus 0 in " + canFolder);
     }
 
+    ControlPipe control;
+    if (!controlPath.empty() && !control.Open(controlPath))
+        return 1;
+
     std::string slave;
     try {
         slave = simulator.StartPty();
@@ -511,6 +656,9 @@ int main(int argc, char** argv)
         const timespec tick{0, 50'000'000};
         if (sigtimedwait(&signals, nullptr, &tick) >= 0)
             break;
+        if (!controlPath.empty())
+            for (const std::string& line : control.Lines())
+                Control(simulator, line);
         if (boot && boot->Reboots() != reboots) {
             reboots = boot->Reboots();
             std::vector<std::uint16_t> areas = boot->ErasedAreas();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "app/connection/DriveInfoDialog.h"
 #include "app/editors/CurrentLimitsEditor.h"
 #include "app/editors/VelocityLimitsEditor.h"
 #include "app/editors/VoltageLimitsEditor.h"
@@ -17,6 +18,7 @@
 #include "app/model/Feedback.h"
 #include "app/model/MotorMagnetDynamics.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/resources/DriveInfoResources.h"
 #include "app/resources/LimitResources.h"
 #include "platform/ui/Document.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -137,6 +139,29 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
     ASSERT_NE(feedback, nullptr);
     EXPECT_EQ(feedback->GetResolution(), F::kEncoderLines);
     EXPECT_TRUE(faults.empty());
+    app->ExitInstance();
+}
+
+TEST_F(FactoryDriveEndToEndTest, TheDriveInformationShowsTheFirmwareReleaseTheDriveKeeps)
+{
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    DriveInfoServices services{[&] {
+                                   CComPtr<IPellix> pellix;
+                                   app->GetPellix(pellix);
+                                   return pellix;
+                               },
+                               [] { return false; }};
+    CDriveInfoDialog dialog(services);
+    std::string shown = "(not opened)";
+    CDialog::SetModalDriver([&](CDialog& opened) {
+        shown = opened.GetDlgItemText(kv_resources::IDC_INFO_DRIVE_FIRMWARE);
+        opened.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    CDialog::SetModalDriver({});
+    EXPECT_EQ(shown, drive.Setup().firmwareName);
+    EXPECT_FALSE(shown.empty());
     app->ExitInstance();
 }
 

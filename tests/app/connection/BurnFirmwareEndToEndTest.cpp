@@ -17,6 +17,7 @@
 #include "server/blocks/StoredUserParameters.h"
 #include "tests/e2e/firmware/BurnStationSupport.h"
 #include "tools/drivesim/BootLoader.h"
+#include "tools/drivesim/SimulatedDrive.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,6 +31,9 @@
 #include <functional>
 
 namespace {
+
+// The release the builder's drives keep as their firmware's name.
+const std::string kFirmwareName = drivesim::DriveSetup().firmwareName;
 
 void EnsureApplication()
 {
@@ -60,25 +64,11 @@ private:
     std::function<void()> action_;
 };
 
-// The stored user parameters: drive name, firmware name, five texts of 32
-// bytes and sixteen words (the simulator seals the last one).
-std::vector<std::uint8_t> UserImage(const std::string& firmwareName)
-{
-    std::vector<std::uint8_t> image;
-    auto text = [&](const std::string& value) {
-        for (std::size_t i = 0; i < 32; ++i)
-            image.push_back(i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0);
-    };
-    text("Axis 1");
-    text(firmwareName);
-    for (int i = 0; i < 5; ++i)
-        text("");
-    image.resize(image.size() + 32, 0);
-    return image;
-}
-
 class BurnFirmwareEndToEnd : public ::testing::Test {
 protected:
+    // The rig's drive with its storage, unless a test asks for more.
+    BurnFirmwareEndToEnd() : BurnFirmwareEndToEnd(storagerig::WithStorage()) {}
+    explicit BurnFirmwareEndToEnd(drivesim::DriveBehaviours behaviours) : rig(512, 54, behaviours) {}
     void SetUp() override
     {
         EnsureApplication();
@@ -88,10 +78,18 @@ protected:
         CBurnFirmware::LastFirmwareFolder().clear();
         CBurnFirmware::DefaultFirmwareFolder().clear();
         ASSERT_TRUE(rig.Connect());
+        // The drive runs its application (the rig's profile leaves it in its
+        // boot loader), through its boot loader when it has one.
         drivesim::DriveProfile profile = rig.Profile();
-        profile.operationalMode = 5;
-        rig.Sim().SetBlockImage(drivesim::DriveProfile::kOperationalModeIndex, profile.OperationalModeImage());
-        rig.Sim().SetBlockImage(rig.SerialIndexOf(CStoredUserParameters::kBlockId), UserImage("pvr-7.3.1.0.kff"));
+        profile.operationalMode = drivesim::DriveSetup::kApplicationMode;
+        if (drivesim::BootLoader* boot = rig.Drive().Boot())
+            boot->SetOperationalMode(profile.operationalMode);
+        else
+            rig.Sim().SetBlockImage(drivesim::DriveProfile::kOperationalModeIndex, profile.OperationalModeImage());
+        // The rig's drive holds the session's reference images: it takes the
+        // builder's name and firmware release.
+        rig.Sim().SetBlockImage(rig.SerialIndexOf(CStoredUserParameters::kBlockId),
+                                drivesim::SimulatedDrive::UserParametersImage("Axis 1", kFirmwareName));
     }
     void TearDown() override
     {
@@ -128,7 +126,7 @@ TEST_F(BurnFirmwareEndToEnd, TheDialogReadsTheDrivesIdentity)
     CBurnFirmware dialog(Services(&clock));
     ASSERT_FALSE(dialog.ConstructionFailed());
     EXPECT_EQ(dialog.OperationalMode(), 5);
-    EXPECT_EQ(dialog.DriveFirmwareName(), "pvr-7.3.1.0.kff");
+    EXPECT_EQ(dialog.DriveFirmwareName(), kFirmwareName);
     EXPECT_EQ(dialog.SerialNumber(), rig.Profile().serialNumber);
     // The hardware id is what the drive's control board holds.
     ASSERT_TRUE(rig.Settle(0x230000));
@@ -147,7 +145,7 @@ TEST_F(BurnFirmwareEndToEnd, ASilentDriveDelaysTheDialogByTheDeadlineOnly)
     CBurnFirmware dialog(Services(&clock));
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(dialog.ConstructionFailed());
-    EXPECT_EQ(dialog.DriveFirmwareName(), "pvr-7.3.1.0.kff");
+    EXPECT_EQ(dialog.DriveFirmwareName(), kFirmwareName);
     // Three pauses of 200 ms, then one wait on the hardware id's ticket that
     // ends with the ticket or at its deadline; the dialog then opens.
     EXPECT_GE(took, std::chrono::milliseconds(600));
@@ -194,12 +192,21 @@ class BurnFirmwareEndToEndBurn : public BurnFirmwareEndToEnd {
 protected:
     static constexpr std::chrono::milliseconds kRebootSilence{4000};
 
+    // The rig's drive with its boot loader.
+    static drivesim::DriveBehaviours WithBootLoader()
+    {
+        drivesim::DriveBehaviours behaviours = storagerig::WithStorage();
+        behaviours.bootLoader = true;
+        return behaviours;
+    }
+    BurnFirmwareEndToEndBurn() : BurnFirmwareEndToEnd(WithBootLoader()) {}
+
     void SetUp() override
     {
         BurnFirmwareEndToEnd::SetUp();
         previousTimers = SetTimerService(timers);
         SetFileDialogService(files);
-        boot = std::make_unique<drivesim::BootLoader>(rig.Sim());
+        boot = rig.Drive().Boot();
         boot->SetRebootSilence(kRebootSilence, [this] { return burnClock.Now(); });
         burnstation::FollowDrive(replyClock, rig.Sim(), sent);
         burnstation::UseClocks(static_cast<CPellix*>(rig.pellix.p)->Session(), burnClock, replyClock);
@@ -287,7 +294,7 @@ protected:
     std::size_t modeWritesAtQuestion = 0;
     std::shared_ptr<ITimerService> previousTimers;
     std::shared_ptr<ScriptedFileDialog> files = std::make_shared<ScriptedFileDialog>();
-    std::unique_ptr<drivesim::BootLoader> boot;
+    drivesim::BootLoader* boot = nullptr;
     FirmwareFolder start{"Start Folder"};
     const std::string image = burnstation::ZeroSumImage(72 * 2, 0x5A);
     std::string path;

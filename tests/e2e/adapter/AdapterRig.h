@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace adapterrig {
@@ -24,10 +25,12 @@ constexpr int kSerialNumber = 0x230003;    // the control board's serial number 
 
 class AdapterRig {
 public:
-    // `motionBytes`: the drive's motion-engine storage area (none by default).
+    // `motionBytes`: the drive's motion-engine storage area (none by default);
+    // `pvtStepsPerSecond`: its PVT generator's clock when it has one.
     explicit AdapterRig(std::uint32_t userBytes = 512, std::uint32_t level = 54,
-                        drivesim::DriveBehaviours behaviours = storagerig::WithStorage(), std::uint32_t motionBytes = 0)
-        : drive_(userBytes, motionBytes, level, behaviours)
+                        drivesim::DriveBehaviours behaviours = storagerig::WithStorage(), std::uint32_t motionBytes = 0,
+                        std::optional<double> pvtStepsPerSecond = std::nullopt)
+        : drive_(userBytes, motionBytes, level, behaviours, pvtStepsPerSecond)
     {
         // The port is the server object's alone.
         CloseLinkPort(&drive_.Session().Link());

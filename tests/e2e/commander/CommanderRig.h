@@ -6,6 +6,8 @@
 
 #include "AdapterRig.h"
 
+#include <optional>
+
 #include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/motion/MotionCache.h"
@@ -46,6 +48,13 @@ struct Write {
 
 class CommanderRig : public ::testing::Test {
 protected:
+    // The drive's storage and its own procedures, unless a rig asks for
+    // other behaviours (and a PVT generator's clock).
+    CommanderRig() : CommanderRig(WithProcedures()) {}
+    explicit CommanderRig(drivesim::DriveBehaviours behaviours, std::optional<double> pvtStepsPerSecond = std::nullopt)
+        : rig(512, 54, behaviours, 0, pvtStepsPerSecond)
+    {
+    }
     static void SetUpTestSuite()
     {
         DefineUnits();
@@ -127,7 +136,7 @@ protected:
         behaviours.procedures = true;
         return behaviours;
     }
-    adapterrig::AdapterRig rig{512, 54, WithProcedures()};
+    adapterrig::AdapterRig rig;
     drivesim::DriveProcedures& procedures = *rig.Drive().Procedures();
     VirtualDriveClock clock;
     qvx_drive::IDataRequester* base = rig.adapter.get();

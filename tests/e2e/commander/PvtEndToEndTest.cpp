@@ -24,6 +24,15 @@ constexpr double kStepsPerSecond = 10000.0;
 
 class PvtEndToEnd : public CommanderRig {
 protected:
+    // The commander rig's drive with its PVT generator, on the clock of the
+    // board's switching frequency.
+    static drivesim::DriveBehaviours WithPvt()
+    {
+        drivesim::DriveBehaviours behaviours = WithProcedures();
+        behaviours.pvt = true;
+        return behaviours;
+    }
+    PvtEndToEnd() : CommanderRig(WithPvt(), kStepsPerSecond) {}
     void SetUp() override
     {
         CommanderRig::SetUp();
@@ -87,7 +96,7 @@ TEST_F(PvtEndToEnd, WithoutAnUpdateRateEveryMovingPointIsRefusedByItsVelocity)
 
 TEST_F(PvtEndToEnd, ARunOf120PointsReachesTheDriveOnceAndInOrder)
 {
-    drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
+    drivesim::PvtGenerator& generator = *rig.Drive().Pvt();
     PVTCommander commander(base, &clock);
     commander.Execute();
     // 20 ms a point: the drive's 16 points last longer than the spooler's
@@ -124,7 +133,7 @@ TEST_F(PvtEndToEnd, ARunOf120PointsReachesTheDriveOnceAndInOrder)
 
 TEST_F(PvtEndToEnd, ARepeatingRunSendsFullBatchesAndARunOfOnePointIsRefused)
 {
-    drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
+    drivesim::PvtGenerator& generator = *rig.Drive().Pvt();
     PVTCommander commander(base, &clock);
     commander.Execute();
     commander.SetRepeat(true);
@@ -161,7 +170,7 @@ TEST_F(PvtEndToEnd, ARepeatingRunSendsFullBatchesAndARunOfOnePointIsRefused)
 
 TEST_F(PvtEndToEnd, StopPvtSendsNoQuickStopOnceTheMotionHasEnded)
 {
-    drivesim::PvtGenerator generator(rig.Sim(), kStepsPerSecond);
+    drivesim::PvtGenerator& generator = *rig.Drive().Pvt();
     PVTCommander commander(base, &clock);
     commander.Execute();
     for (int i = 0; i < 3; ++i)

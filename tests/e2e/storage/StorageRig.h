@@ -4,6 +4,7 @@
 // storage traffic in the simulator's journal.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tests/e2e/session/BlockSession.h"
@@ -37,9 +38,12 @@ inline drivesim::DriveBehaviours WithStorage(drivesim::DriveBehaviours behaviour
 
 class StorageRig {
 public:
+    // `pvtStepsPerSecond`: the PVT generator's clock when the behaviours
+    // have one (none: the builder's).
     StorageRig(std::uint32_t userBytes, std::uint32_t motionBytes, std::uint32_t level = 54,
-               drivesim::DriveBehaviours behaviours = WithStorage())
-        : rig_(StorageProfile(userBytes, motionBytes, level), {}, WithStorage(behaviours))
+               drivesim::DriveBehaviours behaviours = WithStorage(),
+               std::optional<double> pvtStepsPerSecond = std::nullopt)
+        : rig_(StorageProfile(userBytes, motionBytes, level), {}, WithStorage(behaviours), pvtStepsPerSecond)
     {
     }
 

@@ -18,6 +18,7 @@
 #include "tools/drivesim/ServoModel.h"
 #include "tools/drivesim/SimFrame.h"
 #include "tools/drivesim/SimulatedDrive.h"
+#include "tools/drivesim/catalog/CatalogAreas.h"
 
 namespace {
 namespace servo_motor_test {
@@ -362,6 +363,87 @@ TEST_F(ServoMotor, TheScopeAndTheVelocityReadingsShowTheLoops)
     EXPECT_NEAR(reading(0), perSample, 0.02 * perSample);
     EXPECT_NEAR(reading(2), perSample, 1.0);
     EXPECT_NEAR(reading(4), 0.0, 0.02 * perSample);
+}
+
+TEST_F(ServoMotor, AnAnalogInputCommandsTheLoopsOfTheConfigurationThatTakesItsCommandFromIt)
+{
+    // Analog input 0 (20 V full scale in 2^14 counts) through the
+    // configuration's offset, scale factor and dead band.
+    struct Row {
+        const char* name;
+        std::uint8_t configuration;
+        std::uint16_t loops;     // the configuration's: 1 current, 2 velocity, 3 position
+        std::uint16_t modifier;  // 1 none, 2 dead band
+        double volts;
+        double offsetVolts;
+        double scale;     // full scale of the reading in the command's unit
+        double deadBand;  // in the command's unit
+        // The command it makes: amperes, counts a second, counts.
+        double expected;
+    };
+    constexpr double kPeakTwice = 2.0 * 20.0;  // the factory drive's twice the peak current
+    const Row rows[] = {
+        {"velocity", 0, 2, 1, 2.5, 0.0, 1.6, 0.0, 0.125 * 1.6 * kLoopRate},
+        {"velocity, offset and dead band", 0, 2, 2, 2.5, 0.5, 1.6, 0.05,
+         (0.125 * 1.6 - 0.05 + 0.025 * 1.6) * kLoopRate},
+        {"within the dead band: the offset alone", 0, 2, 2, 0.2, 0.5, 1.6, 0.05, 0.025 * 1.6 * kLoopRate},
+        {"the dead band not selected", 0, 2, 1, 0.2, 0.0, 1.6, 0.05, 0.01 * 1.6 * kLoopRate},
+        {"second configuration, negative", 1, 2, 1, -4.0, 0.0, 1.0, 0.0, -0.2 * kLoopRate},
+        {"current", 0, 1, 1, -1.0, 0.0, 1.0, 0.0, -0.05 * kPeakTwice},
+        {"position", 0, 3, 1, 5.0, 0.0, 8000.0, 0.0, 2000.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Build();
+        const std::uint32_t level = drive->Profile().featureLevel;
+        const auto place = [level](std::uint8_t code) { return drivesim::ControlLoopCodeOffset(level, code).value(); };
+        Bytes control = drive->Sim().GetBlockImage(0xD0).value();
+        const std::uint32_t word = row.loops << 1 | 1u << 4 | static_cast<std::uint32_t>(row.modifier) << 8;
+        Put(control, place(static_cast<std::uint8_t>(0x47 + row.configuration)), word, 2);
+        Put(control, place(static_cast<std::uint8_t>(0x4D + row.configuration)), 20, 2);
+        Write(0xD0, control);
+        const bool position = row.loops == 3;
+        Bytes inputs = drive->Sim().GetBlockImage(0x44).value();
+        const std::size_t at = 24u * row.configuration;
+        Put(inputs, at, static_cast<std::uint32_t>(std::lround(row.offsetVolts / 20.0 * 16384.0)), 2);
+        Put(inputs, at + 2, static_cast<std::uint32_t>(std::lround(row.scale * (position ? 4.0 : 262144.0))), 4);
+        Write(0x44, inputs);
+        Bytes band = drive->Sim().GetBlockImage(0x3D).value();
+        Put(band, 10u * row.configuration + 2,
+            static_cast<std::uint32_t>(std::lround(row.deadBand * (position ? 1.0 : 65536.0))), 4);
+        Write(0x3D, band);
+        ASSERT_TRUE(MovingMotor::SetAnalogInput(drive->Sim(), 0, row.volts));
+        // The request leaves loops and source to the configuration it selects.
+        Write(kSelectionRequest, {row.configuration, 0, 0, 0});
+        Bridge(true);
+        // 0.6 s; in current mode 10 ms, before the free motor runs away.
+        Tick(row.loops == 1 ? 20 : 1200);
+        const ServoModel servo = Servo();
+        // The reading is whole counts: within one count of the reading.
+        const double count =
+            std::fabs(row.scale) / 16384.0 * (row.loops == 2 ? kLoopRate : 1.0) * (row.loops == 1 ? kPeakTwice : 1.0);
+        EXPECT_NEAR(servo.CommandValue(), row.expected, count + 1e-9);
+        switch (row.loops) {
+        case 1:
+            EXPECT_EQ(servo.GetMode(), ServoModel::Mode::Current);
+            // The loop's demand, and the winding's current behind it as the
+            // rotor speeds up against its back-EMF.
+            EXPECT_NEAR(servo.CurrentCommand(), row.expected, count + 1e-9);
+            EXPECT_NEAR(servo.CurrentAmps(), row.expected, 0.2 * std::fabs(row.expected));
+            break;
+        case 2:
+            EXPECT_EQ(servo.GetMode(), ServoModel::Mode::Velocity);
+            EXPECT_NEAR(servo.Velocity(), row.expected, 0.02 * std::fabs(row.expected));
+            // No position loop: no following error, however far it turned.
+            EXPECT_GT(std::fabs(servo.Position()), 10.0);
+            EXPECT_NEAR(servo.FollowingError(), 0.0, 1.0);
+            break;
+        default:
+            EXPECT_EQ(servo.GetMode(), ServoModel::Mode::Position);
+            EXPECT_NEAR(servo.Position(), row.expected, 10.0);
+            break;
+        }
+    }
 }
 
 TEST_F(ServoMotor, AJogTurnsTheMotorAtItsSpeedAndAPositionLoopHoldsWhereItEnds)

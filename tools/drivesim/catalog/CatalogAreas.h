@@ -2,6 +2,9 @@
 // The table of each area of blocks, one function per area (each in its own
 // file in this folder).
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/drivesim/BlockCatalog.h"
@@ -34,6 +37,10 @@ const std::vector<CatalogBlock>& CamAndAuxiliaryBlocks();
 // Serial-line settings, control-loop configuration, active mode selection
 // request and functionality table.
 const std::vector<CatalogBlock>& ConfigurationBlocks();
+// Where the control-loop configuration block (0xD0) of feature level
+// `level` holds configuration code `code` (bytes from its start); none when
+// that level has no such code.
+std::optional<std::size_t> ControlLoopCodeOffset(std::uint32_t level, std::uint8_t code);
 
 // Sets kept in non-volatile memory: encoder data, stored motor data, user
 // units, set-up software data.

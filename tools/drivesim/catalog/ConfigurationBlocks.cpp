@@ -2,6 +2,7 @@
 // signal feeds which input of each loop), the request words of its active
 // mode selection and the table of the functions its firmware offers.
 
+#include <optional>
 #include <utility>
 
 #include "tools/drivesim/catalog/CatalogAreas.h"
@@ -50,37 +51,51 @@ Codes Joined(Codes first, const Codes& then)
     return first;
 }
 
+// The codes of each range of levels, in the order the block holds them.
+struct LevelCodes {
+    std::uint32_t from;
+    std::uint32_t to;
+    Codes codes;
+};
+
+const std::vector<LevelCodes>& ControlLoopCodes()
+{
+    static const std::vector<LevelCodes> table = [] {
+        const Codes level1 = {0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0E, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C};
+        const Codes level3 = {0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06,
+                              0x0E, 0x0F, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C};
+        const Codes level8 = {0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0E, 0x0F, 0x10};
+        const Codes level10 = Joined({0x11}, level8);
+        const Codes level20 = {0x11, 0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0E, 0x0F, 0x12, 0x10};
+        const Codes sources = {0x11, 0x27, 0x0F, 0x01, 0x0E, 0x0D, 0x13, 0x14, 0x15,
+                               0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E};
+        const Codes level21 = Joined(sources, {0x1F, 0x20, 0x21, 0x22});
+        const Codes level26 = Joined(sources, {0x23, 0x24, 0x25, 0x26});
+        Codes level27 = Joined(sources, {0x41, 0x42, 0x43, 0x44});
+        for (std::uint8_t code = 0x28; code <= 0x40; ++code)
+            level27.push_back(code);
+        const Codes level35 = Joined(level27, {0x45});
+        const Codes level40 = Joined(level35, {0x46});
+        Codes level48 = {0x11, 0x47, 0x48, 0x01, 0x0E};
+        for (std::uint8_t code = 0x49; code <= 0x62; ++code)
+            level48.push_back(code);
+        Codes level52 = level48;
+        level52.insert(level52.begin() + 1, 0x63);
+        return std::vector<LevelCodes>{
+            {1, 2, level1},    {3, 7, level3},    {8, 9, level8},    {10, 19, level10}, {20, 20, level20},
+            {21, 25, level21}, {26, 26, level26}, {27, 34, level27}, {35, 39, level35}, {40, 44, level40},
+            {45, 47, level35}, {48, 51, level48}, {52, 54, level52},
+        };
+    }();
+    return table;
+}
+
 std::vector<CatalogLayout> ControlLoopConfigurationLayouts()
 {
-    const Codes level1 = {0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0E, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C};
-    const Codes level3 = {0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06,
-                          0x0E, 0x0F, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C};
-    const Codes level8 = {0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0E, 0x0F, 0x10};
-    const Codes level10 = Joined({0x11}, level8);
-    const Codes level20 = {0x11, 0x00, 0x01, 0x0D, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0E, 0x0F, 0x12, 0x10};
-    const Codes sources = {0x11, 0x27, 0x0F, 0x01, 0x0E, 0x0D, 0x13, 0x14, 0x15,
-                           0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E};
-    const Codes level21 = Joined(sources, {0x1F, 0x20, 0x21, 0x22});
-    const Codes level26 = Joined(sources, {0x23, 0x24, 0x25, 0x26});
-    Codes level27 = Joined(sources, {0x41, 0x42, 0x43, 0x44});
-    for (std::uint8_t code = 0x28; code <= 0x40; ++code)
-        level27.push_back(code);
-    const Codes level35 = Joined(level27, {0x45});
-    const Codes level40 = Joined(level35, {0x46});
-    Codes level48 = {0x11, 0x47, 0x48, 0x01, 0x0E};
-    for (std::uint8_t code = 0x49; code <= 0x62; ++code)
-        level48.push_back(code);
-    Codes level52 = level48;
-    level52.insert(level52.begin() + 1, 0x63);
-    return {
-        ConfigurationLayout(1, 2, level1),    ConfigurationLayout(3, 7, level3),
-        ConfigurationLayout(8, 9, level8),    ConfigurationLayout(10, 19, level10),
-        ConfigurationLayout(20, 20, level20), ConfigurationLayout(21, 25, level21),
-        ConfigurationLayout(26, 26, level26), ConfigurationLayout(27, 34, level27),
-        ConfigurationLayout(35, 39, level35), ConfigurationLayout(40, 44, level40),
-        ConfigurationLayout(45, 47, level35), ConfigurationLayout(48, 51, level48),
-        ConfigurationLayout(52, 54, level52),
-    };
+    std::vector<CatalogLayout> layouts;
+    for (const LevelCodes& range : ControlLoopCodes())
+        layouts.push_back(ConfigurationLayout(range.from, range.to, range.codes));
+    return layouts;
 }
 
 }  // namespace configuration_blocks
@@ -115,6 +130,19 @@ const std::vector<CatalogBlock>& ConfigurationBlocks()
           CatalogLayout(52, 54, configuration_blocks::Words(86))}},
     };
     return blocks;
+}
+
+std::optional<std::size_t> ControlLoopCodeOffset(std::uint32_t level, std::uint8_t code)
+{
+    for (const configuration_blocks::LevelCodes& range : configuration_blocks::ControlLoopCodes()) {
+        if (level < range.from || level > range.to)
+            continue;
+        for (std::size_t i = 0; i < range.codes.size(); ++i)
+            if (range.codes[i] == code)
+                return 2 * i;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace drivesim
