@@ -89,6 +89,14 @@ void LayoutPane(CWnd& pane, CPaneToolBar& toolBar, CListCtrl& list)
     list.MoveWindow(0, height, client.Width(), std::max(0, static_cast<int>(client.Height()) - height));
 }
 
+// Each column as wide as its header and its widest text, so that neither is
+// cut (the pane widens to its columns).
+void FitColumns(CListCtrl& list)
+{
+    for (int column = 0; column < 2; ++column)
+        list.SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+}
+
 bool CreateToolBarAndList(CWnd* pane, CPaneToolBar& toolBar, UINT barId, const UINT* buttons, CListCtrl& list,
                           const char* first, const char* second)
 {
@@ -101,6 +109,7 @@ bool CreateToolBarAndList(CWnd* pane, CPaneToolBar& toolBar, UINT barId, const U
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     list.InsertColumn(0, first, LVCFMT_LEFT, 140);
     list.InsertColumn(1, second, LVCFMT_LEFT, 100);
+    FitColumns(list);
     return true;
 }
 
@@ -318,6 +327,7 @@ void CFaultLogActivityForm::SortAndShow()
         m_list.SetItemText(item, 1, m_rows[i].time);
         m_list.SetItemData(item, static_cast<DWORD_PTR>(i));
     }
+    FitColumns(m_list);
 }
 
 void CFaultLogActivityForm::Export()
@@ -458,6 +468,7 @@ void CFaultLogCounterForm::SortAndShow()
         m_list.SetItemText(item, 1, std::to_string(m_rows[i].count));
         m_list.SetItemData(item, static_cast<DWORD_PTR>(m_rows[i].event));
     }
+    FitColumns(m_list);
 }
 
 std::string CFaultLogCounterForm::ReadRunTimeText()

@@ -71,6 +71,14 @@ bool IsWithin(const CWnd* window, const CWnd* pane)
     return window && pane && pane->GetSafeHwnd() && (window == pane || pane->IsChild(window));
 }
 
+// A floating panel's width: `width`, or more where the panel's page tabs and
+// panes need more as its font draws them.
+int OpeningWidth(CDockablePane& panel, int width)
+{
+    QDockWidget* dock = panel.GetDock();
+    return dock ? std::max(width, dock->sizeHint().width()) : width;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
@@ -339,8 +347,11 @@ bool CMainFrame::CreateDockingPanes()
         pane->SetShowHandler([this](bool shown) {
             if (!shown)
                 HideStatusGroup();
+            else
+                FitStatusGroupLater();
         });
     }
+    FollowStatusListWidths();
     return true;
 }
 
@@ -376,8 +387,10 @@ bool CMainFrame::CreateMotionPanel()
     GetWindowRect(&frame);
     CRect status;
     m_wndDriveStatus.GetWindowRect(&status);
-    const int left = frame.left + frame.Width() - status.Width() - 240 - 20;
-    panel->FloatPane(CRect(left, status.top, left + 240, status.top + 600));
+    panel->FloatPane(CRect(0, 0, 240, 600));
+    const int width = OpeningWidth(*panel, 240);
+    const int left = frame.left + frame.Width() - status.Width() - width - 20;
+    panel->FloatPane(CRect(left, status.top, left + width, status.top + 600));
     panel->ShowPane(FALSE, FALSE, FALSE);
     m_pMotionPanel = std::move(panel);
     return true;
@@ -587,7 +600,7 @@ void CMainFrame::ToggleMotionPanel()
         const int overlapX = std::min(frame.right, rect.right) - std::max(frame.left, rect.left);
         const int overlapY = std::min(frame.bottom, rect.bottom) - std::max(frame.top, rect.top);
         if (m_motionPanelUnplaced || overlapX < 40 || overlapY < 40) {
-            const int width = rect.Width() > 0 ? rect.Width() : 240;
+            const int width = OpeningWidth(*panel, rect.Width() > 0 ? rect.Width() : 240);
             const int height = rect.Height() > 0 ? rect.Height() : 600;
             const int left = std::max(frame.left, frame.right - width - 20);
             const int top = frame.top + 60;

@@ -129,6 +129,12 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   void ShowStartHint();
   virtual void ResetToolbarAndTree();
   void HideStatusGroup();
+  // The status group widens to its tab labels and its event lists' columns
+  // (up to a third of the window): after the group's layout, and whenever a
+  // list's columns change.
+  void FitStatusGroup();
+  void FitStatusGroupLater();
+  void FollowStatusListWidths();
   void ApplyLook(UINT lookId);
   void UpdateHelpMenuTexts();
   void ToggleMotionPanel();

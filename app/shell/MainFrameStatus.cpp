@@ -6,7 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -594,4 +601,54 @@ void CMainFrame::RefreshMotionEngine()
     CKavelin300App* app = GetApp();
     if (qvx_drive::MotionEngineCommander* commander = app ? app->GetMotionEngineCommander() : nullptr)
         commander->Execute();
+}
+
+// ---------------------------------------------------------------- status group
+
+void CMainFrame::FitStatusGroup()
+{
+    auto* window = qobject_cast<QMainWindow*>(GetWidget());
+    QDockWidget* dock = m_wndDriveStatus.GetDock();
+    if (!window || !dock || !dock->isVisible())
+        return;
+    int wanted = 0;
+    // The group's tab row, as the window tabs the three panes.
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->isVisible() && bar->tabText(i) == dock->windowTitle())
+                wanted = std::max(wanted, bar->sizeHint().width());
+        }
+    }
+    // Each event list's columns beside its scroll bar, within the pane's own
+    // margins (the list fills the pane's width).
+    for (CDockablePane* pane :
+         {static_cast<CDockablePane*>(&m_wndCriticalEvents), static_cast<CDockablePane*>(&m_wndEventCounters)}) {
+        QWidget* content = pane->GetContent();
+        auto* list = content ? content->findChild<QTreeWidget*>() : nullptr;
+        if (!list)
+            continue;
+        const int margins = std::max(0, dock->width() - content->width());
+        const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        wanted = std::max(wanted, list->header()->length() + 2 * list->frameWidth() + scrollBar + margins);
+    }
+    wanted = std::min(wanted, std::max(1, window->width() / 3));
+    if (wanted > dock->width())
+        window->resizeDocks({dock}, {wanted}, Qt::Horizontal);
+}
+
+void CMainFrame::FitStatusGroupLater()
+{
+    // The tab row exists once the window has laid the shown group out.
+    if (QDockWidget* dock = m_wndDriveStatus.GetDock())
+        QTimer::singleShot(0, dock, [this] { SafeCall("Status Panel", [this] { FitStatusGroup(); }); });
+}
+
+void CMainFrame::FollowStatusListWidths()
+{
+    for (CDockablePane* pane :
+         {static_cast<CDockablePane*>(&m_wndCriticalEvents), static_cast<CDockablePane*>(&m_wndEventCounters)}) {
+        QWidget* content = pane->GetContent();
+        if (auto* list = content ? content->findChild<QTreeWidget*>() : nullptr)
+            QObject::connect(list->header(), &QHeaderView::sectionResized, list, [this] { FitStatusGroupLater(); });
+    }
 }

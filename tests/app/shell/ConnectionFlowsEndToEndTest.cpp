@@ -159,6 +159,19 @@ protected:
         EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
         return app;
     }
+    // The frame's polls run until the status bar's bridge pane reads `text`
+    // (at most a minute of real time for the drive's answers).
+    bool BridgePaneReads(ConnectingFrame& frame, const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (PaneText(frame, 61447) != text) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            clock->Advance(250);
+            QTest::qWait(20);
+        }
+        return true;
+    }
     std::vector<std::uint16_t> WrittenIndexes() const
     {
         std::vector<std::uint16_t> indexes;
@@ -284,20 +297,6 @@ protected:
         };
         return app;
     }
-    // The frame's polls run until the status bar's bridge pane reads `text`
-    // (at most a minute of real time for the drive's answers).
-    bool BridgePaneReads(ConnectingFrame& frame, const std::string& text)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (PaneText(frame, 61447) != text) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            clock->Advance(250);
-            QTest::qWait(20);
-        }
-        return true;
-    }
-
     QTemporaryDir busFolder;
 };
 
@@ -432,6 +431,96 @@ TEST_F(ConnectionFlowsEndToEndTest, AProjectUploadedFromTheDriveIsStillItsAtTheN
 
 // One value changed in the project after the upload: at the next connection
 // the synchronise dialog asks, and Download writes the project, the changed
+// The drive's enable state as the user sees it: the status bar's bridge pane
+// and the Command toolbar's Enable and Disable follow one state, on connect,
+// after each command and after every way the next connection takes the
+// project; a drive the user disabled with the disable key stays disabled
+// whether the project is found equal or is downloaded.
+TEST_F(ConnectionFlowsEndToEndTest, TheEnableStateIsOneAndAReconnectionKeepsADisabledDriveDisabled)
+{
+    auto app = StartOnNamedDrive();
+    ASSERT_TRUE(app->IsServerReady());
+    SetMotorType(sim, 2);
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    const std::string enabled = "       ENABLED       ";
+    const std::string disabled = "       DISABLED      ";
+    // The pane reads `text`, and once the frame's next state poll has run
+    // the toolbar offers the one command that changes it.
+    auto expectState = [&](const std::string& text) {
+        ASSERT_TRUE(BridgePaneReads(*frame, text)) << PaneText(*frame, 61447);
+        clock->Advance(1000);
+        const bool off = text == disabled;
+        CToolBar& bar = frame->GetCommandBar();
+        frame->GetCommandBar().OnUpdateCmdUI(frame, TRUE);
+        EXPECT_EQ(frame->IsEnableAvailable(), off);
+        EXPECT_EQ(frame->IsDisableAvailable(), !off);
+        EXPECT_EQ(bar.IsButtonEnabled(bar.CommandToIndex(32802)), off) << "Enable";
+        EXPECT_EQ(bar.IsButtonEnabled(bar.CommandToIndex(32803)), !off) << "Disable";
+    };
+    // The drive's own bridge: the last control word it took disables it
+    // with bit 0; the factory word does.
+    auto driveDisabled = [&] {
+        const std::vector<std::uint16_t> words = sim.ReceivedControlWords();
+        return words.empty() || (words.back() & 1) != 0;
+    };
+
+    {
+        SCOPED_TRACE("first connection");
+        UploadAndDisconnect(*frame);
+    }
+    frame->Connect();
+    clock->Advance(50);
+    ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    app->SetAccessLevel(0);
+    {
+        SCOPED_TRACE("connected to the factory drive");
+        expectState(disabled);
+    }
+    frame->OnEnableDrive();
+    {
+        SCOPED_TRACE("after Enable");
+        expectState(enabled);
+        EXPECT_FALSE(driveDisabled());
+    }
+    frame->SendMessage(WM_HOTKEY, CMainFrame::kHotKeyId, 0);
+    {
+        SCOPED_TRACE("after the disable key");
+        expectState(disabled);
+        EXPECT_TRUE(driveDisabled());
+    }
+
+    // The same project at the next connection: nothing is downloaded.
+    frame->SendMessage(WM_COMMAND, kDisconnectCommand, 0);
+    ASSERT_EQ(PaneText(*frame, 134), "  NOT CONNECTED  ");
+    frame->Connect();
+    clock->Advance(50);
+    ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    {
+        SCOPED_TRACE("reconnected with the drive's project");
+        EXPECT_TRUE(driveDisabled());
+        expectState(disabled);
+    }
+
+    // A changed project, downloaded from the synchronise dialog.
+    frame->SendMessage(WM_COMMAND, kDisconnectCommand, 0);
+    ASSERT_EQ(PaneText(*frame, 134), "  NOT CONNECTED  ");
+    SetServerInt(*app, kMotorType, 4);
+    frame->Connect();
+    clock->Advance(50);
+    ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), kSynchronizeDialogTemplate), 1);
+    EXPECT_EQ(MotorType(sim), 4) << "the project was downloaded";
+    {
+        SCOPED_TRACE("reconnected with a downloaded project");
+        EXPECT_TRUE(driveDisabled());
+        expectState(disabled);
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
+}
+
 // value with it, into the drive.
 TEST_F(ConnectionFlowsEndToEndTest, AChangedProjectIsDownloadedFromTheSynchronizeDialog)
 {

@@ -9,9 +9,13 @@
 #include "MainFrameFixture.h"
 
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include "app/framework/controls/DriveDataUserList.h"
@@ -309,6 +313,69 @@ TEST_F(MainFrameTest, AfterResetWindowLayoutTheMotionPanelShowsInsideTheFrame)
     EXPECT_GE(rect.top, outer.top);
     EXPECT_GE(rect.left, outer.left);
     EXPECT_LE(rect.right, outer.right);
+    app->ExitInstance();
+}
+
+// The Motion Panel first floats, and the Status Panel first docks, wide
+// enough for what they hold: every page tab and every status tab reads
+// whole, the panel's page needs no sideways scrolling, and the event lists'
+// column headers and texts fit their columns and the pane.
+TEST_F(MainFrameTest, TheMotionPanelAndTheStatusPanelFirstOpenWideEnoughForWhatTheyHold)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    QWidget* window = frame->GetWidget();
+    window->show();
+    window->setGeometry(100, 100, 1280, 800);
+    PumpEvents();
+
+    CMotionPanel* panel = frame->GetMotionPanel();
+    ASSERT_NE(panel, nullptr);
+    frame->SendMessage(WM_COMMAND, 32961 /* Motion Panel */);
+    PumpEvents();
+    ASSERT_TRUE(panel->IsVisible());
+    auto* pageTabs = panel->GetContent()->findChild<QTabBar*>(QStringLiteral("TaskPageTabs"));
+    ASSERT_NE(pageTabs, nullptr);
+    EXPECT_GE(pageTabs->width(), pageTabs->sizeHint().width()) << "the Motion Panel's page tabs are cut";
+    for (auto* page : panel->GetContent()->findChildren<QScrollArea*>()) {
+        if (page->isVisible())
+            EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << "the Motion Panel's page scrolls sideways";
+    }
+
+    // The counters listed by their events' names.
+    frame->GetEventCountersPane().ReadCounters();
+    ASSERT_FALSE(frame->GetEventCountersPane().GetRows().empty());
+    frame->ToggleStatusPanes();
+    PumpEvents();
+    QTabBar* statusTabs = nullptr;
+    for (auto* bar : window->findChildren<QTabBar*>()) {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabText(i) == QStringLiteral("Event Counters"))
+                statusTabs = bar;
+        }
+    }
+    ASSERT_NE(statusTabs, nullptr);
+    EXPECT_GE(statusTabs->width(), statusTabs->sizeHint().width()) << "the Status Panel's tabs are cut";
+    for (CDockablePane* pane : {static_cast<CDockablePane*>(&frame->GetCriticalEventsPane()),
+                                static_cast<CDockablePane*>(&frame->GetEventCountersPane())}) {
+        // The pane's tab in front.
+        pane->GetDock()->raise();
+        PumpEvents();
+        auto* list = pane->GetContent()->findChild<QTreeWidget*>();
+        ASSERT_NE(list, nullptr);
+        SCOPED_TRACE(list->headerItem()->text(0).toStdString());
+        QHeaderView* header = list->header();
+        for (int column = 0; column < list->columnCount(); ++column) {
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "header " << column;
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                const QString text = list->topLevelItem(row)->text(column);
+                EXPECT_GT(header->sectionSize(column), list->fontMetrics().horizontalAdvance(text))
+                    << text.toStdString();
+            }
+        }
+        EXPECT_LE(header->length(), list->viewport()->width()) << "the list scrolls sideways";
+    }
     app->ExitInstance();
 }
 
