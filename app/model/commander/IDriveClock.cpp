@@ -1,24 +1,11 @@
 #include "app/model/commander/IDriveClock.h"
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 namespace qvx_drive {
-
-bool IDriveClock::WaitUntil(int64_t deadline, const std::function<bool()>& ready)
-{
-    constexpr int64_t kLookAgainMilliseconds = 10;
-    while (!ready()) {
-        const int64_t left = deadline - NowMilliseconds();
-        if (left <= 0)
-            return ready();
-        SleepMilliseconds(static_cast<int>(std::min(left, kLookAgainMilliseconds)));
-    }
-    return true;
-}
 
 namespace {
 

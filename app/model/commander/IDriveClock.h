@@ -22,7 +22,19 @@ public:
     // Waits until `ready` holds or the clock reaches `deadline`
     // (NowMilliseconds' scale); answers the last answer of `ready`. A clock
     // that can only sleep looks again every 10 ms.
-    virtual bool WaitUntil(int64_t deadline, const std::function<bool()>& ready);
+    // (Defined here: the class has no function of its own out of line, so
+    // every library that uses it has its type information.)
+    virtual bool WaitUntil(int64_t deadline, const std::function<bool()>& ready)
+    {
+        constexpr int64_t kLookAgainMilliseconds = 10;
+        while (!ready()) {
+            const int64_t left = deadline - NowMilliseconds();
+            if (left <= 0)
+                return ready();
+            SleepMilliseconds(static_cast<int>(left < kLookAgainMilliseconds ? left : kLookAgainMilliseconds));
+        }
+        return true;
+    }
     // What a waiting condition reads may have changed.
     virtual void Notify() {}
 

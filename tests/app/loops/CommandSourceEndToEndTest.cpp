@@ -83,16 +83,18 @@ protected:
     {
         return app->GetEditedModel()->GetControl().GetDriveConfiguration();
     }
-    // Everything queued before has been answered: a verified read behind it
-    // came back.
-    bool Settle()
+    // A verified read of the parameter (or block) came back from the drive.
+    bool ReadFromDrive(LONG code)
     {
         ULONG handle = 0, status = 0, sent = 0;
         LONG queued = 0;
-        if (FAILED(pellix->ReadParameterVerifiedFromDrive(kSerialNumber, &handle, &queued)) || queued != 1)
+        if (FAILED(pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued)) || queued != 1)
             return false;
         return SUCCEEDED(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
     }
+    // Everything queued before has been answered: a verified read behind it
+    // came back.
+    bool Settle() { return ReadFromDrive(kSerialNumber); }
     // One tick of the panes' timers, then the link finishes what it queued.
     void Tick()
     {
@@ -452,13 +454,8 @@ TEST_F(CommandSourceEndToEndTest, AnAnalogCommandWithARampAppliedOnAnEnabledDriv
     EXPECT_EQ(mode & 0xE001u, word(opening, kModeWordOffset) & 0xE001u) << "the word's other bits";
     EXPECT_EQ(word(image, kCommandSourceOffset), 22u);
     // The server reads the same words back from the drive.
-    for (LONG block : {kConfigurationBlock, kLimiterBlock}) {
-        ULONG handle = 0, status = 0, sent = 0;
-        LONG queued = 0;
-        ASSERT_EQ(pellix->ReadParameterVerifiedFromDrive(block, &handle, &queued), S_OK);
-        ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent), S_OK);
-        ASSERT_EQ(sent, 1u);
-    }
+    for (LONG block : {kConfigurationBlock, kLimiterBlock})
+        ASSERT_TRUE(ReadFromDrive(block)) << std::hex << block;
     LONG value = -1;
     ASSERT_EQ(pellix->GetParameterValueInt(kModeWordCode, &value, &error), S_OK);
     EXPECT_EQ(static_cast<unsigned>(value) & 0xFFFFu, mode);
