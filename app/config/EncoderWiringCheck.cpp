@@ -14,7 +14,7 @@
 
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/commander/PhaseDetectCommander.h"
-#include "platform/com/ComError.h"
+#include "app/motor/AutoCommDriveCalls.h"
 #include "platform/files/OwnFile.h"
 #include <unistd.h>
 
@@ -22,16 +22,21 @@ namespace qvx_config {
 
 namespace {
 
-constexpr LONG kSignalType = 0x2E0000;
-constexpr LONG kPeriodCount = 0x2E0001;
-constexpr LONG kDutyCycleCompareCount = 0x2E0002;
-constexpr LONG kAmplitude = 0x2E0003;
-constexpr LONG kOffset = 0x2E0004;
-constexpr LONG kLowerHalfSlope = 0x2E0005;
-constexpr LONG kUpperHalfSlope = 0x2E0006;
-constexpr LONG kGeneratorBlock = 0x402E0000;
-constexpr LONG kCommandedInputFour = 0x340003;
-constexpr LONG kCommandedInputBlock = 0x40340000;
+using qvx_motor::drive_calls::Check;
+using qvx_motor::drive_calls::kAmplitude;
+using qvx_motor::drive_calls::kCommandedInputFour;
+using qvx_motor::drive_calls::kDutyCycleCompareCount;
+using qvx_motor::drive_calls::kGeneratorBlock;
+using qvx_motor::drive_calls::kLowerHalfSlope;
+using qvx_motor::drive_calls::kOffset;
+using qvx_motor::drive_calls::kPeriodCount;
+using qvx_motor::drive_calls::kSignalType;
+using qvx_motor::drive_calls::kUpperHalfSlope;
+using qvx_motor::drive_calls::Pause;
+using qvx_motor::drive_calls::SetDouble;
+using qvx_motor::drive_calls::SetInt;
+using qvx_motor::drive_calls::Write;
+
 constexpr LONG kPositionInterpolation = 0x420007;
 constexpr LONG kFeedbackSensorValue = 0x80003;
 // An electrical degree as a fraction of the generator's offset range.
@@ -39,41 +44,8 @@ constexpr double kOffsetPerDegree = 0.00277506;
 constexpr int kSettleMilliseconds = 1500;
 constexpr int kPhaseDetectPollMilliseconds = 100;
 constexpr int kStepMilliseconds = 55;
-constexpr int kSliceMilliseconds = 10;
 constexpr double kLeastCountsPerCycle = 1e-14;
 constexpr std::uint32_t kMostPolePairs = 65535;
-
-void Check(HRESULT hr)
-{
-    qvx::com::ThrowIfFailed(hr, IID_IPellix);
-}
-
-void SetInt(IPellix* p, LONG code, LONG value)
-{
-    PARAMETER_ERRORS error{};
-    Check(p->SetParameterValueInt(code, value, &error));
-}
-
-void SetDouble(IPellix* p, LONG code, double value)
-{
-    PARAMETER_ERRORS error{};
-    Check(p->SetParameterValueDouble(code, value, &error));
-}
-
-void Write(IPellix* p, LONG code)
-{
-    LONG result = 0;
-    Check(p->WriteParameterToDrive(code, &result));
-}
-
-// Sleeps in slices, ending early once the run flag is set; answers whether
-// the check goes on.
-bool Pause(qvx_drive::IDriveClock& clock, const qvx_motor::AutoCommStopToken& stop, int milliseconds)
-{
-    for (int left = milliseconds; left > 0 && !stop.Stopped(); left -= kSliceMilliseconds)
-        clock.SleepMilliseconds(std::min(left, kSliceMilliseconds));
-    return !stop.Stopped();
-}
 
 bool Connected(IPellix* p)
 {
@@ -100,7 +72,7 @@ struct SampleRead {
 // The verified read of the encoder value, polled 55 ms apart while it is
 // not sent, the drive is connected and the run goes on. Taken only when the
 // drive answered it with success.
-SampleRead ReadSample(IPellix* p, qvx_drive::IDriveClock& clock, const qvx_motor::AutoCommStopToken& stop)
+SampleRead ReadSample(IPellix* p, qvx_drive::IDriveClock& clock, qvx_motor::AutoCommStopToken& stop)
 {
     ULONG ticket = 0;
     LONG queued = 0;
@@ -371,6 +343,8 @@ WiringCheckOutcome RunWiringCheckWorker(const WiringCheckContext& given, Encoder
         }
     }
     context.stop->Stop();
+    // The clock may end with the check.
+    context.stop->WakeOnStop(nullptr);
     return outcome;
 }
 
@@ -406,18 +380,8 @@ int CEncoderWiringCheckSE_SS::Run(EncoderWiringCheckData& data, const WiringChec
     };
     if (outcome.end != WiringCheckEnd::Finished && outcome.phaseDetectStarted && data.phaseDetect != nullptr)
         attempt([&] { data.phaseDetect->Stop(); });
-    if (p != nullptr) {
-        attempt([&] { SetDouble(p, kCommandedInputFour, 0.0); });
-        attempt([&] { Write(p, kCommandedInputBlock); });
-        attempt([&] { SetInt(p, kSignalType, 2); });
-        attempt([&] { SetDouble(p, kAmplitude, 0.0); });
-        attempt([&] { SetInt(p, kDutyCycleCompareCount, 0); });
-        attempt([&] { SetInt(p, kPeriodCount, 0); });
-        attempt([&] { SetDouble(p, kOffset, 0.0); });
-        attempt([&] { SetDouble(p, kLowerHalfSlope, 0.0); });
-        attempt([&] { SetDouble(p, kUpperHalfSlope, 0.0); });
-        attempt([&] { Write(p, kGeneratorBlock); });
-    }
+    qvx_motor::drive_calls::PutCurrentAndGeneratorBack(p,
+                                                       {.signalType = 2, .clearRamp = true, .waitForCurrent = false});
     attempt([&] { autoComm_.Restore(); });
     if (markModified)
         markModified();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/motor/MotorParameterCodes.h"
 #include "app/motor/ServerCalls.h"
 #include "platform/ui/MessageBoxService.h"
 
@@ -15,7 +16,6 @@ constexpr LONG kStatusBridge = 0x0D0000;
 constexpr LONG kStatusQuickStop = 0x0D0005;
 constexpr LONG kStatusBraking = 0x0D0003;
 constexpr LONG kPhaseDetectResponse = 0x35000D;
-constexpr LONG kMotorPoles = 0x1E000F;
 constexpr LONG kPolePitchUnits = 0x2D0001;
 // The event of a drive disabled by command.
 constexpr int kSoftwareDisable = 1;
@@ -101,7 +101,7 @@ bool CheckAutoCommStart(const AutoCommStartInputs& inputs, AutoCommStartPlan& pl
             return false;
         }
     }
-    plan.poles = GetFloat(kMotorPoles);
+    plan.poles = GetFloat(kMotorNumberOfPoles);
     // A value the drive cannot mean (not a number) is refused as well.
     if (!inputs.linear && !(plan.poles >= 2.0f)) {
         Refuse("Please enter a number greater than 1 for number of poles in motor data view.");

@@ -10,30 +10,35 @@
 #include <vector>
 
 #include "app/motor/AutoCommAnalysis.h"
+#include "app/motor/AutoCommDriveCalls.h"
 #include "app/motor/AutoCommRunSetup.h"
 #include "app/motor/AutoCommTraceCapture.h"
+#include "app/motor/MotorParameterCodes.h"
 #include "platform/com/Bstr.h"
-#include "platform/com/ComError.h"
 #include "platform/files/OwnFile.h"
 
 namespace qvx_motor {
 
 namespace {
 
-// Parameter codes the run uses.
-constexpr LONG kPoles = 0x1E000F;               // Motor_Number_of_Poles (float)
+using drive_calls::Check;
+using drive_calls::kAmplitude;
+using drive_calls::kDutyCycleCompareCount;
+using drive_calls::kGeneratorBlock;
+using drive_calls::kLowerHalfSlope;
+using drive_calls::kOffset;
+using drive_calls::kPeriodCount;
+using drive_calls::kSignalType;
+using drive_calls::kUpperHalfSlope;
+using drive_calls::Pause;
+using drive_calls::SetDouble;
+using drive_calls::SetInt;
+using drive_calls::Write;
+
+// Parameter codes the run uses besides the generator's.
+constexpr LONG kPoles = kMotorNumberOfPoles;    // Motor_Number_of_Poles (float)
 constexpr LONG kCommutationType = 0x2D0004;     // Motor_Commutation_Type
 constexpr LONG kSwitchingFrequency = 0x190023;  // Output_Switching_Frequency
-constexpr LONG kCommandedInputFour = 0x340003;
-constexpr LONG kCommandedInputBlock = 0x40340000;
-constexpr LONG kSignalType = 0x2E0000;
-constexpr LONG kPeriodCount = 0x2E0001;
-constexpr LONG kDutyCycleCompareCount = 0x2E0002;
-constexpr LONG kAmplitude = 0x2E0003;
-constexpr LONG kOffset = 0x2E0004;
-constexpr LONG kLowerHalfSlope = 0x2E0005;
-constexpr LONG kUpperHalfSlope = 0x2E0006;
-constexpr LONG kGeneratorBlock = 0x402E0000;
 constexpr LONG kScopeBlock = 0x40060000;
 constexpr LONG kTraceMode = 0x60000;
 constexpr LONG kTriggerThreshold = 0x60002;
@@ -47,33 +52,8 @@ constexpr LONG kViewParameter1 = static_cast<LONG>(0x80000008u);
 constexpr LONG kFeedbackSensor = 0x80001;  // the drive has a hall channel
 constexpr int kStepMilliseconds = 55;
 constexpr int kPollMilliseconds = 10;
-// The longest the put-back waits for the drive to take the current's 0.
-constexpr ULONG kPutBackWaitMilliseconds = 1000;
 // The most samples the trace of any run can hold: (65535 + 1) * 720.
 constexpr LONG kMostSamples = 65536 * 720;
-
-void Check(HRESULT hr)
-{
-    qvx::com::ThrowIfFailed(hr, IID_IPellix);
-}
-
-void SetInt(IPellix* p, LONG code, LONG value)
-{
-    PARAMETER_ERRORS error{};
-    Check(p->SetParameterValueInt(code, value, &error));
-}
-
-void SetDouble(IPellix* p, LONG code, double value)
-{
-    PARAMETER_ERRORS error{};
-    Check(p->SetParameterValueDouble(code, value, &error));
-}
-
-void Write(IPellix* p, LONG code)
-{
-    LONG result = 0;
-    Check(p->WriteParameterToDrive(code, &result));
-}
 
 void IdleGenerator(IPellix* p)
 {
@@ -90,15 +70,6 @@ void IdleGenerator(IPellix* p)
 qvx_drive::IDriveClock& ClockOf(const AutoCommWorkerContext& c)
 {
     return c.clock != nullptr ? *c.clock : qvx_drive::GetSteadyDriveClock();
-}
-
-// Sleeps `milliseconds` in slices of one poll, ending early on a stop.
-// Answers whether the run goes on.
-bool Pause(qvx_drive::IDriveClock& clock, const AutoCommStopToken& stop, int milliseconds)
-{
-    for (int left = milliseconds; left > 0 && !stop.Stopped(); left -= kPollMilliseconds)
-        clock.SleepMilliseconds(std::min(left, kPollMilliseconds));
-    return !stop.Stopped();
 }
 
 // The debug log: "autocommdata.txt" while the run writes it, renamed to
@@ -369,8 +340,8 @@ bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, Auto
 {
     for (int i = 1; i <= 36; ++i) {
         if (!stop.UnlessStopped([&] {
-                SetDouble(pellix, kCommandedInputFour, i * rotationStep);
-                Write(pellix, kCommandedInputFour);
+                SetDouble(pellix, drive_calls::kCommandedInputFour, i * rotationStep);
+                Write(pellix, drive_calls::kCommandedInputFour);
             }))
             return false;
         if (!Pause(clock, stop, kStepMilliseconds))
@@ -379,62 +350,14 @@ bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, Auto
     return !stop.Stopped();
 }
 
-namespace {
-
-// The current command to 0, written verified and waited for, then the
-// generator's values: the type and what `idle` adds (the type 4, the
-// period, duty and both slopes of an aborted run) or the end of a run's
-// type 0.
-void ZeroCurrentThenGenerator(IPellix* pellix, bool idle) noexcept
-{
-    if (pellix == nullptr)
-        return;
-    auto attempt = [](auto&& write) {
-        try {
-            write();
-        } catch (...) {
-        }
-    };
-    // The current goes to 0 first, and the drive has it before the
-    // generator's values change in the server: a generator write still
-    // waiting in the server's queue goes out with the values the server
-    // holds when it is sent, and must not reach the drive as an idle
-    // generator (pulling a held rotor to the offset) before the current is 0.
-    attempt([&] { SetDouble(pellix, kCommandedInputFour, 0.0); });
-    attempt([&] {
-        ULONG handle = 0;
-        LONG queued = 0;
-        Check(pellix->WriteParameterVerifiedToDrive(kCommandedInputBlock, &handle, &queued));
-        if (queued == 0 || handle == 0)
-            return;
-        ULONG status = 0;
-        ULONG sent = 0;
-        Check(pellix->MessageVerifiedSentStatus(handle, &status, kPutBackWaitMilliseconds, &sent));
-    });
-    attempt([&] { SetInt(pellix, kSignalType, idle ? 4 : 0); });
-    attempt([&] { SetDouble(pellix, kAmplitude, 0.0); });
-    if (idle) {
-        attempt([&] { SetInt(pellix, kDutyCycleCompareCount, 0); });
-        attempt([&] { SetInt(pellix, kPeriodCount, 0); });
-    }
-    attempt([&] { SetDouble(pellix, kOffset, 0.0); });
-    if (idle) {
-        attempt([&] { SetDouble(pellix, kLowerHalfSlope, 0.0); });
-        attempt([&] { SetDouble(pellix, kUpperHalfSlope, 0.0); });
-    }
-    attempt([&] { Write(pellix, kGeneratorBlock); });
-}
-
-}  // namespace
-
 void PutDriveBack(IPellix* pellix) noexcept
 {
-    ZeroCurrentThenGenerator(pellix, false);
+    drive_calls::PutCurrentAndGeneratorBack(pellix, {.signalType = 0, .clearRamp = false, .waitForCurrent = true});
 }
 
 void AbortDriveBack(IPellix* pellix) noexcept
 {
-    ZeroCurrentThenGenerator(pellix, true);
+    drive_calls::PutCurrentAndGeneratorBack(pellix, {.signalType = 4, .clearRamp = true, .waitForCurrent = true});
 }
 
 double RunAutoCommutationWorker(const AutoCommWorkerContext& given, AutoCommutationData& record)
@@ -463,6 +386,8 @@ double RunAutoCommutationWorker(const AutoCommWorkerContext& given, AutoCommutat
         PutDriveBack(context.pellix);
         progress = kAutoCommStopped;
     }
+    // The clock may end with the run.
+    context.stop->WakeOnStop(nullptr);
     if (context.progress)
         context.progress(progress);
     return progress;

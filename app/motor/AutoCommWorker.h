@@ -38,12 +38,19 @@ public:
         write();
         return true;
     }
-    // Sets the flag; a guarded write under way finishes first.
+    // Sets the flag; a guarded write under way finishes first. A wait on
+    // the clock given to WakeOnStop ends at once.
     void Stop()
     {
-        std::lock_guard guard(lock_);
-        stopped_.store(true);
+        {
+            std::lock_guard guard(lock_);
+            stopped_.store(true);
+        }
+        if (qvx_drive::IDriveClock* clock = clock_.load())
+            clock->Notify();
     }
+    // The clock the run waits on (it lives as long as the run).
+    void WakeOnStop(qvx_drive::IDriveClock* clock) { clock_.store(clock); }
     void Reset()
     {
         std::lock_guard guard(lock_);
@@ -53,6 +60,7 @@ public:
 private:
     std::mutex lock_;
     std::atomic<bool> stopped_{false};
+    std::atomic<qvx_drive::IDriveClock*> clock_{nullptr};
 };
 
 inline constexpr double kAutoCommFinished = 200.0;

@@ -30,54 +30,11 @@ using loops_test::SourceHostView;
 
 constexpr UINT kViewId = 9467;
 constexpr StringEntry kStrings[] = {{kViewId, "\nSource Pane Writes"}};
-constexpr LONG kSerialNumber = 0x230003;
 constexpr UINT kPeriodMs = 500;
 
 enum class Measure { kOrvaneApply, kPwmTick };
 
 std::map<Measure, loops_bench::PollResult> results;
-
-// The wire time of every request the drive took since the journal was
-// cleared, with its answer.
-double WireMs(drivesim::DriveSimulator& sim)
-{
-    double wire = 0;
-    for (const drivesim::JournalEntry& e : sim.Journal()) {
-        const std::size_t image = sim.GetBlockImage(e.request.index).value_or(std::vector<std::uint8_t>{}).size();
-        const double bytes = loops_bench::FrameBytes(e.request.data.size()) +
-                             loops_bench::FrameBytes(e.request.operation == drivesim::kOperationRead ? image : 0);
-        wire += bytes * 10.0 * 1000.0 / loops_bench::kPaceBaud;
-    }
-    return wire;
-}
-
-// The drive took no request for 200 ms (at most 10 s).
-void WaitUntilQuiet(drivesim::DriveSimulator& sim)
-{
-    std::size_t seen = sim.Journal().size();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    auto quietSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const std::size_t now = sim.Journal().size();
-        if (now != seen) {
-            seen = now;
-            quietSince = std::chrono::steady_clock::now();
-        } else if (std::chrono::steady_clock::now() - quietSince >= std::chrono::milliseconds(200)) {
-            return;
-        }
-    }
-}
-
-// Everything queued before has been answered.
-bool Settle(IPellix& pellix)
-{
-    ULONG handle = 0, status = 0, sent = 0;
-    LONG queued = 0;
-    if (FAILED(pellix.ReadParameterVerifiedFromDrive(kSerialNumber, &handle, &queued)) || queued != 1)
-        return false;
-    return SUCCEEDED(pellix.MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
-}
 
 void BM_SourcePane(benchmark::State& state, Measure what)
 {
@@ -136,7 +93,7 @@ void BM_SourcePane(benchmark::State& state, Measure what)
         state.PauseTiming();
         if (pwm != nullptr)
             std::this_thread::sleep_for(std::chrono::milliseconds(kPeriodMs));
-        Settle(*pellix);
+        loops_bench::Settle(*pellix);
         shell_test::PumpEvents();
         sim.ClearJournal();
         state.ResumeTiming();
@@ -148,8 +105,8 @@ void BM_SourcePane(benchmark::State& state, Measure what)
         const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         // What it sent, once the link has gone quiet.
-        WaitUntilQuiet(sim);
-        wire += WireMs(sim);
+        loops_bench::WaitUntilQuiet(sim);
+        wire += loops_bench::WireMs(sim);
         state.ResumeTiming();
         total += took;
         result.slowestMs = std::max(result.slowestMs, took);

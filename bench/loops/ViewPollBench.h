@@ -59,6 +59,49 @@ inline double FrameBytes(std::size_t data)
     return 8.0 + (data == 0 ? 0.0 : static_cast<double>(data) + 2.0);
 }
 
+// The wire time of every request the drive took since its journal was
+// cleared, with its answer.
+inline double WireMs(drivesim::DriveSimulator& sim)
+{
+    double wire = 0;
+    for (const drivesim::JournalEntry& e : sim.Journal()) {
+        const std::size_t image = sim.GetBlockImage(e.request.index).value_or(std::vector<std::uint8_t>{}).size();
+        const double bytes =
+            FrameBytes(e.request.data.size()) + FrameBytes(e.request.operation == drivesim::kOperationRead ? image : 0);
+        wire += bytes * 10.0 * 1000.0 / kPaceBaud;
+    }
+    return wire;
+}
+
+// Waits until the drive took no request for 200 ms (at most 10 s).
+inline void WaitUntilQuiet(drivesim::DriveSimulator& sim)
+{
+    std::size_t seen = sim.Journal().size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::size_t now = sim.Journal().size();
+        if (now != seen) {
+            seen = now;
+            quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - quietSince >= std::chrono::milliseconds(200)) {
+            return;
+        }
+    }
+}
+
+// Everything queued at the server before has been answered: a verified read
+// of the control board's serial number behind it came back.
+inline bool Settle(IPellix& pellix)
+{
+    ULONG handle = 0, status = 0, sent = 0;
+    LONG queued = 0;
+    if (FAILED(pellix.ReadParameterVerifiedFromDrive(0x230003, &handle, &queued)) || queued != 1)
+        return false;
+    return SUCCEEDED(pellix.MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
+}
+
 inline PollResult MeasurePoll(benchmark::State& state, const PollView& poll)
 {
     PollResult result;

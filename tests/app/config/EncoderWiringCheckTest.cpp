@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "FakePellix.h"
 #include "VirtualDriveClock.h"
@@ -138,6 +139,13 @@ TEST(WiringCheckWorker, AFailedCallOrARefusedSampleEndsTheCheck)
         // The generator set up and the 36 steps of the current before the
         // sample; after a refused one the current and the offset back to 0.
         EXPECT_EQ(fake->CountCalls("WriteParameterToDrive"), row.end == WiringCheckEnd::Failed ? 37u : 39u);
+        // In drive time: one wait of 55 ms after each step, then the 1.5 s
+        // settle before the sample.
+        std::vector<int> pace(36, 55);
+        pace.push_back(1500);
+        const std::vector<int> pauses = clock.Pauses();
+        ASSERT_GE(pauses.size(), pace.size());
+        EXPECT_EQ(std::vector<int>(pauses.begin(), pauses.begin() + static_cast<std::ptrdiff_t>(pace.size())), pace);
         qvx_motor::SetRotationStep(0.0);
     }
 }

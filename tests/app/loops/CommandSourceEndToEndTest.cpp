@@ -4,16 +4,20 @@
 // each tick the commanded input the drive holds, the analog input pane the
 // live voltage of the selected input.
 
+#include <QTest>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "ShellFixture.h"
 #include "SourceHostView.h"
 #include "app/editors/AnalogInputEditors.h"
 #include "app/editors/AnalogInputPanes.h"
+#include "app/framework/controls/SelectableCheckListBox.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/CSAnalogInputDialog.h"
 #include "app/loops/CSInterfaceInputDialog.h"
@@ -79,16 +83,18 @@ protected:
     {
         return app->GetEditedModel()->GetControl().GetDriveConfiguration();
     }
-    // Everything queued before has been answered: a verified read behind it
-    // came back.
-    bool Settle()
+    // A verified read of the parameter (or block) came back from the drive.
+    bool ReadFromDrive(LONG code)
     {
         ULONG handle = 0, status = 0, sent = 0;
         LONG queued = 0;
-        if (FAILED(pellix->ReadParameterVerifiedFromDrive(kSerialNumber, &handle, &queued)) || queued != 1)
+        if (FAILED(pellix->ReadParameterVerifiedFromDrive(code, &handle, &queued)) || queued != 1)
             return false;
         return SUCCEEDED(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
     }
+    // Everything queued before has been answered: a verified read behind it
+    // came back.
+    bool Settle() { return ReadFromDrive(kSerialNumber); }
     // One tick of the panes' timers, then the link finishes what it queued.
     void Tick()
     {
@@ -310,6 +316,163 @@ TEST_F(CommandSourceEndToEndTest, ASourceChosenAndAppliedInConfiguration0IsTheDr
     EXPECT_EQ(values.GetLimiterMode(), 2);
     for (const auto& shown : boxes->ShownBoxes())
         ADD_FAILURE() << "box: " << shown.text;
+    app->ExitInstance();
+}
+
+// The user types into an edit of a shown window and moves on to `next`,
+// which commits the entry.
+void TypeInto(CWnd& window, int editId, const std::string& text, int nextId)
+{
+    CWnd* edit = window.GetDlgItem(editId);
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    for (int i = 0; i < 100 && CWnd::GetFocus() != edit; ++i) {
+        PumpEvents();
+        QTest::qWait(5);
+    }
+    ASSERT_EQ(CWnd::GetFocus(), edit);
+    edit->SetWindowText(text);
+    window.GetDlgItem(nextId)->SetFocus();
+    PumpEvents();
+}
+
+// The simulated drive (firmware level 54): the control-loop configuration
+// block's 16-bit words, the motor temperature's source code fifth,
+// configuration 0's mode word third and its command source code eleventh;
+// the drive's control word bit that disables the
+// bridge.
+constexpr std::uint16_t kConfigurationIndex = 0xD0;
+constexpr std::size_t kModeWordOffset = 2 * 2;
+constexpr std::size_t kCommandSourceOffset = 2 * 10;
+constexpr std::size_t kTemperatureSourceOffset = 2 * 4;
+constexpr std::uint16_t kBridgeDisableBit = 0x0001;
+constexpr LONG kConfigurationBlock = 0x402F0000;
+constexpr LONG kModeWordCode = 0x2F0047;
+constexpr LONG kCommandSourceCode = 0x2F004D;
+constexpr LONG kLimiterBlock = 0x40370000;
+// Configuration 0's four velocity ramp rates, in the order of the page's
+// rows: positive target rising and falling, negative target rising and
+// falling.
+constexpr LONG kRateCodes[4] = {0x37001A, 0x37001B, 0x37001D, 0x37001C};
+constexpr int kLinearRamp = 2;
+
+// Configuration 0 of an enabled drive set to the velocity loop, analog
+// input 3 as its command and a linear ramp, applied in the view: the
+// program's own command configuration monitor asks to disable the bridge,
+// OK disables it at the drive, and the drive's blocks hold the mode word,
+// the command source code 22 and the four rates.
+TEST_F(CommandSourceEndToEndTest, AnAnalogCommandWithARampAppliedOnAnEnabledDriveDisablesTheBridgeFirst)
+{
+    // The factory drive reads its motor temperature on analog input 3 (code
+    // 22 in the fifth word): this drive has no temperature input, so that
+    // the input is free.
+    std::vector<std::uint8_t> factory = sim.GetBlockImage(kConfigurationIndex).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(factory.size(), kTemperatureSourceOffset + 2);
+    ASSERT_EQ(factory[kTemperatureSourceOffset], 22);
+    factory[kTemperatureSourceOffset] = 0;
+    factory[kTemperatureSourceOffset + 1] = 0;
+    sim.SetBlockImage(kConfigurationIndex, factory);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // The application's monitor approves class 13 from now on.
+    app->realCommandMonitor = true;
+    app->ReleaseDriveObjects();
+    app->GetTransferManager()->EnsureTransfer(13);
+    app->GetTransferManager()->EnsureTransfer(7);
+    ASSERT_EQ(pellix->CommandEnableBridge(), S_OK);
+    ASSERT_TRUE(Settle());
+    app->Frame()->SetDriveEnabledFlag(true);
+    const std::size_t wordsBefore = sim.ReceivedControlWords().size();
+    ASSERT_GT(wordsBefore, 0u);
+    ASSERT_EQ(sim.ReceivedControlWords().back() & kBridgeDisableBit, 0) << "the bridge is on";
+    const std::vector<std::uint8_t> opening =
+        sim.GetBlockImage(kConfigurationIndex).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(opening.size(), kCommandSourceOffset + 2);
+
+    QWidget* window = app->Frame()->GetMainWindow();
+    window->show();
+    window->activateWindow();
+    auto* view = dynamic_cast<CCommandSourceView*>(app->OpenView(345));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Choose(*view, kv_resources::IDC_CSV_LOOP_CONFIGURATION, qvx_drive::kLoopVelocity));
+    ASSERT_NO_FATAL_FAILURE(Choose(*view, kv_resources::IDC_CSV_COMMAND_SOURCE, qvx_drive::kSourceAnalogInput));
+    auto* analog = dynamic_cast<CCSAnalogInputDialog*>(view->GetSetupPane());
+    ASSERT_NE(analog, nullptr);
+    CSelectableCheckListBox& inputs = analog->InputList();
+    ASSERT_GE(inputs.GetCount(), 3);
+    inputs.SetCurSel(2);
+    inputs.SetCheck(2, 1);
+    analog->SendMessage(WM_COMMAND, MAKEWPARAM(inputs.GetDlgCtrlID(), CLBN_CHKCHANGE),
+                        reinterpret_cast<LPARAM>(inputs.m_hWnd));
+    PumpEvents();
+    ASSERT_EQ(analog->GetSourceCode(), 22);
+
+    CCommandProfilerPropPage* page = view->GetLimiterPage();
+    ASSERT_NE(page, nullptr);
+    page->CheckRadioButton(kv_resources::IDC_CL_OFF, kv_resources::IDC_CL_ACCEL_DECEL,
+                           kv_resources::IDC_CL_LINEAR_RAMP);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(kv_resources::IDC_CL_LINEAR_RAMP, BN_CLICKED), 0);
+    PumpEvents();
+    const int edits[4] = {kv_resources::IDC_CL_EDIT_1, kv_resources::IDC_CL_EDIT_2, kv_resources::IDC_CL_EDIT_3,
+                          kv_resources::IDC_CL_EDIT_4};
+    for (int row = 0; row < 4; ++row)
+        ASSERT_NO_FATAL_FAILURE(TypeInto(*page, edits[row], std::to_string(1000 * (row + 1)), edits[(row + 1) % 4]));
+    ASSERT_TRUE(view->IsModified());
+
+    double openingRates[4] = {};
+    PARAMETER_ERRORS error = PARAMETER_OK;
+    for (int row = 0; row < 4; ++row)
+        ASSERT_EQ(pellix->GetParameterValueDouble(kRateCodes[row], &openingRates[row], &error), S_OK);
+
+    boxes->Answer(IDOK);
+    view->ValidateAndApply();
+    PumpEvents();
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(view->IsModified());
+    ASSERT_FALSE(boxes->ShownBoxes().empty());
+    EXPECT_EQ(boxes->ShownBoxes().front().caption, "Disable Bridge Confirmation");
+    for (std::size_t i = 1; i < boxes->ShownBoxes().size(); ++i)
+        ADD_FAILURE() << "box: " << boxes->ShownBoxes()[i].text;
+
+    // The bridge went off at the drive.
+    const std::vector<std::uint16_t> words = sim.ReceivedControlWords();
+    ASSERT_GT(words.size(), wordsBefore);
+    EXPECT_NE(words.back() & kBridgeDisableBit, 0) << "the bridge stayed on";
+
+    // The configuration block: configuration 0's mode word with the velocity
+    // loop and the linear ramp, the rest of the word as it was; analog
+    // input 3 (code 22) as its command source.
+    const std::vector<std::uint8_t> image =
+        sim.GetBlockImage(kConfigurationIndex).value_or(std::vector<std::uint8_t>{});
+    ASSERT_EQ(image.size(), opening.size());
+    auto word = [](const std::vector<std::uint8_t>& bytes, std::size_t at) {
+        return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8);
+    };
+    const unsigned mode = word(image, kModeWordOffset);
+    EXPECT_EQ((mode >> 1) & 7u, static_cast<unsigned>(qvx_drive::kLoopVelocity));
+    EXPECT_EQ((mode >> 4) & 15u, static_cast<unsigned>(kLinearRamp));
+    // Gain set 0 and the configuration number 0, as they were.
+    EXPECT_EQ(mode & 0xE001u, word(opening, kModeWordOffset) & 0xE001u) << "the word's other bits";
+    EXPECT_EQ(word(image, kCommandSourceOffset), 22u);
+    // The server reads the same words back from the drive.
+    for (LONG block : {kConfigurationBlock, kLimiterBlock})
+        ASSERT_TRUE(ReadFromDrive(block)) << std::hex << block;
+    LONG value = -1;
+    ASSERT_EQ(pellix->GetParameterValueInt(kModeWordCode, &value, &error), S_OK);
+    EXPECT_EQ(static_cast<unsigned>(value) & 0xFFFFu, mode);
+    ASSERT_EQ(pellix->GetParameterValueInt(kCommandSourceCode, &value, &error), S_OK);
+    EXPECT_EQ(value, 22);
+
+    // The limiter block holds the four rates as typed, in the drive's units:
+    // 1, 2, 3 and 4 times the first (within the 2^-32 steps of its counts),
+    // where the drive held none before.
+    double rates[4] = {};
+    for (int row = 0; row < 4; ++row) {
+        ASSERT_EQ(pellix->GetParameterValueDouble(kRateCodes[row], &rates[row], &error), S_OK);
+        EXPECT_NE(rates[row], openingRates[row]) << "row " << row;
+    }
+    ASSERT_GT(rates[0], 0.0);
+    for (int row = 1; row < 4; ++row)
+        EXPECT_NEAR(rates[row] / rates[0], row + 1.0, 1e-4) << "row " << row;
     app->ExitInstance();
 }
 

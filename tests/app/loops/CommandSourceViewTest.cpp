@@ -21,8 +21,14 @@
 #include "app/model/ControlBoardFirmwareSettings.h"
 #include "app/model/ControlBoardSection.h"
 #include "app/model/ControlSection.h"
+#include "app/model/ControlSignal.h"
 #include "app/model/ControlSource.h"
+#include "app/model/CreateDevice.h"
+#include "app/model/DeviceLists.h"
 #include "app/model/DriveConfigurationSettings.h"
+#include "app/model/DriveModel.h"
+#include "app/model/PowerStageSection.h"
+#include "app/model/Thermistor.h"
 #include "app/model/transfer/ITransferSubscriber.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/CommandSourceResources.h"
@@ -443,6 +449,57 @@ TEST_F(CommandSourceViewTest, ApplyingWritesTheConfigurationInOrder)
     EXPECT_FALSE(fake->CallTexts({"WriteParameterToDrive", "WriteParameterVerifiedToDrive"}).empty());
     EXPECT_EQ(Configuration(0).GetLoopKind(), qvx_drive::kLoopVelocity);
     EXPECT_EQ(Configuration(0).GetSource(0)->GetKind(), qvx_drive::kSourceCommunicationChannel);
+}
+
+// A new source takes the old source's device out of the list. The device
+// that served the old source and the device the list hands back can
+// differ: a device without sensors, ahead in the list, has come to use the
+// same input. Only the device handed back is freed; the serving device
+// stays in the list, alive (AddressSanitizer catches a freed one).
+TEST_F(CommandSourceViewTest, ANewSourceFreesOnlyTheDeviceTheListHandsBack)
+{
+    // Analog input 1 on a board of type 2: a message and no set-up pane, so
+    // the view alone changes the lists.
+    services.hardwareType2 = true;
+    Drive(qvx_drive::kLoopVelocity, qvx_drive::kSourceAnalogInput);
+    CCommandSourceView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetSetupPane(), nullptr);
+    qvx_drive::DriveModel& edited = *Manager().GetEditedModel();
+    qvx_drive::ControlBoardSettings& board = edited.GetControlBoard().GetBoard();
+    qvx_drive::ControlSignal* input1 = board.FindSignal(qvx_drive::kSignalAnalogInput, 0);
+    qvx_drive::ControlSignal* input2 = board.FindSignal(qvx_drive::kSignalAnalogInput, 1);
+    ASSERT_NE(input1, nullptr);
+    ASSERT_NE(input2, nullptr);
+    qvx_drive::DeviceLists& lists = edited.GetPowerStage().GetDevices();
+    auto sensorless = std::make_unique<qvx_drive::Thermistor>();
+    sensorless->SetOwnSignal(input2);
+    sensorless->AddSignal(input1);
+    qvx_drive::Device* ahead = lists.AddDevice(std::move(sensorless), 0);
+    std::unique_ptr<qvx_drive::Device> generator =
+        qvx_drive::CreateDevice(qvx_drive::kDeviceAnalogGenerator, 0, 0, edited);
+    ASSERT_NE(generator, nullptr);
+    ASSERT_EQ(generator->GetSignal(), input1);
+    qvx_drive::Device* serving = lists.AddDevice(std::move(generator), 0);
+    ahead->SetSignalUsed(qvx_drive::kSignalAnalogInput, 0, true);
+    ASSERT_EQ(lists.FindDeviceForSource(ControlSource(qvx_drive::kSourceAnalogInput, 0), 0), serving);
+    ASSERT_EQ(lists.FindDeviceUsingSignal(input1, 0), ahead);
+
+    Choose(view, IDC_CSV_COMMAND_SOURCE, qvx_drive::kSourceNone);
+    EXPECT_EQ(edited.GetControl().GetDriveConfiguration().GetConfiguration(0)->GetSource(0)->GetKind(),
+              qvx_drive::kSourceNone);
+    const auto& devices = lists.GetDevices(0);
+    auto holds = [&](const qvx_drive::Device* device) {
+        return std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.get() == device; });
+    };
+    EXPECT_FALSE(holds(ahead)) << "the device handed back left the list";
+    ASSERT_TRUE(holds(serving)) << "the serving device stays";
+    // Every device the list holds is alive.
+    for (const auto& device : devices)
+        EXPECT_GE(device->GetKind(), 0);
+    EXPECT_EQ(serving->GetSignal(), input1);
+    EXPECT_EQ(lists.FindDeviceForSource(ControlSource(qvx_drive::kSourceAnalogInput, 0), 0), serving);
+    Close(view);
 }
 
 // A write the drive refuses, or a scope generator that stays connected,

@@ -500,22 +500,52 @@ TEST_F(LoopGainsEndToEndTest, TheAdvancedSettingsWriteAtOnceAndClosingRestoresTh
     app->ExitInstance();
 }
 
+// Where the simulated drive (firmware level 54) keeps a stage's six
+// coefficients and the filter placement masks: the bi-quad block holds six
+// stages of K, B0, B1, B2, A1, A2, 32-bit signed values of 2^-30; the drive
+// configuration block holds 16-bit words, and its placement masks of points
+// 1 to 6 take turns between configuration 0 and 1 from its thirteenth word.
+constexpr std::size_t kStageBytes = 6 * 4;
+constexpr std::size_t kFirstPlacementOffset = 2 * 12;
+constexpr std::size_t PlacementOffset(int configuration, int point)
+{
+    return kFirstPlacementOffset + 4 * static_cast<std::size_t>(point - 1) +
+           2 * static_cast<std::size_t>(configuration);
+}
+
 TEST_F(LoopGainsEndToEndTest, ACustomFilterAppliedReachesTheDrive)
 {
     auto app = StartInduction();
     ASSERT_TRUE(app->IsServerReady());
     const Images opening = sim.BlockImages();
+    ASSERT_TRUE(opening.count(kBiquadBlock) && opening.count(kConfigurationBlock));
+    const Bytes& biquadBefore = opening.at(kBiquadBlock);
+    const Bytes& configurationBefore = opening.at(kConfigurationBlock);
+    ASSERT_GE(biquadBefore.size(), 6 * kStageBytes);
+    ASSERT_GE(configurationBefore.size(), PlacementOffset(1, 6) + 2);
     auto* view = dynamic_cast<CCustomFiltersView*>(OpenByCommand(*app, 32916, "Configure Custom Filters"));
     ASSERT_NE(view, nullptr);
     CBiquadSettingsPane* pane = view->GetPane(0);
     ASSERT_NE(pane, nullptr);
+    // "Velocity Command ": the fourth entry, filter point 5.
     auto* combo = pane->GetDlgItemAs<CComboBox>(IDC_BQ_LOCATION);
-    combo->SetCurSel(1);
+    combo->SetCurSel(3);
     pane->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BQ_LOCATION, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
     PumpEvents();
-    TypeInto(pane, IDC_BQ_K, "1.5", IDC_BQ_B0);
-    TypeInto(pane, IDC_BQ_B0, "0.5", IDC_BQ_A1);
-    TypeInto(pane, IDC_BQ_A1, "0.25", IDC_BQ_K);
+    constexpr int kPoint = 5;
+    struct Coefficient {
+        int edit;
+        const char* text;
+        std::uint32_t counts;  // 0 for a coefficient left as the drive had it
+    };
+    const Coefficient coefficients[6] = {
+        {IDC_BQ_K, "1.5", 0x60000000u},     {IDC_BQ_B0, "0.5", 0x20000000u},
+        {IDC_BQ_B1, "-0.125", 0xF8000000u}, {IDC_BQ_B2, "", 0},
+        {IDC_BQ_A1, "0.25", 0x10000000u},   {IDC_BQ_A2, "-0.375", 0xE8000000u},
+    };
+    for (const Coefficient& c : coefficients)
+        if (*c.text != '\0')
+            TypeInto(pane, c.edit, c.text, c.edit == IDC_BQ_K ? IDC_BQ_B0 : IDC_BQ_K);
     // Nothing reaches the drive before Apply.
     EXPECT_TRUE(Changed(opening).empty());
     ASSERT_TRUE(view->Validate());
@@ -529,8 +559,41 @@ TEST_F(LoopGainsEndToEndTest, ACustomFilterAppliedReachesTheDrive)
         PumpEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(has(kBiquadBlock)) << "the stage's coefficients";
-    EXPECT_TRUE(has(kConfigurationBlock)) << "the location masks";
+    ASSERT_TRUE(has(kBiquadBlock)) << "the stage's coefficients";
+    ASSERT_TRUE(has(kConfigurationBlock)) << "the location masks";
+
+    // Stage 0's coefficients, each at its offset; the other stages as they were.
+    const Bytes biquad = sim.GetBlockImage(kBiquadBlock).value_or(Bytes{});
+    ASSERT_EQ(biquad.size(), biquadBefore.size());
+    for (std::size_t term = 0; term < 6; ++term) {
+        SCOPED_TRACE(term);
+        const std::size_t at = 4 * term;
+        const std::uint32_t expected =
+            coefficients[term].counts != 0 ? coefficients[term].counts : Word(biquadBefore, at, 4);
+        EXPECT_EQ(Word(biquad, at, 4), expected);
+    }
+    EXPECT_TRUE(std::equal(biquad.begin() + kStageBytes, biquad.end(), biquadBefore.begin() + kStageBytes))
+        << "only stage 0 changes";
+
+    // The placement masks bit by bit: filter 1 at point 5 of configuration
+    // 0, nothing else placed; the other words of the block as they were.
+    const Bytes configuration = sim.GetBlockImage(kConfigurationBlock).value_or(Bytes{});
+    ASSERT_EQ(configuration.size(), configurationBefore.size());
+    for (int c = 0; c < 2; ++c) {
+        for (int point = 1; point <= 6; ++point) {
+            const std::uint32_t mask = Word(configuration, PlacementOffset(c, point), 2);
+            for (int bit = 0; bit < 16; ++bit) {
+                const bool placed = c == 0 && point == kPoint && bit == 0;
+                EXPECT_EQ((mask >> bit) & 1u, placed ? 1u : 0u)
+                    << "configuration " << c << ", point " << point << ", filter " << bit + 1;
+            }
+        }
+    }
+    for (std::size_t at = 0; at + 1 < configuration.size(); at += 2) {
+        if (at >= kFirstPlacementOffset && at < PlacementOffset(1, 6) + 2)
+            continue;
+        EXPECT_EQ(Word(configuration, at, 2), Word(configurationBefore, at, 2)) << "word at byte " << at;
+    }
     EXPECT_TRUE(boxes->ShownBoxes().empty());
     app->ExitInstance();
 }

@@ -8,16 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakePellix.h"
 #include "VirtualDriveClock.h"
+#include "app/motor/AutoCommDriveCalls.h"
 #include "app/motor/AutoCommWorker.h"
 #include "tools/drivesim/MotorModel.h"
 
@@ -364,11 +367,34 @@ TEST(AutoCommWorker, TheRotationStepIsAThirtySixthOfTheTargetAndTheLastStepReach
     ASSERT_EQ(w.size(), 72u);
     EXPECT_EQ(w[70], PellixCall("SetParameterValueDouble", LONG(0x340003), 36 * RotationStep()));
     EXPECT_NEAR(36 * RotationStep(), 7.2, 1e-12);
-    int paused = 0;
-    for (int p : rig.clock.Pauses())
-        paused += p;
-    EXPECT_EQ(paused, 36 * 55 + 500);
+    // In drive time: one wait of 55 ms after each step, then one of 500 ms.
+    std::vector<int> pace(36, 55);
+    pace.push_back(500);
+    EXPECT_EQ(rig.clock.Pauses(), pace);
     SetRotationStep(0.0);
+}
+
+// A stop ends a wait of the worker at once, also on the steady clock: the
+// token wakes the clock the run waits on.
+TEST(AutoCommWorker, AStopEndsAWaitOnTheSteadyClock)
+{
+    qvx_drive::IDriveClock& clock = qvx_drive::GetSteadyDriveClock();
+    AutoCommStopToken stop;
+    std::atomic<bool> waiting{false};
+    bool goesOn = true;
+    std::thread worker([&] {
+        waiting = true;
+        // An hour: only the stop ends it.
+        goesOn = drive_calls::Pause(clock, stop, 60 * 60 * 1000);
+    });
+    while (!waiting)
+        std::this_thread::yield();
+    stop.Stop();
+    worker.join();
+    EXPECT_FALSE(goesOn);
+    // A wait that nothing ends runs to its deadline and goes on.
+    AutoCommStopToken idle;
+    EXPECT_TRUE(drive_calls::Pause(clock, idle, 1));
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "app/motor/AutoCommDriveCalls.h"
+
+#include "platform/com/ComError.h"
+
+namespace qvx_motor::drive_calls {
+
+namespace {
+
+// The longest the put-back waits for the drive to take the current's 0.
+constexpr ULONG kPutBackWaitMilliseconds = 1000;
+
+}  // namespace
+
+void Check(HRESULT hr)
+{
+    qvx::com::ThrowIfFailed(hr, IID_IPellix);
+}
+
+void SetInt(IPellix* p, LONG code, LONG value)
+{
+    PARAMETER_ERRORS error{};
+    Check(p->SetParameterValueInt(code, value, &error));
+}
+
+void SetDouble(IPellix* p, LONG code, double value)
+{
+    PARAMETER_ERRORS error{};
+    Check(p->SetParameterValueDouble(code, value, &error));
+}
+
+void Write(IPellix* p, LONG code)
+{
+    LONG result = 0;
+    Check(p->WriteParameterToDrive(code, &result));
+}
+
+bool Pause(qvx_drive::IDriveClock& clock, AutoCommStopToken& stop, int milliseconds)
+{
+    stop.WakeOnStop(&clock);
+    return !clock.WaitFor(milliseconds, [&stop] { return stop.Stopped(); });
+}
+
+void PutCurrentAndGeneratorBack(IPellix* pellix, const GeneratorPutBack& how) noexcept
+{
+    if (pellix == nullptr)
+        return;
+    auto attempt = [](auto&& write) {
+        try {
+            write();
+        } catch (...) {
+        }
+    };
+    attempt([&] { SetDouble(pellix, kCommandedInputFour, 0.0); });
+    if (how.waitForCurrent) {
+        attempt([&] {
+            ULONG handle = 0;
+            LONG queued = 0;
+            Check(pellix->WriteParameterVerifiedToDrive(kCommandedInputBlock, &handle, &queued));
+            if (queued == 0 || handle == 0)
+                return;
+            ULONG status = 0;
+            ULONG sent = 0;
+            Check(pellix->MessageVerifiedSentStatus(handle, &status, kPutBackWaitMilliseconds, &sent));
+        });
+    } else {
+        attempt([&] { Write(pellix, kCommandedInputBlock); });
+    }
+    attempt([&] { SetInt(pellix, kSignalType, how.signalType); });
+    attempt([&] { SetDouble(pellix, kAmplitude, 0.0); });
+    if (how.clearRamp) {
+        attempt([&] { SetInt(pellix, kDutyCycleCompareCount, 0); });
+        attempt([&] { SetInt(pellix, kPeriodCount, 0); });
+    }
+    attempt([&] { SetDouble(pellix, kOffset, 0.0); });
+    if (how.clearRamp) {
+        attempt([&] { SetDouble(pellix, kLowerHalfSlope, 0.0); });
+        attempt([&] { SetDouble(pellix, kUpperHalfSlope, 0.0); });
+    }
+    attempt([&] { Write(pellix, kGeneratorBlock); });
+}
+
+}  // namespace qvx_motor::drive_calls

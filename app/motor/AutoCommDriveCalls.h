@@ -1,0 +1,57 @@
+#pragma once
+
+// What the auto-commutation worker and the encoder wiring check share when
+// they turn the motor through the waveform generator: the parameter codes,
+// the server calls that raise _com_error on a failed HRESULT (IPellix's
+// interface id), the pause in drive time that a stop ends at once, and the
+// put-back of the holding current and the generator.
+
+#include "app/model/commander/IDriveClock.h"
+#include "app/motor/AutoCommWorker.h"
+#include "interfaces/IPellix.h"
+
+namespace qvx_motor::drive_calls {
+
+// The current command that holds the rotor at the forced angle
+// (Commanded_Input_Four) and its block.
+inline constexpr LONG kCommandedInputFour = 0x340003;
+inline constexpr LONG kCommandedInputBlock = 0x40340000;
+// The waveform generator's fields and block.
+inline constexpr LONG kSignalType = 0x2E0000;
+inline constexpr LONG kPeriodCount = 0x2E0001;
+inline constexpr LONG kDutyCycleCompareCount = 0x2E0002;
+inline constexpr LONG kAmplitude = 0x2E0003;
+inline constexpr LONG kOffset = 0x2E0004;
+inline constexpr LONG kLowerHalfSlope = 0x2E0005;
+inline constexpr LONG kUpperHalfSlope = 0x2E0006;
+inline constexpr LONG kGeneratorBlock = 0x402E0000;
+
+void Check(HRESULT hr);
+void SetInt(IPellix* p, LONG code, LONG value);
+void SetDouble(IPellix* p, LONG code, double value);
+// Queues a write of the parameter (or, with bit 30, of its block).
+void Write(IPellix* p, LONG code);
+
+// Waits `milliseconds` of the clock's time, ending at once when the run is
+// stopped (the stop wakes the clock). Answers whether the run goes on.
+bool Pause(qvx_drive::IDriveClock& clock, AutoCommStopToken& stop, int milliseconds);
+
+// How the generator is left once the holding current is 0.
+struct GeneratorPutBack {
+    LONG signalType = 0;
+    // The duty, period and both slopes to 0 as well (otherwise only the
+    // type, amplitude and offset change).
+    bool clearRamp = false;
+    // The current's block written verified and waited for (at most a
+    // second) before the generator changes, rather than only queued.
+    bool waitForCurrent = false;
+};
+
+// The current command to 0 and its block written, then the generator's
+// values and its block: each call attempted on its own, failures not
+// reported. A generator write still waiting in the server's queue goes out
+// with the values the server holds when it is sent, so the current goes
+// first.
+void PutCurrentAndGeneratorBack(IPellix* pellix, const GeneratorPutBack& how) noexcept;
+
+}  // namespace qvx_motor::drive_calls
