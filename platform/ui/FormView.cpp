@@ -115,8 +115,10 @@ void CFormView::GrowWindowToShowForm() {
   const auto grown = [&] { return (placed.size() + lack).boundedTo(limit); };
   // A direction still short keeps its scroll bar, which takes room from
   // the other.
-  if (grown().width() < placed.width() + lack.width()) lack.rheight() += m_scroll->horizontalScrollBar()->sizeHint().height();
-  if (grown().height() < placed.height() + lack.height()) lack.rwidth() += m_scroll->verticalScrollBar()->sizeHint().width();
+  if (grown().width() < placed.width() + lack.width())
+    lack.rheight() += m_scroll->horizontalScrollBar()->sizeHint().height();
+  if (grown().height() < placed.height() + lack.height())
+    lack.rwidth() += m_scroll->verticalScrollBar()->sizeHint().width();
   const QSize wanted = grown();
   if (area.isValid()) {
     // The window moves back onto its screen where it grows past an edge.
