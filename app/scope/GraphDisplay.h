@@ -2,6 +2,7 @@
 // The oscilloscope window: the plot, the list of plotted channels with their
 // swatches, the buttons that add, change and remove a channel's signal, the
 // presets button, the scope settings page and the waveform generator page.
+// The settings page reaches the window as its IScopeSettingsHost.
 // It builds the signal table and the signal menus from the connected drive,
 // rebuilds the channels of the last scope settings, and hosts the capture
 // engine (ScopeCapture), whose blocks it draws on its own thread.
@@ -19,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +30,7 @@
 #include "app/framework/editing/QVXFormView.h"
 #include "app/scope/ChannelListCtrl.h"
 #include "app/scope/ScopeCapture.h"
+#include "app/scope/ScopeSettingsHost.h"
 #include "app/scope/ScopeSignalTable.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Button.h"
@@ -46,7 +49,7 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };
 
-class CGraphDisplay : public CQVXFormView, public kv_scope::IScopeCaptureHost {
+class CGraphDisplay : public CQVXFormView, public kv_scope::IScopeCaptureHost, public IScopeSettingsHost {
     DECLARE_DYNCREATE(CGraphDisplay)
     DECLARE_MESSAGE_MAP()
 
@@ -58,10 +61,6 @@ public:
     static constexpr UINT WM_SCOPE_BLOCK = WM_APP + 0x107;
     static constexpr UINT WM_SCOPE_RUN_STATE = WM_APP + 0x108;
     static constexpr UINT WM_SCOPE_FAILED = WM_APP + 0x109;
-    // The limits of the plot: the three measurement cursors and the trigger
-    // marker.
-    static constexpr int kTimeCursors = 0;
-    static constexpr int kTriggerMarker = 3;
     static constexpr const char* kCloseQuestion =
         "Changes have not been applied and will be lost if the window is closed.  Do you want to continue?.";
 
@@ -98,42 +97,38 @@ public:
     void SelectChannel(ScopeChannel* channel);
     // Throws when a torque cannot be converted (the torque constant is
     // unknown): then nothing is sent.
-    double ToDriveUnits(double value, int unitKind);
+    double ToDriveUnits(double value, int unitKind) override;
     void AddSignal(int id);
     void ChangeSignal(int id);
     void ApplyPreset(int slot, UINT command);
 
-    // ---- for the settings page ----
-    CiPlotX& Plot() { return m_plot; }
-    CChannelListCtrl& ChannelList() { return m_list; }
+    // ---- IScopeSettingsHost (for the settings page) ----
+    CiPlotX& Plot() override { return m_plot; }
+    CChannelListCtrl& ChannelList() override { return m_list; }
+    int SelectedIndex() const override { return m_selectedIndex; }
+    ScopeChannel* SelectedChannel() const override { return m_selected; }
+    void QueueCommand(uint32_t code) override { m_capture->QueueCommand(code); }
+    bool Initialised() const override { return m_capture->Initialised(); }
+    void ApplyChannelsToDrive() override { m_capture->ApplyChannelsToDrive(); }
+    void ApplyTriggerMode() override { m_capture->ApplyTriggerMode(); }
+    void PulseCaptureGate() override { m_capture->PressRun(); }
+    void SetRunButton(kv_scope::RunButton shown) override { m_capture->SetRunButton(shown); }
+    void ResetRollPosition() override;
+    void UpdateTriggerLevelDisplay() override;
+    // The page's trigger mode and acquisition range for the capture thread.
+    void MirrorPageSettings() override;
+    IPellix& Server() override;
+    bool HasServer() const override { return m_pellix != nullptr; }
+    bool IsEngineeringMode() override;
+
     CScopeSettingsPage* SettingsPage() const { return m_page.get(); }
     CWaveFormGeneratorPage* WaveformPage() const { return m_waveform.get(); }
     kv_scope::ScopeCapture& Capture() { return *m_capture; }
-    int SelectedIndex() const { return m_selectedIndex; }
-    ScopeChannel* SelectedChannel() const { return m_selected; }
-    void QueueCommand(uint32_t code) { m_capture->QueueCommand(code); }
-    bool Initialised() const { return m_capture->Initialised(); }
-    void ApplyChannelsToDrive() { m_capture->ApplyChannelsToDrive(); }
-    void ApplyTriggerMode() { m_capture->ApplyTriggerMode(); }
-    void PulseCaptureGate() { m_capture->PressRun(); }
-    void ResetRollPosition();
-    void UpdateTriggerLevelDisplay();
     void UpdateTriggerLevelFromMarker();
     void SetTriggerLevel(int argument);
     void LoadWaveformPage();
     void TurnOffWaveformPage();
     void RefreshSettingsPage();
-    // The page's trigger mode and acquisition range for the capture thread.
-    void MirrorPageSettings();
-    // Fills a quick signal menu: the short signal list, then the item that
-    // opens the advanced menu.
-    static void FillQuickMenu(CMenu& menu, UINT advancedCommand);
-    // The six cursor positions in divisions: t1, t2 of the time cursors, then
-    // y1, y2 of value measurement 1 and of value measurement 2.
-    static std::array<double, 6>& CursorPositions();
-    IPellix& Server();
-    bool HasServer() const { return m_pellix != nullptr; }
-    bool IsEngineeringMode();
 
     // ---- what the menus and buttons hold (for the tests) ----
     CMenu* AdvancedMenu() const { return m_advanced.get(); }
@@ -183,13 +178,17 @@ public:
     void KillTimer(int32_t id) override;
 
 private:
-    template <class F>
-    void Guarded(const char* where, F&& body);
+    // Runs a handler's body; a failure is reported once until a body
+    // succeeds again.
+    void Guarded(const char* where, const std::function<void()>& body);
     kv_scope::ScopeDrive Drive();
     void OpenSignalMenu();
     void ShowSelectedInPage(ScopeChannel& channel, const char* divSuffix);
     void SelectRow(int row);
     void ResumeAfterAdding();
+    // A channel just added (by the menus or a preset): the page, the drive
+    // and the menus follow, and it becomes the selected channel.
+    void ShowAddedChannel(int id, ScopeChannel& channel);
     void EnableChannelButtons(bool enable);
     void EnableAddButton();
     void SetButtonLooks();

@@ -7,6 +7,7 @@
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/MultimeterResources.h"
+#include "app/scope/SignalMenus.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FaultReporter.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr UINT kHelpCommand = 57670;
 constexpr UINT kHelpArticle = 771;
 constexpr int kMiddleScale = 2;
-// The menu opens centred on this point right of the button's left edge.
-constexpr int kMenuOffsetX = 125;
 // The frame grows by this much beyond the view at its first sizing, and
 // goes to this place in its parent.
 constexpr int kFirstSizeMargin = 15;
@@ -278,13 +277,8 @@ void CMultiMeter::OnChangeSignal()
         return;
     CRect rect;
     button->GetWindowRect(&rect);
-    // Centred on the point: the layer places a popup by its left edge.
-    const int halfWidth = m_menu->GetQMenu() != nullptr ? m_menu->GetQMenu()->sizeHint().width() / 2 : 0;
-    const UINT chosen =
-        m_menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left + kMenuOffsetX - halfWidth, rect.top, this);
     // The choice comes back as the menu's command.
-    if (chosen != 0)
-        SendMessage(WM_COMMAND, chosen, 0);
+    kv_scope::TrackCentredPopupMenu(*m_menu, rect, *this);
 }
 
 void CMultiMeter::OnTimer(UINT_PTR nIDEvent)

@@ -527,6 +527,11 @@ void ScopeCapture::CloseCaptureFileWithNotice()
     if (!CaptureFileOpen())
         return;
     m_host.ShowMessage("Capture file will be closed.");
+    CloseCaptureFileAndReport();
+}
+
+void ScopeCapture::CloseCaptureFileAndReport()
+{
     bool failed = false;
     {
         boost::lock_guard<boost::mutex> guard(m_loggerLock);
@@ -540,14 +545,7 @@ void ScopeCapture::CloseCaptureFileWithNotice()
 void ScopeCapture::ToggleDataCapture()
 {
     if (CaptureFileOpen()) {
-        bool failed = false;
-        {
-            boost::lock_guard<boost::mutex> guard(m_loggerLock);
-            failed = m_logger && m_logger->WriteFailed();
-        }
-        CloseCaptureFile();
-        if (failed)
-            m_host.ShowMessage("The capture file could not be written completely.");
+        CloseCaptureFileAndReport();
         return;
     }
     LONG status = 0;

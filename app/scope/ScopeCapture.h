@@ -259,6 +259,8 @@ private:
     void Post(ScopePlotBlock block);
     void PostClear();
     void CloseCaptureFile();
+    // Closes the capture file and tells the user when it misses rows.
+    void CloseCaptureFileAndReport();
     bool Stopping() const { return m_state.stop.load(); }
 
     IPellix* m_pellix;

@@ -39,3 +39,9 @@ struct ScopeChannel {
     // rung's unit text.
     std::string GetOffsetText() const;
 };
+
+// The channel's name in the measurement lists: "Channel <number>".
+inline std::string ScopeChannelLabel(int number)
+{
+    return "Channel " + std::to_string(number);
+}

@@ -6,7 +6,9 @@
 #include <exception>
 
 #include "app/resources/ScopeResources.h"
-#include "app/scope/GraphDisplay.h"
+#include "app/scope/ChannelListCtrl.h"
+#include "app/scope/ScopeSettingsHost.h"
+#include "app/scope/SignalMenus.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/NumberText.h"
+#include "platform/ui/PlotX.h"
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -32,9 +35,6 @@ constexpr uint32_t kLevelCommand = 0x60002;
 constexpr int32_t kRollMode = 3;
 constexpr int32_t kSingleMode = 1;
 constexpr int32_t kRollRange = 2;
-// The source menu opens centred on this point right of the button's left
-// edge.
-constexpr int kMenuOffsetX = 125;
 
 // "%.3f" without the locale.
 std::string Fixed3(double value)
@@ -42,11 +42,6 @@ std::string Fixed3(double value)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 3);
     return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.000");
-}
-
-std::string ChannelLabel(int number)
-{
-    return "Channel " + std::to_string(number);
 }
 
 // The popups of the source menus in their order: text, category bit.
@@ -128,7 +123,7 @@ void CScopeSettingsPage::DoDataExchange(CDataExchange* pDX)
 BOOL CScopeSettingsPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_view = dynamic_cast<CGraphDisplay*>(GetParent());
+    m_host = dynamic_cast<IScopeSettingsHost*>(GetParent());
     m_timeUnitPrefixes = {{0, 'u'},  {1, 'm'},   {3, 'm'},   {9, 'm'},   {19, 'm'},   {39, 'm'},
                           {99, 'm'}, {199, 'm'}, {399, 'm'}, {999, 'm'}, {1999, ' '}, {3999, ' '}};
     if (auto* spin = dynamic_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_SCOPE_OFFSET_SPIN))) {
@@ -144,7 +139,7 @@ BOOL CScopeSettingsPage::OnInitDialog()
         }
     }
     // Without a server the page shows its defaults and asks nothing.
-    if (m_view != nullptr && m_view->HasServer()) {
+    if (m_host != nullptr && m_host->HasServer()) {
         Guarded([&] {
             RestoreSettings();
             ChangeAcquisitionRange(-1);
@@ -157,15 +152,15 @@ BOOL CScopeSettingsPage::OnInitDialog()
 void CScopeSettingsPage::SetAcquisitionRange(int32_t range)
 {
     m_acquisitionRange = range;
-    if (m_view)
-        m_view->MirrorPageSettings();
+    if (m_host)
+        m_host->MirrorPageSettings();
 }
 
 void CScopeSettingsPage::SetTriggerMode(int32_t mode)
 {
     m_triggerMode = mode;
-    if (m_view)
-        m_view->MirrorPageSettings();
+    if (m_host)
+        m_host->MirrorPageSettings();
 }
 
 // ---- time bases ----
@@ -205,22 +200,22 @@ void CScopeSettingsPage::OnTimeBaseChange()
         UpdateTimeMeasurement();
         UpdateData(FALSE);
         PARAMETER_ERRORS error{};
-        qvx::com::ThrowIfFailed(m_view->Server().SetParameterValueInt(kTimeBaseCode, m_timeBaseDivider, &error),
+        qvx::com::ThrowIfFailed(m_host->Server().SetParameterValueInt(kTimeBaseCode, m_timeBaseDivider, &error),
                                 IID_IPellix);
-        if (m_view->Initialised())
-            m_view->QueueCommand(kTimeBaseCode);
-        m_view->ResetRollPosition();
+        if (m_host->Initialised())
+            m_host->QueueCommand(kTimeBaseCode);
+        m_host->ResetRollPosition();
     });
 }
 
 void CScopeSettingsPage::ChangeAcquisitionRange(int previousRange)
 {
-    if (m_view == nullptr)
+    if (m_host == nullptr)
         return;
     UpdateData(TRUE);
     const int remembered = m_timeBaseIndex;
-    m_view->ApplyChannelsToDrive();
-    m_view->ApplyTriggerMode();
+    m_host->ApplyChannelsToDrive();
+    m_host->ApplyTriggerMode();
     FillTimeBases();
     auto* list = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SCOPE_TIME_BASE));
     const int count = list ? list->GetCount() : 0;
@@ -232,10 +227,10 @@ void CScopeSettingsPage::ChangeAcquisitionRange(int previousRange)
             list->SetCurSel(select);
         m_timeBaseIndex = list ? list->GetCurSel() : select;
         OnTimeBaseChange();
-        m_view->Plot().SetLimitEnabled(CGraphDisplay::kTriggerMarker, TRUE);
+        m_host->Plot().SetLimitEnabled(IScopeSettingsHost::kTriggerMarker, TRUE);
     } else {
         ShowRunButtonStopped();
-        m_view->Plot().SetLimitEnabled(CGraphDisplay::kTriggerMarker, FALSE);
+        m_host->Plot().SetLimitEnabled(IScopeSettingsHost::kTriggerMarker, FALSE);
         if (previousRange == 0)
             select = remembered < kRollFirstTimeBase ? 0 : remembered - kRollFirstTimeBase;
         if (list)
@@ -262,7 +257,7 @@ void CScopeSettingsPage::OnModeChange()
         UpdateData(TRUE);
         SetTriggerMode(m_triggerMode);
         if (!UpdateAcquisitionRangeFromMode())
-            m_view->ApplyTriggerMode();
+            m_host->ApplyTriggerMode();
         if (m_triggerMode == kSingleMode)
             ShowRunButtonRun();
         else
@@ -274,7 +269,7 @@ void CScopeSettingsPage::OnSlopeChange()
 {
     Guarded([&] {
         UpdateData(TRUE);
-        m_view->ApplyTriggerMode();
+        m_host->ApplyTriggerMode();
     });
 }
 
@@ -305,8 +300,8 @@ void CScopeSettingsPage::SetRunButtonText(const std::string& text)
     // The capture thread cannot read the button: it reads the engine's copy,
     // and a Single capture finished while the button reads "Run" (the user
     // stopped it) is not plotted.
-    if (m_view != nullptr)
-        m_view->Capture().SetRunButton(text == "Run" ? kv_scope::RunButton::ShowsRun : kv_scope::RunButton::ShowsStop);
+    if (m_host != nullptr)
+        m_host->SetRunButton(text == "Run" ? kv_scope::RunButton::ShowsRun : kv_scope::RunButton::ShowsStop);
 }
 
 void CScopeSettingsPage::OnRunButton()
@@ -317,13 +312,13 @@ void CScopeSettingsPage::OnRunButton()
             return;
         }
         SetRunButtonText("Stop");
-        m_view->Plot().ClearAllData();
+        m_host->Plot().ClearAllData();
         UpdateData(TRUE);
         PARAMETER_ERRORS error{};
-        qvx::com::ThrowIfFailed(m_view->Server().SetParameterValueInt(kTriggerTypeCode, 4 + m_slopeIndex, &error),
+        qvx::com::ThrowIfFailed(m_host->Server().SetParameterValueInt(kTriggerTypeCode, 4 + m_slopeIndex, &error),
                                 IID_IPellix);
-        m_view->QueueCommand(kArmCommand);
-        m_view->PulseCaptureGate();
+        m_host->QueueCommand(kArmCommand);
+        m_host->PulseCaptureGate();
     });
 }
 
@@ -342,12 +337,8 @@ void CScopeSettingsPage::OpenSourceMenu()
         return;
     CRect rect;
     button->GetWindowRect(&rect);
-    const int halfWidth = menu->GetQMenu() != nullptr ? menu->GetQMenu()->sizeHint().width() / 2 : 0;
     m_sourcePushed = true;
-    const UINT chosen =
-        menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, rect.left + kMenuOffsetX - halfWidth, rect.top, this);
-    if (chosen != 0)
-        SendMessage(WM_COMMAND, chosen, 0);
+    kv_scope::TrackCentredPopupMenu(*menu, rect, *this);
     m_sourcePushed = false;
 }
 
@@ -380,33 +371,33 @@ BOOL CScopeSettingsPage::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CScopeSettingsPage::ApplyTriggerSource()
 {
-    if (m_view == nullptr)
+    if (m_host == nullptr)
         return;
     ScopeSignalMap& table = ScopeSignalTable();
     const auto found = table.find(m_triggerSourceId);
     if (found == table.end())
         return;
     PARAMETER_ERRORS error{};
-    IPellix& server = m_view->Server();
+    IPellix& server = m_host->Server();
     qvx::com::ThrowIfFailed(server.SetParameterValueInt(kTriggerSelectorCode, found->second.traceSelector, &error),
                             IID_IPellix);
-    ScopeChannel* plotted = m_view->ChannelList().FindChannelBySignal(m_triggerSourceId);
+    ScopeChannel* plotted = m_host->ChannelList().FindChannelBySignal(m_triggerSourceId);
     if (plotted != nullptr) {
-        m_view->Plot().SetLimitShown(CGraphDisplay::kTriggerMarker, TRUE);
+        m_host->Plot().SetLimitShown(IScopeSettingsHost::kTriggerMarker, TRUE);
         m_triggerChannel = plotted;
         SetLevelUnitText(" " + plotted->scale.GetUnitText());
         qvx::com::ThrowIfFailed(
-            server.SetParameterValueDouble(kTriggerLevelCode, m_view->ToDriveUnits(m_level, plotted->unitKind), &error),
+            server.SetParameterValueDouble(kTriggerLevelCode, m_host->ToDriveUnits(m_level, plotted->unitKind), &error),
             IID_IPellix);
-        m_view->ApplyTriggerMode();
+        m_host->ApplyTriggerMode();
     } else {
-        m_view->Plot().SetLimitShown(CGraphDisplay::kTriggerMarker, FALSE);
+        m_host->Plot().SetLimitShown(IScopeSettingsHost::kTriggerMarker, FALSE);
         m_triggerChannelCopy = found->second;
         m_triggerChannel = &m_triggerChannelCopy;
     }
-    m_view->UpdateTriggerLevelDisplay();
-    if (m_view->Initialised())
-        m_view->QueueCommand(kSourceCommand);
+    m_host->UpdateTriggerLevelDisplay();
+    if (m_host->Initialised())
+        m_host->QueueCommand(kSourceCommand);
     SetDlgItemText(IDC_SCOPE_SOURCE, found->second.name);
 }
 
@@ -414,9 +405,9 @@ void CScopeSettingsPage::BuildSourceMenus()
 {
     m_advanced.reset();
     m_quick.reset();
-    if (m_view == nullptr)
+    if (m_host == nullptr)
         return;
-    IPellix& server = m_view->Server();
+    IPellix& server = m_host->Server();
     auto available = [&](LONG code) {
         LONG result = 0;
         qvx::com::ThrowIfFailed(server.IsAvailable(code, &result), IID_IPellix);
@@ -437,7 +428,7 @@ void CScopeSettingsPage::BuildSourceMenus()
     popups.push_back({"Drive", 0x200});
     if (available(0x340003))
         popups.push_back({"Interface Input Value", 0x400});
-    if (m_view->IsEngineeringMode())
+    if (m_host->IsEngineeringMode())
         popups.push_back({"Test", 0x80});
     if (available(0x540000))
         popups.push_back({"DeadBand", 0x800});
@@ -460,7 +451,7 @@ void CScopeSettingsPage::BuildSourceMenus()
             if (signal.category == category)
                 menu->AppendMenu(MF_STRING, static_cast<UINT_PTR>(id), signal.name);
     }
-    CGraphDisplay::FillQuickMenu(*quick, kAdvancedMenuCommand);
+    kv_scope::FillQuickSignalMenu(*quick, kAdvancedMenuCommand);
     m_advanced = std::move(advanced);
     m_quick = std::move(quick);
 }
@@ -492,20 +483,20 @@ void CScopeSettingsPage::OnLevelKillFocus()
 {
     Guarded([&] {
         double typed = 0.0;
-        if (m_view == nullptr || !ReadLevelText(typed))
+        if (m_host == nullptr || !ReadLevelText(typed))
             return;
         ScopeChannel& channel = *m_triggerChannel;
         m_level = typed * channel.scale.GetStepFactor();
         const double marker =
             kv_scope::ScopeCapture::TriggerMarkerPercent(channel.scale.GetGain(), channel.offset, m_level);
-        m_view->Plot().SetLimitLine1(CGraphDisplay::kTriggerMarker, marker);
-        m_view->Plot().SetLimitLine2(CGraphDisplay::kTriggerMarker, marker);
+        m_host->Plot().SetLimitLine1(IScopeSettingsHost::kTriggerMarker, marker);
+        m_host->Plot().SetLimitLine2(IScopeSettingsHost::kTriggerMarker, marker);
         UpdateData(FALSE);
         PARAMETER_ERRORS error{};
-        qvx::com::ThrowIfFailed(m_view->Server().SetParameterValueDouble(
-                                    kTriggerLevelCode, m_view->ToDriveUnits(m_level, channel.unitKind), &error),
+        qvx::com::ThrowIfFailed(m_host->Server().SetParameterValueDouble(
+                                    kTriggerLevelCode, m_host->ToDriveUnits(m_level, channel.unitKind), &error),
                                 IID_IPellix);
-        m_view->QueueCommand(kLevelCommand);
+        m_host->QueueCommand(kLevelCommand);
     });
 }
 
@@ -567,14 +558,14 @@ void CScopeSettingsPage::StepOffset(int delta)
         return;
     }
     Guarded([&] {
-        if (m_view == nullptr)
+        if (m_host == nullptr)
             return;
         m_offsetValue = typed - delta;
-        ScopeChannel* channel = m_view->SelectedChannel();
-        const int position = m_view->SelectedIndex();
-        if (channel != nullptr && m_view->ChannelList().GetChannelAt(position) == channel)
-            m_view->ChannelList().SetChannelOffset(position, channel->scale.GetStepFactor() * m_offsetValue);
-        m_view->UpdateTriggerLevelDisplay();
+        ScopeChannel* channel = m_host->SelectedChannel();
+        const int position = m_host->SelectedIndex();
+        if (channel != nullptr && m_host->ChannelList().GetChannelAt(position) == channel)
+            m_host->ChannelList().SetChannelOffset(position, channel->scale.GetStepFactor() * m_offsetValue);
+        m_host->UpdateTriggerLevelDisplay();
         SetDlgItemText(IDC_SCOPE_OFFSET, FormatDouble(m_offsetValue, 15));
     });
 }
@@ -589,25 +580,25 @@ void CScopeSettingsPage::OnOffsetSpin(NMHDR* header, LRESULT* result)
 void CScopeSettingsPage::StepScale(int delta)
 {
     Guarded([&] {
-        if (m_view == nullptr)
+        if (m_host == nullptr)
             return;
-        ScopeChannel* channel = m_view->SelectedChannel();
-        const int position = m_view->SelectedIndex();
-        if (channel == nullptr || m_view->ChannelList().GetChannelAt(position) != channel)
+        ScopeChannel* channel = m_host->SelectedChannel();
+        const int position = m_host->SelectedIndex();
+        if (channel == nullptr || m_host->ChannelList().GetChannelAt(position) != channel)
             return;
-        m_view->ChannelList().StepChannelScale(position, delta);
+        m_host->ChannelList().StepChannelScale(position, delta);
         SetScaleText(channel->scale.GetStepText() + "/Div");
         SetOffsetUnitText(channel->scale.GetUnitText());
         SetOffsetValue(channel->offset / channel->scale.GetStepFactor());
         if (delta != 0) {
-            const std::string label = ChannelLabel(channel->labelNumber);
+            const std::string label = ScopeChannelLabel(channel->labelNumber);
             auto* list1 = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SCOPE_MEASURE1));
             auto* list2 = dynamic_cast<CComboBox*>(GetDlgItem(IDC_SCOPE_MEASURE2));
             if (list1 && list1->GetCurSel() > 0 && list1->GetLBText(list1->GetCurSel()) == label)
                 UpdateValueMeasurement1();
             if (list2 && list2->GetCurSel() > 0 && list2->GetLBText(list2->GetCurSel()) == label)
                 UpdateValueMeasurement2();
-            m_view->UpdateTriggerLevelDisplay();
+            m_host->UpdateTriggerLevelDisplay();
         }
     });
 }
@@ -632,8 +623,8 @@ void CScopeSettingsPage::StepHorizontalLocation(int delta)
         int32_t& position = TriggerPosition();
         position = std::clamp(position + (delta <= 0 ? 10 : -10), 0, 100);
         ShowHorizontalLocation();
-        if (m_view)
-            m_view->ApplyTriggerMode();
+        if (m_host)
+            m_host->ApplyTriggerMode();
     });
 }
 
@@ -647,10 +638,10 @@ void CScopeSettingsPage::OnHorizontalLocationSpin(NMHDR* header, LRESULT* result
 
 void CScopeSettingsPage::SetMeasureCursors(int limit, bool on)
 {
-    if (m_view == nullptr)
+    if (m_host == nullptr)
         return;
-    m_view->Plot().SetLimitShown(limit, on ? TRUE : FALSE);
-    m_view->Plot().SetLimitEnabled(limit, on ? TRUE : FALSE);
+    m_host->Plot().SetLimitShown(limit, on ? TRUE : FALSE);
+    m_host->Plot().SetLimitEnabled(limit, on ? TRUE : FALSE);
 }
 
 void CScopeSettingsPage::OnTimeMeasureCheck()
@@ -668,7 +659,7 @@ void CScopeSettingsPage::UpdateTimeMeasurement()
 {
     if (m_timeMeasureOn == 0)
         return;
-    const auto& cursors = CGraphDisplay::CursorPositions();
+    const auto& cursors = IScopeSettingsHost::CursorPositions();
     m_timeText = Fixed3(std::fabs(cursors[0] - cursors[1]) * m_timeBaseCount) + " " + m_timeUnit;
     SetDlgItemText(IDC_SCOPE_TIME_TEXT, m_timeText);
 }
@@ -679,7 +670,7 @@ void CScopeSettingsPage::ShowMeasurement(int which)
     std::string& text = which == 1 ? m_measure1Text : m_measure2Text;
     if (channel == nullptr)
         return;
-    const auto& cursors = CGraphDisplay::CursorPositions();
+    const auto& cursors = IScopeSettingsHost::CursorPositions();
     const double y1 = cursors[which == 1 ? 2 : 4];
     const double y2 = cursors[which == 1 ? 3 : 5];
     text = Fixed3(channel->scale.GetStepCount() * std::fabs(y1 - y2)) + " " + channel->scale.GetUnitText();
@@ -699,7 +690,7 @@ void CScopeSettingsPage::UpdateValueMeasurement2()
 void CScopeSettingsPage::ChooseMeasureChannel(int which)
 {
     auto* list = dynamic_cast<CComboBox*>(GetDlgItem(which == 1 ? IDC_SCOPE_MEASURE1 : IDC_SCOPE_MEASURE2));
-    if (list == nullptr || m_view == nullptr)
+    if (list == nullptr || m_host == nullptr)
         return;
     ScopeChannel*& channel = which == 1 ? m_measure1 : m_measure2;
     std::string& text = which == 1 ? m_measure1Text : m_measure2Text;
@@ -711,7 +702,7 @@ void CScopeSettingsPage::ChooseMeasureChannel(int which)
         SetMeasureCursors(which, false);
         return;
     }
-    channel = m_view->ChannelList().GetChannelAt(selected - 1);
+    channel = m_host->ChannelList().GetChannelAt(selected - 1);
     ShowMeasurement(which);
     SetMeasureCursors(which, channel != nullptr);
 }
@@ -735,7 +726,7 @@ void CScopeSettingsPage::AddMeasureChannel(const std::string& text)
 
 void CScopeSettingsPage::ForgetMeasureChannel(int position)
 {
-    const std::string label = ChannelLabel(position + 1);
+    const std::string label = ScopeChannelLabel(position + 1);
     for (int which : {1, 2}) {
         auto* list = dynamic_cast<CComboBox*>(GetDlgItem(which == 1 ? IDC_SCOPE_MEASURE1 : IDC_SCOPE_MEASURE2));
         if (list == nullptr)
@@ -752,8 +743,8 @@ void CScopeSettingsPage::ForgetMeasureChannel(int position)
 void CScopeSettingsPage::TrimMeasureChannels(int position)
 {
     int count = 0;
-    if (m_view)
-        m_view->ChannelList().GetChannelCount(count);
+    if (m_host)
+        m_host->ChannelList().GetChannelCount(count);
     for (int which : {1, 2}) {
         auto* list = dynamic_cast<CComboBox*>(GetDlgItem(which == 1 ? IDC_SCOPE_MEASURE1 : IDC_SCOPE_MEASURE2));
         if (list == nullptr)
@@ -764,7 +755,7 @@ void CScopeSettingsPage::TrimMeasureChannels(int position)
         if (selected > position + 1) {
             list->SetCurSel(selected - 1);
             ScopeChannel*& channel = which == 1 ? m_measure1 : m_measure2;
-            channel = m_view ? m_view->ChannelList().GetChannelAt(selected - 2) : nullptr;
+            channel = m_host ? m_host->ChannelList().GetChannelAt(selected - 2) : nullptr;
         } else if (selected >= list->GetCount()) {
             list->SetCurSel(0);
             ChooseMeasureChannel(which);
@@ -793,7 +784,7 @@ void CScopeSettingsPage::DetachChannels()
 
 void CScopeSettingsPage::RestoreSettings()
 {
-    if (m_view == nullptr)
+    if (m_host == nullptr)
         return;
     kv_scope::LastScopeSettings& last = kv_scope::TheLastScopeSettings();
     ScopeSignalMap& table = ScopeSignalTable();

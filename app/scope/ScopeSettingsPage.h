@@ -4,7 +4,8 @@
 // position, the trigger source, level, slope and mode, the run button of
 // single captures and three cursor measurements. It writes the time base and
 // the trigger to the drive's cache and has the view queue the matching
-// commands for the capture thread; it changes the selected channel's scale
+// commands for the capture thread (the view is the page's
+// IScopeSettingsHost); it changes the selected channel's scale
 // and offset through the channel list and never owns a channel.
 //
 // Everything runs on the user-interface thread; the capture thread reads
@@ -21,7 +22,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 
-class CGraphDisplay;
+class IScopeSettingsHost;
 struct NMHDR;
 
 class CScopeSettingsPage : public CDialog {
@@ -142,7 +143,8 @@ private:
     void ShowLevel(double levelInStep);
     void ShowHorizontalLocation();
 
-    CGraphDisplay* m_view = nullptr;
+    // The window that holds the page.
+    IScopeSettingsHost* m_host = nullptr;
     int32_t m_triggerSourceId = 10;
     ScopeChannel m_triggerChannelCopy;
     ScopeChannel* m_triggerChannel = &m_triggerChannelCopy;

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/DialogFont.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/MDIChildWnd.h"
+#include "platform/ui/MDIFrameWndEx.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/TemplateBuilder.h"
 
@@ -65,6 +71,14 @@ void CFormView::ResizeParentToFit(BOOL bShrinkOnly) {
   QWidget* form = GetWidget();
   if (!frame || !frame->GetWidget() || !m_scroll || !form) return;
   QWidget* top = frame->GetWidget();
+  auto* child = dynamic_cast<CMDIChildWnd*>(frame);
+  if (CMDIFrameWndEx* main = child ? child->GetMDIFrame() : nullptr; main && main->GetMDIClientArea().HasTab(top)) {
+    // A tab takes the size of the document area, whatever the frame asks:
+    // the main window grows so that the area shows the whole form. It
+    // never shrinks for one tab, which shares the area with the others.
+    if (!bShrinkOnly) GrowWindowToShowForm();
+    return;
+  }
   // The frame grows or shrinks by what the view's area lacks or has too much.
   const QSize inner = m_scroll->viewport()->size();
   int dx = form->width() - inner.width();
@@ -75,4 +89,47 @@ void CFormView::ResizeParentToFit(BOOL bShrinkOnly) {
   }
   if (dx == 0 && dy == 0) return;
   top->resize(top->width() + dx, top->height() + dy);
+}
+
+void CFormView::GrowWindowToShowForm() {
+  QWidget* form = GetWidget();
+  if (!m_scroll || !form) return;
+  QWidget* window = m_scroll->window();
+  if (!window || window->isMaximized() || window->isFullScreen()) return;
+  // The sizes the pending layouts give, not the ones they replace.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QSize room = m_scroll->maximumViewportSize();
+  QSize lack(std::max(0, form->width() - room.width()), std::max(0, form->height() - room.height()));
+  if (lack.isNull()) return;
+  QRect placed = window->geometry();
+  // As far as the screen has room (never smaller than now).
+  QSize limit = window->maximumSize();
+  QSize frameExtra(0, 0);
+  QRect area;
+  if (QScreen* screen = window->screen()) {
+    area = screen->availableGeometry();
+    frameExtra = window->frameGeometry().size() - placed.size();
+    limit = limit.boundedTo(area.size() - frameExtra);
+  }
+  limit = limit.expandedTo(placed.size());
+  const auto grown = [&] { return (placed.size() + lack).boundedTo(limit); };
+  // A direction still short keeps its scroll bar, which takes room from
+  // the other.
+  if (grown().width() < placed.width() + lack.width())
+    lack.rheight() += m_scroll->horizontalScrollBar()->sizeHint().height();
+  if (grown().height() < placed.height() + lack.height())
+    lack.rwidth() += m_scroll->verticalScrollBar()->sizeHint().width();
+  const QSize wanted = grown();
+  if (area.isValid()) {
+    // The window moves back onto its screen where it grows past an edge.
+    const QPoint offset = placed.topLeft() - window->frameGeometry().topLeft();
+    QRect outer(window->frameGeometry().topLeft(), wanted + frameExtra);
+    if (outer.right() > area.right()) outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+    if (outer.left() < area.left()) outer.moveLeft(area.left());
+    if (outer.top() < area.top()) outer.moveTop(area.top());
+    placed.moveTopLeft(outer.topLeft() + offset);
+  }
+  placed.setSize(wanted);
+  if (placed != window->geometry()) window->setGeometry(placed);
 }

@@ -26,10 +26,15 @@ class CFormView : public CView {
   // Shows the template's data (UpdateData(FALSE)), then CView's first update.
   void OnInitialUpdate() override;
   // Resizes the parent frame so that the form fits its view without scroll
-  // bars; with bShrinkOnly the frame only gets smaller.
+  // bars; with bShrinkOnly the frame only gets smaller. A frame that is a tab
+  // of the main frame's document area has the area's size: there the main
+  // window grows (never shrinks) until the area shows the whole form, as far
+  // as its screen has room.
   void ResizeParentToFit(BOOL bShrinkOnly = TRUE);
 
  private:
+  void GrowWindowToShowForm();
+
   UINT m_nIDTemplate;
   CDialogUnits m_units{1, 1};
   QScrollArea* m_scroll = nullptr;

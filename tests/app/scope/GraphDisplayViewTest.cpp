@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <deque>
 #include <memory>
 #include <string>
@@ -243,6 +246,46 @@ TEST_F(GraphDisplayViewTest, TheToolsCommandOpensTheScopeOnTheLastSettingsChanne
     EXPECT_EQ(view->GetDlgItemAs<CMFCButton>(IDC_SCOPE_ADD_SIGNAL)->GetTooltip(), "Add Signal");
     EXPECT_EQ(view->GetDlgItemText(IDC_SCOPE_REMOVE_SIGNAL), "Remove");
     EXPECT_EQ(view->GetDlgItemText(IDC_SCOPE_PRESETS), "Presets");
+    EXPECT_TRUE(faults.empty());
+}
+
+TEST_F(GraphDisplayViewTest, TheScopeOpensWithItsPagesWholeInItsTab)
+{
+    StartProgram();
+    QWidget* window = app->Frame()->GetWidget();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    PumpEvents();
+    ASSERT_NE(Open(), nullptr);
+    PumpEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(view->GetViewContainer());
+    ASSERT_NE(scroll, nullptr);
+    const QSize form = view->GetWidget()->size();
+    QWidget* tab = view->GetParentFrame()->GetWidget();
+    ASSERT_NE(tab->parentWidget(), nullptr);
+    // The settings and waveform pages stand at the form's right edge: the
+    // tab is not cut off by the document area, and the window grew until
+    // the tab shows the whole form, or as far as its screen lets it, where
+    // the scroll bars reach all of the form.
+    EXPECT_TRUE(tab->parentWidget()->rect().contains(tab->geometry()));
+    ASSERT_NE(view->SettingsPage(), nullptr);
+    CRect settings;
+    view->SettingsPage()->GetWindowRect(&settings);
+    view->ScreenToClient(&settings);
+    const QRect screen = window->screen()->availableGeometry();
+    if (window->frameGeometry().width() < screen.width()) {
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisibleTo(scroll));
+        EXPECT_GE(scroll->viewport()->width(), form.width());
+        EXPECT_LE(settings.right, scroll->viewport()->width());
+    } else {
+        EXPECT_GE(scroll->horizontalScrollBar()->maximum(), form.width() - scroll->viewport()->width());
+    }
+    if (window->frameGeometry().height() < screen.height()) {
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisibleTo(scroll));
+        EXPECT_GE(scroll->viewport()->height(), form.height());
+    } else {
+        EXPECT_GE(scroll->verticalScrollBar()->maximum(), form.height() - scroll->viewport()->height());
+    }
     EXPECT_TRUE(faults.empty());
 }
 

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -125,36 +127,51 @@ TEST_F(DocumentsTest, FormViewMarksItsTitleWhileChangesArePending) {
   EXPECT_FALSE(IsCommandEnabled(frame, 1));
 }
 
-TEST_F(DocumentsTest, FormViewResizesItsFrameToFitTheForm) {
+TEST_F(DocumentsTest, AFormViewInATabGrowsTheMainWindowUntilTheAreaShowsTheWholeForm) {
   CDocument* doc = Open(702);
   ASSERT_NE(doc, nullptr);
   auto* view = dynamic_cast<PendingFormView*>(doc->GetFirstView());
   ASSERT_NE(view, nullptr);
-  QWidget* top = FrameOf(doc)->GetWidget();
+  auto* scroll = qobject_cast<QScrollArea*>(view->GetViewContainer());
+  ASSERT_NE(scroll, nullptr);
+  QWidget* window = frame->GetWidget();
+  window->show();
   const QSize form = view->GetWidget()->size();
   ASSERT_GT(form.width(), 0);
-  // The view's area as the frame's size minus what the frame takes around it.
-  QWidget* area = view->GetWidget()->parentWidget();
-  ASSERT_NE(area, nullptr);
-  const auto margins = [&] { return top->size() - area->size(); };
+  // The frame as the tab shows it: inside the document area, not cut off
+  // by it.
+  QWidget* page = FrameOf(doc)->GetWidget();
+  ASSERT_NE(page->parentWidget(), nullptr);
+  const auto showsTheWholeForm = [&] {
+    return page->parentWidget()->rect().contains(page->geometry()) &&
+           !scroll->horizontalScrollBar()->isVisibleTo(scroll) && !scroll->verticalScrollBar()->isVisibleTo(scroll) &&
+           scroll->viewport()->width() >= form.width() && scroll->viewport()->height() >= form.height();
+  };
 
-  top->resize(form.width() + 200, form.height() + 150);
+  // A main window too small for the form: the tab scrolls.
+  window->resize(form.width() / 2, form.height() / 2);
+  // The window keeps the least its bars and scroll bars need.
   Pump();
-  QSize around = margins();
-  view->ResizeParentToFit();  // shrinks a frame that is too large
   Pump();
-  EXPECT_EQ(top->size(), form + around);
-
-  top->resize(form.width() / 2 + around.width(), form.height() / 2 + around.height());
+  const QSize small = window->size();
+  ASSERT_FALSE(showsTheWholeForm());
+  view->ResizeParentToFit(TRUE);  // only shrinks: a tab never shrinks the main window
   Pump();
-  const QSize small = top->size();
-  around = margins();
-  view->ResizeParentToFit(TRUE);  // only shrinks: a small frame stays
-  Pump();
-  EXPECT_EQ(top->size(), small);
+  EXPECT_EQ(window->size(), small);
   view->ResizeParentToFit(FALSE);
   Pump();
-  EXPECT_EQ(top->size(), form + around) << "the frame grows to the whole form";
+  EXPECT_TRUE(showsTheWholeForm()) << "window " << window->width() << "x" << window->height() << ", form "
+                                   << form.width() << "x" << form.height();
+
+  // A main window with room to spare keeps its size.
+  const QSize large = window->size() + QSize(120, 90);
+  window->resize(large);
+  Pump();
+  view->ResizeParentToFit(FALSE);
+  view->ResizeParentToFit(TRUE);
+  Pump();
+  EXPECT_EQ(window->size(), large);
+  EXPECT_TRUE(showsTheWholeForm());
 }
 
 TEST_F(DocumentsTest, DocumentFramesMayRefuseToClose) {
