@@ -106,6 +106,7 @@ constexpr std::uint16_t kSignalCurrentDemand = 3;
 constexpr std::uint16_t kSignalCurrentMeasured = 4;
 constexpr std::uint16_t kSignalVelocityFeedback = 16;
 constexpr std::uint16_t kSignalVelocityMeasured = 18;
+constexpr std::uint16_t kSignalVelocityTarget = 20;
 constexpr std::uint16_t kSignalVelocityDemand = 22;
 constexpr std::uint16_t kSignalVelocityError = 24;
 constexpr std::uint16_t kSignalPositionMeasured = 26;
@@ -454,6 +455,7 @@ std::uint16_t MovingMotor::State::ServoWord(std::uint16_t signal) const
         case moving_motor::kSignalCurrentTarget:
         case moving_motor::kSignalVelocityFeedback:
         case moving_motor::kSignalVelocityMeasured:
+        case moving_motor::kSignalVelocityTarget:
         case moving_motor::kSignalVelocityDemand:
         case moving_motor::kSignalVelocityError:
         case moving_motor::kSignalPositionMeasured:
@@ -473,6 +475,7 @@ std::uint16_t MovingMotor::State::ServoWord(std::uint16_t signal) const
     case moving_motor::kSignalVelocityMeasured:
         value = servo.Velocity() / rate * moving_motor::kSixteenBits;
         break;
+    case moving_motor::kSignalVelocityTarget:
     case moving_motor::kSignalVelocityDemand:
         value = servo.CommandedVelocity() / rate * moving_motor::kSixteenBits;
         break;

@@ -370,7 +370,8 @@ TEST_F(ServoMotor, TheScopeAndTheVelocityReadingsShowTheLoops)
 TEST_F(ServoMotor, ACapturedTraceRecordsTheLoopsAroundItsTrigger)
 {
     // Velocity feedback and demand (low word, then high word each), a row a
-    // loop sample; 40 rows, 30 of them from the trigger on.
+    // loop sample; 40 rows, 30 of them from the trigger on; the trigger on
+    // the velocity target (the scope's velocity preset).
     constexpr std::size_t kRows = 40;
     constexpr std::size_t kPostRows = 30;
     constexpr std::size_t kPreRows = kRows - kPostRows;
@@ -398,7 +399,7 @@ TEST_F(ServoMotor, ACapturedTraceRecordsTheLoopsAroundItsTrigger)
         Tick(200);
         Bytes setUp(drivesim::ScopeTraceRecorder::kSetUpBytes, 0);
         Put(setUp, 0, row.mode, 2);
-        Put(setUp, 2, 22, 2);
+        Put(setUp, 2, 20, 2);
         Put(setUp, 4, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(row.level * perSample))), 4);
         Put(setUp, 10, kPostRows, 2);
         Put(setUp, 16, kRows * 4, 2);
