@@ -300,6 +300,7 @@ void DriveProcedures::TakeDriveControl(Images& images)
     const std::vector<std::uint8_t>& image = images[DriveProfile::kAmplifierEnableIndex];
     const auto control = static_cast<std::uint16_t>(drive_procedures::Word(image, 0));
     const std::uint16_t rising = control & ~control_;
+    const std::uint16_t falling = control_ & ~control;
     control_ = control;
 
     if (control & drive_procedures::kBridgeDisableBit) {
@@ -321,6 +322,14 @@ void DriveProcedures::TakeDriveControl(Images& images)
         ++phaseRuns_;
     } else if (!(control & drive_procedures::kPhaseDetectBit)) {
         phaseLeft_ = -1;  // stopped before its end
+    }
+    if ((falling & drive_procedures::kMotionEngineBit) && engine_ != Engine::Idle) {
+        // Turning the engine off ends what it ran.
+        engine_ = Engine::Idle;
+        engineState_ = 1;
+        programWord_ = programWord_ & 0xFF;
+        program_ = false;
+        present_.erase(drive_procedures::kEventEngineExecuting);
     }
     if ((rising & drive_procedures::kHomingBit) && homingLeft_ < 0 && !(control & drive_procedures::kMotionEngineBit)) {
         homingLeft_ = homingReads_;
@@ -455,9 +464,8 @@ void DriveProcedures::Show(Images& images)
 {
     // The present events the model owns.
     for (int event : {drive_procedures::kEventBridgeActive, drive_procedures::kEventSoftwareDisable,
-                      drive_procedures::kEventStopActive,
-                      drive_procedures::kEventSoftwareStop, drive_procedures::kEventHomeActive,
-                      drive_procedures::kEventEngineExecuting})
+                      drive_procedures::kEventStopActive, drive_procedures::kEventSoftwareStop,
+                      drive_procedures::kEventHomeActive, drive_procedures::kEventEngineExecuting})
         drive_procedures::SetEventBit(event, false, present_.contains(event), images);
     drive_procedures::SetEventBit(drive_procedures::kEventPhaseRunning, false, phaseLeft_ >= 0, images);
     for (int event : lowered_)
@@ -486,6 +494,9 @@ void DriveProcedures::Show(Images& images)
 
 std::uint16_t DriveProcedures::EngineCode() const
 {
+    // The engine is off until Drive_Control bit 4 turns it on: "Disabled".
+    if (!(control_ & drive_procedures::kMotionEngineBit))
+        return 0;
     if (!engineCodes_)
         return engineState_;
     switch (engineState_) {

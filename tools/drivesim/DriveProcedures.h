@@ -43,7 +43,9 @@
 //   above, otherwise 0 with the requested command source. A test may set
 //   the status block in between.
 // - Motion engine (the code-and-argument command block 0xC9 of level 49
-//   on): every command is recorded; load (6) holds state 3 for the chosen
+//   on): off ("Disabled", 0) until Drive_Control bit 4 turns it on, then
+//   ready (1); clearing the bit turns it off and ends what it ran. Every
+//   command is recorded; load (6) holds state 3 for the chosen
 //   number of status reads, then 1 (or 4 when the test asks; a negative
 //   count loads for good); run (1) and single step (7) show 2 and 12, set
 //   the program word (the high byte of 0x6F0000) to 1 and show the scripted
@@ -169,12 +171,12 @@ private:
     std::uint16_t control_ = 0;
     std::uint16_t control1_ = 0;
     std::set<int> present_;
-    bool controlSeen_ = false;  // the factory control word shown
+    bool controlSeen_ = false;        // the factory control word shown
     std::optional<bool> powerStage_;  // a power-stage change not yet shown
     std::map<int, bool> held_;
     std::set<int> raised_;   // shown beside the model's own
     std::set<int> lowered_;  // no longer raised: cleared at the next access
-    int phaseLeft_ = -1;  // -1: no run
+    int phaseLeft_ = -1;     // -1: no run
     int phaseRuns_ = 0;
     int homingLeft_ = -1;
     enum class Engine { Idle, Loading, Running, Paused, Stopping };

@@ -72,13 +72,25 @@ constexpr double kSlopeScale = 1.0 / 1073741824.0;  // 2^-30
 // The fourth commanded input: the fourth 32-bit value of the block.
 constexpr std::size_t kInputFourOffset = 12;
 
-// The scope set-up: trace mode, then at byte 14 the skip count, at 16 the
-// buffer size in words, from 18 the eight channel selectors.
+// The scope set-up: trace mode, then at byte 2 the trigger selector, at 4
+// the trigger threshold (32 bits), at 10 the samples after the trigger, at
+// 14 the skip count, at 16 the buffer size in words, from 18 the eight
+// channel selectors.
+constexpr std::size_t kTriggerSelectorOffset = 2;
+constexpr std::size_t kThresholdOffset = 4;
+constexpr std::size_t kPostTriggerOffset = 10;
 constexpr std::size_t kSkipOffset = 14;
 constexpr std::size_t kBufferOffset = 16;
 constexpr std::size_t kSelectorOffset = 18;
 constexpr std::size_t kSelectors = 8;
 constexpr std::uint32_t kStreamedTraceMode = 2;
+// A capture that starts at once; the triggered captures: 4 + the slope (0
+// up, 1 down) for an unsigned 16-bit trigger signal, 6 + it for a signed
+// 16-bit one, 8 + it for an unsigned 32-bit one, 10 + it for a signed
+// 32-bit one.
+constexpr std::uint32_t kImmediateTraceMode = 3;
+constexpr std::uint32_t kFirstTriggeredMode = 4;
+constexpr std::uint32_t kLastTriggeredMode = 11;
 constexpr std::size_t kLargestBuffer = 65535;
 
 constexpr std::uint16_t kSignalAngle = 15;
@@ -94,6 +106,7 @@ constexpr std::uint16_t kSignalCurrentDemand = 3;
 constexpr std::uint16_t kSignalCurrentMeasured = 4;
 constexpr std::uint16_t kSignalVelocityFeedback = 16;
 constexpr std::uint16_t kSignalVelocityMeasured = 18;
+constexpr std::uint16_t kSignalVelocityTarget = 20;
 constexpr std::uint16_t kSignalVelocityDemand = 22;
 constexpr std::uint16_t kSignalVelocityError = 24;
 constexpr std::uint16_t kSignalPositionMeasured = 26;
@@ -190,6 +203,10 @@ struct MovingMotor::State {
     void Advance();
     void Update();
     void RecordSample();
+    std::uint16_t SignalWord(std::uint16_t signal, const MotorModel::Sample& s) const;
+    // The trigger signal's value as the trace mode reads it.
+    std::int64_t TriggerValue(const MotorModel::Sample& s) const;
+    void Capture(const std::vector<std::uint16_t>& row, const MotorModel::Sample& s);
     void TakeImages(std::uint16_t index, bool write, moving_motor::Images& images);
     void ShowEncoder(moving_motor::Images& images);
     void ShowPosition(moving_motor::Images& images);
@@ -249,8 +266,25 @@ struct MovingMotor::State {
     bool bridgeOn = false;
     std::int32_t command = 0;
 
-    // The oscilloscope.
+    // The oscilloscope: a streamed trace (mode 2) records without end; a
+    // captured one keeps the rows before its trigger in `words` (at most
+    // `preRows`), then `postRows` rows from the trigger on, and is then
+    // complete. A capture that starts at once has its trigger at its first
+    // row.
     bool recording = false;
+    bool streamed = false;
+    bool triggerAtOnce = false;
+    bool triggered = false;
+    bool complete = false;
+    bool risingTrigger = true;
+    bool wideTrigger = false;
+    bool signedTrigger = false;
+    std::uint16_t triggerSelector = 0;
+    std::int64_t threshold = 0;
+    std::optional<std::int64_t> lastTrigger;
+    std::size_t preRows = 0;
+    std::size_t postRows = 0;
+    std::size_t postLeft = 0;
     std::uint32_t skip = 0;
     std::uint32_t sinceSample = 0;
     std::size_t bufferWords = moving_motor::kLargestBuffer;
@@ -334,41 +368,80 @@ void MovingMotor::State::RecordSample()
 {
     const MotorModel::Sample s = model.Step(forced, Holds());
     std::vector<std::uint16_t> row;
-    const auto low = [](std::int32_t value) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)); };
-    const auto high = [](std::int32_t value) {
-        return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) >> 16);
-    };
-    for (const std::uint16_t signal : selectors) {
-        switch (signal) {
-        case moving_motor::kSignalAngle:
-            row.push_back(s.angle);
-            break;
-        case moving_motor::kSignalHall:
-            row.push_back(s.hall);
-            break;
-        case moving_motor::kSignalEncoder:
-            row.push_back(low(s.encoder));
-            break;
-        case moving_motor::kSignalEncoder + 1:
-            row.push_back(high(s.encoder));
-            break;
-        case moving_motor::kSignalCapture:
-            row.push_back(low(s.capture));
-            break;
-        case moving_motor::kSignalCapture + 1:
-            row.push_back(high(s.capture));
-            break;
-        default:
-            row.push_back(ServoWord(signal));
-            break;
-        }
-    }
+    for (const std::uint16_t signal : selectors)
+        row.push_back(SignalWord(signal, s));
     ++samples;
+    if (!streamed) {
+        Capture(row, s);
+        return;
+    }
     if (words.size() + row.size() > bufferWords) {
         lost += row.size();
         return;
     }
     words.insert(words.end(), row.begin(), row.end());
+}
+
+void MovingMotor::State::Capture(const std::vector<std::uint16_t>& row, const MotorModel::Sample& s)
+{
+    if (complete || row.empty())
+        return;
+    if (!triggered) {
+        // A trigger counts once the rows before it are all there.
+        const std::int64_t value = TriggerValue(s);
+        const bool full = words.size() >= preRows * row.size();
+        const bool crossed = lastTrigger && (risingTrigger ? *lastTrigger < threshold && value >= threshold
+                                                           : *lastTrigger > threshold && value <= threshold);
+        lastTrigger = value;
+        if (triggerAtOnce || (full && crossed)) {
+            triggered = true;
+            postLeft = postRows;
+        } else {
+            words.insert(words.end(), row.begin(), row.end());
+            while (words.size() > preRows * row.size())
+                words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(row.size()));
+            return;
+        }
+    }
+    if (postLeft != 0) {
+        words.insert(words.end(), row.begin(), row.end());
+        --postLeft;
+    }
+    complete = postLeft == 0;
+}
+
+std::uint16_t MovingMotor::State::SignalWord(std::uint16_t signal, const MotorModel::Sample& s) const
+{
+    const auto low = [](std::int32_t value) { return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value)); };
+    const auto high = [](std::int32_t value) {
+        return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) >> 16);
+    };
+    switch (signal) {
+    case moving_motor::kSignalAngle:
+        return s.angle;
+    case moving_motor::kSignalHall:
+        return s.hall;
+    case moving_motor::kSignalEncoder:
+        return low(s.encoder);
+    case moving_motor::kSignalEncoder + 1:
+        return high(s.encoder);
+    case moving_motor::kSignalCapture:
+        return low(s.capture);
+    case moving_motor::kSignalCapture + 1:
+        return high(s.capture);
+    default:
+        return ServoWord(signal);
+    }
+}
+
+std::int64_t MovingMotor::State::TriggerValue(const MotorModel::Sample& s) const
+{
+    const std::uint32_t lowWord = SignalWord(triggerSelector, s);
+    if (!wideTrigger)
+        return signedTrigger ? static_cast<std::int16_t>(lowWord) : static_cast<std::int64_t>(lowWord);
+    const std::uint32_t value = lowWord | std::uint32_t{SignalWord(static_cast<std::uint16_t>(triggerSelector + 1), s)}
+                                              << 16;
+    return signedTrigger ? static_cast<std::int32_t>(value) : static_cast<std::int64_t>(value);
 }
 
 std::uint16_t MovingMotor::State::ServoWord(std::uint16_t signal) const
@@ -382,6 +455,7 @@ std::uint16_t MovingMotor::State::ServoWord(std::uint16_t signal) const
         case moving_motor::kSignalCurrentTarget:
         case moving_motor::kSignalVelocityFeedback:
         case moving_motor::kSignalVelocityMeasured:
+        case moving_motor::kSignalVelocityTarget:
         case moving_motor::kSignalVelocityDemand:
         case moving_motor::kSignalVelocityError:
         case moving_motor::kSignalPositionMeasured:
@@ -401,6 +475,7 @@ std::uint16_t MovingMotor::State::ServoWord(std::uint16_t signal) const
     case moving_motor::kSignalVelocityMeasured:
         value = servo.Velocity() / rate * moving_motor::kSixteenBits;
         break;
+    case moving_motor::kSignalVelocityTarget:
     case moving_motor::kSignalVelocityDemand:
         value = servo.CommandedVelocity() / rate * moving_motor::kSixteenBits;
         break;
@@ -873,9 +948,14 @@ void MovingMotor::State::ShowPosition(moving_motor::Images& images)
 bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)
 {
     Advance();
-    // Every streamed trace records the motor: in the auto-commutation
-    // configuration what the forced angle does, otherwise the loops.
-    recording = moving_motor::Word(setUp, 0) == moving_motor::kStreamedTraceMode;
+    // Every streamed or captured trace records the motor: in the
+    // auto-commutation configuration what the forced angle does, otherwise
+    // the loops.
+    const std::uint32_t mode = moving_motor::Word(setUp, 0);
+    streamed = mode == moving_motor::kStreamedTraceMode;
+    triggerAtOnce = mode == moving_motor::kImmediateTraceMode;
+    const bool triggeredMode = mode >= moving_motor::kFirstTriggeredMode && mode <= moving_motor::kLastTriggeredMode;
+    recording = streamed || triggerAtOnce || triggeredMode;
     skip = moving_motor::Word(setUp, moving_motor::kSkipOffset);
     const std::uint32_t buffer = moving_motor::Word(setUp, moving_motor::kBufferOffset);
     bufferWords = buffer == 0 ? moving_motor::kLargestBuffer : buffer;
@@ -883,6 +963,22 @@ bool MovingMotor::State::Arm(const std::vector<std::uint8_t>& setUp)
     for (std::size_t i = 0; i < moving_motor::kSelectors; ++i)
         if (const std::uint32_t signal = moving_motor::Word(setUp, moving_motor::kSelectorOffset + 2 * i); signal != 0)
             selectors.push_back(static_cast<std::uint16_t>(signal));
+    const std::size_t rows = selectors.empty() ? 0 : bufferWords / selectors.size();
+    postRows = std::min<std::size_t>(moving_motor::Word(setUp, moving_motor::kPostTriggerOffset), rows);
+    preRows = triggerAtOnce ? 0 : rows - postRows;
+    if (triggerAtOnce)
+        postRows = rows;
+    const std::uint32_t kind = triggeredMode ? mode - moving_motor::kFirstTriggeredMode : 0;
+    risingTrigger = (kind & 1) == 0;
+    signedTrigger = kind == 2 || kind == 3 || kind == 6 || kind == 7;
+    wideTrigger = kind >= 4;
+    triggerSelector = static_cast<std::uint16_t>(moving_motor::Word(setUp, moving_motor::kTriggerSelectorOffset));
+    threshold = static_cast<std::int32_t>(moving_motor::Word(setUp, moving_motor::kThresholdOffset) |
+                                          moving_motor::Word(setUp, moving_motor::kThresholdOffset + 2) << 16);
+    triggered = false;
+    complete = false;
+    lastTrigger.reset();
+    postLeft = 0;
     words.clear();
     sinceSample = 0;
     samples = 0;
@@ -906,10 +1002,15 @@ public:
         s_->Advance();
         s_->Count(Event::TraceRead);
     }
+    std::uint32_t TraceState() override
+    {
+        std::lock_guard guard(s_->lock);
+        return s_->streamed ? 2 : s_->complete ? 0 : 1;
+    }
     std::size_t Readable() override
     {
         std::lock_guard guard(s_->lock);
-        return s_->words.size();
+        return s_->streamed || s_->complete ? s_->words.size() : 0;
     }
     std::uint16_t Take() override
     {

@@ -114,7 +114,13 @@ std::pair<std::uint32_t, std::uint32_t> ScopeTraceRecorder::State::Status(bool p
             --busyLeft;
         return {1, 0};
     }
-    if (streaming || liveArmed)
+    if (liveArmed) {
+        const std::uint32_t state = live->TraceState();
+        // A capture's count is its size, the words read included.
+        const std::size_t words = state == 0 ? cursor + Readable() : Readable();
+        return {state, static_cast<std::uint32_t>(std::min<std::size_t>(words, 0xFFFF))};
+    }
+    if (streaming)
         return {2, static_cast<std::uint32_t>(std::min<std::size_t>(Readable(), 0xFFFF))};
     if (partialLeft != 0) {
         if (poll)
@@ -222,7 +228,8 @@ Answer ScopeTraceRecorder::State::Read(const Request& request)
 }
 
 ScopeTraceRecorder::ScopeTraceRecorder(DriveSimulator& drive, std::uint32_t level)
-    : drive_(drive), s_(std::make_shared<State>(level))
+    : drive_(drive),
+      s_(std::make_shared<State>(level))
 {
     std::shared_ptr<State> s = s_;
     DriveSimulator* d = &drive;

@@ -36,9 +36,11 @@
 //
 // A live recording (the moving motor): every arming hands the set-up to
 // the live source, which answers whether it records for it; while it does,
-// the status reports state 2 and the words recorded and not yet read, and
-// the sample reads take them from the front. Each read of the trace block
-// first lets the source run on to the moment of that read.
+// the status reports the source's state: 2 (streaming) with the words
+// recorded and not yet read, 1 (capturing) with none, 0 (captured) with the
+// capture's size; the sample reads take the words from the front. Each
+// read of the trace block first lets the source run on to the moment of
+// that read.
 //
 // Every member function may be called from any thread.
 
@@ -91,7 +93,10 @@ public:
         virtual bool Arm(const std::vector<std::uint8_t>& setUp) = 0;
         // A read of the trace block arrived (armed or not).
         virtual void OnTraceRead() = 0;
-        // Words recorded and not yet taken, and the oldest of them.
+        // 2 streaming, 1 capturing, 0 captured.
+        virtual std::uint32_t TraceState() = 0;
+        // Words recorded and not yet taken (none while capturing), and the
+        // oldest of them.
         virtual std::size_t Readable() = 0;
         virtual std::uint16_t Take() = 0;
     };

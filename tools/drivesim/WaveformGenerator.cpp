@@ -28,6 +28,8 @@ double WaveformGenerator::Update()
 
 double WaveformGenerator::Output() const
 {
+    if (settings_.signalType == kSquare)
+        return settings_.offset + settings_.amplitude * (phase_ < settings_.dutyCycleCompareCount ? -0.5 : 0.5);
     return settings_.offset + settings_.amplitude * (value_ - 0.5);
 }
 

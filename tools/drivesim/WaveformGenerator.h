@@ -9,6 +9,10 @@
 // the period it falls. A changed setting continues from the present value;
 // with amplitude 0 the output is the offset alone.
 //
+// A square wave (signal type 1) holds offset - amplitude / 2 for the first
+// `dutyCycleCompareCount` updates of a period and offset + amplitude / 2
+// for the others.
+//
 // The generator updates 500 times a second per kHz of the drive's switching
 // frequency.
 
@@ -27,6 +31,8 @@ public:
         double lowerHalfSlope = 0.0;
         double upperHalfSlope = 0.0;
     };
+
+    static constexpr std::int32_t kSquare = 1;
 
     static double UpdatesPerSecond(double switchingFrequencyKilohertz) { return 500.0 * switchingFrequencyKilohertz; }
 

@@ -395,8 +395,13 @@ TEST_F(CommanderEndToEnd, TheCanTestsFollowTheDrivesModeAndItsStopEvent)
     ASSERT_EQ(pvt.AddPoint({100.0, 0.0, 10}), PVTCommander::kAdded);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The engine on where the drive's mode status says so (3), as the
+        // program turns it on; a refresh shows what the one before it asked
+        // the drive for.
+        ASSERT_TRUE(engine.EnterMode(c.status == 3));
         SetDriveMode(c.modeWord, c.source, c.status);
         procedures.SetEvent(82, c.stopActive);
+        engine.Execute();
         engine.Execute();
         EXPECT_EQ(engine.CanStartMotionEngine(), c.motionEngine);
         EXPECT_EQ(home.CanHome(), c.home);

@@ -1,5 +1,6 @@
-// The motion-engine commander end to end: the command protocol on the
-// drive's engine command block, the program load and its bounded poll,
+// The motion-engine commander end to end: the engine off until the program
+// turns it on, the command protocol on the drive's engine command block,
+// the program load and its bounded poll,
 // breakpoints, the start and its failure, the stop by event 60's settings;
 // and the load poll against a server whose reads all fail.
 
@@ -38,6 +39,8 @@ protected:
     {
         CommanderRig::SetUp();
         SetDriveMode(3 << 1, 0, 0);
+        // The motion engine on, as the program turns it on.
+        ASSERT_TRUE(MotionEngineCommander(base, &clock).EnterMode(true));
     }
     void TearDown() override
     {
@@ -54,6 +57,21 @@ protected:
 
     ProgramImageFactory previousFactory;
 };
+
+TEST_F(MotionEngineEndToEnd, TheEngineIsDisabledUntilTheProgramTurnsItOn)
+{
+    // Off: "Disabled" (0), and not active; on: "Ready" (1) and active.
+    MotionEngineCommander commander(base, &clock);
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        ASSERT_TRUE(commander.EnterMode(on));
+        // A refresh shows what the refresh before it asked the drive for.
+        commander.Execute();
+        commander.Execute();
+        EXPECT_EQ(commander.GetMotionEngineSettings().GetStatus(), on ? 1 : 0);
+        EXPECT_EQ(commander.IsMotionEngineActive(), on);
+    }
+}
 
 TEST_F(MotionEngineEndToEnd, ExecuteProgramLoadsSetsTheBreakpointsResetsAndRuns)
 {

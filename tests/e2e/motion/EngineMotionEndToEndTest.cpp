@@ -76,6 +76,8 @@ protected:
         request[0] = 3 << 1;
         rig.Sim().SetBlockImage(kSelectionRequest, request);
         ASSERT_TRUE(rig.adapter->SetBridgeState(true));
+        // The motion engine on, as the program turns it on.
+        ASSERT_TRUE(MotionEngineCommander(base, &rig.clock).EnterMode(true));
         scale = GetDriveModel(base, 0)->GetSourceScale(kSlotPositionFeedback, 2);
         ASSERT_GT(scale, 0.0);
     }

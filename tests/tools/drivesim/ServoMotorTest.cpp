@@ -1,7 +1,8 @@
 // The factory drive's motor under its own loops, in frames and in drive
 // time: a velocity step answers as the loop's closed-loop figures say, a
 // position move ends in its window, the bridge off stops driving the load,
-// a following-error limit trips.
+// a following-error limit trips; the scope records the loops, streamed or
+// captured around a trigger.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "DriveFrames.h"
@@ -363,6 +365,88 @@ TEST_F(ServoMotor, TheScopeAndTheVelocityReadingsShowTheLoops)
     EXPECT_NEAR(reading(0), perSample, 0.02 * perSample);
     EXPECT_NEAR(reading(2), perSample, 1.0);
     EXPECT_NEAR(reading(4), 0.0, 0.02 * perSample);
+}
+
+TEST_F(ServoMotor, ACapturedTraceRecordsTheLoopsAroundItsTrigger)
+{
+    // Velocity feedback and demand (low word, then high word each), a row a
+    // loop sample; 40 rows, 30 of them from the trigger on; the trigger on
+    // the velocity target (the scope's velocity preset).
+    constexpr std::size_t kRows = 40;
+    constexpr std::size_t kPostRows = 30;
+    constexpr std::size_t kPreRows = kRows - kPostRows;
+    const double perSample = kHundredRpm / kLoopRate * 65536.0;
+    struct Row {
+        const char* name;
+        std::uint16_t mode;  // 3 at once, 10 up and 11 down through a signed 32-bit level
+        double before;       // the commands before and after the step, in 100 rpm
+        double after;
+        double level;  // the trigger level, in 100 rpm
+        bool triggers;
+    };
+    const Row rows[] = {
+        {"up through the level", 10, 0.0, 1.0, 0.5, true},
+        {"down through the level", 11, 0.0, -1.0, -0.5, true},
+        {"a level the step never crosses", 10, 0.0, 1.0, 2.0, false},
+        {"at once", 3, 1.0, 1.0, 0.0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Build();
+        Loops(2);
+        Bridge(true);
+        Command(row.before * kHundredRpm / kLoopRate);
+        Tick(200);
+        Bytes setUp(drivesim::ScopeTraceRecorder::kSetUpBytes, 0);
+        Put(setUp, 0, row.mode, 2);
+        Put(setUp, 2, 20, 2);
+        Put(setUp, 4, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(row.level * perSample))), 4);
+        Put(setUp, 10, kPostRows, 2);
+        Put(setUp, 16, kRows * 4, 2);
+        const std::uint16_t selectors[] = {16, 17, 22, 23};
+        for (std::size_t k = 0; k < 4; ++k)
+            Put(setUp, 18 + 2 * k, selectors[k], 2);
+        Write(drivesim::ScopeTraceRecorder::kSetUpIndex, setUp);
+        const auto status = [&] {
+            const Bytes answer = Send(1, drivesim::ScopeTraceRecorder::kTraceIndex, {}, 2);
+            EXPECT_GE(answer.size(), 12u);
+            return answer.size() < 12u ? std::pair<int, int>{-1, -1}
+                                       : std::pair<int, int>{answer[8] | answer[9] << 8, answer[10] | answer[11] << 8};
+        };
+        if (row.mode != 3) {
+            // The rows before the trigger are there; no trigger yet.
+            Tick(4);
+            EXPECT_EQ(status(), (std::pair<int, int>{1, 0}));
+        }
+        Command(row.after * kHundredRpm / kLoopRate);
+        Tick(10);
+        if (!row.triggers) {
+            EXPECT_EQ(status(), (std::pair<int, int>{1, 0}));
+            continue;
+        }
+        EXPECT_EQ(status(), (std::pair<int, int>{0, static_cast<int>(kRows * 4)}));
+        const Bytes answer = Send(1, drivesim::ScopeTraceRecorder::kTraceIndex, {}, 182);
+        ASSERT_GE(answer.size(), 8u + 2 * 182);
+        const auto word = [&answer](std::size_t n) {
+            return static_cast<std::uint32_t>(answer[8 + 2 * n] | answer[9 + 2 * n] << 8);
+        };
+        ASSERT_EQ(word(2), kRows * 4);
+        const auto feedback = [&](std::size_t r) {
+            return static_cast<std::int32_t>(word(3 + 4 * r) | word(4 + 4 * r) << 16);
+        };
+        const auto demand = [&](std::size_t r) {
+            return static_cast<std::int32_t>(word(5 + 4 * r) | word(6 + 4 * r) << 16);
+        };
+        for (std::size_t r = 0; r < kRows; ++r) {
+            const double expected = (row.mode == 3 || r >= kPreRows ? row.after : row.before) * perSample;
+            EXPECT_NEAR(demand(r), expected, 1.0) << r;
+        }
+        if (row.mode == 3)
+            continue;
+        // The motor starts to follow from the trigger on.
+        EXPECT_LT(std::abs(feedback(kPreRows)), 0.2 * perSample);
+        EXPECT_GT(feedback(kRows - 1) * row.after, 0.3 * perSample);
+    }
 }
 
 TEST_F(ServoMotor, AnAnalogInputCommandsTheLoopsOfTheConfigurationThatTakesItsCommandFromIt)

@@ -1,8 +1,11 @@
 // The simulated drive's waveform generator as the auto-commutation ramp
 // drives it: the forward ramp, the reversed one, a change that continues
-// from the present value, and the idle generator.
+// from the present value, and the idle generator; the square wave of the
+// waveform generator page.
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "tools/drivesim/WaveformGenerator.h"
 
@@ -62,6 +65,21 @@ TEST(WaveformGenerator, TheRampRisesThroughTheCycleAndTheReversedOneFalls)
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(g.Update(), 0.0);
     EXPECT_EQ(WaveformGenerator::UpdatesPerSecond(20.0), 10000.0);
+}
+
+TEST(WaveformGenerator, ASquareWaveHoldsItsLowLevelForTheDutyCountThenItsHighLevel)
+{
+    // 10 updates a period, 4 of them low; amplitude 2 about offset 0.5.
+    WaveformGenerator g;
+    g.Apply({WaveformGenerator::kSquare, 10, 4, 2.0, 0.5, 0.0, 0.0});
+    std::vector<double> outputs;
+    for (int i = 0; i < 20; ++i)
+        outputs.push_back(g.Update());
+    // The phase after each update: 1, 2, ..., 9, 0, 1, ...
+    for (int i = 0; i < 20; ++i) {
+        const int phase = (i + 1) % 10;
+        EXPECT_EQ(outputs[static_cast<std::size_t>(i)], phase < 4 ? -0.5 : 1.5) << i;
+    }
 }
 
 }  // namespace waveform_generator_test
