@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/texts/ScopeTables.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/WaveFormGeneratorPage.h"
 #include "app/model/DriveModelRegistry.h"
@@ -17,6 +16,7 @@
 #include "app/scope/CustomPresetOptions.h"
 #include "app/scope/ScopePresetRules.h"
 #include "app/scope/ScopeSettingsPage.h"
+#include "app/scope/ScopeTables.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Edit.h"

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ServicesFixture.h"
-#include "app/framework/texts/ScopeTables.h"
 #include "app/loops/WaveFormGeneratorPage.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/resources/LoopsResources.h"
@@ -21,6 +20,7 @@
 #include "app/scope/GraphDisplay.h"
 #include "app/scope/ScopePresetRules.h"
 #include "app/scope/ScopeSettingsPage.h"
+#include "app/scope/ScopeTables.h"
 #include "app/shell/MDIChildFrame.h"
 #include "app/shell/ProcessFlags.h"
 #include "platform/ui/ComboBox.h"

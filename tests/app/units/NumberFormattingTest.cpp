@@ -1,5 +1,5 @@
-#include "app/framework/units/NumberFormatter.h"
-#include "app/framework/units/NumberText.h"
+#include "app/units/NumberFormatter.h"
+#include "app/units/NumberText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/framework/units/NumberText.h"
+#include "app/units/NumberText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "app/framework/units/FixedPointFormatCache.h"
+#include "app/units/FixedPointFormatCache.h"
 
 FixedPointFormatCache& FixedPointFormatCache::Instance()
 {

@@ -1,4 +1,4 @@
-#include "app/framework/units/Quantity.h"
+#include "app/units/Quantity.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/config/PDIOConflictDlg.h"
+#include "app/loops/PDIOConflictDlg.h"
 
 #include <algorithm>
 #include <cstdio>

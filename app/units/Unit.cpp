@@ -1,4 +1,4 @@
-#include "app/framework/units/Unit.h"
+#include "app/units/Unit.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "app/framework/units/NumberFormatter.h"
+#include "app/units/NumberFormatter.h"
 
-#include "app/framework/units/NumberText.h"
+#include "app/units/NumberText.h"
 
 #include <algorithm>
 #include <charconv>

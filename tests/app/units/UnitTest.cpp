@@ -1,6 +1,6 @@
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/Unit.h"
+#include "app/units/Unit.h"
 #include "UnitText.h"
+#include "app/units/Quantity.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // names (the symbols shown to the user, single-byte Windows-1252 texts) and
 // factors; filling the registry with it; choices and name lookups.
 
-#include "app/framework/units/Unit.h"
+#include "app/units/Unit.h"
 
 #include <string_view>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "app/framework/units/UnitDefinitions.h"
+#include "app/units/UnitDefinitions.h"
 
-#include "app/framework/units/NumberText.h"
-#include "app/framework/units/UnitRegistry.h"
+#include "app/units/NumberText.h"
+#include "app/units/UnitRegistry.h"
 
 #include <span>
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/framework/units/NumberFormatter.h"
-#include "app/framework/units/NumberText.h"
-#include "app/framework/units/UnitDefinitions.h"
+#include "app/units/NumberFormatter.h"
+#include "app/units/NumberText.h"
+#include "app/units/UnitDefinitions.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

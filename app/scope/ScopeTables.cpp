@@ -1,4 +1,4 @@
-#include "app/framework/texts/ScopeTables.h"
+#include "app/scope/ScopeTables.h"
 
 const std::map<char, double>& SiPrefixFactors()
 {

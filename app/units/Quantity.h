@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/framework/units/Unit.h"
+#include "app/units/Unit.h"
 
 // A value in a unit. Conversion idiom: Quantity target(targetUnit);
 // target.ConvertFrom(Quantity(value, sourceUnit)); then read target.value.

@@ -1,4 +1,4 @@
-#include "app/framework/units/FixedPointFormat.h"
+#include "app/units/FixedPointFormat.h"
 
 #include <algorithm>
 #include <cmath>

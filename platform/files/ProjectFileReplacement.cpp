@@ -1,4 +1,4 @@
-#include "server/projectfiles/ProjectFileReplacement.h"
+#include "platform/files/ProjectFileReplacement.h"
 
 #include "platform/files/OwnFile.h"
 

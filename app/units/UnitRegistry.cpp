@@ -1,4 +1,4 @@
-#include "app/framework/units/UnitRegistry.h"
+#include "app/units/UnitRegistry.h"
 
 #include <algorithm>
 #include <cstddef>

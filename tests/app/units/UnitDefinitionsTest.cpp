@@ -1,7 +1,7 @@
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
+#include "app/units/UnitDefinitions.h"
 #include "UnitText.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitRegistry.h"
 
 #include <gtest/gtest.h>
 
