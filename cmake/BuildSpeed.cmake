@@ -20,7 +20,7 @@ set(QVX_UNITY_TARGETS
     app_config_dio app_config_homing app_config_limit_switches app_config_settings app_config_wiringcheck_ui
     app_connection app_connection_channels app_connection_connect app_connection_ethercat_pages
     app_connection_firmware_dialog app_connection_pdo app_connection_pdo_events app_connection_session_dialogs
-    app_events app_framework_controls app_framework_editing app_framework_texts app_framework_units
+    app_events app_framework_controls app_framework_editing app_framework_texts app_units
     app_model_test_fakes app_scope_core platform_can platform_com platform_files platform_registry
     platform_serial platform_usb portsift_core server_firmware server_pellix_older test_app_config_dio
     test_app_config_e2e test_app_config_event_views test_app_config_events_e2e test_app_config_homing
@@ -56,7 +56,7 @@ list(APPEND QVX_UNITY_TARGETS
     app_motor_autocomm app_motor_autocomm_start app_motor_autocomm_ui app_motor_autocomm_view
     app_motor_autocomm_worker app_motor_feedback app_motor_phasedetect app_motor_views app_resources app_scope
     app_shell app_shell_test_server platform_ui server_blocks server_link server_link_synqnet server_params server_session
-    test_app_config test_app_config_dio_views test_app_framework_editing test_app_framework_units
+    test_app_config test_app_config_dio_views test_app_framework_editing test_app_units
     test_app_loops test_app_loops_sources_e2e test_app_model test_app_motion test_app_motion_panel
     test_app_motion_seq test_app_motion_steps test_app_motion_views test_app_motor test_app_motor_autocomm
     test_app_motor_autocomm_apply test_app_motor_autocomm_view test_app_motor_feedback
@@ -78,6 +78,7 @@ set(QVX_UNITY_APART
     app/editors/TemperatureEditors.cpp app/framework/userunits/CustomLoadUnitPane.cpp
     app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp app/motion/ActionEditor.cpp
     app/motor/AutoCommTravelDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
+    app/loops/PDIOConflictDlg.cpp app/resources/DigitalIODialogs.cpp
     app/resources/EtherCatPdoMappingDialogs.cpp app/resources/ScopeDialogs.cpp
     app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
     app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp
@@ -88,7 +89,7 @@ set(QVX_UNITY_APART
     server/session/DriveSessionTransfers.cpp server/session/DriveSessionVersions.cpp
     tests/app/config/AnalogOutputsViewTest.cpp tests/app/config/DigitalInputsViewTest.cpp
     tests/app/framework/editing/InputRoadTest.cpp tests/app/framework/editing/ViewTest.cpp
-    tests/app/framework/units/FixedPointFormatTest.cpp tests/app/loops/CommandSourceViewTest.cpp
+    tests/app/units/FixedPointFormatTest.cpp tests/app/loops/CommandSourceViewTest.cpp
     tests/app/loops/OrvanePaneTest.cpp tests/app/loops/PulseSourcePanesTest.cpp
     tests/app/loops/SourceHostView.cpp tests/app/loops/SourcePanesEndToEndTest.cpp
     tests/app/model/DriveConfigurationTest.cpp tests/app/model/IOBoardTest.cpp

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/units/NumberText.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/ControlBoardFirmwareSettings.h"
 #include "app/model/ControlBoardSection.h"
@@ -20,6 +19,7 @@
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/LimitResources.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBoxService.h"

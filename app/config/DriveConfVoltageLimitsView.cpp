@@ -6,12 +6,12 @@
 #include "app/config/DriveConfShuntPane.h"
 #include "app/editors/VoltageLimitsEditor.h"
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/units/NumberText.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/DriveModel.h"
 #include "app/model/PowerBoard.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/LimitResources.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageMap.h"
 

@@ -1,8 +1,8 @@
 #include "app/config/IOBoardView.h"
 
-#include "app/config/PDIOConflictDlg.h"
 #include "app/editors/IOBoardEditor.h"
 #include "app/framework/editing/EditingServices.h"
+#include "app/loops/PDIOConflictDlg.h"
 #include "app/model/DeviceLists.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/TransferManager.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/connection/NetworkComErrorReport.h"
-#include "app/framework/units/NumberFormatter.h"
 #include "app/resources/NetworkResources.h"
+#include "app/units/NumberFormatter.h"
 #include "platform/ui/ComboBox.h"
 
 using namespace kv_resources;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/units/NumberText.h"
 #include "app/resources/AnalogInputResources.h"
+#include "app/units/NumberText.h"
 
 using namespace kv_resources;
 

@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/ControlBoardSection.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/ControlSignal.h"
@@ -12,6 +10,8 @@
 #include "app/model/DriveModel.h"
 #include "app/model/Encoder.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "app/framework/texts/ConfigurationTexts.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DriveConfigurationSettings.h"
@@ -15,6 +14,7 @@
 #include "app/model/UnitConversionTable.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitRegistry.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/framework/controls/DriveDataUserList.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/DigitalAbsoluteEncoder.h"
 #include "app/model/DriveModel.h"
 #include "app/model/UnitConversionTable.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitRegistry.h"
 #include "platform/ui/MessageBoxService.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/QVXInfoPane.h"
-#include "app/framework/units/NumberText.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/CurrentLoopGroup.h"
 #include "app/loops/LoopPaneSupport.h"
@@ -21,6 +20,7 @@
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/LoopResources.h"
+#include "app/units/NumberText.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FrameWnd.h"

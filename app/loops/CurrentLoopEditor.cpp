@@ -5,15 +5,13 @@
 
 #include "app/editors/LogScaleTable.h"
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
-#include "app/loops/MotorPoleLoopEditor.h"
-#include "app/loops/PICurrentLoopEditor.h"
 #include "app/model/CurrentLoopSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 namespace {
 
@@ -247,43 +245,4 @@ void PoleToGains(double total, double pole, double fsw, double& kp, double& ki)
     const double c = std::exp(-kTwoPi * pole / fsw);
     kp = c * total;
     ki = total - c * total;
-}
-
-std::unique_ptr<CurrentLoopEditor> CreateCurrentLoopEditor(int loop, int method)
-{
-    IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
-    qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
-    const bool torque = loop == CurrentLoopEditor::kTorqueLoop;
-    const bool flux = loop == CurrentLoopEditor::kFluxLoop;
-    if (method == CurrentLoopEditor::kMethodKpKi) {
-        if (torque) {
-            return std::make_unique<PITorqueLoopEditor>(adapter, manager);
-        }
-        if (flux) {
-            return std::make_unique<PIFluxLoopEditor>(adapter, manager);
-        }
-    } else if (method == CurrentLoopEditor::kMethodMotorPole) {
-        if (torque) {
-            return std::make_unique<MPTorqueLoopEditor>(adapter, manager);
-        }
-        if (flux) {
-            return std::make_unique<MPFluxLoopEditor>(adapter, manager);
-        }
-    }
-    return nullptr;
-}
-
-bool RunGainCalculation(int loop)
-{
-    std::unique_ptr<CurrentLoopEditor> editor = CreateCurrentLoopEditor(loop, CurrentLoopEditor::kMethodKpKi);
-    auto* calculator = dynamic_cast<PICurrentLoopEditor*>(editor.get());
-    return calculator != nullptr && calculator->CalculateGains();
-}
-
-void FillTuningMethods(std::map<int, std::string>& methods)
-{
-    methods.clear();
-    methods[CurrentLoopEditor::kMethodKpKi] = "Kp and Ki";
-    methods[CurrentLoopEditor::kMethodMotorPole] = "Kp & Mtr Pole";
 }

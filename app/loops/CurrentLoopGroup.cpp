@@ -2,8 +2,9 @@
 
 #include <map>
 
-#include "app/framework/units/NumberText.h"
+#include "app/loops/CurrentLoopEditorFactory.h"
 #include "app/model/CurrentLoopSettings.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/Wnd.h"

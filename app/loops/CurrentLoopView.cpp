@@ -2,9 +2,10 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/QVXInfoPane.h"
-#include "app/framework/units/NumberText.h"
+#include "app/loops/CurrentLoopEditorFactory.h"
 #include "app/model/CurrentLoopSettings.h"
 #include "app/resources/LoopResources.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBoxService.h"
 

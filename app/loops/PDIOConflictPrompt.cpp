@@ -1,6 +1,6 @@
 #include "app/loops/PDIOConflictPrompt.h"
 
-#include "app/config/PDIOConflictDlg.h"
+#include "app/loops/PDIOConflictDlg.h"
 
 namespace {
 

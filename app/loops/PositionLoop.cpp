@@ -4,11 +4,11 @@
 #include "app/editors/PositionStatusPublisher.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
-#include "app/framework/units/NumberText.h"
 #include "app/loops/CurrentLoopGroup.h"
 #include "app/loops/LoopPaneSupport.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/resources/LoopResources.h"
+#include "app/units/NumberText.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DataExchange.h"
 

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "app/connection/DriveModeCalls.h"
-#include "app/framework/units/NumberFormatter.h"
 #include "app/loops/WaveformPageServices.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/resources/LoopsResources.h"
+#include "app/units/NumberFormatter.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"

@@ -1,9 +1,9 @@
 #include "app/model/AnalogFeedback.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/LinearCalibration.h"
 #include "app/model/SourceSlotInfo.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

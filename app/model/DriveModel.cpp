@@ -1,10 +1,10 @@
 #include "app/model/DriveModel.h"
 
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/Device.h"
 #include "app/model/Sensor.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/framework/units/UnitDefinitions.h"
+#include "app/units/UnitDefinitions.h"
 
 namespace qvx_drive {
 

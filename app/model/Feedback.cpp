@@ -1,11 +1,11 @@
 #include "app/model/Feedback.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/DigitalAbsoluteEncoder.h"
 #include "app/model/Encoder.h"
 #include "app/model/LinearCalibration.h"
 #include "app/model/Resolver.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

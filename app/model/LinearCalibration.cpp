@@ -1,6 +1,6 @@
 #include "app/model/LinearCalibration.h"
 
-#include "app/framework/units/Quantity.h"
+#include "app/units/Quantity.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "app/model/Sensor.h"
 
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitRegistry.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/framework/units/Unit.h"
 #include "app/model/Calibration.h"
+#include "app/units/Unit.h"
 
 #include <cstdint>
 #include <memory>

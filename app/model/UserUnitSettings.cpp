@@ -1,6 +1,6 @@
 #include "app/model/UserUnitSettings.h"
 
-#include "app/framework/units/UnitRegistry.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

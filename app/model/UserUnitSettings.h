@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/framework/units/Unit.h"
 #include "app/model/UnitDefinition.h"
+#include "app/units/Unit.h"
 
 #include <array>
 #include <cstdint>

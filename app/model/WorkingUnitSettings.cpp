@@ -1,8 +1,8 @@
 #include "app/model/WorkingUnitSettings.h"
 
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

@@ -1,7 +1,6 @@
 #include "app/motion/JogEditPane.h"
 
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/units/NumberFormatter.h"
 #include "app/model/DriveModel.h"
 #include "app/model/JoggingSettings.h"
 #include "app/model/MotionSection.h"
@@ -9,6 +8,7 @@
 #include "app/model/transfer/TransferManager.h"
 #include "app/motion/MoveEditors.h"
 #include "app/resources/MotionPanelResources.h"
+#include "app/units/NumberFormatter.h"
 #include "platform/ui/MessageBoxService.h"
 
 using namespace kv_resources;

@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "app/framework/editing/QVXSetupView.h"
-#include "app/framework/units/NumberFormatter.h"
 #include "app/model/motion/MoveCalculator.h"
 #include "app/motion/MoveConditionForms.h"
 #include "app/motion/MoveEditorContext.h"
 #include "app/resources/MotionResources.h"
+#include "app/units/NumberFormatter.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ListCtrl.h"
 

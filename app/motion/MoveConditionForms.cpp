@@ -4,7 +4,6 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
-#include "app/framework/units/NumberFormatter.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/AbsoluteIndexCalculator.h"
 #include "app/model/motion/Jog.h"
@@ -14,6 +13,7 @@
 #include "app/model/motion/RegistrationIndexCalculator.h"
 #include "app/motion/MoveEditorContext.h"
 #include "app/resources/MotionResources.h"
+#include "app/units/NumberFormatter.h"
 
 using namespace kv_resources;
 

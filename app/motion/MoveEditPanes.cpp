@@ -1,9 +1,9 @@
 #include "app/motion/MoveEditPanes.h"
 
-#include "app/framework/units/NumberFormatter.h"
-#include "app/framework/units/NumberText.h"
 #include "app/motion/MoveEditors.h"
 #include "app/resources/MotionResources.h"
+#include "app/units/NumberFormatter.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxService.h"
 

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/framework/units/FixedPointFormat.h"
-#include "app/framework/units/NumberFormatter.h"
 #include "app/model/JoggingSettings.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/Jog.h"
@@ -16,6 +14,8 @@
 #include "app/model/motion/RotaryIndex.h"
 #include "app/model/motion/StorageAreaImage.h"
 #include "app/motion/MoveEditorContext.h"
+#include "app/units/FixedPointFormat.h"
+#include "app/units/NumberFormatter.h"
 
 namespace kv_ii {
 namespace {

@@ -5,7 +5,6 @@
 
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/texts/SignalCategories.h"
-#include "app/framework/units/FixedPointFormat.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/BitSetCompare.h"
 #include "app/model/motion/BitSetModify.h"
@@ -21,6 +20,7 @@
 #include "app/model/motion/StepLabel.h"
 #include "app/model/motion/WaitTime.h"
 #include "app/motion/StepTypeNames.h"
+#include "app/units/FixedPointFormat.h"
 
 namespace kv_ii {
 namespace {

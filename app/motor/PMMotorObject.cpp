@@ -2,11 +2,11 @@
 
 #include <charconv>
 
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/transfer/ParameterConversion.h"
 #include "app/motor/MotorParameterCodes.h"
 #include "app/motor/ServerCalls.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitDefinitions.h"
 
 using namespace qvx_motor;
 

@@ -13,6 +13,7 @@
 #include "app/resources/ScopeResources.h"
 #include "app/scope/ScopePresetRules.h"
 #include "app/scope/ScopeSettingsPage.h"
+#include "app/scope/ScopeTables.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Edit.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/texts/ScopeTables.h"
 #include "app/scope/ScopeSignalTable.h"
+#include "app/scope/ScopeTables.h"
 
 class ScopeChannelList;
 

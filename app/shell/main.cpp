@@ -9,12 +9,15 @@
 #include "app/resources/ErrorSinkStrings.h"
 #include "app/resources/ShellResources.h"
 #include "app/resources/ThemeImages.h"
+#include "app/scope/ScopeTables.h"
 #include "app/shell/Kavelin300App.h"
 
 int main(int argc, char** argv) {
   // The program's text tables exist before the application starts and until
   // the process ends.
   BuildTextTables();
+  SiPrefixFactors();
+  ScopePresets();
   QApplication qapp(argc, argv);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "app/framework/units/UnitDefinitions.h"
+#include "app/units/UnitDefinitions.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/TransferRegistration.h"

@@ -19,7 +19,6 @@
 #include "fakes/FakeDataRequester.h"
 #include "tests/app/model/motion/ProgramCases.h"
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/motion/ProgramImage.h"
 #include "app/model/motion/StorageAreaImage.h"
@@ -28,6 +27,7 @@
 #include "app/model/transfer/StorageAreaLoader.h"
 #include "app/model/transfer/StorageAreaRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 
 namespace {
 

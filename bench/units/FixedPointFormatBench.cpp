@@ -3,7 +3,7 @@
 // allocations made inside the timed loop, after each format's first use; it
 // must stay 0.
 
-#include "app/framework/units/FixedPointFormat.h"
+#include "app/units/FixedPointFormat.h"
 
 #include <benchmark/benchmark.h>
 

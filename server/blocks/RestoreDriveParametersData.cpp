@@ -29,7 +29,7 @@ constexpr BlockTables kTables = DeclareBlock({
 }  // namespace restore_drive_parameters_data
 }  // namespace
 
-CRestoreDriveParametersData::CRestoreDriveParametersData() : CParameterData(restore_drive_parameters_data::kTables) {}
+CRestoreDriveParametersData::CRestoreDriveParametersData() : CCommandWordBlock(restore_drive_parameters_data::kTables) {}
 
 ByteList CRestoreDriveParametersData::PackValues(uint32_t id, const UnitScalingTable& units)
 {
@@ -42,12 +42,6 @@ ByteList CRestoreDriveParametersData::PackValues(uint32_t id, const UnitScalingT
     return image;
 }
 
-uint32_t CRestoreDriveParametersData::GetPackedSize(uint32_t id, const UnitScalingTable& units)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::GetPackedSize(id, units);
-}
-
 void CRestoreDriveParametersData::PackField(ByteList& image, const ParameterBinding& field,
                                             const UnitScalingTable& units)
 {
@@ -55,52 +49,4 @@ void CRestoreDriveParametersData::PackField(ByteList& image, const ParameterBind
     CParameterData::PackField(image, field, units);
     if (field.wireType == wire::kU16 && countdown != 0)
         --countdown;
-}
-
-int32_t CRestoreDriveParametersData::GetRawValue(uint32_t id, uint32_t& value)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::GetRawValue(id, value);
-}
-
-int32_t CRestoreDriveParametersData::SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::SetRawValue(id, value, units);
-}
-
-int32_t CRestoreDriveParametersData::PeekRawValue(uint32_t id, uint32_t& value)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::PeekRawValue(id, value);
-}
-
-void CRestoreDriveParametersData::AppendCommand(uint32_t word)
-{
-    std::lock_guard guard(queueLock_);
-    commandQueue.items.push_back(word);
-}
-
-void CRestoreDriveParametersData::ClearQueuedCommands()
-{
-    std::lock_guard guard(queueLock_);
-    commandQueue.items.clear();
-}
-
-std::vector<uint32_t> CRestoreDriveParametersData::QueuedCommands() const
-{
-    std::lock_guard guard(queueLock_);
-    return {commandQueue.items.begin(), commandQueue.items.end()};
-}
-
-void CRestoreDriveParametersData::StartCountdown()
-{
-    std::lock_guard guard(queueLock_);
-    countdown = repeatCount;
-}
-
-uint32_t CRestoreDriveParametersData::Countdown() const
-{
-    std::lock_guard guard(queueLock_);
-    return countdown;
 }

@@ -35,7 +35,7 @@ void AppendWord(ByteList& image, uint32_t word)
 }  // namespace store_drive_parameters_data
 }  // namespace
 
-CStoreDriveParametersData::CStoreDriveParametersData() : CParameterData(store_drive_parameters_data::kTables) {}
+CStoreDriveParametersData::CStoreDriveParametersData() : CCommandWordBlock(store_drive_parameters_data::kTables) {}
 
 uint32_t CStoreDriveParametersData::TakeCountdownWord()
 {
@@ -65,12 +65,6 @@ ByteList CStoreDriveParametersData::PackValues(uint32_t id, const UnitScalingTab
     return image;
 }
 
-uint32_t CStoreDriveParametersData::GetPackedSize(uint32_t id, const UnitScalingTable& units)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::GetPackedSize(id, units);
-}
-
 void CStoreDriveParametersData::PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable&)
 {
     std::lock_guard guard(queueLock_);
@@ -98,52 +92,4 @@ void CStoreDriveParametersData::PackField(ByteList& image, const ParameterBindin
     default:
         break;
     }
-}
-
-int32_t CStoreDriveParametersData::GetRawValue(uint32_t id, uint32_t& value)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::GetRawValue(id, value);
-}
-
-int32_t CStoreDriveParametersData::SetRawValue(uint32_t id, uint32_t value, const UnitScalingTable& units)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::SetRawValue(id, value, units);
-}
-
-int32_t CStoreDriveParametersData::PeekRawValue(uint32_t id, uint32_t& value)
-{
-    std::lock_guard guard(queueLock_);
-    return CParameterData::PeekRawValue(id, value);
-}
-
-void CStoreDriveParametersData::AppendCommand(uint32_t word)
-{
-    std::lock_guard guard(queueLock_);
-    commandQueue.items.push_back(word);
-}
-
-void CStoreDriveParametersData::ClearQueuedCommands()
-{
-    std::lock_guard guard(queueLock_);
-    commandQueue.items.clear();
-}
-
-std::vector<uint32_t> CStoreDriveParametersData::QueuedCommands() const
-{
-    std::lock_guard guard(queueLock_);
-    return {commandQueue.items.begin(), commandQueue.items.end()};
-}
-
-void CStoreDriveParametersData::StartCountdown()
-{
-    std::lock_guard guard(queueLock_);
-    countdown = repeatCount;
-}
-
-uint32_t CStoreDriveParametersData::Countdown() const
-{
-    std::lock_guard guard(queueLock_);
-    return countdown;
 }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/serial/SerialPort.h"
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "server/link/CommunicationInterface.h"
 
 template <class Port>

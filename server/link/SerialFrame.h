@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 
 class CSerialFrame {
 public:

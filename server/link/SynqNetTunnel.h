@@ -24,7 +24,7 @@
 
 #include "interfaces/IVirtualPortsifter.h"
 #include "platform/motionnet/Mpi.h"
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "server/link/CommunicationInterface.h"
 
 // How one library makes, checks and deletes the drive's node.

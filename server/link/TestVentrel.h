@@ -17,7 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "server/link/CommunicationInterface.h"
 #include "server/link/SerialFrame.h"
 

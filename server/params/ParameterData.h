@@ -76,7 +76,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "server/params/LinkTypeSource.h"
 #include "server/params/ParameterDescriptors.h"
 #include "server/params/UnitScalingTable.h"

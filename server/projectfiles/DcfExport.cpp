@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/ProjectFileReplacement.h"
 #include "server/blocks/FirmwareFeatureTable.h"
 #include "server/params/RealToInteger.h"
 #include "server/params/TextUtilities.h"
-#include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
 namespace dcf_export {

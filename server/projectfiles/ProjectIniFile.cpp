@@ -6,9 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "platform/files/ProjectFileReplacement.h"
 #include "server/params/ProjectValueText.h"
 #include "server/projectfiles/ProjectFileOpen.h"
-#include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
 namespace project_ini_file {

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/ProjectFileReplacement.h"
 #include "server/params/TextUtilities.h"
 #include "server/projectfiles/DcfExport.h"
 #include "server/projectfiles/KdfProjectReader.h"
 #include "server/projectfiles/KdfProjectWriter.h"
 #include "server/projectfiles/PowerBoardHeader.h"
 #include "server/projectfiles/ProjectFileOpen.h"
-#include "server/projectfiles/ProjectFileReplacement.h"
 #include "server/store/DriveParameterStore.h"
 #include "server/store/LegacyProjectFile.h"
 #include "server/store/StoreDcfSource.h"

@@ -6,9 +6,9 @@
 #include <memory>
 #include <unistd.h>
 
+#include "platform/files/ProjectFileReplacement.h"
 #include "server/projectfiles/ProjectFileName.h"
 #include "server/projectfiles/ProjectFileOpen.h"
-#include "server/projectfiles/ProjectFileReplacement.h"
 
 namespace {
 namespace project_format_choice {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/framework/units/NumberText.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/UiDefs.h"
 #include "platform/ui/VirtualKeys.h"

@@ -5,7 +5,7 @@
 
 #include "app/framework/editing/EditTracker.h"
 #include "app/framework/editing/QVXFormView.h"
-#include "app/framework/units/NumberText.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/UiDefs.h"

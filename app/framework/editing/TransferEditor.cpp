@@ -3,12 +3,11 @@
 #include <cmath>
 #include <utility>
 
-#include "app/connection/COMDriveAdapter.h"
-#include "app/framework/units/NumberText.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
-#include "app/model/transfer/IDriveConnector.h"
+#include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/NumberText.h"
 
 namespace {
 
@@ -126,11 +125,14 @@ bool TransferEditor::CheckIntRange(int field)
 
 bool TransferEditor::IsConnected()
 {
-    if (adapter == nullptr) {
+    // The editor's manager reads and writes through the adapter's parameter
+    // access, which answers for the adapter's connection: the framework needs
+    // no more of the adapter's class (app/connection) than its name.
+    if (adapter == nullptr || transferManager == nullptr) {
         return false;
     }
-    qvx_drive::IDriveConnector* connector = adapter->GetDriveConnector();
-    return connector != nullptr && connector->IsConnected();
+    qvx_drive::IParamTransfer* access = transferManager->GetParamTransfer();
+    return access != nullptr && access->IsConnected();
 }
 
 qvx_drive::WorkingUnitSettings* TransferEditor::GetWorkingUnitSettings()

@@ -61,7 +61,8 @@ public:
     // error text.
     bool CheckValueInRange(int field, double value);
 
-    // Whether the adapter's drive connector reports a connected drive.
+    // Whether the drive the editor writes to (its manager's parameter
+    // access, the adapter's own) reports a connection; false without either.
     bool IsConnected();
     qvx_drive::WorkingUnitSettings* GetWorkingUnitSettings();
     qvx_drive::UnitConversionTable* GetUnitConversionTable();

@@ -1,6 +1,6 @@
 #include "app/framework/files/ExportFile.h"
 
-#include "server/projectfiles/ProjectFileReplacement.h"
+#include "platform/files/ProjectFileReplacement.h"
 
 namespace qvx_files {
 

@@ -3,7 +3,6 @@
 #include "app/framework/texts/ConfigurationTexts.h"
 #include "app/framework/texts/ConnectionTexts.h"
 #include "app/framework/texts/ProgramObjects.h"
-#include "app/framework/texts/ScopeTables.h"
 #include "app/framework/texts/SignalCategories.h"
 
 void BuildTextTables()
@@ -48,8 +47,6 @@ void BuildTextTables()
     VelocityUnitLabel();
     MotorVelocityUnitLabel();
     TemperatureUnitLabel();
-    SiPrefixFactors();
-    ScopePresets();
 
     qvx_drive::NoSource();
     qvx_drive::AuxiliaryEncoderSource();

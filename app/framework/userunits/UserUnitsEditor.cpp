@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "app/framework/texts/ConfigurationTexts.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/DriveModel.h"
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/UnitConversionTable.h"
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/WinApp.h"

@@ -6,9 +6,6 @@
 #include <utility>
 
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/Calibration.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
@@ -17,6 +14,9 @@
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/WorkingUnitsTransfer.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 #include "platform/com/ComError.h"
 
 namespace {

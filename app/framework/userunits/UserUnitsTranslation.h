@@ -25,7 +25,7 @@
 #include <span>
 #include <string>
 
-#include "app/framework/units/Unit.h"
+#include "app/units/Unit.h"
 
 class IEditingServices;
 namespace qvx_drive {

@@ -1,6 +1,5 @@
 #include "app/model/motion/StepCodec.h"
 
-#include "app/framework/units/FixedPointFormat.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/BitSetCompare.h"
@@ -29,6 +28,7 @@
 #include "app/model/motion/StorageRecordSet.h"
 #include "app/model/motion/TestNext.h"
 #include "app/model/motion/WaitTime.h"
+#include "app/units/FixedPointFormat.h"
 
 #include <algorithm>
 #include <cmath>

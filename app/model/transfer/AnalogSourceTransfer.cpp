@@ -1,7 +1,5 @@
 #include "app/model/transfer/AnalogSourceTransfer.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/AnalogSensor.h"
 #include "app/model/ControlBoardSection.h"
@@ -17,6 +15,8 @@
 #include "app/model/transfer/SelectionTravel.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/UnitCodes.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <cmath>
 

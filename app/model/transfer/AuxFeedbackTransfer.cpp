@@ -1,13 +1,13 @@
 #include "app/model/transfer/AuxFeedbackTransfer.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DriveModel.h"
 #include "app/model/Encoder.h"
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <cctype>
 #include <cfloat>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/framework/units/FixedPointFormat.h"
+#include "app/units/FixedPointFormat.h"
 
 namespace qvx_drive {
 

@@ -1,6 +1,5 @@
 #include "app/model/transfer/ControlBoardTransfer.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CaptureInput.h"
 #include "app/model/CommutationInput.h"
 #include "app/model/CommutationTiming.h"
@@ -19,6 +18,7 @@
 #include "app/model/ThermistorInput.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/units/UnitRegistry.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,5 @@
 #include "app/model/transfer/FeedbackTransfer.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CommutationSensor.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DigitalAbsoluteEncoder.h"
@@ -12,6 +10,8 @@
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/ParameterConversion.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <array>
 #include <cmath>

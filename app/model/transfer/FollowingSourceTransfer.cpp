@@ -1,6 +1,5 @@
 #include "app/model/transfer/FollowingSourceTransfer.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSection.h"
 #include "app/model/CreateDevice.h"
@@ -12,6 +11,7 @@
 #include "app/model/transfer/GearingRatio.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

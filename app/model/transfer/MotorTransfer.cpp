@@ -1,7 +1,5 @@
 #include "app/model/transfer/MotorTransfer.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/DriveModel.h"
 #include "app/model/MotorIndECircDynamics.h"
 #include "app/model/MotorIndPowerDynamics.h"
@@ -9,6 +7,8 @@
 #include "app/model/MotorSettings.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <array>
 #include <cctype>

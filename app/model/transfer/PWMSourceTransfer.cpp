@@ -1,6 +1,5 @@
 #include "app/model/transfer/PWMSourceTransfer.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/ControlSection.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DeviceLists.h"
@@ -11,6 +10,7 @@
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/SelectionTravel.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

@@ -1,12 +1,12 @@
 #include "app/model/transfer/SelectionTravel.h"
 
-#include "app/framework/units/FixedPointFormat.h"
-#include "app/framework/units/Quantity.h"
 #include "app/model/DriveModel.h"
 #include "app/model/LinearDeadbandCalibration.h"
 #include "app/model/transfer/ClassTransfer.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/ParameterConversion.h"
+#include "app/units/FixedPointFormat.h"
+#include "app/units/Quantity.h"
 
 namespace qvx_drive {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/framework/units/FixedPointFormat.h"
 #include "app/model/transfer/FieldTravel.h"
+#include "app/units/FixedPointFormat.h"
 
 namespace qvx_drive {
 

@@ -1,12 +1,12 @@
 #include "app/model/transfer/SignalsTransfer.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/DriveModel.h"
 #include "app/model/SignalSettings.h"
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitRegistry.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,6 +1,5 @@
 #include "app/model/transfer/StepAndDirSourceTransfer.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSection.h"
 #include "app/model/CreateDevice.h"
@@ -14,6 +13,7 @@
 #include "app/model/transfer/ParameterConversion.h"
 #include "app/model/transfer/SelectionTravel.h"
 #include "app/model/transfer/TransferClass.h"
+#include "app/units/UnitRegistry.h"
 
 namespace qvx_drive {
 

@@ -1,7 +1,7 @@
 #include "app/model/transfer/UnitCodes.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/transfer/IParamTransfer.h"
+#include "app/units/UnitRegistry.h"
 
 #include <array>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/framework/units/Unit.h"
+#include "app/units/Unit.h"
 
 #include <string>
 

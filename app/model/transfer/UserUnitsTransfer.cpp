@@ -1,12 +1,12 @@
 #include "app/model/transfer/UserUnitsTransfer.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/DriveModel.h"
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/UserUnitSettings.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/UnitCodes.h"
+#include "app/units/UnitRegistry.h"
 
 #include <array>
 #include <string>

@@ -1,13 +1,13 @@
 #include "app/model/transfer/WorkingUnitsTransfer.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/DriveModel.h"
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/UnitCodes.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <cstdio>
 #include <string>

@@ -15,11 +15,11 @@
 #include "app/connection/CANProtocolEditor.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/connection/ConnectionEditor.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 #include "platform/com/ComPtr.h"
 
 namespace {

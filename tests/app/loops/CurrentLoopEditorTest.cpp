@@ -13,6 +13,7 @@
 #include "MotionEditorsFixture.h"
 #include "app/editors/LogScaleTable.h"
 #include "app/loops/CurrentLoopEditor.h"
+#include "app/loops/CurrentLoopEditorFactory.h"
 #include "app/loops/MotorPoleLoopEditor.h"
 #include "app/loops/PICurrentLoopEditor.h"
 #include "app/model/CurrentLoopSettings.h"

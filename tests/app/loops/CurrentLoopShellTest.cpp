@@ -17,7 +17,6 @@
 
 #include "DriveImages.h"
 #include "ServicesFixture.h"
-#include "app/framework/units/NumberText.h"
 #include "app/loops/AdvancedLoopSettingsView.h"
 #include "app/loops/BiquadSettingsPane.h"
 #include "app/loops/CommandSourceView.h"
@@ -30,6 +29,7 @@
 #include "app/loops/VelocityLoop.h"
 #include "app/resources/LoopResources.h"
 #include "app/shell/PlaceholderView.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"

@@ -2,8 +2,8 @@
 #include "app/model/LinearCalibration.h"
 #include "app/model/LinearDeadbandCalibration.h"
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <gtest/gtest.h>
 

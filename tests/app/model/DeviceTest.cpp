@@ -1,6 +1,5 @@
 #include "ModelFixture.h"
 
-#include "app/framework/units/Quantity.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/AnalogGenerator.h"
 #include "app/model/AnalogInput.h"
@@ -18,6 +17,7 @@
 #include "app/model/PWMSensor.h"
 #include "app/model/Resolver.h"
 #include "app/model/Thermistor.h"
+#include "app/units/Quantity.h"
 
 #include <gtest/gtest.h>
 

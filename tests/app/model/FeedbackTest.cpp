@@ -1,12 +1,12 @@
 #include "ModelFixture.h"
 
-#include "app/framework/units/Quantity.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DigitalAbsoluteEncoder.h"
 #include "app/model/EmulatedEncoder.h"
 #include "app/model/Encoder.h"
 #include "app/model/LinearCalibration.h"
 #include "app/model/Resolver.h"
+#include "app/units/Quantity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CaptureInput.h"
 #include "app/model/CommutationInput.h"
 #include "app/model/CommutationTiming.h"
@@ -16,6 +14,8 @@
 #include "app/model/PWMInput.h"
 #include "app/model/StepAndDirInput.h"
 #include "app/model/ThermistorInput.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 #include "ModelFixture.h"
 
-#include "app/framework/units/Quantity.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/AnalogSensor.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/Encoder.h"
 #include "app/model/LinearCalibration.h"
+#include "app/units/Quantity.h"
 
 #include <gtest/gtest.h>
 

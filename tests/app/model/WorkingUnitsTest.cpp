@@ -1,9 +1,9 @@
-#include "app/framework/units/Quantity.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/LinearCalibration.h"
 #include "app/model/UnitConversionTable.h"
 #include "app/model/WorkingUnitSettings.h"
+#include "app/units/Quantity.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 #include <gtest/gtest.h>
 

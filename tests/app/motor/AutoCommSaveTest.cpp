@@ -15,7 +15,6 @@
 
 #include "VirtualDriveClock.h"
 #include "app/connection/COMDriveAdapter.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
@@ -29,6 +28,7 @@
 #include "app/motor/MotorFeedbackDigitalObject.h"
 #include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorObjects.h"
+#include "app/units/UnitDefinitions.h"
 #include "platform/com/ComError.h"
 #include "server/guard/GuardValues.h"
 

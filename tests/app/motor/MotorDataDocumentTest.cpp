@@ -10,7 +10,6 @@
 #include "AdapterServices.h"
 #include "VirtualDriveClock.h"
 #include "app/connection/COMDriveAdapter.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/ControlBoardSection.h"
 #include "app/model/ControlSection.h"
@@ -33,6 +32,7 @@
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorFeedbackEEObject.h"
 #include "app/motor/MotorFeedbackSE_HObject.h"
+#include "app/units/UnitDefinitions.h"
 #include "tests/app/model/ModelFixture.h"
 
 namespace motor_test {

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "ServicesFixture.h"
-#include "app/framework/texts/ScopeTables.h"
 #include "app/loops/WaveFormGeneratorPage.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/resources/LoopsResources.h"
@@ -24,6 +23,7 @@
 #include "app/scope/GraphDisplay.h"
 #include "app/scope/ScopePresetRules.h"
 #include "app/scope/ScopeSettingsPage.h"
+#include "app/scope/ScopeTables.h"
 #include "app/shell/MDIChildFrame.h"
 #include "app/shell/ProcessFlags.h"
 #include "platform/ui/ComboBox.h"

@@ -12,7 +12,6 @@
 
 #include "ModelFixture.h"
 #include "ServicesFixture.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DriveModel.h"
@@ -24,6 +23,7 @@
 #include "app/resources/MultimeterResources.h"
 #include "app/scope/MultiMeter.h"
 #include "app/shell/PlaceholderView.h"
+#include "app/units/UnitRegistry.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FileDialogService.h"
 #include "platform/ui/FrameWnd.h"

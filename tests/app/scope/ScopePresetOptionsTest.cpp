@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/texts/ScopeTables.h"
 #include "app/resources/ScopeResources.h"
 #include "app/scope/ChannelListCtrl.h"
 #include "app/scope/CustomPresetOptions.h"
 #include "app/scope/ScopePresetRules.h"
+#include "app/scope/ScopeTables.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ResourceTable.h"

@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "AdapterRig.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/TransferRegistration.h"
 #include "app/motor/AutoCommutation.h"
+#include "app/units/UnitDefinitions.h"
 #include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/SimulatedDrive.h"

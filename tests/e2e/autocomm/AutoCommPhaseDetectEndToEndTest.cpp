@@ -11,12 +11,12 @@
 
 #include "AdapterRig.h"
 #include "VirtualDriveClock.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/commander/PhaseDetectCommander.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
 #include "app/motor/AutoCommPhaseDetect.h"
+#include "app/units/UnitDefinitions.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/SimulatedDrive.h"
 

@@ -21,11 +21,11 @@
 
 #include "AdapterRig.h"
 #include "app/config/EncoderWiringCheck.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/commander/PhaseDetectCommander.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/SimulatedDrive.h"

@@ -8,12 +8,12 @@
 
 #include <optional>
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/ProgramImageRegistry.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 #include "server/store/DriveParameterStore.h"
 #include "tools/drivesim/DriveProcedures.h"
 

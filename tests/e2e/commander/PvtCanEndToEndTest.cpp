@@ -10,15 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "VirtualDriveClock.h"
 #include "PvtPointCases.h"
+#include "VirtualDriveClock.h"
 #include "app/connection/COMDriveAdapter.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/commander/PVTCommander.h"
 #include "app/model/host/CANChannel.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 #include "platform/can/CanLib.h"
 #include "platform/com/ComPtr.h"
 #include "server/session/Pellix.h"

@@ -10,10 +10,10 @@
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/framework/editing/QVXEditView.h"
 #include "app/framework/editing/TransferEditor.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 #include "platform/ui/ResourceTable.h"
 
 #include <gtest/gtest.h>

@@ -12,11 +12,11 @@
 
 #include "AdapterRig.h"
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 #include "server/store/DriveParameterStore.h"
 
 namespace editors_e2e {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/serial/SerialPort.h"
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "tests/e2e/link/LinkRig.h"
 
 namespace {

@@ -8,7 +8,6 @@
 
 #include "tests/app/model/motion/ProgramCases.h"
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/commander/MotionEngineCommander.h"
@@ -16,6 +15,7 @@
 #include "app/model/transfer/ProgramImageRegistry.h"
 #include "app/model/transfer/StorageAreaRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 #include "tools/drivesim/MovingMotor.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,6 @@
 
 #include "tests/app/model/motion/ProgramCases.h"
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/motion/ProgramImage.h"
@@ -16,6 +15,7 @@
 #include "app/model/transfer/StorageAreaLoader.h"
 #include "app/model/transfer/StorageAreaRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "interfaces/PellixTypes.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/com/ComPtr.h"
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "server/link/SerialFrame.h"
 #include "server/session/Pellix.h"
 #include "tools/drivesim/DriveProfile.h"

@@ -1,4 +1,4 @@
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 
 #include <gtest/gtest.h>
 

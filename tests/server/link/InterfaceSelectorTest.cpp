@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "server/link/PowerLinkInterface.h"
 #include "tools/drivesim/PtyPort.h"
 

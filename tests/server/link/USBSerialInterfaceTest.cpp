@@ -9,7 +9,7 @@
 
 #include "platform/usb/SystemAdapterLibrary.h"
 #include "platform/usb/VirtualAdapterLibrary.h"
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "tools/drivesim/PtyPort.h"
 #include "tools/drivesim/SimFrame.h"
 

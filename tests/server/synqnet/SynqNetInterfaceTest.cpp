@@ -10,7 +10,7 @@
 
 #include "platform/motionnet/VirtualController.h"
 #include "portsift/VirtualPortsifter.h"
-#include "server/link/CRC.h"
+#include "server/crc/CRC.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/SynqNetController.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "server/crc/CRC.h"
 #include "server/guard/GuardValues.h"
-#include "server/link/CRC.h"
 #include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/SimFrame.h"
 

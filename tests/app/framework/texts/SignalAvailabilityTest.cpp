@@ -13,12 +13,12 @@
 #include "fakes/TestTransfers.h"
 
 #include "app/framework/texts/SignalCategories.h"
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/EncoderInput.h"
 #include "app/model/MotorSettings.h"
 #include "app/model/SignalSettings.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitDefinitions.h"
 
 namespace {
 

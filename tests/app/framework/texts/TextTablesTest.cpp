@@ -13,10 +13,10 @@
 #include "app/framework/texts/ConfigurationTexts.h"
 #include "app/framework/texts/ConnectionTexts.h"
 #include "app/framework/texts/ProgramObjects.h"
-#include "app/framework/texts/ScopeTables.h"
 #include "app/framework/texts/SignalCategories.h"
 #include "app/framework/texts/TextTables.h"
 #include "app/model/host/SynqNetChannel.h"
+#include "app/scope/ScopeTables.h"
 
 namespace {
 

@@ -14,8 +14,6 @@
 #include "VirtualDriveClock.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/framework/editing/EditingServices.h"
-#include "app/framework/units/UnitDefinitions.h"
-#include "app/framework/units/UnitRegistry.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DriveModelRegistry.h"
@@ -25,6 +23,8 @@
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 #include "platform/com/ComObject.h"
 
 namespace userunits_test {

@@ -3,7 +3,6 @@
 #include "fakes/FakeParamTransfer.h"
 #include "fakes/FakeStorageTransfer.h"
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/commander/IDriveClock.h"
@@ -12,6 +11,7 @@
 #include "app/model/transfer/IMotionController.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitDefinitions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "TransferTestRig.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/CreateDevice.h"
@@ -23,6 +22,7 @@
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/TransferFactory.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitRegistry.h"
 
 #include <memory>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "LoopTransferRig.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/transfer/CurrentIndicationTransfer.h"
 #include "app/model/transfer/PositionIndicationTransfer.h"
 #include "app/model/transfer/TemperatureIndicationTransfer.h"
 #include "app/model/transfer/VelocityIndicationTransfer.h"
 #include "app/model/transfer/VoltageIndicationTransfer.h"
+#include "app/units/UnitRegistry.h"
 
 #include <functional>
 #include <map>

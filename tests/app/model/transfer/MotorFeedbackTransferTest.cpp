@@ -2,7 +2,6 @@
 
 #include "ModelFixture.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/DigitalAbsoluteEncoder.h"
 #include "app/model/Encoder.h"
 #include "app/model/LinearCalibration.h"
@@ -14,6 +13,7 @@
 #include "app/model/transfer/FeedbackTransfer.h"
 #include "app/model/transfer/MotorTransfer.h"
 #include "app/model/transfer/PhaseDetectTransfer.h"
+#include "app/units/UnitRegistry.h"
 
 #include <cmath>
 #include <limits>

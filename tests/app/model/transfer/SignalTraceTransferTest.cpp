@@ -2,7 +2,6 @@
 
 #include "ModelFixture.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/Encoder.h"
 #include "app/model/transfer/SignalsTransfer.h"
@@ -10,6 +9,7 @@
 #include "app/model/transfer/TransferFactory.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/TransferRegistration.h"
+#include "app/units/UnitRegistry.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,6 +1,5 @@
 #include "TransferTestRig.h"
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/CreateDevice.h"
 #include "app/model/DeviceLists.h"
@@ -8,6 +7,7 @@
 #include "app/model/Sensor.h"
 #include "app/model/transfer/OptionTransfer.h"
 #include "app/model/transfer/SourceTransfer.h"
+#include "app/units/UnitDefinitions.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 
 #include "fakes/FakeParamTransfer.h"
 
-#include "app/framework/units/UnitDefinitions.h"
 #include "app/model/DriveModel.h"
+#include "app/units/UnitDefinitions.h"
 
 #include <gtest/gtest.h>
 

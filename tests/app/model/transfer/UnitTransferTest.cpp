@@ -1,11 +1,11 @@
 #include "TransferTestRig.h"
 
-#include "app/framework/units/UnitRegistry.h"
 #include "app/model/UserUnitSettings.h"
 #include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/UnitCodes.h"
 #include "app/model/transfer/UserUnitsTransfer.h"
 #include "app/model/transfer/WorkingUnitsTransfer.h"
+#include "app/units/UnitRegistry.h"
 
 #include <algorithm>
 #include <string>

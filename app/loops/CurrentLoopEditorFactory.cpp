@@ -1,0 +1,44 @@
+#include "app/loops/CurrentLoopEditorFactory.h"
+
+#include "app/framework/editing/EditingServices.h"
+#include "app/loops/MotorPoleLoopEditor.h"
+#include "app/loops/PICurrentLoopEditor.h"
+
+std::unique_ptr<CurrentLoopEditor> CreateCurrentLoopEditor(int loop, int method)
+{
+    IEditingServices* services = GetEditingServices();
+    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
+    const bool torque = loop == CurrentLoopEditor::kTorqueLoop;
+    const bool flux = loop == CurrentLoopEditor::kFluxLoop;
+    if (method == CurrentLoopEditor::kMethodKpKi) {
+        if (torque) {
+            return std::make_unique<PITorqueLoopEditor>(adapter, manager);
+        }
+        if (flux) {
+            return std::make_unique<PIFluxLoopEditor>(adapter, manager);
+        }
+    } else if (method == CurrentLoopEditor::kMethodMotorPole) {
+        if (torque) {
+            return std::make_unique<MPTorqueLoopEditor>(adapter, manager);
+        }
+        if (flux) {
+            return std::make_unique<MPFluxLoopEditor>(adapter, manager);
+        }
+    }
+    return nullptr;
+}
+
+bool RunGainCalculation(int loop)
+{
+    std::unique_ptr<CurrentLoopEditor> editor = CreateCurrentLoopEditor(loop, CurrentLoopEditor::kMethodKpKi);
+    auto* calculator = dynamic_cast<PICurrentLoopEditor*>(editor.get());
+    return calculator != nullptr && calculator->CalculateGains();
+}
+
+void FillTuningMethods(std::map<int, std::string>& methods)
+{
+    methods.clear();
+    methods[CurrentLoopEditor::kMethodKpKi] = "Kp and Ki";
+    methods[CurrentLoopEditor::kMethodMotorPole] = "Kp & Mtr Pole";
+}
