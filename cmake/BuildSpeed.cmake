@@ -71,7 +71,7 @@ list(APPEND QVX_UNITY_TARGETS
     test_server_stored test_tools_drivesim)
 set(QVX_UNITY_APART
     server/link/CommunicationManagerPvt
-    app/config/AnalogOutputsView.cpp app/config/IO_DigitalInputsView.cpp
+    app/config/ConfAOPane.cpp app/config/IOConfAnalogOuputsView.cpp app/config/IO_DigitalInputsView.cpp
     app/connection/CANOpenTxPDOMappingPage.cpp app/connection/FieldbusConfigPane.cpp
     app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp app/editors/CaptureEditor.cpp
     app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp app/editors/ShuntEditor.cpp

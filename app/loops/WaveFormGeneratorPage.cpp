@@ -10,7 +10,7 @@
 #include "app/framework/units/NumberFormatter.h"
 #include "app/loops/WaveformPageServices.h"
 #include "app/model/commander/IDriveClock.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"

@@ -12,7 +12,7 @@
 
 #include "ShellFixture.h"
 #include "SourceHostView.h"
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/editors/AnalogInputPanes.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/CSAnalogInputDialog.h"

@@ -82,7 +82,7 @@
 #include "app/resources/HotKeyResources.h"
 #include "app/resources/LimitResources.h"
 #include "app/resources/LoopFeedbackResources.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/resources/MotionPanelResources.h"
 #include "app/resources/MotionResources.h"
 #include "app/resources/MotorFeedbackResources.h"

@@ -17,6 +17,8 @@
 
 #include "app/editors/SettingEditor.h"
 
+class Unit;
+
 namespace qvx_drive {
 class Device;
 class LinearCalibration;
@@ -86,68 +88,16 @@ protected:
     // 1, as the transfer manager shows it (display units).
     double TransferValue(int field);
 
+    // The unit code of volts, the live input's unit.
+    static constexpr int kUnitVolt = 21;
+    // The linear calibration of the device's first sensor, if any.
+    static qvx_drive::LinearCalibration* LinearOf(qvx_drive::Device* device);
+    // The registry's name of the unit; empty for none.
+    static std::string UnitName(const Unit* unit);
+
     int m_input;
     int m_list;
     int m_kind;
-};
-
-class AIFeedbackEditor : public AISigCnvEditor {
-public:
-    enum FeedbackType : int { kRotary = 0, kLinear = 1, kUndecided = 2 };
-
-    AIFeedbackEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int kind);
-
-    bool Open() override;
-    bool IsFieldEnabled(int field) override;
-    bool GetDouble(int field, double& value) override;
-    bool GetEnum(int field, int& value) override;
-    bool SetDouble(int field, double value) override;
-    bool SetEnum(int field, int value) override;
-    bool GetEnumEntries(int field, EnumEntries& entries) override;
-    std::unique_ptr<qvx_drive::Device> CreateRoleDevice() override;
-    std::string GetScaledUnitsLabel() override;
-
-    int GetFeedbackType() const { return m_feedbackType; }
-    // The first sensor's quantities and units for the type and this kind,
-    // then the counts sensor derived again.
-    void ApplyFeedbackType(qvx_drive::Device& device, int type);
-
-private:
-    // The feedback slot of the kind: 3 position, 4 velocity.
-    int Slot() const;
-
-    int m_feedbackType = kUndecided;
-};
-
-class AICommandEditor : public AISigCnvEditor {
-public:
-    using AISigCnvEditor::AISigCnvEditor;
-
-    bool Open() override;
-    bool IsFieldEnabled(int field) override;
-    bool GetDouble(int field, double& value) override;
-    bool SetDouble(int field, double value) override;
-    double ToDisplay(int field, double value) override;
-    double FromDisplay(int field, double value) override;
-    std::unique_ptr<qvx_drive::Device> CreateRoleDevice() override;
-    std::string GetScaledUnitsLabel() override;
-
-private:
-    // The conversion table's quantity of the scaled value: 0 position (kind
-    // 1), 1 velocity (kind 3), -1 none.
-    int UserQuantity() const;
-};
-
-class AISensorEditor : public AISigCnvEditor {
-public:
-    using AISigCnvEditor::AISigCnvEditor;
-
-    bool GetDouble(int field, double& value) override;
-    bool SetDouble(int field, double value) override;
-    double ToDisplay(int field, double value) override;
-    double FromDisplay(int field, double value) override;
-    std::unique_ptr<qvx_drive::Device> CreateRoleDevice() override;
-    std::string GetScaledUnitsLabel() override;
 };
 
 // The editor of the input in the role: kinds 0 and 2 a feedback editor on

@@ -1,4 +1,4 @@
-#include "app/config/AnalogInputsView.h"
+#include "app/config/IOConfAnalogInputsView.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/connection/COMDriveAdapter.h"
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/editors/ResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/FieldGlue.h"
