@@ -14,6 +14,7 @@
 #include "interfaces/IPellix.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
+#include "platform/ui/CreateContext.h"
 #include "platform/ui/DockablePane.h"
 #include "platform/ui/ListCtrl.h"
 

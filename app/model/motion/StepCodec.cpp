@@ -248,12 +248,6 @@ const FixedPointFormat& RampFormat()
 constexpr uint32_t kJerkWord = 0x10000000;
 constexpr std::size_t kDynamicsWords = 10;
 
-const Action* ActionOf(const Step& step)
-{
-    const auto* actionStep = dynamic_cast<const ActionStep*>(&step);
-    return actionStep != nullptr ? actionStep->GetAction() : nullptr;
-}
-
 uint32_t OperatorFlag(const OperatorFlags* flags, uint32_t bit)
 {
     return flags != nullptr && flags->TestFlag(bit) ? 1u : 0u;

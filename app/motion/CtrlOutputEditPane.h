@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/framework/editing/QVXEditPane.h"
+#include "app/motion/ActionEditPane.h"
+
+namespace kv_ii {
+class ActionEditor;
+}
+
+class CCtrlOutputEditPane : public CActionEditPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    explicit CCtrlOutputEditPane(CWnd* parent);
+    void OnInitPane() override;
+    void ShowData() override;
+    void OnBitChange();
+    void OnStateClicked();
+};

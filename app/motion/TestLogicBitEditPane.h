@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/framework/editing/QVXEditPane.h"
+#include "app/motion/TestEditPane.h"
+
+namespace kv_ii {
+class ActionEditor;
+}
+
+class CTestLogicBitEditPane : public CTestEditPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    explicit CTestLogicBitEditPane(CWnd* parent);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/framework/editing/QVXEditPane.h"
+#include "app/motion/WaitLimiterEditPane.h"
+
+namespace kv_ii {
+class ActionEditor;
+}
+
+class CWaitEventEditPane : public CWaitLimiterEditPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    explicit CWaitEventEditPane(CWnd* parent);
+    void OnEventChange();
+
+protected:
+    void FillConditionCombos() override;
+    void ShowCondition() override;
+};
