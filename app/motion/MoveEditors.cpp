@@ -331,18 +331,32 @@ double IndexEditor::StoredPosition(double units)
     return PositionFormat()->Quantize(units) * m_context->GetSourceScale();
 }
 
-// ---- AbsoluteIndexEditor ----
+// ---- TypedIndexEditor ----
 
-AbsoluteIndexEditor::AbsoluteIndexEditor(qvx_drive::AbsoluteIndex* move, IMoveEditorContext* context)
+template <typename TIndex>
+TypedIndexEditor<TIndex>::TypedIndexEditor(TIndex* move, IMoveEditorContext* context)
     : IndexEditor(move, context),
-      m_absolute(move)
+      m_typed(move)
 {
 }
 
-void AbsoluteIndexEditor::SetMove(qvx_drive::Move* move)
+template <typename TIndex>
+void TypedIndexEditor<TIndex>::SetMove(qvx_drive::Move* move)
 {
-    m_absolute = As<qvx_drive::AbsoluteIndex>(move);
+    m_typed = As<TIndex>(move);
     IndexEditor::SetMove(move);
+}
+
+template class TypedIndexEditor<qvx_drive::AbsoluteIndex>;
+template class TypedIndexEditor<qvx_drive::RelativeIndex>;
+template class TypedIndexEditor<qvx_drive::RotaryIndex>;
+template class TypedIndexEditor<qvx_drive::RegistrationIndex>;
+
+// ---- AbsoluteIndexEditor ----
+
+AbsoluteIndexEditor::AbsoluteIndexEditor(qvx_drive::AbsoluteIndex* move, IMoveEditorContext* context)
+    : TypedIndexEditor(move, context)
+{
 }
 
 bool AbsoluteIndexEditor::IsFieldEnabled(int field)
@@ -353,7 +367,7 @@ bool AbsoluteIndexEditor::IsFieldEnabled(int field)
 bool AbsoluteIndexEditor::GetDouble(int field, double& value)
 {
     if (field == kFieldPosition) {
-        return m_absolute != nullptr && ShowPosition(m_absolute->GetPosition(), value);
+        return m_typed != nullptr && ShowPosition(m_typed->GetPosition(), value);
     }
     return IndexEditor::GetDouble(field, value);
 }
@@ -363,7 +377,7 @@ bool AbsoluteIndexEditor::SetDouble(int field, double value)
     if (field != kFieldPosition) {
         return IndexEditor::SetDouble(field, value);
     }
-    if (m_absolute == nullptr) {
+    if (m_typed == nullptr) {
         return false;
     }
     const FixedPointFormat* format = PositionFormat();
@@ -373,22 +387,15 @@ bool AbsoluteIndexEditor::SetDouble(int field, double value)
         SetFixedRangeError("Position must be between ", format->minimum * scale, format->maximum * scale);
         return false;
     }
-    m_absolute->SetPosition(StoredPosition(units));
+    m_typed->SetPosition(StoredPosition(units));
     return true;
 }
 
 // ---- RelativeIndexEditor ----
 
 RelativeIndexEditor::RelativeIndexEditor(qvx_drive::RelativeIndex* move, IMoveEditorContext* context)
-    : IndexEditor(move, context),
-      m_relative(move)
+    : TypedIndexEditor(move, context)
 {
-}
-
-void RelativeIndexEditor::SetMove(qvx_drive::Move* move)
-{
-    m_relative = As<qvx_drive::RelativeIndex>(move);
-    IndexEditor::SetMove(move);
 }
 
 bool RelativeIndexEditor::IsFieldEnabled(int field)
@@ -399,7 +406,7 @@ bool RelativeIndexEditor::IsFieldEnabled(int field)
 bool RelativeIndexEditor::GetDouble(int field, double& value)
 {
     if (field == kFieldDistance) {
-        return m_relative != nullptr && ShowPosition(m_relative->GetDistance(), value);
+        return m_typed != nullptr && ShowPosition(m_typed->GetDistance(), value);
     }
     return IndexEditor::GetDouble(field, value);
 }
@@ -409,7 +416,7 @@ bool RelativeIndexEditor::SetDouble(int field, double value)
     if (field != kFieldDistance) {
         return IndexEditor::SetDouble(field, value);
     }
-    if (m_relative == nullptr) {
+    if (m_typed == nullptr) {
         return false;
     }
     const FixedPointFormat* format = PositionFormat();
@@ -419,22 +426,15 @@ bool RelativeIndexEditor::SetDouble(int field, double value)
         SetFixedRangeError("Distance must be between ", format->minimum * scale, format->maximum * scale);
         return false;
     }
-    m_relative->SetDistance(StoredPosition(units));
+    m_typed->SetDistance(StoredPosition(units));
     return true;
 }
 
 // ---- RotaryIndexEditor ----
 
 RotaryIndexEditor::RotaryIndexEditor(qvx_drive::RotaryIndex* move, IMoveEditorContext* context)
-    : IndexEditor(move, context),
-      m_rotary(move)
+    : TypedIndexEditor(move, context)
 {
-}
-
-void RotaryIndexEditor::SetMove(qvx_drive::Move* move)
-{
-    m_rotary = As<qvx_drive::RotaryIndex>(move);
-    IndexEditor::SetMove(move);
 }
 
 bool RotaryIndexEditor::IsFieldEnabled(int field)
@@ -445,7 +445,7 @@ bool RotaryIndexEditor::IsFieldEnabled(int field)
 bool RotaryIndexEditor::GetDouble(int field, double& value)
 {
     if (field == kFieldPosition) {
-        return m_rotary != nullptr && ShowPosition(m_rotary->GetPosition(), value);
+        return m_typed != nullptr && ShowPosition(m_typed->GetPosition(), value);
     }
     return IndexEditor::GetDouble(field, value);
 }
@@ -455,29 +455,29 @@ bool RotaryIndexEditor::SetDouble(int field, double value)
     if (field != kFieldPosition) {
         return IndexEditor::SetDouble(field, value);
     }
-    if (m_rotary == nullptr || std::isnan(value)) {
+    if (m_typed == nullptr || std::isnan(value)) {
         return false;
     }
     // Any position: the quantisation clamps it to the format.
-    m_rotary->SetPosition(StoredPosition(PositionUnits(value)));
+    m_typed->SetPosition(StoredPosition(PositionUnits(value)));
     return true;
 }
 
 bool RotaryIndexEditor::GetEnum(int field, int& value)
 {
-    if (m_rotary == nullptr || field != kFieldDirection) {
+    if (m_typed == nullptr || field != kFieldDirection) {
         return false;
     }
-    value = m_rotary->GetDirection();
+    value = m_typed->GetDirection();
     return true;
 }
 
 bool RotaryIndexEditor::SetEnum(int field, int value)
 {
-    if (m_rotary == nullptr || field != kFieldDirection || value < 1 || value > 4) {
+    if (m_typed == nullptr || field != kFieldDirection || value < 1 || value > 4) {
         return false;
     }
-    m_rotary->SetDirection(static_cast<uint16_t>(value));
+    m_typed->SetDirection(static_cast<uint16_t>(value));
     return true;
 }
 
@@ -494,15 +494,8 @@ bool RotaryIndexEditor::GetEnumEntries(int field, EnumEntries& entries)
 // ---- RegistrationIndexEditor ----
 
 RegistrationIndexEditor::RegistrationIndexEditor(qvx_drive::RegistrationIndex* move, IMoveEditorContext* context)
-    : IndexEditor(move, context),
-      m_registration(move)
+    : TypedIndexEditor(move, context)
 {
-}
-
-void RegistrationIndexEditor::SetMove(qvx_drive::Move* move)
-{
-    m_registration = As<qvx_drive::RegistrationIndex>(move);
-    IndexEditor::SetMove(move);
 }
 
 bool RegistrationIndexEditor::IsFieldEnabled(int field)
@@ -522,18 +515,18 @@ bool RegistrationIndexEditor::IsFieldEnabled(int field)
 
 bool RegistrationIndexEditor::GetDouble(int field, double& value)
 {
-    if (m_registration == nullptr) {
+    if (m_typed == nullptr) {
         return false;
     }
     switch (field) {
     case kFieldDistance:
-        return ShowPosition(m_registration->GetSearchDistance(), value);
+        return ShowPosition(m_typed->GetSearchDistance(), value);
     case kFieldWindowStart:
-        return ShowPosition(m_registration->GetWindowStart(), value);
+        return ShowPosition(m_typed->GetWindowStart(), value);
     case kFieldWindowEnd:
-        return ShowPosition(m_registration->GetWindowEnd(), value);
+        return ShowPosition(m_typed->GetWindowEnd(), value);
     case kFieldOffset:
-        return ShowPosition(m_registration->GetOffset(), value);
+        return ShowPosition(m_typed->GetOffset(), value);
     default:
         return IndexEditor::GetDouble(field, value);
     }
@@ -541,7 +534,7 @@ bool RegistrationIndexEditor::GetDouble(int field, double& value)
 
 bool RegistrationIndexEditor::SetDouble(int field, double value)
 {
-    if (m_registration == nullptr) {
+    if (m_typed == nullptr) {
         return false;
     }
     const bool position =
@@ -555,21 +548,21 @@ bool RegistrationIndexEditor::SetDouble(int field, double value)
     const double stored = StoredPosition(PositionUnits(value));
     switch (field) {
     case kFieldDistance:
-        m_registration->SetSearchDistance(stored);
+        m_typed->SetSearchDistance(stored);
         return true;
     case kFieldOffset:
-        m_registration->SetOffset(stored);
+        m_typed->SetOffset(stored);
         return true;
     case kFieldWindowStart:
         // The setter keeps the value even when it refuses it, so that start
         // and end can be entered in either order.
-        if (!m_registration->SetWindowStart(stored)) {
+        if (!m_typed->SetWindowStart(stored)) {
             SetError("Window start must be between zero and the window end.");
             return false;
         }
         return true;
     default:
-        if (!m_registration->SetWindowEnd(stored)) {
+        if (!m_typed->SetWindowEnd(stored)) {
             SetError("Window end must be between zero and the search distance.");
             return false;
         }
@@ -579,15 +572,15 @@ bool RegistrationIndexEditor::SetDouble(int field, double value)
 
 bool RegistrationIndexEditor::GetEnum(int field, int& value)
 {
-    if (m_registration == nullptr) {
+    if (m_typed == nullptr) {
         return false;
     }
     if (field == kFieldCaptureInput) {
-        value = static_cast<int>(m_registration->GetCaptureInput());
+        value = static_cast<int>(m_typed->GetCaptureInput());
         return true;
     }
     if (field == kFieldWindowStatus) {
-        value = static_cast<int>(m_registration->GetWindowStatus());
+        value = static_cast<int>(m_typed->GetWindowStatus());
         return true;
     }
     return false;
@@ -595,15 +588,15 @@ bool RegistrationIndexEditor::GetEnum(int field, int& value)
 
 bool RegistrationIndexEditor::SetEnum(int field, int value)
 {
-    if (m_registration == nullptr) {
+    if (m_typed == nullptr) {
         return false;
     }
     if (field == kFieldCaptureInput && value >= 0 && value <= 3) {
-        m_registration->SetCaptureInput(static_cast<uint32_t>(value));
+        m_typed->SetCaptureInput(static_cast<uint32_t>(value));
         return true;
     }
     if (field == kFieldWindowStatus && (value == 0 || value == 1)) {
-        m_registration->SetWindowStatus(static_cast<uint32_t>(value));
+        m_typed->SetWindowStatus(static_cast<uint32_t>(value));
         return true;
     }
     return false;

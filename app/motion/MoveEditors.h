@@ -121,33 +121,38 @@ protected:
     qvx_drive::Index* m_index = nullptr;
 };
 
-class AbsoluteIndexEditor : public IndexEditor {
+// An index editor of one kind of index: keeps the index as its kind beside
+// the base's pointer, null after SetMove with an index of another kind.
+template <typename TIndex>
+class TypedIndexEditor : public IndexEditor {
+public:
+    void SetMove(qvx_drive::Move* move) override;
+
+protected:
+    TypedIndexEditor(TIndex* move, IMoveEditorContext* context);
+
+    TIndex* m_typed = nullptr;
+};
+
+class AbsoluteIndexEditor : public TypedIndexEditor<qvx_drive::AbsoluteIndex> {
 public:
     explicit AbsoluteIndexEditor(qvx_drive::AbsoluteIndex* move, IMoveEditorContext* context = nullptr);
 
     bool IsFieldEnabled(int field) override;
     bool GetDouble(int field, double& value) override;
     bool SetDouble(int field, double value) override;
-    void SetMove(qvx_drive::Move* move) override;
-
-private:
-    qvx_drive::AbsoluteIndex* m_absolute = nullptr;
 };
 
-class RelativeIndexEditor : public IndexEditor {
+class RelativeIndexEditor : public TypedIndexEditor<qvx_drive::RelativeIndex> {
 public:
     explicit RelativeIndexEditor(qvx_drive::RelativeIndex* move, IMoveEditorContext* context = nullptr);
 
     bool IsFieldEnabled(int field) override;
     bool GetDouble(int field, double& value) override;
     bool SetDouble(int field, double value) override;
-    void SetMove(qvx_drive::Move* move) override;
-
-private:
-    qvx_drive::RelativeIndex* m_relative = nullptr;
 };
 
-class RotaryIndexEditor : public IndexEditor {
+class RotaryIndexEditor : public TypedIndexEditor<qvx_drive::RotaryIndex> {
 public:
     explicit RotaryIndexEditor(qvx_drive::RotaryIndex* move, IMoveEditorContext* context = nullptr);
 
@@ -157,13 +162,9 @@ public:
     bool GetEnum(int field, int& value) override;
     bool SetEnum(int field, int value) override;
     bool GetEnumEntries(int field, EnumEntries& entries) override;
-    void SetMove(qvx_drive::Move* move) override;
-
-private:
-    qvx_drive::RotaryIndex* m_rotary = nullptr;
 };
 
-class RegistrationIndexEditor : public IndexEditor {
+class RegistrationIndexEditor : public TypedIndexEditor<qvx_drive::RegistrationIndex> {
 public:
     explicit RegistrationIndexEditor(qvx_drive::RegistrationIndex* move, IMoveEditorContext* context = nullptr);
 
@@ -173,10 +174,6 @@ public:
     bool GetEnum(int field, int& value) override;
     bool SetEnum(int field, int value) override;
     bool GetEnumEntries(int field, EnumEntries& entries) override;
-    void SetMove(qvx_drive::Move* move) override;
-
-private:
-    qvx_drive::RegistrationIndex* m_registration = nullptr;
 };
 
 class JogEditor : public DynMoveEditor {
