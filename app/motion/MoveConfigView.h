@@ -1,11 +1,5 @@
 #pragma once
 
-// The indexes and jog configuration views: an edit pane (the index edit
-// pane or the jog edit pane) beside the move calculation pane, which plots
-// every change of the edited move. The indexes view writes the whole motion
-// program and the display-only texts to the drive when it applies, and
-// turns read-only while the motion engine executes.
-
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/motion/MotionViewSelection.h"
 #include "platform/ui/RuntimeClass.h"
@@ -41,31 +35,4 @@ private:
     CIndexEditDlg* m_indexDlg = nullptr;
     CJogEditPane* m_jogPane = nullptr;
     CMoveCalcsDlg* m_calcs = nullptr;
-};
-
-class CIndexOnlyConfigView : public CMoveConfigView {
-    DECLARE_MESSAGE_MAP()
-    DECLARE_DYNCREATE(CIndexOnlyConfigView)
-
-public:
-    static constexpr UINT kTimerId = 115;
-    static constexpr UINT kPeriod = 1000;
-
-    CIndexOnlyConfigView();
-    bool IsAvailableNow() override;
-    void Refresh() override;
-    void OnCloseView() override;
-    void OnTimer(UINT_PTR id);
-
-private:
-    bool m_timerRunning = false;
-    bool m_editable = true;
-};
-
-class CJogOnlyConfigView : public CMoveConfigView {
-    DECLARE_MESSAGE_MAP()
-    DECLARE_DYNCREATE(CJogOnlyConfigView)
-
-public:
-    CJogOnlyConfigView();
 };

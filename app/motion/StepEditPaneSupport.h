@@ -1,6 +1,6 @@
 #pragma once
 
-// The helpers the StepEditPanes files share.
+// The helpers the step edit panes share.
 
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/motion/ActionEditor.h"
@@ -10,6 +10,8 @@
 #include "platform/ui/ComboBox.h"
 
 namespace step_edit_pane_support {
+
+using namespace kv_resources;
 
 // Combo fill orders of CQVXEditPane::FillEnumCombo.
 constexpr int kEntryOrder = 0;

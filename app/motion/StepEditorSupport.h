@@ -1,6 +1,6 @@
 #pragma once
 
-// The helpers the StepEditors files share.
+// The helpers the step editors share.
 
 #include <cstdio>
 #include <memory>
