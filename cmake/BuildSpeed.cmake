@@ -49,7 +49,7 @@ set(QVX_UNITY_TARGETS
 # names the source to keep apart. Helpers of the same name with other
 # parameters in two batch-mates compile, but as one overload set a call could
 # pick the other source's helper: one of the two stays apart too
-# (app/motor/AutoCommTravelDialog.cpp).
+# (app/motor/ConnectionFailureDialog.cpp).
 list(APPEND QVX_UNITY_TARGETS
     app_config app_config_dio_views app_config_limits app_connection_network app_connection_pdo_pages
     app_editors app_editors_motion app_framework_userunits app_loops app_model app_motion app_motor
@@ -77,7 +77,7 @@ set(QVX_UNITY_APART
     app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp app/editors/ShuntEditor.cpp
     app/editors/TemperatureEditors.cpp app/framework/userunits/CustomLoadUnitPane.cpp
     app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp app/motion/ActionEditor.cpp
-    app/motor/AutoCommTravelDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
+    app/motor/ConnectionFailureDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
     app/resources/EtherCatPdoMappingDialogs.cpp app/resources/ScopeDialogs.cpp
     app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
     app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp

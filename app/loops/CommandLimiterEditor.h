@@ -1,11 +1,5 @@
 #pragma once
 
-// The editors of a command configuration's limiter (transfer class 7): the
-// slope of a current command, the accelerations of a velocity command by the
-// sign of the velocity, and the velocity and accelerations of a position
-// command's accel/decel profile. They edit the limiter of the edited model's
-// configuration 0 or 1; Apply writes every changed rate by its own code.
-
 #include <string>
 
 #include "app/framework/editing/TransferEditor.h"
@@ -50,65 +44,4 @@ protected:
 
     int m_configuration;
     CUserUnitsTranslation* m_translation;
-};
-
-// A current loop's limiter: the positive and the negative slope in A/s, shown
-// as the drive holds them.
-class CurrentFDRLEditor : public CommandLimiterEditor {
-public:
-    using CommandLimiterEditor::CommandLimiterEditor;
-
-    bool GetFieldLabel(int field, std::string& text) override;
-    bool GetFieldUnits(int field, std::string& text) override;
-    int MapFieldToCode(int field) override;
-
-protected:
-    int ReadableFields() const override { return 2; }
-    int WritableFields() const override { return 2; }
-    bool StoreRate(qvx_drive::CommandLimiter& limiter, int field, double value) override;
-};
-
-// A velocity loop's limiter: acceleration and deceleration while the velocity
-// is positive (fields 0 and 1) and while it is negative (2 and 3), in the
-// working units' velocity quantity.
-class VelocityFDRLEditor : public CommandLimiterEditor {
-public:
-    VelocityFDRLEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
-
-    bool GetFieldLabel(int field, std::string& text) override;
-    bool GetFieldUnits(int field, std::string& text) override;
-    int MapFieldToCode(int field) override;
-    double ToDisplay(int field, double value) override;
-    double FromDisplay(int field, double value) override;
-
-protected:
-    int ReadableFields() const override { return 4; }
-    int WritableFields() const override { return 4; }
-    bool StoreRate(qvx_drive::CommandLimiter& limiter, int field, double value) override;
-
-private:
-    std::string m_accelerationLabel;
-};
-
-// A position loop's accel/decel profile: the maximum velocity, acceleration
-// and deceleration, through the working units' position quantity and the
-// user's units.
-class PositionSCLEditor : public CommandLimiterEditor {
-public:
-    PositionSCLEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
-
-    bool GetFieldLabel(int field, std::string& text) override;
-    bool GetFieldUnits(int field, std::string& text) override;
-    int MapFieldToCode(int field) override;
-    double ToDisplay(int field, double value) override;
-    double FromDisplay(int field, double value) override;
-
-protected:
-    int ReadableFields() const override { return 4; }
-    int WritableFields() const override { return 3; }
-    bool StoreRate(qvx_drive::CommandLimiter& limiter, int field, double value) override;
-
-private:
-    std::string m_velocityLabel;
-    std::string m_accelerationLabel;
 };

@@ -9,6 +9,8 @@
 #include "app/framework/units/UnitDefinitions.h"
 #include "app/framework/units/UnitRegistry.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
+#include "app/loops/MPFluxLoopEditor.h"
+#include "app/loops/MPTorqueLoopEditor.h"
 #include "app/loops/MotorPoleLoopEditor.h"
 #include "app/loops/PICurrentLoopEditor.h"
 #include "app/model/CurrentLoopSettings.h"

@@ -1,11 +1,5 @@
 #pragma once
 
-// The "Gain Set 0" and "Gain Set 1" views (template 808): the velocity loop
-// pane above the position loop pane of one gain set, both writing to the
-// drive as values are entered. While a drive is connected the view polls
-// every 500 ms (timer 165): a pane the user may not edit follows the drive,
-// and the positions always update. Escape closes the view.
-
 #include "app/framework/editing/QVXSetupView.h"
 #include "platform/ui/RuntimeClass.h"
 
@@ -50,18 +44,4 @@ private:
     bool m_pollFailed = false;
     VelocityLoop* m_velocityPane = nullptr;
     PositionLoop* m_positionPane = nullptr;
-};
-
-class CLoopGains0View : public CLoopGainsView {
-    DECLARE_DYNCREATE(CLoopGains0View)
-
-public:
-    CLoopGains0View() : CLoopGainsView(0) {}
-};
-
-class CLoopGains1View : public CLoopGainsView {
-    DECLARE_DYNCREATE(CLoopGains1View)
-
-public:
-    CLoopGains1View() : CLoopGainsView(1) {}
 };

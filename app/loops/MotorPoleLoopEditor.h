@@ -1,12 +1,5 @@
 #pragma once
 
-// The current-loop editors in the gain and motor-pole form: field 0 is the
-// total gain Kp + Ki, field 1 the pole frequency in hertz that the ratio
-// Kp / (Kp + Ki) stands for at the power board's switching frequency. A new
-// total or pole is turned back into Kp and Ki, which must both lie in their
-// transfer ranges. The flux editor's field 2 is the field-weakening speed,
-// as in the Kp and Ki form.
-
 #include "app/loops/CurrentLoopEditor.h"
 
 class MotorPoleLoopEditor : public CurrentLoopEditor {
@@ -25,14 +18,4 @@ public:
     virtual bool SetGain(int field, double value);
     virtual double GetGain(int field);
     virtual int GetParameterCode(int field);
-};
-
-class MPTorqueLoopEditor : public MotorPoleLoopEditor {
-public:
-    MPTorqueLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
-};
-
-class MPFluxLoopEditor : public MotorPoleLoopEditor {
-public:
-    MPFluxLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 };

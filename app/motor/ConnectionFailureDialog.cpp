@@ -1,4 +1,4 @@
-#include "app/motor/AutoCommTravelDialog.h"
+#include "app/motor/ConnectionFailureDialog.h"
 
 #include <cstdio>
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/framework/editing/QVXEditView.h"
+#include "app/loops/CommandSourceView.h"
+#include "platform/ui/RuntimeClass.h"
+
+class CCSConfigPane;
+class CCommandProfilerPropPage;
+class CDialog;
+class DriveConfigEditor;
+
+namespace qvx_drive {
+class CommandConfiguration;
+class DriveConfigurationSettings;
+class DriveModel;
+class TransferManager;
+}  // namespace qvx_drive
+
+class CCommandSource0View : public CCommandSourceView {
+    DECLARE_DYNCREATE(CCommandSource0View)
+
+public:
+    CCommandSource0View() : CCommandSourceView(0) {}
+};
