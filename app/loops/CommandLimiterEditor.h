@@ -1,5 +1,11 @@
 #pragma once
 
+// The editors of a command configuration's limiter (transfer class 7): the
+// slope of a current command, the accelerations of a velocity command by the
+// sign of the velocity, and the velocity and accelerations of a position
+// command's accel/decel profile. They edit the limiter of the edited model's
+// configuration 0 or 1; Apply writes every changed rate by its own code.
+
 #include <string>
 
 #include "app/framework/editing/TransferEditor.h"

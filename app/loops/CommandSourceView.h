@@ -1,5 +1,10 @@
 #pragma once
 
+// "Configuration 0" and "Configuration 1": the loop structure, the gain set,
+// the command source with its set-up pane and the command limiter of one
+// drive configuration. Every edit stays in the edited model until the view
+// applies; closing without applying puts the drive values back.
+
 #include <memory>
 #include <string>
 

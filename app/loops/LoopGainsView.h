@@ -1,5 +1,11 @@
 #pragma once
 
+// The "Gain Set 0" and "Gain Set 1" views (template 808): the velocity loop
+// pane above the position loop pane of one gain set, both writing to the
+// drive as values are entered. While a drive is connected the view polls
+// every 500 ms (timer 165): a pane the user may not edit follows the drive,
+// and the positions always update. Escape closes the view.
+
 #include "app/framework/editing/QVXSetupView.h"
 #include "platform/ui/RuntimeClass.h"
 

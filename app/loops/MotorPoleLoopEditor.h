@@ -1,5 +1,12 @@
 #pragma once
 
+// The current-loop editors in the gain and motor-pole form: field 0 is the
+// total gain Kp + Ki, field 1 the pole frequency in hertz that the ratio
+// Kp / (Kp + Ki) stands for at the power board's switching frequency. A new
+// total or pole is turned back into Kp and Ki, which must both lie in their
+// transfer ranges. The flux editor's field 2 is the field-weakening speed,
+// as in the Kp and Ki form.
+
 #include "app/loops/CurrentLoopEditor.h"
 
 class MotorPoleLoopEditor : public CurrentLoopEditor {

@@ -1,5 +1,12 @@
 #pragma once
 
+// The two embeddable panes that edit one move through its move editor:
+// CDynMoveEditPane shows the motion fields of an index or a jog (only the
+// rows the editor enables, stacked without gaps), CRegWndwEditPane the
+// registration window of a registration index. Each is a move source that
+// announces its own changes, and a move subscriber that shows the values
+// again when another source announces a change of the same move.
+
 #include <string>
 
 #include "app/framework/editing/QVXSetupPane.h"

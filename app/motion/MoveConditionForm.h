@@ -1,5 +1,10 @@
 #pragma once
 
+// The small forms for the conditions that exist only for a move
+// calculation: the start position of an absolute index, the plot time of a
+// jog and the capture distance of a registration index. Each edits the
+// value its move keeps for display and tells its calculation subscribers.
+
 #include <string>
 #include <vector>
 

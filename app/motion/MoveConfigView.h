@@ -1,5 +1,11 @@
 #pragma once
 
+// The indexes and jog configuration views: an edit pane (the index edit
+// pane or the jog edit pane) beside the move calculation pane, which plots
+// every change of the edited move. The indexes view writes the whole motion
+// program and the display-only texts to the drive when it applies, and
+// turns read-only while the motion engine executes.
+
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/motion/MotionViewSelection.h"
 #include "platform/ui/RuntimeClass.h"

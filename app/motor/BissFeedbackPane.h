@@ -1,5 +1,12 @@
 #pragma once
 
+// The Motor page's panes of BiSS absolute encoders: the rotary pane fills the
+// data format from a template the user picks (two encoder makers with fixed
+// formats, or "Custom" with the advanced controls and their consistency
+// checks); the linear pane stores a linear encoder's format. Both edit the
+// page's digital feedback object in place and tell the page of every change
+// (WM_DATA_CHANGED: wParam 1 after a change, 0 after a refused entry).
+
 #include "app/framework/controls/QVXMaskedEdit.h"
 #include "app/motor/UniversalEncoderPane.h"
 #include "app/motor/UpdatingMaskedEdit.h"

@@ -1,5 +1,11 @@
 #pragma once
 
+// The feedback panes of incremental, absolute and sine/cosine encoders
+// (CUniversalEncoderPane) and of EnDat 2.2 encoders
+// (CUniversalEncoderEnDat_2_2_Pane). Both edit the Motor page's feedback
+// object as the user types and tell the page of every change; the page
+// writes the object when it applies, after each pane's Apply.
+
 #include <array>
 
 #include "app/framework/controls/QVXMaskedEdit.h"
