@@ -81,6 +81,7 @@ set(QVX_UNITY_APART
     app/resources/EtherCatPdoMappingDialogs.cpp app/resources/ScopeDialogs.cpp
     app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
     app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp
+    app/shell/MainFrameRouting.cpp app/shell/MainFrameRules.cpp app/shell/MainFrameState.cpp app/shell/MainFrameViews.cpp
     app/shell/MainFrameHotKey.cpp app/shell/MainFrameServices.cpp app/shell/MainFrameStatus.cpp
     platform/ui/ListCtrl.cpp platform/ui/PopupMenuService.cpp platform/ui/PrintSetupService.cpp
     server/link/CommunicationManagerCanThread.cpp server/link/Rs232Ventrel.cpp server/link/TestVentrel.cpp
