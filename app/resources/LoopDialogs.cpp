@@ -275,7 +275,7 @@ constexpr DlgControl kWaveformControls[] = {
 constexpr DlgTemplate kWaveformGenerator{IDD_WAVEFORM_GENERATOR, "", 0, 0, 136, 134, WS_CHILD, "MS Shell Dlg", 8,
                                          kWaveformControls};
 
-constexpr StringEntry kStrings[] = {
+constexpr StringEntry kLoopsStrings[] = {
     {IDS_HOMING_ASSERTED,
      "Cannot make this change while Homing is asserted.  Please allow the routine to finish first."},
     {IDS_PHASE_DETECT_ASSERTED,
@@ -291,14 +291,14 @@ const DlgTemplate& WaveformGeneratorTemplate()
 
 std::span<const StringEntry> LoopsStrings()
 {
-    return kStrings;
+    return kLoopsStrings;
 }
 
 void RegisterLoopsResources()
 {
     CResourceTable& table = CResourceTable::Instance();
     table.AddDialog(kWaveformGenerator);
-    table.AddStrings(kStrings);
+    table.AddStrings(kLoopsStrings);
 }
 
 void EnsureLoopsResources()
