@@ -7,18 +7,6 @@
 #include "app/loops/CommandSourceView.h"
 #include "platform/ui/RuntimeClass.h"
 
-class CCSConfigPane;
-class CCommandProfilerPropPage;
-class CDialog;
-class DriveConfigEditor;
-
-namespace qvx_drive {
-class CommandConfiguration;
-class DriveConfigurationSettings;
-class DriveModel;
-class TransferManager;
-}  // namespace qvx_drive
-
 class CCommandSource1View : public CCommandSourceView {
     DECLARE_DYNCREATE(CCommandSource1View)
 

@@ -4,9 +4,6 @@
 #include "app/loops/LoopGainsView.h"
 #include "platform/ui/RuntimeClass.h"
 
-class PositionLoop;
-class VelocityLoop;
-
 class CLoopGains1View : public CLoopGainsView {
     DECLARE_DYNCREATE(CLoopGains1View)
 

@@ -5,8 +5,6 @@
 #include "app/framework/editing/TransferEditor.h"
 #include "app/loops/CommandLimiterEditor.h"
 
-class CUserUnitsTranslation;
-
 namespace qvx_drive {
 class CommandLimiter;
 }

@@ -9,10 +9,7 @@
 
 namespace kv_ii {
 class AbsoluteIndexCalculator;
-class IMoveEditorContext;
-class JogCalculator;
 class MoveCalculator;
-class RegistrationIndexCalculator;
 }  // namespace kv_ii
 
 class CAbsIdxCondForm : public CMoveConditionForm {

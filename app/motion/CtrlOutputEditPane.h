@@ -6,10 +6,6 @@
 #include "app/framework/editing/QVXEditPane.h"
 #include "app/motion/ActionEditPane.h"
 
-namespace kv_ii {
-class ActionEditor;
-}
-
 class CCtrlOutputEditPane : public CActionEditPane {
     DECLARE_MESSAGE_MAP()
 

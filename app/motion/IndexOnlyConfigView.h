@@ -5,10 +5,6 @@
 #include "app/motion/MoveConfigView.h"
 #include "platform/ui/RuntimeClass.h"
 
-class CIndexEditDlg;
-class CJogEditPane;
-class CMoveCalcsDlg;
-
 class CIndexOnlyConfigView : public CMoveConfigView {
     DECLARE_MESSAGE_MAP()
     DECLARE_DYNCREATE(CIndexOnlyConfigView)

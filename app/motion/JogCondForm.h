@@ -8,11 +8,8 @@
 #include "app/motion/MoveConditionForm.h"
 
 namespace kv_ii {
-class AbsoluteIndexCalculator;
-class IMoveEditorContext;
 class JogCalculator;
 class MoveCalculator;
-class RegistrationIndexCalculator;
 }  // namespace kv_ii
 
 class CJogCondForm : public CMoveConditionForm {

@@ -9,15 +9,9 @@
 class FixedPointFormat;
 
 namespace qvx_drive {
-class AbsoluteIndex;
-class DynMove;
-class Index;
 class Jog;
 class JoggingSettings;
 class Move;
-class RegistrationIndex;
-class RelativeIndex;
-class RotaryIndex;
 }  // namespace qvx_drive
 
 namespace kv_ii {

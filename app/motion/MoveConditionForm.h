@@ -12,11 +12,8 @@
 #include "app/motion/CalcSubscriber.h"
 
 namespace kv_ii {
-class AbsoluteIndexCalculator;
 class IMoveEditorContext;
-class JogCalculator;
 class MoveCalculator;
-class RegistrationIndexCalculator;
 }  // namespace kv_ii
 
 class CMoveConditionForm : public CQVXSetupPane {

@@ -6,10 +6,6 @@
 #include "app/model/motion/IMoveSubscriber.h"
 #include "app/model/motion/MoveSource.h"
 
-namespace kv_ii {
-class MoveEditor;
-}
-
 // The move source inside a pane: it never tells its own pane.
 class CPaneMoveSource : public kv_ii::MoveSource {
 public:

@@ -8,9 +8,6 @@
 #include "app/motion/MoveConditionForm.h"
 
 namespace kv_ii {
-class AbsoluteIndexCalculator;
-class IMoveEditorContext;
-class JogCalculator;
 class MoveCalculator;
 class RegistrationIndexCalculator;
 }  // namespace kv_ii

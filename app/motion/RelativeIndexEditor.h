@@ -6,18 +6,8 @@
 #include "app/framework/editing/QVXDataEditor.h"
 #include "app/motion/TypedIndexEditor.h"
 
-class FixedPointFormat;
-
 namespace qvx_drive {
-class AbsoluteIndex;
-class DynMove;
-class Index;
-class Jog;
-class JoggingSettings;
-class Move;
-class RegistrationIndex;
 class RelativeIndex;
-class RotaryIndex;
 }  // namespace qvx_drive
 
 namespace kv_ii {

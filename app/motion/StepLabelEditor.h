@@ -3,18 +3,8 @@
 #include "app/motion/ActionEditor.h"
 
 namespace qvx_drive {
-class BitSetTest;
-class BitSetUnary;
-class BitSetWait;
-class RegisterWait;
-class SeqStart;
-class StepJump;
 class StepLabel;
-class WaitLimiter;
-class WaitTime;
 }  // namespace qvx_drive
-
-class FixedPointFormat;
 
 namespace kv_ii {
 

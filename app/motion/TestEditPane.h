@@ -6,10 +6,6 @@
 #include "app/framework/editing/QVXEditPane.h"
 #include "app/motion/ActionEditPane.h"
 
-namespace kv_ii {
-class ActionEditor;
-}
-
 class CTestEditPane : public CActionEditPane {
     DECLARE_MESSAGE_MAP()
 

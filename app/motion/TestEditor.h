@@ -4,17 +4,7 @@
 
 namespace qvx_drive {
 class BitSetTest;
-class BitSetUnary;
-class BitSetWait;
-class RegisterWait;
-class SeqStart;
-class StepJump;
-class StepLabel;
-class WaitLimiter;
-class WaitTime;
 }  // namespace qvx_drive
-
-class FixedPointFormat;
 
 namespace kv_ii {
 

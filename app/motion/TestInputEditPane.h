@@ -6,10 +6,6 @@
 #include "app/framework/editing/QVXEditPane.h"
 #include "app/motion/TestEditPane.h"
 
-namespace kv_ii {
-class ActionEditor;
-}
-
 class CTestInputEditPane : public CTestEditPane {
     DECLARE_MESSAGE_MAP()
 

@@ -6,10 +6,6 @@
 #include "app/framework/editing/QVXEditPane.h"
 #include "app/motion/WaitLimiterEditPane.h"
 
-namespace kv_ii {
-class ActionEditor;
-}
-
 // Input and user-bit waits: a bit combo and a radio pair.
 class CWaitBitEditPane : public CWaitLimiterEditPane {
     DECLARE_MESSAGE_MAP()

@@ -6,10 +6,6 @@
 #include "app/framework/editing/QVXEditPane.h"
 #include "app/motion/WaitLimiterEditPane.h"
 
-namespace kv_ii {
-class ActionEditor;
-}
-
 class CWaitEventEditPane : public CWaitLimiterEditPane {
     DECLARE_MESSAGE_MAP()
 

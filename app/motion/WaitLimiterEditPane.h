@@ -7,10 +7,6 @@
 #include "app/motion/ActionEditPane.h"
 #include "app/motion/WaitTimeoutEditPane.h"
 
-namespace kv_ii {
-class ActionEditor;
-}
-
 class CWaitLimiterEditPane : public CActionEditPane {
 public:
     CWaitLimiterEditPane(UINT templateId, CWnd* parent);

@@ -5,10 +5,6 @@
 
 #include "app/framework/editing/QVXEditPane.h"
 
-namespace kv_ii {
-class ActionEditor;
-}
-
 // The time-out of a wait: used or not, the duration, the outcome and its
 // target. It edits through the wait step's editor, which it never owns.
 class CWaitTimeoutEditPane : public CQVXEditPane {

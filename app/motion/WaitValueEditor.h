@@ -4,18 +4,8 @@
 #include "app/motion/WaitLimiterEditor.h"
 
 namespace qvx_drive {
-class BitSetTest;
-class BitSetUnary;
-class BitSetWait;
 class RegisterWait;
-class SeqStart;
-class StepJump;
-class StepLabel;
-class WaitLimiter;
-class WaitTime;
 }  // namespace qvx_drive
-
-class FixedPointFormat;
 
 namespace kv_ii {
 

@@ -5,9 +5,6 @@
 #include "platform/ui/DialogEx.h"
 #include "platform/ui/ToolTipCtrl.h"
 
-class CMotorFeedbackObject;
-class CMotorFeedbackDigitalObject;
-
 // The template choice of the rotary pane: a list of the templates and the
 // data format each gives.
 class CBissTemplateDialog : public CDialogEx {

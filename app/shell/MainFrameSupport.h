@@ -37,7 +37,6 @@
 #include "app/shell/ViewOpeners.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/CmdUI.h"
-#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -62,11 +61,14 @@ struct Look {
     VisualLook look;
 };
 constexpr Look kLooks[] = {
-    {32919, VisualLook::Classic}, {32920, VisualLook::Blue},   {32922, VisualLook::Black},
-    {32924, VisualLook::Silver},  {32926, VisualLook::Aqua},   {32928, VisualLook::Standard},
+    {32919, VisualLook::Classic}, {32920, VisualLook::Blue}, {32922, VisualLook::Black},
+    {32924, VisualLook::Silver},  {32926, VisualLook::Aqua}, {32928, VisualLook::Standard},
 };
 
-inline QIcon IconOf(UINT id) { return QIcon(QPixmap::fromImage(CResourceTable::Instance().FindImage(id))); }
+inline QIcon IconOf(UINT id)
+{
+    return QIcon(QPixmap::fromImage(CResourceTable::Instance().FindImage(id)));
+}
 
 inline bool IsWithin(const CWnd* window, const CWnd* pane)
 {
