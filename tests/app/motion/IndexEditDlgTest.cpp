@@ -20,6 +20,7 @@
 #include "app/motion/DynMoveEditPane.h"
 #include "app/motion/MoveEditors.h"
 #include "app/motion/PaneMoveSource.h"
+#include "app/motion/RegWndwEditPane.h"
 #include "app/resources/MotionViewResources.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
