@@ -49,7 +49,7 @@ set(QVX_UNITY_TARGETS
 # names the source to keep apart. Helpers of the same name with other
 # parameters in two batch-mates compile, but as one overload set a call could
 # pick the other source's helper: one of the two stays apart too
-# (app/motor/AutoCommTravelDialog.cpp).
+# (app/motor/ConnectionFailureDialog.cpp).
 list(APPEND QVX_UNITY_TARGETS
     app_config app_config_dio_views app_config_limits app_connection_network app_connection_pdo_pages
     app_editors app_editors_motion app_framework_userunits app_loops app_model app_motion app_motor
@@ -71,17 +71,18 @@ list(APPEND QVX_UNITY_TARGETS
     test_server_stored test_tools_drivesim)
 set(QVX_UNITY_APART
     server/link/CommunicationManagerPvt
-    app/config/AnalogOutputsView.cpp app/config/IO_DigitalInputsView.cpp
+    app/config/ConfAOPane.cpp app/config/IOConfAnalogOuputsView.cpp app/config/IO_DigitalInputsView.cpp
     app/connection/CANOpenTxPDOMappingPage.cpp app/connection/FieldbusConfigPane.cpp
     app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp app/editors/CaptureEditor.cpp
     app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp app/editors/ShuntEditor.cpp
     app/editors/TemperatureEditors.cpp app/framework/userunits/CustomLoadUnitPane.cpp
     app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp app/motion/ActionEditor.cpp
-    app/motor/AutoCommTravelDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
+    app/motor/ConnectionFailureDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
     app/loops/PDIOConflictDlg.cpp app/resources/DigitalIODialogs.cpp
     app/resources/EtherCatPdoMappingDialogs.cpp app/resources/ScopeDialogs.cpp
     app/resources/ShellStrings.cpp app/resources/ThemeImages.cpp app/scope/GraphDisplay.cpp
     app/scope/ScopeSettingsPage.cpp app/shell/MainFrame.cpp app/shell/MainFrameConnection.cpp
+    app/shell/MainFrameRouting.cpp app/shell/MainFrameRules.cpp app/shell/MainFrameState.cpp app/shell/MainFrameViews.cpp
     app/shell/MainFrameHotKey.cpp app/shell/MainFrameServices.cpp app/shell/MainFrameStatus.cpp
     platform/ui/ListCtrl.cpp platform/ui/PopupMenuService.cpp platform/ui/PrintSetupService.cpp
     server/link/CommunicationManagerCanThread.cpp server/link/Rs232Ventrel.cpp server/link/TestVentrel.cpp

@@ -63,13 +63,6 @@ const qvx_drive::ControlSource* SourceOf(qvx_drive::DriveModel* model)
                : nullptr;
 }
 
-bool SameSource(const qvx_drive::ControlSource* a, const qvx_drive::ControlSource* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return a->Equals(*b);
-}
-
 }  // namespace conf_temperature_view
 }  // namespace
 
@@ -214,11 +207,7 @@ bool CConfTemperatureView::IsDataValid()
     if (!CQVXEditView::IsDataValid())
         return false;
     qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
-    if (manager == nullptr ||
-        conf_temperature_view::SameSource(conf_temperature_view::SourceOf(manager->GetEditedModel()),
-                                          conf_temperature_view::SourceOf(manager->GetDriveModel())))
-        return true;
-    return manager->ApproveChange(conf_temperature_view::kConfigurationClass);
+    return manager == nullptr || m_input.ApproveSourceChange(*manager);
 }
 
 void CConfTemperatureView::OnApply()
@@ -234,17 +223,8 @@ void CConfTemperatureView::OnApply()
         field_glue::ShowApplyError(*editor);
         return;
     }
-    const qvx_drive::ControlSource* edited = conf_temperature_view::SourceOf(manager->GetEditedModel());
-    const qvx_drive::ControlSource* drive = conf_temperature_view::SourceOf(manager->GetDriveModel());
-    if (!conf_temperature_view::SameSource(edited, drive)) {
-        // The drive's source as it was: the write reads the new one back.
-        const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
-        const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
-        if (!manager->WriteTransfer(conf_temperature_view::kConfigurationClass, false, false))
-            return;
-        if (kindChanged && !manager->WriteDeviceTransfer(&before))
-            return;
-    }
+    if (!m_input.WriteSource(*manager))
+        return;
     SetApplyState(false, 0);
     m_applied = true;
 }
@@ -253,11 +233,8 @@ void CConfTemperatureView::OnCloseView()
 {
     m_closing = true;
     qvx_drive::TransferManager* manager = conf_temperature_view::Manager();
-    if (m_read && manager != nullptr && manager->GetEditedModel() != nullptr) {
-        const qvx_drive::ControlSource* drive = conf_temperature_view::SourceOf(manager->GetDriveModel());
-        manager->GetEditedModel()->GetControl().GetDriveConfiguration().SetSource(
-            qvx_drive::kSlotMotorTemperatureInput, drive != nullptr ? *drive : qvx_drive::ControlSource());
-    }
+    if (m_read && manager != nullptr)
+        m_input.DropUnappliedSource(*manager);
     if (auto* editor = dynamic_cast<TransferEditor*>(GetEditor()))
         editor->Cancel();
     m_input.Remove();

@@ -62,13 +62,6 @@ const qvx_drive::ControlSource* SourceOf(qvx_drive::DriveModel* model, int slot)
     return model != nullptr ? model->GetControl().GetDriveConfiguration().GetSource(slot) : nullptr;
 }
 
-bool SameSource(const qvx_drive::ControlSource* a, const qvx_drive::ControlSource* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return a->Equals(*b);
-}
-
 }  // namespace drive_conf_current_limits_view
 }  // namespace
 
@@ -229,13 +222,7 @@ bool CDriveConfCurrentLimitsView::IsDataValid()
     if (!CLimitEditView::IsDataValid())
         return false;
     qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
-    if (manager == nullptr)
-        return true;
-    if (drive_conf_current_limits_view::SameSource(
-            drive_conf_current_limits_view::SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput),
-            drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput)))
-        return true;
-    return manager->ApproveChange(drive_conf_current_limits_view::kConfigurationClass);
+    return manager == nullptr || m_input.ApproveSourceChange(*manager);
 }
 
 void CDriveConfCurrentLimitsView::OnApply()
@@ -251,19 +238,8 @@ void CDriveConfCurrentLimitsView::OnApply()
         field_glue::ShowApplyError(*editor);
         return;
     }
-    const qvx_drive::ControlSource* edited =
-        drive_conf_current_limits_view::SourceOf(manager->GetEditedModel(), qvx_drive::kSlotCurrentLimitInput);
-    const qvx_drive::ControlSource* drive =
-        drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
-    if (!drive_conf_current_limits_view::SameSource(edited, drive)) {
-        // The drive's source as it was: the write reads the new one back.
-        const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
-        const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
-        if (!manager->WriteTransfer(drive_conf_current_limits_view::kConfigurationClass, false, false))
-            return;
-        if (kindChanged && !manager->WriteDeviceTransfer(&before))
-            return;
-    }
+    if (!m_input.WriteSource(*manager))
+        return;
     SetApplyState(false, 0);
     m_applied = true;
 }
@@ -271,13 +247,9 @@ void CDriveConfCurrentLimitsView::OnApply()
 void CDriveConfCurrentLimitsView::OnCloseView()
 {
     qvx_drive::TransferManager* manager = drive_conf_current_limits_view::Manager();
-    if (m_read && manager != nullptr && manager->GetEditedModel() != nullptr) {
-        // A scaling source that was not applied is dropped.
-        const qvx_drive::ControlSource* drive =
-            drive_conf_current_limits_view::SourceOf(manager->GetDriveModel(), qvx_drive::kSlotCurrentLimitInput);
-        manager->GetEditedModel()->GetControl().GetDriveConfiguration().SetSource(
-            qvx_drive::kSlotCurrentLimitInput, drive != nullptr ? *drive : qvx_drive::ControlSource());
-    }
+    // A scaling source that was not applied is dropped.
+    if (m_read && manager != nullptr)
+        m_input.DropUnappliedSource(*manager);
     if (auto* editor = dynamic_cast<TransferEditor*>(GetEditor()))
         editor->Cancel();
     m_input.Remove();

@@ -3,6 +3,28 @@
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/loops/CSAnalogInputDialog.h"
 #include "app/loops/CSInterfaceInputDialog.h"
+#include "app/model/ControlSource.h"
+#include "app/model/DriveModel.h"
+#include "app/model/SourceSlotInfo.h"
+#include "app/model/transfer/TransferManager.h"
+
+namespace {
+
+constexpr int kConfigurationClass = 13;
+
+const qvx_drive::ControlSource* SourceOf(qvx_drive::DriveModel* model, int slot)
+{
+    return model != nullptr ? model->GetControl().GetDriveConfiguration().GetSource(slot) : nullptr;
+}
+
+bool SameSource(const qvx_drive::ControlSource* a, const qvx_drive::ControlSource* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->Equals(*b);
+}
+
+}  // namespace
 
 CInputSetupSlot::CInputSetupSlot(CQVXSetupView& view, int placeholderId, int purpose)
     : m_view(view),
@@ -73,4 +95,39 @@ void CInputSetupSlot::Select(int item, qvx_drive::DriveConfigurationSettings* se
     pane->ShowWindow(SW_SHOW);
     m_pane = pane;
     m_view.AddChildPane(pane);
+}
+
+int CInputSetupSlot::Slot() const
+{
+    return m_purpose == kMotorTemperature ? qvx_drive::kSlotMotorTemperatureInput : qvx_drive::kSlotCurrentLimitInput;
+}
+
+bool CInputSetupSlot::ApproveSourceChange(qvx_drive::TransferManager& manager) const
+{
+    if (SameSource(SourceOf(manager.GetEditedModel(), Slot()), SourceOf(manager.GetDriveModel(), Slot())))
+        return true;
+    return manager.ApproveChange(kConfigurationClass);
+}
+
+bool CInputSetupSlot::WriteSource(qvx_drive::TransferManager& manager) const
+{
+    const qvx_drive::ControlSource* edited = SourceOf(manager.GetEditedModel(), Slot());
+    const qvx_drive::ControlSource* drive = SourceOf(manager.GetDriveModel(), Slot());
+    if (SameSource(edited, drive))
+        return true;
+    // The drive's source as it was: the write reads the new one back.
+    const qvx_drive::ControlSource before = drive != nullptr ? *drive : qvx_drive::ControlSource();
+    const bool kindChanged = edited == nullptr || edited->GetKind() != before.GetKind();
+    if (!manager.WriteTransfer(kConfigurationClass, false, false))
+        return false;
+    return !kindChanged || manager.WriteDeviceTransfer(&before);
+}
+
+void CInputSetupSlot::DropUnappliedSource(qvx_drive::TransferManager& manager) const
+{
+    if (manager.GetEditedModel() == nullptr)
+        return;
+    const qvx_drive::ControlSource* drive = SourceOf(manager.GetDriveModel(), Slot());
+    manager.GetEditedModel()->GetControl().GetDriveConfiguration().SetSource(
+        Slot(), drive != nullptr ? *drive : qvx_drive::ControlSource());
 }

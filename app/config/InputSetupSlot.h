@@ -13,7 +13,8 @@ class CQVXSetupView;
 
 namespace qvx_drive {
 class DriveConfigurationSettings;
-}
+class TransferManager;
+}  // namespace qvx_drive
 
 class CInputSetupSlot {
 public:
@@ -37,8 +38,23 @@ public:
     // Removes and destroys the pane; the model keeps what it holds.
     void Remove();
 
+    // The source of the purpose's slot, as edited and as in the drive:
+    // true when they differ and the manager approves the change of the
+    // drive configuration (class 13), or when they do not differ.
+    bool ApproveSourceChange(qvx_drive::TransferManager& manager) const;
+    // Writes an edited source of the purpose's slot: the drive
+    // configuration, then, when the source's kind changed, the device of
+    // the drive's former source. False when a write failed (the manager
+    // told of it).
+    bool WriteSource(qvx_drive::TransferManager& manager) const;
+    // Puts the drive's source of the slot back into the edited model: a
+    // source that was not applied is dropped.
+    void DropUnappliedSource(qvx_drive::TransferManager& manager) const;
+
 private:
     void Destroy();
+    // The drive configuration's slot of the purpose.
+    int Slot() const;
 
     CQVXSetupView& m_view;
     int m_placeholderId;

@@ -6,7 +6,7 @@
 // the scaled unit, the command pane the dead band. A pane never owns its
 // editor.
 
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/framework/editing/QVXEditPane.h"
 
 class AIConfigPane : public CQVXEditPane {

@@ -1,6 +1,6 @@
 #include "app/loops/CSAnalogInputDialog.h"
 
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/editors/AnalogInputPanes.h"
 #include "app/editors/ResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"

@@ -16,6 +16,7 @@
 #include "app/loops/CSStepAndDirectionDialog.h"
 #include "app/loops/CommandProfilerPropPage.h"
 #include "app/loops/CommandSourceServices.h"
+#include "app/loops/CommandSourceViewSupport.h"
 #include "app/loops/ConfigForOrvane.h"
 #include "app/loops/DriveConfigEditor.h"
 #include "app/model/CommandConfiguration.h"
@@ -42,51 +43,7 @@
 using namespace kv_resources;
 using qvx_drive::ControlSource;
 
-IMPLEMENT_DYNCREATE(CCommandSource0View)
-IMPLEMENT_DYNCREATE(CCommandSource1View)
-
-namespace {
-namespace command_source_view {
-
-using F = DriveConfigEditor;
-
-constexpr int kConfigurationClass = 13;
-constexpr char kConfigurationNotWritten[] = "The command source configuration could not be written to the drive.";
-constexpr char kLimiterNotWritten[] = "The command limiter settings could not be written to the drive.";
-constexpr int kLimiterOff = 1;
-constexpr int kNoSlot = 10;
-constexpr int kSharedSlots = 2;
-constexpr int kAuxEncoderSignal = 8;
-constexpr int kPwmSignal = 12;
-constexpr int kPwmDirectionSignal = 13;
-constexpr int kStepSignal = 14;
-constexpr int kDigitalInputSignal = 6;
-constexpr int kEncoderFollowingFeature = 4;
-
-constexpr const char* kNotSupported = "This command source is not supported by the drive.";
-constexpr const char* kFollowingTitle = "Encoder Following Setup";
-constexpr const char* kPwmTitle = "PWM && Direction Setup";
-constexpr const char* kStepTitle = "Step && Direction Setup";
-
-ICommandSourceServices* Services()
-{
-    return GetCommandSourceServices();
-}
-
-bool HardwareType2()
-{
-    ICommandSourceServices* services = Services();
-    return services != nullptr && services->IsHardwareType2();
-}
-
-bool OrvaneEnabled()
-{
-    ICommandSourceServices* services = Services();
-    return services != nullptr && services->IsOrvaneEnabled();
-}
-
-}  // namespace command_source_view
-}  // namespace
+using namespace command_source_view;
 
 BEGIN_MESSAGE_MAP(CCommandSourceView, CQVXEditView)
 ON_BN_CLICKED(IDC_CSV_GAIN_SET_0, &CCommandSourceView::OnGainSetClicked)

@@ -1,4 +1,5 @@
 #pragma once
+
 // "Configuration 0" and "Configuration 1": the loop structure, the gain set,
 // the command source with its set-up pane and the command limiter of one
 // drive configuration. Every edit stays in the edited model until the view
@@ -88,18 +89,4 @@ private:
     int m_index;
     bool m_sourceValid = false;
     int m_gainSet = 0;
-};
-
-class CCommandSource0View : public CCommandSourceView {
-    DECLARE_DYNCREATE(CCommandSource0View)
-
-public:
-    CCommandSource0View() : CCommandSourceView(0) {}
-};
-
-class CCommandSource1View : public CCommandSourceView {
-    DECLARE_DYNCREATE(CCommandSource1View)
-
-public:
-    CCommandSource1View() : CCommandSourceView(1) {}
 };

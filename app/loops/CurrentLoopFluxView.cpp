@@ -376,37 +376,12 @@ void CCurrentLoopFluxView::OnTimer(UINT_PTR nIDEvent)
     if (IsEditable()) {
         return;
     }
-    try {
-        for (CurrentLoopGroup* group : {&m_torque, &m_flux}) {
-            if (CurrentLoopEditor* editor = group->Editor()) {
-                editor->ReloadFromDrive();
-                group->ShowFields(*this);
-                RememberFocusedText();
-                editor->RequestDriveRead();
-            }
-        }
-        m_pollFailed = false;
-    } catch (const _com_error& error) {
-        if (!m_pollFailed) {
-            m_pollFailed = true;
-            ReportLoopComError(error);
-        }
-    }
+    PollCurrentLoopGroups(*this, {&m_torque, &m_flux}, m_pollFailed, [this] { RememberFocusedText(); });
 }
 
 void CCurrentLoopFluxView::OnApply()
 {
-    if (!IsModified()) {
-        return;
-    }
-    if (m_driveChanged) {
-        m_driveChanged = false;
-        if (IEditingServices* services = GetEditingServices()) {
-            services->SetProjectModified();
-        }
-    }
-    SetApplyState(false, 0);
-    CloseFrame();
+    KeepDriveValues(*this, m_driveChanged);
 }
 
 void CCurrentLoopFluxView::OnRevert()

@@ -3,6 +3,9 @@
 #include <map>
 
 #include "app/loops/CurrentLoopEditorFactory.h"
+#include "app/framework/editing/EditingServices.h"
+#include "app/framework/editing/QVXFormView.h"
+#include "app/units/NumberText.h"
 #include "app/model/CurrentLoopSettings.h"
 #include "app/units/NumberText.h"
 #include "platform/ui/DataExchange.h"
@@ -141,4 +144,40 @@ std::string GainText(double value)
 void ReportLoopComError(const _com_error& error)
 {
     AfxMessageBox(error.Description(), MB_OK | MB_ICONERROR);
+}
+
+void PollCurrentLoopGroups(CWnd& view, std::initializer_list<CurrentLoopGroup*> groups, bool& pollFailed,
+                           const std::function<void()>& rememberFocusedText)
+{
+    try {
+        for (CurrentLoopGroup* group : groups) {
+            if (CurrentLoopEditor* editor = group->Editor()) {
+                editor->ReloadFromDrive();
+                group->ShowFields(view);
+                rememberFocusedText();
+                editor->RequestDriveRead();
+            }
+        }
+        pollFailed = false;
+    } catch (const _com_error& error) {
+        if (!pollFailed) {
+            pollFailed = true;
+            ReportLoopComError(error);
+        }
+    }
+}
+
+void KeepDriveValues(CQVXFormView& view, bool& driveChanged)
+{
+    if (!view.IsModified()) {
+        return;
+    }
+    if (driveChanged) {
+        driveChanged = false;
+        if (IEditingServices* services = GetEditingServices()) {
+            services->SetProjectModified();
+        }
+    }
+    view.SetApplyState(false, 0);
+    view.CloseFrame();
 }

@@ -5,6 +5,8 @@
 // or the total gain) and field 1 (Ki or the pole), and the caption of field
 // 1. The plain view has one group (the torque loop), the flux view two.
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "platform/ui/ComboBox.h"
 
 class CDataExchange;
+class CQVXFormView;
 class CWnd;
 
 namespace qvx_drive {
@@ -87,3 +90,15 @@ std::string GainText(double value);
 // Shows a failed server call of a current-loop view: its description in an
 // error box.
 void ReportLoopComError(const _com_error& error);
+
+// One poll of a current-loop view that cannot edit: each group with an
+// editor reads the drive's values, shows them, has the focused edit's text
+// remembered and asks for the next read. A failed poll is reported once
+// until a poll succeeds again.
+void PollCurrentLoopGroups(CWnd& view, std::initializer_list<CurrentLoopGroup*> groups, bool& pollFailed,
+                           const std::function<void()>& rememberFocusedText);
+
+// Apply of a current-loop view, whose values are in the drive already:
+// Apply keeps them. The project is marked modified when the view changed
+// the drive, and the view closes with nothing pending.
+void KeepDriveValues(CQVXFormView& view, bool& driveChanged);

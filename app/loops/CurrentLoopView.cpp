@@ -212,34 +212,12 @@ void CCurrentLoopView::OnTimer(UINT_PTR nIDEvent)
     if (IsEditable() || editor == nullptr) {
         return;
     }
-    try {
-        editor->ReloadFromDrive();
-        m_group.ShowFields(*this);
-        RememberFocusedText();
-        editor->RequestDriveRead();
-        m_pollFailed = false;
-    } catch (const _com_error& error) {
-        if (!m_pollFailed) {
-            m_pollFailed = true;
-            ReportLoopComError(error);
-        }
-    }
+    PollCurrentLoopGroups(*this, {&m_group}, m_pollFailed, [this] { RememberFocusedText(); });
 }
 
 void CCurrentLoopView::OnApply()
 {
-    if (!IsModified()) {
-        return;
-    }
-    if (m_driveChanged) {
-        m_driveChanged = false;
-        if (IEditingServices* services = GetEditingServices()) {
-            services->SetProjectModified();
-        }
-    }
-    // The values are in the drive already: Apply keeps them.
-    SetApplyState(false, 0);
-    CloseFrame();
+    KeepDriveValues(*this, m_driveChanged);
 }
 
 void CCurrentLoopView::OnRevert()

@@ -9,6 +9,7 @@
 #include "app/framework/editing/QVXInfoPane.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/CurrentLoopGroup.h"
+#include "app/loops/LoopGainsViewSupport.h"
 #include "app/loops/PositionLoop.h"
 #include "app/loops/VelocityLoop.h"
 #include "app/loops/VelocityLoopEditor.h"
@@ -18,31 +19,9 @@
 
 using namespace kv_resources;
 
+using namespace loop_gains_view_support;
+
 IMPLEMENT_DYNCREATE(CLoopGainsView)
-IMPLEMENT_DYNCREATE(CLoopGains0View)
-IMPLEMENT_DYNCREATE(CLoopGains1View)
-
-namespace {
-
-constexpr UINT kHelpArticle = 840;
-constexpr UINT kHelpGroup = 780;
-// The view's values reach the drive as they are entered; keeping them only
-// marks the project.
-constexpr int kProjectOnly = 1;
-
-// Places a created pane over the placeholder's rectangle and shows it.
-void Place(CWnd& view, CWnd& pane, int placeholderId)
-{
-    if (CWnd* place = view.GetDlgItem(placeholderId)) {
-        CRect rect;
-        place->GetWindowRect(&rect);
-        view.ScreenToClient(&rect);
-        pane.MoveWindow(rect);
-    }
-    pane.ShowWindow(SW_SHOW);
-}
-
-}  // namespace
 
 BEGIN_MESSAGE_MAP(CLoopGainsView, CQVXSetupView)
 ON_COMMAND(IDCANCEL, &CLoopGainsView::OnCancel)

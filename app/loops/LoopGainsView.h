@@ -51,17 +51,3 @@ private:
     VelocityLoop* m_velocityPane = nullptr;
     PositionLoop* m_positionPane = nullptr;
 };
-
-class CLoopGains0View : public CLoopGainsView {
-    DECLARE_DYNCREATE(CLoopGains0View)
-
-public:
-    CLoopGains0View() : CLoopGainsView(0) {}
-};
-
-class CLoopGains1View : public CLoopGainsView {
-    DECLARE_DYNCREATE(CLoopGains1View)
-
-public:
-    CLoopGains1View() : CLoopGainsView(1) {}
-};

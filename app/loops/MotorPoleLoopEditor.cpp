@@ -2,21 +2,11 @@
 
 #include <cmath>
 
+#include "app/loops/MotorPoleLoopEditorSupport.h"
 #include "app/model/CurrentLoopSettings.h"
 #include "app/model/transfer/TransferManager.h"
 
-namespace {
-namespace motor_pole_loop_editor {
-
-constexpr int kPowerBoardClass = 33;
-
-bool Within(double value, double minimum, double maximum)
-{
-    return std::isfinite(value) && value >= minimum && value <= maximum;
-}
-
-}  // namespace motor_pole_loop_editor
-}  // namespace
+using namespace motor_pole_loop_editor;
 
 MotorPoleLoopEditor::MotorPoleLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager,
                                          int loop)
@@ -158,14 +148,4 @@ double MotorPoleLoopEditor::GetDisplayValue(int field)
     default:
         return 0.0;
     }
-}
-
-MPTorqueLoopEditor::MPTorqueLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
-    : MotorPoleLoopEditor(adapter_, manager, kTorqueLoop)
-{
-}
-
-MPFluxLoopEditor::MPFluxLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
-    : MotorPoleLoopEditor(adapter_, manager, kFluxLoop)
-{
 }

@@ -26,13 +26,3 @@ public:
     virtual double GetGain(int field);
     virtual int GetParameterCode(int field);
 };
-
-class MPTorqueLoopEditor : public MotorPoleLoopEditor {
-public:
-    MPTorqueLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
-};
-
-class MPFluxLoopEditor : public MotorPoleLoopEditor {
-public:
-    MPFluxLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
-};

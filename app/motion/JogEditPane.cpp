@@ -6,6 +6,7 @@
 #include "app/model/MotionSection.h"
 #include "app/model/motion/Jog.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motion/EndSubscription.h"
 #include "app/motion/MoveEditors.h"
 #include "app/resources/MotionPanelResources.h"
 #include "app/units/NumberFormatter.h"
@@ -300,15 +301,7 @@ void CJogEditPane::CleanUp()
     if (m_cleanedUp)
         return;
     m_cleanedUp = true;
-    if (m_subscriber != nullptr) {
-        JogUpdateSubscriber* subscriber = m_subscriber;
-        qvx_drive::TransferManager* manager = m_manager;
-        m_subscriber = nullptr;
-        subscriber->Detach();
-        if (manager != nullptr)
-            manager->Unsubscribe(subscriber, nullptr);
-        delete subscriber;
-    }
+    kv_ii::EndSubscription(m_subscriber, m_manager);
     m_editor.reset();
     m_jog.reset();
     // Edits never applied go: the edited record takes the drive's values.

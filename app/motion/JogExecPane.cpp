@@ -9,10 +9,12 @@
 #include "app/model/commander/JogCommander.h"
 #include "app/model/motion/Jog.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motion/DynMoveEditPane.h"
+#include "app/motion/EndSubscription.h"
 #include "app/motion/JogToolBar.h"
 #include "app/motion/MotionPanelServices.h"
-#include "app/motion/MoveEditPanes.h"
 #include "app/motion/MoveEditors.h"
+#include "app/motion/PaneMoveSource.h"
 #include "app/resources/MotionPanelResources.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
@@ -286,13 +288,6 @@ void CJogExecPane::Unsubscribe()
 {
     if (m_subscriber == nullptr)
         return;
-    JogUpdateSubscriber* subscriber = m_subscriber;
-    m_subscriber = nullptr;
-    subscriber->Detach();
-    // A manager that went first deleted the subscriber and cleared the
-    // pointer, so the one subscribed to is still alive here.
-    if (m_subscribedTo != nullptr)
-        m_subscribedTo->Unsubscribe(subscriber, nullptr);
+    kv_ii::EndSubscription(m_subscriber, m_subscribedTo);
     m_subscribedTo = nullptr;
-    delete subscriber;
 }

@@ -1,11 +1,13 @@
 #include "app/motion/MotionPanel.h"
 
 #include <QMainWindow>
+#include <utility>
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/motion/DynOpExecPane.h"
+#include "app/motion/EndSubscription.h"
 #include "app/motion/ExecutionStatusPane.h"
 #include "app/motion/IndexExecPane.h"
 #include "app/motion/JogExecPane.h"
@@ -174,18 +176,8 @@ void CMotionPanel::Subscribe()
 
 void CMotionPanel::Unsubscribe()
 {
-    if (m_subscriber == nullptr)
-        return;
-    ConfigUpdateSubscriber* subscriber = m_subscriber;
-    qvx_drive::TransferManager* manager = m_subscribedTo;
-    m_subscriber = nullptr;
-    m_subscribedTo = nullptr;
-    subscriber->Detach();
-    // A manager that went first deleted the subscriber and cleared the
-    // pointer, so the one subscribed to is still alive here.
-    if (manager != nullptr)
-        manager->Unsubscribe(subscriber, nullptr);
-    delete subscriber;
+    if (m_subscriber != nullptr)
+        kv_ii::EndSubscription(m_subscriber, std::exchange(m_subscribedTo, nullptr));
 }
 
 void CMotionPanel::HaltPage(int page)

@@ -7,8 +7,10 @@
 
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/model/motion/MoveCalculator.h"
-#include "app/motion/MoveConditionForms.h"
+#include "app/motion/AbsIdxCondForm.h"
+#include "app/motion/JogCondForm.h"
 #include "app/motion/MoveEditorContext.h"
+#include "app/motion/RegCondForm.h"
 #include "app/resources/MotionResources.h"
 #include "app/units/NumberFormatter.h"
 #include "platform/ui/Cp1252.h"

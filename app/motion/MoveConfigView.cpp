@@ -5,12 +5,15 @@
 #include "app/model/MotionEngineSettings.h"
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/transfer/MotionProgramSource.h"
+#include "app/motion/AbsIdxCondForm.h"
 #include "app/motion/IndexEditDlg.h"
+#include "app/motion/JogCondForm.h"
 #include "app/motion/JogEditPane.h"
 #include "app/motion/MotionPanelServices.h"
 #include "app/motion/MotionViewServices.h"
 #include "app/motion/MoveCalcsDlg.h"
-#include "app/motion/MoveConditionForms.h"
+#include "app/motion/MoveConfigViewSupport.h"
+#include "app/motion/RegCondForm.h"
 #include "app/resources/MotionViewResources.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBoxService.h"
@@ -18,29 +21,7 @@
 
 using namespace kv_resources;
 
-namespace {
-
-constexpr const char* kProgramFailed = "Could not save the indexing parameters.";
-constexpr const char* kStorageFailed = "Could not save display-only data.\nNote: indexes will execute!";
-constexpr const char* kPlotTimeFailed = "Could not save display-only data.";
-
-UINT EnsureTemplate()
-{
-    EnsureMotionViewResources();
-    return IDD_MOVE_CONFIG;
-}
-
-CRect PlaceOf(CWnd& view, int id)
-{
-    CRect place;
-    if (CWnd* placeholder = view.GetDlgItem(id)) {
-        placeholder->GetWindowRect(&place);
-        view.ScreenToClient(&place);
-    }
-    return place;
-}
-
-}  // namespace
+using namespace move_config_view_support;
 
 BEGIN_MESSAGE_MAP(CMoveConfigView, CQVXSetupView)
 END_MESSAGE_MAP()
@@ -164,63 +145,3 @@ void CMoveConfigView::SelectRequestedIndex()
     m_indexDlg->SelectIndex(services != nullptr ? services->GetRequestedIndex() : 0);
     m_indexDlg->Invalidate();
 }
-
-// ---- the indexes view ----
-
-IMPLEMENT_DYNCREATE(CIndexOnlyConfigView)
-
-BEGIN_MESSAGE_MAP(CIndexOnlyConfigView, CMoveConfigView)
-ON_WM_TIMER()
-END_MESSAGE_MAP()
-
-CIndexOnlyConfigView::CIndexOnlyConfigView() : CMoveConfigView(kIndexes) {}
-
-bool CIndexOnlyConfigView::IsAvailableNow()
-{
-    IMotionPanelServices* services = GetMotionPanelServices();
-    qvx_drive::MotionEngineCommander* engine = services != nullptr ? services->GetMotionEngineCommander() : nullptr;
-    if (engine == nullptr || !engine->IsConnected())
-        return true;
-    engine->Execute();
-    const int status = engine->GetMotionEngineSettings().GetStatus();
-    return status == 0 || status == 1 || status == 4;
-}
-
-void CIndexOnlyConfigView::Refresh()
-{
-    CMoveConfigView::Refresh();
-    m_editable = IsEditable();
-    if (!m_timerRunning) {
-        SetTimer(kTimerId, kPeriod);
-        m_timerRunning = true;
-    }
-}
-
-void CIndexOnlyConfigView::OnTimer(UINT_PTR id)
-{
-    if (id != kTimerId)
-        return;
-    const bool editable = IsEditable();
-    if (editable != m_editable) {
-        m_editable = editable;
-        CMoveConfigView::Refresh();
-    }
-}
-
-void CIndexOnlyConfigView::OnCloseView()
-{
-    if (m_timerRunning) {
-        KillTimer(kTimerId);
-        m_timerRunning = false;
-    }
-    CMoveConfigView::OnCloseView();
-}
-
-// ---- the jog view ----
-
-IMPLEMENT_DYNCREATE(CJogOnlyConfigView)
-
-BEGIN_MESSAGE_MAP(CJogOnlyConfigView, CMoveConfigView)
-END_MESSAGE_MAP()
-
-CJogOnlyConfigView::CJogOnlyConfigView() : CMoveConfigView(kJog) {}

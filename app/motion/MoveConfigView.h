@@ -42,30 +42,3 @@ private:
     CJogEditPane* m_jogPane = nullptr;
     CMoveCalcsDlg* m_calcs = nullptr;
 };
-
-class CIndexOnlyConfigView : public CMoveConfigView {
-    DECLARE_MESSAGE_MAP()
-    DECLARE_DYNCREATE(CIndexOnlyConfigView)
-
-public:
-    static constexpr UINT kTimerId = 115;
-    static constexpr UINT kPeriod = 1000;
-
-    CIndexOnlyConfigView();
-    bool IsAvailableNow() override;
-    void Refresh() override;
-    void OnCloseView() override;
-    void OnTimer(UINT_PTR id);
-
-private:
-    bool m_timerRunning = false;
-    bool m_editable = true;
-};
-
-class CJogOnlyConfigView : public CMoveConfigView {
-    DECLARE_MESSAGE_MAP()
-    DECLARE_DYNCREATE(CJogOnlyConfigView)
-
-public:
-    CJogOnlyConfigView();
-};

@@ -17,6 +17,7 @@
 #include "app/model/motion/MotionCache.h"
 #include "app/motion/ActionEditor.h"
 #include "app/motion/MotionViewSelection.h"
+#include "app/motion/SequenceStepList.h"
 #include "platform/ui/RuntimeClass.h"
 
 class CActionEditPane;
@@ -28,35 +29,6 @@ namespace qvx_drive {
 class Sequence;
 class Step;
 }  // namespace qvx_drive
-
-// The shown sequence of an area: created on first access; every change
-// marks the project, the cache and the owner view modified.
-class SequenceStepList {
-public:
-    SequenceStepList(qvx_drive::MotionCache* cache, int area, int number, CWnd* owner);
-
-    qvx_drive::Sequence* GetSequence() const;
-    int GetStepCount() const;
-    qvx_drive::Step* GetStepAt(int index) const;
-    // The step list's text and comment; both empty past the end.
-    void Describe(int index, std::string& text, std::string& comment) const;
-    bool IsStepValid(int index) const;
-    // Unlinks the step and hands it to the caller; null past the end.
-    std::unique_ptr<qvx_drive::Step> RemoveAt(int index);
-    // Before the step at the position, at the end for -1; nothing (and the
-    // step is destroyed) past the end.
-    void InsertAt(std::unique_ptr<qvx_drive::Step> step, int position);
-    int GetNumber() const { return m_number; }
-    std::string GetName() const;
-    void SetName(const std::string& text);
-    void SetModified();
-
-private:
-    qvx_drive::MotionCache* m_cache;
-    int m_area;
-    int m_number;
-    CWnd* m_owner;
-};
 
 class CSeqConfigView : public CQVXSetupView,
                        public ISequenceSelectingView,

@@ -1,4 +1,5 @@
 #include "app/motor/BissFeedbackPane.h"
+#include "app/motor/BissTemplateDialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
+#include "app/motor/BissFeedbackPaneSupport.h"
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"
 #include "app/motor/MotorFeedbackObject.h"
@@ -19,143 +21,7 @@
 
 using namespace kv_resources;
 
-namespace {
-namespace biss_feedback_pane {
-
-constexpr int kBissSerialType = 3;
-// The option code whose multi-turn bits come from the turn count.
-constexpr int kTurnCountOptionCode = 6;
-const char* const kDividers[] = {"1", "2", "4", "8", "16", "32", "64", "128", "256", "512"};
-// The advanced button's captions: » while the controls are hidden, « while
-// they are shown (UTF-8).
-constexpr const char* kShowCaption = "\xC2\xBB";
-constexpr const char* kHideCaption = "\xC2\xAB";
-constexpr const char* kShowTip = "Show Advanced Controls";
-constexpr const char* kHideTip = "Hide Advanced Controls";
-constexpr const char* kTemplateTip = "Auto-Fill Parameters from a Template";
-
-constexpr int kAdvancedEdits[] = {IDC_BISS_SINGLE_WIDTH, IDC_BISS_MULTI_WIDTH};
-constexpr int kAdvancedButtons[] = {IDC_BISS_SINGLE_LEFT, IDC_BISS_SINGLE_RIGHT, IDC_BISS_MULTI_LEFT,
-                                    IDC_BISS_MULTI_RIGHT};
-constexpr int kAdvancedLabels[] = {IDC_BISS_WIDTH_LABEL, IDC_BISS_SINGLE_LABEL, IDC_BISS_MULTI_LABEL,
-                                   IDC_BISS_JUSTIFICATION_LABEL};
-
-// What each template gives: its name and the four settings texts.
-struct TemplateRow {
-    const char* name;
-    const char* singleWidth;
-    const char* singleJustification;
-    const char* multiWidth;
-    const char* multiJustification;
-};
-constexpr TemplateRow kTemplates[] = {
-    {"AMO", "32", "Right", "0", "Right"},
-    {"Renishaw", "(Same as Resolution)", "Right", "0", "Right"},
-    {"Custom", "", "", "", ""},
-};
-
-bool HasExclusiveAccess()
-{
-    IEditingServices* services = GetEditingServices();
-    return services == nullptr || services->HasExclusiveAccess();
-}
-
-int TruncatedInt(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int>(std::clamp(std::trunc(value), -2147483648.0, 2147483647.0));
-}
-
-// 2 to the power m, as a real so that any width compares.
-double PowerOfTwo(int m)
-{
-    return std::ldexp(1.0, std::clamp(m, -64, 64));
-}
-
-bool IsPowerOfTwo(int turns)
-{
-    const double exponent = std::log2(static_cast<double>(turns));
-    return !(exponent - std::floor(exponent) > 0.0);
-}
-
-void FillDividers(CComboBox* list, int selected, bool enable)
-{
-    if (list == nullptr)
-        return;
-    list->ResetContent();
-    for (const char* text : kDividers)
-        list->AddString(text);
-    list->SetCurSel(selected);
-    list->EnableWindow(enable);
-}
-
-void FillPolarity(CComboBox* list, int selected, bool enable)
-{
-    if (list == nullptr)
-        return;
-    list->ResetContent();
-    list->AddString("Inverted");
-    list->AddString("Standard");
-    list->SetCurSel(selected);
-    list->EnableWindow(enable);
-}
-
-void Report(const std::exception& error)
-{
-    const auto* comError = dynamic_cast<const _com_error*>(&error);
-    AfxMessageBox(comError != nullptr ? comError->Description() : std::string(error.what()), MB_OK | MB_ICONERROR);
-}
-
-}  // namespace biss_feedback_pane
-}  // namespace
-
-// ---------------------------------------------------------------- template dialog
-
-BEGIN_MESSAGE_MAP(CBissTemplateDialog, CDialogEx)
-ON_LBN_SELCHANGE(IDC_BISS_TEMPLATES, &CBissTemplateDialog::OnTemplateSelected)
-END_MESSAGE_MAP()
-
-CBissTemplateDialog::CBissTemplateDialog(CWnd* parent) : CDialogEx(TemplateId(), parent) {}
-
-UINT CBissTemplateDialog::TemplateId()
-{
-    EnsureBissResources();
-    return IDD_BISS_TEMPLATE;
-}
-
-BOOL CBissTemplateDialog::OnInitDialog()
-{
-    CDialogEx::OnInitDialog();
-    if (auto* list = GetDlgItemAs<CListBox>(IDC_BISS_TEMPLATES)) {
-        list->ResetContent();
-        for (const biss_feedback_pane::TemplateRow& row : biss_feedback_pane::kTemplates)
-            list->AddString(row.name);
-    }
-    return TRUE;
-}
-
-void CBissTemplateDialog::OnTemplateSelected()
-{
-    auto* list = GetDlgItemAs<CListBox>(IDC_BISS_TEMPLATES);
-    const int index = list != nullptr ? list->GetCurSel() : -1;
-    if (index < 0 || index >= static_cast<int>(std::size(biss_feedback_pane::kTemplates)))
-        return;
-    const biss_feedback_pane::TemplateRow& row = biss_feedback_pane::kTemplates[index];
-    SetDlgItemText(IDC_BISS_T_SINGLE_WIDTH, row.singleWidth);
-    SetDlgItemText(IDC_BISS_T_SINGLE_JUSTIFICATION, row.singleJustification);
-    SetDlgItemText(IDC_BISS_T_MULTI_WIDTH, row.multiWidth);
-    SetDlgItemText(IDC_BISS_T_MULTI_JUSTIFICATION, row.multiJustification);
-}
-
-void CBissTemplateDialog::OnOK()
-{
-    auto* list = GetDlgItemAs<CListBox>(IDC_BISS_TEMPLATES);
-    m_chosen = list != nullptr ? list->GetCurSel() : -1;
-    CDialogEx::OnOK();
-}
-
-// ---------------------------------------------------------------- rotary pane
+using namespace biss_feedback_pane;
 
 BEGIN_MESSAGE_MAP(CBissFeedbackPane, CDialogEx)
 ON_BN_CLICKED(IDC_BISS_CHOOSE_TEMPLATE, &CBissFeedbackPane::OnChooseTemplate)
@@ -522,103 +388,4 @@ void CBissFeedbackPane::OnTurnsCheck()
     } else {
         m_turns.ClearPendingAndRedraw();
     }
-}
-
-// ---------------------------------------------------------------- linear pane
-
-BEGIN_MESSAGE_MAP(CBissFeedbackLinearPane, CDialogEx)
-ON_CBN_SELCHANGE(IDC_BISS_POLARITY, &CBissFeedbackLinearPane::OnPolarityChanged)
-ON_CBN_SELCHANGE(IDC_BISS_DIVIDER, &CBissFeedbackLinearPane::OnDividerChanged)
-ON_EN_UPDATE(IDC_BISS_LINE_COUNT, &CBissFeedbackLinearPane::OnTextChanged)
-ON_EN_UPDATE(IDC_BISS_DATA_WIDTH, &CBissFeedbackLinearPane::OnTextChanged)
-END_MESSAGE_MAP()
-
-CBissFeedbackLinearPane::CBissFeedbackLinearPane(CMotorFeedbackObject* feedback, CWnd* parent)
-    : CDialogEx(TemplateId(), parent),
-      m_feedback(dynamic_cast<CMotorFeedbackDigitalObject*>(feedback)),
-      m_parent(parent),
-      m_readOnly(!biss_feedback_pane::HasExclusiveAccess())
-{
-}
-
-CBissFeedbackLinearPane::~CBissFeedbackLinearPane() = default;
-
-UINT CBissFeedbackLinearPane::TemplateId()
-{
-    EnsureBissResources();
-    return IDD_BISS_LINEAR_PANE;
-}
-
-CQVXMaskedEdit& CBissFeedbackLinearPane::Edit(int id)
-{
-    return id == IDC_BISS_DATA_WIDTH ? m_dataWidth : m_lineCount;
-}
-
-void CBissFeedbackLinearPane::NotifyParent(WPARAM pending)
-{
-    if (m_parent != nullptr && m_started) {
-        UpdateData(TRUE);
-        m_parent->SendMessage(WM_DATA_CHANGED, pending, 0);
-    }
-}
-
-BOOL CBissFeedbackLinearPane::OnInitDialog()
-{
-    CDialogEx::OnInitDialog();
-    if (m_feedback == nullptr)
-        return TRUE;
-    m_feedback->SerialEncoderType = biss_feedback_pane::kBissSerialType;
-    biss_feedback_pane::FillDividers(GetDlgItemAs<CComboBox>(IDC_BISS_DIVIDER), m_feedback->PositionInterpolation,
-                                     !m_readOnly);
-    CMotorDataObject* motor = m_feedback->GetMotor();
-    const bool millimetres = motor != nullptr && motor->PolePitchUnits.find("mm") != std::string::npos;
-    SetDlgItemText(IDC_BISS_LINE_UNIT, millimetres ? "Lines/mm" : "Lines/in");
-    CheckDlgButton(IDC_BISS_ABSOLUTE, BST_CHECKED);
-    biss_feedback_pane::FillPolarity(GetDlgItemAs<CComboBox>(IDC_BISS_POLARITY), m_feedback->EncoderDirection0,
-                                     !m_readOnly);
-    m_dataWidth.SubclassDlgItem(IDC_BISS_DATA_WIDTH, this);
-    m_lineCount.SubclassDlgItem(IDC_BISS_LINE_COUNT, this);
-    for (CQVXMaskedEdit* edit : {&m_dataWidth, &m_lineCount}) {
-        edit->SetValidChars("1234567890");
-        edit->SetDecimals(0);
-    }
-    m_dataWidth.BindInt(this, &m_feedback->SingleTurnBits, 0, 32, "Data Width", m_readOnly);
-    m_lineCount.BindInt(this, &m_feedback->LinearLineCount, 0, 67108863, "Resolution", m_readOnly);
-    m_started = true;
-    return TRUE;
-}
-
-void CBissFeedbackLinearPane::Apply()
-{
-    if (m_feedback == nullptr)
-        return;
-    try {
-        m_feedback->TurnCount = 0;
-        m_feedback->WriteMultiTurnBits(biss_feedback_pane::kTurnCountOptionCode);
-    } catch (const std::exception& error) {
-        biss_feedback_pane::Report(error);
-    }
-    m_feedback->FormatField8 = 0;
-    m_feedback->FormatFlag7 = 0;
-    m_feedback->FormatFlag15 = 0;
-    m_feedback->FormatField0 = m_feedback->SingleTurnBits;
-}
-
-void CBissFeedbackLinearPane::OnPolarityChanged()
-{
-    if (auto* list = GetDlgItemAs<CComboBox>(IDC_BISS_POLARITY); list != nullptr && m_feedback != nullptr)
-        m_feedback->EncoderDirection0 = list->GetCurSel();
-    NotifyParent(1);
-}
-
-void CBissFeedbackLinearPane::OnDividerChanged()
-{
-    if (auto* list = GetDlgItemAs<CComboBox>(IDC_BISS_DIVIDER); list != nullptr && m_feedback != nullptr)
-        m_feedback->PositionInterpolation = list->GetCurSel();
-    NotifyParent(1);
-}
-
-void CBissFeedbackLinearPane::OnTextChanged()
-{
-    NotifyParent(1);
 }

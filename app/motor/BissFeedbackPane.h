@@ -9,33 +9,12 @@
 
 #include "app/framework/controls/QVXMaskedEdit.h"
 #include "app/motor/UniversalEncoderPane.h"
+#include "app/motor/UpdatingMaskedEdit.h"
 #include "platform/ui/DialogEx.h"
 #include "platform/ui/ToolTipCtrl.h"
 
 class CMotorFeedbackObject;
 class CMotorFeedbackDigitalObject;
-
-// The template choice of the rotary pane: a list of the templates and the
-// data format each gives.
-class CBissTemplateDialog : public CDialogEx {
-    DECLARE_MESSAGE_MAP()
-
-public:
-    enum { kFirstMaker = 0, kSecondMaker = 1, kCustom = 2 };
-
-    explicit CBissTemplateDialog(CWnd* parent = nullptr);
-
-    static UINT TemplateId();
-    BOOL OnInitDialog() override;
-    // The selected index (-1 when none), then the dialog closes.
-    void OnOK() override;
-    void OnTemplateSelected();
-
-    int GetChosen() const { return m_chosen; }
-
-private:
-    int m_chosen = -1;
-};
 
 class CBissFeedbackPane : public CDialogEx {
     DECLARE_MESSAGE_MAP()
@@ -99,37 +78,4 @@ private:
     CUpdatingMaskedEdit m_singleWidth;
     CUpdatingMaskedEdit m_multiWidth;
     CToolTipCtrl m_tips;
-};
-
-class CBissFeedbackLinearPane : public CDialogEx {
-    DECLARE_MESSAGE_MAP()
-
-public:
-    CBissFeedbackLinearPane(CMotorFeedbackObject* feedback, CWnd* parent);
-    ~CBissFeedbackLinearPane() override;
-
-    static UINT TemplateId();
-
-    BOOL OnInitDialog() override;
-    // No turns, no multi-turn bits, right justification, and a single-turn
-    // width equal to the data width.
-    void Apply();
-
-    // The data width edit (3915) or the resolution edit.
-    CQVXMaskedEdit& Edit(int id);
-
-    // ---- message handlers ----
-    void OnPolarityChanged();
-    void OnDividerChanged();
-    void OnTextChanged();
-
-private:
-    void NotifyParent(WPARAM pending);
-
-    CMotorFeedbackDigitalObject* m_feedback;
-    CWnd* m_parent;
-    bool m_readOnly = false;
-    bool m_started = false;
-    CUpdatingMaskedEdit m_lineCount;
-    CUpdatingMaskedEdit m_dataWidth;
 };

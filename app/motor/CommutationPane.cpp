@@ -12,7 +12,7 @@
 #include "app/motor/MotorParameterCodes.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/resources/MotorResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Button.h"

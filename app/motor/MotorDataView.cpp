@@ -2,6 +2,7 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/motor/BissFeedbackLinearPane.h"
 #include "app/motor/BissFeedbackPane.h"
 #include "app/motor/CommutationPane.h"
 #include "app/motor/MotorACInductionPane.h"
@@ -13,6 +14,7 @@
 #include "app/motor/MotorPMPane.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
+#include "app/motor/UniversalEncoderEnDat_2_2_Pane.h"
 #include "app/motor/UniversalEncoderPane.h"
 #include "app/resources/MotorResources.h"
 #include "platform/com/ComError.h"

@@ -2,8 +2,11 @@
 // The resources of the loop views: the current loop view (224), the flux
 // current loop view (859), the velocity loop pane (147), the position loop
 // pane (149), the loop gains view (808) and the velocity feedback filters
-// view (855). The views have a hidden group box (3736) over which the
-// information pane sits.
+// view (855), whose views have a hidden group box (3736) over which the
+// information pane sits; and the waveform generator page (162) with the
+// refusals of a mode change during homing or phase detection.
+
+#include <span>
 
 #include "platform/ui/ResourceTable.h"
 
@@ -155,5 +158,34 @@ const DlgTemplate& AdvancedLoopSettingsTemplate();
 void RegisterLoopResources();
 // Registers them unless the current loop view's template is there already.
 void EnsureLoopResources();
+
+// The waveform generator page (162) and the two refusals shared by every
+// window that changes the drive's mode while a homing or phase-detection
+// routine runs (275, 61456).
+
+constexpr UINT IDD_WAVEFORM_GENERATOR = 162;
+constexpr int IDC_WAVEFORM_ENABLED = 3285;
+constexpr int IDC_WAVEFORM_TYPE = 3269;
+constexpr int IDC_WAVEFORM_TARGET = 3270;
+constexpr int IDC_WAVEFORM_FREQUENCY = 1737;
+constexpr int IDC_WAVEFORM_AMPLITUDE = 1739;
+constexpr int IDC_WAVEFORM_ZERO_AMPLITUDE = 2008;
+constexpr int IDC_WAVEFORM_AMPLITUDE_UNIT = 1732;
+constexpr int IDC_WAVEFORM_OFFSET = 1741;
+constexpr int IDC_WAVEFORM_OFFSET_BUTTON = 1004;
+constexpr int IDC_WAVEFORM_OFFSET_UNIT = 1743;
+constexpr int IDC_WAVEFORM_SYMMETRY = 1740;
+
+constexpr UINT IDS_HOMING_ASSERTED = 275;
+constexpr UINT IDS_PHASE_DETECT_ASSERTED = 61456;
+
+const DlgTemplate& WaveformGeneratorTemplate();
+std::span<const StringEntry> LoopsStrings();
+
+// Adds the waveform generator page and the two refusals to the resource
+// table.
+void RegisterLoopsResources();
+// The same, once per process (the pages' constructors call it).
+void EnsureLoopsResources();
 
 }  // namespace kv_resources

@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/resources/MotorResources.h"
 
 namespace kv_resources {

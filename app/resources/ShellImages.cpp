@@ -11,7 +11,7 @@
 
 #include "app/resources/ControlResources.h"
 #include "app/resources/HelpResources.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/resources/MainFrameResources.h"
 #include "app/resources/ShellResources.h"
 

@@ -10,7 +10,7 @@
 #include "app/loops/WaveFormGeneratorPage.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/commander/IDriveClock.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/resources/ScopeResources.h"
 #include "app/scope/GraphDisplay.h"
 #include "app/scope/ScopePresetRules.h"

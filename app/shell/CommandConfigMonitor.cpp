@@ -8,7 +8,7 @@
 #include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/TransferManager.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/MainFrame.h"
 #include "platform/com/ComError.h"

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/config/FaultLogForms.h"
+#include "app/config/FaultLogActivityForm.h"
+#include "app/config/FaultLogCounterForm.h"
 #include "app/framework/controls/DriveDataUser.h"
 #include "app/motion/MotionPanel.h"
 #include "app/shell/CaptionBar.h"

@@ -20,7 +20,7 @@
 #include "app/model/DriveModel.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/model/transfer/TransferManager.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/Kavelin300Doc.h"
 #include "app/shell/MainFrame.h"

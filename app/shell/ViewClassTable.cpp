@@ -2,24 +2,24 @@
 
 #include <map>
 
-#include "app/config/DriveSettingsView.h"
-#include "app/config/HomingParametersPage.h"
-#include "app/config/PLSConfigView.h"
-#include "app/config/AnalogInputsView.h"
-#include "app/config/AnalogOutputsView.h"
 #include "app/config/BasicEventView.h"
-#include "app/config/EventConfigView.h"
-#include "app/config/ConfThermistorView.h"
 #include "app/config/ConfTemperatureView.h"
+#include "app/config/ConfThermistorView.h"
 #include "app/config/DriveConfCurrentLimitsView.h"
 #include "app/config/DriveConfPositionLimitsView.h"
 #include "app/config/DriveConfStartUpView.h"
 #include "app/config/DriveConfStopView.h"
 #include "app/config/DriveConfVelocityLimitsView.h"
 #include "app/config/DriveConfVoltageLimitsView.h"
+#include "app/config/DriveSettingsView.h"
+#include "app/config/EventConfigView.h"
+#include "app/config/HomingParametersPage.h"
 #include "app/config/IOBoardView.h"
-#include "app/config/IO_DigitalOutputsView.h"
+#include "app/config/IOConfAnalogInputsView.h"
+#include "app/config/IOConfAnalogOuputsView.h"
 #include "app/config/IO_DigitalInputsView.h"
+#include "app/config/IO_DigitalOutputsView.h"
+#include "app/config/PLSConfigView.h"
 #include "app/connection/CANOpenRxPDOMappingPage.h"
 #include "app/connection/CANOpenTxPDOEventsPage.h"
 #include "app/connection/CANOpenTxPDOMappingPage.h"
@@ -27,33 +27,39 @@
 #include "app/connection/EtherCatTxPDOMappingPage.h"
 #include "app/connection/NetworkConfigView.h"
 #include "app/framework/userunits/UserUnitsView.h"
-#include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/AdvancedLoopSettingsView.h"
+#include "app/loops/CommandSource0View.h"
+#include "app/loops/CommandSource1View.h"
+#include "app/loops/CommandSourceView.h"
+#include "app/loops/CurrentLoopFluxView.h"
 #include "app/loops/CurrentLoopView.h"
 #include "app/loops/CustomFiltersView.h"
 #include "app/loops/LoopFilterSettingsView.h"
+#include "app/loops/LoopGains0View.h"
+#include "app/loops/LoopGains1View.h"
 #include "app/loops/LoopGainsView.h"
-#include "app/loops/CommandSourceView.h"
-#include "app/shell/HtmlHelpView.h"
-#include "app/shell/PlaceholderView.h"
-#include "app/framework/userunits/UserUnitsView.h"
-#include "app/scope/MultiMeter.h"
-#include "app/scope/GraphDisplay.h"
-#include "app/motor/MotorDataView.h"
-#include "app/motor/MotorEncodeOutView.h"
-#include "app/motor/FeedbackView.h"
-#include "app/motor/PhaseDetectionView.h"
-#include "app/motor/AutoCommDataConfirmationView.h"
+#include "app/motion/IndexOnlyConfigView.h"
+#include "app/motion/JogOnlyConfigView.h"
 #include "app/motion/MotionEngineStartUpView.h"
 #include "app/motion/MoveConfigView.h"
 #include "app/motion/SeqConfigView.h"
+#include "app/motor/AutoCommDataConfirmationView.h"
+#include "app/motor/FeedbackView.h"
+#include "app/motor/MotorDataView.h"
+#include "app/motor/MotorEncodeOutView.h"
+#include "app/motor/PhaseDetectionView.h"
+#include "app/scope/GraphDisplay.h"
+#include "app/scope/MultiMeter.h"
+#include "app/shell/HtmlHelpView.h"
+#include "app/shell/PlaceholderView.h"
 
 namespace kv_shell {
 
 namespace {
 
 // One line per view that exists: {view id, RUNTIME_CLASS(CTheView)}.
-const std::map<UINT, const CRuntimeClass*>& Table() {
+const std::map<UINT, const CRuntimeClass*>& Table()
+{
     static const std::map<UINT, const CRuntimeClass*> table{
         {672, RUNTIME_CLASS(CHtmlHelpView)},
         {651, RUNTIME_CLASS(CUserUnitsView)},
@@ -107,11 +113,15 @@ const std::map<UINT, const CRuntimeClass*>& Table() {
 
 }  // namespace
 
-const CRuntimeClass* ViewClassFor(UINT viewId) {
-  const auto found = Table().find(viewId);
-  return found == Table().end() ? RUNTIME_CLASS(CPlaceholderView) : found->second;
+const CRuntimeClass* ViewClassFor(UINT viewId)
+{
+    const auto found = Table().find(viewId);
+    return found == Table().end() ? RUNTIME_CLASS(CPlaceholderView) : found->second;
 }
 
-bool HasOwnViewClass(UINT viewId) { return Table().count(viewId) != 0; }
+bool HasOwnViewClass(UINT viewId)
+{
+    return Table().count(viewId) != 0;
+}
 
 }  // namespace kv_shell

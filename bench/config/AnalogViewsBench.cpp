@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "ShellFixture.h"
-#include "app/config/AnalogInputsView.h"
-#include "app/config/AnalogOutputsView.h"
+#include "app/config/IOConfAnalogInputsView.h"
+#include "app/config/IOConfAnalogOuputsView.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimulatedDrive.h"

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/config/FaultLogForms.h"
+#include "app/config/FaultLogActivityForm.h"
+#include "app/config/FaultLogCounterForm.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/FaultLog.h"

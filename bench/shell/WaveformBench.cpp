@@ -16,7 +16,7 @@
 
 #include "ShellFixture.h"
 #include "app/loops/WaveFormGeneratorPage.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ResourceTable.h"

@@ -159,37 +159,54 @@ qvx_drive::Calibration* CUserUnitsTranslation::FeedbackCalibration(qvx_drive::Dr
                                        kSharedSlots);
 }
 
-double CUserUnitsTranslation::ToDrive(int q, double value, bool withoutCustomUnits)
+template <class Convert>
+double CUserUnitsTranslation::WithDriveValues(double value, Convert convert)
 {
     Guard guard(m_lock);
     const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    if (model == nullptr)
-        return value;
-    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
-    // Without a table the value is taken as already in the preferred unit,
-    // so that the calibration is applied on both ways and a value sent to the
-    // drive and shown again comes back unchanged.
-    double v = value;
-    if (table != nullptr)
-        v = withoutCustomUnits ? table->FromDisplayUnits(q, value) : table->FromUserUnits(q, value);
-    if (const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, q)) {
-        if (const Unit* output = calibration->GetUnit(1)) {
-            const Unit* preferred = PreferredUnitOf(*output);
-            v = preferred != nullptr ? Convert(v, *preferred, *output) : 0.0;
-        }
-        v = calibration->Apply(v, qvx_drive::kCalibrationInverse);
+    return model != nullptr ? convert(*model) : value;
+}
+
+template <class Convert>
+void CUserUnitsTranslation::WithDriveValues(std::span<const double> values, std::span<double> shown, Convert convert)
+{
+    const std::size_t count = std::min(values.size(), shown.size());
+    Guard guard(m_lock);
+    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
+    if (model == nullptr) {
+        std::copy_n(values.begin(), count, shown.begin());
+        return;
     }
-    return FiniteOrZero(v);
+    convert(*model, values.first(count), shown.first(count));
+}
+
+double CUserUnitsTranslation::ToDrive(int q, double value, bool withoutCustomUnits)
+{
+    return WithDriveValues(value, [&](qvx_drive::DriveModel& model) {
+        const qvx_drive::UnitConversionTable* table = model.GetSoftware().GetWorkingUnits().GetConversionTable();
+        // Without a table the value is taken as already in the preferred unit,
+        // so that the calibration is applied on both ways and a value sent to the
+        // drive and shown again comes back unchanged.
+        double v = value;
+        if (table != nullptr)
+            v = withoutCustomUnits ? table->FromDisplayUnits(q, value) : table->FromUserUnits(q, value);
+        if (const qvx_drive::Calibration* calibration = FeedbackCalibration(model, q)) {
+            if (const Unit* output = calibration->GetUnit(1)) {
+                const Unit* preferred = PreferredUnitOf(*output);
+                v = preferred != nullptr ? Convert(v, *preferred, *output) : 0.0;
+            }
+            v = calibration->Apply(v, qvx_drive::kCalibrationInverse);
+        }
+        return FiniteOrZero(v);
+    });
 }
 
 double CUserUnitsTranslation::ToDisplay(int q, double value, bool withoutCustomUnits)
 {
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    if (model == nullptr)
-        return value;
-    return DisplayValue(FeedbackCalibration(*model, q), model->GetSoftware().GetWorkingUnits().GetConversionTable(), q,
-                        value, withoutCustomUnits);
+    return WithDriveValues(value, [&](qvx_drive::DriveModel& model) {
+        return DisplayValue(FeedbackCalibration(model, q), model.GetSoftware().GetWorkingUnits().GetConversionTable(),
+                            q, value, withoutCustomUnits);
+    });
 }
 
 double CUserUnitsTranslation::DisplayValue(const qvx_drive::Calibration* calibration,
@@ -209,17 +226,13 @@ double CUserUnitsTranslation::DisplayValue(const qvx_drive::Calibration* calibra
 
 void CUserUnitsTranslation::ToDisplayFrame(int q, std::span<const double> values, std::span<double> shown)
 {
-    const std::size_t count = std::min(values.size(), shown.size());
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    if (model == nullptr) {
-        std::copy_n(values.begin(), count, shown.begin());
-        return;
-    }
-    const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, q);
-    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
-    for (std::size_t i = 0; i < count; ++i)
-        shown[i] = DisplayValue(calibration, table, q, values[i], false);
+    WithDriveValues(
+        values, shown, [&](qvx_drive::DriveModel& model, std::span<const double> in, std::span<double> out) {
+            const qvx_drive::Calibration* calibration = FeedbackCalibration(model, q);
+            const qvx_drive::UnitConversionTable* table = model.GetSoftware().GetWorkingUnits().GetConversionTable();
+            for (std::size_t i = 0; i < in.size(); ++i)
+                out[i] = DisplayValue(calibration, table, q, in[i], false);
+        });
 }
 
 void CUserUnitsTranslation::ToDisplayPositions(std::span<const double> values, std::span<double> shown)
@@ -254,40 +267,34 @@ double CUserUnitsTranslation::DriveToDisplayVelocity(double value, bool withoutC
 
 double CUserUnitsTranslation::ToDriveTemperature(double value)
 {
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    return model != nullptr ? model->GetSoftware().GetWorkingUnits().FromTemperatureUnit(value) : value;
+    return WithDriveValues(value, [&](qvx_drive::DriveModel& model) {
+        return model.GetSoftware().GetWorkingUnits().FromTemperatureUnit(value);
+    });
 }
 
 double CUserUnitsTranslation::ToDisplayTemperature(double value)
 {
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    return model != nullptr ? model->GetSoftware().GetWorkingUnits().ToTemperatureUnit(value) : value;
+    return WithDriveValues(value, [&](qvx_drive::DriveModel& model) {
+        return model.GetSoftware().GetWorkingUnits().ToTemperatureUnit(value);
+    });
 }
 
 double CUserUnitsTranslation::ToDisplayUserUnit(double value)
 {
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    if (model == nullptr)
-        return value;
-    // N-m, or Newton on a linear motor, then into the chosen unit.
-    return model->GetSoftware().GetWorkingUnits().ToTorqueUnit(value * m_torqueConstant);
+    return WithDriveValues(value, [&](qvx_drive::DriveModel& model) {
+        // N-m, or Newton on a linear motor, then into the chosen unit.
+        return model.GetSoftware().GetWorkingUnits().ToTorqueUnit(value * m_torqueConstant);
+    });
 }
 
 void CUserUnitsTranslation::ToDisplayUserUnits(std::span<const double> values, std::span<double> shown)
 {
-    const std::size_t count = std::min(values.size(), shown.size());
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    if (model == nullptr) {
-        std::copy_n(values.begin(), count, shown.begin());
-        return;
-    }
-    const auto& units = model->GetSoftware().GetWorkingUnits();
-    for (std::size_t i = 0; i < count; ++i)
-        shown[i] = units.ToTorqueUnit(values[i] * m_torqueConstant);
+    WithDriveValues(values, shown,
+                    [&](qvx_drive::DriveModel& model, std::span<const double> in, std::span<double> out) {
+                        const auto& units = model.GetSoftware().GetWorkingUnits();
+                        for (std::size_t i = 0; i < in.size(); ++i)
+                            out[i] = units.ToTorqueUnit(in[i] * m_torqueConstant);
+                    });
 }
 
 bool CUserUnitsTranslation::ToDriveUserUnit(double value, double& current)
@@ -329,46 +336,42 @@ void CUserUnitsTranslation::BuildDriveUnit(Unit& out)
 
 double CUserUnitsTranslation::MotorPageToDriveVelocity(double value)
 {
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    if (model == nullptr)
-        return value;
-    Unit unit;
-    BuildDriveUnitLocked(model.get(), unit);
-    if (unit.GetFactor() == 0)
+    return WithDriveValues(value, [&](qvx_drive::DriveModel& model) {
+        Unit unit;
+        BuildDriveUnitLocked(&model, unit);
+        if (unit.GetFactor() == 0)
+            return 0.0;
+        const Quantity q(value, unit);
+        const UnitRegistry& registry = UnitRegistry::Instance();
+        int unitId = -1;
+        if (registry.FindUnitId(unit, unitId) && registry.GetUnitDimension(unitId) == kDimensionRate)
+            return q.GetBaseValue();
+        const qvx_drive::Calibration* calibration = FeedbackCalibration(model, 1);
+        if (calibration == nullptr)
+            return 0.0;
+        // A speed in counts per some time is already a drive velocity in
+        // another time unit: into the calibration's own input unit.
+        const Unit* input = calibration->GetUnit(0);
+        const Unit* output = calibration->GetUnit(1);
+        if (output != nullptr && unit.IsCompatible(*output))
+            return calibration->Apply(Convert(value, unit, *output), qvx_drive::kCalibrationInverse);
+        if (input != nullptr && unit.IsCompatible(*input))
+            return Convert(value, unit, *input);
         return 0.0;
-    const Quantity q(value, unit);
-    const UnitRegistry& registry = UnitRegistry::Instance();
-    int unitId = -1;
-    if (registry.FindUnitId(unit, unitId) && registry.GetUnitDimension(unitId) == kDimensionRate)
-        return q.GetBaseValue();
-    const qvx_drive::Calibration* calibration = FeedbackCalibration(*model, 1);
-    if (calibration == nullptr)
-        return 0.0;
-    // A speed in counts per some time is already a drive velocity in
-    // another time unit: into the calibration's own input unit.
-    const Unit* input = calibration->GetUnit(0);
-    const Unit* output = calibration->GetUnit(1);
-    if (output != nullptr && unit.IsCompatible(*output))
-        return calibration->Apply(Convert(value, unit, *output), qvx_drive::kCalibrationInverse);
-    if (input != nullptr && unit.IsCompatible(*input))
-        return Convert(value, unit, *input);
-    return 0.0;
+    });
 }
 
 double CUserUnitsTranslation::DriveUnitToDisplay(double value)
 {
-    Guard guard(m_lock);
-    const std::shared_ptr<qvx_drive::DriveModel> model = DriveValues();
-    if (model == nullptr)
-        return value;
-    const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
-    const Unit* loadVelocity = table != nullptr ? table->GetUnit(0, 1) : nullptr;
-    Unit unit;
-    BuildDriveUnitLocked(model.get(), unit);
-    if (loadVelocity == nullptr || unit.GetFactor() == 0 || !unit.IsCompatible(*loadVelocity))
-        return value;
-    return ToDisplayVelocity(MotorPageToDriveVelocity(value));
+    return WithDriveValues(value, [&](qvx_drive::DriveModel& model) {
+        const qvx_drive::UnitConversionTable* table = model.GetSoftware().GetWorkingUnits().GetConversionTable();
+        const Unit* loadVelocity = table != nullptr ? table->GetUnit(0, 1) : nullptr;
+        Unit unit;
+        BuildDriveUnitLocked(&model, unit);
+        if (loadVelocity == nullptr || unit.GetFactor() == 0 || !unit.IsCompatible(*loadVelocity))
+            return value;
+        return ToDisplayVelocity(MotorPageToDriveVelocity(value));
+    });
 }
 
 double CUserUnitsTranslation::VelocityToPositionRate(double value)

@@ -144,6 +144,14 @@ public:
 private:
     IEditingServices* Services() const;
     std::shared_ptr<qvx_drive::DriveModel> DriveValues() const;
+    // What every conversion begins with: the lock, then the drive-values
+    // model. Without a model a value is answered unchanged and a frame is
+    // shown as it stands; otherwise `convert` answers (for a frame: fills
+    // `shown` from the values, as many as both hold).
+    template <class Convert>
+    double WithDriveValues(double value, Convert convert);
+    template <class Convert>
+    void WithDriveValues(std::span<const double> values, std::span<double> shown, Convert convert);
     double ToDrive(int q, double value, bool withoutCustomUnits);
     double ToDisplay(int q, double value, bool withoutCustomUnits);
     void ToDisplayFrame(int q, std::span<const double> values, std::span<double> shown);

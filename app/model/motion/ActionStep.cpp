@@ -19,4 +19,15 @@ bool ActionStep::Equals(const Step& other) const
     return m_action->Equals(*theirs);
 }
 
+Action* ActionOf(Step* step)
+{
+    auto* actionStep = dynamic_cast<ActionStep*>(step);
+    return actionStep != nullptr ? actionStep->GetAction() : nullptr;
+}
+
+const Action* ActionOf(const Step& step)
+{
+    return ActionOf(const_cast<Step*>(&step));
+}
+
 }  // namespace qvx_drive

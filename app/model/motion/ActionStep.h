@@ -22,4 +22,8 @@ private:
     std::unique_ptr<Action> m_action;
 };
 
+// The action of a step that carries one; null for any other step.
+Action* ActionOf(Step* step);
+const Action* ActionOf(const Step& step);
+
 }  // namespace qvx_drive

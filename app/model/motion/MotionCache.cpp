@@ -29,12 +29,6 @@ bool IsWaitOrTest(const Step& step)
     }
 }
 
-Action* ActionOf(Step* step)
-{
-    auto* actionStep = dynamic_cast<ActionStep*>(step);
-    return actionStep != nullptr ? actionStep->GetAction() : nullptr;
-}
-
 }  // namespace
 
 MotionCache::~MotionCache() = default;

@@ -81,12 +81,6 @@ std::size_t TableEnd(std::size_t areaCount)
     return kTableByte + 8 * areaCount;
 }
 
-Action* ActionOf(Step* step)
-{
-    auto* actionStep = dynamic_cast<ActionStep*>(step);
-    return actionStep != nullptr ? actionStep->GetAction() : nullptr;
-}
-
 bool IsWaitOrTest(uint32_t kind)
 {
     switch (kind) {

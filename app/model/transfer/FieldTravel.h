@@ -105,4 +105,20 @@ void ReadRow(ClassTransfer& transfer, IParamTransfer& params, const FieldRow<Rec
         row.set(target, stored);
 }
 
+// The read of a class whose rows end in an integrator decay window that not
+// every drive has: the rows, then the window when the drive has it. Whether
+// it has the window is the drive's record's, whichever model is read. True
+// when the edited record then differs from the drive's.
+template <class Rows, class Record>
+bool ReadRowsWithDecayWindow(ClassTransfer& transfer, IParamTransfer& params, const Rows& rows,
+                             const FieldRow<Record>& decay, Record& target, Record& drive, const Record& edited)
+{
+    for (const auto& row : rows)
+        ReadRow(transfer, params, row, target);
+    drive.SetDecayWindowAvailable(params.IsAvailable(decay.code));
+    if (drive.GetDecayWindowAvailable())
+        ReadRow(transfer, params, decay, target);
+    return !drive.Equals(edited);
+}
+
 }  // namespace qvx_drive

@@ -111,13 +111,8 @@ bool PositionIndicationTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     position_indication_transfer::Settings& record = GetSelectedModel()->GetMonitoring().GetPositionIndication();
-    for (const auto& row : position_indication_transfer::kReadRows)
-        ReadRow(*this, *paramTransfer, row, record);
-    // Whether the drive has the window is the drive's, whichever model is read.
-    m_drive->SetDecayWindowAvailable(paramTransfer->IsAvailable(position_indication_transfer::kDecayWindow));
-    if (m_drive->GetDecayWindowAvailable())
-        ReadRow(*this, *paramTransfer, position_indication_transfer::kDecay, record);
-    return !m_drive->Equals(*m_edited);
+    return ReadRowsWithDecayWindow(*this, *paramTransfer, position_indication_transfer::kReadRows,
+                                   position_indication_transfer::kDecay, record, *m_drive, *m_edited);
 }
 
 bool PositionIndicationTransfer::ReadFromDrive(bool verified)

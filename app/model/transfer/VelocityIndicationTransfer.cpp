@@ -80,13 +80,8 @@ bool VelocityIndicationTransfer::ReadIntoModel(int select)
 {
     selectEdited = select;
     velocity_indication_transfer::Settings& record = GetSelectedModel()->GetMonitoring().GetVelocityIndication();
-    for (const auto& row : velocity_indication_transfer::kRows)
-        ReadRow(*this, *paramTransfer, row, record);
-    // Whether the drive has the window is the drive's, whichever model is read.
-    m_drive->SetDecayWindowAvailable(paramTransfer->IsAvailable(velocity_indication_transfer::kDecayWindow));
-    if (m_drive->GetDecayWindowAvailable())
-        ReadRow(*this, *paramTransfer, velocity_indication_transfer::kDecay, record);
-    return !m_drive->Equals(*m_edited);
+    return ReadRowsWithDecayWindow(*this, *paramTransfer, velocity_indication_transfer::kRows,
+                                   velocity_indication_transfer::kDecay, record, *m_drive, *m_edited);
 }
 
 bool VelocityIndicationTransfer::ReadFromDrive(bool verified)

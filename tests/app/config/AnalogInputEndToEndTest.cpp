@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "ShellFixture.h"
-#include "app/config/AnalogInputsView.h"
-#include "app/config/AnalogOutputsView.h"
+#include "app/config/IOConfAnalogInputsView.h"
+#include "app/config/IOConfAnalogOuputsView.h"
 #include "app/editors/AnalogOutputEditor.h"
 #include "app/framework/editing/DrivePollTimer.h"
 #include "app/framework/editing/EditingServices.h"

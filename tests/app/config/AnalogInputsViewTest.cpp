@@ -8,8 +8,8 @@
 
 #include "FrameFixture.h"
 #include "UserUnitsFixture.h"
-#include "app/config/AnalogInputsView.h"
-#include "app/editors/AnalogInputEditors.h"
+#include "app/config/IOConfAnalogInputsView.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/framework/editing/DrivePollTimer.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSection.h"

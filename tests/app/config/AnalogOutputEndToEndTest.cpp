@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ShellFixture.h"
-#include "app/config/AnalogOutputsView.h"
+#include "app/config/IOConfAnalogOuputsView.h"
 #include "app/resources/AnalogOutputResources.h"
 #include "platform/com/ComBSTR.h"
 #include "tools/drivesim/DriveProfile.h"

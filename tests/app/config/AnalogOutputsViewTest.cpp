@@ -6,7 +6,7 @@
 
 #include "FrameFixture.h"
 #include "UserUnitsFixture.h"
-#include "app/config/AnalogOutputsView.h"
+#include "app/config/IOConfAnalogOuputsView.h"
 #include "app/resources/AnalogOutputResources.h"
 #include "platform/ui/ResourceTable.h"
 

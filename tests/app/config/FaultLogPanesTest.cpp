@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "ServicesFixture.h"
-#include "app/config/FaultLogForms.h"
+#include "app/config/FaultLogActivityForm.h"
+#include "app/config/FaultLogCounterForm.h"
 #include "platform/ui/FileDialogService.h"
 #include "platform/ui/ScriptedFileDialog.h"
 

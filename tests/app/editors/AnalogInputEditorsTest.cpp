@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AIFeedbackEditor.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/editors/ResourceInputs.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/CommandConfiguration.h"

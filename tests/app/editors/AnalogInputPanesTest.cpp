@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/editors/AnalogInputPanes.h"
 #include "app/model/LinearCalibration.h"
 #include "app/model/LinearDeadbandCalibration.h"

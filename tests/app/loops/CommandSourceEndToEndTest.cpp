@@ -15,7 +15,7 @@
 
 #include "ShellFixture.h"
 #include "SourceHostView.h"
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/editors/AnalogInputPanes.h"
 #include "app/framework/controls/SelectableCheckListBox.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"

@@ -8,7 +8,7 @@
 
 #include "LoopViewFixture.h"
 #include "SourceHostView.h"
-#include "app/editors/AnalogInputEditors.h"
+#include "app/editors/AISigCnvEditor.h"
 #include "app/editors/AnalogInputPanes.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/framework/editing/QVXSetupView.h"

@@ -13,6 +13,7 @@
 #include "app/loops/CSResourceConflictDialog.h"
 #include "app/loops/CommandLimiterEditor.h"
 #include "app/loops/CommandProfilerPropPage.h"
+#include "app/loops/CommandSource0View.h"
 #include "app/loops/CommandSourceServices.h"
 #include "app/loops/CommandSourceView.h"
 #include "app/loops/DriveConfigEditor.h"
@@ -532,9 +533,9 @@ TEST_F(CommandSourceViewTest, ARefusedWriteOrAGeneratorLeftConnectedKeepsTheEdit
     Apply(view);
     EXPECT_TRUE(view->IsModified());
     ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
-    EXPECT_NE(boxes->ShownBoxes().back().text.find(
-                  "\n\nThe command source configuration could not be written to the drive."),
-              std::string::npos)
+    EXPECT_NE(
+        boxes->ShownBoxes().back().text.find("\n\nThe command source configuration could not be written to the drive."),
+        std::string::npos)
         << boxes->ShownBoxes().back().text;
     EXPECT_EQ(loops.projectMarks, marks);
     EXPECT_EQ(loops.updates.size(), updates);

@@ -14,6 +14,8 @@
 #include "app/editors/LogScaleTable.h"
 #include "app/loops/CurrentLoopEditor.h"
 #include "app/loops/CurrentLoopEditorFactory.h"
+#include "app/loops/MPFluxLoopEditor.h"
+#include "app/loops/MPTorqueLoopEditor.h"
 #include "app/loops/MotorPoleLoopEditor.h"
 #include "app/loops/PICurrentLoopEditor.h"
 #include "app/model/CurrentLoopSettings.h"

@@ -10,6 +10,8 @@
 #include "LoopViewFixture.h"
 #include "app/editors/LogScaleTable.h"
 #include "app/loops/LoopFilterSettingsView.h"
+#include "app/loops/LoopGains0View.h"
+#include "app/loops/LoopGains1View.h"
 #include "app/loops/LoopGainsView.h"
 #include "app/loops/PositionLoop.h"
 #include "app/loops/VelocityLoop.h"

@@ -17,7 +17,7 @@
 #include "VirtualDriveClock.h"
 #include "app/loops/WaveFormGeneratorPage.h"
 #include "app/loops/WaveformPageServices.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"

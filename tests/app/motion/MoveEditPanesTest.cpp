@@ -1,7 +1,8 @@
 // The move edit panes offscreen, in a host dialog, bound to move editors
 // over a fake context.
 
-#include "app/motion/MoveEditPanes.h"
+#include "app/motion/DynMoveEditPane.h"
+#include "app/motion/RegWndwEditPane.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "AdapterServices.h"
 #include "FakePellix.h"
 #include "app/motor/AutoCommStart.h"
-#include "app/motor/AutoCommTravelDialog.h"
+#include "app/motor/ConnectionFailureDialog.h"
 #include "app/resources/AutoCommTravelResources.h"
 #include "platform/com/ComObject.h"
 #include "platform/ui/MessageBoxService.h"

@@ -20,6 +20,7 @@
 #include "FakePellix.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
+#include "app/motor/BissFeedbackLinearPane.h"
 #include "app/motor/BissFeedbackPane.h"
 #include "app/motor/LinearMotorObject.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "app/motor/BissFeedbackLinearPane.h"
 #include "app/motor/BissFeedbackPane.h"
 #include "app/motor/CommutationCache.h"
 #include "app/motor/CommutationPane.h"
@@ -18,6 +19,7 @@
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"
+#include "app/motor/UniversalEncoderEnDat_2_2_Pane.h"
 #include "app/motor/UniversalEncoderPane.h"
 #include "app/resources/MotorResources.h"
 #include "platform/ui/Button.h"

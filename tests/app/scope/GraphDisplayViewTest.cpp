@@ -18,7 +18,7 @@
 #include "ServicesFixture.h"
 #include "app/loops/WaveFormGeneratorPage.h"
 #include "app/model/commander/IDriveClock.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "app/resources/ScopeResources.h"
 #include "app/scope/GraphDisplay.h"
 #include "app/scope/ScopePresetRules.h"

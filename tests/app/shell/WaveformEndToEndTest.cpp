@@ -21,7 +21,7 @@
 #include "app/model/ControlSection.h"
 #include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
-#include "app/resources/LoopsResources.h"
+#include "app/resources/LoopResources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ResourceTable.h"

@@ -7,20 +7,7 @@
 #
 #   run_link_check.sh <source root> <build folder>
 set -euo pipefail
-root="$1"
-build="$2"
-work="$(mktemp -d)"
-run_pid=""
-finish() {
-  [ -n "$run_pid" ] && kill -TERM "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-mkdir -m 700 "$work/runtime"
-export QVX_REGISTRY_DIR="$work/registry" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
-export QVX_BUILD_DIR="$build" QVX_RUN_BUILT=1
-reg="$build/tools/reg/qvxreg"
-key='Software\Quivex\Kavelin\Connect To Drive'
+source "$(dirname "$0")/run_check_common.sh" "$1" "$2"
 fail() { echo "FAIL: $*"; echo "--- output"; cat "$work/run.out" 2>/dev/null; exit 1; }
 expect() {  # expect WHEN NAME=TYPED-VALUE... ("none": no such value)
   local when="$1" pair got
@@ -41,19 +28,12 @@ user=('Interface=dword 0' 'Serial Port=sz /dev/ttyS0' 'Baud Rate=sz 57600' 'Driv
 run_link() {  # run_link KIND NAME=TYPED-VALUE...: what the run sets
   local kind="$1"
   shift
-  export QVX_STARTUP_TRACE="$work/trace-$kind"
-  "$root/scripts/run" --link "$kind" > "$work/run.out" 2>&1 &
-  run_pid=$!
-  for _ in $(seq 1 1200); do
-    grep -qx "opening screen" "$QVX_STARTUP_TRACE" 2>/dev/null && break
-    kill -0 "$run_pid" 2>/dev/null || fail "--link $kind: the run command ended early"
-    sleep 0.1
-  done
-  grep -qx "opening screen" "$QVX_STARTUP_TRACE" || fail "--link $kind: no opening screen"
+  start_run "$work/trace-$kind" --link "$kind" || case $? in
+    1) fail "--link $kind: the run command ended early" ;;
+    *) fail "--link $kind: no opening screen" ;;
+  esac
   expect "while --link $kind runs" "$@"
-  kill -TERM "$run_pid"
-  wait "$run_pid" 2>/dev/null || true
-  run_pid=""
+  stop_run
   expect "after --link $kind" "${user[@]}"
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "app/loops/CurrentLoopEditor.h"
+#include "app/loops/MotorPoleLoopEditor.h"
+
+class MPFluxLoopEditor : public MotorPoleLoopEditor {
+public:
+    MPFluxLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/framework/editing/QVXEditPane.h"
+#include "app/motion/TestEditPane.h"
+
+class CTestLogicBitEditPane : public CTestEditPane {
+    DECLARE_MESSAGE_MAP()
+
+public:
+    explicit CTestLogicBitEditPane(CWnd* parent);
+};
