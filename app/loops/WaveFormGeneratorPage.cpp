@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "app/connection/DriveModeCalls.h"
 #include "app/loops/WaveformPageServices.h"
@@ -909,8 +910,14 @@ void CWaveFormGeneratorPage::LoadFromDriveBody()
     PARAMETER_ERRORS error{};
     FLOAT maximumSpeed = 0.0f;
     Check(pellix.GetParameterValueFloat(kMotorMaximumSpeed, &maximumSpeed, &error));
-    const auto speedLimit = static_cast<double>(
-        static_cast<float>(services != nullptr ? services->DriveUnitToDisplay(maximumSpeed) : maximumSpeed));
+    // The limit is compared with the entered value in drive units, so it is
+    // held in drive units too. A maximum speed that has no count rate (0)
+    // gives no limit: nothing is known to compare with, and refusing every
+    // amplitude would leave the velocity targets unusable.
+    double speedLimit = static_cast<double>(
+        static_cast<float>(services != nullptr ? services->MotorPageToDriveVelocity(maximumSpeed) : maximumSpeed));
+    if (!(speedLimit > 0.0))
+        speedLimit = std::numeric_limits<double>::infinity();
     m_velocity = {m_updateRate / 2.0, m_updateRate, speedLimit, speedLimit};
     LONG peak = 0;
     Check(pellix.GetParameterValueInt(kRatedPeakCurrent, &peak, &error));

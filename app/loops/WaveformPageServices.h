@@ -45,6 +45,9 @@ public:
     virtual double ToDriveVelocity(double value) = 0;
     // A speed in the motor page's unit to the display velocity.
     virtual double DriveUnitToDisplay(double value) = 0;
+    // A speed in the motor page's unit to drive velocity units (what
+    // ToDriveVelocity gives); 0 when it has no count rate.
+    virtual double MotorPageToDriveVelocity(double value) = 0;
     virtual std::string GetPositionUnitLabel() = 0;
     virtual std::string GetVelocityUnitLabel() = 0;
 

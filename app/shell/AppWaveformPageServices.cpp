@@ -72,6 +72,11 @@ double CAppWaveformPageServices::DriveUnitToDisplay(double value)
     return app_.GetUserUnitsTranslation().DriveUnitToDisplay(value);
 }
 
+double CAppWaveformPageServices::MotorPageToDriveVelocity(double value)
+{
+    return app_.GetUserUnitsTranslation().MotorPageToDriveVelocity(value);
+}
+
 std::string CAppWaveformPageServices::GetPositionUnitLabel()
 {
     return app_.GetUserUnitsTranslation().GetPositionUnitLabel();

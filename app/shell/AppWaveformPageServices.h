@@ -24,6 +24,7 @@ public:
     double ToDisplayPosition(double value) override;
     double ToDriveVelocity(double value) override;
     double DriveUnitToDisplay(double value) override;
+    double MotorPageToDriveVelocity(double value) override;
     std::string GetPositionUnitLabel() override;
     std::string GetVelocityUnitLabel() override;
     qvx_drive::IDriveClock& GetDriveClock() override;

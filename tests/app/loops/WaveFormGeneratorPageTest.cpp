@@ -119,6 +119,60 @@ TEST_F(WaveformPageTest, PositionAmountsRoundHalfAwayFromZeroAndShowTheStoredCou
     }
 }
 
+TEST_F(WaveformPageTest, VelocityAmountsAreLimitedByTheMotorsMaximumSpeedInDriveUnits)
+{
+    // The factory motor: 3000 rpm at most, 16000 counts per revolution; the
+    // drive's velocity unit is counts per second.
+    constexpr double kCountsPerSecondPerRpm = 16000.0 / 60.0;
+    struct Row {
+        const char* name;
+        double displayToDrive;    // the user's velocity unit to counts per second
+        double motorPageToDrive;  // rpm to counts per second (0: no count rate)
+        int control;
+        const char* text;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"100 rpm shown in rpm", kCountsPerSecondPerRpm, kCountsPerSecondPerRpm, IDC_WAVEFORM_AMPLITUDE, "100", true},
+        {"100 rpm shown in ct/s", 1.0, kCountsPerSecondPerRpm, IDC_WAVEFORM_AMPLITUDE, "26666.67", true},
+        {"offset -100 rpm shown in rpm", kCountsPerSecondPerRpm, kCountsPerSecondPerRpm, IDC_WAVEFORM_OFFSET, "-100",
+         true},
+        {"offset 100 rpm shown in ct/s", 1.0, kCountsPerSecondPerRpm, IDC_WAVEFORM_OFFSET, "26666.67", true},
+        {"3001 rpm shown in rpm", kCountsPerSecondPerRpm, kCountsPerSecondPerRpm, IDC_WAVEFORM_AMPLITUDE, "3001",
+         false},
+        {"above 3000 rpm shown in ct/s", 1.0, kCountsPerSecondPerRpm, IDC_WAVEFORM_AMPLITUDE, "800100", false},
+        {"offset -3001 rpm shown in rpm", kCountsPerSecondPerRpm, kCountsPerSecondPerRpm, IDC_WAVEFORM_OFFSET, "-3001",
+         false},
+        {"no count rate refuses nothing", kCountsPerSecondPerRpm, 0.0, IDC_WAVEFORM_AMPLITUDE, "100", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        services->velocityFactor = row.displayToDrive;
+        services->motorPageToDrive = row.motorPageToDrive;
+        CreatePage();
+        CheckEnabled(true);
+        ChooseTarget("Velocity Loop");
+        ChooseType(Page::kSquare);
+        fake->ClearCalls();
+        Enter(row.control, row.text);
+        const bool amplitude = row.control == IDC_WAVEFORM_AMPLITUDE;
+        const LONG code = amplitude ? Page::kAmplitude : Page::kOffset;
+        const double entered = std::stod(row.text);
+        if (row.taken) {
+            // Amplitude scale: half the update rate; offset scale: the update rate.
+            const double scale = amplitude ? services->updateRate / 2.0 : services->updateRate;
+            EXPECT_EQ(CallsOf("SetParameterValueDouble", code),
+                      std::vector<std::string>{
+                          PellixCall("SetParameterValueDouble", code, entered * row.displayToDrive / scale)});
+            EXPECT_EQ(CallsOf("WriteParameterToDrive", Page::kGeneratorBlock).size(), 1u);
+        } else {
+            EXPECT_TRUE(fake->CallTexts({"SetParameterValueDouble", "WriteParameterToDrive"}).empty());
+        }
+        EXPECT_DOUBLE_EQ(amplitude ? page->GetAmplitude() : page->GetOffset(), row.taken ? entered : 0.0);
+        page->DestroyWindow();
+    }
+}
+
 TEST_F(WaveformPageTest, FrequencyAndSymmetryReadBackFromTheCachedCounts)
 {
     fake->SetAnswer("GetParameterValueInt", Page::kPeriodCount, ValueAnswer(3000));

@@ -102,6 +102,7 @@ public:
     double ToDisplayPosition(double value) override { return value / countsPerUnit; }
     double ToDriveVelocity(double value) override { return value * velocityFactor; }
     double DriveUnitToDisplay(double value) override { return value; }
+    double MotorPageToDriveVelocity(double value) override { return value * motorPageToDrive; }
     std::string GetPositionUnitLabel() override { return "rev"; }
     std::string GetVelocityUnitLabel() override { return "rpm"; }
     qvx_drive::IDriveClock& GetDriveClock() override { return clock; }
@@ -115,6 +116,8 @@ public:
     int motionEngineStatus = 0;
     double countsPerUnit = 0.5;
     double velocityFactor = 1.0;
+    // Drive velocity units per motor-page unit (0: no count rate).
+    double motorPageToDrive = 1.0;
     int projectMarks = 0;
     VirtualDriveClock clock;
 
