@@ -1,6 +1,8 @@
 #include "app/loops/CurrentLoopEditorFactory.h"
 
 #include "app/framework/editing/EditingServices.h"
+#include "app/loops/MPFluxLoopEditor.h"
+#include "app/loops/MPTorqueLoopEditor.h"
 #include "app/loops/MotorPoleLoopEditor.h"
 #include "app/loops/PICurrentLoopEditor.h"
 

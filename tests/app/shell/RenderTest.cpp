@@ -69,7 +69,7 @@
 #include "app/motion/IndexEditDlg.h"
 #include "app/motion/MotionPanel.h"
 #include "app/motion/MoveCalcsDlg.h"
-#include "app/motion/MoveConditionForms.h"
+#include "app/motion/RegCondForm.h"
 #include "app/motion/MoveConfigView.h"
 #include "app/motor/AutoCommProgressDialog.h"
 #include "app/motor/CommutationParametersForm.h"
