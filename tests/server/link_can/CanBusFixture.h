@@ -56,16 +56,22 @@ protected:
     }
 
     // The frames heard so far, waiting a little for stragglers.
-    std::vector<BusFrame> Heard(std::chrono::milliseconds wait = std::chrono::milliseconds(100))
+    // The frames heard until the bus stays quiet for `wait`; the first
+    // `expected` frames are waited for up to two seconds each, so that a
+    // loaded machine's late frame is not counted with the next exchange.
+    std::vector<BusFrame> Heard(std::chrono::milliseconds wait = std::chrono::milliseconds(100),
+                                std::size_t expected = 0)
     {
         std::vector<BusFrame> frames;
         std::int32_t id = 0;
         std::uint8_t data[8] = {};
         std::uint32_t dlc = 0;
-        while (canReadWait(listener_, &id, data, &dlc, nullptr, nullptr, static_cast<std::uint32_t>(wait.count())) ==
-               canOK)
+        for (;;) {
+            const std::uint32_t limit = frames.size() < expected ? 2000u : static_cast<std::uint32_t>(wait.count());
+            if (canReadWait(listener_, &id, data, &dlc, nullptr, nullptr, limit) != canOK)
+                return frames;
             frames.push_back({static_cast<std::uint32_t>(id), {data, data + dlc}});
-        return frames;
+        }
     }
 
     // The frames heard with identifier `id`.

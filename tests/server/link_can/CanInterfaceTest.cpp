@@ -218,7 +218,7 @@ TEST_F(CanInterfaceTest, MessagesAreNeverReadPastTheirEnd)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Send(c.message), c.code) << c.what;
-        EXPECT_EQ(Heard(std::chrono::milliseconds(50)), c.frames) << c.what;
+        EXPECT_EQ(Heard(std::chrono::milliseconds(50), c.frames.size()), c.frames) << c.what;
     }
 
     const std::uint8_t raw[11] = {0x10, 0x01, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -226,7 +226,8 @@ TEST_F(CanInterfaceTest, MessagesAreNeverReadPastTheirEnd)
     EXPECT_EQ(transport_.WriteMessage(11, raw), WRITE_MESSAGE_FAILED);
     EXPECT_EQ(transport_.WriteMessage(10, raw), INTERFACE_OK);
     EXPECT_EQ(transport_.WriteMessage(2, raw), INTERFACE_OK);
-    EXPECT_EQ(Heard(), (std::vector<BusFrame>{{0x110, {1, 2, 3, 4, 5, 6, 7, 8}}, {0x110, {}}}));
+    EXPECT_EQ(Heard(std::chrono::milliseconds(100), 2),
+              (std::vector<BusFrame>{{0x110, {1, 2, 3, 4, 5, 6, 7, 8}}, {0x110, {}}}));
 }
 
 TEST_F(CanInterfaceTest, ReceivedFramesNeverGoBeyondTheCallersRoom)
