@@ -356,7 +356,10 @@ std::size_t PvtGenerator::MostHeld() const
 
 std::size_t PvtGenerator::Underruns() const
 {
+    // The drive's clock runs on whether or not anyone reads its status: a
+    // buffer that ran dry after the last status read is an underrun too.
     std::lock_guard guard(s_->lock);
+    s_->AdvanceLocked();
     return s_->underruns;
 }
 
@@ -369,6 +372,7 @@ std::size_t PvtGenerator::Rejected() const
 bool PvtGenerator::Running() const
 {
     std::lock_guard guard(s_->lock);
+    s_->AdvanceLocked();
     return s_->running;
 }
 

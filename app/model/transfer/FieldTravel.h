@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TableTransfer.h"
 
 namespace qvx_drive {
 
 class ClassTransfer;
 class DriveModel;
-class IParamTransfer;
 
 // Lists 0 and 1 are the two command configurations; list 2 holds the slots
 // both share.
