@@ -22,13 +22,17 @@ using linkrig::ReadRequest;
 using linkrig::Reply;
 
 constexpr std::int32_t kRxTimeOut = 100;
+// For tests that check answers, not time-outs: a loaded machine may take
+// longer than kRxTimeOut to pass an answer through the pty.
+constexpr std::int32_t kPatientRxTimeOut = 5000;
 constexpr std::uint8_t kIndex = 0x22;
 const Bytes kImage = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0};
 
 // A rig with the test's time-out and the standard block image.
 class Rig : public linkrig::Rig {
 public:
-    explicit Rig(Path path, drivesim::SimulatorOptions options = {}) : linkrig::Rig(path, kRxTimeOut, options)
+    explicit Rig(Path path, std::int32_t rxTimeOut = kRxTimeOut, drivesim::SimulatorOptions options = {})
+        : linkrig::Rig(path, rxTimeOut, options)
     {
         EXPECT_EQ(SetupCode(), INTERFACE_OK);
         Sim().SetBlockImage(kIndex, kImage);
@@ -46,7 +50,7 @@ class LinkEndToEnd : public ::testing::TestWithParam<Path> {};
 
 TEST_P(LinkEndToEnd, WritesAndReadsBlockImages)
 {
-    Rig rig(GetParam());
+    Rig rig(GetParam(), kPatientRxTimeOut);
 
     // A block of odd size: the word count rounds down, the data goes whole.
     const Bytes odd = {1, 2, 3, 4, 5, 6, 7};
@@ -161,7 +165,7 @@ bool HoldsDescriptorOf(const std::string& path)
 // until it is opened on request again: a send or a receive opens nothing.
 TEST_P(LinkEndToEnd, AClosedPortOpensOnlyOnRequest)
 {
-    Rig rig(GetParam());
+    Rig rig(GetParam(), kPatientRxTimeOut);
     const std::int32_t expected = static_cast<std::int32_t>(kImage.size()) + 5;
     EXPECT_EQ(rig.Exchange(ReadRequest(kIndex, kImage.size()), expected).code, INTERFACE_OK);
 
@@ -228,7 +232,7 @@ TEST(LinkServiceVariant, PortSuffixSwitchesTheWholeModule)
     // Data that runs through the switched table entry.
     const Bytes image = {0x9E, 0x00, 0x9E, 0x11};
     {
-        Rig rig(Path::Rs232, {.serviceVariant = true});
+        Rig rig(Path::Rs232, kRxTimeOut, {.serviceVariant = true});
         rig.Sim().SetBlockImage(0x50, image);
         ASSERT_EQ(SetLinkComPort(&rig.Link(), rig.Port() + " /K"), INTERFACE_OK);
         const Reply reply = rig.Exchange(ReadRequest(0x50, image.size()), 9);
