@@ -4,7 +4,8 @@
 #include "app/loops/MPFluxLoopEditor.h"
 #include "app/loops/MPTorqueLoopEditor.h"
 #include "app/loops/MotorPoleLoopEditor.h"
-#include "app/loops/PICurrentLoopEditor.h"
+#include "app/loops/PIFluxLoopEditor.h"
+#include "app/loops/PITorqueLoopEditor.h"
 
 std::unique_ptr<CurrentLoopEditor> CreateCurrentLoopEditor(int loop, int method)
 {

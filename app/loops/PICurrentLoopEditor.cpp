@@ -6,7 +6,6 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/DriveModel.h"
-#include "app/model/MotorInductionDynamics.h"
 #include "app/model/transfer/TransferManager.h"
 #include "platform/com/ComError.h"
 
@@ -128,49 +127,4 @@ bool PICurrentLoopEditor::CalculateGains()
     const bool kpSet = SetValue(kGainField, q * f);
     const bool kiSet = SetValue(kLagField, (1.0 - q) * f);
     return kpSet && kiSet;
-}
-
-PITorqueLoopEditor::PITorqueLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
-    : PICurrentLoopEditor(adapter_, manager, kTorqueLoop)
-{
-}
-
-double PITorqueLoopEditor::GetLoopResistance()
-{
-    return driveModel != nullptr ? driveModel->GetPowerStage().GetMotor().GetDynamics().GetResistance() : 0.0;
-}
-
-double PITorqueLoopEditor::GetLoopInductance()
-{
-    return driveModel != nullptr ? driveModel->GetPowerStage().GetMotor().GetDynamics().GetInductance() : 0.0;
-}
-
-namespace {
-
-const qvx_drive::Motor::MotorInductionDynamics* InductionOf(qvx_drive::DriveModel* model)
-{
-    if (model == nullptr) {
-        return nullptr;
-    }
-    return dynamic_cast<const qvx_drive::Motor::MotorInductionDynamics*>(
-        &model->GetPowerStage().GetMotor().GetDynamics());
-}
-
-}  // namespace
-
-PIFluxLoopEditor::PIFluxLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
-    : PICurrentLoopEditor(adapter_, manager, kFluxLoop)
-{
-}
-
-double PIFluxLoopEditor::GetLoopResistance()
-{
-    const auto* induction = InductionOf(driveModel);
-    return induction != nullptr ? induction->GetRotorResistance() : std::numeric_limits<double>::quiet_NaN();
-}
-
-double PIFluxLoopEditor::GetLoopInductance()
-{
-    const auto* induction = InductionOf(driveModel);
-    return induction != nullptr ? induction->GetMagnetizingInductance() : std::numeric_limits<double>::quiet_NaN();
 }

@@ -30,21 +30,3 @@ public:
     // fails, the program's COM error exception.
     bool CalculateGains();
 };
-
-// The torque loop: the motor's resistance and inductance.
-class PITorqueLoopEditor : public PICurrentLoopEditor {
-public:
-    PITorqueLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
-    double GetLoopResistance() override;
-    double GetLoopInductance() override;
-};
-
-// The flux loop: an induction motor's rotor resistance and magnetising
-// inductance. Another motor model has neither: both are not a number, so a
-// calculation is refused without a write.
-class PIFluxLoopEditor : public PICurrentLoopEditor {
-public:
-    PIFluxLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
-    double GetLoopResistance() override;
-    double GetLoopInductance() override;
-};

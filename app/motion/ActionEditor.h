@@ -2,8 +2,9 @@
 
 // The common base of the step editors: a field-based editor of one action
 // of a sequence step (field 0 is the step's comment), a source that tells
-// its subscribers which action changed, and the lists a step's targets are
-// chosen from (the sequences a step may start, the labels it may jump to).
+// its subscribers which action changed (ActionSource.h), and the lists a
+// step's targets are chosen from (the sequences a step may start, the
+// labels it may jump to).
 // CreateActionEditor picks the editor for an action.
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "app/framework/editing/QVXDataEditor.h"
+#include "app/motion/ActionSource.h"
+#include "app/motion/StepEditorContext.h"
 
 namespace qvx_drive {
 class Action;
@@ -21,58 +24,6 @@ class Test;
 }  // namespace qvx_drive
 
 namespace kv_ii {
-
-// What the step editors read from the drive at the moment of each call.
-// The application's context reads the drive-values model; tests give their
-// own.
-class IStepEditorContext {
-public:
-    virtual ~IStepEditorContext() = default;
-    // The control board's digital inputs and outputs.
-    virtual int GetInputCount() = 0;
-    virtual int GetOutputCount() = 0;
-    // The position source's scale (drive position units per count).
-    virtual double GetPositionScale() = 0;
-    // A position between the drive's units and the user's.
-    virtual double ToUserPosition(double value) = 0;
-    virtual double FromUserPosition(double value) = 0;
-};
-
-// The application's context: the drive-values model of the editing
-// services' adapter. Without one every count is 0, the scale 1 and the
-// conversions leave the value as it is.
-IStepEditorContext& GetApplicationStepEditorContext();
-
-class IActionSubscriber {
-public:
-    virtual ~IActionSubscriber() = default;
-    // The action that changed; null when the editor is gone.
-    virtual void Update(qvx_drive::Action* action) = 0;
-};
-
-class ActionSource {
-public:
-    explicit ActionSource(qvx_drive::Action* action) : m_action(action) {}
-    ActionSource(const ActionSource&) = delete;
-    ActionSource& operator=(const ActionSource&) = delete;
-    virtual ~ActionSource() = default;
-
-    // Adds the subscriber once and tells it the current action at once.
-    void AddSubscriber(IActionSubscriber* subscriber);
-    void RemoveSubscriber(IActionSubscriber* subscriber);
-    // Makes the action current and tells every subscriber.
-    void SetAction(qvx_drive::Action* action);
-    void NotifySubscribers();
-    qvx_drive::Action* GetCurrentAction() const { return m_action; }
-    int GetSubscriberCount() const { return static_cast<int>(m_subscribers.size()); }
-
-protected:
-    void ClearSubscribers() { m_subscribers.clear(); }
-
-private:
-    qvx_drive::Action* m_action;
-    std::vector<IActionSubscriber*> m_subscribers;
-};
 
 class ActionEditor : public QVXDataEditor, public ActionSource {
 public:

@@ -4,14 +4,5 @@
 // sequence held in the process-wide requested-sequence number. The motion
 // views implement these interfaces.
 
-class IIndexSelectingView {
-public:
-    virtual ~IIndexSelectingView() = default;
-    virtual void SelectRequestedIndex() = 0;
-};
-
-class ISequenceSelectingView {
-public:
-    virtual ~ISequenceSelectingView() = default;
-    virtual void SelectSequence(int sequence) = 0;
-};
+#include "app/motion/IndexSelectingView.h"
+#include "app/motion/SequenceSelectingView.h"

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/motor/AutoCommDebugLog.h"
 #include "app/motor/AutoCommutationData.h"
 
 namespace qvx_motor {
@@ -64,28 +65,6 @@ enum class TraceLayout {
     Short,  // angle, count, capture
 };
 std::size_t ValuesPerSample(TraceLayout layout);
-
-// The optional debug log of a run: complete lines (without their line end)
-// go to the sink. Numbers are written without the process locale, as a
-// stream in its default notation writes them; the precision is 6 digits
-// until the fits begin and 8 from there on.
-class AutoCommDebugLog {
-public:
-    using Sink = std::function<void(std::string_view line)>;
-    explicit AutoCommDebugLog(Sink sink) : sink_(std::move(sink)) {}
-
-    int Precision() const { return precision_; }
-    void SetPrecision(int digits) { precision_ = digits; }
-    void Emit(std::string_view line) const
-    {
-        if (sink_)
-            sink_(line);
-    }
-
-private:
-    Sink sink_;
-    int precision_ = 6;
-};
 
 // Answers true when the run is to stop; an empty test never stops.
 using StopTest = std::function<bool()>;

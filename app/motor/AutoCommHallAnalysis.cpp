@@ -5,6 +5,7 @@
 
 #include "app/motor/AutoCommAnalysis.h"
 #include "app/motor/AutoCommNumbers.h"
+#include "app/motor/DebugLine.h"
 
 namespace qvx_motor {
 

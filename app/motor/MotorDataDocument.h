@@ -57,10 +57,3 @@ private:
     std::unique_ptr<CMotorDataObject> m_motor;
     std::unique_ptr<CMotorFeedbackObject> m_feedback;
 };
-
-// What the Motor page's view asks of its document.
-class IMotorDataDocumentHolder {
-public:
-    virtual ~IMotorDataDocumentHolder() = default;
-    virtual CMotorDataDocument& GetMotorData() = 0;
-};

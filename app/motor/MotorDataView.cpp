@@ -9,6 +9,7 @@
 #include "app/motor/MotorBrakingPane.h"
 #include "app/motor/MotorConfResolverPane.h"
 #include "app/motor/MotorDataDocument.h"
+#include "app/motor/MotorDataDocumentHolder.h"
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorPMPane.h"

@@ -33,11 +33,6 @@ constexpr LONG kBusVoltageCode = 0x70000;
 
 }  // namespace
 
-BOOL CSignalMenuButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    return CMFCButton::OnChildNotify(message, wParam, lParam, pResult);
-}
-
 BEGIN_MESSAGE_MAP(CGraphDisplay, CQVXFormView)
 ON_WM_DESTROY()
 ON_WM_TIMER()

@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/controls/QVXMenuButton.h"
 #include "app/framework/editing/QVXFormView.h"
 #include "app/scope/ChannelListCtrl.h"
 #include "app/scope/ScopeCapture.h"
 #include "app/scope/ScopeSettingsHost.h"
 #include "app/scope/ScopeSignalTable.h"
+#include "app/scope/SignalMenuButton.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageList.h"
@@ -41,13 +41,6 @@
 
 class CScopeSettingsPage;
 class CWaveFormGeneratorPage;
-
-// The "+" and "?" buttons: their drop-down arrow is drawn, but the view
-// opens their menus itself, so that every click reaches it.
-class CSignalMenuButton : public CQVXMenuButton {
-protected:
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-};
 
 class CGraphDisplay : public CQVXFormView, public kv_scope::IScopeCaptureHost, public IScopeSettingsHost {
     DECLARE_DYNCREATE(CGraphDisplay)

@@ -4,6 +4,7 @@
 // objects the Motor page edits (CMotorDataDocument, app/motor).
 
 #include "app/motor/MotorDataDocument.h"
+#include "app/motor/MotorDataDocumentHolder.h"
 #include "app/shell/Kavelin300Doc.h"
 
 class CMotorDataPageDoc : public CKavelin300Doc, public IMotorDataDocumentHolder {

@@ -1,0 +1,18 @@
+#include "app/loops/PITorqueLoopEditor.h"
+
+#include "app/model/DriveModel.h"
+
+PITorqueLoopEditor::PITorqueLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
+    : PICurrentLoopEditor(adapter_, manager, kTorqueLoop)
+{
+}
+
+double PITorqueLoopEditor::GetLoopResistance()
+{
+    return driveModel != nullptr ? driveModel->GetPowerStage().GetMotor().GetDynamics().GetResistance() : 0.0;
+}
+
+double PITorqueLoopEditor::GetLoopInductance()
+{
+    return driveModel != nullptr ? driveModel->GetPowerStage().GetMotor().GetDynamics().GetInductance() : 0.0;
+}
