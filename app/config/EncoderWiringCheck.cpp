@@ -10,11 +10,9 @@
 #include <locale>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
-#include "app/model/commander/AutoCommCommander.h"
+#include "app/connection/AutoCommDriveCalls.h"
 #include "app/model/commander/PhaseDetectCommander.h"
-#include "app/motor/AutoCommDriveCalls.h"
 #include "platform/files/OwnFile.h"
 #include <unistd.h>
 
@@ -22,20 +20,20 @@ namespace qvx_config {
 
 namespace {
 
-using qvx_motor::drive_calls::Check;
-using qvx_motor::drive_calls::kAmplitude;
-using qvx_motor::drive_calls::kCommandedInputFour;
-using qvx_motor::drive_calls::kDutyCycleCompareCount;
-using qvx_motor::drive_calls::kGeneratorBlock;
-using qvx_motor::drive_calls::kLowerHalfSlope;
-using qvx_motor::drive_calls::kOffset;
-using qvx_motor::drive_calls::kPeriodCount;
-using qvx_motor::drive_calls::kSignalType;
-using qvx_motor::drive_calls::kUpperHalfSlope;
-using qvx_motor::drive_calls::Pause;
-using qvx_motor::drive_calls::SetDouble;
-using qvx_motor::drive_calls::SetInt;
-using qvx_motor::drive_calls::Write;
+using kv_drive::drive_calls::Check;
+using kv_drive::drive_calls::kAmplitude;
+using kv_drive::drive_calls::kCommandedInputFour;
+using kv_drive::drive_calls::kDutyCycleCompareCount;
+using kv_drive::drive_calls::kGeneratorBlock;
+using kv_drive::drive_calls::kLowerHalfSlope;
+using kv_drive::drive_calls::kOffset;
+using kv_drive::drive_calls::kPeriodCount;
+using kv_drive::drive_calls::kSignalType;
+using kv_drive::drive_calls::kUpperHalfSlope;
+using kv_drive::drive_calls::Pause;
+using kv_drive::drive_calls::SetDouble;
+using kv_drive::drive_calls::SetInt;
+using kv_drive::drive_calls::Write;
 
 constexpr LONG kPositionInterpolation = 0x420007;
 constexpr LONG kFeedbackSensorValue = 0x80003;
@@ -72,7 +70,7 @@ struct SampleRead {
 // The verified read of the encoder value, polled 55 ms apart while it is
 // not sent, the drive is connected and the run goes on. Taken only when the
 // drive answered it with success.
-SampleRead ReadSample(IPellix* p, qvx_drive::IDriveClock& clock, qvx_motor::AutoCommStopToken& stop)
+SampleRead ReadSample(IPellix* p, qvx_drive::IDriveClock& clock, qvx_drive::AutoCommStopToken& stop)
 {
     ULONG ticket = 0;
     LONG queued = 0;
@@ -97,7 +95,7 @@ SampleRead ReadSample(IPellix* p, qvx_drive::IDriveClock& clock, qvx_motor::Auto
 
 // The offset ramp between two samples: 5-degree steps 55 ms apart, each
 // guarded by the run flag. Answers false once the run is stopped.
-bool Ramp(IPellix* p, qvx_drive::IDriveClock& clock, qvx_motor::AutoCommStopToken& stop, int from, int to)
+bool Ramp(IPellix* p, qvx_drive::IDriveClock& clock, qvx_drive::AutoCommStopToken& stop, int from, int to)
 {
     const int step = to >= from ? 5 : -5;
     for (int angle = from;; angle += step) {
@@ -158,7 +156,7 @@ private:
 void CheckSteps(const WiringCheckContext& c, EncoderWiringCheckData& data, WiringCheckOutcome& outcome)
 {
     IPellix* p = c.pellix;
-    qvx_motor::AutoCommStopToken& stop = *c.stop;
+    qvx_drive::AutoCommStopToken& stop = *c.stop;
     qvx_drive::IDriveClock& clock = c.clock != nullptr ? *c.clock : qvx_drive::GetSteadyDriveClock();
     if (p == nullptr)
         Check(E_POINTER);
@@ -173,7 +171,7 @@ void CheckSteps(const WiringCheckContext& c, EncoderWiringCheckData& data, Wirin
     Write(p, kGeneratorBlock);
 
     // 2. The current that holds the rotor, then 3. its settling.
-    if (!qvx_motor::RotateCommutationAngle(p, clock, stop, qvx_motor::RotationStep()) ||
+    if (!kv_drive::RotateCommutationAngle(p, clock, stop, kv_drive::RotationStep()) ||
         !Pause(clock, stop, kSettleMilliseconds)) {
         outcome.end = WiringCheckEnd::Cancelled;
         return;
@@ -325,7 +323,7 @@ double WiringZeroAngle(std::uint32_t e0, std::uint32_t e3, double r, double c, i
 
 WiringCheckOutcome RunWiringCheckWorker(const WiringCheckContext& given, EncoderWiringCheckData& data) noexcept
 {
-    qvx_motor::AutoCommStopToken ownFlag;
+    qvx_drive::AutoCommStopToken ownFlag;
     WiringCheckContext context = given;
     if (context.stop == nullptr)
         context.stop = &ownFlag;
@@ -346,54 +344,6 @@ WiringCheckOutcome RunWiringCheckWorker(const WiringCheckContext& given, Encoder
     // The clock may end with the check.
     context.stop->WakeOnStop(nullptr);
     return outcome;
-}
-
-int CEncoderWiringCheckSE_SS::Run(EncoderWiringCheckData& data, const WiringCheckContext& given, const Dialog& dialog,
-                                  const std::function<void(const std::string&)>& showError,
-                                  const std::function<void()>& markModified)
-{
-    qvx_motor::AutoCommStopToken ownFlag;
-    WiringCheckContext context = given;
-    if (context.stop == nullptr)
-        context.stop = &ownFlag;
-    qvx_motor::AutoCommStopToken& flag = *context.stop;
-    IPellix* p = context.pellix;
-
-    autoComm_.Start();
-    flag.Reset();
-    outcome_ = WiringCheckOutcome{};
-    WiringCheckOutcome outcome;
-    std::thread worker([&] { outcome = RunWiringCheckWorker(context, data); });
-    const int result = dialog ? dialog(flag) : kFinished;
-    if (result == kCancel)
-        flag.Stop();
-    // Nothing is restored while the worker may still write.
-    worker.join();
-    outcome_ = outcome;
-
-    // The drive back as it was, each step attempted on its own.
-    auto attempt = [](auto&& step) {
-        try {
-            step();
-        } catch (...) {
-        }
-    };
-    if (outcome.end != WiringCheckEnd::Finished && outcome.phaseDetectStarted && data.phaseDetect != nullptr)
-        attempt([&] { data.phaseDetect->Stop(); });
-    qvx_motor::drive_calls::PutCurrentAndGeneratorBack(p,
-                                                       {.signalType = 2, .clearRamp = true, .waitForCurrent = false});
-    attempt([&] { autoComm_.Restore(); });
-    if (markModified)
-        markModified();
-
-    if (!outcome.dumpError.empty() && showError)
-        showError(outcome.dumpError);
-    if (outcome.end == WiringCheckEnd::PhaseDetectError || outcome.end == WiringCheckEnd::Failed) {
-        if (showError)
-            showError(kWiringCheckErrorText);
-        return kCancel;
-    }
-    return result == kCancel ? kCancel : kFinished;
 }
 
 }  // namespace qvx_config

@@ -10,22 +10,21 @@
 // angle: RotateCommutationAngle ramps it to the program's rotation step
 // before the offset moves the motor, and it returns to 0 at the end.
 //
-// The worker never shows a window and lets no failure escape; Run shows
-// what the user sees on its own thread after the worker ended, and leaves
-// the drive safe on every path: phase detection stopped, the current and
-// the generator at 0, the drive's mode restored.
+// The worker never shows a window and lets no failure escape; the run
+// (CEncoderWiringCheckSE_SS) shows what the user sees on its own thread
+// after the worker ended, and leaves the drive safe on every path: phase
+// detection stopped, the current and the generator at 0, the drive's mode
+// restored.
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "app/model/commander/AutoCommStopToken.h"
 #include "app/model/commander/IDriveClock.h"
-#include "app/motor/AutoCommWorker.h"
 #include "interfaces/IPellix.h"
 
 namespace qvx_drive {
-class AutoCommCommander;
 class PhaseDetectCommander;
 }  // namespace qvx_drive
 
@@ -77,7 +76,7 @@ struct WiringCheckContext {
     qvx_drive::IDriveClock* clock = nullptr;  // the steady clock when null
     // The run flag: set by the worker when it finished and by Run on a
     // cancel; every wait and ramp of the worker ends on it.
-    qvx_motor::AutoCommStopToken* stop = nullptr;
+    qvx_drive::AutoCommStopToken* stop = nullptr;
     bool engineeringMode = false;
     // Where the dump goes (the user's state folder when empty).
     std::filesystem::path dumpFolder;
@@ -101,33 +100,5 @@ struct WiringCheckOutcome {
 
 // One check on the calling thread. Sets the run flag when it ends.
 WiringCheckOutcome RunWiringCheckWorker(const WiringCheckContext& context, EncoderWiringCheckData& data) noexcept;
-
-// --- The run ------------------------------------------------------------------
-
-class CEncoderWiringCheckSE_SS {
-public:
-    static constexpr int kFinished = 0;
-    static constexpr int kCancel = 2;
-
-    explicit CEncoderWiringCheckSE_SS(qvx_drive::AutoCommCommander& autoComm) : autoComm_(autoComm) {}
-    virtual ~CEncoderWiringCheckSE_SS() = default;
-
-    // The modal dialog: answers 0 once the run flag is set, 2 on Cancel.
-    using Dialog = std::function<int(const qvx_motor::AutoCommStopToken& runFlag)>;
-    // Starts the auto-commutation configuration, runs the worker on its own
-    // thread behind `dialog`, sets the run flag on a cancel, waits for the
-    // worker to end, then restores the drive and marks the project
-    // modified. A phase-detection error, a failed read or a failed server
-    // call shows the error message (`showError`) and answers 2; a dump
-    // that could not be written is shown once.
-    int Run(EncoderWiringCheckData& data, const WiringCheckContext& context, const Dialog& dialog,
-            const std::function<void(const std::string&)>& showError, const std::function<void()>& markModified = {});
-
-    const WiringCheckOutcome& LastOutcome() const { return outcome_; }
-
-private:
-    qvx_drive::AutoCommCommander& autoComm_;
-    WiringCheckOutcome outcome_;
-};
 
 }  // namespace qvx_config

@@ -9,7 +9,7 @@ BEGIN_MESSAGE_MAP(CWiringCheckDialog, CDialog)
 ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CWiringCheckDialog::CWiringCheckDialog(const qvx_motor::AutoCommStopToken& runFlag, CWnd* parent)
+CWiringCheckDialog::CWiringCheckDialog(const qvx_drive::AutoCommStopToken& runFlag, CWnd* parent)
     : CDialog(kv_resources::IDD_WIRING_CHECK, parent),
       m_runFlag(runFlag)
 {
@@ -43,7 +43,7 @@ int RunWiringCheck(CEncoderWiringCheckSE_SS& check, EncoderWiringCheckData& data
 {
     return check.Run(
         data, context,
-        [parent](const qvx_motor::AutoCommStopToken& flag) {
+        [parent](const qvx_drive::AutoCommStopToken& flag) {
             CWiringCheckDialog dialog(flag, parent);
             return static_cast<int>(dialog.DoModal());
         },

@@ -4,7 +4,7 @@
 // user that the motor moves and offers Cancel; a 5000 ms timer ends it with
 // 0 once the run flag is set.
 
-#include "app/config/EncoderWiringCheck.h"
+#include "app/config/EncoderWiringCheckSE_SS.h"
 #include "platform/ui/Dialog.h"
 
 namespace qvx_config {
@@ -14,7 +14,7 @@ public:
     static constexpr UINT_PTR kTimerId = 310;
     static constexpr UINT kTimerPeriod = 5000;
 
-    CWiringCheckDialog(const qvx_motor::AutoCommStopToken& runFlag, CWnd* parent = nullptr);
+    CWiringCheckDialog(const qvx_drive::AutoCommStopToken& runFlag, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
     void OnTimer(UINT_PTR nIDEvent);
@@ -23,7 +23,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    const qvx_motor::AutoCommStopToken& m_runFlag;
+    const qvx_drive::AutoCommStopToken& m_runFlag;
     UINT_PTR m_timer = 0;
 };
 

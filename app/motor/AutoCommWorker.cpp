@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/motor/AutoCommAnalysis.h"
-#include "app/motor/AutoCommDriveCalls.h"
 #include "app/motor/AutoCommRunSetup.h"
 #include "app/motor/AutoCommTraceCapture.h"
 #include "app/motor/MotorParameterCodes.h"
@@ -37,7 +36,6 @@ using drive_calls::Write;
 
 // Parameter codes the run uses besides the generator's.
 constexpr LONG kPoles = kMotorNumberOfPoles;    // Motor_Number_of_Poles (float)
-constexpr LONG kCommutationType = 0x2D0004;     // Motor_Commutation_Type
 constexpr LONG kSwitchingFrequency = 0x190023;  // Output_Switching_Frequency
 constexpr LONG kScopeBlock = 0x40060000;
 constexpr LONG kTraceMode = 0x60000;
@@ -50,7 +48,6 @@ constexpr LONG kViewSkipCount = static_cast<LONG>(0x80000006u);
 constexpr LONG kViewBufferSize = static_cast<LONG>(0x80000007u);
 constexpr LONG kViewParameter1 = static_cast<LONG>(0x80000008u);
 constexpr LONG kFeedbackSensor = 0x80001;  // the drive has a hall channel
-constexpr int kStepMilliseconds = 55;
 constexpr int kPollMilliseconds = 10;
 // The most samples the trace of any run can hold: (65535 + 1) * 720.
 constexpr LONG kMostSamples = 65536 * 720;
@@ -142,7 +139,7 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
     LONG commutationType = 0;
     PARAMETER_ERRORS error{};
     Check(p->GetParameterValueFloat(kPoles, &poles, &error));
-    Check(p->GetParameterValueInt(kCommutationType, &commutationType, &error));
+    Check(p->GetParameterValueInt(kMotorCommutationType, &commutationType, &error));
     const std::uint16_t n = AutoCommPoleCount(poles, commutationType);
     const std::int32_t expected = AutoCommExpectedSamples(n);
     const std::int32_t half = expected / 2;
@@ -312,20 +309,6 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
 
 }  // namespace
 
-namespace {
-std::atomic<double> g_rotationStep{0.0};
-}  // namespace
-
-void SetRotationStep(double target)
-{
-    g_rotationStep.store(target * 0.02777777777777778);
-}
-
-double RotationStep()
-{
-    return g_rotationStep.load();
-}
-
 bool AlignRotor(const AutoCommWorkerContext& context)
 {
     if (context.markModified)
@@ -333,21 +316,6 @@ bool AlignRotor(const AutoCommWorkerContext& context)
     qvx_drive::IDriveClock& clock = ClockOf(context);
     return RotateCommutationAngle(context.pellix, clock, *context.stop, context.rotationStep) &&
            Pause(clock, *context.stop, 500);
-}
-
-bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, AutoCommStopToken& stop,
-                            double rotationStep)
-{
-    for (int i = 1; i <= 36; ++i) {
-        if (!stop.UnlessStopped([&] {
-                SetDouble(pellix, drive_calls::kCommandedInputFour, i * rotationStep);
-                Write(pellix, drive_calls::kCommandedInputFour);
-            }))
-            return false;
-        if (!Pause(clock, stop, kStepMilliseconds))
-            return false;
-    }
-    return !stop.Stopped();
 }
 
 void PutDriveBack(IPellix* pellix) noexcept

@@ -11,64 +11,31 @@
 // window itself: the at-rest prompt and the error message go through the
 // context, which shows them on the user-interface thread.
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 
+#include "app/connection/AutoCommDriveCalls.h"
+#include "app/model/commander/AutoCommStopToken.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/motor/AutoCommutationData.h"
 #include "interfaces/IPellix.h"
 
 namespace qvx_motor {
 
-class AutoCommStopToken {
-public:
-    bool Stopped() const { return stopped_.load(); }
-    // Runs `write` unless the run is stopped, holding the token's lock;
-    // answers whether it ran.
-    template <class Write>
-    bool UnlessStopped(Write&& write)
-    {
-        std::lock_guard guard(lock_);
-        if (stopped_.load())
-            return false;
-        write();
-        return true;
-    }
-    // Sets the flag; a guarded write under way finishes first. A wait on
-    // the clock given to WakeOnStop ends at once.
-    void Stop()
-    {
-        {
-            std::lock_guard guard(lock_);
-            stopped_.store(true);
-        }
-        if (qvx_drive::IDriveClock* clock = clock_.load())
-            clock->Notify();
-    }
-    // The clock the run waits on (it lives as long as the run).
-    void WakeOnStop(qvx_drive::IDriveClock* clock) { clock_.store(clock); }
-    void Reset()
-    {
-        std::lock_guard guard(lock_);
-        stopped_.store(false);
-    }
-
-private:
-    std::mutex lock_;
-    std::atomic<bool> stopped_{false};
-    std::atomic<qvx_drive::IDriveClock*> clock_{nullptr};
-};
+// The stop token, the rotation step and the ramp of the holding current are
+// shared with the encoder wiring check, below both: the drive commanders'
+// and the connection's.
+using kv_drive::RotateCommutationAngle;
+using kv_drive::RotationStep;
+using kv_drive::SetRotationStep;
+using qvx_drive::AutoCommStopToken;
+namespace drive_calls = kv_drive::drive_calls;
 
 inline constexpr double kAutoCommFinished = 200.0;
 inline constexpr double kAutoCommStopped = 222.0;
 inline constexpr const char* kAutoCommErrorText = "Error has occurred during AutoComm.";
-
-// The program's rotation step (SetRotationStep below).
-double RotationStep();
 
 struct AutoCommWorkerContext {
     IPellix* pellix = nullptr;
@@ -89,15 +56,6 @@ struct AutoCommWorkerContext {
     // One thirty-sixth of the rotor's target current command.
     double rotationStep = RotationStep();
 };
-
-// The rotation step for the whole program (the encoder wiring check uses the
-// step the auto-commutation start set): target / 36.
-void SetRotationStep(double target);
-
-// Ramps Commanded_Input_Four in 36 steps of `rotationStep`, 55 ms apart.
-// Answers false, with no further write, as soon as the run is stopped.
-bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, AutoCommStopToken& stop,
-                            double rotationStep);
 
 // Marks the project modified, ramps the current command to its target and
 // lets the rotor settle 500 ms. Answers false as soon as the run is stopped.

@@ -13,6 +13,7 @@
 #include "FakePellix.h"
 #include "VirtualDriveClock.h"
 #include "app/config/EncoderWiringCheck.h"
+#include "app/connection/AutoCommDriveCalls.h"
 #include "platform/com/ComPtr.h"
 
 namespace {
@@ -123,8 +124,8 @@ TEST(WiringCheckWorker, AFailedCallOrARefusedSampleEndsTheCheck)
         auto* fake = static_cast<FakePellix*>(pellix.p);
         row.arrange(*fake);
         VirtualDriveClock clock;
-        qvx_motor::AutoCommStopToken flag;
-        qvx_motor::SetRotationStep(0.05);
+        qvx_drive::AutoCommStopToken flag;
+        kv_drive::SetRotationStep(0.05);
         WiringCheckContext context;
         context.pellix = pellix.p;
         context.clock = &clock;
@@ -146,7 +147,7 @@ TEST(WiringCheckWorker, AFailedCallOrARefusedSampleEndsTheCheck)
         const std::vector<int> pauses = clock.Pauses();
         ASSERT_GE(pauses.size(), pace.size());
         EXPECT_EQ(std::vector<int>(pauses.begin(), pauses.begin() + static_cast<std::ptrdiff_t>(pace.size())), pace);
-        qvx_motor::SetRotationStep(0.0);
+        kv_drive::SetRotationStep(0.0);
     }
 }
 

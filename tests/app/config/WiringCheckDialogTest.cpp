@@ -45,7 +45,7 @@ TEST(WiringCheckDialog, EndsWithTheRunFlagOrOnCancel)
     for (const Row& row : rows) {
         auto timers = std::make_shared<ManualTimerService>();
         const std::shared_ptr<ITimerService> previous = SetTimerService(timers);
-        qvx_motor::AutoCommStopToken flag;
+        qvx_drive::AutoCommStopToken flag;
         CWiringCheckDialog dialog(flag);
         UINT interval = 0;
         bool openAfterFirstTick = false;

@@ -20,7 +20,7 @@
 
 #include "FakePellix.h"
 #include "VirtualDriveClock.h"
-#include "app/motor/AutoCommDriveCalls.h"
+#include "app/connection/AutoCommDriveCalls.h"
 #include "app/motor/AutoCommWorker.h"
 #include "tools/drivesim/MotorModel.h"
 

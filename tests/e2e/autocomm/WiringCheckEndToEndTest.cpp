@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "AdapterRig.h"
-#include "app/config/EncoderWiringCheck.h"
+#include "app/config/EncoderWiringCheckSE_SS.h"
+#include "app/connection/AutoCommDriveCalls.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/commander/PhaseDetectCommander.h"
 #include "app/model/motion/MotionCache.h"
@@ -103,7 +104,7 @@ public:
     {
         if (!rig_->Connect())
             return false;
-        qvx_motor::SetRotationStep(0.05);
+        kv_drive::SetRotationStep(0.05);
         return true;
     }
 
@@ -114,7 +115,7 @@ public:
             const std::function<bool()>& cancelAt = {})
     {
         std::atomic<bool> cancelNow{false};
-        qvx_motor::AutoCommStopToken flag;
+        qvx_drive::AutoCommStopToken flag;
         clock_.hook = [&] {
             if (!cancelAt || cancelNow || !cancelAt())
                 return;
@@ -134,7 +135,7 @@ public:
         context.stop = &flag;
         const int result = check.Run(
             data, context,
-            [&](const qvx_motor::AutoCommStopToken& flag) {
+            [&](const qvx_drive::AutoCommStopToken& flag) {
                 const auto deadline = std::chrono::steady_clock::now() + 120s;
                 while (std::chrono::steady_clock::now() < deadline) {
                     if (flag.Stopped())

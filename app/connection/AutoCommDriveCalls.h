@@ -3,14 +3,30 @@
 // What the auto-commutation worker and the encoder wiring check share when
 // they turn the motor through the waveform generator: the parameter codes,
 // the server calls that raise _com_error on a failed HRESULT (IPellix's
-// interface id), the pause in drive time that a stop ends at once, and the
-// put-back of the holding current and the generator.
+// interface id), the pause in drive time that a stop ends at once, the
+// put-back of the holding current and the generator, and the ramp of the
+// holding current to the program's rotation step.
 
+#include "app/model/commander/AutoCommStopToken.h"
 #include "app/model/commander/IDriveClock.h"
-#include "app/motor/AutoCommWorker.h"
 #include "interfaces/IPellix.h"
 
-namespace qvx_motor::drive_calls {
+namespace kv_drive {
+
+// The program's rotation step: one thirty-sixth of the rotor's target
+// current command, set by the auto-commutation start and taken by the
+// encoder wiring check as well.
+double RotationStep();
+void SetRotationStep(double target);
+
+// Ramps Commanded_Input_Four in 36 steps of `rotationStep`, 55 ms apart.
+// Answers false, with no further write, as soon as the run is stopped.
+bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, qvx_drive::AutoCommStopToken& stop,
+                            double rotationStep);
+
+}  // namespace kv_drive
+
+namespace kv_drive::drive_calls {
 
 // The current command that holds the rotor at the forced angle
 // (Commanded_Input_Four) and its block.
@@ -34,7 +50,7 @@ void Write(IPellix* p, LONG code);
 
 // Waits `milliseconds` of the clock's time, ending at once when the run is
 // stopped (the stop wakes the clock). Answers whether the run goes on.
-bool Pause(qvx_drive::IDriveClock& clock, AutoCommStopToken& stop, int milliseconds);
+bool Pause(qvx_drive::IDriveClock& clock, qvx_drive::AutoCommStopToken& stop, int milliseconds);
 
 // How the generator is left once the holding current is 0.
 struct GeneratorPutBack {
@@ -54,4 +70,4 @@ struct GeneratorPutBack {
 // first.
 void PutCurrentAndGeneratorBack(IPellix* pellix, const GeneratorPutBack& how) noexcept;
 
-}  // namespace qvx_motor::drive_calls
+}  // namespace kv_drive::drive_calls

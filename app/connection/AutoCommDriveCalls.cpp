@@ -1,15 +1,48 @@
-#include "app/motor/AutoCommDriveCalls.h"
+#include "app/connection/AutoCommDriveCalls.h"
+
+#include <atomic>
 
 #include "platform/com/ComError.h"
 
-namespace qvx_motor::drive_calls {
+namespace kv_drive {
 
 namespace {
 
 // The longest the put-back waits for the drive to take the current's 0.
 constexpr ULONG kPutBackWaitMilliseconds = 1000;
+// The pause between two steps of the holding current's ramp.
+constexpr int kRotationStepMilliseconds = 55;
+
+std::atomic<double> g_rotationStep{0.0};
 
 }  // namespace
+
+void SetRotationStep(double target)
+{
+    g_rotationStep.store(target * 0.02777777777777778);
+}
+
+double RotationStep()
+{
+    return g_rotationStep.load();
+}
+
+bool RotateCommutationAngle(IPellix* pellix, qvx_drive::IDriveClock& clock, qvx_drive::AutoCommStopToken& stop,
+                            double rotationStep)
+{
+    for (int i = 1; i <= 36; ++i) {
+        if (!stop.UnlessStopped([&] {
+                drive_calls::SetDouble(pellix, drive_calls::kCommandedInputFour, i * rotationStep);
+                drive_calls::Write(pellix, drive_calls::kCommandedInputFour);
+            }))
+            return false;
+        if (!drive_calls::Pause(clock, stop, kRotationStepMilliseconds))
+            return false;
+    }
+    return !stop.Stopped();
+}
+
+namespace drive_calls {
 
 void Check(HRESULT hr)
 {
@@ -34,7 +67,7 @@ void Write(IPellix* p, LONG code)
     Check(p->WriteParameterToDrive(code, &result));
 }
 
-bool Pause(qvx_drive::IDriveClock& clock, AutoCommStopToken& stop, int milliseconds)
+bool Pause(qvx_drive::IDriveClock& clock, qvx_drive::AutoCommStopToken& stop, int milliseconds)
 {
     stop.WakeOnStop(&clock);
     return !clock.WaitFor(milliseconds, [&stop] { return stop.Stopped(); });
@@ -79,4 +112,6 @@ void PutCurrentAndGeneratorBack(IPellix* pellix, const GeneratorPutBack& how) no
     attempt([&] { Write(pellix, kGeneratorBlock); });
 }
 
-}  // namespace qvx_motor::drive_calls
+}  // namespace drive_calls
+
+}  // namespace kv_drive
