@@ -164,17 +164,17 @@ void CAutoCommDataConfirmationView::LoadPresentValues()
     m_motor->ReadFromDrive();
     m_feedback->SetMotor(m_motor.get());
     CommutationCache::Reset();
-    const float poles = qvx_motor::GetFloat(kMotorPoles);
+    const float poles = qvx_motor::GetFloat(kMotorNumberOfPoles);
     if (!m_motor->IsLinear())
         m_numberOfPoles = qvx_motor::TruncateToInt(static_cast<double>(poles) + 0.5);
     else
         m_polePitch = 2.0f * poles;
-    m_numberOfIndices = qvx_motor::GetInt(kNumberOfIndices);
+    m_numberOfIndices = qvx_motor::GetInt(kMotorNumberOfIndices);
     m_presentSyncMode = qvx_motor::GetInt(kSynchronizationMode);
     m_presentMotorType = qvx_motor::GetInt(kMotorType);
-    const LONG whole = qvx_motor::GetInt(kCountsPerCycle);
-    const LONG denominator = qvx_motor::GetInt(kCycleAdjustCount);
-    const LONG numerator = qvx_motor::GetInt(kCountsAdjustAmount);
+    const LONG whole = qvx_motor::GetInt(kEncoderCountsPerElectricalCycle);
+    const LONG denominator = qvx_motor::GetInt(kElectricalCycleAdjustCount);
+    const LONG numerator = qvx_motor::GetInt(kEncoderCountsAdjustAmount);
     // A fraction without a denominator adds nothing.
     m_presentCountsPerCycle =
         whole + (denominator != 0 ? static_cast<double>(numerator) / static_cast<double>(denominator) : 0.0);
@@ -225,7 +225,7 @@ void CAutoCommDataConfirmationView::ShowPresentValues()
     SetDlgItemText(IDC_AC_PRESENT_POLARITY, m_presentPolarity);
     SetCheck(IDC_AC_PRESENT_INDEX, m_feedback->SyncCountsSet);
     // 3. The present resolution.
-    const double poles = qvx_motor::GetFloat(kMotorPoles);
+    const double poles = qvx_motor::GetFloat(kMotorNumberOfPoles);
     double resolution = linear ? m_presentCountsPerCycle / (2.0 * poles) : poles * 0.5 * m_presentCountsPerCycle;
     if (m_optionCode2Or3 != 0) {
         resolution *= 1.0 / 256.0;

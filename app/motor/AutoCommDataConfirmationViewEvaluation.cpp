@@ -32,7 +32,7 @@ void CAutoCommDataConfirmationView::ShowResults()
                                     "Feedback Device Data Results", MB_OK | MB_ICONWARNING);
     DetectChanges();
     if (!m_message.empty()) {
-        const float poles = qvx_motor::GetFloat(kMotorPoles);
+        const float poles = qvx_motor::GetFloat(kMotorNumberOfPoles);
         const bool linear = m_motor != nullptr && m_motor->GetCommutationType() == 3;
         CUserUnitsTranslation* translation = GetUserUnitsTranslation();
         const std::string unit = linear && translation != nullptr ? translation->GetPositionUnitLabel() : "";
@@ -71,7 +71,7 @@ int CAutoCommDataConfirmationView::CheckIndex()
 {
     qvx_motor::LineCountInputs inputs;
     inputs.linear = m_motor != nullptr && m_motor->IsLinear();
-    inputs.poles = qvx_motor::GetFloat(kMotorPoles);
+    inputs.poles = qvx_motor::GetFloat(kMotorNumberOfPoles);
     inputs.indices = m_numberOfIndices;
     const int result = qvx_motor::CheckIndex(m_record, inputs, m_message);
     SetCheck(IDC_AC_INDEX, result == 1);
@@ -82,7 +82,7 @@ bool CAutoCommDataConfirmationView::CheckLineCount()
 {
     qvx_motor::LineCountInputs inputs;
     inputs.linear = m_motor != nullptr && m_motor->IsLinear();
-    inputs.poles = qvx_motor::GetFloat(kMotorPoles);
+    inputs.poles = qvx_motor::GetFloat(kMotorNumberOfPoles);
     inputs.indices = m_numberOfIndices;
     return qvx_motor::CheckLineCount(m_record, inputs, m_message);
 }

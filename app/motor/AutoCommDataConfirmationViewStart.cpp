@@ -7,7 +7,7 @@ using namespace auto_comm_confirmation;
 
 double CAutoCommDataConfirmationView::GetAutoCommCurrent()
 {
-    return qvx_motor::GetDouble(kContinuousCurrent);
+    return qvx_motor::GetDouble(kContinuousCurrentLimit);
 }
 
 void CAutoCommDataConfirmationView::OnStartAutoCommutation()

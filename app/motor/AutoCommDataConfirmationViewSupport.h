@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/config/EncoderWiringCheckSE_SS.h"
 #include "app/config/WiringCheckDialog.h"
 #include "app/connection/COMDriveAdapter.h"
 #include "app/framework/editing/EditingServices.h"
@@ -22,6 +23,7 @@
 #include "app/motor/ConnectionFailureDialog.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"
 #include "app/motor/MotorObjects.h"
+#include "app/motor/MotorParameterCodes.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
 #include "app/resources/AutoCommViewResources.h"
@@ -42,18 +44,18 @@ namespace auto_comm_confirmation {
 constexpr const char* kTitle = "AutoComm";
 
 // Parameters the page reads.
-constexpr LONG kContinuousCurrent = 0x30008;
+using qvx_motor::kContinuousCurrentLimit;
+using qvx_motor::kElectricalCycleAdjustCount;
+using qvx_motor::kEncoderCountsAdjustAmount;
+using qvx_motor::kEncoderCountsPerElectricalCycle;
+using qvx_motor::kMotorFeedbackDevice;
+using qvx_motor::kMotorHallPhasing;
+using qvx_motor::kMotorNumberOfIndices;
+using qvx_motor::kMotorNumberOfPoles;
+using qvx_motor::kMotorType;
 constexpr LONG kStatusBlock = 0x400D0000;
 constexpr LONG kFeedbackStatus = 0x0D0002;
-constexpr LONG kMotorPoles = 0x1E000F;
-constexpr LONG kMotorHallPhasing = 0x1E000D;
-constexpr LONG kMotorFeedbackDevice = 0x2D0003;
-constexpr LONG kNumberOfIndices = 0x2D0049;
-constexpr LONG kMotorType = 0x30010;
 constexpr LONG kSynchronizationMode = 0x3002C;
-constexpr LONG kCountsPerCycle = 0x30014;
-constexpr LONG kCycleAdjustCount = 0x3001C;
-constexpr LONG kCountsAdjustAmount = 0x3001D;
 constexpr LONG kHallsDeviation = 0x240021;
 constexpr LONG kRatedPeakCurrent = 0x19000B;
 

@@ -16,6 +16,7 @@
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"
 #include "app/motor/MotorFeedbackObject.h"
+#include "app/motor/MotorParameterCodes.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
 #include "platform/ui/MessageBoxService.h"
@@ -27,20 +28,14 @@ namespace qvx_motor {
 namespace {
 
 constexpr LONG kSynchronizationMode = 0x3002C;
-constexpr LONG kMotorType = 0x30010;
 constexpr LONG kNullTorqueAngleAtEncoderZero = 0x30019;
 constexpr LONG kEncoderWiringPolarity = 0x420000;
-constexpr LONG kHallAngle1 = 0x3001F;
-constexpr LONG kValidHallStateMask = 0x3001E;
 constexpr LONG kPositionPolarity0 = 0x1000C;
 constexpr LONG kPositionPolarity1 = 0x1000D;
 constexpr LONG kVelocityPolarity0 = 0x1F000B;
 constexpr LONG kVelocityPolarity1 = 0x1F000C;
-constexpr LONG kNumberOfIndices = 0x2D0049;
 constexpr LONG kHallsClockwiseSync = 0x2D0005;
 constexpr LONG kHallsCounterClockwiseSync = 0x2D0006;
-constexpr LONG kEncoderClockwiseSync = 0x2D0007;
-constexpr LONG kEncoderCounterClockwiseSync = 0x2D0008;
 constexpr LONG kHallSyncAngle1 = 0x30015;
 constexpr LONG kHallSyncAngle2 = 0x30016;
 constexpr LONG kIndexSyncAngle1 = 0x30017;
@@ -52,9 +47,6 @@ constexpr LONG kVelocityFeedback1 = 0x2F004A;
 constexpr LONG kPositionFeedback0 = 0x2F004B;
 constexpr LONG kPositionFeedback1 = 0x2F004C;
 
-constexpr LONG kCurrentLoopControlBlock = 0x40030000;
-constexpr LONG kEncoderDataBlock = 0x40180000;
-constexpr LONG kStoredMotorData2Block = 0x402D0000;
 // Bit 28: the request is not merged with an equal one still queued.
 constexpr LONG kStoreBlockUnmerged = 0x500E0000;
 
@@ -181,13 +173,13 @@ void WriteSynchronisation(const AutoCommSaveInputs& inputs)
     if (inputs.indexTicked) {
         const LONG negative = ConvertCountsToCommutationAngle(record.negativeIndexSync, perCycle);
         const LONG positive = ConvertCountsToCommutationAngle(record.positiveIndexSync, perCycle);
-        SetInt(kEncoderCounterClockwiseSync, negative);
+        SetInt(kEncoderCounterClockwiseSyncCount, negative);
         SetInt(kIndexSyncAngle2, negative);
-        SetInt(kEncoderClockwiseSync, positive);
+        SetInt(kEncoderClockwiseSyncCount, positive);
         SetInt(kIndexSyncAngle1, positive);
     } else {
-        SetInt(kEncoderCounterClockwiseSync, -1);
-        SetInt(kEncoderClockwiseSync, -1);
+        SetInt(kEncoderCounterClockwiseSyncCount, -1);
+        SetInt(kEncoderClockwiseSyncCount, -1);
         SetInt(kIndexSyncAngle2, 0);
         SetInt(kIndexSyncAngle1, 0);
     }
@@ -266,7 +258,7 @@ bool SaveAutoCommResults(const AutoCommSaveInputs& inputs)
 
     WriteLoopPolarities(record);
     CommandDisableBridge();
-    SetInt(kNumberOfIndices, inputs.numberOfIndices);
+    SetInt(kMotorNumberOfIndices, inputs.numberOfIndices);
     WriteSynchronisation(inputs);
     WriteParameter(kCurrentLoopControlBlock);
 

@@ -11,12 +11,10 @@ namespace qvx_motor {
 
 namespace {
 
-constexpr LONG kContinuousCurrent = 0x30008;
 constexpr LONG kStatusBridge = 0x0D0000;
 constexpr LONG kStatusQuickStop = 0x0D0005;
 constexpr LONG kStatusBraking = 0x0D0003;
 constexpr LONG kPhaseDetectResponse = 0x35000D;
-constexpr LONG kPolePitchUnits = 0x2D0001;
 // The event of a drive disabled by command.
 constexpr int kSoftwareDisable = 1;
 
@@ -55,7 +53,7 @@ double AutoCommRotationStep(int ratedPeak, double current)
 bool CheckAutoCommStart(const AutoCommStartInputs& inputs, AutoCommStartPlan& plan)
 {
     plan = {};
-    plan.current = GetDouble(kContinuousCurrent);
+    plan.current = GetDouble(kContinuousCurrentLimit);
     if (!IsConnected()) {
         Refuse("You must be Connected to a drive to perform AutoCommutation.");
         return false;
@@ -109,7 +107,7 @@ bool CheckAutoCommStart(const AutoCommStartInputs& inputs, AutoCommStartPlan& pl
     }
     if (inputs.linear) {
         plan.linear = true;
-        plan.unit = PolePitchDistanceUnit(GetString(kPolePitchUnits));
+        plan.unit = PolePitchDistanceUnit(GetString(kMotorPolePitchUnits));
         plan.travel = 3.0 * inputs.polePitch;
         plan.warning = Format("                                               Caution!\n\nThe motor may jump suddenly, "
                               "and will then slowly travel %0.2lf %s in each\ndirection at %0.2lf Amps.  If this "

@@ -45,8 +45,6 @@ constexpr int kHallAngleCW = 0x30015;
 constexpr int kHallAngleCCW = 0x30016;
 constexpr int kStoredHallCW = 0x2D0005;
 constexpr int kStoredHallCCW = 0x2D0006;
-constexpr int kStoredIndexCW = 0x2D0007;
-constexpr int kStoredIndexCCW = 0x2D0008;
 constexpr int kHallErrorWindow = 0x2D0009;
 constexpr int kHallAdjustment = 0x2D000A;
 constexpr int kIndexErrorWindow = 0x2D000B;
@@ -538,8 +536,8 @@ void CCommutationPane::ResetCommutation()
     settings.hallSpacing = phasing;
     settings.hallAngleClockwise = AngleUnitsToDegrees(GetInt(kStoredHallCW));
     settings.hallAngleCounterClockwise = AngleUnitsToDegrees(GetInt(kStoredHallCCW));
-    settings.indexAngleClockwise = AngleUnitsToDegrees(GetInt(kStoredIndexCW));
-    settings.indexAngleCounterClockwise = AngleUnitsToDegrees(GetInt(kStoredIndexCCW));
+    settings.indexAngleClockwise = AngleUnitsToDegrees(GetInt(kEncoderClockwiseSyncCount));
+    settings.indexAngleCounterClockwise = AngleUnitsToDegrees(GetInt(kEncoderCounterClockwiseSyncCount));
     settings.indexAnglesValid = settings.indexAngleClockwise >= 0 && settings.indexAngleCounterClockwise >= 0 ? 1 : 0;
     if (IsAvailable(m_syncCode))
         settings.synchronizationMode = GetInt(m_syncCode);
@@ -573,8 +571,8 @@ void CCommutationPane::ResetCommutation()
     SetInt(kIndexAngleCCW, indexCCW);
     SetInt(kHallAngleCW, hallCW);
     SetInt(kHallAngleCCW, hallCCW);
-    SetInt(kStoredIndexCW, indexCW);
-    SetInt(kStoredIndexCCW, indexCCW);
+    SetInt(kEncoderClockwiseSyncCount, indexCW);
+    SetInt(kEncoderCounterClockwiseSyncCount, indexCCW);
     SetInt(kStoredHallCW, hallCW);
     SetInt(kStoredHallCCW, hallCCW);
     SetInt(kHallAdjustment, kAdjustment);

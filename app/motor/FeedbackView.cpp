@@ -20,6 +20,7 @@
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/motor/MotorAuxFeedbackPane.h"
+#include "app/motor/MotorParameterCodes.h"
 #include "app/motor/MotorServices.h"
 #include "app/motor/ServerCalls.h"
 #include "app/resources/LoopFeedbackResources.h"
@@ -41,9 +42,9 @@ constexpr const char* kHallSensors = "Hall Sensors";
 constexpr const char* kMotorEncoder = "Motor Encoder";
 constexpr const char* kResolver = "Resolver";
 
-constexpr LONG kMotorFeedbackDevice = 0x2D0003;
 constexpr LONG kDriveStatusBlock = 0x400D0000;
-constexpr LONG kEncoderDirection = 0x30012;
+using qvx_motor::kEncoderDirection;
+using qvx_motor::kMotorFeedbackDevice;
 constexpr LONG kCommutationFeedbackPolarity = 0xB0002;
 constexpr LONG kAuxEncoderPolarity = 0x240026;
 

@@ -7,6 +7,7 @@
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/motor/MotorFeedbackObject.h"
+#include "app/motor/MotorParameterCodes.h"
 #include "app/motor/MotorServices.h"
 #include "app/resources/MotorFeedbackResources.h"
 #include "platform/com/ComError.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr LONG kResolverResolution = 0x420005;
 constexpr LONG kCyclesPerRev = 0x2D0077;
 constexpr LONG kMultiSpeed = 0x2D0078;
-constexpr LONG kFeedbackDevice = 0x2D0003;
 constexpr LONG kResolverDevice = 4;
 // The stored motor data block, written whole even when an equal request waits.
 constexpr LONG kMotorDataBlock = 0x502D0000;
@@ -190,7 +190,8 @@ void CMotorConfResolverPane::Apply()
     qvx::com::ThrowIfFailed(pellix->WriteParameterToDrive(kResolverResolution, &queued), IID_IPellix);
     qvx::com::ThrowIfFailed(pellix->SetParameterValueInt(kCyclesPerRev, cycles, &error), IID_IPellix);
     qvx::com::ThrowIfFailed(pellix->SetParameterValueInt(kMultiSpeed, multi ? 1 : 0, &error), IID_IPellix);
-    qvx::com::ThrowIfFailed(pellix->SetParameterValueInt(kFeedbackDevice, kResolverDevice, &error), IID_IPellix);
+    qvx::com::ThrowIfFailed(pellix->SetParameterValueInt(qvx_motor::kMotorFeedbackDevice, kResolverDevice, &error),
+                            IID_IPellix);
     qvx::com::ThrowIfFailed(pellix->WriteParameterToDrive(kMotorDataBlock, &queued), IID_IPellix);
 }
 
