@@ -10,12 +10,16 @@
 //    the plot, over 16 ms (the 95th percentile and the largest);
 //  - queue_growth: the largest number of undrawn blocks, and of points the
 //    plot holds, in the last fifth of the run over the first fifth;
-//  - keep_up: rows drawn per second over rows the drive records per second,
-//    recording at 0.8 of the wire limit (Roll);
-//  - wire_ratio: trace words drawn per second over the words per second the
-//    wire carries in the streaming pattern, recording at twice that (Roll;
+//  - keep_up: rows handed to the window per second over rows the drive
+//    records per second, recording at 0.8 of the wire limit (Roll);
+//  - wire_ratio: trace words handed to the window per second over the words
+//    per second the wire carries in the streaming pattern, recording at
+//    twice that (Roll;
 //    the drive's buffer runs over and the trace is re-armed now and then,
-//    and the time that costs counts against the figure);
+//    and the time that costs counts against the figure). Rows handed over
+//    are counted where the capture places them on the time axis, since the
+//    window also draws blocks itself while the event loop runs; undrawn
+//    blocks are joined, never dropped, and their growth is measured above;
 //  - other_traffic: the share of the wire's time the program's other
 //    requests took meanwhile (the window's and the main frame's timers),
 //    each request counted as its frames' bytes, 10 bits a byte; and
@@ -160,6 +164,9 @@ Result Run(Feed feed, double recordRate, double seconds)
         return total;
     };
     std::int64_t rows = 0;
+    // Each roll row moves the capture's time axis by one step.
+    const double step = 100.0 / std::max(1, kv_scope::TheScopeCaptureState().traceDepth.load());
+    const double rollStart = view->Capture().RollPosition();
     const Clock::time_point start = Clock::now();
     const double fifth = seconds / 5.0;
     std::size_t firstBlocks = 0;
@@ -183,12 +190,8 @@ Result Run(Feed feed, double recordRate, double seconds)
             }
         }
         // The window's own block messages are left waiting (this loop draws
-        // the blocks); the rest of the event loop runs every half second,
-        // after a block that came meanwhile is drawn and counted here, so
-        // that the window's handler finds none to draw uncounted.
+        // the blocks); the rest of the event loop runs every half second.
         if (t - lastPump >= 0.5) {
-            if (view->Capture().UndrawnBlocks() > 0)
-                rows += std::max(0, view->DrawPostedBlock());
             QApplication::processEvents();
             lastPump = t;
         }
@@ -203,8 +206,10 @@ Result Run(Feed feed, double recordRate, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    result.rowsPerSecond = static_cast<double>(rows) / elapsed;
-    result.wordsPerSecond = static_cast<double>(rows) * static_cast<double>(kChannels.size()) / elapsed;
+    const double handed = feed == Feed::kRoll ? std::round((view->Capture().RollPosition() - rollStart) / step)
+                                              : static_cast<double>(rows);
+    result.rowsPerSecond = handed / elapsed;
+    result.wordsPerSecond = handed * static_cast<double>(kChannels.size()) / elapsed;
     // A request and its answer: two 8-byte headers, the data words and
     // their checksum, whichever way the data go.
     double otherBytes = 0;
