@@ -4,10 +4,13 @@
 // 115200 baud, at feature level 54. Two channels (a 16-bit and a 32-bit
 // signal) and eight 16-bit channels, each with and without an open capture
 // file, for QVX_SCOPE_BENCH_SECONDS each (300 unless set). It prints:
-//  - wire_ratio: trace words delivered per second over the words per
-//    second the wire carries in the streaming pattern (one status read and
-//    one sample read of up to 122 words a pass, at the frame sizes of the
-//    packet layout, 10 bits a byte), the drive recording faster than that;
+//  - wire_ratio: trace words handed to the host per second over the words
+//    per second the wire carries in the streaming pattern (one status read
+//    and one 151-word packet read a pass, the packet holding the whole rows
+//    that fit: 150 words of two channels, 144 of eight; 10 bits a byte),
+//    the drive recording twice as fast as that, so that its buffer runs
+//    over and the trace is re-armed now and then (the time that costs
+//    counts against the figure);
 //  - keep_up: rows handed to the host per second over rows the drive
 //    records per second, the drive recording at 0.8 of the wire limit;
 //  - queue_growth: the largest length in the last fifth of the run over
@@ -46,11 +49,17 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kLevel = 54;
 constexpr std::int32_t kBaud = 115200;
 // Status read: an 8-byte request, an answer of 8 header, 4 data and 2
-// checksum bytes. Sample read of 122 words: the 154-word packet read
-// (151 samples), an 8-byte request and an answer of 8 + 308 + 2 bytes.
+// checksum bytes. Sample read: the 154-word packet read (151 samples), an
+// 8-byte request and an answer of 8 + 308 + 2 bytes.
 constexpr double kPassBytes = 8 + (8 + 4 + 2) + 8 + (8 + 308 + 2);
-constexpr double kWordsPerPass = 122;
-constexpr double kWireWordsPerSecond = kWordsPerPass / (kPassBytes * 10.0 / kBaud);
+constexpr int kPacketSamples = 151;
+
+// The trace words a second the wire carries for rows of `width` words: the
+// packet carries whole rows only.
+double WireWordsPerSecond(int width)
+{
+    return static_cast<double>(kPacketSamples / width * width) / (kPassBytes * 10.0 / kBaud);
+}
 
 double Seconds()
 {
@@ -92,7 +101,6 @@ public:
 };
 
 struct Result {
-    double wordsPerSecond = 0;
     double rowsPerSecond = 0;
     double growth = 0;
     double cpuPerRow = 0;
@@ -166,7 +174,6 @@ Result Run(const std::vector<std::pair<LONG, bool>>& selectors, double recordRat
         std::this_thread::sleep_for(std::chrono::seconds(1));
         capture.ToggleDataCapture();
     }
-    const std::size_t wordsBefore = recorder.WordsDelivered();
     const std::int64_t rowsBefore = rows;
     const double cpuBefore = ProcessorSeconds();
     const Clock::time_point start = Clock::now();
@@ -188,7 +195,6 @@ Result Run(const std::vector<std::pair<LONG, bool>>& selectors, double recordRat
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    const double words = static_cast<double>(recorder.WordsDelivered() - wordsBefore);
     const double handed = static_cast<double>(rows - rowsBefore);
     const double cpu = ProcessorSeconds() - cpuBefore;
     if (withFile)
@@ -197,7 +203,6 @@ Result Run(const std::vector<std::pair<LONG, bool>>& selectors, double recordRat
     drawing = false;
     drawer.join();
     std::filesystem::remove(path);
-    result.wordsPerSecond = words / elapsed;
     result.rowsPerSecond = handed / elapsed;
     result.growth = firstLargest == 0 ? (lastLargest == 0 ? 0.0 : static_cast<double>(lastLargest))
                                       : static_cast<double>(lastLargest) / static_cast<double>(firstLargest);
@@ -214,19 +219,20 @@ int main()
     const std::vector<std::pair<LONG, bool>> two = {{3, true}, {1, false}};
     const std::vector<std::pair<LONG, bool>> eight = {{3, true},  {4, true},  {8, true},  {9, true},
                                                       {13, true}, {14, true}, {15, true}, {49, true}};
-    std::printf("wire limit %.0f words/s at %d baud\n", kWireWordsPerSecond, kBaud);
     for (const auto& [name, selectors, width] :
          {std::tuple{"two channels", two, 3}, std::tuple{"eight channels", eight, 8}}) {
+        const double wire = WireWordsPerSecond(width);
+        std::printf("%s: wire limit %.0f words/s at %d baud\n", name, wire, kBaud);
         for (const bool withFile : {false, true}) {
-            const Result fast = Run(selectors, 2.0 * kWireWordsPerSecond, withFile, seconds);
-            const Result paced = Run(selectors, 0.8 * kWireWordsPerSecond, withFile, seconds);
+            const Result fast = Run(selectors, 2.0 * wire, withFile, seconds);
+            const Result paced = Run(selectors, 0.8 * wire, withFile, seconds);
             if (!fast.ok || !paced.ok) {
                 std::printf("%s%s: no drive\n", name, withFile ? ", capture file" : "");
                 continue;
             }
-            const double recordedRows = 0.8 * kWireWordsPerSecond / width;
+            const double recordedRows = 0.8 * wire / width;
             std::printf("%s%s: wire_ratio %.3f keep_up %.3f queue_growth %.2f/%.2f cpu_us_per_row %.1f/%.1f\n", name,
-                        withFile ? ", capture file" : "", fast.wordsPerSecond / kWireWordsPerSecond,
+                        withFile ? ", capture file" : "", fast.rowsPerSecond * width / wire,
                         paced.rowsPerSecond / recordedRows, fast.growth, paced.growth, fast.cpuPerRow, paced.cpuPerRow);
         }
     }

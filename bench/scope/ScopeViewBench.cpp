@@ -10,11 +10,20 @@
 //    the plot, over 16 ms (the 95th percentile and the largest);
 //  - queue_growth: the largest number of undrawn blocks, and of points the
 //    plot holds, in the last fifth of the run over the first fifth;
-//  - keep_up: rows drawn per second over rows the drive records per second,
-//    recording at 0.8 of the wire limit (Roll);
-//  - wire_ratio: trace words delivered per second over the words per second
-//    the wire carries in the streaming pattern, recording at twice that
-//    (Roll).
+//  - keep_up: rows handed to the window per second over rows the drive
+//    records per second, recording at 0.8 of the wire limit (Roll);
+//  - wire_ratio: trace words handed to the window per second over the words
+//    per second the wire carries in the streaming pattern, recording at
+//    twice that (Roll;
+//    the drive's buffer runs over and the trace is re-armed now and then,
+//    and the time that costs counts against the figure). Rows handed over
+//    are counted where the capture places them on the time axis, since the
+//    window also draws blocks itself while the event loop runs; undrawn
+//    blocks are joined, never dropped, and their growth is measured above;
+//  - other_traffic: the share of the wire's time the program's other
+//    requests took meanwhile (the window's and the main frame's timers),
+//    each request counted as its frames' bytes, 10 bits a byte; and
+//    wire_ratio over the wire those requests left to the trace.
 
 #include <QApplication>
 
@@ -46,10 +55,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::int32_t kBaud = 115200;
 constexpr UINT kScopeCommand = 32775;
 constexpr double kFrameMs = 16.0;
-// Status read and a 122-word sample read a pass (the packet layout), 10 bits
-// a byte: the words a second the wire carries while streaming.
+// A status read and a 151-word packet read a pass (the packet layout), the
+// packet holding the whole rows of eight one-word channels that fit (144
+// words), 10 bits a byte: the words a second the wire carries while
+// streaming.
 constexpr double kPassBytes = 8 + (8 + 4 + 2) + 8 + (8 + 308 + 2);
-constexpr double kWireWordsPerSecond = 122.0 / (kPassBytes * 10.0 / kBaud);
+constexpr double kWireWordsPerSecond = (151 / 8 * 8) / (kPassBytes * 10.0 / kBaud);
 // Eight one-word signals: Iq and Id demand and measured, the phase
 // currents, the bus voltage and phase A's voltage.
 constexpr std::array<int32_t, 8> kChannels{10, 11, 13, 14, 15, 16, 19, 20};
@@ -75,6 +86,7 @@ struct Result {
     std::vector<double> drawMs;
     double rowsPerSecond = 0;
     double wordsPerSecond = 0;
+    double otherShare = 0;
     double blockGrowth = 0;
     double pointGrowth = 0;
     bool ok = false;
@@ -151,8 +163,10 @@ Result Run(Feed feed, double recordRate, double seconds)
             total += plot.GetSampleCount(c);
         return total;
     };
-    const std::size_t wordsBefore = recorder->WordsDelivered();
     std::int64_t rows = 0;
+    // Each roll row moves the capture's time axis by one step.
+    const double step = 100.0 / std::max(1, kv_scope::TheScopeCaptureState().traceDepth.load());
+    const double rollStart = view->Capture().RollPosition();
     const Clock::time_point start = Clock::now();
     const double fifth = seconds / 5.0;
     std::size_t firstBlocks = 0;
@@ -192,8 +206,17 @@ Result Run(Feed feed, double recordRate, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    result.rowsPerSecond = static_cast<double>(rows) / elapsed;
-    result.wordsPerSecond = static_cast<double>(recorder->WordsDelivered() - wordsBefore) / elapsed;
+    const double handed = feed == Feed::kRoll ? std::round((view->Capture().RollPosition() - rollStart) / step)
+                                              : static_cast<double>(rows);
+    result.rowsPerSecond = handed / elapsed;
+    result.wordsPerSecond = handed * static_cast<double>(kChannels.size()) / elapsed;
+    // A request and its answer: two 8-byte headers, the data words and
+    // their checksum, whichever way the data go.
+    double otherBytes = 0;
+    for (const drivesim::JournalEntry& entry : drive.Sim().Journal())
+        if (entry.firstByte >= start && entry.request.index != drivesim::ScopeTraceRecorder::kTraceIndex)
+            otherBytes += 18.0 + 2.0 * entry.request.words;
+    result.otherShare = otherBytes * 10.0 / kBaud / elapsed;
     result.blockGrowth = Growth(static_cast<double>(firstBlocks), static_cast<double>(lastBlocks));
     result.pointGrowth = Growth(static_cast<double>(firstPoints), static_cast<double>(lastPoints));
     result.ok = true;
@@ -229,8 +252,10 @@ int main(int argc, char** argv)
     Print("Roll, drive at 0.8x the wire", paced);
     if (fast.ok && paced.ok) {
         const double recordedRows = 0.8 * kWireWordsPerSecond / 8.0;
-        std::printf("Roll: wire_ratio %.3f keep_up %.3f\n", fast.wordsPerSecond / kWireWordsPerSecond,
-                    paced.rowsPerSecond / recordedRows);
+        std::printf("Roll: wire_ratio %.3f keep_up %.3f other_traffic %.3f, wire_ratio of the wire left to the "
+                    "trace %.3f\n",
+                    fast.wordsPerSecond / kWireWordsPerSecond, paced.rowsPerSecond / recordedRows, fast.otherShare,
+                    fast.wordsPerSecond / (kWireWordsPerSecond * std::max(0.01, 1.0 - fast.otherShare)));
     }
     Result buffers = Run(Feed::kAuto, 0, seconds);
     Print("Auto, paced", buffers);

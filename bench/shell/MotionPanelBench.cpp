@@ -3,7 +3,7 @@
 // - the user-interface time of one tick of the status pane (215, 500 ms), and
 //   of the index pane (211, 300 ms) and the dynamic pane (210, 50 ms) while an
 //   index runs, each as a fraction of its period (the dynamic pane's must
-//   stay below 0.5);
+//   stay below 0.5): the mean, the 95th percentile and the slowest tick;
 // - a held jog from the release to the stop request reaching the simulated
 //   drive, as a ratio to one jog-word write made straight through the
 //   adapter (at most 3);
@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "app/connection/COMDriveAdapter.h"
@@ -215,6 +216,7 @@ void BM_PanelTick(benchmark::State& state, Pane which)
     double total = 0;
     double slowest = 0;
     std::int64_t ticks = 0;
+    std::vector<double> took;
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(period));
@@ -222,14 +224,21 @@ void BM_PanelTick(benchmark::State& state, Pane which)
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         target->SendMessage(WM_TIMER, id, 0);
-        const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        total += took;
-        slowest = std::max(slowest, took);
+        took.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        total += took.back();
+        slowest = std::max(slowest, took.back());
         ++ticks;
     }
     state.counters["period_ms"] = period;
     state.counters["share_of_period"] = ticks ? total / static_cast<double>(ticks) / period : 0;
     state.counters["slowest_share"] = slowest / period;
+    // A single late wake-up of a thread on either side of the pty (an idle
+    // processor of a virtual machine wakes late now and then) makes the
+    // slowest tick; the 95th percentile tells that apart from ticks that
+    // are slow throughout.
+    std::sort(took.begin(), took.end());
+    state.counters["p95_share"] =
+        took.empty() ? 0 : took[static_cast<std::size_t>(0.95 * static_cast<double>(took.size() - 1))] / period;
     worst[id] = {slowest, period};
     if (which != Pane::kStatus)
         target->SendMessage(WM_COMMAND, ID_MOTION_HALT, 0);
