@@ -51,8 +51,14 @@ constexpr LONG kFeedbackSensor = 0x80001;  // the drive has a hall channel
 constexpr int kPollMilliseconds = 10;
 // The most samples the trace of any run can hold: (65535 + 1) * 720.
 constexpr LONG kMostSamples = 65536 * 720;
+// How long one look at a verified write waits for its answer.
+constexpr ULONG kAnswerWaitMilliseconds = 100;
 
-void IdleGenerator(IPellix* p)
+// The generator idle, its block written verified: the handle to wait for
+// (0 when nothing was queued). A block write still waiting in the server's
+// queue goes out with the values the server holds when it is sent, so the
+// ramp's values may be set only once this write has left.
+ULONG IdleGenerator(IPellix* p)
 {
     SetInt(p, kSignalType, 4);
     SetDouble(p, kAmplitude, 0.0);
@@ -61,7 +67,24 @@ void IdleGenerator(IPellix* p)
     SetDouble(p, kOffset, 0.0);
     SetDouble(p, kLowerHalfSlope, 0.0);
     SetDouble(p, kUpperHalfSlope, 0.0);
-    Write(p, kGeneratorBlock);
+    ULONG handle = 0;
+    LONG queued = 0;
+    Check(p->WriteParameterVerifiedToDrive(kGeneratorBlock, &handle, &queued));
+    return queued != 0 ? handle : 0;
+}
+
+// Waits until the verified write `handle` has been answered; false when the
+// run was stopped first.
+bool WaitAnswered(IPellix* p, ULONG handle, AutoCommStopToken& stop)
+{
+    while (handle != 0 && !stop.Stopped()) {
+        ULONG status = 0;
+        ULONG sent = 0;
+        Check(p->MessageVerifiedSentStatus(handle, &status, kAnswerWaitMilliseconds, &sent));
+        if (sent != 0)
+            break;
+    }
+    return !stop.Stopped();
 }
 
 qvx_drive::IDriveClock& ClockOf(const AutoCommWorkerContext& c)
@@ -154,9 +177,9 @@ double RunSteps(const AutoCommWorkerContext& c, AutoCommutationData& record)
     int width = 6;
 
     Check(p->ClearTraceData());
-    IdleGenerator(p);
+    const ULONG idle = IdleGenerator(p);
 
-    if (!AlignRotor(c))
+    if (!AlignRotor(c) || !WaitAnswered(p, idle, stop))
         return Stopped(c);
 
     double frequency = 0.0;

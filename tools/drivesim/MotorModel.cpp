@@ -108,7 +108,9 @@ std::int32_t MotorModel::Latch(double previous, double current)
         }
     }
     if (crossed) {
-        std::int64_t count = CountAt(last * pairs);
+        // The pulse is one count wide and the latch takes its edge met
+        // first: turning back, the count one beyond the forward latch.
+        std::int64_t count = CountAt(last * pairs) + (forward ? 0 : config_.encoderSign);
         if (config_.indexScatter > 0)
             count += std::uniform_int_distribution<std::int32_t>(-config_.indexScatter, config_.indexScatter)(random_);
         capture_ = motor_model::Wrap32(count);

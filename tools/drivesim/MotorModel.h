@@ -50,8 +50,8 @@ public:
         int mergedSector = -1;
 
         // Index pulses at these mechanical angles (degrees) of every
-        // revolution; none when empty. Each capture moves by a whole number
-        // of counts within +-scatter.
+        // revolution, one count wide; none when empty. Each capture moves by
+        // a whole number of counts within +-scatter.
         std::vector<double> indexAngles;
         std::int32_t indexScatter = 0;
 

@@ -355,12 +355,16 @@ void MovingMotor::State::Update()
         servo.Command(ServoModel::Mode::Position, engine.Step(sample));
     else
         CommandServo();
-    servo.Run(sample);
     forced += moving_motor::Nearest((output - lastOutput) * 360.0);
     lastOutput = output;
-    if (recording && ++sinceSample > skip) {
-        sinceSample = 0;
-        RecordSample();
+    // The oscilloscope samples at the switching frequency: two switching
+    // periods to a generator update.
+    for (int period = 0; period < 2; ++period) {
+        servo.Run(sample / 2.0);
+        if (recording && ++sinceSample > skip) {
+            sinceSample = 0;
+            RecordSample();
+        }
     }
 }
 

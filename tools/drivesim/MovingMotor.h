@@ -26,7 +26,8 @@
 //   no test waits on wall-clock motion. The generator runs 500 updates a
 //   second per kHz of the switching frequency.
 // - The oscilloscope: an arming of the set-up block for trace mode 2 makes
-//   the motor record, every Skip_Count + 1 updates, one raw word for each
+//   the motor record, every Skip_Count + 1 switching periods (two to a
+//   generator update, as the program's time bases take it), one raw word for each
 //   channel selector (15: the forced angle as a 16-bit fraction; 40: the
 //   hall state; 47 and 48: the encoder count's low and high word; 43 and
 //   44: the synchronisation capture's). Words not yet read are kept up to

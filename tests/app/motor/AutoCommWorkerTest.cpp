@@ -134,8 +134,9 @@ struct Rig {
 
 std::vector<std::string> ExpectedSetUp()
 {
-    std::vector<std::string> w = {SetI(0x2E0000, 4),   SetD(0x2E0003, 0.0), SetI(0x2E0002, 0),   SetI(0x2E0001, 0),
-                                  SetD(0x2E0004, 0.0), SetD(0x2E0005, 0.0), SetD(0x2E0006, 0.0), Wr(0x402E0000)};
+    std::vector<std::string> w = {SetI(0x2E0000, 4),   SetD(0x2E0003, 0.0),   SetI(0x2E0002, 0),
+                                  SetI(0x2E0001, 0),   SetD(0x2E0004, 0.0),   SetD(0x2E0005, 0.0),
+                                  SetD(0x2E0006, 0.0), VerifiedWr(0x402E0000)};
     for (int i = 1; i <= 36; ++i) {
         w.push_back(SetD(0x340003, i * kStep));
         w.push_back(Wr(0x340003));
@@ -167,7 +168,7 @@ TEST(AutoCommWorker, AWholeRunInItsOrderAnalysesTheTraceItCaptured)
     expected.insert(expected.end(), kPutBack.begin(), kPutBack.end());
     EXPECT_EQ(rig.Writes(), expected);
     EXPECT_EQ(rig.prompts, 1);
-    EXPECT_EQ(rig.writesAtPrompt, 37u);  // the idle block and the 36 alignment steps
+    EXPECT_EQ(rig.writesAtPrompt, 36u);  // the 36 alignment steps (the idle block is written verified)
 
     // The alignment: 36 steps 55 ms apart, then 500 ms.
     const std::vector<int> pauses = rig.clock.Pauses();
@@ -182,6 +183,31 @@ TEST(AutoCommWorker, AWholeRunInItsOrderAnalysesTheTraceItCaptured)
     EXPECT_NEAR(rig.record.countsPerCycle, 4000, 1);
     EXPECT_EQ(rig.record.hallStateMask, 126);
     EXPECT_EQ(rig.record.encoderPolarity, 1);
+}
+
+// A block write waiting in the server's queue goes out with the values the
+// server holds when it is sent: the ramp's values are set only once the idle
+// generator has left, however long the link takes with it.
+TEST(AutoCommWorker, TheRampIsSetOnlyOnceTheIdleGeneratorHasLeft)
+{
+    constexpr ULONG kIdleHandle = 7;
+    Rig rig;
+    rig.fake->SetAnswer("WriteParameterVerifiedToDrive", 0x402E0000, {.result = 1, .value = kIdleHandle});
+    rig.fake->SetAnswer("MessageVerifiedSentStatus", kIdleHandle, {.result = 0});
+    int polls = 0;
+    rig.fake->OnCall("MessageVerifiedSentStatus", [&](const FakePellix::Call& call) {
+        if (call.text == PellixCall("MessageVerifiedSentStatus", kIdleHandle, ULONG{100}) && ++polls == 3)
+            rig.fake->SetAnswer("MessageVerifiedSentStatus", kIdleHandle, {.result = 1, .value = 1});
+    });
+    EXPECT_EQ(rig.Run(), kAutoCommFinished);
+    const std::vector<std::string> calls =
+        rig.fake->CallTexts({"WriteParameterVerifiedToDrive", "MessageVerifiedSentStatus", "SetParameterValueInt"});
+    const auto idle = std::find(calls.begin(), calls.end(), VerifiedWr(0x402E0000));
+    const auto ramp = std::find(calls.begin(), calls.end(), SetI(0x2E0000, 2));
+    ASSERT_NE(idle, calls.end());
+    ASSERT_NE(ramp, calls.end());
+    EXPECT_EQ(std::count(idle, ramp, PellixCall("MessageVerifiedSentStatus", kIdleHandle, ULONG{100})), 3);
+    EXPECT_EQ(polls, 3);
 }
 
 TEST(AutoCommWorker, WithoutTheHallChannelTheTraceHasFiveWords)
@@ -209,7 +235,7 @@ TEST(AutoCommWorker, EveryEarlyEndPutsTheDriveBackAndMovesNothingAfterIt)
         switch (end) {
         case End::AlignStep:  // after the fifth step
             rig.clock.hook = [&] {
-                if (rig.fake->CountCalls("WriteParameterToDrive") == 6 && !rig.stop.Stopped()) {
+                if (rig.fake->CountCalls("WriteParameterToDrive") == 5 && !rig.stop.Stopped()) {
                     rig.stop.Stop();
                     stopAt = rig.Writes().size();
                 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -207,6 +208,8 @@ public:
             errors.push_back(text);
         };
         context.askAtRest = [this] {
+            if (atPrompt)
+                atPrompt();
             std::unique_lock guard(lock_);
             promptOpen_ = true;
             ++prompts;
@@ -253,6 +256,8 @@ public:
     MovingMotor& Motor() { return *rig_->Drive().Motor(); }
 
     std::filesystem::path folder;
+    // Runs on the worker as the at-rest prompt opens.
+    std::function<void()> atPrompt;
     bool engineering = false;
     bool answerPromptAtOnce = true;
     std::vector<std::string> errors;
@@ -290,10 +295,21 @@ TEST_P(AutoCommMovingMotor, ARunFindsTheMotorTheDriveTurns)
     if (HasFatalFailure())
         return;
 
+    // While the user is asked whether the rotor is at rest the drive has
+    // taken the idle generator and nothing that turns it.
+    std::vector<double> amplitudesAtPrompt;
+    run.atPrompt = [&] {
+        for (const MovingMotor::Write& w : run.Motor().Writes())
+            if (w.kind == MovingMotor::Write::Kind::Generator)
+                amplitudesAtPrompt.push_back(w.generator.amplitude);
+    };
     qvx_motor::AutoCommutationData record = qvx_motor::AutoCommutationViewDefaults();
     EXPECT_EQ(run.Run(record), qvx_motor::CAutoCommutation::kOk);
     EXPECT_TRUE(run.errors.empty()) << (run.errors.empty() ? "" : run.errors[0]);
     EXPECT_EQ(run.prompts, 1);
+    ASSERT_FALSE(amplitudesAtPrompt.empty());
+    for (const double amplitude : amplitudesAtPrompt)
+        EXPECT_EQ(amplitude, 0.0);
     EXPECT_EQ(run.Motor().WordsLost(), 0u);
 
     EXPECT_EQ(record.checkFlags, 0xFFFF) << std::hex << record.checkFlags;

@@ -125,9 +125,9 @@ TEST(MotorModel, IndexPulsesLatchTheCountWhereTheyLieInEitherDirection)
     for (double a = 2879.0; a >= 800.0; a -= 1.0)
         record(a);
     // Mechanical 45 degrees = electrical 180 = 500 counts; 225 = 2500; then a
-    // revolution on. Turning back, the first pulse met is the last one passed:
-    // it latches the count the capture already holds.
-    EXPECT_EQ(captures, (std::vector<std::int32_t>{550, 2550, 4550, 6550, 4550, 2550}));
+    // revolution on. A pulse is one count wide: turning back, each latches
+    // the count at its other edge, the first one met included.
+    EXPECT_EQ(captures, (std::vector<std::int32_t>{550, 2550, 4550, 6550, 6551, 4551, 2551}));
 
     config.indexAngles.clear();
     MotorModel none(config);

@@ -133,14 +133,15 @@ TEST_F(Motor, TheScopeKeepsWhatItRecordsUpToItsBufferAndCountsTheRest)
     // Outside the auto-commutation configuration the motor records a
     // streamed trace as well (its loops' signals where it has them).
     Source(3);
-    Arm(99, 12);
+    Arm(199, 12);
     Tick(10);
     EXPECT_EQ(motor.SamplesRecorded(), 10u);
 
-    // Skip 99: a sample every 100 updates, 10 ms at 20 kHz: one an access.
+    // Skip 199: a sample every 200 switching periods, 10 ms at 20 kHz: one
+    // an access.
     MovingMotor& motor = Fresh();
     Source(15);
-    Arm(99, 12);
+    Arm(199, 12);
     Tick(10);
     // Two samples of six words fit; the others were lost.
     EXPECT_EQ(motor.SamplesRecorded(), 10u);

@@ -331,7 +331,7 @@ TEST_F(ServoMotor, TheScopeAndTheVelocityReadingsShowTheLoops)
     Command(kHundredRpm / kLoopRate);
     Tick(200);
     // A streamed trace of velocity feedback and demand (low word, then high
-    // word each), a sample every 10 loop samples.
+    // word each), a sample every 10 switching periods.
     Bytes setUp(drivesim::ScopeTraceRecorder::kSetUpBytes, 0);
     Put(setUp, 0, 2, 2);
     Put(setUp, 14, 9, 2);
@@ -367,11 +367,62 @@ TEST_F(ServoMotor, TheScopeAndTheVelocityReadingsShowTheLoops)
     EXPECT_NEAR(reading(4), 0.0, 0.02 * perSample);
 }
 
+// The scope samples at the switching frequency, every Skip_Count + 1
+// switching periods, as the program's time bases take it (500 microseconds
+// a division at 20 kHz with Skip_Count 0 and ten samples a division): a
+// velocity square wave of the generator, 51 updates down and 49 up, shows
+// its halves over twice as many switching periods, here one sample an update.
+TEST_F(ServoMotor, TheScopeSamplesEverySkipCountPlusOneSwitchingPeriods)
+{
+    Build();
+    Loops(2);
+    Bridge(true);
+    Bytes square(26, 0);
+    Put(square, 0, 1, 2);    // a square wave
+    Put(square, 2, 100, 4);  // a period of 100 updates
+    Put(square, 6, 51, 4);   // 51 of them in the lower half
+    Put(square, 10, static_cast<std::uint32_t>(std::lround(2.0 * kHundredRpm / kLoopRate * 262144.0)), 4);
+    Write(MovingMotor::kGeneratorIndex, square);
+    Bytes setUp(drivesim::ScopeTraceRecorder::kSetUpBytes, 0);
+    Put(setUp, 0, 2, 2);
+    Put(setUp, 14, 1, 2);
+    Put(setUp, 18, 20, 2);  // the velocity target, low word, then its high word
+    Put(setUp, 20, 21, 2);
+    Write(drivesim::ScopeTraceRecorder::kSetUpIndex, setUp);
+    Tick(36);
+    // The trace in packets of 102 words: the status, the packet's count
+    // word, its words.
+    std::vector<std::int32_t> targets;
+    for (int packet = 0; packet < 4 && targets.size() < 150; ++packet) {
+        const Bytes answer = Send(1, drivesim::ScopeTraceRecorder::kTraceIndex, {}, 105);
+        ASSERT_GE(answer.size(), 8u + 2 * 3);
+        const auto word = [&answer](std::size_t n) {
+            return 8 + 2 * n + 1 < answer.size()
+                       ? static_cast<std::uint32_t>(answer[8 + 2 * n] | answer[9 + 2 * n] << 8)
+                       : 0u;
+        };
+        for (std::size_t n = 0; n + 1 < std::min<std::size_t>(word(2), 102); n += 2)
+            targets.push_back(static_cast<std::int32_t>(word(3 + n) | word(4 + n) << 16));
+    }
+    ASSERT_GE(targets.size(), 100u);
+    // Where the target changes sign: the lengths of whole halves between.
+    std::vector<std::size_t> edges;
+    for (std::size_t n = 1; n < targets.size(); ++n)
+        if ((targets[n - 1] < 0) != (targets[n] < 0))
+            edges.push_back(n);
+    ASSERT_GE(edges.size(), 2u);
+    for (std::size_t k = 1; k < edges.size(); ++k) {
+        const std::size_t half = edges[k] - edges[k - 1];
+        EXPECT_TRUE(half == 49 || half == 51) << half << " samples between edges " << k - 1 << " and " << k;
+    }
+}
+
 TEST_F(ServoMotor, ACapturedTraceRecordsTheLoopsAroundItsTrigger)
 {
     // Velocity feedback and demand (low word, then high word each), a row a
-    // loop sample; 40 rows, 30 of them from the trigger on; the trigger on
-    // the velocity target (the scope's velocity preset).
+    // loop sample (every second switching period); 40 rows, 30 of them from
+    // the trigger on; the trigger on the velocity target (the scope's
+    // velocity preset).
     constexpr std::size_t kRows = 40;
     constexpr std::size_t kPostRows = 30;
     constexpr std::size_t kPreRows = kRows - kPostRows;
@@ -402,6 +453,7 @@ TEST_F(ServoMotor, ACapturedTraceRecordsTheLoopsAroundItsTrigger)
         Put(setUp, 2, 20, 2);
         Put(setUp, 4, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(row.level * perSample))), 4);
         Put(setUp, 10, kPostRows, 2);
+        Put(setUp, 14, 1, 2);
         Put(setUp, 16, kRows * 4, 2);
         const std::uint16_t selectors[] = {16, 17, 22, 23};
         for (std::size_t k = 0; k < 4; ++k)
