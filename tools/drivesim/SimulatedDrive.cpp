@@ -54,6 +54,9 @@ constexpr std::uint16_t kVelocityLoopIndex = 0x36;
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
 constexpr std::uint16_t kPositionLimitsIndex = 0x39;
+// Per analog input a 16-bit offset and a 32-bit scale factor, a set of four
+// inputs per configuration (the second set from level 29).
+constexpr std::uint16_t kAnalogInputsIndex = 0x44;
 
 void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
 {
@@ -273,6 +276,17 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
     // Degrees Celsius on the Motor page.
     if (level >= 29)
         PutFields(sim, kUserUnitsIndex, level, {{35, 0}});
+    // The user units name degrees Celsius too, the unit the drive measures
+    // temperatures in (the ninth unit code from level 24).
+    if (level >= 24)
+        PutFields(sim, kUserUnitsIndex, level, {{9, 0x202}});
+    // The motor's temperature sensor on analog input 3 (the input the loop
+    // configuration names): 10 mV a degree, 100 degrees a volt, in 2^-18 of
+    // the input's 0.05 V reading steps, in both configurations' sets.
+    constexpr std::uint32_t kTemperatureScale = 100u * 262144u * 20u;
+    PutFields(sim, kAnalogInputsIndex, level, {{6, kTemperatureScale}});
+    if (level >= 29)
+        PutFields(sim, kAnalogInputsIndex, level, {{14, kTemperatureScale}});
     // Gain set 0 and gain set 1 alike.
     PutFields(sim, kVelocityLoopIndex, level,
               {{3, F::kVelocityProportional},
