@@ -252,8 +252,13 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
                {10, SingleBits(static_cast<float>(F::kCurrentAtMaximumSpeed))},
                {13, SingleBits(static_cast<float>(2 * F::kPolePairs))},
                {17, F::kPowerWatts}});
-    // The encoder and the halls feed the motor.
-    PutFields(sim, kMotorData2Index, level, {{4, CodesOf(feedback).device}});
+    // The encoder and the halls feed the motor. The encoder has no index
+    // pulse (no synchronization counts, -1) and counts up as the motor
+    // turns forward (bit 0 of the encoder direction, from level 28 the
+    // current loop block's field 17), as the turning motor has it.
+    PutFields(sim, kMotorData2Index, level, {{4, CodesOf(feedback).device}, {8, 0xFFFFFFFFu}, {9, 0xFFFFFFFFu}});
+    if (level >= 28)
+        PutFields(sim, kCurrentLoopIndex, level, {{17, 1}});
     // The encoder's resolution in counts a revolution: four a line.
     constexpr std::uint32_t kCounts = 4 * F::kEncoderLines;
     PutFields(sim, kEncoderDataIndex, level, {{1, level >= 51 ? SingleBits(static_cast<float>(kCounts)) : kCounts}});
