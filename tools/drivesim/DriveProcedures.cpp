@@ -45,11 +45,16 @@ constexpr int kEventPhaseError = 53;
 constexpr int kEventFeedbackError = 54;
 constexpr int kEventBridgeActive = 80;
 constexpr int kEventStopActive = 82;
+constexpr int kEventAbsolutePositionValid = 96;
 
 constexpr std::uint16_t kBridgeDisableBit = 0x0001;
 constexpr std::uint16_t kPhaseDetectBit = 0x0004;
 constexpr std::uint16_t kMotionEngineBit = 0x0010;
 constexpr std::uint16_t kHomingBit = 0x0020;
+// The dynamic program block and the record code of a Home step (the low
+// byte of the record's header word).
+constexpr std::uint16_t kDynamicProgramIndex = 0xCA;
+constexpr std::uint32_t kHomeRecordCode = 0x10;
 constexpr std::uint16_t kQuickStopBit = 0x0040;
 constexpr std::uint16_t kJogBits = 0x0078;
 constexpr std::uint16_t kJogDirectionBits = 0x0018;
@@ -329,6 +334,7 @@ void DriveProcedures::TakeDriveControl(Images& images)
         engineState_ = 1;
         programWord_ = programWord_ & 0xFF;
         program_ = false;
+        engineHoming_ = false;
         present_.erase(drive_procedures::kEventEngineExecuting);
     }
     if ((rising & drive_procedures::kHomingBit) && homingLeft_ < 0 && !(control & drive_procedures::kMotionEngineBit)) {
@@ -365,6 +371,7 @@ void DriveProcedures::AdvanceHistoryReads(Images& images)
     if (homingLeft_ >= 0 && (homingLeft_ == 0 || --homingLeft_ == 0)) {
         homingLeft_ = -1;
         present_.erase(drive_procedures::kEventHomeActive);
+        present_.insert(drive_procedures::kEventAbsolutePositionValid);
         drive_procedures::SetEventBit(drive_procedures::kEventHomeDone, true, true, images);
         ShowMode(images);
     }
@@ -400,11 +407,18 @@ void DriveProcedures::TakeEngineCommand(Images& images)
         if (program_)
             programWord_ = static_cast<std::uint16_t>(0x0100 | (programWord_ & 0xFF));
         present_.insert(drive_procedures::kEventEngineExecuting);  // latched when the run ends
+        engineHoming_ = false;
+        if (command == 4) {
+            const auto dynamic = images.find(drive_procedures::kDynamicProgramIndex);
+            engineHoming_ = dynamic != images.end() &&
+                            (drive_procedures::Word(dynamic->second, 0) & 0xFF) == drive_procedures::kHomeRecordCode;
+        }
         break;
     case 2:  // halt
     case 3:  // stop
         engine_ = Engine::Stopping;
         engineState_ = 7;
+        engineHoming_ = false;
         present_.erase(drive_procedures::kEventEngineExecuting);
         break;
     default:  // bracket, breakpoints: recorded only
@@ -443,6 +457,11 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         program_ = false;
         present_.erase(drive_procedures::kEventEngineExecuting);
         drive_procedures::SetEventBit(drive_procedures::kEventEngineExecuting, true, true, images);
+        if (engineHoming_) {
+            engineHoming_ = false;
+            present_.insert(drive_procedures::kEventAbsolutePositionValid);
+            drive_procedures::SetEventBit(drive_procedures::kEventHomeDone, true, true, images);
+        }
         break;
     case Engine::Stopping:
         // A halted motion decelerates to rest before the engine is ready.
@@ -463,9 +482,10 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
 void DriveProcedures::Show(Images& images)
 {
     // The present events the model owns.
-    for (int event : {drive_procedures::kEventBridgeActive, drive_procedures::kEventSoftwareDisable,
-                      drive_procedures::kEventStopActive, drive_procedures::kEventSoftwareStop,
-                      drive_procedures::kEventHomeActive, drive_procedures::kEventEngineExecuting})
+    for (int event :
+         {drive_procedures::kEventBridgeActive, drive_procedures::kEventSoftwareDisable,
+          drive_procedures::kEventStopActive, drive_procedures::kEventSoftwareStop, drive_procedures::kEventHomeActive,
+          drive_procedures::kEventEngineExecuting, drive_procedures::kEventAbsolutePositionValid})
         drive_procedures::SetEventBit(event, false, present_.contains(event), images);
     drive_procedures::SetEventBit(drive_procedures::kEventPhaseRunning, false, phaseLeft_ >= 0, images);
     for (int event : lowered_)

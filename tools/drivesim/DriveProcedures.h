@@ -31,7 +31,11 @@
 // - Homing: a rising homing request (bit 5 of Drive_Control) while the
 //   motion engine is off puts the drive into homing (command source 16,
 //   mode status 1) and sets event 28; after the chosen number of history
-//   reads event 30 latches, 28 clears and the drive leaves homing.
+//   reads event 30 latches, 28 clears and the drive leaves homing. From
+//   then on the drive knows where it is: event 96 ("Absolute Position
+//   Valid") is present. The motion engine homes the same way when the
+//   dynamic move it runs is a Home step (record code 0x10): when that run
+//   ends, event 30 latches and event 96 is present.
 // - Jogging: while a jog direction (Drive_Control_1 bit 3 plus, bit 4
 //   minus; bits 5 and 6 the selection) is requested the drive runs its jog
 //   module (command source 18, mode status 2); each change of the jog bits
@@ -179,6 +183,7 @@ private:
     int phaseLeft_ = -1;     // -1: no run
     int phaseRuns_ = 0;
     int homingLeft_ = -1;
+    bool engineHoming_ = false;  // the dynamic move the engine runs is a Home step
     enum class Engine { Idle, Loading, Running, Paused, Stopping };
     Engine engine_ = Engine::Idle;
     int engineLeft_ = 0;

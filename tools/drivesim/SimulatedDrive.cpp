@@ -54,6 +54,9 @@ constexpr std::uint16_t kVelocityLoopIndex = 0x36;
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
 constexpr std::uint16_t kPositionLimitsIndex = 0x39;
+// Per analog input a 16-bit offset and a 32-bit scale factor, a set of four
+// inputs per configuration (the second set from level 29).
+constexpr std::uint16_t kAnalogInputsIndex = 0x44;
 
 void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
 {
@@ -249,8 +252,13 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
                {10, SingleBits(static_cast<float>(F::kCurrentAtMaximumSpeed))},
                {13, SingleBits(static_cast<float>(2 * F::kPolePairs))},
                {17, F::kPowerWatts}});
-    // The encoder and the halls feed the motor.
-    PutFields(sim, kMotorData2Index, level, {{4, CodesOf(feedback).device}});
+    // The encoder and the halls feed the motor. The encoder has no index
+    // pulse (no synchronization counts, -1) and counts up as the motor
+    // turns forward (bit 0 of the encoder direction, from level 28 the
+    // current loop block's field 17), as the turning motor has it.
+    PutFields(sim, kMotorData2Index, level, {{4, CodesOf(feedback).device}, {8, 0xFFFFFFFFu}, {9, 0xFFFFFFFFu}});
+    if (level >= 28)
+        PutFields(sim, kCurrentLoopIndex, level, {{17, 1}});
     // The encoder's resolution in counts a revolution: four a line.
     constexpr std::uint32_t kCounts = 4 * F::kEncoderLines;
     PutFields(sim, kEncoderDataIndex, level, {{1, level >= 51 ? SingleBits(static_cast<float>(kCounts)) : kCounts}});
@@ -273,6 +281,17 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
     // Degrees Celsius on the Motor page.
     if (level >= 29)
         PutFields(sim, kUserUnitsIndex, level, {{35, 0}});
+    // The user units name degrees Celsius too, the unit the drive measures
+    // temperatures in (the ninth unit code from level 24).
+    if (level >= 24)
+        PutFields(sim, kUserUnitsIndex, level, {{9, 0x202}});
+    // The motor's temperature sensor on analog input 3 (the input the loop
+    // configuration names): 10 mV a degree, 100 degrees a volt, in 2^-18 of
+    // the input's 0.05 V reading steps, in both configurations' sets.
+    constexpr std::uint32_t kTemperatureScale = 100u * 262144u * 20u;
+    PutFields(sim, kAnalogInputsIndex, level, {{6, kTemperatureScale}});
+    if (level >= 29)
+        PutFields(sim, kAnalogInputsIndex, level, {{14, kTemperatureScale}});
     // Gain set 0 and gain set 1 alike.
     PutFields(sim, kVelocityLoopIndex, level,
               {{3, F::kVelocityProportional},

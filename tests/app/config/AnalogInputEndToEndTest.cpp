@@ -192,6 +192,34 @@ TEST_F(AnalogInputEndToEndTest, AnInputsScaleAndOffsetChangeOnlyThatInputInTheDr
     app->ExitInstance();
 }
 
+TEST_F(AnalogInputEndToEndTest, TheMotorTemperatureInputShowsAndAppliesTheFactoryScale)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const std::vector<std::uint8_t> before =
+        sim.GetBlockImage(kConfigurationIndex).value_or(std::vector<std::uint8_t>{});
+    auto* view = dynamic_cast<CIOConfAnalogInputsView*>(app->OpenView(637));
+    ASSERT_NE(view, nullptr);
+    // The factory drive's sensor: 100 degrees Celsius a volt, in the unit the
+    // drive and its user units name.
+    const int row = RowOf(*view, "AI 3");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(view->Grid().GetItemText(row, 1), "Motor Temperature");
+    const std::string scale = view->Grid().GetItemText(row, kScaleColumn);
+    EXPECT_NEAR(std::atof(scale.c_str()), 100.0, 1e-6) << scale;
+    EXPECT_EQ(view->Grid().GetItemText(row, 3), "\xB0"
+                                                "C / V");
+    // Taken back as shown and applied: the drive keeps every byte it had.
+    EndEdit(*view, row, kScaleColumn, scale);
+    EndEdit(*view, row, kOffsetColumn, view->Grid().GetItemText(row, kOffsetColumn));
+    view->SendMessage(WM_COMMAND, 1, 0);
+    PumpEvents();
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(sim.GetBlockImage(kConfigurationIndex).value_or(std::vector<std::uint8_t>{}), before);
+    EXPECT_TRUE(boxes->ShownBoxes().empty());
+    app->ExitInstance();
+}
+
 TEST_F(AnalogInputEndToEndTest, LiveInputAndOutputVoltagesShowWithinTwoTicks)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());

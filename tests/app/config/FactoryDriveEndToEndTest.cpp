@@ -23,6 +23,7 @@
 #include "platform/ui/Document.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/FactoryMotor.h"
+#include "tools/drivesim/MotorModel.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
 namespace shell_test {
@@ -138,6 +139,22 @@ TEST_F(FactoryDriveEndToEndTest, EveryLimitPageTakesTheDrivesOwnValues)
     const qvx_drive::Feedback* feedback = manager->GetDriveModel()->GetPowerStage().GetMotorFeedback();
     ASSERT_NE(feedback, nullptr);
     EXPECT_EQ(feedback->GetResolution(), F::kEncoderLines);
+    // What the auto-commutation page shows as the present feedback agrees
+    // with the turning motor's encoder: it counts up turning forward
+    // (direction bit 0 set, "Standard") and has no index pulse (no
+    // synchronization counts).
+    const drivesim::MotorModel::Config turning;
+    ASSERT_TRUE(turning.indexAngles.empty());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    LONG value = 0;
+    PARAMETER_ERRORS error = PARAMETER_OK;
+    ASSERT_EQ(pellix->GetParameterValueInt(0x30012, &value, &error), S_OK);
+    EXPECT_EQ(value & 1, turning.encoderSign > 0 ? 1 : 0);
+    for (const LONG syncCount : {0x2D0007, 0x2D0008}) {
+        ASSERT_EQ(pellix->GetParameterValueInt(syncCount, &value, &error), S_OK);
+        EXPECT_EQ(value, -1) << std::hex << syncCount;
+    }
     EXPECT_TRUE(faults.empty());
     app->ExitInstance();
 }

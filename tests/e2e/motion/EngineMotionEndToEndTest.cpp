@@ -10,6 +10,7 @@
 
 #include "app/model/DriveModel.h"
 #include "app/model/SourceSlotInfo.h"
+#include "app/model/commander/HomeCommander.h"
 #include "app/model/commander/MotionEngineCommander.h"
 #include "app/model/motion/ProgramImage.h"
 #include "app/model/transfer/ProgramImageRegistry.h"
@@ -147,6 +148,36 @@ TEST_F(EngineMotionEndToEnd, ADynamicIndexMovesTheMotorAndEndsInPosition)
     ASSERT_TRUE(commander.StartIndexMotion());
     AwaitDone();
     EXPECT_NEAR(Read(kPositionMeasured), start + 5000, kInPositionWindow);
+    EXPECT_TRUE(AtCommand());
+}
+
+TEST_F(EngineMotionEndToEnd, HomingThroughTheEngineEndsHomedAndLetsAnAbsoluteIndexStart)
+{
+    MotionEngineCommander commander(base, &rig.clock);
+    commander.Execute();
+    HomeCommander home(base, &rig.clock);
+    home.SetMotionEngineCommander(&commander);
+    // Not homed yet: the drive does not know where it is, so an absolute
+    // index may not start.
+    EXPECT_FALSE(home.IsHomed());
+    EXPECT_FALSE(commander.CanMoveForward());
+
+    // Homing with the engine on runs a Home step as the dynamic move.
+    ASSERT_TRUE(home.Home());
+    EXPECT_TRUE(home.IsMotionEngineHoming());
+    AwaitDone();
+    EXPECT_TRUE(home.IsHomed());
+    EXPECT_TRUE(commander.CanMoveForward());
+
+    // An absolute index then runs to its target.
+    const LONG start = Read(kPositionMeasured);
+    AbsoluteIndex index(0);
+    Dynamics(index);
+    index.SetPosition((start - 6000) * scale);
+    ASSERT_TRUE(commander.StoreIndexMove(index));
+    ASSERT_TRUE(commander.StartIndexMotion());
+    AwaitDone();
+    EXPECT_NEAR(Read(kPositionMeasured), start - 6000, kInPositionWindow);
     EXPECT_TRUE(AtCommand());
 }
 
