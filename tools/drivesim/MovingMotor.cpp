@@ -115,6 +115,10 @@ constexpr std::uint16_t kSignalPositionDemand = 30;
 constexpr std::uint16_t kSignalPositionError = 32;
 // The velocity readings: feedback, measured, target, demand and error.
 constexpr std::uint16_t kVelocityStatusIndex = 0x11;
+// The current loop's readings: the quadrature current's target (32 bits,
+// 16 fraction bits), demand, measured and error (16 bits, 14 fraction
+// bits), each of twice the peak current; the direct axis follows.
+constexpr std::uint16_t kCurrentStatusIndex = 0x10;
 
 // The feedback sensor values: the fourth (the encoder as the wiring check
 // reads it) is the second field, a 32-bit count. The interpolation
@@ -212,6 +216,7 @@ struct MovingMotor::State {
     void ShowPosition(moving_motor::Images& images);
     void ShowSwitches(moving_motor::Images& images);
     void ShowVelocity(moving_motor::Images& images) const;
+    void ShowCurrents(moving_motor::Images& images) const;
     std::uint16_t ServoWord(std::uint16_t signal) const;
     void TakeGenerator(const std::vector<std::uint8_t>& image);
     bool Arm(const std::vector<std::uint8_t>& setUp);
@@ -531,6 +536,27 @@ void MovingMotor::State::ShowVelocity(moving_motor::Images& images) const
     }
 }
 
+void MovingMotor::State::ShowCurrents(moving_motor::Images& images) const
+{
+    const auto readings = images.find(moving_motor::kCurrentStatusIndex);
+    if (readings == images.end() || readings->second.size() < 10)
+        return;
+    std::vector<std::uint8_t>& bytes = readings->second;
+    const double unit = 2.0 * servo.GetPlant().peakAmps;
+    const auto put = [&bytes](std::size_t offset, std::size_t width, double counts) {
+        const long long limit = width == 4 ? INT32_MAX : INT16_MAX;
+        const auto raw = static_cast<std::uint32_t>(std::clamp(std::llround(counts), -limit - 1, limit));
+        for (std::size_t i = 0; i < width; ++i)
+            bytes[offset + i] = static_cast<std::uint8_t>(raw >> (8 * i));
+    };
+    const double command = servo.CurrentCommand() / unit;
+    const double measured = servo.CurrentAmps() / unit;
+    put(0, 4, command * 65536.0);
+    put(4, 2, command * 16384.0);
+    put(6, 2, measured * 16384.0);
+    put(8, 2, (command - measured) * 16384.0);
+}
+
 void MovingMotor::State::Advance()
 {
     if (held)
@@ -830,6 +856,8 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_moto
         ShowPositionValues(images);
     if (!write && index == moving_motor::kVelocityStatusIndex)
         ShowVelocity(images);
+    if (!write && index == moving_motor::kCurrentStatusIndex)
+        ShowCurrents(images);
     // A rotor that comes to be held is pulled to the forced angle nearest it.
     const bool holding = Holds();
     if (holding && !wasHolding)

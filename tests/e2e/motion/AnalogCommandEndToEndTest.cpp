@@ -30,6 +30,12 @@ constexpr LONG kRequestWord1 = 0x700000;
 constexpr LONG kRequestWord2 = 0x700006;
 // Analog input 1's reading (volts).
 constexpr LONG kAnalogReading = 0xC0000;
+// The quadrature current's target and measured value (amperes).
+constexpr LONG kCurrentTarget = 0x20000;
+constexpr LONG kCurrentMeasured = 0x20002;
+// The power board's rated peak current, through which the server converts
+// currents (the program reads the power board when it connects).
+constexpr LONG kRatedPeakCurrent = 0x19000B;
 
 // The factory loops run at 10 kHz; 16000 counts a revolution.
 constexpr double kLoopRate = 10000.0;
@@ -102,6 +108,11 @@ TEST_F(AnalogCommandEndToEnd, TheMotorTurnsAtTheVelocityTheInputsVoltageAndItsSc
     Write(kRequestWord1, 0);
     Write(kRequestWord2, 0);
     ASSERT_TRUE(rig.adapter->SetBridgeState(true));
+    ASSERT_TRUE(rig.Settle(kRatedPeakCurrent));
+    LONG peak = 0;
+    PARAMETER_ERRORS error{};
+    ASSERT_EQ(rig.pellix->GetParameterValueInt(kRatedPeakCurrent, &peak, &error), S_OK);
+    EXPECT_GT(peak, 0);
 
     struct Step {
         double volts;
@@ -125,6 +136,14 @@ TEST_F(AnalogCommandEndToEnd, TheMotorTurnsAtTheVelocityTheInputsVoltageAndItsSc
             rig.Settle();
         const double velocity = rig.Drive().Motor()->Servo().Velocity();
         EXPECT_NEAR(velocity, step.countsPerSecond, 0.02 * std::fabs(step.countsPerSecond) + 2.0);
+        // The current that holds the load at that velocity reads back as
+        // the model's, with friction's sign.
+        const double measured = Read(kCurrentMeasured);
+        const double amps = rig.Drive().Motor()->Servo().CurrentAmps();
+        EXPECT_NE(measured, 0.0);
+        EXPECT_GT(measured * step.countsPerSecond, 0.0);
+        EXPECT_NEAR(measured, amps, 0.1 * std::fabs(amps) + 0.01);
+        EXPECT_NEAR(Read(kCurrentTarget), rig.Drive().Motor()->Servo().CurrentCommand(), 0.1 * std::fabs(amps) + 0.01);
     }
 }
 
