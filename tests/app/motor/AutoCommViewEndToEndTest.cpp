@@ -196,6 +196,9 @@ TEST_F(AutoCommRunEndToEndTest, WholeRunsAgainstTheMovingMotorShowTheirResultsAn
     PARAMETER_ERRORS error{};
     ASSERT_EQ(pellix->SetParameterValueFloat(0x1E000F, 8.0f, &error), S_OK);
     ASSERT_EQ(pellix->SetParameterValueInt(0x2D0003, 3, &error), S_OK);
+    // Its encoder has an index pulse: synchronization counts are set.
+    ASSERT_EQ(pellix->SetParameterValueInt(0x2D0007, 0, &error), S_OK);
+    ASSERT_EQ(pellix->SetParameterValueInt(0x2D0008, 0, &error), S_OK);
     ASSERT_EQ(pellix->SetParameterValueInt(0x30014, 4000, &error), S_OK);
     ASSERT_EQ(pellix->SetParameterValueInt(0x3002C, 3, &error), S_OK);
     ASSERT_EQ(pellix->SetParameterValueFloat(0x240021, 10.0f, &error), S_OK);
@@ -250,7 +253,10 @@ TEST_F(AutoCommRunEndToEndTest, WholeRunsAgainstTheMovingMotorShowTheirResultsAn
         EXPECT_EQ(ComboText(view, IDC_AC_POLARITY), "Standard");
         EXPECT_EQ(ComboText(view, IDC_AC_TYPE), "Sinusoidal");
         EXPECT_EQ(ComboText(view, IDC_AC_SYNC), "Index");
-        EXPECT_EQ(shown.size(), c.message.empty() ? 1u : 2u);
+        std::string all;
+        for (const std::string& text : shown)
+            all += "[" + text + "]\n";
+        EXPECT_EQ(shown.size(), c.message.empty() ? 1u : 2u) << all;
         if (!c.message.empty())
             EXPECT_EQ(shown.back(), c.message);
         EXPECT_TRUE(view->IsModified());
