@@ -184,6 +184,16 @@ void PutLong(std::vector<std::uint8_t>& image, std::size_t at, double value)
         image[at + i] = static_cast<std::uint8_t>(raw >> (8 * i));
 }
 
+void PutShort(std::vector<std::uint8_t>& image, std::size_t at, double value)
+{
+    if (at + 2 > image.size())
+        return;
+    const auto raw = static_cast<std::uint16_t>(static_cast<std::int16_t>(
+        std::clamp(std::llround(value), static_cast<long long>(INT16_MIN), static_cast<long long>(INT16_MAX))));
+    image[at] = static_cast<std::uint8_t>(raw);
+    image[at + 1] = static_cast<std::uint8_t>(raw >> 8);
+}
+
 template <class T>
 void Keep(std::vector<T>& record, T entry)
 {
@@ -527,34 +537,23 @@ void MovingMotor::State::ShowVelocity(moving_motor::Images& images) const
     const double rate = servo.LoopRate();
     const double values[] = {servo.Velocity(), servo.Velocity(), servo.CommandedVelocity(), servo.CommandedVelocity(),
                              servo.CommandedVelocity() - servo.Velocity()};
-    for (std::size_t field = 0; field < std::size(values) && readings->second.size() >= 4 * field + 4; ++field) {
-        const auto raw = static_cast<std::uint32_t>(static_cast<std::int32_t>(
-            std::clamp(std::llround(values[field] / rate * moving_motor::kSixteenBits),
-                       static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX))));
-        for (std::size_t i = 0; i < 4; ++i)
-            readings->second[4 * field + i] = static_cast<std::uint8_t>(raw >> (8 * i));
-    }
+    for (std::size_t field = 0; field < std::size(values); ++field)
+        moving_motor::PutLong(readings->second, 4 * field, values[field] / rate * moving_motor::kSixteenBits);
 }
 
 void MovingMotor::State::ShowCurrents(moving_motor::Images& images) const
 {
     const auto readings = images.find(moving_motor::kCurrentStatusIndex);
-    if (readings == images.end() || readings->second.size() < 10)
+    if (readings == images.end())
         return;
     std::vector<std::uint8_t>& bytes = readings->second;
     const double unit = 2.0 * servo.GetPlant().peakAmps;
-    const auto put = [&bytes](std::size_t offset, std::size_t width, double counts) {
-        const long long limit = width == 4 ? INT32_MAX : INT16_MAX;
-        const auto raw = static_cast<std::uint32_t>(std::clamp(std::llround(counts), -limit - 1, limit));
-        for (std::size_t i = 0; i < width; ++i)
-            bytes[offset + i] = static_cast<std::uint8_t>(raw >> (8 * i));
-    };
     const double command = servo.CurrentCommand() / unit;
     const double measured = servo.CurrentAmps() / unit;
-    put(0, 4, command * 65536.0);
-    put(4, 2, command * 16384.0);
-    put(6, 2, measured * 16384.0);
-    put(8, 2, (command - measured) * 16384.0);
+    moving_motor::PutLong(bytes, 0, command * 65536.0);
+    moving_motor::PutShort(bytes, 4, command * 16384.0);
+    moving_motor::PutShort(bytes, 6, measured * 16384.0);
+    moving_motor::PutShort(bytes, 8, (command - measured) * 16384.0);
 }
 
 void MovingMotor::State::Advance()
