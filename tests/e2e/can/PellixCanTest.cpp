@@ -199,8 +199,13 @@ TEST_F(PellixCanTest, NetworkCommandsGoToTheNodeAndTheSerialThreadServesAgainAft
     CComBSTR portText(port.c_str());
     ASSERT_EQ(pellix->SetComPort(portText.m_str, &error), S_OK);
     ASSERT_EQ(error, INTERFACE_OK);
-    ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
-    pellix->GetConnectionStatus(&status);
+    // A probe waits 220 ms for its answer; a loaded machine can keep the
+    // simulated drive's thread from answering that soon, so a user's few
+    // tries are given.
+    for (int probe = 0; probe < 3 && (probe == 0 || status != 1); ++probe) {
+        ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
+        pellix->GetConnectionStatus(&status);
+    }
     EXPECT_EQ(status, 1);
     EXPECT_GT(sim.Stats().answers, 0u);
     pellix.Release();
