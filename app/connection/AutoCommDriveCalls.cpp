@@ -67,6 +67,14 @@ void Write(IPellix* p, LONG code)
     Check(p->WriteParameterToDrive(code, &result));
 }
 
+ULONG WriteVerified(IPellix* p, LONG code)
+{
+    ULONG handle = 0;
+    LONG queued = 0;
+    Check(p->WriteParameterVerifiedToDrive(code, &handle, &queued));
+    return queued != 0 ? handle : 0;
+}
+
 bool Pause(qvx_drive::IDriveClock& clock, qvx_drive::AutoCommStopToken& stop, int milliseconds)
 {
     stop.WakeOnStop(&clock);
@@ -86,10 +94,8 @@ void PutCurrentAndGeneratorBack(IPellix* pellix, const GeneratorPutBack& how) no
     attempt([&] { SetDouble(pellix, kCommandedInputFour, 0.0); });
     if (how.waitForCurrent) {
         attempt([&] {
-            ULONG handle = 0;
-            LONG queued = 0;
-            Check(pellix->WriteParameterVerifiedToDrive(kCommandedInputBlock, &handle, &queued));
-            if (queued == 0 || handle == 0)
+            const ULONG handle = WriteVerified(pellix, kCommandedInputBlock);
+            if (handle == 0)
                 return;
             ULONG status = 0;
             ULONG sent = 0;

@@ -47,6 +47,9 @@ void SetInt(IPellix* p, LONG code, LONG value);
 void SetDouble(IPellix* p, LONG code, double value);
 // Queues a write of the parameter (or, with bit 30, of its block).
 void Write(IPellix* p, LONG code);
+// Queues a verified write of the parameter or block: the handle its answer
+// is waited for by, 0 when nothing was queued.
+ULONG WriteVerified(IPellix* p, LONG code);
 
 // Waits `milliseconds` of the clock's time, ending at once when the run is
 // stopped (the stop wakes the clock). Answers whether the run goes on.

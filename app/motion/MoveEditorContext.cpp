@@ -2,23 +2,19 @@
 
 #include <cmath>
 
-#include "app/connection/COMDriveAdapter.h"
-#include "app/framework/editing/EditingServices.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/PowerBoard.h"
 #include "app/model/PowerStageSection.h"
-#include "app/model/SoftwareSection.h"
 #include "app/model/SourceSlotInfo.h"
-#include "app/model/UnitConversionTable.h"
-#include "app/model/WorkingUnitSettings.h"
 #include "app/model/motion/ICalculatorUnits.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/StorageAreaLoader.h"
 #include "app/model/transfer/StorageAreaRegistry.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
+#include "app/motion/EditingDrive.h"
 
 namespace kv_ii {
 namespace {
@@ -26,19 +22,10 @@ namespace {
 constexpr int kPowerBoardClass = 33;
 // The shared source slots of the drive configuration.
 constexpr int kSharedSlots = 2;
-constexpr int kPositionQuantity = 0;
 
 class ApplicationContext : public IMoveEditorContext {
 public:
-    double GetPositionFactor() override
-    {
-        qvx_drive::DriveModel* model = Model();
-        if (model == nullptr) {
-            return 1.0;
-        }
-        const qvx_drive::UnitConversionTable* table = model->GetSoftware().GetWorkingUnits().GetConversionTable();
-        return table != nullptr ? table->ToUserUnits(kPositionQuantity, 1.0) : 1.0;
-    }
+    double GetPositionFactor() override { return ConvertEditingPosition(1.0, true); }
     double GetSourceScale() override
     {
         qvx_drive::DriveModel* model = Model();
@@ -84,32 +71,13 @@ public:
     }
 
 private:
-    static qvx_drive::IDataRequester* Adapter()
-    {
-        IEditingServices* services = GetEditingServices();
-        return services != nullptr ? services->GetDriveAdapter() : nullptr;
-    }
-    static qvx_drive::DriveModel* Model()
-    {
-        qvx_drive::IDataRequester* adapter = Adapter();
-        return adapter != nullptr ? qvx_drive::GetDriveModel(adapter, 0) : nullptr;
-    }
+    static qvx_drive::IDataRequester* Adapter() { return EditingDriveAdapter(); }
+    static qvx_drive::DriveModel* Model() { return EditingDriveModel(); }
 };
 
 class ApplicationCalculatorUnits : public ICalculatorUnits {
 public:
-    double ConvertPosition(double value, bool toUser) override
-    {
-        IEditingServices* services = GetEditingServices();
-        qvx_drive::IDataRequester* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
-        qvx_drive::DriveModel* model = adapter != nullptr ? qvx_drive::GetDriveModel(adapter, 0) : nullptr;
-        const qvx_drive::UnitConversionTable* table =
-            model != nullptr ? model->GetSoftware().GetWorkingUnits().GetConversionTable() : nullptr;
-        if (table == nullptr) {
-            return value;
-        }
-        return toUser ? table->ToUserUnits(kPositionQuantity, value) : table->FromUserUnits(kPositionQuantity, value);
-    }
+    double ConvertPosition(double value, bool toUser) override { return ConvertEditingPosition(value, toUser); }
     double ToDrivePosition(double value) override
     {
         CUserUnitsTranslation* translation = GetUserUnitsTranslation();

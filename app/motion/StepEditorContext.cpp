@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
-#include "app/connection/COMDriveAdapter.h"
-#include "app/framework/editing/EditingServices.h"
 #include "app/model/ControlBoardSection.h"
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
-#include "app/model/SoftwareSection.h"
 #include "app/model/SourceSlotInfo.h"
-#include "app/model/UnitConversionTable.h"
-#include "app/model/WorkingUnitSettings.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/TransferManagerRegistry.h"
+#include "app/motion/EditingDrive.h"
 
 namespace kv_ii {
 namespace {
@@ -25,7 +21,6 @@ constexpr int kInputCount = 2;
 constexpr int kOutputCount = 3;
 // The shared source slots of the drive configuration.
 constexpr int kSharedSlots = 2;
-constexpr int kPositionQuantity = 0;
 
 class ApplicationStepContext : public IStepEditorContext {
 public:
@@ -33,39 +28,16 @@ public:
     int GetOutputCount() override { return IoCount(kOutputCount); }
     double GetPositionScale() override
     {
-        qvx_drive::DriveModel* model = Model();
+        qvx_drive::DriveModel* model = EditingDriveModel();
         return model != nullptr ? model->GetSourceScale(qvx_drive::kSlotPositionFeedback, kSharedSlots) : 1.0;
     }
-    double ToUserPosition(double value) override
-    {
-        const qvx_drive::UnitConversionTable* table = Table();
-        return table != nullptr ? table->ToUserUnits(kPositionQuantity, value) : value;
-    }
-    double FromUserPosition(double value) override
-    {
-        const qvx_drive::UnitConversionTable* table = Table();
-        return table != nullptr ? table->FromUserUnits(kPositionQuantity, value) : value;
-    }
+    double ToUserPosition(double value) override { return ConvertEditingPosition(value, true); }
+    double FromUserPosition(double value) override { return ConvertEditingPosition(value, false); }
 
 private:
-    static qvx_drive::IDataRequester* Adapter()
-    {
-        IEditingServices* services = GetEditingServices();
-        return services != nullptr ? services->GetDriveAdapter() : nullptr;
-    }
-    static qvx_drive::DriveModel* Model()
-    {
-        qvx_drive::IDataRequester* adapter = Adapter();
-        return adapter != nullptr ? qvx_drive::GetDriveModel(adapter, 0) : nullptr;
-    }
-    static const qvx_drive::UnitConversionTable* Table()
-    {
-        qvx_drive::DriveModel* model = Model();
-        return model != nullptr ? model->GetSoftware().GetWorkingUnits().GetConversionTable() : nullptr;
-    }
     static int IoCount(int type)
     {
-        qvx_drive::IDataRequester* adapter = Adapter();
+        qvx_drive::IDataRequester* adapter = EditingDriveAdapter();
         if (adapter == nullptr) {
             return 0;
         }

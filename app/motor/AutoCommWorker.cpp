@@ -33,6 +33,7 @@ using drive_calls::Pause;
 using drive_calls::SetDouble;
 using drive_calls::SetInt;
 using drive_calls::Write;
+using drive_calls::WriteVerified;
 
 // Parameter codes the run uses besides the generator's.
 constexpr LONG kPoles = kMotorNumberOfPoles;    // Motor_Number_of_Poles (float)
@@ -67,10 +68,7 @@ ULONG IdleGenerator(IPellix* p)
     SetDouble(p, kOffset, 0.0);
     SetDouble(p, kLowerHalfSlope, 0.0);
     SetDouble(p, kUpperHalfSlope, 0.0);
-    ULONG handle = 0;
-    LONG queued = 0;
-    Check(p->WriteParameterVerifiedToDrive(kGeneratorBlock, &handle, &queued));
-    return queued != 0 ? handle : 0;
+    return WriteVerified(p, kGeneratorBlock);
 }
 
 // Waits until the verified write `handle` has been answered; false when the

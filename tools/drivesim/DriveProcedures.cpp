@@ -371,8 +371,7 @@ void DriveProcedures::AdvanceHistoryReads(Images& images)
     if (homingLeft_ >= 0 && (homingLeft_ == 0 || --homingLeft_ == 0)) {
         homingLeft_ = -1;
         present_.erase(drive_procedures::kEventHomeActive);
-        present_.insert(drive_procedures::kEventAbsolutePositionValid);
-        drive_procedures::SetEventBit(drive_procedures::kEventHomeDone, true, true, images);
+        Homed(images);
         ShowMode(images);
     }
 }
@@ -459,8 +458,7 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
         drive_procedures::SetEventBit(drive_procedures::kEventEngineExecuting, true, true, images);
         if (engineHoming_) {
             engineHoming_ = false;
-            present_.insert(drive_procedures::kEventAbsolutePositionValid);
-            drive_procedures::SetEventBit(drive_procedures::kEventHomeDone, true, true, images);
+            Homed(images);
         }
         break;
     case Engine::Stopping:
@@ -531,6 +529,12 @@ std::uint16_t DriveProcedures::EngineCode() const
     default:  // disabled, ready, executing, loading
         return engineState_;
     }
+}
+
+void DriveProcedures::Homed(Images& images)
+{
+    present_.insert(drive_procedures::kEventAbsolutePositionValid);
+    drive_procedures::SetEventBit(drive_procedures::kEventHomeDone, true, true, images);
 }
 
 void DriveProcedures::ShowMode(Images& images)

@@ -158,6 +158,8 @@ private:
     void Raise(int event, bool on);
     void Show(Images& images);
     void ShowMode(Images& images);
+    // A homing has ended: event 30 latches and the position is valid.
+    void Homed(Images& images);
     std::uint16_t EngineCode() const;
 
     DriveSimulator& drive_;
