@@ -30,7 +30,7 @@
 #include "app/model/motion/MoveStep.h"
 #include "app/model/motion/Sequence.h"
 #include "app/model/transfer/TransferManager.h"
-#include "app/motion/MoveConfigView.h"
+#include "app/motion/IndexOnlyConfigView.h"
 #include "app/motion/SeqConfigView.h"
 #include "app/resources/SeqConfigResources.h"
 #include "platform/ui/ListCtrl.h"
