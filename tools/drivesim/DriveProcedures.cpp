@@ -216,6 +216,30 @@ void DriveProcedures::SetMotionUnderWay(std::function<bool()> underWay)
     motionUnderWay_ = std::move(underWay);
 }
 
+void DriveProcedures::SetMotorHoming(std::function<MotorHoming()> homing)
+{
+    std::lock_guard guard(lock_);
+    motorHoming_ = std::move(homing);
+    homingsSeen_ = motorHoming_ ? motorHoming_().completed : 0;
+}
+
+void DriveProcedures::SetExecutingStep(std::function<std::optional<std::pair<int, int>>()> executing)
+{
+    std::lock_guard guard(lock_);
+    executing_ = std::move(executing);
+}
+
+bool DriveProcedures::StatusEvent(const Images& images, int event)
+{
+    std::uint16_t index = 0;
+    std::size_t at = 0;
+    std::uint32_t mask = 0;
+    if (!drive_procedures::EventBit(event, false, index, at, mask))
+        return false;
+    const auto image = images.find(index);
+    return image != images.end() && (drive_procedures::Word(image->second, at) & mask) != 0;
+}
+
 std::vector<std::pair<int, int>> DriveProcedures::EngineCommands() const
 {
     std::lock_guard guard(lock_);
@@ -284,6 +308,13 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
         AdvanceHistoryReads(images);
     else if (!write && index == drive_procedures::kEngineStatusIndex)
         AdvanceEngineRead(images);
+    if (motorHoming_) {
+        // Each homing the motor completed (a Home step of a program too).
+        if (const std::uint64_t completed = motorHoming_().completed; completed != homingsSeen_) {
+            homingsSeen_ = completed;
+            Homed(images);
+        }
+    }
     if (write && (index == DriveProfile::kAmplifierEnableIndex || index == drive_procedures::kSelectionRequestIndex))
         ShowMode(images);
     Show(images);
@@ -340,6 +371,10 @@ void DriveProcedures::TakeDriveControl(Images& images)
     if ((rising & drive_procedures::kHomingBit) && homingLeft_ < 0 && !(control & drive_procedures::kMotionEngineBit)) {
         homingLeft_ = homingReads_;
         Raise(drive_procedures::kEventHomeActive, images);
+    } else if ((falling & drive_procedures::kHomingBit) && homingLeft_ >= 0) {
+        // The request released before the homing ended: it stops, not homed.
+        homingLeft_ = -1;
+        present_.erase(drive_procedures::kEventHomeActive);
     }
     if (image.size() >= 4) {
         const auto control1 = static_cast<std::uint16_t>(drive_procedures::Word(image, 2));
@@ -368,7 +403,9 @@ void DriveProcedures::AdvanceHistoryReads(Images& images)
         drive_procedures::PutWord(control, 0, drive_procedures::Word(control, 0) & ~drive_procedures::kPhaseDetectBit);
         control_ = static_cast<std::uint16_t>(control_ & ~drive_procedures::kPhaseDetectBit);
     }
-    if (homingLeft_ >= 0 && (homingLeft_ == 0 || --homingLeft_ == 0)) {
+    // The motor's search counts no reads while it is under way.
+    const bool searching = motorHoming_ && motorHoming_().underWay;
+    if (homingLeft_ >= 0 && !searching && (homingLeft_ == 0 || --homingLeft_ == 0)) {
         homingLeft_ = -1;
         present_.erase(drive_procedures::kEventHomeActive);
         Homed(images);
@@ -496,9 +533,14 @@ void DriveProcedures::Show(Images& images)
         drive_procedures::SetEventBit(event, false, on, images);
     // The scripted position shows while a program runs or is paused.
     const bool active = program_ && (engine_ == Engine::Running || engine_ == Engine::Paused);
-    if (active && positionSequence_ >= 0) {
-        programWord_ = static_cast<std::uint16_t>((programWord_ & 0xFF00) | (positionSequence_ & 0xFF));
-        stepWord_ = (static_cast<std::uint32_t>(positionStep_ & 0xFF) << 8) | 1;
+    std::optional<std::pair<int, int>> position;
+    if (positionSequence_ >= 0)
+        position = std::pair{positionSequence_, positionStep_};
+    if (executing_ && engine_ == Engine::Running)
+        position = executing_();
+    if (active && position) {
+        programWord_ = static_cast<std::uint16_t>((programWord_ & 0xFF00) | (position->first & 0xFF));
+        stepWord_ = (static_cast<std::uint32_t>(position->second & 0xFF) << 8) | 1;
     } else {
         stepWord_ = 0;
     }

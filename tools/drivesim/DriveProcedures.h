@@ -35,7 +35,12 @@
 //   then on the drive knows where it is: event 96 ("Absolute Position
 //   Valid") is present. The motion engine homes the same way when the
 //   dynamic move it runs is a Home step (record code 0x10): when that run
-//   ends, event 30 latches and event 96 is present.
+//   ends, event 30 latches and event 96 is present. A falling homing
+//   request ends a homing before its end (no event 30). With a motor
+//   (SetMotorHoming) the drive homes as the motor's homing method runs:
+//   the history reads count only once its search is over, and each homing
+//   the motor completes (a Home step of a sequence as well) latches event
+//   30 and makes event 96 present.
 // - Jogging: while a jog direction (Drive_Control_1 bit 3 plus, bit 4
 //   minus; bits 5 and 6 the selection) is requested the drive runs its jog
 //   module (command source 18, mode status 2); each change of the jog bits
@@ -66,7 +71,9 @@
 //   states above are then shown in those codes.
 //   A run or dynamic move that moves the motor (SetMotionUnderWay) counts
 //   its status reads only once the motion is over, and a halt or stop ends
-//   only once the motion is at rest.
+//   only once the motion is at rest. Where the engine says which step it
+//   runs (SetExecutingStep), the program position shows that step instead
+//   of the scripted one.
 
 #include <cstdint>
 #include <functional>
@@ -138,6 +145,21 @@ public:
     // drive's lock held; it must not call the drive). None: no motion.
     void SetMotionUnderWay(std::function<bool()> underWay);
 
+    // The motor's homing as the motor runs it (asked with the drive's lock
+    // held; it must not call the drive): whether its search is under way,
+    // and how many homings it has completed. None: no motor.
+    struct MotorHoming {
+        bool underWay = false;
+        std::uint64_t completed = 0;
+    };
+    void SetMotorHoming(std::function<MotorHoming()> homing);
+    // The sequence and step the engine runs (asked as above); none: the
+    // engine runs no program step.
+    void SetExecutingStep(std::function<std::optional<std::pair<int, int>>()> executing);
+    // Whether `event` is present in the present status image among the
+    // drive's images.
+    static bool StatusEvent(const std::map<std::uint16_t, std::vector<std::uint8_t>>& images, int event);
+
     // The engine commands received, oldest first: (command, argument).
     std::vector<std::pair<int, int>> EngineCommands() const;
     std::vector<JogRequest> JogRequests() const;
@@ -199,6 +221,9 @@ private:
     std::vector<std::pair<int, int>> commands_;
     std::vector<JogRequest> jogs_;
     std::function<bool()> motionUnderWay_;
+    std::function<MotorHoming()> motorHoming_;
+    std::uint64_t homingsSeen_ = 0;
+    std::function<std::optional<std::pair<int, int>>()> executing_;
 };
 
 }  // namespace drivesim

@@ -69,6 +69,15 @@ struct FactoryMotor {
     // The in-position window (counts).
     static constexpr std::uint32_t kInPositionWindow = 100;
 
+    // Homing: method 35 (here), a search for the switch at 60 rpm and for
+    // the index at 6 rpm (counts a loop sample, 16 fraction bits), at 10^6
+    // counts a second squared (a hundredth of a count a loop sample
+    // squared, 32 fraction bits).
+    static constexpr std::uint32_t kHomingMethod = 35;
+    static constexpr std::uint32_t kHomingFastSpeed = 104858;
+    static constexpr std::uint32_t kHomingSlowSpeed = 10486;
+    static constexpr std::uint32_t kHomingAcceleration = 42949673;
+
     static constexpr std::uint32_t kCurrentProportional = 862;
     static constexpr std::uint32_t kCurrentIntegral = 17;
     static constexpr std::uint32_t kVelocityProportional = 505;

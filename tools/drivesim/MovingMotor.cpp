@@ -10,6 +10,7 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/EngineMotion.h"
+#include "tools/drivesim/HomingSearch.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -248,6 +249,17 @@ struct MovingMotor::State {
     void TakeEngineCommand(moving_motor::Images& images);
     void ShowStatus(moving_motor::Images& images);
     void ShowPositionValues(moving_motor::Images& images) const;
+    // The homing method, by the drive's homing settings (`held`, read at
+    // each access), for the drive's homing mode or the engine's Home step.
+    void StartHoming();
+    void StepHoming(double sample);
+    HomingSearch homing;
+    HomingSearch::Held homingHeld;
+    bool procedureHoming = false;
+    bool engineHoming = false;
+    std::uint64_t homingsCompleted = 0;
+    // The board's positions are the servo's less this (the drive homed).
+    double frameShift = 0.0;
 
     // The motion engine's moves, and the area its last load named.
     EngineMotion engine;
@@ -366,7 +378,18 @@ void MovingMotor::State::Update()
 {
     const double output = generator.Update();
     const double sample = 1.0 / WaveformGenerator::UpdatesPerSecond(options.switchingKilohertz);
-    if (engine.Running())
+    if (engine.Homing() && !homing.Active()) {
+        // The engine's Home step: the method runs, then the program goes on.
+        if (!engineHoming)
+            StartHoming();
+        engineHoming = homing.Active();
+        if (!engineHoming)
+            engine.Homed(servo.PositionCommand());
+    }
+    engine.SetMeasured(servo.Position());
+    if (homing.Active())
+        StepHoming(sample);
+    else if (engine.Running())
         servo.Command(ServoModel::Mode::Position, engine.Step(sample));
     else
         CommandServo();
@@ -380,6 +403,44 @@ void MovingMotor::State::Update()
             sinceSample = 0;
             RecordSample();
         }
+    }
+}
+
+void MovingMotor::State::StartHoming()
+{
+    const Options::Switches& w = options.switches;
+    HomingSearch::Board board;
+    board.homeSwitch = w.home != 0;
+    board.homeLow = w.homeCounts - w.homeWidth / 2.0;
+    board.homeHigh = w.homeCounts + w.homeWidth / 2.0;
+    board.positiveLimit = w.positiveLimit != 0;
+    board.positiveAt = w.positiveCounts;
+    board.negativeLimit = w.negativeLimit != 0;
+    board.negativeAt = w.negativeCounts;
+    // The encoder's index once a revolution, where the board's count is 0.
+    board.indexPeriod = homingHeld.index ? servo.GetPlant().countsPerRevolution : 0.0;
+    HomingSearch::Settings settings = homingHeld.settings;
+    if (!(settings.fastSpeed > 0.0))
+        settings.fastSpeed = options.homingSpeed;
+    if (!(settings.slowSpeed > 0.0))
+        settings.slowSpeed = settings.fastSpeed / 10.0;
+    const double from = servo.GetMode() == ServoModel::Mode::Position ? servo.PositionCommand() : servo.Position();
+    homing.Start(settings, board, from, servo.Position() - frameShift);
+    StepHoming(0.0);
+}
+
+void MovingMotor::State::StepHoming(double sample)
+{
+    const double command = homing.Step(sample, servo.Position() - frameShift);
+    servo.Command(ServoModel::Mode::Position, command);
+    if (const std::optional<double> reference = homing.TakeReference()) {
+        // The reference is at the home position from now on.
+        const double by = homingHeld.homePosition - (*reference + frameShift);
+        frameShift += by;
+        servo.Shift(by);
+        homing.Shift(by);
+        engine.Shift(by);
+        ++homingsCompleted;
     }
 }
 
@@ -694,6 +755,14 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         servo.SetBridge(on);
     }
     const bool procedure = modeStatus == moving_motor::kModeHoming || modeStatus == moving_motor::kModeJogging;
+    homingHeld = HomingSearch::Read(images, servo.LoopRate(), options.featureLevel);
+    // A homing runs while the drive homes or the engine's Home step waits.
+    if (homing.Active() && !(modeStatus == moving_motor::kModeHoming || engine.Homing()))
+        homing.Abort();
+    if (modeStatus != moving_motor::kModeHoming)
+        procedureHoming = false;
+    if (!engine.Homing())
+        engineHoming = false;
     // A tripped event, the bridge off, a quick stop, a jog or a homing
     // search ends the engine's motion.
     if (engine.Running() && (!servo.BridgeOn() || (control & moving_motor::kQuickStopBit) != 0 || procedure))
@@ -712,15 +781,19 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
             ramp = moving_motor::Long(*jog, four ? 0 : 8) / moving_motor::kSixteenBits * rate * rate;
         }
         servo.SetVelocityRamp(ramp);
-        double command = 0.0;
-        if (modeStatus == moving_motor::kModeJogging)
-            command = (control1 & moving_motor::kJogPlusBit)    ? speed
-                      : (control1 & moving_motor::kJogMinusBit) ? -speed
-                                                                : 0.0;
-        else if ((inputs & options.switches.home) == 0 || options.switches.home == 0)
-            command = std::copysign(options.homingSpeed, options.switches.homeCounts - servo.Position());
-        servo.Command(ServoModel::Mode::Velocity, command);
         inProcedure = true;
+        if (modeStatus == moving_motor::kModeHoming) {
+            // The homing method runs from here (Update) as long as the drive homes.
+            servo.SetVelocityRamp(0.0);
+            if (!procedureHoming && servo.BridgeOn())
+                StartHoming();
+            procedureHoming = procedureHoming || servo.BridgeOn();
+            return;
+        }
+        const double command = (control1 & moving_motor::kJogPlusBit)    ? speed
+                               : (control1 & moving_motor::kJogMinusBit) ? -speed
+                                                                         : 0.0;
+        servo.Command(ServoModel::Mode::Velocity, command);
         return;
     }
     servo.SetVelocityRamp(0.0);
@@ -801,7 +874,7 @@ void MovingMotor::State::ShowSwitches(moving_motor::Images& images)
     const std::uint16_t wired = w.positiveLimit | w.negativeLimit | w.home;
     if (wired == 0)
         return;
-    const double at = servo.Position();
+    const double at = servo.Position() - frameShift;
     inputs = 0;
     if (at >= w.positiveCounts)
         inputs |= w.positiveLimit;
@@ -849,6 +922,7 @@ void MovingMotor::State::TakeImages(std::uint16_t index, bool write, moving_moto
         TakeEngineCommand(images);
     Drive(images);
     ShowStatus(images);
+    engine.Exchange(images);
     if (!write && index == moving_motor::kFeedbackSensorIndex && !sourceOn)
         ShowPosition(images);
     if (!write && index == moving_motor::kPositionValuesIndex && !sourceOn)
@@ -1156,6 +1230,24 @@ bool MovingMotor::EngineRunning() const
 {
     std::lock_guard guard(s_->lock);
     return s_->engine.Running();
+}
+
+std::optional<std::pair<int, int>> MovingMotor::EngineStep() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->engine.Executing();
+}
+
+bool MovingMotor::HomingUnderWay() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->homing.Active();
+}
+
+std::uint64_t MovingMotor::HomingsCompleted() const
+{
+    std::lock_guard guard(s_->lock);
+    return s_->homingsCompleted;
 }
 
 void MovingMotor::HoldAt(Event event, std::size_t nth)

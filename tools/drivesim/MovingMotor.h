@@ -70,9 +70,15 @@
 //   direction its bits 3 (plus) and 4 (minus) ask, ramped at the jog
 //   acceleration (the jog block 0x3E: counts a loop sample, and a sample
 //   squared, 16 fraction bits); while it homes (mode status 1) it searches
-//   for the home switch at `homingSpeed` and stops on it. Either over, the
-//   loops take their own command again from where the rotor is (a position
-//   loop holds it there, a velocity loop without a command stops it).
+//   runs the drive's homing method (HomingSearch.h) under the position
+//   loop: the homing block's speeds (a speed of 0: `homingSpeed`, and a
+//   tenth of it for the slow one) and acceleration, the board's switches
+//   and the encoder's index (once a revolution, where the board's count is
+//   0, when the drive's synchronization mode says the encoder has one); at
+//   the method's reference the position becomes the home position. Either
+//   over, the loops take their own command again from where the rotor is
+//   (a position loop holds it there, a velocity loop without a command
+//   stops it).
 // - The motion engine's commands (0xC9: the code, then its argument) move
 //   the rotor through the position loop (EngineMotion.h): the dynamic move
 //   (4) runs the dynamic program block (0xCA), a load (6) names the area of
@@ -80,7 +86,10 @@
 //   from the image `SetProgramSource` gives (area 0: the stored index of
 //   that number); a halt (2) or stop (3) brings the motion to rest. The
 //   single step (7) moves nothing. The bridge going off, a quick stop, a
-//   jog or a homing search ends the run where the motion stands.
+//   jog or a homing search ends the run where the motion stands. A Home
+//   step runs the homing method as the homing mode does. The steps read
+//   the digital inputs (0x23) and outputs (0x24) and the present events,
+//   and set the outputs and the gain set (EngineMotion.h).
 // - The status the loops give shows in the present status (0x02; events
 //   16j + b at bit b of word {3, 4, 5, 2, 1, 0}[j]) and latches in the
 //   history (0x03) as it rises: "Zero Velocity" (16) within the zero-speed
@@ -103,6 +112,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "tools/drivesim/MotorModel.h"
@@ -215,6 +226,12 @@ public:
     void SetProgramSource(std::function<std::vector<std::uint8_t>()> source);
     // A motion the engine commands is under way (or its dwell).
     bool EngineRunning() const;
+    // The sequence and step the engine's program runs (none: no program).
+    std::optional<std::pair<int, int>> EngineStep() const;
+    // The homing method's search (or its stop) is under way.
+    bool HomingUnderWay() const;
+    // Homings that ended at their reference.
+    std::uint64_t HomingsCompleted() const;
 
     // Holds the drive at the `nth` occurrence of `event` from now on.
     void HoldAt(Event event, std::size_t nth = 1);

@@ -66,6 +66,16 @@ void ServoModel::ResetEvents()
     lastPositionError_ = 0.0;
 }
 
+void ServoModel::Shift(double by)
+{
+    position_ += by;
+    lastPosition_ += by;
+    positionCommand_ += by;
+    lastPositionCommand_ += by;
+    if (mode_ == Mode::Position)
+        command_ += by;
+}
+
 double ServoModel::Velocity() const
 {
     return omega_ * plant_.countsPerRevolution / servo_model::kTwoPi;

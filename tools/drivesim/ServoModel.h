@@ -95,6 +95,10 @@ public:
     // Clears the tripped events; the position command becomes the rotor's
     // position.
     void ResetEvents();
+    // Moves the position frame by `by` counts (the drive homed): the
+    // rotor's position and every position command with it; the motion
+    // goes on as it was.
+    void Shift(double by);
 
     // Runs the drive for `seconds` of drive time (whole switching periods).
     void Run(double seconds);

@@ -46,6 +46,7 @@ constexpr std::uint16_t kMotorDataIndex = 0xE3;
 constexpr std::uint8_t kMotorMaximumCurrentField = 8;
 constexpr std::uint8_t kMotorContinuousCurrentField = 11;
 constexpr std::uint16_t kMotorData2Index = 0xE4;
+constexpr std::uint16_t kHomingIndex = 0x3A;
 constexpr std::uint16_t kEncoderDataIndex = 0xE5;
 constexpr std::uint16_t kSetupDataIndex = 0xE1;
 constexpr std::uint16_t kUserUnitsIndex = 0xE2;
@@ -292,6 +293,9 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
     PutFields(sim, kAnalogInputsIndex, level, {{6, kTemperatureScale}});
     if (level >= 29)
         PutFields(sim, kAnalogInputsIndex, level, {{14, kTemperatureScale}});
+    // A homing method the page offers, and speeds that suit the motor.
+    PutFields(sim, kHomingIndex, level,
+              {{1, F::kHomingFastSpeed}, {2, F::kHomingSlowSpeed}, {3, F::kHomingMethod}, {4, F::kHomingAcceleration}});
     // Gain set 0 and gain set 1 alike.
     PutFields(sim, kVelocityLoopIndex, level,
               {{3, F::kVelocityProportional},
@@ -424,8 +428,13 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
         // and its runs last as long as they move.
         if (storage_)
             motor_->SetProgramSource([storage = storage_.get()] { return storage->MotionEngineArea(); });
-        if (procedures_)
+        if (procedures_) {
             procedures_->SetMotionUnderWay([motor = motor_.get()] { return motor->EngineRunning(); });
+            procedures_->SetMotorHoming([motor = motor_.get()] {
+                return DriveProcedures::MotorHoming{motor->HomingUnderWay(), motor->HomingsCompleted()};
+            });
+            procedures_->SetExecutingStep([motor = motor_.get()] { return motor->EngineStep(); });
+        }
     }
     if (b.bootLoader) {
         const bool inApplication = profile.operationalMode >= 4;
@@ -446,8 +455,11 @@ SimulatedDrive::~SimulatedDrive()
         node_->PowerStateMachine().SetStateObserver({});
     }
     sim_.Stop();
-    if (procedures_)
+    if (procedures_) {
         procedures_->SetMotionUnderWay({});
+        procedures_->SetMotorHoming({});
+        procedures_->SetExecutingStep({});
+    }
     motor_.reset();
     memory_.reset();
     boot_.reset();
