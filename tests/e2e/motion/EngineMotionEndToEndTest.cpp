@@ -31,6 +31,10 @@ constexpr LONG kStatusWord4 = 0x0D0004;  // events 16 to 31
 constexpr LONG kAtCommandBit = 1 << 1;   // event 17
 constexpr LONG kPositionMeasured = 0x3B0000;
 constexpr LONG kEngineState = 0x6F0005;
+constexpr LONG kEngineProgram = 0x6F0000;  // low byte: the sequence
+constexpr LONG kEngineStep = 0x6F0001;     // second byte: the step
+constexpr LONG kHomingMethod = 0x3F0002;
+constexpr LONG kHomePosition = 0x3C0001;
 constexpr std::uint16_t kSelectionRequest = 0xD1;
 // The factory in-position window (counts).
 constexpr double kInPositionWindow = 100.0;
@@ -102,6 +106,17 @@ protected:
         EXPECT_EQ(rig.pellix->GetParameterValueInt(code, &value, &error), S_OK);
         return value;
     }
+    // A value written to the drive through the server.
+    void Write(LONG code, LONG value)
+    {
+        PARAMETER_ERRORS error{};
+        ASSERT_EQ(rig.pellix->SetParameterValueInt(code, value, &error), S_OK);
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        ASSERT_TRUE(SUCCEEDED(rig.pellix->WriteParameterVerifiedToDrive(code, &handle, &queued)) && queued == 1);
+        ASSERT_TRUE(SUCCEEDED(rig.pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1);
+        ASSERT_EQ(status, 1u);
+    }
     bool AtCommand() { return (Read(kStatusWord4) & kAtCommandBit) != 0; }
     // Polls the engine's state until its run is over (1: ready).
     void AwaitDone()
@@ -162,22 +177,28 @@ TEST_F(EngineMotionEndToEnd, HomingThroughTheEngineEndsHomedAndLetsAnAbsoluteInd
     EXPECT_FALSE(home.IsHomed());
     EXPECT_FALSE(commander.CanMoveForward());
 
-    // Homing with the engine on runs a Home step as the dynamic move.
+    // Homing with the engine on runs a Home step as the dynamic move: method
+    // 35 makes the present position the home position.
+    constexpr LONG kHome = 2500;
+    Write(kHomingMethod, 35);
+    Write(kHomePosition, kHome);
+    const LONG before = Read(kPositionMeasured);
+    ASSERT_GT(std::abs(before - kHome), 1000);
     ASSERT_TRUE(home.Home());
     EXPECT_TRUE(home.IsMotionEngineHoming());
     AwaitDone();
     EXPECT_TRUE(home.IsHomed());
     EXPECT_TRUE(commander.CanMoveForward());
+    EXPECT_NEAR(Read(kPositionMeasured), kHome, 5);
 
-    // An absolute index then runs to its target.
-    const LONG start = Read(kPositionMeasured);
+    // An absolute index then runs to its target, in the homed positions.
     AbsoluteIndex index(0);
     Dynamics(index);
-    index.SetPosition((start - 6000) * scale);
+    index.SetPosition(30000 * scale);
     ASSERT_TRUE(commander.StoreIndexMove(index));
     ASSERT_TRUE(commander.StartIndexMotion());
     AwaitDone();
-    EXPECT_NEAR(Read(kPositionMeasured), start - 6000, kInPositionWindow);
+    EXPECT_NEAR(Read(kPositionMeasured), 30000, kInPositionWindow);
     EXPECT_TRUE(AtCommand());
 }
 
@@ -251,6 +272,62 @@ TEST_F(EngineMotionEndToEnd, AStoredIndexAndASequenceMoveTheMotorToTheirTargets)
     AwaitDone();
     EXPECT_NEAR(Read(kPositionMeasured), 1000, kInPositionWindow);
     EXPECT_TRUE(AtCommand());
+}
+
+TEST_F(EngineMotionEndToEnd, ASequencesWaitHoldsTheMotorItsTimeAndTheEngineReportsTheStepItRuns)
+{
+    ProgramImage* image = kv_drive::GetProgramImage(base);
+    ASSERT_NE(image, nullptr);
+    // Sequence 2: a label, 10000 counts on, a wait of 1000 ms, 10000 back,
+    // and a jump back to the label.
+    Sequence* sequence = GetMotionCache(base)->GetSequence(1, 2);
+    AddAction(sequence, std::make_unique<StepLabel>())->SetLabelName("Again");
+    Step* label = LastStep(sequence);
+    for (const double distance : {10000.0, -10000.0}) {
+        auto relative = std::make_unique<RelativeIndex>(20);
+        Dynamics(*relative);
+        relative->SetDistance(distance * scale);
+        auto step = std::make_unique<MoveStep>();
+        step->SetMove(std::move(relative));
+        sequence->AppendStep(std::move(step));
+        if (distance > 0.0)
+            AddAction(sequence, std::make_unique<WaitTime>())->SetTimeout(1.0);
+    }
+    AddAction(sequence, std::make_unique<StepJump>())->SetTarget(label);
+    ASSERT_TRUE(image->WriteToDrive());
+
+    MotionEngineCommander commander(base, &rig.clock);
+    commander.Execute();
+    const LONG start = Read(kPositionMeasured);
+    drivesim::MovingMotor& motor = *rig.Drive().Motor();
+    ASSERT_TRUE(commander.ExecuteSecondProgram(2));
+    // The first move ends; the motor then stays there until the wait is over.
+    double arrived = -1.0;
+    double left = -1.0;
+    for (int polls = 0; polls < 3000 && left < 0.0; ++polls) {
+        const LONG at = Read(kPositionMeasured);
+        const double now = motor.DriveSeconds();
+        if (arrived < 0.0 && at > start + 10000 - 20) {
+            arrived = now;
+            // The engine runs sequence 2 at its wait, the third step.
+            EXPECT_EQ(Read(kEngineProgram) & 0xFF, 2);
+            EXPECT_EQ(Read(kEngineStep), (2 << 8) | 1);
+        }
+        if (arrived >= 0.0 && at < start + 10000 - 20)
+            left = now;
+    }
+    ASSERT_GE(arrived, 0.0);
+    ASSERT_GE(left, 0.0);
+    // The wait begins as the move's profile ends, a little before the motor
+    // settles within 20 counts of it.
+    EXPECT_NEAR(left - arrived, 1.0, 0.05);
+    // The jump runs the sequence again.
+    bool again = false;
+    for (int polls = 0; polls < 3000 && !again; ++polls)
+        again = Read(kPositionMeasured) > start + 10000 - 20;
+    EXPECT_TRUE(again);
+    ASSERT_TRUE(commander.Halt());
+    AwaitDone();
 }
 
 }  // namespace engine_motion_test

@@ -1,10 +1,12 @@
 // The motion engine's runs of a program image laid out by hand: a sequence
-// that starts another, a jump over a move, a halt on the way, and a
-// dynamic step that is no whole move.
+// that starts another, a jump over a move, a halt on the way, a dynamic
+// step that is no whole move; waits that hold the run, tests that branch
+// on what they read, set steps, the step the engine reports, a Home step.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "tools/drivesim/EngineMotion.h"
@@ -43,6 +45,50 @@ std::vector<std::uint32_t> MoveRecord(bool relative, std::int32_t counts)
 std::vector<std::uint32_t> FlowRecord(unsigned operation, unsigned reference)
 {
     return {EngineMotion::kFlowCode, operation | reference << 7};
+}
+
+// The record's header with step number `step`.
+std::vector<std::uint32_t> Numbered(std::vector<std::uint32_t> record, unsigned step)
+{
+    record[0] |= step << 8;
+    return record;
+}
+
+// A timed wait (outcome 4, continue).
+std::vector<std::uint32_t> WaitTimeRecord(std::uint32_t milliseconds)
+{
+    return {0x50, 4, 0, 0, milliseconds & 0xFFFF, milliseconds >> 16};
+}
+
+// A wait for the masked bits of `set` to be set (compare 0), with a
+// time-out (0: none) and its outcome and reference.
+std::vector<std::uint32_t> BitWaitRecord(unsigned set, std::uint16_t mask, std::uint16_t timeout = 0,
+                                         unsigned outcome = 1, unsigned reference = 0)
+{
+    return {0x52, outcome | (timeout == 0 ? 0x08u : 0u), timeout, reference | set << 10, mask, 0};
+}
+
+// A test of the masked bits of `set` (compare kind 0: set, 1: clear) with
+// its outcome (3: jump to the word offset `reference`).
+std::vector<std::uint32_t> BitTestRecord(unsigned set, std::uint16_t mask, unsigned kind, unsigned outcome,
+                                         unsigned reference)
+{
+    return {0x53, outcome | kind << 11, 0, reference | set << 10, mask, 0};
+}
+
+// A wait for register `r` (1 the position measured) to compare (kind) with
+// `value`, without a time-out.
+std::vector<std::uint32_t> ValueWaitRecord(unsigned r, unsigned kind, std::int32_t value)
+{
+    const auto raw = static_cast<std::uint32_t>(value);
+    return {0x50, 1 | 0x08u | kind << 11, 0, r << 10, raw & 0xFFFF, raw >> 16};
+}
+
+// Sets (operation 1) or clears (2) the masked bits of set 0 (the outputs)
+// or 1 (the logic bits).
+std::vector<std::uint32_t> SetBitsRecord(unsigned set, unsigned operation, std::uint16_t mask)
+{
+    return {0x33, set | operation << 6, mask, 0};
 }
 
 // A program image whose area 1 holds the sequences (each a list of record
@@ -142,6 +188,150 @@ TEST(EngineMotion, ADynamicStepRunsOnlyAWholeMove)
     EXPECT_FALSE(engine.StartDynamic(block, 0.0, kRate));
     EXPECT_FALSE(engine.Running());
     EXPECT_DOUBLE_EQ(engine.Command(), -250.0);
+}
+
+TEST(EngineMotion, ATimedWaitHoldsTheRunItsTimeAndTheEngineReportsTheStepItRuns)
+{
+    // Step 0 a label (no record), 1: 100 on, 2: wait 250 ms, 3: 100 back.
+    const Bytes image = Image({Join(Join(Numbered(MoveRecord(true, 100), 1), Numbered(WaitTimeRecord(250), 2)),
+                                    Numbered(MoveRecord(true, -100), 3))});
+    EngineMotion engine;
+    ASSERT_TRUE(engine.StartSequence(image, 1, 0, 0.0, kRate));
+    EXPECT_EQ(engine.Executing(), (std::pair{0, 1}));
+    int samples = 0;
+    while (engine.Moving() && samples < 100000) {
+        engine.Step(1.0 / kRate);
+        ++samples;
+    }
+    // At its target, waiting: 2500 samples of 0.1 ms (and the one that
+    // takes the wait), no move.
+    int held = 0;
+    do {
+        EXPECT_DOUBLE_EQ(engine.Step(1.0 / kRate), 100.0);
+        ++held;
+        if (!engine.Moving())
+            EXPECT_EQ(engine.Executing(), (std::pair{0, 2}));
+    } while (engine.Running() && !engine.Moving() && held < 100000);
+    EXPECT_NEAR(held, 2501, 2);
+    EXPECT_EQ(engine.Executing(), (std::pair{0, 3}));
+    RunOut(engine);
+    EXPECT_DOUBLE_EQ(engine.Command(), 0.0);
+    EXPECT_EQ(engine.Executing(), std::nullopt);
+}
+
+TEST(EngineMotion, ATestBranchesOnTheInputItReads)
+{
+    // If input 3 is set, jump over the move to 500 (at word 6) to the move
+    // to -500 (at word 24); else the move to 500, then the end.
+    const std::vector<std::uint32_t> sequence =
+        Join(Join(Join(BitTestRecord(0, 0x08, 0, 3, 24), MoveRecord(false, 500)), FlowRecord(1, 0x1FF)),
+             MoveRecord(false, -500));
+    ASSERT_EQ(sequence.size(), 40u);
+    for (const auto& [inputs, ends] : {std::pair<std::uint16_t, double>{0x08, -500.0}, {0x00, 500.0}, {0x17, 500.0}}) {
+        EngineMotion engine;
+        engine.SetSignals({inputs, 0, 0});
+        ASSERT_TRUE(engine.StartSequence(Image({sequence}), 1, 0, 0.0, kRate));
+        RunOut(engine);
+        EXPECT_DOUBLE_EQ(engine.Command(), ends) << inputs;
+        EXPECT_FALSE(engine.Faulted());
+    }
+    // A test whose outcome is an error ends the run faulted.
+    EngineMotion engine;
+    engine.SetSignals({0, 0, 0});
+    ASSERT_TRUE(
+        engine.StartSequence(Image({Join(BitTestRecord(0, 0x08, 1, 0, 0), MoveRecord(false, 500))}), 1, 0, 0.0, kRate));
+    EXPECT_FALSE(engine.Running());
+    EXPECT_TRUE(engine.Faulted());
+}
+
+TEST(EngineMotion, SetStepsSetTheOutputsAndLogicBitsAndWaitsWaitForThem)
+{
+    // Set output 2, clear output 0, set logic bit 5; wait for user bit 5
+    // (the logic bits) and for input 1, then 300 on.
+    const Bytes image = Image(
+        {Join(Join(Join(Join(Join(SetBitsRecord(0, 1, 0x04), SetBitsRecord(0, 2, 0x01)), SetBitsRecord(1, 1, 0x20)),
+                        BitWaitRecord(2, 0x20)),
+                   BitWaitRecord(0, 0x02)),
+              MoveRecord(true, 300))});
+    EngineMotion engine;
+    std::map<std::uint16_t, Bytes> images = {
+        {0x23, {0, 0}}, {0x24, {0x01, 0x80}}, {0x02, Bytes(14, 0)}, {0x01, Bytes(4, 0)}};
+    engine.Exchange(images);
+    ASSERT_TRUE(engine.StartSequence(image, 1, 0, 0.0, kRate));
+    // Waiting for input 1: the outputs and the logic bits are set.
+    for (int i = 0; i < 100; ++i)
+        engine.Step(1.0 / kRate);
+    EXPECT_TRUE(engine.Running());
+    EXPECT_FALSE(engine.Moving());
+    EXPECT_EQ(engine.LogicBits(), 0x20);
+    engine.Exchange(images);
+    EXPECT_EQ(images[0x24], (Bytes{0x04, 0x80}));
+    // The input comes: the move runs.
+    images[0x23] = {0x02, 0};
+    engine.Exchange(images);
+    engine.Step(1.0 / kRate);
+    EXPECT_TRUE(engine.Moving());
+    RunOut(engine);
+    EXPECT_DOUBLE_EQ(engine.Command(), 300.0);
+}
+
+TEST(EngineMotion, WaitsForAValueOrAnEventAndTimeOutToTheirOutcome)
+{
+    // Wait until the position measured reaches 40 or more.
+    EngineMotion engine;
+    ASSERT_TRUE(engine.StartSequence(Image({Join(ValueWaitRecord(1, 2, 40), MoveRecord(true, 10))}), 1, 0, 0.0, kRate));
+    engine.SetMeasured(39.0);
+    for (int i = 0; i < 50; ++i)
+        engine.Step(1.0 / kRate);
+    EXPECT_FALSE(engine.Moving());
+    engine.SetMeasured(40.0);
+    engine.Step(1.0 / kRate);
+    EXPECT_TRUE(engine.Moving());
+
+    // Wait for "Zero Velocity" (event 16, the event table's bit 5) for at
+    // most 20 ms, then jump to the move at word 24; the move after the
+    // wait is not run.
+    const std::vector<std::uint32_t> timed =
+        Join(Join(Join(BitWaitRecord(3, 0x20, 20, 3, 24), MoveRecord(false, 700)), FlowRecord(1, 0x1FF)),
+             MoveRecord(false, -700));
+    ASSERT_TRUE(engine.StartSequence(Image({timed}), 1, 0, 0.0, kRate));
+    for (int i = 0; i < 199; ++i)
+        engine.Step(1.0 / kRate);
+    EXPECT_FALSE(engine.Moving());
+    engine.Step(1.0 / kRate);
+    engine.Step(1.0 / kRate);
+    EXPECT_TRUE(engine.Moving());
+    RunOut(engine);
+    EXPECT_DOUBLE_EQ(engine.Command(), -700.0);
+    // With the event present it goes on at once.
+    engine.SetSignals({0, 0, 0x20});
+    ASSERT_TRUE(engine.StartSequence(Image({timed}), 1, 0, 0.0, kRate));
+    RunOut(engine);
+    EXPECT_DOUBLE_EQ(engine.Command(), 700.0);
+}
+
+TEST(EngineMotion, AHomeStepWaitsForTheDrivesHomingAndGoesOnFromItsPosition)
+{
+    const Bytes image = Image({Join(Join(MoveRecord(true, 100), {EngineMotion::kHomeCode, 0}), MoveRecord(true, 50))});
+    EngineMotion engine;
+    ASSERT_TRUE(engine.StartSequence(image, 1, 0, 0.0, kRate));
+    for (int i = 0; i < 100000 && !engine.Homing(); ++i)
+        engine.Step(1.0 / kRate);
+    ASSERT_TRUE(engine.Homing());
+    EXPECT_DOUBLE_EQ(engine.Step(1.0 / kRate), 100.0);
+    EXPECT_TRUE(engine.Homing());
+    engine.Homed(-1000.0);
+    RunOut(engine);
+    EXPECT_DOUBLE_EQ(engine.Command(), -950.0);
+
+    // The dynamic Home step.
+    Bytes block(56, 0);
+    block[0] = EngineMotion::kHomeCode;
+    ASSERT_TRUE(engine.StartDynamic(block, 5.0, kRate));
+    EXPECT_TRUE(engine.Homing());
+    engine.Homed(0.0);
+    RunOut(engine);
+    EXPECT_FALSE(engine.Running());
 }
 
 }  // namespace engine_motion_test

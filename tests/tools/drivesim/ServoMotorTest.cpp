@@ -619,28 +619,103 @@ TEST_F(ServoMotor, AJogTurnsTheMotorAtItsSpeedAndAPositionLoopHoldsWhereItEnds)
     EXPECT_NEAR(Servo().Velocity(), 0.0, 0.01 * kHundredRpm);
 }
 
-TEST_F(ServoMotor, HomingSearchesForTheHomeSwitchAndTheInputsShowTheSwitches)
+// Each case homes from the rotor at rest at 0 on the board (home switch
+// 3600 to 4400, an index every 16000 counts when the encoder has one); the
+// reference becomes the home position, and the rotor comes to rest past it
+// by the stop at the homing acceleration.
+TEST_F(ServoMotor, EachHomingMethodSetsThePositionToTheHomePositionAtItsReference)
+{
+    constexpr std::int32_t kHome = -2500;
+    constexpr double kSpeed = 16000.0;  // counts a second, fast and slow alike
+    struct Case {
+        std::uint16_t method;
+        bool index;
+        // Where the rotor comes to rest from the reference (counts), and
+        // whether the home switch is then on.
+        double pastLow;
+        double pastHigh;
+        bool onSwitch;
+    };
+    const Case cases[] = {
+        {35, false, -2.0, 2.0, false},   // here
+        {20, false, 0.0, 400.0, true},   // the switch's rising edge moving on (3600)
+        {21, false, 0.0, 400.0, false},  // its falling edge moving on (4400)
+        {4, true, 0.0, 400.0, false},    // the rising edge, then the index (16000)
+        {34, true, 0.0, 400.0, false},   // the index moving on (16000)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Build({}, drivesim::BoardOptions::Full());
+        // The homing block: both speeds, the method, 10^6 counts a second
+        // squared; the home position; the encoder's index (the
+        // synchronization mode, bit 0).
+        Bytes homing(14, 0);
+        const auto speed = static_cast<std::uint32_t>(std::lround(kSpeed / kLoopRate * 65536.0));
+        Put(homing, 0, speed, 4);
+        Put(homing, 4, speed, 4);
+        Put(homing, 8, c.method, 2);
+        Put(homing, 10, 42949673, 4);
+        Write(0x3A, homing);
+        Bytes positions = drive->Sim().GetBlockImage(0x39).value();
+        Put(positions, 4, static_cast<std::uint32_t>(kHome), 4);
+        Write(0x39, positions);
+        Bytes current = drive->Sim().GetBlockImage(0x34).value();
+        Put(current, 38, c.index ? 1 : 0, 2);
+        Write(0x34, current);
+        Loops(3, 0);
+        Bridge(true);
+        Tick(4);
+        EXPECT_NEAR(Servo().Position(), 0.0, 2.0);
+
+        // The homing request: bit 5 of Drive_Control.
+        Write(kAmplifierEnable, {0x20, 0, 0, 0, 0, 0});
+        ASSERT_TRUE(drive->Procedures()->Homing());
+        int ticks = 0;
+        while (drive->Procedures()->Homing() && ticks < 6000) {
+            Tick();
+            ++ticks;
+        }
+        ASSERT_FALSE(drive->Procedures()->Homing());
+        Tick(200);
+        const ServoModel servo = Servo();
+        EXPECT_NEAR(servo.Velocity(), 0.0, 0.01 * kHundredRpm);
+        EXPECT_GE(servo.Position() - kHome, c.pastLow);
+        EXPECT_LE(servo.Position() - kHome, c.pastHigh);
+        // The feedback shows the homed position.
+        const Bytes sensors = Send(1, kFeedbackSensors, {}, 7);
+        ASSERT_GE(sensors.size(), 12u);
+        const auto shown = static_cast<std::int32_t>(sensors[8] | sensors[9] << 8 | sensors[10] << 16 |
+                                                     static_cast<std::uint32_t>(sensors[11]) << 24);
+        EXPECT_NEAR(shown, servo.Position(), 1.0);
+        const Bytes inputs = Send(1, 0x23, {}, 1);
+        ASSERT_GE(inputs.size(), 10u);
+        EXPECT_EQ((inputs[8] & drivesim::BoardOptions::kHomeInput) != 0, c.onSwitch);
+        EXPECT_EQ(
+            inputs[8] & (drivesim::BoardOptions::kPositiveLimitInput | drivesim::BoardOptions::kNegativeLimitInput), 0);
+        EXPECT_EQ(drive->Motor()->HomingsCompleted(), 1u);
+    }
+}
+
+// Released before its end, a homing stops where it is and homes nothing.
+TEST_F(ServoMotor, AHomingReleasedOnTheWayStopsUnhomed)
 {
     Build({}, drivesim::BoardOptions::Full());
-    drive->Procedures()->SetHomingReads(100000);
-    Loops(2);
+    Bytes homing = drive->Sim().GetBlockImage(0x3A).value();
+    Put(homing, 8, 34, 2);  // the index, which this encoder does not have
+    Write(0x3A, homing);
+    Loops(3, 0);
     Bridge(true);
-    Tick(2);
-    const auto inputs = [this] {
-        const Bytes answer = Send(1, 0x23, {}, 1);
-        return answer.size() >= 10 ? static_cast<std::uint16_t>(answer[8] | answer[9] << 8) : 0xFFFF;
-    };
-    EXPECT_EQ(inputs() & drivesim::BoardOptions::kHomeInput, 0);
-    // The homing request: bit 5 of Drive_Control.
     Write(kAmplifierEnable, {0x20, 0, 0, 0, 0, 0});
+    Tick(400);
     ASSERT_TRUE(drive->Procedures()->Homing());
-    Tick(1000);  // 0.5 s: the switch is a quarter of a revolution away
-    MovingMotor::Options options;
-    EXPECT_NEAR(Servo().Position(), options.switches.homeCounts, options.switches.homeWidth);
-    EXPECT_NEAR(Servo().Velocity(), 0.0, 0.01 * kHundredRpm);
-    EXPECT_NE(inputs() & drivesim::BoardOptions::kHomeInput, 0);
-    EXPECT_EQ(inputs() & (drivesim::BoardOptions::kPositiveLimitInput | drivesim::BoardOptions::kNegativeLimitInput),
-              0);
+    EXPECT_GT(Servo().Position(), 10.0);
+    Write(kAmplifierEnable, {0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(drive->Procedures()->Homing());
+    Tick(400);
+    const double stopped = Servo().Position();
+    Tick(200);
+    EXPECT_NEAR(Servo().Position(), stopped, 2.0);
+    EXPECT_EQ(drive->Motor()->HomingsCompleted(), 0u);
 }
 
 }  // namespace servo_motor_test
