@@ -537,7 +537,8 @@ void DriveProcedures::Show(Images& images)
     if (positionSequence_ >= 0)
         position = std::pair{positionSequence_, positionStep_};
     if (executing_ && engine_ == Engine::Running)
-        position = executing_();
+        if (const std::optional<std::pair<int, int>> running = executing_())
+            position = running;
     if (active && position) {
         programWord_ = static_cast<std::uint16_t>((programWord_ & 0xFF00) | (position->first & 0xFF));
         stepWord_ = (static_cast<std::uint32_t>(position->second & 0xFF) << 8) | 1;

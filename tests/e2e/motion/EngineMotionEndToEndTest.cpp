@@ -304,20 +304,21 @@ TEST_F(EngineMotionEndToEnd, ASequencesWaitHoldsTheMotorItsTimeAndTheEngineRepor
     // The first move ends; the motor then stays there until the wait is over.
     double arrived = -1.0;
     double left = -1.0;
+    LONG waitingAt = 0;
     for (int polls = 0; polls < 3000 && left < 0.0; ++polls) {
         const LONG at = Read(kPositionMeasured);
         const double now = motor.DriveSeconds();
-        if (arrived < 0.0 && at > start + 10000 - 20) {
+        if (arrived < 0.0 && at > start + 10000 - 20)
             arrived = now;
-            // The engine runs sequence 2 at its wait, the third step.
-            EXPECT_EQ(Read(kEngineProgram) & 0xFF, 2);
-            EXPECT_EQ(Read(kEngineStep), (2 << 8) | 1);
-        }
         if (arrived >= 0.0 && at < start + 10000 - 20)
             left = now;
+        else if (arrived >= 0.0 && now - arrived > 0.5 && waitingAt == 0)
+            waitingAt = Read(kEngineStep) | (Read(kEngineProgram) & 0xFF) << 16;
     }
     ASSERT_GE(arrived, 0.0);
     ASSERT_GE(left, 0.0);
+    // Meanwhile the engine runs sequence 2 at its wait, the third step.
+    EXPECT_EQ(waitingAt, 2 << 16 | 2 << 8 | 1);
     // The wait begins as the move's profile ends, a little before the motor
     // settles within 20 counts of it.
     EXPECT_NEAR(left - arrived, 1.0, 0.05);
