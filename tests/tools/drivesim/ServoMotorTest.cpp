@@ -654,8 +654,11 @@ TEST_F(ServoMotor, HomingSearchesForTheHomeSwitchAndTheInputsShowTheSwitches)
 namespace {
 namespace servo_readings_test {
 
-using servo_motor_test::Bytes;
 using drive_frames::Put;
+using drivesim::MovingMotor;
+using drivesim::ServoModel;
+using servo_motor_test::Bytes;
+using servo_motor_test::kAmplifierEnable;
 
 class ServoReadings : public servo_motor_test::ServoMotor {
 protected:
@@ -694,7 +697,8 @@ TEST_F(ServoReadings, TheScopeShowsTheCurrentTargetAndTheMeasuredCurrentOnOneSca
     const std::uint32_t count = Word(answer, 2);
     ASSERT_GE(count, 3u);
     for (std::size_t sample = 0; sample < count / 3; ++sample) {
-        const auto target = static_cast<std::int32_t>(Word(answer, 3 + 3 * sample) | Word(answer, 4 + 3 * sample) << 16);
+        const auto target =
+            static_cast<std::int32_t>(Word(answer, 3 + 3 * sample) | Word(answer, 4 + 3 * sample) << 16);
         const auto measured = static_cast<std::int16_t>(Word(answer, 5 + 3 * sample));
         EXPECT_NEAR(target / 65536.0 * 2.0 * peak, kAmps, 1e-3) << sample;
         EXPECT_NEAR(measured / 16384.0 * 2.0 * peak, kAmps, 0.15 * kAmps) << sample;
@@ -709,8 +713,8 @@ TEST_F(ServoReadings, TheBusReadsTheBoardsNominalVoltageAndEachSoftwareDisableCo
     Build();
     const Bytes bridge = Send(1, 0x0F, {}, 4);
     const double range = 1.05 * drive->Profile().busOverVoltage * 0.1;
-    EXPECT_NEAR(static_cast<std::int16_t>(Word(bridge, 0)) / 16384.0 * range,
-                drivesim::FactoryMotor::kNominalBusVolts, range / 16384.0);
+    EXPECT_NEAR(static_cast<std::int16_t>(Word(bridge, 0)) / 16384.0 * range, drivesim::FactoryMotor::kNominalBusVolts,
+                range / 16384.0);
 
     std::size_t at = 0;
     ASSERT_TRUE(drivesim::EventCounters::OffsetOf(drive->Profile().featureLevel, 0x380042, at));
@@ -731,6 +735,40 @@ TEST_F(ServoReadings, TheBusReadsTheBoardsNominalVoltageAndEachSoftwareDisableCo
     const std::size_t words = drive->Sim().GetBlockImage(drivesim::EventCounters::kCountersIndex)->size() / 2;
     const Bytes counters = Send(1, drivesim::EventCounters::kCountersIndex, {}, static_cast<std::uint8_t>(words));
     EXPECT_EQ(Word(counters, at / 2), 3u);
+}
+
+// The gain set the drive runs is the one Drive_Control_1 selects: gain set
+// 1's velocity gains (and its Kd and acceleration feed-forward) take over
+// from gain set 0's when its bit 0 is set.
+TEST_F(ServoReadings, TheLoopsRunTheGainSetTheSecondControlWordSelects)
+{
+    Build();
+    Bytes velocity = drive->Sim().GetBlockImage(0x36).value();
+    ASSERT_GE(velocity.size(), 42u);
+    Put(velocity, 26, drivesim::FactoryMotor::kVelocityProportional / 4, 4);
+    Put(velocity, 30, drivesim::FactoryMotor::kVelocityIntegral / 16, 4);
+    Put(velocity, 34, 3, 4);
+    Put(velocity, 38, 5, 4);
+    Write(0x36, velocity);
+    Tick();
+    EXPECT_NEAR(Servo().GetGains().velocityProportional, drivesim::FactoryMotor::kVelocityProportional / 65536.0,
+                1e-12);
+    // Gain set 1, the bridge disabled.
+    Write(kAmplifierEnable, {1, 0, 1, 0});
+    Tick();
+    const ServoModel::Gains gains = Servo().GetGains();
+    EXPECT_NEAR(gains.velocityProportional, drivesim::FactoryMotor::kVelocityProportional / 4 / 65536.0, 1e-12);
+    EXPECT_NEAR(gains.velocityIntegral, drivesim::FactoryMotor::kVelocityIntegral / 16 / 4294967296.0, 1e-15);
+    EXPECT_NEAR(gains.velocityDerivative, 3 / 65536.0, 1e-12);
+    EXPECT_NEAR(gains.velocityAccelerationFeedForward, 5 / 65536.0, 1e-12);
+    // A quarter of the proportional gain and a sixteenth of the integral
+    // halve the loop's natural frequency at the same damping.
+    const ServoModel::Figures figures = Servo().VelocityFigures();
+    drivesim::SimulatedDrive factory{drivesim::DriveSetup{}};
+    ServoModel reference({}, MovingMotor::GainsOf(factory.Sim()));
+    EXPECT_NEAR(figures.naturalRadians, reference.VelocityFigures().naturalRadians / 4.0,
+                1e-3 * figures.naturalRadians);
+    EXPECT_NEAR(figures.damping, reference.VelocityFigures().damping, 0.01);
 }
 
 }  // namespace servo_readings_test
