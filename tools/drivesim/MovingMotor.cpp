@@ -31,6 +31,13 @@ constexpr std::uint16_t kVelocityLoopIndex = 0x36;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
+// Where each gain set's gains start in the velocity loop block (Kp, Ki, Kd,
+// Aff) and in the position loop block (Kp, Ki, Kd, Vff, Aff); bit 0 of
+// Drive_Control_1 selects gain set 1.
+constexpr std::size_t kVelocitySetZeroOffset = 6;
+constexpr std::size_t kVelocitySetOneOffset = 26;
+constexpr std::size_t kPositionSetOneOffset = 26;
+constexpr std::uint32_t kGainSetOneBit = 0x01;
 constexpr std::uint32_t kGeneratorSource = 1;
 // The configurations' words and command inputs in the control-loop
 // configuration; the command inputs that are analog inputs 0 to 3.
@@ -69,6 +76,8 @@ constexpr std::size_t kGeneratorBytes = 26;
 constexpr double kAmplitudeScale = 1.0 / 262144.0;  // 2^-18
 constexpr double kOffsetScale = 1.0 / 65536.0;      // 2^-16
 constexpr double kSlopeScale = 1.0 / 1073741824.0;  // 2^-30
+// Counts of a unit of the generator's output in the position loop.
+constexpr double kGeneratorPositionUnit = 65536.0;
 
 // The fourth commanded input: the fourth 32-bit value of the block.
 constexpr std::size_t kInputFourOffset = 12;
@@ -100,8 +109,8 @@ constexpr std::uint16_t kSignalEncoder = 47;
 constexpr std::uint16_t kSignalCapture = 43;
 // The loops' signals (32 bits but the two single-word currents): velocity
 // feedback, measured, demand and error in counts a loop sample with 16
-// fraction bits, positions in counts, currents in 2^14 counts of twice the
-// peak current.
+// fraction bits, positions in counts, currents of twice the peak current
+// (the target with 16 fraction bits, the single words with 14).
 constexpr std::uint16_t kSignalCurrentTarget = 1;
 constexpr std::uint16_t kSignalCurrentDemand = 3;
 constexpr std::uint16_t kSignalCurrentMeasured = 4;
@@ -195,6 +204,44 @@ void PutShort(std::vector<std::uint8_t>& image, std::size_t at, double value)
     image[at + 1] = static_cast<std::uint8_t>(raw >> 8);
 }
 
+std::int32_t SignedLong(const std::vector<std::uint8_t>& image, std::size_t at)
+{
+    return static_cast<std::int32_t>(Long(image, at));
+}
+
+// The gains of the gain set the drive runs, read with the drive's scales of
+// them (the current loop's 2^-9; the velocity loop's Kp, Kd and Aff 2^-16,
+// Ki 2^-32; the position loop's Kp 2^-32, Ki 2^-41, Kd, Vff and Aff 2^-28).
+// A block without gain set 1 (below level 29) has gain set 0 alone.
+ServoModel::Gains LoopGains(const Images& images, ServoModel::Gains gains, bool setOne)
+{
+    const auto image = [&images](std::uint16_t index) -> const std::vector<std::uint8_t>* {
+        const auto found = images.find(index);
+        return found != images.end() ? &found->second : nullptr;
+    };
+    if (const auto* current = image(kCurrentLoopIndex)) {
+        gains.currentProportional = Word(*current, 0) / 512.0;
+        gains.currentIntegral = Word(*current, 2) / 512.0;
+    }
+    if (const auto* velocity = image(kVelocityLoopIndex)) {
+        const std::size_t at = setOne && velocity->size() >= kVelocitySetOneOffset + 16 ? kVelocitySetOneOffset
+                                                                                        : kVelocitySetZeroOffset;
+        gains.velocityProportional = SignedLong(*velocity, at) / 65536.0;
+        gains.velocityIntegral = Long(*velocity, at + 4) / 4294967296.0;
+        gains.velocityDerivative = SignedLong(*velocity, at + 8) / 65536.0;
+        gains.velocityAccelerationFeedForward = SignedLong(*velocity, at + 12) / 65536.0;
+    }
+    if (const auto* position = image(kPositionLoopIndex)) {
+        const std::size_t at = setOne && position->size() >= kPositionSetOneOffset + 20 ? kPositionSetOneOffset : 0;
+        gains.positionProportional = Long(*position, at) / 4294967296.0;
+        gains.positionIntegral = Long(*position, at + 4) / 2199023255552.0;
+        gains.positionDerivative = SignedLong(*position, at + 8) / 268435456.0;
+        gains.positionVelocityFeedForward = SignedLong(*position, at + 12) / 268435456.0;
+        gains.positionAccelerationFeedForward = SignedLong(*position, at + 16) / 268435456.0;
+    }
+    return gains;
+}
+
 template <class T>
 void Keep(std::vector<T>& record, T entry)
 {
@@ -273,6 +320,8 @@ struct MovingMotor::State {
     ServoModel servo;
     ServoModel::Mode servoMode = ServoModel::Mode::Current;
     bool generatorCommands = false;
+    // The generator or an analog input commanded the loop at the last look.
+    bool sourceCommanded = false;
     // The analog input the configuration commands from (none: -1), and its
     // command in the mode's unit.
     int analogInput = -1;
@@ -359,6 +408,8 @@ void MovingMotor::State::CommandServo()
     }
     if (!generatorCommands)
         return;
+    // The generator's unit in each loop, as the offset's scale makes it:
+    // twice the peak current, a count an update, 2^16 counts.
     const double output = generator.Output();
     const ServoModel::Plant& plant = servo.GetPlant();
     switch (servoMode) {
@@ -366,10 +417,10 @@ void MovingMotor::State::CommandServo()
         servo.Command(servoMode, output * 2.0 * plant.peakAmps);
         break;
     case ServoModel::Mode::Velocity:
-        servo.Command(servoMode, output * servo.LoopRate());
+        servo.Command(servoMode, output * WaveformGenerator::UpdatesPerSecond(options.switchingKilohertz));
         break;
     case ServoModel::Mode::Position:
-        servo.Command(servoMode, output);
+        servo.Command(servoMode, output * moving_motor::kGeneratorPositionUnit);
         break;
     }
 }
@@ -573,7 +624,8 @@ std::uint16_t MovingMotor::State::ServoWord(std::uint16_t signal) const
         value = servo.FollowingError();
         break;
     case moving_motor::kSignalCurrentTarget:
-        value = servo.CurrentCommand() * currentCounts;
+        // 32 bits with 16 fraction bits, as the current readings hold it.
+        value = servo.CurrentCommand() * currentCounts * 4.0;
         break;
     default:
         // The single-word currents: demand and measured.
@@ -651,8 +703,8 @@ void MovingMotor::State::TakeGenerator(const std::vector<std::uint8_t>& image)
     settings.lowerHalfSlope = moving_motor::Long(image, 18) * moving_motor::kSlopeScale;
     settings.upperHalfSlope = moving_motor::Long(image, 22) * moving_motor::kSlopeScale;
     generator.Apply(settings);
-    // The output jumps to where the new settings put it.
-    const double output = generator.Output();
+    // The angle jumps to where the new settings put it.
+    const double output = generator.Angle();
     forced += moving_motor::Nearest((output - lastOutput) * 360.0);
     lastOutput = output;
     Record(Write::Kind::Generator, 0);
@@ -672,22 +724,14 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         const auto found = images.find(index);
         return found != images.end() ? &found->second : nullptr;
     };
-    ServoModel::Gains gains = servo.GetGains();
-    if (const auto* current = image(moving_motor::kCurrentLoopIndex)) {
-        gains.currentProportional = moving_motor::Word(*current, 0) / 512.0;
-        gains.currentIntegral = moving_motor::Word(*current, 2) / 512.0;
+    // Drive_Control, then Drive_Control_1 (its bit 0 selects gain set 1).
+    std::uint32_t control = moving_motor::kBridgeDisableBit;
+    std::uint32_t control1 = 0;
+    if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex)) {
+        control = moving_motor::Word(*enable, 0);
+        control1 = moving_motor::Word(*enable, 2);
     }
-    if (const auto* velocity = image(moving_motor::kVelocityLoopIndex)) {
-        gains.velocityProportional = static_cast<std::int32_t>(moving_motor::Long(*velocity, 6)) / 65536.0;
-        gains.velocityIntegral = moving_motor::Long(*velocity, 10) / 4294967296.0;
-    }
-    if (const auto* position = image(moving_motor::kPositionLoopIndex)) {
-        gains.positionProportional = moving_motor::Long(*position, 0) / 4294967296.0;
-        gains.positionIntegral = moving_motor::Long(*position, 4) / 2199023255552.0;
-        gains.positionDerivative = static_cast<std::int32_t>(moving_motor::Long(*position, 8)) / 268435456.0;
-        gains.positionVelocityFeedForward = static_cast<std::int32_t>(moving_motor::Long(*position, 12)) / 268435456.0;
-    }
-    servo.SetGains(gains);
+    servo.SetGains(moving_motor::LoopGains(images, servo.GetGains(), (control1 & moving_motor::kGainSetOneBit) != 0));
     // The over-speed limit the drive holds (counts a loop sample, 16
     // fraction bits), unless the options set one.
     if (options.limits.overSpeed == 0.0) {
@@ -735,13 +779,6 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     std::uint32_t modeStatus = 0;
     if (const auto* status = image(moving_motor::kActiveModeStatusIndex))
         modeStatus = moving_motor::Word(*status, 4);
-    // Drive_Control, then Drive_Control_1.
-    std::uint32_t control = moving_motor::kBridgeDisableBit;
-    std::uint32_t control1 = 0;
-    if (const auto* enable = image(DriveProfile::kAmplifierEnableIndex)) {
-        control = moving_motor::Word(*enable, 0);
-        control1 = moving_motor::Word(*enable, 2);
-    }
     servo.SetQuickStop((control & moving_motor::kQuickStopBit) != 0);
     // A tripped event turns the bridge off until the drive turns it on again.
     const bool on = bridgeOn && !sourceOn;
@@ -810,6 +847,13 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     }
     if (!generatorCommands && analogInput < 0 && servo.GetMode() != servoMode)
         servo.Command(servoMode, servoMode == ServoModel::Mode::Position ? servo.Position() : 0.0);
+    // A source that stops commanding (the generator turned off, the
+    // configuration's source "No Command") leaves the current and velocity
+    // loops without a command; the position loop holds where it stands.
+    const bool commanded = generatorCommands || analogInput >= 0;
+    if (!commanded && sourceCommanded && servoMode != ServoModel::Mode::Position)
+        servo.Command(servoMode, 0.0);
+    sourceCommanded = commanded;
     CommandServo();
 }
 
@@ -1204,14 +1248,14 @@ ServoModel MovingMotor::Servo() const
 
 ServoModel::Gains MovingMotor::GainsOf(const DriveSimulator& drive)
 {
-    State state{Options{}};
     moving_motor::Images images;
     for (const std::uint16_t index :
          {moving_motor::kCurrentLoopIndex, moving_motor::kVelocityLoopIndex, moving_motor::kPositionLoopIndex})
         if (auto image = drive.GetBlockImage(index))
             images[index] = std::move(*image);
-    state.Drive(images);
-    return state.servo.GetGains();
+    const auto enable = drive.GetBlockImage(DriveProfile::kAmplifierEnableIndex);
+    const bool setOne = enable && (moving_motor::Word(*enable, 2) & moving_motor::kGainSetOneBit) != 0;
+    return moving_motor::LoopGains(images, ServoModel::Gains{}, setOne);
 }
 
 void MovingMotor::SetStalled(bool stalled)

@@ -29,7 +29,7 @@ void ServoModel::Command(Mode mode, double value)
     if (mode != mode_ && mode == Mode::Position) {
         positionCommand_ = lastPositionCommand_ = position_;
         positionSum_ = 0.0;
-        lastPositionError_ = 0.0;
+        lastPositionError_ = lastCommandStep_ = 0.0;
     }
     mode_ = mode;
     command_ = value;
@@ -42,8 +42,9 @@ void ServoModel::SetBridge(bool on)
     if (on && !bridge_) {
         currentSum_ = velocitySum_ = positionSum_ = 0.0;
         lastPosition_ = position_;
-        lastPositionError_ = 0.0;
+        lastPositionError_ = lastCommandStep_ = lastVelocityError_ = 0.0;
         rampedVelocity_ = Velocity();
+        lastCommandedPerSample_ = (mode_ == Mode::Velocity ? command_ : Velocity()) / LoopRate();
         if (mode_ != Mode::Position)
             positionCommand_ = position_;
         lastPositionCommand_ = positionCommand_;
@@ -63,7 +64,7 @@ void ServoModel::ResetEvents()
     overSpeedTripped_ = followingTripped_ = false;
     positionCommand_ = lastPositionCommand_ = position_;
     positionSum_ = 0.0;
-    lastPositionError_ = 0.0;
+    lastPositionError_ = lastCommandStep_ = 0.0;
 }
 
 void ServoModel::Shift(double by)
@@ -107,8 +108,10 @@ void ServoModel::Loops()
     // is: no following error.
     if (mode_ != Mode::Position)
         positionCommand_ = lastPositionCommand_ = position_;
-    if (!bridge_)
+    if (!bridge_) {
+        commandedVelocity_ = mode_ == Mode::Velocity && !quickStop_ ? command_ : 0.0;
         return;
+    }
     if (mode_ == Mode::Current) {
         currentCommand_ = Inhibited(servo_model::Clamp(command_, Limit()));
         return;
@@ -121,11 +124,14 @@ void ServoModel::Loops()
     } else if (mode_ == Mode::Position) {
         const double error = positionCommand_ - position_;
         positionSum_ += error;
+        const double commandStep = positionCommand_ - lastPositionCommand_;
         const double perSample = gains_.positionProportional * error + gains_.positionIntegral * positionSum_ +
                                  gains_.positionDerivative * (error - lastPositionError_) +
-                                 gains_.positionVelocityFeedForward * (positionCommand_ - lastPositionCommand_);
+                                 gains_.positionVelocityFeedForward * commandStep +
+                                 gains_.positionAccelerationFeedForward * (commandStep - lastCommandStep_);
         lastPositionError_ = error;
         lastPositionCommand_ = positionCommand_;
+        lastCommandStep_ = commandStep;
         commandedVelocity_ = perSample * rate;
         if (limits_.followingError > 0.0 && std::fabs(error) > limits_.followingError) {
             followingTripped_ = true;
@@ -143,8 +149,13 @@ void ServoModel::Loops()
         rampedVelocity_ = commandedVelocity_;
     const double error = commandedVelocity_ / rate - moved;
     velocitySum_ += error;
+    const double commandedPerSample = commandedVelocity_ / rate;
     const double scale = 2.0 * plant_.peakAmps;
-    const double wanted = scale * (gains_.velocityProportional * error + gains_.velocityIntegral * velocitySum_);
+    const double wanted = scale * (gains_.velocityProportional * error + gains_.velocityIntegral * velocitySum_ +
+                                   gains_.velocityDerivative * (error - lastVelocityError_) +
+                                   gains_.velocityAccelerationFeedForward * (commandedPerSample - lastCommandedPerSample_));
+    lastVelocityError_ = error;
+    lastCommandedPerSample_ = commandedPerSample;
     const double limited = servo_model::Clamp(wanted, Limit());
     // The integrator holds while the command is limited.
     if (limited != wanted)

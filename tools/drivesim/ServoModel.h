@@ -8,10 +8,15 @@
 //
 // The gains are the drive's raw values (FactoryMotor.h says what they
 // mean): the current loop's duty per current error (the error in units of
-// 0.8 times the peak current), the velocity loop's current command (a
+// 0.8 times the peak current); the velocity loop's current command (a
 // fraction of twice the peak current) per count a loop sample of velocity
-// error, the position loop's velocity command (counts a loop sample) per
-// count of position error.
+// error (Kp), per count of its sum over the loop samples (Ki), per count a
+// loop sample squared of its change (Kd) and of the commanded velocity's
+// (Aff); the position loop's velocity command (counts a loop sample) per
+// count of position error (Kp), of its sum (Ki), of its change (Kd), per
+// count of the command's change (Vff) and of that change's change (Aff).
+// While the bridge is off the loops command nothing: the velocity target is
+// the velocity loop's own command, if it has one.
 //
 // Deterministic: the same commands and the same steps give the same path.
 
@@ -38,10 +43,13 @@ public:
         double currentIntegral = 0.0;
         double velocityProportional = 0.0;
         double velocityIntegral = 0.0;
+        double velocityDerivative = 0.0;
+        double velocityAccelerationFeedForward = 0.0;
         double positionProportional = 0.0;
         double positionIntegral = 0.0;
         double positionDerivative = 0.0;
         double positionVelocityFeedForward = 0.0;
+        double positionAccelerationFeedForward = 0.0;
         // The current the loops never ask beyond (amperes); 0: the peak.
         double currentLimitAmps = 0.0;
     };
@@ -152,6 +160,9 @@ private:
     double lastPositionCommand_ = 0.0;
     double positionSum_ = 0.0;
     double lastPositionError_ = 0.0;
+    double lastCommandStep_ = 0.0;
+    double lastVelocityError_ = 0.0;
+    double lastCommandedPerSample_ = 0.0;
     double stopVelocity_ = 0.0;
     double ramp_ = 0.0;
     double rampedVelocity_ = 0.0;

@@ -10,6 +10,7 @@
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveStorage.h"
+#include "tools/drivesim/EventCounters.h"
 #include "tools/drivesim/FactoryMotor.h"
 #include "tools/drivesim/FaultLog.h"
 #include "tools/drivesim/NonVolatileMemory.h"
@@ -51,6 +52,8 @@ constexpr std::uint16_t kEncoderDataIndex = 0xE5;
 constexpr std::uint16_t kSetupDataIndex = 0xE1;
 constexpr std::uint16_t kUserUnitsIndex = 0xE2;
 constexpr std::uint16_t kVoltageProtectionIndex = 0x33;
+// The power bridge readings: the bus voltage first.
+constexpr std::uint16_t kPowerBridgeIndex = 0x0F;
 constexpr std::uint16_t kVelocityLoopIndex = 0x36;
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kPositionLoopIndex = 0x38;
@@ -278,6 +281,9 @@ void SetFactoryMotor(DriveSimulator& sim, std::uint32_t level, std::uint16_t bus
         };
         PutFields(sim, kVoltageProtectionIndex, level,
                   {{1, counts(F::kOverVoltageVolts)}, {2, counts(F::kUnderVoltageVolts)}, {3, counts(F::kShuntVolts)}});
+        // The bus the board measures, in the same counts: its nominal
+        // voltage (the motor's model draws no more than the bus holds).
+        PutFields(sim, kPowerBridgeIndex, level, {{1, counts(F::kNominalBusVolts)}});
     }
     // Degrees Celsius on the Motor page.
     if (level >= 29)
@@ -436,6 +442,9 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
             procedures_->SetExecutingStep([motor = motor_.get()] { return motor->EngineStep(); });
         }
     }
+    // The fault log's counters count what the procedures and the motor show.
+    if (b.faultLog)
+        counters_ = std::make_unique<EventCounters>(sim_, level);
     if (b.bootLoader) {
         const bool inApplication = profile.operationalMode >= 4;
         boot_ =
@@ -455,6 +464,7 @@ SimulatedDrive::~SimulatedDrive()
         node_->PowerStateMachine().SetStateObserver({});
     }
     sim_.Stop();
+    counters_.reset();
     if (procedures_) {
         procedures_->SetMotionUnderWay({});
         procedures_->SetMotorHoming({});

@@ -33,6 +33,7 @@ class BootLoader;
 class CanOpenNode;
 class DriveProcedures;
 class DriveStorage;
+class EventCounters;
 class FaultLog;
 class NonVolatileMemory;
 class PvtGenerator;
@@ -201,6 +202,9 @@ private:
     std::unique_ptr<DriveProcedures> procedures_;
     std::unique_ptr<ScopeTraceRecorder> scope_;
     std::unique_ptr<FaultLog> faultLog_;
+    // Last of the behaviours that look at every access: it counts the
+    // events the others show.
+    std::unique_ptr<EventCounters> counters_;
     std::unique_ptr<PvtGenerator> pvt_;
     std::unique_ptr<BootLoader> boot_;
     std::unique_ptr<NonVolatileMemory> memory_;

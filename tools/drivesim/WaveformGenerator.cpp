@@ -1,6 +1,8 @@
 #include "tools/drivesim/WaveformGenerator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace drivesim {
 
@@ -23,13 +25,41 @@ double WaveformGenerator::Update()
         value_ -= std::floor(value_);
     }
     phase_ = (phase_ + 1) % period;
-    return Output();
+    return Angle();
 }
 
 double WaveformGenerator::Output() const
 {
+    const Settings& s = settings_;
+    const bool first = phase_ < s.dutyCycleCompareCount;
+    double w = 0.0;
+    switch (s.signalType) {
+    case kSquare:
+        w = first ? 0.0 : 1.0;
+        break;
+    case kTriangle:
+    case kSine: {
+        // The share of the half passed, at its slope.
+        const double slope = first ? s.upperHalfSlope : s.lowerHalfSlope;
+        const double updates = first ? phase_ : phase_ - s.dutyCycleCompareCount;
+        const double perUpdate = s.signalType == kSine ? slope * kSineStepsPerSlope / kSineStepsPerHalf : slope;
+        const double p = std::isfinite(perUpdate) ? std::clamp(updates * perUpdate, 0.0, 1.0) : 0.0;
+        if (s.signalType == kTriangle)
+            w = first ? 1.0 - p : p;
+        else
+            w = (1.0 + (first ? 1.0 : -1.0) * std::cos(std::numbers::pi * p)) / 2.0;
+        break;
+    }
+    default:
+        return s.offset;
+    }
+    return s.offset + s.amplitude * (w - 0.5);
+}
+
+double WaveformGenerator::Angle() const
+{
     if (settings_.signalType == kSquare)
-        return settings_.offset + settings_.amplitude * (phase_ < settings_.dutyCycleCompareCount ? -0.5 : 0.5);
+        return Output();
     return settings_.offset + settings_.amplitude * (value_ - 0.5);
 }
 

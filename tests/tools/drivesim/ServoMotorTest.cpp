@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DriveFrames.h"
+#include "tools/drivesim/EventCounters.h"
 #include "tools/drivesim/FactoryMotor.h"
 #include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
@@ -56,13 +57,16 @@ protected:
     // The command source 1 (the waveform generator) or another (0: none).
     void Loops(std::uint16_t loops, std::uint8_t source = 1)
     {
+        loops_ = loops;
         Write(kSelectionRequest, {static_cast<std::uint8_t>(loops << 1), 0, source, 0});
     }
     void Bridge(bool on) { Write(kAmplifierEnable, {static_cast<std::uint8_t>(on ? 0 : 1), 0}); }
     // An idle generator: its output is its offset (counts a loop sample in
-    // velocity, counts in position).
+    // velocity, counts in position, where its unit is 2^16 counts).
     void Command(double value)
     {
+        if (loops_ >= 3)
+            value /= 65536.0;
         Bytes image(26, 0);
         Put(image, 0, 4, 2);
         Put(image, 14, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * 65536.0))), 4);
@@ -71,6 +75,7 @@ protected:
     ServoModel Servo() { return drive->Motor()->Servo(); }
 
     std::unique_ptr<drivesim::SimulatedDrive> drive;
+    std::uint16_t loops_ = 0;
 };
 
 TEST_F(ServoMotor, TheFactoryGainsGiveAWellDampedVelocityLoopAndTheStepFollowsItsFigures)
@@ -719,4 +724,127 @@ TEST_F(ServoMotor, AHomingReleasedOnTheWayStopsUnhomed)
 }
 
 }  // namespace servo_motor_test
+}  // namespace
+
+namespace {
+namespace servo_readings_test {
+
+using drive_frames::Put;
+using drivesim::MovingMotor;
+using drivesim::ServoModel;
+using servo_motor_test::Bytes;
+using servo_motor_test::kAmplifierEnable;
+
+class ServoReadings : public servo_motor_test::ServoMotor {
+protected:
+    // The answer's data word `n`, and 32-bit value at word `n`.
+    static std::uint32_t Word(const Bytes& answer, std::size_t n)
+    {
+        return 8 + 2 * n + 1 < answer.size() ? static_cast<std::uint32_t>(answer[8 + 2 * n] | answer[9 + 2 * n] << 8)
+                                             : 0xFFFFFFFFu;
+    }
+};
+
+// A tuner reads the current's target and its measured value on one scale:
+// the scope's 32-bit target (16 fraction bits) and 16-bit measured value
+// (14 fraction bits) are both of twice the peak current.
+TEST_F(ServoReadings, TheScopeShowsTheCurrentTargetAndTheMeasuredCurrentOnOneScale)
+{
+    Build();
+    Loops(1);
+    Bridge(true);
+    // 2 A of the board's 20 A peak: a twentieth of twice the peak.
+    constexpr double kAmps = 2.0;
+    const double peak = drive->Profile().ratedPeakCurrent * 0.1;
+    Command(kAmps / (2.0 * peak));
+    // The current loop settles within a millisecond; it then lags its target
+    // a little as the motor's back-EMF grows.
+    Tick(4);
+    Bytes setUp(drivesim::ScopeTraceRecorder::kSetUpBytes, 0);
+    Put(setUp, 0, 2, 2);
+    Put(setUp, 14, 9, 2);
+    const std::uint16_t selectors[] = {1, 2, 4};
+    for (std::size_t k = 0; k < 3; ++k)
+        Put(setUp, 18 + 2 * k, selectors[k], 2);
+    Write(drivesim::ScopeTraceRecorder::kSetUpIndex, setUp);
+    Tick(2);
+    const Bytes answer = Send(1, drivesim::ScopeTraceRecorder::kTraceIndex, {}, 28);
+    const std::uint32_t count = Word(answer, 2);
+    ASSERT_GE(count, 3u);
+    for (std::size_t sample = 0; sample < count / 3; ++sample) {
+        const auto target =
+            static_cast<std::int32_t>(Word(answer, 3 + 3 * sample) | Word(answer, 4 + 3 * sample) << 16);
+        const auto measured = static_cast<std::int16_t>(Word(answer, 5 + 3 * sample));
+        EXPECT_NEAR(target / 65536.0 * 2.0 * peak, kAmps, 1e-3) << sample;
+        EXPECT_NEAR(measured / 16384.0 * 2.0 * peak, kAmps, 0.15 * kAmps) << sample;
+    }
+}
+
+// The factory drive reads its bus at the board's nominal voltage (2^-14 of
+// its range, 1.05 times the board's over-voltage rating), and its event
+// counters count each disable the host commands.
+TEST_F(ServoReadings, TheBusReadsTheBoardsNominalVoltageAndEachSoftwareDisableCounts)
+{
+    Build();
+    const Bytes bridge = Send(1, 0x0F, {}, 4);
+    const double range = 1.05 * drive->Profile().busOverVoltage * 0.1;
+    EXPECT_NEAR(static_cast<std::int16_t>(Word(bridge, 0)) / 16384.0 * range, drivesim::FactoryMotor::kNominalBusVolts,
+                range / 16384.0);
+
+    std::size_t at = 0;
+    ASSERT_TRUE(drivesim::EventCounters::OffsetOf(drive->Profile().featureLevel, 0x380042, at));
+    const auto disables = [&] {
+        const Bytes counters = drive->Sim().GetBlockImage(drivesim::EventCounters::kCountersIndex).value_or(Bytes{});
+        return at + 1 < counters.size() ? counters[at] | counters[at + 1] << 8 : -1;
+    };
+    const int before = disables();
+    EXPECT_EQ(before, 0) << "the drive left the factory disabled, which counts nothing";
+    for (int i = 0; i < 3; ++i) {
+        Bridge(true);
+        Tick();
+        Bridge(false);
+        Tick();
+    }
+    EXPECT_EQ(disables(), 3);
+    // A read of the block answers them.
+    const std::size_t words = drive->Sim().GetBlockImage(drivesim::EventCounters::kCountersIndex)->size() / 2;
+    const Bytes counters = Send(1, drivesim::EventCounters::kCountersIndex, {}, static_cast<std::uint8_t>(words));
+    EXPECT_EQ(Word(counters, at / 2), 3u);
+}
+
+// The gain set the drive runs is the one Drive_Control_1 selects: gain set
+// 1's velocity gains (and its Kd and acceleration feed-forward) take over
+// from gain set 0's when its bit 0 is set.
+TEST_F(ServoReadings, TheLoopsRunTheGainSetTheSecondControlWordSelects)
+{
+    Build();
+    Bytes velocity = drive->Sim().GetBlockImage(0x36).value();
+    ASSERT_GE(velocity.size(), 42u);
+    Put(velocity, 26, drivesim::FactoryMotor::kVelocityProportional / 4, 4);
+    Put(velocity, 30, drivesim::FactoryMotor::kVelocityIntegral / 16, 4);
+    Put(velocity, 34, 3, 4);
+    Put(velocity, 38, 5, 4);
+    Write(0x36, velocity);
+    Tick();
+    EXPECT_NEAR(Servo().GetGains().velocityProportional, drivesim::FactoryMotor::kVelocityProportional / 65536.0,
+                1e-12);
+    // Gain set 1, the bridge disabled.
+    Write(kAmplifierEnable, {1, 0, 1, 0});
+    Tick();
+    const ServoModel::Gains gains = Servo().GetGains();
+    EXPECT_NEAR(gains.velocityProportional, drivesim::FactoryMotor::kVelocityProportional / 4 / 65536.0, 1e-12);
+    EXPECT_NEAR(gains.velocityIntegral, drivesim::FactoryMotor::kVelocityIntegral / 16 / 4294967296.0, 1e-15);
+    EXPECT_NEAR(gains.velocityDerivative, 3 / 65536.0, 1e-12);
+    EXPECT_NEAR(gains.velocityAccelerationFeedForward, 5 / 65536.0, 1e-12);
+    // A quarter of the proportional gain and a sixteenth of the integral
+    // halve the loop's natural frequency at the same damping.
+    const ServoModel::Figures figures = Servo().VelocityFigures();
+    drivesim::SimulatedDrive factory{drivesim::DriveSetup{}};
+    ServoModel reference({}, MovingMotor::GainsOf(factory.Sim()));
+    EXPECT_NEAR(figures.naturalRadians, reference.VelocityFigures().naturalRadians / 4.0,
+                1e-3 * figures.naturalRadians);
+    EXPECT_NEAR(figures.damping, reference.VelocityFigures().damping, 0.01);
+}
+
+}  // namespace servo_readings_test
 }  // namespace
