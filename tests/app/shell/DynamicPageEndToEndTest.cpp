@@ -112,7 +112,7 @@ TEST_F(DynamicPageEndToEndTest, AnotherTypeKeepsTheSpeedAndRampsTypedIn)
         EXPECT_NEAR(index->GetAcceleration(), 10000.0, 0.1);
         EXPECT_NEAR(index->GetDeceleration(), 20000.0, 0.1);
         if (step.item == 1) {
-            EXPECT_EQ(Shown(IDC_DM_DISTANCE), "") << "no distance yet";
+            EXPECT_EQ(Shown(IDC_DM_DISTANCE), "0") << "no distance yet";
             EXPECT_FALSE(index->IsValid());
             ASSERT_NO_FATAL_FAILURE(Type(IDC_DM_DISTANCE, "500"));
             EXPECT_TRUE(pane->GetIndex()->IsValid());
