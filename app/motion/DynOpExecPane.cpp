@@ -98,7 +98,10 @@ void CDynOpExecPane::CreateIndex()
     if (m_display)
         m_display->BindEditor(nullptr);
     m_editor.reset();
-    m_index.reset();
+    // The speed, ramps and dwell the user typed hold for either type: a new
+    // type keeps them and only the target (position or distance) starts
+    // afresh, rather than every motion field going blank.
+    const std::unique_ptr<qvx_drive::Index> previous = std::move(m_index);
     CComboBox* combo = Combo();
     const int selected = combo != nullptr ? combo->GetCurSel() : -1;
     if (selected < 0)
@@ -107,6 +110,13 @@ void CDynOpExecPane::CreateIndex()
         qvx_drive::CreateIndexMove(qvx_drive::Move::kIndexMove, static_cast<uint32_t>(combo->GetItemData(selected)), 0);
     if (!m_index)
         return;
+    if (previous) {
+        m_index->SetVelocity(previous->GetVelocity());
+        m_index->SetAcceleration(previous->GetAcceleration());
+        m_index->SetDeceleration(previous->GetDeceleration());
+        m_index->SetJerk(previous->GetJerk());
+        m_index->SetDwell(previous->GetDwell());
+    }
     m_editor = kv_ii::CreateMoveEditor(m_index.get());
     if (m_editor)
         m_editor->SetDetached();

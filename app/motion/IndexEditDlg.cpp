@@ -322,6 +322,7 @@ void CIndexEditDlg::OnTypeChange()
     ShowIdentification();
     if (m_editor)
         m_editor->SetModified(modified);
+    CommitEdit();
     SetMove(m_index.get());
 }
 
@@ -425,6 +426,7 @@ void CIndexEditDlg::ApplyText(int field, int controlId)
     std::string current;
     m_editor->GetString(field, current);
     if (shown != current && m_editor->ChangeString(field, shown)) {
+        CommitEdit();
         SetMove(m_index.get());
         ShowIdentification();
     }
@@ -457,7 +459,22 @@ void CIndexEditDlg::Update(kv_ii::MoveSource* source, qvx_drive::Move* move)
     ShowIdentification();
     const bool fromPane =
         (m_movePane && source == &m_movePane->GetMoveSource()) || (m_regPane && source == &m_regPane->GetMoveSource());
+    if (fromPane)
+        CommitEdit();
     ForwardMove(fromPane ? this : source, move);
+}
+
+void CIndexEditDlg::CommitEdit()
+{
+    if (!m_commitEdits || !m_editor || !m_index || !m_editor->IsModified() || !m_index->IsValid())
+        return;
+    Busy busy(m_busy);
+    Apply();
+}
+
+bool CIndexEditDlg::HasPendingEdit() const
+{
+    return m_editor != nullptr && m_index != nullptr && m_editor->IsModified();
 }
 
 bool CIndexEditDlg::Validate()

@@ -57,6 +57,13 @@ public:
     int GetKind() const { return m_kind; }
     void EnableMotionCombo();
     void SelectIndex(int slot);
+    // The host that shows the motion program's own steps (the sequence
+    // editor) has every complete edit put into the motion cache as it is
+    // made, so that the steps show it at once and a step change keeps it.
+    void SetCommitEdits(bool commit) { m_commitEdits = commit; }
+    // The index on show holds an edit the motion cache does not have (an
+    // incomplete one, or one the host has not committed).
+    bool HasPendingEdit() const;
 
     kv_ii::MoveEditor* GetEditor() const { return m_editor.get(); }
     // The index on show (the pane's own copy), null without one.
@@ -84,6 +91,8 @@ private:
     void DropRegistrationPane();
     void ShowIdentification();
     void ApplyText(int field, int controlId);
+    // Puts a complete edit into the motion cache when the host asks for it.
+    void CommitEdit();
     void Place(CWnd& pane, int placeholderId);
 
     kv_ii::IMoveEditorContext* m_context;
@@ -102,6 +111,7 @@ private:
     // Whether the index on show came from the motion cache (a type change
     // of it is an edit; of a new, unedited index it is not).
     bool m_fromCache = false;
+    bool m_commitEdits = false;
     bool m_registered = false;
     bool m_closed = false;
 };

@@ -81,6 +81,7 @@ CSeqConfigView::~CSeqConfigView()
         EndDrag();
     if (m_registered)
         kv_ii::UnregisterMoveSubscriber(this);
+    DestroyIndexDialog();
     CloseStepEditor();
 }
 
@@ -336,6 +337,7 @@ void CSeqConfigView::OnNameKillFocus()
 
 void CSeqConfigView::FillStepList()
 {
+    SyncPendingIndex();
     CListCtrl& list = List();
     m_selecting = true;
     list.DeleteAllItems();
@@ -356,6 +358,7 @@ void CSeqConfigView::FillStepList()
 
 void CSeqConfigView::RefreshStepTexts()
 {
+    SyncPendingIndex();
     CListCtrl& list = List();
     for (int i = 0; m_list != nullptr && i < list.GetItemCount(); ++i) {
         std::string text;
@@ -373,6 +376,7 @@ void CSeqConfigView::UpdateStepImage(int index)
 {
     if (m_list == nullptr || index < 0 || index >= m_list->GetStepCount())
         return;
+    SyncPendingIndex();
     int image = seq_config_view::kImageStep;
     qvx_drive::SequenceArea* area = m_cache != nullptr ? m_cache->GetArea(m_area) : nullptr;
     qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
@@ -570,6 +574,7 @@ void CSeqConfigView::OnCloseView()
         KillTimer(kTimerId);
         m_timerRunning = false;
     }
+    DestroyIndexDialog();
     CloseStepEditor();
     if (m_registered) {
         kv_ii::UnregisterMoveSubscriber(this);

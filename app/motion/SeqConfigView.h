@@ -155,7 +155,19 @@ private:
     void SetUpButtons();
     void SetUpList();
     bool ShowStepEditor(qvx_drive::Step* step);
+    // Closes the step pane; the index pane only when it holds no edit the
+    // motion cache lacks (such a pane is hidden and keeps its edit until a
+    // move step shows it again).
     void CloseStepEditor();
+    // The step pane and its editor.
+    void CloseActionPane();
+    void DestroyIndexDialog();
+    // Gives the step list the index pane's edit that the cache lacks.
+    void SyncPendingIndex();
+    // The index of the number the user picked in the index pane, made in the
+    // motion cache when its slot is empty, as a dropped index step makes
+    // index 0; null when the slot holds something else.
+    qvx_drive::Move* StoreIndexForSlot(const qvx_drive::Move* picked);
     std::unique_ptr<qvx_drive::Step> CreateIndexMoveStep();
     int ShownNumber();
     bool IsEditableNow() { return IsEditable() && IsControlEnabled(0); }

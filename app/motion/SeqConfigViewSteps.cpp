@@ -12,11 +12,12 @@ bool CSeqConfigView::ShowStepEditor(qvx_drive::Step* step)
     const CRect place = seq_config_view::PlaceOf(*this, IDC_SEQ_PANE_PLACE);
     if (seq_config_view::IsMoveStep(step)) {
         qvx_drive::Move* move = static_cast<qvx_drive::MoveStep*>(step)->GetMove();
+        CloseActionPane();
         if (m_indexDlg == nullptr) {
-            CloseStepEditor();
             m_suspended = true;
             m_indexDlg = std::make_unique<CIndexEditDlg>(this, seq_config_view::MoveContext());
             m_indexDlg->SetKind(1);
+            m_indexDlg->SetCommitEdits(true);
             m_indexDlg->CreatePane(this);
             m_indexDlg->MoveWindow(place);
             m_indexDlg->ShowWindow(SW_SHOW);
@@ -24,6 +25,9 @@ bool CSeqConfigView::ShowStepEditor(qvx_drive::Step* step)
                 m_indexDlg->SetUnitTexts(units->GetPositionUnitLabel(), units->GetVelocityUnitLabel());
             AddChildPane(m_indexDlg.get());
             m_suspended = false;
+        } else {
+            // The pane may have been kept out of sight for its edit.
+            m_indexDlg->ShowWindow(SW_SHOW);
         }
         m_suspended = true;
         m_indexDlg->SelectIndex(move != nullptr ? static_cast<int>(move->GetNumber()) : 0);
@@ -56,10 +60,19 @@ bool CSeqConfigView::ShowStepEditor(qvx_drive::Step* step)
 void CSeqConfigView::CloseStepEditor()
 {
     if (m_indexDlg != nullptr) {
-        RemoveChildPane(m_indexDlg.get());
-        m_indexDlg->DestroyWindow();
-        m_indexDlg.reset();
+        // An incomplete index edit cannot go into the cache yet: the pane
+        // keeps it out of sight (and still validates it on Apply) instead
+        // of dropping it with the pane.
+        if (m_indexDlg->HasPendingEdit())
+            m_indexDlg->ShowWindow(SW_HIDE);
+        else
+            DestroyIndexDialog();
     }
+    CloseActionPane();
+}
+
+void CSeqConfigView::CloseActionPane()
+{
     if (m_pane != nullptr) {
         RemoveChildPane(m_pane.get());
         m_pane->SetEditor(nullptr);
@@ -70,6 +83,23 @@ void CSeqConfigView::CloseStepEditor()
         m_editor->RemoveSubscriber(this);
         m_editor.reset();
     }
+}
+
+void CSeqConfigView::DestroyIndexDialog()
+{
+    if (m_indexDlg == nullptr)
+        return;
+    RemoveChildPane(m_indexDlg.get());
+    m_indexDlg->DestroyWindow();
+    m_indexDlg.reset();
+    SyncPendingIndex();
+}
+
+void CSeqConfigView::SyncPendingIndex()
+{
+    if (m_list != nullptr)
+        m_list->SetPendingIndex(m_indexDlg != nullptr && m_indexDlg->HasPendingEdit() ? m_indexDlg->GetIndex()
+                                                                                      : nullptr);
 }
 
 void CSeqConfigView::MoveSelectedStepUp()
@@ -157,7 +187,28 @@ qvx_drive::Move* CSeqConfigView::StoredIndexOf(const qvx_drive::Move* move)
     return holder != nullptr ? holder->GetMove() : nullptr;
 }
 
-void CSeqConfigView::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
+qvx_drive::Move* CSeqConfigView::StoreIndexForSlot(const qvx_drive::Move* picked)
+{
+    const auto* index = dynamic_cast<const qvx_drive::Index*>(picked);
+    if (m_cache == nullptr || index == nullptr || index->GetNumber() < 0 ||
+        index->GetNumber() >= qvx_drive::SequenceArea::kSequenceCount)
+        return nullptr;
+    qvx_drive::Sequence* slot = m_cache->GetSequence(0, static_cast<int>(index->GetNumber()));
+    if (slot == nullptr || slot->GetStepCount() > 0)
+        return nullptr;
+    std::unique_ptr<qvx_drive::Index> copy =
+        qvx_drive::CreateIndexMove(index->GetMoveKind(), index->GetIndexType(), index->GetNumber());
+    if (copy == nullptr)
+        return nullptr;
+    copy->Assign(*index);
+    auto owner = std::make_unique<qvx_drive::MoveStep>();
+    owner->SetMove(std::move(copy));
+    qvx_drive::Move* move = owner->GetMove();
+    slot->AppendStep(std::move(owner));
+    return move;
+}
+
+void CSeqConfigView::Update(kv_ii::MoveSource* source, qvx_drive::Move* move)
 {
     if (m_suspended)
         return;
@@ -168,6 +219,9 @@ void CSeqConfigView::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
         // go of the old step and the list is made again, the same position
         // selected. Names may have changed: the entries are made again.
         const int selected = m_selected;
+        // The program was read again: an edit the pane kept goes with the
+        // steps it was made for.
+        DestroyIndexDialog();
         CloseStepEditor();
         m_selected = -1;
         m_suspended = true;
@@ -188,6 +242,12 @@ void CSeqConfigView::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
     // copy, which goes with the editor.
     auto* selected = dynamic_cast<qvx_drive::MoveStep*>(m_list->GetStepAt(m_selected));
     qvx_drive::Move* stored = StoredIndexOf(move);
+    // The user picked an empty slot for the selected step in the index pane:
+    // the slot gets its index, which the step then means.
+    if (stored == nullptr && source != nullptr && m_indexDlg != nullptr && source == m_indexDlg.get() &&
+        selected != nullptr && !selected->OwnsMove() && selected->GetMove() != nullptr &&
+        selected->GetMove()->GetNumber() != move->GetNumber())
+        stored = StoreIndexForSlot(move);
     if (selected != nullptr && stored != nullptr && !selected->OwnsMove() && selected->GetMove() != stored) {
         qvx_drive::Move* old = selected->GetMove();
         if (old != nullptr && old->GetNumber() == stored->GetNumber()) {

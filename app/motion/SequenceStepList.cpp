@@ -28,6 +28,15 @@ qvx_drive::Step* SequenceStepList::GetStepAt(int index) const
     return sequence != nullptr ? sequence->GetStep(index) : nullptr;
 }
 
+const qvx_drive::Move* SequenceStepList::ShownMove(qvx_drive::Step* step) const
+{
+    const qvx_drive::Move* move = static_cast<qvx_drive::MoveStep*>(step)->GetMove();
+    if (m_pending != nullptr && move != nullptr && move->GetMoveKind() == m_pending->GetMoveKind() &&
+        move->GetNumber() == m_pending->GetNumber())
+        return m_pending;
+    return move;
+}
+
 void SequenceStepList::Describe(int index, std::string& text, std::string& comment) const
 {
     text.clear();
@@ -40,7 +49,7 @@ void SequenceStepList::Describe(int index, std::string& text, std::string& comme
         return;
     }
     if (seq_config_view::IsMoveStep(step)) {
-        auto* move = dynamic_cast<qvx_drive::Index*>(static_cast<qvx_drive::MoveStep*>(step)->GetMove());
+        const auto* move = dynamic_cast<const qvx_drive::Index*>(ShownMove(step));
         if (move == nullptr) {
             text = "Invalid";
             return;
@@ -72,7 +81,7 @@ bool SequenceStepList::IsStepValid(int index) const
     if (step == nullptr || step->GetCategory() == qvx_drive::kInvalidCategory)
         return false;
     if (seq_config_view::IsMoveStep(step)) {
-        qvx_drive::Move* move = static_cast<qvx_drive::MoveStep*>(step)->GetMove();
+        const qvx_drive::Move* move = ShownMove(step);
         return move != nullptr && move->IsValid();
     }
     qvx_drive::Action* action = qvx_drive::ActionOf(step);

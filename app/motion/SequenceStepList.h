@@ -7,6 +7,8 @@
 #include "platform/ui/Wnd.h"
 
 namespace qvx_drive {
+class Index;
+class Move;
 class Sequence;
 class Step;
 }  // namespace qvx_drive
@@ -32,10 +34,18 @@ public:
     std::string GetName() const;
     void SetName(const std::string& text);
     void SetModified();
+    // An index edit not yet in the motion cache (the index pane's): the move
+    // steps of its number are described and judged by it, so that the list
+    // shows what the user sees in the pane. Null for none.
+    void SetPendingIndex(const qvx_drive::Index* index) { m_pending = index; }
 
 private:
+    // The index a move step shows: the pending edit of its number, else its own.
+    const qvx_drive::Move* ShownMove(qvx_drive::Step* step) const;
+
     qvx_drive::MotionCache* m_cache;
     int m_area;
     int m_number;
     CWnd* m_owner;
+    const qvx_drive::Index* m_pending = nullptr;
 };

@@ -376,7 +376,7 @@ TEST_F(DynamicPaneTest, EditingIsOffWhileAMoveRunsAndWithoutADrive)
     EXPECT_FALSE(Editable());
 }
 
-TEST_F(DynamicPaneTest, ChangingTheTypeDiscardsTheValuesAndAFailedStoreSaysSo)
+TEST_F(DynamicPaneTest, ChangingTheTypeDiscardsTheTargetKeepsTheRampsAndAFailedStoreSaysSo)
 {
     qvx_drive::RelativeIndex* first = Relative();
     ASSERT_NE(first, nullptr);
@@ -386,7 +386,9 @@ TEST_F(DynamicPaneTest, ChangingTheTypeDiscardsTheValuesAndAFailedStoreSaysSo)
     auto* again = dynamic_cast<qvx_drive::RelativeIndex*>(pane->GetIndex());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetDistance(), 0.0);
-    EXPECT_EQ(again->GetVelocity(), 0.0);
+    EXPECT_EQ(again->GetVelocity(), 10.0);
+    EXPECT_EQ(again->GetAcceleration(), 5.0);
+    EXPECT_EQ(again->GetDeceleration(), 5.0);
 
     Ramp(*again);
     again->SetDistance(10.0);

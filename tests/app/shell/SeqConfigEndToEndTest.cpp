@@ -11,12 +11,21 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include <QTest>
+
+#include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/motion/MotionCreation.h"
 #include "app/model/motion/MoveStep.h"
+#include "app/model/motion/RelativeIndex.h"
 #include "app/model/motion/Sequence.h"
+#include "app/motion/DynMoveEditPane.h"
+#include "app/motion/IndexEditDlg.h"
 #include "app/motion/SeqConfigView.h"
+#include "app/resources/MotionResources.h"
+#include "app/resources/MotionViewResources.h"
 #include "app/resources/SeqConfigResources.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListCtrl.h"
 #include "tools/drivesim/DriveProfile.h"
@@ -107,6 +116,66 @@ protected:
         auto step = std::make_unique<qvx_drive::MoveStep>();
         step->SetMove(std::move(index));
         cache->GetSequence(0, 0)->AppendStep(std::move(step));
+    }
+
+    // Index 0 relative over 10000 counts, complete, as the indexes view
+    // would have stored it.
+    void StoreRelativeIndexZero()
+    {
+        qvx_drive::MotionCache* cache = app->GetMotionCache();
+        ASSERT_NE(cache, nullptr);
+        auto index = std::make_unique<qvx_drive::RelativeIndex>(0);
+        index->SetDistance(10000.0);
+        index->SetVelocity(1000.0);
+        index->SetAcceleration(10000.0);
+        index->SetDeceleration(10000.0);
+        auto step = std::make_unique<qvx_drive::MoveStep>();
+        step->SetMove(std::move(index));
+        cache->GetSequence(0, 0)->AppendStep(std::move(step));
+    }
+    static CListCtrl& Steps(CSeqConfigView* view)
+    {
+        return *view->GetDlgItemAs<CListCtrl>(kv_resources::IDC_SEQ_STEPS);
+    }
+    // The user's click on a step of the list.
+    static void SelectStep(CSeqConfigView* view, int item)
+    {
+        const int selected = Steps(view).GetNextItem(-1, LVNI_SELECTED);
+        if (selected >= 0)
+            Steps(view).SetItemState(selected, 0, LVIS_SELECTED);
+        Steps(view).SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+        PumpEvents();
+    }
+    // The text typed into a motion field of the index pane, ended with Enter.
+    static void TypeInIndex(CSeqConfigView* view, int id, const std::string& text)
+    {
+        ASSERT_NE(view->GetIndexDialog(), nullptr);
+        CDynMoveEditPane* pane = view->GetIndexDialog()->GetMovePane();
+        ASSERT_NE(pane, nullptr);
+        CWnd* edit = pane->GetDlgItem(id);
+        ASSERT_NE(edit, nullptr) << id;
+        ASSERT_TRUE(edit->IsWindowVisible() && edit->IsWindowEnabled()) << id;
+        edit->SetFocus();
+        PumpEvents();
+        ASSERT_EQ(CWnd::GetFocus(), edit) << id;
+        edit->SetWindowText("");
+        QTest::keyClicks(edit->GetWidget(), QString::fromStdString(text));
+        QTest::keyClick(edit->GetWidget(), Qt::Key_Return);
+        PumpEvents();
+    }
+    static std::string ShownInIndex(CSeqConfigView* view, int id)
+    {
+        CIndexEditDlg* dialog = view->GetIndexDialog();
+        return dialog != nullptr ? dialog->GetMovePane()->GetDlgItemText(id) : "(no index pane)";
+    }
+    // A choice in one of the index pane's combos ("Motion:", "Type:").
+    static void ChooseInIndex(CSeqConfigView* view, int id, int item)
+    {
+        CIndexEditDlg* dialog = view->GetIndexDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->GetDlgItemAs<CComboBox>(id)->SetCurSel(item);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+        PumpEvents();
     }
 
     drivesim::SimulatedDrive drive{SetupWithStorage()};
@@ -226,6 +295,98 @@ TEST_F(SeqConfigEndToEndTest, AProgramWriteTheDriveRefusesLeavesItsProgramAndThe
     EXPECT_FALSE(view->IsModified());
     EXPECT_NE(drive.Storage()->MotionEngineArea(), program);
     EXPECT_TRUE(Contains(drive.Storage()->UserMemory(), "Spill"));
+    EXPECT_TRUE(faults.empty());
+}
+
+// An index step's edits (a distance, a type, the index it names) stay when
+// the user selects another step and comes back; the list shows them at once;
+// Apply writes them to the drive, and selecting steps marks nothing changed.
+TEST_F(SeqConfigEndToEndTest, AnIndexStepsEditsStayAcrossStepChangesAndApplyWritesThem)
+{
+    using namespace kv_resources;
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    CSeqConfigView* view = OpenSequences();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StoreRelativeIndexZero());
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(0);
+    for (uint32_t code : {kIndex, kEnd})
+        ASSERT_TRUE(view->DropPaletteEntry(code, -1)) << code;
+    view->ValidateAndApply();
+    PumpEvents();
+    ASSERT_FALSE(view->IsModified());
+    // Opened again: the program as the drive holds it.
+    view->SetPendingFlag(false);
+    CloseView(view);
+    view = OpenSequences();
+    ASSERT_NE(view, nullptr);
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(0);
+    view->GetParentFrame()->GetWidget()->activateWindow();
+    PumpEvents();
+    ASSERT_EQ(Steps(view).GetItemCount(), 2);
+    EXPECT_EQ(Steps(view).GetItemText(0, 0), "Relative (Index 0)");
+    EXPECT_FALSE(view->IsModified());
+
+    // The distance.
+    SelectStep(view, 0);
+    ASSERT_EQ(ShownInIndex(view, IDC_DM_DISTANCE), "10000");
+    ASSERT_NO_FATAL_FAILURE(TypeInIndex(view, IDC_DM_DISTANCE, "5000"));
+    EXPECT_TRUE(view->IsModified());
+    SelectStep(view, 1);
+    SelectStep(view, 0);
+    EXPECT_EQ(ShownInIndex(view, IDC_DM_DISTANCE), "5000");
+
+    // The type: the list follows at once, and the new type stays while its
+    // fields are still empty (the index is incomplete).
+    ASSERT_NO_FATAL_FAILURE(ChooseInIndex(view, IDC_IE_TYPE, 0));
+    EXPECT_EQ(Steps(view).GetItemText(0, 0), "Absolute (Index 0)");
+    EXPECT_EQ(Steps(view).GetItemImage(0, 0), 1) << "incomplete";
+    SelectStep(view, 1);
+    EXPECT_EQ(Steps(view).GetItemText(0, 0), "Absolute (Index 0)");
+    SelectStep(view, 0);
+    ASSERT_NE(view->GetIndexDialog(), nullptr);
+    EXPECT_EQ(view->GetIndexDialog()->GetDlgItemText(IDC_IE_TYPE), "Absolute");
+    for (auto [id, text] : {std::pair{IDC_DM_POSITION, "3000"},
+                            {IDC_DM_VELOCITY, "1000"},
+                            {IDC_DM_ACCEL, "10000"},
+                            {IDC_DM_DECEL, "10000"}})
+        ASSERT_NO_FATAL_FAILURE(TypeInIndex(view, id, text));
+    EXPECT_EQ(Steps(view).GetItemImage(0, 0), 0) << "complete";
+    SelectStep(view, 1);
+    SelectStep(view, 0);
+    EXPECT_EQ(ShownInIndex(view, IDC_DM_POSITION), "3000");
+    EXPECT_EQ(ShownInIndex(view, IDC_DM_VELOCITY), "1000");
+
+    // Apply writes it; moving between the steps afterwards changes nothing.
+    view->ValidateAndApply();
+    PumpEvents();
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
+    EXPECT_FALSE(view->IsModified());
+    SelectStep(view, 1);
+    SelectStep(view, 0);
+    EXPECT_FALSE(view->IsModified());
+    CloseView(view);
+    auto* stored = dynamic_cast<qvx_drive::MoveStep*>(app->GetMotionCache()->GetSequence(0, 0)->GetStep(0));
+    ASSERT_NE(stored, nullptr);
+    auto* index = dynamic_cast<qvx_drive::AbsoluteIndex*>(stored->GetMove());
+    ASSERT_NE(index, nullptr) << "read back from the drive as an absolute index";
+    EXPECT_EQ(index->GetPosition(), 3000.0);
+    EXPECT_NEAR(index->GetVelocity(), 1000.0, 0.1);
+
+    // The index the step names: an empty slot picked for it.
+    view = OpenSequences();
+    ASSERT_NE(view, nullptr);
+    static_cast<ISequenceSelectingView*>(view)->SelectSequence(0);
+    EXPECT_EQ(Steps(view).GetItemText(0, 0), "Absolute (Index 0)");
+    SelectStep(view, 0);
+    ASSERT_NO_FATAL_FAILURE(ChooseInIndex(view, IDC_IE_MOTION, 1));
+    EXPECT_EQ(Steps(view).GetItemText(0, 0), "Absolute (Index 1)");
+    EXPECT_TRUE(view->IsModified());
+    SelectStep(view, 1);
+    SelectStep(view, 0);
+    ASSERT_NE(view->GetIndexDialog(), nullptr);
+    EXPECT_EQ(view->GetIndexDialog()->GetSelectedSlot(), 1);
+    EXPECT_EQ(Steps(view).GetItemText(0, 0), "Absolute (Index 1)");
+    view->SetPendingFlag(false);
     EXPECT_TRUE(faults.empty());
 }
 
