@@ -23,6 +23,8 @@ using Images = std::map<std::uint16_t, std::vector<std::uint8_t>>;
 constexpr std::uint16_t kActiveModeStatusIndex = 0xD3;
 constexpr std::uint16_t kBridgeDisableBit = 0x0001;
 constexpr std::uint16_t kQuickStopBit = 0x0040;
+// Commanded dynamic braking (a disable option): the rotor is brought to rest.
+constexpr std::uint16_t kDynamicBrakeBit = 0x0002;
 // The loop blocks and the mode selection request; command source 1 is the
 // waveform generator.
 constexpr std::uint16_t kCurrentLoopIndex = 0x34;
@@ -31,6 +33,8 @@ constexpr std::uint16_t kPositionLoopIndex = 0x38;
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
 constexpr std::uint32_t kGeneratorSource = 1;
+// The internal commanded input: a CANopen master's profile command.
+constexpr std::uint32_t kProfileSource = 2;
 // The configurations' words and command inputs in the control-loop
 // configuration; the command inputs that are analog inputs 0 to 3.
 constexpr std::uint16_t kControlLoopIndex = 0xD0;
@@ -261,6 +265,11 @@ struct MovingMotor::State {
     ServoModel servo;
     ServoModel::Mode servoMode = ServoModel::Mode::Current;
     bool generatorCommands = false;
+    // The profile velocity and its ramp (counts a second, and a second
+    // squared) a CANopen master commands while the source is kProfileSource.
+    bool profileCommands = false;
+    double profileVelocity = 0.0;
+    double profileRamp = 0.0;
     // The analog input the configuration commands from (none: -1), and its
     // command in the mode's unit.
     int analogInput = -1;
@@ -343,6 +352,11 @@ void MovingMotor::State::CommandServo()
 {
     if (analogInput >= 0) {
         servo.Command(servoMode, analogCommand);
+        return;
+    }
+    if (profileCommands) {
+        if (servoMode == ServoModel::Mode::Velocity)
+            servo.Command(servoMode, profileVelocity);
         return;
     }
     if (!generatorCommands)
@@ -665,6 +679,7 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     servoMode =
         loops >= 3 ? ServoModel::Mode::Position : (loops == 2 ? ServoModel::Mode::Velocity : ServoModel::Mode::Current);
     generatorCommands = source == moving_motor::kGeneratorSource;
+    profileCommands = source == moving_motor::kProfileSource;
     analogInput = -1;
     if (source == 0 && commandInput >= moving_motor::kFirstAnalogCommand &&
         commandInput < moving_motor::kFirstAnalogCommand + moving_motor::kAnalogInputs) {
@@ -681,7 +696,8 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         control = moving_motor::Word(*enable, 0);
         control1 = moving_motor::Word(*enable, 2);
     }
-    servo.SetQuickStop((control & moving_motor::kQuickStopBit) != 0);
+    const bool stopping = (control & (moving_motor::kQuickStopBit | moving_motor::kDynamicBrakeBit)) != 0;
+    servo.SetQuickStop(stopping);
     // A tripped event turns the bridge off until the drive turns it on again.
     const bool on = bridgeOn && !sourceOn;
     if (on != bridgeRequested) {
@@ -696,10 +712,11 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     const bool procedure = modeStatus == moving_motor::kModeHoming || modeStatus == moving_motor::kModeJogging;
     // A tripped event, the bridge off, a quick stop, a jog or a homing
     // search ends the engine's motion.
-    if (engine.Running() && (!servo.BridgeOn() || (control & moving_motor::kQuickStopBit) != 0 || procedure))
+    if (engine.Running() && (!servo.BridgeOn() || stopping || procedure))
         engine.Abort();
     if (procedure) {
         generatorCommands = false;
+        profileCommands = false;
         analogInput = -1;
         const double rate = servo.LoopRate();
         double speed = 0.0;
@@ -723,7 +740,7 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         inProcedure = true;
         return;
     }
-    servo.SetVelocityRamp(0.0);
+    servo.SetVelocityRamp(profileCommands ? profileRamp : 0.0);
     if (engine.Running()) {
         // The engine commands the position loop, whatever the mode selected.
         inProcedure = false;
@@ -1150,6 +1167,31 @@ void MovingMotor::SetProgramSource(std::function<std::vector<std::uint8_t>()> so
 {
     std::lock_guard guard(s_->lock);
     s_->programSource = std::move(source);
+}
+
+void MovingMotor::SetProfileVelocity(double countsPerSecond, double ramp)
+{
+    std::lock_guard guard(s_->lock);
+    s_->profileVelocity = countsPerSecond;
+    s_->profileRamp = std::max(ramp, 0.0);
+}
+
+bool MovingMotor::StartProfileMove(double target, bool relative, double velocity, double acceleration,
+                                   double deceleration)
+{
+    std::lock_guard guard(s_->lock);
+    State& s = *s_;
+    if (!s.servo.BridgeOn() || !s.profileCommands || s.servoMode != ServoModel::Mode::Position)
+        return false;
+    EngineMotion::Move move;
+    move.relative = relative;
+    move.counts = target;
+    move.velocity = std::fabs(velocity);
+    move.acceleration = std::fabs(acceleration);
+    move.deceleration = std::fabs(deceleration);
+    const double from =
+        s.servo.GetMode() == ServoModel::Mode::Position ? s.servo.PositionCommand() : s.servo.Position();
+    return s.engine.StartMove(move, from, s.servo.LoopRate());
 }
 
 bool MovingMotor::EngineRunning() const
