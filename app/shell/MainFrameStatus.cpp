@@ -242,11 +242,17 @@ void CMainFrame::PollDriveState()
     const int option = app ? app->GetDisableBridgeOption() : 0;
     LONG flags = 0;
     PARAMETER_ERRORS error{};
-    if (option == 1 || option == 2)
+    // The option's own event: "Software Disable" (bit 1 of 0xD0003) for the
+    // inhibit and for dynamic braking, "Software Stop" (bit 6 of 0xD0005)
+    // for the quick stop; bit 1 of 0xD0005 is the PVT buffer's "empty".
+    LONG bridgeMask = 0x02;
+    if (option == 1 || option == 2) {
         qvx::com::ThrowIfFailed(Pellix().GetParameterValueInt(kStatusWord3, &flags, &error));
-    else if (option == 64)
+    } else if (option == 64) {
         qvx::com::ThrowIfFailed(Pellix().GetParameterValueInt(kStatusWord5, &flags, &error));
-    const int bridgeBit = (flags & 2) ? 1 : 0;
+        bridgeMask = 0x40;
+    }
+    const int bridgeBit = (flags & bridgeMask) ? 1 : 0;
     if (bridgeBit != m_bridgeBit) {
         m_bridgeBit = bridgeBit;
         m_disableAvailable = bridgeBit == 0;

@@ -78,6 +78,10 @@ void AddPdoObjects(std::vector<CanOwnObject>& objects)
         {0x6071, 0, 2},        // target torque
         {0x6077, 0, 2, true},  // torque actual value
         {0x6064, 0, 4, true},  // position actual value
+        {0x606C, 0, 4, true},  // velocity actual value
+        {0x6081, 0, 4},        // profile velocity
+        {0x6083, 0, 4},        // profile acceleration
+        {0x6084, 0, 4},        // profile deceleration
         {0x100B, 0, 1},        // node id
         {0x2100, 0, 2},        // bit rate in kbit/s
         {0x100C, 0, 2},        // guard time

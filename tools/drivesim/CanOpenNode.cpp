@@ -302,6 +302,12 @@ void CanOpenNode::SetFrameHandler(FrameHandler handler)
     frameHandler_ = std::move(handler);
 }
 
+void CanOpenNode::SetWriteObserver(WriteObserver observer)
+{
+    std::lock_guard guard(lock_);
+    writeObserver_ = std::move(observer);
+}
+
 void CanOpenNode::HandleNmt(const std::uint8_t* data, std::uint32_t dlc)
 {
     if (dlc < 2 || (data[1] != 0 && data[1] != nodeId_))
@@ -544,6 +550,14 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
 std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex,
                                       std::vector<std::uint8_t>* value) const
 {
+    ObjectReader device;
+    {
+        std::lock_guard guard(lock_);
+        if (const auto found = devices_.find({index, subIndex}); found != devices_.end())
+            device = found->second.first;
+    }
+    if (device)
+        return device(value);
     if (index == can_open_node::kStatusWord && subIndex == 0) {
         const std::uint16_t word = power_.StatusWord();
         *value = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
@@ -560,14 +574,6 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
         *value = can_open_node::LittleEndian(IdentityValue(subIndex), 4);
         return 0;
     }
-    ObjectReader device;
-    {
-        std::lock_guard guard(lock_);
-        if (const auto found = devices_.find({index, subIndex}); found != devices_.end())
-            device = found->second.first;
-    }
-    if (device)
-        return device(value);
     {
         std::lock_guard guard(lock_);
         const auto own = objects_.find({index, subIndex});
@@ -737,7 +743,7 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     if (index == can_open_node::kControlWord && subIndex == 0 && !value.empty())
         power_.Control(static_cast<std::uint16_t>(value[0] | (value.size() > 1 ? value[1] << 8 : 0)));
     {
-        std::lock_guard guard(lock_);
+        std::unique_lock guard(lock_);
         const auto own = objects_.find({index, subIndex});
         if (own != objects_.end()) {
             // The object keeps its size.
@@ -748,6 +754,11 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
             if (index == can_open_node::kModesOfOperation && subIndex == 0 && !own->second.empty() &&
                 DriveHasModeOfOperation(static_cast<std::int8_t>(own->second[0])))
                 objects_[{can_open_node::kModesOfOperationDisplay, 0}] = {own->second[0]};
+            const std::vector<std::uint8_t> stored = own->second;
+            const WriteObserver observer = writeObserver_;
+            guard.unlock();
+            if (observer)
+                observer(index, subIndex, stored);
             return 0;
         }
     }

@@ -142,6 +142,14 @@ public:
     // handler removes it.
     using FrameHandler = std::function<void(std::uint32_t id, const std::vector<std::uint8_t>& data)>;
     void SetFrameHandler(FrameHandler handler);
+    // Told of every write over the bus that the node stored in one of its
+    // own objects (controlword, modes of operation, targets), after it took
+    // effect there, on the node's thread without the node's lock: the drive
+    // behind the CiA 402 objects follows them this way (Cia402Drive.h). An
+    // empty observer removes it.
+    using WriteObserver =
+        std::function<void(std::uint16_t index, std::uint8_t subIndex, const std::vector<std::uint8_t>& value)>;
+    void SetWriteObserver(WriteObserver observer);
 
     void QueueFault(CanFault fault);
     void ClearFaults();
@@ -244,6 +252,7 @@ private:
     std::set<std::pair<std::uint16_t, std::uint8_t>> readOnly_;
     std::map<std::pair<std::uint16_t, std::uint8_t>, std::pair<ObjectReader, ObjectWriter>> devices_;
     FrameHandler frameHandler_;
+    WriteObserver writeObserver_;
     std::vector<CanFrameRecord> recorded_;
     std::deque<CanFrameRecord> heard_;
     mutable std::condition_variable heardChanged_;

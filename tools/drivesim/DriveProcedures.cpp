@@ -44,10 +44,13 @@ constexpr int kEventSoftwareStop = 38;
 constexpr int kEventPhaseError = 53;
 constexpr int kEventFeedbackError = 54;
 constexpr int kEventBridgeActive = 80;
+constexpr int kEventDynamicBrakeActive = 81;
 constexpr int kEventStopActive = 82;
 constexpr int kEventAbsolutePositionValid = 96;
 
 constexpr std::uint16_t kBridgeDisableBit = 0x0001;
+// Commanded dynamic braking: the host's other way of disabling the bridge.
+constexpr std::uint16_t kDynamicBrakeBit = 0x0002;
 constexpr std::uint16_t kPhaseDetectBit = 0x0004;
 constexpr std::uint16_t kMotionEngineBit = 0x0010;
 constexpr std::uint16_t kHomingBit = 0x0020;
@@ -339,13 +342,19 @@ void DriveProcedures::TakeDriveControl(Images& images)
     const std::uint16_t falling = control_ & ~control;
     control_ = control;
 
-    if (control & drive_procedures::kBridgeDisableBit) {
+    // The bridge is disabled by the inhibit or by commanded dynamic
+    // braking, either of them a software disable.
+    if (control & (drive_procedures::kBridgeDisableBit | drive_procedures::kDynamicBrakeBit)) {
         present_.erase(drive_procedures::kEventBridgeActive);
         present_.insert(drive_procedures::kEventSoftwareDisable);
     } else {
         Raise(drive_procedures::kEventBridgeActive, images);
         present_.erase(drive_procedures::kEventSoftwareDisable);
     }
+    if (control & drive_procedures::kDynamicBrakeBit)
+        Raise(drive_procedures::kEventDynamicBrakeActive, images);
+    else
+        present_.erase(drive_procedures::kEventDynamicBrakeActive);
     if (control & drive_procedures::kQuickStopBit) {
         Raise(drive_procedures::kEventStopActive, images);
         Raise(drive_procedures::kEventSoftwareStop, images);
@@ -517,10 +526,10 @@ void DriveProcedures::AdvanceEngineRead(Images& images)
 void DriveProcedures::Show(Images& images)
 {
     // The present events the model owns.
-    for (int event :
-         {drive_procedures::kEventBridgeActive, drive_procedures::kEventSoftwareDisable,
-          drive_procedures::kEventStopActive, drive_procedures::kEventSoftwareStop, drive_procedures::kEventHomeActive,
-          drive_procedures::kEventEngineExecuting, drive_procedures::kEventAbsolutePositionValid})
+    for (int event : {drive_procedures::kEventBridgeActive, drive_procedures::kEventDynamicBrakeActive,
+                      drive_procedures::kEventSoftwareDisable, drive_procedures::kEventStopActive,
+                      drive_procedures::kEventSoftwareStop, drive_procedures::kEventHomeActive,
+                      drive_procedures::kEventEngineExecuting, drive_procedures::kEventAbsolutePositionValid})
         drive_procedures::SetEventBit(event, false, present_.contains(event), images);
     drive_procedures::SetEventBit(drive_procedures::kEventPhaseRunning, false, phaseLeft_ >= 0, images);
     for (int event : lowered_)

@@ -17,7 +17,9 @@
 //   disable: the bridge is active while it is clear, from the first write
 //   of Drive_Control on); event 1 ("Software Disable") is its opposite,
 //   raised from the start while the factory control word disables the
-//   bridge; events 82 and 38 follow the quick stop (bit 6).
+//   bridge; events 82 and 38 follow the quick stop (bit 6). Commanded
+//   dynamic braking (bit 1) disables the bridge as well: event 81 ("Dynamic
+//   Brake Active") and event 1 are present, event 80 is not.
 //   The CiA 402 power state machine of the drive's CANopen node drives the
 //   same bridge (SetPowerStage): entering a state whose statusword shows
 //   "operation enabled" activates it, leaving such a state deactivates it.

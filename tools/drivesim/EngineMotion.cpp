@@ -224,6 +224,21 @@ bool EngineMotion::StartDynamic(const std::vector<std::uint8_t>& block, double f
     return true;
 }
 
+bool EngineMotion::StartMove(const Move& move, double from, double rate)
+{
+    if (!(move.velocity > 0.0) || !(move.acceleration > 0.0) || !(move.deceleration > 0.0) || !(rate > 0.0))
+        return false;
+    records_.clear();
+    image_.clear();
+    next_ = 0;
+    rate_ = rate;
+    position_ = from;
+    running_ = true;
+    halting_ = false;
+    Begin(move);
+    return true;
+}
+
 bool EngineMotion::StartSequence(const std::vector<std::uint8_t>& image, int area, int number, double from, double rate)
 {
     using engine_motion::kAreaTableAt;

@@ -94,6 +94,10 @@ public:
     // Runs the dynamic step the block holds from position `from`; false
     // (and nothing runs) when it holds no move.
     bool StartDynamic(const std::vector<std::uint8_t>& block, double from, double rate);
+    // Runs one move from position `from`, as the dynamic step runs its
+    // move (a CANopen master's profile position set-point); false (and
+    // nothing runs) for a move without speed or ramps.
+    bool StartMove(const Move& move, double from, double rate);
     // Runs sequence `number` of area `area` of the program image; false
     // (and nothing runs) when the image holds no such sequence.
     bool StartSequence(const std::vector<std::uint8_t>& image, int area, int number, double from, double rate);

@@ -24,6 +24,8 @@ using Images = std::map<std::uint16_t, std::vector<std::uint8_t>>;
 constexpr std::uint16_t kActiveModeStatusIndex = 0xD3;
 constexpr std::uint16_t kBridgeDisableBit = 0x0001;
 constexpr std::uint16_t kQuickStopBit = 0x0040;
+// Commanded dynamic braking (a disable option): the rotor is brought to rest.
+constexpr std::uint16_t kDynamicBrakeBit = 0x0002;
 // The loop blocks and the mode selection request; command source 1 is the
 // waveform generator.
 constexpr std::uint16_t kCurrentLoopIndex = 0x34;
@@ -39,6 +41,8 @@ constexpr std::size_t kVelocitySetOneOffset = 26;
 constexpr std::size_t kPositionSetOneOffset = 26;
 constexpr std::uint32_t kGainSetOneBit = 0x01;
 constexpr std::uint32_t kGeneratorSource = 1;
+// The internal commanded input: a CANopen master's profile command.
+constexpr std::uint32_t kProfileSource = 2;
 // The configurations' words and command inputs in the control-loop
 // configuration; the command inputs that are analog inputs 0 to 3.
 constexpr std::uint16_t kControlLoopIndex = 0xD0;
@@ -322,6 +326,11 @@ struct MovingMotor::State {
     bool generatorCommands = false;
     // The generator or an analog input commanded the loop at the last look.
     bool sourceCommanded = false;
+    // The profile velocity and its ramp (counts a second, and a second
+    // squared) a CANopen master commands while the source is kProfileSource.
+    bool profileCommands = false;
+    double profileVelocity = 0.0;
+    double profileRamp = 0.0;
     // The analog input the configuration commands from (none: -1), and its
     // command in the mode's unit.
     int analogInput = -1;
@@ -404,6 +413,11 @@ void MovingMotor::State::CommandServo()
 {
     if (analogInput >= 0) {
         servo.Command(servoMode, analogCommand);
+        return;
+    }
+    if (profileCommands) {
+        if (servoMode == ServoModel::Mode::Velocity)
+            servo.Command(servoMode, profileVelocity);
         return;
     }
     if (!generatorCommands)
@@ -770,6 +784,7 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     servoMode =
         loops >= 3 ? ServoModel::Mode::Position : (loops == 2 ? ServoModel::Mode::Velocity : ServoModel::Mode::Current);
     generatorCommands = source == moving_motor::kGeneratorSource;
+    profileCommands = source == moving_motor::kProfileSource;
     analogInput = -1;
     if (source == 0 && commandInput >= moving_motor::kFirstAnalogCommand &&
         commandInput < moving_motor::kFirstAnalogCommand + moving_motor::kAnalogInputs) {
@@ -779,7 +794,8 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     std::uint32_t modeStatus = 0;
     if (const auto* status = image(moving_motor::kActiveModeStatusIndex))
         modeStatus = moving_motor::Word(*status, 4);
-    servo.SetQuickStop((control & moving_motor::kQuickStopBit) != 0);
+    const bool stopping = (control & (moving_motor::kQuickStopBit | moving_motor::kDynamicBrakeBit)) != 0;
+    servo.SetQuickStop(stopping);
     // A tripped event turns the bridge off until the drive turns it on again.
     const bool on = bridgeOn && !sourceOn;
     if (on != bridgeRequested) {
@@ -802,10 +818,11 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         engineHoming = false;
     // A tripped event, the bridge off, a quick stop, a jog or a homing
     // search ends the engine's motion.
-    if (engine.Running() && (!servo.BridgeOn() || (control & moving_motor::kQuickStopBit) != 0 || procedure))
+    if (engine.Running() && (!servo.BridgeOn() || stopping || procedure))
         engine.Abort();
     if (procedure) {
         generatorCommands = false;
+        profileCommands = false;
         analogInput = -1;
         const double rate = servo.LoopRate();
         double speed = 0.0;
@@ -833,7 +850,7 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         servo.Command(ServoModel::Mode::Velocity, command);
         return;
     }
-    servo.SetVelocityRamp(0.0);
+    servo.SetVelocityRamp(profileCommands ? profileRamp : 0.0);
     if (engine.Running()) {
         // The engine commands the position loop, whatever the mode selected.
         inProcedure = false;
@@ -850,7 +867,7 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
     // A source that stops commanding (the generator turned off, the
     // configuration's source "No Command") leaves the current and velocity
     // loops without a command; the position loop holds where it stands.
-    const bool commanded = generatorCommands || analogInput >= 0;
+    const bool commanded = generatorCommands || analogInput >= 0 || profileCommands;
     if (!commanded && sourceCommanded && servoMode != ServoModel::Mode::Position)
         servo.Command(servoMode, 0.0);
     sourceCommanded = commanded;
@@ -1268,6 +1285,31 @@ void MovingMotor::SetProgramSource(std::function<std::vector<std::uint8_t>()> so
 {
     std::lock_guard guard(s_->lock);
     s_->programSource = std::move(source);
+}
+
+void MovingMotor::SetProfileVelocity(double countsPerSecond, double ramp)
+{
+    std::lock_guard guard(s_->lock);
+    s_->profileVelocity = countsPerSecond;
+    s_->profileRamp = std::max(ramp, 0.0);
+}
+
+bool MovingMotor::StartProfileMove(double target, bool relative, double velocity, double acceleration,
+                                   double deceleration)
+{
+    std::lock_guard guard(s_->lock);
+    State& s = *s_;
+    if (!s.servo.BridgeOn() || !s.profileCommands || s.servoMode != ServoModel::Mode::Position)
+        return false;
+    EngineMotion::Move move;
+    move.relative = relative;
+    move.counts = target;
+    move.velocity = std::fabs(velocity);
+    move.acceleration = std::fabs(acceleration);
+    move.deceleration = std::fabs(deceleration);
+    const double from =
+        s.servo.GetMode() == ServoModel::Mode::Position ? s.servo.PositionCommand() : s.servo.Position();
+    return s.engine.StartMove(move, from, s.servo.LoopRate());
 }
 
 bool MovingMotor::EngineRunning() const

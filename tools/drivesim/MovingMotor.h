@@ -47,7 +47,8 @@
 //   position) names, commanded by the waveform generator when it is the
 //   request's command source (1): its output a fraction of twice the peak
 //   current, counts a loop sample, or counts. The quick stop (bit 6 of
-//   Drive_Control) stops the rotor; the bridge off lets it coast. A read of
+//   Drive_Control) and commanded dynamic braking (bit 1) stop the rotor;
+//   the bridge off lets it coast. A read of
 //   the feedback sensor values shows the rotor's position as their first.
 // - A request with command source 0 takes the source of the configuration
 //   its bit 0 selects, and a request with loops 0 that configuration's loops
@@ -232,6 +233,16 @@ public:
     bool HomingUnderWay() const;
     // Homings that ended at their reference.
     std::uint64_t HomingsCompleted() const;
+
+    // What a CANopen master commands through the CiA 402 objects
+    // (Cia402Drive.h) while the drive's command source is its internal
+    // commanded input (2, the source of the profile modes): in the velocity
+    // loop the velocity `countsPerSecond`, reached at `ramp` (counts a second
+    // squared; 0: at once); in the position loop a move to `target` (or by
+    // it), run as the motion engine runs its moves. A move is refused (false)
+    // while the bridge is off or another source or loop is selected.
+    void SetProfileVelocity(double countsPerSecond, double ramp);
+    bool StartProfileMove(double target, bool relative, double velocity, double acceleration, double deceleration);
 
     // Holds the drive at the `nth` occurrence of `event` from now on.
     void HoldAt(Event event, std::size_t nth = 1);

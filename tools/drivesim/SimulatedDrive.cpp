@@ -8,6 +8,7 @@
 #include "tools/drivesim/BlockCatalog.h"
 #include "tools/drivesim/BootLoader.h"
 #include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/Cia402Drive.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveStorage.h"
 #include "tools/drivesim/EventCounters.h"
@@ -34,8 +35,6 @@ constexpr std::uint32_t kFirmwareNameLevel = 14;
 // The serial link block: RS-232 address and baud code, RS-485 address and
 // baud code, 16 bits each.
 constexpr std::uint16_t kSerialLinkIndex = 0x05;
-// The CiA 402 statusword's "operation enabled" bit.
-constexpr std::uint16_t kOperationEnabledBit = 1u << 2;
 
 // The current loop block holds the motor type from level 3 on: field 16,
 // field 15 from level 28 (which drops the pole pairs before it).
@@ -459,10 +458,10 @@ SimulatedDrive::SimulatedDrive(DriveSetup setup) : setup_(std::move(setup)), sim
 
 SimulatedDrive::~SimulatedDrive()
 {
-    if (node_) {
+    if (node_)
         node_->Stop();
-        node_->PowerStateMachine().SetStateObserver({});
-    }
+    // The node's objects let go of the drive before its behaviours go.
+    cia402_.reset();
     sim_.Stop();
     counters_.reset();
     if (procedures_) {
@@ -510,16 +509,10 @@ void SimulatedDrive::Serve(CanOpenNode& node)
         faultLog_->ServeCan(node);
     if (pvt_)
         pvt_->ServeCan(node);
-    if (procedures_) {
-        // The CiA 402 machine and the drive's own control word drive one
-        // power stage: the bridge is on while the statusword shows
-        // "operation enabled".
-        DriveProcedures* procedures = procedures_.get();
-        node.PowerStateMachine().SetStateObserver([procedures](Cia402StateMachine::State state) {
-            procedures->SetPowerStage((Cia402StateMachine::StatusOf(state) & simulated_drive::kOperationEnabledBit) !=
-                                      0);
-        });
-    }
+    // The CiA 402 machine and the drive's own control word drive one power
+    // stage, and the modes of operation run the drive's own modes: the
+    // node's objects move this drive.
+    cia402_ = std::make_unique<Cia402Drive>(sim_, node, motor_.get());
 }
 
 }  // namespace drivesim

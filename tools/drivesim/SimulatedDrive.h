@@ -31,6 +31,7 @@ namespace drivesim {
 
 class BootLoader;
 class CanOpenNode;
+class Cia402Drive;
 class DriveProcedures;
 class DriveStorage;
 class EventCounters;
@@ -177,8 +178,9 @@ public:
 
     // A CANopen node of this drive (node id `nodeId`) on virtual or
     // SocketCAN channel `channel` at `bitRate`, served by the fault log and
-    // the PVT generator as well; null when the bus cannot be joined. One
-    // node per drive.
+    // the PVT generator as well, its CiA 402 objects moving this drive
+    // (Cia402Drive.h); null when the bus cannot be joined. One node per
+    // drive.
     CanOpenNode* StartCan(std::int32_t channel, std::int32_t bitRate, std::uint8_t nodeId);
     // The same node made but not yet on a bus, for a test that gives it
     // objects before it starts (CanOpenNode::Start); null when the drive
@@ -210,6 +212,8 @@ private:
     std::unique_ptr<NonVolatileMemory> memory_;
     std::unique_ptr<MovingMotor> motor_;
     std::unique_ptr<CanOpenNode> node_;
+    // The drive behind the node's CiA 402 objects.
+    std::unique_ptr<Cia402Drive> cia402_;
 };
 
 }  // namespace drivesim

@@ -521,6 +521,100 @@ TEST_F(ConnectionFlowsEndToEndTest, TheEnableStateIsOneAndAReconnectionKeepsADis
     app->ExitInstance();
 }
 
+// Each way of disabling the bridge the Hot Key Settings offer, end to end:
+// Disable sends the chosen option's bits, the drive disables as they say
+// (the inhibit and dynamic braking turn the bridge off, the quick stop
+// stops the motor and keeps the bridge on), and the status bar's bridge pane
+// and the Command toolbar, polled afresh, show the drive's state; Enable
+// lifts each of them.
+TEST_F(ConnectionFlowsEndToEndTest, EachDisableOptionDisablesTheDriveAndTheToolbarAndStatusBarShowIt)
+{
+    auto app = StartOnNamedDrive();
+    ASSERT_TRUE(app->IsServerReady());
+    ConnectingFrame* frame = app->Flow();
+    ASSERT_NE(frame, nullptr);
+    ScriptConnectDialog("57600");
+    frame->Connect();
+    clock->Advance(50);
+    ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
+    app->SetAccessLevel(0);
+    const std::string enabled = "       ENABLED       ";
+    const std::string disabled = "       DISABLED      ";
+    // The drive's bridge status: bit 0 "Bridge Active", bit 1 "Dynamic Brake Active".
+    constexpr LONG kBridgeStatus = 0xD0000;
+    auto bridgeStatus = [&] {
+        CComPtr<IPellix> pellix;
+        app->GetPellix(pellix);
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        EXPECT_EQ(pellix->ReadParameterVerifiedFromDrive(kBridgeStatus, &handle, &queued), S_OK);
+        EXPECT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 20000, &sent), S_OK);
+        return ServerInt(*app, kBridgeStatus);
+    };
+    // The frame's drive polls start afresh, as after any suspension, and
+    // the toolbar is updated from what they read.
+    auto pollAfresh = [&] {
+        frame->SuspendDriveData();
+        frame->ResumeDriveData(true);
+        for (int i = 0; i < 4; ++i) {
+            clock->Advance(1000);
+            QTest::qWait(20);
+        }
+        frame->GetCommandBar().OnUpdateCmdUI(frame, TRUE);
+    };
+    auto lastWord = [&] {
+        const std::vector<std::uint16_t> words = sim.ReceivedControlWords();
+        return words.empty() ? -1 : static_cast<int>(words.back());
+    };
+    const struct {
+        int option;
+        void (CKavelin300App::*select)();
+        const char* pane;  // the bridge pane once disabled
+        LONG status;       // the bridge status once disabled
+    } options[] = {
+        {1, &CKavelin300App::SelectBridgeDisable, "       DISABLED      ", 0},
+        {2, &CKavelin300App::SelectBridgeDynamicBraking, "       DISABLED      ", 2},
+        {64, &CKavelin300App::SelectBridgeQuickStop, "       ENABLED       ", 1},
+    };
+    CToolBar& bar = frame->GetCommandBar();
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.option);
+        (app.get()->*o.select)();
+        frame->OnEnableDrive();
+        ASSERT_TRUE(BridgePaneReads(*frame, enabled)) << PaneText(*frame, 61447);
+        pollAfresh();
+        EXPECT_FALSE(frame->IsEnableAvailable());
+        EXPECT_TRUE(frame->IsDisableAvailable());
+        EXPECT_TRUE(frame->IsStopAvailable());
+        EXPECT_FALSE(frame->IsMotionAvailable());
+
+        frame->OnDisableDrive();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (lastWord() != o.option && std::chrono::steady_clock::now() < deadline)
+            QTest::qWait(20);
+        ASSERT_EQ(lastWord(), o.option) << "the disable word the drive took";
+        EXPECT_TRUE(BridgePaneReads(*frame, o.pane)) << PaneText(*frame, 61447);
+        EXPECT_EQ(bridgeStatus() & 3, o.status);
+        pollAfresh();
+        EXPECT_EQ(PaneText(*frame, 61447), o.pane);
+        EXPECT_TRUE(frame->IsEnableAvailable());
+        EXPECT_FALSE(frame->IsDisableAvailable());
+        EXPECT_TRUE(bar.IsButtonEnabled(bar.CommandToIndex(32802))) << "Enable";
+        EXPECT_FALSE(bar.IsButtonEnabled(bar.CommandToIndex(32803))) << "Disable";
+        // Only the quick stop stops motion as well.
+        EXPECT_EQ(frame->IsMotionAvailable(), o.option == 64);
+        EXPECT_EQ(frame->IsStopAvailable(), o.option != 64);
+    }
+    frame->OnEnableDrive();
+    EXPECT_TRUE(BridgePaneReads(*frame, enabled));
+    pollAfresh();
+    EXPECT_TRUE(frame->IsDisableAvailable());
+    EXPECT_TRUE(frame->IsStopAvailable());
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
+    app->ExitInstance();
+}
+
 // value with it, into the drive.
 TEST_F(ConnectionFlowsEndToEndTest, AChangedProjectIsDownloadedFromTheSynchronizeDialog)
 {

@@ -264,6 +264,8 @@ TEST_F(MainFrameStatusTest, TheBridgeAndStopBitsOfTheChosenStatusWordSetTheComma
       {2, 0xD0003, 0, 0, false, true, true, false},
       {64, 0xD0005, 2, 0x42, true, false, false, true},
       {64, 0xD0005, 0, 0, false, true, true, false},
+      // The PVT buffer's "empty" alone is no quick stop.
+      {64, 0xD0005, 0, 0x02, false, true, true, false},
   };
   auto& bar = frame->GetCommandBar();
   for (const auto& r : rows) {

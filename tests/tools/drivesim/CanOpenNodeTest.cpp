@@ -18,6 +18,7 @@
 #include "tools/drivesim/CanObjectTable.h"
 #include "tools/drivesim/Cia402StateMachine.h"
 #include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
@@ -62,10 +63,11 @@ protected:
 
     // The drive as the builder makes it, with `profile`, as node kNode; and
     // the master's own place on the bus.
-    void Start(const drivesim::DriveProfile& profile)
+    void Start(const drivesim::DriveProfile& profile, std::optional<drivesim::MovingMotor::Options> motor = {})
     {
         drivesim::DriveSetup setup;
         setup.profile = profile;
+        setup.behaviours.motor = motor;
         drive_ = std::make_unique<drivesim::SimulatedDrive>(setup);
         node_ = drive_->StartCan(0, canBITRATE_1M, kNode);
         ASSERT_NE(node_, nullptr);
@@ -203,7 +205,7 @@ TEST_F(CanOpenNodeTest, AWriteToAReadOnlyObjectAbortsAndChangesNothing)
         std::uint8_t sub;
         std::size_t bytes;
     } readOnly[] = {{0x1000, 0, 4}, {0x1001, 0, 1}, {0x1018, 0, 1}, {0x1018, 1, 4}, {0x1018, 2, 4}, {0x1018, 3, 4},
-                    {0x1018, 4, 4}, {0x6041, 0, 2}, {0x6061, 0, 1}, {0x6064, 0, 4}, {0x6077, 0, 2}};
+                    {0x1018, 4, 4}, {0x6041, 0, 2}, {0x6061, 0, 1}, {0x6064, 0, 4}, {0x606C, 0, 4}, {0x6077, 0, 2}};
     for (const auto& object : readOnly) {
         SCOPED_TRACE(::testing::Message() << std::hex << object.index << ":" << int(object.sub));
         const std::uint32_t before = ReadValue(object.index, object.sub);
@@ -232,6 +234,63 @@ TEST_F(CanOpenNodeTest, TheModesOfOperationDisplayFollowsTheModesTheDriveHas)
         if (m.has)
             shown = code;
         EXPECT_EQ(ReadValue(0x6061, 0), shown);
+    }
+}
+
+// A CANopen master moves the drive's motor through the profile modes, and
+// the position and velocity actual values and the statusword's "target
+// reached" follow the motor, read over the bus. Drive time runs 10 ms a
+// request.
+TEST_F(CanOpenNodeTest, AMasterMovesTheMotorInProfileVelocityAndProfilePosition)
+{
+    drivesim::MovingMotor::Options motor;
+    motor.secondsPerAccess = 0.01;
+    Start(CanOpenProfile(), motor);
+    const drivesim::MovingMotor& turning = *drive_->Motor();
+    const double rate = turning.Servo().LoopRate();
+    const auto position = [this] { return static_cast<std::int32_t>(ReadValue(0x6064, 0)); };
+    constexpr std::uint32_t kTargetReached = 0x0400;
+
+    // Profile velocity at 5 counts a loop sample (16 fraction bits), the
+    // power stage switched on by the standard's steps.
+    EXPECT_FALSE(Write(0x6060, 0, 3, 1).abort.has_value());
+    EXPECT_FALSE(Write(0x60FF, 0, 5u << 16, 4).abort.has_value());
+    for (const std::uint32_t control : {0x06u, 0x07u, 0x0Fu})
+        EXPECT_FALSE(Write(0x6040, 0, control, 2).abort.has_value());
+    EXPECT_EQ(ReadValue(0x6041, 0) & 0x6F, 0x27u) << "operation enabled";
+    const std::int32_t before = position();
+    for (int i = 0; i < 50; ++i)
+        ReadValue(0x6041, 0);
+    const auto velocity = static_cast<std::int32_t>(ReadValue(0x606C, 0));
+    EXPECT_NEAR(velocity / 65536.0, 5.0, 0.1) << "counts a loop sample";
+    EXPECT_NEAR(turning.Servo().Velocity(), 5.0 * rate, 0.02 * 5.0 * rate);
+    EXPECT_NE(ReadValue(0x6041, 0) & kTargetReached, 0u) << "at the target velocity";
+    const std::int32_t moved = position();
+    EXPECT_GT(moved - before, 0.4 * 5.0 * rate) << "half a second at 5 counts a sample";
+    EXPECT_NEAR(moved, turning.Servo().Position(), 1.0);
+
+    // Profile position: the motor comes to rest, then each new set-point
+    // moves it to the target, absolute and then relative.
+    EXPECT_FALSE(Write(0x60FF, 0, 0, 4).abort.has_value());
+    EXPECT_FALSE(Write(0x6060, 0, 1, 1).abort.has_value());
+    for (int i = 0; i < 30; ++i)
+        ReadValue(0x6041, 0);
+    const std::int32_t rest = position();
+    const struct {
+        std::int32_t target;
+        bool relative;
+        std::int32_t end;
+    } moves[] = {{rest + 30000, false, rest + 30000}, {-12000, true, rest + 18000}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.target);
+        EXPECT_FALSE(Write(0x607A, 0, static_cast<std::uint32_t>(move.target), 4).abort.has_value());
+        EXPECT_FALSE(Write(0x6040, 0, move.relative ? 0x5F : 0x1F, 2).abort.has_value());
+        EXPECT_FALSE(Write(0x6040, 0, 0x0F, 2).abort.has_value());
+        EXPECT_EQ(ReadValue(0x6041, 0) & kTargetReached, 0u) << "under way";
+        for (int i = 0; i < 100 && (ReadValue(0x6041, 0) & kTargetReached) == 0; ++i) {
+        }
+        EXPECT_NE(ReadValue(0x6041, 0) & kTargetReached, 0u);
+        EXPECT_NEAR(position(), move.end, 20.0);
     }
 }
 

@@ -1,0 +1,184 @@
+// The drive's motor commanded over a CANopen link as the program commands
+// it: a session on the virtual CAN bus jogs the drive and runs its
+// configuration 0 from an analog input, on the whole simulated drive as the
+// builder makes it (its motor turning in drive time, 10 ms a request) on the
+// CANopen variant of its firmware; the position actual value a master reads
+// afterwards is where the motor stands.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "interfaces/PellixTypes.h"
+#include "platform/can/CanLib.h"
+#include "server/session/DriveSession.h"
+#include "server/store/DriveParameterStore.h"
+#include "tests/e2e/engine/EngineRig.h"
+#include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/MovingMotor.h"
+#include "tools/drivesim/SimulatedDrive.h"
+#include "tools/drivesim/catalog/CatalogAreas.h"
+
+namespace {
+namespace can_motor_test {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint8_t kNode = 5;
+// The drive's bridge status: a read of it is one request of drive time.
+constexpr std::uint32_t kBridgeStatus = 0xD0000;
+// The control-loop configuration (configuration 0's word and command
+// input), and the analog inputs' configuration (input 0 of configuration 0:
+// a 16-bit offset, then the 32-bit scale factor with 18 fraction bits).
+constexpr std::uint16_t kControlLoopIndex = 0xD0;
+constexpr std::uint8_t kConfigurationWordCode = 0x47;
+constexpr std::uint8_t kCommandInputCode = 0x4D;
+constexpr std::uint16_t kAnalogConfigurationIndex = 0x44;
+
+class CanMotorEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qvx::can::SetVirtualCanFolder(folder_.Prefix() + "can");
+        drivesim::DriveSetup setup;
+        setup.profile.firmwareText = "QVX300 2304 1";
+        setup.profile.familyLevel = 13;
+        setup.profile.variantWord = 1;
+        setup.profile.cia402EnablesAtOnce = true;
+        drivesim::MovingMotor::Options motor;
+        motor.secondsPerAccess = 0.01;
+        setup.behaviours.motor = motor;
+        drive_ = std::make_unique<drivesim::SimulatedDrive>(setup);
+        ASSERT_NE(drive_->StartCan(0, canBITRATE_1M, kNode), nullptr);
+        session_ = std::make_unique<CDriveSession>(settings_);
+        ASSERT_EQ(session_->SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
+        ASSERT_EQ(session_->SetComPort("0"), INTERFACE_OK);
+        ASSERT_EQ(session_->SetBaudRate("1000000"), INTERFACE_OK);
+        ASSERT_EQ(session_->InitComPort(), INTERFACE_OK);
+        session_->Manager().SetDriveAddress(kNode);
+        session_->AttemptToConnect();
+        ASSERT_TRUE(session_->IsConnected());
+        ASSERT_TRUE(session_->Manager().WaitForIdle(20s));
+    }
+    void TearDown() override
+    {
+        session_.reset();
+        drive_.reset();
+        qvx::can::SetVirtualCanFolder("");
+    }
+
+    // `seconds` of drive time: that many requests of the bridge status.
+    void Run(double seconds)
+    {
+        for (int i = 0; i < static_cast<int>(seconds / 0.01); ++i) {
+            std::uint32_t ticket = 0;
+            std::int32_t status = 0;
+            ASSERT_TRUE(session_->QueueVerifiedRead(kBridgeStatus, &ticket));
+            ASSERT_TRUE(session_->WaitTicket(ticket, 20s, &status));
+            ASSERT_EQ(status, 1);
+        }
+    }
+    const drivesim::MovingMotor& Motor() { return *drive_->Motor(); }
+    // The position actual value (0x6064) as a master reads it over the bus,
+    // once the session has let go of it.
+    std::optional<std::int32_t> PositionActual()
+    {
+        session_.reset();
+        canInitializeLibrary();
+        const canHandle master = canOpenChannel(0, 0);
+        if (master < 0 || canSetBusParams(master, canBITRATE_1M, 0, 0, 0, 0, 0) != canOK || canBusOn(master) != canOK)
+            return std::nullopt;
+        const std::uint8_t request[8] = {0x40, 0x64, 0x60, 0, 0, 0, 0, 0};
+        std::optional<std::int32_t> value;
+        if (canWriteWait(master, 0x600 + kNode, request, 8, 0, 1000) == canOK) {
+            std::int32_t id = 0;
+            std::uint8_t data[8] = {};
+            std::uint32_t dlc = 0;
+            while (canReadWait(master, &id, data, &dlc, nullptr, nullptr, 5000) == canOK) {
+                if (id != 0x580 + kNode)
+                    continue;
+                if (data[0] == 0x43)
+                    value = static_cast<std::int32_t>(data[4] | data[5] << 8 | data[6] << 16 |
+                                                      static_cast<std::uint32_t>(data[7]) << 24);
+                break;
+            }
+        }
+        canClose(master);
+        return value;
+    }
+    void PutWord(std::uint16_t index, std::size_t at, std::uint32_t value, std::size_t bytes)
+    {
+        std::vector<std::uint8_t> image = drive_->Sim().GetBlockImage(index).value_or(std::vector<std::uint8_t>{});
+        ASSERT_GE(image.size(), at + bytes) << index;
+        for (std::size_t i = 0; i < bytes; ++i)
+            image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        drive_->Sim().SetBlockImage(index, std::move(image));
+    }
+
+    enginerig::TempFolder folder_;
+    enginerig::FixedSettings settings_{folder_.Prefix()};
+    std::unique_ptr<drivesim::SimulatedDrive> drive_;
+    std::unique_ptr<CDriveSession> session_;
+};
+
+// The jog the program starts: the jog mode of operation and the plus bit of
+// the controlword turn the motor forward at the drive's first jog speed;
+// the stop holds it where it came to rest.
+TEST_F(CanMotorEndToEnd, AJogTurnsTheMotorAndThePositionActualValueShowsIt)
+{
+    session_->CommandEnableBridge();
+    ASSERT_EQ(session_->EnterMode(EnterJoggingMode, Configuration0, 1), 1);
+    ASSERT_EQ(session_->ActivateJogging(JogPlus, 0), 1);
+    Run(1.0);
+    // The factory's first jog speed: 0x2000 of 2^16 counts a loop sample.
+    const double jogSpeed = 0x2000 / 65536.0 * Motor().Servo().LoopRate();
+    EXPECT_NEAR(Motor().Servo().Velocity(), jogSpeed, 0.05 * jogSpeed);
+    EXPECT_GT(Motor().Servo().Position(), 0.8 * jogSpeed);
+    ASSERT_EQ(session_->ActivateJogging(JogStop, 0), 1);
+    Run(0.3);
+    EXPECT_NEAR(Motor().Servo().Velocity(), 0.0, 0.05 * jogSpeed);
+    ASSERT_EQ(session_->EnterMode(EnterJoggingMode, Configuration0, 0), 1);
+    const double rest = Motor().Servo().Position();
+    const std::optional<std::int32_t> actual = PositionActual();
+    ASSERT_TRUE(actual.has_value());
+    EXPECT_NEAR(*actual, rest, 2.0);
+    EXPECT_GT(*actual, 0.8 * jogSpeed);
+}
+
+// The analog command: configuration 0 runs the velocity loop from analog
+// input 0; the program makes it the active mode (the drive's own mode that
+// runs configuration 0) and enables the bridge; the input's voltage turns
+// the motor at the velocity its scaling makes.
+TEST_F(CanMotorEndToEnd, AnAnalogCommandTurnsTheMotorAndThePositionActualValueShowsIt)
+{
+    const std::uint32_t level = drive_->Profile().featureLevel;
+    const std::optional<std::size_t> word = drivesim::ControlLoopCodeOffset(level, kConfigurationWordCode);
+    const std::optional<std::size_t> input = drivesim::ControlLoopCodeOffset(level, kCommandInputCode);
+    ASSERT_TRUE(word && input);
+    // The velocity loop (2), no profiler (1), no source modifier (1);
+    // analog input 0 (20); 1.6 counts a loop sample for the full 20 V.
+    PutWord(kControlLoopIndex, *word, 2 << 1 | 1 << 4 | 1 << 8, 2);
+    PutWord(kControlLoopIndex, *input, 20, 2);
+    PutWord(kAnalogConfigurationIndex, 2, static_cast<std::uint32_t>(1.6 * 262144.0), 4);
+    ASSERT_TRUE(drivesim::MovingMotor::SetAnalogInput(drive_->Sim(), 0, 2.5));
+
+    ActiveDriveMode mode{};
+    ASSERT_EQ(session_->SetActiveDriveMode(mode, WriteValuesToTheDrive), 1);
+    session_->CommandEnableBridge();
+    Run(0.5);
+    const double velocity = 2.5 / 20.0 * 1.6 * Motor().Servo().LoopRate();
+    EXPECT_NEAR(Motor().Servo().Velocity(), velocity, 0.03 * velocity);
+    const double at = Motor().Servo().Position();
+    EXPECT_GT(at, 0.3 * velocity);
+    const std::optional<std::int32_t> actual = PositionActual();
+    ASSERT_TRUE(actual.has_value());
+    // The read itself is one more request of drive time.
+    EXPECT_NEAR(*actual, at + 0.01 * velocity, 0.01 * velocity);
+}
+
+}  // namespace can_motor_test
+}  // namespace
