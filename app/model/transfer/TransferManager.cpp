@@ -6,6 +6,7 @@
 #include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/ClassTransfer.h"
+#include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/ITransferSubscriber.h"
 #include "app/model/transfer/TransferFactory.h"
 

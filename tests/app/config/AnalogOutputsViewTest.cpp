@@ -189,7 +189,7 @@ TEST_F(AnalogOutputsViewTest, WithoutADriveAnApplyKeepsTheValuesInTheProject)
     bool gainSet = false;
     for (const FakePellix::Call& call : fake->Calls())
         gainSet = gainSet || (call.method == "SetParameterValueDouble" &&
-                              call.text.find(std::to_string(0x80010004L)) != std::string::npos &&
+                              call.text.find(std::to_string(static_cast<LONG>(0x80010004u))) != std::string::npos &&
                               call.text.find("0.25") != std::string::npos);
     EXPECT_TRUE(gainSet) << "the gain 1 / 4 is the project's";
 }

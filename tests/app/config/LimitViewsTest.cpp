@@ -698,8 +698,9 @@ TEST_F(StartUpViewTest, AnApplySucceedsOnlyWhenTheWriteReachesTheDrive)
     Click(view, IDC_SU_MOTION_ENABLE, false);
     ASSERT_TRUE(view->IsModified());
     before = boxes->ShownBoxes().size();
+    fake->ClearCalls();
     view->ValidateAndApply();
-    EXPECT_FALSE(view->LastApplySucceeded());
+    EXPECT_TRUE(view->LastApplyFailed());
     EXPECT_TRUE(view->IsModified());
     ExpectOneApplyFailure(before, "Power-up", "The drive did not answer (no answer within");
 }

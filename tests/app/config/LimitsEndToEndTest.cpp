@@ -328,7 +328,7 @@ TEST_F(LimitsEndToEndTest, APowerUpApplyTheDriveDoesNotAnswerIsToldOnceByThePage
         PumpEvents();
         QTest::qWait(10);
     }
-    EXPECT_FALSE(view->LastApplySucceeded());
+    EXPECT_TRUE(view->LastApplyFailed());
     EXPECT_TRUE(view->IsModified());
     ASSERT_EQ(boxes->ShownBoxes().size(), before + 1) << boxes->ShownBoxes().back().text;
     const std::string& text = boxes->ShownBoxes().back().text;
