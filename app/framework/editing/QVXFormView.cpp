@@ -185,7 +185,8 @@ bool CQVXFormView::ApplyAndReport()
     runningApply = nullptr;
     if (FailedDriveWrites() != before) {
         report.failed = true;
-        for (const std::string& reason : manager != nullptr ? manager->TakeWriteFailures() : std::vector<std::string>()) {
+        for (const std::string& reason :
+             manager != nullptr ? manager->TakeWriteFailures() : std::vector<std::string>()) {
             AddReason(report, reason);
         }
     }

@@ -184,8 +184,8 @@ TEST_F(AnalogOutputsViewTest, WithoutADriveAnApplyKeepsTheValuesInTheProject)
     Pump();
     EXPECT_TRUE(pane->LastApplySucceeded());
     EXPECT_FALSE(view->IsModified());
-    EXPECT_EQ(boxes->ShownBoxes().size(), before) << (boxes->ShownBoxes().empty() ? std::string()
-                                                                                   : boxes->ShownBoxes().back().text);
+    EXPECT_EQ(boxes->ShownBoxes().size(), before)
+        << (boxes->ShownBoxes().empty() ? std::string() : boxes->ShownBoxes().back().text);
     bool gainSet = false;
     for (const FakePellix::Call& call : fake->Calls())
         gainSet = gainSet || (call.method == "SetParameterValueDouble" &&

@@ -181,10 +181,11 @@ TEST_F(FeedbackViewTest, TheListsOfferAndSelectTheStoredSources)
         ASSERT_EQ(boxes->texts.size(), inconsistent ? 1u : 0u);
         if (inconsistent)
             EXPECT_EQ(boxes->texts[0],
-                      c.device == 2 ? "The drive's loops use the motor feedback, but the motor's feedback device (Hall "
-                                      "Sensors) is neither an encoder nor a resolver."
-                                    : "The drive's loops use the motor feedback, but the motor names no feedback device "
-                                      "(neither an encoder nor a resolver).");
+                      c.device == 2
+                          ? "The drive's loops use the motor feedback, but the motor's feedback device (Hall "
+                            "Sensors) is neither an encoder nor a resolver."
+                          : "The drive's loops use the motor feedback, but the motor names no feedback device "
+                            "(neither an encoder nor a resolver).");
         EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Loop Feedback");
         EXPECT_EQ(Selected(view, IDC_LF_VELOCITY_SOURCE), c.velocity);
         EXPECT_EQ(Selected(view, IDC_LF_POSITION_SOURCE), c.position);
