@@ -1,5 +1,7 @@
 #include "app/connection/COMDriveAdapter.h"
 
+#include <cstdio>
+
 #include "app/connection/DriveModeCalls.h"
 
 #include "app/model/ControlBoardSettings.h"
@@ -514,20 +516,116 @@ bool COMDriveAdapter::SetParameterValueLongLong(int code, int64_t value)
 bool COMDriveAdapter::WriteParameterToDrive(int code, bool verified)
 {
     const int cls = ParameterClass(code);
-    if (cls != kScopeDataClass && cls != kStatusResetClass && !IsAvailable(code))
-        return false;
+    if (cls != kScopeDataClass && cls != kStatusResetClass && !IsAvailable(code)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "The drive does not have this setting (parameter 0x%X).",
+                      static_cast<unsigned>(code));
+        return FailWrite(text);
+    }
     if (!IsConnected())
         return true;
     LONG result = 0;
     if (!verified) {
         Check(Server().WriteParameterToDrive(code, &result));
-        return result == 1;
+        if (result != 1)
+            return FailWrite("The server did not send the write: the drive is not connected.");
+        ++m_unconfirmedWrites;
+        return true;
     }
     ULONG handle = 0;
     Check(Server().WriteParameterVerifiedToDrive(static_cast<ULONG>(code), &handle, &result));
     if (result == 0)
+        return FailWrite("The server did not send the write: the drive is not connected.");
+    ULONG status = 0;
+    ULONG sent = 0;
+    Check(Server().MessageVerifiedSentStatus(handle, &status, kVerifiedBudget, &sent));
+    if (sent == 0)
+        return FailWrite("The drive did not answer the write (no answer within " + std::to_string(kVerifiedBudget) +
+                         " ms).");
+    if (status != 1)
+        return FailWrite(TicketStatusText(static_cast<LONG>(status)));
+    return true;
+}
+
+bool COMDriveAdapter::FailWrite(std::string reason)
+{
+    m_writeFailure = std::move(reason);
+    return false;
+}
+
+std::string COMDriveAdapter::TakeWriteFailure()
+{
+    std::string reason;
+    reason.swap(m_writeFailure);
+    return reason;
+}
+
+std::string COMDriveAdapter::TicketStatusText(LONG status)
+{
+    // The drive's own refusals (the low four bits of its reply's status),
+    // the block checksum, and the server's statuses of a message that got
+    // no usable answer (negative).
+    switch (status) {
+    case 1:
+        return {};
+    case 2:
+        return "The drive refused the write: incomplete command execution (status 2).";
+    case 4:
+        return "The drive refused the write: command not valid (status 4).";
+    case 6:
+        return "The drive refused the write: the program does not have write access to the drive (status 6).";
+    case 8:
+        return "The drive refused the write: a frame or CRC error occurred in sending the message to the drive "
+               "(status 8).";
+    case 16:
+        return "The drive's answer failed its block checksum.";
+    case 0:
+    case -1:
+        return "The drive did not answer (no answer to the message after every try).";
+    case -2:
+        return "The drive's answer failed its frame checksum.";
+    case -3:
+        return "The server did not send the message: the drive does not have the parameter or the operation.";
+    case -4:
+        return "The message was dropped: the connection to the drive was lost or restarted before it was sent.";
+    case -5:
+        return "The server did not send the message: it is longer than the link can carry.";
+    default:
+        return "The drive refused the write (status " + std::to_string(status) + ").";
+    }
+}
+
+bool COMDriveAdapter::ConfirmWrites(std::string& reason)
+{
+    reason.clear();
+    const unsigned writes = m_unconfirmedWrites;
+    m_unconfirmedWrites = 0;
+    if (writes == 0 || !IsConnected() || !IsAvailable(kDriveStatusWord))
+        return true;
+    // The server serves its requests in order: once a read asked after the
+    // writes is answered, the drive has answered them too. A write the drive
+    // gave no answer to closes the connection and drops the read.
+    LONG result = 0;
+    ULONG handle = 0;
+    Check(Server().ReadParameterVerifiedFromDrive(static_cast<ULONG>(kDriveStatusWord), &handle, &result));
+    ULONG status = 0;
+    ULONG sent = 0;
+    if (result != 0)
+        Check(Server().MessageVerifiedSentStatus(handle, &status, kConfirmBudget, &sent));
+    if (!IsConnected()) {
+        reason = "The drive gave no valid answer to the write after every try (no answer, or a damaged one); the "
+                 "connection to it was closed.";
         return false;
-    return WaitVerified(handle);
+    }
+    if (result == 0 || sent == 0) {
+        reason = "The drive did not answer (no answer within " + std::to_string(kConfirmBudget) + " ms).";
+        return false;
+    }
+    if (status != 1) {
+        reason = TicketStatusText(static_cast<LONG>(status));
+        return false;
+    }
+    return true;
 }
 
 bool COMDriveAdapter::ReadParameterFromDrive(int code, bool verified)

@@ -46,6 +46,10 @@ public:
     static constexpr int kConnectPause = 500;
     static constexpr int kBridgePause = 300;
     static constexpr ULONG kVerifiedBudget = 300;
+    // How long ConfirmWrites waits for the drive to answer the writes before
+    // it: three tries of a message the drive does not answer, with their
+    // pauses, and more.
+    static constexpr ULONG kConfirmBudget = 3000;
 
     // Takes a reference of its own on `pellix` (which may be null: every
     // server call then throws E_POINTER). `clock` null: the steady clock.
@@ -115,6 +119,11 @@ public:
     bool SetParameterValueLongLong(int code, int64_t value) override;
     bool WriteParameterToDrive(int code, bool verified) override;
     bool ReadParameterFromDrive(int code, bool verified) override;
+    std::string TakeWriteFailure() override;
+    bool ConfirmWrites(std::string& reason) override;
+    // The user's words for a status the server recorded under a ticket
+    // (MessageVerifiedSentStatus); "" for success.
+    static std::string TicketStatusText(LONG status);
 
     // IStorageTransfer
     int GetStorageSize(int area) override;
@@ -129,6 +138,12 @@ public:
 private:
     IPellix& Server() const;
     bool WaitVerified(ULONG handle);
+    bool FailWrite(std::string reason);
+
+    // Why the last write failed, until taken.
+    std::string m_writeFailure;
+    // Writes sent without a ticket and not yet confirmed.
+    unsigned m_unconfirmedWrites = 0;
 
     IPellix* m_pellix;
     qvx_drive::IDriveReporter* m_reporter;

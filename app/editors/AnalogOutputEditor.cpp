@@ -284,11 +284,16 @@ bool AOSigCnvEditor::Apply()
             Check(pellix->SetParameterValueDouble(kGainBase + m_channel, oldGain, &ignored));
         return false;
     }
-    // The output's block only after the set-up word reached the drive.
+    // The apply's result is the sets'. Without a drive the two writes go
+    // nowhere (the server answers that it sent nothing) and the values stay
+    // in the project, as every page applies offline; with a drive the
+    // server must send them, the output's block only after the set-up word.
+    LONG connected = 0;
+    Check(pellix->GetConnectionStatus(&connected));
     for (const LONG code : {kSetupWord, kOutputBlock}) {
         LONG result = 0;
         Check(pellix->WriteParameterToDrive(code, &result));
-        if (result != 1) {
+        if (connected != 0 && result != 1) {
             SetError("The analog output settings were not written: the server did not send them to the drive.");
             return false;
         }

@@ -77,6 +77,9 @@ void Handle(IErrorSinkApplication& app, LONG code, LONG value)
         Check(pellix->Disconnect(&result));
         return;
     }
+    // A lost link a page's apply has told of is said once, there.
+    if ((code == MESSAGE_WRONG_SIZE_EVENT || code == RX_MESSAGE_CRC_ERROR_EVENT) && app.TakeToldLinkLoss())
+        return;
     if (code == UNABLE_TO_OPEN_FILE_EVENT || code == MESSAGE_WRONG_SIZE_EVENT ||
         code == FILE_IS_NOT_A_PROJECT_FILE_EVENT)
         ShowWarning(message);

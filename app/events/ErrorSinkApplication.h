@@ -19,6 +19,10 @@ public:
     virtual HWND GetMainFrameWindow() = 0;
     // The reconnect timer's procedure: kills its timer and reconnects the drive.
     virtual TIMERPROC GetReconnectTimerProc() = 0;
+    // Whether a page's apply already told the user that the link to the
+    // drive was lost while its writes were served; taking it clears it. The
+    // sink then says nothing more of that loss.
+    virtual bool TakeToldLinkLoss() { return false; }
 
 protected:
     ~IErrorSinkApplication() = default;

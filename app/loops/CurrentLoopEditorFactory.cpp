@@ -32,11 +32,21 @@ std::unique_ptr<CurrentLoopEditor> CreateCurrentLoopEditor(int loop, int method)
     return nullptr;
 }
 
-bool RunGainCalculation(int loop)
+bool RunGainCalculation(int loop, bool* changed)
 {
+    if (changed != nullptr)
+        *changed = false;
     std::unique_ptr<CurrentLoopEditor> editor = CreateCurrentLoopEditor(loop, CurrentLoopEditor::kMethodKpKi);
     auto* calculator = dynamic_cast<PICurrentLoopEditor*>(editor.get());
-    return calculator != nullptr && calculator->CalculateGains();
+    if (calculator == nullptr)
+        return false;
+    // Fields 0 and 1 of the Kp and Ki form: the edited model's gains.
+    const double kp = calculator->GetValue(0);
+    const double ki = calculator->GetValue(1);
+    const bool calculated = calculator->CalculateGains();
+    if (changed != nullptr)
+        *changed = calculator->GetValue(0) != kp || calculator->GetValue(1) != ki;
+    return calculated;
 }
 
 void FillTuningMethods(std::map<int, std::string>& methods)

@@ -17,7 +17,8 @@ std::unique_ptr<CurrentLoopEditor> CreateCurrentLoopEditor(int loop, int method)
 // the Kp and Ki form, and writes them; false when a gain was refused or not
 // written (the first may already be written), and for another loop. A
 // missing server or a failed server call passes on as the program's COM
-// error exception.
-bool RunGainCalculation(int loop);
+// error exception. `changed`, when given, tells whether Kp or Ki now differs
+// from what the loop held before, whatever the result.
+bool RunGainCalculation(int loop, bool* changed = nullptr);
 // The tuning methods by value: 0 "Kp and Ki", 1 "Kp & Mtr Pole".
 void FillTuningMethods(std::map<int, std::string>& methods);

@@ -315,10 +315,14 @@ void CCurrentLoopFluxView::OnFieldWeakeningKillFocus()
 void CCurrentLoopFluxView::Calculate(CurrentLoopGroup& group, const char* failure)
 {
     try {
-        if (!RunGainCalculation(group.GetLoop())) {
+        // Gains that come out as the loop held them change nothing.
+        bool changed = false;
+        if (!RunGainCalculation(group.GetLoop(), &changed)) {
             AfxMessageBox(failure, MB_OK | MB_ICONERROR);
         }
-        MarkDriveChanged();
+        if (changed) {
+            MarkDriveChanged();
+        }
         group.ShowFields(*this);
         RememberFocusedText();
     } catch (const _com_error& error) {

@@ -173,10 +173,15 @@ void CCurrentLoopView::OnLagKillFocus()
 void CCurrentLoopView::OnCalculate()
 {
     try {
-        if (!RunGainCalculation(CurrentLoopEditor::kTorqueLoop)) {
+        // Gains that come out as the loop held them change nothing: the
+        // view is marked changed only by a gain that moved.
+        bool changed = false;
+        if (!RunGainCalculation(CurrentLoopEditor::kTorqueLoop, &changed)) {
             AfxMessageBox(kGainCalculationFailed, MB_OK | MB_ICONERROR);
         }
-        MarkDriveChanged();
+        if (changed) {
+            MarkDriveChanged();
+        }
         m_group.ShowFields(*this);
         RememberFocusedText();
     } catch (const _com_error& error) {

@@ -219,9 +219,14 @@ void CFeedbackView::FillSourceLists()
         motorSource = motorSource || (source != nullptr && source->GetKind() == qvx_drive::kSourceMotorFeedback);
     }
     m_inconsistency.clear();
+    // The device by its name (2 is hall sensors only; a value outside 0 to
+    // 4 counts as none), never by its number.
     if (motorSource && !motorDevice)
-        m_inconsistency = "The drive's loops use the motor feedback, but the motor's feedback device (" +
-                          std::to_string(device) + ") is neither an encoder nor a resolver.";
+        m_inconsistency =
+            device == 2 ? std::string("The drive's loops use the motor feedback, but the motor's feedback device (") +
+                              kHallSensors + ") is neither an encoder nor a resolver."
+                        : std::string("The drive's loops use the motor feedback, but the motor names no feedback "
+                                      "device (neither an encoder nor a resolver).");
     if (motorDevice || motorSource) {
         velocity->AddString(MotorFeedbackText());
         position->AddString(MotorFeedbackText());

@@ -605,7 +605,9 @@ void CScopeSettingsPage::StepScale(int delta)
 
 void CScopeSettingsPage::OnScaleSpin(NMHDR* header, LRESULT* result)
 {
-    StepScale(reinterpret_cast<NMUPDOWN*>(header)->iDelta);
+    // The up arrow gives a negative step (the control's default range runs
+    // from 100 down to 0) and makes the scale coarser: more per division.
+    StepScale(-reinterpret_cast<NMUPDOWN*>(header)->iDelta);
     *result = 1;
 }
 

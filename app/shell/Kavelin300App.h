@@ -268,6 +268,7 @@ class CKavelin300App : public CWinApp, public qvx_drive::IDriveReporter, public 
   void SetAccessLevel(int level) override;
   HWND GetMainFrameWindow() override;
   TIMERPROC GetReconnectTimerProc() override;
+  bool TakeToldLinkLoss() override;
 
  protected:
   // The main frame made at step 13 (tests give one of their own).

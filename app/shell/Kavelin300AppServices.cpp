@@ -17,6 +17,7 @@
 #include "app/editors/FeedbackInterpolationMonitor.h"
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/controls/OrvaneConfigMonitor.h"
+#include "app/framework/editing/QVXFormView.h"
 #include "app/framework/texts/SignalCategories.h"
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
@@ -139,6 +140,11 @@ void ReconnectTimerProc(HWND hWnd, UINT, UINT_PTR nIDEvent, DWORD)
 TIMERPROC CKavelin300App::GetReconnectTimerProc()
 {
     return &ReconnectTimerProc;
+}
+
+bool CKavelin300App::TakeToldLinkLoss()
+{
+    return CQVXFormView::TakeToldLinkLoss();
 }
 
 IPellix& CKavelin300App::Server() const

@@ -5,6 +5,7 @@
 #include "app/framework/editing/DrivePollTimer.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
+#include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferManager.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/DocTemplate.h"
@@ -38,12 +39,28 @@ void AddReason(ApplyReport& report, const std::string& reason)
     }
 }
 
-unsigned FailedDriveWrites()
+qvx_drive::TransferManager* Manager()
 {
     IEditingServices* services = GetEditingServices();
-    qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
+    return services != nullptr ? services->GetTransferManager() : nullptr;
+}
+
+unsigned FailedDriveWrites()
+{
+    qvx_drive::TransferManager* manager = Manager();
     return manager != nullptr ? manager->GetFailedWriteCount() : 0;
 }
+
+bool DriveConnected()
+{
+    qvx_drive::TransferManager* manager = Manager();
+    qvx_drive::IParamTransfer* transfer = manager != nullptr ? manager->GetParamTransfer() : nullptr;
+    return transfer != nullptr && transfer->IsConnected();
+}
+
+// An apply told the user that the link to the drive was lost while its
+// writes were served; the server's own event of that loss follows.
+bool toldLinkLoss = false;
 
 }  // namespace
 
@@ -143,9 +160,21 @@ bool CQVXFormView::ApplyAndReport()
     }
     ApplyReport report;
     runningApply = &report;
+    qvx_drive::TransferManager* manager = Manager();
+    if (manager != nullptr) {
+        // Reasons of writes outside this apply are not its own.
+        manager->TakeWriteFailures();
+    }
+    bool linkLost = false;
     const unsigned before = FailedDriveWrites();
     try {
+        const bool connected = DriveConnected();
         ApplyChanges();
+        // The writes sent without a ticket are not known to have reached
+        // the drive until it has answered them.
+        if (manager != nullptr && !manager->ConfirmWrites()) {
+            linkLost = connected && !DriveConnected();
+        }
     } catch (const _com_error& error) {
         AddReason(report, error.Description());
     } catch (const std::exception& error) {
@@ -156,6 +185,13 @@ bool CQVXFormView::ApplyAndReport()
     runningApply = nullptr;
     if (FailedDriveWrites() != before) {
         report.failed = true;
+        for (const std::string& reason :
+             manager != nullptr ? manager->TakeWriteFailures() : std::vector<std::string>()) {
+            AddReason(report, reason);
+        }
+    }
+    if (linkLost) {
+        toldLinkLoss = true;
     }
     m_lastApplyFailed = report.failed;
     if (!report.failed) {
@@ -198,6 +234,13 @@ void CQVXFormView::ReportApplyFailure(const std::string& reason)
 bool CQVXFormView::IsApplyRunning()
 {
     return runningApply != nullptr;
+}
+
+bool CQVXFormView::TakeToldLinkLoss()
+{
+    const bool told = toldLinkLoss;
+    toldLinkLoss = false;
+    return told;
 }
 
 void CQVXFormView::Refresh()

@@ -51,11 +51,14 @@ public:
     // Every apply of a page goes through here (the Apply command, Auto Apply,
     // the save-changes dialog's Yes): ApplyChanges runs once, and a write
     // that fails in it is told to the user in one message box, the page's
-    // title with the reason (the server's message from a thrown error, or the
-    // reason a pane or page reported), and the page stays pending. A write
-    // failed when ApplyChanges throws, when a write of the drive's transfer
-    // manager answers false, or when ReportApplyFailure was called. Answers
-    // whether everything was written.
+    // title with the reasons (the server's message from a thrown error, the
+    // drive's or the server's reason a write of the transfer manager gave, or
+    // the reason a pane or page reported), and the page stays pending. A
+    // write failed when ApplyChanges throws, when a write of the drive's
+    // transfer manager answers false, when the drive did not answer the
+    // writes sent without a ticket (the apply waits for its answer at the
+    // end), or when ReportApplyFailure was called. Answers whether
+    // everything was written.
     bool ApplyAndReport();
     // A write of the running apply failed, for `reason` ("" when none is
     // known). Outside an apply a reason is shown at once and nothing else
@@ -63,6 +66,10 @@ public:
     static void ReportApplyFailure(const std::string& reason);
     // Whether an apply of this page is running (ApplyAndReport).
     static bool IsApplyRunning();
+    // Whether an apply's message already told that the connection to the
+    // drive was lost while its writes were served (the server's event of
+    // that loss then says nothing more); taking it clears it.
+    static bool TakeToldLinkLoss();
     bool LastApplyFailed() const { return m_lastApplyFailed; }
 
     void OnInitialUpdate() override;

@@ -34,6 +34,18 @@ public:
     // Reads the parameter (or whole class) into the server's cache; true
     // also when no drive is connected.
     virtual bool ReadParameterFromDrive(int code, bool verified) = 0;
+    // Why the last write that answered false failed, in the user's words,
+    // with the server's status where it gave one ("" when none is known);
+    // taking it clears it.
+    virtual std::string TakeWriteFailure() { return {}; }
+    // Waits until the drive has answered the writes sent without a ticket
+    // since the last call, and tells whether they all reached it; `reason`
+    // says why not. True without such writes and without a drive.
+    virtual bool ConfirmWrites(std::string& reason)
+    {
+        reason.clear();
+        return true;
+    }
 
 protected:
     ~IParamTransfer() = default;

@@ -6,6 +6,7 @@
 #include "app/model/DriveConfigurationSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/transfer/ClassTransfer.h"
+#include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/ITransferSubscriber.h"
 #include "app/model/transfer/TransferFactory.h"
 
@@ -109,9 +110,12 @@ bool TransferManager::ApproveChange(int cls)
 bool TransferManager::WriteTransfer(int cls, bool perParameter, bool verified)
 {
     ClassTransfer* transfer = FindTransfer(cls);
+    // Only this write's reason may be told with its failure.
+    if (m_paramTransfer != nullptr)
+        m_paramTransfer->TakeWriteFailure();
     const bool written = transfer != nullptr && transfer->WriteToDrive(perParameter, verified);
     if (!written) {
-        ++m_failedWrites;
+        CountFailedWrite(m_paramTransfer != nullptr ? m_paramTransfer->TakeWriteFailure() : std::string());
         return false;
     }
     NotifySubscribers(cls, kEventWritten);
@@ -294,8 +298,10 @@ void TransferManager::CreateDeviceTransfers()
 bool TransferManager::WriteBlocksOf(int cls)
 {
     ClassTransfer* transfer = FindTransfer(cls);
+    if (m_paramTransfer != nullptr)
+        m_paramTransfer->TakeWriteFailure();
     if (transfer == nullptr || !transfer->WriteToDrive(false, true)) {
-        ++m_failedWrites;
+        CountFailedWrite(m_paramTransfer != nullptr ? m_paramTransfer->TakeWriteFailure() : std::string());
         return false;
     }
     NotifySubscribers(cls, kEventWritten);
@@ -339,6 +345,31 @@ void TransferManager::RereadFeedbackSourceTransfers()
         if (ClassTransfer* transfer = GetTransfer(cls))
             RereadAndRevert(transfer, cls);
     }
+}
+
+void TransferManager::CountFailedWrite(std::string reason)
+{
+    ++m_failedWrites;
+    constexpr std::size_t kMaxFailures = 4;
+    if (!reason.empty() && m_failures.size() < kMaxFailures &&
+        std::find(m_failures.begin(), m_failures.end(), reason) == m_failures.end())
+        m_failures.push_back(std::move(reason));
+}
+
+std::vector<std::string> TransferManager::TakeWriteFailures()
+{
+    std::vector<std::string> failures;
+    failures.swap(m_failures);
+    return failures;
+}
+
+bool TransferManager::ConfirmWrites()
+{
+    std::string reason;
+    if (m_paramTransfer == nullptr || m_paramTransfer->ConfirmWrites(reason))
+        return true;
+    CountFailedWrite(std::move(reason));
+    return false;
 }
 
 }  // namespace qvx_drive

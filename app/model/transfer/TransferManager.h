@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class FixedPointFormat;
@@ -47,6 +48,12 @@ public:
     // transfer counts): the editing framework's apply compares it before and
     // after a page's apply to know that a write failed.
     unsigned GetFailedWriteCount() const { return m_failedWrites; }
+    // Why the failed writes failed (the drive's or the server's words, each
+    // once, the first few), until taken.
+    std::vector<std::string> TakeWriteFailures();
+    // Waits until the drive has answered the writes sent so far; a write it
+    // did not take counts as a failed write, with its reason.
+    bool ConfirmWrites();
     bool ReadTransfer(int cls, int selectEdited);
     bool ReadFromDrive(int cls, bool verified);
     void RevertTransfer(int cls);
@@ -84,7 +91,10 @@ private:
     DriveModel* m_editedModel;
     std::array<std::unique_ptr<ClassTransfer>, kTransferClassCount> m_transfers;
     std::map<ITransferSubscriber*, std::vector<int>> m_subscribers;
+    void CountFailedWrite(std::string reason);
+
     unsigned m_failedWrites = 0;
+    std::vector<std::string> m_failures;
 };
 
 }  // namespace qvx_drive

@@ -160,4 +160,38 @@ TEST_F(AnalogOutputsViewTest, AnApplyWhoseWriteIsRefusedIsToldAndStaysPending)
     EXPECT_EQ(boxes->ShownBoxes().size(), before + 1);
 }
 
+// With a project open and no drive, the server sends nothing (its write
+// answers 0): the apply takes the values into the project and succeeds, as
+// every page applies offline; "Keep changes" is the same apply.
+TEST_F(AnalogOutputsViewTest, WithoutADriveAnApplyKeepsTheValuesInTheProject)
+{
+    fake->SetResult("GetConnectionStatus", 0);
+    CIOConfAnalogOuputsView* view = OpenView(2);
+    ASSERT_NE(view, nullptr);
+    CConfAOPane* pane = view->GetOutputPane(0);
+    ASSERT_NE(pane, nullptr);
+    pane->ChooseSignal(29);  // "Iq - Measured"
+    ASSERT_NE(pane->GetOutputEditor(), nullptr);
+    ASSERT_TRUE(pane->GetOutputEditor()->ChangeDouble(AOSigCnvEditor::kScale, 4.0));
+    ASSERT_TRUE(view->IsModified());
+
+    FakePellix::Answer notSent;
+    notSent.result = 0;
+    fake->SetAnswer("WriteParameterToDrive", notSent);
+    fake->ClearCalls();
+    const std::size_t before = boxes->ShownBoxes().size();
+    view->ValidateAndApply();
+    Pump();
+    EXPECT_TRUE(pane->LastApplySucceeded());
+    EXPECT_FALSE(view->IsModified());
+    EXPECT_EQ(boxes->ShownBoxes().size(), before)
+        << (boxes->ShownBoxes().empty() ? std::string() : boxes->ShownBoxes().back().text);
+    bool gainSet = false;
+    for (const FakePellix::Call& call : fake->Calls())
+        gainSet = gainSet || (call.method == "SetParameterValueDouble" &&
+                              call.text.find(std::to_string(static_cast<LONG>(0x80010004u))) != std::string::npos &&
+                              call.text.find("0.25") != std::string::npos);
+    EXPECT_TRUE(gainSet) << "the gain 1 / 4 is the project's";
+}
+
 }  // namespace

@@ -674,7 +674,7 @@ TEST_F(StartUpViewTest, AnApplySucceedsOnlyWhenTheWriteReachesTheDrive)
     view->ValidateAndApply();
     EXPECT_FALSE(view->LastApplySucceeded());
     EXPECT_TRUE(view->IsModified());
-    ExpectOneApplyFailure(before, "Power-up", "gave no reason");
+    ExpectOneApplyFailure(before, "Power-up", "The server did not send the write: the drive is not connected.");
     EXPECT_EQ(pageServices.projectModified, 0);
     EXPECT_TRUE(pageServices.updatedBy.empty());
 
@@ -689,6 +689,20 @@ TEST_F(StartUpViewTest, AnApplySucceedsOnlyWhenTheWriteReachesTheDrive)
     EXPECT_FALSE(view->IsModified());
     EXPECT_EQ(pageServices.updatedBy, std::vector<CView*>{view});
     EXPECT_GE(pageServices.projectModified, 1);
+
+    // The write is sent, but the drive never answers it: the apply waits for
+    // the answer, names the page and says so, and the page stays pending.
+    FakePellix::Answer unanswered;
+    unanswered.result = 0;
+    fake->SetAnswer("MessageVerifiedSentStatus", unanswered);
+    Click(view, IDC_SU_MOTION_ENABLE, false);
+    ASSERT_TRUE(view->IsModified());
+    before = boxes->ShownBoxes().size();
+    fake->ClearCalls();
+    view->ValidateAndApply();
+    EXPECT_TRUE(view->LastApplyFailed());
+    EXPECT_TRUE(view->IsModified());
+    ExpectOneApplyFailure(before, "Power-up", "The drive did not answer (no answer within");
 }
 
 // ---- current limits and temperature ----

@@ -301,5 +301,43 @@ TEST_F(LimitsEndToEndTest, APowerUpChoiceAppliedLandsInTheDrive)
     app->ExitInstance();
 }
 
+// The drive stops answering: the apply's write gets no answer, the server
+// closes the link, and the user is told once, by the page, that the drive
+// did not answer; the page stays pending. Nothing more is said of the loss.
+TEST_F(LimitsEndToEndTest, APowerUpApplyTheDriveDoesNotAnswerIsToldOnceByThePage)
+{
+    auto app = StartConnected();
+    ASSERT_TRUE(app->IsServerReady());
+    qvx_drive::TransferManager* manager = app->GetTransferManager();
+    ASSERT_NE(manager, nullptr);
+    manager->EnsureTransfer(39);
+    manager->ReadTransfer(39, 0);
+    manager->ReadTransfer(39, 1);
+    auto* view = dynamic_cast<CDriveConfStartUpView*>(app->OpenView(636));
+    ASSERT_NE(view, nullptr);
+    auto* box = view->GetDlgItemAs<CButton>(IDC_SU_SET_POSITION);
+    ASSERT_NE(box, nullptr);
+    box->SetCheck(box->GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SU_SET_POSITION, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+    ASSERT_TRUE(view->IsModified());
+    const std::size_t before = boxes->ShownBoxes().size();
+    sim.SetSilent(true);
+    Apply(view);
+    for (int i = 0; i < 20; ++i) {
+        PumpEvents();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(view->LastApplyFailed());
+    EXPECT_TRUE(view->IsModified());
+    ASSERT_EQ(boxes->ShownBoxes().size(), before + 1) << boxes->ShownBoxes().back().text;
+    const std::string& text = boxes->ShownBoxes().back().text;
+    EXPECT_EQ(text.rfind("The changes of \"Power-up\" could not be written to the drive.", 0), 0u) << text;
+    EXPECT_NE(text.find("no answer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("wrong size"), std::string::npos) << text;
+    sim.SetSilent(false);
+    app->ExitInstance();
+}
+
 }  // namespace
 }  // namespace shell_test

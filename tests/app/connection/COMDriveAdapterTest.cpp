@@ -239,6 +239,73 @@ TEST_F(AdapterTest, ParameterAccess)
 
 // ---- IMotionController ----
 
+// A write that fails says why, in the user's words with the server's
+// status; the writes sent without a ticket are confirmed by one read asked
+// after them, whose answer (or none) is theirs.
+TEST_F(AdapterTest, AFailedWriteSaysWhyAndTheConfirmationWaitsForTheDrive)
+{
+    const std::string status = "MessageVerifiedSentStatus";
+    struct ReasonCase {
+        const char* name;
+        std::function<void(FakePellix&)> arrange;
+        std::function<bool(COMDriveAdapter&, std::string&)> act;
+        bool result;
+        std::string reason;
+    };
+    const auto verifiedWrite = [](COMDriveAdapter& a, std::string& reason) {
+        const bool written = a.WriteParameterToDrive(0x10002, true);
+        reason = a.TakeWriteFailure();
+        return written;
+    };
+    const auto plainWrite = [](COMDriveAdapter& a, std::string& reason) {
+        const bool written = a.WriteParameterToDrive(0x10002, false);
+        reason = a.TakeWriteFailure();
+        return written;
+    };
+    const auto writeAndConfirm = [](COMDriveAdapter& a, std::string& reason) {
+        return a.WriteParameterToDrive(0x10002, false) && a.ConfirmWrites(reason);
+    };
+    const std::vector<ReasonCase> cases = {
+        {"the drive refuses a verified write", [&](FakePellix& f) { f.SetAnswer(status, ValueAnswer(4, 1)); },
+         verifiedWrite, false, "The drive refused the write: command not valid (status 4)."},
+        {"the drive has no write access", [&](FakePellix& f) { f.SetAnswer(status, ValueAnswer(6, 1)); }, verifiedWrite,
+         false, "The drive refused the write: the program does not have write access to the drive (status 6)."},
+        {"a verified write is not answered in time", [&](FakePellix& f) { f.SetAnswer(status, ValueAnswer(0, 0)); },
+         verifiedWrite, false, "The drive did not answer the write (no answer within 300 ms)."},
+        {"the server ends a verified write without an answer",
+         [&](FakePellix& f) { f.SetAnswer(status, ValueAnswer(static_cast<int64_t>(0xFFFFFFFFu), 1)); }, verifiedWrite,
+         false, "The drive did not answer (no answer to the message after every try)."},
+        {"the server does not queue a plain write", [](FakePellix& f) { f.SetResult("WriteParameterToDrive", 0); },
+         plainWrite, false, "The server did not send the write: the drive is not connected."},
+        {"the drive lacks the parameter", [](FakePellix& f) { f.SetResult("IsAvailable", 0x10002, 0); }, plainWrite,
+         false, "The drive does not have this setting (parameter 0x10002)."},
+        {"a plain write the drive answered", nullptr, writeAndConfirm, true, ""},
+        {"a plain write not answered within the confirmation's budget",
+         [&](FakePellix& f) { f.SetAnswer(status, ValueAnswer(0, 0)); }, writeAndConfirm, false,
+         "The drive did not answer (no answer within 3000 ms)."},
+        {"a plain write after which the drive refuses the read",
+         [&](FakePellix& f) { f.SetAnswer(status, ValueAnswer(4, 1)); }, writeAndConfirm, false,
+         "The drive refused the write: command not valid (status 4)."},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->RestoreDefaults();
+        if (c.arrange)
+            c.arrange(*fake);
+        std::string reason = "unset";
+        EXPECT_EQ(c.act(*adapter, reason), c.result);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(adapter->TakeWriteFailure(), "") << "taken once";
+    }
+    // Nothing to confirm: no server call.
+    fake->RestoreDefaults();
+    fake->ClearCalls();
+    std::string reason = "unset";
+    EXPECT_TRUE(adapter->ConfirmWrites(reason));
+    EXPECT_EQ(reason, "");
+    EXPECT_TRUE(fake->CallTexts().empty());
+}
+
 TEST_F(AdapterTest, MotionControl)
 {
     const std::vector<Case> cases = {

@@ -253,6 +253,38 @@ TEST_F(LoopViewTest, ACalculationThatFailsIsReportedAndCounts)
     EXPECT_EQ(boxes->ShownBoxes().size(), 2u);
 }
 
+// A calculation whose gains come out as the drive holds them (no bus
+// voltage: 0 and 0 for a loop at 0 and 0) changes nothing: the view is not
+// marked changed and leaving it asks nothing; on either view.
+TEST_F(LoopViewTest, ACalculationThatLeavesTheGainsAsTheyWereChangesNothing)
+{
+    DriveGains zero;
+    zero.torqueKp = zero.torqueKi = zero.fluxKp = zero.fluxKi = 0.0;
+    SetDrive(zero);
+    struct Case {
+        UINT view;
+        int button;
+    };
+    for (const Case& c : {Case{kPlainViewId, IDC_CL_TORQUE_CALCULATE}, Case{kFluxViewId, IDC_CL_TORQUE_CALCULATE},
+                          Case{kFluxViewId, IDC_CL_FLUX_CALCULATE}}) {
+        SCOPED_TRACE(c.button == IDC_CL_FLUX_CALCULATE ? "flux" : c.view == kPlainViewId ? "plain" : "flux torque");
+        CQVXSetupView* view = c.view == kPlainViewId ? static_cast<CQVXSetupView*>(OpenView<CCurrentLoopView>(c.view))
+                                                     : OpenView<CCurrentLoopFluxView>(c.view);
+        ASSERT_NE(view, nullptr);
+        fake->ClearCalls();
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        Pump();
+        EXPECT_TRUE(boxes->ShownBoxes().empty());
+        EXPECT_FALSE(view->IsModified());
+        if (auto* plain = dynamic_cast<CCurrentLoopView*>(view))
+            EXPECT_FALSE(plain->IsDriveChanged());
+        if (auto* flux = dynamic_cast<CCurrentLoopFluxView*>(view))
+            EXPECT_FALSE(flux->IsDriveChanged());
+        EXPECT_TRUE(Written().empty());
+        Close(view);
+    }
+}
+
 // A drive without a switching frequency: the calculation and a typed pole
 // are refused with the calculation's message, and the drive keeps its gains.
 TEST_F(LoopViewTest, WithoutASwitchingFrequencyNoGainsAreCalculatedOrTyped)

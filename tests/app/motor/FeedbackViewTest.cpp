@@ -165,6 +165,7 @@ TEST_F(FeedbackViewTest, TheListsOfferAndSelectTheStoredSources)
         // The drive's loops use a motor feedback its motor does not name:
         // shown as the drive holds it, said once, nothing changed.
         {"a motor feedback the motor does not name", 0x2, 0, 6, 6, "Motor Encoder", "Motor Encoder", false},
+        {"a motor without a feedback device", 0x0, 0, 6, 6, "Motor Encoder", "Motor Encoder", false},
         {"an encoder", 0x1, 0, 6, 6, "Motor Encoder", "Motor Encoder", false},
         {"a resolver input", 0x4, 12, 6, 6, "Resolver", "Resolver", false},
         {"interface input and auxiliary encoder", 0x1, 0, 10, 2, "Interface Input", "Auxiliary Encoder", false},
@@ -179,8 +180,12 @@ TEST_F(FeedbackViewTest, TheListsOfferAndSelectTheStoredSources)
         const bool inconsistent = (c.device & 5) == 0 && (c.velocityKind == 6 || c.positionKind == 6);
         ASSERT_EQ(boxes->texts.size(), inconsistent ? 1u : 0u);
         if (inconsistent)
-            EXPECT_EQ(boxes->texts[0], "The drive's loops use the motor feedback, but the motor's feedback device (" +
-                                           std::to_string(c.device) + ") is neither an encoder nor a resolver.");
+            EXPECT_EQ(boxes->texts[0],
+                      c.device == 2
+                          ? "The drive's loops use the motor feedback, but the motor's feedback device (Hall "
+                            "Sensors) is neither an encoder nor a resolver."
+                          : "The drive's loops use the motor feedback, but the motor names no feedback device "
+                            "(neither an encoder nor a resolver).");
         EXPECT_EQ(view->GetParentFrame()->GetWindowText(), "Loop Feedback");
         EXPECT_EQ(Selected(view, IDC_LF_VELOCITY_SOURCE), c.velocity);
         EXPECT_EQ(Selected(view, IDC_LF_POSITION_SOURCE), c.position);

@@ -490,6 +490,17 @@ TEST_F(GraphDisplayViewTest, TheOffsetAndScaleSpinsOfAMillimetreChannel)
     EXPECT_EQ(channel->scale.GetStepText(), "1 um");
     EXPECT_EQ(PageText(IDC_SCOPE_SCALE), "1 um/Div");
     EXPECT_EQ(PageText(IDC_SCOPE_OFFSET), "0.0015");
+    // The scale spin's up arrow makes the scale coarser, its down arrow finer.
+    auto* scaleSpin = page->GetDlgItemAs<CSpinButtonCtrl>(IDC_SCOPE_SCALE_SPIN);
+    ASSERT_NE(scaleSpin, nullptr);
+    scaleSpin->Step(1);
+    EXPECT_EQ(channel->scale.GetStepText(), "2 um");
+    EXPECT_EQ(PageText(IDC_SCOPE_SCALE), "2 um/Div");
+    scaleSpin->Step(-1);
+    scaleSpin->Step(-1);
+    EXPECT_EQ(channel->scale.GetStepText(), "500 nm");
+    page->StepScale(1);
+    ASSERT_EQ(channel->scale.GetStepText(), "1 um");
     // Text that is not a number is refused with the field's message.
     const std::size_t before = boxes->ShownBoxes().size();
     page->GetDlgItem(IDC_SCOPE_OFFSET)->SetWindowText("1.5x");
