@@ -14,6 +14,7 @@
 #include "app/motor/AutoCommTraceCapture.h"
 #include "app/motor/MotorParameterCodes.h"
 #include "platform/com/Bstr.h"
+#include "platform/files/HeldPath.h"
 #include "platform/files/OwnFile.h"
 
 namespace qvx_motor {
@@ -100,7 +101,7 @@ public:
     {
         std::string why;
         const int fd =
-            qvx::files::OpenDebugLog(folder.string(), "autocommdata.txt", engineeringMode, false, &path_, &why);
+            qvx::files::OpenDebugLog(folder.string(), "autocommdata.txt", engineeringMode, false, &path_, &why, &held_);
         if (fd >= 0 && (out_ = ::fdopen(fd, "w")) == nullptr)
             ::close(fd);
         if (!out_ && (fd >= 0 || !why.empty()))
@@ -123,22 +124,24 @@ public:
             failure_ = "The AutoComm log " + path_ + " is not written whole.";
         out_ = nullptr;
     }
-    // After a finished run only the copy remains: the name in the private
-    // folder is replaced, never followed.
+    // After a finished run only the copy remains: the name in the folder
+    // the log was opened in (held since) is replaced, never followed.
     void Keep()
     {
         if (!out_)
             return;
         Close();
         const std::string copy = path_.substr(0, path_.size() - 4) + "1.txt";
-        if (::rename(path_.c_str(), copy.c_str()) != 0 && failure_.empty())
-            failure_ = "The AutoComm log could not be kept as " + copy + ": " + std::strerror(errno) + ".";
+        const std::string copyName = held_.Name().substr(0, held_.Name().size() - 4) + "1.txt";
+        if (const int error = held_.RenameTo(copyName); error != 0 && failure_.empty())
+            failure_ = "The AutoComm log could not be kept as " + copy + ": " + std::strerror(error) + ".";
     }
     // Why a log that was asked for is missing or short; empty when it is whole.
     const std::string& Failure() const { return failure_; }
 
 private:
     std::string path_;
+    qvx::files::HeldPath held_;
     std::FILE* out_ = nullptr;
     std::string failure_;
 };

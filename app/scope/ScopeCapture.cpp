@@ -527,8 +527,8 @@ void ScopeCapture::ToggleDataCapture()
         return;
     auto logger = std::make_unique<TraceLogger>();
     logger->SetColumnCount(static_cast<unsigned>(std::max(0, m_cachedChannels.load())));
-    if (!logger->Open(*path)) {
-        m_host.ShowMessage("The capture file " + *path + " could not be opened.");
+    if (std::string why; !logger->Open(*path, &why)) {
+        m_host.ShowMessage("The capture file " + *path + " could not be opened: " + why + ".");
         return;
     }
     logger->Start();

@@ -1,13 +1,20 @@
 #include "app/scope/TraceLogger.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <locale>
+#include <sstream>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/files/HeldPath.h"
 
 TraceLogger::~TraceLogger()
 {
     Stop();
-    if (m_file)
-        m_file->close();
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 void TraceLogger::SetColumnCount(unsigned n)
@@ -18,17 +25,26 @@ void TraceLogger::SetColumnCount(unsigned n)
     m_row = std::make_unique<double[]>(std::max(m_columns, 1u));
 }
 
-bool TraceLogger::Open(const std::string& path)
+bool TraceLogger::Open(const std::string& path, std::string* why)
 {
-    if (m_file)
+    if (m_fd >= 0)
         return true;
-    auto file = std::make_unique<std::ofstream>();
-    file->imbue(std::locale::classic());
-    // Binary: the line ends are written as they stand, on every platform.
-    file->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file->is_open())
+    // The path is walked once (a link of the user's is followed, one another
+    // user could have planted is not) and only a regular file of the user's
+    // is made or emptied in the folder the walk ends on.
+    qvx::files::HeldPath held;
+    if (!held.Walk(path, qvx::files::LastLink::Follow, why))
         return false;
-    m_file = std::move(file);
+    const int fd = held.OpenFile(qvx::files::OwnFileMode::Create, why);
+    if (fd < 0)
+        return false;
+    if (::ftruncate(fd, 0) != 0) {
+        if (why)
+            *why = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
     return true;
 }
 
@@ -42,7 +58,7 @@ void TraceLogger::Start()
 
 void TraceLogger::AddValue(double value, unsigned column)
 {
-    if (!m_row || !m_file || column >= m_columns)
+    if (!m_row || m_fd < 0 || column >= m_columns)
         return;
     m_row[column] = value;
     if (column + 1 != m_columns)
@@ -113,18 +129,29 @@ void TraceLogger::Drain()
             row = std::move(m_rows.front());
             m_rows.pop_front();
         }
-        if (m_writeFailed || !m_file)
+        if (m_writeFailed || m_fd < 0)
             continue;
-        std::ofstream& out = *m_file;
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
         for (unsigned i = 0; i < m_columns; ++i) {
             if (i)
                 out << ", ";
             out << row[i];
         }
+        // The line ends are written as they stand.
         out << "\r\n";
-        out.flush();
-        if (!out.good())
-            m_writeFailed = true;
+        const std::string line = out.str();
+        std::string_view rest = line;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(m_fd, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_writeFailed = true;
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
     }
 }
 

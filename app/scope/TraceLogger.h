@@ -18,7 +18,6 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -35,9 +34,11 @@ public:
 
     // Once only; a count above kMaxColumns is cut to it.
     void SetColumnCount(unsigned n);
-    // Once only: creates or empties the file. False when it cannot be opened.
-    bool Open(const std::string& path);
-    bool IsOpen() const { return m_file != nullptr; }
+    // Once only: creates or empties the file (a regular file of the user's,
+    // reached by a walk that follows no link another user could have
+    // planted). False, with the reason in *why, when it cannot be opened.
+    bool Open(const std::string& path, std::string* why = nullptr);
+    bool IsOpen() const { return m_fd >= 0; }
     void Start();
     // From the capture thread, under the owner's logger lock.
     void AddValue(double value, unsigned column);
@@ -59,7 +60,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_writeFailed{false};
     std::atomic<std::size_t> m_droppedRows{0};
-    std::unique_ptr<std::ofstream> m_file;
+    int m_fd = -1;
     unsigned m_columns = 0;
     std::deque<std::unique_ptr<double[]>> m_rows;
     std::unique_ptr<double[]> m_row;

@@ -1,5 +1,6 @@
 #include "app/shell/Kavelin300App.h"
 
+#include "platform/files/OwnFile.h"
 #include "platform/files/UserFolders.h"
 
 #include <unistd.h>
@@ -130,8 +131,13 @@ HRESULT UnadviseSink(IUnknown* container, const IID& iid, DWORD cookie) {
 void TraceStartup(const std::string& line) {
   const char* path = std::getenv("QVX_STARTUP_TRACE");
   if (!path || !*path) return;
-  std::ofstream trace(path, std::ios::app);
-  trace << line << std::endl;
+  // Appended to a regular file of the user's only, in the folder one walk
+  // of the path reached.
+  const int fd = qvx::files::OpenOwnFile(path, qvx::files::OwnFileMode::CreateAppend);
+  if (fd < 0) return;
+  const std::string text = line + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+  ::close(fd);
 }
 
 // The system's text for a server that could not be created and, when it is

@@ -4,6 +4,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/LocalServer.h"
 #include "platform/com/TextConversion.h"
+#include "platform/files/OwnFile.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -33,7 +34,8 @@ int StartDetached(const std::string& program)
         return errno;
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     const char* logPath = std::getenv("QVX_COM_SERVER_LOG");
-    const int log = logPath && *logPath ? ::open(logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    // Appended to a regular file of the user's only, never through a planted link.
+    const int log = logPath && *logPath ? qvx::files::OpenOwnFile(logPath, qvx::files::OwnFileMode::CreateAppend) : -1;
     std::vector<char> path(program.begin(), program.end());
     path.push_back('\0');
     char embedding[] = "-Embedding";

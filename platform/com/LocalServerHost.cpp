@@ -5,6 +5,7 @@
 #include "platform/com/LocalServerStubs.h"
 #include "platform/com/LocalServerWire.h"
 #include "platform/com/TextConversion.h"
+#include "platform/files/OwnFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -52,9 +53,10 @@ HRESULT LocalServerHost::Start(std::string& why)
     if (folder.empty())
         return CO_E_SERVER_EXEC_FAILURE;
     // One server per user and class: the one that holds the lock file serves.
-    m_lock = ::open(wire::LockPath(folder, m_clsid).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::string lockWhy;
+    m_lock = qvx::files::OpenOwnFile(wire::LockPath(folder, m_clsid), qvx::files::OwnFileMode::Create, &lockWhy);
     if (m_lock < 0) {
-        why = ErrnoText("the lock file cannot be opened");
+        why = "the lock file cannot be opened: " + lockWhy;
         return CO_E_SERVER_EXEC_FAILURE;
     }
     if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {

@@ -9,6 +9,8 @@
 
 namespace qvx::files {
 
+class HeldPath;
+
 enum class OwnFileMode {
     Read,         // read only, never made
     Write,        // write only, never made
@@ -16,25 +18,15 @@ enum class OwnFileMode {
     CreateAppend  // as Create, every write at the end
 };
 
-// The path with every symbolic link on the way resolved, none of them one
-// another user could have planted: a link is followed when it is the
-// user's own, when it lies in a folder nobody else may write, or when it
-// belongs to the owner of the sticky folder it lies in (the kernel's rule
-// for the last component, kept here for every one, and stricter for a
-// folder others may write that is not sticky). The last component's link
-// is resolved too when followLast, else left as it stands. Empty, with the
-// reason in *why, when a link is refused or the links loop; a missing
-// folder is left for the open to report.
-std::string PathWithoutPlantedLinks(const std::string& path, bool followLast, std::string* why = nullptr);
-
 // Opens path without following a link at its last component (O_NOFOLLOW,
 // O_CLOEXEC, and without blocking on a FIFO or a device) nor a link on the
-// way another user could have planted (PathWithoutPlantedLinks), and keeps
-// it only when it is a regular file the user owns, with no other name (one
-// link) when it is written, and, for Read, of at most maxBytes. The
-// descriptor is blocking again when it is handed out. -1, with the reason
-// in *why ("it is a symbolic link", or the system's text), otherwise;
-// nothing is made or changed then.
+// way another user could have planted: the path is walked once (HeldPath)
+// and the file opened in the folder the walk holds. It is kept only when it
+// is a regular file the user owns, with no other name (one link) when it is
+// written, and, for Read, of at most maxBytes. The descriptor is blocking
+// again when it is handed out. -1, with the reason in *why ("it is a
+// symbolic link", the link refused on the way, or the system's text),
+// otherwise; nothing is made or changed then.
 int OpenOwnFile(const std::string& path, OwnFileMode mode, std::string* why = nullptr,
                 std::uint64_t maxBytes = UINT64_MAX);
 
@@ -43,9 +35,11 @@ int OpenOwnFile(const std::string& path, OwnFileMode mode, std::string* why = nu
 // (OpenOwnFile, appending, made when missing) when `wanted` or when
 // something is already there under its name, and emptied first unless
 // `append`. -1 with *why empty when it is neither wanted nor there; -1
-// with the reason in *why when it cannot be had. *path names the file.
+// with the reason in *why when it cannot be had. *path names the file;
+// *where, when given, keeps the folder it was opened in (to rename the log
+// there later without walking its path again).
 int OpenDebugLog(const std::string& folder, const std::string& name, bool wanted, bool append, std::string* path,
-                 std::string* why);
+                 std::string* why, HeldPath* where = nullptr);
 
 // Opens path for reading (following links: the user chose the name) without
 // blocking on a FIFO or a device, and keeps it only when it is a regular

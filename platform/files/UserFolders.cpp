@@ -1,5 +1,7 @@
 #include "platform/files/UserFolders.h"
 
+#include "platform/files/HeldPath.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,18 +35,6 @@ bool Refuse(std::string* why, const std::string& text)
     return false;
 }
 
-// Makes each missing folder on the way to path (0700: a folder made for the
-// user is the user's alone).
-bool MakeParents(const std::string& path, std::string* why)
-{
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return Refuse(why, "the folder " + part + " cannot be made: " + std::strerror(errno));
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string HomeFolder()
@@ -56,10 +46,10 @@ std::string HomeFolder()
     return {};
 }
 
-bool IsPrivateFolder(const std::string& path, std::string* why, const FolderRule& rule)
+bool IsPrivateFolderAt(int fd, const std::string& path, std::string* why, const FolderRule& rule)
 {
     struct stat info {};
-    if ((rule.followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+    if (::fstat(fd, &info) != 0)
         return Refuse(why, "the folder " + path + " cannot be read: " + std::strerror(errno));
     if (S_ISLNK(info.st_mode))
         return Refuse(why, "the folder " + path + " is a symbolic link");
@@ -77,6 +67,19 @@ bool IsPrivateFolder(const std::string& path, std::string* why, const FolderRule
     return Refuse(why, "the folder " + path + " is open to other users (mode " + OctalMode(info.st_mode) + ")");
 }
 
+bool IsPrivateFolder(const std::string& path, std::string* why, const FolderRule& rule)
+{
+    HeldPath held;
+    if (!held.Walk(path, rule.followLink ? LastLink::Follow : LastLink::Keep, why))
+        return false;
+    const int fd = held.OpenFolder(false, 0, why);
+    if (fd < 0)
+        return false;
+    const bool kept = IsPrivateFolderAt(fd, path, why, rule);
+    ::close(fd);
+    return kept;
+}
+
 bool IsTrustedFolderOf(const std::string& path, std::string* why)
 {
     const std::size_t slash = path.rfind('/');
@@ -91,11 +94,17 @@ bool MakePrivateFolder(const std::string& path, std::string* why, const FolderRu
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    if (!MakeParents(folder, why))
+    // Walked once, the missing folders on the way made (0700) as it goes,
+    // and the folder itself made and checked in the folder the walk holds.
+    HeldPath held;
+    if (!held.Walk(folder, rule.followLink ? LastLink::Follow : LastLink::Keep, why, MissingFolders::Make))
         return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return Refuse(why, "the folder " + folder + " cannot be made: " + std::strerror(errno));
-    return IsPrivateFolder(folder, why, rule);
+    const int fd = held.OpenFolder(true, 0700, why);
+    if (fd < 0)
+        return false;
+    const bool kept = IsPrivateFolderAt(fd, folder, why, rule);
+    ::close(fd);
+    return kept;
 }
 
 std::string PrivateRuntimeFolder(const std::string& name, std::string* why, std::string* notice)

@@ -48,6 +48,10 @@ bool MakePrivateFolder(const std::string& path, std::string* why = nullptr, cons
 // names the folder and, for another owner or an open mode, the uid or mode.
 bool IsPrivateFolder(const std::string& path, std::string* why = nullptr, const FolderRule& rule = {});
 
+// The same check of a folder already open (an O_PATH descriptor of the
+// folder a walk ended on, HeldPath); `path` names it in the reason.
+bool IsPrivateFolderAt(int fd, const std::string& path, std::string* why = nullptr, const FolderRule& rule = {});
+
 // Whether the folder that holds path (its last component taken off) is one
 // nobody but the user (or the system) may change: owned by the user or by
 // root, and not writable by group or others. Files read from it, such as

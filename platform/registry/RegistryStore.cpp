@@ -2,6 +2,8 @@
 
 #include "platform/registry/RegistryText.h"
 
+#include "platform/files/HeldPath.h"
+#include "platform/files/OwnFile.h"
 #include "platform/files/UserFolders.h"
 
 #include <cerrno>
@@ -21,15 +23,6 @@ std::string errnoText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-// Creates the folder and its missing parents, private to the user.
-bool makeFolders(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string prefix = folder.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) return true;
-  }
-}
-
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : m_fd(fd) {}
@@ -45,44 +38,57 @@ class FileDescriptor {
   int m_fd;
 };
 
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 RegistryStore::RegistryStore(std::string folder, std::string rootName)
     : m_folder(std::move(folder)), m_rootName(std::move(rootName)) {}
 
-LONG RegistryStore::checkFolder(std::string& detail) const {
+LONG RegistryStore::holdFolder(qvx::files::HeldPath& folder, bool make, std::string& detail) const {
   if (m_folder.empty() || m_folder[0] != '/') {
     detail = "there is no registry folder: set HOME or XDG_CONFIG_HOME (or QVX_REGISTRY_DIR)";
     return ERROR_CANTOPEN;
   }
-  struct stat info {};
-  if (::stat(m_folder.c_str(), &info) != 0) return ERROR_SUCCESS;  // made private when first written
+  // Walked once; the files are then read, locked and replaced in the folder held, never by
+  // name again.
+  qvx::files::HeldPath walked;
+  std::string why;
+  if (!walked.Walk(m_folder, qvx::files::LastLink::Follow, &why,
+                   make ? qvx::files::MissingFolders::Make : qvx::files::MissingFolders::Refuse)) {
+    if (!make && errno == ENOENT) return ERROR_FILE_NOT_FOUND;
+    detail = "the registry is not used: " + why;
+    return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTOPEN;
+  }
+  const int fd = walked.OpenFolder(make, 0700, &why);
+  if (fd < 0) {
+    if (!make && errno == ENOENT) return ERROR_FILE_NOT_FOUND;
+    detail = (make ? "cannot create the registry folder: " : "the registry is not used: ") + why;
+    return make ? ERROR_CANTWRITE : ERROR_CANTOPEN;
+  }
   // The registry names the libraries and programs that get started: it is
   // read only from a folder nobody else may change.
-  std::string why;
-  if (!qvx::files::IsPrivateFolder(m_folder, &why, qvx::files::kFolderOnlyTheUserChanges)) {
+  if (!qvx::files::IsPrivateFolderAt(fd, m_folder, &why, qvx::files::kFolderOnlyTheUserChanges)) {
+    ::close(fd);
     detail = "the registry is not used: " + why;
     return ERROR_ACCESS_DENIED;
   }
+  folder.Hold(fd, m_folder, m_rootName + ".reg");
   return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::load(RegistryKeyNode& root, std::string& detail) const {
   root.clear();
-  if (const LONG rc = checkFolder(detail); rc != ERROR_SUCCESS) return rc;
+  qvx::files::HeldPath folder;
+  const LONG held = holdFolder(folder, false, detail);
+  if (held == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;  // made private when first written
+  if (held != ERROR_SUCCESS) return held;
+  return load(folder, root, detail);
+}
+
+LONG RegistryStore::load(const qvx::files::HeldPath& file, RegistryKeyNode& root, std::string& detail) const {
+  root.clear();
   const std::string path = filePath();
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  FileDescriptor fd(
+      ::openat(file.Folder(), file.Name().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   if (fd.get() < 0) {
     if (errno == ENOENT) return ERROR_SUCCESS;
     if (errno == ELOOP) {
@@ -96,13 +102,13 @@ LONG RegistryStore::load(RegistryKeyNode& root, std::string& detail) const {
     struct stat own {};
     if (::fstat(fd.get(), &own) != 0 || !S_ISREG(own.st_mode) || (own.st_uid != ::geteuid() && own.st_uid != 0) ||
         (own.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-      detail = "the registry file " + path + " is not a regular file of this user, or others may write it; it is not used";
+      detail =
+          "the registry file " + path + " is not a regular file of this user, or others may write it; it is not used";
       return ERROR_ACCESS_DENIED;
     }
   }
   auto tooLarge = [&] {
-    detail = "the registry file " + path + " is damaged (larger than " +
-             std::to_string(kMaxFileBytes >> 20) +
+    detail = "the registry file " + path + " is damaged (larger than " + std::to_string(kMaxFileBytes >> 20) +
              " MiB); it is left unchanged until it is repaired or removed";
     return ERROR_REGISTRY_CORRUPT;
   };
@@ -124,23 +130,24 @@ LONG RegistryStore::load(RegistryKeyNode& root, std::string& detail) const {
   std::string why;
   if (!RegistryText::parse(text, root, why)) {
     root.clear();
-    detail = "the registry file " + path + " is damaged (" + why +
-             "); it is left unchanged until it is repaired or removed";
+    detail =
+        "the registry file " + path + " is damaged (" + why + "); it is left unchanged until it is repaired or removed";
     return ERROR_REGISTRY_CORRUPT;
   }
   return ERROR_SUCCESS;
 }
 
 LONG RegistryStore::modify(const Change& change, std::string& detail) const {
-  if (const LONG rc = checkFolder(detail); rc != ERROR_SUCCESS) return rc;
-  if (!makeFolders(m_folder)) {
-    detail = errnoText("cannot create the registry folder", m_folder);
-    return ERROR_CANTWRITE;
-  }
+  qvx::files::HeldPath file;
+  if (const LONG rc = holdFolder(file, true, detail); rc != ERROR_SUCCESS) return rc;
   const std::string lock = lockPath();
-  FileDescriptor lockFd(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  std::string why;
+  const int lockDescriptor = ::dup(file.Folder());
+  qvx::files::HeldPath lockFile;
+  if (lockDescriptor >= 0) lockFile.Hold(lockDescriptor, m_folder, m_rootName + ".lock");
+  FileDescriptor lockFd(lockDescriptor >= 0 ? lockFile.OpenFile(qvx::files::OwnFileMode::Create, &why) : -1);
   if (lockFd.get() < 0) {
-    detail = errnoText("cannot open the registry lock file", lock);
+    detail = "cannot open the registry lock file " + lock + ": " + (why.empty() ? std::strerror(errno) : why);
     return ERROR_CANTWRITE;
   }
   while (::flock(lockFd.get(), LOCK_EX) != 0) {
@@ -151,7 +158,7 @@ LONG RegistryStore::modify(const Change& change, std::string& detail) const {
   }
   // The lock ends when lockFd closes.
   RegistryKeyNode root;
-  LONG rc = load(root, detail);
+  LONG rc = load(file, root, detail);
   if (rc != ERROR_SUCCESS) return rc;
   bool changed = false;
   rc = change(root, changed);
@@ -162,27 +169,16 @@ LONG RegistryStore::modify(const Change& change, std::string& detail) const {
              std::to_string(kMaxFileBytes >> 20) + " MiB; nothing was written";
     return ERROR_NOT_ENOUGH_QUOTA;
   }
-  return writeAtomically(text, detail);
+  return writeAtomically(file, text, detail);
 }
 
-LONG RegistryStore::writeAtomically(const std::string& text, std::string& detail) const {
-  const std::string path = filePath();
-  std::string temp = path + ".XXXXXX";
-  FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) {
-    detail = errnoText("cannot create a temporary file beside", path);
+LONG RegistryStore::writeAtomically(const qvx::files::HeldPath& file, const std::string& text,
+                                    std::string& detail) const {
+  std::string why;
+  if (file.Replace(text, &why) != 0) {
+    detail = "cannot write the registry file " + filePath() + ": " + why + "; the old file is kept as it was";
     return ERROR_CANTWRITE;
   }
-  bool ok = writeAll(fd.get(), text) && ::fsync(fd.get()) == 0;
-  ok = (::close(fd.release()) == 0) && ok;
-  if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-    detail = errnoText("cannot write the registry file", path);
-    ::unlink(temp.c_str());
-    return ERROR_CANTWRITE;
-  }
-  // Make the rename itself durable.
-  FileDescriptor dir(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
   return ERROR_SUCCESS;
 }
 

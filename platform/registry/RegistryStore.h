@@ -6,6 +6,8 @@
 
 #include "platform/registry/RegistryKeyNode.h"
 
+#include "platform/files/HeldPath.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -35,10 +37,13 @@ class RegistryStore {
   std::string lockPath() const { return m_folder + "/" + m_rootName + ".lock"; }
 
  private:
-  // The folder is absolute and, when it exists, the user's (or the system's) and closed to
-  // writes by others.
-  LONG checkFolder(std::string& detail) const;
-  LONG writeAtomically(const std::string& text, std::string& detail) const;
+  // Walks to the folder (absolute, the user's or the system's and closed to writes by others),
+  // made when `make`, and holds the registry file's name in it. ERROR_FILE_NOT_FOUND when it is
+  // missing and not to be made.
+  LONG holdFolder(qvx::files::HeldPath& file, bool make, std::string& detail) const;
+  LONG load(const qvx::files::HeldPath& file, RegistryKeyNode& root, std::string& detail) const;
+  LONG writeAtomically(const qvx::files::HeldPath& file, const std::string& text,
+                       std::string& detail) const;
 
   std::string m_folder;
   std::string m_rootName;

@@ -553,7 +553,7 @@ ProjectResult ExportDcfFile(IDcfExportSource& store, const std::string& fileName
         dcf_export::WriteDcfFixedSections(text, store, fileName, localTime, dcf_export::ListedObjects(mandatory));
         dcf_export::WriteDcfObjectLists(text, mandatory, optional, manufacturer, context);
     }
-    const std::string failure = ReplaceProjectFile(fileName, text);
+    const std::string failure = ReplaceFileWhole(fileName, text, "file");
     if (!failure.empty())
         return {false, failure};
     return {true, {}};

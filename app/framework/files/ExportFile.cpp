@@ -6,7 +6,7 @@ namespace qvx_files {
 
 bool WriteWholeFile(const std::string& path, const std::string& content, std::string* why)
 {
-    std::string failure = path.empty() ? std::string("No file was named.\n") : ReplaceProjectFile(path, content);
+    std::string failure = path.empty() ? std::string("No file was named.\n") : ReplaceFileWhole(path, content, "file");
     if (failure.empty())
         return true;
     if (why != nullptr)

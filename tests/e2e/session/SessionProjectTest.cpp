@@ -736,6 +736,20 @@ bool GiveToNobody(const std::filesystem::path& path)
     return nobody != nullptr && ::geteuid() == 0 && ::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
 }
 
+// Whether files can be given to another user: the cases of a table that need
+// one are left out without (and named when the test ends), the rest run.
+bool ThereIsAnotherUser()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return nobody != nullptr && ::geteuid() == 0 && nobody->pw_uid != 0;
+}
+
+void SkipWhatWasNotRun(const std::string& notRun)
+{
+    if (!notRun.empty())
+        GTEST_SKIP() << "not run without another user to give files to (run as root): " << notRun;
+}
+
 }  // namespace
 
 // The log beside a project in a folder another user can write: a name they
@@ -752,6 +766,7 @@ TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
         const char* project;  // in the shared folder
         std::function<bool(const std::filesystem::path& shared, const std::filesystem::path& own)> plant;
         bool written;
+        bool needsAnotherUser = false;
     } cases[] = {
         {"nothing planted", "axis.kdf", [](const auto&, const auto&) { return true; }, true},
         {"a link to another file", "axis.kdf",
@@ -764,7 +779,7 @@ TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
              std::ofstream(shared / "axis.log") << "theirs\n";
              return GiveToNobody(shared / "axis.log");
          },
-         false},
+         false, true},
         {"a FIFO", "axis.kdf",
          [](const auto& shared, const auto&) { return ::mkfifo((shared / "axis.log").c_str(), 0600) == 0; }, false},
         {"a second name of another file of the user's", "axis.kdf",
@@ -777,10 +792,15 @@ TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
              project(own / "axis.kdf");
              return ::symlink(own.c_str(), (shared / "team").c_str()) == 0 && GiveToNobody(shared / "team");
          },
-         false},
+         false, true},
     };
+    std::string notRun;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsAnotherUser && !ThereIsAnotherUser()) {
+            notRun += std::string(notRun.empty() ? "" : "; ") + c.name;
+            continue;
+        }
         SessionRig rig;
         const std::filesystem::path shared = rig.Folder().File("shared");
         ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
@@ -789,7 +809,10 @@ TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
         ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
         std::ofstream(own / "notes.txt") << "precious\n";
         std::ofstream(own / "mine.txt") << "precious\n";
-        ASSERT_TRUE(GiveToNobody(own / "notes.txt")) << "another user is needed: run as root";
+        // Another user's file where there is one; the user's own otherwise.
+        if (ThereIsAnotherUser()) {
+            ASSERT_TRUE(GiveToNobody(own / "notes.txt"));
+        }
         project(shared / "axis.kdf");
         ASSERT_TRUE(c.plant(shared, own));
 
@@ -808,6 +831,7 @@ TEST(SessionProject, TheProjectLogTakesNothingAnotherUserPlanted)
                 << commLog;
         }
     }
+    SkipWhatWasNotRun(notRun);
 }
 
 // A save through a symbolic link replaces the file the link names, unless
@@ -826,8 +850,13 @@ TEST(SessionProject, ASaveFollowsOnlyALinkThatCannotHaveBeenPlanted)
         {"another user's link in an open folder", 0777, true, false},
         {"another user's link in a sticky open folder", 01777, true, false},
     };
+    std::string notRun;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.othersLink && !ThereIsAnotherUser()) {
+            notRun += std::string(notRun.empty() ? "" : "; ") + c.name;
+            continue;
+        }
         SessionRig rig;
         const std::filesystem::path shared = rig.Folder().File("shared");
         ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
@@ -836,7 +865,7 @@ TEST(SessionProject, ASaveFollowsOnlyALinkThatCannotHaveBeenPlanted)
         const std::filesystem::path link = shared / "axis.kdf";
         ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
         if (c.othersLink) {
-            ASSERT_TRUE(GiveToNobody(link)) << "another user is needed: run as root";
+            ASSERT_TRUE(GiveToNobody(link));
         }
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
 
@@ -853,6 +882,7 @@ TEST(SessionProject, ASaveFollowsOnlyALinkThatCannotHaveBeenPlanted)
                       std::string::npos);
         }
     }
+    SkipWhatWasNotRun(notRun);
 }
 
 // A folder on the way to a saved project is held to the same rule as the
@@ -869,8 +899,13 @@ TEST(SessionProject, ASaveFollowsNoLinkOnTheWayThatCouldHaveBeenPlanted)
         {"the user's own link", false, true},
         {"another user's link", true, false},
     };
+    std::string notRun;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.othersLink && !ThereIsAnotherUser()) {
+            notRun += std::string(notRun.empty() ? "" : "; ") + c.name;
+            continue;
+        }
         SessionRig rig;
         const std::filesystem::path shared = rig.Folder().File("shared");
         ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
@@ -880,7 +915,7 @@ TEST(SessionProject, ASaveFollowsNoLinkOnTheWayThatCouldHaveBeenPlanted)
         std::ofstream(own / "motor.kdf") << "private";
         ASSERT_EQ(::symlink(own.c_str(), (shared / "team" / "proj").c_str()), 0);
         if (c.othersLink) {
-            ASSERT_TRUE(GiveToNobody(shared / "team" / "proj")) << "another user is needed: run as root";
+            ASSERT_TRUE(GiveToNobody(shared / "team" / "proj"));
         }
         ASSERT_EQ(::chmod((shared / "team").c_str(), 01777), 0);
 
@@ -905,6 +940,7 @@ TEST(SessionProject, ASaveFollowsNoLinkOnTheWayThatCouldHaveBeenPlanted)
                 << commLog;
         }
     }
+    SkipWhatWasNotRun(notRun);
 }
 
 // A project name that is a FIFO or a device is refused at once with the

@@ -60,6 +60,18 @@ protected:
     }
     std::string Path(const std::string& name) const { return root_ + "/" + name; }
 
+    // A case of a table that needs another user, left out when there is
+    // none; the rest of the table still runs.
+    void NotRun(const std::string& name) { notRun_ += (notRun_.empty() ? "" : "; ") + name; }
+    // At the end of a test: marks it skipped, naming what was left out and
+    // why, when anything was.
+    void SkipWhatWasNotRun()
+    {
+        if (!notRun_.empty())
+            GTEST_SKIP() << "not run without another user to give files to (run as root): " << notRun_;
+    }
+
     std::string root_;
+    std::string notRun_;
     std::map<std::string, std::optional<std::string>> saved_;
 };

@@ -3,6 +3,8 @@
 
 #include "platform/files/OwnFile.h"
 
+#include "platform/files/HeldPath.h"
+
 #include <fcntl.h>
 
 #include <fstream>
@@ -34,12 +36,16 @@ protected:
         std::ofstream(Path("own.txt")) << "old\n";
         std::ofstream(Path("others.txt")) << "theirs\n";
         std::ofstream(Path("big.txt")) << std::string(100, 'x');
-        ASSERT_TRUE(GiveAway(Path("others.txt"))) << "another user is needed: run as root";
+        // Without another user the file stays the user's own, and the cases
+        // that need it are left out (NotRun).
+        othersIsForeign_ = GiveAway(Path("others.txt"));
         ASSERT_EQ(::symlink(Path("victim").c_str(), Path("link.txt").c_str()), 0);
         ASSERT_EQ(::symlink(Path("nowhere").c_str(), Path("dangling.txt").c_str()), 0);
         ASSERT_EQ(::symlink("/dev/zero", Path("device.txt").c_str()), 0);
         ASSERT_EQ(::mkfifo(Path("fifo.txt").c_str(), 0600), 0);
     }
+
+    bool othersIsForeign_ = false;
 };
 
 TEST_F(OwnFileTest, OnlyARegularFileOfTheUsersOwnIsOpenedAndNothingIsFollowedOrMadeOtherwise)
@@ -66,6 +72,10 @@ TEST_F(OwnFileTest, OnlyARegularFileOfTheUsersOwnIsOpenedAndNothingIsFollowedOrM
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(static_cast<int>(c.mode)));
+        if (std::string(c.name) == "others.txt" && !othersIsForeign_) {
+            NotRun(std::string(c.name) + " mode " + std::to_string(static_cast<int>(c.mode)));
+            continue;
+        }
         std::string why;
         const int fd = OpenOwnFile(Path(c.name), c.mode, &why, 64);
         if (c.refusal == nullptr) {
@@ -87,6 +97,7 @@ TEST_F(OwnFileTest, OnlyARegularFileOfTheUsersOwnIsOpenedAndNothingIsFollowedOrM
     EXPECT_EQ(Read(Path("others.txt")), "theirs\n");
     EXPECT_FALSE(std::filesystem::exists(Path("nowhere")));
     EXPECT_FALSE(std::filesystem::exists(Path("missing.txt")));
+    SkipWhatWasNotRun();
 }
 
 // A second name of a file of the user's (a hard link planted beside it) is
@@ -109,13 +120,12 @@ TEST_F(OwnFileTest, AFileWithASecondNameIsNotWritten)
 }
 
 // A link on a folder of the path is followed as the kernel follows a last
-// component, whatever the component: not another user's link in a sticky
-// folder others may write, unless the folder's owner made it.
+// component, whatever the component, and only where every folder on the way
+// is the user's or root's: not another user's link in a folder others may
+// write, and nothing reached through another user's folder, whatever its
+// mode and whoever made the link.
 TEST_F(OwnFileTest, ALinkOnTheWayIsFollowedOnlyWhenNobodyElseCouldHavePlantedIt)
 {
-    const auto other = OtherUser();
-    if (!other)
-        GTEST_SKIP() << "another user's link is needed: run as root";
     ASSERT_EQ(::mkdir(Path("private").c_str(), 0700), 0);
     std::ofstream(Path("private/log.txt")) << "precious\n";
     const struct {
@@ -130,46 +140,69 @@ TEST_F(OwnFileTest, ALinkOnTheWayIsFollowedOnlyWhenNobodyElseCouldHavePlantedIt)
         {"another user's link in a sticky open folder", 01777, true, false,
          "on its way is a symbolic link of another user (uid "},
         {"another user's link in an open folder", 0777, true, false, "on its way is a symbolic link of another user"},
-        {"the folder owner's link in its sticky open folder", 01777, true, true, nullptr},
+        {"the folder owner's link in another user's sticky open folder", 01777, true, true,
+         "on its way is a symbolic link reached through the folder "},
+        {"another user's link in another user's closed folder", 0755, true, true,
+         "on its way is a symbolic link reached through the folder "},
+        {"the user's own link in another user's closed folder", 0755, false, true,
+         "on its way is a symbolic link reached through the folder "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if ((c.linkOfOthers || c.folderOfOthers) && !OtherUser()) {
+            NotRun(c.name);
+            continue;
+        }
         const std::string shared = Path(std::string("shared-") + std::to_string(&c - cases));
         ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
         ASSERT_EQ(::symlink(Path("private").c_str(), (shared + "/team").c_str()), 0);
-        if (c.linkOfOthers)
+        if (c.linkOfOthers) {
             ASSERT_TRUE(GiveAway(shared + "/team"));
-        if (c.folderOfOthers)
+        }
+        if (c.folderOfOthers) {
             ASSERT_TRUE(GiveAway(shared));
+        }
         ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
         std::string why;
-        const std::string resolved = qvx::files::PathWithoutPlantedLinks(shared + "/team/log.txt", false, &why);
+        qvx::files::HeldPath held;
+        const bool walked = held.Walk(shared + "/team/log.txt", qvx::files::LastLink::Keep, &why);
         const int fd = OpenOwnFile(shared + "/team/log.txt", OwnFileMode::CreateAppend, &why);
         if (c.refusal == nullptr) {
-            EXPECT_EQ(resolved, Path("private/log.txt"));
+            EXPECT_TRUE(walked);
+            EXPECT_EQ(held.Path(), Path("private/log.txt"));
             EXPECT_GE(fd, 0) << why;
         } else {
-            EXPECT_EQ(resolved, "");
+            EXPECT_FALSE(walked);
             EXPECT_EQ(fd, -1);
             EXPECT_NE(why.find("the folder " + shared + "/team " + c.refusal), std::string::npos) << why;
+            if (c.folderOfOthers) {
+                EXPECT_NE(why.find(shared + ", which belongs to another user (uid "), std::string::npos) << why;
+            }
         }
         if (fd >= 0)
             ::close(fd);
         EXPECT_EQ(Read(Path("private/log.txt")), "precious\n");
     }
     // Links within links, "..", "." and repeated slashes resolve as the
-    // system resolves them; a loop is refused.
+    // system resolves them; a missing folder and a loop are refused.
     ASSERT_EQ(::symlink("private/../private/./", Path("relative").c_str()), 0);
     ASSERT_EQ(::symlink(Path("relative").c_str(), Path("twice").c_str()), 0);
-    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("twice//log.txt"), false), Path("private/log.txt"));
-    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("twice/../twice/missing/x.txt"), false),
-              Path("private/missing/x.txt"));
-    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("link.txt"), false), Path("link.txt"));
-    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("link.txt"), true), Path("victim"));
-    ASSERT_EQ(::symlink(Path("loop").c_str(), Path("loop").c_str()), 0);
+    auto walk = [](const std::string& path, qvx::files::LastLink last, std::string* why = nullptr) {
+        qvx::files::HeldPath held;
+        return held.Walk(path, last, why) ? held.Path() : std::string();
+    };
+    EXPECT_EQ(walk(Path("twice//log.txt"), qvx::files::LastLink::Keep), Path("private/log.txt"));
+    EXPECT_EQ(walk(Path("twice/../twice/missing.txt"), qvx::files::LastLink::Keep), Path("private/missing.txt"));
+    EXPECT_EQ(walk(Path("link.txt"), qvx::files::LastLink::Keep), Path("link.txt"));
+    EXPECT_EQ(walk(Path("link.txt"), qvx::files::LastLink::Follow), Path("victim"));
     std::string why;
-    EXPECT_EQ(qvx::files::PathWithoutPlantedLinks(Path("loop/x"), false, &why), "");
+    EXPECT_EQ(walk(Path("twice/missing/x.txt"), qvx::files::LastLink::Keep, &why), "");
+    EXPECT_NE(why.find("the folder " + Path("private/missing") + " cannot be opened: No such file"), std::string::npos)
+        << why;
+    ASSERT_EQ(::symlink(Path("loop").c_str(), Path("loop").c_str()), 0);
+    EXPECT_EQ(walk(Path("loop/x"), qvx::files::LastLink::Keep, &why), "");
     EXPECT_NE(why.find("Too many levels of symbolic links"), std::string::npos) << why;
+    SkipWhatWasNotRun();
 }
 
 TEST_F(OwnFileTest, AFileTheUserChoseIsReadThroughALinkButNeverAFifoADeviceOrAnOversizedFile)

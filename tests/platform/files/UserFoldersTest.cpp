@@ -42,10 +42,11 @@ TEST_F(UserFoldersTest, APrivateFolderIsMadeOrCheckedAndAnythingOthersCouldReach
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.plant(c.folder)) {
-            ADD_FAILURE() << "could not set the case up (another user is needed: run as root)";
+        if (std::string(c.name) == "another user's" && !OtherUser()) {
+            NotRun(c.name);
             continue;
         }
+        ASSERT_TRUE(c.plant(c.folder)) << "could not set the case up";
         std::string why;
         const bool made = MakePrivateFolder(c.folder, &why);
         if (c.refusal == nullptr) {
@@ -60,6 +61,7 @@ TEST_F(UserFoldersTest, APrivateFolderIsMadeOrCheckedAndAnythingOthersCouldReach
     EXPECT_EQ(ModeOf(Path("a")), 0700u);
     EXPECT_EQ(ModeOf(Path("a/b")), 0700u);
     EXPECT_FALSE(std::filesystem::exists("relative"));
+    SkipWhatWasNotRun();
 }
 
 TEST_F(UserFoldersTest, TheRuntimeFolderIsUnderTheRuntimeDirectoryElseTheUsersCacheNeverTheSharedTemporaryFolder)
@@ -101,7 +103,8 @@ TEST_F(UserFoldersTest, TheRuntimeFolderIsUnderTheRuntimeDirectoryElseTheUsersCa
     // Another user who made the folder first keeps nobody from being warned.
     ::setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
     ASSERT_EQ(::mkdir(Path("run/qvx-planted").c_str(), 0777), 0);
-    ASSERT_TRUE(GiveAway(Path("run/qvx-planted"))) << "another user is needed: run as root";
+    if (!GiveAway(Path("run/qvx-planted")))
+        GTEST_SKIP() << "the folder another user made first is not tried without another user (run as root)";
     std::string why;
     EXPECT_EQ(PrivateRuntimeFolder("qvx-planted", &why), "");
     EXPECT_NE(why.find(Path("run/qvx-planted")), std::string::npos) << why;
@@ -128,16 +131,24 @@ TEST_F(UserFoldersTest, ARuntimeDirectoryThatIsNotTheUsersOwnAndClosedIsPassedOv
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string run = Path(std::string("run-") + std::to_string(&c - cases));
+        if (c.others && !OtherUser()) {
+            NotRun(c.name);
+            continue;
+        }
         ASSERT_EQ(::mkdir(run.c_str(), 0700), 0);
         ASSERT_EQ(::chmod(run.c_str(), c.mode), 0);
-        if (c.others && !GiveAway(run))
-            GTEST_SKIP() << "another user's folder is needed: run as root";
+        if (c.others) {
+            ASSERT_TRUE(GiveAway(run));
+        }
         ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-        // Another user was there first.
+        // Another user was there first (where there is another user).
         if (c.reason != nullptr && c.mode == 01777) {
-            ASSERT_EQ(::mkdir((run + "/qvx-test").c_str(), 0777), 0);
-            if (!GiveAway(run + "/qvx-test"))
-                GTEST_SKIP() << "another user's folder is needed: run as root";
+            if (OtherUser()) {
+                ASSERT_EQ(::mkdir((run + "/qvx-test").c_str(), 0777), 0);
+                ASSERT_TRUE(GiveAway(run + "/qvx-test"));
+            } else {
+                NotRun(std::string(c.name) + ": another user's folder made there first");
+            }
         }
         std::string why;
         std::string notice;
@@ -156,6 +167,7 @@ TEST_F(UserFoldersTest, ARuntimeDirectoryThatIsNotTheUsersOwnAndClosedIsPassedOv
         }
         EXPECT_EQ(ModeOf(folder), 0700u);
     }
+    SkipWhatWasNotRun();
 }
 
 TEST_F(UserFoldersTest, LogsGoToThePrivateStateFolderAndProjectsToTheDocumentsFolder)

@@ -110,6 +110,8 @@ TEST(ExportFile, ReplacesOnlyTheFileTheUserNamedAndKeepsItsMode)
                 EXPECT_TRUE(fs::is_symlink(target)) << "the link stays";
         } else {
             EXPECT_NE(why.find("symbolic link of another user"), std::string::npos) << why;
+            // An export is no project: the reason speaks of the file.
+            EXPECT_EQ(why.rfind("The file " + target.string() + " could not be written: ", 0), 0u) << why;
         }
         if (c.untouched != nullptr)
             EXPECT_EQ(Read(folder.path / c.untouched), "precious");
