@@ -4,13 +4,17 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/LocalServer.h"
 #include "platform/com/TextConversion.h"
+#include "platform/files/OwnFile.h"
 #include "portsift/PortsiftClassFactory.h"
 #include "portsift/PortsiftCommandLine.h"
 #include "portsift/VirtualPortsifter.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -68,8 +72,44 @@ int CExeModule::Unregister()
     return ExitCodeOf(m_module.UnregisterServer());
 }
 
+void CExeModule::Log(const std::string& line)
+{
+    std::fprintf(stderr, "Portsift: %s\n", line.c_str());
+    std::string path;
+    std::string why;
+    const int fd = qvx::files::OpenDebugLog({}, kLogName, true, true, &path, &why);
+    if (fd < 0) {
+        std::fprintf(stderr, "Portsift: the log %s is not written: %s\n", path.c_str(), why.c_str());
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    const std::string text = std::string(stamp) + " [" + std::to_string(::getpid()) + "] " + line + "\n";
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+}
+
 int CExeModule::Serve(CShutdownWatch::Clock* clock, std::chrono::milliseconds linger)
 {
+    // A runtime folder passed over (shared, or another user's) is said where the user finds it.
+    {
+        std::string why;
+        std::string notice;
+        qvx::com::LocalServerFolder(&why, &notice);
+        if (!notice.empty())
+            Log(notice);
+    }
     {
         std::lock_guard guard(m_lock);
         m_quit = false;
@@ -97,7 +137,7 @@ int CExeModule::Serve(CShutdownWatch::Clock* clock, std::chrono::milliseconds li
             SysFreeString(text);
             info->Release();
         }
-        std::fprintf(stderr, "Portsift: %s\n", why.c_str());
+        Log(why);
         watch.Stop();
         m_module.SetOnLastUnlock(nullptr);
         return 1;

@@ -33,6 +33,13 @@ public:
     // failure.
     static int ExitCodeOf(HRESULT hr);
 
+    // The program's log: "Portsift.log" in the user's state folder, where the servers' logs
+    // are; an activated server's standard error goes nowhere. Each line says when and what
+    // (a runtime folder passed over, a class that cannot be served), and goes to standard
+    // error too.
+    static constexpr const char* kLogName = "Portsift.log";
+    static void Log(const std::string& line);
+
 private:
     qvx::com::ComModule m_module;
     std::mutex m_lock;

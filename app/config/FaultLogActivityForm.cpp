@@ -183,6 +183,6 @@ void CFaultLogActivityForm::Export()
     std::string content = "\n\n";
     for (const qvx_config::ActivityRow& row : m_rows)
         content += row.time + "\t" + row.activity + "\n";
-    if (!qvx_files::WriteWholeFile(path, content))
-        AfxMessageBox(kActivityExportFailed, MB_OK);
+    if (std::string why; !qvx_files::WriteWholeFile(path, content, &why))
+        AfxMessageBox(qvx_files::ExportFailureMessage(kActivityExportFailed, why), MB_OK);
 }

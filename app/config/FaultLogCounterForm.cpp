@@ -154,6 +154,6 @@ void CFaultLogCounterForm::Export()
             content += line;
         }
     }
-    if (!qvx_files::WriteWholeFile(path, content))
-        AfxMessageBox(kCounterExportFailed, MB_OK);
+    if (std::string why; !qvx_files::WriteWholeFile(path, content, &why))
+        AfxMessageBox(qvx_files::ExportFailureMessage(kCounterExportFailed, why), MB_OK);
 }

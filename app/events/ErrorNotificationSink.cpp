@@ -3,6 +3,8 @@
 #include "app/resources/ErrorSinkStrings.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/TextConversion.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ResourceTable.h"
@@ -14,6 +16,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 struct CErrorNotificationSink::Queue {
@@ -21,7 +24,8 @@ struct CErrorNotificationSink::Queue {
 
     IErrorSinkApplication* const application;
     std::mutex lock;
-    std::deque<std::pair<LONG, LONG>> events;
+    // Code, value and the server's reason (a file that could not be written).
+    std::deque<std::tuple<LONG, LONG, std::string>> events;
     bool closed = false;
     // File-error events received (also after Close).
     std::atomic<unsigned long> fileErrors{0};
@@ -44,9 +48,9 @@ void Check(HRESULT hr)
     qvx::com::ThrowIfFailed(hr, IID_IPellix);
 }
 
-void Handle(IErrorSinkApplication& app, LONG code, LONG value)
+void Handle(IErrorSinkApplication& app, LONG code, LONG value, const std::string& reason)
 {
-    const std::string message = CErrorNotificationSink::MessageFor(code, value);
+    const std::string message = CErrorNotificationSink::MessageFor(code, value, reason);
     if (value == 6) {
         // The drive refused a write for want of access: back to the lowest
         // level and reconnect, whatever the code.
@@ -94,7 +98,7 @@ void Drain(const std::shared_ptr<Queue>& queue)
         return;
     queue->handling = true;
     for (;;) {
-        std::pair<LONG, LONG> event;
+        std::tuple<LONG, LONG, std::string> event;
         {
             std::lock_guard guard(queue->lock);
             if (queue->closed || queue->events.empty())
@@ -103,7 +107,7 @@ void Drain(const std::shared_ptr<Queue>& queue)
             queue->events.pop_front();
         }
         try {
-            Handle(*queue->application, event.first, event.second);
+            Handle(*queue->application, std::get<0>(event), std::get<1>(event), std::get<2>(event));
         } catch (const qvx::com::_com_error& e) {
             ReportHandlerFault("ErrorEvent", "The drive-access server failed: " + e.Description());
         } catch (const std::exception& e) {
@@ -158,13 +162,16 @@ IUnknown* CErrorNotificationSink::GetInterface(REFIID riid)
 
 HRESULT CErrorNotificationSink::ErrorEvent(LONG code, LONG value)
 {
-    if (code == UNABLE_TO_OPEN_FILE_EVENT && value == 0)
+    std::string reason;
+    if (code == UNABLE_TO_OPEN_FILE_EVENT && value == 0) {
         m_queue->fileErrors.fetch_add(1);
+        reason = TakeServerReason();
+    }
     {
         std::lock_guard guard(m_queue->lock);
         if (m_queue->closed)
             return S_OK;
-        m_queue->events.emplace_back(code, value);
+        m_queue->events.emplace_back(code, value, std::move(reason));
     }
     QCoreApplication* ui = QCoreApplication::instance();
     if (!ui) {
@@ -188,6 +195,41 @@ void CErrorNotificationSink::Close()
     std::lock_guard guard(m_queue->lock);
     m_queue->closed = true;
     m_queue->events.clear();
+}
+
+std::string CErrorNotificationSink::TakeServerReason()
+{
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info.p) != S_OK || !info)
+        return {};
+    GUID from{};
+    if (FAILED(info->GetGUID(&from)) || from != IID_IPellix)
+        return {};
+    BSTR text = nullptr;
+    std::string reason;
+    if (SUCCEEDED(info->GetDescription(&text)) && text)
+        reason = qvx::com::utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
+    SysFreeString(text);
+    // A box shows a few lines, not a whole log.
+    if (reason.size() > kMaxReasonBytes) {
+        std::size_t cut = kMaxReasonBytes;
+        while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0) == 0x80)
+            --cut;
+        reason.resize(cut);
+        reason += "...";
+    }
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+std::string CErrorNotificationSink::MessageFor(LONG code, LONG value, const std::string& reason)
+{
+    // A file the server could not write: what happened and why, never the
+    // open's message about erroneous parameters.
+    if (code == UNABLE_TO_OPEN_FILE_EVENT && value == 0 && !reason.empty())
+        return std::string(kNotWritten) + "\n\n" + reason;
+    return MessageFor(code, value);
 }
 
 std::string CErrorNotificationSink::MessageFor(LONG code, LONG value)

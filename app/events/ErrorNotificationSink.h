@@ -5,6 +5,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/DispatchTable.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,9 @@
 // sink's message box is open waits until it is closed): the message is
 // shown, write access lost (value 6) lowers the access level and arms the
 // reconnect timer, a drive fault while connected (status above 3)
-// disconnects. A failing server call there is reported and the next event
+// disconnects. A file-error event that comes with the server's reason (a
+// save or an export that could not be written) says that the file was not
+// written, that the file there was kept, and why. A failing server call there is reported and the next event
 // is still handled. Events still queued when the sink is closed or
 // destroyed are dropped.
 class CErrorNotificationSink
@@ -56,9 +59,26 @@ public:
 
     // The message of an event (empty when the code has none).
     static std::string MessageFor(LONG code, LONG value);
+    // The same with the server's reason: a file-error event with one is a
+    // file the server could not write (a save or an export), whose message
+    // says so and why.
+    static std::string MessageFor(LONG code, LONG value, const std::string& reason);
+
+    // The first line of a file the server could not write.
+    static constexpr const char* kNotWritten =
+        "The file could not be written. A file already there under its name was kept as it was.";
+    // The most of the server's reason a message shows.
+    static constexpr std::size_t kMaxReasonBytes = 2000;
 
     struct Queue;
 
 private:
+    // The server hands the reason of a file it could not write to the
+    // thread it fires the file-error event on, as that thread's error
+    // information (the event itself carries a code and a value only): taken
+    // here, on that thread, while the event is received. Empty when there
+    // is none of the server's.
+    static std::string TakeServerReason();
+
     std::shared_ptr<Queue> m_queue;
 };

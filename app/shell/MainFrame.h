@@ -86,6 +86,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   BOOL OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) override;
   BOOL OnShowMDITabContextMenu(CPoint point, DWORD dwAllowedItems, BOOL bTabDrop) override;
   BOOL OnShowPopupMenu(CMenu* pMenuPopup) override;
+  // A prompt (a menu's or a button's) in the message pane; when it goes, a
+  // disable key that is not relayed is said again at once.
+  void SetMessageText(const std::string& text) override;
 
   // ---- parts ----
   CCaptionBar* GetCaptionBar() { return m_wndCaptionBar.GetWidget() ? &m_wndCaptionBar : nullptr; }

@@ -199,21 +199,32 @@ void CMainFrame::ShowStatusHint()
     if (!text.empty() && !hint && !buildDate)
         return;
     CKavelin300App* app = GetApp();
-    std::string next;
-    std::string tip;
-    if (text.empty()) {
-        // The notice stays short enough to show whole; why the relay is off
-        // (a folder's path and owner) is in the pane's tool tip.
-        next = "Disable Key: " + m_disableKeyText;
-        if (!m_relayWarning.empty()) {
-            tip = next + ", " + m_relayWarning;
-            next += ", " + m_relayWarning.substr(0, m_relayWarning.find(" ("));
-        }
-    } else if (hint && app && app->GetEngineeringWord() != 0) {
-        next = BuildDateText();
+    // The notice stays short enough to show whole; why the relay is off
+    // (a folder's path and owner) is in the pane's tool tip.
+    std::string notice = "Disable Key: " + m_disableKeyText;
+    std::string noticeTip;
+    if (!m_relayWarning.empty()) {
+        noticeTip = notice + ", " + m_relayWarning;
+        notice += ", " + m_relayWarning.substr(0, m_relayWarning.find(" ("));
     }
+    std::string next;
+    if (text.empty())
+        next = notice;
+    else if (hint && app && app->GetEngineeringWord() != 0)
+        next = BuildDateText();
+    // A disable key whose presses no longer reach the other instances is
+    // said for as long as it holds: the notice takes the blank's turn.
+    if (next.empty() && !m_relayWarning.empty())
+        next = notice;
     m_wndStatusBar.SetPaneText(0, next);
-    m_wndStatusBar.SetTipText(0, tip);
+    m_wndStatusBar.SetTipText(0, next == notice ? noticeTip : std::string());
+}
+
+void CMainFrame::SetMessageText(const std::string& text)
+{
+    CMDIFrameWndEx::SetMessageText(text);
+    if (text.empty() && !m_relayWarning.empty())
+        ShowStatusHint();
 }
 
 void CMainFrame::PollDriveStatus()

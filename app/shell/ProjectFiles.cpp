@@ -23,6 +23,7 @@
 #include "app/shell/ProcessFlags.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/com/ComError.h"
+#include "platform/files/UserFolders.h"
 #include "platform/registry/RegKey.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/FileDialogService.h"
@@ -83,6 +84,24 @@ Writability TestWritability(const std::string& path) {
   if (folder.empty()) folder = path.rfind('/') == 0 ? "/" : ".";
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return Writability::Writable;
   return errno == EACCES || errno == EROFS ? Writability::AccessDenied : Writability::Unknown;
+}
+
+std::string SaveDialogFolder(const std::string& dataFolder)
+{
+    std::error_code error;
+    const auto isFolder = [&error](const std::string& path) {
+        return !path.empty() && std::filesystem::is_directory(path, error);
+    };
+    if (!dataFolder.empty()) {
+        const std::string projects = dataFolder + "/My Projects";
+        // Made as the user's own folders are (the umask decides the mode).
+        if (isFolder(projects) || (std::filesystem::create_directories(projects, error), isFolder(projects)))
+            return projects;
+    }
+    for (const std::string& folder : {dataFolder, qvx::files::DocumentsFolder(), qvx::files::HomeFolder()})
+        if (isFolder(folder))
+            return folder;
+    return dataFolder + "/My Projects";
 }
 
 std::string OpenProjectFilter(const std::string& abbreviation) {
@@ -297,11 +316,10 @@ bool CKavelin300App::ConvertProjectVersion(std::string& path) {
 bool CKavelin300App::SaveProjectFile(bool saveAs) {
   if (!m_pPellix) return false;
   try {
-    const std::string filter = SaveProjectFilter(GetCompanyName(), IsHardwareType1());
-    const std::string initialFolder = m_dataFolder + "/My Projects";
-    if (IsWaveformGeneratorOn()) {
-      AfxMessageBox(kWaveformOn, MB_OK | MB_ICONWARNING);
-      return false;
+      const std::string filter = SaveProjectFilter(GetCompanyName(), IsHardwareType1());
+      if (IsWaveformGeneratorOn()) {
+          AfxMessageBox(kWaveformOn, MB_OK | MB_ICONWARNING);
+          return false;
     }
     std::string target;
     bool fileTarget = false;  // the target becomes the project's file
@@ -310,6 +328,7 @@ bool CKavelin300App::SaveProjectFile(bool saveAs) {
       target = m_projectFolder.empty() ? m_projectFileName : m_projectFolder + "/" + m_projectFileName;
     } else {
       if (defaultName) AfxMessageBox(kDefaultProjectRefused, MB_OK | MB_ICONERROR);
+      const std::string initialFolder = SaveDialogFolder(m_dataFolder);
       std::string chosen;
       for (;;) {
         FileDialogRequest request;

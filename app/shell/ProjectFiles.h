@@ -36,6 +36,13 @@ std::string ConvertedProjectName(const std::string& path);
 enum class Writability { Writable, AccessDenied, Unknown };
 Writability TestWritability(const std::string& path);
 
+// The folder the save dialog opens in: "My Projects" of the data folder,
+// made (with the data folder) when missing, since that is where projects go;
+// when it cannot be made, the data folder, else the user's documents folder,
+// else the home folder, whichever is a folder first. Never the folder the
+// program was started from.
+std::string SaveDialogFolder(const std::string& dataFolder);
+
 // The file dialog filters with their product texts.
 std::string OpenProjectFilter(const std::string& abbreviation);
 std::string SaveProjectFilter(const std::string& companyName, bool hardwareType1);

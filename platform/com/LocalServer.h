@@ -46,7 +46,8 @@ constexpr HRESULT CO_E_OBJISREG = static_cast<HRESULT>(0x800401FCu);
 namespace qvx::com {
 
 // The socket folder of this user, created when missing; empty (and `why` set) when it is not
-// safe to use.
-std::string LocalServerFolder(std::string* why = nullptr);
+// safe to use. `notice` takes why a runtime folder named by the environment was passed over
+// (empty when none was).
+std::string LocalServerFolder(std::string* why = nullptr, std::string* notice = nullptr);
 
 }  // namespace qvx::com

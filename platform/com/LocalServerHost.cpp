@@ -26,8 +26,6 @@ namespace {
 
 // Objects one client may hold at once through one connection.
 constexpr std::size_t kMaxObjectsPerConnection = 4096;
-// Clients served at once.
-constexpr std::size_t kMaxConnections = 256;
 
 std::string ErrnoText(const char* what)
 {
@@ -123,9 +121,16 @@ void LocalServerHost::Serve()
     while (!m_stopping) {
         fds.clear();
         fds.push_back({m_wake[0], POLLIN, 0});
-        fds.push_back({m_listen, POLLIN, 0});
-        for (const auto& connection : m_connections)
-            fds.push_back({connection->fd, POLLIN, 0});
+        fds.push_back({m_listen, static_cast<short>(m_acceptPaused ? 0 : POLLIN), 0});
+        for (const auto& connection : m_connections) {
+            short events = 0;
+            // A client that does not take its answers sends no more requests for now.
+            if (connection->Pending() < kMaxPendingOutput)
+                events |= POLLIN;
+            if (connection->Pending() > 0)
+                events |= POLLOUT;
+            fds.push_back({connection->fd, events, 0});
+        }
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -136,37 +141,72 @@ void LocalServerHost::Serve()
         // Connections first, in the order polled; new ones join the next round.
         std::vector<Connection*> closing;
         for (std::size_t i = 2; i < fds.size(); ++i) {
-            if (fds[i].revents == 0)
+            const short revents = fds[i].revents;
+            if (revents == 0)
                 continue;
             Connection& connection = *m_connections[i - 2];
-            if (!ReadFrom(connection))
+            bool open = true;
+            if (revents & POLLOUT)
+                open = WriteTo(connection) && AnswerWaiting(connection);
+            if (open && (revents & (POLLIN | POLLHUP | POLLERR)) && connection.Pending() < kMaxPendingOutput)
+                open = ReadFrom(connection);
+            else if (open && (revents & (POLLHUP | POLLERR)) && !(revents & POLLOUT))
+                open = false;
+            if (!open)
                 closing.push_back(&connection);
         }
         for (Connection* connection : closing) {
             Close(*connection);
             std::erase_if(m_connections, [&](const auto& c) { return c.get() == connection; });
         }
+        if (!closing.empty())
+            m_acceptPaused = false;
         if (fds[1].revents != 0)
             Accept();
     }
 }
 
+bool LocalServerHost::MakeRoom()
+{
+    auto oldest = m_connections.end();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+        if ((*it)->HoldsNothing() && (oldest == m_connections.end() || (*it)->lastActive < (*oldest)->lastActive))
+            oldest = it;
+    if (oldest == m_connections.end())
+        return false;
+    Close(**oldest);
+    m_connections.erase(oldest);
+    return true;
+}
+
 void LocalServerHost::Accept()
 {
     for (;;) {
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (m_connections.size() >= kMaxConnections && !MakeRoom()) {
+            m_acceptPaused = true;
             return;
+        }
+        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            // Out of descriptors: an idle connection makes way, else accepting waits until one
+            // closes (the listening socket would otherwise wake the loop at once, again and
+            // again).
+            if ((errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) && MakeRoom())
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                m_acceptPaused = true;
+            return;
+        }
         // A client of another user never gets an answer.
-        if (!wire::PeerIsSameUser(fd) || m_connections.size() >= kMaxConnections) {
+        if (!wire::PeerIsSameUser(fd)) {
             ::close(fd);
             continue;
         }
-        // A client that stops reading cannot hold the server.
-        const timeval sendTimeout{5, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->lastActive = std::chrono::steady_clock::now();
         m_connections.push_back(std::move(connection));
     }
 }
@@ -176,26 +216,63 @@ bool LocalServerHost::ReadFrom(Connection& connection)
     std::uint8_t buffer[4096];
     const ssize_t n = ::recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (n < 0)
-        return errno == EINTR || errno == EAGAIN;
+        return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
     if (n == 0)
         return false;
+    connection.lastActive = std::chrono::steady_clock::now();
     connection.input.insert(connection.input.end(), buffer, buffer + n);
-    // Every whole message that has arrived, in order.
-    while (connection.input.size() >= 4) {
-        const std::uint32_t size = static_cast<std::uint32_t>(connection.input[0]) |
-                                   static_cast<std::uint32_t>(connection.input[1]) << 8 |
-                                   static_cast<std::uint32_t>(connection.input[2]) << 16 |
-                                   static_cast<std::uint32_t>(connection.input[3]) << 24;
+    return AnswerWaiting(connection) && WriteTo(connection);
+}
+
+bool LocalServerHost::AnswerWaiting(Connection& connection)
+{
+    // Every whole message that has arrived, in order, while the client takes its answers. What
+    // is held back stays below one message and one read.
+    std::size_t used = 0;
+    while (connection.input.size() - used >= 4 && connection.Pending() < kMaxPendingOutput) {
+        const std::uint8_t* at = connection.input.data() + used;
+        const std::uint32_t size = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                                   static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
         // No way to find the next message after a length out of bounds.
         if (size < wire::kMinMessage || size > wire::kMaxMessage)
             return false;
-        if (connection.input.size() < 4 + size)
-            return true;
-        const std::vector<std::uint8_t> request(connection.input.begin() + 4, connection.input.begin() + 4 + size);
-        connection.input.erase(connection.input.begin(), connection.input.begin() + 4 + size);
-        if (!wire::Send(connection.fd, Answer(connection, request)))
+        if (connection.input.size() - used < 4 + size)
+            break;
+        const std::vector<std::uint8_t> request(at + 4, at + 4 + size);
+        used += 4 + size;
+        const std::vector<std::uint8_t> answer = Answer(connection, request);
+        if (answer.size() > wire::kMaxMessage)
             return false;
+        // Sent bytes go before the buffer grows much.
+        if (connection.outputSent > 0 && connection.outputSent >= connection.output.size() / 2) {
+            connection.output.erase(connection.output.begin(),
+                                    connection.output.begin() + static_cast<std::ptrdiff_t>(connection.outputSent));
+            connection.outputSent = 0;
+        }
+        const auto length = static_cast<std::uint32_t>(answer.size());
+        for (int i = 0; i < 4; ++i)
+            connection.output.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+        connection.output.insert(connection.output.end(), answer.begin(), answer.end());
     }
+    connection.input.erase(connection.input.begin(), connection.input.begin() + static_cast<std::ptrdiff_t>(used));
+    return true;
+}
+
+bool LocalServerHost::WriteTo(Connection& connection)
+{
+    while (connection.Pending() > 0) {
+        const ssize_t n = ::send(connection.fd, connection.output.data() + connection.outputSent, connection.Pending(),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (n <= 0)
+            return false;
+        connection.outputSent += static_cast<std::size_t>(n);
+    }
+    connection.output.clear();
+    connection.outputSent = 0;
     return true;
 }
 

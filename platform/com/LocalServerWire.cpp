@@ -159,7 +159,7 @@ std::string LockPath(const std::string& folder, REFCLSID clsid)
 
 namespace qvx::com {
 
-std::string LocalServerFolder(std::string* why)
+std::string LocalServerFolder(std::string* why, std::string* notice)
 {
     std::string reason;
     std::string folder;
@@ -167,7 +167,7 @@ std::string LocalServerFolder(std::string* why)
         if (qvx::files::MakePrivateFolder(own, &reason))
             folder = own;
     } else {
-        folder = qvx::files::PrivateRuntimeFolder("qvx-com", &reason);
+        folder = qvx::files::PrivateRuntimeFolder("qvx-com", &reason, notice);
     }
     if (folder.empty() && why)
         *why = "the local server folder: " + reason;

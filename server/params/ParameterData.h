@@ -72,6 +72,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -176,8 +177,17 @@ public:
     // for each, in block order: with `keyReads`, the n-th field (counting
     // from 0, over all blocks read with the same counter) that reads a key
     // takes the n-th line of that key, or the first when there are fewer.
+    //
+    // With `keptNotices` (a section the program does not take from a
+    // project, whose values it only writes back), a whole number that a
+    // field without a rule of its own cannot hold as written (beyond its
+    // member's range) is kept as written: the member takes the nearest value
+    // it holds, the field's line is written back with the text it was read
+    // with for as long as the member holds that value, and a line in the
+    // form of a refused value's goes to `keptNotices` (the read still
+    // succeeds). Without it such a text is stored as it always was.
     bool ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units,
-                         TextKeyReads* keyReads = nullptr);
+                         TextKeyReads* keyReads = nullptr, std::string* keptNotices = nullptr);
     // Whether the text passes the binding's validation; appends at most one
     // message.
     static bool ValidateTextValue(const ParameterBinding& binding, const std::string& value, std::string& messages,
@@ -243,6 +253,16 @@ private:
     // (an open and a save copy every block twice).
     std::vector<MemberRef> copiedMembers;
     bool copiedMembersFound = false;
+    // Texts a project gave that their members cannot hold (ReadTextEntries'
+    // keptNotices), by "section\nkey" as the field is written: the text and
+    // the value the member took for it. Copied with the values.
+    struct KeptText {
+        std::string text;
+        int64_t held = 0;
+    };
+    std::map<std::string, KeptText> keptTexts;
+    // The whole number an integer field's member holds; none for other types.
+    std::optional<int64_t> HeldInteger(const ParameterBinding& field);
     bool appliedCanColumn = false;
 
     const ParameterEntry* Find(uint32_t id) const;

@@ -6,10 +6,12 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
@@ -442,7 +444,71 @@ bool IsWholeNumber(uint32_t memberType, const std::string& v)
     return true;
 }
 
+// The key a field's kept text goes by: its section and the key it is
+// written under.
+std::string KeptKey(const ParameterBinding& field)
+{
+    return std::string(field.section) + "\n" + std::string(field.keyNames.front());
+}
+
+// Whether the whole number `text` (digits after an optional minus) is the
+// value `held`.
+bool HoldsAsWritten(const std::string& text, int64_t held)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    std::string_view digits(text);
+    digits.remove_prefix(negative ? 1 : 0);
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    if (digits.size() > 18)
+        return false;
+    int64_t value = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc())
+        return false;
+    return (negative ? -value : value) == held;
+}
+
+// What a member of the type holds as written (the message's range).
+std::pair<int64_t, int64_t> HeldRange(uint32_t memberType)
+{
+    switch (memberType) {
+    case 18:
+        return {INT8_MIN, INT8_MAX};
+    case 17:
+        return {0, UINT8_MAX};
+    case 1:
+        return {0, INT32_MAX};
+    case 3:
+    case 9:
+        return {0, UINT32_MAX};
+    default:
+        return {INT32_MIN, INT32_MAX};
+    }
+}
+
 }  // namespace
+
+std::optional<int64_t> CParameterData::HeldInteger(const ParameterBinding& field)
+{
+    switch (field.memberType) {
+    case 0:
+    case 2:
+    case 18:
+        if (const int32_t* m = MemberOf<int32_t>(field))
+            return *m;
+        break;
+    case 1:
+    case 17:
+    case 3:
+    case 9:
+        if (const uint32_t* m = MemberOf<uint32_t>(field))
+            return *m;
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
 
 bool CParameterData::CheckValueCharacters(uint32_t memberType, const std::string& value, std::string& messages)
 {
@@ -649,6 +715,12 @@ bool CParameterData::FormatTextEntries(IProjectTextFile& file, const UnitScaling
             continue;  // no text form: no line
         if (field.keyNames.empty() || field.section == kNoSection)
             continue;
+        // A project's text the member could not hold goes back as it came,
+        // unless the member has since taken another value.
+        if (const auto kept = keptTexts.find(KeptKey(field)); kept != keptTexts.end()) {
+            if (HeldInteger(field) == kept->second.held)
+                text = kept->second.text;
+        }
         if (!file.SetValue(std::string(field.section), std::string(field.keyNames.front()), text))
             stored = false;
     }
@@ -709,8 +781,10 @@ private:
 }  // namespace
 
 bool CParameterData::ReadTextEntries(const IProjectTextFile& file, std::string& messages, const UnitScalingTable& units,
-                                     TextKeyReads* keyReads)
+                                     TextKeyReads* keyReads, std::string* keptNotices)
 {
+    // What an earlier project kept is not this one's.
+    keptTexts.clear();
     bool accepted = true;
     bool loaded = false;
     std::string_view loadedSection;
@@ -763,6 +837,14 @@ bool CParameterData::ReadTextEntries(const IProjectTextFile& file, std::string& 
             continue;
         }
         StoreTextValue(field, entry.value);
+        if (keptNotices == nullptr || field.validation != check::kNone)
+            continue;
+        if (const std::optional<int64_t> held = HeldInteger(field); held && !HoldsAsWritten(entry.value, *held)) {
+            keptTexts[KeptKey(field)] = {entry.value, *held};
+            const auto [low, high] = HeldRange(field.memberType);
+            *keptNotices += section + ": \"" + entry.key + "=" + entry.written + "\",Out of range(" +
+                            std::to_string(low) + " - " + std::to_string(high) + "), kept as written.\n";
+        }
     }
     return accepted;
 }
@@ -771,6 +853,7 @@ void CParameterData::CopyValuesFrom(const CParameterData& other)
 {
     if (typeid(*this) != typeid(other))
         return;
+    keptTexts = other.keptTexts;
     auto& source = const_cast<CParameterData&>(other);  // only read: locate needs a mutable block
     if (!copiedMembersFound) {
         // Several ids (bit views, sub-words) can share one member: it is

@@ -225,8 +225,10 @@ bool ReadKdfProject(std::string& messages, IKdfProjectStore& store, const CProje
     return true;
 }
 
-bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file)
+bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file,
+                          std::string* notices)
 {
+    std::string* boardNotices = notices != nullptr ? notices : &messages;
     const std::string kept = store.GetCurrentVersionText();
     const std::string project = store.GetProjectVersionText();
     store.ApplyFirmwareVersion(project.empty() ? kept : project, true);
@@ -238,14 +240,15 @@ bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const 
     // The power board first: its factors scale the values of the others.
     CParameterData* power = store.BlockAt(IKdfProjectStore::kPowerBoardBlock);
     if (power != nullptr && kdf::CarriesSection(*power, IKdfProjectStore::kPowerBoardBlock, units)) {
-        accepted = power->ReadTextEntries(file, messages, units, &keyReads);
+        accepted = power->ReadTextEntries(file, messages, units, &keyReads, boardNotices);
         power->OnValuesUpdated();
     }
     for (uint32_t index = 0; index < store.BlockSlotCount(); ++index) {
         CParameterData* block = store.BlockAt(index);
         if (block == nullptr || block == power || !kdf::CarriesSection(*block, index, units))
             continue;
-        if (!block->ReadTextEntries(file, messages, units, &keyReads))
+        std::string* kept = index == IKdfProjectStore::kControlBoardBlock ? boardNotices : nullptr;
+        if (!block->ReadTextEntries(file, messages, units, &keyReads, kept))
             accepted = false;
     }
     store.ApplyFirmwareVersion(kept, false);
@@ -261,19 +264,22 @@ ProjectResult OpenKdfProject(IKdfProjectStore& store, CProjectIniFile& file)
     std::unique_ptr<IKdfProjectStore> copy = store.CloneForProject();
     kdf_project_reader::ClearProjectVersionWords(*copy);
     KdfHeaderReading reading;
+    std::string notices;
     if (ReadKdfProject(messages, *copy, file, copy->GetCurrentVersionText(), reading)) {
-        ReadKdfBlockSections(messages, *copy, file);
+        ReadKdfBlockSections(messages, *copy, file, &notices);
         ValidateDriveConfigurationSection(*copy, reading.header, messages);
         kdf_project_reader::MoveHeaderIntoBlocks(*copy, reading.header);
         if (messages.empty())
             ValidateProject(*copy, messages);
     }
     if (!messages.empty())
-        return {false, messages, AppendProjectLog(file.FileName(), messages)};
+        return {false, messages + notices, AppendProjectLog(file.FileName(), messages + notices)};
     store.AdoptProject(*copy);
     store.SetProjectFormat(0);
     if (reading.spoolerPollingInterval)
         store.SetSpoolerPollingInterval(*reading.spoolerPollingInterval);
+    if (!notices.empty())
+        return {true, notices, AppendProjectLog(file.FileName(), notices)};
     return {true, {}};
 }
 

@@ -25,7 +25,9 @@ struct KdfHeaderReading {
 };
 
 // Loads the container's file and reads it into the store. On failure the
-// result's messages are the lines appended to the log.
+// result's messages are the lines appended to the log. An open that
+// succeeds with notices (values of the board sections kept as written) logs
+// them too and answers them as its messages.
 ProjectResult OpenKdfProject(IKdfProjectStore& store, CProjectIniFile& file);
 
 // The header keys of "Drive Configuration Parameters", "Additional Data",
@@ -35,8 +37,13 @@ bool ReadKdfProject(std::string& messages, IKdfProjectStore& store, const CProje
                     const std::string& currentVersionText, KdfHeaderReading& reading);
 
 // Every block's own section, read with the layouts of the project's
-// version. False when a block reported a failure.
-bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file);
+// version. False when a block reported a failure. The board sections (the
+// power and control board blocks, which the program takes from the drive
+// and only writes back) keep a value their fields cannot hold as written,
+// with a line in `notices` (see CParameterData::ReadTextEntries); without
+// `notices` those lines join `messages`.
+bool ReadKdfBlockSections(std::string& messages, IKdfProjectStore& store, const CProjectIniFile& file,
+                          std::string* notices = nullptr);
 
 // A numeric version text ("a b c d") into the firmware values' four version
 // words; a text with letters, or with fewer numbers, changes nothing.

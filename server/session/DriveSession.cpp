@@ -70,6 +70,25 @@ void CDriveSession::SetErrorCallback(SessionErrorCallback callback)
     errorCallback_ = std::move(callback);
 }
 
+void CDriveSession::SetFileErrorCallback(SessionFileErrorCallback callback)
+{
+    std::lock_guard guard(callbackLock_);
+    fileErrorCallback_ = std::move(callback);
+}
+
+void CDriveSession::FileErrorEvent(int32_t code, const std::string& reason)
+{
+    SessionFileErrorCallback callback;
+    {
+        std::lock_guard guard(callbackLock_);
+        callback = fileErrorCallback_;
+    }
+    if (callback)
+        callback(code, reason);
+    else
+        ErrorEventCallback(code, 0);
+}
+
 void CDriveSession::ErrorEventCallback(int32_t code, int32_t value)
 {
     SessionErrorCallback callback;

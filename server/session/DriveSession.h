@@ -76,6 +76,10 @@ public:
     void SetErrorCallback(SessionErrorCallback callback);
     // Hands an error event to the owner's callback (any thread).
     void ErrorEventCallback(int32_t code, int32_t value) override;
+    // Project-file events: to the owner's file callback with the reason,
+    // else to the error callback with the value 0.
+    void SetFileErrorCallback(SessionFileErrorCallback callback);
+    void FileErrorEvent(int32_t code, const std::string& reason);
 
     CCommunicationManager& Manager() { return *manager_; }
     CDriveParameterStore& Store() { return *store_; }
@@ -472,6 +476,7 @@ private:
 
     std::mutex callbackLock_;
     SessionErrorCallback errorCallback_;
+    SessionFileErrorCallback fileErrorCallback_;
 
     // The burn commands' engine: the session's own, or a test's.
     std::unique_ptr<IFirmwareBurner> ownBurner_;

@@ -85,7 +85,7 @@ int32_t CDriveSession::OpenProject(const std::string& fileName)
     int32_t type = RS_232;
     GetLinkInterfaceType(link_.get(), &type);
     if (!IsProjectFileName(fileName)) {
-        ErrorEventCallback(FILE_IS_NOT_A_PROJECT_FILE_EVENT, 0);
+        FileErrorEvent(FILE_IS_NOT_A_PROJECT_FILE_EVENT, {});
         return 0;
     }
 
@@ -108,7 +108,7 @@ int32_t CDriveSession::OpenProject(const std::string& fileName)
             store_->MarkParameterSetsChanged();
     }
     if (!opened) {
-        ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
+        FileErrorEvent(UNABLE_TO_OPEN_FILE_EVENT, {});
         return 0;
     }
     // The session's own sections, with the area sizes of the project just
@@ -203,7 +203,11 @@ bool CDriveSession::SaveProject(const std::string& fileName, int32_t checkForUpd
     if (!saved.ok) {
         // The project was not written: it still differs from every file.
         store_->MarkParameterSetsChanged();
-        ErrorEventCallback(UNABLE_TO_OPEN_FILE_EVENT, 0);
+        // The event says the file was not written; the reason goes with it
+        // (the user is told why, not only the logs).
+        FileErrorEvent(UNABLE_TO_OPEN_FILE_EVENT, saved.messages.empty()
+                                                      ? std::string("The file " + fileName + " was not written.\n")
+                                                      : saved.messages);
         return false;
     }
     projectFileName_ = fileName;

@@ -153,6 +153,7 @@ CPellix::CPellix()
     const CRegistryLinkSettings settings;
     m_session = std::make_unique<CDriveSession>(settings);
     m_session->SetErrorCallback(ErrorEventCallback());
+    m_session->SetFileErrorCallback(FileErrorEventCallback());
 }
 
 CPellix::~CPellix() = default;
@@ -192,6 +193,20 @@ HRESULT CPellix::CreateClassTypeInfo(ITypeInfo** ppTInfo)
 SessionErrorCallback CPellix::ErrorEventCallback()
 {
     return [this](int32_t code, int32_t value) { Fire_ErrorEvent(static_cast<ERROR_EVENTS>(code), value); };
+}
+
+SessionFileErrorCallback CPellix::FileErrorEventCallback()
+{
+    return [this](int32_t code, const std::string& reason) {
+        // The event carries a code and a value only: the reason travels as
+        // the calling thread's error information, which is never left
+        // stale for an event without one.
+        SetErrorInfo(0, nullptr);
+        if (!reason.empty())
+            qvx::com::ReportError(pellix_method::kSource, IID_IPellix, qvx::com::utf8ToUtf16(reason), S_OK);
+        Fire_ErrorEvent(static_cast<ERROR_EVENTS>(code), 0);
+        SetErrorInfo(0, nullptr);
+    };
 }
 
 HRESULT CPellix::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)

@@ -55,6 +55,11 @@ public:
     // The callback for this object's session: fires on this object only and
     // drops the result (no caller could act on it).
     SessionErrorCallback ErrorEventCallback();
+    // The callback for the session's project-file events: fires them on
+    // this object on the calling thread, the reason (when there is one) as
+    // that thread's error information while the sinks are called (a sink
+    // takes it with GetErrorInfo); no error information is left afterwards.
+    SessionFileErrorCallback FileErrorEventCallback();
 
     // IConnectionPointContainer: _IPellixErrorEvents and IPropertyNotifySink
     // (the latter is never fired), found by interface or enumerated in that

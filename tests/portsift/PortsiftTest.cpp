@@ -3,6 +3,7 @@
 // in real time).
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "interfaces/IVirtualPortsifter.h"
@@ -603,6 +605,175 @@ TEST_F(PortsiftTest, AClientOfAnotherUserIsRefused)
     INT id = 0;
     EXPECT_EQ(registry->GetConnectionId(&id), S_OK) << "the server still serves its own user";
     registry->Release();
+}
+
+int ConnectTo(const std::string& socketPath)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A client that sends requests and never reads their answers holds up no other client, and
+// gets every answer, in order, once it reads.
+TEST_F(PortsiftTest, AClientThatNeverReadsHoldsUpNoOther)
+{
+    IVirtualPortsifter* registry = nullptr;
+    ASSERT_EQ(CreateRegistry(&registry), S_OK);
+    const int flood = ConnectTo(SocketPath(comFolder_));
+    ASSERT_GE(flood, 0);
+    // One request the server answers with S_OK alone, many times over in one buffer.
+    using namespace qvx::com::wire;
+    Writer request;
+    request.U32(kGetClassObject);
+    request.U32(0);
+    request.Guid(CLSID_VirtualPortsifter);
+    std::vector<std::uint8_t> one = request.Bytes();
+    const auto size = static_cast<std::uint32_t>(one.size());
+    one.insert(one.begin(), {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                             static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)});
+    std::vector<std::uint8_t> batch;
+    for (int i = 0; i < 128; ++i)
+        batch.insert(batch.end(), one.begin(), one.end());
+    // Sent until the server takes no more of it: its answers are not read.
+    std::size_t sent = 0;
+    for (int refused = 0; refused < 5;) {
+        const std::size_t offset = sent % batch.size();
+        const ssize_t n = ::send(flood, batch.data() + offset, batch.size() - offset, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            refused = 0;
+            continue;
+        }
+        ASSERT_TRUE(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) << std::strerror(errno);
+        pollfd p{flood, POLLOUT, 0};
+        if (::poll(&p, 1, 100) == 0)
+            ++refused;
+    }
+    ASSERT_GT(sent, 2000 * one.size()) << "the server stopped reading early";
+
+    // Meanwhile another client is served, through its proxy and through a new object.
+    Play(registry, {{Call::Add, 5, 1}, {Call::Available, 5, 2, 0}, {Call::Remove, 5}, {Call::Available, 5, 2, 1}},
+         "beside a client that never reads");
+    IVirtualPortsifter* second = nullptr;
+    ASSERT_EQ(CreateRegistry(&second), S_OK);
+    INT id = 0;
+    EXPECT_EQ(second->GetConnectionId(&id), S_OK);
+    second->Release();
+
+    // The request cut by the last send is finished while the answers are read.
+    const std::size_t requests = (sent + one.size() - 1) / one.size();
+    std::thread finishing([&] {
+        const std::size_t rest = requests * one.size() - sent;
+        EXPECT_TRUE(rest == 0 ||
+                    ::send(flood, one.data() + (one.size() - rest), rest, MSG_NOSIGNAL) == static_cast<ssize_t>(rest));
+    });
+    std::size_t answered = 0;
+    std::vector<std::uint8_t> answer;
+    while (answered < requests && Receive(flood, answer, std::chrono::steady_clock::now() + 60s)) {
+        Reader in(answer);
+        std::int32_t hr = -1;
+        if (!in.I32(hr) || hr != S_OK || !in.AtEnd())
+            break;
+        ++answered;
+    }
+    finishing.join();
+    EXPECT_EQ(answered, requests) << "the answers of a client that did not read were lost";
+    ::close(flood);
+    registry->Release();
+}
+
+// Clients that connect and stay idle do not keep the next one out.
+TEST_F(PortsiftTest, ManyIdleClientsDoNotKeepTheNextOneOut)
+{
+    IVirtualPortsifter* registry = nullptr;
+    ASSERT_EQ(CreateRegistry(&registry), S_OK);
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = ConnectTo(SocketPath(comFolder_));
+        ASSERT_GE(fd, 0) << "connection " << i;
+        idle.push_back(fd);
+    }
+    IVirtualPortsifter* next = nullptr;
+    EXPECT_EQ(CreateRegistry(&next), S_OK);
+    if (next) {
+        Play(next, {{Call::Add, 8, 1}, {Call::Available, 8, 2, 0}, {Call::Remove, 8}}, "the next client");
+        next->Release();
+    }
+    INT id = 0;
+    EXPECT_EQ(registry->GetConnectionId(&id), S_OK) << "the first client is still served";
+    for (const int fd : idle)
+        ::close(fd);
+    registry->Release();
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What an activated registry refuses is in its log in the user's state folder (its standard
+// error goes nowhere): a shared runtime folder it passes over, a folder it cannot serve in.
+TEST_F(PortsiftTest, ItsRefusalsAreLoggedInTheStateFolder)
+{
+    const std::string base = MakeFolder("qvx-portsift-xdg");
+    ASSERT_FALSE(base.empty());
+    const std::string shared = base + "/run", cache = base + "/cache", state = base + "/state";
+    for (const std::string& folder : {shared, cache, state})
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    } saved[] = {{"QVX_COM_DIR", {}},
+                 {"XDG_RUNTIME_DIR", {}},
+                 {"XDG_CACHE_HOME", {}},
+                 {"XDG_STATE_HOME", {}},
+                 {"QVX_COM_SERVER_LOG", {}}};
+    for (Saved& s : saved)
+        if (const char* v = std::getenv(s.name))
+            s.value = v;
+    ::unsetenv("QVX_COM_DIR");
+    ::unsetenv("QVX_COM_SERVER_LOG");
+    ::setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const std::string log = state + "/quivex/Portsift.log";
+
+    // Passed over for the user's cache folder: the registry serves there, and says why.
+    IVirtualPortsifter* registry = nullptr;
+    EXPECT_EQ(CreateRegistry(&registry), S_OK);
+    if (registry)
+        registry->Release();
+    const std::string passedOver = ReadWhole(log);
+    EXPECT_NE(passedOver.find("XDG_RUNTIME_DIR is not used for qvx-com"), std::string::npos) << passedOver;
+    EXPECT_NE(passedOver.find(shared), std::string::npos) << passedOver;
+    struct stat info {};
+    ASSERT_EQ(::stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A socket folder others may write: the program cannot serve, and the log says why.
+    ASSERT_EQ(::chmod(comFolder_.c_str(), 0777), 0);
+    ::setenv("QVX_COM_DIR", comFolder_.c_str(), 1);
+    EXPECT_EQ(RunProgram({QVX_PORTSIFT, "-Embedding"}), 1);
+    const std::string refused = ReadWhole(log).substr(passedOver.size());
+    EXPECT_NE(refused.find("the local server folder"), std::string::npos) << refused;
+    EXPECT_NE(refused.find(comFolder_), std::string::npos) << refused;
+    ASSERT_EQ(::chmod(comFolder_.c_str(), 0700), 0);
+
+    for (const Saved& s : saved) {
+        if (s.value)
+            ::setenv(s.name, s.value->c_str(), 1);
+        else
+            ::unsetenv(s.name);
+    }
 }
 
 TEST_F(PortsiftTest, AFolderOthersMayWriteIsRefused)

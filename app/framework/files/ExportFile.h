@@ -17,4 +17,9 @@ namespace qvx_files {
 // file-system path.
 bool WriteWholeFile(const std::string& path, const std::string& content, std::string* why = nullptr);
 
+// What a view tells the user of an export that WriteWholeFile could not
+// write: its own first line (`failed`), why (`why`, as WriteWholeFile gave
+// it) and that a file already there was kept.
+std::string ExportFailureMessage(const std::string& failed, const std::string& why);
+
 }  // namespace qvx_files

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -132,8 +134,9 @@ TEST_F(FaultLogPanesTest, CountersAreListedSortedAndExportedInEventOrder)
     app->ExitInstance();
 }
 
-TEST_F(FaultLogPanesTest, AnExportThatCannotBeWrittenReportsAndLeavesNoFile)
+TEST_F(FaultLogPanesTest, AnExportThatCannotBeWrittenReportsWhyAndLeavesNoFile)
 {
+    const std::string kKept = "A file already there under its name was kept as it was.";
     auto app = StartWithCounters();
     CFaultLogCounterForm& counters = app->Frame()->GetEventCountersPane();
     CFaultLogActivityForm& activity = app->Frame()->GetCriticalEventsPane();
@@ -155,14 +158,20 @@ TEST_F(FaultLogPanesTest, AnExportThatCannotBeWrittenReportsAndLeavesNoFile)
         Files().Answer(folder.filePath("log").toStdString());
         row.exportList();
         ASSERT_EQ(boxes->ShownBoxes().size(), before + 1);
-        EXPECT_EQ(boxes->ShownBoxes().back().text, row.message);
+        // What failed, why (the system's words), and that nothing was lost.
+        const std::string text = boxes->ShownBoxes().back().text;
+        EXPECT_EQ(text.rfind(row.message, 0), 0u) << text;
+        EXPECT_NE(text.find(std::strerror(EISDIR)), std::string::npos) << text;
+        EXPECT_NE(text.find(kKept), std::string::npos) << text;
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"log.txt"});
         EXPECT_TRUE(QFileInfo(folder.filePath("log.txt")).isDir());
     }
     // A folder that does not exist.
     Files().Answer(folder.filePath("missing/log").toStdString());
     counters.Export();
-    EXPECT_EQ(boxes->ShownBoxes().back().text, "Failed to open event counter export file.");
+    const std::string text = boxes->ShownBoxes().back().text;
+    EXPECT_EQ(text.rfind("Failed to open event counter export file.", 0), 0u) << text;
+    EXPECT_NE(text.find(std::strerror(ENOENT)), std::string::npos) << text;
     app->ExitInstance();
 }
 

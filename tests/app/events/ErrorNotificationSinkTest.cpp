@@ -8,6 +8,8 @@
 #include "app/events/ErrorNotificationSink.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/com/TextConversion.h"
 #include "platform/ui/AppName.h"
 #include "platform/ui/MessageBoxService.h"
 
@@ -162,6 +164,44 @@ TEST_F(SinkTest, EachEventShowsItsMessageAndReactsAsItsValueSays)
             EXPECT_EQ(call.thread, std::this_thread::get_id()) << call.text;
     }
     EXPECT_TRUE(faults.empty());
+}
+
+// The server fires a file it could not write on the caller's thread, the
+// reason as that thread's error information: the box says the file was not
+// written, that the file there was kept, and why. Error information of
+// another kind, or none, leaves the open's message.
+TEST_F(SinkTest, AFileTheServerCouldNotWriteIsToldWithItsReason)
+{
+    const std::string reason = "The project file /p/motor.kdf could not be written: No space left on device.";
+    const std::string openMessage = CErrorNotificationSink::MessageFor(UNABLE_TO_OPEN_FILE_EVENT, 0);
+    const struct {
+        const char* name;
+        const IID* from;  // null: no error information
+        std::string shown;
+    } cases[] = {
+        {"the server's reason", &IID_IPellix, std::string(CErrorNotificationSink::kNotWritten) + "\n\n" + reason},
+        {"information of another interface", &IID_IDispatch, openMessage},
+        {"none", nullptr, openMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = boxes->ShownBoxes().size();
+        const unsigned long errors = sink->FileErrorCount();
+        SetErrorInfo(0, nullptr);
+        if (c.from)
+            qvx::com::ReportError(u"QVX_Pellix300.Pellix", *c.from, qvx::com::utf8ToUtf16(reason + "\n"), S_OK);
+        fake->Fire(UNABLE_TO_OPEN_FILE_EVENT, 0);
+        EXPECT_EQ(sink->FileErrorCount(), errors + 1);
+        PumpEvents();
+        ASSERT_EQ(boxes->ShownBoxes().size(), before + 1);
+        EXPECT_EQ(boxes->ShownBoxes().back().text, c.shown);
+    }
+    // Only a file-error event takes the information.
+    qvx::com::ReportError(u"QVX_Pellix300.Pellix", IID_IPellix, u"left", S_OK);
+    fake->Fire(MESSAGE_WRONG_SIZE_EVENT, 0);
+    PumpEvents();
+    EXPECT_EQ(boxes->ShownBoxes().back().text, "Message response wrong size.");
+    SetErrorInfo(0, nullptr);
 }
 
 TEST_F(SinkTest, TheReconnectTimerRunsTheApplicationsProcedure)

@@ -218,7 +218,7 @@ TEST_F(RelayFrameTest, ARelayedPressActsOnThisDriveAndIsNotRelayedAgain)
 // A relay folder another user made first keeps the relay from starting: the
 // frame says so beside the disable key in its status bar (a press here no
 // longer reaches the other instances), and carries on.
-TEST_F(RelayFrameTest, ARelayFolderTakenByAnotherUserIsShownInTheStatusBar)
+TEST_F(RelayFrameTest, ARelayFolderTakenByAnotherUserIsShownInTheStatusBarAndStays)
 {
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_TRUE(nobody != nullptr && ::geteuid() == 0) << "another user is needed: run as root";
@@ -238,6 +238,20 @@ TEST_F(RelayFrameTest, ARelayFolderTakenByAnotherUserIsShownInTheStatusBar)
     EXPECT_NE(tip.find(planted + " belongs to another user (uid " + std::to_string(nobody->pw_uid) + ")"),
               std::string::npos)
         << tip;
+    // It stays: the hint's timer never blanks it, and a prompt that comes
+    // and goes (the pointer over a button) gives it back at once.
+    CStatusBar& bar = frame->GetStatusBar();
+    for (const UINT step : {5000u, 2600u, 2600u, 2600u}) {
+        clock->Advance(step);
+        EXPECT_EQ(bar.GetShownText(0), hint) << "after " << step << " ms";
+    }
+    frame->SetMessageText("Open an existing project");
+    EXPECT_EQ(bar.GetShownText(0), "Open an existing project");
+    clock->Advance(2600);
+    EXPECT_EQ(bar.GetShownText(0), "Open an existing project") << "a prompt is left alone";
+    frame->SetMessageText("");
+    EXPECT_EQ(bar.GetShownText(0), hint);
+    EXPECT_EQ(bar.GetTipText(0), tip);
     app->ExitInstance();
 }
 

@@ -5,33 +5,39 @@
 // configparser.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 
 #include "ServicesFixture.h"
+#include "app/events/ErrorNotificationSink.h"
 #include "app/framework/controls/QVXSaveDlg.h"
 #include "app/framework/editing/QVXFormView.h"
+#include "app/framework/userunits/UserUnitsView.h"
 #include "app/resources/ControlResources.h"
 #include "app/shell/Kavelin300Doc.h"
-#include "app/framework/userunits/UserUnitsView.h"
 #include "app/shell/MDIChildFrame.h"
 #include "app/shell/MotorDataPageDoc.h"
-#include "platform/ui/DocTemplate.h"
-#include "platform/ui/ResourceTable.h"
-#include "platform/ui/VirtualKeys.h"
 #include "app/shell/ProjectFiles.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/com/ComError.h"
 #include "platform/registry/RegKey.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/RecentFileList.h"
+#include "platform/ui/ResourceTable.h"
 #include "platform/ui/ScriptedFileDialog.h"
+#include "platform/ui/VirtualKeys.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/SimulatedDrive.h"
@@ -117,6 +123,40 @@ TEST(ProjectFileNamesTest, WritabilityIsTestedWithoutCreatingOrChangingAFile) {
     ::mkdir((folder + "/locked").c_str(), 0555);
     EXPECT_EQ(TestWritability(folder + "/locked/new.kdf"), Writability::AccessDenied);
   }
+}
+
+// The save dialog opens where projects go: "My Projects" of the data folder,
+// made when missing; a data folder that cannot take it gives the documents
+// folder, never the folder the program was started from.
+TEST(ProjectDecisions, TheSaveDialogFolderIsMadeOrAnExistingFolderOfTheUser)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString();
+    const QByteArray savedDocuments = qgetenv("XDG_DOCUMENTS_DIR");
+    const std::string documents = folder + "/docs";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(documents)));
+    qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString(documents));
+    {
+        QFile file(QString::fromStdString(folder + "/a-file"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        std::string data, shown;
+    } cases[] = {
+        {folder + "/data", folder + "/data/My Projects"},  // both made
+        {folder + "/data", folder + "/data/My Projects"},  // there now
+        {folder + "/a-file/data", documents},              // nothing can be made under a file
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        EXPECT_EQ(SaveDialogFolder(c.data), c.shown);
+        EXPECT_TRUE(QFileInfo(QString::fromStdString(c.shown)).isDir());
+    }
+    if (savedDocuments.isEmpty())
+        qunsetenv("XDG_DOCUMENTS_DIR");
+    else
+        qputenv("XDG_DOCUMENTS_DIR", savedDocuments);
 }
 
 class ProjectsTest : public ShellTest {
@@ -528,6 +568,8 @@ TEST_F(ProjectsTest, SavingTableOfCasesAndOutcomes) {
     // Every dialog of a save opens in My Projects of the data folder.
     for (std::size_t i = dialogs; i < files->FileRequests().size(); ++i) {
       EXPECT_EQ(files->FileRequests()[i].initialDir, myProjects);
+      EXPECT_TRUE(QFileInfo(QString::fromStdString(myProjects)).isDir())
+          << "the dialog opens in a folder that is there";
       EXPECT_FALSE(files->FileRequests()[i].open);
       EXPECT_EQ(files->FileRequests()[i].filter, "Quivex Projects (*.kdf)|*.kdf|All Files (*.*)|*.*||");
     }
@@ -785,6 +827,92 @@ TEST_F(ProjectsEndToEndTest, SaveAsWritesAFileThatConfigparserReads) {
   const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
   EXPECT_EQ(::pclose(pipe), 0) << "configparser refused the file";
   EXPECT_GT(std::atoi(std::string(buffer, n).c_str()), 0);
+}
+
+// A Save As the server cannot write (a link another user planted on the
+// way, a disk that takes no more) tells the user that the file was not
+// written, why, and that the old file was kept; the project stays modified.
+TEST_F(ProjectsEndToEndTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheOldFile)
+{
+    SetSettingsValue("CommonPath", Folder() + "/common");
+    app = StartConnectedOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    app->realProjects = true;
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    LONG read = 0;
+    ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
+    app->BeginDriveProject();
+    app->Frame()->SetProjectReady(true);
+
+    const std::string old = "[old]\nkept=1\n";
+    auto writeOld = [&](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old.data(), static_cast<qint64>(old.size()));
+    };
+    // A folder everybody may write (not sticky) in which another user's link
+    // leads to a project of the user's own.
+    const std::string shared = Folder() + "/shared";
+    const std::string own = Folder() + "/own.kdf";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    writeOld(own);
+    const std::string link = shared + "/motor.kdf";
+    ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+    const bool otherUser = ::geteuid() == 0 && ::lchown(link.c_str(), 65534, 65534) == 0;
+    const std::string full = Folder() + "/full.kdf";
+    writeOld(full);
+
+    const struct {
+        const char* name;
+        std::string target, kept;
+        std::function<std::string()> reason;  // what the message must name
+        bool needsOtherUser;
+    } cases[] = {
+        {"another user's link", link, own, [&] { return link; }, true},
+        {"a disk that takes no more", full, full, [] { return std::string(std::strerror(EFBIG)); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsOtherUser && !otherUser) {
+            ADD_FAILURE() << "a link of another user needs root";
+            continue;
+        }
+        app->SetProjectModified(1);
+        const std::size_t shown = boxes->ShownBoxes().size();
+        files->Answer(c.target);
+        boxes->Answer(IDNO);  // the version question, when the server asks it
+        // A file may grow to 4 KiB only (as with "ulimit -f"): the project is
+        // larger.
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit small{4096, limit.rlim_max};
+        void (*previous)(int) = SIG_DFL;
+        if (c.target == full) {
+            previous = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const bool saved = app->SaveProjectFile(true);
+        if (c.target == full) {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, previous);
+        }
+        PumpEvents();
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(app->IsProjectModified());
+        std::vector<std::string> texts = BoxTexts(shown);
+        // The version question may come first.
+        std::erase_if(texts, [](const std::string& t) { return t.rfind("Select Yes", 0) == 0; });
+        ASSERT_EQ(texts.size(), 1u);
+        const std::string& text = texts.front();
+        EXPECT_EQ(text.rfind(CErrorNotificationSink::kNotWritten, 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason()), std::string::npos) << text;
+        EXPECT_EQ(text.find("erroneous parameters"), std::string::npos) << text;
+        QFile kept(QString::fromStdString(c.kept));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll().toStdString(), old);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -206,6 +207,53 @@ TEST(KdfProject, OpenSaveOpenIsByteIdenticalAndReadableByAnotherReader)
     if (!ran)
         GTEST_SKIP() << "python3 is not installed: the independent INI reader was not run";
     EXPECT_EQ(Sorted(independent), Sorted(OurKeys(folder.Path("first.kdf"))));
+}
+
+// The board sections are the drive's, written back as they were read: a
+// number there that its field cannot hold opens with a line in the log (as
+// a refused value's) and goes back into the next save as it was read; one it
+// holds opens and saves without a word.
+TEST(KdfProject, ABoardValueItsFieldCannotHoldIsLoggedAndWrittenBackAsRead)
+{
+    TempFolder folder;
+    auto original = FilledStore();
+    original->ControlBoard().digitalInputs = 12;
+    ASSERT_TRUE(Save(*original, folder.Path("board.kdf")).ok);
+    const std::string saved = folder.Read("board.kdf");
+    const std::string key = "Number_of_Digital_Inputs=";
+    const std::size_t at = saved.find(key + "12\r\n");
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        std::string value;
+        bool logged;
+    } cases[] = {
+        {std::string(10000, '9'), true}, {"4294967296", true}, {"70000", false}, {"0040", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 20));
+        std::string edited = saved;
+        edited.replace(at + key.size(), 2, c.value);
+        folder.Write("edited.kdf", edited);
+        std::filesystem::remove(folder.Path("edited.log"));
+        CTestProjectStore opened;
+        const ProjectResult read = Open(opened, folder.Path("edited.kdf"));
+        ASSERT_TRUE(read.ok) << read.messages.substr(0, 200);
+        const std::string line = "Controlboard Section: \"" + key + c.value + "\",Out of range(0 - 2147483647)";
+        EXPECT_EQ(folder.Exists("edited.log"), c.logged);
+        if (c.logged) {
+            EXPECT_NE(folder.Read("edited.log").find(line), std::string::npos);
+            EXPECT_NE(read.messages.find(line), std::string::npos);
+        }
+        ASSERT_TRUE(Save(opened, folder.Path("again.kdf")).ok);
+        const std::string again = folder.Read("again.kdf");
+        const std::string written = c.value == "0040" ? "40" : c.value;
+        EXPECT_NE(again.find("\r\n" + key + written + "\r\n"), std::string::npos) << "written back as read";
+        // Once the member holds another value (the drive's), that is what a
+        // save writes.
+        opened.ControlBoard().digitalInputs = 16;
+        ASSERT_TRUE(Save(opened, folder.Path("drive.kdf")).ok);
+        EXPECT_NE(folder.Read("drive.kdf").find("\r\n" + key + "16\r\n"), std::string::npos);
+    }
 }
 
 TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
