@@ -20,9 +20,12 @@
 #include "app/connection/DriveResetDialog.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/motor/AutoCommDataConfirmationView.h"
+#include "app/motor/CommutationPane.h"
+#include "app/motor/MotorDataView.h"
 #include "app/resources/AutoCommResources.h"
 #include "app/resources/AutoCommTravelResources.h"
 #include "app/resources/AutoCommViewResources.h"
+#include "app/resources/MotorResources.h"
 #include "app/shell/MainFrame.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/ui/Button.h"
@@ -38,6 +41,7 @@ namespace {
 using namespace kv_resources;
 
 constexpr UINT kAutoCommCommand = 1632;
+constexpr UINT kOpenMotorPage = 1022;
 
 std::string ComboText(CWnd* view, int id)
 {
@@ -116,6 +120,63 @@ TEST_F(AutoCommViewEndToEndTest, TheCommandOpensThePageWithTheDrivesPresentValue
     EXPECT_TRUE(view->GetDlgItem(IDC_AC_START)->IsWindowEnabled());
     EXPECT_FALSE(view->IsModified());
 
+    view->GetDocument()->OnCloseDocument();
+    PumpEvents();
+    app->ExitInstance();
+}
+
+// The page's present values are the Motor page's: on the drive as it
+// leaves the factory (its hall phasing never written, its motor type word
+// without a commutation mode), both pages show the same hall sensors,
+// commutation angle and commutation type, and a run that finds the halls
+// the drive has reports no change of their phasing.
+TEST_F(AutoCommViewEndToEndTest, ThePresentValuesAreTheMotorPagesOwn)
+{
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    app->Frame()->SendMessage(WM_COMMAND, kOpenMotorPage, 0);
+    PumpEvents();
+    auto* motorPage = dynamic_cast<CMotorDataView*>(app->FindOpenView("Motor"));
+    ASSERT_NE(motorPage, nullptr);
+    CCommutationPane* commutation = motorPage->GetCommutationPane();
+    ASSERT_NE(commutation, nullptr);
+    const bool halls = commutation->IsDlgButtonChecked(IDC_COMM_HALLS) == BST_CHECKED;
+    const std::string angle = ComboText(commutation, IDC_COMM_HALL_SPACING);
+    const bool trapezoidal = commutation->IsDlgButtonChecked(IDC_COMM_TRAPEZOIDAL) == BST_CHECKED;
+    const bool sinusoidal = commutation->IsDlgButtonChecked(IDC_COMM_SINUSOIDAL) == BST_CHECKED;
+    ASSERT_NE(trapezoidal, sinusoidal);
+    motorPage->GetDocument()->OnCloseDocument();
+    PumpEvents();
+
+    CAutoCommDataConfirmationView* view = OpenByCommand(*app);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_PRESENT_HALLS) == BST_CHECKED, halls);
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_PHASING), halls ? angle : std::string("N/A"));
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_TYPE), trapezoidal ? "Trapezoidal" : "Sinusoidal");
+    if (trapezoidal)
+        EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_SYNC), "None");
+
+    // A run's 120-degree halls on a drive whose halls are 120 degrees: no
+    // finding of their phasing.
+    if (halls && angle == "120") {
+        qvx_motor::AutoCommutationData record = qvx_motor::AutoCommutationViewDefaults();
+        const std::int32_t sequence[6] = {1, 5, 4, 6, 2, 3};
+        for (int i = 0; i < 6; ++i) {
+            record.hallSequence[i] = sequence[i];
+            record.hallStateAngle[sequence[i]] = 60.0 * i;
+        }
+        record.hallStateMask = 0x7E;
+        record.checkFlags = 0;
+        record.checkFlags2 = 0x3B;
+        view->Record() = record;
+        const std::size_t shown = boxes->ShownBoxes().size();
+        view->ShowResults();
+        EXPECT_EQ(ComboText(view, IDC_AC_PHASING), "120");
+        for (std::size_t i = shown; i < boxes->ShownBoxes().size(); ++i)
+            EXPECT_EQ(boxes->ShownBoxes()[i].text.find("Hall Phasing"), std::string::npos)
+                << boxes->ShownBoxes()[i].text;
+    }
+    view->SetApplyState(false, 0);
     view->GetDocument()->OnCloseDocument();
     PumpEvents();
     app->ExitInstance();
