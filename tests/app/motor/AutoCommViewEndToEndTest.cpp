@@ -7,6 +7,7 @@
 // results with the one message of their differences from the motor data.
 
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -27,11 +28,13 @@
 #include "app/resources/AutoCommViewResources.h"
 #include "app/resources/MotorResources.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/SystemBrowserNavTree.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/TreeCtrl.h"
 #include "tools/drivesim/MotorModel.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
@@ -42,6 +45,7 @@ using namespace kv_resources;
 
 constexpr UINT kAutoCommCommand = 1632;
 constexpr UINT kOpenMotorPage = 1022;
+constexpr UINT kOpenScope = 32775;
 
 std::string ComboText(CWnd* view, int id)
 {
@@ -178,6 +182,45 @@ TEST_F(AutoCommViewEndToEndTest, ThePresentValuesAreTheMotorPagesOwn)
     }
     view->SetApplyState(false, 0);
     view->GetDocument()->OnCloseDocument();
+    PumpEvents();
+    app->ExitInstance();
+}
+
+// A click on the System Browser's "AutoComm" while the scope is open asks
+// once whether to close the scope: the click's selection asks for the page,
+// the click itself not again.
+TEST_F(AutoCommViewEndToEndTest, AClickOnAutoCommWithTheScopeOpenAsksOnce)
+{
+    SetMotorType(sim, 2);
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    app->Frame()->SendMessage(WM_COMMAND, kOpenScope, 0);
+    PumpEvents();
+    ASSERT_NE(app->FindOpenView("Scope"), nullptr);
+    CSystemBrowserNavTree* tree = app->Frame()->GetSystemBrowserTree();
+    ASSERT_NE(tree, nullptr);
+    CWorkspaceObj* node = tree->FindNode(kAutoCommCommand);
+    ASSERT_NE(node, nullptr);
+    QTreeWidgetItem* item = CTreeCtrl::ItemOf(tree->ItemOf(node));
+    ASSERT_NE(item, nullptr);
+    QTreeWidget* widget = tree->Tree();
+    widget->scrollToItem(item);
+    const QPoint at = widget->visualItemRect(item).center();
+
+    boxes->Answer(IDCANCEL);
+    const std::size_t shown = boxes->ShownBoxes().size();
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 5; ++i)
+        PumpEvents();
+    int questions = 0;
+    for (std::size_t i = shown; i < boxes->ShownBoxes().size(); ++i)
+        if (boxes->ShownBoxes()[i].text.rfind("Cannot AutoCommutate while the scope is open", 0) == 0)
+            ++questions;
+    EXPECT_EQ(questions, 1);
+    if (CView* view = app->FindOpenView("AutoComm"))
+        view->GetDocument()->OnCloseDocument();
+    if (CView* scope = app->FindOpenView("Scope"))
+        scope->GetDocument()->OnCloseDocument();
     PumpEvents();
     app->ExitInstance();
 }
