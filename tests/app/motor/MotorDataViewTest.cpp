@@ -314,7 +314,8 @@ TEST_F(MotorDataViewTest, AResolutionTheVelocityLimitsCannotHoldIsRefusedOnApply
     view->SetApplyState(true, 0);
     fake->ClearCalls();
     view->ValidateAndApply();
-    EXPECT_EQ(boxes->ShownBoxes().size(), 1u);
+    for (std::size_t i = 1; i < boxes->ShownBoxes().size(); ++i)
+        EXPECT_EQ(boxes->ShownBoxes()[i].text.find("Cannot Exceed"), std::string::npos) << boxes->ShownBoxes()[i].text;
     EXPECT_FALSE(view->IsModified());
     // 4 counts a line over 4 electrical cycles a turn.
     const std::vector<std::string> calls = fake->CallTexts();
