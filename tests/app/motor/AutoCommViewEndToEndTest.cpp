@@ -45,7 +45,7 @@ using namespace kv_resources;
 
 constexpr UINT kAutoCommCommand = 1632;
 constexpr UINT kOpenMotorPage = 1022;
-constexpr UINT kOpenScope = 32775;
+constexpr UINT kScopeTemplate = 131;
 
 std::string ComboText(CWnd* view, int id)
 {
@@ -194,14 +194,18 @@ TEST_F(AutoCommViewEndToEndTest, AClickOnAutoCommWithTheScopeOpenAsksOnce)
     SetMotorType(sim, 2);
     auto app = StartWithProjectOnPort(sim.StartPty());
     ASSERT_TRUE(app->IsServerReady());
-    app->Frame()->SendMessage(WM_COMMAND, kOpenScope, 0);
+    ASSERT_NE(app->OpenView(kScopeTemplate), nullptr);
     PumpEvents();
     ASSERT_NE(app->FindOpenView("Scope"), nullptr);
     CSystemBrowserNavTree* tree = app->Frame()->GetSystemBrowserTree();
     ASSERT_NE(tree, nullptr);
+    tree->Rebuild();
     CWorkspaceObj* node = tree->FindNode(kAutoCommCommand);
     ASSERT_NE(node, nullptr);
-    QTreeWidgetItem* item = CTreeCtrl::ItemOf(tree->ItemOf(node));
+    const HTREEITEM handle = tree->ItemOf(node);
+    ASSERT_NE(handle, nullptr);
+    tree->EnsureVisible(handle);
+    QTreeWidgetItem* item = CTreeCtrl::ItemOf(handle);
     ASSERT_NE(item, nullptr);
     QTreeWidget* widget = tree->Tree();
     widget->scrollToItem(item);
