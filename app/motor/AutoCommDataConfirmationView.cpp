@@ -249,6 +249,9 @@ void CAutoCommDataConfirmationView::ShowPresentValues()
         if (CommutationCache::IsHallSensorUsed()) {
             SetCheck(IDC_AC_PRESENT_HALLS, true);
             m_presentPhasing = qvx_motor::GetString(kMotorHallPhasing);
+            // The Motor page's commutation angle: no text is 120 degrees.
+            if (m_presentPhasing.empty())
+                m_presentPhasing = "120";
             auto* phasing = GetDlgItemAs<CComboBox>(IDC_AC_PHASING);
             if (phasing == nullptr || phasing->FindString(-1, m_presentPhasing) < 0)
                 m_presentPhasing = "Other";
@@ -271,12 +274,12 @@ void CAutoCommDataConfirmationView::ShowPresentValues()
 
 void CAutoCommDataConfirmationView::ShowPresentCommutation()
 {
-    std::string type = "None";
+    // As the Motor page shows it: a brushless motor (the only one this page
+    // stays open for) is commutated sinusoidally when bits 0-1 say so and
+    // trapezoidally otherwise.
+    std::string type = "Trapezoidal";
     std::string sync = "None";
     switch (m_presentMotorType & 3) {
-    case kTrapezoidal:
-        type = "Trapezoidal";
-        break;
     case kSinusoidal:
         type = "Sinusoidal";
         if ((m_presentSyncMode & 2) != 0) {

@@ -1,5 +1,6 @@
 #include "app/motor/AutoCommSave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,7 @@
 #include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorParameterCodes.h"
 #include "app/motor/MotorServices.h"
+#include "app/motor/ResolutionLimit.h"
 #include "app/motor/ServerCalls.h"
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/NumberText.h"
@@ -87,16 +89,24 @@ bool LoopFeedbackUsesMotorEncoder()
            qvx_drive::kSourceSlotCount;
 }
 
-// The resolution field's range: single-turn bits of a rotary motor's serial
-// encoder, lines per length unit of a linear motor's, else counts per
-// revolution, each as the motor page's own field takes it.
+// The resolution field's range, as the motor page's own field for this
+// feedback takes it: single-turn bits of a rotary motor's serial encoder
+// (the BiSS pane's 29, the EnDat pane's 31), lines per length unit of a
+// linear motor's (the linear BiSS pane's and the EnDat pane's line counts),
+// else counts per revolution; and never above the resolution at which the
+// motor's maximum speed no longer fits the velocity limits.
 void ResolutionRange(const AutoCommSaveInputs& inputs, double& low, double& high)
 {
     low = 1.0;
-    if (inputs.optionCode == 6 || inputs.optionCode == 7)
-        high = inputs.motor != nullptr && inputs.motor->IsLinear() ? 1073741824.0 : 31.0;
+    const bool linear = inputs.motor != nullptr && inputs.motor->IsLinear();
+    if (inputs.optionCode == 6)
+        high = linear ? 67108863.0 : 29.0;
+    else if (inputs.optionCode == 7)
+        high = linear ? 1073741824.0 : 31.0;
     else
         high = 2147483647.0;
+    if (inputs.feedback != nullptr)
+        high = std::min(high, LargestResolutionForMaximumSpeed(*inputs.feedback));
 }
 
 // The proposed resolution as a whole number in the field's range, or the
@@ -111,15 +121,14 @@ bool ReadResolution(const AutoCommSaveInputs& inputs, double& n, std::string& me
     double low = 0.0;
     double high = 0.0;
     ResolutionRange(inputs, low, high);
-    char text[128];
     if (value < low) {
+        char text[128];
         std::snprintf(text, sizeof text, "Resolution Value is Below the Minimum Range of %.0f", low);
         message = text;
         return false;
     }
     if (value > high) {
-        std::snprintf(text, sizeof text, "Resolution Cannot Exceed %.0f!", high);
-        message = text;
+        message = ResolutionTooLargeMessage(high);
         return false;
     }
     n = value;

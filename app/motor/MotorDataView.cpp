@@ -14,6 +14,7 @@
 #include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorPMPane.h"
 #include "app/motor/MotorServices.h"
+#include "app/motor/ResolutionLimit.h"
 #include "app/motor/ServerCalls.h"
 #include "app/motor/UniversalEncoderEnDat_2_2_Pane.h"
 #include "app/motor/UniversalEncoderPane.h"
@@ -497,8 +498,27 @@ LRESULT CMotorDataView::OnForwardHasEncoderToCommutation(WPARAM wParam, LPARAM l
     return 1;
 }
 
+bool CMotorDataView::ResolutionFitsMaximumSpeed()
+{
+    // Only the encoder panes edit a resolution the rule speaks of.
+    if (m_universalEncoderPane == nullptr && m_bissPane == nullptr && m_linearBissPane == nullptr &&
+        m_endatPane == nullptr)
+        return true;
+    CMotorDataDocument* data = GetMotorData();
+    CMotorFeedbackObject* feedback = data != nullptr ? data->GetFeedbackObject() : nullptr;
+    if (feedback == nullptr)
+        return true;
+    double largest = 0.0;
+    if (qvx_motor::ResolutionFitsMaximumSpeed(*feedback, largest))
+        return true;
+    GetMessageBoxService().Show(this, qvx_motor::ResolutionTooLargeMessage(largest), "", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 bool CMotorDataView::IsDataValid()
 {
+    if (!ResolutionFitsMaximumSpeed())
+        return false;
     IEditingServices* services = GetEditingServices();
     qvx_drive::TransferManager* transfers = services != nullptr ? services->GetTransferManager() : nullptr;
     if (transfers == nullptr)
@@ -527,6 +547,12 @@ void CMotorDataView::OnApply()
 
 void CMotorDataView::ApplyOrReport()
 {
+    // Every way to Apply refuses a resolution at which the motor's maximum
+    // speed no longer fits the velocity limits, before anything is asked
+    // or written.
+    UpdateData(TRUE);
+    if (!ResolutionFitsMaximumSpeed())
+        return;
     const bool connected = qvx_motor::IsConnected();
     bool storeAfter = false;
     if (IsApplying() && connected) {

@@ -35,6 +35,9 @@ public:
     void InitView() override;
     void Refresh() override;
     bool IsDataValid() override;
+    // The feedback's resolution against the motor's maximum speed
+    // (ResolutionLimit.h); a refusal is shown.
+    bool ResolutionFitsMaximumSpeed();
     void OnApply() override;
     void DoDataExchange(CDataExchange* pDX) override;
 

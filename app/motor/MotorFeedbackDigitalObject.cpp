@@ -47,6 +47,20 @@ std::string CMotorFeedbackDigitalObject::GetResolutionUnits()
     return PolePitchUnitsContain("mm") ? "Lines/mm" : "Lines/in";
 }
 
+double CMotorFeedbackDigitalObject::ResolutionForVelocityCounts(double counts)
+{
+    // The divider's list index is its power of two.
+    const double positionCounts = std::ldexp(counts, PositionInterpolation > 0 ? PositionInterpolation : 0);
+    if (MotorIsLinear())
+        return positionCounts / 4.0;
+    return positionCounts > 0.0 ? std::log2(positionCounts) : 0.0;
+}
+
+double CMotorFeedbackDigitalObject::ResolutionFieldValue()
+{
+    return MotorIsLinear() ? LinearLineCount : SingleTurnBits;
+}
+
 void CMotorFeedbackDigitalObject::ReadSingleTurnBits()
 {
     SingleTurnBits = GetInt(kSerialEncoderSingleTurnBits);

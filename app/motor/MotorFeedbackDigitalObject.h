@@ -12,6 +12,10 @@ public:
     void WriteToDrive() override;
     void ReadFromDrive() override;
     std::string GetResolutionUnits() override;
+    // Single-turn bits of a rotary motor's encoder, lines a length unit of
+    // a linear one's; the velocity divider takes its share of the counts.
+    double ResolutionForVelocityCounts(double counts) override;
+    double ResolutionFieldValue() override;
 
     void ReadSingleTurnBits();
     void WriteSingleTurnBits();

@@ -83,6 +83,16 @@ int CMotorFeedbackObject::GetEncoderCountsPerLine()
     return 1;
 }
 
+double CMotorFeedbackObject::ResolutionForVelocityCounts(double counts)
+{
+    return counts / GetEncoderCountsPerLine();
+}
+
+double CMotorFeedbackObject::ResolutionFieldValue()
+{
+    return Resolution;
+}
+
 void CMotorFeedbackObject::ReadFromDrive()
 {
     ReadEncoderDirection();

@@ -33,6 +33,13 @@ public:
     virtual int GetCommutationCountsPerLine();
     // Counts per line for the encoder resolution.
     virtual int GetEncoderCountsPerLine();
+    // The value of this feedback's resolution field at which the encoder
+    // gives `counts` velocity counts a revolution (or a pole-pitch length
+    // unit of a linear motor): lines or sine cycles here.
+    virtual double ResolutionForVelocityCounts(double counts);
+    // The resolution field's value as the motor page's pane holds it (here
+    // Resolution).
+    virtual double ResolutionFieldValue();
 
     // Keeps the motor (not owned), reads this object and gives the motor its
     // line count (the whole Resolution).

@@ -431,6 +431,10 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   CDynamicHelpViewBar m_wndHelpBar;
   COutlookBar m_wndSystemBrowser;
   std::unique_ptr<CSystemBrowserNavTree> m_pTree;
+  // The System Browser item a mouse press just selected: its selection
+  // already asked for its page, so the click that ends the press does not
+  // ask again.
+  HTREEITEM m_treeItemSelectedByMouse = nullptr;
   int m_modalHelpContext = 0;
   bool m_driveControlAllowed = false;
   bool m_projectReady = false;

@@ -26,12 +26,15 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args)
 
 void CMainFrame::PostCommand(UINT id) { PostMessage(WM_COMMAND, id, 0); }
 
-void CMainFrame::OnTreeSelChanged(NMHDR*, LRESULT* pResult)
+void CMainFrame::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
     if (!m_pTree)
         return;
-    if (CWorkspaceObj* node = m_pTree->NodeOfItem(m_pTree->GetSelectedItem()))
+    const auto* change = reinterpret_cast<const NMTREEVIEW*>(pNMHDR);
+    const HTREEITEM selected = m_pTree->GetSelectedItem();
+    m_treeItemSelectedByMouse = change != nullptr && change->action == TVC_BYMOUSE ? selected : nullptr;
+    if (CWorkspaceObj* node = m_pTree->NodeOfItem(selected))
         PostCommand(static_cast<UINT>(CNavigationTree::CommandOf(*node)));
 }
 
@@ -45,6 +48,12 @@ void CMainFrame::OnTreeClick(NMHDR*, LRESULT* pResult)
     m_pTree->ScreenToClient(&point);
     UINT flags = 0;
     const HTREEITEM item = m_pTree->HitTest(point, &flags);
+    // One click asks for its page once: a click that selected the item
+    // already did through the selection.
+    const HTREEITEM justSelected = m_treeItemSelectedByMouse;
+    m_treeItemSelectedByMouse = nullptr;
+    if (item && item == justSelected)
+        return;
     if (item && item == m_pTree->GetSelectedItem() && (flags & TVHT_ONITEM)) {
         if (CWorkspaceObj* node = m_pTree->NodeOfItem(item))
             PostCommand(static_cast<UINT>(CNavigationTree::CommandOf(*node)));

@@ -7,6 +7,7 @@
 #include "app/model/transfer/TransferClass.h"
 
 #include <array>
+#include <cmath>
 
 namespace qvx_drive {
 
@@ -136,6 +137,13 @@ double VelocityIndicationTransfer::GetScaleDivisor(int code)
 const FixedPointFormat* VelocityIndicationTransfer::GetFormat(int code)
 {
     return velocity_indication_transfer::IsVelocityCode(code) ? GetFixedPointFormat(true, 32, 16) : nullptr;
+}
+
+double VelocityIndicationTransfer::LargestCountRate(double loopRate)
+{
+    if (!(loopRate > 0.0) || !std::isfinite(loopRate))
+        return 0.0;
+    return GetFixedPointFormat(true, 32, 16)->maximum * loopRate;
 }
 
 }  // namespace qvx_drive

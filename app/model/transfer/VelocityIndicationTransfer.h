@@ -24,6 +24,11 @@ public:
     const FixedPointFormat* GetFormat(int code) override;
     double GetScaleDivisor(int code) override;
 
+    // The largest velocity, in feedback counts a second, that the limits
+    // hold at `loopRate` samples a second (their field's largest count a
+    // sample times the rate); 0 for a rate that is not a positive number.
+    static double LargestCountRate(double loopRate);
+
 private:
     VelocityIndicationSettings* m_drive;
     VelocityIndicationSettings* m_edited;

@@ -185,9 +185,20 @@ TEST_F(AutoCommApplyTest, AFailureOnTheWayIsReportedAndThePageStaysPendingUntilA
 
 // A typed resolution is taken only as a whole number in the field's range:
 // anything else is refused with the field's message, nothing reaches the
-// drive, no store is offered and the page stays pending.
+// drive (the velocity limits least of all: they are written again in counts
+// after a new resolution), no store is offered and the page stays pending.
+// The range ends where the motor's maximum speed no longer fits the
+// velocity limits: 3000 rpm at 10000 loop samples a second (20 kHz
+// switching) and 4 counts a line fit up to 1638399 lines.
 TEST_F(AutoCommApplyTest, ATypedResolutionIsRefusedUnlessAWholeNumberInTheFieldsRange)
 {
+    FakePellix::Answer switching;
+    switching.real = 20.0;
+    fake->SetAnswer("GetParameterValueDouble", 0x190023, switching);
+    FakePellix::Answer speed;
+    speed.real = 3000.0;
+    fake->SetAnswer("GetParameterValueFloat", 0x1E0008, speed);
+    SetInt(0x1D004B, 0x0201);  // rpm
     CAutoCommDataConfirmationView* view = PageWithResults();
     ASSERT_NE(view, nullptr);
     struct Row {
@@ -201,8 +212,10 @@ TEST_F(AutoCommApplyTest, ATypedResolutionIsRefusedUnlessAWholeNumberInTheFields
         {"0", "Resolution Value is Below the Minimum Range of 1", 0},
         {"4000x", "Please enter a valid number.", 0},
         {"2048.5", "Please enter a valid number.", 0},
-        {"2147483648", "Resolution Cannot Exceed 2147483647!", 0},
-        {"1e9", nullptr, 1000000000},
+        {"2147483648", "Resolution Cannot Exceed 1638399!", 0},
+        {"1e9", "Resolution Cannot Exceed 1638399!", 0},
+        {"1638400", "Resolution Cannot Exceed 1638399!", 0},
+        {"1638399", nullptr, 1638399},
         {"4000", nullptr, 4000},
     };
     for (const Row& row : rows) {
@@ -218,6 +231,7 @@ TEST_F(AutoCommApplyTest, ATypedResolutionIsRefusedUnlessAWholeNumberInTheFields
             EXPECT_EQ(boxes->ShownBoxes().back().text, row.message);
             EXPECT_TRUE(view->IsModified());
             EXPECT_EQ(motor.stores, stores);
+            // Neither a velocity limit nor anything else is set or written.
             for (const std::string& call : fake->CallTexts())
                 EXPECT_TRUE(call.rfind("Set", 0) != 0 && call.rfind("Write", 0) != 0) << call;
         } else {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -430,6 +431,60 @@ TEST_F(AutoCommPageEndToEndTest, ALoopOnTheMotorEncoderRefusesResultsWithoutItAn
     for (const drivesim::JournalEntry& entry : sim.Journal())
         EXPECT_NE(entry.request.operation, 2) << "a write of block 0x" << std::hex << entry.request.index;
     EXPECT_TRUE(StoreSteps().empty());
+    pellix.Release();
+    app->ExitInstance();
+}
+
+// The drive's velocity limits block (serial index 0x37): over speed, zero
+// speed and at speed windows, following error, positive and negative
+// limit, in counts a loop sample with 16 fraction bits.
+constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
+
+// A resolution at which the motor's maximum speed would no longer fit the
+// velocity limits is refused with the field's range message before
+// anything reaches the drive: the limits, which the program writes again
+// in counts after a new resolution, stay as the drive holds them. A
+// resolution that fits is saved, and the limits keep their meaning.
+TEST_F(AutoCommPageEndToEndTest, AResolutionTheVelocityLimitsCannotHoldIsRefusedAndTheLimitsStay)
+{
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    // The factory motor: 3000 rpm, on a board switching at 20 kHz; its
+    // velocity loop on the motor encoder, the velocity limits read by the
+    // program (it writes them again after a new resolution).
+    PARAMETER_ERRORS error{};
+    EXPECT_EQ(pellix->SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
+    EXPECT_EQ(pellix->SetParameterValueFloat(0x1E0008, 3000.0f, &error), S_OK);
+    EXPECT_EQ(pellix->SetParameterValueInt(0x1D004B, 0x0201, &error), S_OK);
+    qvx_drive::TransferManager* transfers = app->GetTransferManager();
+    ASSERT_NE(transfers, nullptr);
+    transfers->EnsureTransfer(13);
+    for (qvx_drive::DriveModel* model : {transfers->GetDriveModel(), transfers->GetEditedModel()})
+        model->GetControl().GetDriveConfiguration().SetSource(
+            4, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+    transfers->EnsureTransfer(46);
+    const std::optional<std::vector<std::uint8_t>> limits = sim.GetBlockImage(kVelocityLimitsIndex);
+    ASSERT_TRUE(limits.has_value());
+
+    qvx_motor::AutoCommSaveInputs inputs = Results();
+    inputs.resolutionText = "1e9";
+    sim.ClearJournal();
+    EXPECT_FALSE(qvx_motor::SaveAutoCommResults(inputs));
+    EXPECT_EQ(ShownSince(0), std::vector<std::string>{"Resolution Cannot Exceed 1638399!"});
+    ReadBlock(pellix, 0x400D0000);
+    EXPECT_EQ(WrittenBlocks(sim), std::vector<std::uint16_t>{});
+    EXPECT_EQ(sim.GetBlockImage(kVelocityLimitsIndex), limits);
+
+    // The drive's own 4000 lines: saved, the limits as they were.
+    inputs.resolutionText = "4000";
+    const std::size_t shown = boxes->ShownBoxes().size();
+    ASSERT_TRUE(qvx_motor::SaveAutoCommResults(inputs));
+    EXPECT_EQ(ShownSince(shown), std::vector<std::string>{kStoreQuestion});
+    ReadBlock(pellix, 0x400D0000);
+    EXPECT_EQ(DriveValue(pellix, 0x30014, 0x40030000), 4000);
+    EXPECT_EQ(sim.GetBlockImage(kVelocityLimitsIndex), limits);
     pellix.Release();
     app->ExitInstance();
 }

@@ -399,10 +399,10 @@ TEST_F(AutoCommSaveTest, TheResolutionGoesIntoTheFeedbackObjectByOptionCode)
     EXPECT_EQ(feedback->Resolution, 131072.0);
     EXPECT_EQ(dynamic_cast<CMotorFeedbackDigitalObject&>(*feedback).SingleTurnBits, 17);
 
-    // Bits beyond the field's range, or a number beyond a double, are
-    // refused with nothing written.
+    // Bits beyond the BiSS pane's range (1 to 29), or a number beyond a
+    // double, are refused with nothing written.
     for (const auto& [text, message] :
-         {std::pair{"32", "Resolution Cannot Exceed 31!"}, std::pair{"1e400", qvx_motor::kResolutionNotWhole}}) {
+         {std::pair{"30", "Resolution Cannot Exceed 29!"}, std::pair{"1e400", qvx_motor::kResolutionNotWhole}}) {
         SCOPED_TRACE(text);
         inputs.resolutionText = text;
         fake->ClearCalls();
@@ -414,6 +414,21 @@ TEST_F(AutoCommSaveTest, TheResolutionGoesIntoTheFeedbackObjectByOptionCode)
         EXPECT_TRUE(Calls({"WriteParameterToDrive"}).empty());
         EXPECT_EQ(feedback->Resolution, 131072.0);
     }
+
+    // An EnDat encoder: the EnDat pane's working bits, up to 31.
+    feedback = CreateMotorFeedbackObject(7);
+    feedback->SetMotor(motor.get());
+    inputs.feedback = feedback.get();
+    inputs.optionCode = 7;
+    inputs.resolutionText = "32";
+    std::size_t shown = boxes->ShownBoxes().size();
+    EXPECT_FALSE(SaveAutoCommResults(inputs));
+    ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
+    EXPECT_EQ(boxes->ShownBoxes().back().text, "Resolution Cannot Exceed 31!");
+    inputs.resolutionText = "30";
+    fake->ClearCalls();
+    EXPECT_TRUE(SaveAutoCommResults(inputs));
+    EXPECT_EQ(LastSet(0x420014), 30);
 }
 
 TEST_F(AutoCommSaveTest, ThePolarityComboSetsTheEncoderDirectionAndNoSelectionKeepsIt)

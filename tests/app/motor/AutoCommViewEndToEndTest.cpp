@@ -7,6 +7,7 @@
 // results with the one message of their differences from the motor data.
 
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -20,15 +21,20 @@
 #include "app/connection/DriveResetDialog.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/motor/AutoCommDataConfirmationView.h"
+#include "app/motor/CommutationPane.h"
+#include "app/motor/MotorDataView.h"
 #include "app/resources/AutoCommResources.h"
 #include "app/resources/AutoCommTravelResources.h"
 #include "app/resources/AutoCommViewResources.h"
+#include "app/resources/MotorResources.h"
 #include "app/shell/MainFrame.h"
+#include "app/shell/SystemBrowserNavTree.h"
 #include "platform/com/ComBSTR.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/TreeCtrl.h"
 #include "tools/drivesim/MotorModel.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
@@ -38,6 +44,8 @@ namespace {
 using namespace kv_resources;
 
 constexpr UINT kAutoCommCommand = 1632;
+constexpr UINT kOpenMotorPage = 1022;
+constexpr UINT kScopeTemplate = 131;
 
 std::string ComboText(CWnd* view, int id)
 {
@@ -117,6 +125,106 @@ TEST_F(AutoCommViewEndToEndTest, TheCommandOpensThePageWithTheDrivesPresentValue
     EXPECT_FALSE(view->IsModified());
 
     view->GetDocument()->OnCloseDocument();
+    PumpEvents();
+    app->ExitInstance();
+}
+
+// The page's present values are the Motor page's: on the drive as it
+// leaves the factory (its hall phasing never written, its motor type word
+// without a commutation mode), both pages show the same hall sensors,
+// commutation angle and commutation type, and a run that finds the halls
+// the drive has reports no change of their phasing.
+TEST_F(AutoCommViewEndToEndTest, ThePresentValuesAreTheMotorPagesOwn)
+{
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    app->Frame()->SendMessage(WM_COMMAND, kOpenMotorPage, 0);
+    PumpEvents();
+    auto* motorPage = dynamic_cast<CMotorDataView*>(app->FindOpenView("Motor"));
+    ASSERT_NE(motorPage, nullptr);
+    CCommutationPane* commutation = motorPage->GetCommutationPane();
+    ASSERT_NE(commutation, nullptr);
+    const bool halls = commutation->IsDlgButtonChecked(IDC_COMM_HALLS) == BST_CHECKED;
+    const std::string angle = ComboText(commutation, IDC_COMM_HALL_SPACING);
+    const bool trapezoidal = commutation->IsDlgButtonChecked(IDC_COMM_TRAPEZOIDAL) == BST_CHECKED;
+    const bool sinusoidal = commutation->IsDlgButtonChecked(IDC_COMM_SINUSOIDAL) == BST_CHECKED;
+    ASSERT_NE(trapezoidal, sinusoidal);
+    motorPage->GetDocument()->OnCloseDocument();
+    PumpEvents();
+
+    CAutoCommDataConfirmationView* view = OpenByCommand(*app);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->IsDlgButtonChecked(IDC_AC_PRESENT_HALLS) == BST_CHECKED, halls);
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_PHASING), halls ? angle : std::string("N/A"));
+    EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_TYPE), trapezoidal ? "Trapezoidal" : "Sinusoidal");
+    if (trapezoidal)
+        EXPECT_EQ(view->GetDlgItemText(IDC_AC_PRESENT_SYNC), "None");
+
+    // A run's 120-degree halls on a drive whose halls are 120 degrees: no
+    // finding of their phasing.
+    if (halls && angle == "120") {
+        qvx_motor::AutoCommutationData record = qvx_motor::AutoCommutationViewDefaults();
+        const std::int32_t sequence[6] = {1, 5, 4, 6, 2, 3};
+        for (int i = 0; i < 6; ++i) {
+            record.hallSequence[i] = sequence[i];
+            record.hallStateAngle[sequence[i]] = 60.0 * i;
+        }
+        record.hallStateMask = 0x7E;
+        record.checkFlags = 0;
+        record.checkFlags2 = 0x3B;
+        view->Record() = record;
+        const std::size_t shown = boxes->ShownBoxes().size();
+        view->ShowResults();
+        EXPECT_EQ(ComboText(view, IDC_AC_PHASING), "120");
+        for (std::size_t i = shown; i < boxes->ShownBoxes().size(); ++i)
+            EXPECT_EQ(boxes->ShownBoxes()[i].text.find("Hall Phasing"), std::string::npos)
+                << boxes->ShownBoxes()[i].text;
+    }
+    view->SetApplyState(false, 0);
+    view->GetDocument()->OnCloseDocument();
+    PumpEvents();
+    app->ExitInstance();
+}
+
+// A click on the System Browser's "AutoComm" while the scope is open asks
+// once whether to close the scope: the click's selection asks for the page,
+// the click itself not again.
+TEST_F(AutoCommViewEndToEndTest, AClickOnAutoCommWithTheScopeOpenAsksOnce)
+{
+    SetMotorType(sim, 2);
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    ASSERT_NE(app->OpenView(kScopeTemplate), nullptr);
+    PumpEvents();
+    ASSERT_NE(app->FindOpenView("Scope"), nullptr);
+    CSystemBrowserNavTree* tree = app->Frame()->GetSystemBrowserTree();
+    ASSERT_NE(tree, nullptr);
+    tree->Rebuild();
+    CWorkspaceObj* node = tree->FindNode(kAutoCommCommand);
+    ASSERT_NE(node, nullptr);
+    const HTREEITEM handle = tree->ItemOf(node);
+    ASSERT_NE(handle, nullptr);
+    tree->EnsureVisible(handle);
+    QTreeWidgetItem* item = CTreeCtrl::ItemOf(handle);
+    ASSERT_NE(item, nullptr);
+    QTreeWidget* widget = tree->Tree();
+    widget->scrollToItem(item);
+    const QPoint at = widget->visualItemRect(item).center();
+
+    boxes->Answer(IDCANCEL);
+    const std::size_t shown = boxes->ShownBoxes().size();
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 5; ++i)
+        PumpEvents();
+    int questions = 0;
+    for (std::size_t i = shown; i < boxes->ShownBoxes().size(); ++i)
+        if (boxes->ShownBoxes()[i].text.rfind("Cannot AutoCommutate while the scope is open", 0) == 0)
+            ++questions;
+    EXPECT_EQ(questions, 1);
+    if (CView* view = app->FindOpenView("AutoComm"))
+        view->GetDocument()->OnCloseDocument();
+    if (CView* scope = app->FindOpenView("Scope"))
+        scope->GetDocument()->OnCloseDocument();
     PumpEvents();
     app->ExitInstance();
 }

@@ -250,6 +250,8 @@ TEST_F(AutoCommViewTest, ThePresentValuesFollowTheOptionCodeAndTheMotorData)
         {"incremental encoder", 0, false, 3, u"120", "Motor Encoder:", true, true, "4000", "120", true, true},
         {"a phasing no entry starts with", 0, false, 3, u"45", "Motor Encoder:", true, true, "4000", "Other", true,
          true},
+        {"a phasing never written: 120, as the Motor page shows it", 0, false, 3, u"", "Motor Encoder:", true, true,
+         "4000", "120", true, true},
         {"resolver", 4, false, 4, u"120", "Resolver:", false, false, "16000", "N/A", true, true},
         {"serial encoder: its single-turn bits", 6, false, 3, u"120", "Motor Encoder:", false, true, "17", "120", true,
          true},
@@ -317,7 +319,10 @@ TEST_F(AutoCommViewTest, ThePresentCommutationNamesTypeAndSync)
     };
     const Case cases[] = {
         {1, 3, 3, "Trapezoidal", "None"}, {2, 0, 3, "Sinusoidal", "None"},           {2, 2, 3, "Sinusoidal", "Halls"},
-        {2, 3, 3, "Sinusoidal", "Index"}, {2, 3, 4, "Sinusoidal", "Resolver Index"}, {0, 3, 3, "None", "None"},
+        {2, 3, 3, "Sinusoidal", "Index"}, {2, 3, 4, "Sinusoidal", "Resolver Index"},
+        // No commutation mode in bits 0-1: trapezoidal, as the Motor page
+        // shows it.
+        {0, 3, 3, "Trapezoidal", "None"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.motorType) + "/" + std::to_string(c.syncMode));

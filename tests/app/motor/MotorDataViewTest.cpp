@@ -22,6 +22,7 @@
 #include "app/motor/MotorDataDocument.h"
 #include "app/motor/MotorDataView.h"
 #include "app/motor/MotorPMPane.h"
+#include "app/motor/UniversalEncoderPane.h"
 #include "app/resources/MotorResources.h"
 #include "app/shell/MainFrame.h"
 #include "platform/ui/ComboBox.h"
@@ -280,6 +281,46 @@ TEST_F(MotorDataViewTest, ApplyAsksBeforeStoringDisablesTheBridgeAndWritesFeedba
     EXPECT_EQ(fake->CountCalls("StoreDriveParameter"), 0u);
     EXPECT_EQ(fake->CountCalls("CommandDisableBridge"), 0u);
     EXPECT_GT(fake->CountCalls("WriteParameterVerifiedToDrive"), 0u);
+}
+
+// The encoder pane's resolution takes the rule the AutoComm results take:
+// at 3000 rpm, 10000 loop samples a second (20 kHz switching) and 4 counts
+// a line, the velocity limits hold the motor's maximum speed up to 1638399
+// lines. Above it Apply is refused with the field's range message before
+// anything is asked or written; the page stays pending.
+TEST_F(MotorDataViewTest, AResolutionTheVelocityLimitsCannotHoldIsRefusedOnApply)
+{
+    auto app = StartOn(2, 8);
+    fake->SetAnswer("GetParameterValueInt", 0x2D0003, ValueAnswer(3));
+    fake->SetAnswer("GetParameterValueInt", 0x1D004B, ValueAnswer(0x0201));
+    fake->SetAnswer("GetParameterValueFloat", 0x1E0008, RealAnswer(3000.0));
+    fake->SetAnswer("GetParameterValueDouble", 0x190023, RealAnswer(20.0));
+    CMotorDataView* view = Open(*app);
+    ASSERT_NE(view, nullptr);
+    CUniversalEncoderPane* pane = view->GetUniversalEncoderPane();
+    ASSERT_NE(pane, nullptr);
+
+    Type(pane->ResolutionEdit(), "1638400");
+    view->SetApplyState(true, 0);
+    fake->ClearCalls();
+    view->ValidateAndApply();
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes->ShownBoxes()[0].text, "Resolution Cannot Exceed 1638399!");
+    EXPECT_TRUE(view->IsModified());
+    for (const std::string& call : fake->CallTexts())
+        EXPECT_TRUE(call.rfind("Set", 0) != 0 && call.rfind("Write", 0) != 0) << call;
+
+    Type(pane->ResolutionEdit(), "1638399");
+    view->SetApplyState(true, 0);
+    fake->ClearCalls();
+    view->ValidateAndApply();
+    for (std::size_t i = 1; i < boxes->ShownBoxes().size(); ++i)
+        EXPECT_EQ(boxes->ShownBoxes()[i].text.find("Cannot Exceed"), std::string::npos) << boxes->ShownBoxes()[i].text;
+    EXPECT_FALSE(view->IsModified());
+    // 4 counts a line over 4 electrical cycles a turn.
+    const std::vector<std::string> calls = fake->CallTexts();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), PellixCall("SetParameterValueInt", 0x30014, 1638399)),
+              calls.end());
 }
 
 }  // namespace
