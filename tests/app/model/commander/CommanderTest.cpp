@@ -466,12 +466,12 @@ TEST_F(CommanderRig, StopJogFailsWhenTheDriveRefusesEitherStep)
         SCOPED_TRACE(std::to_string(row.jogTaken) + " " + std::to_string(row.leaveTaken));
         JogCommander commander(base, &clock);
         adapter.journal.clear();
-        adapter.jogSucceeds = row.jogTaken;
-        adapter.enterSucceeds = row.leaveTaken;
+        adapter.motion.jogSucceeds = row.jogTaken;
+        adapter.motion.enterSucceeds = row.leaveTaken;
         EXPECT_FALSE(commander.StopJog());
         EXPECT_EQ(adapter.journal, (std::vector<std::string>{"Jog 0 0", "EnterMode 0 0"}));
     }
-    adapter.jogSucceeds = adapter.enterSucceeds = true;
+    adapter.motion.jogSucceeds = adapter.motion.enterSucceeds = true;
 }
 
 // --- What may start ---------------------------------------------------------
