@@ -563,12 +563,26 @@ void CCommandSourceView::OnApply()
             return;
         }
         if (previous.GetKind() != next.GetKind())
-            m_manager->WriteDeviceTransfer(&previous);
+            m_deviceToWrite = previous;
+        // The previous source's device gives its input back. The
+        // configuration is on the drive already (the project and the other
+        // views learn of it), but a refused device write keeps the page
+        // pending, told, and the next Apply writes the device again.
+        bool deviceWritten = true;
+        if (m_deviceToWrite) {
+            deviceWritten = m_manager->WriteDeviceTransfer(&*m_deviceToWrite);
+            if (deviceWritten)
+                m_deviceToWrite.reset();
+        }
         if (IEditingServices* editing = GetEditingServices()) {
             editing->SetProjectModified();
             if (ICommandSourceServices* services = command_source_view::Services())
                 services->UpdateCaptionBar();
             editing->UpdateAllDocuments(this);
+        }
+        if (!deviceWritten) {
+            ReportApplyFailure(command_source_view::kDeviceNotWritten);
+            return;
         }
         SetValidFlag(true);
         SetApplyState(false, 0);

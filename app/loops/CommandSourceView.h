@@ -6,9 +6,11 @@
 // applies; closing without applying puts the drive values back.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/framework/editing/QVXEditView.h"
+#include "app/model/ControlSource.h"
 #include "platform/ui/RuntimeClass.h"
 
 class CCSConfigPane;
@@ -87,6 +89,9 @@ private:
     qvx_drive::DriveConfigurationSettings* m_driveConfiguration = nullptr;
     qvx_drive::CommandConfiguration* m_commandConfiguration = nullptr;
     int m_index;
+    // The previous source whose device the drive has yet to take back: a
+    // refused write of it is written again with the next Apply.
+    std::optional<qvx_drive::ControlSource> m_deviceToWrite;
     bool m_sourceValid = false;
     int m_gainSet = 0;
 };

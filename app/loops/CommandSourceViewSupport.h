@@ -50,6 +50,8 @@ using F = DriveConfigEditor;
 constexpr int kConfigurationClass = 13;
 constexpr char kConfigurationNotWritten[] = "The command source configuration could not be written to the drive.";
 constexpr char kLimiterNotWritten[] = "The command limiter settings could not be written to the drive.";
+constexpr char kDeviceNotWritten[] =
+    "The settings of the input the previous command source used could not be written to the drive.";
 constexpr int kLimiterOff = 1;
 constexpr int kNoSlot = 10;
 constexpr int kSharedSlots = 2;

@@ -10,14 +10,15 @@
 #include "app/connection/DriveModeCalls.h"
 #include "app/loops/WaveformPageServices.h"
 #include "app/model/commander/IDriveClock.h"
-#include "app/units/NumberFormatter.h"
 #include "app/resources/LoopResources.h"
+#include "app/units/NumberFormatter.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBoxService.h"
+#include "platform/ui/ResourceTable.h"
 #include "platform/ui/VirtualKeys.h"
 
 using namespace kv_resources;
@@ -715,12 +716,14 @@ void CWaveFormGeneratorPage::TargetChangedBody()
 void CWaveFormGeneratorPage::OnEnabled()
 {
     Guarded([&] {
+        const int target = m_target;
+        const int type = m_type;
         m_target = kNotConnected;
         m_type = kDC;
         if (IsEnabledChecked())
             StartSequence();
         else
-            StopSequence();
+            StopSequence(target, type);
     });
 }
 
@@ -766,7 +769,7 @@ void CWaveFormGeneratorPage::StartSequence()
         Check(pellix.CommandEnableBridge());
 }
 
-bool CWaveFormGeneratorPage::StopSequence()
+bool CWaveFormGeneratorPage::StopSequence(int target, int type)
 {
     // Each step on its own: a refused call is reported (the first one) and
     // the later steps still run, so the generator is not left on a loop.
@@ -810,9 +813,11 @@ bool CWaveFormGeneratorPage::StopSequence()
         mode = m_startMode;
         modeRead = true;
     }
-    // Whether the drive has left waveform mode as far as the page can tell:
-    // its mode was written back, or the page may not write it.
+    // Whether the drive has left waveform mode: it took its mode without the
+    // generator. `why` says why the mode was not written or not taken (a
+    // failed call is told on its own).
     bool left = false;
+    std::string why;
     if (modeRead) {
         mode.CommandProfilerSelection = CommandProfilerSelect(0);
         mode.CommandSourceControl = CommandSourceControls(0);
@@ -825,14 +830,20 @@ bool CWaveFormGeneratorPage::StopSequence()
         });
         bool mayWrite = false;
         step([&] {
-            mayWrite = HasExclusiveAccess() &&
-                       !(services != nullptr && (services->IsHomingActive() || services->IsPhaseDetectActive()));
-            left = !mayWrite;
+            if (!HasExclusiveAccess())
+                why = kNoWriteAccess;
+            else if (services != nullptr && services->IsHomingActive())
+                why = AfxLoadString(IDS_HOMING_ASSERTED);
+            else if (services != nullptr && services->IsPhaseDetectActive())
+                why = AfxLoadString(IDS_PHASE_DETECT_ASSERTED);
+            else
+                mayWrite = true;
         });
         if (mayWrite) {
             step([&] {
-                kv_drive::SetActiveDriveMode(Pellix(), mode, WriteValuesToTheDrive);
-                left = true;
+                left = kv_drive::SetActiveDriveMode(Pellix(), mode, WriteValuesToTheDrive) == 1;
+                if (!left)
+                    why = kModeRefused;
             });
             step([&] {
                 LONG result = 0;
@@ -841,9 +852,11 @@ bool CWaveFormGeneratorPage::StopSequence()
             SetProjectModified();
         }
     }
+    bool signalOff = false;
     step([&] {
         PARAMETER_ERRORS error{};
         Check(Pellix().SetParameterValueInt(kSignalType, 0, &error));
+        signalOff = true;
     });
     if (HasExclusiveAccess()) {
         step([&] {
@@ -852,12 +865,29 @@ bool CWaveFormGeneratorPage::StopSequence()
         });
         SetProjectModified();
     }
+    // A mode not written back: the drive, asked now, may still have left
+    // (it left by itself, or took the mode after all).
+    if (!left)
+        step([&] { left = DriveLeftGenerator(); });
     step([&] { ReadDriveModeState(); });
-    KillTimer(kTimerId);
-    // The lists show what the page now holds: no target, DC.
-    if (CComboBox* list = Combo(IDC_WAVEFORM_TYPE))
-        list->SetCurSel(kDC);
-    SelectTargetText();
+    if (left) {
+        KillTimer(kTimerId);
+        // The lists show what the page now holds: no target, DC.
+        if (CComboBox* list = Combo(IDC_WAVEFORM_TYPE))
+            list->SetCurSel(kDC);
+        SelectTargetText();
+    } else {
+        // The drive still takes its command from the generator: the page
+        // shows it on, on its target, and keeps watching the drive's mode.
+        m_target = target;
+        m_type = signalOff ? kDC : type;
+        if (auto* box = GetDlgItemAs<CButton>(IDC_WAVEFORM_ENABLED))
+            box->SetCheck(BST_CHECKED);
+        SelectTargetText();
+        step([&] { UpdateControlStates(); });
+        if (m_target > kNotConnected)
+            SetTimer(kTimerId, kTimerPeriodMs);
+    }
     if (firstFault) {
         try {
             std::rethrow_exception(firstFault);
@@ -866,8 +896,19 @@ bool CWaveFormGeneratorPage::StopSequence()
         }
     }
     if (!left)
-        AfxMessageBox(kGeneratorStillConnected, MB_OK | MB_ICONERROR);
+        AfxMessageBox(why.empty() ? std::string(kGeneratorStillConnected)
+                                  : std::string(kGeneratorStillConnected) + "\n\n" + why,
+                      MB_OK | MB_ICONERROR);
     return left;
+}
+
+bool CWaveFormGeneratorPage::DriveLeftGenerator()
+{
+    ActiveDriveMode mode{};
+    LONG result = 0;
+    Check(Pellix().GetActiveDriveMode(&mode, ReadValuesFromTheDrive, &result));
+    const int control = static_cast<int>(mode.CommandSourceControl);
+    return result == 1 && control != kSourceGenerator && control != kSourceFluxTuning;
 }
 
 bool CWaveFormGeneratorPage::TurnOff()
@@ -878,9 +919,11 @@ bool CWaveFormGeneratorPage::TurnOff()
             return;
         if (auto* box = GetDlgItemAs<CButton>(IDC_WAVEFORM_ENABLED))
             box->SetCheck(BST_UNCHECKED);
+        const int target = m_target;
+        const int type = m_type;
         m_target = kNotConnected;
         m_type = kDC;
-        left = StopSequence();
+        left = StopSequence(target, type);
     });
     return left;
 }
@@ -1002,10 +1045,9 @@ void CWaveFormGeneratorPage::OnTimer(UINT_PTR)
         LONG result = 0;
         Check(Pellix().GetActiveDriveMode(&mode, ReadValuesFromTheDrive, &result));
         const int control = static_cast<int>(mode.CommandSourceControl);
-        if (result == 1 && control != 1 && control != 14) {
-            TurnOff();
+        // A stop the drive refused keeps the page on and the timer running.
+        if (result == 1 && control != kSourceGenerator && control != kSourceFluxTuning && TurnOff())
             KillTimer(kTimerId);
-        }
     } catch (const std::exception& error) {
         failed = true;
         if (!m_timerFaultShown) {

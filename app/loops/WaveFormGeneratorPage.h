@@ -61,6 +61,12 @@ public:
 
     static constexpr char kGeneratorStillConnected[] =
         "The waveform generator could not be disconnected: the drive may still take its command from it.";
+    // Why the drive's mode was not written back (after the text above).
+    static constexpr char kNoWriteAccess[] = "The program does not have write access to the drive.";
+    static constexpr char kModeRefused[] = "The drive did not accept its active mode without the generator.";
+    // The command sources that take the generator's output.
+    static constexpr int kSourceGenerator = 1;
+    static constexpr int kSourceFluxTuning = 14;
 
     CWaveFormGeneratorPage();
     ~CWaveFormGeneratorPage() override;
@@ -69,8 +75,10 @@ public:
     void LoadFromDrive();
     // When "Enabled" is checked: unchecks it and runs the stop sequence;
     // otherwise nothing. False when the drive may still take its command
-    // from the generator (its mode could not be written back; the user has
-    // been told), true otherwise.
+    // from the generator (its mode could not be written back: homing or
+    // phase detection runs, the program may not write, or the drive refused
+    // it; the user has been told why): the page then stays on, on its target,
+    // with its timer watching the drive. True otherwise.
     bool TurnOff();
     // TurnOff with exclusive access (also when no drive is connected).
     void TurnOffIfConnected();
@@ -138,8 +146,12 @@ private:
     // The bodies of the handlers (unguarded: the caller's guard reports).
     void LoadFromDriveBody();
     void StartSequence();
-    // Answers whether the drive left waveform mode (see TurnOff).
-    bool StopSequence();
+    // Answers whether the drive left waveform mode (see TurnOff); `target`
+    // and `type` are what the page showed before the stop.
+    bool StopSequence(int target, int type);
+    // Whether the drive, read now, takes its command from elsewhere than
+    // the generator.
+    bool DriveLeftGenerator();
     void TargetChangedBody();
     void TypeChangedBody();
     void SetOffsetToMeasuredPosition();

@@ -136,12 +136,15 @@ void CExecutionPane::OnHome()
             return;
         m_operation = ID_MOTION_HOME;
         m_homeHalted = false;
+        HaltWentThrough();
         StartTimer();
     });
 }
 
 void CExecutionPane::OnHaltCommand()
 {
+    // Asked anew: a refusal of this halt is told even when an earlier one was.
+    m_refusalTold = false;
     Guarded("Halt", [this] { Halt(); });
 }
 
@@ -152,19 +155,32 @@ bool CExecutionPane::HaltHoming()
         HaltNotSent();
     if (!m_homeHalted) {
         m_homeHalted = home->Halt();
-        if (!m_homeHalted)
+        if (!m_homeHalted) {
+            HaltRefused(kHomingNotHalted);
             return false;
+        }
     }
-    if (!home->Abort())
+    if (!home->Abort()) {
+        HaltRefused(kHomingNotLeft);
         return false;
+    }
     StopTimer();
     m_operation = 0;
+    HaltWentThrough();
     return true;
 }
 
 void CExecutionPane::HaltNotSent()
 {
     throw std::runtime_error(kHaltNotSent);
+}
+
+void CExecutionPane::HaltRefused(const std::string& text)
+{
+    if (m_refusalTold)
+        return;
+    m_refusalTold = true;
+    AfxMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
 void CExecutionPane::TickHoming()

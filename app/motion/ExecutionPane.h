@@ -31,6 +31,12 @@ class CExecutionPane : public CQVXSetupPane {
 
 public:
     static constexpr const char* kHaltNotSent = "The halt could not be sent to the drive.";
+    static constexpr const char* kHomingNotHalted =
+        "The drive refused to halt the homing: the axis may still be moving. The pane keeps showing homing; Halt "
+        "tries again.";
+    static constexpr const char* kHomingNotLeft =
+        "The drive refused to leave homing mode: it may still be homing. The pane keeps showing homing and tries "
+        "again.";
 
     // The toolbar is the pane's own (a derived pane may give a derived bar).
     CExecutionPane(UINT templateId, CWnd* parent, UINT timerId, UINT period,
@@ -71,10 +77,19 @@ protected:
     virtual void OnTimerStateChanged(bool /*running*/) {}
 
     // Homing: Halt while homing (true when the homing ended), and one tick.
+    // A halt or leave the drive refused keeps the operation and its timer
+    // (the next tick tries again) and is told through HaltRefused.
     bool HaltHoming();
     // A halt that could not reach the drive: the drive may still move, so
     // the failure goes to the user (thrown into the guarded handler).
     [[noreturn]] static void HaltNotSent();
+    // A halt the drive refused: the drive still runs the operation, so the
+    // pane keeps showing it and tells the user why. Told once until a halt
+    // goes through or the user (or the panel) asks for Halt again, so that
+    // the timer's retries do not repeat it.
+    void HaltRefused(const std::string& text);
+    // A halt went through: the next refusal is told again.
+    void HaltWentThrough() { m_refusalTold = false; }
     void TickHoming();
 
     void StartTimer();
@@ -113,4 +128,5 @@ private:
     UINT_PTR m_timer = 0;
     UINT m_operation = 0;
     bool m_reported = false;
+    bool m_refusalTold = false;
 };

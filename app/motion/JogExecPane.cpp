@@ -200,7 +200,9 @@ bool CJogExecPane::CanJogNow()
 
 void CJogExecPane::OnUpdateHalt(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(GetOperation() == ID_MOTION_HOME ? TRUE : FALSE);
+    // A jog lasts only while its button is held, unless the drive refused
+    // its stop: then Halt is how the user tries again.
+    pCmdUI->Enable(GetOperation() != 0 ? TRUE : FALSE);
 }
 
 void CJogExecPane::OnUpdateJog(CCmdUI* pCmdUI)
@@ -227,13 +229,15 @@ void CJogExecPane::StartJog(bool forward)
         qvx_drive::JogCommander* commander = Commander();
         if (selected < 0 || commander == nullptr || GetOperation() != 0)
             return;
-        m_starting = true;
+        const UINT operation = forward ? ID_MOTION_FORWARD : ID_MOTION_REVERSE;
+        m_starting = operation;
+        HaltWentThrough();
         const bool started = commander->Jog(static_cast<int>(combo->GetItemData(selected)), forward);
-        m_starting = false;
+        m_starting = 0;
         if (started)
-            SetOperation(forward ? ID_MOTION_FORWARD : ID_MOTION_REVERSE);
+            SetOperation(operation);
     });
-    m_starting = false;
+    m_starting = 0;
 }
 
 void CJogExecPane::StopJog()
@@ -251,16 +255,24 @@ void CJogExecPane::Halt()
         return;
     }
     // A start that failed half way stops the jog module too.
-    if (operation != ID_MOTION_REVERSE && operation != ID_MOTION_FORWARD && !m_starting)
+    const UINT starting = m_starting;
+    if (operation != ID_MOTION_REVERSE && operation != ID_MOTION_FORWARD && starting == 0)
         return;
-    m_starting = false;
+    m_starting = 0;
     qvx_drive::JogCommander* commander = Commander();
     if (commander == nullptr)
         HaltNotSent();
     if (commander->StopJog()) {
         StopTimer();
         SetOperation(0);
+        HaltWentThrough();
+        return;
     }
+    // The drive may still jog: the pane shows the jog (also one whose start
+    // failed half way) until a stop goes through.
+    if (operation == 0)
+        SetOperation(starting);
+    HaltRefused(kJogNotStopped);
 }
 
 void CJogExecPane::OnHotItemChange(NMHDR* pNMHDR, LRESULT* pResult)

@@ -31,6 +31,9 @@ class CJogExecPane : public CExecutionPane {
 public:
     static constexpr UINT kTimerId = 212;
     static constexpr UINT kPeriod = 500;
+    static constexpr const char* kJogNotStopped =
+        "The drive refused to stop the jog: the axis may still be moving. The pane keeps showing the jog; Halt "
+        "tries again.";
 
     // The jog editor reaches the drive through `context` (null: the
     // application's).
@@ -92,5 +95,6 @@ private:
     std::string m_positionText;
     std::string m_velocityText;
     bool m_ready = false;
-    bool m_starting = false;
+    // The jog being started (its command), 0 outside a start.
+    UINT m_starting = 0;
 };

@@ -247,6 +247,12 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool TurnOffOpenScope();
   // TurnOffScope's work, answering as TurnOffOpenScope does.
   bool TurnOffScopeGenerator(CView& scope);
+  // Leaving (exit or disconnect) halts what the program started on the
+  // drive before it asks anything: the Motion Panel's operations and, with
+  // exclusive access (without it the program started nothing), the scope's
+  // waveform generator. A halt the drive refuses is told by its pane or
+  // page.
+  void HaltStartedOperations();
   // ---- the disable hot key ----
   // Modifiers are the registration's bits (1 Alt, 2 Ctrl, 4 Shift).
   static std::string FormatHotKeyName(WORD key, BYTE modifiers);

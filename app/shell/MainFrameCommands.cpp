@@ -614,11 +614,15 @@ void CMainFrame::OnClose()
     m_storeAnswer = false;
     m_keepAnswer = false;
     m_saveDialogResult = IDCANCEL;
+    // The drive stops before the user is asked anything: it does not go on
+    // moving while a question stands open.
+    HaltStartedOperations();
     bool keep = false;
     SafeCall("Close", [&] { keep = !SavePendingChanges(true, false); });
     if (keep)
         return;
-    // What the Motion Panel runs is halted while the link is still open.
+    // What the Motion Panel still runs (a halt the drive refused) is tried
+    // again while the link is still open.
     if (m_pMotionPanel)
         m_pMotionPanel->HaltAll();
     CloseViews(true);

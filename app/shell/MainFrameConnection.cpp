@@ -713,9 +713,13 @@ void CMainFrame::CheckWaveformAfterUpload()
 
 void CMainFrame::OnDisconnect()
 {
+    // The drive stops before the user is asked anything: it does not go on
+    // moving while a question stands open.
+    HaltStartedOperations();
     if (!SavePendingChangesForDisconnect())
         return;
-    // What the Motion Panel runs is halted while the link is still open.
+    // What the Motion Panel still runs (a halt the drive refused) is tried
+    // again while the link is still open.
     if (m_pMotionPanel)
         m_pMotionPanel->HaltAll();
     CKavelin300App* app = GetApp();
@@ -737,6 +741,25 @@ void CMainFrame::OnDisconnect()
     if (scope && app && app->FindOpenView("Scope") == scope) {
         scope->Invalidate();
         scope->UpdateWindow();
+    }
+}
+
+void CMainFrame::HaltStartedOperations()
+{
+    if (m_pMotionPanel)
+        m_pMotionPanel->HaltAll();
+    CKavelin300App* app = GetApp();
+    CView* scope = app ? app->FindOpenView("Scope") : nullptr;
+    auto* graph = dynamic_cast<CGraphDisplay*>(scope);
+    if (graph == nullptr || !app->HasExclusiveAccess())
+        return;
+    // Only the generator: the plot shows "Off-Line" once the link has gone,
+    // and the user may still keep the drive.
+    try {
+        if (CWaveFormGeneratorPage* page = graph->WaveformPage())
+            page->TurnOff();
+    } catch (const std::exception& e) {
+        ReportHandlerFault("Scope", e.what());
     }
 }
 

@@ -44,11 +44,15 @@ bool JogCommander::Jog(int selection, bool positive)
 
 bool JogCommander::StopJog()
 {
+    // Without a motion controller no jog was started through this commander.
     if (!motionController)
         return true;
-    motionController->ActivateJogging(kJogStop, 0);
-    motionController->EnterMode(kJoggingMode, false);
-    return true;
+    // Both steps go whatever the first answers: leaving the mode ends a jog
+    // the stop did not. The jog counts as stopped only when the drive took
+    // both.
+    const bool stopped = motionController->ActivateJogging(kJogStop, 0);
+    const bool left = motionController->EnterMode(kJoggingMode, false);
+    return stopped && left;
 }
 
 }  // namespace qvx_drive

@@ -17,7 +17,8 @@ public:
     // Enters jog mode unless the jog module already commands, then jogs
     // with the speed selection in the direction.
     bool Jog(int selection, bool positive);
-    // Stops jogging and leaves the mode; true.
+    // Stops jogging and leaves the mode; false when the drive refused
+    // either (it may still be jogging).
     bool StopJog();
 };
 

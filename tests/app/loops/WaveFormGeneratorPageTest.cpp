@@ -429,9 +429,10 @@ TEST_F(WaveformPageTest, EveryStopPathLeavesTheGeneratorOffEvenWhenOneServerCall
             }
 
             // The drive is left in waveform mode only when its mode could
-            // not be written back; a failed read of it is made up by the
-            // mode read at the start.
-            const bool stillConnected = method == "SetActiveDriveMode";
+            // not be written back (unless it left by itself, as on the
+            // timer's path); a failed read of it is made up by the mode read
+            // at the start.
+            const bool stillConnected = method == "SetActiveDriveMode" && way != Way::kTimer;
             switch (way) {
             case Way::kUncheck:
                 CheckEnabled(false);
@@ -447,12 +448,15 @@ TEST_F(WaveformPageTest, EveryStopPathLeavesTheGeneratorOffEvenWhenOneServerCall
                 break;
             }
 
-            EXPECT_FALSE(page->IsEnabledChecked());
-            EXPECT_EQ(page->GetTarget(), 0);
+            // The page shows what the drive does: off, or still on its
+            // target (the generator's signal off) with the timer watching.
+            EXPECT_EQ(page->IsEnabledChecked(), stillConnected);
+            EXPECT_EQ(page->GetTarget(), stillConnected ? Page::kVelocityLoop : 0);
             EXPECT_EQ(page->GetType(), 0);
             EXPECT_EQ(Combo(IDC_WAVEFORM_TYPE).GetCurSel(), 0);
-            EXPECT_EQ(Combo(IDC_WAVEFORM_TARGET).GetLBText(Combo(IDC_WAVEFORM_TARGET).GetCurSel()), "Not Connected");
-            EXPECT_FALSE(TimerRunning());
+            EXPECT_EQ(Combo(IDC_WAVEFORM_TARGET).GetLBText(Combo(IDC_WAVEFORM_TARGET).GetCurSel()),
+                      stillConnected ? "Velocity Loop" : "Not Connected");
+            EXPECT_EQ(TimerRunning(), stillConnected);
             if (method != "SetParameterValueInt" || failing.key != Page::kSignalType) {
                 EXPECT_EQ(LastSet("SetParameterValueInt", Page::kSignalType), 0);
                 EXPECT_EQ(CallsOf("WriteParameterToDrive", Page::kSignalType).size(), 1u);
@@ -493,6 +497,70 @@ TEST_F(WaveformPageTest, EveryStopPathLeavesTheGeneratorOffEvenWhenOneServerCall
             SetUpAnswers();
             page->DestroyWindow();
         }
+    }
+}
+
+// A stop that cannot give the drive its mode back (a routine runs, the
+// program may not write, or the drive refuses the mode) says why, and the
+// page stays on its target, watching the drive, for as long as the drive
+// takes its command from the generator. Once the cause is gone the stop
+// goes through.
+TEST_F(WaveformPageTest, AStopTheDriveDoesNotTakeIsToldAndThePageStaysOn)
+{
+    enum class Cause { kHoming, kPhaseDetect, kNoAccess, kRefused };
+    struct Row {
+        Cause cause;
+        std::string why;
+        std::size_t modesWritten;
+    };
+    const Row rows[] = {
+        {Cause::kHoming, "Cannot make this change while Homing is asserted.  Please allow the routine to finish first.",
+         0},
+        {Cause::kPhaseDetect,
+         "Cannot make this change while Phase Detect is asserted.  Please allow the routine to finish first.", 0},
+        {Cause::kNoAccess, Page::kNoWriteAccess, 0},
+        {Cause::kRefused, Page::kModeRefused, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        SetMode(mode);
+        CreatePage();
+        CheckEnabled(true);
+        ChooseTarget("Velocity Loop");
+        ChooseType(Page::kSquare);
+        ASSERT_EQ(CurrentMode().CommandSourceControl, 1);
+        fake->ClearCalls();
+        const std::size_t shown = boxes->ShownBoxes().size();
+        services->homing = row.cause == Cause::kHoming;
+        services->phaseDetect = row.cause == Cause::kPhaseDetect;
+        services->exclusive = row.cause != Cause::kNoAccess;
+        if (row.cause == Cause::kRefused)
+            fake->SetResult("SetActiveDriveMode", 0);
+
+        EXPECT_FALSE(page->TurnOff());
+        EXPECT_EQ(ModesWritten().size(), row.modesWritten);
+        EXPECT_EQ(CurrentMode().CommandSourceControl, 1) << "the drive still takes the generator";
+        EXPECT_TRUE(page->IsEnabledChecked());
+        EXPECT_EQ(page->GetTarget(), Page::kVelocityLoop);
+        EXPECT_EQ(Combo(IDC_WAVEFORM_TARGET).GetLBText(Combo(IDC_WAVEFORM_TARGET).GetCurSel()), "Velocity Loop");
+        EXPECT_TRUE(TimerRunning());
+        const std::vector<std::string> all = BoxTexts();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + shown, all.end()),
+                  std::vector<std::string>{std::string(Page::kGeneratorStillConnected) + "\n\n" + row.why});
+
+        // The cause gone: the stop gives the drive its mode back.
+        services->homing = services->phaseDetect = false;
+        services->exclusive = true;
+        fake->SetResult("SetActiveDriveMode", 1);
+        EXPECT_TRUE(page->TurnOff());
+        EXPECT_EQ(CurrentMode().CommandSourceControl, 0);
+        EXPECT_FALSE(page->IsEnabledChecked());
+        EXPECT_EQ(page->GetTarget(), 0);
+        EXPECT_FALSE(TimerRunning());
+        EXPECT_EQ(boxes->ShownBoxes().size(), shown + 1);
+        fake->RestoreDefaults();
+        SetUpAnswers();
+        page->DestroyWindow();
     }
 }
 

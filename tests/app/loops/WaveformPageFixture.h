@@ -145,9 +145,12 @@ protected:
         CResourceTable::Instance().AddDialog(kHost);
         ASSERT_TRUE(host.Create(kHostTemplate));
         SetUpAnswers();
-        // The drive's active mode is what was last written.
+        // The drive's active mode is what was last written and taken: a
+        // failed or refused write leaves it as it was.
         fake->OnCall("SetActiveDriveMode", [this](const FakePellix::Call& call) {
-            fake->SetAnswer("GetActiveDriveMode", RecordAnswer(call.bytes));
+            const FakePellix::Answer answer = fake->AnswerFor("SetActiveDriveMode", std::nullopt);
+            if (SUCCEEDED(answer.hr) && answer.result == 1)
+                fake->SetAnswer("GetActiveDriveMode", RecordAnswer(call.bytes));
         });
     }
 

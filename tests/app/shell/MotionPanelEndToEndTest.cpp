@@ -44,7 +44,11 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ScriptedFileDialog.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WinApp.h"
 #include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/PvtGenerator.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
@@ -58,6 +62,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint16_t kActiveModeStatus = 0xD3;
 constexpr int kEngineRun = 1;
 constexpr int kEngineHalt = 2;
+constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
+// The link tries a verified write this often before it gives up.
+constexpr int kVerifiedTries = 3;
 
 // Waits (on the wall clock: the server's link thread does the work) until
 // `done`, pumping the program's events.
@@ -192,6 +199,48 @@ protected:
         const auto all = Procedures().JogRequests();
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end()};
     }
+    // The Jog page with two jog velocities, the second selected, Forward
+    // enabled.
+    CJogExecPane& ReadyJog()
+    {
+        qvx_drive::TransferManager* manager = app->GetTransferManager();
+        EXPECT_NE(manager, nullptr);
+        manager->EnsureTransfer(23);
+        for (qvx_drive::DriveModel* model : {manager->GetDriveModel(), manager->GetEditedModel()}) {
+            qvx_drive::JoggingSettings& settings = model->GetMotion().GetJogging();
+            settings.SetJogSpeedCount(2);
+            settings.SetJogSpeed0(100.0);
+            settings.SetJogSpeed1(200.0);
+        }
+        panel->SetActivePage(CMotionPanel::kJogPage);
+        CJogExecPane& pane = *panel->GetJogPane();
+        pane.Reload();
+        auto* combo = pane.GetDlgItemAs<CComboBox>(IDC_JX_JOG);
+        EXPECT_EQ(combo->GetCount(), 2);
+        combo->SetCurSel(1);
+        pane.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JX_JOG, CBN_SELCHANGE), 0);
+        pane.UpdateCommands();
+        EXPECT_TRUE(IsCommandEnabled(&pane, ID_MOTION_FORWARD));
+        return pane;
+    }
+    // Every try the link makes of the next write of `index` is answered with
+    // a refusal.
+    void RefuseNextWrite(std::uint16_t index)
+    {
+        drivesim::Fault refuse{drivesim::FaultKind::Status, drivesim::kStatusRefused};
+        refuse.index = index;
+        refuse.operation = drivesim::kOperationWrite;
+        for (int i = 0; i < kVerifiedTries; ++i)
+            drive->Sim().QueueFault(refuse);
+    }
+    // The texts of the boxes shown from `mark` on.
+    std::vector<std::string> BoxesFrom(std::size_t mark) const
+    {
+        std::vector<std::string> texts;
+        for (std::size_t i = mark; i < boxes->ShownBoxes().size(); ++i)
+            texts.push_back(boxes->ShownBoxes()[i].text);
+        return texts;
+    }
     LPARAM At(CJogToolBar& bar, UINT id)
     {
         QAction* action = bar.GetButtonAction(bar.CommandToIndex(id));
@@ -227,24 +276,8 @@ TEST_F(MotionPanelEndToEndTest, HomeFromTheJogPageRunsUntilTheDriveReportsHomeDo
 
 TEST_F(MotionPanelEndToEndTest, HoldingForwardJogsTheDriveAndAnyEndOfThePressStopsIt)
 {
-    qvx_drive::TransferManager* manager = app->GetTransferManager();
-    ASSERT_NE(manager, nullptr);
-    manager->EnsureTransfer(23);
-    for (qvx_drive::DriveModel* model : {manager->GetDriveModel(), manager->GetEditedModel()}) {
-        qvx_drive::JoggingSettings& settings = model->GetMotion().GetJogging();
-        settings.SetJogSpeedCount(2);
-        settings.SetJogSpeed0(100.0);
-        settings.SetJogSpeed1(200.0);
-    }
-    panel->SetActivePage(CMotionPanel::kJogPage);
-    CJogExecPane& pane = *panel->GetJogPane();
-    pane.Reload();
-    auto* combo = pane.GetDlgItemAs<CComboBox>(IDC_JX_JOG);
-    ASSERT_EQ(combo->GetCount(), 2);
-    combo->SetCurSel(1);
-    pane.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_JX_JOG, CBN_SELCHANGE), 0);
-    pane.UpdateCommands();
-    ASSERT_TRUE(IsCommandEnabled(&pane, ID_MOTION_FORWARD));
+    CJogExecPane& pane = ReadyJog();
+    ASSERT_FALSE(HasFatalFailure());
     CJogToolBar& bar = pane.GetJogToolBar();
     using Request = drivesim::DriveProcedures::JogRequest;
 
@@ -353,6 +386,120 @@ TEST_F(MotionPanelEndToEndTest, ExitingTheProgramHaltsARunningLoop)
     frame = nullptr;
     panel = nullptr;
     EXPECT_GT(EngineCommandCount(kEngineHalt), before) << "the drive received the halt";
+    EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
+}
+
+// A jog stop the drive refuses: the user is told, the pane still shows the
+// jog with Halt offered, and Halt stops it once the drive takes the stop.
+TEST_F(MotionPanelEndToEndTest, AJogStopTheDriveRefusesIsToldAndThePaneKeepsTheJog)
+{
+    CJogExecPane& pane = ReadyJog();
+    ASSERT_FALSE(HasFatalFailure());
+    CJogToolBar& bar = pane.GetJogToolBar();
+    using Request = drivesim::DriveProcedures::JogRequest;
+    const std::size_t mark = Procedures().JogRequests().size();
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(bar, ID_MOTION_FORWARD));
+    ASSERT_EQ(pane.GetOperation(), ID_MOTION_FORWARD);
+    ASSERT_TRUE(WaitFor([&] { return !JogsFrom(mark).empty(); }));
+
+    // The jog stop (the jog bits of the drive's control words) is refused.
+    RefuseNextWrite(drivesim::DriveProfile::kAmplifierEnableIndex);
+    const std::size_t shown = boxes->ShownBoxes().size();
+    bar.SendMessage(WM_LBUTTONUP, 0, At(bar, ID_MOTION_FORWARD));
+    EXPECT_EQ(drive->Sim().PendingFaults(), 0u) << "every try of the stop was refused";
+    EXPECT_EQ(pane.GetOperation(), ID_MOTION_FORWARD) << "the drive may still jog";
+    EXPECT_EQ(BoxesFrom(shown), std::vector<std::string>{CJogExecPane::kJogNotStopped});
+    pane.UpdateCommands();
+    EXPECT_TRUE(IsCommandEnabled(&pane, ID_MOTION_HALT));
+
+    // Taken this time.
+    pane.SendMessage(WM_COMMAND, ID_MOTION_HALT, 0);
+    EXPECT_EQ(pane.GetOperation(), 0u);
+    EXPECT_EQ(JogsFrom(mark).back(), (Request{0, 0}));
+    EXPECT_EQ(BoxesFrom(shown).size(), 1u);
+}
+
+// A homing halt the drive refuses (it does not leave homing mode): the user
+// is told once, the pane keeps homing with its timer, and the next tick's
+// retry ends it once the drive takes it.
+TEST_F(MotionPanelEndToEndTest, AHomingHaltTheDriveRefusesIsToldAndTheTimerTriesAgain)
+{
+    panel->SetActivePage(CMotionPanel::kJogPage);
+    CJogExecPane& pane = *panel->GetJogPane();
+    // Homing that does not end by itself within the test.
+    Procedures().SetHomingReads(100000);
+    pane.UpdateCommands();
+    ASSERT_TRUE(IsCommandEnabled(&pane, ID_MOTION_HOME));
+    pane.SendMessage(WM_COMMAND, ID_MOTION_HOME, 0);
+    ASSERT_EQ(pane.GetOperation(), ID_MOTION_HOME);
+    ASSERT_TRUE(WaitFor([&] { return Procedures().Homing(); }));
+
+    RefuseNextWrite(kSelectionRequestIndex);
+    const std::size_t shown = boxes->ShownBoxes().size();
+    pane.SendMessage(WM_COMMAND, ID_MOTION_HALT, 0);
+    EXPECT_EQ(drive->Sim().PendingFaults(), 0u) << "every try of the leave was refused";
+    EXPECT_EQ(pane.GetOperation(), ID_MOTION_HOME) << "the drive may still home";
+    EXPECT_TRUE(pane.IsTimerRunning());
+    EXPECT_EQ(BoxesFrom(shown), std::vector<std::string>{CExecutionPane::kHomingNotLeft});
+
+    // Refused again on the timer's retry: not told again.
+    RefuseNextWrite(kSelectionRequestIndex);
+    Tick(CJogExecPane::kPeriod);
+    EXPECT_EQ(pane.GetOperation(), ID_MOTION_HOME);
+    EXPECT_EQ(BoxesFrom(shown).size(), 1u);
+
+    // Taken on the next retry.
+    for (int ticks = 0; ticks < 5 && pane.GetOperation() != 0; ++ticks)
+        Tick(CJogExecPane::kPeriod);
+    EXPECT_EQ(pane.GetOperation(), 0u);
+    EXPECT_FALSE(pane.IsTimerRunning());
+    EXPECT_EQ(BoxesFrom(shown).size(), 1u);
+}
+
+// Exit and Disconnect while Forward Loop runs and the project holds changes:
+// the drive has the halt, and the pane is idle, by the time the save
+// question is asked (the user then cancels, and keeps the drive).
+TEST_F(MotionPanelEndToEndTest, LeavingHaltsARunningLoopBeforeTheFirstQuestion)
+{
+    enum class Way { kExit, kDisconnect };
+    CIndexExecPane& pane = ShowStoredIndex();
+    frame->SetConnectionState();
+    for (Way way : {Way::kExit, Way::kDisconnect}) {
+        SCOPED_TRACE(way == Way::kExit ? "exit" : "disconnect");
+        // The engine ready again after the halt of the row before.
+        for (int ticks = 0; ticks < 20 && !IsCommandEnabled(&pane, ID_MOTION_FORWARD_LOOP); ++ticks)
+            Tick(CIndexExecPane::kPeriod);
+        pane.SendMessage(WM_COMMAND, ID_MOTION_FORWARD_LOOP, 0);
+        ASSERT_EQ(pane.GetOperation(), ID_MOTION_FORWARD_LOOP);
+        app->SetProjectModified(1);
+        const int before = EngineCommandCount(kEngineHalt);
+        std::optional<int> haltsAtQuestion;
+        std::optional<UINT> operationAtQuestion;
+        const std::size_t asked = dialogsShown.size();
+        onDialog = [&](CDialog& dialog) {
+            if (!haltsAtQuestion) {
+                haltsAtQuestion = EngineCommandCount(kEngineHalt);
+                operationAtQuestion = pane.GetOperation();
+            }
+            dialog.HandleDialogKey(VK_ESCAPE);
+        };
+        if (way == Way::kExit)
+            frame->SendMessage(WM_COMMAND, ID_APP_EXIT, 0);
+        else
+            frame->SendMessage(WM_COMMAND, 32783, 0);
+        onDialog = nullptr;
+        ASSERT_GT(dialogsShown.size(), asked) << "the save question was asked";
+        ASSERT_TRUE(haltsAtQuestion.has_value());
+        EXPECT_GT(*haltsAtQuestion, before) << "the drive had the halt when the question came";
+        EXPECT_EQ(operationAtQuestion, 0u);
+        ASSERT_EQ(AfxGetApp()->m_pMainWnd, frame) << "cancelled: the program stays";
+        CComPtr<IPellix> server;
+        app->GetPellix(server);
+        LONG status = 0;
+        EXPECT_EQ(server->GetConnectionStatus(&status), S_OK);
+        EXPECT_NE(status, 0) << "cancelled: the drive stays connected";
+        app->SetProjectModified(0);
+    }
     EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes()[0].text;
 }
 

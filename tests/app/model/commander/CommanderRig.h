@@ -127,7 +127,7 @@ public:
     bool ActivateJogging(int direction, int selection) override
     {
         Log("Jog " + std::to_string(direction) + " " + std::to_string(selection));
-        return true;
+        return jogSucceeds;
     }
     bool InitializePvt() override
     {
@@ -170,6 +170,7 @@ public:
     int modeReads[2] = {0, 0};
     bool bridge = false;
     bool enterSucceeds = true;
+    bool jogSucceeds = true;
     bool prepareSucceeds = true;
     bool armSucceeds = true;
     unsigned spooled = 0;

@@ -454,6 +454,26 @@ TEST_F(CommanderRig, JogEntersTheModeOnlyWhenNeeded)
               (std::vector<std::string>{"EnterMode 0 1", "Jog 1 1", "Jog 2 0", "Jog 0 0", "EnterMode 0 0"}));
 }
 
+// A stop the drive refuses in either step is no stop: the drive may still
+// jog. Both steps go whatever the first answers.
+TEST_F(CommanderRig, StopJogFailsWhenTheDriveRefusesEitherStep)
+{
+    struct Row {
+        bool jogTaken;
+        bool leaveTaken;
+    };
+    for (const Row row : {Row{false, true}, Row{true, false}, Row{false, false}}) {
+        SCOPED_TRACE(std::to_string(row.jogTaken) + " " + std::to_string(row.leaveTaken));
+        JogCommander commander(base, &clock);
+        adapter.journal.clear();
+        adapter.motion.jogSucceeds = row.jogTaken;
+        adapter.motion.enterSucceeds = row.leaveTaken;
+        EXPECT_FALSE(commander.StopJog());
+        EXPECT_EQ(adapter.journal, (std::vector<std::string>{"Jog 0 0", "EnterMode 0 0"}));
+    }
+    adapter.motion.jogSucceeds = adapter.motion.enterSucceeds = true;
+}
+
 // --- What may start ---------------------------------------------------------
 
 TEST_F(CommanderRig, CanStartByModeAndEvents)
