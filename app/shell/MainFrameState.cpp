@@ -158,6 +158,9 @@ void CMainFrame::ResetWindowLayout()
         LoadFrameState(m_initialLayout);
         m_motionPanelUnplaced = true;
         SaveToolbarState();
+        // The first layout has the browser's first width; its labels are
+        // those of now.
+        FitSystemBrowser();
     }
 }
 
