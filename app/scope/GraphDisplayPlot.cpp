@@ -70,14 +70,11 @@ void CGraphDisplay::UpdateAxisLabels()
     }
     // Across: the time from the left edge in the time base's unit, every
     // other division.
-    const int index = m_page ? m_page->TimeBaseIndex() : -1;
-    if (index >= 0 && index < static_cast<int>(std::size(CScopeSettingsPage::kTimeBases))) {
-        const CScopeSettingsPage::TimeBase& base = CScopeSettingsPage::kTimeBases[index];
-        const std::string text = base.text;
-        const std::string timeUnit = text.substr(text.find(' ') + 1);
-        const double perDivision = base.count;
+    if (m_page && m_page->TimeBaseCount() > 0) {
+        const double perDivision = m_page->TimeBaseCount();
+        const std::string timeUnit = m_page->TimeUnit();
         m_plot.SetXAxisTicks(2 * kAcross, [=](double x) { return number(x / kAcross * perDivision) + " " + timeUnit; });
-        m_plot.SetXAxisTitle("Time (" + text + "/Div)");
+        m_plot.SetXAxisTitle("Time (" + number(perDivision) + " " + timeUnit + "/Div)");
     } else {
         m_plot.SetXAxisTicks(2 * kAcross, [=](double x) { return number(x / kAcross); });
         m_plot.SetXAxisTitle("Divisions");
