@@ -41,7 +41,11 @@ END_MESSAGE_MAP()
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
 
-CFormView::~CFormView() = default;
+CFormView::~CFormView() {
+  // The form outlives the view until the event loop runs again: it no
+  // longer calls back.
+  delete m_roomWatcher.data();
+}
 
 QWidget* CFormView::GetViewContainer() const { return m_scroll ? m_scroll : GetWidget(); }
 
@@ -71,7 +75,8 @@ BOOL CFormView::Create(CFrameWnd* pFrame, UINT nID, CCreateContext* pContext) {
   m_scroll->setWidget(form);
   // The form follows the room its area offers (FitFormToRoom); the watcher
   // goes with the form, which goes with the view.
-  m_scroll->installEventFilter(new RoomWatcher(form, [this] { FitFormToRoom(); }));
+  m_roomWatcher = new RoomWatcher(form, [this] { FitFormToRoom(); });
+  m_scroll->installEventFilter(m_roomWatcher.data());
   // The scroll area goes with the view's window.
   QObject::connect(form, &QObject::destroyed, m_scroll, [scroll = m_scroll] { scroll->deleteLater(); });
 

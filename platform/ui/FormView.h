@@ -4,6 +4,8 @@
 // dialog's (GetDlgItem, DDX through UpdateData); their notifications go to
 // the view's message map.
 
+#include <QPointer>
+
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/Size.h"
 #include "platform/ui/View.h"
@@ -59,4 +61,5 @@ class CFormView : public CView {
   QScrollArea* m_scroll = nullptr;
   CSize m_templateSize;
   bool m_fitting = false;
+  QPointer<QObject> m_roomWatcher;
 };
