@@ -275,9 +275,8 @@ void CMainFrame::FitSystemBrowserToLabels()
     QDockWidget* dock = m_wndSystemBrowser.GetDock();
     if (!tree || !dock)
         return;
-    QObject::connect(tree->header(), &QHeaderView::sectionResized, dock, [this, dock](int, int, int) {
-        QTimer::singleShot(0, dock, [this] { FitSystemBrowser(); });
-    });
+    QObject::connect(tree->header(), &QHeaderView::sectionResized, dock,
+                     [this, dock](int, int, int) { QTimer::singleShot(0, dock, [this] { FitSystemBrowser(); }); });
 }
 
 void CMainFrame::FitSystemBrowser()

@@ -6,13 +6,13 @@
 // main frame's Disconnect with the scope open. Controls are found by id.
 
 #include <QApplication>
-#include <qcustomplot.h>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <deque>
 #include <memory>
+#include <qcustomplot.h>
 #include <string>
 #include <vector>
 
@@ -492,9 +492,9 @@ TEST_F(GraphDisplayViewTest, TheAxesAreLabelledInTheChannelsUnitAndTheTimeBasesU
     ASSERT_EQ(PageText(IDC_SCOPE_OFFSET), "500");
     // 500 um a division, the trace raised by 500 um: the centre line reads
     // -500 um, the top 2000 um.
-    EXPECT_EQ(labels(plot->yAxis), (std::vector<std::string>{"-3000 um", "-2500 um", "-2000 um", "-1500 um",
-                                                             "-1000 um", "-500 um", "0 um", "500 um", "1000 um",
-                                                             "1500 um", "2000 um"}));
+    EXPECT_EQ(labels(plot->yAxis),
+              (std::vector<std::string>{"-3000 um", "-2500 um", "-2000 um", "-1500 um", "-1000 um", "-500 um", "0 um",
+                                        "500 um", "1000 um", "1500 um", "2000 um"}));
     EXPECT_EQ(plot->yAxis->label().toStdString(), "Channel 3: 500 um/Div");
     SelectTimeBase(3);  // 5 msec
     EXPECT_EQ(labels(plot->xAxis),
