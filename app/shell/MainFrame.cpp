@@ -290,7 +290,8 @@ void CMainFrame::FitSystemBrowser()
     if (!tree || !dock || !window || !dock->isVisible())
         return;
     tree->doItemsLayout();
-    const int labels = std::max(tree->sizeHintForColumn(0), 0);
+    // The column's hint covers every row shown, indentation and icon included.
+    const int labels = std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0), 0);
     QScrollBar* bar = tree->verticalScrollBar();
     const int chrome = dock->width() - tree->viewport()->width() + (bar->isVisible() ? 0 : bar->sizeHint().width());
     const int wanted = std::min(labels + chrome, std::max(1, window->width() / 3));
