@@ -1,6 +1,8 @@
 #include "app/shell/MainFrame.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -289,6 +291,7 @@ void CMainFrame::FitSystemBrowser()
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
     if (!tree || !dock || !window || !dock->isVisible())
         return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     tree->doItemsLayout();
     // The column's hint covers every row shown, indentation and icon included.
     const int labels = std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0), 0);

@@ -1,6 +1,9 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/MainFrameSupport.h"
 
+#include <QTimer>
+#include <QWidget>
+
 using namespace main_frame;
 
 // ---------------------------------------------------------------- state
@@ -159,8 +162,9 @@ void CMainFrame::ResetWindowLayout()
         m_motionPanelUnplaced = true;
         SaveToolbarState();
         // The first layout has the browser's first width; its labels are
-        // those of now.
-        FitSystemBrowser();
+        // those of now (measured once the layout has taken its sizes).
+        if (QWidget* window = GetWidget())
+            QTimer::singleShot(0, window, [this] { FitSystemBrowser(); });
     }
 }
 
