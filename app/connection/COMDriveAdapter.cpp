@@ -268,7 +268,8 @@ bool COMDriveAdapter::EnterMode(int mode, bool enter)
     Check(Server().GetActiveDriveMode(&active, UseCurrentValues, &result));
     if (result == 0)
         return false;
-    return kv_drive::EnterMode(Server(), static_cast<EnterModes>(mode), active.LoopConfiguration, enter ? 1 : 0) != 0;
+    // 1 is done; a refusal answers a negative code.
+    return kv_drive::EnterMode(Server(), static_cast<EnterModes>(mode), active.LoopConfiguration, enter ? 1 : 0) == 1;
 }
 
 bool COMDriveAdapter::ActivateHomingMethod(bool active)

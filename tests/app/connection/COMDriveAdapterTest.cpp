@@ -360,6 +360,14 @@ TEST_F(AdapterTest, MotionControl)
          [](COMDriveAdapter& a) { return Result(a.EnterMode(EnterHomingMode, true)); },
          "true",
          {PellixCall("GetActiveDriveMode", UseCurrentValues), PellixCall("EnterMode", EnterHomingMode, 1, 1)}},
+        {"a mode change the drive refuses (a negative code)",
+         [](FakePellix& f) {
+             f.SetAnswer("GetActiveDriveMode", ModeAnswer(1, 0));
+             f.SetResult("EnterMode", -3);
+         },
+         [](COMDriveAdapter& a) { return Result(a.EnterMode(EnterHomingMode, false)); },
+         "false",
+         {PellixCall("GetActiveDriveMode", UseCurrentValues), PellixCall("EnterMode", EnterHomingMode, 1, 0)}},
         {"the bridge is on when bit 0 of the status word is",
          [](FakePellix& f) { f.SetAnswer("GetParameterValueInt", 0xD0000, ValueAnswer(0x11)); },
          [](COMDriveAdapter& a) { return Result(a.GetBridgeState()); },

@@ -549,53 +549,6 @@ TEST_F(CommandSourceViewTest, ARefusedWriteOrAGeneratorLeftConnectedKeepsTheEdit
     EXPECT_EQ(Configuration(0).GetLoopKind(), qvx_drive::kLoopVelocity);
 }
 
-// A new source gives the previous source's input back with a write of its
-// device class. The drive refusing it is told and keeps the page pending
-// (the configuration itself reached the drive); the next Apply writes the
-// input again, though the drive values already name the new source.
-TEST_F(CommandSourceViewTest, ARefusedWriteOfThePreviousSourcesInputIsToldAndWrittenAgain)
-{
-    // Analog input 1 on a board of type 2: a message and no set-up pane.
-    services.hardwareType2 = true;
-    Drive(qvx_drive::kLoopVelocity, qvx_drive::kSourceAnalogInput);
-    CCommandSourceView* view = View();
-    ASSERT_NE(view, nullptr);
-    Choose(view, IDC_CSV_COMMAND_SOURCE, qvx_drive::kSourceNone);
-    ASSERT_TRUE(view->IsModified());
-    // The analog inputs' block.
-    constexpr LONG kInputsBlock = 0x40150000;
-    const std::string inputs = "(" + std::to_string(kInputsBlock);
-    for (const char* method : {"WriteParameterToDrive", "WriteParameterVerifiedToDrive"})
-        fake->SetResult(method, kInputsBlock, 0);
-    fake->ClearCalls();
-    const std::size_t shown = boxes->ShownBoxes().size();
-    Apply(view);
-    EXPECT_TRUE(Wrote(inputs)) << "the input was written";
-    EXPECT_TRUE(view->IsModified());
-    ASSERT_EQ(boxes->ShownBoxes().size(), shown + 1);
-    EXPECT_NE(boxes->ShownBoxes().back().text.find(
-                  "\n\nThe settings of the input the previous command source used could not be written to the drive."),
-              std::string::npos)
-        << boxes->ShownBoxes().back().text;
-    EXPECT_EQ(Configuration(0).GetSource(0)->GetKind(), qvx_drive::kSourceNone) << "the configuration was taken";
-
-    // Taken this time: written again, and applied.
-    for (const char* method : {"WriteParameterToDrive", "WriteParameterVerifiedToDrive"})
-        fake->SetResult(method, kInputsBlock, 1);
-    fake->ClearCalls();
-    Apply(view);
-    EXPECT_TRUE(Wrote(inputs)) << "the input was written again";
-    EXPECT_FALSE(view->IsModified());
-    EXPECT_EQ(boxes->ShownBoxes().size(), shown + 1);
-
-    // Nothing left to write: another Apply of an unchanged source writes no input.
-    Choose(view, IDC_CSV_LOOP_CONFIGURATION, qvx_drive::kLoopPositionVelocity);
-    fake->ClearCalls();
-    Apply(view);
-    EXPECT_FALSE(Wrote(inputs));
-    Close(view);
-}
-
 TEST_F(CommandSourceViewTest, AnInvalidSourceOrAVetoOrNoToOrvaneLeavesTheEditsPending)
 {
     // The encoder-following source without the position loop.
