@@ -177,15 +177,18 @@ TEST(StoreKdfProject, HeaderRatingsKeepTheirWholeUnsignedRange)
     EXPECT_NE(folder.Read("wide.kdf").find("Rated_Continuous_Current=2147483648\r\n"), std::string::npos);
     EXPECT_NE(folder.Read("wide.kdf").find("Internal_Shunt_Resistance=4294967295\r\n"), std::string::npos);
 
-    // The header keeps the whole ratings; the board's 16-bit values cannot
-    // hold them, so the header check finds the two apart and the open fails.
+    // The header keeps the whole ratings; the board's values cannot hold
+    // them, so the header check finds the two apart and the open fails. The
+    // board's values out of their range are said, as kept as written.
     CDriveParameterStore opened;
     const ProjectResult read = store_kdf_project_test::OpenProject(opened, folder.Path("wide.kdf"));
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.messages,
               "\n[Drive Configuration Section]\n"
               "Rated Continuous Current does not match the PowerBoard Section's corresponding parameter.\n"
-              "Internal Shunt Resistance does not match the PowerBoard Section's corresponding parameter.\n");
+              "Internal Shunt Resistance does not match the PowerBoard Section's corresponding parameter.\n"
+              "Powerboard Section: \"R_C_C=2147483648\",Out of range(0 - 2147483647), kept as written.\n"
+              "Powerboard Section: \"I_S_R=4294967295\",Out of range(0 - 2147483647), kept as written.\n");
     EXPECT_EQ(opened.powerBoardValues.ratedContinuousCurrent, CDriveParameterStore().powerBoardValues.ratedContinuousCurrent);
 }
 
