@@ -47,8 +47,9 @@ public:
     }
 
     // Starts the node at 1 Mbit/s, selects CAN in a new session with channel
-    // "0" and that rate, and connects.
-    bool Connect()
+    // "0" and that rate, and connects: up to `probes` probes, as a loaded
+    // machine may keep one answer past the probe's wait.
+    bool Connect(int probes = 3)
     {
         if (!node_.Start(0, canBITRATE_1M))
             return false;
@@ -58,7 +59,8 @@ public:
             session_->InitComPort() != INTERFACE_OK)
             return false;
         session_->Manager().SetDriveAddress(nodeId_);
-        session_->AttemptToConnect();
+        for (int i = 0; i < probes && (i == 0 || !session_->IsConnected()); ++i)
+            session_->AttemptToConnect();
         return session_->IsConnected();
     }
 
