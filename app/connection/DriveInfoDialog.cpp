@@ -251,8 +251,15 @@ void CDriveInfoDialog::ReadIdentity()
     m_texts[ControlBoardName] = StripControlBytes(read(kControlBoardName));
     m_texts[ControlBoardSerial] = StripControlBytes(read(kControlBoardSerial));
     m_texts[ControlBoardVersion] = StripControlBytes(read(kControlBoardVersion));
-    if (available(kCoprocessorVersion))
+    // A drive without a co-processor reports an empty version, one whose
+    // firmware has no such entry none at all: each is said, never a blank.
+    if (available(kCoprocessorVersion)) {
         m_texts[Coprocessor] = StripControlBytes(read(kCoprocessorVersion));
+        if (m_texts[Coprocessor].find_first_not_of(' ') == std::string::npos)
+            m_texts[Coprocessor] = "None";
+    } else {
+        m_texts[Coprocessor] = "Unavailable";
+    }
     if (available(kFirmwareName))
         m_texts[DriveFirmware] = StripControlBytes(read(kFirmwareName));
     m_texts[Bootloader] = WithoutNul(read(kBootloaderVersion));

@@ -15,6 +15,7 @@
 #include "app/units/NumberFormatter.h"
 #include "platform/ui/Cp1252.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/ResourceTable.h"
 
 using namespace kv_resources;
 
@@ -347,4 +348,74 @@ void CMoveCalcsDlg::Clear()
         SetRow(row, "-", "-");
     }
     SetDlgItemText(IDC_MC_MAX_VELOCITY, "-");
+}
+
+// ---- the pane for its room ----
+
+namespace {
+
+// The plot's smallest width, in dialog units.
+constexpr int kSmallestPlot = 100;
+
+const DlgControl* FindCalcsControl(const DlgTemplate& pane, int id)
+{
+    for (const DlgControl& control : pane.controls) {
+        if (control.id == id)
+            return &control;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int CMoveCalcsDlg::GetMinimumWidth() const
+{
+    const DlgTemplate* pane = CResourceTable::Instance().FindDialog(IDD_MOVE_CALCS);
+    const DlgControl* plot = pane ? FindCalcsControl(*pane, IDC_MC_PLOT) : nullptr;
+    if (!plot)
+        return 0;
+    CRect full(0, 0, pane->cx, pane->cy);
+    MapDialogRect(&full);
+    CRect spare(0, 0, std::max(0, plot->cx - kSmallestPlot), 0);
+    MapDialogRect(&spare);
+    return full.Width() - spare.Width();
+}
+
+void CMoveCalcsDlg::FitToWidth(int width)
+{
+    const DlgTemplate* pane = CResourceTable::Instance().FindDialog(IDD_MOVE_CALCS);
+    const DlgControl* plot = pane ? FindCalcsControl(*pane, IDC_MC_PLOT) : nullptr;
+    if (!plot || !GetSafeHwnd())
+        return;
+    CRect full(0, 0, pane->cx, pane->cy);
+    MapDialogRect(&full);
+    const int dx = std::clamp(full.Width() - width, 0, full.Width() - GetMinimumWidth());
+    CRect plotRect(plot->x, plot->y, plot->x + plot->cx, plot->y + plot->cy);
+    MapDialogRect(&plotRect);
+    for (const DlgControl& control : pane->controls) {
+        CWnd* window = GetDlgItem(control.id);
+        if (!window)
+            continue;
+        CRect rect(control.x, control.y, control.x + control.cx, control.y + control.cy);
+        MapDialogRect(&rect);
+        if (control.id == IDC_MC_PLOT)
+            rect.right -= dx;
+        else if (rect.left >= plotRect.right)
+            rect.OffsetRect(-dx, 0);
+        window->MoveWindow(rect);
+    }
+    CRect placed;
+    GetWindowRect(&placed);
+    if (CWnd* parent = GetParent())
+        parent->ScreenToClient(&placed);
+    MoveWindow(CRect(placed.left, placed.top, placed.left + full.Width() - dx, placed.bottom));
+    // The condition form stands on its placeholder, in the host's coordinates.
+    CWnd* place = GetDlgItem(IDC_MC_FORM_PLACE);
+    CWnd* formParent = m_form ? m_form->GetParent() : nullptr;
+    if (place && formParent && m_form->GetSafeHwnd()) {
+        CRect rect;
+        place->GetWindowRect(&rect);
+        formParent->ScreenToClient(&rect);
+        m_form->MoveWindow(rect);
+    }
 }

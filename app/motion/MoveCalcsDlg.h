@@ -46,6 +46,12 @@ public:
     // The conditions changed: recalculates or clears.
     void Update() override;
     void SetUnitTexts(const std::string& position, const std::string& velocity);
+    // Lays the pane out `width` pixels wide (at most its template's width):
+    // the plot narrows, down to its smallest, and what stands right of it
+    // (details, plot parameters, the condition form) moves along.
+    void FitToWidth(int width);
+    // The pane's narrowest width.
+    int GetMinimumWidth() const;
 
     // Makes the calculator of a move (CreateMoveCalculator unless replaced).
     using CalculatorFactory =

@@ -73,6 +73,24 @@ void CMoveConfigView::OnInitialUpdate()
     CQVXSetupView::OnInitialUpdate();
 }
 
+CSize CMoveConfigView::GetMinimumFormSize() const
+{
+    const CSize full = GetTemplateFormSize();
+    if (m_calcs == nullptr || !m_calcs->GetSafeHwnd())
+        return full;
+    return CSize(full.cx - (PlaceOf(const_cast<CMoveConfigView&>(*this), IDC_MCV_CALCS_PLACE).Width() -
+                            m_calcs->GetMinimumWidth()),
+                 full.cy);
+}
+
+void CMoveConfigView::LayoutForRoom(const CSize& size)
+{
+    if (m_calcs == nullptr)
+        return;
+    const int full = PlaceOf(*this, IDC_MCV_CALCS_PLACE).Width();
+    m_calcs->FitToWidth(full - std::max(0, GetTemplateFormSize().cx - size.cx));
+}
+
 void CMoveConfigView::InitView()
 {
     SetPendingFlag(false);

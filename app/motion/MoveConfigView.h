@@ -31,10 +31,17 @@ public:
     void OnCloseView() override;
     void SelectRequestedIndex() override;
 
+    // Narrower than its template the view narrows the calculation pane's
+    // plot; the edit pane keeps its size.
+    CSize GetMinimumFormSize() const override;
+
     int GetKind() const { return m_kind; }
     CIndexEditDlg* GetIndexDialog() const { return m_indexDlg; }
     CJogEditPane* GetJogPane() const { return m_jogPane; }
     CMoveCalcsDlg* GetCalcsDialog() const { return m_calcs; }
+
+protected:
+    void LayoutForRoom(const CSize& size) override;
 
 private:
     int m_kind;

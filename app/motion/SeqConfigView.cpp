@@ -153,6 +153,11 @@ void CSeqConfigView::SetUpList()
     if (m_stepImages->Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0) &&
         m_stepImages->Add(CResourceTable::Instance().FindImage(IDB_SEQ_STEP_IMAGES), kSeqImageMask) >= 0)
         list.SetImageList(m_stepImages.get(), LVSIL_SMALL);
+    m_headerImages = std::make_unique<CImageList>();
+    if (CHeaderCtrl* header = list.GetHeaderCtrl();
+        header && m_headerImages->Create(12, 12, ILC_COLOR24 | ILC_MASK, 2, 0) &&
+        m_headerImages->Add(CResourceTable::Instance().FindImage(IDB_SEQ_HEADER_IMAGES), kSeqImageMask) >= 0)
+        header->SetImageList(m_headerImages.get());
 }
 
 void CSeqConfigView::InitView()

@@ -181,6 +181,7 @@ private:
     COwnerDrawButton m_delete;
     COwnerDrawButton m_nextInvalid;
     std::unique_ptr<CImageList> m_stepImages;
+    std::unique_ptr<CImageList> m_headerImages;
     int m_area = 1;
     std::unique_ptr<SequenceStepList> m_list;
     int m_selected = -1;

@@ -167,6 +167,9 @@ void CGraphDisplay::OnInitialUpdate()
     });
     if (CFrameWnd* frame = GetParentFrame())
         frame->RecalcLayout();
+    // The pages and the buttons' captions are there: the form lays out for
+    // its room, and the window grows only for what that leaves cut.
+    FitFormToRoom();
     ResizeParentToFit(FALSE);
 
     m_presetsMenu = std::make_unique<CMenu>();

@@ -68,6 +68,10 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // Narrower than its template the view narrows the plot, the channel
+    // list and the button row under it; the pages keep their size beside
+    // them.
+    CSize GetMinimumFormSize() const override;
     // The scope applies every change at once: nothing waits for Apply.
     bool TracksApplyState() override { return false; }
 
@@ -108,6 +112,10 @@ public:
     void SetRunButton(kv_scope::RunButton shown) override { m_capture->SetRunButton(shown); }
     void ResetRollPosition() override;
     void UpdateTriggerLevelDisplay() override;
+    // Labels the axes so that a reading needs no arithmetic: the vertical
+    // one in the selected channel's unit at its scale and offset, the
+    // horizontal one in the time base's unit.
+    void UpdateAxisLabels();
     // The page's trigger mode and acquisition range for the capture thread.
     void MirrorPageSettings() override;
     IPellix& Server() override;
@@ -169,6 +177,9 @@ public:
     CUserUnitsTranslation* UserUnits() override;
     int32_t StartTimer(int32_t id, int32_t milliseconds) override;
     void KillTimer(int32_t id) override;
+
+protected:
+    void LayoutForRoom(const CSize& size) override;
 
 private:
     // Runs a handler's body; a failure is reported once until a body

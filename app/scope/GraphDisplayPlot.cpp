@@ -39,6 +39,46 @@ void CGraphDisplay::ResetRollPosition()
 {
     m_capture->ResetRollPosition();
     m_plot.SetXAxisMinimum(0.0);
+    UpdateAxisLabels();
+}
+
+void CGraphDisplay::UpdateAxisLabels()
+{
+    // The axes run 0 to 100 across and -10 to 10 up, ten divisions each way:
+    // a division is 10 across and 2 up.
+    constexpr double kAcross = 10.0;
+    constexpr double kUp = 2.0;
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", std::abs(value) < 1e-12 ? 0.0 : value);
+        return std::string(text);
+    };
+    // Up: the selected channel's value at each division, in the unit of its
+    // scale step ("1 A" a division, its offset taken off).
+    const ScopeChannel* channel = m_selected;
+    const std::string unit = channel ? channel->scale.GetUnitText() : std::string();
+    if (channel && channel->scale.GetStepCount() > 0) {
+        const double perDivision = channel->scale.GetStepCount();
+        const double factor = channel->scale.GetStepFactor();
+        const double shift = channel->offset / (factor != 0.0 ? factor : 1.0);
+        m_plot.SetYAxisTicks(kUp, [=](double y) { return number(y / kUp * perDivision - shift) + " " + unit; });
+        m_plot.SetYAxisTitle("Channel " + std::to_string(channel->labelNumber) + ": " + channel->scale.GetStepText() +
+                             "/Div");
+    } else {
+        m_plot.SetYAxisTicks(kUp, [=](double y) { return number(y / kUp); });
+        m_plot.SetYAxisTitle("Divisions");
+    }
+    // Across: the time from the left edge in the time base's unit, every
+    // other division.
+    if (m_page && m_page->TimeBaseCount() > 0) {
+        const double perDivision = m_page->TimeBaseCount();
+        const std::string timeUnit = m_page->TimeUnit();
+        m_plot.SetXAxisTicks(2 * kAcross, [=](double x) { return number(x / kAcross * perDivision) + " " + timeUnit; });
+        m_plot.SetXAxisTitle("Time (" + number(perDivision) + " " + timeUnit + "/Div)");
+    } else {
+        m_plot.SetXAxisTicks(2 * kAcross, [=](double x) { return number(x / kAcross); });
+        m_plot.SetXAxisTitle("Divisions");
+    }
 }
 
 void CGraphDisplay::UpdateTriggerLevelDisplay()
@@ -52,6 +92,7 @@ void CGraphDisplay::UpdateTriggerLevelDisplay()
     std::snprintf(text, sizeof(text), "%.3f", level / (factor != 0.0 ? factor : 1.0));
     m_page->SetLevelText(text);
     m_page->SetLevelUnitText(" " + channel.scale.GetUnitText());
+    UpdateAxisLabels();
     const double marker = kv_scope::ScopeCapture::TriggerMarkerPercent(channel.scale.GetGain(), channel.offset, level);
     if (std::isfinite(marker)) {
         m_plot.SetLimitLine1(kTriggerMarker, marker);

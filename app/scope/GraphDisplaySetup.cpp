@@ -267,6 +267,7 @@ void CGraphDisplay::RebuildChannels()
 
 void CGraphDisplay::ShowSelectedInPage(ScopeChannel& channel, const char* divSuffix)
 {
+    UpdateAxisLabels();
     if (!m_page)
         return;
     m_page->SetScaleText(channel.scale.GetStepText() + divSuffix);
@@ -285,4 +286,111 @@ void CGraphDisplay::EnableAddButton()
 {
     if (m_add.GetSafeHwnd() != nullptr)
         m_add.EnableWindow(m_list.CanAddChannel() ? TRUE : FALSE);
+}
+
+// ---- the form for its room ----
+
+namespace {
+
+// The row of buttons under the channel list: "Presets" at its left, "+",
+// "?" and "-" at its right.
+constexpr int kButtonRow[] = {IDC_SCOPE_PRESETS, IDC_SCOPE_ADD_SIGNAL, IDC_SCOPE_CHANGE_SIGNAL,
+                              IDC_SCOPE_REMOVE_SIGNAL};
+// The gap between two buttons of the row, in dialog units.
+constexpr int kButtonGap = 3;
+
+CRect TemplateRect(const CDialogUnits& units, const DlgControl& control)
+{
+    return units.Map(control.x, control.y, control.cx, control.cy);
+}
+
+const DlgControl* FindControl(const DlgTemplate& form, int id)
+{
+    for (const DlgControl& control : form.controls) {
+        if (control.id == id)
+            return &control;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CSize CGraphDisplay::GetMinimumFormSize() const
+{
+    // The plot may narrow until the button row holds its four buttons, each
+    // as wide as its caption needs, side by side.
+    const CSize full = GetTemplateFormSize();
+    const DlgTemplate* form = CResourceTable::Instance().FindDialog(GetTemplateID());
+    const CDialogUnits& units = GetDialogUnits();
+    const DlgControl* first = form ? FindControl(*form, IDC_SCOPE_PRESETS) : nullptr;
+    const DlgControl* last = form ? FindControl(*form, IDC_SCOPE_REMOVE_SIGNAL) : nullptr;
+    if (!first || !last)
+        return full;
+    int button = 0;
+    for (int id : kButtonRow) {
+        CWnd* control = GetDlgItem(id);
+        button = std::max(button, control && control->GetWidget() ? control->GetWidget()->sizeHint().width() : 0);
+    }
+    const int gap = units.Map(0, 0, kButtonGap, 0).Width();
+    const int row = TemplateRect(units, *last).right - TemplateRect(units, *first).left;
+    const int spare = std::max(0, row - (4 * button + 3 * gap));
+    return CSize(full.cx - spare, full.cy);
+}
+
+void CGraphDisplay::LayoutForRoom(const CSize& size)
+{
+    const DlgTemplate* form = CResourceTable::Instance().FindDialog(GetTemplateID());
+    const DlgControl* plotControl = form ? FindControl(*form, IDC_SCOPE_PLOT) : nullptr;
+    if (!plotControl)
+        return;
+    const CDialogUnits& units = GetDialogUnits();
+    const int dx = std::max(0, GetTemplateFormSize().cx - size.cx);
+    const int plotRight = TemplateRect(units, *plotControl).right;
+    for (const DlgControl& control : form->controls) {
+        CWnd* window = GetDlgItem(control.id);
+        if (!window || std::find(std::begin(kButtonRow), std::end(kButtonRow), control.id) != std::end(kButtonRow))
+            continue;
+        CRect rect = TemplateRect(units, control);
+        if (control.id == IDC_SCOPE_PLOT || control.id == IDC_SCOPE_CHANNEL_LIST)
+            rect.right -= dx;
+        else if (rect.left >= plotRight)
+            rect.OffsetRect(-dx, 0);
+        window->MoveWindow(rect);
+    }
+    // The button row: "+", "?" and "-" keep their place at the list's right
+    // end while there is room, then all four close up from the left, as wide
+    // as the row allows.
+    CRect rects[std::size(kButtonRow)];
+    for (std::size_t i = 0; i < std::size(kButtonRow); ++i) {
+        const DlgControl* control = FindControl(*form, kButtonRow[i]);
+        rects[i] = control ? TemplateRect(units, *control) : CRect();
+    }
+    const int gap = units.Map(0, 0, kButtonGap, 0).Width();
+    const int left = rects[0].left;
+    const int right = rects[3].right - dx;
+    if (rects[1].left - dx >= rects[0].right + gap) {
+        for (std::size_t i = 1; i < std::size(rects); ++i)
+            rects[i].OffsetRect(-dx, 0);
+    } else {
+        const int width = std::max(1, (right - left - 3 * gap) / 4);
+        for (std::size_t i = 0; i < std::size(rects); ++i) {
+            const int x = left + static_cast<int>(i) * (width + gap);
+            rects[i] = CRect(x, rects[i].top, x + width, rects[i].bottom);
+        }
+    }
+    for (std::size_t i = 0; i < std::size(kButtonRow); ++i) {
+        if (CWnd* button = GetDlgItem(kButtonRow[i]))
+            button->MoveWindow(rects[i]);
+    }
+    // The pages stand on their placeholders.
+    const auto place = [&](CWnd* page, int placeholder) {
+        const DlgControl* control = FindControl(*form, placeholder);
+        if (page && page->GetSafeHwnd() && control) {
+            CRect rect = TemplateRect(units, *control);
+            rect.OffsetRect(-dx, 0);
+            page->MoveWindow(rect);
+        }
+    };
+    place(m_page.get(), IDC_SCOPE_SETTINGS_PLACE);
+    place(m_waveform.get(), IDC_SCOPE_WAVEFORM_PLACE);
 }

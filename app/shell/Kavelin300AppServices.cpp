@@ -83,6 +83,8 @@ constexpr LONG kVelocityFeedback = 0x2F0003;
 constexpr LONG kPositionFeedback = 0x2F0006;
 constexpr LONG kVelocityFeedbackOld = 0x2F0013;
 constexpr LONG kPositionFeedbackOld = 0x2F0017;
+// The transfer class of the drive configuration (the two configurations).
+constexpr int kDriveConfigurationClass = 13;
 
 // Waits of the verified reads: the operational status (access level,
 // below-operational) and the phase-detect status.
@@ -521,7 +523,23 @@ void CKavelin300App::UpdateCaptionBar()
     ActiveDriveMode mode{};
     LONG result = 0;
     Check(server.GetActiveDriveMode(&mode, UseCurrentValues, &result));
-    bar->SetGainsText(!IsConnected() ? std::string() : (mode.GainSet == 1 ? "Gain 1" : "Gain 0"));
+    if (IsConnected()) {
+        bar->SetGainsText(mode.GainSet == 1 ? "Gain 1" : "Gain 0");
+    } else {
+        // Offline no gain set is active: the caption names the one the
+        // project's configuration selects, the configuration whose loops it
+        // shows, rather than leaving "Gains :" without a value.
+        std::string gains;
+        qvx_drive::TransferManager* manager = GetTransferManager();
+        qvx_drive::DriveModel* model = GetDriveValuesModel();
+        if (manager && model) {
+            manager->EnsureTransfer(kDriveConfigurationClass);
+            const int configuration = mode.LoopConfiguration == Configuration1 ? 1 : 0;
+            if (const auto* chosen = model->GetControl().GetDriveConfiguration().GetConfiguration(configuration))
+                gains = chosen->GetGainSet() == 1 ? "Gain 1" : "Gain 0";
+        }
+        bar->SetGainsText(gains);
+    }
 
     DRIVE_CONTROL_LOOP_MODES state{};
     Check(server.GetDriveModeState(&state));

@@ -1,10 +1,14 @@
 #include "app/shell/MainFrame.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
@@ -158,6 +162,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
     m_initialLayout = SaveFrameState();
     RestorePlacement();
     RestoreToolbarState();
+    FitSystemBrowser();
 
     InstallFaultReporter();
     return 0;
@@ -264,21 +269,37 @@ bool CMainFrame::CreateSystemBrowser()
 
 void CMainFrame::FitSystemBrowserToLabels()
 {
-    // The browser opens at its fixed width; when its labels need more (the
-    // nodes of a connected drive), it widens so that they read whole, up to
-    // a third of the window. A user's own narrower width is kept until the
-    // labels change again.
+    // Whenever the labels change (the nodes of a project or a connected
+    // drive), the browser widens so that they read whole, once the tree has
+    // laid them out. A user's own narrower width is kept until the labels
+    // change again.
+    QTreeWidget* tree = m_pTree ? m_pTree->Tree() : nullptr;
+    QDockWidget* dock = m_wndSystemBrowser.GetDock();
+    if (!tree || !dock)
+        return;
+    QObject::connect(tree->header(), &QHeaderView::sectionResized, dock,
+                     [this, dock](int, int, int) { QTimer::singleShot(0, dock, [this] { FitSystemBrowser(); }); });
+}
+
+void CMainFrame::FitSystemBrowser()
+{
+    // As wide as the widest label shown, with the tree's frame and room for
+    // its vertical scroll bar (the nodes of a drive are more than the window
+    // shows), up to a third of the window. Never narrower than now.
     QTreeWidget* tree = m_pTree ? m_pTree->Tree() : nullptr;
     QDockWidget* dock = m_wndSystemBrowser.GetDock();
     auto* window = qobject_cast<QMainWindow*>(GetWidget());
-    if (!tree || !dock || !window)
+    if (!tree || !dock || !window || !dock->isVisible())
         return;
-    QObject::connect(tree->header(), &QHeaderView::sectionResized, dock, [tree, dock, window](int, int, int labels) {
-        const int chrome = dock->width() - tree->viewport()->width();
-        const int wanted = std::min(labels + chrome, std::max(1, window->width() / 3));
-        if (wanted > dock->width())
-            window->resizeDocks({dock}, {wanted}, Qt::Horizontal);
-    });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    tree->doItemsLayout();
+    // The column's hint covers every row shown, indentation and icon included.
+    const int labels = std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0), 0);
+    QScrollBar* bar = tree->verticalScrollBar();
+    const int chrome = dock->width() - tree->viewport()->width() + (bar->isVisible() ? 0 : bar->sizeHint().width());
+    const int wanted = std::min(labels + chrome, std::max(1, window->width() / 3));
+    if (wanted > dock->width())
+        window->resizeDocks({dock}, {wanted}, Qt::Horizontal);
 }
 
 bool CMainFrame::CreateCaptionBar()

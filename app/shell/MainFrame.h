@@ -175,6 +175,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool CanSwitchView() override;
   void ActivateTabGroup(bool pinned) override;
   void ArrangeTabGroups(bool onlyNewGroup) override;
+  // Gives the pinned view's new group the width it needs beside the other
+  // group, or takes it back into the one group where there is no room.
+  void PlacePinnedGroup();
   void CloseOtherViews(CDocument* keep) override;
   bool IsDriveEnabled() override { return m_driveEnabled; }
 
@@ -377,6 +380,8 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool CreateStatusBar();
   bool CreateSystemBrowser();
   void FitSystemBrowserToLabels();
+  // Widens the System Browser to its labels (up to a third of the window).
+  void FitSystemBrowser();
   bool CreateCaptionBar();
   bool CreateDockingPanes();
   void DockPanes();

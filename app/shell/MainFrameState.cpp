@@ -1,6 +1,9 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/MainFrameSupport.h"
 
+#include <QTimer>
+#include <QWidget>
+
 using namespace main_frame;
 
 // ---------------------------------------------------------------- state
@@ -158,6 +161,10 @@ void CMainFrame::ResetWindowLayout()
         LoadFrameState(m_initialLayout);
         m_motionPanelUnplaced = true;
         SaveToolbarState();
+        // The first layout has the browser's first width; its labels are
+        // those of now (measured once the layout has taken its sizes).
+        if (QWidget* window = GetWidget())
+            QTimer::singleShot(0, window, [this] { FitSystemBrowser(); });
     }
 }
 

@@ -1,6 +1,14 @@
 #include "app/shell/MainFrame.h"
 #include "app/shell/MainFrameSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "platform/ui/FormView.h"
+
 using namespace main_frame;
 
 // ---------------------------------------------------------------- services to OpenView
@@ -36,8 +44,8 @@ void CMainFrame::ArrangeTabGroups(bool onlyNewGroup)
         return;
     const std::vector<CMDIChildWnd*> tabs = GetMDITabGroup(0);
     if (onlyNewGroup) {
-        if (!tabs.empty())
-            MDITabNewGroup(TRUE);
+        if (!tabs.empty() && MDITabNewGroup(TRUE))
+            PlacePinnedGroup();
         return;
     }
     CMDIClientArea& area = GetMDIClientArea();
@@ -60,6 +68,66 @@ void CMainFrame::ArrangeTabGroups(bool onlyNewGroup)
         MDITabMoveToNextGroup(TRUE);
     }
     MDIActivate(first);
+}
+
+namespace {
+
+// The form views of a tab group's frames.
+std::vector<CFormView*> FormViewsOf(const std::vector<CMDIChildWnd*>& tabs)
+{
+    std::vector<CFormView*> views;
+    for (CMDIChildWnd* child : tabs) {
+        if (auto* view = child ? dynamic_cast<CFormView*>(child->GetActiveView()) : nullptr)
+            views.push_back(view);
+    }
+    return views;
+}
+
+// What a group's width holds besides its form: the room its view's area
+// lacks against the group (frames, margins).
+int ChromeOf(CFormView& view, QWidget& group)
+{
+    auto* area = qobject_cast<QScrollArea*>(view.GetViewContainer());
+    return area ? std::max(0, group.width() - area->maximumViewportSize().width()) : 0;
+}
+
+}  // namespace
+
+void CMainFrame::PlacePinnedGroup()
+{
+    // The pinned view (the scope) stands beside the others where the area
+    // holds both: the others at their forms' full width, the pinned one at
+    // least at its smallest (it lays out for the room it gets), at most at
+    // its full width. Where the area cannot, it opens as a tab of the one
+    // group, which has the whole area.
+    if (GetMDITabGroupCount() != 2)
+        return;
+    CMDIClientArea& area = GetMDIClientArea();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const std::vector<CMDIChildWnd*> pinnedTabs = GetMDITabGroup(1);
+    const std::vector<CFormView*> pinned = FormViewsOf(pinnedTabs);
+    const std::vector<CFormView*> others = FormViewsOf(GetMDITabGroup(0));
+    if (pinned.empty() || pinnedTabs.empty() || !pinnedTabs.back()->GetWidget())
+        return;
+    QWidget* pinnedGroup = pinnedTabs.back()->GetWidget()->parentWidget();
+    while (pinnedGroup && !qobject_cast<QTabWidget*>(pinnedGroup))
+        pinnedGroup = pinnedGroup->parentWidget();
+    if (!pinnedGroup)
+        return;
+    const int chrome = ChromeOf(*pinned.back(), *pinnedGroup);
+    int othersWidth = 0;
+    for (CFormView* view : others)
+        othersWidth = std::max(othersWidth, view->GetTemplateFormSize().cx + chrome);
+    const int extent = area.GetGroupsExtent();
+    const int smallest = pinned.back()->GetMinimumFormSize().cx + chrome;
+    const int full = pinned.back()->GetTemplateFormSize().cx + chrome;
+    if (extent - othersWidth < smallest) {
+        MDIActivate(pinnedTabs.back());
+        MDITabMoveToNextGroup(FALSE);
+        return;
+    }
+    const int width = std::min(full, std::max(smallest, extent - othersWidth));
+    area.SetGroupSizes({extent - width, width});
 }
 
 void CMainFrame::CloseOtherViews(CDocument* keep)

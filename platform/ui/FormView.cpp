@@ -1,6 +1,7 @@
 #include "platform/ui/FormView.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,12 +19,33 @@
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/TemplateBuilder.h"
 
+namespace {
+
+// Tells of every change of a scroll area's size.
+class RoomWatcher : public QObject {
+ public:
+  RoomWatcher(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) m_changed();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> m_changed;
+};
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CFormView, CView)
 END_MESSAGE_MAP()
 
 CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
 
-CFormView::~CFormView() = default;
+CFormView::~CFormView() {
+  // The form outlives the view until the event loop runs again: it no
+  // longer calls back.
+  delete m_roomWatcher.data();
+}
 
 QWidget* CFormView::GetViewContainer() const { return m_scroll ? m_scroll : GetWidget(); }
 
@@ -49,7 +71,12 @@ BOOL CFormView::Create(CFrameWnd* pFrame, UINT nID, CCreateContext* pContext) {
   m_units = CDialogUnits::FromFont(font);
   const CRect r = m_units.Map(0, 0, t->cx, t->cy);
   form->resize(r.Width(), r.Height());
+  m_templateSize = CSize(r.Width(), r.Height());
   m_scroll->setWidget(form);
+  // The form follows the room its area offers (FitFormToRoom); the watcher
+  // goes with the form, which goes with the view.
+  m_roomWatcher = new RoomWatcher(form, [this] { FitFormToRoom(); });
+  m_scroll->installEventFilter(m_roomWatcher.data());
   // The scroll area goes with the view's window.
   QObject::connect(form, &QObject::destroyed, m_scroll, [scroll = m_scroll] { scroll->deleteLater(); });
 
@@ -64,6 +91,21 @@ BOOL CFormView::Create(CFrameWnd* pFrame, UINT nID, CCreateContext* pContext) {
 void CFormView::OnInitialUpdate() {
   UpdateData(FALSE);
   CView::OnInitialUpdate();
+  FitFormToRoom();
+}
+
+void CFormView::FitFormToRoom() {
+  QWidget* form = GetWidget();
+  if (!m_scroll || !form || m_fitting) return;
+  const CSize minimum = GetMinimumFormSize();
+  if (minimum == m_templateSize && form->size() == QSize(m_templateSize.cx, m_templateSize.cy)) return;
+  const QSize room = m_scroll->maximumViewportSize();
+  const CSize size(std::clamp(room.width(), std::min(minimum.cx, m_templateSize.cx), m_templateSize.cx),
+                   std::clamp(room.height(), std::min(minimum.cy, m_templateSize.cy), m_templateSize.cy));
+  m_fitting = true;
+  if (form->size() != QSize(size.cx, size.cy)) form->resize(size.cx, size.cy);
+  LayoutForRoom(size);
+  m_fitting = false;
 }
 
 void CFormView::ResizeParentToFit(BOOL bShrinkOnly) {
@@ -99,7 +141,10 @@ void CFormView::GrowWindowToShowForm() {
   // The sizes the pending layouts give, not the ones they replace.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const QSize room = m_scroll->maximumViewportSize();
-  QSize lack(std::max(0, form->width() - room.width()), std::max(0, form->height() - room.height()));
+  // A view that lays out for less room needs only its minimum.
+  const CSize minimum = GetMinimumFormSize();
+  const QSize needed(std::min(minimum.cx, m_templateSize.cx), std::min(minimum.cy, m_templateSize.cy));
+  QSize lack(std::max(0, needed.width() - room.width()), std::max(0, needed.height() - room.height()));
   if (lack.isNull()) return;
   QRect placed = window->geometry();
   // As far as the screen has room (never smaller than now).

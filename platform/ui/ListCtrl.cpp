@@ -142,6 +142,13 @@ BOOL CListCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) 
 
 QTreeWidget* CListCtrl::Tree() const { return qobject_cast<QTreeWidget*>(GetWidget()); }
 
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
+  QTreeWidget* tree = Tree();
+  if (!tree) return nullptr;
+  m_header.Attach(tree->header());
+  return &m_header;
+}
+
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (ReportFocusChange(message)) return 0;
   return CWnd::DefWindowProc(message, wParam, lParam);

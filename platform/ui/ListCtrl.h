@@ -6,6 +6,7 @@
 // the item and sub-item under the mouse); LVN_COLUMNCLICK; LVN_BEGINDRAG;
 // NM_SETFOCUS and NM_KILLFOCUS.
 
+#include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/Size.h"
 #include "platform/ui/Wnd.h"
 
@@ -105,6 +106,9 @@ class CListCtrl : public CWnd {
   // The list is not owned; it must outlive its use by the control.
   CImageList* SetImageList(CImageList* pImageList, int nImageListType);
 
+  // The list's header (its image list); the list owns it.
+  CHeaderCtrl* GetHeaderCtrl();
+
   QTreeWidget* Tree() const;
 
  protected:
@@ -113,4 +117,5 @@ class CListCtrl : public CWnd {
  private:
   DWORD m_exStyle = 0;
   CImageList* m_pImageList = nullptr;
+  CHeaderCtrl m_header;
 };

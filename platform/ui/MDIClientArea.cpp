@@ -326,6 +326,17 @@ bool CMDIClientArea::CreateNewGroup(bool vertical) {
   return true;
 }
 
+int CMDIClientArea::GetGroupsExtent() const {
+  if (!m_splitter) return 0;
+  const int total = m_vertical ? m_splitter->width() : m_splitter->height();
+  return std::max(0, total - (GetGroupCount() - 1) * m_splitter->handleWidth());
+}
+
+void CMDIClientArea::SetGroupSizes(const std::vector<int>& sizes) {
+  if (!m_splitter || static_cast<int>(sizes.size()) != GetGroupCount()) return;
+  m_splitter->setSizes(QList<int>(sizes.begin(), sizes.end()));
+}
+
 bool CMDIClientArea::MoveToNextGroup() {
   if (!(GetAllowedItems() & AFX_MDI_CAN_MOVE_NEXT)) return false;
   MoveTab(GetActiveTab(), m_activeGroup + 1);

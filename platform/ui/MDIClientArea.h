@@ -70,6 +70,11 @@ class CMDIClientArea {
   // with two or more groups.
   bool IsVerticalGroups() const { return m_vertical; }
 
+  // The room the groups share (the area less the handles between them) and
+  // how it is shared out, group by group, in pixels.
+  int GetGroupsExtent() const;
+  void SetGroupSizes(const std::vector<int>& sizes);
+
   DWORD GetAllowedItems() const;
   // The tab-group commands on the active tab; false when not allowed now.
   bool CreateNewGroup(bool vertical);

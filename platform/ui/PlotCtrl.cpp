@@ -30,6 +30,32 @@ class StepTicker : public QCPAxisTicker {
   double StepFor(const QCPRange& range) { return getTickStep(range); }
 };
 
+// Ticks at whole multiples of a fixed step, labelled by the owner.
+class LabelTicker : public QCPAxisTicker {
+ public:
+  LabelTicker(double step, CPlotCtrl::TickLabel label) : m_step(step), m_label(std::move(label)) {}
+
+ protected:
+  double getTickStep(const QCPRange&) override { return m_step; }
+  QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+    // A tick that lands a rounding error off zero reads as zero.
+    if (std::abs(tick) < m_step * 1e-9) tick = 0.0;
+    return Cp1252ToQString(m_label(tick));
+  }
+
+ private:
+  double m_step;
+  CPlotCtrl::TickLabel m_label;
+};
+
+void SetTicks(QCPAxis* axis, double step, CPlotCtrl::TickLabel label) {
+  if (!axis) return;
+  if (label && step > 0.0 && std::isfinite(step))
+    axis->setTicker(QSharedPointer<QCPAxisTicker>(new LabelTicker(step, std::move(label))));
+  else
+    axis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+}
+
 // More samples than this in one block are refused: a block is a few
 // milliseconds of a stream, never a whole recording.
 constexpr std::size_t kMaxBlock = 10'000'000;
@@ -150,6 +176,16 @@ BOOL CPlotCtrl::GetValueAt(int trace, double t, double& value) const {
 }
 
 // ---- axes ----
+
+void CPlotCtrl::SetAxisTicks(Axis axis, double step, TickLabel label) {
+  if (QCustomPlot* p = Plot()) SetTicks(axis == RightAxis ? p->yAxis2 : p->yAxis, step, std::move(label));
+  Redraw();
+}
+
+void CPlotCtrl::SetTimeTicks(double step, TickLabel label) {
+  if (QCustomPlot* p = Plot()) SetTicks(p->xAxis, step, std::move(label));
+  Redraw();
+}
 
 void CPlotCtrl::SetAxisTitle(Axis axis, const std::string& title) {
   if (QCustomPlot* p = Plot()) (axis == RightAxis ? p->yAxis2 : p->yAxis)->setLabel(Cp1252ToQString(title));

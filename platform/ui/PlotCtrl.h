@@ -10,6 +10,7 @@
 // arrive before the event loop runs again. A trace may keep only its newest
 // samples (SetTraceCapacity) for streaming.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ class CPlotCtrl : public CWnd {
   BOOL GetValueAt(int trace, double t, double& value) const;
 
   // ---- axes ----
+  // Ticks every `step` axis units, each labelled by `label` with the tick's
+  // value; without a label function (or a step not above 0) the axis goes
+  // back to its own ticks and numbers.
+  using TickLabel = std::function<std::string(double)>;
+  void SetAxisTicks(Axis axis, double step, TickLabel label);
+  void SetTimeTicks(double step, TickLabel label);
   void SetAxisTitle(Axis axis, const std::string& title);
   void SetTimeTitle(const std::string& title);
   void SetAxisRange(Axis axis, double lower, double upper);

@@ -55,6 +55,13 @@ public:
     void SetXAxisSpan(double span);
     void SetYAxisMinimum(double minimum);
     void SetYAxisSpan(double span);
+    // Tick labels in the owner's terms: ticks every `step` axis units, each
+    // labelled by `label` with its value (none: the axis's own numbers).
+    void SetXAxisTicks(double step, CPlotCtrl::TickLabel label) { m_plot.SetTimeTicks(step, std::move(label)); }
+    void SetYAxisTicks(double step, CPlotCtrl::TickLabel label)
+    {
+        m_plot.SetAxisTicks(CPlotCtrl::LeftAxis, step, std::move(label));
+    }
     void SetXAxisTitle(const std::string& title);
     void SetYAxisTitle(const std::string& title);
     void SetXAxisGrid(BOOL bShow);

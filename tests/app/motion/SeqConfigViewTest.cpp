@@ -963,6 +963,12 @@ TEST_F(SeqConfigViewTest, TheListShowsItsImagesAfterThePositionAndAClickOnAnImag
     EXPECT_EQ(tree->header()->visualIndex(0), 1);
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(tree->topLevelItem(i)->icon(0).isNull());
+    // The header has its own list: two 12-pixel images.
+    CHeaderCtrl* header = List(view).GetHeaderCtrl();
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(header->GetImageList(), nullptr);
+    EXPECT_EQ(header->GetImageList()->GetImageCount(), 2);
+    EXPECT_EQ(header->GetImageList()->GetImageSize(), CSize(12, 12));
 
     // The bitmap buttons follow their state: the last step is selected, and
     // the label without a name is incomplete.

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <deque>
 #include <memory>
+#include <qcustomplot.h>
 #include <string>
 #include <vector>
 
@@ -467,6 +468,42 @@ TEST_F(GraphDisplayViewTest, TheOffsetIsShownInTheStepsPrefixHoweverTheChannelIs
     Click(IDC_SCOPE_CHANGE_SIGNAL);
     EXPECT_EQ(Row(0, 1), "Drive Position");
     EXPECT_EQ(PageText(IDC_SCOPE_OFFSET), "500");
+}
+
+// The axes read in the user's units: up, the selected channel's value at
+// each division (its scale step's unit, its offset taken off); across, the
+// time from the left edge in the time base's unit.
+TEST_F(GraphDisplayViewTest, TheAxesAreLabelledInTheChannelsUnitAndTheTimeBasesUnit)
+{
+    StartProgram();
+    ASSERT_NE(Open(), nullptr);
+    QCustomPlot* plot = view->Plot().Control().Plot();
+    ASSERT_NE(plot, nullptr);
+    const auto labels = [&](QCPAxis* axis) {
+        plot->replot();
+        std::vector<std::string> texts;
+        for (const QString& text : axis->tickVectorLabels())
+            texts.push_back(text.toStdString());
+        return texts;
+    };
+    MakeMillimetreRow(kDrivePosition);
+    AddThroughMenu({CGraphDisplay::kAdvancedMenuCommand, kDrivePosition});
+    ASSERT_EQ(PageText(IDC_SCOPE_SCALE), "500 um/Div");
+    ASSERT_EQ(PageText(IDC_SCOPE_OFFSET), "500");
+    // 500 um a division, the trace raised by 500 um: the centre line reads
+    // -500 um, the top 2000 um.
+    EXPECT_EQ(labels(plot->yAxis),
+              (std::vector<std::string>{"-3000 um", "-2500 um", "-2000 um", "-1500 um", "-1000 um", "-500 um", "0 um",
+                                        "500 um", "1000 um", "1500 um", "2000 um"}));
+    EXPECT_EQ(plot->yAxis->label().toStdString(), "Channel 3: 500 um/Div");
+    SelectTimeBase(3);  // 5 msec
+    EXPECT_EQ(labels(plot->xAxis),
+              (std::vector<std::string>{"0 msec", "10 msec", "20 msec", "30 msec", "40 msec", "50 msec"}));
+    SelectTimeBase(10);  // 1 sec
+    EXPECT_EQ(labels(plot->xAxis), (std::vector<std::string>{"0 sec", "2 sec", "4 sec", "6 sec", "8 sec", "10 sec"}));
+    // Another channel: its own unit.
+    ClickRow(0);
+    EXPECT_EQ(labels(plot->yAxis).back(), "5 " + view->ChannelList().Channels().GetChannelAt(0)->scale.GetUnitText());
 }
 
 TEST_F(GraphDisplayViewTest, TheOffsetAndScaleSpinsOfAMillimetreChannel)

@@ -173,8 +173,13 @@ TEST_F(CaptionBarTest, TheApplicationRebuildsTheSummaryFromTheServer)
     fake->SetAnswer("GetParameterValueInt", 0xD0003, ValueAnswer(0x800));
     mode.GainSet = static_cast<ActiveConfigurationStatuses>(0);
     fake->SetAnswer("GetActiveDriveMode", RecordAnswer(BytesOf(mode)));
+    // Offline no gain set is active: the caption names the one that the
+    // project's configuration 0 selects (bit 13 of its word), whatever the
+    // cached record says.
+    fake->SetAnswer("GetParameterValueInt", 0x2F0047, ValueAnswer(1 << 13));
     app->UpdateCaptionBar();
-    EXPECT_EQ(bar->GetGainsText(), "");
+    EXPECT_EQ(bar->GetGainsText(), "Gain 1");
+    EXPECT_NE(bar->GetText().find("Gains : \bGain 1\b"), std::string::npos);
     EXPECT_EQ(bar->GetCommandText(), "Phase Detect");
     EXPECT_EQ(bar->GetVelocityFeedbackText(), "Hall Velocity");
     EXPECT_EQ(bar->GetPositionFeedbackText(), "Auxiliary Encoder");

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/framework/editing/EditingServices.h"
@@ -243,6 +244,57 @@ TEST_F(MainFrameTest, TheSystemBrowserWidensToItsLabelsUpToAThirdOfTheWindow)
     PumpEvents();
     EXPECT_LE(dock->width(), window->width() / 3 + 1);
     EXPECT_GE(dock->width(), window->width() / 3 - 12);
+    app->ExitInstance();
+}
+
+// Every label of the browser reads whole, without a horizontal scroll bar:
+// once its labels come (a connected drive's, more nodes than the window
+// shows, a long motor name among them) and after Window > Reset Window
+// Layout, at 1600 x 1000 and at 1280 x 800.
+TEST_F(MainFrameTest, TheSystemBrowserShowsEveryLabelWholeAfterItsLabelsComeAndAfterAReset)
+{
+    auto app = StartFrame();
+    FrameUnderTest* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    auto* window = qobject_cast<QMainWindow*>(frame->GetWidget());
+    QDockWidget* dock = frame->GetSystemBrowser().GetDock();
+    CSystemBrowserNavTree* browser = frame->GetSystemBrowserTree();
+    ASSERT_TRUE(window && dock && browser);
+    QTreeWidget* tree = browser->Tree();
+    ASSERT_NE(tree, nullptr);
+    const auto everyLabelWhole = [&](const char* when) {
+        PumpEvents();
+        EXPECT_FALSE(tree->horizontalScrollBar()->isVisible()) << when;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QRect rect = tree->visualItemRect(*it);
+            const int text = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+            EXPECT_LE(rect.left() + text, tree->viewport()->width())
+                << when << ": \"" << (*it)->text(0).toStdString() << "\" is cut";
+        }
+    };
+    window->show();
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        PumpEvents();
+        browser->DeleteAllItems();
+        PumpEvents();
+        window->resizeDocks({dock}, {160}, Qt::Horizontal);
+        PumpEvents();
+        const HTREEITEM drive = browser->InsertItem("Simulated Drive");
+        browser->InsertItem("Settings", drive);
+        const HTREEITEM motor = browser->InsertItem("QVX Motion - SM40-048-040-EHSS");
+        browser->InsertItem("Parameters", motor);
+        const HTREEITEM engine = browser->InsertItem("Motion Engine");
+        for (int i = 0; i < 60; ++i)
+            browser->InsertItem("Sequence " + std::to_string(i), engine);
+        tree->expandAll();
+        everyLabelWhole("the labels came");
+
+        frame->SendMessage(WM_COMMAND, 32900 /* Reset Window Layout */);
+        everyLabelWhole("after Reset Window Layout");
+        EXPECT_LE(dock->width(), window->width() / 3 + 1);
+    }
     app->ExitInstance();
 }
 

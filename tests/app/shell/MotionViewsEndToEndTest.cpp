@@ -6,6 +6,8 @@
 // never written; jog speeds and a plot time applied from the jog view are the
 // drive's and show again after a reconnection.
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -29,7 +31,10 @@
 #include "app/resources/MotionPanelResources.h"
 #include "app/resources/MotionResources.h"
 #include "app/resources/MotionViewResources.h"
+#include "app/scope/GraphDisplay.h"
 #include "app/shell/AppSystemBrowserSource.h"
+#include "app/shell/MainFrame.h"
+#include "platform/ui/FormView.h"
 #include "platform/ui/FrameWnd.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
@@ -328,6 +333,77 @@ TEST_F(MotionViewsEndToEndTest, JogSpeedsAndAPlotTimeAppliedFromTheJogViewAreThe
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->GetDlgItemText(kv_resources::IDC_CF_PLOT_TIME), "7.25");
     EXPECT_TRUE(faults.empty());
+}
+
+// What a user of a 1600 x 1000 screen and of one 1280 pixels wide sees of
+// the views that hold a plot beside their controls: the Jog and Indexes
+// views, and the Scope opened beside Sequence 0. Every control of each is
+// whole in the room its area gives, and no view needs scrolling sideways
+// (the views lay out for their room, and the Scope opens beside another
+// view only where both fit).
+TEST_F(MotionViewsEndToEndTest, TheScopeBesideAViewAndTheJogAndIndexesViewsShowEveryControlWhole)
+{
+    Connect();
+    CMainFrame* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    QWidget* window = frame->GetWidget();
+    window->show();
+    const auto everyControlWhole = [](CView* view, const std::string& what) {
+        auto* form = dynamic_cast<CFormView*>(view);
+        ASSERT_NE(form, nullptr) << what;
+        auto* area = qobject_cast<QScrollArea*>(form->GetViewContainer());
+        ASSERT_NE(area, nullptr) << what;
+        PumpEvents();
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << what << " scrolls sideways";
+        const QRect room(QPoint(0, 0), area->viewport()->size());
+        int checked = 0;
+        for (QWidget* control : area->widget()->findChildren<QWidget*>()) {
+            if (!control->isVisibleTo(area->widget()) || control->size().isEmpty())
+                continue;
+            const QRect placed(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+            ++checked;
+            EXPECT_TRUE(room.contains(placed))
+                << what << ": " << control->metaObject()->className() << " \""
+                << control->property("text").toString().toStdString() << "\" at " << placed.x() << "," << placed.y()
+                << " " << placed.width() << "x" << placed.height() << " outside the room " << room.width() << "x"
+                << room.height();
+        }
+        EXPECT_GT(checked, 10) << what;
+    };
+    const auto close = [](CView* view) {
+        if (view != nullptr)
+            CloseView(view);
+    };
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        const std::string at = " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+        window->setGeometry(QRect(QPoint(0, 0), size));
+        PumpEvents();
+        ASSERT_EQ(window->width(), size.width());
+
+        CJogOnlyConfigView* jog = OpenJog();
+        ASSERT_NE(jog, nullptr);
+        everyControlWhole(jog, "the Jog view" + at);
+        close(jog);
+        CIndexOnlyConfigView* indexes = OpenIndexes();
+        ASSERT_NE(indexes, nullptr);
+        everyControlWhole(indexes, "the Indexes view" + at);
+        close(indexes);
+
+        // Sequence 0 from the System Browser, then Tools > Scope (Ctrl+E).
+        frame->SendMessage(WM_COMMAND, 1237);
+        PumpEvents();
+        frame->SendMessage(WM_COMMAND, 32775);
+        PumpEvents();
+        CView* scope = app->FindOpenView("Scope");
+        ASSERT_NE(scope, nullptr) << at;
+        EXPECT_EQ(window->width(), size.width()) << "the window stays as the user has it";
+        everyControlWhole(scope, "the Scope" + at);
+        CView* sequence = app->FindOpenView("Sequencing");
+        if (sequence != nullptr && frame->GetMDITabGroupCount() == 2)
+            everyControlWhole(sequence, "Sequence 0 beside the Scope" + at);
+        close(scope);
+        close(app->FindOpenView("Sequencing"));
+    }
 }
 
 }  // namespace

@@ -178,6 +178,27 @@ TEST_F(DriveInfoDialogTest, AProductNameIsThePartNumber)
     });
 }
 
+// "Co-processor:" is never blank: the drive's version, "None" for a drive
+// that reports an empty one, "Unavailable" for firmware without the entry.
+TEST_F(DriveInfoDialogTest, TheCoprocessorLineAlwaysSaysSomething)
+{
+    const struct {
+        LONG available;
+        std::u16string text;
+        const char* shown;
+    } cases[] = {
+        {1, u"CP 1.2\u00ff", "CP 1.2"},
+        {1, std::u16string(u"\u00ff\u00ff") + u'\0', "None"},
+        {1, u"", "None"},
+        {0, u"CP 1.2", "Unavailable"},
+    };
+    for (const auto& c : cases) {
+        fake->SetAnswer("IsAvailable", 0x2C0014, FakePellix::Answer{.result = c.available});
+        fake->SetAnswer("GetParameterString", 0x2C0014, FakePellix::Answer{.text = c.text});
+        Run([&](CDriveInfoDialog& d) { EXPECT_EQ(d.GetDlgItemText(IDC_INFO_COPROCESSOR), c.shown) << c.shown; });
+    }
+}
+
 TEST_F(DriveInfoDialogTest, OpensCollapsedAndTheDetailsButtonTogglesTheDetails)
 {
     Run([&](CDriveInfoDialog& d) {
