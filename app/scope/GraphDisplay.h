@@ -114,8 +114,9 @@ public:
     void UpdateTriggerLevelDisplay() override;
     // Labels the axes so that a reading needs no arithmetic: the vertical
     // one in the selected channel's unit at its scale and offset, the
-    // horizontal one in the time base's unit.
-    void UpdateAxisLabels();
+    // horizontal one in the time base's unit. `shown`: the channel being
+    // selected (the selected one when none is given).
+    void UpdateAxisLabels(const ScopeChannel* shown = nullptr);
     // The page's trigger mode and acquisition range for the capture thread.
     void MirrorPageSettings() override;
     IPellix& Server() override;

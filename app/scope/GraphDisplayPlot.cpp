@@ -42,7 +42,7 @@ void CGraphDisplay::ResetRollPosition()
     UpdateAxisLabels();
 }
 
-void CGraphDisplay::UpdateAxisLabels()
+void CGraphDisplay::UpdateAxisLabels(const ScopeChannel* shown)
 {
     // The axes run 0 to 100 across and -10 to 10 up, ten divisions each way:
     // a division is 10 across and 2 up.
@@ -55,15 +55,17 @@ void CGraphDisplay::UpdateAxisLabels()
     };
     // Up: the selected channel's value at each division, in the unit of its
     // scale step ("1 A" a division, its offset taken off).
-    const ScopeChannel* channel = m_selected;
-    const std::string unit = channel ? channel->scale.GetUnitText() : std::string();
+    const ScopeChannel* channel = shown ? shown : m_selected;
+    std::string unit = channel ? channel->scale.GetUnitText() : std::string();
+    // A unit without a prefix carries a blank in its place.
+    unit.erase(0, unit.find_first_not_of(' ') == std::string::npos ? unit.size() : unit.find_first_not_of(' '));
     if (channel && channel->scale.GetStepCount() > 0) {
         const double perDivision = channel->scale.GetStepCount();
         const double factor = channel->scale.GetStepFactor();
         const double shift = channel->offset / (factor != 0.0 ? factor : 1.0);
         m_plot.SetYAxisTicks(kUp, [=](double y) { return number(y / kUp * perDivision - shift) + " " + unit; });
-        m_plot.SetYAxisTitle("Channel " + std::to_string(channel->labelNumber) + ": " + channel->scale.GetStepText() +
-                             "/Div");
+        m_plot.SetYAxisTitle("Channel " + std::to_string(channel->labelNumber) + ": " + number(perDivision) + " " +
+                             unit + "/Div");
     } else {
         m_plot.SetYAxisTicks(kUp, [=](double y) { return number(y / kUp); });
         m_plot.SetYAxisTitle("Divisions");

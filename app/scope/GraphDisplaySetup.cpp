@@ -267,7 +267,7 @@ void CGraphDisplay::RebuildChannels()
 
 void CGraphDisplay::ShowSelectedInPage(ScopeChannel& channel, const char* divSuffix)
 {
-    UpdateAxisLabels();
+    UpdateAxisLabels(&channel);
     if (!m_page)
         return;
     m_page->SetScaleText(channel.scale.GetStepText() + divSuffix);

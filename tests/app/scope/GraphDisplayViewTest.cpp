@@ -503,7 +503,11 @@ TEST_F(GraphDisplayViewTest, TheAxesAreLabelledInTheChannelsUnitAndTheTimeBasesU
     EXPECT_EQ(labels(plot->xAxis), (std::vector<std::string>{"0 sec", "2 sec", "4 sec", "6 sec", "8 sec", "10 sec"}));
     // Another channel: its own unit.
     ClickRow(0);
-    EXPECT_EQ(labels(plot->yAxis).back(), "5 " + view->ChannelList().Channels().GetChannelAt(0)->scale.GetUnitText());
+    const ScopeChannel* first = view->ChannelList().Channels().GetChannelAt(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->scale.GetStepText(), "1  Amps") << "the test follows the first preset channel";
+    EXPECT_EQ(labels(plot->yAxis).back(), "5 Amps");
+    EXPECT_EQ(labels(plot->yAxis).front(), "-5 Amps");
 }
 
 TEST_F(GraphDisplayViewTest, TheOffsetAndScaleSpinsOfAMillimetreChannel)

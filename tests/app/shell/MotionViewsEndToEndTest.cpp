@@ -46,6 +46,8 @@ namespace {
 
 constexpr UINT kIndexesView = 669;
 constexpr UINT kJogView = 667;
+constexpr UINT kSequencingView = 138;
+constexpr UINT kScopeView = 131;
 // The drive's jog parameters: acceleration, deceleration, jog speeds 0 to 3.
 constexpr std::uint16_t kJoggingBlock = 0x3E;
 
@@ -389,10 +391,10 @@ TEST_F(MotionViewsEndToEndTest, TheScopeBesideAViewAndTheJogAndIndexesViewsShowE
         everyControlWhole(indexes, "the Indexes view" + at);
         close(indexes);
 
-        // Sequence 0 from the System Browser, then Tools > Scope (Ctrl+E).
-        frame->SendMessage(WM_COMMAND, 1237);
+        // Sequence 0, then the Scope, as their commands open them.
+        ASSERT_NE(app->OpenView(kSequencingView), nullptr) << at;
         PumpEvents();
-        frame->SendMessage(WM_COMMAND, 32775);
+        ASSERT_NE(app->OpenView(kScopeView), nullptr) << at;
         PumpEvents();
         CView* scope = app->FindOpenView("Scope");
         ASSERT_NE(scope, nullptr) << at;
