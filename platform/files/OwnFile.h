@@ -30,6 +30,11 @@ enum class OwnFileMode {
 int OpenOwnFile(const std::string& path, OwnFileMode mode, std::string* why = nullptr,
                 std::uint64_t maxBytes = UINT64_MAX);
 
+// The same open of `name` in the folder `folder` already holds (an O_PATH
+// descriptor of a folder a walk ended on): no link at `name` is followed.
+int OpenOwnFileAt(int folder, const std::string& name, OwnFileMode mode, std::string* why = nullptr,
+                  std::uint64_t maxBytes = UINT64_MAX);
+
 // A debug log the programs keep only on request: <folder>/<name>, folder
 // being the user's state folder when empty (StateFolder). It is opened
 // (OpenOwnFile, appending, made when missing) when `wanted` or when
