@@ -5,10 +5,10 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
-#include <string_view>
 #include <unistd.h>
 
 #include "platform/files/HeldPath.h"
+#include "platform/files/OwnFile.h"
 
 TraceLogger::~TraceLogger()
 {
@@ -140,18 +140,8 @@ void TraceLogger::Drain()
         }
         // The line ends are written as they stand.
         out << "\r\n";
-        const std::string line = out.str();
-        std::string_view rest = line;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(m_fd, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                m_writeFailed = true;
-                break;
-            }
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
+        if (qvx::files::WriteAll(m_fd, out.str()) != 0)
+            m_writeFailed = true;
     }
 }
 

@@ -124,6 +124,19 @@ int OpenDebugLog(const std::string& folder, const std::string& name, bool wanted
     return fd;
 }
 
+int WriteAll(int fd, std::string_view content)
+{
+    while (!content.empty()) {
+        const ssize_t n = ::write(fd, content.data(), content.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        content.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
 int OpenRegularFileForReading(const std::string& path, std::uint64_t maxBytes, std::string* why)
 {
     // Read only, and through links: the user chose the name, and nothing

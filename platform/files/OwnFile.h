@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qvx::files {
 
@@ -51,5 +52,9 @@ int OpenDebugLog(const std::string& folder, const std::string& name, bool wanted
 // file of at most maxBytes, whoever owns it. -1, with the reason in *why,
 // otherwise.
 int OpenRegularFileForReading(const std::string& path, std::uint64_t maxBytes, std::string* why = nullptr);
+
+// Writes all of `content` to fd, again after an interrupted or short write.
+// 0, or the errno of the write that failed (EIO when one wrote nothing).
+int WriteAll(int fd, std::string_view content);
 
 }  // namespace qvx::files
