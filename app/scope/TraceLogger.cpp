@@ -120,6 +120,9 @@ void TraceLogger::Run()
 
 void TraceLogger::Drain()
 {
+    // One stream for every row: its locale is set once, not per row.
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
     for (;;) {
         std::unique_ptr<double[]> row;
         {
@@ -131,8 +134,7 @@ void TraceLogger::Drain()
         }
         if (m_writeFailed || m_fd < 0)
             continue;
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
+        out.str({});
         for (unsigned i = 0; i < m_columns; ++i) {
             if (i)
                 out << ", ";
