@@ -11,10 +11,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <string_view>
 #include <thread>
 
 namespace {
@@ -88,15 +87,8 @@ void CExeModule::Log(const std::string& line)
     char stamp[32] = {};
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     const std::string text = std::string(stamp) + " [" + std::to_string(::getpid()) + "] " + line + "\n";
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (const int error = qvx::files::WriteAll(fd, text); error != 0)
+        std::fprintf(stderr, "Portsift: the log %s is not written: %s\n", path.c_str(), std::strerror(error));
     ::close(fd);
 }
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <locale>
 #include <sstream>
-#include <string_view>
 #include <unistd.h>
 
 #include "platform/files/HeldPath.h"
+#include "platform/files/OwnFile.h"
 
 TraceLogger::~TraceLogger()
 {
@@ -120,6 +120,9 @@ void TraceLogger::Run()
 
 void TraceLogger::Drain()
 {
+    // One stream for every row: its locale is set once, not per row.
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
     for (;;) {
         std::unique_ptr<double[]> row;
         {
@@ -131,8 +134,7 @@ void TraceLogger::Drain()
         }
         if (m_writeFailed || m_fd < 0)
             continue;
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
+        out.str({});
         for (unsigned i = 0; i < m_columns; ++i) {
             if (i)
                 out << ", ";
@@ -140,18 +142,8 @@ void TraceLogger::Drain()
         }
         // The line ends are written as they stand.
         out << "\r\n";
-        const std::string line = out.str();
-        std::string_view rest = line;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(m_fd, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                m_writeFailed = true;
-                break;
-            }
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
+        if (qvx::files::WriteAll(m_fd, out.str()) != 0)
+            m_writeFailed = true;
     }
 }
 

@@ -162,19 +162,6 @@ bool RandomSuffix(std::string& suffix)
     return true;
 }
 
-int WriteAll(int fd, std::string_view content)
-{
-    while (!content.empty()) {
-        const ssize_t n = ::write(fd, content.data(), content.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        content.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
-}
-
 }  // namespace
 
 HeldPath::~HeldPath()
@@ -346,57 +333,11 @@ bool HeldPath::Walk(const std::string& path, LastLink last, std::string* why, Mi
 
 int HeldPath::OpenFile(OwnFileMode mode, std::string* why, std::uint64_t maxBytes) const
 {
-    auto refuse = [&](const std::string& reason, int fd = -1) {
-        CloseQuietly(fd);
-        if (why)
-            *why = reason;
+    if (folder_ < 0) {
+        Refused(why, std::strerror(EBADF));
         return -1;
-    };
-    if (folder_ < 0)
-        return refuse(std::strerror(EBADF));
-    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
-    switch (mode) {
-    case OwnFileMode::Read:
-        flags |= O_RDONLY;
-        break;
-    case OwnFileMode::Write:
-        flags |= O_WRONLY;
-        break;
-    case OwnFileMode::Create:
-        flags |= O_WRONLY | O_CREAT;
-        break;
-    case OwnFileMode::CreateAppend:
-        flags |= O_WRONLY | O_CREAT | O_APPEND;
-        break;
     }
-    int fd = -1;
-    do {
-        fd = ::openat(folder_, name_.c_str(), flags, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ELOOP)
-            return refuse("it is a symbolic link");
-        if (errno == ENXIO)
-            return refuse("it is not a regular file");
-        return refuse(std::strerror(errno));
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return refuse(std::strerror(errno), fd);
-    if (!S_ISREG(info.st_mode))
-        return refuse("it is not a regular file", fd);
-    if (info.st_uid != ::geteuid())
-        return refuse("it belongs to another user (uid " + std::to_string(info.st_uid) + ")", fd);
-    // A second name (a hard link planted beside another file of the user's)
-    // would let a write here append to or empty that file.
-    if (mode != OwnFileMode::Read && info.st_nlink != 1)
-        return refuse("it has other names (" + std::to_string(info.st_nlink) + " hard links)", fd);
-    if (mode == OwnFileMode::Read && static_cast<std::uint64_t>(info.st_size) > maxBytes)
-        return refuse("it is larger than " + std::to_string(maxBytes) + " bytes", fd);
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
-        return refuse(std::strerror(errno), fd);
-    return fd;
+    return OpenOwnFileAt(folder_, name_, mode, why, maxBytes);
 }
 
 int HeldPath::Replace(std::string_view content, std::string* why) const

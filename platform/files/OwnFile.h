@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qvx::files {
 
@@ -30,6 +31,11 @@ enum class OwnFileMode {
 int OpenOwnFile(const std::string& path, OwnFileMode mode, std::string* why = nullptr,
                 std::uint64_t maxBytes = UINT64_MAX);
 
+// The same open of `name` in the folder `folder` already holds (an O_PATH
+// descriptor of a folder a walk ended on): no link at `name` is followed.
+int OpenOwnFileAt(int folder, const std::string& name, OwnFileMode mode, std::string* why = nullptr,
+                  std::uint64_t maxBytes = UINT64_MAX);
+
 // A debug log the programs keep only on request: <folder>/<name>, folder
 // being the user's state folder when empty (StateFolder). It is opened
 // (OpenOwnFile, appending, made when missing) when `wanted` or when
@@ -46,5 +52,9 @@ int OpenDebugLog(const std::string& folder, const std::string& name, bool wanted
 // file of at most maxBytes, whoever owns it. -1, with the reason in *why,
 // otherwise.
 int OpenRegularFileForReading(const std::string& path, std::uint64_t maxBytes, std::string* why = nullptr);
+
+// Writes all of `content` to fd, again after an interrupted or short write.
+// 0, or the errno of the write that failed (EIO when one wrote nothing).
+int WriteAll(int fd, std::string_view content);
 
 }  // namespace qvx::files

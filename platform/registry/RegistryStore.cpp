@@ -142,12 +142,10 @@ LONG RegistryStore::modify(const Change& change, std::string& detail) const {
   if (const LONG rc = holdFolder(file, true, detail); rc != ERROR_SUCCESS) return rc;
   const std::string lock = lockPath();
   std::string why;
-  const int lockDescriptor = ::dup(file.Folder());
-  qvx::files::HeldPath lockFile;
-  if (lockDescriptor >= 0) lockFile.Hold(lockDescriptor, m_folder, m_rootName + ".lock");
-  FileDescriptor lockFd(lockDescriptor >= 0 ? lockFile.OpenFile(qvx::files::OwnFileMode::Create, &why) : -1);
+  FileDescriptor lockFd(
+      qvx::files::OpenOwnFileAt(file.Folder(), m_rootName + ".lock", qvx::files::OwnFileMode::Create, &why));
   if (lockFd.get() < 0) {
-    detail = "cannot open the registry lock file " + lock + ": " + (why.empty() ? std::strerror(errno) : why);
+    detail = "cannot open the registry lock file " + lock + ": " + why;
     return ERROR_CANTWRITE;
   }
   while (::flock(lockFd.get(), LOCK_EX) != 0) {
