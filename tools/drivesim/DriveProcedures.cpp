@@ -4,6 +4,7 @@
 
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/ImageBytes.h"
 
 namespace drivesim {
 
@@ -65,18 +66,8 @@ constexpr std::uint16_t kJogDirectionBits = 0x0018;
 constexpr std::uint32_t kSourceHoming = 16;
 constexpr std::uint32_t kSourceJogging = 18;
 
-std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return at + 1 < image.size() ? static_cast<std::uint32_t>(image[at] | image[at + 1] << 8) : 0;
-}
-
-void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint32_t value)
-{
-    if (at + 1 >= image.size())
-        return;
-    image[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
+using image_bytes::PutWord;
+using image_bytes::Word;
 
 // The byte offset and mask of an event's bit in the present (or history)
 // image; false for an event that image does not hold.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/ImageBytes.h"
 
 namespace drivesim {
 
@@ -146,19 +147,14 @@ std::uint16_t ImageWord(const std::map<std::uint16_t, std::vector<std::uint8_t>>
                         std::size_t at)
 {
     const auto image = images.find(index);
-    if (image == images.end() || at + 2 > image->second.size())
-        return 0;
-    return static_cast<std::uint16_t>(Word(image->second.data() + at));
+    return image != images.end() ? static_cast<std::uint16_t>(image_bytes::Word(image->second, at)) : 0;
 }
 
 void PutImageWord(std::map<std::uint16_t, std::vector<std::uint8_t>>& images, std::uint16_t index, std::size_t at,
                   std::uint16_t value)
 {
-    const auto image = images.find(index);
-    if (image == images.end() || at + 2 > image->second.size())
-        return;
-    image->second[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image->second[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    if (const auto image = images.find(index); image != images.end())
+        image_bytes::PutWord(image->second, at, value);
 }
 
 }  // namespace engine_motion

@@ -11,6 +11,7 @@
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/EngineMotion.h"
 #include "tools/drivesim/HomingSearch.h"
+#include "tools/drivesim/ImageBytes.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -172,15 +173,8 @@ constexpr double kLongestStep = 0.25;
 // The newest entries of the drive's records kept.
 constexpr std::size_t kRecordCapacity = 1 << 20;
 
-std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return at + 1 < image.size() ? static_cast<std::uint32_t>(image[at] | image[at + 1] << 8) : 0;
-}
-
-std::uint32_t Long(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return Word(image, at) | Word(image, at + 2) << 16;
-}
+using image_bytes::Long;
+using image_bytes::Word;
 
 // Wraps degrees into [-180, 180).
 double Nearest(double degrees)
