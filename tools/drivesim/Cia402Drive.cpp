@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/ImageBytes.h"
@@ -46,20 +47,17 @@ constexpr std::uint16_t kJogMinusBit = 0x0010;
 
 // The drive's blocks: the mode selection request (the active-mode word,
 // then the command source control), the velocity readings, the position
-// values and the present status (event 17, "At Command", is bit 1 of its
-// fifth word).
+// values and the present status, which shows event 17 ("At Command").
 constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
 constexpr std::uint16_t kVelocityReadingsIndex = 0x11;
 constexpr std::uint16_t kPositionValuesIndex = 0x12;
 constexpr std::uint16_t kPresentStatusIndex = 0x02;
-constexpr std::size_t kAtCommandByte = 8;
-constexpr std::uint8_t kAtCommandMask = 0x02;
+constexpr int kEventAtCommand = 17;
 
 // The internal commanded input: the profile modes' command source.
 constexpr std::uint16_t kProfileSource = 2;
 
 constexpr double kSixteenBits = 65536.0;
-constexpr std::uint32_t kAbortNoObject = 0x06020000;
 
 // The drive's modes of operation: its active-mode word (bit 0 the
 // configuration, bits 1 to 3 the loops, 4 to 7 the profiler, 8 to 12 the
@@ -282,7 +280,7 @@ std::uint32_t Cia402Drive::Reading(std::uint16_t index, std::vector<std::uint8_t
     drive_.NoteAccess(index, false);
     const std::optional<std::vector<std::uint8_t>> image = drive_.GetBlockImage(index);
     if (!image || image->size() < 4)
-        return cia402_drive::kAbortNoObject;
+        return CanOpenNode::kAbortNoObject;
     value->assign(image->begin(), image->begin() + 4);
     return 0;
 }
@@ -292,8 +290,8 @@ std::uint32_t Cia402Drive::ReadStatusWord(std::vector<std::uint8_t>* value) cons
     using namespace cia402_drive;
     auto word = node_.PowerStateMachine().StatusWord();
     drive_.NoteAccess(kPresentStatusIndex, false);
-    const std::optional<std::vector<std::uint8_t>> present = drive_.GetBlockImage(kPresentStatusIndex);
-    if (present && present->size() > kAtCommandByte && ((*present)[kAtCommandByte] & kAtCommandMask) != 0)
+    std::optional<std::vector<std::uint8_t>> present = drive_.GetBlockImage(kPresentStatusIndex);
+    if (present && DriveProcedures::StatusEvent({{kPresentStatusIndex, std::move(*present)}}, kEventAtCommand))
         word = static_cast<std::uint16_t>(word | kTargetReached);
     *value = image_bytes::LittleEndian(word, 2);
     return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/ImageBytes.h"
 
 namespace drivesim {
@@ -53,10 +54,9 @@ constexpr unsigned kFlowJump = 3;
 constexpr int kRecordsPerSample = 64;
 
 // The images the steps read and set: the digital input and output
-// states, the present status, the amplifier enable block.
+// states (and the present status and the amplifier enable block).
 constexpr std::uint16_t kInputStatesIndex = 0x23;
 constexpr std::uint16_t kOutputStatesIndex = 0x24;
-constexpr std::uint16_t kAmplifierEnableIndex = 0x01;
 // The drive events a step's event bits stand for.
 constexpr std::array<int, 11> kEventOfBit = {80, 96, 52, 3, 4, 16, 17, 22, 40, 41, 42};
 
@@ -654,8 +654,8 @@ void EngineMotion::Exchange(Images& images)
         outputsSet_ = false;
     }
     if (const std::optional<int> chosen = TakeParameterSet()) {
-        const std::uint16_t control1 = engine_motion::ImageWord(images, engine_motion::kAmplifierEnableIndex, 2);
-        engine_motion::PutImageWord(images, engine_motion::kAmplifierEnableIndex, 2,
+        const std::uint16_t control1 = engine_motion::ImageWord(images, DriveProfile::kAmplifierEnableIndex, 2);
+        engine_motion::PutImageWord(images, DriveProfile::kAmplifierEnableIndex, 2,
                                     static_cast<std::uint16_t>((control1 & ~1u) | (*chosen & 1)));
     }
     Signals signals;
