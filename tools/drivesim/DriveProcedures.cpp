@@ -264,16 +264,6 @@ bool DriveProcedures::Homing() const
     return homingLeft_ >= 0;
 }
 
-void DriveProcedures::SetPowerStage(bool active)
-{
-    {
-        std::lock_guard guard(lock_);
-        powerStage_ = active;
-    }
-    // Shown at once, as a read of the present status would show it.
-    drive_.NoteAccess(drive_procedures::kPresentIndex, false);
-}
-
 void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
 {
     std::lock_guard guard(lock_);
@@ -283,16 +273,6 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
         const auto enable = images.find(DriveProfile::kAmplifierEnableIndex);
         if (enable != images.end() && (drive_procedures::Word(enable->second, 0) & drive_procedures::kBridgeDisableBit))
             present_.insert(drive_procedures::kEventSoftwareDisable);
-    }
-    if (powerStage_) {
-        if (*powerStage_) {
-            Raise(drive_procedures::kEventBridgeActive, images);
-            present_.erase(drive_procedures::kEventSoftwareDisable);
-        } else {
-            present_.erase(drive_procedures::kEventBridgeActive);
-            present_.insert(drive_procedures::kEventSoftwareDisable);
-        }
-        powerStage_.reset();
     }
     if (write && index == DriveProfile::kAmplifierEnableIndex)
         TakeDriveControl(images);
