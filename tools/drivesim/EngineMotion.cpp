@@ -197,14 +197,30 @@ void EngineMotion::Reset()
 
 bool EngineMotion::StartDynamic(const std::vector<std::uint8_t>& block, double from, double rate)
 {
-    if (block.size() < 2 + engine_motion::kMoveBodyBytes || (block[0] != kMoveCode && block[0] != kHomeCode))
+    if (block.size() < 2 + engine_motion::kMoveBodyBytes)
         return false;
-    std::optional<Move> move;
-    if (block[0] == kMoveCode) {
-        move = DecodeMove(block.data() + 2, block.size() - 2, rate);
-        if (!move)
-            return false;
+    if (block[0] == kHomeCode) {
+        Restart(from, rate);
+        homing_ = true;  // the drive's homing method
+        return true;
     }
+    if (block[0] != kMoveCode)
+        return false;
+    const std::optional<Move> move = DecodeMove(block.data() + 2, block.size() - 2, rate);
+    return move && StartMove(*move, from, rate);
+}
+
+bool EngineMotion::StartMove(const Move& move, double from, double rate)
+{
+    if (!(move.velocity > 0.0) || !(move.acceleration > 0.0) || !(move.deceleration > 0.0) || !(rate > 0.0))
+        return false;
+    Restart(from, rate);
+    Begin(move);
+    return true;
+}
+
+void EngineMotion::Restart(double from, double rate)
+{
     Reset();
     records_.clear();
     next_ = current_ = 0;
@@ -213,26 +229,6 @@ bool EngineMotion::StartDynamic(const std::vector<std::uint8_t>& block, double f
     rate_ = rate;
     position_ = from;
     running_ = true;
-    if (move)
-        Begin(*move);
-    else
-        homing_ = true;  // the drive's homing method
-    return true;
-}
-
-bool EngineMotion::StartMove(const Move& move, double from, double rate)
-{
-    if (!(move.velocity > 0.0) || !(move.acceleration > 0.0) || !(move.deceleration > 0.0) || !(rate > 0.0))
-        return false;
-    records_.clear();
-    image_.clear();
-    next_ = 0;
-    rate_ = rate;
-    position_ = from;
-    running_ = true;
-    halting_ = false;
-    Begin(move);
-    return true;
 }
 
 bool EngineMotion::StartSequence(const std::vector<std::uint8_t>& image, int area, int number, double from, double rate)
