@@ -818,6 +818,15 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         generatorCommands = false;
         profileCommands = false;
         analogInput = -1;
+        inProcedure = true;
+        if (modeStatus == moving_motor::kModeHoming) {
+            // The homing method runs from here (Update) as long as the drive homes.
+            servo.SetVelocityRamp(0.0);
+            if (!procedureHoming && servo.BridgeOn())
+                StartHoming();
+            procedureHoming = procedureHoming || servo.BridgeOn();
+            return;
+        }
         const double rate = servo.LoopRate();
         double speed = 0.0;
         double ramp = 0.0;
@@ -829,15 +838,6 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
             ramp = moving_motor::Long(*jog, four ? 0 : 8) / moving_motor::kSixteenBits * rate * rate;
         }
         servo.SetVelocityRamp(ramp);
-        inProcedure = true;
-        if (modeStatus == moving_motor::kModeHoming) {
-            // The homing method runs from here (Update) as long as the drive homes.
-            servo.SetVelocityRamp(0.0);
-            if (!procedureHoming && servo.BridgeOn())
-                StartHoming();
-            procedureHoming = procedureHoming || servo.BridgeOn();
-            return;
-        }
         const double command = (control1 & moving_motor::kJogPlusBit)    ? speed
                                : (control1 & moving_motor::kJogMinusBit) ? -speed
                                                                          : 0.0;
