@@ -8,6 +8,7 @@
 #include "tools/drivesim/CanObjectTable.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/ImageBytes.h"
 #include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/SimTypes.h"
 
@@ -63,13 +64,7 @@ std::optional<std::uint16_t> ImageBlockOf(std::uint16_t object)
     }
 }
 
-std::vector<std::uint8_t> LittleEndian(std::uint32_t value, std::size_t bytes)
-{
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    return out;
-}
+using image_bytes::LittleEndian;
 
 // Field `field` (from 1) of an identity block's image as `level` lays the
 // block out; empty when the image or the level has no such field.

@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "tools/drivesim/CanOpenNode.h"
+#include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/ImageBytes.h"
 #include "tools/drivesim/MovingMotor.h"
 
 namespace drivesim {
@@ -45,20 +47,17 @@ constexpr std::uint16_t kJogMinusBit = 0x0010;
 
 // The drive's blocks: the mode selection request (the active-mode word,
 // then the command source control), the velocity readings, the position
-// values and the present status (event 17, "At Command", is bit 1 of its
-// fifth word).
+// values and the present status, which shows event 17 ("At Command").
 constexpr std::uint16_t kSelectionRequestIndex = 0xD1;
 constexpr std::uint16_t kVelocityReadingsIndex = 0x11;
 constexpr std::uint16_t kPositionValuesIndex = 0x12;
 constexpr std::uint16_t kPresentStatusIndex = 0x02;
-constexpr std::size_t kAtCommandByte = 8;
-constexpr std::uint8_t kAtCommandMask = 0x02;
+constexpr int kEventAtCommand = 17;
 
 // The internal commanded input: the profile modes' command source.
 constexpr std::uint16_t kProfileSource = 2;
 
 constexpr double kSixteenBits = 65536.0;
-constexpr std::uint32_t kAbortNoObject = 0x06020000;
 
 // The drive's modes of operation: its active-mode word (bit 0 the
 // configuration, bits 1 to 3 the loops, 4 to 7 the profiler, 8 to 12 the
@@ -110,27 +109,6 @@ bool ProfilePosition(std::int8_t mode)
     return entry && entry->source == kProfileSource && ((entry->word >> 1) & 7) >= 3;
 }
 
-std::uint16_t WordAt(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return at + 1 < image.size() ? static_cast<std::uint16_t>(image[at] | image[at + 1] << 8) : 0;
-}
-
-void PutWordAt(std::vector<std::uint8_t>& image, std::size_t at, std::uint16_t value)
-{
-    if (at + 1 >= image.size())
-        return;
-    image[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::vector<std::uint8_t> Le(std::uint32_t value, std::size_t bytes)
-{
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    return out;
-}
-
 }  // namespace cia402_drive
 }  // namespace
 
@@ -140,9 +118,9 @@ Cia402Drive::Cia402Drive(DriveSimulator& drive, CanOpenNode& node, MovingMotor* 
       motor_(motor)
 {
     using namespace cia402_drive;
-    node_.SetObject(kProfileVelocity, 0, Le(kDefaultProfileVelocity, 4));
-    node_.SetObject(kProfileAcceleration, 0, Le(kDefaultProfileRamp, 4));
-    node_.SetObject(kProfileDeceleration, 0, Le(kDefaultProfileRamp, 4));
+    node_.SetObject(kProfileVelocity, 0, image_bytes::LittleEndian(kDefaultProfileVelocity, 4));
+    node_.SetObject(kProfileAcceleration, 0, image_bytes::LittleEndian(kDefaultProfileRamp, 4));
+    node_.SetObject(kProfileDeceleration, 0, image_bytes::LittleEndian(kDefaultProfileRamp, 4));
     node_.SetObjectDevice(kPositionActual, 0,
                           [this](std::vector<std::uint8_t>* value) { return Reading(kPositionValuesIndex, value); },
                           {});
@@ -215,8 +193,8 @@ void Cia402Drive::TakeMode(std::int8_t mode)
     // The mode runs as the drive's own active mode.
     if (std::optional<std::vector<std::uint8_t>> request = drive_.GetBlockImage(kSelectionRequestIndex);
         request && request->size() >= 4) {
-        PutWordAt(*request, 0, entry->word);
-        PutWordAt(*request, 2, entry->source);
+        image_bytes::PutWord(*request, 0, entry->word);
+        image_bytes::PutWord(*request, 2, entry->source);
         drive_.SetBlockImage(kSelectionRequestIndex, std::move(*request));
         drive_.NoteAccess(kSelectionRequestIndex, true);
     }
@@ -285,8 +263,8 @@ void Cia402Drive::ChangeControl(std::uint16_t set, std::uint16_t clear, std::uin
     std::optional<std::vector<std::uint8_t>> image = drive_.GetBlockImage(DriveProfile::kAmplifierEnableIndex);
     if (!image || image->size() < 2)
         return;
-    PutWordAt(*image, 0, static_cast<std::uint16_t>((WordAt(*image, 0) & ~clear) | set));
-    PutWordAt(*image, 2, static_cast<std::uint16_t>((WordAt(*image, 2) & ~clear1) | set1));
+    image_bytes::PutWord(*image, 0, static_cast<std::uint16_t>((image_bytes::Word(*image, 0) & ~clear) | set));
+    image_bytes::PutWord(*image, 2, static_cast<std::uint16_t>((image_bytes::Word(*image, 2) & ~clear1) | set1));
     drive_.SetBlockImage(DriveProfile::kAmplifierEnableIndex, std::move(*image));
     drive_.NoteAccess(DriveProfile::kAmplifierEnableIndex, true);
 }
@@ -294,11 +272,7 @@ void Cia402Drive::ChangeControl(std::uint16_t set, std::uint16_t clear, std::uin
 std::int32_t Cia402Drive::NodeLong(std::uint16_t index) const
 {
     const std::optional<std::vector<std::uint8_t>> value = node_.GetObject(index, 0);
-    std::uint32_t raw = 0;
-    if (value)
-        for (std::size_t i = 0; i < std::min<std::size_t>(value->size(), 4); ++i)
-            raw |= static_cast<std::uint32_t>((*value)[i]) << (8 * i);
-    return static_cast<std::int32_t>(raw);
+    return value ? static_cast<std::int32_t>(image_bytes::Long(*value, 0)) : 0;
 }
 
 std::uint32_t Cia402Drive::Reading(std::uint16_t index, std::vector<std::uint8_t>* value) const
@@ -306,7 +280,7 @@ std::uint32_t Cia402Drive::Reading(std::uint16_t index, std::vector<std::uint8_t
     drive_.NoteAccess(index, false);
     const std::optional<std::vector<std::uint8_t>> image = drive_.GetBlockImage(index);
     if (!image || image->size() < 4)
-        return cia402_drive::kAbortNoObject;
+        return CanOpenNode::kAbortNoObject;
     value->assign(image->begin(), image->begin() + 4);
     return 0;
 }
@@ -316,10 +290,10 @@ std::uint32_t Cia402Drive::ReadStatusWord(std::vector<std::uint8_t>* value) cons
     using namespace cia402_drive;
     auto word = node_.PowerStateMachine().StatusWord();
     drive_.NoteAccess(kPresentStatusIndex, false);
-    const std::optional<std::vector<std::uint8_t>> present = drive_.GetBlockImage(kPresentStatusIndex);
-    if (present && present->size() > kAtCommandByte && ((*present)[kAtCommandByte] & kAtCommandMask) != 0)
+    std::optional<std::vector<std::uint8_t>> present = drive_.GetBlockImage(kPresentStatusIndex);
+    if (present && DriveProcedures::StatusEvent({{kPresentStatusIndex, std::move(*present)}}, kEventAtCommand))
         word = static_cast<std::uint16_t>(word | kTargetReached);
-    *value = Le(word, 2);
+    *value = image_bytes::LittleEndian(word, 2);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/ImageBytes.h"
 
 namespace drivesim {
 
@@ -65,18 +66,8 @@ constexpr std::uint16_t kJogDirectionBits = 0x0018;
 constexpr std::uint32_t kSourceHoming = 16;
 constexpr std::uint32_t kSourceJogging = 18;
 
-std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return at + 1 < image.size() ? static_cast<std::uint32_t>(image[at] | image[at + 1] << 8) : 0;
-}
-
-void PutWord(std::vector<std::uint8_t>& image, std::size_t at, std::uint32_t value)
-{
-    if (at + 1 >= image.size())
-        return;
-    image[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
+using image_bytes::PutWord;
+using image_bytes::Word;
 
 // The byte offset and mask of an event's bit in the present (or history)
 // image; false for an event that image does not hold.
@@ -273,16 +264,6 @@ bool DriveProcedures::Homing() const
     return homingLeft_ >= 0;
 }
 
-void DriveProcedures::SetPowerStage(bool active)
-{
-    {
-        std::lock_guard guard(lock_);
-        powerStage_ = active;
-    }
-    // Shown at once, as a read of the present status would show it.
-    drive_.NoteAccess(drive_procedures::kPresentIndex, false);
-}
-
 void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
 {
     std::lock_guard guard(lock_);
@@ -292,16 +273,6 @@ void DriveProcedures::OnAccess(std::uint16_t index, bool write, Images& images)
         const auto enable = images.find(DriveProfile::kAmplifierEnableIndex);
         if (enable != images.end() && (drive_procedures::Word(enable->second, 0) & drive_procedures::kBridgeDisableBit))
             present_.insert(drive_procedures::kEventSoftwareDisable);
-    }
-    if (powerStage_) {
-        if (*powerStage_) {
-            Raise(drive_procedures::kEventBridgeActive, images);
-            present_.erase(drive_procedures::kEventSoftwareDisable);
-        } else {
-            present_.erase(drive_procedures::kEventBridgeActive);
-            present_.insert(drive_procedures::kEventSoftwareDisable);
-        }
-        powerStage_.reset();
     }
     if (write && index == DriveProfile::kAmplifierEnableIndex)
         TakeDriveControl(images);

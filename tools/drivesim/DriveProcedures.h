@@ -21,9 +21,8 @@
 //   dynamic braking (bit 1) disables the bridge as well: event 81 ("Dynamic
 //   Brake Active") and event 1 are present, event 80 is not.
 //   The CiA 402 power state machine of the drive's CANopen node drives the
-//   same bridge (SetPowerStage): entering a state whose statusword shows
-//   "operation enabled" activates it, leaving such a state deactivates it.
-//   The command that came last holds.
+//   same bridge through Drive_Control (Cia402Drive.h): the command that
+//   came last holds.
 // - Phase detection: a rising bit 2 of Drive_Control starts a run; the bit
 //   reads back as 1 while the run lasts; after the chosen number of history
 //   reads the run ends with bit 2 cleared and event 15 latched, or events
@@ -132,9 +131,6 @@ public:
     // holds that event; for whoever else drives the status words.
     static void PutStatusEvent(std::map<std::uint16_t, std::vector<std::uint8_t>>& images, int event, bool history,
                                bool on);
-    // The power stage as the CiA 402 state machine leaves it: the bridge
-    // active or not, shown at once.
-    void SetPowerStage(bool active);
     // The status bits a commanded stop or a sensor fault shows, set or clear
     // from the next access on (beside whatever the model itself shows):
     // commanded dynamic braking (bit 12 of the present status's fourth word,
@@ -202,7 +198,6 @@ private:
     std::uint16_t control1_ = 0;
     std::set<int> present_;
     bool controlSeen_ = false;        // the factory control word shown
-    std::optional<bool> powerStage_;  // a power-stage change not yet shown
     std::map<int, bool> held_;
     std::set<int> raised_;   // shown beside the model's own
     std::set<int> lowered_;  // no longer raised: cleared at the next access

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "tools/drivesim/DriveProcedures.h"
+#include "tools/drivesim/DriveProfile.h"
+#include "tools/drivesim/ImageBytes.h"
 
 namespace drivesim {
 
@@ -52,10 +54,9 @@ constexpr unsigned kFlowJump = 3;
 constexpr int kRecordsPerSample = 64;
 
 // The images the steps read and set: the digital input and output
-// states, the present status, the amplifier enable block.
+// states (and the present status and the amplifier enable block).
 constexpr std::uint16_t kInputStatesIndex = 0x23;
 constexpr std::uint16_t kOutputStatesIndex = 0x24;
-constexpr std::uint16_t kAmplifierEnableIndex = 0x01;
 // The drive events a step's event bits stand for.
 constexpr std::array<int, 11> kEventOfBit = {80, 96, 52, 3, 4, 16, 17, 22, 40, 41, 42};
 
@@ -146,19 +147,14 @@ std::uint16_t ImageWord(const std::map<std::uint16_t, std::vector<std::uint8_t>>
                         std::size_t at)
 {
     const auto image = images.find(index);
-    if (image == images.end() || at + 2 > image->second.size())
-        return 0;
-    return static_cast<std::uint16_t>(Word(image->second.data() + at));
+    return image != images.end() ? static_cast<std::uint16_t>(image_bytes::Word(image->second, at)) : 0;
 }
 
 void PutImageWord(std::map<std::uint16_t, std::vector<std::uint8_t>>& images, std::uint16_t index, std::size_t at,
                   std::uint16_t value)
 {
-    const auto image = images.find(index);
-    if (image == images.end() || at + 2 > image->second.size())
-        return;
-    image->second[at] = static_cast<std::uint8_t>(value & 0xFF);
-    image->second[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    if (const auto image = images.find(index); image != images.end())
+        image_bytes::PutWord(image->second, at, value);
 }
 
 }  // namespace engine_motion
@@ -201,14 +197,30 @@ void EngineMotion::Reset()
 
 bool EngineMotion::StartDynamic(const std::vector<std::uint8_t>& block, double from, double rate)
 {
-    if (block.size() < 2 + engine_motion::kMoveBodyBytes || (block[0] != kMoveCode && block[0] != kHomeCode))
+    if (block.size() < 2 + engine_motion::kMoveBodyBytes)
         return false;
-    std::optional<Move> move;
-    if (block[0] == kMoveCode) {
-        move = DecodeMove(block.data() + 2, block.size() - 2, rate);
-        if (!move)
-            return false;
+    if (block[0] == kHomeCode) {
+        Restart(from, rate);
+        homing_ = true;  // the drive's homing method
+        return true;
     }
+    if (block[0] != kMoveCode)
+        return false;
+    const std::optional<Move> move = DecodeMove(block.data() + 2, block.size() - 2, rate);
+    return move && StartMove(*move, from, rate);
+}
+
+bool EngineMotion::StartMove(const Move& move, double from, double rate)
+{
+    if (!(move.velocity > 0.0) || !(move.acceleration > 0.0) || !(move.deceleration > 0.0) || !(rate > 0.0))
+        return false;
+    Restart(from, rate);
+    Begin(move);
+    return true;
+}
+
+void EngineMotion::Restart(double from, double rate)
+{
     Reset();
     records_.clear();
     next_ = current_ = 0;
@@ -217,26 +229,6 @@ bool EngineMotion::StartDynamic(const std::vector<std::uint8_t>& block, double f
     rate_ = rate;
     position_ = from;
     running_ = true;
-    if (move)
-        Begin(*move);
-    else
-        homing_ = true;  // the drive's homing method
-    return true;
-}
-
-bool EngineMotion::StartMove(const Move& move, double from, double rate)
-{
-    if (!(move.velocity > 0.0) || !(move.acceleration > 0.0) || !(move.deceleration > 0.0) || !(rate > 0.0))
-        return false;
-    records_.clear();
-    image_.clear();
-    next_ = 0;
-    rate_ = rate;
-    position_ = from;
-    running_ = true;
-    halting_ = false;
-    Begin(move);
-    return true;
 }
 
 bool EngineMotion::StartSequence(const std::vector<std::uint8_t>& image, int area, int number, double from, double rate)
@@ -658,8 +650,8 @@ void EngineMotion::Exchange(Images& images)
         outputsSet_ = false;
     }
     if (const std::optional<int> chosen = TakeParameterSet()) {
-        const std::uint16_t control1 = engine_motion::ImageWord(images, engine_motion::kAmplifierEnableIndex, 2);
-        engine_motion::PutImageWord(images, engine_motion::kAmplifierEnableIndex, 2,
+        const std::uint16_t control1 = engine_motion::ImageWord(images, DriveProfile::kAmplifierEnableIndex, 2);
+        engine_motion::PutImageWord(images, DriveProfile::kAmplifierEnableIndex, 2,
                                     static_cast<std::uint16_t>((control1 & ~1u) | (*chosen & 1)));
     }
     Signals signals;

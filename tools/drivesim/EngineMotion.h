@@ -168,6 +168,8 @@ private:
     double Register(unsigned r) const;
     // Ends the motion, the wait and the homing under way (not the records).
     void Reset();
+    // A run of no program from position `from`: whatever ran before ends.
+    void Restart(double from, double rate);
 
     std::vector<std::uint8_t> image_;
     std::size_t areaStart_ = 0;  // bytes

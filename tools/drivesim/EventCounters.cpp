@@ -1,12 +1,13 @@
 #include "tools/drivesim/EventCounters.h"
 
-#include <array>
 #include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveSimulator.h"
+#include "tools/drivesim/ImageBytes.h"
 
 namespace drivesim {
 
@@ -15,10 +16,6 @@ namespace event_counters {
 
 using Images = std::map<std::uint16_t, std::vector<std::uint8_t>>;
 
-constexpr std::uint16_t kPresentIndex = 0x02;
-// Where the status words of events 16j to 16j + 15 sit in the present
-// status image.
-constexpr std::array<std::size_t, 6> kWordOfGroup = {3, 4, 5, 2, 1, 0};
 constexpr std::uint32_t kFirstCounter = 0x380000;
 constexpr std::uint32_t kRunTime = 0x38003C;
 constexpr std::size_t kRunTimeBytes = 6;
@@ -92,24 +89,14 @@ const std::vector<Layout>& Layouts()
     return layouts;
 }
 
-bool Present(const Images& images, int event)
-{
-    const auto present = images.find(kPresentIndex);
-    if (present == images.end() || event < 0 || event >= 96)
-        return false;
-    const std::size_t at = 2 * kWordOfGroup[static_cast<std::size_t>(event / 16)];
-    if (at + 1 >= present->second.size())
-        return false;
-    const unsigned word = present->second[at] | present->second[at + 1] << 8;
-    return (word >> (event % 16) & 1) != 0;
-}
-
 }  // namespace event_counters
 }  // namespace
 
 struct EventCounters::State {
     std::mutex lock;
-    std::uint32_t level = 0;
+    // The counted events and their counters' offsets in the block, as the
+    // drive's level lays it out.
+    std::vector<std::pair<int, std::size_t>> counted;
     std::map<int, bool> shown;
     // The events present when the counting starts are not counted.
     bool first = true;
@@ -120,18 +107,12 @@ struct EventCounters::State {
         const bool counting = !first;
         first = false;
         const auto block = images.find(kCountersIndex);
-        for (const auto& [event, id] : event_counters::kCounted) {
-            const bool on = event_counters::Present(images, event);
+        for (const auto& [event, at] : counted) {
+            const bool on = DriveProcedures::StatusEvent(images, event);
             bool& was = shown[event];
-            std::size_t at = 0;
-            if (counting && on && !was && block != images.end() && OffsetOf(level, id, at) &&
-                at + 1 < block->second.size()) {
-                std::vector<std::uint8_t>& bytes = block->second;
-                const unsigned count = bytes[at] | bytes[at + 1] << 8;
-                if (count < 0xFFFF) {
-                    bytes[at] = static_cast<std::uint8_t>((count + 1) & 0xFF);
-                    bytes[at + 1] = static_cast<std::uint8_t>((count + 1) >> 8);
-                }
+            if (counting && on && !was && block != images.end()) {
+                if (const std::uint32_t count = image_bytes::Word(block->second, at); count < 0xFFFF)
+                    image_bytes::PutWord(block->second, at, count + 1);
             }
             was = on;
         }
@@ -142,7 +123,9 @@ EventCounters::EventCounters(DriveSimulator& drive, std::uint32_t featureLevel)
     : drive_(drive),
       s_(std::make_shared<State>())
 {
-    s_->level = featureLevel;
+    for (const auto& [event, id] : event_counters::kCounted)
+        if (std::size_t at = 0; OffsetOf(featureLevel, id, at))
+            s_->counted.emplace_back(event, at);
     std::shared_ptr<State> s = s_;
     hookId_ = drive_.AddAccessHook([s](std::uint16_t, bool, event_counters::Images& images) { s->OnAccess(images); });
 }

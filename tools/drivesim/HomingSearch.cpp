@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "tools/drivesim/ImageBytes.h"
+
 namespace drivesim {
 
 namespace {
@@ -42,15 +44,8 @@ constexpr std::size_t kHomePositionOffset = 4;
 constexpr std::size_t kSynchronizationOffset = 40;
 constexpr std::size_t kSynchronizationOffset28 = 38;
 
-std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return at + 1 < image.size() ? static_cast<std::uint32_t>(image[at] | image[at + 1] << 8) : 0;
-}
-
-std::uint32_t Long(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return Word(image, at) | Word(image, at + 2) << 16;
-}
+using image_bytes::Long;
+using image_bytes::Word;
 
 double Sign(int direction)
 {

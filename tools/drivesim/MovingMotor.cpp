@@ -11,6 +11,7 @@
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/EngineMotion.h"
 #include "tools/drivesim/HomingSearch.h"
+#include "tools/drivesim/ImageBytes.h"
 #include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -172,15 +173,8 @@ constexpr double kLongestStep = 0.25;
 // The newest entries of the drive's records kept.
 constexpr std::size_t kRecordCapacity = 1 << 20;
 
-std::uint32_t Word(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return at + 1 < image.size() ? static_cast<std::uint32_t>(image[at] | image[at + 1] << 8) : 0;
-}
-
-std::uint32_t Long(const std::vector<std::uint8_t>& image, std::size_t at)
-{
-    return Word(image, at) | Word(image, at + 2) << 16;
-}
+using image_bytes::Long;
+using image_bytes::Word;
 
 // Wraps degrees into [-180, 180).
 double Nearest(double degrees)
@@ -824,6 +818,15 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
         generatorCommands = false;
         profileCommands = false;
         analogInput = -1;
+        inProcedure = true;
+        if (modeStatus == moving_motor::kModeHoming) {
+            // The homing method runs from here (Update) as long as the drive homes.
+            servo.SetVelocityRamp(0.0);
+            if (!procedureHoming && servo.BridgeOn())
+                StartHoming();
+            procedureHoming = procedureHoming || servo.BridgeOn();
+            return;
+        }
         const double rate = servo.LoopRate();
         double speed = 0.0;
         double ramp = 0.0;
@@ -835,15 +838,6 @@ void MovingMotor::State::Drive(const moving_motor::Images& images)
             ramp = moving_motor::Long(*jog, four ? 0 : 8) / moving_motor::kSixteenBits * rate * rate;
         }
         servo.SetVelocityRamp(ramp);
-        inProcedure = true;
-        if (modeStatus == moving_motor::kModeHoming) {
-            // The homing method runs from here (Update) as long as the drive homes.
-            servo.SetVelocityRamp(0.0);
-            if (!procedureHoming && servo.BridgeOn())
-                StartHoming();
-            procedureHoming = procedureHoming || servo.BridgeOn();
-            return;
-        }
         const double command = (control1 & moving_motor::kJogPlusBit)    ? speed
                                : (control1 & moving_motor::kJogMinusBit) ? -speed
                                                                          : 0.0;

@@ -17,6 +17,7 @@
 #include "platform/can/CanLib.h"
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
+#include "tests/e2e/can/CanSessionRig.h"
 #include "tests/e2e/engine/EngineRig.h"
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/MovingMotor.h"
@@ -45,9 +46,7 @@ protected:
     {
         qvx::can::SetVirtualCanFolder(folder_.Prefix() + "can");
         drivesim::DriveSetup setup;
-        setup.profile.firmwareText = "QVX300 2304 1";
-        setup.profile.familyLevel = 13;
-        setup.profile.variantWord = 1;
+        cansessionrig::UseCanOpenFirmware(setup.profile);
         setup.profile.cia402EnablesAtOnce = true;
         drivesim::MovingMotor::Options motor;
         motor.secondsPerAccess = 0.01;
@@ -55,14 +54,7 @@ protected:
         drive_ = std::make_unique<drivesim::SimulatedDrive>(setup);
         ASSERT_NE(drive_->StartCan(0, canBITRATE_1M, kNode), nullptr);
         session_ = std::make_unique<CDriveSession>(settings_);
-        ASSERT_EQ(session_->SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-        ASSERT_EQ(session_->SetComPort("0"), INTERFACE_OK);
-        ASSERT_EQ(session_->SetBaudRate("1000000"), INTERFACE_OK);
-        ASSERT_EQ(session_->InitComPort(), INTERFACE_OK);
-        session_->Manager().SetDriveAddress(kNode);
-        session_->AttemptToConnect();
-        ASSERT_TRUE(session_->IsConnected());
-        ASSERT_TRUE(session_->Manager().WaitForIdle(20s));
+        ASSERT_NO_FATAL_FAILURE(cansessionrig::Connect(*session_, kNode));
     }
     void TearDown() override
     {

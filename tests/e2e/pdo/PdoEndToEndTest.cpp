@@ -18,6 +18,7 @@
 #include "server/session/DriveSession.h"
 #include "server/session/PdoConfigurationAccess.h"
 #include "server/store/DriveParameterStore.h"
+#include "tests/e2e/can/CanSessionRig.h"
 #include "tests/e2e/engine/EngineRig.h"
 #include "tests/e2e/session/SessionRig.h"
 #include "tools/drivesim/CanOpenNode.h"
@@ -59,24 +60,14 @@ protected:
     void SetUp() override
     {
         qvx::can::SetVirtualCanFolder(folder_.Prefix() + "can");
-        // CANopen firmware: variant 1; family 1 gives family level 13.
-        profile_.firmwareText = "QVX300 2304 1";
-        profile_.familyLevel = 13;
-        profile_.variantWord = 1;
+        cansessionrig::UseCanOpenFirmware(profile_);
         // The profile's images alone: the node's mappings are what the tests look at.
         drive_ = std::make_unique<drivesim::SimulatedDrive>(drivesim::DriveSetup::ProfileOnly(profile_));
         node_ = drive_->StartCan(0, canBITRATE_1M, kNode);
         ASSERT_NE(node_, nullptr);
         settings_ = std::make_unique<enginerig::FixedSettings>(folder_.Prefix());
         session_ = std::make_unique<CDriveSession>(*settings_);
-        ASSERT_EQ(session_->SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-        ASSERT_EQ(session_->SetComPort("0"), INTERFACE_OK);
-        ASSERT_EQ(session_->SetBaudRate("1000000"), INTERFACE_OK);
-        ASSERT_EQ(session_->InitComPort(), INTERFACE_OK);
-        session_->Manager().SetDriveAddress(kNode);
-        session_->AttemptToConnect();
-        ASSERT_TRUE(session_->IsConnected());
-        ASSERT_TRUE(session_->Manager().WaitForIdle(20s));
+        ASSERT_NO_FATAL_FAILURE(cansessionrig::Connect(*session_, kNode));
         ASSERT_EQ(session_->GetStoreInt(0x2C000B), 1);
     }
     void TearDown() override

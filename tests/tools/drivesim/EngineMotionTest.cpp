@@ -190,6 +190,27 @@ TEST(EngineMotion, ADynamicStepRunsOnlyAWholeMove)
     EXPECT_DOUBLE_EQ(engine.Command(), -250.0);
 }
 
+// A single move (a CANopen master's set-point) started while a program
+// waits replaces the program: the move runs alone and the run then ends.
+TEST(EngineMotion, AMoveStartedWhileAProgramWaitsRunsAloneAndTheRunEnds)
+{
+    EngineMotion engine;
+    engine.SetSignals({0, 0, 0});
+    ASSERT_TRUE(engine.StartSequence(Image({Join(BitWaitRecord(0, 0x02), MoveRecord(true, 300))}), 1, 0, 0.0, kRate));
+    engine.Step(1.0 / kRate);
+    ASSERT_TRUE(engine.Running());
+    ASSERT_FALSE(engine.Moving());
+    EngineMotion::Move move;
+    move.counts = 100.0;
+    move.velocity = kRate;  // a count a sample
+    move.acceleration = move.deceleration = 0.01 * kRate * kRate;
+    ASSERT_TRUE(engine.StartMove(move, 0.0, kRate));
+    EXPECT_LT(RunOut(engine, 100000), 100000);
+    EXPECT_FALSE(engine.Running());
+    EXPECT_DOUBLE_EQ(engine.Command(), 100.0);
+    EXPECT_EQ(engine.Executing(), std::nullopt);
+}
+
 TEST(EngineMotion, ATimedWaitHoldsTheRunItsTimeAndTheEngineReportsTheStepItRuns)
 {
     // Step 0 a label (no record), 1: 100 on, 2: wait 250 ms, 3: 100 back.
