@@ -92,14 +92,11 @@ void CSeqConfigView::DestroyIndexDialog()
     RemoveChildPane(m_indexDlg.get());
     m_indexDlg->DestroyWindow();
     m_indexDlg.reset();
-    SyncPendingIndex();
 }
 
-void CSeqConfigView::SyncPendingIndex()
+const qvx_drive::Index* CSeqConfigView::PendingIndex() const
 {
-    if (m_list != nullptr)
-        m_list->SetPendingIndex(m_indexDlg != nullptr && m_indexDlg->HasPendingEdit() ? m_indexDlg->GetIndex()
-                                                                                      : nullptr);
+    return m_indexDlg != nullptr && m_indexDlg->HasPendingEdit() ? m_indexDlg->GetIndex() : nullptr;
 }
 
 void CSeqConfigView::MoveSelectedStepUp()
