@@ -193,11 +193,9 @@ qvx_drive::Move* CSeqConfigView::StoreIndexForSlot(const qvx_drive::Move* picked
     qvx_drive::Sequence* slot = m_cache->GetSequence(0, static_cast<int>(index->GetNumber()));
     if (slot == nullptr || slot->GetStepCount() > 0)
         return nullptr;
-    std::unique_ptr<qvx_drive::Index> copy =
-        qvx_drive::CreateIndexMove(index->GetMoveKind(), index->GetIndexType(), index->GetNumber());
+    std::unique_ptr<qvx_drive::Index> copy = qvx_drive::CopyIndexMove(*index);
     if (copy == nullptr)
         return nullptr;
-    copy->Assign(*index);
     auto owner = std::make_unique<qvx_drive::MoveStep>();
     owner->SetMove(std::move(copy));
     qvx_drive::Move* move = owner->GetMove();
