@@ -9,6 +9,7 @@
 
 #include "app/connection/DriveModeCalls.h"
 #include "app/loops/WaveformPageServices.h"
+#include "app/model/commander/DriveCommander.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/resources/LoopResources.h"
 #include "app/units/NumberFormatter.h"
@@ -907,8 +908,10 @@ bool CWaveFormGeneratorPage::DriveLeftGenerator()
     ActiveDriveMode mode{};
     LONG result = 0;
     Check(Pellix().GetActiveDriveMode(&mode, ReadValuesFromTheDrive, &result));
+    // The command sources that take the generator's output.
     const int control = static_cast<int>(mode.CommandSourceControl);
-    return result == 1 && control != kSourceGenerator && control != kSourceFluxTuning;
+    return result == 1 && control != qvx_drive::DriveCommander::kSourceWaveformGenerator &&
+           control != qvx_drive::DriveCommander::kSourceFluxTuning;
 }
 
 bool CWaveFormGeneratorPage::TurnOff()
@@ -1040,13 +1043,9 @@ void CWaveFormGeneratorPage::OnTimer(UINT_PTR)
     try {
         // The mode as the drive has it now: nothing else refreshes the
         // server's copy while the generator runs. A read that failed tells
-        // nothing about the mode.
-        ActiveDriveMode mode{};
-        LONG result = 0;
-        Check(Pellix().GetActiveDriveMode(&mode, ReadValuesFromTheDrive, &result));
-        const int control = static_cast<int>(mode.CommandSourceControl);
-        // A stop the drive refused keeps the page on and the timer running.
-        if (result == 1 && control != kSourceGenerator && control != kSourceFluxTuning && TurnOff())
+        // nothing about the mode. A stop the drive refused keeps the page on
+        // and the timer running.
+        if (DriveLeftGenerator() && TurnOff())
             KillTimer(kTimerId);
     } catch (const std::exception& error) {
         failed = true;

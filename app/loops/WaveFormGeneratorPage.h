@@ -64,9 +64,6 @@ public:
     // Why the drive's mode was not written back (after the text above).
     static constexpr char kNoWriteAccess[] = "The program does not have write access to the drive.";
     static constexpr char kModeRefused[] = "The drive did not accept its active mode without the generator.";
-    // The command sources that take the generator's output.
-    static constexpr int kSourceGenerator = 1;
-    static constexpr int kSourceFluxTuning = 14;
 
     CWaveFormGeneratorPage();
     ~CWaveFormGeneratorPage() override;

@@ -51,15 +51,6 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// A new index of the same kind, type and slot with the values of `index`.
-std::unique_ptr<qvx_drive::Index> CopyOf(const qvx_drive::Index& index)
-{
-    auto copy = qvx_drive::CreateIndexMove(index.GetMoveKind(), index.GetIndexType(), index.GetNumber());
-    if (copy)
-        copy->Assign(index);
-    return copy;
-}
-
 // Points the program's move steps that refer to `from` at `to`.
 class MoveRefMover : public qvx_drive::MotionCache::StepWorker {
 public:
@@ -277,7 +268,7 @@ void CIndexEditDlg::OnMotionChange()
     if (KindOf(data) != kIndexKind)
         return;
     if (stored != nullptr) {
-        m_index = CopyOf(*stored);
+        m_index = qvx_drive::CopyIndexMove(*stored);
         m_fromCache = true;
         MakeEditor();
         ShowMoveEditors();
@@ -517,7 +508,7 @@ bool CIndexEditDlg::Apply()
         // references to it hold.
         stored->Assign(*m_index);
     } else {
-        std::unique_ptr<qvx_drive::Index> copy = CopyOf(*m_index);
+        std::unique_ptr<qvx_drive::Index> copy = qvx_drive::CopyIndexMove(*m_index);
         qvx_drive::Move* old = step->GetMove();
         qvx_drive::Move* fresh = copy.get();
         step->SetMove(std::move(copy));

@@ -117,15 +117,6 @@ qvx_drive::Index* CIndexExecPane::ShownIndex() const
     return m_editor ? m_shown.get() : nullptr;
 }
 
-std::unique_ptr<qvx_drive::Index> CIndexExecPane::CopyOf(const qvx_drive::Index& index)
-{
-    std::unique_ptr<qvx_drive::Index> copy =
-        qvx_drive::CreateIndexMove(index.GetMoveKind(), index.GetIndexType(), index.GetNumber());
-    if (copy)
-        copy->Assign(index);
-    return copy;
-}
-
 void CIndexExecPane::BuildList(bool reloadSources)
 {
     CComboBox* combo = Combo();
@@ -189,7 +180,7 @@ void CIndexExecPane::ShowSelected()
         return;
     // The pane shows (and runs by its number) a copy: the program's moves go
     // when the application reloads the drive's program, the pane's stays.
-    m_shown = CopyOf(*index);
+    m_shown = qvx_drive::CopyIndexMove(*index);
     m_editor = m_shown ? kv_ii::CreateMoveEditor(m_shown.get()) : nullptr;
     if (!m_editor) {
         m_shown.reset();

@@ -83,8 +83,6 @@ private:
     bool Forward();
     bool Reverse();
 
-    static std::unique_ptr<qvx_drive::Index> CopyOf(const qvx_drive::Index& index);
-
     // The index on show, copied from the motion program, and its editor.
     std::unique_ptr<qvx_drive::Index> m_shown;
     std::unique_ptr<kv_ii::MoveEditor> m_editor;

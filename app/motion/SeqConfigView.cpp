@@ -342,7 +342,6 @@ void CSeqConfigView::OnNameKillFocus()
 
 void CSeqConfigView::FillStepList()
 {
-    SyncPendingIndex();
     CListCtrl& list = List();
     m_selecting = true;
     list.DeleteAllItems();
@@ -351,7 +350,7 @@ void CSeqConfigView::FillStepList()
     for (int i = 0; i < count; ++i) {
         std::string text;
         std::string comment;
-        m_list->Describe(i, text, comment);
+        m_list->Describe(i, text, comment, PendingIndex());
         const int item = list.InsertItem(i, text, seq_config_view::kImageStep);
         list.SetItemText(item, 1, std::to_string(i + 1));
         list.SetItemText(item, 2, comment);
@@ -363,12 +362,11 @@ void CSeqConfigView::FillStepList()
 
 void CSeqConfigView::RefreshStepTexts()
 {
-    SyncPendingIndex();
     CListCtrl& list = List();
     for (int i = 0; m_list != nullptr && i < list.GetItemCount(); ++i) {
         std::string text;
         std::string comment;
-        m_list->Describe(i, text, comment);
+        m_list->Describe(i, text, comment, PendingIndex());
         list.SetItemText(i, 0, text);
         list.SetItemText(i, 2, comment);
         UpdateStepImage(i);
@@ -381,11 +379,10 @@ void CSeqConfigView::UpdateStepImage(int index)
 {
     if (m_list == nullptr || index < 0 || index >= m_list->GetStepCount())
         return;
-    SyncPendingIndex();
     int image = seq_config_view::kImageStep;
     qvx_drive::SequenceArea* area = m_cache != nullptr ? m_cache->GetArea(m_area) : nullptr;
     qvx_drive::MotionEngineCommander* engine = seq_config_view::Engine();
-    if (!m_list->IsStepValid(index)) {
+    if (!m_list->IsStepValid(index, PendingIndex())) {
         image = seq_config_view::kImageInvalid;
     } else if (m_runState != 2 && engine != nullptr && engine->GetMotionEngineSettings().GetEngineValue1() != 0 &&
                engine->GetMotionEngineSettings().GetEngineWordLow() == ShownNumber() &&

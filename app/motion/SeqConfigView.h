@@ -26,6 +26,7 @@ class CIndexEditDlg;
 class CListCtrl;
 
 namespace qvx_drive {
+class Index;
 class Sequence;
 class Step;
 }  // namespace qvx_drive
@@ -162,8 +163,8 @@ private:
     // The step pane and its editor.
     void CloseActionPane();
     void DestroyIndexDialog();
-    // Gives the step list the index pane's edit that the cache lacks.
-    void SyncPendingIndex();
+    // The index pane's edit that the motion cache lacks; null for none.
+    const qvx_drive::Index* PendingIndex() const;
     // The index of the number the user picked in the index pane, made in the
     // motion cache when its slot is empty, as a dropped index step makes
     // index 0; null when the slot holds something else.

@@ -92,14 +92,11 @@ void CSeqConfigView::DestroyIndexDialog()
     RemoveChildPane(m_indexDlg.get());
     m_indexDlg->DestroyWindow();
     m_indexDlg.reset();
-    SyncPendingIndex();
 }
 
-void CSeqConfigView::SyncPendingIndex()
+const qvx_drive::Index* CSeqConfigView::PendingIndex() const
 {
-    if (m_list != nullptr)
-        m_list->SetPendingIndex(m_indexDlg != nullptr && m_indexDlg->HasPendingEdit() ? m_indexDlg->GetIndex()
-                                                                                      : nullptr);
+    return m_indexDlg != nullptr && m_indexDlg->HasPendingEdit() ? m_indexDlg->GetIndex() : nullptr;
 }
 
 void CSeqConfigView::MoveSelectedStepUp()
@@ -196,11 +193,9 @@ qvx_drive::Move* CSeqConfigView::StoreIndexForSlot(const qvx_drive::Move* picked
     qvx_drive::Sequence* slot = m_cache->GetSequence(0, static_cast<int>(index->GetNumber()));
     if (slot == nullptr || slot->GetStepCount() > 0)
         return nullptr;
-    std::unique_ptr<qvx_drive::Index> copy =
-        qvx_drive::CreateIndexMove(index->GetMoveKind(), index->GetIndexType(), index->GetNumber());
+    std::unique_ptr<qvx_drive::Index> copy = qvx_drive::CopyIndexMove(*index);
     if (copy == nullptr)
         return nullptr;
-    copy->Assign(*index);
     auto owner = std::make_unique<qvx_drive::MoveStep>();
     owner->SetMove(std::move(copy));
     qvx_drive::Move* move = owner->GetMove();

@@ -28,16 +28,17 @@ qvx_drive::Step* SequenceStepList::GetStepAt(int index) const
     return sequence != nullptr ? sequence->GetStep(index) : nullptr;
 }
 
-const qvx_drive::Move* SequenceStepList::ShownMove(qvx_drive::Step* step) const
+const qvx_drive::Move* SequenceStepList::ShownMove(qvx_drive::Step* step, const qvx_drive::Index* pending)
 {
     const qvx_drive::Move* move = static_cast<qvx_drive::MoveStep*>(step)->GetMove();
-    if (m_pending != nullptr && move != nullptr && move->GetMoveKind() == m_pending->GetMoveKind() &&
-        move->GetNumber() == m_pending->GetNumber())
-        return m_pending;
+    if (pending != nullptr && move != nullptr && move->GetMoveKind() == pending->GetMoveKind() &&
+        move->GetNumber() == pending->GetNumber())
+        return pending;
     return move;
 }
 
-void SequenceStepList::Describe(int index, std::string& text, std::string& comment) const
+void SequenceStepList::Describe(int index, std::string& text, std::string& comment,
+                                const qvx_drive::Index* pending) const
 {
     text.clear();
     comment.clear();
@@ -49,7 +50,7 @@ void SequenceStepList::Describe(int index, std::string& text, std::string& comme
         return;
     }
     if (seq_config_view::IsMoveStep(step)) {
-        const auto* move = dynamic_cast<const qvx_drive::Index*>(ShownMove(step));
+        const auto* move = dynamic_cast<const qvx_drive::Index*>(ShownMove(step, pending));
         if (move == nullptr) {
             text = "Invalid";
             return;
@@ -75,13 +76,13 @@ void SequenceStepList::Describe(int index, std::string& text, std::string& comme
         comment = action->GetComment();
 }
 
-bool SequenceStepList::IsStepValid(int index) const
+bool SequenceStepList::IsStepValid(int index, const qvx_drive::Index* pending) const
 {
     qvx_drive::Step* step = GetStepAt(index);
     if (step == nullptr || step->GetCategory() == qvx_drive::kInvalidCategory)
         return false;
     if (seq_config_view::IsMoveStep(step)) {
-        const qvx_drive::Move* move = ShownMove(step);
+        const qvx_drive::Move* move = ShownMove(step, pending);
         return move != nullptr && move->IsValid();
     }
     qvx_drive::Action* action = qvx_drive::ActionOf(step);

@@ -23,8 +23,12 @@ public:
     int GetStepCount() const;
     qvx_drive::Step* GetStepAt(int index) const;
     // The step list's text and comment; both empty past the end.
-    void Describe(int index, std::string& text, std::string& comment) const;
-    bool IsStepValid(int index) const;
+    // `pending`: an index edit not yet in the motion cache (the index
+    // pane's), null for none; the move steps of its number are described
+    // and judged by it, so that the list shows what the user sees in the
+    // pane.
+    void Describe(int index, std::string& text, std::string& comment, const qvx_drive::Index* pending = nullptr) const;
+    bool IsStepValid(int index, const qvx_drive::Index* pending = nullptr) const;
     // Unlinks the step and hands it to the caller; null past the end.
     std::unique_ptr<qvx_drive::Step> RemoveAt(int index);
     // Before the step at the position, at the end for -1; nothing (and the
@@ -34,18 +38,13 @@ public:
     std::string GetName() const;
     void SetName(const std::string& text);
     void SetModified();
-    // An index edit not yet in the motion cache (the index pane's): the move
-    // steps of its number are described and judged by it, so that the list
-    // shows what the user sees in the pane. Null for none.
-    void SetPendingIndex(const qvx_drive::Index* index) { m_pending = index; }
 
 private:
     // The index a move step shows: the pending edit of its number, else its own.
-    const qvx_drive::Move* ShownMove(qvx_drive::Step* step) const;
+    static const qvx_drive::Move* ShownMove(qvx_drive::Step* step, const qvx_drive::Index* pending);
 
     qvx_drive::MotionCache* m_cache;
     int m_area;
     int m_number;
     CWnd* m_owner;
-    const qvx_drive::Index* m_pending = nullptr;
 };

@@ -91,18 +91,17 @@ bool LoopFeedbackUsesMotorEncoder()
 
 // The resolution field's range, as the motor page's own field for this
 // feedback takes it: single-turn bits of a rotary motor's serial encoder
-// (the BiSS pane's 29, the EnDat pane's 31), lines per length unit of a
-// linear motor's (the linear BiSS pane's and the EnDat pane's line counts),
-// else counts per revolution; and never above the resolution at which the
+// (BiSS or EnDat), lines per length unit of a linear motor's, else counts
+// per revolution; and never above the resolution at which the
 // motor's maximum speed no longer fits the velocity limits.
 void ResolutionRange(const AutoCommSaveInputs& inputs, double& low, double& high)
 {
     low = 1.0;
     const bool linear = inputs.motor != nullptr && inputs.motor->IsLinear();
     if (inputs.optionCode == 6)
-        high = linear ? 67108863.0 : 29.0;
+        high = linear ? kBissLinearLinesMax : kBissSingleTurnBitsMax;
     else if (inputs.optionCode == 7)
-        high = linear ? 1073741824.0 : 31.0;
+        high = linear ? kEndatLinearLinesMax : kEndatSingleTurnBitsMax;
     else
         high = 2147483647.0;
     if (inputs.feedback != nullptr)

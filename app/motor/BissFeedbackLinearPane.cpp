@@ -11,6 +11,7 @@
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"
 #include "app/motor/MotorFeedbackObject.h"
+#include "app/motor/ResolutionLimit.h"
 #include "app/resources/BissResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Button.h"
@@ -79,7 +80,8 @@ BOOL CBissFeedbackLinearPane::OnInitDialog()
         edit->SetDecimals(0);
     }
     m_dataWidth.BindInt(this, &m_feedback->SingleTurnBits, 0, 32, "Data Width", m_readOnly);
-    m_lineCount.BindInt(this, &m_feedback->LinearLineCount, 0, 67108863, "Resolution", m_readOnly);
+    m_lineCount.BindInt(this, &m_feedback->LinearLineCount, 0, qvx_motor::kBissLinearLinesMax, "Resolution",
+                        m_readOnly);
     m_started = true;
     return TRUE;
 }

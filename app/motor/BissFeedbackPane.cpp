@@ -12,6 +12,7 @@
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackDigitalObject.h"
 #include "app/motor/MotorFeedbackObject.h"
+#include "app/motor/ResolutionLimit.h"
 #include "app/resources/BissResources.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Button.h"
@@ -118,7 +119,8 @@ BOOL CBissFeedbackPane::OnInitDialog()
     if (m_feedback->TurnCount <= 1)
         m_feedback->TurnCount = 1;
     m_turns.BindInt(this, &m_feedback->TurnCount, 1, 65536, "Number of Turns", m_readOnly);
-    m_resolution.BindInt(this, &m_feedback->SingleTurnBits, 1, 29, "Resolution", m_readOnly);
+    m_resolution.BindInt(this, &m_feedback->SingleTurnBits, 1, qvx_motor::kBissSingleTurnBitsMax, "Resolution",
+                         m_readOnly);
     m_singleWidth.BindInt(this, &m_feedback->FormatField0, 0, 32, "Single Turn Data Width", m_readOnly);
     m_multiWidth.BindInt(this, &m_feedback->FormatField8, 0, 32, "Multi Turn Data Width", m_readOnly);
 

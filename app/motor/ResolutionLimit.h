@@ -16,6 +16,14 @@ class CMotorFeedbackObject;
 
 namespace qvx_motor {
 
+// The largest values the serial encoders' resolution fields take:
+// single-turn bits of a rotary motor's BiSS and EnDat encoder, lines a
+// length unit of a linear motor's.
+constexpr int kBissSingleTurnBitsMax = 29;
+constexpr int kEndatSingleTurnBitsMax = 31;
+constexpr int kBissLinearLinesMax = 67108863;
+constexpr int kEndatLinearLinesMax = 1073741824;
+
 // The largest resolution, in the terms of the feedback's resolution field
 // (lines, sine cycles or counts a revolution or a pole-pitch length unit;
 // single-turn bits of a rotary motor's serial encoder, lines a length unit

@@ -11,6 +11,7 @@
 #include "app/motor/MotorFeedbackDigitalObject.h"
 #include "app/motor/MotorFeedbackObject.h"
 #include "app/motor/MotorParameterCodes.h"
+#include "app/motor/ResolutionLimit.h"
 #include "app/motor/ServerCalls.h"
 #include "app/motor/UniversalEncoderPaneSupport.h"
 #include "app/resources/MotorResources.h"
@@ -123,8 +124,9 @@ BOOL CUniversalEncoderEnDat_2_2_Pane::OnInitDialog()
     }
     m_multiTurn.BindInt(this, &m_feedback->FormatField8, 0, 64, "Bits", m_readOnly);
     m_singleTurn.BindInt(this, &m_feedback->FormatField0, 0, 64, "Bits", m_readOnly);
-    m_workingSingle.BindInt(this, &m_feedback->SingleTurnBits, 0, 31, "Bits", m_readOnly);
-    m_lineCount.BindInt(this, &m_feedback->LinearLineCount, 1, 1073741824, "Lines", m_readOnly);
+    m_workingSingle.BindInt(this, &m_feedback->SingleTurnBits, 0, qvx_motor::kEndatSingleTurnBitsMax, "Bits",
+                            m_readOnly);
+    m_lineCount.BindInt(this, &m_feedback->LinearLineCount, 1, qvx_motor::kEndatLinearLinesMax, "Lines", m_readOnly);
     ShowLayout();
     m_started = true;
     return TRUE;

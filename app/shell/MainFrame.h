@@ -47,6 +47,7 @@
 class CCmdUI;
 class CDialog;
 class CDocument;
+class CGraphDisplay;
 class CKavelin300App;
 class CSystemBrowserNavTree;
 class ISystemBrowserSource;
@@ -250,6 +251,9 @@ class CMainFrame : public CMDIFrameWndEx, public IMainFrameServices, public CDri
   bool TurnOffOpenScope();
   // TurnOffScope's work, answering as TurnOffOpenScope does.
   bool TurnOffScopeGenerator(CView& scope);
+  // The scope's waveform generator alone (TurnOffScopeGenerator without
+  // "Off-Line"); a fault is reported and answers false.
+  bool TurnOffGenerator(CGraphDisplay& graph);
   // Leaving (exit or disconnect) halts what the program started on the
   // drive before it asks anything: the Motion Panel's operations and, with
   // exclusive access (without it the program started nothing), the scope's

@@ -751,16 +751,10 @@ void CMainFrame::HaltStartedOperations()
     CKavelin300App* app = GetApp();
     CView* scope = app ? app->FindOpenView("Scope") : nullptr;
     auto* graph = dynamic_cast<CGraphDisplay*>(scope);
-    if (graph == nullptr || !app->HasExclusiveAccess())
-        return;
     // Only the generator: the plot shows "Off-Line" once the link has gone,
     // and the user may still keep the drive.
-    try {
-        if (CWaveFormGeneratorPage* page = graph->WaveformPage())
-            page->TurnOff();
-    } catch (const std::exception& e) {
-        ReportHandlerFault("Scope", e.what());
-    }
+    if (graph != nullptr && app->HasExclusiveAccess())
+        TurnOffGenerator(*graph);
 }
 
 bool CMainFrame::TurnOffOpenScope()
@@ -782,13 +776,18 @@ bool CMainFrame::TurnOffScopeGenerator(CView& scope)
     auto* graph = dynamic_cast<CGraphDisplay*>(&scope);
     if (graph == nullptr)
         return true;
-    bool off = false;
+    const bool off = TurnOffGenerator(*graph);
+    graph->Capture().ShowOffline();
+    return off;
+}
+
+bool CMainFrame::TurnOffGenerator(CGraphDisplay& graph)
+{
     try {
-        CWaveFormGeneratorPage* page = graph->WaveformPage();
-        off = page == nullptr || page->TurnOff();
+        CWaveFormGeneratorPage* page = graph.WaveformPage();
+        return page == nullptr || page->TurnOff();
     } catch (const std::exception& e) {
         ReportHandlerFault("Scope", e.what());
     }
-    graph->Capture().ShowOffline();
-    return off;
+    return false;
 }

@@ -165,15 +165,15 @@ bool CQVXFormView::ApplyAndReport()
         // Reasons of writes outside this apply are not its own.
         manager->TakeWriteFailures();
     }
-    bool linkLost = false;
     const unsigned before = FailedDriveWrites();
     try {
         const bool connected = DriveConnected();
         ApplyChanges();
         // The writes sent without a ticket are not known to have reached
         // the drive until it has answered them.
-        if (manager != nullptr && !manager->ConfirmWrites()) {
-            linkLost = connected && !DriveConnected();
+        if (manager != nullptr && !manager->ConfirmWrites() && connected && !DriveConnected()) {
+            // The failed confirmation is told below: the loss with it.
+            toldLinkLoss = true;
         }
     } catch (const _com_error& error) {
         AddReason(report, error.Description());
@@ -189,9 +189,6 @@ bool CQVXFormView::ApplyAndReport()
              manager != nullptr ? manager->TakeWriteFailures() : std::vector<std::string>()) {
             AddReason(report, reason);
         }
-    }
-    if (linkLost) {
-        toldLinkLoss = true;
     }
     m_lastApplyFailed = report.failed;
     if (!report.failed) {

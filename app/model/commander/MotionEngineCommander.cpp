@@ -92,10 +92,9 @@ bool MotionEngineCommander::StoreIndexMove(const Index& move)
 {
     if (!move.IsValid())
         return false;
-    std::unique_ptr<Index> copy = CreateIndexMove(move.GetMoveKind(), move.GetIndexType(), move.GetNumber());
+    std::unique_ptr<Index> copy = CopyIndexMove(move);
     if (!copy)
         return false;
-    copy->Assign(move);
     MoveStep step;
     step.SetMove(std::move(copy));
     return StoreStep(&step);

@@ -44,6 +44,14 @@ std::unique_ptr<Index> CreateIndexMove(uint32_t moveKind, uint32_t indexType, in
     }
 }
 
+std::unique_ptr<Index> CopyIndexMove(const Index& index)
+{
+    std::unique_ptr<Index> copy = CreateIndexMove(index.GetMoveKind(), index.GetIndexType(), index.GetNumber());
+    if (copy)
+        copy->Assign(index);
+    return copy;
+}
+
 namespace {
 
 std::unique_ptr<Action> CreateMotionAction(uint32_t kind)

@@ -13,6 +13,9 @@ namespace qvx_drive {
 // registration) with the number and its defaults; null for a move kind
 // other than 1 (index) or another type.
 std::unique_ptr<Index> CreateIndexMove(uint32_t moveKind, uint32_t indexType, int32_t number);
+// A new index of the same kind, type and number with the values of
+// `index`; null where CreateIndexMove makes none.
+std::unique_ptr<Index> CopyIndexMove(const Index& index);
 
 // The home step is category 0, kind 1.
 constexpr uint32_t kHomeStepCategory = kMotionCategory;

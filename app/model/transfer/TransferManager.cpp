@@ -297,15 +297,7 @@ void TransferManager::CreateDeviceTransfers()
 
 bool TransferManager::WriteBlocksOf(int cls)
 {
-    ClassTransfer* transfer = FindTransfer(cls);
-    if (m_paramTransfer != nullptr)
-        m_paramTransfer->TakeWriteFailure();
-    if (transfer == nullptr || !transfer->WriteToDrive(false, true)) {
-        CountFailedWrite(m_paramTransfer != nullptr ? m_paramTransfer->TakeWriteFailure() : std::string());
-        return false;
-    }
-    NotifySubscribers(cls, kEventWritten);
-    return true;
+    return WriteTransfer(cls, false, true);
 }
 
 bool TransferManager::WriteSourceTransfers()

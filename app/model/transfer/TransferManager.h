@@ -83,6 +83,7 @@ public:
 private:
     ClassTransfer* CreateTransfer(int cls);
     void EnsureIfMapped(int cls);
+    // The existing transfer's whole blocks, verified (WriteTransfer).
     bool WriteBlocksOf(int cls);
     void RereadAndRevert(ClassTransfer* transfer, int cls);
 

@@ -50,6 +50,24 @@ protected:
         CDocument* doc = Open(kViewId);
         return doc != nullptr ? dynamic_cast<CIOConfAnalogOuputsView*>(doc->GetFirstView()) : nullptr;
     }
+    // Output one of two set to "Iq - Measured" and its scale changed, with
+    // the drive connected or not; the server's writes then answer 0 (not
+    // sent).
+    void EditOutputScale(LONG connected, double scale, CIOConfAnalogOuputsView*& view, CConfAOPane*& pane)
+    {
+        fake->SetResult("GetConnectionStatus", connected);
+        view = OpenView(2);
+        ASSERT_NE(view, nullptr);
+        pane = view->GetOutputPane(0);
+        ASSERT_NE(pane, nullptr);
+        pane->ChooseSignal(29);  // "Iq - Measured"
+        ASSERT_NE(pane->GetOutputEditor(), nullptr);
+        ASSERT_TRUE(pane->GetOutputEditor()->ChangeDouble(AOSigCnvEditor::kScale, scale));
+        ASSERT_TRUE(view->IsModified());
+        FakePellix::Answer notSent;
+        notSent.result = 0;
+        fake->SetAnswer("WriteParameterToDrive", notSent);
+    }
     static bool Visible(CWnd& window, int id)
     {
         CWnd* control = window.GetDlgItem(id);
@@ -127,19 +145,9 @@ TEST_F(AnalogOutputsViewTest, ANewSourceResetsTheValuesAndNoSourceHidesThem)
 // so once and the view stays pending; once they go, it is applied.
 TEST_F(AnalogOutputsViewTest, AnApplyWhoseWriteIsRefusedIsToldAndStaysPending)
 {
-    fake->SetResult("GetConnectionStatus", 1);
-    CIOConfAnalogOuputsView* view = OpenView(2);
-    ASSERT_NE(view, nullptr);
-    CConfAOPane* pane = view->GetOutputPane(0);
-    ASSERT_NE(pane, nullptr);
-    pane->ChooseSignal(29);  // "Iq - Measured"
-    ASSERT_NE(pane->GetOutputEditor(), nullptr);
-    ASSERT_TRUE(pane->GetOutputEditor()->ChangeDouble(AOSigCnvEditor::kScale, 2.0));
-    ASSERT_TRUE(view->IsModified());
-
-    FakePellix::Answer refused;
-    refused.result = 0;
-    fake->SetAnswer("WriteParameterToDrive", refused);
+    CIOConfAnalogOuputsView* view = nullptr;
+    CConfAOPane* pane = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EditOutputScale(1, 2.0, view, pane));
     const std::size_t before = boxes->ShownBoxes().size();
     view->ValidateAndApply();
     Pump();
@@ -165,19 +173,9 @@ TEST_F(AnalogOutputsViewTest, AnApplyWhoseWriteIsRefusedIsToldAndStaysPending)
 // every page applies offline; "Keep changes" is the same apply.
 TEST_F(AnalogOutputsViewTest, WithoutADriveAnApplyKeepsTheValuesInTheProject)
 {
-    fake->SetResult("GetConnectionStatus", 0);
-    CIOConfAnalogOuputsView* view = OpenView(2);
-    ASSERT_NE(view, nullptr);
-    CConfAOPane* pane = view->GetOutputPane(0);
-    ASSERT_NE(pane, nullptr);
-    pane->ChooseSignal(29);  // "Iq - Measured"
-    ASSERT_NE(pane->GetOutputEditor(), nullptr);
-    ASSERT_TRUE(pane->GetOutputEditor()->ChangeDouble(AOSigCnvEditor::kScale, 4.0));
-    ASSERT_TRUE(view->IsModified());
-
-    FakePellix::Answer notSent;
-    notSent.result = 0;
-    fake->SetAnswer("WriteParameterToDrive", notSent);
+    CIOConfAnalogOuputsView* view = nullptr;
+    CConfAOPane* pane = nullptr;
+    ASSERT_NO_FATAL_FAILURE(EditOutputScale(0, 4.0, view, pane));
     fake->ClearCalls();
     const std::size_t before = boxes->ShownBoxes().size();
     view->ValidateAndApply();

@@ -89,6 +89,25 @@ protected:
         view->GetDlgItem(nextId)->SetFocus();
         PumpEvents();
     }
+    // The Power-up page open on the drive's settings, its "Set position"
+    // box flipped as the user flips it; `ticked`: whether it was ticked.
+    static void FlipSetPositionOnPowerUp(TestApp& app, CDriveConfStartUpView*& view, bool& ticked)
+    {
+        qvx_drive::TransferManager* manager = app.GetTransferManager();
+        ASSERT_NE(manager, nullptr);
+        manager->EnsureTransfer(39);
+        manager->ReadTransfer(39, 0);
+        manager->ReadTransfer(39, 1);
+        view = dynamic_cast<CDriveConfStartUpView*>(app.OpenView(636));
+        ASSERT_NE(view, nullptr);
+        auto* box = view->GetDlgItemAs<CButton>(IDC_SU_SET_POSITION);
+        ASSERT_NE(box, nullptr);
+        ticked = box->GetCheck() == BST_CHECKED;
+        box->SetCheck(ticked ? BST_UNCHECKED : BST_CHECKED);
+        view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SU_SET_POSITION, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+        ASSERT_TRUE(view->IsModified());
+    }
     static void Apply(CView* view)
     {
         view->SendMessage(WM_COMMAND, 1, 0);
@@ -273,22 +292,11 @@ TEST_F(LimitsEndToEndTest, APowerUpChoiceAppliedLandsInTheDrive)
 {
     auto app = StartConnected();
     ASSERT_TRUE(app->IsServerReady());
-    qvx_drive::TransferManager* manager = app->GetTransferManager();
-    ASSERT_NE(manager, nullptr);
     const std::vector<LONG> codes = {0x2A0000, 0x2A0003, 0x2A0004, 0x2A0005, 0x2A0006};
     const std::map<LONG, double> before = DriveValues(0x2A, codes);
-    manager->EnsureTransfer(39);
-    manager->ReadTransfer(39, 0);
-    manager->ReadTransfer(39, 1);
-    auto* view = dynamic_cast<CDriveConfStartUpView*>(app->OpenView(636));
-    ASSERT_NE(view, nullptr);
-    auto* box = view->GetDlgItemAs<CButton>(IDC_SU_SET_POSITION);
-    ASSERT_NE(box, nullptr);
-    const bool ticked = box->GetCheck() == BST_CHECKED;
-    box->SetCheck(ticked ? BST_UNCHECKED : BST_CHECKED);
-    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SU_SET_POSITION, BN_CLICKED),
-                      reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
-    ASSERT_TRUE(view->IsModified());
+    CDriveConfStartUpView* view = nullptr;
+    bool ticked = false;
+    ASSERT_NO_FATAL_FAILURE(FlipSetPositionOnPowerUp(*app, view, ticked));
     Apply(view);
     EXPECT_TRUE(view->LastApplySucceeded());
     EXPECT_FALSE(view->IsModified());
@@ -308,19 +316,9 @@ TEST_F(LimitsEndToEndTest, APowerUpApplyTheDriveDoesNotAnswerIsToldOnceByThePage
 {
     auto app = StartConnected();
     ASSERT_TRUE(app->IsServerReady());
-    qvx_drive::TransferManager* manager = app->GetTransferManager();
-    ASSERT_NE(manager, nullptr);
-    manager->EnsureTransfer(39);
-    manager->ReadTransfer(39, 0);
-    manager->ReadTransfer(39, 1);
-    auto* view = dynamic_cast<CDriveConfStartUpView*>(app->OpenView(636));
-    ASSERT_NE(view, nullptr);
-    auto* box = view->GetDlgItemAs<CButton>(IDC_SU_SET_POSITION);
-    ASSERT_NE(box, nullptr);
-    box->SetCheck(box->GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
-    view->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SU_SET_POSITION, BN_CLICKED),
-                      reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
-    ASSERT_TRUE(view->IsModified());
+    CDriveConfStartUpView* view = nullptr;
+    bool ticked = false;
+    ASSERT_NO_FATAL_FAILURE(FlipSetPositionOnPowerUp(*app, view, ticked));
     const std::size_t before = boxes->ShownBoxes().size();
     sim.SetSilent(true);
     Apply(view);

@@ -98,6 +98,17 @@ protected:
     std::unique_ptr<ConnectingApp> StartOnNamedDrive() { return StartOnPty(); }
     // The connect dialog's user: RS-232 on the pty at `rate`, then Connect.
     void ScriptConnectDialog(const std::string& rate) { onDialog = ConnectOverRs232(port, rate); }
+    // The started program's frame, connected through the dialog at 57600
+    // baud, its first 50 ms run.
+    void ConnectAt57600(ConnectingApp& app, ConnectingFrame*& frame)
+    {
+        ASSERT_TRUE(app.IsServerReady());
+        frame = app.Flow();
+        ASSERT_NE(frame, nullptr);
+        ScriptConnectDialog("57600");
+        frame->Connect();
+        clock->Advance(50);
+    }
     std::vector<std::string> BoxTexts() const
     {
         std::vector<std::string> texts;
@@ -385,12 +396,8 @@ protected:
 TEST_F(BootLoaderDriveEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTheFirmware)
 {
     auto app = StartOnPty();
-    ASSERT_TRUE(app->IsServerReady());
-    ConnectingFrame* frame = app->Flow();
-    ASSERT_NE(frame, nullptr);
-    ScriptConnectDialog("57600");
-    frame->Connect();
-    clock->Advance(50);
+    ConnectingFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectAt57600(*app, frame));
     EXPECT_EQ(BoxTexts(),
               std::vector<std::string>{"The drive is in bootloader mode.\nYou must burn main firmware to function properly."});
     EXPECT_TRUE(frame->IsDriveControlAllowed());
@@ -530,12 +537,8 @@ TEST_F(ConnectionFlowsEndToEndTest, TheEnableStateIsOneAndAReconnectionKeepsADis
 TEST_F(ConnectionFlowsEndToEndTest, EachDisableOptionDisablesTheDriveAndTheToolbarAndStatusBarShowIt)
 {
     auto app = StartOnNamedDrive();
-    ASSERT_TRUE(app->IsServerReady());
-    ConnectingFrame* frame = app->Flow();
-    ASSERT_NE(frame, nullptr);
-    ScriptConnectDialog("57600");
-    frame->Connect();
-    clock->Advance(50);
+    ConnectingFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConnectAt57600(*app, frame));
     ASSERT_EQ(PaneText(*frame, 134), "    CONNECTED    ");
     app->SetAccessLevel(0);
     const std::string enabled = "       ENABLED       ";

@@ -789,22 +789,27 @@ class ProjectsEndToEndTest : public ProjectsTest {
     ProjectsTest::TearDown();
     sim.Stop();
   }
+  // The program connected to the simulated drive on the real server, with
+  // real project files and the drive's project read and begun.
+  void StartOnTheDrivesProject() {
+    SetSettingsValue("CommonPath", Folder() + "/common");
+    app = StartConnectedOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    app->realProjects = true;
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    LONG read = 0;
+    ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
+    app->BeginDriveProject();
+    app->Frame()->SetProjectReady(true);
+  }
   // The profile's images alone: the project is what the profile lays out.
   drivesim::SimulatedDrive drive{drivesim::DriveSetup::ProfileOnly({})};
   drivesim::DriveSimulator& sim = drive.Sim();
 };
 
 TEST_F(ProjectsEndToEndTest, SaveAsWritesAFileThatConfigparserReads) {
-  SetSettingsValue("CommonPath", Folder() + "/common");
-  app = StartConnectedOnPort(sim.StartPty());
-  ASSERT_TRUE(app->IsServerReady());
-  app->realProjects = true;
-  CComPtr<IPellix> pellix;
-  app->GetPellix(pellix);
-  LONG read = 0;
-  ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
-  app->BeginDriveProject();
-  app->Frame()->SetProjectReady(true);
+  ASSERT_NO_FATAL_FAILURE(StartOnTheDrivesProject());
   const std::string target = Folder() + "/drive.kdf";
   files->Answer(target);
   boxes->Answer(IDNO);  // the version question, when the server asks it
@@ -834,16 +839,7 @@ TEST_F(ProjectsEndToEndTest, SaveAsWritesAFileThatConfigparserReads) {
 // written, why, and that the old file was kept; the project stays modified.
 TEST_F(ProjectsEndToEndTest, ASaveThatCannotBeWrittenSaysWhyAndKeepsTheOldFile)
 {
-    SetSettingsValue("CommonPath", Folder() + "/common");
-    app = StartConnectedOnPort(sim.StartPty());
-    ASSERT_TRUE(app->IsServerReady());
-    app->realProjects = true;
-    CComPtr<IPellix> pellix;
-    app->GetPellix(pellix);
-    LONG read = 0;
-    ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
-    app->BeginDriveProject();
-    app->Frame()->SetProjectReady(true);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDrivesProject());
 
     const std::string old = "[old]\nkept=1\n";
     auto writeOld = [&](const std::string& path) {
