@@ -32,7 +32,10 @@ inline void Connect(CDriveSession& session, std::uint8_t node)
     ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
     ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
     session.Manager().SetDriveAddress(node);
-    session.AttemptToConnect();
+    // A few probes, as a user's connect makes: a loaded machine may keep one
+    // answer past the probe's wait.
+    for (int i = 0; i < 3 && (i == 0 || !session.IsConnected()); ++i)
+        session.AttemptToConnect();
     ASSERT_TRUE(session.IsConnected());
     ASSERT_TRUE(session.Manager().WaitForIdle(20s));
 }
