@@ -63,10 +63,10 @@ private:
     std::abort();
 }
 
-#define FUZZ_CHECK(condition)                                                      \
-    do {                                                                           \
-        if (!(condition))                                                          \
-            ::fuzz::PropertyFailed(#condition " (" __FILE__ ":" FUZZ_LINE ")");    \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::fuzz::PropertyFailed(#condition " (" __FILE__ ":" FUZZ_LINE ")");                                        \
     } while (0)
 #define FUZZ_STR2(x) #x
 #define FUZZ_STR(x) FUZZ_STR2(x)

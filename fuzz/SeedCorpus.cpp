@@ -177,10 +177,10 @@ void StoreSeeds()
             const Bytes legacy = ReadFile(folder.File("l.kdf"));
             if (v % 4 == 0)
                 Put("fuzz_server_projectfiles_project", "fixed-" + tag, legacy);
-            const std::size_t images = legacy.size() > CLegacyProjectFile::kHeaderSize + CLegacyProjectFile::kTrailerSize
-                                           ? legacy.size() - CLegacyProjectFile::kHeaderSize -
-                                                 CLegacyProjectFile::kTrailerSize
-                                           : 0;
+            const std::size_t images =
+                legacy.size() > CLegacyProjectFile::kHeaderSize + CLegacyProjectFile::kTrailerSize
+                    ? legacy.size() - CLegacyProjectFile::kHeaderSize - CLegacyProjectFile::kTrailerSize
+                    : 0;
             Bytes input;
             Append(input, static_cast<std::uint16_t>(images));
             input.push_back(1);
@@ -225,7 +225,8 @@ void DispatchSeeds()
     Put("fuzz_platform_com_dispatch", "set-int",
         Bytes{2, 1, 2, 0, 0, 1, 0x04, 0x03, 0x00, 0x23, 0, 0, 0, 0, 1, 0x0C, 7, 0, 0, 0, 0, 0, 0, 0});
     Put("fuzz_platform_com_dispatch", "byte-array",
-        Bytes{15, 1, 3, 0, 1, 1, 3, 8, 1, 2, 3, 4, 5, 6, 7, 8, 1, 0x0C, 8, 0, 0, 0, 0, 0, 0, 0, 1, 0x0C, 0x03, 0, 0, 0, 0, 0, 0, 0});
+        Bytes{15, 1, 3, 0, 1, 1, 3, 8, 1, 2,    3,    4, 5, 6, 7, 8, 1, 0x0C,
+              8,  0, 0, 0, 0, 0, 0, 0, 1, 0x0C, 0x03, 0, 0, 0, 0, 0, 0, 0});
     Put("fuzz_platform_com_dispatch", "convert", Bytes{0xFE, 0x08, 4, 0, '1', 0, '2', 0, 3, 0});
 }
 

@@ -82,102 +82,102 @@ struct IPellix : IDispatch {
     virtual HRESULT CommandEnableBridge() = 0;                                                            // 51
     virtual HRESULT PurgeRxQueue() = 0;                                                                   // 52
     virtual HRESULT SetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES Interface,
-                                                   PELLIX_INTERFACE_ERRORS* Error) = 0;                   // 53
+                                                   PELLIX_INTERFACE_ERRORS* Error) = 0;  // 53
     virtual HRESULT ReadByteArray(LONG BytesToRead, LONG* BytesRead, BYTE* Array,
-                                  PELLIX_INTERFACE_ERRORS* Error) = 0;                                    // 54
+                                  PELLIX_INTERFACE_ERRORS* Error) = 0;  // 54
     // Array is declared out but carries the bytes to send.
-    virtual HRESULT WriteByteArray(LONG BytesToWrite, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error) = 0;   // 55
+    virtual HRESULT WriteByteArray(LONG BytesToWrite, BYTE* Array, PELLIX_INTERFACE_ERRORS* Error) = 0;  // 55
     virtual HRESULT BurnFirmwareFile(BSTR UpgradeFileName, BSTR DowngradeFileName, LONG ReconfigureDrive,
                                      BURN_FIRMWARE_CODES* BurnError, PELLIX_INTERFACE_ERRORS* Result) = 0;  // 56
-    virtual HRESULT AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) = 0;                               // 57
+    virtual HRESULT AbortFirmwareBurn(PELLIX_INTERFACE_ERRORS* Result) = 0;                                 // 57
     virtual HRESULT GetDriveCommunicationInterface(PELLIX_COMMUNICATION_INTERFACES* Interface,
-                                                   PELLIX_INTERFACE_ERRORS* Error) = 0;                   // 58
-    virtual HRESULT GetDriveAddress(LONG* DriveAddress) = 0;                                              // 59
-    virtual HRESULT GetVersion(BSTR* Version) = 0;                                                        // 60
-    virtual HRESULT ReadParameterFromDrive(ULONG Command, LONG* Result) = 0;                              // 61
-    virtual HRESULT GetFaultActionsAvailable(LONG Parameter, UINT* available) = 0;                        // 62
-    virtual HRESULT SetDriveControlLoopMode(ULONG ControlLoopMode, PARAMETER_ERRORS* Result) = 0;         // 63
-    virtual HRESULT GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) = 0;                                  // 64
+                                                   PELLIX_INTERFACE_ERRORS* Error) = 0;            // 58
+    virtual HRESULT GetDriveAddress(LONG* DriveAddress) = 0;                                       // 59
+    virtual HRESULT GetVersion(BSTR* Version) = 0;                                                 // 60
+    virtual HRESULT ReadParameterFromDrive(ULONG Command, LONG* Result) = 0;                       // 61
+    virtual HRESULT GetFaultActionsAvailable(LONG Parameter, UINT* available) = 0;                 // 62
+    virtual HRESULT SetDriveControlLoopMode(ULONG ControlLoopMode, PARAMETER_ERRORS* Result) = 0;  // 63
+    virtual HRESULT GetStatusOfPvtPointsSent(PVT_STATUS* PvtStatus) = 0;                           // 64
     virtual HRESULT SendPvtPointsToDrive(PvtDataStruct* PvtDataArray, LONG NumberOfPvtPoints,
-                                         PVT_SPOOLER_ERRORS* SpoolerError) = 0;                           // 65
-    virtual HRESULT ClearPvtBuffer(USHORT InDrive, USHORT InSpooler) = 0;                                 // 66
-    virtual HRESULT InitializePvt() = 0;                                                                  // 67
-    virtual HRESULT GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) = 0;         // 68
-    virtual HRESULT StartPvtMotion(UINT CobId) = 0;                                                       // 69
-    virtual HRESULT EnableQuickStop(SHORT Enable) = 0;                                                    // 70
-    virtual HRESULT ActivateHomingMethod(UINT Active) = 0;                                                // 71
-    virtual HRESULT LoadEpromParametersDefaults() = 0;                                                    // 72
+                                         PVT_SPOOLER_ERRORS* SpoolerError) = 0;                               // 65
+    virtual HRESULT ClearPvtBuffer(USHORT InDrive, USHORT InSpooler) = 0;                                     // 66
+    virtual HRESULT InitializePvt() = 0;                                                                      // 67
+    virtual HRESULT GetNumberOfPvtPointsInDrive(LONG* NumberOfPoints, PVT_STATUS* PvtStatus) = 0;             // 68
+    virtual HRESULT StartPvtMotion(UINT CobId) = 0;                                                           // 69
+    virtual HRESULT EnableQuickStop(SHORT Enable) = 0;                                                        // 70
+    virtual HRESULT ActivateHomingMethod(UINT Active) = 0;                                                    // 71
+    virtual HRESULT LoadEpromParametersDefaults() = 0;                                                        // 72
     virtual HRESULT GetParameterValueLongLong(LONG Parameter, LONGLONG* Value, PARAMETER_ERRORS* Error) = 0;  // 73
     virtual HRESULT SetParameterValueLongLong(LONG Parameter, LONGLONG Value, PARAMETER_ERRORS* Error) = 0;   // 74
     virtual HRESULT SetBridgeState(USHORT PowerOn, USHORT PositiveDirectionEnable,
-                                   USHORT NegativeDirectionEnable) = 0;                                   // 75
-    virtual HRESULT GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) = 0;                             // 76
-    virtual HRESULT GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) = 0;                          // 77
-    virtual HRESULT GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) = 0;                         // 78
-    virtual HRESULT EnablePvtSpooler(USHORT Enable) = 0;                                                  // 79
-    virtual HRESULT GetOrvaneSettings(BSTR* Settings) = 0;                                                // 80
-    virtual HRESULT SetOrvaneSettings(BSTR Settings) = 0;                                                 // 81
-    virtual HRESULT Connect(ULONG Id, BSTR FileName, LONG* Status) = 0;                                   // 82
-    virtual HRESULT ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) = 0;                                  // 83
-    virtual HRESULT SendWriteMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, ULONG* Status) = 0;      // 84
+                                   USHORT NegativeDirectionEnable) = 0;                               // 75
+    virtual HRESULT GetNumberOfPointsInPvtSpooler(ULONG* NumberOfPoints) = 0;                         // 76
+    virtual HRESULT GetLastPvtPointSentToDrive(PvtDataStruct* LastPvtPoint) = 0;                      // 77
+    virtual HRESULT GetPvtQuickStatus(USHORT* PvtQuickStatus, ULONG* Result) = 0;                     // 78
+    virtual HRESULT EnablePvtSpooler(USHORT Enable) = 0;                                              // 79
+    virtual HRESULT GetOrvaneSettings(BSTR* Settings) = 0;                                            // 80
+    virtual HRESULT SetOrvaneSettings(BSTR Settings) = 0;                                             // 81
+    virtual HRESULT Connect(ULONG Id, BSTR FileName, LONG* Status) = 0;                               // 82
+    virtual HRESULT ArmPvtGenerator(PVT_ARM_WARNINGS* PvtArmStatus) = 0;                              // 83
+    virtual HRESULT SendWriteMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, ULONG* Status) = 0;  // 84
     virtual HRESULT SendReadMessage(ULONG CobId, BYTE* Data, BYTE LengthOfData, LONG* ReceivedByteCount,
-                                    ULONG* Status) = 0;                                                   // 85
+                                    ULONG* Status) = 0;  // 85
     virtual HRESULT MessageVerifiedSentStatus(ULONG Handle, ULONG* MessageStatus, ULONG TimeOut,
-                                              ULONG* Sent) = 0;                                           // 86
-    virtual HRESULT WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result) = 0;        // 87
-    virtual HRESULT ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result) = 0;       // 88
-    virtual HRESULT CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) = 0;               // 89
-    virtual HRESULT GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) = 0;                          // 90
-    virtual HRESULT CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) = 0;                  // 91
-    virtual HRESULT GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) = 0;                   // 92
+                                              ULONG* Sent) = 0;                                      // 86
+    virtual HRESULT WriteParameterVerifiedToDrive(ULONG Command, ULONG* Handle, LONG* Result) = 0;   // 87
+    virtual HRESULT ReadParameterVerifiedFromDrive(ULONG Command, ULONG* Handle, LONG* Result) = 0;  // 88
+    virtual HRESULT CompareCurrentProjectAndDriveProjectSignature(LONG* CompareResult) = 0;          // 89
+    virtual HRESULT GetExtendPosition(DOUBLE* ExtendPosition, LONG* Result) = 0;                     // 90
+    virtual HRESULT CompareTheProjectVersionAndTheDriveVersion(LONG* CompareResult) = 0;             // 91
+    virtual HRESULT GetLastPvtPointConsumedByTheDrive(PvtDataStruct* LastPvtPoint) = 0;              // 92
     virtual HRESULT GetNetworkDevices(LONG MaxNumDevices, LONG* NumDevices, ULONG* DeviceList,
-                                      PELLIX_INTERFACE_ERRORS* Error) = 0;                                // 93
-    virtual HRESULT InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result) = 0;                       // 94
+                                      PELLIX_INTERFACE_ERRORS* Error) = 0;           // 93
+    virtual HRESULT InitComPortByID(ULONG Id, PELLIX_INTERFACE_ERRORS* Result) = 0;  // 94
     virtual HRESULT ReadUserMemoryStorage(UINT StartAdress, UINT NumberOfWords, BYTE* ReadBuffer,
-                                          UINT* Result) = 0;                                              // 95
+                                          UINT* Result) = 0;  // 95
     virtual HRESULT WriteUserMemoryStorage(UINT StartAddress, UINT NumberOfWords, BYTE* WriteBuffer,
-                                           UINT* Result) = 0;                                             // 96
+                                           UINT* Result) = 0;  // 96
     virtual HRESULT SendMessageToDrive(LONG Read, BYTE* DataBuffer, UINT DataLength, UINT ResponseLength,
-                                       LONG* Result) = 0;                                                 // 97
+                                       LONG* Result) = 0;  // 97
     virtual HRESULT SerialEncoderAccess(SerialEncoderCommands CommandEnum, ULONG MemoryAddress, USHORT* Buffer,
-                                        UINT* BufferSize, ULONG* Result) = 0;                             // 98
-    virtual HRESULT GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) = 0;      // 99
-    virtual HRESULT SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) = 0;      // 100
+                                        UINT* BufferSize, ULONG* Result) = 0;                         // 98
+    virtual HRESULT GetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) = 0;  // 99
+    virtual HRESULT SetPdoConfiguration(PdoTypes PdoType, PdoConfiguration* Pdos, LONG* Result) = 0;  // 100
     virtual HRESULT GetCanObjects(CanObjectTypes ObjectType, UINT* NumberOfCanObjects, CanObject* CanObjects,
-                                  LONG* Result) = 0;                                                      // 101
-    virtual HRESULT GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) = 0;           // 102
+                                  LONG* Result) = 0;                                                       // 101
+    virtual HRESULT GetParameterValueByteArray(LONG Parameter, LONG Size, BYTE* ByteArray) = 0;            // 102
     virtual HRESULT GetCaptureStates(CaptureStates* States, DriveUpdateOptions Option, LONG* Result) = 0;  // 103
     virtual HRESULT SetCaptureStates(CaptureStates States, DriveUpdateOptions Option, LONG* Result) = 0;   // 104
     virtual HRESULT GetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates* State, DriveUpdateOptions Option,
-                                                  LONG* Result) = 0;                                      // 105
+                                                  LONG* Result) = 0;  // 105
     virtual HRESULT SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexStates State, DriveUpdateOptions Option,
-                                                  LONG* Result) = 0;                                      // 106
+                                                  LONG* Result) = 0;  // 106
     virtual HRESULT GetPwmInputState(PwmInputStates* PwmInputState, DriveUpdateOptions Option,
                                      LONG* Result) = 0;                                                   // 107
     virtual HRESULT SetPwmInputState(PwmInputStates State, DriveUpdateOptions Option, LONG* Result) = 0;  // 108
     virtual HRESULT GetPwmDirectionState(PwmDirectionStates* State, DriveUpdateOptions Option,
-                                         LONG* Result) = 0;                                               // 109
+                                         LONG* Result) = 0;  // 109
     virtual HRESULT SetPwmDirectionState(PwmDirectionStates State, DriveUpdateOptions Option,
-                                         LONG* Result) = 0;                                               // 110
+                                         LONG* Result) = 0;  // 110
     virtual HRESULT GetDriveModeConfiguration(LoopConfigurations LoopConfiguration,
                                               DriveModeConfiguration* Configuration, DriveUpdateOptions Option,
-                                              LONG* Result) = 0;                                          // 111
+                                              LONG* Result) = 0;  // 111
     virtual HRESULT SetDriveModeConfiguration(LoopConfigurations Configuration,
                                               DriveModeConfiguration ModeConfiguration, DriveUpdateOptions Option,
-                                              LONG* Result) = 0;                                          // 112
+                                              LONG* Result) = 0;  // 112
     virtual HRESULT GetActiveDriveMode(ActiveDriveMode* DriveMode, DriveUpdateOptions Option,
-                                       LONG* Result) = 0;                                                 // 113
+                                       LONG* Result) = 0;  // 113
     virtual HRESULT SetActiveDriveMode(ActiveDriveMode DriveMode, DriveUpdateOptions Option,
-                                       LONG* Result) = 0;                                                 // 114
-    virtual HRESULT IsProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) = 0;        // 115
-    virtual HRESULT ConvertProjectVersionTo(ProjectVersions ProjectVersion, CHAR* Result) = 0;            // 116
+                                       LONG* Result) = 0;                                                    // 114
+    virtual HRESULT IsProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) = 0;           // 115
+    virtual HRESULT ConvertProjectVersionTo(ProjectVersions ProjectVersion, CHAR* Result) = 0;               // 116
     virtual HRESULT PutStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) = 0;  // 117
     virtual HRESULT GetStorage(StorageTypes StorageType, ULONG Length, BYTE* DataArray, ULONG* Result) = 0;  // 118
-    virtual HRESULT GetStorageLength(StorageTypes StorageType, ULONG* Length, ULONG* Result) = 0;         // 119
-    virtual HRESULT ActivateJogging(JogDirections JogDirection, USHORT JogSelection, LONG* Result) = 0;   // 120
+    virtual HRESULT GetStorageLength(StorageTypes StorageType, ULONG* Length, ULONG* Result) = 0;            // 119
+    virtual HRESULT ActivateJogging(JogDirections JogDirection, USHORT JogSelection, LONG* Result) = 0;      // 120
     virtual HRESULT EnterMode(EnterModes Mode, LoopConfigurations LoopConfiguration, LONG Enter,
-                              LONG* Result) = 0;                                                          // 121
-    virtual HRESULT IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) = 0;   // 122
+                              LONG* Result) = 0;                                                         // 121
+    virtual HRESULT IsDriveProjectVersionEarlierThan(ProjectVersions ProjectVersion, CHAR* Result) = 0;  // 122
 
 protected:
     ~IPellix() = default;

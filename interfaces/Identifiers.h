@@ -16,9 +16,11 @@ struct AsciiText {
     char narrow[N];
     char16_t wide[N];
 
-    consteval AsciiText(const char (&text)[N]) : narrow{}, wide{} {
+    consteval AsciiText(const char (&text)[N]) : narrow{}, wide{}
+    {
         for (std::size_t i = 0; i < N; ++i) {
-            if (static_cast<unsigned char>(text[i]) > 0x7F) throw "ProgIDs are ASCII";
+            if (static_cast<unsigned char>(text[i]) > 0x7F)
+                throw "ProgIDs are ASCII";
             narrow[i] = text[i];
             wide[i] = static_cast<char16_t>(text[i]);
         }

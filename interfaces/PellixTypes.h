@@ -775,8 +775,7 @@ struct CanObject {
 // Layout checks
 // ---------------------------------------------------------------------------
 
-#define QVX_FIELD_AT(T, field, offset) \
-    static_assert(offsetof(T, field) == (offset), #T "::" #field " moved")
+#define QVX_FIELD_AT(T, field, offset) static_assert(offsetof(T, field) == (offset), #T "::" #field " moved")
 
 static_assert(sizeof(ERROR_EVENTS) == 4 && sizeof(DRIVE_CONTROL_LOOP_MODES) == 4 &&
               sizeof(SerialEncoderCommands) == 4 && sizeof(PdoMappingIDs) == 4);

@@ -22,8 +22,8 @@ void CAsynchronousTransmission::SetValueChanged(uint32_t tpdos, uint32_t object,
     valueChangedDelta = delta;
 }
 
-void CAsynchronousTransmission::SetValueReached(uint32_t tpdos, uint32_t object, uint32_t objectValue,
-                                                uint32_t target, uint32_t direction)
+void CAsynchronousTransmission::SetValueReached(uint32_t tpdos, uint32_t object, uint32_t objectValue, uint32_t target,
+                                                uint32_t direction)
 {
     valueReachedTpdos = tpdos;
     valueReachedObject = object;
@@ -51,30 +51,48 @@ void CAsynchronousTransmission::SetBitMonitor2(uint32_t tpdos, uint32_t object, 
 uint32_t CAsynchronousTransmission::TpdoBit(int tpdoNumber)
 {
     switch (tpdoNumber) {
-    case 1: return TPDO1;
-    case 3: return TPDO3;
-    case 4: return TPDO4;
-    case 5: return TPDO5;
-    case 21: return TPDO21;
-    case 22: return TPDO22;
-    case 23: return TPDO23;
-    case 24: return TPDO24;
-    case 25: return TPDO25;
-    case 26: return TPDO26;
-    default: return 0;
+    case 1:
+        return TPDO1;
+    case 3:
+        return TPDO3;
+    case 4:
+        return TPDO4;
+    case 5:
+        return TPDO5;
+    case 21:
+        return TPDO21;
+    case 22:
+        return TPDO22;
+    case 23:
+        return TPDO23;
+    case 24:
+        return TPDO24;
+    case 25:
+        return TPDO25;
+    case 26:
+        return TPDO26;
+    default:
+        return 0;
     }
 }
 
 uint32_t* CAsynchronousTransmission::SetOf(int kind)
 {
     switch (kind) {
-    case Timer1: return &timer1Tpdos;
-    case Timer2: return &timer2Tpdos;
-    case BitMonitor1: return &bitMonitor1Tpdos;
-    case BitMonitor2: return &bitMonitor2Tpdos;
-    case ValueChanged: return &valueChangedTpdos;
-    case ValueReached: return &valueReachedTpdos;
-    default: return nullptr;
+    case Timer1:
+        return &timer1Tpdos;
+    case Timer2:
+        return &timer2Tpdos;
+    case BitMonitor1:
+        return &bitMonitor1Tpdos;
+    case BitMonitor2:
+        return &bitMonitor2Tpdos;
+    case ValueChanged:
+        return &valueChangedTpdos;
+    case ValueReached:
+        return &valueReachedTpdos;
+    default:
+        return nullptr;
     }
 }
 

@@ -43,9 +43,15 @@ CCANOpenPDOMappingPage::CCANOpenPDOMappingPage() : CPDOMappingPage(kTemplateId)
     kv_resources::RegisterPdoMappingResources();
 }
 
-void CCANOpenPDOMappingPage::SetDriveClock(qvx_drive::IDriveClock* clock) { g_clock = clock; }
+void CCANOpenPDOMappingPage::SetDriveClock(qvx_drive::IDriveClock* clock)
+{
+    g_clock = clock;
+}
 
-qvx_drive::IDriveClock* CCANOpenPDOMappingPage::GetDriveClock() { return g_clock; }
+qvx_drive::IDriveClock* CCANOpenPDOMappingPage::GetDriveClock()
+{
+    return g_clock;
+}
 
 uint32_t CCANOpenPDOMappingPage::ParseHex(const std::string& text)
 {
@@ -97,12 +103,23 @@ BOOL CCANOpenPDOMappingPage::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     int mode = -1;
     switch (id) {
-    case kDriveDefaults: mode = 0; break;
-    case kProfilePosition: mode = 1; break;
-    case kProfileVelocity: mode = 2; break;
-    case kProfileCurrent: mode = 3; break;
-    case kInterpolatedPosition: mode = 7; break;
-    default: break;
+    case kDriveDefaults:
+        mode = 0;
+        break;
+    case kProfilePosition:
+        mode = 1;
+        break;
+    case kProfileVelocity:
+        mode = 2;
+        break;
+    case kProfileCurrent:
+        mode = 3;
+        break;
+    case kInterpolatedPosition:
+        mode = 7;
+        break;
+    default:
+        break;
     }
     if (mode < 0)
         return CPDOMappingPage::OnCommand(wParam, lParam);

@@ -2,10 +2,10 @@
 
 #include "app/connection/CANOpenRxPDOObjectDataContainer.h"
 #include "app/connection/PdoObjectGroups.h"
+#include "app/framework/editing/EditingServices.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/FrameWnd.h"
-#include "app/framework/editing/EditingServices.h"
 
 namespace {
 

@@ -129,11 +129,8 @@ void CCANOpenTxPDOEventsPage::CreateListColumns()
     };
     create(m_timerList, {{"Event", 90}, {"Assigned PDOs", 144}, {"Cycle Time (ms)", 322}});
     create(m_bitMonitorList, {{"Event", 90}, {"Assigned PDOs", 144}, {"Observed Object", 180}, {"Bit Mask", 142}});
-    create(m_valueList, {{"Event", 90},
-                         {"Assigned PDOs", 144},
-                         {"Observed Object", 180},
-                         {"Target Value", 84},
-                         {"Direction", 58}});
+    create(m_valueList,
+           {{"Event", 90}, {"Assigned PDOs", 144}, {"Observed Object", 180}, {"Target Value", 84}, {"Direction", 58}});
 }
 
 void CCANOpenTxPDOEventsPage::CreateContainer()
@@ -277,7 +274,7 @@ void CCANOpenTxPDOEventsPage::FillObservedObjectCombo()
         return;
     const bool bitMonitor = m_currentList == &m_bitMonitorList;
     for (uint32_t i = 0;; ++i) {
-        CPDOMappableObject* object = bitMonitor            ? m_container->GetBitObservedObject(i)
+        CPDOMappableObject* object = bitMonitor           ? m_container->GetBitObservedObject(i)
                                      : m_selectedRow == 0 ? m_container->GetValueChangedObject(i)
                                                           : m_container->GetValueReachedObject(i);
         if (object == nullptr)
@@ -336,8 +333,8 @@ void CCANOpenTxPDOEventsPage::ShowControls(std::initializer_list<int> ids, bool 
 
 void CCANOpenTxPDOEventsPage::EnableEventSettings()
 {
-    const bool known = m_currentList == &m_timerList || m_currentList == &m_bitMonitorList ||
-                       m_currentList == &m_valueList;
+    const bool known =
+        m_currentList == &m_timerList || m_currentList == &m_bitMonitorList || m_currentList == &m_valueList;
     const bool on = m_selectedRow != -1 && known && m_container && HasExclusiveAccess();
     if (m_currentList == &m_timerList) {
         SetDlgItemText(kValueLabelId, "Cycle Time:");
@@ -358,8 +355,8 @@ void CCANOpenTxPDOEventsPage::EnableEventSettings()
                     kDirectionLabelId, kDirectionId},
                    on);
     CComboBox* assigned = Combo(kAssignedId);
-    const bool number = on && assigned != nullptr && assigned->GetCurSel() >= 0 &&
-                        !assigned->GetLBText(assigned->GetCurSel()).empty();
+    const bool number =
+        on && assigned != nullptr && assigned->GetCurSel() >= 0 && !assigned->GetLBText(assigned->GetCurSel()).empty();
     EnableControls({kAssignedLabelId, kAssignedId, kRemoveId}, number);
 }
 
@@ -419,9 +416,8 @@ BOOL CCANOpenTxPDOEventsPage::PreTranslateMessage(MSG* pMsg)
         }
         if (ctrl && pMsg->wParam == 'C' && focus == &m_tree) {
             HTREEITEM selected = m_tree.GetSelectedItem();
-            m_copiedTreeItem = selected != nullptr && m_tree.GetItemData(selected) != static_cast<DWORD_PTR>(-1)
-                                   ? selected
-                                   : nullptr;
+            m_copiedTreeItem =
+                selected != nullptr && m_tree.GetItemData(selected) != static_cast<DWORD_PTR>(-1) ? selected : nullptr;
             return TRUE;
         }
     }

@@ -16,13 +16,20 @@ namespace {
 std::unique_ptr<ChannelEditor> MakeEditor(int kind)
 {
     switch (kind) {
-    case qvx_host::kChannelRS232: return std::make_unique<RS232ChannelEditor>();
-    case qvx_host::kChannelRS485: return std::make_unique<RS485ChannelEditor>();
-    case qvx_host::kChannelUSB: return std::make_unique<USBChannelEditor>();
-    case qvx_host::kChannelCAN: return std::make_unique<CANChannelEditor>();
-    case qvx_host::kChannelSynqNet: return std::make_unique<SynqNetChannelEditor>();
-    case qvx_host::kChannelEthernet: return std::make_unique<EthernetChannelEditor>();
-    default: return nullptr;
+    case qvx_host::kChannelRS232:
+        return std::make_unique<RS232ChannelEditor>();
+    case qvx_host::kChannelRS485:
+        return std::make_unique<RS485ChannelEditor>();
+    case qvx_host::kChannelUSB:
+        return std::make_unique<USBChannelEditor>();
+    case qvx_host::kChannelCAN:
+        return std::make_unique<CANChannelEditor>();
+    case qvx_host::kChannelSynqNet:
+        return std::make_unique<SynqNetChannelEditor>();
+    case qvx_host::kChannelEthernet:
+        return std::make_unique<EthernetChannelEditor>();
+    default:
+        return nullptr;
     }
 }
 

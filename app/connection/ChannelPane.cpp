@@ -15,7 +15,8 @@ ON_BN_CLICKED(IDC_CHANNEL_DEFAULTS, &CChannelPane::OnRestoreDefaults)
 END_MESSAGE_MAP()
 
 CChannelPane::CChannelPane(UINT templateId, CWnd* parent)
-    : CQVXEditPane(templateId, parent), m_templateId(static_cast<int>(templateId))
+    : CQVXEditPane(templateId, parent),
+      m_templateId(static_cast<int>(templateId))
 {
     EnsureChannelResources();
     static const int edits[] = {IDC_CHANNEL_ADDRESS};

@@ -99,14 +99,21 @@ int CConnectDialog::InterfaceOfKind(int kind)
 int CConnectDialog::KindOfInterface(int value)
 {
     switch (value) {
-    case RS_232: return qvx_host::kChannelRS232;
-    case RS_485: return qvx_host::kChannelRS485;
-    case USB: return qvx_host::kChannelUSB;
-    case CAN_KVASER: return qvx_host::kChannelCAN;
-    case SYNQ_NET: return qvx_host::kChannelSynqNet;
+    case RS_232:
+        return qvx_host::kChannelRS232;
+    case RS_485:
+        return qvx_host::kChannelRS485;
+    case USB:
+        return qvx_host::kChannelUSB;
+    case CAN_KVASER:
+        return qvx_host::kChannelCAN;
+    case SYNQ_NET:
+        return qvx_host::kChannelSynqNet;
     case ETHERNET:
-    case POWER_LINK: return qvx_host::kChannelEthernet;
-    default: return -1;
+    case POWER_LINK:
+        return qvx_host::kChannelEthernet;
+    default:
+        return -1;
     }
 }
 
@@ -117,7 +124,8 @@ std::string& CConnectDialog::GetSelectedUsbDeviceName()
 
 std::uint32_t CConnectDialog::GetEthernetChannelAddress()
 {
-    const auto* ethernet = dynamic_cast<const qvx_host::EthernetChannel*>(ConnectChannels().Get(qvx_host::kChannelEthernet));
+    const auto* ethernet =
+        dynamic_cast<const qvx_host::EthernetChannel*>(ConnectChannels().Get(qvx_host::kChannelEthernet));
     return ethernet != nullptr ? ethernet->GetAddress() : 0;
 }
 
@@ -236,11 +244,21 @@ void CConnectDialog::ChangeInterface()
 
     switch (kind) {
     case qvx_host::kChannelRS232:
-    case qvx_host::kChannelRS485: m_pane = std::make_unique<CSerialChannelPane>(IDD_SERIAL_CHANNEL_PANE, this); break;
-    case qvx_host::kChannelUSB: m_pane = std::make_unique<CUSBChannelPane>(this); break;
-    case qvx_host::kChannelCAN: m_pane = std::make_unique<CSerialChannelPane>(IDD_CAN_CHANNEL_PANE, this); break;
-    case qvx_host::kChannelSynqNet: m_pane = std::make_unique<CSynqNetChannelPane>(this); break;
-    default: m_pane = std::make_unique<CEthernetChannelPane>(this); break;
+    case qvx_host::kChannelRS485:
+        m_pane = std::make_unique<CSerialChannelPane>(IDD_SERIAL_CHANNEL_PANE, this);
+        break;
+    case qvx_host::kChannelUSB:
+        m_pane = std::make_unique<CUSBChannelPane>(this);
+        break;
+    case qvx_host::kChannelCAN:
+        m_pane = std::make_unique<CSerialChannelPane>(IDD_CAN_CHANNEL_PANE, this);
+        break;
+    case qvx_host::kChannelSynqNet:
+        m_pane = std::make_unique<CSynqNetChannelPane>(this);
+        break;
+    default:
+        m_pane = std::make_unique<CEthernetChannelPane>(this);
+        break;
     }
     m_pane->SetEditor(m_editor);
     m_editor->SetWindow(m_pane.get());
@@ -387,7 +405,8 @@ void CConnectDialog::RememberConnection()
     m_editor->Apply();
     if (kind == qvx_host::kChannelUSB) {
         CWinApp* app = AfxGetApp();
-        LastUsbDeviceText() = app != nullptr ? app->GetProfileString(ConnectProfileSection, ProfileKeyUsbDevice, "") : "";
+        LastUsbDeviceText() =
+            app != nullptr ? app->GetProfileString(ConnectProfileSection, ProfileKeyUsbDevice, "") : "";
     }
 }
 

@@ -104,8 +104,13 @@ void CEtherCatPDOMappingPage::CreatePresetMenu()
     m_presetMenu = std::make_unique<CMenu>();
     m_presetMenu->CreatePopupMenu();
     static const char* const kModes[] = {
-        "Drive Defaults",  "Profile Position",           "Profile Velocity",           "Profile Current",
-        "Synchronous Cyclic Position", "Synchronous Cyclic Velocity", "Synchronous Cyclic Current",
+        "Drive Defaults",
+        "Profile Position",
+        "Profile Velocity",
+        "Profile Current",
+        "Synchronous Cyclic Position",
+        "Synchronous Cyclic Velocity",
+        "Synchronous Cyclic Current",
     };
     for (UINT mode = 0; mode < std::size(kModes); ++mode) {
         m_presetMenu->AppendMenu(MF_STRING, kFirstPresetCommand + mode, kModes[mode]);

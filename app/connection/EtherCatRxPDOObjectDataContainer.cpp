@@ -10,7 +10,10 @@ void CEtherCatRxPDOObjectDataContainer::LoadPdos()
     ReadPdoConfiguration(Receive, false);
 }
 
-const char* CEtherCatRxPDOObjectDataContainer::PdoName() const { return "RPDO 1"; }
+const char* CEtherCatRxPDOObjectDataContainer::PdoName() const
+{
+    return "RPDO 1";
+}
 
 const CEtherCatPDOObjectDataContainer::PresetTable& CEtherCatRxPDOObjectDataContainer::Presets() const
 {

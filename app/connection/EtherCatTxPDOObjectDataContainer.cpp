@@ -11,7 +11,10 @@ void CEtherCatTxPDOObjectDataContainer::LoadPdos()
     ReadPdoConfiguration(Transmit, false);
 }
 
-const char* CEtherCatTxPDOObjectDataContainer::PdoName() const { return "TPDO 1"; }
+const char* CEtherCatTxPDOObjectDataContainer::PdoName() const
+{
+    return "TPDO 1";
+}
 
 const CEtherCatPDOObjectDataContainer::PresetTable& CEtherCatTxPDOObjectDataContainer::Presets() const
 {

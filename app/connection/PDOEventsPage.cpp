@@ -5,15 +5,18 @@
 #include <cstdlib>
 
 #include "platform/com/ComError.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/MessageBoxService.h"
 
 namespace {
 
 constexpr uint64_t kAbove32Bits = uint64_t{1} << 32;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // A cycle time may hold digits, blanks and points: a letter or any other
 // punctuation makes it invalid.
@@ -142,14 +145,20 @@ void CPDOEventsPage::OnListSelection(CListCtrl* list, LRESULT* pResult)
     UpdateEventControls();
 }
 
-void CPDOEventsPage::OnTimerListSelection(NMHDR*, LRESULT* pResult) { OnListSelection(&m_timerList, pResult); }
+void CPDOEventsPage::OnTimerListSelection(NMHDR*, LRESULT* pResult)
+{
+    OnListSelection(&m_timerList, pResult);
+}
 
 void CPDOEventsPage::OnBitMonitorListSelection(NMHDR*, LRESULT* pResult)
 {
     OnListSelection(&m_bitMonitorList, pResult);
 }
 
-void CPDOEventsPage::OnValueListSelection(NMHDR*, LRESULT* pResult) { OnListSelection(&m_valueList, pResult); }
+void CPDOEventsPage::OnValueListSelection(NMHDR*, LRESULT* pResult)
+{
+    OnListSelection(&m_valueList, pResult);
+}
 
 void CPDOEventsPage::RefreshListsKeepingSelection()
 {
@@ -337,7 +346,8 @@ void CPDOEventsPage::OnEventValueChanged()
         const uint64_t read = IsCycleTimeText(text) ? ReadCycleTime(text) : 0;
         value = read > kLargestCycleTime ? kLargestCycleTime : static_cast<uint32_t>(read);
         if (!IsCycleTimeText(text) || read > kLargestCycleTime) {
-            std::snprintf(message, sizeof message, "Please enter a cycle time value in the range of 0 to 4294967295 ms.");
+            std::snprintf(message, sizeof message,
+                          "Please enter a cycle time value in the range of 0 to 4294967295 ms.");
             caption = "Invalid Cycle Time Value";
             std::snprintf(corrected, sizeof corrected, "%u", value);
         }

@@ -232,7 +232,8 @@ void CPDOMappingPage::ShowPresetMenu()
     CRect button;
     if (CWnd* loadPreset = GetDlgItem(kLoadPresetId))
         loadPreset->GetWindowRect(&button);
-    const UINT chosen = m_presetMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, button.left + 125, button.top, this);
+    const UINT chosen =
+        m_presetMenu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, button.left + 125, button.top, this);
     if (chosen != 0)
         SendMessage(WM_COMMAND, chosen, 0);
 }
@@ -261,8 +262,7 @@ void CPDOMappingPage::OnDrop(CListCtrl* target)
         return;
     }
     if (!m_container->CanObjectFit(pdoIndex, object)) {
-        std::snprintf(text, sizeof text,
-                      "Mapping the %s object will exceed the maximum mapping capacity for the PDO.",
+        std::snprintf(text, sizeof text, "Mapping the %s object will exceed the maximum mapping capacity for the PDO.",
                       object->name.c_str());
         MessageBox(text, "Invalid PDO Mapping", MB_OK | MB_ICONWARNING);
         return;
@@ -295,9 +295,15 @@ void CPDOMappingPage::RemoveSelectedObject()
     }
 }
 
-void CPDOMappingPage::MoveSelectedObjectDown() { MoveSelectedObject(true); }
+void CPDOMappingPage::MoveSelectedObjectDown()
+{
+    MoveSelectedObject(true);
+}
 
-void CPDOMappingPage::MoveSelectedObjectUp() { MoveSelectedObject(false); }
+void CPDOMappingPage::MoveSelectedObjectUp()
+{
+    MoveSelectedObject(false);
+}
 
 void CPDOMappingPage::MoveSelectedObject(bool down)
 {
@@ -308,7 +314,8 @@ void CPDOMappingPage::MoveSelectedObject(bool down)
     if (!pdo)
         return;
     const int row = m_selectedRow;
-    const int moved = static_cast<int>(down ? pdo->MoveObjectDown(entry->position) : pdo->MoveObjectUp(entry->position));
+    const int moved =
+        static_cast<int>(down ? pdo->MoveObjectDown(entry->position) : pdo->MoveObjectUp(entry->position));
     const int target = down ? row + moved : row - moved;
     FillAssignmentList();
     SelectAssignmentRow(target, target);

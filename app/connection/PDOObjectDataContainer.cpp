@@ -50,7 +50,8 @@ CPDOMappableObject* At(const std::vector<std::unique_ptr<CPDOMappableObject>>& l
 }  // namespace
 
 CPDOObjectDataContainer::CPDOObjectDataContainer(CComPtr<IPellix> pellix, qvx_drive::IDriveClock* clock)
-    : m_pellix(std::move(pellix)), m_clock(clock ? clock : &qvx_drive::GetSteadyDriveClock())
+    : m_pellix(std::move(pellix)),
+      m_clock(clock ? clock : &qvx_drive::GetSteadyDriveClock())
 {
 }
 
@@ -79,12 +80,30 @@ CPDOMappableObject* CPDOObjectDataContainer::FindObject(int32_t mappingId)
     return FindIn(m_objects, mappingId);
 }
 
-CPDOMappableObject* CPDOObjectDataContainer::GetBitObservedObject(uint32_t i) { return At(m_bitObserved, i); }
-CPDOMappableObject* CPDOObjectDataContainer::FindBitObservedObject(int32_t id) { return FindIn(m_bitObserved, id); }
-CPDOMappableObject* CPDOObjectDataContainer::GetValueChangedObject(uint32_t i) { return At(m_valueChanged, i); }
-CPDOMappableObject* CPDOObjectDataContainer::FindValueChangedObject(int32_t id) { return FindIn(m_valueChanged, id); }
-CPDOMappableObject* CPDOObjectDataContainer::GetValueReachedObject(uint32_t i) { return At(m_valueReached, i); }
-CPDOMappableObject* CPDOObjectDataContainer::FindValueReachedObject(int32_t id) { return FindIn(m_valueReached, id); }
+CPDOMappableObject* CPDOObjectDataContainer::GetBitObservedObject(uint32_t i)
+{
+    return At(m_bitObserved, i);
+}
+CPDOMappableObject* CPDOObjectDataContainer::FindBitObservedObject(int32_t id)
+{
+    return FindIn(m_bitObserved, id);
+}
+CPDOMappableObject* CPDOObjectDataContainer::GetValueChangedObject(uint32_t i)
+{
+    return At(m_valueChanged, i);
+}
+CPDOMappableObject* CPDOObjectDataContainer::FindValueChangedObject(int32_t id)
+{
+    return FindIn(m_valueChanged, id);
+}
+CPDOMappableObject* CPDOObjectDataContainer::GetValueReachedObject(uint32_t i)
+{
+    return At(m_valueReached, i);
+}
+CPDOMappableObject* CPDOObjectDataContainer::FindValueReachedObject(int32_t id)
+{
+    return FindIn(m_valueReached, id);
+}
 
 CPDO* CPDOObjectDataContainer::GetPdo(uint32_t i)
 {
@@ -174,10 +193,24 @@ void CPDOObjectDataContainer::LoadValueReachedObjects()
 std::vector<CanObject> CPDOObjectDataContainer::OrderObservedObjects(const std::vector<CanObject>& records)
 {
     static const char* const kOrder[] = {
-        "None", "Actual Current", "Actual Velocity", "Velocity Error", "Actual Position", "Position Error",
-        "DC Bus Voltage", "Analog Input 1 Value", "Analog Input 2 Value", "Analog Input 3 Value",
-        "Analog Input 4 Value", "Analog Input 5 Value", "Analog Output 1 Value", "Analog Output 2 Value",
-        "External Thermal Sense Value", "Thermistor Resistance", "Capture A Value", "Capture B Value",
+        "None",
+        "Actual Current",
+        "Actual Velocity",
+        "Velocity Error",
+        "Actual Position",
+        "Position Error",
+        "DC Bus Voltage",
+        "Analog Input 1 Value",
+        "Analog Input 2 Value",
+        "Analog Input 3 Value",
+        "Analog Input 4 Value",
+        "Analog Input 5 Value",
+        "Analog Output 1 Value",
+        "Analog Output 2 Value",
+        "External Thermal Sense Value",
+        "Thermistor Resistance",
+        "Capture A Value",
+        "Capture B Value",
         "Capture C Value",
     };
     std::vector<CanObject> kept;
@@ -244,8 +277,7 @@ void CPDOObjectDataContainer::SetAsynchronousTransmission(const PdoConfiguration
     events->SetValueChanged(a.TpdoValueChanged.AssignedTpdos, static_cast<uint32_t>(a.TpdoValueChanged.ObjectID),
                             a.TpdoValueChanged.ObjectIdValue, a.TpdoValueChanged.DeltaValue);
     events->SetValueReached(a.TpdoValueReached.AssignedTpdos, static_cast<uint32_t>(a.TpdoValueReached.ObjectID),
-                            a.TpdoValueReached.ObjectIdValue, a.TpdoValueReached.Reached,
-                            a.TpdoValueReached.Direction);
+                            a.TpdoValueReached.ObjectIdValue, a.TpdoValueReached.Reached, a.TpdoValueReached.Direction);
     events->SetBitMonitor1(a.TpdoBitChangedOne.AssignedTpdos, static_cast<uint32_t>(a.TpdoBitChangedOne.ObjectID),
                            a.TpdoBitChangedOne.ObjectIdValue, a.TpdoBitChangedOne.ObjectBitMask);
     events->SetBitMonitor2(a.TpdoBitChangedTwo.AssignedTpdos, static_cast<uint32_t>(a.TpdoBitChangedTwo.ObjectID),
@@ -309,8 +341,8 @@ bool CPDOObjectDataContainer::WriteAsynchronousTransmission(bool skip)
     a.TpdoTimerTwo = {e.timer2CycleTime, e.timer2Tpdos};
     a.TpdoValueChanged = {static_cast<PdoMappingIDs>(e.valueChangedObject), e.valueChangedDelta, e.valueChangedTpdos,
                           e.valueChangedObjectValue};
-    a.TpdoValueReached = {static_cast<PdoMappingIDs>(e.valueReachedObject), e.valueReachedTpdos,
-                          e.valueReachedTarget, e.valueReachedDirection, e.valueReachedObjectValue};
+    a.TpdoValueReached = {static_cast<PdoMappingIDs>(e.valueReachedObject), e.valueReachedTpdos, e.valueReachedTarget,
+                          e.valueReachedDirection, e.valueReachedObjectValue};
     a.TpdoBitChangedOne = {static_cast<PdoMappingIDs>(e.bitMonitor1Object), e.bitMonitor1Mask, e.bitMonitor1Tpdos,
                            e.bitMonitor1ObjectValue};
     a.TpdoBitChangedTwo = {static_cast<PdoMappingIDs>(e.bitMonitor2Object), e.bitMonitor2Mask, e.bitMonitor2Tpdos,

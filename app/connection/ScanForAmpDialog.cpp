@@ -19,7 +19,8 @@ ON_MESSAGE(WM_SCAN_EVENTS, &CScanForAmpDialog::OnScanEvents)
 END_MESSAGE_MAP()
 
 CScanForAmpDialog::CScanForAmpDialog(CWnd* parent)
-    : CDialog(IDD_SCAN_FOR_AMP, parent), m_scan([this] {
+    : CDialog(IDD_SCAN_FOR_AMP, parent),
+      m_scan([this] {
           // The worker's only way to the dialog: a handle-level post, dropped
           // once the window has gone.
           if (HWND target = m_target.load())

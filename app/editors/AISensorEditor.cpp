@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "app/framework/editing/EditingServices.h"
-#include "app/units/UnitDefinitions.h"
-#include "app/units/UnitRegistry.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/ControlSource.h"
 #include "app/model/CreateDevice.h"
@@ -23,6 +21,8 @@
 #include "app/model/transfer/SelectionTravel.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 double AISensorEditor::ToDisplay(int field, double value)
 {

@@ -8,8 +8,6 @@
 #include "app/editors/AIFeedbackEditor.h"
 #include "app/editors/AISensorEditor.h"
 #include "app/framework/editing/EditingServices.h"
-#include "app/units/UnitDefinitions.h"
-#include "app/units/UnitRegistry.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/ControlSource.h"
 #include "app/model/CreateDevice.h"
@@ -26,6 +24,8 @@
 #include "app/model/transfer/SelectionTravel.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/TransferManager.h"
+#include "app/units/UnitDefinitions.h"
+#include "app/units/UnitRegistry.h"
 
 namespace {
 

@@ -71,8 +71,8 @@ bool HomingEditor::FindIndex(bool& known)
         return false;
     }
     if (source->GetKind() == qvx_drive::kSourceAuxiliaryEncoder) {
-        auto* encoder =
-            dynamic_cast<qvx_drive::Encoder*>(editedModel->GetPowerStage().GetDevices().FindDeviceForSource(*source, 2));
+        auto* encoder = dynamic_cast<qvx_drive::Encoder*>(
+            editedModel->GetPowerStage().GetDevices().FindDeviceForSource(*source, 2));
         return encoder != nullptr && encoder->GetType() == qvx_drive::kFeedbackEncoder && encoder->GetIndexCount() != 0;
     }
     if (source->GetKind() != qvx_drive::kSourceMotorFeedback || transferManager == nullptr) {

@@ -137,26 +137,16 @@ IoFunctionInfo g_records[] = {
 };
 
 const IoFunctionGroup g_groups[kIoFunctionGroupCount] = {
-    {"Drive", g_records + 0, 7},
-    {"Fault", g_records + 7, 12},
-    {"User", g_records + 19, 5},
-    {"Software", g_records + 24, 6},
-    {"Motor", g_records + 30, 3},
-    {"Feedback", g_records + 33, 6},
-    {"Command", g_records + 39, 10},
-    {"Current", g_records + 49, 3},
-    {"Velocity", g_records + 52, 4},
-    {"Position", g_records + 56, 8},
-    {"Capture", g_records + 64, 7},
-    {"Home", g_records + 71, 5},
-    {"Motion Engine", g_records + 76, 16},
-    {"Jog", g_records + 92, 5},
-    {"User Bits", g_records + 97, 16},
-    {"Shunt Regulator", g_records + 113, 1},
-    {"Events", g_records + 114, 1},
-    {"Mode", g_records + 115, 1},
-    {"Gains", g_records + 116, 1},
-    {"Programmable Limit Switch", g_records + 117, 2},
+    {"Drive", g_records + 0, 7},           {"Fault", g_records + 7, 12},
+    {"User", g_records + 19, 5},           {"Software", g_records + 24, 6},
+    {"Motor", g_records + 30, 3},          {"Feedback", g_records + 33, 6},
+    {"Command", g_records + 39, 10},       {"Current", g_records + 49, 3},
+    {"Velocity", g_records + 52, 4},       {"Position", g_records + 56, 8},
+    {"Capture", g_records + 64, 7},        {"Home", g_records + 71, 5},
+    {"Motion Engine", g_records + 76, 16}, {"Jog", g_records + 92, 5},
+    {"User Bits", g_records + 97, 16},     {"Shunt Regulator", g_records + 113, 1},
+    {"Events", g_records + 114, 1},        {"Mode", g_records + 115, 1},
+    {"Gains", g_records + 116, 1},         {"Programmable Limit Switch", g_records + 117, 2},
 };
 
 struct Range {
@@ -188,8 +178,10 @@ void SetStaticFlags(IoFunctionInfo& r)
         return;
     }
     r.statusList = !InRanges(n, {{80, 86}});
-    r.basicEvent = InRanges(n, {{3, 4}, {18, 18}, {23, 23}, {50, 50}, {52, 52}, {55, 55}, {58, 59}, {66, 66}, {68, 70}});
-    r.advancedEvent = InRanges(n, {{1, 9}, {13, 14}, {16, 20}, {23, 25}, {32, 37}, {39, 39}, {43, 44}, {48, 60}, {64, 70}});
+    r.basicEvent =
+        InRanges(n, {{3, 4}, {18, 18}, {23, 23}, {50, 50}, {52, 52}, {55, 55}, {58, 59}, {66, 66}, {68, 70}});
+    r.advancedEvent =
+        InRanges(n, {{1, 9}, {13, 14}, {16, 20}, {23, 25}, {32, 37}, {39, 39}, {43, 44}, {48, 60}, {64, 70}});
     r.faultCounter = InRanges(n, {{1, 9}, {13, 14}, {16, 20}, {23, 25}, {32, 39}, {43, 44}, {48, 59}, {64, 70}});
     r.inputAssignable = InRanges(n, {{2, 4}, {13, 13}, {39, 39}, {52, 52}, {61, 61}});
     r.outputAssignable = 1;
@@ -230,9 +222,18 @@ IoFunctionInfo* Lookup(const std::array<IoFunctionInfo*, N>& table, int number)
 }
 }  // namespace
 
-IoFunctionInfo* GetEventInfo(int number) { return Lookup(g_events, number); }
-IoFunctionInfo* GetInputFunctionInfo(int number) { return Lookup(g_inputs, number); }
-IoFunctionInfo* GetOutputFunctionInfo(int number) { return Lookup(g_outputs, number); }
+IoFunctionInfo* GetEventInfo(int number)
+{
+    return Lookup(g_events, number);
+}
+IoFunctionInfo* GetInputFunctionInfo(int number)
+{
+    return Lookup(g_inputs, number);
+}
+IoFunctionInfo* GetOutputFunctionInfo(int number)
+{
+    return Lookup(g_outputs, number);
+}
 
 IoFunctionInfo* GetCaptureFunctionInfo()
 {

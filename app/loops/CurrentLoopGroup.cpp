@@ -2,10 +2,9 @@
 
 #include <map>
 
-#include "app/loops/CurrentLoopEditorFactory.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/QVXFormView.h"
-#include "app/units/NumberText.h"
+#include "app/loops/CurrentLoopEditorFactory.h"
 #include "app/model/CurrentLoopSettings.h"
 #include "app/units/NumberText.h"
 #include "platform/ui/DataExchange.h"

@@ -138,10 +138,10 @@ bool CPDIOConflictDlg::OverrideAssignments()
             drive != nullptr && signal != nullptr
                 ? drive->GetControlBoard().GetBoard().FindSignal(signal->GetKind(), signal->GetIndex())
                 : nullptr;
-        const auto* held = driveSignal != nullptr ? dynamic_cast<const PDIO*>(
-                                                        drive->GetPowerStage().GetDevices().FindDeviceUsingSignal(
-                                                            driveSignal, 2))
-                                                  : nullptr;
+        const auto* held =
+            driveSignal != nullptr
+                ? dynamic_cast<const PDIO*>(drive->GetPowerStage().GetDevices().FindDeviceUsingSignal(driveSignal, 2))
+                : nullptr;
         if (held == nullptr)
             continue;
         for (int32_t function : held->GetGroup0Functions())

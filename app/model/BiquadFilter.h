@@ -37,10 +37,7 @@ public:
     // The numerator sum is not zero within half a format step.
     bool HasValidNumerator() const { return std::fabs(m_b0 + m_b1 + m_b2) > m_resolution / 2; }
     // The denominator sum is not +1 or -1 within half a format step.
-    bool HasValidDenominator() const
-    {
-        return std::fabs(1 - std::fabs(m_a1 + m_a2)) > m_resolution / 2;
-    }
+    bool HasValidDenominator() const { return std::fabs(1 - std::fabs(m_a1 + m_a2)) > m_resolution / 2; }
 
 private:
     static constexpr auto Compared()

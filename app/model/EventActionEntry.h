@@ -42,10 +42,7 @@ public:
 
     // Whether the parameter of a column (0 to 5) exists for this event;
     // false outside the columns, where setting is ignored.
-    bool GetOptionByte(int column) const
-    {
-        return column >= 0 && column < kColumnCount && m_available[column];
-    }
+    bool GetOptionByte(int column) const { return column >= 0 && column < kColumnCount && m_available[column]; }
     void SetOptionByte(int column, bool available)
     {
         if (column >= 0 && column < kColumnCount)
@@ -58,7 +55,12 @@ public:
     bool UsesResponseTime() const
     {
         switch (m_action) {
-        case 1: case 4: case 8: case 9: case 10: case 11:
+        case 1:
+        case 4:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
             return m_responseTimeFlag;
         default:
             return false;
@@ -81,11 +83,16 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&EventActionEntry::m_index,          &EventActionEntry::m_available,
-                          &EventActionEntry::m_allowedActions, &EventActionEntry::m_action,
-                          &EventActionEntry::m_responseTimeFlag, &EventActionEntry::m_statusBit14,
-                          &EventActionEntry::m_statusBit15,    &EventActionEntry::m_responseTime,
-                          &EventActionEntry::m_timeoutWindow,  &EventActionEntry::m_recoveryTime,
+        return std::tuple{&EventActionEntry::m_index,
+                          &EventActionEntry::m_available,
+                          &EventActionEntry::m_allowedActions,
+                          &EventActionEntry::m_action,
+                          &EventActionEntry::m_responseTimeFlag,
+                          &EventActionEntry::m_statusBit14,
+                          &EventActionEntry::m_statusBit15,
+                          &EventActionEntry::m_responseTime,
+                          &EventActionEntry::m_timeoutWindow,
+                          &EventActionEntry::m_recoveryTime,
                           &EventActionEntry::m_maximumRecoveries};
     }
 

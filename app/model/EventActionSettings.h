@@ -26,10 +26,7 @@ public:
     void CopyFrom(const EventActionSettings& other);
 
     // Null for an event outside 0 to 79.
-    EventActionEntry* GetEntry(int event)
-    {
-        return event >= 0 && event < kEventCount ? &m_entries[event] : nullptr;
-    }
+    EventActionEntry* GetEntry(int event) { return event >= 0 && event < kEventCount ? &m_entries[event] : nullptr; }
     const EventActionEntry* GetEntry(int event) const
     {
         return event >= 0 && event < kEventCount ? &m_entries[event] : nullptr;

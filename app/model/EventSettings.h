@@ -25,10 +25,7 @@ public:
     void CopyFrom(const EventSettings& other);
 
     // Null for an event outside 0 to 127.
-    EventStatusEntry* GetEntry(int event)
-    {
-        return event >= 0 && event < kEventCount ? &m_entries[event] : nullptr;
-    }
+    EventStatusEntry* GetEntry(int event) { return event >= 0 && event < kEventCount ? &m_entries[event] : nullptr; }
     const EventStatusEntry* GetEntry(int event) const
     {
         return event >= 0 && event < kEventCount ? &m_entries[event] : nullptr;
@@ -38,10 +35,7 @@ public:
     void SetTotalRunTime(double seconds) { m_totalRunTime = seconds; }
 
 private:
-    static constexpr auto Fields()
-    {
-        return std::tuple{&EventSettings::m_entries, &EventSettings::m_totalRunTime};
-    }
+    static constexpr auto Fields() { return std::tuple{&EventSettings::m_entries, &EventSettings::m_totalRunTime}; }
 
     std::array<EventStatusEntry, kEventCount> m_entries;
     double m_totalRunTime = 0.0;

@@ -30,8 +30,8 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&EventStatusEntry::m_index, &EventStatusEntry::m_active,
-                          &EventStatusEntry::m_latched, &EventStatusEntry::m_count};
+        return std::tuple{&EventStatusEntry::m_index, &EventStatusEntry::m_active, &EventStatusEntry::m_latched,
+                          &EventStatusEntry::m_count};
     }
 
     int32_t m_index = 0;

@@ -11,11 +11,9 @@ namespace qvx_drive {
 
 namespace {
 
-constexpr int32_t kSlotKinds[4] = {kSignalAnalogInput, kSignalAnalogOutput, kSignalDigitalInput,
-                                   kSignalDigitalOutput};
-constexpr int32_t kSignalsPerModule[4] = {
-    IOBoard::kAnalogInputsPerModule, IOBoard::kAnalogOutputsPerModule,
-    IOBoard::kDigitalInputsPerModule, IOBoard::kDigitalOutputsPerModule};
+constexpr int32_t kSlotKinds[4] = {kSignalAnalogInput, kSignalAnalogOutput, kSignalDigitalInput, kSignalDigitalOutput};
+constexpr int32_t kSignalsPerModule[4] = {IOBoard::kAnalogInputsPerModule, IOBoard::kAnalogOutputsPerModule,
+                                          IOBoard::kDigitalInputsPerModule, IOBoard::kDigitalOutputsPerModule};
 
 }  // namespace
 
@@ -29,21 +27,30 @@ IOBoard::~IOBoard()
 int IOBoard::SlotOf(int32_t type)
 {
     switch (type) {
-    case kSignalAnalogInput: return 0;
-    case kSignalAnalogOutput: return 1;
-    case kSignalDigitalInput: return 2;
-    case kSignalDigitalOutput: return 3;
-    default: return -1;
+    case kSignalAnalogInput:
+        return 0;
+    case kSignalAnalogOutput:
+        return 1;
+    case kSignalDigitalInput:
+        return 2;
+    case kSignalDigitalOutput:
+        return 3;
+    default:
+        return -1;
     }
 }
 
 ControlSignal* IOBoard::MakeSignal(int slot, int32_t index)
 {
     switch (slot) {
-    case 0: return new AnalogInput(index);
-    case 1: return new AnalogOutput(index);
-    case 2: return new DigitalInput(index);
-    default: return new DigitalOutput(index);
+    case 0:
+        return new AnalogInput(index);
+    case 1:
+        return new AnalogOutput(index);
+    case 2:
+        return new DigitalInput(index);
+    default:
+        return new DigitalOutput(index);
     }
 }
 
@@ -80,8 +87,7 @@ void IOBoard::TakeOwnership()
     // this board builds its own of the same kinds and indexes.
     m_signals.clear();
     for (int slot = 0; slot < 4; ++slot) {
-        const int32_t count = std::clamp(m_signalCounts[slot], 0,
-                                         kModuleLimit * kSignalsPerModule[slot]);
+        const int32_t count = std::clamp(m_signalCounts[slot], 0, kModuleLimit * kSignalsPerModule[slot]);
         for (int32_t index = 0; index < count; ++index)
             m_signals.push_back(MakeSignal(slot, index));
         m_signalCounts[slot] = count;
@@ -94,8 +100,7 @@ void IOBoard::SetModuleCount(int32_t type, int32_t count)
     const int slot = SlotOf(type);
     if (slot < 0)
         return;
-    if (static_cast<uint32_t>(count) > static_cast<uint32_t>(m_maximumModules[slot]) ||
-        count > kModuleLimit)
+    if (static_cast<uint32_t>(count) > static_cast<uint32_t>(m_maximumModules[slot]) || count > kModuleLimit)
         return;
     TakeOwnership();
     m_moduleCounts[slot] = count;
@@ -126,11 +131,10 @@ bool IOBoard::Equals(const Device& other) const
         m_signalCounts != board->m_signalCounts)
         return false;
     for (const ControlSignal* signal : m_signals) {
-        const bool found = std::any_of(board->m_signals.begin(), board->m_signals.end(),
-                                       [signal](const ControlSignal* candidate) {
-                                           return candidate->GetKind() == signal->GetKind() &&
-                                                  candidate->GetIndex() == signal->GetIndex();
-                                       });
+        const bool found =
+            std::any_of(board->m_signals.begin(), board->m_signals.end(), [signal](const ControlSignal* candidate) {
+                return candidate->GetKind() == signal->GetKind() && candidate->GetIndex() == signal->GetIndex();
+            });
         if (!found)
             return false;
     }

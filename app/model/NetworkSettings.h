@@ -36,9 +36,8 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&NetworkSettings::m_kind, &NetworkSettings::m_protocolSelectable,
-                          &NetworkSettings::m_address, &NetworkSettings::m_baudRate,
-                          &NetworkSettings::m_ipAddress};
+        return std::tuple{&NetworkSettings::m_kind, &NetworkSettings::m_protocolSelectable, &NetworkSettings::m_address,
+                          &NetworkSettings::m_baudRate, &NetworkSettings::m_ipAddress};
     }
 
     int32_t m_kind = 0;

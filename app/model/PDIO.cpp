@@ -31,27 +31,44 @@ void PDIO::Remove(std::vector<int32_t>& list, int32_t function)
         list.erase(it);
 }
 
-bool PDIO::HasGroup0Function(int32_t function) const { return Has(m_group0, function); }
-void PDIO::AddGroup0Function(int32_t function) { Add(m_group0, function); }
-void PDIO::RemoveGroup0Function(int32_t function) { Remove(m_group0, function); }
-bool PDIO::HasGroup1Function(int32_t function) const { return Has(m_group1, function); }
-void PDIO::AddGroup1Function(int32_t function) { Add(m_group1, function); }
-void PDIO::RemoveGroup1Function(int32_t function) { Remove(m_group1, function); }
+bool PDIO::HasGroup0Function(int32_t function) const
+{
+    return Has(m_group0, function);
+}
+void PDIO::AddGroup0Function(int32_t function)
+{
+    Add(m_group0, function);
+}
+void PDIO::RemoveGroup0Function(int32_t function)
+{
+    Remove(m_group0, function);
+}
+bool PDIO::HasGroup1Function(int32_t function) const
+{
+    return Has(m_group1, function);
+}
+void PDIO::AddGroup1Function(int32_t function)
+{
+    Add(m_group1, function);
+}
+void PDIO::RemoveGroup1Function(int32_t function)
+{
+    Remove(m_group1, function);
+}
 
 bool PDIO::Equals(const Device& other) const
 {
     const auto* digital = dynamic_cast<const PDIO*>(&other);
     if (digital == nullptr || GetKind() != other.GetKind() || !IsDigitalKind(GetKind()))
         return false;
-    return Device::Equals(other) && m_setting == digital->m_setting &&
-           m_activeLevel == digital->m_activeLevel && m_group0 == digital->m_group0;
+    return Device::Equals(other) && m_setting == digital->m_setting && m_activeLevel == digital->m_activeLevel &&
+           m_group0 == digital->m_group0;
 }
 
 void PDIO::AssignFrom(const Device& other)
 {
     const auto* digital = dynamic_cast<const PDIO*>(&other);
-    if (digital == nullptr || digital == this || GetKind() != other.GetKind() ||
-        !IsDigitalKind(GetKind()))
+    if (digital == nullptr || digital == this || GetKind() != other.GetKind() || !IsDigitalKind(GetKind()))
         return;
     Device::AssignFrom(other);
     m_setting = digital->m_setting;
@@ -69,8 +86,7 @@ bool PDIO::EqualsWithGroup1(const Device& other) const
 void PDIO::AssignWithGroup1(const Device& other)
 {
     const auto* digital = dynamic_cast<const PDIO*>(&other);
-    if (digital == nullptr || digital == this || GetKind() != other.GetKind() ||
-        !IsDigitalKind(GetKind()))
+    if (digital == nullptr || digital == this || GetKind() != other.GetKind() || !IsDigitalKind(GetKind()))
         return;
     PDIO::AssignFrom(other);
     m_group1 = digital->m_group1;

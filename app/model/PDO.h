@@ -9,10 +9,7 @@ class PDO : public PDIO {
 public:
     PDO() : PDIO(kDevicePDO) {}
 
-    bool HasFunctions() const override
-    {
-        return !GetGroup0Functions().empty() || !GetGroup1Functions().empty();
-    }
+    bool HasFunctions() const override { return !GetGroup0Functions().empty() || !GetGroup1Functions().empty(); }
     // With the group-1 functions as well.
     bool Equals(const Device& other) const override { return EqualsWithGroup1(other); }
     void AssignFrom(const Device& other) override { AssignWithGroup1(other); }

@@ -49,8 +49,8 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&PLSPattern::m_enable,     &PLSPattern::m_level,     &PLSPattern::m_trigger,
-                          &PLSPattern::m_width,      &PLSPattern::m_lowerEdge, &PLSPattern::m_upperEdge,
+        return std::tuple{&PLSPattern::m_enable,     &PLSPattern::m_level,      &PLSPattern::m_trigger,
+                          &PLSPattern::m_width,      &PLSPattern::m_lowerEdge,  &PLSPattern::m_upperEdge,
                           &PLSPattern::m_pulseWidth, &PLSPattern::m_repeatFlag, &PLSPattern::m_repeats,
                           &PLSPattern::m_repeatDelta};
     }

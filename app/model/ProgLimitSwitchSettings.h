@@ -24,10 +24,7 @@ public:
     void CopyFrom(const ProgLimitSwitchSettings& other);
 
     // Null for an index other than 0 or 1.
-    PLSPattern* GetSwitch(int index)
-    {
-        return index >= 0 && index < kPatternCount ? &m_patterns[index] : nullptr;
-    }
+    PLSPattern* GetSwitch(int index) { return index >= 0 && index < kPatternCount ? &m_patterns[index] : nullptr; }
     const PLSPattern* GetSwitch(int index) const
     {
         return index >= 0 && index < kPatternCount ? &m_patterns[index] : nullptr;

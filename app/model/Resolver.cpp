@@ -24,9 +24,8 @@ bool Resolver::EqualsFeedback(const Feedback& other) const
 {
     const auto* resolver = dynamic_cast<const Resolver*>(&other);
     return resolver && resolver->GetType() == kFeedbackResolver && Feedback::EqualsFeedback(other) &&
-           m_wiringPolarity == resolver->m_wiringPolarity &&
-           m_selectedResolution == resolver->m_selectedResolution && m_bitWidths == resolver->m_bitWidths &&
-           m_multiplier == resolver->m_multiplier;
+           m_wiringPolarity == resolver->m_wiringPolarity && m_selectedResolution == resolver->m_selectedResolution &&
+           m_bitWidths == resolver->m_bitWidths && m_multiplier == resolver->m_multiplier;
 }
 
 double Resolver::GetCounts() const

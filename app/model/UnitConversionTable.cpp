@@ -65,8 +65,7 @@ const Unit* UnitConversionTable::CountUnit(int q)
 
 const Unit* UnitConversionTable::CurrentUnit(int q, bool linear)
 {
-    return UnitRegistry::Instance().GetQuantityUnit(linear ? kLinearQuantity[q]
-                                                           : kRotaryQuantity[q]);
+    return UnitRegistry::Instance().GetQuantityUnit(linear ? kLinearQuantity[q] : kRotaryQuantity[q]);
 }
 
 const Unit* UnitConversionTable::GetUnit(int part, int q) const
@@ -172,8 +171,7 @@ int UnitConversionTable::IsLinearCalibration(int q) const
     return quantity == kDimensionAngle || quantity == kDimensionAngularVelocity ? 0 : 1;
 }
 
-void UnitConversionTable::SetUserUnit(int q, const std::string& name, double numerator,
-                                      double denominator)
+void UnitConversionTable::SetUserUnit(int q, const std::string& name, double numerator, double denominator)
 {
     if (!IsSlot(q))
         return;
@@ -182,8 +180,7 @@ void UnitConversionTable::SetUserUnit(int q, const std::string& name, double num
     m_slots[q].userDenominator = denominator;
 }
 
-void UnitConversionTable::GetUserUnit(int q, std::string& name, double& numerator,
-                                      double& denominator) const
+void UnitConversionTable::GetUserUnit(int q, std::string& name, double& numerator, double& denominator) const
 {
     if (!IsSlot(q))
         return;
@@ -195,8 +192,7 @@ void UnitConversionTable::GetUserUnit(int q, std::string& name, double& numerato
 bool UnitConversionTable::UserScalingInForce(int q) const
 {
     const Slot& slot = m_slots[q];
-    return m_userScaling && !slot.userUnitName.empty() && slot.userNumerator != 0 &&
-           slot.userDenominator != 0;
+    return m_userScaling && !slot.userUnitName.empty() && slot.userNumerator != 0 && slot.userDenominator != 0;
 }
 
 void UnitConversionTable::GetUnitLabel(int q, std::string& out) const
@@ -250,8 +246,7 @@ double UnitConversionTable::FromDisplayUnits(int q, double x) const
     const double y = Scaled(x, slot.scaleNumerator, slot.scaleDenominator);
     if (slot.calibration != nullptr && second != nullptr && SameUnit(second, CountUnit(q))) {
         const Unit* output = slot.calibration->GetUnit(1);
-        return Quantity(slot.calibration->Apply(y, kCalibrationForward),
-                        output != nullptr ? *output : empty)
+        return Quantity(slot.calibration->Apply(y, kCalibrationForward), output != nullptr ? *output : empty)
             .GetBaseValue();
     }
     return Quantity(y, second != nullptr ? *second : empty).GetBaseValue();
@@ -283,8 +278,7 @@ bool UnitConversionTable::Equals(const UnitConversionTable& other) const
             return false;
         if (a.calibration != nullptr && !a.calibration->Equals(*b.calibration))
             return false;
-        if (!SameUnit(a.units[0].get(), b.units[0].get()) ||
-            !SameUnit(a.units[1].get(), b.units[1].get()))
+        if (!SameUnit(a.units[0].get(), b.units[0].get()) || !SameUnit(a.units[1].get(), b.units[1].get()))
             return false;
         if (a.scaleNumerator != b.scaleNumerator || a.scaleDenominator != b.scaleDenominator ||
             a.userNumerator != b.userNumerator || a.userDenominator != b.userDenominator ||

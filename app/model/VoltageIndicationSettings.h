@@ -41,12 +41,10 @@ public:
 private:
     static constexpr auto Fields()
     {
-        return std::tuple{&VoltageIndicationSettings::m_nominalBusVoltage,
-                          &VoltageIndicationSettings::m_overVoltageLimit,
-                          &VoltageIndicationSettings::m_underVoltageLimit,
-                          &VoltageIndicationSettings::m_useInternalShunt,
-                          &VoltageIndicationSettings::m_useExternalShunt,
-                          &VoltageIndicationSettings::m_shuntEnableThreshold};
+        return std::tuple{
+            &VoltageIndicationSettings::m_nominalBusVoltage, &VoltageIndicationSettings::m_overVoltageLimit,
+            &VoltageIndicationSettings::m_underVoltageLimit, &VoltageIndicationSettings::m_useInternalShunt,
+            &VoltageIndicationSettings::m_useExternalShunt,  &VoltageIndicationSettings::m_shuntEnableThreshold};
     }
 
     double m_nominalBusVoltage = 0.0;

@@ -17,10 +17,7 @@ bool IsUnit(const Unit* unit, const Unit& named)
 
 }  // namespace
 
-WorkingUnitSettings::WorkingUnitSettings()
-    : m_temperatureUnit(UnitRegistry::Instance().GetUnit(kCelsiusUnitId))
-{
-}
+WorkingUnitSettings::WorkingUnitSettings() : m_temperatureUnit(UnitRegistry::Instance().GetUnit(kCelsiusUnitId)) {}
 
 int WorkingUnitSettings::SetTemperatureUnit(const Unit* unit)
 {

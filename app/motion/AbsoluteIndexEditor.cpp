@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/units/FixedPointFormat.h"
-#include "app/units/NumberFormatter.h"
 #include "app/model/JoggingSettings.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/Jog.h"
@@ -17,6 +15,8 @@
 #include "app/model/motion/StorageAreaImage.h"
 #include "app/motion/MoveEditorContext.h"
 #include "app/motion/MoveEditorSupport.h"
+#include "app/units/FixedPointFormat.h"
+#include "app/units/NumberFormatter.h"
 
 namespace kv_ii {
 

@@ -1,10 +1,10 @@
 #include "app/motion/DynMoveEditPane.h"
 
-#include "app/units/NumberFormatter.h"
-#include "app/units/NumberText.h"
 #include "app/motion/MoveEditPaneSupport.h"
 #include "app/motion/MoveEditors.h"
 #include "app/resources/MotionResources.h"
+#include "app/units/NumberFormatter.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxService.h"
 

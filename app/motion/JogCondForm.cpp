@@ -4,7 +4,6 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
-#include "app/units/NumberFormatter.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/AbsoluteIndexCalculator.h"
 #include "app/model/motion/Jog.h"
@@ -15,6 +14,7 @@
 #include "app/motion/MoveConditionFormSupport.h"
 #include "app/motion/MoveEditorContext.h"
 #include "app/resources/MotionResources.h"
+#include "app/units/NumberFormatter.h"
 
 using namespace kv_resources;
 

@@ -6,7 +6,6 @@
 
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
-#include "app/units/NumberFormatter.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/AbsoluteIndexCalculator.h"
 #include "app/model/motion/Jog.h"
@@ -16,6 +15,7 @@
 #include "app/model/motion/RegistrationIndexCalculator.h"
 #include "app/motion/MoveEditorContext.h"
 #include "app/resources/MotionResources.h"
+#include "app/units/NumberFormatter.h"
 
 namespace move_condition_form_support {
 

@@ -2,10 +2,10 @@
 
 // The helpers the move edit panes share.
 
-#include "app/units/NumberFormatter.h"
-#include "app/units/NumberText.h"
 #include "app/motion/MoveEditors.h"
 #include "app/resources/MotionResources.h"
+#include "app/units/NumberFormatter.h"
+#include "app/units/NumberText.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBoxService.h"
 

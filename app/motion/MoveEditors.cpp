@@ -14,9 +14,9 @@
 #include "app/model/motion/RotaryIndex.h"
 #include "app/model/motion/StorageAreaImage.h"
 #include "app/motion/MoveEditorContext.h"
+#include "app/motion/MoveEditorSupport.h"
 #include "app/units/FixedPointFormat.h"
 #include "app/units/NumberFormatter.h"
-#include "app/motion/MoveEditorSupport.h"
 
 namespace kv_ii {
 

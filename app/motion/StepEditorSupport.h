@@ -7,7 +7,6 @@
 
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/texts/SignalCategories.h"
-#include "app/units/FixedPointFormat.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/BitSetCompare.h"
 #include "app/model/motion/BitSetModify.h"
@@ -23,6 +22,7 @@
 #include "app/model/motion/StepLabel.h"
 #include "app/model/motion/WaitTime.h"
 #include "app/motion/StepTypeNames.h"
+#include "app/units/FixedPointFormat.h"
 
 namespace kv_ii::step_editor_support {
 

@@ -5,7 +5,6 @@
 
 #include "app/events/IoFunctionCatalog.h"
 #include "app/framework/texts/SignalCategories.h"
-#include "app/units/FixedPointFormat.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/BitSetCompare.h"
 #include "app/model/motion/BitSetModify.h"
@@ -22,6 +21,7 @@
 #include "app/model/motion/WaitTime.h"
 #include "app/motion/StepEditorSupport.h"
 #include "app/motion/StepTypeNames.h"
+#include "app/units/FixedPointFormat.h"
 
 namespace kv_ii {
 

@@ -16,7 +16,7 @@ class CView;
 namespace qvx_drive {
 class IDriveClock;
 class PhaseDetectCommander;
-}
+}  // namespace qvx_drive
 
 class IMotorServices {
 public:

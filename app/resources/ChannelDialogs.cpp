@@ -98,8 +98,16 @@ constexpr DlgControl kScanControls[] = {
     dlg::PUSHBUTTON("Apply Settings", IDC_SCAN_APPLY, 93, 122, 70, 14, WS_TABSTOP | WS_DISABLED),
     dlg::PUSHBUTTON("Cancel", IDCANCEL, 180, 122, 70, 14, WS_TABSTOP),
 };
-constexpr DlgTemplate kScan{IDD_SCAN_FOR_AMP, "Scan for drive...", 0, 0, 257, 143,
-                            DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg", 8, kScanControls};
+constexpr DlgTemplate kScan{IDD_SCAN_FOR_AMP,
+                            "Scan for drive...",
+                            0,
+                            0,
+                            257,
+                            143,
+                            DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                            "MS Shell Dlg",
+                            8,
+                            kScanControls};
 
 // A magnifier over a drive: the search button's image.
 QImage SearchImage()

@@ -19,9 +19,9 @@ constexpr DlgControl kConnectControls[] = {
     dlg::DEFPUSHBUTTON("Connect", IDOK, 66, 189, 50, 14),
     dlg::PUSHBUTTON("Cancel", IDCANCEL, 123, 189, 50, 14),
 };
-constexpr DlgTemplate kConnect{IDD_CONNECT, "Connect To Drive", 0, 0, 180, 210,
-                               DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg", 8,
-                               kConnectControls};
+constexpr DlgTemplate kConnect{
+    IDD_CONNECT, "Connect To Drive", 0, 0, 180, 210, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg",
+    8,           kConnectControls};
 
 }  // namespace
 

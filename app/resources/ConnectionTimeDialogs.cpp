@@ -14,8 +14,15 @@ namespace {
 constexpr DlgControl kReadingControls[] = {
     dlg::CTEXT("Please wait.  Reading project from drive.", IDC_STATIC, 7, 14, 172, 8),
 };
-constexpr DlgTemplate kReading{IDD_READING_PROJECT, "Reading Project", 0, 0, 186, 36,
-                               DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, "MS Shell Dlg", 8,
+constexpr DlgTemplate kReading{IDD_READING_PROJECT,
+                               "Reading Project",
+                               0,
+                               0,
+                               186,
+                               36,
+                               DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                               "MS Shell Dlg",
+                               8,
                                kReadingControls};
 
 constexpr DlgControl kInconsistencyControls[] = {
@@ -29,16 +36,30 @@ constexpr DlgControl kInconsistencyControls[] = {
     dlg::AUTORADIOBUTTON("Load drive default values", IDC_INCONSISTENCY_DEFAULTS, 14, 76, 190, 10),
     dlg::DEFPUSHBUTTON("OK", IDOK, 85, 96, 50, 14, WS_GROUP | WS_TABSTOP),
 };
-constexpr DlgTemplate kInconsistency{IDD_DATA_INCONSISTENCY, "Data Inconsistency Warning", 0, 0, 220, 117,
-                                     DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg", 8,
+constexpr DlgTemplate kInconsistency{IDD_DATA_INCONSISTENCY,
+                                     "Data Inconsistency Warning",
+                                     0,
+                                     0,
+                                     220,
+                                     117,
+                                     DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                     "MS Shell Dlg",
+                                     8,
                                      kInconsistencyControls};
 
 constexpr DlgControl kSynchronizeControls[] = {
     dlg::PUSHBUTTON("Download", IDC_SYNCHRONIZE_DOWNLOAD, 7, 7, 80, 60, WS_TABSTOP),
     dlg::PUSHBUTTON("Upload", IDC_SYNCHRONIZE_UPLOAD, 97, 7, 80, 60, WS_TABSTOP),
 };
-constexpr DlgTemplate kSynchronize{IDD_SYNCHRONIZE_DATA, "Download/Upload Project", 0, 0, 184, 74,
-                                   DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg", 8,
+constexpr DlgTemplate kSynchronize{IDD_SYNCHRONIZE_DATA,
+                                   "Download/Upload Project",
+                                   0,
+                                   0,
+                                   184,
+                                   74,
+                                   DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                   "MS Shell Dlg",
+                                   8,
                                    kSynchronizeControls};
 
 // A drive with an arrow into it (down: the project goes to the drive) or out

@@ -38,16 +38,8 @@ constexpr DlgControl kWaitControls[] = {
     dlg::CTEXT("Please wait. Writing settings to non volatile memory.", IDC_WAIT_TEXT, 10, 14, 200, 20),
 };
 
-constexpr DlgTemplate kWait{IDD_WAIT,
-                            "",
-                            0,
-                            0,
-                            220,
-                            46,
-                            DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION,
-                            "MS Shell Dlg",
-                            8,
-                            kWaitControls};
+constexpr DlgTemplate kWait{
+    IDD_WAIT, "", 0, 0, 220, 46, DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, kWaitControls};
 
 constexpr DlgControl kDisableOrvaneControls[] = {
     dlg::CTEXT("Making this configuration change will result in the configuration file not being compatible "
@@ -110,13 +102,25 @@ QImage ErrorBalloonIcon()
 
 }  // namespace
 
-const DlgTemplate& SaveChangesTemplate() { return kSaveChanges; }
+const DlgTemplate& SaveChangesTemplate()
+{
+    return kSaveChanges;
+}
 
-const DlgTemplate& WaitTemplate() { return kWait; }
+const DlgTemplate& WaitTemplate()
+{
+    return kWait;
+}
 
-const DlgTemplate& DisableOrvaneTemplate() { return kDisableOrvane; }
+const DlgTemplate& DisableOrvaneTemplate()
+{
+    return kDisableOrvane;
+}
 
-std::span<const StringEntry> ControlStrings() { return kControlStrings; }
+std::span<const StringEntry> ControlStrings()
+{
+    return kControlStrings;
+}
 
 void RegisterControlResources()
 {

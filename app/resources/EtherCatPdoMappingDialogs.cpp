@@ -33,7 +33,10 @@ constexpr DlgTemplate kMapping{IDD_ETHERCAT_PDO_MAPPING, "", 0, 0, 474, 299, WS_
 
 }  // namespace
 
-const DlgTemplate& EtherCatPdoMappingTemplate() { return kMapping; }
+const DlgTemplate& EtherCatPdoMappingTemplate()
+{
+    return kMapping;
+}
 
 void RegisterEtherCatPdoMappingResources()
 {

@@ -26,8 +26,8 @@ constexpr DlgControl kHotKeyControls[] = {
                  10),
     dlg::LTEXT("Software Disable: the key disables the drive's power bridge.", IDC_STATIC, 7, 88, 226, 8),
     dlg::LTEXT("Software Stop: the key stops motion.", IDC_STATIC, 7, 98, 226, 8),
-    dlg::LTEXT("Type a function key (F2 through F11) to assign a hot key to the selected function:",
-               IDC_HOT_KEY_PROMPT, 7, 112, 226, 16),
+    dlg::LTEXT("Type a function key (F2 through F11) to assign a hot key to the selected function:", IDC_HOT_KEY_PROMPT,
+               7, 112, 226, 16),
     dlg::CONTROL("", IDC_HOT_KEY, CtlKind::HotKey, WS_TABSTOP | WS_GROUP, 7, 130, 100, 14),
     dlg::DEFPUSHBUTTON("OK", IDOK, 129, 154, 50, 14, WS_GROUP),
     dlg::PUSHBUTTON("Cancel", IDCANCEL, 183, 154, 50, 14),
@@ -52,7 +52,10 @@ constexpr StringEntry kHotKeyStrings[] = {
 
 }  // namespace
 
-const DlgTemplate& HotKeySettingsTemplate() { return kHotKeySettings; }
+const DlgTemplate& HotKeySettingsTemplate()
+{
+    return kHotKeySettings;
+}
 
 void RegisterHotKeyResources()
 {

@@ -17,81 +17,83 @@ using namespace menu;
 
 constexpr MenuItemTemplate kMainMenuItems[] = {
     POPUP("&File"),
-      ITEM("&Open Project\tCtrl+O", 57601),
-      SEPARATOR(),
-      ITEM("&Save Project\tCtrl+S", 57603),
-      ITEM("Save Project &As...", 57604),
-      SEPARATOR(),
-      ITEM("App&ly Changes\tCtrl+L", 1),
-      ITEM("A&uto Apply\tAlt+U", 32915),
-      SEPARATOR(),
-      POPUP("Recent Projects"), ITEM("Recent File", 57616), END(),
-      SEPARATOR(),
-      ITEM("E&xit", 57665),
+    ITEM("&Open Project\tCtrl+O", 57601),
+    SEPARATOR(),
+    ITEM("&Save Project\tCtrl+S", 57603),
+    ITEM("Save Project &As...", 57604),
+    SEPARATOR(),
+    ITEM("App&ly Changes\tCtrl+L", 1),
+    ITEM("A&uto Apply\tAlt+U", 32915),
+    SEPARATOR(),
+    POPUP("Recent Projects"),
+    ITEM("Recent File", 57616),
+    END(),
+    SEPARATOR(),
+    ITEM("E&xit", 57665),
     END(),
     POPUP("&Drive"),
-      ITEM("&Enable Drive\tAlt+E", 32802),
-      ITEM("&Disable Drive\tAlt+D", 32803),
-      ITEM("&Motion Ready\tAlt+G", 32860),
-      ITEM("S&top Motion\tAlt+P", 32859),
-      ITEM("Switch Co&nfigurations\tAlt+C", 32911),
-      ITEM("Switch &Gains\tAlt+A", 32912),
-      SEPARATOR(),
-      ITEM("Co&nnect\tCtrl+N", 32782),
-      ITEM("D&isconnect\tCtrl+D", 32783),
-      SEPARATOR(),
-      ITEM("&Store to Drive\tAlt+O", 32787),
-      ITEM("&Restore from Drive", 32800),
-      SEPARATOR(),
-      ITEM("&Firmware Download", 32789),
-      SEPARATOR(),
-      ITEM("&About Drive", 32805),
+    ITEM("&Enable Drive\tAlt+E", 32802),
+    ITEM("&Disable Drive\tAlt+D", 32803),
+    ITEM("&Motion Ready\tAlt+G", 32860),
+    ITEM("S&top Motion\tAlt+P", 32859),
+    ITEM("Switch Co&nfigurations\tAlt+C", 32911),
+    ITEM("Switch &Gains\tAlt+A", 32912),
+    SEPARATOR(),
+    ITEM("Co&nnect\tCtrl+N", 32782),
+    ITEM("D&isconnect\tCtrl+D", 32783),
+    SEPARATOR(),
+    ITEM("&Store to Drive\tAlt+O", 32787),
+    ITEM("&Restore from Drive", 32800),
+    SEPARATOR(),
+    ITEM("&Firmware Download", 32789),
+    SEPARATOR(),
+    ITEM("&About Drive", 32805),
     END(),
     POPUP("&Motion Engine"),
-      ITEM("&Run\tAlt+R", 32974),
-      ITEM("R&eset\tCtrl+R", 32964),
+    ITEM("&Run\tAlt+R", 32974),
+    ITEM("R&eset\tCtrl+R", 32964),
     END(),
     POPUP("&Tools"),
-      ITEM("Scop&e\tCtrl+E", 32775),
-      ITEM("&Multimeter\tCtrl+M", 32818),
-      ITEM("Mo&tion Panel\tCtrl+T", 32961),
+    ITEM("Scop&e\tCtrl+E", 32775),
+    ITEM("&Multimeter\tCtrl+M", 32818),
+    ITEM("Mo&tion Panel\tCtrl+T", 32961),
     END(),
     POPUP("&Settings"),
-      ITEM("&Hot Key Settings", 32815),
-      ITEM("&User Units\tCtrl+U", 32790),
+    ITEM("&Hot Key Settings", 32815),
+    ITEM("&User Units\tCtrl+U", 32790),
     END(),
     POPUP("&View"),
-      ITEM("&System Browser", 32842),
-      ITEM("St&atus Panel", 32887),
-      ITEM("Ca&ption Bar", 32879),
-      SEPARATOR(),
-      POPUP("&Toolbars"),
-        ITEM("&Standard", 32891),
-        ITEM("&Command", 32892),
-        ITEM("Customize", 32913),
-      END(),
-      SEPARATOR(),
-      POPUP("T&heme"),
-        ITEM("&Classic", 32919),
-        ITEM("&Blue", 32920),
-        ITEM("Blac&k", 32922),
-        ITEM("&Silver", 32924),
-        ITEM("&Aqua", 32926),
-        ITEM("Windows &7", 32928),
-      END(),
-      SEPARATOR(),
+    ITEM("&System Browser", 32842),
+    ITEM("St&atus Panel", 32887),
+    ITEM("Ca&ption Bar", 32879),
+    SEPARATOR(),
+    POPUP("&Toolbars"),
+    ITEM("&Standard", 32891),
+    ITEM("&Command", 32892),
+    ITEM("Customize", 32913),
+    END(),
+    SEPARATOR(),
+    POPUP("T&heme"),
+    ITEM("&Classic", 32919),
+    ITEM("&Blue", 32920),
+    ITEM("Blac&k", 32922),
+    ITEM("&Silver", 32924),
+    ITEM("&Aqua", 32926),
+    ITEM("Windows &7", 32928),
+    END(),
+    SEPARATOR(),
     END(),
     POPUP("&Window"),
-      ITEM("New &Horizontal Tab Group", 32901),
-      ITEM("New &Vertical Tab Group", 32902),
-      ITEM("Move to &Next Tab Group", 32903),
-      ITEM("Move to &Previous Tab Group", 32904),
-      ITEM("Close &All Windows", 32899),
-      ITEM("&Reset Window Layout", 32900),
+    ITEM("New &Horizontal Tab Group", 32901),
+    ITEM("New &Vertical Tab Group", 32902),
+    ITEM("Move to &Next Tab Group", 32903),
+    ITEM("Move to &Previous Tab Group", 32904),
+    ITEM("Close &All Windows", 32899),
+    ITEM("&Reset Window Layout", 32900),
     END(),
     POPUP("&Help"),
-      ITEM("&QVX Kavelin Help...", 57670),
-      ITEM("A&bout Kavelin...", 57664),
+    ITEM("&QVX Kavelin Help...", 57670),
+    ITEM("A&bout Kavelin...", 57664),
     END(),
 };
 constexpr MenuTemplate kMainMenu{128, kMainMenuItems};
@@ -100,45 +102,44 @@ constexpr BYTE kCtrl = FCONTROL | FVIRTKEY;
 constexpr BYTE kAlt = FALT | FVIRTKEY;
 constexpr BYTE kShift = FSHIFT | FVIRTKEY;
 constexpr ACCEL kMainKeys[] = {
-    {kCtrl, 'O', 57601}, {kCtrl, 'S', 57603}, {kCtrl, 'L', 1},       {kAlt, 'U', 32915},
-    {kAlt, 'E', 32802},  {kAlt, 'D', 32803},  {kAlt, 'G', 32860},    {kAlt, 'P', 32859},
-    {kAlt, 'C', 32911},  {kAlt, 'A', 32912},  {kCtrl, 'N', 32782},   {kCtrl, 'D', 32783},
-    {kAlt, 'O', 32787},  {kAlt, 'R', 32974},  {kCtrl, 'R', 32964},   {kCtrl, 'E', 32775},
-    {kCtrl, 'M', 32818}, {kCtrl, 'T', 32961}, {kCtrl, 'U', 32790},   {kCtrl, 'I', 32946},
-    {kCtrl, 'W', 32947}, {FVIRTKEY, VK_ESCAPE, 32781},               {FVIRTKEY, VK_F1, 57670},
-    {kCtrl, VK_F1, 32808}, {kShift, VK_F1, 57669},                   {FVIRTKEY, VK_F6, 57680},
-    {kShift, VK_F6, 57681}, {kCtrl, 'P', 57607}, {kCtrl, 'C', 57634}, {kCtrl, VK_INSERT, 57634},
-    {kCtrl, 'X', 57635}, {kShift, VK_DELETE, 57635}, {kCtrl, 'V', 57637}, {kShift, VK_INSERT, 57637},
-    {kCtrl, 'Z', 57643}, {kAlt, VK_BACK, 57643},
+    {kCtrl, 'O', 57601},    {kCtrl, 'S', 57603},          {kCtrl, 'L', 1},          {kAlt, 'U', 32915},
+    {kAlt, 'E', 32802},     {kAlt, 'D', 32803},           {kAlt, 'G', 32860},       {kAlt, 'P', 32859},
+    {kAlt, 'C', 32911},     {kAlt, 'A', 32912},           {kCtrl, 'N', 32782},      {kCtrl, 'D', 32783},
+    {kAlt, 'O', 32787},     {kAlt, 'R', 32974},           {kCtrl, 'R', 32964},      {kCtrl, 'E', 32775},
+    {kCtrl, 'M', 32818},    {kCtrl, 'T', 32961},          {kCtrl, 'U', 32790},      {kCtrl, 'I', 32946},
+    {kCtrl, 'W', 32947},    {FVIRTKEY, VK_ESCAPE, 32781}, {FVIRTKEY, VK_F1, 57670}, {kCtrl, VK_F1, 32808},
+    {kShift, VK_F1, 57669}, {FVIRTKEY, VK_F6, 57680},     {kShift, VK_F6, 57681},   {kCtrl, 'P', 57607},
+    {kCtrl, 'C', 57634},    {kCtrl, VK_INSERT, 57634},    {kCtrl, 'X', 57635},      {kShift, VK_DELETE, 57635},
+    {kCtrl, 'V', 57637},    {kShift, VK_INSERT, 57637},   {kCtrl, 'Z', 57643},      {kAlt, VK_BACK, 57643},
 };
 constexpr AcceleratorTemplate kMainAccel{128, kMainKeys};
 
-constexpr UINT kStandardButtons[] = {57601, 57603, ID_SEPARATOR, 32782, 32783, ID_SEPARATOR, 32775,
-                                     32961, 32818, 32790, ID_SEPARATOR, 57670};
+constexpr UINT kStandardButtons[] = {57601, 57603, ID_SEPARATOR, 32782, 32783,        ID_SEPARATOR,
+                                     32775, 32961, 32818,        32790, ID_SEPARATOR, 57670};
 constexpr ToolBarTemplate kStandardBar{IDR_STANDARD_BAR, 16, 15, kStandardButtons};
 constexpr UINT kConfigurationButtons[] = {1, 32915, ID_SEPARATOR, 32946, 32947, ID_SEPARATOR, 32787};
 constexpr ToolBarTemplate kConfigurationBar{IDR_CONFIGURATION_BAR, 16, 15, kConfigurationButtons};
-constexpr UINT kCommandButtons[] = {32802, 32803, ID_SEPARATOR, 32860, 32859, ID_SEPARATOR, 32911, 32912,
-                                    ID_SEPARATOR, 32974};
+constexpr UINT kCommandButtons[] = {32802,        32803, ID_SEPARATOR, 32860,        32859,
+                                    ID_SEPARATOR, 32911, 32912,        ID_SEPARATOR, 32974};
 constexpr ToolBarTemplate kCommandBar{IDR_COMMAND_BAR, 16, 15, kCommandButtons};
 
 constexpr MenuItemTemplate kTabMenuItems[] = {
     POPUP("Tabs"),
-      ITEM("New &Horizontal Tab Group", 32901),
-      ITEM("New &Vertical Tab Group", 32902),
-      ITEM("Move to &Next Tab Group", 32903),
-      ITEM("Move to &Previous Tab Group", 32904),
+    ITEM("New &Horizontal Tab Group", 32901),
+    ITEM("New &Vertical Tab Group", 32902),
+    ITEM("Move to &Next Tab Group", 32903),
+    ITEM("Move to &Previous Tab Group", 32904),
     END(),
 };
 constexpr MenuTemplate kTabMenu{IDR_TAB_MENU, kTabMenuItems};
 constexpr MenuItemTemplate kTabDragMenuItems[] = {
     POPUP("Tabs"),
-      ITEM("New &Horizontal Tab Group", 32901),
-      ITEM("New &Vertical Tab Group", 32902),
-      ITEM("Move to &Next Tab Group", 32903),
-      ITEM("Move to &Previous Tab Group", 32904),
-      SEPARATOR(),
-      ITEM("&Cancel", 32905),
+    ITEM("New &Horizontal Tab Group", 32901),
+    ITEM("New &Vertical Tab Group", 32902),
+    ITEM("Move to &Next Tab Group", 32903),
+    ITEM("Move to &Previous Tab Group", 32904),
+    SEPARATOR(),
+    ITEM("&Cancel", 32905),
     END(),
 };
 constexpr MenuTemplate kTabDragMenu{IDR_TAB_DRAG_MENU, kTabDragMenuItems};
@@ -245,14 +246,38 @@ void AddStrips(CResourceTable& table, int cells, std::initializer_list<UINT> ids
 
 }  // namespace
 
-const MenuTemplate& MainMenuTemplate() { return kMainMenu; }
-const AcceleratorTemplate& MainAcceleratorTemplate() { return kMainAccel; }
-const ToolBarTemplate& StandardBarTemplate() { return kStandardBar; }
-const ToolBarTemplate& ConfigurationBarTemplate() { return kConfigurationBar; }
-const ToolBarTemplate& CommandBarTemplate() { return kCommandBar; }
-const MenuTemplate& TabMenuTemplate() { return kTabMenu; }
-const MenuTemplate& TabDragMenuTemplate() { return kTabDragMenu; }
-std::span<const StringEntry> MainFrameStrings() { return kStrings; }
+const MenuTemplate& MainMenuTemplate()
+{
+    return kMainMenu;
+}
+const AcceleratorTemplate& MainAcceleratorTemplate()
+{
+    return kMainAccel;
+}
+const ToolBarTemplate& StandardBarTemplate()
+{
+    return kStandardBar;
+}
+const ToolBarTemplate& ConfigurationBarTemplate()
+{
+    return kConfigurationBar;
+}
+const ToolBarTemplate& CommandBarTemplate()
+{
+    return kCommandBar;
+}
+const MenuTemplate& TabMenuTemplate()
+{
+    return kTabMenu;
+}
+const MenuTemplate& TabDragMenuTemplate()
+{
+    return kTabDragMenu;
+}
+std::span<const StringEntry> MainFrameStrings()
+{
+    return kStrings;
+}
 
 void RegisterMainFrameResources()
 {

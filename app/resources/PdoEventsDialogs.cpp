@@ -43,8 +43,14 @@ constexpr DlgTemplate kEvents{IDD_PDO_EVENTS, "", 0, 0, 520, 290, WS_CHILD, "MS 
 
 }  // namespace
 
-const DlgTemplate& PdoEventsTemplate() { return kEvents; }
+const DlgTemplate& PdoEventsTemplate()
+{
+    return kEvents;
+}
 
-void RegisterPdoEventsResources() { CResourceTable::Instance().AddDialog(kEvents); }
+void RegisterPdoEventsResources()
+{
+    CResourceTable::Instance().AddDialog(kEvents);
+}
 
 }  // namespace kv_resources

@@ -117,8 +117,8 @@ QImage HandCursor()
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(1, 0, 5, 14), 2.5, 2.5);    // the finger
-    p.drawRoundedRect(QRectF(1, 9, 16, 13), 4, 4);      // the palm
+    p.drawRoundedRect(QRectF(1, 0, 5, 14), 2.5, 2.5);  // the finger
+    p.drawRoundedRect(QRectF(1, 9, 16, 13), 4, 4);     // the palm
     p.drawLine(QPointF(6, 12), QPointF(6, 16));
     p.drawLine(QPointF(10, 11), QPointF(10, 16));
     p.drawLine(QPointF(14, 11), QPointF(14, 16));
@@ -127,7 +127,10 @@ QImage HandCursor()
 
 }  // namespace
 
-const DlgTemplate& CanOpenPdoMappingTemplate() { return kMapping; }
+const DlgTemplate& CanOpenPdoMappingTemplate()
+{
+    return kMapping;
+}
 
 void RegisterPdoMappingResources()
 {

@@ -45,8 +45,14 @@ constexpr DlgTemplate kOpeningScreen{IDD_OPENING_SCREEN,
 
 }  // namespace
 
-const DlgTemplate& AboutBoxTemplate() { return kAboutBox; }
+const DlgTemplate& AboutBoxTemplate()
+{
+    return kAboutBox;
+}
 
-const DlgTemplate& OpeningScreenTemplate() { return kOpeningScreen; }
+const DlgTemplate& OpeningScreenTemplate()
+{
+    return kOpeningScreen;
+}
 
 }  // namespace kv_resources

@@ -12,12 +12,12 @@
 namespace kv_resources {
 
 // Resource ids.
-constexpr UINT IDR_MAINFRAME = 128;         // the frame's caption string and the program icon
+constexpr UINT IDR_MAINFRAME = 128;  // the frame's caption string and the program icon
 constexpr UINT IDD_ABOUTBOX = 100;
 constexpr UINT IDD_OPENING_SCREEN = 105;
-constexpr UINT IDS_RELEASE_SUFFIX = 2;      // a single blank: no release suffix
-constexpr UINT AFX_IDS_APP_TITLE = 57344;   // "Kavelin"
-constexpr UINT IDS_VERSION = 61449;         // "7,3,2,0"
+constexpr UINT IDS_RELEASE_SUFFIX = 2;     // a single blank: no release suffix
+constexpr UINT AFX_IDS_APP_TITLE = 57344;  // "Kavelin"
+constexpr UINT IDS_VERSION = 61449;        // "7,3,2,0"
 constexpr UINT IDI_OPEN_PROJECT = 1015;
 constexpr UINT IDI_CONNECT_DRIVE = 1016;
 constexpr UINT IDB_SPLASH = 1044;

@@ -63,6 +63,9 @@ constexpr StringEntry kStrings[] = {
 
 }  // namespace
 
-std::span<const StringEntry> ShellStrings() { return kStrings; }
+std::span<const StringEntry> ShellStrings()
+{
+    return kStrings;
+}
 
 }  // namespace kv_resources

@@ -62,7 +62,7 @@ void RegisterStatusPaneResources()
     // Inactive (grey), active and disabling (red), active (amber), history
     // (blue), neutral (green), empty group (light grey).
     const QColor colors[] = {QColor(160, 160, 160), QColor(220, 0, 0), QColor(240, 170, 0),
-                             QColor(60, 110, 220), QColor(0, 170, 0),  QColor(225, 225, 225)};
+                             QColor(60, 110, 220),  QColor(0, 170, 0), QColor(225, 225, 225)};
     for (size_t i = 0; i < std::size(kStatusImageIds); ++i)
         table.AddImage(kStatusImageIds[i], StateImage(colors[i]));
 }

@@ -56,8 +56,8 @@ constexpr DlgControl kCustomLoadUnitControls[] = {
     dlg::EDITTEXT(IDC_CU_VELOCITY_NAME, 184, 31, 86, 12, ES_AUTOHSCROLL | WS_TABSTOP),
 };
 
-constexpr DlgTemplate kCustomLoadUnit{
-    IDD_CUSTOM_LOAD_UNIT, "", 0, 0, 276, 51, WS_CHILD, "MS Shell Dlg", 8, kCustomLoadUnitControls};
+constexpr DlgTemplate kCustomLoadUnit{IDD_CUSTOM_LOAD_UNIT,   "", 0, 0, 276, 51, WS_CHILD, "MS Shell Dlg", 8,
+                                      kCustomLoadUnitControls};
 
 }  // namespace
 

@@ -24,7 +24,7 @@ struct ScopePreset {
     std::string name;
     int32_t timeBaseIndex;
     int32_t acquisitionRange;
-    std::vector<int32_t> signalIds;  // of the saved channels, in channel-list order
+    std::vector<int32_t> signalIds;      // of the saved channels, in channel-list order
     std::vector<ScopeChannel> channels;  // the saved channels' settings, same order
 };
 

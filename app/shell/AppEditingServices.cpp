@@ -19,13 +19,25 @@ CAppEditingServices::CAppEditingServices(CKavelin300App& app)
 {
 }
 
-void CAppEditingServices::GetPellix(CComPtr<IPellix>& pellix) { app_.GetPellix(pellix); }
+void CAppEditingServices::GetPellix(CComPtr<IPellix>& pellix)
+{
+    app_.GetPellix(pellix);
+}
 
-void CAppEditingServices::SetProjectModified() { app_.SetProjectModified(1); }
+void CAppEditingServices::SetProjectModified()
+{
+    app_.SetProjectModified(1);
+}
 
-bool CAppEditingServices::HasExclusiveAccess() { return app_.HasExclusiveAccess(); }
+bool CAppEditingServices::HasExclusiveAccess()
+{
+    return app_.HasExclusiveAccess();
+}
 
-int CAppEditingServices::GetAccessLevel() { return app_.GetAccessLevel(); }
+int CAppEditingServices::GetAccessLevel()
+{
+    return app_.GetAccessLevel();
+}
 
 void CAppEditingServices::ShowHelpContext(unsigned int selectTopic, unsigned int pageTopic, int show)
 {
@@ -50,9 +62,15 @@ void CAppEditingServices::UpdateApplyState()
         frame->UpdateApplyState(pending);
 }
 
-kv_drive::COMDriveAdapter* CAppEditingServices::GetDriveAdapter() { return app_.GetDriveAdapter(); }
+kv_drive::COMDriveAdapter* CAppEditingServices::GetDriveAdapter()
+{
+    return app_.GetDriveAdapter();
+}
 
-qvx_drive::TransferManager* CAppEditingServices::GetTransferManager() { return app_.GetTransferManager(); }
+qvx_drive::TransferManager* CAppEditingServices::GetTransferManager()
+{
+    return app_.GetTransferManager();
+}
 
 int CAppEditingServices::GetDriveModeState()
 {
@@ -68,16 +86,25 @@ double CAppEditingServices::GetCurrentScaling()
     return scaling;
 }
 
-bool CAppEditingServices::HasOptionCode2Or3() { return app_.HasOptionCode2Or3(); }
+bool CAppEditingServices::HasOptionCode2Or3()
+{
+    return app_.HasOptionCode2Or3();
+}
 
-bool CAppEditingServices::IsEngineeringMode() { return ::IsEngineeringMode() != 0; }
+bool CAppEditingServices::IsEngineeringMode()
+{
+    return ::IsEngineeringMode() != 0;
+}
 
 void CAppEditingServices::UpdateAllDocuments(CView* hint)
 {
     app_.UpdateAllDocuments(hint);
 }
 
-bool CAppEditingServices::IsHomingActive() { return app_.IsHomingActive(); }
+bool CAppEditingServices::IsHomingActive()
+{
+    return app_.IsHomingActive();
+}
 
 bool CAppEditingServices::IsPhaseDetectRunning()
 {
@@ -107,7 +134,10 @@ qvx_drive::IDriveClock* CAppEditingServices::GetDriveClock()
     return app_.GetDriveClock();
 }
 
-bool CAppEditingServices::WriteSourceDependentData() { return app_.WriteSourceDependentData(); }
+bool CAppEditingServices::WriteSourceDependentData()
+{
+    return app_.WriteSourceDependentData();
+}
 
 int CAppEditingServices::GetOptionCode()
 {

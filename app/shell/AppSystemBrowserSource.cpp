@@ -42,7 +42,10 @@ qvx_drive::DriveModel& Values(CKavelin300App& app, int cls)
 
 }  // namespace
 
-bool CAppSystemBrowserSource::IsProjectLoaded() { return m_app.IsProjectActive() != 0; }
+bool CAppSystemBrowserSource::IsProjectLoaded()
+{
+    return m_app.IsProjectActive() != 0;
+}
 
 std::string CAppSystemBrowserSource::DriveName()
 {

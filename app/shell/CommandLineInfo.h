@@ -10,15 +10,15 @@
 #include <vector>
 
 class CCommandLineInfo {
- public:
-  enum ShellCommand { FileNew, FileOpen, FileDDE, FileNothing };
+public:
+    enum ShellCommand { FileNew, FileOpen, FileDDE, FileNothing };
 
-  void ParseCommandLine(const std::vector<std::string>& arguments);
-  // The arguments joined by blanks, as one command line.
-  static std::string JoinArguments(const std::vector<std::string>& arguments);
+    void ParseCommandLine(const std::vector<std::string>& arguments);
+    // The arguments joined by blanks, as one command line.
+    static std::string JoinArguments(const std::vector<std::string>& arguments);
 
-  ShellCommand m_nShellCommand = FileNew;
-  std::string m_strFileName;
-  bool m_bRunEmbedded = false;
-  bool m_bRunAutomated = false;
+    ShellCommand m_nShellCommand = FileNew;
+    std::string m_strFileName;
+    bool m_bRunEmbedded = false;
+    bool m_bRunAutomated = false;
 };

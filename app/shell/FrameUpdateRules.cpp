@@ -34,8 +34,14 @@ constexpr UpdateRule kRules[] = {
     {32919, 32928, 0, true, IsCurrentTheme},
     {32942, 32942, 0, true, MultipleViews},
     // The status bar's panes are always enabled.
-    {184, 184, 0}, {269, 269, 0}, {278, 278, 0}, {61447, 61447, 0},
-    {281, 281, 0}, {279, 279, 0}, {134, 134, 0}, {282, 282, 0},
+    {184, 184, 0},
+    {269, 269, 0},
+    {278, 278, 0},
+    {61447, 61447, 0},
+    {281, 281, 0},
+    {279, 279, 0},
+    {134, 134, 0},
+    {282, 282, 0},
 };
 
 bool AllHold(uint32_t conditions, const std::function<bool(Condition)>& holds)
@@ -49,7 +55,10 @@ bool AllHold(uint32_t conditions, const std::function<bool(Condition)>& holds)
 
 }  // namespace
 
-std::span<const UpdateRule> UpdateRules() { return kRules; }
+std::span<const UpdateRule> UpdateRules()
+{
+    return kRules;
+}
 
 const UpdateRule* FindUpdateRule(UINT id)
 {

@@ -26,7 +26,7 @@ enum Condition : uint32_t {
     StopAvailable = 1u << 9,
     ConfigurationSwitchAllowed = 1u << 10,
     GainSwitchAllowed = 1u << 11,
-    CommandSourceIsZero = 1u << 12,     // the active drive mode's command source control
+    CommandSourceIsZero = 1u << 12,  // the active drive mode's command source control
     ModelAllowsGainSwitching = 1u << 13,
     ExclusiveAccess = 1u << 14,
     AutoApplyUnlocked = 1u << 15,
@@ -34,9 +34,9 @@ enum Condition : uint32_t {
     MotionEngineStopped = 1u << 17,
     AutoApplyOn = 1u << 18,
     MultipleViews = 1u << 19,
-    ItemShown = 1u << 20,               // the pane or bar of the item is visible
+    ItemShown = 1u << 20,  // the pane or bar of the item is visible
     IsCurrentTheme = 1u << 21,
-    ApplyPending = 1u << 22,            // some open form view has changes to apply
+    ApplyPending = 1u << 22,  // some open form view has changes to apply
 };
 
 struct UpdateRule {
@@ -44,7 +44,7 @@ struct UpdateRule {
     UINT last = 0;
     uint32_t enableWhen = 0;  // all of these; 0: always enabled
     bool setsCheck = false;
-    uint32_t checkWhen = 0;   // all of these
+    uint32_t checkWhen = 0;  // all of these
 };
 
 struct ItemState {

@@ -62,7 +62,10 @@ bool ReadExactly(int fd, char* buffer, size_t length, int milliseconds)
 
 }  // namespace
 
-CHotKeyRelay::~CHotKeyRelay() { Close(); }
+CHotKeyRelay::~CHotKeyRelay()
+{
+    Close();
+}
 
 std::string CHotKeyRelay::DefaultFolder(std::string* reason)
 {
@@ -76,8 +79,7 @@ bool CHotKeyRelay::Listen(const std::string& folder, std::string* reason)
         return false;
     // One socket per listener, also for several in one process.
     static std::atomic<unsigned> s_listeners{0};
-    const std::string path =
-        folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(s_listeners++) + kSuffix;
+    const std::string path = folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(s_listeners++) + kSuffix;
     sockaddr_un address{};
     if (!FillAddress(path, address)) {
         if (reason)

@@ -124,7 +124,8 @@ BOOL CInhibitActionDialog::OnInitDialog()
     if (auto* hotKey = GetDlgItemAs<CHotKeyCtrl>(IDC_HOT_KEY))
         hotKey->SetHotKey(m_key, 0);
     SetDlgItemText(IDC_HOT_KEY_PROMPT, "Type a function key (F2 through F11) to assign a hot key to the selected "
-                                       "function. (Currently " + m_keyName + ")");
+                                       "function. (Currently " +
+                                           m_keyName + ")");
     return TRUE;
 }
 
@@ -167,7 +168,7 @@ void CInhibitActionDialog::RestorePreviousKey()
 void CInhibitActionDialog::OnOK()
 {
     m_softwareAction = IsDlgButtonChecked(IDC_SOFTWARE_STOP) ? 1 : 0;
-    m_commandedAction = IsDlgButtonChecked(IDC_COMMANDED_QUICK_STOP)       ? 2
+    m_commandedAction = IsDlgButtonChecked(IDC_COMMANDED_QUICK_STOP)      ? 2
                         : IsDlgButtonChecked(IDC_COMMANDED_DYNAMIC_BRAKE) ? 1
                                                                           : 0;
     WORD key = 0;
@@ -176,8 +177,8 @@ void CInhibitActionDialog::OnOK()
         hotKey->GetHotKey(key, flags);
     if (key != 0 && (key < kFirstKey || key > kLastKey || flags != 0)) {
         MessageBox("Function keys (F2 through F11) are the only keys available for hot key assignment.  "
-                      "Please make another selection.",
-                      "Invalid Hot Key Assignment Error", MB_OK | MB_ICONERROR);
+                   "Please make another selection.",
+                   "Invalid Hot Key Assignment Error", MB_OK | MB_ICONERROR);
         RestorePreviousKey();
         return;
     }
@@ -189,7 +190,7 @@ void CInhibitActionDialog::OnOK()
             if (m_key != 0)
                 m_owner->RegisterSystemHotKey(m_modifiers, m_key);
             MessageBox("Could not register the selected hot key.  Please make another selection.",
-                          "Hot Key Registration Error", MB_OK | MB_ICONERROR);
+                       "Hot Key Registration Error", MB_OK | MB_ICONERROR);
             RestorePreviousKey();
             return;
         }

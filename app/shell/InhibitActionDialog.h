@@ -21,34 +21,34 @@ bool ReadDisableHotKeyValue(const CWinApp* app, uint32_t& word);
 void WriteDisableHotKeyValue(CWinApp* app, uint32_t word);
 
 class CInhibitActionDialog : public CDialog {
-  DECLARE_MESSAGE_MAP()
+    DECLARE_MESSAGE_MAP()
 
- public:
-  explicit CInhibitActionDialog(CWnd* parent = nullptr);
+public:
+    explicit CInhibitActionDialog(CWnd* parent = nullptr);
 
-  // The window that owns the registration, its identifier and the name of
-  // the current key.
-  void SetHotKeyTarget(CMainFrame* owner, WORD id, const std::string& keyName);
-  // The chosen key and its modifiers (the registration's bits) after OK.
-  void GetHotKey(WORD& key, WORD& modifiers) const;
+    // The window that owns the registration, its identifier and the name of
+    // the current key.
+    void SetHotKeyTarget(CMainFrame* owner, WORD id, const std::string& keyName);
+    // The chosen key and its modifiers (the registration's bits) after OK.
+    void GetHotKey(WORD& key, WORD& modifiers) const;
 
-  bool IsSoftwareMode() const { return m_softwareMode; }
-  int GetCommandedAction() const { return m_commandedAction; }
-  int GetSoftwareAction() const { return m_softwareAction; }
+    bool IsSoftwareMode() const { return m_softwareMode; }
+    int GetCommandedAction() const { return m_commandedAction; }
+    int GetSoftwareAction() const { return m_softwareAction; }
 
-  BOOL OnInitDialog() override;
-  void OnOK() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
 
- private:
-  void ApplyAction();
-  void RestorePreviousKey();
+private:
+    void ApplyAction();
+    void RestorePreviousKey();
 
-  CMainFrame* m_owner = nullptr;
-  WORD m_id = 0;
-  std::string m_keyName;
-  int m_commandedAction = 0;
-  int m_softwareAction = 0;
-  bool m_softwareMode = false;
-  WORD m_key = 0;
-  WORD m_modifiers = 0;
+    CMainFrame* m_owner = nullptr;
+    WORD m_id = 0;
+    std::string m_keyName;
+    int m_commandedAction = 0;
+    int m_softwareAction = 0;
+    bool m_softwareMode = false;
+    WORD m_key = 0;
+    WORD m_modifiers = 0;
 };

@@ -34,12 +34,12 @@
 #include "app/shell/AppSystemBrowserSource.h"
 #include "app/shell/HtmlHelpView.h"
 #include "app/shell/Kavelin300App.h"
+#include "app/shell/MainFrameSupport.h"
 #include "app/shell/ProcessFlags.h"
 #include "app/shell/SystemBrowserNavTree.h"
 #include "app/shell/ViewOpeners.h"
 #include "platform/com/ComError.h"
 #include "platform/ui/CmdUI.h"
-#include "platform/ui/MessageBoxService.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -50,60 +50,59 @@
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/VisualManager.h"
 #include "platform/ui/WaitCursor.h"
-#include "app/shell/MainFrameSupport.h"
 
 using frame_rules::Condition;
 
 using namespace main_frame;
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWndEx)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_CLOSE()
-  ON_WM_TIMER()
-  ON_WM_INITMENU()
-  ON_MESSAGE(CKavelin300App::kReportFromDriveMessage, &CMainFrame::OnReportFromDrive)
-  ON_MESSAGE(WM_HOTKEY, &CMainFrame::OnHotKey)
-  ON_MESSAGE(CMainFrame::kHotKeyGlobalMessage, &CMainFrame::OnHotKeyGlobal)
-  ON_COMMAND(57603, &CMainFrame::OnFileSave)
-  ON_COMMAND(57604, &CMainFrame::OnFileSaveAs)
-  ON_COMMAND(32915, &CMainFrame::OnAutoApply)
-  ON_COMMAND(32782, &CMainFrame::OnConnect)
-  ON_COMMAND(32835, &CMainFrame::OnConnect)
-  ON_COMMAND(32783, &CMainFrame::OnDisconnect)
-  ON_COMMAND(32802, &CMainFrame::OnEnableDrive)
-  ON_COMMAND(32803, &CMainFrame::OnDisableDrive)
-  ON_COMMAND(32860, &CMainFrame::OnMotionReady)
-  ON_COMMAND(32859, &CMainFrame::OnStopMotion)
-  ON_COMMAND(32911, &CMainFrame::OnSwitchConfiguration)
-  ON_COMMAND(32912, &CMainFrame::OnSwitchGains)
-  ON_COMMAND(32787, &CMainFrame::OnStore)
-  ON_COMMAND(32800, &CMainFrame::OnRestore)
-  ON_COMMAND(32789, &CMainFrame::OnFirmwareDownload)
-  ON_COMMAND(32974, &CMainFrame::OnMotionEngineMode)
-  ON_COMMAND(32964, &CMainFrame::OnMotionEngineReset)
-  ON_COMMAND(32961, &CMainFrame::OnMotionPanel)
-  ON_COMMAND(32815, &CMainFrame::OnHotKeySettings)
-  ON_COMMAND(32792, &CMainFrame::OnConfigureSoftware)
-  ON_COMMAND_RANGE(32891, 32892, &CMainFrame::OnToggleBar)
-  ON_COMMAND(32842, &CMainFrame::OnToggleBar842)
-  ON_COMMAND(32879, &CMainFrame::OnToggleBar879)
-  ON_COMMAND(32887, &CMainFrame::OnStatusPanes)
-  ON_COMMAND(32913, &CMainFrame::OnCustomize)
-  ON_COMMAND_RANGE(32919, 32928, &CMainFrame::OnTheme)
-  ON_COMMAND(32899, &CMainFrame::OnCloseAllWindows)
-  ON_COMMAND(32900, &CMainFrame::OnResetWindowLayout)
-  ON_COMMAND_RANGE(32901, 32904, &CMainFrame::OnTabGroup)
-  ON_COMMAND(32905, &CMainFrame::OnNothing)
-  ON_COMMAND(32942, &CMainFrame::OnMultipleViews)
-  ON_COMMAND(32946, &CMainFrame::OnNothing)
-  ON_COMMAND(32947, &CMainFrame::OnNothing)
-  ON_COMMAND(57670, &CMainFrame::OnHelp)
-  ON_NOTIFY(TVN_SELCHANGED, CMainFrame::kTreeId, &CMainFrame::OnTreeSelChanged)
-  ON_NOTIFY(NM_CLICK, CMainFrame::kTreeId, &CMainFrame::OnTreeClick)
-  ON_UPDATE_COMMAND_UI(32974, &CMainFrame::OnUpdateMotionEngine)
-  ON_UPDATE_COMMAND_UI(57670, &CMainFrame::OnUpdateHelp)
-  ON_UPDATE_COMMAND_UI_RANGE(1, 0xFFFE, &CMainFrame::OnUpdateRule)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_CLOSE()
+ON_WM_TIMER()
+ON_WM_INITMENU()
+ON_MESSAGE(CKavelin300App::kReportFromDriveMessage, &CMainFrame::OnReportFromDrive)
+ON_MESSAGE(WM_HOTKEY, &CMainFrame::OnHotKey)
+ON_MESSAGE(CMainFrame::kHotKeyGlobalMessage, &CMainFrame::OnHotKeyGlobal)
+ON_COMMAND(57603, &CMainFrame::OnFileSave)
+ON_COMMAND(57604, &CMainFrame::OnFileSaveAs)
+ON_COMMAND(32915, &CMainFrame::OnAutoApply)
+ON_COMMAND(32782, &CMainFrame::OnConnect)
+ON_COMMAND(32835, &CMainFrame::OnConnect)
+ON_COMMAND(32783, &CMainFrame::OnDisconnect)
+ON_COMMAND(32802, &CMainFrame::OnEnableDrive)
+ON_COMMAND(32803, &CMainFrame::OnDisableDrive)
+ON_COMMAND(32860, &CMainFrame::OnMotionReady)
+ON_COMMAND(32859, &CMainFrame::OnStopMotion)
+ON_COMMAND(32911, &CMainFrame::OnSwitchConfiguration)
+ON_COMMAND(32912, &CMainFrame::OnSwitchGains)
+ON_COMMAND(32787, &CMainFrame::OnStore)
+ON_COMMAND(32800, &CMainFrame::OnRestore)
+ON_COMMAND(32789, &CMainFrame::OnFirmwareDownload)
+ON_COMMAND(32974, &CMainFrame::OnMotionEngineMode)
+ON_COMMAND(32964, &CMainFrame::OnMotionEngineReset)
+ON_COMMAND(32961, &CMainFrame::OnMotionPanel)
+ON_COMMAND(32815, &CMainFrame::OnHotKeySettings)
+ON_COMMAND(32792, &CMainFrame::OnConfigureSoftware)
+ON_COMMAND_RANGE(32891, 32892, &CMainFrame::OnToggleBar)
+ON_COMMAND(32842, &CMainFrame::OnToggleBar842)
+ON_COMMAND(32879, &CMainFrame::OnToggleBar879)
+ON_COMMAND(32887, &CMainFrame::OnStatusPanes)
+ON_COMMAND(32913, &CMainFrame::OnCustomize)
+ON_COMMAND_RANGE(32919, 32928, &CMainFrame::OnTheme)
+ON_COMMAND(32899, &CMainFrame::OnCloseAllWindows)
+ON_COMMAND(32900, &CMainFrame::OnResetWindowLayout)
+ON_COMMAND_RANGE(32901, 32904, &CMainFrame::OnTabGroup)
+ON_COMMAND(32905, &CMainFrame::OnNothing)
+ON_COMMAND(32942, &CMainFrame::OnMultipleViews)
+ON_COMMAND(32946, &CMainFrame::OnNothing)
+ON_COMMAND(32947, &CMainFrame::OnNothing)
+ON_COMMAND(57670, &CMainFrame::OnHelp)
+ON_NOTIFY(TVN_SELCHANGED, CMainFrame::kTreeId, &CMainFrame::OnTreeSelChanged)
+ON_NOTIFY(NM_CLICK, CMainFrame::kTreeId, &CMainFrame::OnTreeClick)
+ON_UPDATE_COMMAND_UI(32974, &CMainFrame::OnUpdateMotionEngine)
+ON_UPDATE_COMMAND_UI(57670, &CMainFrame::OnUpdateHelp)
+ON_UPDATE_COMMAND_UI_RANGE(1, 0xFFFE, &CMainFrame::OnUpdateRule)
 END_MESSAGE_MAP()
 
 int CMainFrame::s_requestedIndex = 0;
@@ -172,9 +171,8 @@ void CMainFrame::InstallFaultReporter()
 {
     // A failing server call inside a handler is shown once with the server's
     // text; the handler ends and the program goes on.
-    SetHandlerFaultReporter([this](const std::string&, const std::string& what) {
-        AfxMessageBox(what, MB_OK | MB_ICONERROR);
-    });
+    SetHandlerFaultReporter(
+        [this](const std::string&, const std::string& what) { AfxMessageBox(what, MB_OK | MB_ICONERROR); });
     m_reporterInstalled = true;
 }
 
@@ -194,9 +192,15 @@ bool CMainFrame::CreateToolbars()
     };
     Bar bars[] = {
         {m_wndStandardBar, kv_resources::IDR_STANDARD_BAR, "Standard", {823, 827, 826, 821, 820, 819}, {32782, 32783}},
-        {m_wndConfigurationBar, kv_resources::IDR_CONFIGURATION_BAR, "Configuration",
-         {1022, 1026, 1024, 1023, 1027, 1025}, {1, 32915, 32946, 32947, 32787}},
-        {m_wndCommandBar, kv_resources::IDR_COMMAND_BAR, "Command", {1028, 1032, 1030, 1029, 1033, 1031},
+        {m_wndConfigurationBar,
+         kv_resources::IDR_CONFIGURATION_BAR,
+         "Configuration",
+         {1022, 1026, 1024, 1023, 1027, 1025},
+         {1, 32915, 32946, 32947, 32787}},
+        {m_wndCommandBar,
+         kv_resources::IDR_COMMAND_BAR,
+         "Command",
+         {1028, 1032, 1030, 1029, 1033, 1031},
          {32802, 32803, 32859, 32860, 32974}},
     };
     for (Bar& b : bars) {
@@ -319,7 +323,8 @@ bool CMainFrame::CreateDockingPanes()
         UINT id;
         UINT icon;
     } panes[] = {
-        {m_wndDriveStatus, AfxLoadString(kv_resources::IDS_DRIVE_STATUS), kDriveStatusId, kv_resources::IDI_DRIVE_STATUS},
+        {m_wndDriveStatus, AfxLoadString(kv_resources::IDS_DRIVE_STATUS), kDriveStatusId,
+         kv_resources::IDI_DRIVE_STATUS},
         {m_wndCriticalEvents, AfxLoadString(kv_resources::IDS_CRITICAL_EVENTS), kCriticalEventsId,
          kv_resources::IDI_CRITICAL_EVENTS},
         {m_wndEventCounters, AfxLoadString(kv_resources::IDS_EVENT_COUNTERS), kEventCountersId,
@@ -333,9 +338,9 @@ bool CMainFrame::CreateDockingPanes()
         p.pane.SetIcon(IconOf(p.icon));
     }
     // Hiding one status pane while they are tabbed hides the group.
-    for (CDockablePane* pane : {static_cast<CDockablePane*>(&m_wndDriveStatus),
-                                static_cast<CDockablePane*>(&m_wndCriticalEvents),
-                                static_cast<CDockablePane*>(&m_wndEventCounters)}) {
+    for (CDockablePane* pane :
+         {static_cast<CDockablePane*>(&m_wndDriveStatus), static_cast<CDockablePane*>(&m_wndCriticalEvents),
+          static_cast<CDockablePane*>(&m_wndEventCounters)}) {
         pane->SetShowHandler([this](bool shown) {
             if (!shown)
                 HideStatusGroup();
@@ -349,10 +354,9 @@ bool CMainFrame::CreateDockingPanes()
 
 void CMainFrame::DockPanes()
 {
-    for (CDockablePane* pane : {static_cast<CDockablePane*>(&m_wndDriveStatus),
-                                static_cast<CDockablePane*>(&m_wndCriticalEvents),
-                                static_cast<CDockablePane*>(&m_wndEventCounters),
-                                static_cast<CDockablePane*>(&m_wndHelpBar)})
+    for (CDockablePane* pane :
+         {static_cast<CDockablePane*>(&m_wndDriveStatus), static_cast<CDockablePane*>(&m_wndCriticalEvents),
+          static_cast<CDockablePane*>(&m_wndEventCounters), static_cast<CDockablePane*>(&m_wndHelpBar)})
         pane->EnableDocking(CBRS_ALIGN_ANY);
     EnableAutoHidePanes(CBRS_ALIGN_ANY);
     DockPane(&m_wndDriveStatus);
@@ -360,10 +364,9 @@ void CMainFrame::DockPanes()
     m_wndEventCounters.AttachToTabWnd(&m_wndDriveStatus);
     m_wndHelpBar.DockToWindow(&m_wndDriveStatus, CBRS_ALIGN_BOTTOM);
     m_hidingGroup = true;
-    for (CDockablePane* pane : {static_cast<CDockablePane*>(&m_wndDriveStatus),
-                                static_cast<CDockablePane*>(&m_wndCriticalEvents),
-                                static_cast<CDockablePane*>(&m_wndEventCounters),
-                                static_cast<CDockablePane*>(&m_wndHelpBar)})
+    for (CDockablePane* pane :
+         {static_cast<CDockablePane*>(&m_wndDriveStatus), static_cast<CDockablePane*>(&m_wndCriticalEvents),
+          static_cast<CDockablePane*>(&m_wndEventCounters), static_cast<CDockablePane*>(&m_wndHelpBar)})
         pane->SetAutoHideMode(TRUE, CBRS_ALIGN_RIGHT);
     m_hidingGroup = false;
 }
@@ -438,8 +441,7 @@ BOOL CMainFrame::DestroyWindow()
         placement.length = sizeof placement;
         if (GetWindowPlacement(&placement)) {
             if (CKavelin300App* app = GetApp())
-                app->WriteProfileBinary("MainFrame", "WP", reinterpret_cast<const BYTE*>(&placement),
-                                        sizeof placement);
+                app->WriteProfileBinary("MainFrame", "WP", reinterpret_cast<const BYTE*>(&placement), sizeof placement);
         }
     }
     return CMDIFrameWndEx::DestroyWindow();

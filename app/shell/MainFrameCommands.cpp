@@ -24,8 +24,8 @@
 #include "app/shell/Kavelin300App.h"
 #include "app/shell/Kavelin300Doc.h"
 #include "app/shell/MainFrame.h"
-#include "platform/com/ComError.h"
 #include "platform/com/ComBSTR.h"
+#include "platform/com/ComError.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FaultReporter.h"
 #include "platform/ui/MessageBoxService.h"
@@ -180,7 +180,8 @@ int CMainFrame::PrepareEnable()
         if (queued)
             qvx::com::ThrowIfFailed(pellix.MessageVerifiedSentStatus(handle, &status, kPositionWaitMs, &sent));
         if (!queued || !sent || status != 1) {
-            ReportHandlerFault("Enable Drive", "The drive's present position could not be read; the bridge stays disabled.");
+            ReportHandlerFault("Enable Drive",
+                               "The drive's present position could not be read; the bridge stays disabled.");
             return 1;
         }
         position = GetInt(pellix, kPresentPosition);
@@ -193,8 +194,9 @@ int CMainFrame::PrepareEnable()
     auto preloadInput = [&](LONG code) {
         qvx::com::ThrowIfFailed(pellix.SetParameterValueDouble(code, preload, &error));
         if (error != PARAMETER_OK) {
-            ReportHandlerFault("Enable Drive",
-                               "The command input could not take the drive's present position; the bridge stays disabled.");
+            ReportHandlerFault(
+                "Enable Drive",
+                "The command input could not take the drive's present position; the bridge stays disabled.");
             return false;
         }
         Write(pellix, code);
@@ -411,8 +413,7 @@ void CMainFrame::ResumeDriveDataUsers()
 bool CMainFrame::WriteRestoredProject()
 {
     LONG written = 0;
-    ShowWaitWhile(kWriteProjectWaitText, 0,
-                  [&] { qvx::com::ThrowIfFailed(Pellix().WriteProjectToDrive(&written)); });
+    ShowWaitWhile(kWriteProjectWaitText, 0, [&] { qvx::com::ThrowIfFailed(Pellix().WriteProjectToDrive(&written)); });
     if (written == 10)
         ShowFirmwareUnsupported();
     if (written == 1 || written == 10)
@@ -586,8 +587,7 @@ bool CMainFrame::SavePendingChanges(bool ask, bool closeViews)
             continue;
         if (ask && !asked) {
             auto* kavelinDoc = dynamic_cast<CKavelin300Doc*>(document);
-            answer = RunSaveDialog("All Open Windows", false, true, false,
-                                   kavelinDoc && kavelinDoc->IsSaveAndStore());
+            answer = RunSaveDialog("All Open Windows", false, true, false, kavelinDoc && kavelinDoc->IsSaveAndStore());
             asked = true;
         }
         if (answer == IDOK)

@@ -33,26 +33,46 @@ std::string KeyText(WORD key)
     if (key < 128 && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')))
         return std::string(" ") + static_cast<char>(key);
     switch (key) {
-    case 0x20: return "SPACE";
-    case 0x21: return "Page Up";
-    case 0x22: return "Page Down";
-    case 0x23: return "End";
-    case 0x24: return "Home";
-    case 0x25: return "Left";
-    case 0x26: return "Up";
-    case 0x27: return "Right";
-    case 0x28: return "Down";
-    case 0x6A: return "Num *";
-    case 0x6B: return "Num +";
-    case 0x6C: return "Num Separator";
-    case 0x6D: return "Num -";
-    case 0x6E: return "Num .";
-    case 0x6F: return "Num /";
-    case 0xDB: return "[";
-    case 0xDC: return "\\";
-    case 0xDD: return "]";
-    case 0xDE: return "'";
-    default: break;
+    case 0x20:
+        return "SPACE";
+    case 0x21:
+        return "Page Up";
+    case 0x22:
+        return "Page Down";
+    case 0x23:
+        return "End";
+    case 0x24:
+        return "Home";
+    case 0x25:
+        return "Left";
+    case 0x26:
+        return "Up";
+    case 0x27:
+        return "Right";
+    case 0x28:
+        return "Down";
+    case 0x6A:
+        return "Num *";
+    case 0x6B:
+        return "Num +";
+    case 0x6C:
+        return "Num Separator";
+    case 0x6D:
+        return "Num -";
+    case 0x6E:
+        return "Num .";
+    case 0x6F:
+        return "Num /";
+    case 0xDB:
+        return "[";
+    case 0xDC:
+        return "\\";
+    case 0xDD:
+        return "]";
+    case 0xDE:
+        return "'";
+    default:
+        break;
     }
     if (key >= 0x60 && key <= 0x69)
         return "Num " + std::to_string(key - 0x60);
@@ -77,7 +97,10 @@ std::string CMainFrame::FormatHotKeyName(WORD key, BYTE modifiers)
     return name + KeyText(key);
 }
 
-void CMainFrame::WriteDefaultHotKey() { WriteDisableHotKeyValue(GetApp(), kDefaultProfileWord); }
+void CMainFrame::WriteDefaultHotKey()
+{
+    WriteDisableHotKeyValue(GetApp(), kDefaultProfileWord);
+}
 
 void CMainFrame::RegisterDisableHotKey()
 {
@@ -115,7 +138,8 @@ bool CMainFrame::RegisterSystemHotKey(UINT modifiers, UINT key)
     // Under X11 the key is grabbed system-wide; another client's grab is
     // the registration's failure.
     CX11HotKey::Result result = CX11HotKey::Result::NotOffered;
-    m_x11HotKey = CX11HotKey::Grab(modifiers, key, [frame] { ::PostMessage(frame, WM_HOTKEY, kHotKeyId, 0); }, &result);
+    m_x11HotKey = CX11HotKey::Grab(
+        modifiers, key, [frame] { ::PostMessage(frame, WM_HOTKEY, kHotKeyId, 0); }, &result);
     if (result == CX11HotKey::Result::Refused)
         return false;
     if (m_x11HotKey) {
@@ -222,7 +246,10 @@ void CMainFrame::OnHotKeySettings()
     RunHotKeyDialog();
 }
 
-void CMainFrame::OnConfigureSoftware() { RunHotKeyDialog(); }
+void CMainFrame::OnConfigureSoftware()
+{
+    RunHotKeyDialog();
+}
 
 void CMainFrame::RunHotKeyDialog()
 {

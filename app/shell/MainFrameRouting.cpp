@@ -24,7 +24,10 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args)
     return RouteToSelfAndApp(nID, nCode, kind, args);
 }
 
-void CMainFrame::PostCommand(UINT id) { PostMessage(WM_COMMAND, id, 0); }
+void CMainFrame::PostCommand(UINT id)
+{
+    PostMessage(WM_COMMAND, id, 0);
+}
 
 void CMainFrame::OnTreeSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
 {
@@ -107,8 +110,7 @@ void CMainFrame::ShowPaneWidget(QWidget* widget)
     if (!widget)
         return;
     QWidget* outer = widget;
-    while (outer->parentWidget() && outer->parentWidget() != GetMainWindow() &&
-           !qobject_cast<QDockWidget*>(outer))
+    while (outer->parentWidget() && outer->parentWidget() != GetMainWindow() && !qobject_cast<QDockWidget*>(outer))
         outer = outer->parentWidget();
     outer->setVisible(!outer->isVisible());
 }

@@ -5,7 +5,10 @@ using namespace main_frame;
 
 // ---------------------------------------------------------------- F1
 
-CWnd* CMainFrame::FocusWindow() { return CWnd::GetFocus(); }
+CWnd* CMainFrame::FocusWindow()
+{
+    return CWnd::GetFocus();
+}
 
 void CMainFrame::ShowHelpTopic(UINT topic)
 {
@@ -26,10 +29,9 @@ void CMainFrame::OnHelp()
     } else if (m_modalHelpContext == 1065) {
         topic = 691;
     } else {
-        for (CDockablePane* pane : {static_cast<CDockablePane*>(m_pMotionPanel.get()),
-                                    static_cast<CDockablePane*>(&m_wndDriveStatus),
-                                    static_cast<CDockablePane*>(&m_wndCriticalEvents),
-                                    static_cast<CDockablePane*>(&m_wndEventCounters)}) {
+        for (CDockablePane* pane :
+             {static_cast<CDockablePane*>(m_pMotionPanel.get()), static_cast<CDockablePane*>(&m_wndDriveStatus),
+              static_cast<CDockablePane*>(&m_wndCriticalEvents), static_cast<CDockablePane*>(&m_wndEventCounters)}) {
             if (pane && IsWithin(focus, pane)) {
                 pane->PostMessage(WM_COMMAND, 57670, 0);
                 return;
@@ -141,8 +143,8 @@ void CMainFrame::OnUpdateRule(CCmdUI* pCmdUI)
         return;
     }
     try {
-        const frame_rules::ItemState state = frame_rules::Evaluate(
-            *rule, [this, pCmdUI](Condition c) { return RuleCondition(c, pCmdUI->m_nID); });
+        const frame_rules::ItemState state =
+            frame_rules::Evaluate(*rule, [this, pCmdUI](Condition c) { return RuleCondition(c, pCmdUI->m_nID); });
         pCmdUI->Enable(state.enabled);
         if (rule->setsCheck)
             pCmdUI->SetCheck(state.checked ? 1 : 0);

@@ -70,9 +70,9 @@ void CMainFrame::HideStatusGroup()
     if (m_hidingGroup)
         return;
     m_hidingGroup = true;
-    for (CDockablePane* pane : {static_cast<CDockablePane*>(&m_wndDriveStatus),
-                                static_cast<CDockablePane*>(&m_wndCriticalEvents),
-                                static_cast<CDockablePane*>(&m_wndEventCounters)}) {
+    for (CDockablePane* pane :
+         {static_cast<CDockablePane*>(&m_wndDriveStatus), static_cast<CDockablePane*>(&m_wndCriticalEvents),
+          static_cast<CDockablePane*>(&m_wndEventCounters)}) {
         if (pane->GetSafeHwnd())
             ShowPane(pane, FALSE, FALSE, FALSE);
     }
@@ -148,9 +148,9 @@ void CMainFrame::ToggleStatusPanes()
     const bool anyShown =
         m_wndDriveStatus.IsVisible() || m_wndCriticalEvents.IsVisible() || m_wndEventCounters.IsVisible();
     m_hidingGroup = true;
-    for (CDockablePane* pane : {static_cast<CDockablePane*>(&m_wndCriticalEvents),
-                                static_cast<CDockablePane*>(&m_wndEventCounters),
-                                static_cast<CDockablePane*>(&m_wndDriveStatus)})
+    for (CDockablePane* pane :
+         {static_cast<CDockablePane*>(&m_wndCriticalEvents), static_cast<CDockablePane*>(&m_wndEventCounters),
+          static_cast<CDockablePane*>(&m_wndDriveStatus)})
         ShowPane(pane, anyShown ? FALSE : TRUE, FALSE, pane == &m_wndDriveStatus ? TRUE : FALSE);
     m_hidingGroup = false;
 }

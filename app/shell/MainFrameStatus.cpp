@@ -93,9 +93,9 @@ struct EventAction {
     int rank;
 };
 constexpr EventAction kEventActions[] = {
-    {10, "  BRIDGE DISABLED", 1}, {8, "  BRIDGE DISABLED", 2}, {1, "  BRIDGE DISABLED", 3},
-    {11, "  DYNAMIC BRAKING", 4}, {9, "  DYNAMIC BRAKING", 5}, {4, "  DYNAMIC BRAKING", 6},
-    {7, "     STOPPED     ", 7},  {2, "POSITIVE DISABLED", 8}, {3, "NEGATIVE DISABLED", 9},
+    {10, "  BRIDGE DISABLED", 1}, {8, "  BRIDGE DISABLED", 2},  {1, "  BRIDGE DISABLED", 3},
+    {11, "  DYNAMIC BRAKING", 4}, {9, "  DYNAMIC BRAKING", 5},  {4, "  DYNAMIC BRAKING", 6},
+    {7, "     STOPPED     ", 7},  {2, "POSITIVE DISABLED", 8},  {3, "NEGATIVE DISABLED", 9},
     {5, " POSITIVE STOPPED", 10}, {6, " NEGATIVE STOPPED", 11}, {0, nullptr, 12},
 };
 
@@ -389,7 +389,8 @@ void CMainFrame::SetConnectionState(bool connected, bool refresh)
         if (index >= 0)
             m_wndStandardBar.EnableButton(index, false);
     }
-    EnableCommandButtons({{32859, false}, {32860, false}, {32803, false}, {32802, false}, {32911, false}, {32912, false}});
+    EnableCommandButtons(
+        {{32859, false}, {32860, false}, {32803, false}, {32802, false}, {32911, false}, {32912, false}});
 }
 
 void CMainFrame::UpdateConnectionTexts(int address, const std::string& baud)
@@ -442,7 +443,8 @@ void CMainFrame::UpdateConnectionTexts(int address, const std::string& baud)
                      rate.c_str());
         break;
     case 7:
-        tip = Format("Interface: USB | Drive Address: %d | Device: %s", address, CConnectDialog::GetSelectedUsbDeviceName().c_str());
+        tip = Format("Interface: USB | Drive Address: %d | Device: %s", address,
+                     CConnectDialog::GetSelectedUsbDeviceName().c_str());
         break;
     default:
         tip = Format("Interface: RS232 | Drive Address: %d | Serial Port: %s | Baud Rate: %s", address, port.c_str(),

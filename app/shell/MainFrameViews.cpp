@@ -251,8 +251,9 @@ void CMainFrame::OnOpenScope()
         return;
     }
     if (CView* autoComm = app->FindOpenView("AutoComm")) {
-        if (AfxMessageBox("Cannot use the Scope during Autocommutation.\n\nWould you like to close the AutoComm window?",
-                          MB_OKCANCEL) != IDOK)
+        if (AfxMessageBox(
+                "Cannot use the Scope during Autocommutation.\n\nWould you like to close the AutoComm window?",
+                MB_OKCANCEL) != IDOK)
             return;
         // The question may have let the view go.
         if (CView* still = app->FindOpenView("AutoComm")) {

@@ -48,7 +48,10 @@ CWorkspaceObj* CNavigationTree::NodeOfItem(HTREEITEM item) const
     return item ? reinterpret_cast<CWorkspaceObj*>(GetItemData(item)) : nullptr;
 }
 
-bool CNavigationTree::UpdateNodeState(CWorkspaceObj&) { return true; }
+bool CNavigationTree::UpdateNodeState(CWorkspaceObj&)
+{
+    return true;
+}
 
 bool CNavigationTree::IsProjectLoaded() const
 {

@@ -7,23 +7,23 @@
 #include "platform/ui/Dialog.h"
 
 class OpeningScreen : public CDialog {
-  DECLARE_MESSAGE_MAP()
+    DECLARE_MESSAGE_MAP()
 
- public:
-  enum Choice { None = 0, OpenProject = 1, ConnectDrive = 2 };
+public:
+    enum Choice { None = 0, OpenProject = 1, ConnectDrive = 2 };
 
-  explicit OpeningScreen(CWnd* pParent = nullptr);
+    explicit OpeningScreen(CWnd* pParent = nullptr);
 
-  int GetChoice() const { return m_nChoice; }
+    int GetChoice() const { return m_nChoice; }
 
-  BOOL OnInitDialog() override;
+    BOOL OnInitDialog() override;
 
- protected:
-  void OnOpen();
-  void OnConnect();
+protected:
+    void OnOpen();
+    void OnConnect();
 
- private:
-  CMFCButton m_btnOpen;
-  CMFCButton m_btnConnect;
-  int m_nChoice = None;
+private:
+    CMFCButton m_btnOpen;
+    CMFCButton m_btnConnect;
+    int m_nChoice = None;
 };

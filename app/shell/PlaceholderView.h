@@ -7,11 +7,11 @@
 #include "platform/ui/View.h"
 
 class CPlaceholderView : public CView {
-  DECLARE_DYNCREATE(CPlaceholderView)
+    DECLARE_DYNCREATE(CPlaceholderView)
 
- public:
-  void OnInitialUpdate() override;
+public:
+    void OnInitialUpdate() override;
 
- protected:
-  QWidget* CreateViewWidget(QWidget* parent) override;
+protected:
+    QWidget* CreateViewWidget(QWidget* parent) override;
 };

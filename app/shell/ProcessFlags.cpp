@@ -8,14 +8,32 @@ int g_requestedSequence = 0;
 
 }  // namespace
 
-void SetEngineeringMode(BYTE on) { g_engineeringMode = on; }
+void SetEngineeringMode(BYTE on)
+{
+    g_engineeringMode = on;
+}
 
-BYTE IsEngineeringMode() { return g_engineeringMode; }
+BYTE IsEngineeringMode()
+{
+    return g_engineeringMode;
+}
 
-void SetPrivateLabel(BYTE on) { g_privateLabel = on; }
+void SetPrivateLabel(BYTE on)
+{
+    g_privateLabel = on;
+}
 
-BYTE IsPrivateLabel() { return g_privateLabel; }
+BYTE IsPrivateLabel()
+{
+    return g_privateLabel;
+}
 
-void SetRequestedSequence(int sequence) { g_requestedSequence = sequence; }
+void SetRequestedSequence(int sequence)
+{
+    g_requestedSequence = sequence;
+}
 
-int GetRequestedSequence() { return g_requestedSequence; }
+int GetRequestedSequence()
+{
+    return g_requestedSequence;
+}

@@ -21,8 +21,8 @@ std::string FileNameOf(const std::string& path);
 // ".dcf.kdf" too, the dialog's appended ".kdf" then goes. Folders never
 // decide and are never changed.
 struct SaveTarget {
-  std::string path;
-  bool configurationExport = false;
+    std::string path;
+    bool configurationExport = false;
 };
 SaveTarget ClassifySaveTarget(const std::string& chosen);
 

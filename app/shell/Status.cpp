@@ -57,26 +57,26 @@ QScrollBar* VerticalScrollBar(CTreeCtrl& tree)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CStatus, CDockablePane)
-  ON_WM_CREATE()
-  ON_WM_DESTROY()
-  ON_WM_SIZE()
-  ON_WM_TIMER()
-  ON_WM_SETFOCUS()
-  ON_COMMAND(57670, &CStatus::OnHelp)
-  ON_COMMAND(1069, &CStatus::OnExpand)
-  ON_COMMAND(1073, &CStatus::OnCollapse)
-  ON_COMMAND(1078, &CStatus::OnExpandAll)
-  ON_COMMAND(1082, &CStatus::OnCollapseAll)
-  ON_COMMAND(1086, &CStatus::OnResetEvents)
-  ON_COMMAND(1092, &CStatus::OnShowInactive)
-  ON_COMMAND(1095, &CStatus::OnShowHistory)
-  ON_UPDATE_COMMAND_UI(1069, &CStatus::OnUpdateAlways)
-  ON_UPDATE_COMMAND_UI(1073, &CStatus::OnUpdateAlways)
-  ON_UPDATE_COMMAND_UI(1078, &CStatus::OnUpdateAlways)
-  ON_UPDATE_COMMAND_UI(1082, &CStatus::OnUpdateAlways)
-  ON_UPDATE_COMMAND_UI(1086, &CStatus::OnUpdateResetEvents)
-  ON_UPDATE_COMMAND_UI(1092, &CStatus::OnUpdateShowInactive)
-  ON_UPDATE_COMMAND_UI(1095, &CStatus::OnUpdateShowHistory)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_SETFOCUS()
+ON_COMMAND(57670, &CStatus::OnHelp)
+ON_COMMAND(1069, &CStatus::OnExpand)
+ON_COMMAND(1073, &CStatus::OnCollapse)
+ON_COMMAND(1078, &CStatus::OnExpandAll)
+ON_COMMAND(1082, &CStatus::OnCollapseAll)
+ON_COMMAND(1086, &CStatus::OnResetEvents)
+ON_COMMAND(1092, &CStatus::OnShowInactive)
+ON_COMMAND(1095, &CStatus::OnShowHistory)
+ON_UPDATE_COMMAND_UI(1069, &CStatus::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(1073, &CStatus::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(1078, &CStatus::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(1082, &CStatus::OnUpdateAlways)
+ON_UPDATE_COMMAND_UI(1086, &CStatus::OnUpdateResetEvents)
+ON_UPDATE_COMMAND_UI(1092, &CStatus::OnUpdateShowInactive)
+ON_UPDATE_COMMAND_UI(1095, &CStatus::OnUpdateShowHistory)
 END_MESSAGE_MAP()
 
 CStatus::CStatus() = default;
@@ -100,12 +100,18 @@ int CStatus::EventState(const qvx_drive::EventStatusEntry& event, const qvx_driv
 int CStatus::ImageOf(int state)
 {
     switch (state) {
-    case kInactive: return 0;
-    case kActiveDisabling: return 1;
-    case kActive: return 2;
-    case kHistory: return 3;
-    case 0: return 4;
-    default: return 5;
+    case kInactive:
+        return 0;
+    case kActiveDisabling:
+        return 1;
+    case kActive:
+        return 2;
+    case kHistory:
+        return 3;
+    case 0:
+        return 4;
+    default:
+        return 5;
     }
 }
 
@@ -176,7 +182,10 @@ void CStatus::Layout()
     m_tree.MoveWindow(0, height, client.Width(), std::max(0, static_cast<int>(client.Height()) - height));
 }
 
-void CStatus::OnSize(UINT, int, int) { Layout(); }
+void CStatus::OnSize(UINT, int, int)
+{
+    Layout();
+}
 
 void CStatus::StartPolling()
 {
@@ -396,7 +405,10 @@ void CStatus::OnResetEvents()
     manager->WriteTransfer(15, false, false);
 }
 
-void CStatus::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+void CStatus::OnUpdateAlways(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
 
 void CStatus::OnUpdateResetEvents(CCmdUI* pCmdUI)
 {

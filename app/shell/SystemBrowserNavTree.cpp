@@ -79,7 +79,10 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin + 1);
 }
 
-bool Usable(const std::string& text) { return !text.empty() && text.find("Default") == std::string::npos; }
+bool Usable(const std::string& text)
+{
+    return !text.empty() && text.find("Default") == std::string::npos;
+}
 
 std::string Numbered(const char* format, int n)
 {
@@ -115,7 +118,8 @@ public:
 };
 
 CSystemBrowserNavTree::CSystemBrowserNavTree(ISystemBrowserSource& source, ManagerOf manager)
-    : m_source(source), m_managerOf(std::move(manager))
+    : m_source(source),
+      m_managerOf(std::move(manager))
 {
     m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 0);
     m_images.Add(CResourceTable::Instance().FindImage(kv_resources::IDB_SYSTEM_BROWSER), RGB(255, 0, 255));
@@ -162,7 +166,10 @@ void CSystemBrowserNavTree::EnsureProjectSubscriber()
     m_manager->Subscribe(m_subscriber, SubscribedClasses());
 }
 
-bool CSystemBrowserNavTree::IsProjectLoaded() const { return m_source.IsProjectLoaded(); }
+bool CSystemBrowserNavTree::IsProjectLoaded() const
+{
+    return m_source.IsProjectLoaded();
+}
 
 void CSystemBrowserNavTree::Update(kv_ii::MoveSource*, qvx_drive::Move* move)
 {

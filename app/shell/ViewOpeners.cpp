@@ -51,7 +51,10 @@ constexpr ViewOpener kOpeners[] = {
 
 }  // namespace
 
-std::span<const ViewOpener> ViewOpeners() { return kOpeners; }
+std::span<const ViewOpener> ViewOpeners()
+{
+    return kOpeners;
+}
 
 const ViewOpener* FindViewOpener(UINT command)
 {
@@ -92,7 +95,10 @@ UINT TpdoTemplate(int networkKind)
     return networkKind >= 3 && networkKind <= 6 ? 645 : 0;
 }
 
-UINT PdoEventsTemplate(int networkKind) { return networkKind == 1 ? 643 : 0; }
+UINT PdoEventsTemplate(int networkKind)
+{
+    return networkKind == 1 ? 643 : 0;
+}
 
 UINT CurrentLoopTemplate(int dynamicsKind)
 {
@@ -101,6 +107,9 @@ UINT CurrentLoopTemplate(int dynamicsKind)
     return dynamicsKind == 1 || dynamicsKind == 2 ? 628 : 0;
 }
 
-UINT TemperatureTemplate(bool lacksFeature11) { return lacksFeature11 ? 633 : 634; }
+UINT TemperatureTemplate(bool lacksFeature11)
+{
+    return lacksFeature11 ? 633 : 634;
+}
 
 }  // namespace view_openers

@@ -10,14 +10,14 @@
 namespace view_openers {
 
 enum class Choice {
-    Fixed,           // templateId
-    RpdoByNetwork,   // 641 CAN, 644 EtherCAT
-    TpdoByNetwork,   // 642 CAN, 645 EtherCAT
+    Fixed,          // templateId
+    RpdoByNetwork,  // 641 CAN, 644 EtherCAT
+    TpdoByNetwork,  // 642 CAN, 645 EtherCAT
     PdoEventsByNetwork,
     CurrentLoopByDynamics,
     TemperatureByFeature11,
-    Index,           // templateId, the index number is command - first
-    Sequence,        // templateId, the sequence number is command - first
+    Index,     // templateId, the index number is command - first
+    Sequence,  // templateId, the sequence number is command - first
     Scope,
     AutoComm,
 };

@@ -39,7 +39,7 @@ double RoundHalfUp(double x)
     return std::floor(x + 0.5);
 }
 
-} // namespace
+}  // namespace
 
 FixedPointFormat::FixedPointFormat(bool isSigned_, int totalBits_, int fractionBits_)
     : isSigned(isSigned_),
@@ -82,7 +82,7 @@ double FixedPointFormat::QuantizeScaled(double value, double scale, double facto
     const double low = (q - 0.5) * step;
     const double high = (q + 0.5) * step;
     if (low * high <= 0)
-        return 0; // the step that holds zero
+        return 0;  // the step that holds zero
 
     const double shown = std::fabs(factor) * std::fabs(scale) * a;
     if (!(high < kDecimalSearchLimit))

@@ -29,7 +29,7 @@ public:
     const bool isSigned;
     const int totalBits;
     const int fractionBits;
-    const double resolution; // 2^-fractionBits
+    const double resolution;  // 2^-fractionBits
     const double maximum;
     const double minimum;
 };

@@ -20,7 +20,7 @@ void NumberFormatter::FormatSignificant(double value, int digits, std::string& o
         return;
     }
     if (value == 0)
-        value = 0; // no "-0.000"
+        value = 0;  // no "-0.000"
     // Fewer than one significant digit has no meaning and would round to
     // powers of ten beyond the 64-bit integer the text is printed from.
     digits = std::max(digits, 1);
@@ -39,8 +39,7 @@ void NumberFormatter::FormatSignificant(double value, int digits, std::string& o
             for (int i = 0; i < e - digits + 1; ++i)
                 step *= 10;
             const double s = neg ? -0.5 : 0.5;
-            const auto rounded =
-                static_cast<std::int64_t>(value / static_cast<double>(step) + s) * step;
+            const auto rounded = static_cast<std::int64_t>(value / static_cast<double>(step) + s) * step;
             char buffer[24];
             const auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded);
             out.assign(buffer, result.ptr);

@@ -11,9 +11,9 @@
 namespace {
 
 // Powers of ten that a double holds exactly.
-constexpr std::array<double, 23> kExactPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> kExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // x times 10^n. Within the exact range this is one correctly rounded
 // multiplication or division; beyond it the power is applied in exact steps,
@@ -33,7 +33,7 @@ double ScaleByPowerOfTen(double x, int n)
 }
 
 // Below this magnitude a double converts to a 64-bit integer without overflow.
-constexpr double kInt64Limit = 9223372036854775808.0; // 2^63
+constexpr double kInt64Limit = 9223372036854775808.0;  // 2^63
 
 std::string NonFiniteText(double value)
 {
@@ -49,15 +49,14 @@ std::string ToCharsText(double value, std::chars_format format, int precision)
     // 309 integer digits, sign, point and the fraction fit in this size.
     precision = std::clamp(precision, 0, 1000);
     std::string text(static_cast<std::size_t>(precision) + 340, '\0');
-    const auto result =
-        std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value, format, precision);
     if (result.ec != std::errc())
         return {};
     text.resize(static_cast<std::size_t>(result.ptr - text.data()));
     return text;
 }
 
-} // namespace
+}  // namespace
 
 void TrimBlanks(std::string& text)
 {
@@ -108,7 +107,7 @@ double RoundToSignificant(double value, int digits)
     // are "scale by 10^d, round half away from zero, scale back".
     const double scaled = ScaleByPowerOfTen(value, d) + s;
     if (!(std::fabs(scaled) < kInt64Limit))
-        return value; // the value has no digits left to round at this scale
+        return value;  // the value has no digits left to round at this scale
     const auto whole = static_cast<std::int64_t>(scaled);
     const double result = ScaleByPowerOfTen(static_cast<double>(whole), -d);
     if (!std::isfinite(result))

@@ -19,7 +19,7 @@ void Quantity::ConvertFrom(const Quantity& other)
         return;
     }
     if (unit.GetFactor() == 0) {
-        value = 0; // an empty unit holds no value
+        value = 0;  // an empty unit holds no value
         return;
     }
     const double converted = other.value * other.unit.GetFactor() / unit.GetFactor();

@@ -23,8 +23,7 @@ bool SameEntries(const UnitTerm& a, const UnitTerm& b)
         return false;
     for (std::size_t i = 0; i < a.entries.size(); ++i) {
         if (a.entries[i].entryId != b.entries[i].entryId ||
-            std::fabs(static_cast<double>(a.entries[i].exponent) - b.entries[i].exponent) >
-                kExponentTolerance)
+            std::fabs(static_cast<double>(a.entries[i].exponent) - b.entries[i].exponent) > kExponentTolerance)
             return false;
     }
     return true;
@@ -49,14 +48,15 @@ void MergeEntries(const std::vector<UnitEntry>& source, std::vector<UnitEntry>& 
     }
 }
 
-} // namespace
+}  // namespace
 
 Unit::Unit() : m_factor(0.0) {}
 
 Unit::Unit(int baseDimension, int entryId) : Unit(baseDimension, entryId, 1.0) {}
 
 Unit::Unit(int baseDimension, int entryId, double factor)
-    : m_terms{UnitTerm{baseDimension, {UnitEntry{entryId, 1.0f}}}}, m_factor(factor)
+    : m_terms{UnitTerm{baseDimension, {UnitEntry{entryId, 1.0f}}}},
+      m_factor(factor)
 {
 }
 
@@ -134,8 +134,7 @@ bool Unit::Equals(const Unit& other) const
     if (m_factor != other.m_factor || m_terms.size() != other.m_terms.size())
         return false;
     for (std::size_t i = 0; i < m_terms.size(); ++i) {
-        if (m_terms[i].baseDimension != other.m_terms[i].baseDimension ||
-            !SameEntries(m_terms[i], other.m_terms[i]))
+        if (m_terms[i].baseDimension != other.m_terms[i].baseDimension || !SameEntries(m_terms[i], other.m_terms[i]))
             return false;
     }
     return true;

@@ -4,18 +4,18 @@
 
 // Base dimensions of a unit's terms.
 enum BaseDimension : int {
-    kBaseDimensionless = 0, // ratio, count: the entry id says which kind
-    kBaseAngle = 1,         // radian
-    kBaseLength = 2,        // metre
-    kBaseTime = 3,          // second
-    kBaseCurrent = 4,       // ampere
-    kBaseMass = 5,          // kilogram
-    kBaseTemperature = 6,   // degree Celsius
+    kBaseDimensionless = 0,  // ratio, count: the entry id says which kind
+    kBaseAngle = 1,          // radian
+    kBaseLength = 2,         // metre
+    kBaseTime = 3,           // second
+    kBaseCurrent = 4,        // ampere
+    kBaseMass = 5,           // kilogram
+    kBaseTemperature = 6,    // degree Celsius
 };
 
 // One power of one named unit.
 struct UnitEntry {
-    int entryId;    // id of the named unit that contributes the power
+    int entryId;  // id of the named unit that contributes the power
     float exponent;
 };
 
@@ -64,10 +64,10 @@ public:
     double GetFactor() const { return m_factor; }
 
 private:
-    friend class UnitTestAccess; // builds units with arbitrary exponents in tests
+    friend class UnitTestAccess;  // builds units with arbitrary exponents in tests
 
     void NegateExponents();
 
-    std::vector<UnitTerm> m_terms; // ascending base dimension, unique
+    std::vector<UnitTerm> m_terms;  // ascending base dimension, unique
     double m_factor;
 };

@@ -19,14 +19,13 @@ Unit g_volt, g_ohm;
 Unit g_countPerSecond, g_countPerSecondSquared;
 Unit g_radianPerSecond, g_revolutionPerSecond, g_revolutionPerMinute;
 Unit g_radianPerSecondSquared, g_revolutionPerSecondSquared, g_revolutionPerMinutePerSecond;
-Unit g_mmPerSecond, g_cmPerSecond, g_metrePerSecond, g_milPerSecond, g_inchPerSecond,
-    g_footPerSecond;
-Unit g_mmPerSecondSquared, g_cmPerSecondSquared, g_metrePerSecondSquared, g_milPerSecondSquared,
-    g_inchPerSecondSquared, g_footPerSecondSquared;
+Unit g_mmPerSecond, g_cmPerSecond, g_metrePerSecond, g_milPerSecond, g_inchPerSecond, g_footPerSecond;
+Unit g_mmPerSecondSquared, g_cmPerSecondSquared, g_metrePerSecondSquared, g_milPerSecondSquared, g_inchPerSecondSquared,
+    g_footPerSecondSquared;
 
 bool g_unitsDefined = false;
 
-} // namespace
+}  // namespace
 
 namespace qvx_units {
 
@@ -83,7 +82,7 @@ const Unit& MilPerSecondSquared = g_milPerSecondSquared;
 const Unit& InchPerSecondSquared = g_inchPerSecondSquared;
 const Unit& FootPerSecondSquared = g_footPerSecondSquared;
 
-} // namespace qvx_units
+}  // namespace qvx_units
 
 namespace {
 
@@ -97,23 +96,22 @@ void AddBase(UnitRegistry& registry, int unitId, const char* name, Unit& named)
 }
 
 // named = a / b, registered under the id and name in the dimension.
-void AddQuotient(UnitRegistry& registry, int unitId, const char* name, int dimensionId,
-                 Unit& named, const Unit& a, const Unit& b)
+void AddQuotient(UnitRegistry& registry, int unitId, const char* name, int dimensionId, Unit& named, const Unit& a,
+                 const Unit& b)
 {
     a.Divide(named, b);
     registry.AddUnit(unitId, named, name, dimensionId);
 }
 
-void AddProduct(UnitRegistry& registry, int unitId, const char* name, int dimensionId,
-                Unit& named, const Unit& a, const Unit& b)
+void AddProduct(UnitRegistry& registry, int unitId, const char* name, int dimensionId, Unit& named, const Unit& a,
+                const Unit& b)
 {
     a.Multiply(named, b);
     registry.AddUnit(unitId, named, name, dimensionId);
 }
 
 // (a x b) / c / c: a force from a mass and a length.
-void AddForce(UnitRegistry& registry, int unitId, const char* name, Unit& named,
-              const Unit& mass, const Unit& length)
+void AddForce(UnitRegistry& registry, int unitId, const char* name, Unit& named, const Unit& mass, const Unit& length)
 {
     mass.Multiply(named, length);
     named.DivideBy(g_second);
@@ -185,8 +183,14 @@ void FillRegistry(UnitRegistry& r)
     r.SetQuantityUnit(kDimensionResistance, 51);
 
     r.AddDimension(kDimensionTemperature, "Temperature");
-    AddBase(r, 9, "\xB0" "C", g_celsius);
-    r.AddUnit(10, Fahrenheit, "\xB0" "F", kDimensionTemperature);
+    AddBase(r, 9,
+            "\xB0"
+            "C",
+            g_celsius);
+    r.AddUnit(10, Fahrenheit,
+              "\xB0"
+              "F",
+              kDimensionTemperature);
     r.AddUnit(8, Kelvin, "K", kDimensionTemperature);
     r.SetQuantityUnit(kDimensionTemperature, 9);
 
@@ -195,24 +199,21 @@ void FillRegistry(UnitRegistry& r)
     r.SetQuantityUnit(kDimensionRate, 22);
 
     r.AddDimension(kDimensionCountAcceleration, "d2Ct/dT2");
-    AddQuotient(r, 33, "ct/s/s", kDimensionCountAcceleration, g_countPerSecondSquared,
-                g_countPerSecond, g_second);
+    AddQuotient(r, 33, "ct/s/s", kDimensionCountAcceleration, g_countPerSecondSquared, g_countPerSecond, g_second);
     r.SetQuantityUnit(kDimensionCountAcceleration, 33);
 
     r.AddDimension(kDimensionAngularVelocity, "Angular Velocity");
     AddQuotient(r, 23, "rad/s", kDimensionAngularVelocity, g_radianPerSecond, g_radian, g_second);
-    AddQuotient(r, 24, "rps", kDimensionAngularVelocity, g_revolutionPerSecond, Revolution,
-                g_second);
+    AddQuotient(r, 24, "rps", kDimensionAngularVelocity, g_revolutionPerSecond, Revolution, g_second);
     AddQuotient(r, 25, "rpm", kDimensionAngularVelocity, g_revolutionPerMinute, Revolution, Minute);
     r.SetQuantityUnit(kDimensionAngularVelocity, 23);
 
     r.AddDimension(kDimensionAngularAcceleration, "Angular Acceleration");
-    AddQuotient(r, 26, "rad/s/s", kDimensionAngularAcceleration, g_radianPerSecondSquared,
-                g_radianPerSecond, g_second);
-    AddQuotient(r, 27, "rps/s", kDimensionAngularAcceleration, g_revolutionPerSecondSquared,
-                g_revolutionPerSecond, g_second);
-    AddQuotient(r, 28, "rpm/s", kDimensionAngularAcceleration, g_revolutionPerMinutePerSecond,
-                g_revolutionPerMinute, g_second);
+    AddQuotient(r, 26, "rad/s/s", kDimensionAngularAcceleration, g_radianPerSecondSquared, g_radianPerSecond, g_second);
+    AddQuotient(r, 27, "rps/s", kDimensionAngularAcceleration, g_revolutionPerSecondSquared, g_revolutionPerSecond,
+                g_second);
+    AddQuotient(r, 28, "rpm/s", kDimensionAngularAcceleration, g_revolutionPerMinutePerSecond, g_revolutionPerMinute,
+                g_second);
     r.SetQuantityUnit(kDimensionAngularAcceleration, 26);
 
     struct LinearUnit {
@@ -234,47 +235,39 @@ void FillRegistry(UnitRegistry& r)
     };
     r.AddDimension(kDimensionVelocity, "Velocity");
     for (const LinearUnit& u : linear)
-        AddQuotient(r, u.velocityId, u.velocityName, kDimensionVelocity, u.velocity, u.length,
-                    g_second);
+        AddQuotient(r, u.velocityId, u.velocityName, kDimensionVelocity, u.velocity, u.length, g_second);
     r.SetQuantityUnit(kDimensionVelocity, 34);
 
     r.AddDimension(kDimensionAcceleration, "Acceleration");
     for (const LinearUnit& u : linear)
-        AddQuotient(r, u.accelerationId, u.accelerationName, kDimensionAcceleration,
-                    u.acceleration, u.velocity, g_second);
+        AddQuotient(r, u.accelerationId, u.accelerationName, kDimensionAcceleration, u.acceleration, u.velocity,
+                    g_second);
     r.SetQuantityUnit(kDimensionAcceleration, 41);
 }
 
 // Unit names as the drive gives them, per dimension; the first match wins.
 constexpr UnitNameEntry kAngleNames[] = {{"rad", 1}, {"rev", 13}};
-constexpr UnitNameEntry kLengthNames[] = {{"mm", 14},   {"cm", 15},     {"m", 2},
-                                          {"mil", 16},  {"in", 17},     {"inch", 17},
-                                          {"inches", 17}, {"ft", 18},   {"yd", 3}};
-constexpr UnitNameEntry kTimeNames[] = {
-    {"s", 4}, {"sec", 4}, {"min", 19}, {"ms", 52}, {"msec", 52}};
+constexpr UnitNameEntry kLengthNames[] = {{"mm", 14},   {"cm", 15},     {"m", 2},   {"mil", 16}, {"in", 17},
+                                          {"inch", 17}, {"inches", 17}, {"ft", 18}, {"yd", 3}};
+constexpr UnitNameEntry kTimeNames[] = {{"s", 4}, {"sec", 4}, {"min", 19}, {"ms", 52}, {"msec", 52}};
 constexpr UnitNameEntry kCountNames[] = {{"ct", 12}};
 constexpr UnitNameEntry kRateNames[] = {{"ct/s", 22}};
-constexpr UnitNameEntry kAngularVelocityNames[] = {
-    {"rad/s", 23}, {"rev/s", 24}, {"rps", 24}, {"rpm", 25}};
-constexpr UnitNameEntry kVelocityNames[] = {{"mm/s", 36},   {"cm/s", 35}, {"m/s", 34},
-                                            {"in/s", 38},   {"inch/s", 38}, {"ft/s", 39},
-                                            {"yd/s", 40}};
+constexpr UnitNameEntry kAngularVelocityNames[] = {{"rad/s", 23}, {"rev/s", 24}, {"rps", 24}, {"rpm", 25}};
+constexpr UnitNameEntry kVelocityNames[] = {{"mm/s", 36},   {"cm/s", 35}, {"m/s", 34}, {"in/s", 38},
+                                            {"inch/s", 38}, {"ft/s", 39}, {"yd/s", 40}};
 
 struct NameTable {
     int dimensionId;
     std::span<const UnitNameEntry> names;
 };
 constexpr NameTable kNameTables[] = {
-    {kDimensionAngle, kAngleNames},
-    {kDimensionLength, kLengthNames},
-    {kDimensionTime, kTimeNames},
-    {kDimensionCount, kCountNames},
-    {kDimensionRate, kRateNames},
-    {kDimensionAngularVelocity, kAngularVelocityNames},
+    {kDimensionAngle, kAngleNames},       {kDimensionLength, kLengthNames},
+    {kDimensionTime, kTimeNames},         {kDimensionCount, kCountNames},
+    {kDimensionRate, kRateNames},         {kDimensionAngularVelocity, kAngularVelocityNames},
     {kDimensionVelocity, kVelocityNames},
 };
 
-} // namespace
+}  // namespace
 
 void DefineUnits()
 {
@@ -305,8 +298,7 @@ int LookupUnitId(std::string_view name, int dimensionId)
 {
     for (const NameTable& table : kNameTables) {
         if (table.dimensionId == dimensionId)
-            return FindUnitNameInTable(TrimBlanks(name), table.names.data(),
-                                       static_cast<int>(table.names.size()));
+            return FindUnitNameInTable(TrimBlanks(name), table.names.data(), static_cast<int>(table.names.size()));
     }
     return -1;
 }

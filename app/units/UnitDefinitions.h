@@ -45,7 +45,7 @@ extern const Unit& Kilogram;
 extern const Unit& Celsius;
 
 // One entry with a factor.
-extern const Unit Yard; // id 3, not registered
+extern const Unit Yard;  // id 3, not registered
 extern const Unit Slug;
 extern const Unit Kelvin;
 extern const Unit Fahrenheit;
@@ -92,7 +92,7 @@ extern const Unit& MilPerSecondSquared;
 extern const Unit& InchPerSecondSquared;
 extern const Unit& FootPerSecondSquared;
 
-} // namespace qvx_units
+}  // namespace qvx_units
 
 // Fills UnitRegistry::Instance with the catalogue unless it was filled since
 // the last ReleaseUnitRegistry; never empties it first.

@@ -8,13 +8,13 @@ namespace {
 UnitRegistry* g_instance = nullptr;
 
 // Base dimension of each id reserved for base units (0 to 10).
-constexpr std::array<int, 11> kBaseDimensionOfId = {
-    kBaseAngle,  kBaseAngle, kBaseLength,      kBaseLength,      kBaseTime,       kBaseCurrent,
-    kBaseMass,   kBaseMass,  kBaseTemperature, kBaseTemperature, kBaseTemperature};
+constexpr std::array<int, 11> kBaseDimensionOfId = {kBaseAngle,       kBaseAngle,       kBaseLength,     kBaseLength,
+                                                    kBaseTime,        kBaseCurrent,     kBaseMass,       kBaseMass,
+                                                    kBaseTemperature, kBaseTemperature, kBaseTemperature};
 
 const std::string kNoName;
 
-} // namespace
+}  // namespace
 
 UnitRegistry::UnitRegistry()
 {
@@ -143,8 +143,7 @@ bool UnitRegistry::DimensionHasUnit(int dimensionId, int unitId) const
     const DimensionRecord* dimension = FindDimension(dimensionId);
     if (!dimension || !m_units.contains(unitId))
         return false;
-    return std::find(dimension->unitIds.begin(), dimension->unitIds.end(), unitId) !=
-           dimension->unitIds.end();
+    return std::find(dimension->unitIds.begin(), dimension->unitIds.end(), unitId) != dimension->unitIds.end();
 }
 
 const Unit* UnitRegistry::GetUnit(int unitId) const

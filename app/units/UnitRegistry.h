@@ -71,7 +71,7 @@ public:
 private:
     DimensionRecord* FindDimensionRecord(int dimensionId);
 
-    std::array<int, 6> m_baseUnits; // base dimensions 1 to 6
+    std::array<int, 6> m_baseUnits;  // base dimensions 1 to 6
     std::list<DimensionRecord> m_dimensions;
     std::map<int, UnitRecord> m_units;
     std::map<int, int> m_unitDimensions;

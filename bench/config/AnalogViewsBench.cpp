@@ -30,10 +30,10 @@ constexpr int kPeriodMs = 500;
 // The test start-up of the program, run outside a test.
 class Rig : public shell_test::ShellTest {
 public:
-    using ShellTest::SetUp;
-    using ShellTest::TearDown;
-    using ShellTest::StartConnectedOnPort;
     using ShellTest::faults;
+    using ShellTest::SetUp;
+    using ShellTest::StartConnectedOnPort;
+    using ShellTest::TearDown;
     void TestBody() override {}
 };
 
@@ -107,9 +107,13 @@ void BM_Tick(benchmark::State& state, View which)
 }
 
 BENCHMARK_CAPTURE(BM_Tick, analog_inputs_live_values, View::kInputs)
-    ->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Tick, analog_outputs_readings, View::kOutputs)
-    ->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 
 }  // namespace
 

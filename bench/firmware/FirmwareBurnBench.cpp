@@ -10,12 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <mutex>
-#include <utility>
-#include <vector>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "server/firmware/BurnClock.h"
 #include "server/firmware/FirmwareBurn.h"

@@ -39,8 +39,7 @@ void BM_IdleQueueToFirstByte(benchmark::State& state)
             state.SkipWithError("no request reached the drive");
             break;
         }
-        const double latency =
-            std::chrono::duration<double>(rig.Sim().Journal().back().firstByte - queued).count();
+        const double latency = std::chrono::duration<double>(rig.Sim().Journal().back().firstByte - queued).count();
         state.SetIterationTime(latency);
         latencies.push_back(latency);
         if (rig.Status(ticket) != ticket_status::kSuccess) {

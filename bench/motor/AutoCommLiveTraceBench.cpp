@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "app/units/UnitDefinitions.h"
 #include "app/model/commander/AutoCommCommander.h"
 #include "app/model/motion/MotionCache.h"
 #include "app/model/transfer/TransferRegistration.h"
 #include "app/motor/AutoCommWorker.h"
+#include "app/units/UnitDefinitions.h"
 #include "tests/e2e/adapter/AdapterRig.h"
 #include "tools/drivesim/MovingMotor.h"
 #include "tools/drivesim/SimulatedDrive.h"

@@ -33,13 +33,13 @@ constexpr std::uint16_t kApplicationMode = 5;
 
 class Rig : public shell_test::ShellTest {
 public:
-    using ShellTest::SetUp;
-    using ShellTest::TearDown;
-    using ShellTest::RegisterRealServer;
     using ShellTest::clock;
     using ShellTest::faults;
     using ShellTest::onDialog;
     using ShellTest::programFolder;
+    using ShellTest::RegisterRealServer;
+    using ShellTest::SetUp;
+    using ShellTest::TearDown;
     void TestBody() override {}
 };
 

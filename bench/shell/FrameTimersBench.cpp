@@ -27,11 +27,11 @@ constexpr std::int32_t kPaceBaud = 115200;
 // The test start-up of the program, run outside a test.
 class Rig : public shell_test::ShellTest {
 public:
-    using ShellTest::SetUp;
-    using ShellTest::TearDown;
-    using ShellTest::StartConnectedOnPort;
     using ShellTest::clock;
     using ShellTest::faults;
+    using ShellTest::SetUp;
+    using ShellTest::StartConnectedOnPort;
+    using ShellTest::TearDown;
     void TestBody() override {}
 };
 
@@ -79,7 +79,7 @@ void BM_Tick(benchmark::State& state, Tick tick)
     }
 
     CWnd* target = tick == Tick::kStatusPane ? static_cast<CWnd*>(&pane) : frame;
-    const UINT id = tick == Tick::kDriveStatus ? CMainFrame::kDriveStatusTimer
+    const UINT id = tick == Tick::kDriveStatus  ? CMainFrame::kDriveStatusTimer
                     : tick == Tick::kDriveState ? CMainFrame::kDriveStateTimer
                                                 : CStatus::kPollTimer;
     const UINT period = rig.clock->Interval(target->GetSafeHwnd(), id);
@@ -111,11 +111,17 @@ void BM_Tick(benchmark::State& state, Tick tick)
 }
 
 BENCHMARK_CAPTURE(BM_Tick, drive_status_timer_180, Tick::kDriveStatus)
-    ->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Tick, drive_state_timer_190, Tick::kDriveState)
-    ->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Tick, status_pane_timer_280, Tick::kStatusPane)
-    ->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -61,8 +61,8 @@ void Measure(benchmark::State& state, const char* what, const std::function<bool
     state.counters["messages"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
     state.counters["measured_over_wire"] = measured / wire;
     state.counters["turnaround_us_per_message"] = (measured - wire) * 1e6 / static_cast<double>(messages);
-    std::printf("%s at %d baud: measured / wire = %.3f; turnaround %.0f us a message over %zu messages\n", what,
-                kBaud, measured / wire, (measured - wire) * 1e6 / static_cast<double>(messages),
+    std::printf("%s at %d baud: measured / wire = %.3f; turnaround %.0f us a message over %zu messages\n", what, kBaud,
+                measured / wire, (measured - wire) * 1e6 / static_cast<double>(messages),
                 messages / static_cast<std::size_t>(state.iterations()));
 }
 

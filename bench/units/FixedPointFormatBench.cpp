@@ -32,7 +32,7 @@ struct Format {
 
 // The kinds of formats a drive model uses.
 constexpr Format kFormats[] = {
-    {true, 16, 0},  {false, 16, 0}, {true, 32, 0},  {false, 32, 0},
+    {true, 16, 0},  {false, 16, 0}, {true, 32, 0},   {false, 32, 0},
     {true, 16, 15}, {true, 32, 16}, {false, 32, 16}, {true, 32, 31},
 };
 
@@ -44,7 +44,7 @@ void ReportAllocations(benchmark::State& state, std::uint64_t before)
 // One format, looked up again and again.
 void BM_GetFixedPointFormat_Same(benchmark::State& state)
 {
-    benchmark::DoNotOptimize(GetFixedPointFormat(true, 32, 16)); // first use
+    benchmark::DoNotOptimize(GetFixedPointFormat(true, 32, 16));  // first use
     const std::uint64_t before = g_allocations.load();
     for (auto _ : state)
         benchmark::DoNotOptimize(GetFixedPointFormat(true, 32, 16));
@@ -61,8 +61,7 @@ void BM_GetFixedPointFormat_Mixed(benchmark::State& state)
     double value = 12.345;
     for (auto _ : state) {
         for (const Format& f : kFormats) {
-            const FixedPointFormat* format =
-                GetFixedPointFormat(f.isSigned, f.totalBits, f.fractionBits);
+            const FixedPointFormat* format = GetFixedPointFormat(f.isSigned, f.totalBits, f.fractionBits);
             benchmark::DoNotOptimize(format->QuantizeScaled(value, 0.001, 1.0));
         }
         value += 0.001;
@@ -72,7 +71,7 @@ void BM_GetFixedPointFormat_Mixed(benchmark::State& state)
 }
 BENCHMARK(BM_GetFixedPointFormat_Mixed);
 
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size)
 {

@@ -78,9 +78,8 @@ void ConvertBatch(benchmark::State& state)
         benchmark::DoNotOptimize(shown.data());
         benchmark::ClobberMemory();
     }
-    state.counters["conversions"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(samples.size()),
-                           benchmark::Counter::kIsRate);
+    state.counters["conversions"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(samples.size()), benchmark::Counter::kIsRate);
     CountFrameTime(state);
 }
 

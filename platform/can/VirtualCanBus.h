@@ -58,7 +58,7 @@ private:
     std::string busFolder_;
     std::int32_t bitRate_ = 0;
     int socket_ = -1;
-    int wake_ = -1;  // eventfd that ends a Receive early
+    int wake_ = -1;     // eventfd that ends a Receive early
     int busLock_ = -1;  // the bus folder's "lock" file, held while a frame is handed out
     std::string name_;
     // The peer list and the folder's modification time it was read at.

@@ -5,8 +5,8 @@
 // it is loaded with dlopen (RTLD_NOW | RTLD_LOCAL) once and kept until a CoFreeUnusedLibraries
 // call comes a short delay (one second) after its DllCanUnloadNow first answered S_OK. Local servers (LocalServer32)
 // are reached through an activator installed with CoSetLocalServerActivator; without one, through the Unix socket
-// transport of LocalServer.h (a program that cannot be started fails with CO_E_SERVER_EXEC_FAILURE). There are no apartments: every thread may call everything, and
-// CoInitialize only counts.
+// transport of LocalServer.h (a program that cannot be started fails with CO_E_SERVER_EXEC_FAILURE). There are no
+// apartments: every thread may call everything, and CoInitialize only counts.
 
 #include "platform/com/Guid.h"
 

@@ -52,15 +52,13 @@ constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // Opens an existing key. lpSubKey null or empty opens hKey itself again.
-LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDesired,
-                  PHKEY phkResult);
+LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 LONG RegOpenKey(HKEY hKey, const char* lpSubKey, PHKEY phkResult);
 
 // Opens a key, creating it and any missing parents. lpClass and lpSecurityAttributes are ignored.
 // A key more than 512 levels below its root is refused with ERROR_BADKEY.
-LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD Reserved, char* lpClass,
-                    DWORD dwOptions, REGSAM samDesired, const void* lpSecurityAttributes,
-                    PHKEY phkResult, DWORD* lpdwDisposition);
+LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD Reserved, char* lpClass, DWORD dwOptions, REGSAM samDesired,
+                    const void* lpSecurityAttributes, PHKEY phkResult, DWORD* lpdwDisposition);
 LONG RegCreateKey(HKEY hKey, const char* lpSubKey, PHKEY phkResult);
 
 LONG RegCloseKey(HKEY hKey);
@@ -68,14 +66,13 @@ LONG RegCloseKey(HKEY hKey);
 // Reads a value (null or empty name = the key's default value). With lpData null only the size
 // is answered; a buffer too small answers ERROR_MORE_DATA with the size needed. REG_SZ and
 // REG_EXPAND_SZ data come back with one terminating NUL, counted in the size.
-LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWORD* lpType,
-                     BYTE* lpData, DWORD* lpcbData);
+LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD* lpReserved, DWORD* lpType, BYTE* lpData,
+                     DWORD* lpcbData);
 
 // Writes a value. For REG_SZ and REG_EXPAND_SZ one trailing NUL of the data is not stored;
 // REG_DWORD needs 4 bytes and REG_QWORD 8. A root's file holds at most 64 MiB: a change that
 // would make it larger is refused with ERROR_NOT_ENOUGH_QUOTA (a larger file is damaged).
-LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType,
-                   const BYTE* lpData, DWORD cbData);
+LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData, DWORD cbData);
 
 LONG RegDeleteValue(HKEY hKey, const char* lpValueName);
 
@@ -88,16 +85,15 @@ LONG RegDeleteTree(HKEY hKey, const char* lpSubKey);
 
 // Subkeys enumerate in name order (ignoring case), values in the order they were created.
 // lpcchName holds the buffer size in characters and receives the name length without the NUL.
-LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD* lpReserved,
-                  char* lpClass, DWORD* lpcchClass, void* lpftLastWriteTime);
-LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName,
-                  DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
+LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWORD* lpReserved, char* lpClass,
+                  DWORD* lpcchClass, void* lpftLastWriteTime);
+LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName, DWORD* lpReserved, DWORD* lpType,
+                  BYTE* lpData, DWORD* lpcbData);
 
 // Counts and longest lengths of a key's subkeys and values; pass null for what is not wanted.
-LONG RegQueryInfoKey(HKEY hKey, char* lpClass, DWORD* lpcchClass, DWORD* lpReserved,
-                     DWORD* lpcSubKeys, DWORD* lpcbMaxSubKeyLen, DWORD* lpcbMaxClassLen,
-                     DWORD* lpcValues, DWORD* lpcbMaxValueNameLen, DWORD* lpcbMaxValueLen,
-                     DWORD* lpcbSecurityDescriptor, void* lpftLastWriteTime);
+LONG RegQueryInfoKey(HKEY hKey, char* lpClass, DWORD* lpcchClass, DWORD* lpReserved, DWORD* lpcSubKeys,
+                     DWORD* lpcbMaxSubKeyLen, DWORD* lpcbMaxClassLen, DWORD* lpcValues, DWORD* lpcbMaxValueNameLen,
+                     DWORD* lpcbMaxValueLen, DWORD* lpcbSecurityDescriptor, void* lpftLastWriteTime);
 
 // Every change is on disk when its call returns; kept for callers that flush.
 LONG RegFlushKey(HKEY hKey);

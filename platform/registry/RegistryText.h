@@ -20,10 +20,10 @@
 namespace qvx::registry {
 
 class RegistryText {
- public:
-  static std::string format(const RegistryKeyNode& root, std::string_view rootName);
-  // Fills root (which must be empty) from text. On failure returns false and says why in error.
-  static bool parse(std::string_view text, RegistryKeyNode& root, std::string& error);
+public:
+    static std::string format(const RegistryKeyNode& root, std::string_view rootName);
+    // Fills root (which must be empty) from text. On failure returns false and says why in error.
+    static bool parse(std::string_view text, RegistryKeyNode& root, std::string& error);
 };
 
 }  // namespace qvx::registry

@@ -1,8 +1,8 @@
 #include "platform/serial/SerialPortList.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>

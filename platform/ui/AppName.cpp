@@ -1,11 +1,18 @@
 #include "platform/ui/AppName.h"
 
 namespace {
-std::string& Name() {
-  static std::string name;
-  return name;
+std::string& Name()
+{
+    static std::string name;
+    return name;
 }
 }  // namespace
 
-const std::string& AfxGetAppName() { return Name(); }
-void AfxSetAppName(const std::string& name) { Name() = name; }
+const std::string& AfxGetAppName()
+{
+    return Name();
+}
+void AfxSetAppName(const std::string& name)
+{
+    Name() = name;
+}

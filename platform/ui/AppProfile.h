@@ -10,21 +10,21 @@
 #include "platform/ui/UiDefs.h"
 
 class CAppProfile {
- public:
-  CAppProfile(std::string company, std::string application);
+public:
+    CAppProfile(std::string company, std::string application);
 
-  // "Software\<company>\<application>".
-  const std::string& GetKeyPath() const { return m_keyPath; }
+    // "Software\<company>\<application>".
+    const std::string& GetKeyPath() const { return m_keyPath; }
 
-  UINT GetProfileInt(const char* section, const char* entry, int nDefault) const;
-  BOOL WriteProfileInt(const char* section, const char* entry, int nValue);
-  std::string GetProfileString(const char* section, const char* entry, const char* lpszDefault = nullptr) const;
-  // A null entry deletes the whole section; a null value deletes the entry.
-  BOOL WriteProfileString(const char* section, const char* entry, const char* value);
-  BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) const;
-  BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT nBytes);
+    UINT GetProfileInt(const char* section, const char* entry, int nDefault) const;
+    BOOL WriteProfileInt(const char* section, const char* entry, int nValue);
+    std::string GetProfileString(const char* section, const char* entry, const char* lpszDefault = nullptr) const;
+    // A null entry deletes the whole section; a null value deletes the entry.
+    BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+    BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) const;
+    BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT nBytes);
 
- private:
-  std::string SectionPath(const char* section) const;
-  std::string m_keyPath;
+private:
+    std::string SectionPath(const char* section) const;
+    std::string m_keyPath;
 };

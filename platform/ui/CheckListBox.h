@@ -5,13 +5,13 @@
 #include "platform/ui/ListBox.h"
 
 class CCheckListBox : public CListBox {
- public:
-  void SetCheck(int nIndex, int nCheck);
-  int GetCheck(int nIndex) const;
-  void Enable(int nIndex, BOOL bEnabled = TRUE);
-  BOOL IsEnabled(int nIndex) const;
+public:
+    void SetCheck(int nIndex, int nCheck);
+    int GetCheck(int nIndex) const;
+    void Enable(int nIndex, BOOL bEnabled = TRUE);
+    BOOL IsEnabled(int nIndex) const;
 
- protected:
-  void OnAttached() override;
-  void PrepareNewItem(int nIndex) override;
+protected:
+    void OnAttached() override;
+    void PrepareNewItem(int nIndex) override;
 };

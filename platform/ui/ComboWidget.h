@@ -4,8 +4,8 @@
 #include <QComboBox>
 
 class ComboWidget : public QComboBox {
- public:
-  explicit ComboWidget(QWidget* parent) : QComboBox(parent) {}
-  void showPopup() override;
-  void hidePopup() override;
+public:
+    explicit ComboWidget(QWidget* parent) : QComboBox(parent) {}
+    void showPopup() override;
+    void hidePopup() override;
 };

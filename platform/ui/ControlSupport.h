@@ -24,26 +24,32 @@ int FindTextIndex(int count, int startAfter, const std::function<QString(int)>& 
 
 // Runs f(window) for the window of `widget`, when it has one; faults are reported.
 template <class F>
-void RouteToWnd(const QObject* widget, const char* where, F&& f) {
-  CWindowManager* mgr = CWindowManager::Existing();
-  CWnd* wnd = mgr ? mgr->FromWidgetExact(widget) : nullptr;
-  if (!wnd) return;
-  SafeCall(where, [&] { f(*wnd); });
+void RouteToWnd(const QObject* widget, const char* where, F&& f)
+{
+    CWindowManager* mgr = CWindowManager::Existing();
+    CWnd* wnd = mgr ? mgr->FromWidgetExact(widget) : nullptr;
+    if (!wnd)
+        return;
+    SafeCall(where, [&] { f(*wnd); });
 }
 
 // While alive, changes to the widget count as made by the program.
 class CSilentScope {
- public:
-  explicit CSilentScope(QObject* widget) : m_widget(widget) {
-    if (m_widget) m_widget->setProperty("qvxSilent", m_widget->property("qvxSilent").toInt() + 1);
-  }
-  ~CSilentScope() {
-    if (m_widget) m_widget->setProperty("qvxSilent", m_widget->property("qvxSilent").toInt() - 1);
-  }
-  CSilentScope(const CSilentScope&) = delete;
-  CSilentScope& operator=(const CSilentScope&) = delete;
-  static bool IsSilent(const QObject* widget) { return widget && widget->property("qvxSilent").toInt() > 0; }
+public:
+    explicit CSilentScope(QObject* widget) : m_widget(widget)
+    {
+        if (m_widget)
+            m_widget->setProperty("qvxSilent", m_widget->property("qvxSilent").toInt() + 1);
+    }
+    ~CSilentScope()
+    {
+        if (m_widget)
+            m_widget->setProperty("qvxSilent", m_widget->property("qvxSilent").toInt() - 1);
+    }
+    CSilentScope(const CSilentScope&) = delete;
+    CSilentScope& operator=(const CSilentScope&) = delete;
+    static bool IsSilent(const QObject* widget) { return widget && widget->property("qvxSilent").toInt() > 0; }
 
- private:
-  QObject* m_widget;
+private:
+    QObject* m_widget;
 };

@@ -22,28 +22,28 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 
 struct CREATESTRUCT {
-  DWORD style = 0;
-  DWORD dwExStyle = 0;
-  int x = 0;
-  int y = 0;
-  int cx = 0;
-  int cy = 0;
-  CWnd* hwndParent = nullptr;
-  const char* lpszName = "";
-  void* lpCreateParams = nullptr;  // the frame's CCreateContext
+    DWORD style = 0;
+    DWORD dwExStyle = 0;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    CWnd* hwndParent = nullptr;
+    const char* lpszName = "";
+    void* lpCreateParams = nullptr;  // the frame's CCreateContext
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
 struct CCreateContext {
-  const CRuntimeClass* m_pNewViewClass = nullptr;
-  CDocument* m_pCurrentDoc = nullptr;
-  CDocTemplate* m_pNewDocTemplate = nullptr;
-  CView* m_pLastView = nullptr;
-  CFrameWnd* m_pCurrentFrame = nullptr;
+    const CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
 };
 
 // int OnCreate(LPCREATESTRUCT): -1 fails the creation.
-#define ON_WM_CREATE() \
-  QVX_ON_WM(WM_CREATE, a_.result = self_.OnCreate(reinterpret_cast<::LPCREATESTRUCT>(a_.lParam)))
+#define ON_WM_CREATE() QVX_ON_WM(WM_CREATE, a_.result = self_.OnCreate(reinterpret_cast<::LPCREATESTRUCT>(a_.lParam)))
 // void OnInitMenu(CMenu* pMenu): the frame's menu is about to open.
-#define ON_WM_INITMENU() QVX_ON_WM(WM_INITMENU, self_.OnInitMenu(::CMenu::FromHandle(reinterpret_cast<::HMENU>(a_.wParam))))
+#define ON_WM_INITMENU()                                                                                               \
+    QVX_ON_WM(WM_INITMENU, self_.OnInitMenu(::CMenu::FromHandle(reinterpret_cast<::HMENU>(a_.wParam))))

@@ -35,13 +35,13 @@ constexpr UINT CTLCOLOR_STATIC = 6;
 
 // The lParam of WM_CTLCOLOR; its wParam is the CDC*.
 struct CTLCOLORINFO {
-  HWND hWnd = nullptr;  // the control
-  UINT nCtlType = CTLCOLOR_STATIC;
+    HWND hWnd = nullptr;  // the control
+    UINT nCtlType = CTLCOLOR_STATIC;
 };
 
-#define ON_WM_CTLCOLOR()                                                                               \
-  QVX_ON_WM(WM_CTLCOLOR, {                                                                             \
-    const auto* info_ = reinterpret_cast<const ::CTLCOLORINFO*>(a_.lParam);                            \
-    a_.result = reinterpret_cast<LRESULT>(self_.OnCtlColor(reinterpret_cast<::CDC*>(a_.wParam),        \
-                                                           ::CWnd::FromHandle(info_->hWnd), info_->nCtlType)); \
-  })
+#define ON_WM_CTLCOLOR()                                                                                               \
+    QVX_ON_WM(WM_CTLCOLOR, {                                                                                           \
+        const auto* info_ = reinterpret_cast<const ::CTLCOLORINFO*>(a_.lParam);                                        \
+        a_.result = reinterpret_cast<LRESULT>(                                                                         \
+            self_.OnCtlColor(reinterpret_cast<::CDC*>(a_.wParam), ::CWnd::FromHandle(info_->hWnd), info_->nCtlType));  \
+    })

@@ -13,24 +13,24 @@
 class CWnd;
 
 class CDataExchange {
- public:
-  // Thrown by Fail; UpdateData catches it.
-  struct Failure {};
+public:
+    // Thrown by Fail; UpdateData catches it.
+    struct Failure {};
 
-  CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
+    CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate);
 
-  BOOL m_bSaveAndValidate;
-  CWnd* m_pDlgWnd;
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
 
-  // The control with this id (it becomes the one Fail focuses); null when none.
-  CWnd* PrepareCtrl(int nIDC);
-  CWnd* PrepareEditCtrl(int nIDC);
-  [[noreturn]] void Fail();
-  CWnd* LastControl() const { return m_pLastCtrl; }
+    // The control with this id (it becomes the one Fail focuses); null when none.
+    CWnd* PrepareCtrl(int nIDC);
+    CWnd* PrepareEditCtrl(int nIDC);
+    [[noreturn]] void Fail();
+    CWnd* LastControl() const { return m_pLastCtrl; }
 
- private:
-  CWnd* m_pLastCtrl = nullptr;
-  bool m_bEditLastControl = false;
+private:
+    CWnd* m_pLastCtrl = nullptr;
+    bool m_bEditLastControl = false;
 };
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);

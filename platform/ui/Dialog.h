@@ -19,60 +19,60 @@
 class QKeyEvent;
 
 class CDialog : public CWnd {
-  DECLARE_MESSAGE_MAP()
+    DECLARE_MESSAGE_MAP()
 
- public:
-  CDialog();
-  explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-  explicit CDialog(const DlgTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
-  ~CDialog() override;
+public:
+    CDialog();
+    explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    explicit CDialog(const DlgTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
+    ~CDialog() override;
 
-  virtual INT_PTR DoModal();
-  // Modeless or child dialog from a template registered in the resource table.
-  virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
-  BOOL CreateIndirect(const DlgTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
+    virtual INT_PTR DoModal();
+    // Modeless or child dialog from a template registered in the resource table.
+    virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    BOOL CreateIndirect(const DlgTemplate& dialogTemplate, CWnd* pParentWnd = nullptr);
 
-  virtual BOOL OnInitDialog();
-  virtual void OnOK();
-  virtual void OnCancel();
-  void EndDialog(int nResult);
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(int nResult);
 
-  UINT GetTemplateID() const { return m_nIDTemplate; }
-  const DlgTemplate* GetTemplate() const;
-  const CDialogUnits& GetDialogUnits() const { return m_units; }
-  void MapDialogRect(CRect* pRect) const { m_units.MapRect(pRect); }
-  void SetDefID(UINT nID) { m_nDefID = nID; }
-  DWORD GetDefID() const;
-  void GotoDlgCtrl(CWnd* pWndCtrl);
-  void NextDlgCtrl() const;
-  void PrevDlgCtrl() const;
-  bool IsModal() const { return m_bModal; }
-  bool HasEnded() const { return m_bEnded; }
+    UINT GetTemplateID() const { return m_nIDTemplate; }
+    const DlgTemplate* GetTemplate() const;
+    const CDialogUnits& GetDialogUnits() const { return m_units; }
+    void MapDialogRect(CRect* pRect) const { m_units.MapRect(pRect); }
+    void SetDefID(UINT nID) { m_nDefID = nID; }
+    DWORD GetDefID() const;
+    void GotoDlgCtrl(CWnd* pWndCtrl);
+    void NextDlgCtrl() const;
+    void PrevDlgCtrl() const;
+    bool IsModal() const { return m_bModal; }
+    bool HasEnded() const { return m_bEnded; }
 
-  using ModalDriver = std::function<void(CDialog&)>;
-  // Installs a driver for every following DoModal (empty: the real nested
-  // loop); returns the previous one.
-  static ModalDriver SetModalDriver(ModalDriver driver);
+    using ModalDriver = std::function<void(CDialog&)>;
+    // Installs a driver for every following DoModal (empty: the real nested
+    // loop); returns the previous one.
+    static ModalDriver SetModalDriver(ModalDriver driver);
 
-  // Enter (VK_RETURN) or Escape (VK_ESCAPE) that reached the dialog.
-  void HandleDialogKey(UINT vk);
-  // The key handling of a dialog's Qt window (top-level or child pane): plain
-  // Enter and Escape go to the widget's dialog object (HandleDialogKey).
-  // TRUE when the key was taken.
-  static bool RouteDialogKey(QWidget* widget, QKeyEvent* event);
+    // Enter (VK_RETURN) or Escape (VK_ESCAPE) that reached the dialog.
+    void HandleDialogKey(UINT vk);
+    // The key handling of a dialog's Qt window (top-level or child pane): plain
+    // Enter and Escape go to the widget's dialog object (HandleDialogKey).
+    // TRUE when the key was taken.
+    static bool RouteDialogKey(QWidget* widget, QKeyEvent* event);
 
- protected:
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
- private:
-  BOOL CreateFromTemplate(const DlgTemplate& t, CWnd* pParentWnd, bool modal);
+private:
+    BOOL CreateFromTemplate(const DlgTemplate& t, CWnd* pParentWnd, bool modal);
 
-  UINT m_nIDTemplate = 0;
-  const DlgTemplate* m_pTemplate = nullptr;
-  CWnd* m_pParentWnd = nullptr;
-  CDialogUnits m_units{1, 1};
-  UINT m_nDefID = 0;
-  bool m_bModal = false;
-  bool m_bEnded = false;
-  int m_nModalResult = -1;
+    UINT m_nIDTemplate = 0;
+    const DlgTemplate* m_pTemplate = nullptr;
+    CWnd* m_pParentWnd = nullptr;
+    CDialogUnits m_units{1, 1};
+    UINT m_nDefID = 0;
+    bool m_bModal = false;
+    bool m_bEnded = false;
+    int m_nModalResult = -1;
 };

@@ -4,6 +4,6 @@
 #include "platform/ui/Dialog.h"
 
 class CDialogEx : public CDialog {
- public:
-  using CDialog::CDialog;
+public:
+    using CDialog::CDialog;
 };

@@ -6,13 +6,13 @@
 #include <QDialog>
 
 class DialogWidget : public QDialog {
- public:
-  explicit DialogWidget(QWidget* parent);
-  // Ends the nested event loop of a modal dialog.
-  void FinishModal(int result) { QDialog::done(result); }
+public:
+    explicit DialogWidget(QWidget* parent);
+    // Ends the nested event loop of a modal dialog.
+    void FinishModal(int result) { QDialog::done(result); }
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 };

@@ -16,14 +16,15 @@ void ReportHandlerFault(const std::string& where, const std::string& what) noexc
 
 // Runs f; an exception is reported under `where`. Returns false when f threw.
 template <typename F>
-bool SafeCall(const char* where, F&& f) noexcept {
-  try {
-    f();
-    return true;
-  } catch (const std::exception& e) {
-    ReportHandlerFault(where, e.what());
-  } catch (...) {
-    ReportHandlerFault(where, "unknown exception");
-  }
-  return false;
+bool SafeCall(const char* where, F&& f) noexcept
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        ReportHandlerFault(where, e.what());
+    } catch (...) {
+        ReportHandlerFault(where, "unknown exception");
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/FrameResources.h"
 
-CFrameResources& CFrameResources::Instance() {
-  static CFrameResources resources;
-  return resources;
+CFrameResources& CFrameResources::Instance()
+{
+    static CFrameResources resources;
+    return resources;
 }

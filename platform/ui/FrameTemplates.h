@@ -31,24 +31,34 @@ constexpr UINT ID_SEPARATOR = 0;
 enum class MenuItemKind : std::uint8_t { Item, Separator, Popup, End };
 
 struct MenuItemTemplate {
-  MenuItemKind kind = MenuItemKind::Item;
-  UINT id = 0;
-  const char* text = "";
-  UINT flags = 0;  // MF_GRAYED, MF_CHECKED as the item starts
+    MenuItemKind kind = MenuItemKind::Item;
+    UINT id = 0;
+    const char* text = "";
+    UINT flags = 0;  // MF_GRAYED, MF_CHECKED as the item starts
 };
 
 struct MenuTemplate {
-  UINT id = 0;
-  std::span<const MenuItemTemplate> items;
+    UINT id = 0;
+    std::span<const MenuItemTemplate> items;
 };
 
 namespace menu {
-constexpr MenuItemTemplate ITEM(const char* text, UINT id, UINT flags = 0) {
-  return {MenuItemKind::Item, id, text, flags};
+constexpr MenuItemTemplate ITEM(const char* text, UINT id, UINT flags = 0)
+{
+    return {MenuItemKind::Item, id, text, flags};
 }
-constexpr MenuItemTemplate SEPARATOR() { return {MenuItemKind::Separator, 0, "", 0}; }
-constexpr MenuItemTemplate POPUP(const char* text, UINT flags = 0) { return {MenuItemKind::Popup, 0, text, flags}; }
-constexpr MenuItemTemplate END() { return {MenuItemKind::End, 0, "", 0}; }
+constexpr MenuItemTemplate SEPARATOR()
+{
+    return {MenuItemKind::Separator, 0, "", 0};
+}
+constexpr MenuItemTemplate POPUP(const char* text, UINT flags = 0)
+{
+    return {MenuItemKind::Popup, 0, text, flags};
+}
+constexpr MenuItemTemplate END()
+{
+    return {MenuItemKind::End, 0, "", 0};
+}
 }  // namespace menu
 
 // Accelerator entries: key is a virtual-key code when FVIRTKEY is set.
@@ -58,21 +68,21 @@ constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FALT = 0x10;
 
 struct ACCEL {
-  BYTE fVirt = 0;
-  WORD key = 0;
-  WORD cmd = 0;
+    BYTE fVirt = 0;
+    WORD key = 0;
+    WORD cmd = 0;
 };
 
 struct AcceleratorTemplate {
-  UINT id = 0;
-  std::span<const ACCEL> entries;
+    UINT id = 0;
+    std::span<const ACCEL> entries;
 };
 
 // Toolbar buttons in order; ID_SEPARATOR (0) is a separator. Button images are
 // taken from the image strips in the order of the non-separator buttons.
 struct ToolBarTemplate {
-  UINT id = 0;
-  short cxImage = 16;
-  short cyImage = 15;
-  std::span<const UINT> buttons;
+    UINT id = 0;
+    short cxImage = 16;
+    short cyImage = 15;
+    std::span<const UINT> buttons;
 };

@@ -10,38 +10,38 @@
 class QTableWidget;
 
 class GridDelegate : public QStyledItemDelegate {
- public:
-  // A cell with options is edited in a combo box (CBS_DROPDOWN: editable).
-  static constexpr int kOptionsRole = Qt::UserRole + 4;
-  static constexpr int kComboStyleRole = Qt::UserRole + 5;
-  // A fixed (header) cell: drawn in the look's button colour at paint time,
-  // so that a change of look reaches it.
-  static constexpr int kFixedCellRole = Qt::UserRole + 8;
+public:
+    // A cell with options is edited in a combo box (CBS_DROPDOWN: editable).
+    static constexpr int kOptionsRole = Qt::UserRole + 4;
+    static constexpr int kComboStyleRole = Qt::UserRole + 5;
+    // A fixed (header) cell: drawn in the look's button colour at paint time,
+    // so that a change of look reaches it.
+    static constexpr int kFixedCellRole = Qt::UserRole + 8;
 
-  explicit GridDelegate(QTableWidget* grid);
+    explicit GridDelegate(QTableWidget* grid);
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-  void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
-  bool IsEditing() const { return !m_editor.isNull(); }
-  QWidget* Editor() const { return m_editor.data(); }
-  // Commits and closes an open editor, then reports the end of the edit.
-  void EndEditing();
-  // Reports an edit that ended and was not reported yet.
-  void FlushEnd();
+    bool IsEditing() const { return !m_editor.isNull(); }
+    QWidget* Editor() const { return m_editor.data(); }
+    // Commits and closes an open editor, then reports the end of the edit.
+    void EndEditing();
+    // Reports an edit that ended and was not reported yet.
+    void FlushEnd();
 
- protected:
-  // A cell's text takes the look's colour unless that would not read on the
-  // cell's background (one the program chose): then black or white.
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+protected:
+    // A cell's text takes the look's colour unless that would not read on the
+    // cell's background (one the program chose): then black or white.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
- private:
-  QTableWidget* m_grid;
-  mutable QPointer<QWidget> m_editor;
-  mutable bool m_pendingEnd = false;
-  mutable int m_row = -1;
-  mutable int m_column = -1;
-  mutable QString m_oldText;
+private:
+    QTableWidget* m_grid;
+    mutable QPointer<QWidget> m_editor;
+    mutable bool m_pendingEnd = false;
+    mutable int m_row = -1;
+    mutable int m_column = -1;
+    mutable QString m_oldText;
 };

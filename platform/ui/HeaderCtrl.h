@@ -9,17 +9,17 @@ class CImageList;
 class QHeaderView;
 
 class CHeaderCtrl {
- public:
-  explicit CHeaderCtrl(QHeaderView* header = nullptr) : m_header(header) {}
+public:
+    explicit CHeaderCtrl(QHeaderView* header = nullptr) : m_header(header) {}
 
-  // The list is not owned; it must outlive its use by the header. Returns
-  // the list the header had before.
-  CImageList* SetImageList(CImageList* pImageList);
-  CImageList* GetImageList() const { return m_pImageList; }
-  QHeaderView* Header() const { return m_header; }
-  void Attach(QHeaderView* header) { m_header = header; }
+    // The list is not owned; it must outlive its use by the header. Returns
+    // the list the header had before.
+    CImageList* SetImageList(CImageList* pImageList);
+    CImageList* GetImageList() const { return m_pImageList; }
+    QHeaderView* Header() const { return m_header; }
+    void Attach(QHeaderView* header) { m_header = header; }
 
- private:
-  QHeaderView* m_header = nullptr;
-  CImageList* m_pImageList = nullptr;
+private:
+    QHeaderView* m_header = nullptr;
+    CImageList* m_pImageList = nullptr;
 };

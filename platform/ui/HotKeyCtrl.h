@@ -7,16 +7,16 @@
 class HotKeyWidget;
 
 class CHotKeyCtrl : public CWnd {
- public:
-  static QWidget* CreateWidget(DWORD style, QWidget* parent);
-  BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
+public:
+    static QWidget* CreateWidget(DWORD style, QWidget* parent);
+    BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
 
-  // Virtual key and HOTKEYF_* modifiers.
-  void SetHotKey(WORD wVirtualKeyCode, WORD wModifiers);
-  void GetHotKey(WORD& wVirtualKeyCode, WORD& wModifiers) const;
-  // Virtual key in the low byte, modifiers in the high byte.
-  DWORD GetHotKey() const;
-  std::string GetHotKeyName() const;
+    // Virtual key and HOTKEYF_* modifiers.
+    void SetHotKey(WORD wVirtualKeyCode, WORD wModifiers);
+    void GetHotKey(WORD& wVirtualKeyCode, WORD& wModifiers) const;
+    // Virtual key in the low byte, modifiers in the high byte.
+    DWORD GetHotKey() const;
+    std::string GetHotKeyName() const;
 
-  HotKeyWidget* HotKey() const;
+    HotKeyWidget* HotKey() const;
 };

@@ -9,28 +9,28 @@
 class IpAddressWidget;
 
 struct NMIPADDRESS {
-  NMHDR hdr;
-  int iField = 0;
-  int iValue = 0;
+    NMHDR hdr;
+    int iField = 0;
+    int iValue = 0;
 };
 
 class CIPAddressCtrl : public CWnd {
- public:
-  static QWidget* CreateWidget(DWORD style, QWidget* parent);
-  BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
+public:
+    static QWidget* CreateWidget(DWORD style, QWidget* parent);
+    BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
 
-  void SetAddress(DWORD dwAddress);
-  void SetAddress(BYTE nField0, BYTE nField1, BYTE nField2, BYTE nField3);
-  // Returns the number of fields that are not blank; blank fields read as 0.
-  int GetAddress(DWORD& dwAddress) const;
-  int GetAddress(BYTE& nField0, BYTE& nField1, BYTE& nField2, BYTE& nField3) const;
-  void ClearAddress();
-  BOOL IsBlank() const;
-  void SetFieldFocus(WORD nField);
-  void SetFieldRange(int nField, BYTE nLower, BYTE nUpper);
+    void SetAddress(DWORD dwAddress);
+    void SetAddress(BYTE nField0, BYTE nField1, BYTE nField2, BYTE nField3);
+    // Returns the number of fields that are not blank; blank fields read as 0.
+    int GetAddress(DWORD& dwAddress) const;
+    int GetAddress(BYTE& nField0, BYTE& nField1, BYTE& nField2, BYTE& nField3) const;
+    void ClearAddress();
+    BOOL IsBlank() const;
+    void SetFieldFocus(WORD nField);
+    void SetFieldRange(int nField, BYTE nLower, BYTE nUpper);
 
-  IpAddressWidget* Address() const;
+    IpAddressWidget* Address() const;
 
- protected:
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

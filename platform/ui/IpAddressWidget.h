@@ -9,23 +9,23 @@
 class QLineEdit;
 
 class IpAddressWidget : public QWidget {
- public:
-  explicit IpAddressWidget(QWidget* parent);
+public:
+    explicit IpAddressWidget(QWidget* parent);
 
-  // Fields as numbers, -1 for a blank field.
-  std::array<int, 4> Fields() const;
-  void SetFields(const std::array<int, 4>& fields);
-  void SetFieldRange(int field, int low, int high);
-  void FocusField(int field);
-  QLineEdit* Field(int field) const { return m_fields[static_cast<std::size_t>(field)]; }
-  // Called after the user changed a field (field index, new value or -1).
-  std::function<void(int, int)> onUserEdit;
+    // Fields as numbers, -1 for a blank field.
+    std::array<int, 4> Fields() const;
+    void SetFields(const std::array<int, 4>& fields);
+    void SetFieldRange(int field, int low, int high);
+    void FocusField(int field);
+    QLineEdit* Field(int field) const { return m_fields[static_cast<std::size_t>(field)]; }
+    // Called after the user changed a field (field index, new value or -1).
+    std::function<void(int, int)> onUserEdit;
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  void ClampField(int field);
-  std::array<QLineEdit*, 4> m_fields{};
-  std::array<std::pair<int, int>, 4> m_ranges{};
+private:
+    void ClampField(int field);
+    std::array<QLineEdit*, 4> m_fields{};
+    std::array<std::pair<int, int>, 4> m_ranges{};
 };

@@ -11,20 +11,20 @@
 class QAbstractItemView;
 
 class ItemViewMouse : public QObject {
- public:
-  enum class Action { Click, DoubleClick, RightClick, BeginDrag };
-  using Handler = std::function<void(Action, QPoint)>;
+public:
+    enum class Action { Click, DoubleClick, RightClick, BeginDrag };
+    using Handler = std::function<void(Action, QPoint)>;
 
-  // Watches the view's viewport; the relay belongs to the view.
-  static void Watch(QAbstractItemView* view, Handler handler);
+    // Watches the view's viewport; the relay belongs to the view.
+    static void Watch(QAbstractItemView* view, Handler handler);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  ItemViewMouse(QObject* parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
-  Handler m_handler;
-  QPoint m_pressPos;
-  bool m_pressed = false;
-  bool m_dragging = false;
+private:
+    ItemViewMouse(QObject* parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
+    Handler m_handler;
+    QPoint m_pressPos;
+    bool m_pressed = false;
+    bool m_dragging = false;
 };

@@ -35,17 +35,20 @@ constexpr UINT LVHT_ONITEMLABEL = 0x4;
 constexpr UINT LVHT_ONITEM = 0xE;
 constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;
-constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i)
+{
+    return i << 12;
+}
 
 struct NMLISTVIEW {
-  NMHDR hdr;
-  int iItem = -1;
-  int iSubItem = 0;
-  UINT uNewState = 0;
-  UINT uOldState = 0;
-  UINT uChanged = 0;
-  CPoint ptAction;
-  LPARAM lParam = 0;
+    NMHDR hdr;
+    int iItem = -1;
+    int iSubItem = 0;
+    UINT uNewState = 0;
+    UINT uOldState = 0;
+    UINT uChanged = 0;
+    CPoint ptAction;
+    LPARAM lParam = 0;
 };
 using LPNMLISTVIEW = NMLISTVIEW*;
 using NMITEMACTIVATE = NMLISTVIEW;
@@ -56,66 +59,66 @@ using POSITION = void*;
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
 class CListCtrl : public CWnd {
- public:
-  static QWidget* CreateWidget(DWORD style, QWidget* parent);
-  BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
+public:
+    static QWidget* CreateWidget(DWORD style, QWidget* parent);
+    BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
 
-  int InsertColumn(int nCol, const std::string& heading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
-                   int nSubItem = -1);
-  BOOL DeleteColumn(int nCol);
-  int GetColumnCount() const;
-  BOOL SetColumnWidth(int nCol, int cx);
-  int GetColumnWidth(int nCol) const;
+    int InsertColumn(int nCol, const std::string& heading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
+                     int nSubItem = -1);
+    BOOL DeleteColumn(int nCol);
+    int GetColumnCount() const;
+    BOOL SetColumnWidth(int nCol, int cx);
+    int GetColumnWidth(int nCol) const;
 
-  int InsertItem(int nItem, const std::string& text);
-  int InsertItem(int nItem, const std::string& text, int nImage);
-  BOOL DeleteItem(int nItem);
-  BOOL DeleteAllItems();
-  int GetItemCount() const;
-  BOOL SetItemText(int nItem, int nSubItem, const std::string& text);
-  std::string GetItemText(int nItem, int nSubItem) const;
-  // Text and image of an item or sub-item (nMask: LVIF_TEXT, LVIF_IMAGE, LVIF_STATE, LVIF_PARAM).
-  BOOL SetItem(int nItem, int nSubItem, UINT nMask, const char* text, int nImage, UINT nState, UINT nStateMask,
-               LPARAM lParam);
-  int GetItemImage(int nItem, int nSubItem) const;
-  BOOL SetItemData(int nItem, DWORD_PTR data);
-  DWORD_PTR GetItemData(int nItem) const;
-  BOOL SetItemState(int nItem, UINT nState, UINT nMask);
-  UINT GetItemState(int nItem, UINT nMask) const;
-  BOOL GetCheck(int nItem) const;
-  BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
-  UINT GetSelectedCount() const;
-  int GetNextItem(int nItem, UINT nFlags) const;
-  POSITION GetFirstSelectedItemPosition() const;
-  int GetNextSelectedItem(POSITION& pos) const;
-  BOOL EnsureVisible(int nItem, BOOL bPartialOK);
-  // The first item shown, how many items fit the view, and scrolling by
-  // pixels (rounded to whole items down the list).
-  int GetTopIndex() const;
-  int GetCountPerPage() const;
-  BOOL Scroll(CSize size);
-  // Orders the items by the callback on their item data (a stable sort);
-  // selection, checks and texts move with the items and no change is notified.
-  BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
-  // Point in the control's client coordinates.
-  int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
-  int SubItemHitTest(CPoint pt, int* pSubItem) const;
-  BOOL GetItemRect(int nItem, CRect* pRect) const;
-  DWORD SetExtendedStyle(DWORD dwNewStyle);
-  DWORD GetExtendedStyle() const { return m_exStyle; }
-  // The list is not owned; it must outlive its use by the control.
-  CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    int InsertItem(int nItem, const std::string& text);
+    int InsertItem(int nItem, const std::string& text, int nImage);
+    BOOL DeleteItem(int nItem);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    BOOL SetItemText(int nItem, int nSubItem, const std::string& text);
+    std::string GetItemText(int nItem, int nSubItem) const;
+    // Text and image of an item or sub-item (nMask: LVIF_TEXT, LVIF_IMAGE, LVIF_STATE, LVIF_PARAM).
+    BOOL SetItem(int nItem, int nSubItem, UINT nMask, const char* text, int nImage, UINT nState, UINT nStateMask,
+                 LPARAM lParam);
+    int GetItemImage(int nItem, int nSubItem) const;
+    BOOL SetItemData(int nItem, DWORD_PTR data);
+    DWORD_PTR GetItemData(int nItem) const;
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+    UINT GetItemState(int nItem, UINT nMask) const;
+    BOOL GetCheck(int nItem) const;
+    BOOL SetCheck(int nItem, BOOL fCheck = TRUE);
+    UINT GetSelectedCount() const;
+    int GetNextItem(int nItem, UINT nFlags) const;
+    POSITION GetFirstSelectedItemPosition() const;
+    int GetNextSelectedItem(POSITION& pos) const;
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    // The first item shown, how many items fit the view, and scrolling by
+    // pixels (rounded to whole items down the list).
+    int GetTopIndex() const;
+    int GetCountPerPage() const;
+    BOOL Scroll(CSize size);
+    // Orders the items by the callback on their item data (a stable sort);
+    // selection, checks and texts move with the items and no change is notified.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    // Point in the control's client coordinates.
+    int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+    int SubItemHitTest(CPoint pt, int* pSubItem) const;
+    BOOL GetItemRect(int nItem, CRect* pRect) const;
+    DWORD SetExtendedStyle(DWORD dwNewStyle);
+    DWORD GetExtendedStyle() const { return m_exStyle; }
+    // The list is not owned; it must outlive its use by the control.
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
 
-  // The list's header (its image list); the list owns it.
-  CHeaderCtrl* GetHeaderCtrl();
+    // The list's header (its image list); the list owns it.
+    CHeaderCtrl* GetHeaderCtrl();
 
-  QTreeWidget* Tree() const;
+    QTreeWidget* Tree() const;
 
- protected:
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
- private:
-  DWORD m_exStyle = 0;
-  CImageList* m_pImageList = nullptr;
-  CHeaderCtrl m_header;
+private:
+    DWORD m_exStyle = 0;
+    CImageList* m_pImageList = nullptr;
+    CHeaderCtrl m_header;
 };

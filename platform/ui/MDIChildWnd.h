@@ -9,28 +9,29 @@
 class CMDIFrameWndEx;
 
 class CMDIChildWnd : public CFrameWnd {
-  DECLARE_MESSAGE_MAP()
-  DECLARE_DYNCREATE(CMDIChildWnd)
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DYNCREATE(CMDIChildWnd)
 
- public:
-  CMDIChildWnd();
-  ~CMDIChildWnd() override;
+public:
+    CMDIChildWnd();
+    ~CMDIChildWnd() override;
 
-  // The parent is the main frame (the application's main window when null).
-  BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                 CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
-  CMDIFrameWndEx* GetMDIFrame() const { return m_pMDIFrame; }
-  // Makes this the active tab.
-  void MDIActivate();
-  void MDIDestroy() { DestroyWindow(); }
-  void ActivateFrame(int nCmdShow = -1) override;
+    // The parent is the main frame (the application's main window when null).
+    BOOL LoadFrame(UINT nIDResource,
+                   DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
+    CMDIFrameWndEx* GetMDIFrame() const { return m_pMDIFrame; }
+    // Makes this the active tab.
+    void MDIActivate();
+    void MDIDestroy() { DestroyWindow(); }
+    void ActivateFrame(int nCmdShow = -1) override;
 
-  BOOL OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) override;
+    BOOL OnCmdMsg(UINT nID, UINT nCode, CmdKind kind, MsgArgs& args) override;
 
- protected:
-  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void OnDestroy();
+protected:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnDestroy();
 
- private:
-  CMDIFrameWndEx* m_pMDIFrame = nullptr;
+private:
+    CMDIFrameWndEx* m_pMDIFrame = nullptr;
 };

@@ -10,11 +10,14 @@ END_MESSAGE_MAP()
 CMDIChildWndEx::CMDIChildWndEx() = default;
 CMDIChildWndEx::~CMDIChildWndEx() = default;
 
-void CMDIChildWndEx::SetPinned(BOOL bPinned) {
-  if (CMDIFrameWndEx* main = GetMDIFrame()) main->SetMDITabPinned(this, bPinned);
+void CMDIChildWndEx::SetPinned(BOOL bPinned)
+{
+    if (CMDIFrameWndEx* main = GetMDIFrame())
+        main->SetMDITabPinned(this, bPinned);
 }
 
-BOOL CMDIChildWndEx::IsPinned() const {
-  CMDIFrameWndEx* main = GetMDIFrame();
-  return main && main->IsMDITabPinned(this);
+BOOL CMDIChildWndEx::IsPinned() const
+{
+    CMDIFrameWndEx* main = GetMDIFrame();
+    return main && main->IsMDITabPinned(this);
 }

@@ -5,13 +5,13 @@
 #include "platform/ui/MDIChildWnd.h"
 
 class CMDIChildWndEx : public CMDIChildWnd {
-  DECLARE_MESSAGE_MAP()
-  DECLARE_DYNCREATE(CMDIChildWndEx)
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DYNCREATE(CMDIChildWndEx)
 
- public:
-  CMDIChildWndEx();
-  ~CMDIChildWndEx() override;
+public:
+    CMDIChildWndEx();
+    ~CMDIChildWndEx() override;
 
-  void SetPinned(BOOL bPinned);
-  BOOL IsPinned() const;
+    void SetPinned(BOOL bPinned);
+    BOOL IsPinned() const;
 };

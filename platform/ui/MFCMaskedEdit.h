@@ -6,17 +6,17 @@
 #include "platform/ui/Edit.h"
 
 class CMFCMaskedEdit : public CEdit {
- public:
-  // Characters the user may enter; an empty set allows every character.
-  void SetValidChars(const std::string& validChars);
-  const std::string& GetValidChars() const { return m_validChars; }
-  // Whether the user may enter this text (every character valid).
-  bool IsValidInput(const std::string& text) const;
+public:
+    // Characters the user may enter; an empty set allows every character.
+    void SetValidChars(const std::string& validChars);
+    const std::string& GetValidChars() const { return m_validChars; }
+    // Whether the user may enter this text (every character valid).
+    bool IsValidInput(const std::string& text) const;
 
- protected:
-  void OnAttached() override;
+protected:
+    void OnAttached() override;
 
- private:
-  void Apply();
-  std::string m_validChars;
+private:
+    void Apply();
+    std::string m_validChars;
 };

@@ -8,16 +8,16 @@
 #include "platform/ui/Menu.h"
 
 class CMFCMenuButton : public CMFCButton {
- public:
-  HMENU m_hMenu = nullptr;  // the menu to drop (a CMenu's GetSafeHmenu)
-  int m_nMenuResult = 0;
-  BOOL m_bRightArrow = FALSE;  // drop beside the button instead of under it
-  BOOL m_bStayPressed = FALSE;
-  BOOL m_bOSMenu = TRUE;
-  BOOL m_bDefaultClick = FALSE;  // unused: every click drops the menu
+public:
+    HMENU m_hMenu = nullptr;  // the menu to drop (a CMenu's GetSafeHmenu)
+    int m_nMenuResult = 0;
+    BOOL m_bRightArrow = FALSE;  // drop beside the button instead of under it
+    BOOL m_bStayPressed = FALSE;
+    BOOL m_bOSMenu = TRUE;
+    BOOL m_bDefaultClick = FALSE;  // unused: every click drops the menu
 
- protected:
-  // The button's own click: drop the menu first, pass BN_CLICKED on only
-  // when an item was chosen.
-  BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+protected:
+    // The button's own click: drop the menu first, pass BN_CLICKED on only
+    // when an item was chosen.
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 };

@@ -13,38 +13,38 @@
 #include <vector>
 
 class CMarkup {
- public:
-  CMarkup();
-  ~CMarkup();
-  CMarkup(const CMarkup&) = delete;
-  CMarkup& operator=(const CMarkup&) = delete;
+public:
+    CMarkup();
+    ~CMarkup();
+    CMarkup(const CMarkup&) = delete;
+    CMarkup& operator=(const CMarkup&) = delete;
 
-  // Parses the document (bytes; the encoding comes from its declaration,
-  // UTF-8 without one). False when it is not well-formed.
-  bool SetDoc(const std::string& document);
-  bool IsWellFormed() const { return m_wellFormed; }
+    // Parses the document (bytes; the encoding comes from its declaration,
+    // UTF-8 without one). False when it is not well-formed.
+    bool SetDoc(const std::string& document);
+    bool IsWellFormed() const { return m_wellFormed; }
 
-  // The next element of the main level (with a name: the next of that name).
-  bool FindElem(const char* name = nullptr);
-  // The next child of the main element (with a name: the next of that name).
-  bool FindChildElem(const char* name = nullptr);
-  // The main element's children become the main level; no position yet.
-  bool IntoElem();
-  bool OutOfElem();
+    // The next element of the main level (with a name: the next of that name).
+    bool FindElem(const char* name = nullptr);
+    // The next child of the main element (with a name: the next of that name).
+    bool FindChildElem(const char* name = nullptr);
+    // The main element's children become the main level; no position yet.
+    bool IntoElem();
+    bool OutOfElem();
 
-  std::string GetTagName() const;
-  // The text inside the main element or the child element.
-  std::string GetData() const;
-  std::string GetChildData() const;
+    std::string GetTagName() const;
+    // The text inside the main element or the child element.
+    std::string GetData() const;
+    std::string GetChildData() const;
 
-  struct Node;
+    struct Node;
 
- private:
-  const std::vector<std::unique_ptr<Node>>& Level() const;
+private:
+    const std::vector<std::unique_ptr<Node>>& Level() const;
 
-  std::unique_ptr<Node> m_root;  // holds the document's top element
-  bool m_wellFormed = false;
-  std::vector<Node*> m_parents;   // the element whose children are the main level
-  int m_main = -1;
-  int m_child = -1;
+    std::unique_ptr<Node> m_root;  // holds the document's top element
+    bool m_wellFormed = false;
+    std::vector<Node*> m_parents;  // the element whose children are the main level
+    int m_main = -1;
+    int m_child = -1;
 };

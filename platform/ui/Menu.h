@@ -44,77 +44,77 @@ constexpr UINT TPM_RETURNCMD = 0x0100;
 constexpr UINT WM_INITMENUPOPUP = 0x0117;
 
 class CMenu {
- public:
-  CMenu();
-  ~CMenu();
-  CMenu(const CMenu&) = delete;
-  CMenu& operator=(const CMenu&) = delete;
+public:
+    CMenu();
+    ~CMenu();
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
 
-  BOOL CreateMenu();
-  BOOL CreatePopupMenu() { return CreateMenu(); }
-  // Builds the menu from the template registered under nIDResource (or given).
-  BOOL LoadMenu(UINT nIDResource);
-  BOOL LoadMenu(const MenuTemplate& tpl);
-  BOOL DestroyMenu();
+    BOOL CreateMenu();
+    BOOL CreatePopupMenu() { return CreateMenu(); }
+    // Builds the menu from the template registered under nIDResource (or given).
+    BOOL LoadMenu(UINT nIDResource);
+    BOOL LoadMenu(const MenuTemplate& tpl);
+    BOOL DestroyMenu();
 
-  HMENU GetSafeHmenu() const { return m_menu ? reinterpret_cast<HMENU>(const_cast<CMenu*>(this)) : nullptr; }
-  static CMenu* FromHandle(HMENU hMenu) { return reinterpret_cast<CMenu*>(hMenu); }
-  QMenu* GetQMenu() const { return m_menu.data(); }
-  // The menu that holds this one as a popup (null for a top menu).
-  CMenu* GetParentMenu() const { return m_parent; }
+    HMENU GetSafeHmenu() const { return m_menu ? reinterpret_cast<HMENU>(const_cast<CMenu*>(this)) : nullptr; }
+    static CMenu* FromHandle(HMENU hMenu) { return reinterpret_cast<CMenu*>(hMenu); }
+    QMenu* GetQMenu() const { return m_menu.data(); }
+    // The menu that holds this one as a popup (null for a top menu).
+    CMenu* GetParentMenu() const { return m_parent; }
 
-  int GetMenuItemCount() const;
-  // The command id at a position: 0 for a separator, UINT(-1) for a popup or
-  // a position outside the menu.
-  UINT GetMenuItemID(int nPos) const;
-  CMenu* GetSubMenu(int nPos) const;
-  // Text and state by position or command; -1 / empty when not found.
-  std::string GetMenuString(UINT nIDItem, UINT nFlags) const;
-  UINT GetMenuState(UINT nID, UINT nFlags) const;
+    int GetMenuItemCount() const;
+    // The command id at a position: 0 for a separator, UINT(-1) for a popup or
+    // a position outside the menu.
+    UINT GetMenuItemID(int nPos) const;
+    CMenu* GetSubMenu(int nPos) const;
+    // Text and state by position or command; -1 / empty when not found.
+    std::string GetMenuString(UINT nIDItem, UINT nFlags) const;
+    UINT GetMenuState(UINT nID, UINT nFlags) const;
 
-  BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, const std::string& text = {});
-  // MF_POPUP: nIDNewItem is the popup's CMenu*; the menu takes ownership of
-  // popups created by CreatePopupMenu and handed over this way.
-  BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, const std::string& text = {});
-  BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, const std::string& text = {});
-  BOOL RemoveMenu(UINT nPosition, UINT nFlags);
-  BOOL DeleteMenu(UINT nPosition, UINT nFlags) { return RemoveMenu(nPosition, nFlags); }
-  // The previous state (MF_ENABLED/MF_GRAYED), UINT(-1) when not found.
-  UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
-  UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
-  QAction* FindAction(UINT nID, UINT nFlags) const;
+    BOOL AppendMenu(UINT nFlags, UINT_PTR nIDNewItem = 0, const std::string& text = {});
+    // MF_POPUP: nIDNewItem is the popup's CMenu*; the menu takes ownership of
+    // popups created by CreatePopupMenu and handed over this way.
+    BOOL InsertMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, const std::string& text = {});
+    BOOL ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem = 0, const std::string& text = {});
+    BOOL RemoveMenu(UINT nPosition, UINT nFlags);
+    BOOL DeleteMenu(UINT nPosition, UINT nFlags) { return RemoveMenu(nPosition, nFlags); }
+    // The previous state (MF_ENABLED/MF_GRAYED), UINT(-1) when not found.
+    UINT EnableMenuItem(UINT nIDEnableItem, UINT nEnable);
+    UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
+    QAction* FindAction(UINT nID, UINT nFlags) const;
 
-  // Shows the menu at a screen point through the popup menu service. With
-  // TPM_RETURNCMD the chosen id is returned and nothing is sent; otherwise the
-  // choice goes to the command handler (or as WM_COMMAND to pWnd).
-  UINT TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd = nullptr);
+    // Shows the menu at a screen point through the popup menu service. With
+    // TPM_RETURNCMD the chosen id is returned and nothing is sent; otherwise the
+    // choice goes to the command handler (or as WM_COMMAND to pWnd).
+    UINT TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd = nullptr);
 
-  // The frame's hooks: called before a popup of this menu (or of its popups)
-  // opens, and with the id of a chosen item.
-  void SetOpenHandler(std::function<void(CMenu& popup)> handler);
-  void SetCommandHandler(std::function<void(UINT)> handler);
-  // Called after the list of top-level items changed (the menu bar rebuilds).
-  void SetChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+    // The frame's hooks: called before a popup of this menu (or of its popups)
+    // opens, and with the id of a chosen item.
+    void SetOpenHandler(std::function<void(CMenu& popup)> handler);
+    void SetCommandHandler(std::function<void(UINT)> handler);
+    // Called after the list of top-level items changed (the menu bar rebuilds).
+    void SetChangeHandler(std::function<void()> handler) { m_changed = std::move(handler); }
 
- private:
-  struct Item {
-    QAction* action = nullptr;
-    std::unique_ptr<CMenu> popup;  // owned popup
-    CMenu* popupRef = nullptr;     // the popup, owned or not
-  };
+private:
+    struct Item {
+        QAction* action = nullptr;
+        std::unique_ptr<CMenu> popup;  // owned popup
+        CMenu* popupRef = nullptr;     // the popup, owned or not
+    };
 
-  bool Locate(UINT nPosition, UINT nFlags, const CMenu*& owner, int& index) const;
-  QAction* MakeAction(UINT nFlags, UINT_PTR nID, const std::string& text, Item& item);
-  void Insert(int index, UINT nFlags, UINT_PTR nID, const std::string& text);
-  void Build(const MenuTemplate& tpl);
-  void NotifyOpen(CMenu& popup);
-  void NotifyCommand(UINT id);
-  void NotifyChanged();
+    bool Locate(UINT nPosition, UINT nFlags, const CMenu*& owner, int& index) const;
+    QAction* MakeAction(UINT nFlags, UINT_PTR nID, const std::string& text, Item& item);
+    void Insert(int index, UINT nFlags, UINT_PTR nID, const std::string& text);
+    void Build(const MenuTemplate& tpl);
+    void NotifyOpen(CMenu& popup);
+    void NotifyCommand(UINT id);
+    void NotifyChanged();
 
-  QPointer<QMenu> m_menu;
-  std::vector<Item> m_items;
-  CMenu* m_parent = nullptr;
-  std::function<void(CMenu&)> m_open;
-  std::function<void(UINT)> m_command;
-  std::function<void()> m_changed;
+    QPointer<QMenu> m_menu;
+    std::vector<Item> m_items;
+    CMenu* m_parent = nullptr;
+    std::function<void(CMenu&)> m_open;
+    std::function<void(UINT)> m_command;
+    std::function<void()> m_changed;
 };

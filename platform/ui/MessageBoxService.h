@@ -10,11 +10,11 @@
 class CWnd;
 
 class IMessageBoxService {
- public:
-  virtual ~IMessageBoxService() = default;
-  // type: MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, ... with an MB_ICON*
-  // and MB_DEFBUTTON* value. Returns IDOK, IDCANCEL, IDYES, IDNO, ...
-  virtual int Show(CWnd* owner, const std::string& text, const std::string& caption, UINT type) = 0;
+public:
+    virtual ~IMessageBoxService() = default;
+    // type: MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL, ... with an MB_ICON*
+    // and MB_DEFBUTTON* value. Returns IDOK, IDCANCEL, IDYES, IDNO, ...
+    virtual int Show(CWnd* owner, const std::string& text, const std::string& caption, UINT type) = 0;
 };
 
 IMessageBoxService& GetMessageBoxService();

@@ -6,6 +6,8 @@
 
 PaneWidget::PaneWidget(QWidget* parent) : QWidget(parent) {}
 
-void PaneWidget::keyPressEvent(QKeyEvent* event) {
-  if (!CDialog::RouteDialogKey(this, event)) QWidget::keyPressEvent(event);
+void PaneWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!CDialog::RouteDialogKey(this, event))
+        QWidget::keyPressEvent(event);
 }

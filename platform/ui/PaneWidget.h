@@ -6,9 +6,9 @@
 #include <QWidget>
 
 class PaneWidget : public QWidget {
- public:
-  explicit PaneWidget(QWidget* parent);
+public:
+    explicit PaneWidget(QWidget* parent);
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

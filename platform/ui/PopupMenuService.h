@@ -11,11 +11,11 @@
 class CMenu;
 
 class IPopupMenuService {
- public:
-  virtual ~IPopupMenuService() = default;
-  // Shows the menu at a screen point and answers the chosen command id, or 0
-  // when the menu was dismissed.
-  virtual UINT Track(CMenu& menu, CPoint screenPoint) = 0;
+public:
+    virtual ~IPopupMenuService() = default;
+    // Shows the menu at a screen point and answers the chosen command id, or 0
+    // when the menu was dismissed.
+    virtual UINT Track(CMenu& menu, CPoint screenPoint) = 0;
 };
 
 IPopupMenuService& GetPopupMenuService();

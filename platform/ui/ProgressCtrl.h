@@ -6,22 +6,22 @@
 class QProgressBar;
 
 class CProgressCtrl : public CWnd {
- public:
-  static QWidget* CreateWidget(DWORD style, QWidget* parent);
-  BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
+public:
+    static QWidget* CreateWidget(DWORD style, QWidget* parent);
+    BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
 
-  void SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
-  void SetRange32(int nLower, int nUpper);
-  void GetRange(int& nLower, int& nUpper) const;
-  int SetPos(int nPos);
-  int GetPos() const;
-  int OffsetPos(int nPos);
-  int SetStep(int nStep);
-  // Advances by the step; past the upper end the bar starts again from the lower.
-  int StepIt();
+    void SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
+    void SetRange32(int nLower, int nUpper);
+    void GetRange(int& nLower, int& nUpper) const;
+    int SetPos(int nPos);
+    int GetPos() const;
+    int OffsetPos(int nPos);
+    int SetStep(int nStep);
+    // Advances by the step; past the upper end the bar starts again from the lower.
+    int StepIt();
 
-  QProgressBar* Bar() const;
+    QProgressBar* Bar() const;
 
- private:
-  int m_step = 10;
+private:
+    int m_step = 10;
 };

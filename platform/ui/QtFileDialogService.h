@@ -6,10 +6,10 @@
 #include "platform/ui/FileDialogService.h"
 
 class QtFileDialogService : public IFileDialogService {
- public:
-  bool ChooseFile(CWnd* owner, const FileDialogRequest& request, std::string& path) override;
-  bool ChooseFolder(CWnd* owner, const std::string& title, const std::string& initialDir, std::string& path) override;
+public:
+    bool ChooseFile(CWnd* owner, const FileDialogRequest& request, std::string& path) override;
+    bool ChooseFolder(CWnd* owner, const std::string& title, const std::string& initialDir, std::string& path) override;
 
-  // "Projects (*.kdf)|*.kdf|All Files (*.*)|*.*||" -> "Projects (*.kdf);;All Files (*)".
-  static QString ToQtFilter(const std::string& filter);
+    // "Projects (*.kdf)|*.kdf|All Files (*.*)|*.*||" -> "Projects (*.kdf);;All Files (*)".
+    static QString ToQtFilter(const std::string& filter);
 };

@@ -4,6 +4,6 @@
 #include "platform/ui/MessageBoxService.h"
 
 class QtMessageBoxService : public IMessageBoxService {
- public:
-  int Show(CWnd* owner, const std::string& text, const std::string& caption, UINT type) override;
+public:
+    int Show(CWnd* owner, const std::string& text, const std::string& caption, UINT type) override;
 };

@@ -2,56 +2,74 @@
 
 #include <utility>
 
-CResourceTable& CResourceTable::Instance() {
-  static CResourceTable table;
-  return table;
+CResourceTable& CResourceTable::Instance()
+{
+    static CResourceTable table;
+    return table;
 }
 
-void CResourceTable::AddDialog(const DlgTemplate& dialog) { m_dialogs[dialog.id] = &dialog; }
-
-void CResourceTable::AddDialogs(std::span<const DlgTemplate> dialogs) {
-  for (const DlgTemplate& d : dialogs) AddDialog(d);
+void CResourceTable::AddDialog(const DlgTemplate& dialog)
+{
+    m_dialogs[dialog.id] = &dialog;
 }
 
-void CResourceTable::AddStrings(std::span<const StringEntry> strings) {
-  for (const StringEntry& s : strings) m_strings[s.id] = s.text ? s.text : "";
+void CResourceTable::AddDialogs(std::span<const DlgTemplate> dialogs)
+{
+    for (const DlgTemplate& d : dialogs)
+        AddDialog(d);
 }
 
-void CResourceTable::AddImage(UINT id, const QImage& image) {
-  m_images[id] = m_imageFilter ? m_imageFilter(id, image) : image;
+void CResourceTable::AddStrings(std::span<const StringEntry> strings)
+{
+    for (const StringEntry& s : strings)
+        m_strings[s.id] = s.text ? s.text : "";
 }
 
-void CResourceTable::SetImageFilter(ImageFilter filter) {
-  m_imageFilter = std::move(filter);
-  if (!m_imageFilter) return;
-  for (auto& [id, image] : m_images) image = m_imageFilter(id, image);
+void CResourceTable::AddImage(UINT id, const QImage& image)
+{
+    m_images[id] = m_imageFilter ? m_imageFilter(id, image) : image;
 }
 
-const DlgTemplate* CResourceTable::FindDialog(UINT id) const {
-  auto it = m_dialogs.find(id);
-  return it == m_dialogs.end() ? nullptr : it->second;
+void CResourceTable::SetImageFilter(ImageFilter filter)
+{
+    m_imageFilter = std::move(filter);
+    if (!m_imageFilter)
+        return;
+    for (auto& [id, image] : m_images)
+        image = m_imageFilter(id, image);
 }
 
-bool CResourceTable::FindString(UINT id, std::string& text) const {
-  auto it = m_strings.find(id);
-  if (it == m_strings.end()) return false;
-  text = it->second;
-  return true;
+const DlgTemplate* CResourceTable::FindDialog(UINT id) const
+{
+    auto it = m_dialogs.find(id);
+    return it == m_dialogs.end() ? nullptr : it->second;
 }
 
-QImage CResourceTable::FindImage(UINT id) const {
-  auto it = m_images.find(id);
-  return it == m_images.end() ? QImage() : it->second;
+bool CResourceTable::FindString(UINT id, std::string& text) const
+{
+    auto it = m_strings.find(id);
+    if (it == m_strings.end())
+        return false;
+    text = it->second;
+    return true;
 }
 
-std::string AfxLoadString(UINT nID) {
-  std::string text;
-  CResourceTable::Instance().FindString(nID, text);
-  return text;
+QImage CResourceTable::FindImage(UINT id) const
+{
+    auto it = m_images.find(id);
+    return it == m_images.end() ? QImage() : it->second;
 }
 
-BOOL AfxLoadString(UINT nID, std::string& text) {
-  return CResourceTable::Instance().FindString(nID, text) ? TRUE : FALSE;
+std::string AfxLoadString(UINT nID)
+{
+    std::string text;
+    CResourceTable::Instance().FindString(nID, text);
+    return text;
+}
+
+BOOL AfxLoadString(UINT nID, std::string& text)
+{
+    return CResourceTable::Instance().FindString(nID, text) ? TRUE : FALSE;
 }
 
 std::vector<UINT> CResourceTable::DialogIds() const

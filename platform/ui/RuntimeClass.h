@@ -6,19 +6,24 @@
 class CCmdTarget;
 
 struct CRuntimeClass {
-  const char* m_lpszClassName = "";
-  CCmdTarget* (*m_pfnCreateObject)() = nullptr;
+    const char* m_lpszClassName = "";
+    CCmdTarget* (*m_pfnCreateObject)() = nullptr;
 
-  CCmdTarget* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+    CCmdTarget* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
 };
 
-#define DECLARE_DYNCREATE(theClass)                 \
- public:                                            \
-  static const ::CRuntimeClass class##theClass;     \
-  static ::CCmdTarget* CreateObject();
+#define DECLARE_DYNCREATE(theClass)                                                                                    \
+public:                                                                                                                \
+    static const ::CRuntimeClass class##theClass;                                                                      \
+    static ::CCmdTarget* CreateObject();
 
-#define IMPLEMENT_DYNCREATE(theClass)                                                  \
-  const ::CRuntimeClass theClass::class##theClass{#theClass, &theClass::CreateObject}; \
-  ::CCmdTarget* theClass::CreateObject() { return new theClass; }
+#define IMPLEMENT_DYNCREATE(theClass)                                                                                  \
+    const ::CRuntimeClass theClass::class##theClass {                                                                  \
+#theClass, &theClass::CreateObject                                                                             \
+    };                                                                                                                 \
+    ::CCmdTarget* theClass::CreateObject()                                                                             \
+    {                                                                                                                  \
+        return new theClass;                                                                                           \
+    }
 
 #define RUNTIME_CLASS(theClass) (&theClass::class##theClass)

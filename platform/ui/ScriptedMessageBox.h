@@ -10,25 +10,25 @@
 #include "platform/ui/MessageBoxService.h"
 
 class ScriptedMessageBox : public IMessageBoxService {
- public:
-  struct Shown {
-    std::string text;
-    std::string caption;
-    UINT type = 0;
-  };
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        UINT type = 0;
+    };
 
-  void Answer(int result) { m_answers.push_back(result); }
-  const std::vector<Shown>& ShownBoxes() const { return m_shown; }
-  int Unexpected() const { return m_unexpected; }
-  std::size_t PendingAnswers() const { return m_answers.size(); }
+    void Answer(int result) { m_answers.push_back(result); }
+    const std::vector<Shown>& ShownBoxes() const { return m_shown; }
+    int Unexpected() const { return m_unexpected; }
+    std::size_t PendingAnswers() const { return m_answers.size(); }
 
-  int Show(CWnd* owner, const std::string& text, const std::string& caption, UINT type) override;
+    int Show(CWnd* owner, const std::string& text, const std::string& caption, UINT type) override;
 
-  // The answer Enter gives a box of this type.
-  static int DefaultAnswer(UINT type);
+    // The answer Enter gives a box of this type.
+    static int DefaultAnswer(UINT type);
 
- private:
-  std::deque<int> m_answers;
-  std::vector<Shown> m_shown;
-  int m_unexpected = 0;
+private:
+    std::deque<int> m_answers;
+    std::vector<Shown> m_shown;
+    int m_unexpected = 0;
 };

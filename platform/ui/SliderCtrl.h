@@ -7,24 +7,24 @@
 class QSlider;
 
 class CSliderCtrl : public CWnd {
- public:
-  static QWidget* CreateWidget(DWORD style, QWidget* parent);
-  BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
+public:
+    static QWidget* CreateWidget(DWORD style, QWidget* parent);
+    BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
 
-  void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
-  void GetRange(int& nMin, int& nMax) const;
-  void SetRangeMin(int nMin, BOOL bRedraw = FALSE);
-  void SetRangeMax(int nMax, BOOL bRedraw = FALSE);
-  int GetRangeMin() const;
-  int GetRangeMax() const;
-  void SetPos(int nPos);
-  int GetPos() const;
-  void SetTicFreq(int nFreq);
-  void ClearTics(BOOL bRedraw = FALSE);
-  int SetLineSize(int nSize);
-  int GetLineSize() const;
-  int SetPageSize(int nSize);
-  int GetPageSize() const;
+    void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
+    void GetRange(int& nMin, int& nMax) const;
+    void SetRangeMin(int nMin, BOOL bRedraw = FALSE);
+    void SetRangeMax(int nMax, BOOL bRedraw = FALSE);
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    void SetPos(int nPos);
+    int GetPos() const;
+    void SetTicFreq(int nFreq);
+    void ClearTics(BOOL bRedraw = FALSE);
+    int SetLineSize(int nSize);
+    int GetLineSize() const;
+    int SetPageSize(int nSize);
+    int GetPageSize() const;
 
-  QSlider* Slider() const;
+    QSlider* Slider() const;
 };

@@ -18,6 +18,6 @@ constexpr UINT HTCLIENT = 1;
 
 #define ON_WM_ENABLE() QVX_ON_WM(WM_ENABLE, self_.OnEnable(BOOL(a_.wParam)))
 #define ON_WM_SYSCOLORCHANGE() QVX_ON_WM(WM_SYSCOLORCHANGE, self_.OnSysColorChange())
-#define ON_WM_SETCURSOR()                                                                                       \
-  QVX_ON_WM(WM_SETCURSOR, a_.result = self_.OnSetCursor(::CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam)), \
-                                                        LOWORD(UINT_PTR(a_.lParam)), HIWORD(UINT_PTR(a_.lParam))))
+#define ON_WM_SETCURSOR()                                                                                              \
+    QVX_ON_WM(WM_SETCURSOR, a_.result = self_.OnSetCursor(::CWnd::FromHandle(reinterpret_cast<HWND>(a_.wParam)),       \
+                                                          LOWORD(UINT_PTR(a_.lParam)), HIWORD(UINT_PTR(a_.lParam))))

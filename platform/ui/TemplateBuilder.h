@@ -13,19 +13,19 @@ class CWnd;
 class QWidget;
 
 class CTemplateBuilder {
- public:
-  explicit CTemplateBuilder(const CDialogUnits& units) : m_units(units) {}
+public:
+    explicit CTemplateBuilder(const CDialogUnits& units) : m_units(units) {}
 
-  void Build(CWnd& parent, std::span<const DlgControl> controls) const;
+    void Build(CWnd& parent, std::span<const DlgControl> controls) const;
 
-  // The widget property that holds a control's position in its template, so
-  // that a control with a shared id (IDC_STATIC) can be told from the others.
-  static constexpr const char* kControlIndexProperty = "qvxTemplateControl";
+    // The widget property that holds a control's position in its template, so
+    // that a control with a shared id (IDC_STATIC) can be told from the others.
+    static constexpr const char* kControlIndexProperty = "qvxTemplateControl";
 
-  // The widget and the default window object of one kind of control.
-  static QWidget* CreateControlWidget(CtlKind kind, DWORD style, QWidget* parent);
-  static CWnd* CreateDefaultWindow(CtlKind kind);
+    // The widget and the default window object of one kind of control.
+    static QWidget* CreateControlWidget(CtlKind kind, DWORD style, QWidget* parent);
+    static CWnd* CreateDefaultWindow(CtlKind kind);
 
- private:
-  CDialogUnits m_units;
+private:
+    CDialogUnits m_units;
 };

@@ -8,17 +8,17 @@
 #include "platform/ui/UiDefs.h"
 
 class ITimerService {
- public:
-  virtual ~ITimerService() = default;
-  // Starts or restarts the timer (hWnd, nIDEvent). With a null hWnd the timer
-  // is windowless: nIDEvent is ignored and a new id is returned; it needs a
-  // procedure. Returns the id, 0 on failure.
-  virtual UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT nElapse, TIMERPROC proc) = 0;
-  virtual BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent) = 0;
-  // Stops every timer of a window (its destruction).
-  virtual void KillWindowTimers(HWND hWnd) = 0;
-  // Milliseconds on this service's clock.
-  virtual DWORD GetTickCount() const = 0;
+public:
+    virtual ~ITimerService() = default;
+    // Starts or restarts the timer (hWnd, nIDEvent). With a null hWnd the timer
+    // is windowless: nIDEvent is ignored and a new id is returned; it needs a
+    // procedure. Returns the id, 0 on failure.
+    virtual UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT nElapse, TIMERPROC proc) = 0;
+    virtual BOOL KillTimer(HWND hWnd, UINT_PTR nIDEvent) = 0;
+    // Stops every timer of a window (its destruction).
+    virtual void KillWindowTimers(HWND hWnd) = 0;
+    // Milliseconds on this service's clock.
+    virtual DWORD GetTickCount() const = 0;
 };
 
 ITimerService& GetTimerService();

@@ -9,16 +9,16 @@
 #include <QSlider>
 
 class TrackbarWidget : public QSlider {
- public:
-  TrackbarWidget(Qt::Orientation orientation, QWidget* parent);
+public:
+    TrackbarWidget(Qt::Orientation orientation, QWidget* parent);
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
- private:
-  void OnAction(int action);
-  void Notify(unsigned code);
-  bool m_moved = false;
+private:
+    void OnAction(int action);
+    void Notify(unsigned code);
+    bool m_moved = false;
 };

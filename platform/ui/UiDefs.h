@@ -31,26 +31,63 @@ using HBRUSH = HBRUSH__*;  // a CBrush (DC.h)
 struct HWND__;
 using HWND = HWND__*;
 
-constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(UINT lo, UINT hi) { return static_cast<WPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
-constexpr LPARAM MAKELPARAM(UINT lo, UINT hi) { return static_cast<LPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
-constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return static_cast<COLORREF>(r | (g << 8) | (b << 16)); }
+constexpr WORD LOWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v)
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(UINT lo, UINT hi)
+{
+    return static_cast<WPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16));
+}
+constexpr LPARAM MAKELPARAM(UINT lo, UINT hi)
+{
+    return static_cast<LPARAM>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16));
+}
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<COLORREF>(r | (g << 8) | (b << 16));
+}
 // "No colour of its own" for the controls that take one (grid cells, status
 // bar panes).
 constexpr COLORREF CLR_DEFAULT = 0xFF000000;
-constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // IPv4 values of the address control: first field in the high byte.
-constexpr DWORD MAKEIPADDRESS(BYTE b1, BYTE b2, BYTE b3, BYTE b4) {
-  return (DWORD(b1) << 24) | (DWORD(b2) << 16) | (DWORD(b3) << 8) | DWORD(b4);
+constexpr DWORD MAKEIPADDRESS(BYTE b1, BYTE b2, BYTE b3, BYTE b4)
+{
+    return (DWORD(b1) << 24) | (DWORD(b2) << 16) | (DWORD(b3) << 8) | DWORD(b4);
 }
-constexpr BYTE FIRST_IPADDRESS(DWORD v) { return BYTE(v >> 24); }
-constexpr BYTE SECOND_IPADDRESS(DWORD v) { return BYTE(v >> 16); }
-constexpr BYTE THIRD_IPADDRESS(DWORD v) { return BYTE(v >> 8); }
-constexpr BYTE FOURTH_IPADDRESS(DWORD v) { return BYTE(v); }
+constexpr BYTE FIRST_IPADDRESS(DWORD v)
+{
+    return BYTE(v >> 24);
+}
+constexpr BYTE SECOND_IPADDRESS(DWORD v)
+{
+    return BYTE(v >> 16);
+}
+constexpr BYTE THIRD_IPADDRESS(DWORD v)
+{
+    return BYTE(v >> 8);
+}
+constexpr BYTE FOURTH_IPADDRESS(DWORD v)
+{
+    return BYTE(v);
+}
 
 // ---- window messages ----
 constexpr UINT WM_NULL = 0x0000;
@@ -364,18 +401,18 @@ constexpr UINT HOTKEYF_EXT = 0x08;
 
 // Notification header carried by WM_NOTIFY (lParam points at it).
 struct NMHDR {
-  HWND hwndFrom = nullptr;
-  UINT_PTR idFrom = 0;
-  UINT code = 0;
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
 };
 
 // A queued or keyboard message as the pre-translate chain sees it.
 struct MSG {
-  HWND hwnd = nullptr;
-  UINT message = 0;
-  WPARAM wParam = 0;
-  LPARAM lParam = 0;
-  DWORD time = 0;
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD time = 0;
 };
 
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);

@@ -7,22 +7,36 @@ namespace {
 int g_depth = 0;
 }
 
-CWaitCursor::CWaitCursor() { Begin(); }
-CWaitCursor::~CWaitCursor() { End(); }
-
-void CWaitCursor::Restore() {
-  if (g_depth > 0) QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+CWaitCursor::CWaitCursor()
+{
+    Begin();
+}
+CWaitCursor::~CWaitCursor()
+{
+    End();
 }
 
-void CWaitCursor::Begin() {
-  ++g_depth;
-  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+void CWaitCursor::Restore()
+{
+    if (g_depth > 0)
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-void CWaitCursor::End() {
-  if (g_depth == 0) return;
-  --g_depth;
-  QGuiApplication::restoreOverrideCursor();
+void CWaitCursor::Begin()
+{
+    ++g_depth;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-int CWaitCursor::Depth() { return g_depth; }
+void CWaitCursor::End()
+{
+    if (g_depth == 0)
+        return;
+    --g_depth;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+int CWaitCursor::Depth()
+{
+    return g_depth;
+}

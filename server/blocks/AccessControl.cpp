@@ -15,15 +15,15 @@ constexpr MemberDecl kMembers[] = {
 constexpr LayoutRow kCommon = Row().Access(3).Section("Access Control").Range(0, 255);
 
 constexpr auto kLevel1 = MakeLayout(kCommon, {
-    Row(0x450000).Object(0, 0).Sub(0),
-});
+                                                 Row(0x450000).Object(0, 0).Sub(0),
+                                             });
 constexpr auto kLevel3 = MakeLayout(kCommon, {
-    Row(0x450000).Object(0, 7),
-});
+                                                 Row(0x450000).Object(0, 7),
+                                             });
 constexpr auto kLevel52 = MakeLayout(kCommon, {
-    Row(0x450000).Object(0, 7),
-    Row(0x450001).Object(0, 7),
-});
+                                                  Row(0x450000).Object(0, 7),
+                                                  Row(0x450001).Object(0, 7),
+                                              });
 
 constexpr LayoutLevel kLevels[] = {{1, kLevel1}, {3, kLevel3}, {52, kLevel52}};
 

@@ -14,16 +14,16 @@ constexpr uint32_t kRequestAtFront = CCommunicationManager::kFrontOfQueue;
 constexpr uint32_t kRequestUnmerged = CCommunicationManager::kNoMerge;
 
 // Ids that name a whole word or a bit of one.
-constexpr uint32_t kDisableId = 0x130000;       // bit 0 of the control word
-constexpr uint32_t kHomingId = 0x130005;        // bit 5
-constexpr uint32_t kQuickStopId = 0x130006;     // bit 6
-constexpr uint32_t kControlWordId = 0x130017;   // the whole control word
+constexpr uint32_t kDisableId = 0x130000;           // bit 0 of the control word
+constexpr uint32_t kHomingId = 0x130005;            // bit 5
+constexpr uint32_t kQuickStopId = 0x130006;         // bit 6
+constexpr uint32_t kControlWordId = 0x130017;       // the whole control word
 constexpr uint32_t kDirectionInhibitId = 0x13001C;  // present from level 11, with bits 8 and 9
 
 // Masks of the control word changes; those of the form 0x0000.... also clear
 // bits 16 to 31.
-constexpr uint32_t kLiftInhibit = 0x0000FF9C;    // clears bits 0, 1, 5, 6
-constexpr uint32_t kLiftUserInhibit = 0x0000FFBC; // clears bits 0, 1, 6
+constexpr uint32_t kLiftInhibit = 0x0000FF9C;      // clears bits 0, 1, 5, 6
+constexpr uint32_t kLiftUserInhibit = 0x0000FFBC;  // clears bits 0, 1, 6
 constexpr uint32_t kClearBits8And9 = 0x0000FCFF;
 constexpr uint32_t kPositiveInhibit = 0x0400;
 constexpr uint32_t kNegativeInhibit = 0x0800;
@@ -39,15 +39,24 @@ constexpr LayoutRow Control(uint32_t id, uint32_t first, uint32_t last)
 {
     return Row(id).Sub(1).Keys("Drive_Control").Range(0, 63).Bits(first, last);
 }
-constexpr LayoutRow Control(uint32_t id, uint32_t bit) { return Control(id, bit, bit); }
-constexpr LayoutRow Control(uint32_t id) { return Control(id, 16, 16); }
+constexpr LayoutRow Control(uint32_t id, uint32_t bit)
+{
+    return Control(id, bit, bit);
+}
+constexpr LayoutRow Control(uint32_t id)
+{
+    return Control(id, 16, 16);
+}
 
 // Word 2 from level 48, the second control word.
 constexpr LayoutRow Second(uint32_t id, uint32_t first, uint32_t last)
 {
     return Row(id).Sub(2).Keys("Drive_Control_1").Range(0, 255).Bits(first, last);
 }
-constexpr LayoutRow Second(uint32_t id, uint32_t bit) { return Second(id, bit, bit); }
+constexpr LayoutRow Second(uint32_t id, uint32_t bit)
+{
+    return Second(id, bit, bit);
+}
 
 // The virtual outputs word: its sixteen bits and the whole word.
 consteval std::array<LayoutRow, 17> VirtualOutputs(uint32_t subIndex, uint32_t maximum)
@@ -63,12 +72,20 @@ consteval std::array<LayoutRow, 17> VirtualOutputs(uint32_t subIndex, uint32_t m
 }
 
 constexpr auto kWord1Level1 = std::to_array<LayoutRow>({
-    Control(0x130000, 0), Control(0x130001, 1), Control(0x130002, 2), Control(0x130003, 3),
-    Control(0x130004, 4), Control(0x130005, 5), Control(kControlWordId),
+    Control(0x130000, 0),
+    Control(0x130001, 1),
+    Control(0x130002, 2),
+    Control(0x130003, 3),
+    Control(0x130004, 4),
+    Control(0x130005, 5),
+    Control(kControlWordId),
 });
 constexpr auto kQuickStopRow = std::to_array<LayoutRow>({Control(0x130006, 6)});
 constexpr auto kWord1Level11 = std::to_array<LayoutRow>({
-    Control(0x130019, 7), Control(0x13001A, 8), Control(0x13001B, 9), Control(0x13001C, 10),
+    Control(0x130019, 7),
+    Control(0x13001A, 8),
+    Control(0x13001B, 9),
+    Control(0x13001C, 10),
     Control(0x13001D, 11),
 });
 constexpr auto kWord1Level13 = std::to_array<LayoutRow>({Control(0x13001E, 12)});
@@ -78,10 +95,22 @@ constexpr auto kWord1Level13 = std::to_array<LayoutRow>({Control(0x13001E, 12)})
 consteval std::array<LayoutRow, 16> Word1From45(uint32_t motionEngineId)
 {
     return std::to_array<LayoutRow>({
-        Control(0x130000, 0), Control(0x130022, 1), Control(0x130002, 2), Control(0x130003, 3),
-        Control(motionEngineId, 4), Control(0x130005, 5), Control(0x130006, 6), Control(0x130019, 7),
-        Control(0x13001A, 8), Control(0x13001B, 9), Control(0x13001C, 10), Control(0x13001D, 11),
-        Control(0x13001E, 12), Control(0x13001F, 13), Control(0x130020, 14), Control(0x130021, 15),
+        Control(0x130000, 0),
+        Control(0x130022, 1),
+        Control(0x130002, 2),
+        Control(0x130003, 3),
+        Control(motionEngineId, 4),
+        Control(0x130005, 5),
+        Control(0x130006, 6),
+        Control(0x130019, 7),
+        Control(0x13001A, 8),
+        Control(0x13001B, 9),
+        Control(0x13001C, 10),
+        Control(0x13001D, 11),
+        Control(0x13001E, 12),
+        Control(0x13001F, 13),
+        Control(0x130020, 14),
+        Control(0x130021, 15),
     });
 }
 constexpr auto kWholeControlWord = std::to_array<LayoutRow>({Control(kControlWordId)});
@@ -95,12 +124,17 @@ consteval std::array<LayoutRow, 14> Word1From48()
 }
 
 constexpr auto kWord2Level48 = std::to_array<LayoutRow>({
-    Second(0x130027, 0), Second(0x130025, 1), Second(0x130026, 2),
+    Second(0x130027, 0),
+    Second(0x130025, 1),
+    Second(0x130026, 2),
 });
 consteval std::array<LayoutRow, 4> Word2From49(uint32_t lastBitOfField5)
 {
     return std::to_array<LayoutRow>({
-        Second(0x130029, 3), Second(0x13002A, 4), Second(0x13002B, 5, lastBitOfField5), Second(0x130028, 16, 16),
+        Second(0x130029, 3),
+        Second(0x13002A, 4),
+        Second(0x13002B, 5, lastBitOfField5),
+        Second(0x130028, 16, 16),
     });
 }
 
@@ -108,10 +142,12 @@ constexpr auto kLayout1 = MakeLayout(kCommon, kWord1Level1);
 constexpr auto kLayout6 = MakeLayout(kCommon, JoinRows(kWord1Level1, kQuickStopRow, VirtualOutputs(2, 63)));
 constexpr auto kLayout11 =
     MakeLayout(kCommon, JoinRows(kWord1Level1, kQuickStopRow, kWord1Level11, VirtualOutputs(2, 63)));
-constexpr auto kLayout13 = MakeLayout(
-    kCommon, JoinRows(kWord1Level1, kQuickStopRow, kWord1Level11, kWord1Level13, VirtualOutputs(2, 63)));
-constexpr auto kLayout45 = MakeLayout(kCommon, JoinRows(Word1From45(0x130023), kWholeControlWord, VirtualOutputs(2, 63)));
-constexpr auto kLayout47 = MakeLayout(kCommon, JoinRows(Word1From45(0x130024), kWholeControlWord, VirtualOutputs(2, 63)));
+constexpr auto kLayout13 =
+    MakeLayout(kCommon, JoinRows(kWord1Level1, kQuickStopRow, kWord1Level11, kWord1Level13, VirtualOutputs(2, 63)));
+constexpr auto kLayout45 =
+    MakeLayout(kCommon, JoinRows(Word1From45(0x130023), kWholeControlWord, VirtualOutputs(2, 63)));
+constexpr auto kLayout47 =
+    MakeLayout(kCommon, JoinRows(Word1From45(0x130024), kWholeControlWord, VirtualOutputs(2, 63)));
 constexpr auto kLayout48 =
     MakeLayout(kCommon, JoinRows(Word1From48(), kWholeControlWord, kWord2Level48, VirtualOutputs(3, 255)));
 constexpr auto kLayout49 = MakeLayout(
@@ -143,13 +179,16 @@ consteval std::array<MemberDecl, sizeof...(I)> WordMembers(MemberRef control, Me
 {
     auto ref = [&](uint32_t n) {
         switch (WordOfId(n)) {
-        case Word::Outputs: return outputs;
-        case Word::Second: return second;
-        default: return control;
+        case Word::Outputs:
+            return outputs;
+        case Word::Second:
+            return second;
+        default:
+            return control;
         }
     };
-    return {MemberDecl(0x130000 + static_cast<uint32_t>(I), wire::kU16, wire::kBitField,
-                       ref(static_cast<uint32_t>(I)))...};
+    return {
+        MemberDecl(0x130000 + static_cast<uint32_t>(I), wire::kU16, wire::kBitField, ref(static_cast<uint32_t>(I)))...};
 }
 
 void AppendWord(ByteList& image, uint32_t word)

@@ -140,8 +140,8 @@ private:
     template <class Change>
     uint32_t ChangeAndSend(Change change, uint32_t code, bool verified, bool dropOlder = false);
     template <class Change>
-    uint32_t ChangeAndSendWord(uint32_t& word, std::deque<uint32_t>& queue, Change change, uint32_t code,
-                               bool verified, bool dropOlder);
+    uint32_t ChangeAndSendWord(uint32_t& word, std::deque<uint32_t>& queue, Change change, uint32_t code, bool verified,
+                               bool dropOlder);
 
     std::deque<uint32_t> pendingWords;
     std::deque<uint32_t> pendingSecondWords;

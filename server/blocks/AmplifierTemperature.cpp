@@ -16,8 +16,14 @@ constexpr MemberDecl kMembers[] = {
 constexpr LayoutRow kCommon = Row().Object(0x2021, 0x21).Access(1).Scale(1.0).Unit(1);
 // The amplifier temperature through the temperature unit (class 11), the
 // motor temperature in 16.16 fixed point.
-constexpr LayoutRow Amplifier() { return Row(0x260000).Scale(PowerOfTwo(-14)).Unit(11); }
-constexpr LayoutRow Motor() { return Row(0x260001).Scale(PowerOfTwo(-16)); }
+constexpr LayoutRow Amplifier()
+{
+    return Row(0x260000).Scale(PowerOfTwo(-14)).Unit(11);
+}
+constexpr LayoutRow Motor()
+{
+    return Row(0x260001).Scale(PowerOfTwo(-16));
+}
 
 constexpr auto kLevel1 = MakeLayout(kCommon, {Amplifier().Sub(1), Motor().Sub(2)});
 constexpr LayoutRow kMotorOnly[] = {Motor().Sub(1)};

@@ -13,7 +13,7 @@ public:
 
     CAmplifierTemperature();
 
-    double amplifierTemperature = 0.0;     // 0x260000
-    double motorTemperature = 0.0;         // 0x260001
-    uint32_t thermistorResistance = 0;     // 0x260002
+    double amplifierTemperature = 0.0;  // 0x260000
+    double motorTemperature = 0.0;      // 0x260001
+    uint32_t thermistorResistance = 0;  // 0x260002
 };

@@ -20,7 +20,7 @@ public:
     double driveAnalogTemperatureEnableLevel = 0.7;       // 0x1B0001, Drive_Analog_Temperature_Enable_Level
     double externalAnalogTemperatureDisableLevel = 65.0;  // 0x1B0002, External_Analog_Temperature_Disable_Level
     double externalAnalogTemperatureEnableLevel = 0.0;    // 0x1B0003, External_Analog_Temperature_Enable_Level
-    uint32_t thermistorEnableResistance = 65535;   // 0x1B0004, Thermistor_Enable_Resistance
-    uint32_t thermistorDisableResistance = 65535;  // 0x1B0005, Thermistor_Disable_Resistance
-    uint32_t thermistorConfigurationOption = 0;    // 0x1B0006, Thermistor_Configuration_Option
+    uint32_t thermistorEnableResistance = 65535;          // 0x1B0004, Thermistor_Enable_Resistance
+    uint32_t thermistorDisableResistance = 65535;         // 0x1B0005, Thermistor_Disable_Resistance
+    uint32_t thermistorConfigurationOption = 0;           // 0x1B0006, Thermistor_Configuration_Option
 };

@@ -20,7 +20,10 @@ constexpr uint32_t kGroupCount = 6;
 constexpr uint32_t kGroupSize = 8;
 constexpr uint32_t kCodeCount = kGroupCount * kGroupSize;
 
-constexpr uint32_t SetOfGroup(uint32_t group) { return group < 4 ? group : group - 4; }
+constexpr uint32_t SetOfGroup(uint32_t group)
+{
+    return group < 4 ? group : group - 4;
+}
 
 consteval MemberDecl CodeMember(uint32_t n)
 {
@@ -41,29 +44,22 @@ constexpr auto kMembers = DeclareMembers(std::make_index_sequence<kCodeCount>())
 // The key of each code, by group; the letter case of the older keys is kept
 // as projects hold it.
 constexpr std::string_view kKeys[kGroupCount][kGroupSize] = {
-    {"Input_One_Offset", "Input_One_ScaleFactor",
-     "Input_Two_Offset", "Input_two_ScaleFactor",
-     "Input_Three_Offset", "Input_Three_ScaleFactor",
-     "Input_four_Offset", "Input_Four_ScaleFactor"},  // 0x150000
-    {"Input_One_Offset_Mode_1", "Input_One_ScaleFactor_Mode_1",
-     "Input_Two_Offset_Mode_1", "Input_two_ScaleFactor_Mode_1",
-     "Input_Three_Offset_Mode_1", "Input_Three_ScaleFactor_Mode_1",
+    {"Input_One_Offset", "Input_One_ScaleFactor", "Input_Two_Offset", "Input_two_ScaleFactor", "Input_Three_Offset",
+     "Input_Three_ScaleFactor", "Input_four_Offset", "Input_Four_ScaleFactor"},  // 0x150000
+    {"Input_One_Offset_Mode_1", "Input_One_ScaleFactor_Mode_1", "Input_Two_Offset_Mode_1",
+     "Input_two_ScaleFactor_Mode_1", "Input_Three_Offset_Mode_1", "Input_Three_ScaleFactor_Mode_1",
      "Input_four_Offset_Mode_1", "Input_Four_ScaleFactor_Mode_1"},  // 0x150008
-    {"Input_One_Offset_Mode_2", "Input_One_ScaleFactor_Mode_2",
-     "Input_Two_Offset_Mode_2", "Input_two_ScaleFactor_Mode_2",
-     "Input_Three_Offset_Mode_2", "Input_Three_ScaleFactor_Mode_2",
+    {"Input_One_Offset_Mode_2", "Input_One_ScaleFactor_Mode_2", "Input_Two_Offset_Mode_2",
+     "Input_two_ScaleFactor_Mode_2", "Input_Three_Offset_Mode_2", "Input_Three_ScaleFactor_Mode_2",
      "Input_four_Offset_Mode_2", "Input_Four_ScaleFactor_Mode_2"},  // 0x150010
-    {"Input_One_Offset_Mode_3", "Input_One_ScaleFactor_Mode_3",
-     "Input_Two_Offset_Mode_3", "Input_two_ScaleFactor_Mode_3",
-     "Input_Three_Offset_Mode_3", "Input_Three_ScaleFactor_Mode_3",
+    {"Input_One_Offset_Mode_3", "Input_One_ScaleFactor_Mode_3", "Input_Two_Offset_Mode_3",
+     "Input_two_ScaleFactor_Mode_3", "Input_Three_Offset_Mode_3", "Input_Three_ScaleFactor_Mode_3",
      "Input_four_Offset_Mode_3", "Input_Four_ScaleFactor_Mode_3"},  // 0x150018
-    {"Input_One_Offset_Config0", "Input_One_ScaleFactor_Config0",
-     "Input_Two_Offset_Config0", "Input_two_ScaleFactor_Config0",
-     "Input_Three_Offset_Config0", "Input_Three_ScaleFactor_Config0",
+    {"Input_One_Offset_Config0", "Input_One_ScaleFactor_Config0", "Input_Two_Offset_Config0",
+     "Input_two_ScaleFactor_Config0", "Input_Three_Offset_Config0", "Input_Three_ScaleFactor_Config0",
      "Input_four_Offset_Config0", "Input_Four_ScaleFactor_Config0"},  // 0x150020
-    {"Input_One_Offset_Config1", "Input_One_ScaleFactor_Config1",
-     "Input_Two_Offset_Config1", "Input_two_ScaleFactor_Config1",
-     "Input_Three_Offset_Config1", "Input_Three_ScaleFactor_Config1",
+    {"Input_One_Offset_Config1", "Input_One_ScaleFactor_Config1", "Input_Two_Offset_Config1",
+     "Input_two_ScaleFactor_Config1", "Input_Three_Offset_Config1", "Input_Three_ScaleFactor_Config1",
      "Input_four_Offset_Config1", "Input_Four_ScaleFactor_Config1"},  // 0x150028
 };
 

@@ -13,11 +13,11 @@ constexpr MemberDecl kMembers[] = {
 };
 
 // Unit class 5 (0.1 per volt) with 2^-14 per count.
-constexpr auto kLayout =
-    MakeLayout(Row().Object(0x2025, 0x25).Access(1).Scale(PowerOfTwo(-14)).Unit(5).PdoMappable(), {
-        Row(0x50000).Describe("Analog Output 1 Value"),
-        Row(0x50001).Describe("Analog Output 2 Value"),
-    });
+constexpr auto kLayout = MakeLayout(Row().Object(0x2025, 0x25).Access(1).Scale(PowerOfTwo(-14)).Unit(5).PdoMappable(),
+                                    {
+                                        Row(0x50000).Describe("Analog Output 1 Value"),
+                                        Row(0x50001).Describe("Analog Output 2 Value"),
+                                    });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

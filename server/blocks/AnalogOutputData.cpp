@@ -26,33 +26,42 @@ constexpr MemberDecl kMembers[] = {
 constexpr double kLargestGain = 131071.999938965;
 constexpr LayoutRow kCommon =
     Row().Object(0x205C, 0x5C).Access(3).Scale(1.0).Unit(1).Section("I/O Section").NoValidation();
-constexpr LayoutRow Offset(uint32_t id) { return Row(id).Scale(PowerOfTwo(-14)).Unit(5).Range(-10, 10); }
-constexpr LayoutRow Gain(uint32_t id) { return Row(id).Scale(PowerOfTwo(-14)).Range(-kLargestGain, kLargestGain); }
-constexpr LayoutRow Shift(uint32_t id) { return Row(id).Range(0, 15); }
+constexpr LayoutRow Offset(uint32_t id)
+{
+    return Row(id).Scale(PowerOfTwo(-14)).Unit(5).Range(-10, 10);
+}
+constexpr LayoutRow Gain(uint32_t id)
+{
+    return Row(id).Scale(PowerOfTwo(-14)).Range(-kLargestGain, kLargestGain);
+}
+constexpr LayoutRow Shift(uint32_t id)
+{
+    return Row(id).Range(0, 15);
+}
 
 constexpr auto kWholeSources = MakeLayout(kCommon, {
-    Row(0x140000).Keys("Output_One_Source_Enum"),
-    Offset(0x140001).Keys("Output_One_Offset"),
-    Gain(0x140002).Keys("Output_One_Gain"),
-    Shift(0x140003).Keys("Output_One_Right_Shift"),
-    Row(0x140004).Keys("Output_Two_Source_Enum"),
-    Offset(0x140005).Keys("Output_Two_Offset"),
-    Gain(0x140006).Keys("Output_Two_Gain"),
-    Shift(0x140007).Keys("Output_Two_Right_Shift"),
-});
+                                                       Row(0x140000).Keys("Output_One_Source_Enum"),
+                                                       Offset(0x140001).Keys("Output_One_Offset"),
+                                                       Gain(0x140002).Keys("Output_One_Gain"),
+                                                       Shift(0x140003).Keys("Output_One_Right_Shift"),
+                                                       Row(0x140004).Keys("Output_Two_Source_Enum"),
+                                                       Offset(0x140005).Keys("Output_Two_Offset"),
+                                                       Gain(0x140006).Keys("Output_Two_Gain"),
+                                                       Shift(0x140007).Keys("Output_Two_Right_Shift"),
+                                                   });
 
 constexpr auto kSplitSources = MakeLayout(kCommon, {
-    Row(0x140009).Sub(1).Keys("Output_One_Source_Enum_Upper"),
-    Row(0x140008).Sub(2).Keys("Output_One_Source_Enum_Lower"),
-    Offset(0x140001).Sub(3).Keys("Output_One_Offset"),
-    Gain(0x140002).Sub(4).Keys("Output_One_Gain"),
-    Shift(0x140003).Sub(5).Keys("Output_One_Right_Shift"),
-    Row(0x14000B).Sub(6).Keys("Output_Two_Source_Enum_Upper"),
-    Row(0x14000A).Sub(7).Keys("Output_Two_Source_Enum_Lower"),
-    Offset(0x140005).Sub(8).Keys("Output_Two_Offset"),
-    Gain(0x140006).Sub(9).Keys("Output_Two_Gain"),
-    Shift(0x140007).Sub(10).Keys("Output_Two_Right_Shift"),
-});
+                                                       Row(0x140009).Sub(1).Keys("Output_One_Source_Enum_Upper"),
+                                                       Row(0x140008).Sub(2).Keys("Output_One_Source_Enum_Lower"),
+                                                       Offset(0x140001).Sub(3).Keys("Output_One_Offset"),
+                                                       Gain(0x140002).Sub(4).Keys("Output_One_Gain"),
+                                                       Shift(0x140003).Sub(5).Keys("Output_One_Right_Shift"),
+                                                       Row(0x14000B).Sub(6).Keys("Output_Two_Source_Enum_Upper"),
+                                                       Row(0x14000A).Sub(7).Keys("Output_Two_Source_Enum_Lower"),
+                                                       Offset(0x140005).Sub(8).Keys("Output_Two_Offset"),
+                                                       Gain(0x140006).Sub(9).Keys("Output_Two_Gain"),
+                                                       Shift(0x140007).Sub(10).Keys("Output_Two_Right_Shift"),
+                                                   });
 
 constexpr LayoutLevel kLevels[] = {{1, kWholeSources}, {7, kSplitSources}};
 

@@ -83,11 +83,11 @@ constexpr uint32_t kBiQuadOutputFirst = 0x5D0000;
 constexpr uint32_t kBiQuadOutputLast = 0x5D0005;
 
 // Drive configuration values the references depend on.
-constexpr uint32_t kDriveCommandMode = 0x2F0027;         // D_C_M
-constexpr uint32_t kDriveCommandModeFirst = 0x2F0047;    // D_C_M_C0, the later layouts' form
-constexpr uint32_t kCurrentLoopBiQuads = 0x2F0034;       // B_C_I_C (also B_C_I_C0)
-constexpr uint32_t kVelocityLoopBiQuads = 0x2F0038;      // B_V_I_C (also B_V_I_C0)
-constexpr uint32_t kPositionLoopBiQuads = 0x2F003B;      // B_P_I_C (also B_P_I_C0)
+constexpr uint32_t kDriveCommandMode = 0x2F0027;       // D_C_M
+constexpr uint32_t kDriveCommandModeFirst = 0x2F0047;  // D_C_M_C0, the later layouts' form
+constexpr uint32_t kCurrentLoopBiQuads = 0x2F0034;     // B_C_I_C (also B_C_I_C0)
+constexpr uint32_t kVelocityLoopBiQuads = 0x2F0038;    // B_V_I_C (also B_V_I_C0)
+constexpr uint32_t kPositionLoopBiQuads = 0x2F003B;    // B_P_I_C (also B_P_I_C0)
 
 // The number of fractional bits of a reference scale (14 for 2^-14, 0 for
 // 1), truncated towards zero; 0 for a scale that has none.
@@ -228,10 +228,10 @@ bool CAnalogOutputUserData::OutputOf(uint32_t index, Output& output) const
     CAnalogOutputData& b = *analogOutputs;
     if (index == 0)
         output = {&b.outputOneSource, &b.outputOneSourceUpper, &b.outputOneSourceLower, 0x140000,
-                  &b.outputOneOffset, &b.outputOneGain,         &b.outputOneRightShift};
+                  &b.outputOneOffset, &b.outputOneGain,        &b.outputOneRightShift};
     else
         output = {&b.outputTwoSource, &b.outputTwoSourceUpper, &b.outputTwoSourceLower, 0x140004,
-                  &b.outputTwoOffset, &b.outputTwoGain,         &b.outputTwoRightShift};
+                  &b.outputTwoOffset, &b.outputTwoGain,        &b.outputTwoRightShift};
     return true;
 }
 
@@ -313,9 +313,8 @@ int32_t CAnalogOutputUserData::SetDoubleValue(uint32_t id, double value, const U
     // gain then.
     double gain = std::nan("");
     int32_t rightShift = 0;
-    const int32_t result =
-        ConvertGainFromUserUnits(value, reference.binding.scale, units.Unit(reference.binding.unitClass), gain,
-                                 rightShift);
+    const int32_t result = ConvertGainFromUserUnits(value, reference.binding.scale,
+                                                    units.Unit(reference.binding.unitClass), gain, rightShift);
     if (std::isnan(gain))
         return 1;
     *output.gain = gain;

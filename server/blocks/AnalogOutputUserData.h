@@ -54,15 +54,14 @@ public:
     // 1 when it does not (the normalised mantissa with shift 0 then) or
     // when the gain or the unit's factor allows no conversion (nothing set).
     static int32_t ConvertGainFromUserUnits(double userGain, double referenceScale,
-                                            const UnitScalingTable::UnitEntry& unit, double& gain,
-                                            int32_t& rightShift);
+                                            const UnitScalingTable::UnitEntry& unit, double& gain, int32_t& rightShift);
 
 private:
     struct Output {
         uint32_t* source;       // the 32-bit code (levels before 7)
         uint32_t* sourceUpper;  // the halves (level 7 on)
         uint32_t* sourceLower;
-        uint32_t sourceId;      // id of the 32-bit code
+        uint32_t sourceId;  // id of the 32-bit code
         double* offset;
         double* gain;
         uint32_t* rightShift;

@@ -21,5 +21,5 @@ public:
     uint32_t delayBeforeDisengagingBrakes = 10;           // 0x440001, Delay_Before_Disengaging_Brakes
     double quickStopDecelerationLimit = 0.2;              // 0x440002, Quick_Stop_Deacceleration_Limit
     double quickStopDecelerationLimitVelocityMode = 0.2;  // 0x440003, Quick_Stop_Deacceleration_Limit_Velocity_Mode
-    double stopJerkLimitTorqueMode = 0.499999;  // 0x440004, Stop_Jerk_Limit_Torque_Mode
+    double stopJerkLimitTorqueMode = 0.499999;            // 0x440004, Stop_Jerk_Limit_Torque_Mode
 };

@@ -17,7 +17,7 @@ namespace array_members_detail {
 
 template <auto M, std::size_t... I>
 consteval std::array<MemberDecl, sizeof...(I)> Declare(uint32_t firstId, uint32_t wireType, uint32_t memberType,
-                                                      std::index_sequence<I...>)
+                                                       std::index_sequence<I...>)
 {
     return {MemberDecl{firstId + static_cast<uint32_t>(I), wireType, memberType, MemberAt<M>(I)}...};
 }

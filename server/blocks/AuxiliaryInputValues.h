@@ -14,6 +14,6 @@ public:
     CAuxiliaryInputValues();
 
     int32_t auxiliaryInputValue = 1;  // 0x3E0000, to level 47
-    int32_t firstInputWord = 1;      // 0x3E0001, from level 48
-    int32_t secondInputWord = 0;     // 0x3E0002, from level 48
+    int32_t firstInputWord = 1;       // 0x3E0001, from level 48
+    int32_t secondInputWord = 0;      // 0x3E0002, from level 48
 };

@@ -31,15 +31,27 @@ constexpr MemberDecl kMembers[] = {
 
 constexpr LayoutRow kCommon = Row().Object(0x2046, 0x46).Access(3).Section("Auxiliary Section");
 
-constexpr LayoutRow InputCounts(uint32_t id, const char* key) { return Row(id).Keys(key).Range(1, 65535); }
-constexpr LayoutRow OutputCounts(uint32_t id, const char* key) { return Row(id).Keys(key).Range(0, 65535); }
-constexpr LayoutRow Preload(uint32_t id, const char* key) { return Row(id).Keys(key).Range(0, 2); }
+constexpr LayoutRow InputCounts(uint32_t id, const char* key)
+{
+    return Row(id).Keys(key).Range(1, 65535);
+}
+constexpr LayoutRow OutputCounts(uint32_t id, const char* key)
+{
+    return Row(id).Keys(key).Range(0, 65535);
+}
+constexpr LayoutRow Preload(uint32_t id, const char* key)
+{
+    return Row(id).Keys(key).Range(0, 2);
+}
 constexpr LayoutRow Preset(uint32_t id, const char* key)
 {
     return Row(id).Keys(key).Range(-2147483647, 2147483647);
 }
 // The signed counts carry the keys of the unsigned ones they replace.
-constexpr LayoutRow SignedOutputCounts(uint32_t id, const char* key) { return Row(id).Keys(key).Range(-65535, 65535); }
+constexpr LayoutRow SignedOutputCounts(uint32_t id, const char* key)
+{
+    return Row(id).Keys(key).Range(-65535, 65535);
+}
 
 constexpr LayoutRow kInputAndOutput[] = {
     InputCounts(0x3D0000, "Auxiliary_Input_One_Counts"),
@@ -81,11 +93,11 @@ constexpr auto kLevel29 = MakeLayout(kCommon, JoinRows(kInputAndOutput, kPreload
 constexpr auto kLevel45 = MakeLayout(kCommon, JoinRows(kInputAndOutput, kMode1Counts, kMode2Counts, kMode3Counts));
 constexpr auto kLevel48 = MakeLayout(kCommon, JoinRows(kInputAndOutput, kMode1Counts));
 constexpr auto kLevel49 = MakeLayout(kCommon, {
-    InputCounts(0x3D0000, "Auxiliary_Input_One_Counts"),
-    SignedOutputCounts(0x3D0011, "Auxiliary_Output_One_Counts"),
-    InputCounts(0x3D0005, "Auxiliary_Input_One_Counts_Mode1"),
-    SignedOutputCounts(0x3D0012, "Auxiliary_Output_One_Counts_Mode1"),
-});
+                                                  InputCounts(0x3D0000, "Auxiliary_Input_One_Counts"),
+                                                  SignedOutputCounts(0x3D0011, "Auxiliary_Output_One_Counts"),
+                                                  InputCounts(0x3D0005, "Auxiliary_Input_One_Counts_Mode1"),
+                                                  SignedOutputCounts(0x3D0012, "Auxiliary_Output_One_Counts_Mode1"),
+                                              });
 
 constexpr LayoutLevel kLevels[] = {{1, kLevel1}, {29, kLevel29}, {45, kLevel45}, {48, kLevel48}, {49, kLevel49}};
 

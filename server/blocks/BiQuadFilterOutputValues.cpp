@@ -10,13 +10,13 @@ using B = CBiQuadFilterOutputValues;
 constexpr auto kMembers = ArrayMembers<&B::values, B::kValueCount>(0x5D0000, wire::kS32, wire::kS32);
 
 constexpr auto kLevel25 = MakeLayout(Row().Object(0x2013, 0x13).Access(1), {
-    Row(0x5D0000),
-    Row(0x5D0001),
-    Row(0x5D0002),
-    Row(0x5D0003),
-    Row(0x5D0004),
-    Row(0x5D0005),
-});
+                                                                               Row(0x5D0000),
+                                                                               Row(0x5D0001),
+                                                                               Row(0x5D0002),
+                                                                               Row(0x5D0003),
+                                                                               Row(0x5D0004),
+                                                                               Row(0x5D0005),
+                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{25, kLevel25}};
 

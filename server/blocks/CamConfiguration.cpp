@@ -18,13 +18,14 @@ constexpr MemberDecl kMembers[] = {
 // Known to the firmware, not yet addressable: the one row has no object.
 constexpr auto kLevel25 = MakeLayout(Row().Access(3), {Row(0x5A0000).Object(0, 0).Sub(0)});
 
-constexpr auto kLevel37 = MakeLayout(Row().Object(0x204A, 0x4A).Access(3).Section("Cam Configuration"), {
-    Row(0x5A0000).Keys("Cam_Configuration").Range(0, 7),
-    Row(0x5A0001).Keys("Max_Number_Of_Table_Entries").Range(0, 32767),
-    Row(0x5A0002).Keys("Initial_Table_Position").Range(0, 2147483647),
-    Row(0x5A0003).Keys("Cam_Modulo_Length").Range(0, 2147483647),
-    Row(0x5A0004).Keys("Cam_Transition_Time").Range(0, 2147483647),
-});
+constexpr auto kLevel37 = MakeLayout(Row().Object(0x204A, 0x4A).Access(3).Section("Cam Configuration"),
+                                     {
+                                         Row(0x5A0000).Keys("Cam_Configuration").Range(0, 7),
+                                         Row(0x5A0001).Keys("Max_Number_Of_Table_Entries").Range(0, 32767),
+                                         Row(0x5A0002).Keys("Initial_Table_Position").Range(0, 2147483647),
+                                         Row(0x5A0003).Keys("Cam_Modulo_Length").Range(0, 2147483647),
+                                         Row(0x5A0004).Keys("Cam_Transition_Time").Range(0, 2147483647),
+                                     });
 
 constexpr LayoutLevel kLevels[] = {{25, kLevel25}, {37, kLevel37}};
 

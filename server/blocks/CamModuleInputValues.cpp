@@ -14,10 +14,10 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel25 = MakeLayout(Row().Object(0x2026, 0x26).Access(1), {
-    Row(0x590000),
-    Row(0x590001),
-    Row(0x590002),
-});
+                                                                               Row(0x590000),
+                                                                               Row(0x590001),
+                                                                               Row(0x590002),
+                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{25, kLevel25}};
 

@@ -23,15 +23,15 @@ public:
 
     CCanOpenCommands();
 
-    uint32_t statusWord = 0;                  // 0x4D0000, object 0x6041
+    uint32_t statusWord = 0;                                // 0x4D0000, object 0x6041
     PvtPointQueue canPointQueue{PvtPointQueue::Form::Can};  // 0x4D0001 and 0x4D000E: the points sent on the CAN link
-    uint32_t rawFrameIdentifier = 0;          // 0x4D0002
-    uint32_t maximumBufferSize = 0;           // 0x4D0003, 0x60C4 sub-index 1
-    uint32_t actualBufferSize = 0;            // 0x4D0004, sub-index 2
-    uint32_t bufferOrganisation = 0;          // 0x4D0005, sub-index 3
-    uint32_t bufferPosition = 0;              // 0x4D0006, sub-index 4
-    uint32_t sizeOfDataRecord = 0;            // 0x4D0007, sub-index 5
-    uint32_t bufferClear = 0;                 // 0x4D0008, sub-index 6
+    uint32_t rawFrameIdentifier = 0;                        // 0x4D0002
+    uint32_t maximumBufferSize = 0;                         // 0x4D0003, 0x60C4 sub-index 1
+    uint32_t actualBufferSize = 0;                          // 0x4D0004, sub-index 2
+    uint32_t bufferOrganisation = 0;                        // 0x4D0005, sub-index 3
+    uint32_t bufferPosition = 0;                            // 0x4D0006, sub-index 4
+    uint32_t sizeOfDataRecord = 0;                          // 0x4D0007, sub-index 5
+    uint32_t bufferClear = 0;                               // 0x4D0008, sub-index 6
     uint32_t networkCommand = 0;              // 0x4D000B: 1 start, 128 pre-operational, 130 reset communication
     uint32_t resetCommunication = 0;          // 0x4D000D
     double targetTorque = 0.0;                // 0x4D000F, object 0x6071

@@ -38,16 +38,11 @@ constexpr LayoutRow kModeOfOperation = Row(0x470006).Object(0x6060, kSerial).Key
 constexpr auto kLayoutA = MakeLayout(kCommon, {Row(0x470000).Object(0, 0).Subs(0, 0)});
 
 constexpr LayoutRow kTargetsAndGuarding[] = {
-    Row(0x470000).Object(0x607A, kSerial).Subs(0, 1),
-    Row(0x470001).Object(0x60FF, kSerial).Subs(0, 2),
-    Row(0x470002).Object(0x6071, kSerial).Subs(0, 3),
-    Row(0x470003).Object(0x6040, kSerial).Subs(0, 4),
-    Row(0x470004).Object(0, kSerial).Subs(0, 5),
-    Row(0x470005).Object(0, kSerial).Subs(0, 6),
-    Row(0x470006).Object(0x6060, kSerial).Subs(0, 7),
-    Row(0x470007).Object(0x100B, kSerial).Subs(0, 8),
-    Row(0x470008).Object(0x100C, kSerial).Subs(0, 9),
-    Row(0x470009).Object(0x100D, kSerial).Subs(0, 10),
+    Row(0x470000).Object(0x607A, kSerial).Subs(0, 1),  Row(0x470001).Object(0x60FF, kSerial).Subs(0, 2),
+    Row(0x470002).Object(0x6071, kSerial).Subs(0, 3),  Row(0x470003).Object(0x6040, kSerial).Subs(0, 4),
+    Row(0x470004).Object(0, kSerial).Subs(0, 5),       Row(0x470005).Object(0, kSerial).Subs(0, 6),
+    Row(0x470006).Object(0x6060, kSerial).Subs(0, 7),  Row(0x470007).Object(0x100B, kSerial).Subs(0, 8),
+    Row(0x470008).Object(0x100C, kSerial).Subs(0, 9),  Row(0x470009).Object(0x100D, kSerial).Subs(0, 10),
     Row(0x47000A).Object(0x2111, kSerial).Subs(0, 11),
 };
 
@@ -72,14 +67,14 @@ consteval std::array<LayoutRow, 12> LayoutRowsE()
 constexpr auto kLayoutE = MakeLayout(kCommon, LayoutRowsE());
 
 constexpr auto kLayoutF = MakeLayout(kCommon, {
-    Row(0x470003).Object(0x6040, kSerial).Subs(0, 1),
-    kModeOfOperation.Subs(0, 2),
-    Row(0x470007).Object(0x100B, kSerial).Subs(0, 3),
-    Row(0x470008).Object(0x100C, kSerial).Subs(0, 4),
-    Row(0x470009).Object(0x100D, kSerial).Subs(0, 5),
-    Row(0x47000A).Object(0x2111, kSerial).Subs(0, 6),
-    Row(0x47000C).Object(0x20E6, kSerial).Subs(7, 7).Keys("Can_Options"),
-});
+                                                  Row(0x470003).Object(0x6040, kSerial).Subs(0, 1),
+                                                  kModeOfOperation.Subs(0, 2),
+                                                  Row(0x470007).Object(0x100B, kSerial).Subs(0, 3),
+                                                  Row(0x470008).Object(0x100C, kSerial).Subs(0, 4),
+                                                  Row(0x470009).Object(0x100D, kSerial).Subs(0, 5),
+                                                  Row(0x47000A).Object(0x2111, kSerial).Subs(0, 6),
+                                                  Row(0x47000C).Object(0x20E6, kSerial).Subs(7, 7).Keys("Can_Options"),
+                                              });
 
 constexpr LayoutRow kRowsG[] = {
     Row(0x470003).Object(0x6040, 0).Subs(0, 0),
@@ -91,31 +86,33 @@ constexpr LayoutRow kRowsG[] = {
     Row(0x47000C).Object(0x20E6, kSerial).Subs(6, 6).Keys("Can_Options"),
 };
 constexpr auto kLayoutG = MakeLayout(kCommon, kRowsG);
-constexpr auto kLayoutH = MakeLayout(kCommon, JoinRows(kRowsG, {
-    Row(0x47000D).Object(0x60C2, kSerial).Subs(1, 7).Keys("Cyclic_Period_Mantissa").Range(0, 255),
-    Row(0x47000E).Object(0x60C2, kSerial).Subs(2, 8).Keys("Cyclic_Period_Exponent").Range(-128, 0),
-}));
+constexpr auto kLayoutH = MakeLayout(
+    kCommon,
+    JoinRows(kRowsG, {
+                         Row(0x47000D).Object(0x60C2, kSerial).Subs(1, 7).Keys("Cyclic_Period_Mantissa").Range(0, 255),
+                         Row(0x47000E).Object(0x60C2, kSerial).Subs(2, 8).Keys("Cyclic_Period_Exponent").Range(-128, 0),
+                     }));
 
 constexpr auto kLayoutI = MakeLayout(kCommon, {
-    Row(0x470003).Object(0x6040, 0).Subs(0, 0),
-    kModeOfOperation.Subs(0, 1),
-    Row(0x47000C).Object(0x20E6, kSerial).Subs(2, 2).Keys("Can_Options"),
-});
+                                                  Row(0x470003).Object(0x6040, 0).Subs(0, 0),
+                                                  kModeOfOperation.Subs(0, 1),
+                                                  Row(0x47000C).Object(0x20E6, kSerial).Subs(2, 2).Keys("Can_Options"),
+                                              });
 
-constexpr auto kLayoutJ = MakeLayout(kCommon, {
-    Row(0x470003).Object(0x6040, 0).Subs(0, 0).PdoMappable().Describe("Control Word"),
-    Row(0x470002).Object(0x6071, 0).Subs(0, 0).PdoMappable().Describe("Target Torque"),
-    Row(0x47000F).Object(0x6077, 0).Subs(0, 0).PdoMappable().Describe("Torque Actual Value"),
-    kModeOfOperation.Subs(0, 1).PdoMappable().Describe("Modes Of Operation"),
-    Row(0x47000C).Object(0x20E6, kSerial).Subs(2, 2).Keys("Can_Options"),
-    Row(0x47000D).Object(0x60C2, kSerial).Subs(1, 3).Keys("Cyclic_Period_Mantissa").Range(0, 255),
-    Row(0x47000E).Object(0x60C2, kSerial).Subs(2, 4).Keys("Cyclic_Period_Exponent").Range(-128, 0),
-});
+constexpr auto kLayoutJ = MakeLayout(
+    kCommon, {
+                 Row(0x470003).Object(0x6040, 0).Subs(0, 0).PdoMappable().Describe("Control Word"),
+                 Row(0x470002).Object(0x6071, 0).Subs(0, 0).PdoMappable().Describe("Target Torque"),
+                 Row(0x47000F).Object(0x6077, 0).Subs(0, 0).PdoMappable().Describe("Torque Actual Value"),
+                 kModeOfOperation.Subs(0, 1).PdoMappable().Describe("Modes Of Operation"),
+                 Row(0x47000C).Object(0x20E6, kSerial).Subs(2, 2).Keys("Can_Options"),
+                 Row(0x47000D).Object(0x60C2, kSerial).Subs(1, 3).Keys("Cyclic_Period_Mantissa").Range(0, 255),
+                 Row(0x47000E).Object(0x60C2, kSerial).Subs(2, 4).Keys("Cyclic_Period_Exponent").Range(-128, 0),
+             });
 
 constexpr LayoutLevel kLevels[] = {
-    {2, kLayoutB},  {3, kLayoutC},  {6, kLayoutD},  {8, kLayoutE},  {9, kLayoutF},
-    {10, kLayoutG}, {12, kLayoutH}, {14, kLayoutG}, {15, kLayoutI}, {16, kLayoutJ},
-    {17, kLayoutA}, {19, kLayoutG}, {21, kLayoutI}, {22, kLayoutJ},
+    {2, kLayoutB},  {3, kLayoutC},  {6, kLayoutD},  {8, kLayoutE},  {9, kLayoutF},  {10, kLayoutG}, {12, kLayoutH},
+    {14, kLayoutG}, {15, kLayoutI}, {16, kLayoutJ}, {17, kLayoutA}, {19, kLayoutG}, {21, kLayoutI}, {22, kLayoutJ},
 };
 
 constexpr BlockTables kTables = DeclareBlock({

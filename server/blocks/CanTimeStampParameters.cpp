@@ -14,10 +14,10 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel9 = MakeLayout(Row().Object(0x20EB, 0xEB).Access(3), {
-    Row(0x620000).Range(0, 86400000),
-    Row(0x620001).Range(0, 65535),
-    Row(0x620002).Range(0, 2),
-});
+                                                                              Row(0x620000).Range(0, 86400000),
+                                                                              Row(0x620001).Range(0, 65535),
+                                                                              Row(0x620002).Range(0, 2),
+                                                                          });
 
 // Later firmware dropped the object: one row without an address.
 constexpr auto kLevel14 = MakeLayout(Row().Access(3), {Row(0x620000).Object(0, 0).Sub(0)});

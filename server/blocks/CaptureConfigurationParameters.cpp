@@ -7,15 +7,26 @@ namespace capture_configuration_parameters {
 
 using B = CCaptureConfigurationParameters;
 
-consteval MemberDecl Edge(uint32_t n) { return {0x4F0000 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::edgeConfiguration>(n)}; }
-consteval MemberDecl Trigger(uint32_t n) { return {0x4F0001 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::trigger>(n)}; }
-consteval MemberDecl SourceLow(uint32_t n) { return {0x4F0002 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::sourceLow>(n)}; }
-consteval MemberDecl SourceHigh(uint32_t n) { return {0x4F0003 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::sourceHigh>(n)}; }
+consteval MemberDecl Edge(uint32_t n)
+{
+    return {0x4F0000 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::edgeConfiguration>(n)};
+}
+consteval MemberDecl Trigger(uint32_t n)
+{
+    return {0x4F0001 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::trigger>(n)};
+}
+consteval MemberDecl SourceLow(uint32_t n)
+{
+    return {0x4F0002 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::sourceLow>(n)};
+}
+consteval MemberDecl SourceHigh(uint32_t n)
+{
+    return {0x4F0003 + 4 * n, wire::kU16, wire::kU16, MemberAt<&B::sourceHigh>(n)};
+}
 
 constexpr MemberDecl kMembers[] = {
-    Edge(0), Trigger(0), SourceLow(0), SourceHigh(0),
-    Edge(1), Trigger(1), SourceLow(1), SourceHigh(1),
-    Edge(2), Trigger(2), SourceLow(2), SourceHigh(2),
+    Edge(0),      Trigger(0),    SourceLow(0), SourceHigh(0), Edge(1),      Trigger(1),
+    SourceLow(1), SourceHigh(1), Edge(2),      Trigger(2),    SourceLow(2), SourceHigh(2),
 };
 
 // Accepted values in their stored order: the first is the one a project

@@ -14,10 +14,10 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel10 = MakeLayout(Row().Object(0x2019, 0x19).Access(1), {
-    Row(0x500000),
-    Row(0x500001),
-    Row(0x500002),
-});
+                                                                               Row(0x500000),
+                                                                               Row(0x500001),
+                                                                               Row(0x500002),
+                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{10, kLevel10}};
 

@@ -11,26 +11,16 @@ namespace cob_id_control_parameters {
 using B = CCobIdControlParameters;
 
 constexpr MemberDecl kMembers[] = {
-    {0x490000, wire::kU32, wire::kU32, Member<&B::rpdo1>},
-    {0x490001, wire::kU32, wire::kU32, Member<&B::rpdo2>},
-    {0x490002, wire::kU32, wire::kU32, Member<&B::rpdo3>},
-    {0x490003, wire::kU32, wire::kU32, Member<&B::rpdo4>},
-    {0x490004, wire::kU32, wire::kU32, Member<&B::rpdo5>},
-    {0x490005, wire::kU32, wire::kU32, Member<&B::rpdo21>},
-    {0x490006, wire::kU32, wire::kU32, Member<&B::rpdo22>},
-    {0x490007, wire::kU32, wire::kU32, Member<&B::rpdo23>},
-    {0x490008, wire::kU32, wire::kU32, Member<&B::rpdo24>},
-    {0x490009, wire::kU32, wire::kU32, Member<&B::tpdo1>},
-    {0x49000A, wire::kU32, wire::kU32, Member<&B::tpdo3>},
-    {0x49000B, wire::kU32, wire::kU32, Member<&B::tpdo4>},
-    {0x49000C, wire::kU32, wire::kU32, Member<&B::tpdo5>},
-    {0x49000D, wire::kU32, wire::kU32, Member<&B::tpdo21>},
-    {0x49000E, wire::kU32, wire::kU32, Member<&B::tpdo22>},
-    {0x49000F, wire::kU32, wire::kU32, Member<&B::tpdo23>},
-    {0x490010, wire::kU32, wire::kU32, Member<&B::tpdo24>},
-    {0x490011, wire::kU32, wire::kU32, Member<&B::tpdo25>},
-    {0x490012, wire::kU32, wire::kU32, Member<&B::tpdo26>},
-    {0x490013, wire::kU32, wire::kU32, Member<&B::rpdo25>},
+    {0x490000, wire::kU32, wire::kU32, Member<&B::rpdo1>},  {0x490001, wire::kU32, wire::kU32, Member<&B::rpdo2>},
+    {0x490002, wire::kU32, wire::kU32, Member<&B::rpdo3>},  {0x490003, wire::kU32, wire::kU32, Member<&B::rpdo4>},
+    {0x490004, wire::kU32, wire::kU32, Member<&B::rpdo5>},  {0x490005, wire::kU32, wire::kU32, Member<&B::rpdo21>},
+    {0x490006, wire::kU32, wire::kU32, Member<&B::rpdo22>}, {0x490007, wire::kU32, wire::kU32, Member<&B::rpdo23>},
+    {0x490008, wire::kU32, wire::kU32, Member<&B::rpdo24>}, {0x490009, wire::kU32, wire::kU32, Member<&B::tpdo1>},
+    {0x49000A, wire::kU32, wire::kU32, Member<&B::tpdo3>},  {0x49000B, wire::kU32, wire::kU32, Member<&B::tpdo4>},
+    {0x49000C, wire::kU32, wire::kU32, Member<&B::tpdo5>},  {0x49000D, wire::kU32, wire::kU32, Member<&B::tpdo21>},
+    {0x49000E, wire::kU32, wire::kU32, Member<&B::tpdo22>}, {0x49000F, wire::kU32, wire::kU32, Member<&B::tpdo23>},
+    {0x490010, wire::kU32, wire::kU32, Member<&B::tpdo24>}, {0x490011, wire::kU32, wire::kU32, Member<&B::tpdo25>},
+    {0x490012, wire::kU32, wire::kU32, Member<&B::tpdo26>}, {0x490013, wire::kU32, wire::kU32, Member<&B::rpdo25>},
     {0x490014, wire::kU32, wire::kU32, Member<&B::rpdo26>},
 };
 
@@ -73,8 +63,8 @@ consteval std::array<ValueCell, kCobIdCount * Flags> CobIdList(const std::array<
 }
 
 constexpr auto kValidOrNot = CobIdList(std::array<uint32_t, 2>{0, kNotValid});
-constexpr auto kAnyFlags = CobIdList(std::array<uint32_t, 4>{
-    0, kNotValid, kNoRemoteTransmission, kNotValid | kNoRemoteTransmission});
+constexpr auto kAnyFlags =
+    CobIdList(std::array<uint32_t, 4>{0, kNotValid, kNoRemoteTransmission, kNotValid | kNoRemoteTransmission});
 
 constexpr LayoutRow kCommon = Row().Access(3).Section("CanOpen Commands");
 
@@ -89,11 +79,7 @@ consteval std::array<LayoutRow, N> CobIdRows(uint32_t lastRpdo, const auto& list
         if (pdo.receive && pdo.number > lastRpdo)
             continue;
         const uint32_t object = (pdo.receive ? 0x1400 : 0x1800) + pdo.number - 1;
-        rows[at] = Row(pdo.id)
-                       .Object(object, 0xE9)
-                       .Subs(1, static_cast<uint32_t>(at + 1))
-                       .Keys(pdo.key)
-                       .Accept(list);
+        rows[at] = Row(pdo.id).Object(object, 0xE9).Subs(1, static_cast<uint32_t>(at + 1)).Keys(pdo.key).Accept(list);
         ++at;
     }
     if (at != N)

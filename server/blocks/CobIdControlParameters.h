@@ -16,25 +16,25 @@ public:
 
     CCobIdControlParameters();
 
-    uint32_t rpdo1 = 0;             // 0x490000
-    uint32_t rpdo2 = 0;             // 0x490001
-    uint32_t rpdo3 = 0;             // 0x490002
-    uint32_t rpdo4 = 0;             // 0x490003
-    uint32_t rpdo5 = 0;             // 0x490004
-    uint32_t rpdo21 = 0;            // 0x490005
-    uint32_t rpdo22 = 0;            // 0x490006
-    uint32_t rpdo23 = 0;            // 0x490007
-    uint32_t rpdo24 = 0;            // 0x490008, the identifier the CAN link sends PVT points to
-    uint32_t rpdo25 = 0x80000541;   // 0x490013
-    uint32_t rpdo26 = 0x500;        // 0x490014
-    uint32_t tpdo1 = 0;             // 0x490009
-    uint32_t tpdo3 = 0;             // 0x49000A
-    uint32_t tpdo4 = 0;             // 0x49000B
-    uint32_t tpdo5 = 0;             // 0x49000C
-    uint32_t tpdo21 = 0;            // 0x49000D
-    uint32_t tpdo22 = 0;            // 0x49000E
-    uint32_t tpdo23 = 0;            // 0x49000F
-    uint32_t tpdo24 = 0;            // 0x490010
-    uint32_t tpdo25 = 0;            // 0x490011
-    uint32_t tpdo26 = 0;            // 0x490012
+    uint32_t rpdo1 = 0;            // 0x490000
+    uint32_t rpdo2 = 0;            // 0x490001
+    uint32_t rpdo3 = 0;            // 0x490002
+    uint32_t rpdo4 = 0;            // 0x490003
+    uint32_t rpdo5 = 0;            // 0x490004
+    uint32_t rpdo21 = 0;           // 0x490005
+    uint32_t rpdo22 = 0;           // 0x490006
+    uint32_t rpdo23 = 0;           // 0x490007
+    uint32_t rpdo24 = 0;           // 0x490008, the identifier the CAN link sends PVT points to
+    uint32_t rpdo25 = 0x80000541;  // 0x490013
+    uint32_t rpdo26 = 0x500;       // 0x490014
+    uint32_t tpdo1 = 0;            // 0x490009
+    uint32_t tpdo3 = 0;            // 0x49000A
+    uint32_t tpdo4 = 0;            // 0x49000B
+    uint32_t tpdo5 = 0;            // 0x49000C
+    uint32_t tpdo21 = 0;           // 0x49000D
+    uint32_t tpdo22 = 0;           // 0x49000E
+    uint32_t tpdo23 = 0;           // 0x49000F
+    uint32_t tpdo24 = 0;           // 0x490010
+    uint32_t tpdo25 = 0;           // 0x490011
+    uint32_t tpdo26 = 0;           // 0x490012
 };

@@ -42,7 +42,7 @@ constexpr MemberDecl kOthers[] = {
 
 template <std::size_t... I, std::size_t... J>
 consteval std::array<MemberDecl, sizeof...(I) + sizeof...(J)> Concatenate(std::index_sequence<I...>,
-                                                                           std::index_sequence<J...>)
+                                                                          std::index_sequence<J...>)
 {
     return {kLimits[I]..., kOthers[J]...};
 }
@@ -63,16 +63,25 @@ constexpr LayoutRow kCommon = Row()
 
 // An S-curve velocity is a 64-bit count of 2^-32, an acceleration or a
 // deceleration a 32-bit count of 2^-27, up to 2.
-constexpr LayoutRow SCurveVelocity(uint32_t id) { return Row(id).Scale(PowerOfTwo(-32)).Range(0, 2147483648.0); }
-constexpr LayoutRow SCurveRate(uint32_t id) { return Row(id).Scale(PowerOfTwo(-27)).Range(0, 2); }
-constexpr LayoutRow ModeLimit(uint32_t id) { return Row(id).Range(0, kLargestLimitOfModes); }
+constexpr LayoutRow SCurveVelocity(uint32_t id)
+{
+    return Row(id).Scale(PowerOfTwo(-32)).Range(0, 2147483648.0);
+}
+constexpr LayoutRow SCurveRate(uint32_t id)
+{
+    return Row(id).Scale(PowerOfTwo(-27)).Range(0, 2);
+}
+constexpr LayoutRow ModeLimit(uint32_t id)
+{
+    return Row(id).Range(0, kLargestLimitOfModes);
+}
 
 constexpr auto kOneSet = MakeLayout(kCommon, {
-    Row(0x370000).Keys("Positive_Target_Positve_Change"),
-    Row(0x370001).Keys("Positive_Target_Negative_Change"),
-    Row(0x370002).Keys("Negative_Target_Negative_Change"),
-    Row(0x370003).Keys("Negative_Target_Positive_Change"),
-});
+                                                 Row(0x370000).Keys("Positive_Target_Positve_Change"),
+                                                 Row(0x370001).Keys("Positive_Target_Negative_Change"),
+                                                 Row(0x370002).Keys("Negative_Target_Negative_Change"),
+                                                 Row(0x370003).Keys("Negative_Target_Positive_Change"),
+                                             });
 
 constexpr LayoutRow kModeSets[] = {
     ModeLimit(0x370004).Keys("Positive_Target_Positve_Change_Custom"),
@@ -104,21 +113,21 @@ constexpr auto kModes = MakeLayout(kCommon, kModeSets);
 constexpr auto kModesWithSCurves = MakeLayout(kCommon, JoinRows(kModeSets, kModeSCurves));
 
 constexpr auto kConfigurations = MakeLayout(kCommon, {
-    Row(0x37001A).Keys("Positive_Target_Positve_Change_Config0"),
-    Row(0x37001B).Keys("Positive_Target_Negative_Change_Config0"),
-    Row(0x37001C).Keys("Negative_Target_Negative_Change_Config0"),
-    Row(0x37001D).Keys("Negative_Target_Positive_Change_Config0"),
-    Row(0x37001E).Keys("Positive_Target_Positve_Change_Config1"),
-    Row(0x37001F).Keys("Positive_Target_Negative_Change_Config1"),
-    Row(0x370020).Keys("Negative_Target_Negative_Change_Config1"),
-    Row(0x370021).Keys("Negative_Target_Positive_Change_Config1"),
-    SCurveVelocity(0x370022).Keys("S_Curve_Max_Velocity_Config0"),
-    SCurveRate(0x370023).Keys("S_Curve_Max_Acceleration_Config0"),
-    SCurveRate(0x370024).Keys("S_Curve_Max_Deceleration_Config0"),
-    SCurveVelocity(0x370025).Keys("S_Curve_Max_Velocity_Config1"),
-    SCurveRate(0x370026).Keys("S_Curve_Max_Acceleration_Config1"),
-    SCurveRate(0x370027).Keys("S_Curve_Max_Deceleration_Config1"),
-});
+                                                         Row(0x37001A).Keys("Positive_Target_Positve_Change_Config0"),
+                                                         Row(0x37001B).Keys("Positive_Target_Negative_Change_Config0"),
+                                                         Row(0x37001C).Keys("Negative_Target_Negative_Change_Config0"),
+                                                         Row(0x37001D).Keys("Negative_Target_Positive_Change_Config0"),
+                                                         Row(0x37001E).Keys("Positive_Target_Positve_Change_Config1"),
+                                                         Row(0x37001F).Keys("Positive_Target_Negative_Change_Config1"),
+                                                         Row(0x370020).Keys("Negative_Target_Negative_Change_Config1"),
+                                                         Row(0x370021).Keys("Negative_Target_Positive_Change_Config1"),
+                                                         SCurveVelocity(0x370022).Keys("S_Curve_Max_Velocity_Config0"),
+                                                         SCurveRate(0x370023).Keys("S_Curve_Max_Acceleration_Config0"),
+                                                         SCurveRate(0x370024).Keys("S_Curve_Max_Deceleration_Config0"),
+                                                         SCurveVelocity(0x370025).Keys("S_Curve_Max_Velocity_Config1"),
+                                                         SCurveRate(0x370026).Keys("S_Curve_Max_Acceleration_Config1"),
+                                                         SCurveRate(0x370027).Keys("S_Curve_Max_Deceleration_Config1"),
+                                                     });
 
 constexpr LayoutLevel kLevels[] = {{1, kOneSet}, {18, kModes}, {21, kModesWithSCurves}, {48, kConfigurations}};
 

@@ -26,10 +26,9 @@ public:
     // set, then the custom (also configuration 0, 0x37001A to 0x37001D),
     // torque, velocity and position sets.
     double changeLimits[kChangeLimitCount] = {
-        kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit,
-        kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit,
-        kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit,
-        kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit};
+        kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit,
+        kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit,
+        kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit};
     // The four change limits of configuration 1, 0x37001E to 0x370021.
     double configOneChangeLimits[4] = {kLargestLimit, kLargestLimit, kLargestLimit, kLargestLimit};
 

@@ -11,9 +11,10 @@ constexpr MemberDecl kMembers[] = {
     {0x360000, wire::kS32, wire::kDouble, Member<&B::input>},
 };
 
-constexpr auto kLayout = MakeLayout(Row().Object(0x2014, 0x14).Access(1).Unit(1), {
-    Row(0x360000).Scale(PowerOfTwo(-16)),
-});
+constexpr auto kLayout =
+    MakeLayout(Row().Object(0x2014, 0x14).Access(1).Unit(1), {
+                                                                 Row(0x360000).Scale(PowerOfTwo(-16)),
+                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

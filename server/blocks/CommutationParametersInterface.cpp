@@ -17,7 +17,8 @@ int32_t CCommutationParametersInterface::GetRawValue(uint32_t id, uint32_t& valu
             value = commutation->packedCommutationMode;
         } else {
             const bool synchronization = IsAddressable(CCommutationParameters::kSynchronizationModeId);
-            value = (commutation->commutationMode & 0xF) + (synchronization ? commutation->synchronizationMode << 4 : 0);
+            value =
+                (commutation->commutationMode & 0xF) + (synchronization ? commutation->synchronizationMode << 4 : 0);
         }
     } else {
         value = separate ? commutation->commutationOptionFlag << 8 : commutation->packedCommutationOptions;

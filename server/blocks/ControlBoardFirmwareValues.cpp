@@ -52,10 +52,7 @@ constexpr LayoutRow kTailLevel35[] = {Row(0x2C0013), Row(0x2C0014)};
 
 // Word 15 once on the wire, read whole or as its two bytes.
 constexpr LayoutRow kTailLevel53[] = {
-    Row(0x2C0015),
-    Row(0x2C0017).SameField().Bits(0, 7),
-    Row(0x2C0016).SameField().Bits(8, 15),
-    Row(0x2C0018),
+    Row(0x2C0015), Row(0x2C0017).SameField().Bits(0, 7), Row(0x2C0016).SameField().Bits(8, 15), Row(0x2C0018),
     Row(0x2C0014),
 };
 

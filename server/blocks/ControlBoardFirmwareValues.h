@@ -28,17 +28,17 @@ public:
     void SetFpgaVersion(const std::string& text) { fpgaVersion = text; }
     void SetMicroBlazeVersion(const std::string& text) { microBlazeVersion = text; }
 
-    std::string bootLoaderVersion = "BootLoader 1.11.11"; // 0x2C0000
-    std::string firmwareVersion = "Torque Mode 2.0.0";    // 0x2C0001
-    std::string fpgaVersion = "Config 4.44.44";           // 0x2C0002
+    std::string bootLoaderVersion = "BootLoader 1.11.11";  // 0x2C0000
+    std::string firmwareVersion = "Torque Mode 2.0.0";     // 0x2C0001
+    std::string fpgaVersion = "Config 4.44.44";            // 0x2C0002
     std::string text03;
     std::string text04;
-    std::string microBlazeVersion;                        // 0x2C0014
+    std::string microBlazeVersion;  // 0x2C0014
     uint32_t word05 = 0;
     uint32_t word07 = 0;
     uint32_t word08 = 0;
-    uint32_t releaseNumber = 0;                           // 0x2C0009
-    uint32_t variant = 0;                                 // 0x2C000B
+    uint32_t releaseNumber = 0;  // 0x2C0009
+    uint32_t variant = 0;        // 0x2C000B
     uint32_t word0C = 0;
     uint32_t word0D = 0;
     uint32_t word0E = 0;
@@ -49,7 +49,7 @@ public:
     uint32_t word06 = 0;
     uint32_t word0A = 0;
     uint32_t word13 = 0;
-    uint32_t word15 = 0; // 0x2C0015 whole, 0x2C0016 bits 8-15, 0x2C0017 bits 0-7
+    uint32_t word15 = 0;  // 0x2C0015 whole, 0x2C0016 bits 8-15, 0x2C0017 bits 0-7
     uint32_t word18 = 0;
     // No drive parameter: carried by project files only.
     uint32_t motionEngineVersion = 0;

@@ -51,12 +51,8 @@ constexpr LayoutRow kCommon = kCommonBeforeLevel3.BlockTransfer();
 
 // Codes 00 to 05.
 constexpr LayoutRow kBoardTexts[] = {
-    Row(0x230000).Keys("Hardware_ID"),
-    Row(0x230001).Keys("Name"),
-    Row(0x230002).Keys("Version"),
-    Row(0x230003).Keys("Serial_Number"),
-    Row(0x230004).Keys("build_Date"),
-    Row(0x230005).Keys("Build_Time"),
+    Row(0x230000).Keys("Hardware_ID"),   Row(0x230001).Keys("Name"),       Row(0x230002).Keys("Version"),
+    Row(0x230003).Keys("Serial_Number"), Row(0x230004).Keys("build_Date"), Row(0x230005).Keys("Build_Time"),
 };
 
 // Codes 06 to 09: levels 1 and 2 carry the long names alone.
@@ -92,7 +88,13 @@ constexpr LayoutRow kText14[] = {Row(0x230014)};
 
 constexpr LayoutRow kStorageLevel36[] = {
     Row(0x230015).Keys("File Storage Area Size"),
-    Row(0x230016), Row(0x230017), Row(0x230018), Row(0x230019), Row(0x23001A), Row(0x23001B), Row(0x23001C),
+    Row(0x230016),
+    Row(0x230017),
+    Row(0x230018),
+    Row(0x230019),
+    Row(0x23001A),
+    Row(0x23001B),
+    Row(0x23001C),
 };
 
 constexpr LayoutRow kStorageLevel47[] = {

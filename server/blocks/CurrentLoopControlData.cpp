@@ -75,9 +75,8 @@ constexpr ValueCell kMotorTypes[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14};
 constexpr ValueCell kAuxiliaryCommutationModes[] = {0, 1, 2, 3, 4, 5};
 constexpr ValueCell kEncoderDirections[] = {0, 1, 2, 3};
 // 255, then the byte values with exactly two bits clear, in stored order.
-constexpr ValueCell kHallStateMasks[] = {255, 63,  95,  111, 119, 123, 125, 126, 159, 175,
-                                         183, 187, 189, 190, 207, 215, 219, 221, 222, 231,
-                                         235, 237, 238, 243, 245, 246, 249, 250, 252};
+constexpr ValueCell kHallStateMasks[] = {255, 63,  95,  111, 119, 123, 125, 126, 159, 175, 183, 187, 189, 190, 207,
+                                         215, 219, 221, 222, 231, 235, 237, 238, 243, 245, 246, 249, 250, 252};
 
 // The synchronization modes each generation of firmware knows.
 constexpr ValueCell kSynchronizationModes3[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -85,9 +84,8 @@ constexpr ValueCell kSynchronizationModes9[] = {0,  1,  2,  3,  4,  5,  6,  7,  
                                                 20, 21, 22, 23, 34, 48, 49, 50, 51, 52, 53, 54, 55};
 constexpr ValueCell kSynchronizationModes27[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  16, 17, 18, 19, 20,
                                                  21, 22, 23, 34, 48, 49, 50, 51, 52, 53, 54, 55, 64, 65};
-constexpr ValueCell kSynchronizationModes28[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  16, 17, 18, 19,
-                                                 20, 21, 22, 23, 34, 35, 36, 37, 38, 39, 48, 49, 50,
-                                                 51, 52, 53, 54, 55, 64, 65};
+constexpr ValueCell kSynchronizationModes28[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  16, 17, 18, 19, 20, 21, 22, 23,
+                                                 34, 35, 36, 37, 38, 39, 48, 49, 50, 51, 52, 53, 54, 55, 64, 65};
 
 constexpr LayoutRow kCommon = Row().Object(0x2034, 0x34).Access(3).Section("Current Section");
 
@@ -185,34 +183,30 @@ constexpr LayoutRow kTorqueWindow[] = {
 
 // Each layout lists its fields in sub-index order, from 1.
 constexpr auto kLevel1 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kFluxTargetOffset, kCurrentLimits));
-constexpr auto kLevel3 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs,
-                                                      kMagnetization, kLineFrequencySelector, kMotor,
-                                                      kSynchronization3, kCommutation));
-constexpr auto kLevel9 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs,
-                                                      kMagnetization, kLineFrequencySelector, kMotor,
-                                                      kSynchronization9, kCommutation));
-constexpr auto kLevel14 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs,
-                                                       kMagnetization, kLineFrequencySelector, kMotor,
-                                                       kSynchronization9, kCommutation, kPhaseDetect));
+constexpr auto kLevel3 =
+    MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs, kMagnetization,
+                                 kLineFrequencySelector, kMotor, kSynchronization3, kCommutation));
+constexpr auto kLevel9 =
+    MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs, kMagnetization,
+                                 kLineFrequencySelector, kMotor, kSynchronization9, kCommutation));
+constexpr auto kLevel14 =
+    MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs, kMagnetization,
+                                 kLineFrequencySelector, kMotor, kSynchronization9, kCommutation, kPhaseDetect));
 constexpr auto kLevel25 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs,
-                                                       kMagnetization, kLineFrequencyNumber, kMotor,
-                                                       kSynchronization9, kCommutation, kPhaseDetect,
-                                                       kPhaseOffset));
-constexpr auto kLevel27 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs,
-                                                       kMagnetization, kLineFrequencyNumber, kMotor,
-                                                       kSynchronization27, kCommutation, kPhaseDetect,
-                                                       kPhaseOffset));
-constexpr auto kLevel28 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kMagnetization,
-                                                       kLineFrequencyNumber, kMotor, kSynchronization28,
+                                                       kMagnetization, kLineFrequencyNumber, kMotor, kSynchronization9,
                                                        kCommutation, kPhaseDetect, kPhaseOffset));
-constexpr auto kLevel31 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kMagnetization,
-                                                       kLineFrequencyNumber, kMotor, kSynchronization28,
-                                                       kCommutation, kPhaseDetect, kPhaseOffset,
-                                                       kCurrentLimiting));
+constexpr auto kLevel27 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kPolePairs,
+                                                       kMagnetization, kLineFrequencyNumber, kMotor, kSynchronization27,
+                                                       kCommutation, kPhaseDetect, kPhaseOffset));
+constexpr auto kLevel28 =
+    MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kMagnetization, kLineFrequencyNumber, kMotor,
+                                 kSynchronization28, kCommutation, kPhaseDetect, kPhaseOffset));
+constexpr auto kLevel31 =
+    MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kMagnetization, kLineFrequencyNumber, kMotor,
+                                 kSynchronization28, kCommutation, kPhaseDetect, kPhaseOffset, kCurrentLimiting));
 constexpr auto kLevel50 = MakeLayout(kCommon, JoinRows(kTorqueLoop, kCurrentLimits, kFluxGains, kMagnetization,
-                                                       kLineFrequencyNumber, kMotor, kSynchronization28,
-                                                       kCommutation, kPhaseDetect, kPhaseOffset,
-                                                       kCurrentLimiting, kTorqueWindow));
+                                                       kLineFrequencyNumber, kMotor, kSynchronization28, kCommutation,
+                                                       kPhaseDetect, kPhaseOffset, kCurrentLimiting, kTorqueWindow));
 
 constexpr LayoutLevel kLevels[] = {
     {1, kLevel1},   {3, kLevel3},   {9, kLevel9},   {14, kLevel14}, {25, kLevel25},
@@ -232,8 +226,8 @@ struct FeedbackDefaults {
     bool hallSensor;
 };
 constexpr FeedbackDefaults kFeedbackDefaults[] = {
-    {2000, 5, true},     {8192, 3, false},   {0x20000, 8, false}, {0x20000, 5, true},
-    {8192, 3, false},    {8192, 3, false},   {0x8000, 8, false},  {0x8000, 8, false},
+    {2000, 5, true},  {8192, 3, false}, {0x20000, 8, false}, {0x20000, 5, true},
+    {8192, 3, false}, {8192, 3, false}, {0x8000, 8, false},  {0x8000, 8, false},
 };
 constexpr uint32_t kHallSensorAngles[8] = {0, 10920, 54600, 0, 32760, 21840, 43680, 0};
 

@@ -11,9 +11,10 @@ constexpr MemberDecl kMembers[] = {
     {0x160000, wire::kU16, wire::kU16, Member<&B::states>},
 };
 
-constexpr auto kLayout = MakeLayout(Row().Object(0x2023, 0x23).Access(1).Scale(1.0).Unit(1), {
-    Row(0x160000).PdoMappable().Describe("Digital Input Value"),
-});
+constexpr auto kLayout = MakeLayout(Row().Object(0x2023, 0x23).Access(1).Scale(1.0).Unit(1),
+                                    {
+                                        Row(0x160000).PdoMappable().Describe("Digital Input Value"),
+                                    });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

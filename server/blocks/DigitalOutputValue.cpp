@@ -12,8 +12,8 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLayout = MakeLayout(Row().Object(0x2024, 0x24).Access(1).Scale(1.0).Unit(1), {
-    Row(0x170000),
-});
+                                                                                                 Row(0x170000),
+                                                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -28,14 +28,14 @@ constexpr auto kLayout14 = MakeLayout(kCommon, {kWord, kPhaseDetect});
 // The word travels once, as the field of its lowest code 0x2A0000, whose
 // member is the whole word.
 constexpr auto kLayout48 = MakeLayout(kCommon, {
-    kWord.Bits(0, 0),
-    kPhaseDetect,
-    Row(0x2A0002).Sub(1).Keys("Start_Up_Sequence_Control"),
-    Row(0x2A0003).Sub(1).Bits(1, 1).Keys("Start_Up_Sequence_Control"),
-    Row(0x2A0004).Sub(1).Bits(2, 2).Keys("Start_Up_Sequence_Control"),
-    Row(0x2A0005).Sub(1).Bits(3, 3).Keys("Start_Up_Sequence_Control"),
-    Row(0x2A0006).Sub(1).Bits(4, 4).Keys("Start_Up_Sequence_Control"),
-});
+                                                   kWord.Bits(0, 0),
+                                                   kPhaseDetect,
+                                                   Row(0x2A0002).Sub(1).Keys("Start_Up_Sequence_Control"),
+                                                   Row(0x2A0003).Sub(1).Bits(1, 1).Keys("Start_Up_Sequence_Control"),
+                                                   Row(0x2A0004).Sub(1).Bits(2, 2).Keys("Start_Up_Sequence_Control"),
+                                                   Row(0x2A0005).Sub(1).Bits(3, 3).Keys("Start_Up_Sequence_Control"),
+                                                   Row(0x2A0006).Sub(1).Bits(4, 4).Keys("Start_Up_Sequence_Control"),
+                                               });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout1}, {14, kLayout14}, {48, kLayout48}};
 

@@ -15,13 +15,14 @@ constexpr MemberDecl kMembers[] = {
     {0x660004, wire::kU16, wire::kU16, Member<&B::axisParametersSignature>},
 };
 
-constexpr auto kLevel30 = MakeLayout(Row().Object(0x200D, 0x0D).Access(3).Section("Drive Signature Parameters"), {
-    Row(0x660000).Keys("Time_Stamp"),
-    Row(0x660001).Keys("Comm_Parameters_Signature"),
-    Row(0x660002).Keys("Comm_Primary_Parameters_Signature"),
-    Row(0x660003).Keys("Non_Axis_Parameters_Signature"),
-    Row(0x660004).Keys("Axis_Parameters_Signature"),
-});
+constexpr auto kLevel30 = MakeLayout(Row().Object(0x200D, 0x0D).Access(3).Section("Drive Signature Parameters"),
+                                     {
+                                         Row(0x660000).Keys("Time_Stamp"),
+                                         Row(0x660001).Keys("Comm_Parameters_Signature"),
+                                         Row(0x660002).Keys("Comm_Primary_Parameters_Signature"),
+                                         Row(0x660003).Keys("Non_Axis_Parameters_Signature"),
+                                         Row(0x660004).Keys("Axis_Parameters_Signature"),
+                                     });
 
 constexpr LayoutLevel kLevels[] = {{30, kLevel30}};
 

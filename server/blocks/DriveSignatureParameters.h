@@ -15,9 +15,9 @@ public:
 
     CDriveSignatureParameters();
 
-    uint64_t timeStamp = 1;                        // 0x660000
-    uint32_t commParametersSignature = 1;          // 0x660001
-    uint32_t commPrimaryParametersSignature = 1;   // 0x660002
-    uint32_t nonAxisParametersSignature = 1;       // 0x660003
-    uint32_t axisParametersSignature = 1;          // 0x660004
+    uint64_t timeStamp = 1;                       // 0x660000
+    uint32_t commParametersSignature = 1;         // 0x660001
+    uint32_t commPrimaryParametersSignature = 1;  // 0x660002
+    uint32_t nonAxisParametersSignature = 1;      // 0x660003
+    uint32_t axisParametersSignature = 1;         // 0x660004
 };

@@ -17,8 +17,13 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLayout = MakeLayout(Row().Object(0x2003, 0x03).Access(1).Scale(1.0).Unit(1), {
-    Row(0x270000), Row(0x270001), Row(0x270002), Row(0x270003), Row(0x270004), Row(0x270005),
-});
+                                                                                                 Row(0x270000),
+                                                                                                 Row(0x270001),
+                                                                                                 Row(0x270002),
+                                                                                                 Row(0x270003),
+                                                                                                 Row(0x270004),
+                                                                                                 Row(0x270005),
+                                                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -51,8 +51,7 @@ constexpr float kFloatMax = 3.4028235e38f;
 // Rows by id; the layouts below list them in wire order.
 constexpr LayoutRow kResolutionLong = Row(0x180000).Keys("Encoder_Resolution").Range(0, 2147483647);
 constexpr LayoutRow kResolution = Row(0x180000).Keys("E_Res", "Encoder_Resolution").Range(0, 2147483647);
-constexpr LayoutRow kIndexOffsetLong =
-    Row(0x180001).Keys("Encoder_Index_Offset").Range(-2147483647, 2147483647);
+constexpr LayoutRow kIndexOffsetLong = Row(0x180001).Keys("Encoder_Index_Offset").Range(-2147483647, 2147483647);
 constexpr LayoutRow kIndexOffset =
     Row(0x180001).Keys("E_Index_Offset", "Encoder_Index_Offset").Range(-2147483647, 2147483647);
 constexpr LayoutRow kResF = Row(0x180016).Keys("Encoder_Res_F").Range(0.0f, kFloatMax);
@@ -82,9 +81,9 @@ constexpr LayoutRow kCommonChecked = kCommonBlock.WholeBlock();
 
 constexpr auto kLevel1 = MakeLayout(kCommon, {kResolutionLong, kIndexOffsetLong});
 
-constexpr auto kLevel3 = MakeLayout(kCommonBlock,
-    JoinRows(JoinRows(JoinRows(JoinRows({kResolution, kIndexOffset}, kTexts02To07), {Row(0x180008)}),
-                      kWords09To12),
+constexpr auto kLevel3 = MakeLayout(
+    kCommonBlock,
+    JoinRows(JoinRows(JoinRows(JoinRows({kResolution, kIndexOffset}, kTexts02To07), {Row(0x180008)}), kWords09To12),
              {Row(0x180013), Row(0x180014)}));
 
 constexpr auto kRows7Head =
@@ -93,16 +92,15 @@ constexpr auto kRows7Head =
 constexpr auto kLevel7 = MakeLayout(kCommonChecked, JoinRows(kRows7Head, {kCrcUnkeyed}));
 constexpr auto kLevel30 = MakeLayout(kCommonChecked, JoinRows(kRows7Head, {kCrc}));
 
-constexpr auto kLevel51 = MakeLayout(kCommonChecked,
-    JoinRows(JoinRows(JoinRows(JoinRows({kResF, kIndexOffset}, kTexts02To07), {Row(0x180008)}), kWords09To12),
-             {kCrc}));
+constexpr auto kLevel51 = MakeLayout(
+    kCommonChecked,
+    JoinRows(JoinRows(JoinRows(JoinRows({kResF, kIndexOffset}, kTexts02To07), {Row(0x180008)}), kWords09To12), {kCrc}));
 
 constexpr auto kRows52Head = JoinRows(JoinRows(JoinRows({kResF, kIndexOffset}, kAnalogRows), kWords09To12),
                                       {Row(0x180013), Row(0x180014), Row(0x18001F), Row(0x180020)});
 constexpr auto kLevel52 =
     MakeLayout(kCommonChecked, JoinRows(JoinRows(JoinRows(kRows52Head, {Row(0x180021)}), kTexts02To07), {kCrc}));
-constexpr auto kLevel53 =
-    MakeLayout(kCommonChecked, JoinRows(JoinRows(kRows52Head, kTexts02To07), {kVersion, kCrc}));
+constexpr auto kLevel53 = MakeLayout(kCommonChecked, JoinRows(JoinRows(kRows52Head, kTexts02To07), {kVersion, kCrc}));
 
 constexpr LayoutLevel kLevels[] = {
     {1, kLevel1}, {3, kLevel3}, {7, kLevel7}, {30, kLevel30}, {51, kLevel51}, {52, kLevel52}, {53, kLevel53},
@@ -157,9 +155,18 @@ void CEncoderData::UpdateFeedbackSelection(uint32_t linear, uint32_t positionSou
 void CEncoderData::SetResolutionFromFeedbackType(uint32_t feedbackType)
 {
     switch (feedbackType) {
-    case 0: encoderResF = 4000.0f; break;
-    case 2: case 3: encoderResF = 4096.0f; break;
-    case 6: case 7: encoderResF = 65536.0f; break;
-    default: break;
+    case 0:
+        encoderResF = 4000.0f;
+        break;
+    case 2:
+    case 3:
+        encoderResF = 4096.0f;
+        break;
+    case 6:
+    case 7:
+        encoderResF = 65536.0f;
+        break;
+    default:
+        break;
     }
 }

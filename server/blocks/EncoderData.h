@@ -32,23 +32,23 @@ public:
     // 4096 for 2 and 3, 65536 for 6 and 7; other types keep it.
     void SetResolutionFromFeedbackType(uint32_t feedbackType);
 
-    std::string texts[7];                  // 0x180002 .. 0x180008
-    int32_t encoderResolution = 5000;      // 0x180000, Encoder_Resolution
-    int32_t encoderIndexOffset = 0;        // 0x180001
-    int32_t words09To14[12] = {};          // 0x180009 .. 0x180014
-    int32_t word1F = 0;                    // 0x18001F
-    int32_t word20 = 0;                    // 0x180020
-    int32_t word21 = 0;                    // 0x180021
-    uint32_t crcValue = 0;                 // 0x180015, Encoder_Data_Crc_Value
+    std::string texts[7];                         // 0x180002 .. 0x180008
+    int32_t encoderResolution = 5000;             // 0x180000, Encoder_Resolution
+    int32_t encoderIndexOffset = 0;               // 0x180001
+    int32_t words09To14[12] = {};                 // 0x180009 .. 0x180014
+    int32_t word1F = 0;                           // 0x18001F
+    int32_t word20 = 0;                           // 0x180020
+    int32_t word21 = 0;                           // 0x180021
+    uint32_t crcValue = 0;                        // 0x180015, Encoder_Data_Crc_Value
     uint32_t analogFeedbackPositionCoord = 0;     // 0x180019
     uint32_t analogFeedbackVelocityCoord = 0;     // 0x18001A
     uint32_t analogFeedbackPositionGeometry = 0;  // 0x18001B
     uint32_t analogFeedbackVelocityGeometry = 0;  // 0x18001C
     uint32_t analogFeedbackPositionUnitId = 0;    // 0x18001D
     uint32_t analogFeedbackVelocityUnitId = 0;    // 0x18001E
-    uint32_t encoderMultiTurnCount = 0;    // 0x180022
-    uint32_t versionId = 0;                // 0x180023, Encoder_Version_Id
-    float encoderResF = 5000.0f;           // 0x180016, Encoder_Res_F
-    float analogFeedbackPositionScaling = 0.0f;  // 0x180017
-    float analogFeedbackVelocityScaling = 0.0f;  // 0x180018
+    uint32_t encoderMultiTurnCount = 0;           // 0x180022
+    uint32_t versionId = 0;                       // 0x180023, Encoder_Version_Id
+    float encoderResF = 5000.0f;                  // 0x180016, Encoder_Res_F
+    float analogFeedbackPositionScaling = 0.0f;   // 0x180017
+    float analogFeedbackVelocityScaling = 0.0f;   // 0x180018
 };

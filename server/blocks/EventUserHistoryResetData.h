@@ -13,10 +13,10 @@ public:
 
     CEventUserHistoryResetData();
 
-    uint32_t resetActionStatus = 0x0000;       // 0x520000
-    uint32_t resetDriveProtection = 0x0077;    // 0x520001
-    uint32_t resetSystemProtection = 0x03FC;   // 0x520002
-    uint32_t resetSystemStatus1 = 0xFFFD;      // 0x520003
-    uint32_t resetSystemStatus2 = 0x1FFF;      // 0x520004
-    uint32_t resetSystemStatus3 = 0x07FF;      // 0x520005
+    uint32_t resetActionStatus = 0x0000;      // 0x520000
+    uint32_t resetDriveProtection = 0x0077;   // 0x520001
+    uint32_t resetSystemProtection = 0x03FC;  // 0x520002
+    uint32_t resetSystemStatus1 = 0xFFFD;     // 0x520003
+    uint32_t resetSystemStatus2 = 0x1FFF;     // 0x520004
+    uint32_t resetSystemStatus3 = 0x07FF;     // 0x520005
 };

@@ -15,11 +15,11 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLayout = MakeLayout(Row().Object(0x200E, 0x0E).Access(1).Scale(1.0).Unit(1), {
-    Row(0x80000).Sub(1),
-    Row(0x80001).Sub(4),
-    Row(0x80002).Sub(3),
-    Row(0x80003).Sub(2),
-});
+                                                                                                 Row(0x80000).Sub(1),
+                                                                                                 Row(0x80001).Sub(4),
+                                                                                                 Row(0x80002).Sub(3),
+                                                                                                 Row(0x80003).Sub(2),
+                                                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -14,8 +14,8 @@ public:
 
     CFeedbackSensors();
 
-    int32_t primaryFeedbackPosition = 0;   // 0x80000
-    uint32_t hallState = 0;                // 0x80001
-    int32_t synchronizationError = 0;      // 0x80002
-    uint32_t fourthFeedbackReading = 0;    // 0x80003
+    int32_t primaryFeedbackPosition = 0;  // 0x80000
+    uint32_t hallState = 0;               // 0x80001
+    int32_t synchronizationError = 0;     // 0x80002
+    uint32_t fourthFeedbackReading = 0;   // 0x80003
 };

@@ -12,8 +12,7 @@
 namespace {
 namespace firmware_feature_table {
 
-struct FeatureRow
-{
+struct FeatureRow {
     uint32_t level;
     int32_t versionNumber;
     int32_t major;
@@ -28,60 +27,24 @@ struct FeatureRow
 // number 18 came out after 19 and 20, so it has the higher level 24.
 constexpr FeatureRow kFeatureRows[] = {
     // level, versionNumber, major, minor, A, B, C, D
-    {1, 0, 2, 0, 0, 0, 0, 0},
-    {2, 0, 2, 1, 0, 0, 0, 0},
-    {3, 0, 2, 3, 1, 0, 0, 0},
-    {4, 0, 2, 4, 1, 0, 0, 0},
-    {5, 0, 2, 5, 1, 0, 0, 0},
-    {6, 0, 2, 6, 2, 0, 17, 0},
-    {7, 0, 2, 8, 2, 0, 17, 0},
-    {8, 0, 3, 0, 2, 0, 17, 0},
-    {9, 0, 3, 1, 3, 0, 17, 0},
-    {10, 2, 0, 0, 4, 0, 17, 0},
-    {11, 3, 0, 0, 4, 0, 17, 0},
-    {12, 4, 0, 0, 5, 0, 17, 0},
-    {13, 5, 0, 0, 5, 0, 17, 0},
-    {14, 6, 0, 0, 5, 0, 17, 0},
-    {15, 7, 0, 0, 5, 0, 17, 0},
-    {16, 8, 0, 0, 5, 0, 17, 0},
-    {17, 9, 0, 0, 5, 0, 17, 0},
-    {18, 11, 0, 0, 5, 0, 17, 0},
-    {19, 12, 0, 0, 5, 0, 17, 0},
-    {20, 15, 0, 0, 5, 0, 17, 0},
-    {21, 17, 0, 0, 5, 0, 17, 0},
-    {22, 19, 0, 0, 5, 0, 17, 0},
-    {23, 20, 0, 0, 5, 0, 17, 0},
-    {24, 18, 0, 0, 5, 0, 17, 0},
-    {25, 22, 0, 0, 6, 0, 17, 0},
-    {26, 25, 0, 0, 7, 0, 17, 0},
-    {27, 27, 0, 0, 8, 0, 17, 0},
-    {28, 29, 0, 0, 8, 0, 17, 0},
-    {29, 31, 0, 0, 8, 0, 17, 0},
-    {30, 33, 0, 0, 8, 0, 17, 0},
-    {31, 35, 0, 0, 8, 0, 17, 0},
-    {32, 37, 0, 0, 8, 0, 17, 0},
-    {33, 38, 0, 0, 8, 0, 17, 0},
-    {34, 39, 0, 0, 8, 0, 17, 0},
-    {35, 41, 0, 0, 9, 0, 17, 0},
-    {36, 43, 0, 0, 10, 0, 17, 19},
-    {37, 45, 0, 0, 11, 14, 17, 20},
-    {38, 47, 0, 0, 11, 15, 17, 21},
-    {39, 49, 0, 0, 12, 16, 17, 22},
-    {40, 51, 0, 0, 12, 16, 17, 22},
-    {41, 52, 0, 0, 12, 16, 17, 22},
-    {42, 54, 0, 0, 12, 16, 17, 22},
-    {43, 56, 0, 0, 12, 16, 17, 22},
-    {44, 58, 0, 0, 12, 16, 17, 22},
-    {45, 0x100, 0, 0, 12, 16, 17, 22},
-    {46, 0x200, 0, 0, 13, 16, 17, 22},
-    {47, 0x300, 0, 0, 13, 16, 17, 22},
-    {48, 0x400, 0, 0, 13, 16, 17, 22},
-    {49, 0x500, 0, 0, 13, 16, 17, 22},
-    {50, 0x600, 0, 0, 13, 16, 17, 23},
-    {51, 0x601, 0, 0, 13, 16, 17, 23},
-    {52, 0x700, 0, 0, 13, 16, 17, 23},
-    {53, 0x800, 0, 0, 13, 16, 17, 23},
-    {54, 0x900, 0, 0, 13, 16, 17, 23},
+    {1, 0, 2, 0, 0, 0, 0, 0},          {2, 0, 2, 1, 0, 0, 0, 0},          {3, 0, 2, 3, 1, 0, 0, 0},
+    {4, 0, 2, 4, 1, 0, 0, 0},          {5, 0, 2, 5, 1, 0, 0, 0},          {6, 0, 2, 6, 2, 0, 17, 0},
+    {7, 0, 2, 8, 2, 0, 17, 0},         {8, 0, 3, 0, 2, 0, 17, 0},         {9, 0, 3, 1, 3, 0, 17, 0},
+    {10, 2, 0, 0, 4, 0, 17, 0},        {11, 3, 0, 0, 4, 0, 17, 0},        {12, 4, 0, 0, 5, 0, 17, 0},
+    {13, 5, 0, 0, 5, 0, 17, 0},        {14, 6, 0, 0, 5, 0, 17, 0},        {15, 7, 0, 0, 5, 0, 17, 0},
+    {16, 8, 0, 0, 5, 0, 17, 0},        {17, 9, 0, 0, 5, 0, 17, 0},        {18, 11, 0, 0, 5, 0, 17, 0},
+    {19, 12, 0, 0, 5, 0, 17, 0},       {20, 15, 0, 0, 5, 0, 17, 0},       {21, 17, 0, 0, 5, 0, 17, 0},
+    {22, 19, 0, 0, 5, 0, 17, 0},       {23, 20, 0, 0, 5, 0, 17, 0},       {24, 18, 0, 0, 5, 0, 17, 0},
+    {25, 22, 0, 0, 6, 0, 17, 0},       {26, 25, 0, 0, 7, 0, 17, 0},       {27, 27, 0, 0, 8, 0, 17, 0},
+    {28, 29, 0, 0, 8, 0, 17, 0},       {29, 31, 0, 0, 8, 0, 17, 0},       {30, 33, 0, 0, 8, 0, 17, 0},
+    {31, 35, 0, 0, 8, 0, 17, 0},       {32, 37, 0, 0, 8, 0, 17, 0},       {33, 38, 0, 0, 8, 0, 17, 0},
+    {34, 39, 0, 0, 8, 0, 17, 0},       {35, 41, 0, 0, 9, 0, 17, 0},       {36, 43, 0, 0, 10, 0, 17, 19},
+    {37, 45, 0, 0, 11, 14, 17, 20},    {38, 47, 0, 0, 11, 15, 17, 21},    {39, 49, 0, 0, 12, 16, 17, 22},
+    {40, 51, 0, 0, 12, 16, 17, 22},    {41, 52, 0, 0, 12, 16, 17, 22},    {42, 54, 0, 0, 12, 16, 17, 22},
+    {43, 56, 0, 0, 12, 16, 17, 22},    {44, 58, 0, 0, 12, 16, 17, 22},    {45, 0x100, 0, 0, 12, 16, 17, 22},
+    {46, 0x200, 0, 0, 13, 16, 17, 22}, {47, 0x300, 0, 0, 13, 16, 17, 22}, {48, 0x400, 0, 0, 13, 16, 17, 22},
+    {49, 0x500, 0, 0, 13, 16, 17, 22}, {50, 0x600, 0, 0, 13, 16, 17, 23}, {51, 0x601, 0, 0, 13, 16, 17, 23},
+    {52, 0x700, 0, 0, 13, 16, 17, 23}, {53, 0x800, 0, 0, 13, 16, 17, 23}, {54, 0x900, 0, 0, 13, 16, 17, 23},
 };
 static_assert(std::size(kFeatureRows) == 54);
 
@@ -168,8 +131,7 @@ FirmwareVersionKey ParseDottedVersion(const std::string& token)
     return {0, major, minor};
 }
 
-struct ParsedFirmwareText
-{
+struct ParsedFirmwareText {
     FirmwareVersionKey key;
     int32_t familySelector = 0;
 };
@@ -185,7 +147,7 @@ ParsedFirmwareText ParseFirmwareText(const std::string& text)
     // Tokens are read at a cursor that is stepped past the blank before each
     // further read; stepping from npos wraps to 0, so reading beyond the last
     // token starts over at the beginning of the text ("1536" is every token).
-    SplitString(text, " ", cursor); // the name part
+    SplitString(text, " ", cursor);  // the name part
     ++cursor;
     const std::string version = SplitString(text, " ", cursor);
     if (!dotted) {
@@ -226,7 +188,7 @@ uint32_t ComparisonLevel(const FirmwareFeatureLevel& row, int32_t levelMode, int
 }
 
 }  // namespace firmware_feature_table
-} // namespace
+}  // namespace
 
 bool FirmwareVersionKeyLess::operator()(const FirmwareVersionKey& a, const FirmwareVersionKey& b) const
 {
@@ -240,8 +202,8 @@ bool FirmwareVersionKeyLess::operator()(const FirmwareVersionKey& a, const Firmw
 void BuildFirmwareFeatureTable(FirmwareFeatureTable& table)
 {
     for (const firmware_feature_table::FeatureRow& row : firmware_feature_table::kFeatureRows) {
-        table[{row.versionNumber, row.major, row.minor}] = {
-            row.level, row.familyLevelA, row.familyLevelB, row.familyLevelC, row.familyLevelD};
+        table[{row.versionNumber, row.major, row.minor}] = {row.level, row.familyLevelA, row.familyLevelB,
+                                                            row.familyLevelC, row.familyLevelD};
     }
 }
 

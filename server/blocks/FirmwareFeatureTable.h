@@ -14,8 +14,7 @@
 // Key of the table. Firmware that reports one integer version has it in
 // versionNumber (major and minor 0); dotted versions such as 2.6 have
 // versionNumber 0 and the dotted parts in major and minor.
-struct FirmwareVersionKey
-{
+struct FirmwareVersionKey {
     int32_t versionNumber = 0;
     int32_t major = 0;
     int32_t minor = 0;
@@ -25,24 +24,21 @@ struct FirmwareVersionKey
 // among themselves by major, then minor. Keys with the same non-zero
 // versionNumber are equivalent whatever their dotted parts. So every dotted
 // version sorts before every positive version number.
-struct FirmwareVersionKeyLess
-{
+struct FirmwareVersionKeyLess {
     bool operator()(const FirmwareVersionKey& a, const FirmwareVersionKey& b) const;
 };
 
 // Value of the table: the plain feature level and the four family levels
 // that blocks in family level mode compare with.
-struct FirmwareFeatureLevel
-{
+struct FirmwareFeatureLevel {
     uint32_t level = 0;
-    uint32_t familyLevelA = 0; // family selector 1
-    uint32_t familyLevelB = 0; // family selector 5
-    uint32_t familyLevelC = 0; // family selector 2, 0 and every other selector
-    uint32_t familyLevelD = 0; // family selectors 3, 4 and 6
+    uint32_t familyLevelA = 0;  // family selector 1
+    uint32_t familyLevelB = 0;  // family selector 5
+    uint32_t familyLevelC = 0;  // family selector 2, 0 and every other selector
+    uint32_t familyLevelD = 0;  // family selectors 3, 4 and 6
 };
 
-using FirmwareFeatureTable =
-    std::map<FirmwareVersionKey, FirmwareFeatureLevel, FirmwareVersionKeyLess>;
+using FirmwareFeatureTable = std::map<FirmwareVersionKey, FirmwareFeatureLevel, FirmwareVersionKeyLess>;
 
 // Level modes of a block (CParameterData's usesFamilyLevels).
 constexpr int32_t kPlainLevelMode = 0;
@@ -56,8 +52,8 @@ void BuildFirmwareFeatureTable(FirmwareFeatureTable& table);
 // the feature level the table gives the firmware text, in the block's level
 // mode; 0 when the text is not known or no level fits. Out-of-order levels:
 // the last qualifying element wins.
-uint32_t GetFirmwareFeatureLevel(const FirmwareFeatureTable& table, std::vector<uint32_t> levels,
-                                 int32_t levelMode, std::string firmwareText);
+uint32_t GetFirmwareFeatureLevel(const FirmwareFeatureTable& table, std::vector<uint32_t> levels, int32_t levelMode,
+                                 std::string firmwareText);
 
 // The feature level the table gives the firmware text in `levelMode`: the
 // highest registered level a block of that mode takes (0 for a mode the table

@@ -12,8 +12,8 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLayout = MakeLayout(Row().Object(0x2084, 0x84).Access(2).Scale(1.0).Unit(1), {
-    Row(0x220000),
-});
+                                                                                                 Row(0x220000),
+                                                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -12,7 +12,7 @@ namespace functionality_id_values {
 using B = CFunctionalityIdValues;
 
 constexpr uint32_t kId = 0x4E0000;
-constexpr uint32_t kFirstWordId = 0x06A;   // W1, whole
+constexpr uint32_t kFirstWordId = 0x06A;  // W1, whole
 constexpr uint32_t kLastFlagId = 0x069;
 constexpr uint32_t kFirstGroupId = 0x08C;  // group 1, support data word
 constexpr uint32_t kIdsPerGroup = 39;
@@ -24,9 +24,26 @@ constexpr uint32_t kIdCount = 0x4D1;
 // ---- Keys ----------------------------------------------------------------
 
 constexpr std::string_view kFunctionNames[B::kFunctionCount] = {
-    "Step", "Dir", "Aux_Encoder_A", "Aux_Encoder_B", "Aux_Encoder_I", "Capture_1", "Capture_2",
-    "Capture_3", "Hall_Velocity", "Encoder_Emulation", "Velocity_Loop", "Position_Loop", "Capture",
-    "Command_Profiler", "S_Curve", "Pvt", "Encoder_Following", "Pwm_Input", "Pwm_Dir_Input", "Thermistor",
+    "Step",
+    "Dir",
+    "Aux_Encoder_A",
+    "Aux_Encoder_B",
+    "Aux_Encoder_I",
+    "Capture_1",
+    "Capture_2",
+    "Capture_3",
+    "Hall_Velocity",
+    "Encoder_Emulation",
+    "Velocity_Loop",
+    "Position_Loop",
+    "Capture",
+    "Command_Profiler",
+    "S_Curve",
+    "Pvt",
+    "Encoder_Following",
+    "Pwm_Input",
+    "Pwm_Dir_Input",
+    "Thermistor",
     "Motion_Engine",
 };
 constexpr std::string_view kFlagSuffixes[5] = {
@@ -83,10 +100,8 @@ constexpr std::string_view kGroupKeys[28][3] = {
     {"Capture_2_Support_Data", "Capture_2_Consumed_Hardware_Inputs", "Capture_2_Consumed_Hardware_Outputs"},
     {"Capture_3_Support_Data", "Capture_3_consumed_Hardware_Inputs", "Capture_3_Consumed_Hardware_Outputs"},
     {"PWM_Input_Support_data", "PWM_Input_Consumed_Hardware_Inputs", "PWM_Input_Consumed_Hardware_Outputs"},
-    {"PWM_Direction_Support_Data", "PWM_Direction_Consumed_Hardware_Inputs",
-     "PWM_Direction_Consumed_Hardware_Outputs"},
-    {"Hall_Velocity_Support_Data", "Hall_Velocity_Consumed_Hardware_Inputs",
-     "Hall_Velocity_Consumed_Hardware_Outputs"},
+    {"PWM_Direction_Support_Data", "PWM_Direction_Consumed_Hardware_Inputs", "PWM_Direction_Consumed_Hardware_Outputs"},
+    {"Hall_Velocity_Support_Data", "Hall_Velocity_Consumed_Hardware_Inputs", "Hall_Velocity_Consumed_Hardware_Outputs"},
     {"Encoder_Emulation_Support_Data", "Encoder_Emulation_Consumed_Hardware_Inputs",
      "Encoder_Emulation_Consumed_Hardware_Outputs"},
     {"KYIO_Channel_Support_Data", "KYIO_Channel_Consumed_Hardware_Inputs", "KYIO_Channel_Consumed_Hardware_Outputs"},
@@ -151,13 +166,20 @@ constexpr WordView WordViewOf(uint32_t n)
     const uint32_t g = (n - kFirstGroupId) / kIdsPerGroup + 1;
     const uint32_t o = (n - kFirstGroupId) % kIdsPerGroup;
     switch (o) {
-    case 0: return {3 * g, kWhole, kWhole};
-    case 1: return {3 * g, 0, 0};   // supported
-    case 2: return {3 * g, 1, 4};   // resources required
-    case 3: return {3 * g, 5, 8};
-    case 4: return {3 * g, 9, 15};  // consumed field
-    case 5: return {3 * g + 1, kWhole, kWhole};
-    case 22: return {3 * g + 2, kWhole, kWhole};
+    case 0:
+        return {3 * g, kWhole, kWhole};
+    case 1:
+        return {3 * g, 0, 0};  // supported
+    case 2:
+        return {3 * g, 1, 4};  // resources required
+    case 3:
+        return {3 * g, 5, 8};
+    case 4:
+        return {3 * g, 9, 15};  // consumed field
+    case 5:
+        return {3 * g + 1, kWhole, kWhole};
+    case 22:
+        return {3 * g + 2, kWhole, kWhole};
     default:
         return o < 22 ? WordView{3 * g + 1, o - 6, o - 6} : WordView{3 * g + 2, o - 23, o - 23};
     }
@@ -189,11 +211,16 @@ constexpr LayoutRow kCommon = Row().Object(0x208E, 0x8E).Access(1).Section("Func
 // Capture_3, and Hall_Velocity and the functions after it move up.
 constexpr bool FlagCarried(uint32_t level, uint32_t n)
 {
-    if (n <= 0x2D) return level >= 12;
-    if (n <= 0x32) return level >= 14;
-    if (n <= 0x55) return level >= 18;
-    if (n <= 0x5F) return level >= 25;
-    if (n <= 0x64) return level >= 34;
+    if (n <= 0x2D)
+        return level >= 12;
+    if (n <= 0x32)
+        return level >= 14;
+    if (n <= 0x55)
+        return level >= 18;
+    if (n <= 0x5F)
+        return level >= 25;
+    if (n <= 0x64)
+        return level >= 34;
     return level >= 49;
 }
 
@@ -286,8 +313,8 @@ CFunctionalityIdValues& CFunctionalityIdValues::PackSupportWords()
     auto bit = [&](Function f, uint32_t position) { return (FlagOf(f, Supported) & 0x1) << position; };
     // The capabilities the program reads from W1 and W2 (with the flags it
     // falls back on when W1 is 0): bit 0 the velocity loop, bit 14 capture.
-    Word(1) = bit(VelocityLoop, 0) | bit(PositionLoop, 2) | bit(CommandProfiler, 4) | bit(SCurve, 6) |
-              bit(Pvt, 10) | bit(Capture, 14);
+    Word(1) = bit(VelocityLoop, 0) | bit(PositionLoop, 2) | bit(CommandProfiler, 4) | bit(SCurve, 6) | bit(Pvt, 10) |
+              bit(Capture, 14);
     Word(2) = bit(MotionEngine, 0) | bit(EncoderFollowing, 2) | bit(Thermistor, 8);
 
     // Step and direction and the auxiliary encoder groups count resources
@@ -310,7 +337,7 @@ CFunctionalityIdValues& CFunctionalityIdValues::PackSupportWords()
         Function function;
     };
     constexpr Group kInputGroups[] = {
-        {15, Capture1}, {18, Capture2}, {21, Capture3}, {24, PwmInput},
+        {15, Capture1},    {18, Capture2},     {21, Capture3},         {24, PwmInput},
         {27, PwmDirInput}, {30, HallVelocity}, {33, EncoderEmulation},
     };
     for (const Group& g : kInputGroups) {

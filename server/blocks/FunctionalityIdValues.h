@@ -28,9 +28,28 @@ public:
 
     // The functions of the flag table, in table order.
     enum Function : uint32_t {
-        Step, Dir, AuxEncoderA, AuxEncoderB, AuxEncoderI, Capture1, Capture2, Capture3, HallVelocity,
-        EncoderEmulation, VelocityLoop, PositionLoop, Capture, CommandProfiler, SCurve, Pvt,
-        EncoderFollowing, PwmInput, PwmDirInput, Thermistor, MotionEngine, kFunctionCount
+        Step,
+        Dir,
+        AuxEncoderA,
+        AuxEncoderB,
+        AuxEncoderI,
+        Capture1,
+        Capture2,
+        Capture3,
+        HallVelocity,
+        EncoderEmulation,
+        VelocityLoop,
+        PositionLoop,
+        Capture,
+        CommandProfiler,
+        SCurve,
+        Pvt,
+        EncoderFollowing,
+        PwmInput,
+        PwmDirInput,
+        Thermistor,
+        MotionEngine,
+        kFunctionCount
     };
     // The five flags of a function, in table order.
     enum Flag : uint32_t { Supported, PdiConsumed, ResourceConsumed, ResourceRequired, ResourceShared };

@@ -19,12 +19,14 @@ constexpr LayoutRow kCommon = Row().Object(0x203A, 0x3A).Access(3).Section("Posi
 constexpr double kMaximumSpeed = 65536.0 - PowerOfTwo(-16);
 constexpr double kMaximumAcceleration = 1.0 - PowerOfTwo(-32);
 
-constexpr auto kLevel1 = MakeLayout(kCommon, {
-    Row(0x3F0000).Keys("Speed_During_Search_for_Switch").Scale(PowerOfTwo(-16)).Unit(15).Range(0.0, kMaximumSpeed),
-    Row(0x3F0001).Keys("Speed_During_Search_for_Zero").Scale(PowerOfTwo(-16)).Unit(15).Range(0.0, kMaximumSpeed),
-    Row(0x3F0002).Keys("Homing_Method").Range(0, 35),
-    Row(0x3F0003).Keys("Acceleration").Scale(PowerOfTwo(-32)).Unit(16).Range(0.0, kMaximumAcceleration),
-});
+constexpr auto kLevel1 = MakeLayout(
+    kCommon,
+    {
+        Row(0x3F0000).Keys("Speed_During_Search_for_Switch").Scale(PowerOfTwo(-16)).Unit(15).Range(0.0, kMaximumSpeed),
+        Row(0x3F0001).Keys("Speed_During_Search_for_Zero").Scale(PowerOfTwo(-16)).Unit(15).Range(0.0, kMaximumSpeed),
+        Row(0x3F0002).Keys("Homing_Method").Range(0, 35),
+        Row(0x3F0003).Keys("Acceleration").Scale(PowerOfTwo(-32)).Unit(16).Range(0.0, kMaximumAcceleration),
+    });
 
 constexpr LayoutLevel kLevels[] = {{1, kLevel1}};
 

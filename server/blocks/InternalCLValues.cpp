@@ -19,9 +19,15 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLayout = MakeLayout(Row().Object(0x20FA, 0xFA).Access(1).Scale(1.0).Unit(1), {
-    Row(0x90000), Row(0x90001), Row(0x90002), Row(0x90003),
-    Row(0x90004), Row(0x90005), Row(0x90006), Row(0x90007),
-});
+                                                                                                 Row(0x90000),
+                                                                                                 Row(0x90001),
+                                                                                                 Row(0x90002),
+                                                                                                 Row(0x90003),
+                                                                                                 Row(0x90004),
+                                                                                                 Row(0x90005),
+                                                                                                 Row(0x90006),
+                                                                                                 Row(0x90007),
+                                                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

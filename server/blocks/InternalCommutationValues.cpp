@@ -15,8 +15,11 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLayout = MakeLayout(Row().Object(0x20FB, 0xFB).Access(1).Scale(1.0).Unit(1), {
-    Row(0xA0000), Row(0xA0001), Row(0xA0002), Row(0xA0003),
-});
+                                                                                                 Row(0xA0000),
+                                                                                                 Row(0xA0001),
+                                                                                                 Row(0xA0002),
+                                                                                                 Row(0xA0003),
+                                                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -14,8 +14,8 @@ public:
 
     CInternalCommutationValues();
 
-    int32_t electricalCyclePosition = 0;          // 0xA0000
-    int32_t synchronizationCapture = 0;           // 0xA0001
-    int32_t maximumSynchronizationAdjustment = 0; // 0xA0002
-    int32_t fourthCommutationValue = 0;           // 0xA0003
+    int32_t electricalCyclePosition = 0;           // 0xA0000
+    int32_t synchronizationCapture = 0;            // 0xA0001
+    int32_t maximumSynchronizationAdjustment = 0;  // 0xA0002
+    int32_t fourthCommutationValue = 0;            // 0xA0003
 };

@@ -33,9 +33,8 @@ constexpr LayoutRow kSequenceFields[] = {
 
 constexpr auto kLevel47 = MakeLayout(kWord, kSourceFields);
 constexpr auto kLevel49 = MakeLayout(kWord, JoinRows(kSourceFields, kSequenceFields));
-constexpr auto kLevel53 = MakeLayout(
-    kWord.Section("Motion Engine Configuration").Keys("Motion_Engine_Config_Word"),
-    JoinRows(kSourceFields, kSequenceFields));
+constexpr auto kLevel53 = MakeLayout(kWord.Section("Motion Engine Configuration").Keys("Motion_Engine_Config_Word"),
+                                     JoinRows(kSourceFields, kSequenceFields));
 
 constexpr LayoutLevel kLevels[] = {{46, kLevel46}, {47, kLevel47}, {49, kLevel49}, {53, kLevel53}};
 

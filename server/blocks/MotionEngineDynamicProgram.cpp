@@ -38,36 +38,14 @@ constexpr MemberDecl kMembers[] = {
     {0x73001B, wire::kU16, wire::kU16, MemberAt<&B::programWords>(27)},
 };
 
-constexpr auto kLevel49 = MakeLayout(Row().Object(0x20CA, 0xCA).Access(3), {
-    Row(0x730000),
-    Row(0x730001),
-    Row(0x730002),
-    Row(0x730003),
-    Row(0x730004),
-    Row(0x730005),
-    Row(0x730006),
-    Row(0x730007),
-    Row(0x730008),
-    Row(0x730009),
-    Row(0x73000A),
-    Row(0x73000B),
-    Row(0x73000C),
-    Row(0x73000D),
-    Row(0x73000E),
-    Row(0x73000F),
-    Row(0x730010),
-    Row(0x730011),
-    Row(0x730012),
-    Row(0x730013),
-    Row(0x730014),
-    Row(0x730015),
-    Row(0x730016),
-    Row(0x730017),
-    Row(0x730018),
-    Row(0x730019),
-    Row(0x73001A),
-    Row(0x73001B),
-});
+constexpr auto kLevel49 = MakeLayout(
+    Row().Object(0x20CA, 0xCA).Access(3),
+    {
+        Row(0x730000), Row(0x730001), Row(0x730002), Row(0x730003), Row(0x730004), Row(0x730005), Row(0x730006),
+        Row(0x730007), Row(0x730008), Row(0x730009), Row(0x73000A), Row(0x73000B), Row(0x73000C), Row(0x73000D),
+        Row(0x73000E), Row(0x73000F), Row(0x730010), Row(0x730011), Row(0x730012), Row(0x730013), Row(0x730014),
+        Row(0x730015), Row(0x730016), Row(0x730017), Row(0x730018), Row(0x730019), Row(0x73001A), Row(0x73001B),
+    });
 
 constexpr LayoutLevel kLevels[] = {{49, kLevel49}};
 

@@ -19,12 +19,12 @@ public:
     CMotionEngineStatus();
     ~CMotionEngineStatus() override;
 
-    uint32_t statusWord = 0;    // 0x6F0000
-    uint32_t statusValue = 0;   // 0x6F0001
-    uint32_t statusWord2 = 0;   // 0x6F0002
-    uint32_t statusWord3 = 0;   // 0x6F0003
-    uint32_t statusWord4 = 0;   // 0x6F0004
-    uint32_t stateCode = 0;     // 0x6F0005
+    uint32_t statusWord = 0;   // 0x6F0000
+    uint32_t statusValue = 0;  // 0x6F0001
+    uint32_t statusWord2 = 0;  // 0x6F0002
+    uint32_t statusWord3 = 0;  // 0x6F0003
+    uint32_t statusWord4 = 0;  // 0x6F0004
+    uint32_t stateCode = 0;    // 0x6F0005
     // 0x6F0006 (the word) and 0x6F0007 to 0x6F000E (bits 0 to 7). It has no
     // initial value of its own: a read from the drive fills it; zero until then.
     uint32_t statusBits = 0;

@@ -10,14 +10,8 @@ using B = CNetworkAnalogInputValues;
 constexpr auto kMembers = ArrayMembers<&B::analogInputs, B::kValueCount>(0x750000, wire::kU16, wire::kU16);
 
 constexpr LayoutRow kRows[] = {
-    Row(0x750000).Sub(1),
-    Row(0x750001).Sub(2),
-    Row(0x750002).Sub(3),
-    Row(0x750003).Sub(4),
-    Row(0x750004).Sub(5),
-    Row(0x750005).Sub(6),
-    Row(0x750006).Sub(7),
-    Row(0x750007).Sub(8),
+    Row(0x750000).Sub(1), Row(0x750001).Sub(2), Row(0x750002).Sub(3), Row(0x750003).Sub(4),
+    Row(0x750004).Sub(5), Row(0x750005).Sub(6), Row(0x750006).Sub(7), Row(0x750007).Sub(8),
 };
 
 constexpr auto kLayout52 = MakeLayout(Row().Object(0x20A4, 0xA4).Access(1), kRows);

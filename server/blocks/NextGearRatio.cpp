@@ -16,14 +16,14 @@ constexpr MemberDecl kMembers[] = {
 constexpr LayoutRow kCommon = Row().Object(0x2041, 0x41).Access(3).Section("Next Gear Ratio");
 
 constexpr auto kLevel26 = MakeLayout(kCommon, {
-    Row(0x5F0000).Keys("Input_Count").Range(1, 65535),
-    Row(0x5F0001).Keys("Output_Count").Range(0, 65535),
-});
+                                                  Row(0x5F0000).Keys("Input_Count").Range(1, 65535),
+                                                  Row(0x5F0001).Keys("Output_Count").Range(0, 65535),
+                                              });
 
 constexpr auto kLevel49 = MakeLayout(kCommon, {
-    Row(0x5F0000).Keys("Input_Count").Range(1, 65535),
-    Row(0x5F0002).Keys("Output_Count").Range(-65535, 65535),
-});
+                                                  Row(0x5F0000).Keys("Input_Count").Range(1, 65535),
+                                                  Row(0x5F0002).Keys("Output_Count").Range(-65535, 65535),
+                                              });
 
 constexpr LayoutLevel kLevels[] = {{26, kLevel26}, {49, kLevel49}};
 

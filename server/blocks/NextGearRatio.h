@@ -11,6 +11,6 @@ public:
     CNextGearRatio();
 
     uint32_t inputCount = 1;
-    uint32_t outputCount = 1;        // 0x5F0001, firmware levels 26 to 48
-    int32_t signedOutputCount = 1;   // 0x5F0002, from level 49
+    uint32_t outputCount = 1;       // 0x5F0001, firmware levels 26 to 48
+    int32_t signedOutputCount = 1;  // 0x5F0002, from level 49
 };

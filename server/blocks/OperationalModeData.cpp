@@ -15,9 +15,9 @@ constexpr MemberDecl kMembers[] = {
 constexpr LayoutRow kCommon = Row().Object(0x2081, 0x81).BlockTransfer();
 
 constexpr auto kLayout = MakeLayout(kCommon, {
-    Row(0x200000).Sub(1).Access(3),
-    Row(0x200001).Sub(2).Access(2),
-});
+                                                 Row(0x200000).Sub(1).Access(3),
+                                                 Row(0x200001).Sub(2).Access(2),
+                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -18,7 +18,8 @@ constexpr MemberDecl kMembers[] = {
 
 constexpr LayoutRow kCommon = Row().Object(0x2047, 0x47).Access(2);
 
-constexpr auto kLevel1 = MakeLayout(kCommon, {Row(0x410000), Row(0x410001), Row(0x410002), Row(0x410003), Row(0x410004)});
+constexpr auto kLevel1 =
+    MakeLayout(kCommon, {Row(0x410000), Row(0x410001), Row(0x410002), Row(0x410003), Row(0x410004)});
 constexpr auto kLevel4 =
     MakeLayout(kCommon, {Row(0x410000), Row(0x410001), Row(0x410002), Row(0x410005), Row(0x410003), Row(0x410004)});
 

@@ -15,17 +15,17 @@ public:
 
     CPdoChangeParameters();
 
-    uint32_t objectId = 0;                       // 0x4B0000, object 0x2130
-    uint32_t deltaValue = 0;                     // 0x4B0001, object 0x2131
-    uint32_t assignedTpdo = 0;                   // 0x4B0002, object 0x2132
-    uint32_t bitChange1ObjectId = 0;             // 0x4B0003, object 0x2140
-    uint32_t bitChange1BitMask = 0;              // 0x4B0004, object 0x2141
-    uint32_t bitChange1AssignedTpdos = 0;        // 0x4B0005, object 0x2142
-    uint32_t bitChange2ObjectId = 0;             // 0x4B0006, object 0x2144
-    uint32_t bitChange2BitMask = 0;              // 0x4B0007, object 0x2145
-    uint32_t bitChange2AssignedTpdos = 0;        // 0x4B0008, object 0x2146
-    uint32_t valueReachedObjectId = 0;           // 0x4B0009, object 0x2150
-    uint32_t valueReachedThreshold = 0;          // 0x4B000A, object 0x2151
-    uint32_t valueReachedAssignedTpdos = 0;      // 0x4B000B, object 0x2152
-    uint32_t valueReachedDirection = 0;          // 0x4B000C, object 0x2153 (16 bits on the wire)
+    uint32_t objectId = 0;                   // 0x4B0000, object 0x2130
+    uint32_t deltaValue = 0;                 // 0x4B0001, object 0x2131
+    uint32_t assignedTpdo = 0;               // 0x4B0002, object 0x2132
+    uint32_t bitChange1ObjectId = 0;         // 0x4B0003, object 0x2140
+    uint32_t bitChange1BitMask = 0;          // 0x4B0004, object 0x2141
+    uint32_t bitChange1AssignedTpdos = 0;    // 0x4B0005, object 0x2142
+    uint32_t bitChange2ObjectId = 0;         // 0x4B0006, object 0x2144
+    uint32_t bitChange2BitMask = 0;          // 0x4B0007, object 0x2145
+    uint32_t bitChange2AssignedTpdos = 0;    // 0x4B0008, object 0x2146
+    uint32_t valueReachedObjectId = 0;       // 0x4B0009, object 0x2150
+    uint32_t valueReachedThreshold = 0;      // 0x4B000A, object 0x2151
+    uint32_t valueReachedAssignedTpdos = 0;  // 0x4B000B, object 0x2152
+    uint32_t valueReachedDirection = 0;      // 0x4B000C, object 0x2153 (16 bits on the wire)
 };

@@ -40,7 +40,6 @@ consteval std::array<MemberDecl, sizeof...(N)> Members(std::index_sequence<N...>
 
 constexpr auto kMembers = Members(std::make_index_sequence<0x41>());
 
-
 // The TPDO 26 mapping and the transmission types: id, CANopen object and
 // sub-index, key.
 struct PdoRow {

@@ -29,14 +29,14 @@ public:
 
     CPdoConfigurationParameters();
 
-    uint32_t objects[8] = {};                // 0x4A0000-0x4A0007, TPDO 26 mapping words
-    uint32_t objectCount = 0xFFFF0000;       // 0x4A0008, TPDO 26 number of mapped objects
+    uint32_t objects[8] = {};           // 0x4A0000-0x4A0007, TPDO 26 mapping words
+    uint32_t objectCount = 0xFFFF0000;  // 0x4A0008, TPDO 26 number of mapped objects
     // 0x4A0009-0x4A001D by id: RPDO 1-5, RPDO 21-24, TPDO 1, 2, 3-5, 21, 22,
     // 24, 23, 25, RPDO 25, 26.
     uint32_t transmissionTypes[kTransmissionTypeCount] = {};
-    uint32_t tpdo1Count = 6;                 // 0x4A001E
+    uint32_t tpdo1Count = 6;  // 0x4A001E
     uint32_t tpdo1Objects[16] = {0x60410010, 0x60640020, 0x606C0020, 0x60770010, 0x20230110, 0x20100210};
-    uint32_t rpdo1Count = 6;                 // 0x4A002F
+    uint32_t rpdo1Count = 6;  // 0x4A002F
     uint32_t rpdo1Objects[16] = {0x60400010, 0x607A0020, 0x60FF0020, 0x60710010, 0x20010210, 0x60B20010};
-    uint32_t tpdo26TransmissionType = 0;     // 0x4A0040
+    uint32_t tpdo26TransmissionType = 0;  // 0x4A0040
 };

@@ -25,16 +25,11 @@ constexpr LayoutRow kCommon =
     Row().Object(0x2039, 0x39).Access(3).Section("Position Section").Range(-2147483647, 2147483647);
 
 constexpr LayoutRow kLevel1Rows[] = {
-    Row(0x3C0000).Keys("Preset_Position_Value"),
-    Row(0x3C0001).Keys("Home_Position_Value"),
-    Row(0x3C0002).Keys("Upper_Measured_Position_Limit"),
-    Row(0x3C0003).Keys("Lower_Measured_Position_Limit"),
-    Row(0x3C0004).Keys("In_Home_Position_Window"),
-    Row(0x3C0005).Keys("In_Position_Window"),
-    Row(0x3C0006).Keys("Following_Error_Window"),
-    Row(0x3C0007).Keys("Upper_Target_position_Limit"),
-    Row(0x3C0008).Keys("Lower_Target_Position_Limit"),
-    Row(0x3C0009).Keys("Position_Limits_Control").Range(0, 32767),
+    Row(0x3C0000).Keys("Preset_Position_Value"),         Row(0x3C0001).Keys("Home_Position_Value"),
+    Row(0x3C0002).Keys("Upper_Measured_Position_Limit"), Row(0x3C0003).Keys("Lower_Measured_Position_Limit"),
+    Row(0x3C0004).Keys("In_Home_Position_Window"),       Row(0x3C0005).Keys("In_Position_Window"),
+    Row(0x3C0006).Keys("Following_Error_Window"),        Row(0x3C0007).Keys("Upper_Target_position_Limit"),
+    Row(0x3C0008).Keys("Lower_Target_Position_Limit"),   Row(0x3C0009).Keys("Position_Limits_Control").Range(0, 32767),
 };
 // The first name is the one written; files that spell it right are read too.
 constexpr LayoutRow kLevel31Rows[] = {

@@ -22,10 +22,10 @@ public:
     // 0x10005, Feedback_Direction; ids 0x1000C and 0x1000D are its bits 0
     // and 1 (from level 29).
     int32_t feedbackDirection = 0;
-    double integratorDecayRate = 0.2;          // 0x10006, Integrator_Decay_Rate
-    double proportionalGainSet1 = 0.0;         // 0x10007, Proportional_Gain_Set1
-    double integralGainSet1 = 0.0;             // 0x10008, Integral_Gain_Set1
-    double derivativeGainSet1 = 0.0;           // 0x10009, Derivative_Gain_Set1
-    double velocityFeedForwardGainSet1 = 0.0;  // 0x1000A, Velocity_Feed_Forward_Gain_Set1
+    double integratorDecayRate = 0.2;              // 0x10006, Integrator_Decay_Rate
+    double proportionalGainSet1 = 0.0;             // 0x10007, Proportional_Gain_Set1
+    double integralGainSet1 = 0.0;                 // 0x10008, Integral_Gain_Set1
+    double derivativeGainSet1 = 0.0;               // 0x10009, Derivative_Gain_Set1
+    double velocityFeedForwardGainSet1 = 0.0;      // 0x1000A, Velocity_Feed_Forward_Gain_Set1
     double accelerationFeedForwardGainSet1 = 0.0;  // 0x1000B, Acceleration_Feed_Forward_Gain_Set1
 };

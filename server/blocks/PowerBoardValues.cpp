@@ -99,12 +99,8 @@ constexpr LayoutRow kLayout1Rows[] = {
 };
 
 constexpr LayoutRow kLevel38Rows[] = {
-    Row(0x190024).Keys("C_S_C_C_F"),
-    Row(0x190025).Keys("C_S_D_C_F"),
-    Row(0x190026).Keys("C_S_R_C_F"),
-    Row(0x190027).Keys("P_B_S_D_T"),
-    Row(0x190028).Keys("P_T_S_D_T"),
-    Row(0x190029).Keys("D_C_F_C"),
+    Row(0x190024).Keys("C_S_C_C_F"), Row(0x190025).Keys("C_S_D_C_F"), Row(0x190026).Keys("C_S_R_C_F"),
+    Row(0x190027).Keys("P_B_S_D_T"), Row(0x190028).Keys("P_T_S_D_T"), Row(0x190029).Keys("D_C_F_C"),
     Row(0x19002A).Keys("R_C_F_C"),
 };
 

@@ -53,47 +53,47 @@ public:
 
     // Members in the order of the drive image, except where noted. Values the
     // drive fills before they mean anything start at 0.
-    uint32_t dataStructureId = 0;                      // 0x190000
-    std::string name = "Default";                      // 0x190001
-    std::string version = "12345";                     // 0x190002
-    std::string serialNumber = "11111111-11111";       // 0x190003
-    std::string buildDate = "01/01/01";                // 0x190004
-    std::string buildTime = "12:12:12";                // 0x190005
-    uint32_t ratedBusVoltage = 0;                      // 0x190006
-    uint32_t busUnderVoltage = 650;                    // 0x190007
-    uint32_t busOverVoltage = 3850;                    // 0x190008
-    uint32_t busVoltageMeasurementGain = 90367864;     // 0x190009
-    int32_t busVoltageMeasurementOffset = 0;           // 0x19000A
-    uint32_t ratedPeakCurrent = 300;                   // 0x19000B
-    uint32_t ratedContinuousCurrent = 150;             // 0x19000C
-    uint32_t maximumPeakCurrentTime = 0;               // 0x19000D
-    uint32_t maximumPeakToContinuousTime = 0;          // 0x19000E
-    uint32_t overCurrentLevel = 0;                     // 0x19000F
-    uint32_t phaseACurrentMeasurementGain = 0;         // 0x190010
-    uint32_t phaseBCurrentMeasurementGain = 0;         // 0x190011
-    uint32_t phaseCCurrentMeasurementGain = 0;         // 0x190012
-    uint32_t maximumSwitchingFrequency = 20;           // 0x190014
-    uint32_t delayTimeAtPositiveCurrent = 0;           // 0x190015
-    uint32_t delayTimeAtNegativeCurrent = 0;           // 0x190016
-    uint32_t positiveLowCurrentRange = 0;              // 0x190017
-    uint32_t negativeLowCurrentRange = 0;              // 0x190018
+    uint32_t dataStructureId = 0;                         // 0x190000
+    std::string name = "Default";                         // 0x190001
+    std::string version = "12345";                        // 0x190002
+    std::string serialNumber = "11111111-11111";          // 0x190003
+    std::string buildDate = "01/01/01";                   // 0x190004
+    std::string buildTime = "12:12:12";                   // 0x190005
+    uint32_t ratedBusVoltage = 0;                         // 0x190006
+    uint32_t busUnderVoltage = 650;                       // 0x190007
+    uint32_t busOverVoltage = 3850;                       // 0x190008
+    uint32_t busVoltageMeasurementGain = 90367864;        // 0x190009
+    int32_t busVoltageMeasurementOffset = 0;              // 0x19000A
+    uint32_t ratedPeakCurrent = 300;                      // 0x19000B
+    uint32_t ratedContinuousCurrent = 150;                // 0x19000C
+    uint32_t maximumPeakCurrentTime = 0;                  // 0x19000D
+    uint32_t maximumPeakToContinuousTime = 0;             // 0x19000E
+    uint32_t overCurrentLevel = 0;                        // 0x19000F
+    uint32_t phaseACurrentMeasurementGain = 0;            // 0x190010
+    uint32_t phaseBCurrentMeasurementGain = 0;            // 0x190011
+    uint32_t phaseCCurrentMeasurementGain = 0;            // 0x190012
+    uint32_t maximumSwitchingFrequency = 20;              // 0x190014
+    uint32_t delayTimeAtPositiveCurrent = 0;              // 0x190015
+    uint32_t delayTimeAtNegativeCurrent = 0;              // 0x190016
+    uint32_t positiveLowCurrentRange = 0;                 // 0x190017
+    uint32_t negativeLowCurrentRange = 0;                 // 0x190018
     uint32_t internalShuntRegulatorMaximumFrequency = 0;  // 0x190019
-    uint32_t shuntRegulatorRatedPower = 0;             // 0x19001A
+    uint32_t shuntRegulatorRatedPower = 0;                // 0x19001A
     // Limits in degrees that the drive's default temperature levels (0.8
     // and 0.7 of the sensor range, about 62.8 and 52.2 degrees with the
     // default constants) keep to, until a board's own arrive.
-    uint32_t digitalTemperatureSensorInhibitValue = 85; // 0x19001B
-    uint32_t digitalTemperatureSensorEnableValue = 75;  // 0x19001C
-    uint32_t currentSenseType = 5;                     // 0x190013
-    uint32_t ratedTemperature = 0;                     // 0x19001D
-    uint32_t analogTemperatureGainConstant = 2120;     // 0x19001E
-    int32_t analogTemperatureOffsetConstant = -2202;   // 0x19001F
-    uint32_t internalShuntResistance = 0;              // 0x190020
+    uint32_t digitalTemperatureSensorInhibitValue = 85;  // 0x19001B
+    uint32_t digitalTemperatureSensorEnableValue = 75;   // 0x19001C
+    uint32_t currentSenseType = 5;                       // 0x190013
+    uint32_t ratedTemperature = 0;                       // 0x19001D
+    uint32_t analogTemperatureGainConstant = 2120;       // 0x19001E
+    int32_t analogTemperatureOffsetConstant = -2202;     // 0x19001F
+    uint32_t internalShuntResistance = 0;                // 0x190020
     uint32_t internalShuntMaximumContinuousCurrent = 0;  // 0x190021
-    uint32_t shuntConfiguration = 0;                   // 0x190022
+    uint32_t shuntConfiguration = 0;                     // 0x190022
     // No drive parameter: taken from a project's drive configuration.
     int32_t internalShuntInductance = 0;
-    double outputSwitchingFrequency = 20.0;            // 0x190023, 1/65536 units on the wire
+    double outputSwitchingFrequency = 20.0;  // 0x190023, 1/65536 units on the wire
     // 0x190024 to 0x19002A, from level 38; named by their keys.
     uint32_t cSCCF = 0;
     uint32_t cSDCF = 0;

@@ -19,11 +19,11 @@ public:
     void BindScaleFactor(double* factor) { unitClassThreeFactor = factor; }
     void OnValuesUpdated() override;
 
-    double busVoltage = 0.0;    // 0x70000
-    double phaseCVoltage = 0.0; // 0x70003
-    double phaseBVoltage = 0.0; // 0x70002
-    double phaseAVoltage = 0.0; // 0x70001
-    double fifthVoltage = 0.0;  // 0x70004, from level 53
+    double busVoltage = 0.0;     // 0x70000
+    double phaseCVoltage = 0.0;  // 0x70003
+    double phaseBVoltage = 0.0;  // 0x70002
+    double phaseAVoltage = 0.0;  // 0x70001
+    double fifthVoltage = 0.0;   // 0x70004, from level 53
 
 private:
     double* unitClassThreeFactor = nullptr;

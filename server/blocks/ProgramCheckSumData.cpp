@@ -14,8 +14,10 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLayout = MakeLayout(Row().Object(0x2086, 0x86).Access(1).Scale(1.0).Unit(1), {
-    Row(0x210000), Row(0x210001), Row(0x210002),
-});
+                                                                                                 Row(0x210000),
+                                                                                                 Row(0x210001),
+                                                                                                 Row(0x210002),
+                                                                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -13,7 +13,7 @@ public:
 
     CProgrammableLimitSwitchValues();
 
-    int32_t plsInput = 0;          // 0x7B0000
-    uint32_t pulseOneStatus = 0;   // 0x7B0001 word, 0x7B0002-0x7B0006 fields
-    uint32_t pulseTwoStatus = 0;   // 0x7B0007 word, 0x7B0008-0x7B000C fields
+    int32_t plsInput = 0;         // 0x7B0000
+    uint32_t pulseOneStatus = 0;  // 0x7B0001 word, 0x7B0002-0x7B0006 fields
+    uint32_t pulseTwoStatus = 0;  // 0x7B0007 word, 0x7B0008-0x7B000C fields
 };

@@ -29,10 +29,12 @@ constexpr MemberDecl kMembers[] = {
 // above 2^-18, so packing 1.0 gives 262143.
 constexpr double kModeFactorScale = 3.814697266e-06;
 
-constexpr LayoutRow kCommon =
-    Row().Object(0x2042, 0x42).Access(3).Section("Pwm And Direction Input Parameters");
+constexpr LayoutRow kCommon = Row().Object(0x2042, 0x42).Access(3).Section("Pwm And Direction Input Parameters");
 
-constexpr LayoutRow Configuration() { return Row(0x570000).Keys("Pwm_And_Direction_Configuration").Range(0u, 3u); }
+constexpr LayoutRow Configuration()
+{
+    return Row(0x570000).Keys("Pwm_And_Direction_Configuration").Range(0u, 3u);
+}
 constexpr LayoutRow Offset(uint32_t id, const char* key)
 {
     return Row(id).Keys(key).Scale(PowerOfTwo(-14)).Range(-10.0, 10.0);
@@ -49,23 +51,23 @@ constexpr LayoutRow ScaledFactor(uint32_t id, const char* key)
 // No id has an address before level 31.
 constexpr std::array<LayoutEntry, 0> kLevel25{};
 constexpr auto kLevel31 = MakeLayout(kCommon, {
-    Configuration(),
-    Offset(0x570001, "Pwm_Input_Offset_Custom_Mode"),
-    WholeFactor(0x570002, "Pwm_Input_Scale_Factor_Custom_mode"),
-    Offset(0x570003, "Pwm_Input_Offset_Torque_Mode"),
-    ScaledFactor(0x570004, "Pwm_Input_Scale_Factor_Torque_mode"),
-    Offset(0x570005, "Pwm_Input_Offset_Velocity_Mode"),
-    ScaledFactor(0x570006, "Pwm_Input_Scale_Factor_Velocity_Mode"),
-    Offset(0x570007, "Pwm_Input_Offset_Position_Mode"),
-    WholeFactor(0x570008, "Pwm_Input_Scale_Factor_Position_mode"),
-});
+                                                  Configuration(),
+                                                  Offset(0x570001, "Pwm_Input_Offset_Custom_Mode"),
+                                                  WholeFactor(0x570002, "Pwm_Input_Scale_Factor_Custom_mode"),
+                                                  Offset(0x570003, "Pwm_Input_Offset_Torque_Mode"),
+                                                  ScaledFactor(0x570004, "Pwm_Input_Scale_Factor_Torque_mode"),
+                                                  Offset(0x570005, "Pwm_Input_Offset_Velocity_Mode"),
+                                                  ScaledFactor(0x570006, "Pwm_Input_Scale_Factor_Velocity_Mode"),
+                                                  Offset(0x570007, "Pwm_Input_Offset_Position_Mode"),
+                                                  WholeFactor(0x570008, "Pwm_Input_Scale_Factor_Position_mode"),
+                                              });
 constexpr auto kLevel48 = MakeLayout(kCommon, {
-    Configuration(),
-    Offset(0x570009, "Pwm_Input_Offset_Config0"),
-    WholeFactor(0x57000A, "Pwm_Input_Scale_Factor_Config0"),
-    Offset(0x57000B, "Pwm_Input_Offset_Config1"),
-    WholeFactor(0x57000C, "Pwm_Input_Scale_Factor_Config1"),
-});
+                                                  Configuration(),
+                                                  Offset(0x570009, "Pwm_Input_Offset_Config0"),
+                                                  WholeFactor(0x57000A, "Pwm_Input_Scale_Factor_Config0"),
+                                                  Offset(0x57000B, "Pwm_Input_Offset_Config1"),
+                                                  WholeFactor(0x57000C, "Pwm_Input_Scale_Factor_Config1"),
+                                              });
 
 constexpr LayoutLevel kLevels[] = {{25, kLevel25}, {31, kLevel31}, {48, kLevel48}};
 

@@ -15,10 +15,11 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr std::array<LayoutEntry, 0> kLevel25{};
-constexpr auto kLevel31 = MakeLayout(Row().Object(0x201B, 0x1B).Access(1).Scale(PowerOfTwo(-14)).Unit(17), {
-    Row(0x580000),
-    Row(0x580001),
-});
+constexpr auto kLevel31 =
+    MakeLayout(Row().Object(0x201B, 0x1B).Access(1).Scale(PowerOfTwo(-14)).Unit(17), {
+                                                                                         Row(0x580000),
+                                                                                         Row(0x580001),
+                                                                                     });
 
 constexpr LayoutLevel kLevels[] = {{25, kLevel25}, {31, kLevel31}};
 

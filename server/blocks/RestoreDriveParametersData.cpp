@@ -29,7 +29,9 @@ constexpr BlockTables kTables = DeclareBlock({
 }  // namespace restore_drive_parameters_data
 }  // namespace
 
-CRestoreDriveParametersData::CRestoreDriveParametersData() : CCommandWordBlock(restore_drive_parameters_data::kTables) {}
+CRestoreDriveParametersData::CRestoreDriveParametersData() : CCommandWordBlock(restore_drive_parameters_data::kTables)
+{
+}
 
 ByteList CRestoreDriveParametersData::PackValues(uint32_t id, const UnitScalingTable& units)
 {

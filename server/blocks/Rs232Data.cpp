@@ -23,11 +23,11 @@ constexpr LayoutRow kCommon = Row().Object(0x2005, 0x05).Access(3).Section("Driv
 // One layout for every firmware. The RS-485 code accepts 0 to 7 from a
 // project although only 0 to 5 name a baud rate.
 constexpr auto kLevel1 = MakeLayout(kCommon, {
-    Row(0x0).Keys("Rs232_Drive_Address").Range(0, 63),
-    Row(0x1).Keys("Rs232_Baud_Rate").Range(0, 5),
-    Row(0x2).Keys("Rs485_Drive_Address").Range(0, 63),
-    Row(0x3).Keys("Rs485_Baud_Rate").Range(0, 7),
-});
+                                                 Row(0x0).Keys("Rs232_Drive_Address").Range(0, 63),
+                                                 Row(0x1).Keys("Rs232_Baud_Rate").Range(0, 5),
+                                                 Row(0x2).Keys("Rs485_Drive_Address").Range(0, 63),
+                                                 Row(0x3).Keys("Rs485_Baud_Rate").Range(0, 7),
+                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLevel1}};
 

@@ -36,23 +36,23 @@ constexpr LayoutRow Word(uint32_t id, const char* key)
 // The threshold's lower bound is one above the int32 minimum: the drive
 // keeps 0x80000000 for itself.
 constexpr auto kLevel1 = MakeLayout(kCommon, {
-    Row(0x60000).Keys("Trace_Mode").Range(0, 12),
-    Word(0x60001, "Trigger_Selector"),
-    Row(0x60002).Keys("Trigger_Threshold").Range(-2147483647, 2147483647),
-    Word(0x60003, "Trigger_Count"),
-    Word(0x60004, "Post_Trigger_Count"),
-    Word(0x60005, "Initial_Skip_count"),
-    Word(0x60006, "Skip_Count"),
-    Word(0x60007, "Buffer_Size"),
-    Word(0x60008, "Parameter_1_Selector"),
-    Word(0x60009, "Parameter_2_Selector"),
-    Word(0x6000A, "Parameter_3_Selector"),
-    Word(0x6000B, "Parameter_4_Selector"),
-    Word(0x6000C, "Parameter_5_Selector"),
-    Word(0x6000D, "Parameter_6_Selector"),
-    Word(0x6000E, "Parameter_7_Selector"),
-    Word(0x6000F, "Parameter_8_Selector"),
-});
+                                                 Row(0x60000).Keys("Trace_Mode").Range(0, 12),
+                                                 Word(0x60001, "Trigger_Selector"),
+                                                 Row(0x60002).Keys("Trigger_Threshold").Range(-2147483647, 2147483647),
+                                                 Word(0x60003, "Trigger_Count"),
+                                                 Word(0x60004, "Post_Trigger_Count"),
+                                                 Word(0x60005, "Initial_Skip_count"),
+                                                 Word(0x60006, "Skip_Count"),
+                                                 Word(0x60007, "Buffer_Size"),
+                                                 Word(0x60008, "Parameter_1_Selector"),
+                                                 Word(0x60009, "Parameter_2_Selector"),
+                                                 Word(0x6000A, "Parameter_3_Selector"),
+                                                 Word(0x6000B, "Parameter_4_Selector"),
+                                                 Word(0x6000C, "Parameter_5_Selector"),
+                                                 Word(0x6000D, "Parameter_6_Selector"),
+                                                 Word(0x6000E, "Parameter_7_Selector"),
+                                                 Word(0x6000F, "Parameter_8_Selector"),
+                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLevel1}};
 

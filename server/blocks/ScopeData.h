@@ -20,13 +20,13 @@ public:
 
     CScopeData();
 
-    uint32_t traceMode = 3;                                // 0x60000, Trace_Mode
-    uint32_t triggerSelector = 10;                         // 0x60001, Trigger_Selector
-    int32_t triggerThreshold = 0;                          // 0x60002, Trigger_Threshold
-    uint32_t triggerCount = 0;                             // 0x60003, Trigger_Count
-    uint32_t postTriggerCount = 100;                       // 0x60004, Post_Trigger_Count
-    uint32_t initialSkipCount = 0;                         // 0x60005, Initial_Skip_count
-    uint32_t skipCount = 100;                              // 0x60006, Skip_Count
-    uint32_t bufferSize = 200;                             // 0x60007, Buffer_Size
+    uint32_t traceMode = 3;                                       // 0x60000, Trace_Mode
+    uint32_t triggerSelector = 10;                                // 0x60001, Trigger_Selector
+    int32_t triggerThreshold = 0;                                 // 0x60002, Trigger_Threshold
+    uint32_t triggerCount = 0;                                    // 0x60003, Trigger_Count
+    uint32_t postTriggerCount = 100;                              // 0x60004, Post_Trigger_Count
+    uint32_t initialSkipCount = 0;                                // 0x60005, Initial_Skip_count
+    uint32_t skipCount = 100;                                     // 0x60006, Skip_Count
+    uint32_t bufferSize = 200;                                    // 0x60007, Buffer_Size
     uint32_t parameterSelectors[8] = {10, 12, 0, 0, 0, 0, 0, 0};  // 0x60008..0x6000F, Parameter_1_Selector..
 };

@@ -46,22 +46,22 @@ constexpr LayoutRow kCommon = Row().Object(0x20B0, 0xB0).Access(1);
 template <std::size_t... C>
 consteval auto LayoutARows(std::index_sequence<C...>)
 {
-    return std::array<LayoutRow, 3 + sizeof...(C)>{
-        Row(0x40000), Row(0x40001), Row(0x40002), Row(B::kFirstChunkId + static_cast<uint32_t>(C))...};
+    return std::array<LayoutRow, 3 + sizeof...(C)>{Row(0x40000), Row(0x40001), Row(0x40002),
+                                                   Row(B::kFirstChunkId + static_cast<uint32_t>(C))...};
 }
 
 constexpr auto kLayoutA = MakeLayout(kCommon, LayoutARows(std::make_index_sequence<kChunkCount>()));
 
 constexpr auto kLayoutB = MakeLayout(kCommon, {
-    Row(0x40082),
-    Row(0x40083).UnpackAction(2),
-    Row(0x40084).UnpackAction(2),
-    Row(0x40086).UnpackAction(2),
-    Row(0x40087).UnpackAction(2),
-    Row(0x40085).UnpackAction(2),
-    Row(0x40088).UnpackAction(2),
-    Row(0x40089).UnpackAction(2),
-});
+                                                  Row(0x40082),
+                                                  Row(0x40083).UnpackAction(2),
+                                                  Row(0x40084).UnpackAction(2),
+                                                  Row(0x40086).UnpackAction(2),
+                                                  Row(0x40087).UnpackAction(2),
+                                                  Row(0x40085).UnpackAction(2),
+                                                  Row(0x40088).UnpackAction(2),
+                                                  Row(0x40089).UnpackAction(2),
+                                              });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayoutA}, {47, kLayoutB}};
 
@@ -114,7 +114,8 @@ void CScopeTraceData::OnDataReceived()
         return;
     const std::size_t words = packetList[0] | (packetList[1] << 8);
     const std::size_t n = std::min(2 * words, packetList.size() - 2);
-    sampleList.insert(sampleList.end(), packetList.begin() + 2, packetList.begin() + 2 + static_cast<std::ptrdiff_t>(n));
+    sampleList.insert(sampleList.end(), packetList.begin() + 2,
+                      packetList.begin() + 2 + static_cast<std::ptrdiff_t>(n));
 }
 
 ByteList CScopeTraceData::GetSamples(uint32_t n)

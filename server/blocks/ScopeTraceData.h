@@ -29,8 +29,7 @@ public:
     // when the sample list is shorter); other ids as the base reads them.
     int32_t GetRawValue(uint32_t id, uint32_t& value) override;
     int32_t UnpackValues(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units) override;
-    int32_t UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag,
-                             const UnitScalingTable& units) override;
+    int32_t UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units) override;
 
     // The roll-mode block size.
     uint32_t GetItemCount() override;

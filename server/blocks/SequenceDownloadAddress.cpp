@@ -12,8 +12,8 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel47 = MakeLayout(Row().Object(0x20DD, 0xDD).Access(3), {
-    Row(0x6B0000),
-});
+                                                                               Row(0x6B0000),
+                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{47, kLevel47}};
 

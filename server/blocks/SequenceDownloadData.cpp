@@ -12,8 +12,8 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel47 = MakeLayout(Row().Object(0x20DE, 0xDE).Access(3), {
-    Row(0x6C0000),
-});
+                                                                               Row(0x6C0000),
+                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{47, kLevel47}};
 

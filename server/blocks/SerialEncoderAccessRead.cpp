@@ -25,8 +25,8 @@ constexpr MemberDecl kMembers[] = {
 
 // Level 37 knows the status word but gives the block no address.
 constexpr auto kLevel37 = MakeLayout(Row().Object(0, 0).Access(1), {
-    Row(0x6A0000).Sub(0),
-});
+                                                                       Row(0x6A0000).Sub(0),
+                                                                   });
 
 constexpr LayoutRow kCommon = Row().Object(0x20DA, 0xDA).Access(1);
 

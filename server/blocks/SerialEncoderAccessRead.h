@@ -23,7 +23,7 @@ public:
     // `words`: at most `count` and at most 9; the number copied.
     std::size_t GetReadWords(uint16_t* words, std::size_t count) const;
 
-    uint32_t status = 0;               // 0x6A0000
-    uint32_t wordCount = 0;            // 0x6A0001
+    uint32_t status = 0;                  // 0x6A0000
+    uint32_t wordCount = 0;               // 0x6A0001
     uint32_t dataWords[kDataWords] = {};  // 0x6A0002 + k
 };

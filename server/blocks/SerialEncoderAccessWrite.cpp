@@ -16,15 +16,15 @@ constexpr MemberDecl kMembers[] = {
 
 // Level 37 knows the command word but gives the block no address.
 constexpr auto kLevel37 = MakeLayout(Row().Object(0, 0).Access(3).BlockTransfer(), {
-    Row(0x690000).Sub(0),
-});
+                                                                                       Row(0x690000).Sub(0),
+                                                                                   });
 
 constexpr auto kLevel38 = MakeLayout(Row().Object(0x20D9, 0xD9).Access(3).BlockTransfer(), {
-    Row(0x690000),
-    Row(0x690001),
-    Row(0x690002),
-    Row(0x690003),
-});
+                                                                                               Row(0x690000),
+                                                                                               Row(0x690001),
+                                                                                               Row(0x690002),
+                                                                                               Row(0x690003),
+                                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{37, kLevel37}, {38, kLevel38}};
 

@@ -14,12 +14,12 @@ public:
 
     CSinCosEncoder();
 
-    double encoderSine = 0.0;         // 0x560000
-    double encoderCosine = 0.0;       // 0x560001
+    double encoderSine = 0.0;    // 0x560000
+    double encoderCosine = 0.0;  // 0x560001
     // The values below have no start value of their own; they start at 0
     // until the drive is read.
-    double encoderSinCos = 0.0;       // 0x560002
-    uint32_t encoderFaultWord1 = 0;   // 0x560003
-    uint32_t encoderFaultWord2 = 0;   // 0x560004
-    uint32_t encoderFaultWord3 = 0;   // 0x560005
+    double encoderSinCos = 0.0;      // 0x560002
+    uint32_t encoderFaultWord1 = 0;  // 0x560003
+    uint32_t encoderFaultWord2 = 0;  // 0x560004
+    uint32_t encoderFaultWord3 = 0;  // 0x560005
 };

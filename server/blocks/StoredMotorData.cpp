@@ -112,18 +112,18 @@ constexpr LayoutRow kCommonBlock = kCommon.BlockTransfer();
 constexpr LayoutRow kCommonChecked = kCommonBlock.WholeBlock();
 
 constexpr auto kLevel1 = MakeLayout(kCommon, kHead);
-constexpr auto kLevel3 = MakeLayout(kCommonBlock,
-    JoinRows(kHead, kPower, kTexts1CTo20, kText21, kWords22To29, kWord2A, kWords2BTo2D, kWord2E));
-constexpr auto kLevel6 = MakeLayout(kCommonBlock,
-    JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kWords22To29, kWord2A, kWords2BTo2D, kWord2E));
-constexpr auto kLevel7 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kWords22To29, kWord2A, kWords2BTo2D, kCrcUnkeyed));
-constexpr auto kLevel30 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kWords22To29, kWord2A, kWords2BTo2D, kCrc));
-constexpr auto kLevel36 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kText21, kText31, kWords22To29, kWord2A, kCrc));
-constexpr auto kLevel53 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kText21, kText31, kWords22To29, kVersion, kCrc));
+constexpr auto kLevel3 = MakeLayout(
+    kCommonBlock, JoinRows(kHead, kPower, kTexts1CTo20, kText21, kWords22To29, kWord2A, kWords2BTo2D, kWord2E));
+constexpr auto kLevel6 = MakeLayout(
+    kCommonBlock, JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kWords22To29, kWord2A, kWords2BTo2D, kWord2E));
+constexpr auto kLevel7 = MakeLayout(kCommonChecked, JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kWords22To29,
+                                                             kWord2A, kWords2BTo2D, kCrcUnkeyed));
+constexpr auto kLevel30 = MakeLayout(
+    kCommonChecked, JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kWords22To29, kWord2A, kWords2BTo2D, kCrc));
+constexpr auto kLevel36 = MakeLayout(kCommonChecked, JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kText21,
+                                                              kText31, kWords22To29, kWord2A, kCrc));
+constexpr auto kLevel53 = MakeLayout(kCommonChecked, JoinRows(kHead, kPower, kInductionModel, kTexts1CTo20, kText21,
+                                                              kText31, kWords22To29, kVersion, kCrc));
 
 constexpr LayoutLevel kLevels[] = {
     {1, kLevel1}, {3, kLevel3}, {6, kLevel6}, {7, kLevel7}, {30, kLevel30}, {36, kLevel36}, {53, kLevel53},

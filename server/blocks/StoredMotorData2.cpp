@@ -164,8 +164,7 @@ constexpr LayoutRow kSynchronization[] = {
     Row(0x2D0009).Keys("H_S_P_A_Error", "Hall_Synchronization_Phase_Angle_Error").Range(0, 65535),
     Row(0x2D000A).Keys("H_S_P_A_Error_Adj", "Hall_Synchronization_Phase_Angle_Error_Adjustment").Range(0, 65535),
     Row(0x2D000B).Keys("E_S_P_A_Error", "Encoder_Synchronization_Phase_Angle_Error").Range(0, 65535),
-    Row(0x2D000C).Keys("E_S_P_A_Error_Adj", "Encoder_Synchronization_Phase_Angle_Error_Adjustment")
-        .Range(0, 65535),
+    Row(0x2D000C).Keys("E_S_P_A_Error_Adj", "Encoder_Synchronization_Phase_Angle_Error_Adjustment").Range(0, 65535),
 };
 constexpr LayoutRow kSelections0DTo1D[] = {
     Row(0x2D000D).Keys("Hall_One_Plus_Selection_One").Range(0, 22),
@@ -286,8 +285,8 @@ constexpr LayoutRow kSharedHall3[] = {kSelection1E.SameField()};
 constexpr LayoutRow kSelection1EOwn[] = {kSelection1E};
 constexpr LayoutRow kSelection48Own[] = {kSelection48};
 
-constexpr auto kSignalsShared = JoinRows(kSelections0DTo1D, kSharedHall3, kSelections1FTo47, kSelection48Own,
-                                         kIndicesAndTemperature);
+constexpr auto kSignalsShared =
+    JoinRows(kSelections0DTo1D, kSharedHall3, kSelections1FTo47, kSelection48Own, kIndicesAndTemperature);
 constexpr auto kSignals = JoinRows(kSelections0DTo1D, kSelection1EOwn, kSelections1FTo47, kSelection48Own,
                                    kIndicesAndTemperature, kAuxEncoderSelections);
 
@@ -295,27 +294,26 @@ constexpr LayoutRow kCommon = Row().Object(0x20E4, 0xE4).Access(3).Section("Moto
 constexpr LayoutRow kCommonBlock = kCommon.BlockTransfer();
 constexpr LayoutRow kCommonChecked = kCommonBlock.WholeBlock();
 
-constexpr auto kLevel1 = MakeLayout(kCommon,
-    JoinRows(kUnitsAndDevice, kCommutationOld, kSynchronizationLong, kSelections0DTo1D, kSelection1EOwn,
-             kSelections1FTo47, kSharedC4, kIndicesAndTemperature));
-constexpr auto kLevel2 = MakeLayout(kCommonBlock,
-    JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignalsShared, kTexts63To67, kText68, kText69,
-             kWords6ATo6F, kWords70To72, kWords73To74, kWord75));
-constexpr auto kLevel7 = MakeLayout(kCommonChecked,
-    JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignalsShared, kTexts63To67, kText68, kText69,
-             kWords6ATo6F, kWords70To72, kWords73To74, kCrcUnkeyed));
-constexpr auto kLevel21 = MakeLayout(kCommonChecked,
-    JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals, kTexts63To67, kWords6ATo6F,
-             kWords70To72, kWords73To74, kCrcUnkeyed));
-constexpr auto kLevel30 = MakeLayout(kCommonChecked,
-    JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals, kTexts63To67, kWords6ATo6F,
-             kWords70To72, kWords73To74, kCrc));
-constexpr auto kLevel36 = MakeLayout(kCommonChecked,
-    JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals, kTexts63To67, kText68, kWords6ATo6F,
-             kWords70To72, kCrc));
-constexpr auto kLevel53 = MakeLayout(kCommonChecked,
-    JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals, kResolver, kTexts63To67, kText68,
-             kWords6ATo6F, kVersion, kCrc));
+constexpr auto kLevel1 =
+    MakeLayout(kCommon, JoinRows(kUnitsAndDevice, kCommutationOld, kSynchronizationLong, kSelections0DTo1D,
+                                 kSelection1EOwn, kSelections1FTo47, kSharedC4, kIndicesAndTemperature));
+constexpr auto kLevel2 =
+    MakeLayout(kCommonBlock, JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignalsShared, kTexts63To67,
+                                      kText68, kText69, kWords6ATo6F, kWords70To72, kWords73To74, kWord75));
+constexpr auto kLevel7 =
+    MakeLayout(kCommonChecked, JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignalsShared, kTexts63To67,
+                                        kText68, kText69, kWords6ATo6F, kWords70To72, kWords73To74, kCrcUnkeyed));
+constexpr auto kLevel21 =
+    MakeLayout(kCommonChecked, JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals, kTexts63To67,
+                                        kWords6ATo6F, kWords70To72, kWords73To74, kCrcUnkeyed));
+constexpr auto kLevel30 =
+    MakeLayout(kCommonChecked, JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals, kTexts63To67,
+                                        kWords6ATo6F, kWords70To72, kWords73To74, kCrc));
+constexpr auto kLevel36 = MakeLayout(kCommonChecked, JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals,
+                                                              kTexts63To67, kText68, kWords6ATo6F, kWords70To72, kCrc));
+constexpr auto kLevel53 =
+    MakeLayout(kCommonChecked, JoinRows(kUnitsAndDevice, kCommutation, kSynchronization, kSignals, kResolver,
+                                        kTexts63To67, kText68, kWords6ATo6F, kVersion, kCrc));
 
 constexpr LayoutLevel kLevels[] = {
     {1, kLevel1}, {2, kLevel2}, {7, kLevel7}, {21, kLevel21}, {30, kLevel30}, {36, kLevel36}, {53, kLevel53},
@@ -370,8 +368,8 @@ std::string CStoredMotorData2::GetMaximumSpeedUnits()
 {
     const auto acceptable = [this](char c) {
         const auto byte = static_cast<uint8_t>(c);
-        return byte < 0x80 || std::find(acceptedCharacters.begin(), acceptedCharacters.end(), byte) !=
-                                  acceptedCharacters.end();
+        return byte < 0x80 ||
+               std::find(acceptedCharacters.begin(), acceptedCharacters.end(), byte) != acceptedCharacters.end();
     };
     if (!std::all_of(motorMaximumSpeedUnits.begin(), motorMaximumSpeedUnits.end(), acceptable))
         motorMaximumSpeedUnits = "Bad EE prom read";
@@ -381,9 +379,20 @@ std::string CStoredMotorData2::GetMaximumSpeedUnits()
 void CStoredMotorData2::SetFeedbackDeviceFromType(uint32_t feedbackType)
 {
     switch (feedbackType) {
-    case 0: case 3: motorFeedbackDevice = 3; break;
-    case 1: case 4: case 5: motorFeedbackDevice = 4; break;
-    case 6: motorFeedbackDevice = 1; break;
-    default: motorFeedbackDevice &= 5; break;
+    case 0:
+    case 3:
+        motorFeedbackDevice = 3;
+        break;
+    case 1:
+    case 4:
+    case 5:
+        motorFeedbackDevice = 4;
+        break;
+    case 6:
+        motorFeedbackDevice = 1;
+        break;
+    default:
+        motorFeedbackDevice &= 5;
+        break;
     }
 }

@@ -44,26 +44,26 @@ public:
     uint32_t motorCommutationType = 1;           // 0x2D0004, Motor_Commutation_Type
     // Synchronization angles found for the hall sensors and the encoder
     // index, each turning direction; negative: not synchronized.
-    int32_t hallsClockwiseSynchronizationCount = 0;             // 0x2D0005
-    int32_t hallCounterClockwiseSynchronizationCount = 0;       // 0x2D0006
-    int32_t encoderClockwiseSynchronizationCount = 0;           // 0x2D0007
-    int32_t encoderCounterClockwiseSynchronizationCount = 0;    // 0x2D0008
+    int32_t hallsClockwiseSynchronizationCount = 0;           // 0x2D0005
+    int32_t hallCounterClockwiseSynchronizationCount = 0;     // 0x2D0006
+    int32_t encoderClockwiseSynchronizationCount = 0;         // 0x2D0007
+    int32_t encoderCounterClockwiseSynchronizationCount = 0;  // 0x2D0008
     // Hall and encoder synchronization phase-angle errors, each followed by
     // its adjustment.
-    uint32_t phaseAngleErrors[4] = {3640, 1820, 3640, 1820};    // 0x2D0009 .. 0x2D000C
+    uint32_t phaseAngleErrors[4] = {3640, 1820, 3640, 1820};  // 0x2D0009 .. 0x2D000C
     // Signal selection codes 0-22: halls one to three (plus and minus,
     // selections one to four), encoders one and two, encoder index, motor
     // phases A, B and C.
-    uint32_t signalSelections[60] = {};          // 0x2D000D .. 0x2D0048
-    uint32_t motorNumberOfIndices = 1;           // 0x2D0049, Motor_number_of_Indices
-    float motorMaximumTemperature = 100.0f;      // 0x2D004A, Motor_Maximum_temperature
-    uint32_t auxEncoderSelections[24] = {};      // 0x2D004B .. 0x2D0062
-    std::string texts[7];                        // 0x2D0063 .. 0x2D0069, no key
-    uint32_t words[12] = {};                     // 0x2D006A .. 0x2D0075, no key
-    uint32_t crcValue = 0;                       // 0x2D0076, Stored_Motor_2_Parameters_Data_Crc_Value
-    uint32_t resolverCyclesPerRev = 1;           // 0x2D0077, Resolver_Cycles_Per_Rev
-    uint32_t resolverMultiSpeed = 0;             // 0x2D0078, Resolver_Multi_Speed
-    uint32_t versionId = 0;                      // 0x2D0079, Stored_Motor_2_Parameters_Version_Id
+    uint32_t signalSelections[60] = {};      // 0x2D000D .. 0x2D0048
+    uint32_t motorNumberOfIndices = 1;       // 0x2D0049, Motor_number_of_Indices
+    float motorMaximumTemperature = 100.0f;  // 0x2D004A, Motor_Maximum_temperature
+    uint32_t auxEncoderSelections[24] = {};  // 0x2D004B .. 0x2D0062
+    std::string texts[7];                    // 0x2D0063 .. 0x2D0069, no key
+    uint32_t words[12] = {};                 // 0x2D006A .. 0x2D0075, no key
+    uint32_t crcValue = 0;                   // 0x2D0076, Stored_Motor_2_Parameters_Data_Crc_Value
+    uint32_t resolverCyclesPerRev = 1;       // 0x2D0077, Resolver_Cycles_Per_Rev
+    uint32_t resolverMultiSpeed = 0;         // 0x2D0078, Resolver_Multi_Speed
+    uint32_t versionId = 0;                  // 0x2D0079, Stored_Motor_2_Parameters_Version_Id
 
     // The bytes of 0x80 and above a maximum speed unit text may hold:
     // middle dot, superscript two and three, degree sign.

@@ -61,9 +61,9 @@ constexpr MemberDecl kMembers[] = {
 
 // Accepted lists in the order the drive keeps them: the first value is the
 // one a project is corrected to.
-constexpr ValueCell kConfiguratorLevel1[] = {0, 1, 2, 3, 4, 5, 6, 7, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
-constexpr ValueCell kConfigurator[] = {0,  1,  2,  3,  4,  5,  6,  7,  18, 19, 20,
-                                       21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+constexpr ValueCell kConfiguratorLevel1[] = {0,  1,  2,  3,  4,  5,  6,  7,  18, 19, 20,
+                                             21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+constexpr ValueCell kConfigurator[] = {0, 1, 2, 3, 4, 5, 6, 7, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 constexpr ValueCell kCommutationValues[] = {36, 35, 34, 33, 20, 19, 18, 17, 7, 6, 5, 4, 3, 2, 1, 0};
 constexpr ValueCell kZeroOne[] = {0, 1};
 
@@ -142,44 +142,54 @@ constexpr LayoutRow kCommonBlock = kCommon.BlockTransfer();
 constexpr LayoutRow kCommonChecked = kCommonBlock.WholeBlock();
 
 constexpr auto kLevel1 = MakeLayout(kCommon, kHeadLevel1);
-constexpr auto kLevel3 = MakeLayout(kCommonBlock,
-    JoinRows(kHead, kTexts07To0A, kText0B, kText0C, kWords0DTo0E, kWord0F, kWord10));
+constexpr auto kLevel3 =
+    MakeLayout(kCommonBlock, JoinRows(kHead, kTexts07To0A, kText0B, kText0C, kWords0DTo0E, kWord0F, kWord10));
 constexpr auto kLevel4 =
     MakeLayout(kCommonBlock, JoinRows(kHead, kFeedbackAvailability, kTexts07To0A, kText0B, kText0C, kWords0DTo0E));
-constexpr auto kLevel6 = MakeLayout(kCommonBlock,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kTexts07To0A, kText0B, kText0C, kWord0D));
-constexpr auto kLevel7 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kTexts07To0A, kText0B, kText0C, kCrcUnkeyed));
-constexpr auto kLevel10 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCaptureUnkeyed, kTexts07To0A, kText0B, kWords0DTo0E,
-             kWord0F, kWord10, kWords14To17, kWord18, kWord19, kWord1A, kWords1BTo1D, kCrcUnkeyed));
-constexpr auto kLevel12 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kTexts07To0A, kText0B,
-             kWords0DTo0E, kWord0F, kWord10, kWords14To17, kWord18, kWord19, kWord1A, kCrcUnkeyed));
-constexpr auto kLevel15 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kTexts07To0A,
-             kText0B, kWords0DTo0E, kWord0F, kWord10, kWords14To17, kWord18, kWord19, kCrcUnkeyed));
-constexpr auto kLevel21 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kAuxEncoder,
-             kTexts07To0A, kWords0DTo0E, kWord0F, kWord10, kWords14To17, kWord18, kWord19, kCrcUnkeyed));
-constexpr auto kLevel30 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kAuxEncoder,
-             kOrvane, kTexts07To0A, kWords0DTo0E, kWord0F, kWord10, kWords14To17, kWord18, kCrc));
-constexpr auto kLevel31 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kAuxEncoder,
-             kOrvane, kIndexPeriod, kTexts07To0A, kWords0DTo0E, kWord0F, kWord10, kWords14To17, kCrc));
-constexpr auto kLevel36 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kAuxEncoder,
-             kOrvane, kIndexPeriod, kTexts07To0A, kText0B, kWords0DTo0E, kWord0F, kWord10, kCrc));
-constexpr auto kLevel50 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kAuxEncoder,
-             kOrvane, kIndexPeriod, kGainUnkeyed, kTexts07To0A, kText0B, kWords0DTo0E, kWord0F, kCrc));
-constexpr auto kLevel52 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kAuxEncoder,
-             kOrvane, kIndexPeriod, kGain, kManufacturer, kTexts07To0A, kWords0DTo0E, kWord0F, kCrc));
-constexpr auto kLevel54 = MakeLayout(kCommonChecked,
-    JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kHallsDeviation, kAuxEncoder,
-             kOrvane, kIndexPeriod, kGain, kManufacturer, kNetworkProtocol, kTexts07To0A, kWords0DTo0E, kCrc));
+constexpr auto kLevel6 = MakeLayout(
+    kCommonBlock, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kTexts07To0A, kText0B, kText0C, kWord0D));
+constexpr auto kLevel7 = MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kTexts07To0A,
+                                                             kText0B, kText0C, kCrcUnkeyed));
+constexpr auto kLevel10 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCaptureUnkeyed, kTexts07To0A,
+                                        kText0B, kWords0DTo0E, kWord0F, kWord10, kWords14To17, kWord18, kWord19,
+                                        kWord1A, kWords1BTo1D, kCrcUnkeyed));
+constexpr auto kLevel12 =
+    MakeLayout(kCommonChecked,
+               JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources, kTexts07To0A, kText0B,
+                        kWords0DTo0E, kWord0F, kWord10, kWords14To17, kWord18, kWord19, kWord1A, kCrcUnkeyed));
+constexpr auto kLevel15 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kTexts07To0A, kText0B, kWords0DTo0E, kWord0F, kWord10,
+                                        kWords14To17, kWord18, kWord19, kCrcUnkeyed));
+constexpr auto kLevel21 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kAuxEncoder, kTexts07To0A, kWords0DTo0E, kWord0F, kWord10,
+                                        kWords14To17, kWord18, kWord19, kCrcUnkeyed));
+constexpr auto kLevel30 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kAuxEncoder, kOrvane, kTexts07To0A, kWords0DTo0E, kWord0F,
+                                        kWord10, kWords14To17, kWord18, kCrc));
+constexpr auto kLevel31 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kAuxEncoder, kOrvane, kIndexPeriod, kTexts07To0A, kWords0DTo0E,
+                                        kWord0F, kWord10, kWords14To17, kCrc));
+constexpr auto kLevel36 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kAuxEncoder, kOrvane, kIndexPeriod, kTexts07To0A, kText0B,
+                                        kWords0DTo0E, kWord0F, kWord10, kCrc));
+constexpr auto kLevel50 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kAuxEncoder, kOrvane, kIndexPeriod, kGainUnkeyed, kTexts07To0A,
+                                        kText0B, kWords0DTo0E, kWord0F, kCrc));
+constexpr auto kLevel52 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kAuxEncoder, kOrvane, kIndexPeriod, kGain, kManufacturer,
+                                        kTexts07To0A, kWords0DTo0E, kWord0F, kCrc));
+constexpr auto kLevel54 =
+    MakeLayout(kCommonChecked, JoinRows(kHead, kFeedbackAvailability, kExternalBrake, kCapture, kCaptureSources,
+                                        kHallsDeviation, kAuxEncoder, kOrvane, kIndexPeriod, kGain, kManufacturer,
+                                        kNetworkProtocol, kTexts07To0A, kWords0DTo0E, kCrc));
 
 constexpr LayoutLevel kLevels[] = {
     {1, kLevel1},   {3, kLevel3},   {4, kLevel4},   {6, kLevel6},   {7, kLevel7},

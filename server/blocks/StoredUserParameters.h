@@ -35,11 +35,11 @@ public:
     void SaveDriveName() { savedDriveName = driveName; }
     void RestoreDriveName() { driveName = savedDriveName; }
 
-    std::string driveName;        // 0x250000, Drive_Name
-    std::string savedDriveName;   // no id
-    std::string texts[7];         // 0x250001 .. 0x250007
-    std::string firmwareName;     // 0x250018, Firmware_Name
-    int32_t words[15] = {};       // 0x250008 .. 0x250016, 16-bit on the wire
-    uint32_t crcValue = 0;        // 0x250017, Stored_User_Parameters_Data_Crc_Value
-    uint32_t versionId = 0;       // 0x250019, Stored_User_Parameters_Version_Id
+    std::string driveName;       // 0x250000, Drive_Name
+    std::string savedDriveName;  // no id
+    std::string texts[7];        // 0x250001 .. 0x250007
+    std::string firmwareName;    // 0x250018, Firmware_Name
+    int32_t words[15] = {};      // 0x250008 .. 0x250016, 16-bit on the wire
+    uint32_t crcValue = 0;       // 0x250017, Stored_User_Parameters_Data_Crc_Value
+    uint32_t versionId = 0;      // 0x250019, Stored_User_Parameters_Version_Id
 };

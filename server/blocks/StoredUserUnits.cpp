@@ -136,18 +136,12 @@ constexpr LayoutRow kOldHead[] = {
 };
 // The pre-scale factors and custom torque items of levels 6 and 7.
 constexpr LayoutRow kOldCustomTail[] = {
-    Factor(0x1D001E, "Custom_Distance_Pre_Scale_Factor"),
-    Factor(0x1D001F, "Custom_Time_Pre_Scale_Factor"),
-    Factor(0x1D0021, "Custom_Mass_Pre_Scale_Factor"),
-    Factor(0x1D0020, "Custom_Torque_Pre_Scale_Factor"),
-    Factor(0x1D0022, "Custom_Temperature_Pre_Scale_Factor"),
-    Factor(0x1D0023, "Load_Distance_Pre_Scale_Factor"),
-    Factor(0x1D0024, "Load_Velocity_Pre_Scale_Factor"),
-    Factor(0x1D0025, "Load_Acceleration_Pre_Scale_Factor"),
-    Factor(0x1D0026, "Load_Torque_Pre_Scale_Factor"),
-    Name(0x1D001C, "Custom_Torque_Unit"),
-    Factor(0x1D001D, "Custom_Torque_Scale_Factor"),
-    Code(0x1D0027, "Custom_Torque_Conversion_Unit"),
+    Factor(0x1D001E, "Custom_Distance_Pre_Scale_Factor"),    Factor(0x1D001F, "Custom_Time_Pre_Scale_Factor"),
+    Factor(0x1D0021, "Custom_Mass_Pre_Scale_Factor"),        Factor(0x1D0020, "Custom_Torque_Pre_Scale_Factor"),
+    Factor(0x1D0022, "Custom_Temperature_Pre_Scale_Factor"), Factor(0x1D0023, "Load_Distance_Pre_Scale_Factor"),
+    Factor(0x1D0024, "Load_Velocity_Pre_Scale_Factor"),      Factor(0x1D0025, "Load_Acceleration_Pre_Scale_Factor"),
+    Factor(0x1D0026, "Load_Torque_Pre_Scale_Factor"),        Name(0x1D001C, "Custom_Torque_Unit"),
+    Factor(0x1D001D, "Custom_Torque_Scale_Factor"),          Code(0x1D0027, "Custom_Torque_Conversion_Unit"),
     Code(0x1D0028, "Custom_Torque_Base_Conversion_Unit"),
 };
 
@@ -216,22 +210,22 @@ constexpr LayoutRow kCommonChecked = kCommonBlock.WholeBlock();
 
 constexpr auto kLevel1 = MakeLayout(kCommon, kOldHead);
 constexpr auto kLevel3 = MakeLayout(kCommonBlock, JoinRows(kOldHead, kTexts34To36, kTexts37To3A, kWords3BTo3C));
-constexpr auto kLevel6 = MakeLayout(kCommonBlock,
-    JoinRows(kOldHead, kOldCustomTail, kTexts34To36, kWords3BTo3C, kWords3DTo3E, kWord3F, kWords40To41, kWord42));
-constexpr auto kLevel7 = MakeLayout(kCommonChecked,
-    JoinRows(kOldHead, kOldCustomTail, kTexts34To36, kWords3BTo3C, kWords3DTo3E, kWord3F, kWords40To41, kCrcUnkeyed));
-constexpr auto kLevel24 = MakeLayout(kCommonChecked,
-    JoinRows(kNewHead, kTexts34To36, kText37, kWords3BTo3C, kWords3DTo3E, kWord3F, kCrcUnkeyed));
+constexpr auto kLevel6 = MakeLayout(kCommonBlock, JoinRows(kOldHead, kOldCustomTail, kTexts34To36, kWords3BTo3C,
+                                                           kWords3DTo3E, kWord3F, kWords40To41, kWord42));
+constexpr auto kLevel7 = MakeLayout(kCommonChecked, JoinRows(kOldHead, kOldCustomTail, kTexts34To36, kWords3BTo3C,
+                                                             kWords3DTo3E, kWord3F, kWords40To41, kCrcUnkeyed));
+constexpr auto kLevel24 = MakeLayout(
+    kCommonChecked, JoinRows(kNewHead, kTexts34To36, kText37, kWords3BTo3C, kWords3DTo3E, kWord3F, kCrcUnkeyed));
 constexpr auto kLevel29 =
     MakeLayout(kCommonChecked, JoinRows(kNewHead, kMotorPage, kTexts34To36, kText37, kWords3DTo3E, kCrcUnkeyed));
 constexpr auto kLevel30 =
     MakeLayout(kCommonChecked, JoinRows(kNewHead, kMotorPage, kTexts34To36, kText37, kWords3DTo3E, kCrc));
-constexpr auto kLevel36 = MakeLayout(kCommonChecked,
-    JoinRows(kNewHead, kMotorPage, kTexts34To36, kText37, kText38, kWords3BTo3C, kWords3DTo3E, kWord3F,
-             kWords40To41, kWord42, kCrc));
-constexpr auto kLevel53 = MakeLayout(kCommonChecked,
-    JoinRows(kNewHead, kMotorPage, kTexts34To36, kText37, kText38, kWords3BTo3C, kWords3DTo3E, kWord3F,
-             kWords40To41, kVersion, kCrc));
+constexpr auto kLevel36 =
+    MakeLayout(kCommonChecked, JoinRows(kNewHead, kMotorPage, kTexts34To36, kText37, kText38, kWords3BTo3C,
+                                        kWords3DTo3E, kWord3F, kWords40To41, kWord42, kCrc));
+constexpr auto kLevel53 =
+    MakeLayout(kCommonChecked, JoinRows(kNewHead, kMotorPage, kTexts34To36, kText37, kText38, kWords3BTo3C,
+                                        kWords3DTo3E, kWord3F, kWords40To41, kVersion, kCrc));
 
 constexpr LayoutLevel kLevels[] = {
     {1, kLevel1},   {3, kLevel3},   {6, kLevel6},   {7, kLevel7},   {24, kLevel24},
@@ -280,15 +274,15 @@ void CStoredUserUnits::SetDefaults(uint32_t, uint32_t, uint32_t)
     motorPageVelocityDistanceAndTime = 0x201;
     motorPageDistance = 2;
 
-    for (double* factor : {&loadPositionScaleFactor, &loadVelocityScaleFactor, &loadAccelerationScaleFactor,
-                           &loadTorqueScaleFactor, &loadPositionPreScaleFactor, &loadVelocityPreScaleFactor,
-                           &loadAccelerationPreScaleFactor, &loadTorquePreScaleFactor, &userTemperatureScaleFactor,
-                           &userTemperaturePreScaling, &userPositionPreScaling, &userVelocityPreScaling,
-                           &userAccelerationPreScaling, &userTorquePreScaling, &userPositionScaleFactor,
-                           &userVelocityScaleFactor, &userAccelerationScaleFactor, &userTorqueScaleFactor,
-                           &customTimeScaleFactor, &customMassScaleFactor, &customDistanceScaleFactor,
-                           &customTorqueScaleFactor, &customDistancePreScaleFactor, &customTimePreScaleFactor,
-                           &customTorquePreScaleFactor, &customMassPreScaleFactor})
+    for (double* factor : {&loadPositionScaleFactor,        &loadVelocityScaleFactor,      &loadAccelerationScaleFactor,
+                           &loadTorqueScaleFactor,          &loadPositionPreScaleFactor,   &loadVelocityPreScaleFactor,
+                           &loadAccelerationPreScaleFactor, &loadTorquePreScaleFactor,     &userTemperatureScaleFactor,
+                           &userTemperaturePreScaling,      &userPositionPreScaling,       &userVelocityPreScaling,
+                           &userAccelerationPreScaling,     &userTorquePreScaling,         &userPositionScaleFactor,
+                           &userVelocityScaleFactor,        &userAccelerationScaleFactor,  &userTorqueScaleFactor,
+                           &customTimeScaleFactor,          &customMassScaleFactor,        &customDistanceScaleFactor,
+                           &customTorqueScaleFactor,        &customDistancePreScaleFactor, &customTimePreScaleFactor,
+                           &customTorquePreScaleFactor,     &customMassPreScaleFactor})
         *factor = 1.0;
 
     customTimeUnit = "Minute";
@@ -311,8 +305,8 @@ void CStoredUserUnits::SetDefaults(uint32_t, uint32_t, uint32_t)
 
 int32_t CStoredUserUnits::NormalizeUnits(uint32_t feedbackSource, uint32_t coordinateFlag, std::string auxLabel)
 {
-    const bool convert = feedbackSource == 7 ||
-                         (feedbackSource == 18 && coordinateFlag == static_cast<uint32_t>(loadCoordinateSystem));
+    const bool convert =
+        feedbackSource == 7 || (feedbackSource == 18 && coordinateFlag == static_cast<uint32_t>(loadCoordinateSystem));
     if (!convert) {
         userPositionUnit = 0x101;
         userVelocityDistanceUnit = 0x101;

@@ -10,9 +10,9 @@ using B = CSummationNodeInputValues;
 constexpr auto kMembers = ArrayMembers<&B::inputs, 2>(0x720000, wire::kS32, wire::kS32);
 
 constexpr auto kLevel1 = MakeLayout(Row().Object(0x2016, 0x16).Access(1), {
-    Row(0x720000),
-    Row(0x720001),
-});
+                                                                              Row(0x720000),
+                                                                              Row(0x720001),
+                                                                          });
 
 constexpr LayoutLevel kLevels[] = {{1, kLevel1}};
 

@@ -12,8 +12,8 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel27 = MakeLayout(Row().Object(0x0001, 0x01).Access(3), {
-    Row(0x610000),
-});
+                                                                               Row(0x610000),
+                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{27, kLevel27}};
 

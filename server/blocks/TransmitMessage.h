@@ -20,6 +20,6 @@ public:
     // message shorter than three bytes).
     int32_t GetExpectedReplyLength() const;
 
-    ByteList messageBytes;             // 0x610000
+    ByteList messageBytes;  // 0x610000
     int32_t expectedReplyLength = -1;
 };

@@ -12,8 +12,8 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel36 = MakeLayout(Row().Object(0x20E0, 0xE0).Access(3).BlockTransfer(), {
-    Row(0x680000),
-});
+                                                                                               Row(0x680000),
+                                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{36, kLevel36}};
 

@@ -13,9 +13,9 @@ constexpr MemberDecl kMembers[] = {
 };
 
 constexpr auto kLevel36 = MakeLayout(Row().Object(0x20DF, 0xDF).Access(3), {
-    Row(0x670000),
-    Row(0x670001),
-});
+                                                                               Row(0x670000),
+                                                                               Row(0x670001),
+                                                                           });
 
 constexpr LayoutLevel kLevels[] = {{36, kLevel36}};
 

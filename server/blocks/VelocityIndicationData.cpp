@@ -30,12 +30,9 @@ constexpr LayoutRow Limit(uint32_t id, const char* key)
 }
 
 constexpr LayoutRow kLevel1Rows[] = {
-    Limit(0x330000, "Motor_Over_Speed_Limit"),
-    Limit(0x330001, "Zero_Speed_Limit"),
-    Limit(0x330002, "Velocity_At_Speed_Limit"),
-    Limit(0x330003, "Velocity_Loop_Following_Error_Limit"),
-    Limit(0x330004, "Positive_Velocity_Limit"),
-    Row(0x330005).Keys("Negative_Velocity_Limit").Range(-kLargest, 0.0),
+    Limit(0x330000, "Motor_Over_Speed_Limit"),  Limit(0x330001, "Zero_Speed_Limit"),
+    Limit(0x330002, "Velocity_At_Speed_Limit"), Limit(0x330003, "Velocity_Loop_Following_Error_Limit"),
+    Limit(0x330004, "Positive_Velocity_Limit"), Row(0x330005).Keys("Negative_Velocity_Limit").Range(-kLargest, 0.0),
 };
 constexpr LayoutRow kDecayWindow[] = {Limit(0x330006, "Velocity_Loop_Integrator_Decay_Window")};
 

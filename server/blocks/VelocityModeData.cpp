@@ -21,10 +21,8 @@ constexpr MemberDecl kMembers[] = {
 constexpr LayoutRow kCommon = Row().Object(0x2011, 0x11).Access(1).Scale(PowerOfTwo(-16)).Unit(13);
 
 constexpr LayoutRow kFiveValues[] = {
-    Row(0x320000),
-    Row(0x320001).PdoMappable().Describe("Velocity Measured - Post Filter"),
-    Row(0x320002),
-    Row(0x320003),
+    Row(0x320000), Row(0x320001).PdoMappable().Describe("Velocity Measured - Post Filter"),
+    Row(0x320002), Row(0x320003),
     Row(0x320004),
 };
 constexpr LayoutRow kReferenceAndOffset[] = {

@@ -14,11 +14,11 @@ public:
 
     CVelocityModeData();
 
-    double feedback = 0.0;           // 0x320000
-    double measuredPostFilter = 0.0; // 0x320001, the velocity after the feedback filter
-    double target = 0.0;             // 0x320002
-    double demand = 0.0;             // 0x320003
-    double error = 0.0;              // 0x320004
-    double reference = 0.0;          // 0x320005 (seven-value layouts)
-    double offset = 0.0;             // 0x320006 (seven-value layouts)
+    double feedback = 0.0;            // 0x320000
+    double measuredPostFilter = 0.0;  // 0x320001, the velocity after the feedback filter
+    double target = 0.0;              // 0x320002
+    double demand = 0.0;              // 0x320003
+    double error = 0.0;               // 0x320004
+    double reference = 0.0;           // 0x320005 (seven-value layouts)
+    double offset = 0.0;              // 0x320006 (seven-value layouts)
 };

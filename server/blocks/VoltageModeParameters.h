@@ -13,8 +13,8 @@ public:
 
     CVoltageModeParameters();
 
-    double irCompensation = 0.0;                   // 0x650000
-    double voltageConstant = 32767.0 / 32768.0;    // 0x650001
-    uint32_t compensationDeadBand = 0;             // 0x650002
-    uint32_t compensationGain = 1;                 // 0x650003
+    double irCompensation = 0.0;                 // 0x650000
+    double voltageConstant = 32767.0 / 32768.0;  // 0x650001
+    uint32_t compensationDeadBand = 0;           // 0x650002
+    uint32_t compensationGain = 1;               // 0x650003
 };

@@ -11,9 +11,10 @@ constexpr MemberDecl kMembers[] = {
     {0x640000, wire::kS16, wire::kS16, Member<&B::velocity>},
 };
 
-constexpr auto kLevel30 = MakeLayout(Row().Object(0x2020, 0x20).Access(1).Scale(PowerOfTwo(-14)).Unit(18), {
-    Row(0x640000),
-});
+constexpr auto kLevel30 =
+    MakeLayout(Row().Object(0x2020, 0x20).Access(1).Scale(PowerOfTwo(-14)).Unit(18), {
+                                                                                         Row(0x640000),
+                                                                                     });
 
 constexpr LayoutLevel kLevels[] = {{30, kLevel30}};
 

@@ -20,17 +20,20 @@ constexpr MemberDecl kMembers[] = {
 // Voltages in volts through unit class 2 with 2^-14 per count.
 constexpr LayoutRow kCommon =
     Row().Object(0x2033, 0x33).Access(3).Scale(1.0).Unit(1).Section("Voltage Section").Range(0, 65535);
-constexpr LayoutRow Volts(uint32_t id) { return Row(id).Scale(PowerOfTwo(-14)).Unit(2).Range(0.0, 65535.0); }
+constexpr LayoutRow Volts(uint32_t id)
+{
+    return Row(id).Scale(PowerOfTwo(-14)).Unit(2).Range(0.0, 65535.0);
+}
 
 constexpr auto kLayout = MakeLayout(kCommon, {
-    Volts(0x1A0000).Keys("Over-Voltage_Limit"),
-    Volts(0x1A0001).Keys("Under-Voltage_Limit"),
-    Volts(0x1A0002).Keys("Shunt_Regulator_Enable_Threshold"),
-    Row(0x1A0003).Keys("Shunt_Regulator_Configuration"),
-    Row(0x1A0004).Keys("External_Shunt_Resistance"),
-    Row(0x1A0005).Keys("External_Shunt_Power"),
-    Row(0x1A0006).Keys("External_Shunt_Inductance"),
-});
+                                                 Volts(0x1A0000).Keys("Over-Voltage_Limit"),
+                                                 Volts(0x1A0001).Keys("Under-Voltage_Limit"),
+                                                 Volts(0x1A0002).Keys("Shunt_Regulator_Enable_Threshold"),
+                                                 Row(0x1A0003).Keys("Shunt_Regulator_Configuration"),
+                                                 Row(0x1A0004).Keys("External_Shunt_Resistance"),
+                                                 Row(0x1A0005).Keys("External_Shunt_Power"),
+                                                 Row(0x1A0006).Keys("External_Shunt_Inductance"),
+                                             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

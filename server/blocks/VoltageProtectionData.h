@@ -17,8 +17,8 @@ public:
     double overVoltageLimit = 380.0;               // 0x1A0000, Over-Voltage_Limit
     double underVoltageLimit = 90.0;               // 0x1A0001, Under-Voltage_Limit
     double shuntRegulatorEnableThreshold = 380.0;  // 0x1A0002, Shunt_Regulator_Enable_Threshold
-    uint32_t shuntRegulatorConfiguration = 0;   // 0x1A0003, Shunt_Regulator_Configuration
-    uint32_t externalShuntResistance = 0;       // 0x1A0004, External_Shunt_Resistance
-    uint32_t externalShuntPower = 0;            // 0x1A0005, External_Shunt_Power
-    uint32_t externalShuntInductance = 0;       // 0x1A0006, External_Shunt_Inductance
+    uint32_t shuntRegulatorConfiguration = 0;      // 0x1A0003, Shunt_Regulator_Configuration
+    uint32_t externalShuntResistance = 0;          // 0x1A0004, External_Shunt_Resistance
+    uint32_t externalShuntPower = 0;               // 0x1A0005, External_Shunt_Power
+    uint32_t externalShuntInductance = 0;          // 0x1A0006, External_Shunt_Inductance
 };

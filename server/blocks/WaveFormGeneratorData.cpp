@@ -25,23 +25,20 @@ constexpr double kAmplitudeMaximum = 16383.999961853;
 constexpr double kOffsetMaximum = 32767.9999847412;
 constexpr double kSlopeMaximum = 3.999999999906867;
 
-constexpr LayoutRow kCommon = Row()
-                                  .Object(0x20C0, 0xC0)
-                                  .Access(3)
-                                  .Section("Waveform Generator Section")
-                                  .Unit(1)
-                                  .BlockTransfer();
+constexpr LayoutRow kCommon =
+    Row().Object(0x20C0, 0xC0).Access(3).Section("Waveform Generator Section").Unit(1).BlockTransfer();
 
 // The counts are checked against 16 bits though their fields are 32 wide.
-constexpr auto kLayout = MakeLayout(kCommon, {
-    Row(0x2E0000).Keys("Signal_Type").Range(0u, 4u),
-    Row(0x2E0001).Keys("Period_Count").Range(0u, 65535u),
-    Row(0x2E0002).Keys("Duty_Cycle_Compare_Count").Range(0u, 65535u),
-    Row(0x2E0003).Keys("Amplitude").Scale(kAmplitudeScale).Range(0.0, kAmplitudeMaximum),
-    Row(0x2E0004).Keys("Offset").Scale(PowerOfTwo(-16)).Range(-kOffsetMaximum, kOffsetMaximum),
-    Row(0x2E0005).Keys("Lower_Half_Slope", "L_H_S").Scale(kSlopeScale).Range(0.0, kSlopeMaximum),
-    Row(0x2E0006).Keys("Upper_Half_Slope", "U_H_S").Scale(kSlopeScale).Range(0.0, kSlopeMaximum),
-});
+constexpr auto kLayout = MakeLayout(
+    kCommon, {
+                 Row(0x2E0000).Keys("Signal_Type").Range(0u, 4u),
+                 Row(0x2E0001).Keys("Period_Count").Range(0u, 65535u),
+                 Row(0x2E0002).Keys("Duty_Cycle_Compare_Count").Range(0u, 65535u),
+                 Row(0x2E0003).Keys("Amplitude").Scale(kAmplitudeScale).Range(0.0, kAmplitudeMaximum),
+                 Row(0x2E0004).Keys("Offset").Scale(PowerOfTwo(-16)).Range(-kOffsetMaximum, kOffsetMaximum),
+                 Row(0x2E0005).Keys("Lower_Half_Slope", "L_H_S").Scale(kSlopeScale).Range(0.0, kSlopeMaximum),
+                 Row(0x2E0006).Keys("Upper_Half_Slope", "U_H_S").Scale(kSlopeScale).Range(0.0, kSlopeMaximum),
+             });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

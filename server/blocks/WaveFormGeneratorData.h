@@ -13,11 +13,11 @@ public:
 
     CWaveFormGeneratorData();
 
-    uint32_t signalType = 1;              // 0x2E0000, Signal_Type (0 to 4; the drive gives them meaning)
-    uint32_t periodCount = 20000;         // 0x2E0001, Period_Count
+    uint32_t signalType = 1;                 // 0x2E0000, Signal_Type (0 to 4; the drive gives them meaning)
+    uint32_t periodCount = 20000;            // 0x2E0001, Period_Count
     uint32_t dutyCycleCompareCount = 10000;  // 0x2E0002, Duty_Cycle_Compare_Count
-    double amplitude = 0.0;               // 0x2E0003, Amplitude
-    double offset = 0.0;                  // 0x2E0004, Offset
-    double lowerHalfSlope = 0.0;          // 0x2E0005, Lower_Half_Slope (L_H_S)
-    double upperHalfSlope = 0.0;          // 0x2E0006, Upper_Half_Slope (U_H_S)
+    double amplitude = 0.0;                  // 0x2E0003, Amplitude
+    double offset = 0.0;                     // 0x2E0004, Offset
+    double lowerHalfSlope = 0.0;             // 0x2E0005, Lower_Half_Slope (L_H_S)
+    double upperHalfSlope = 0.0;             // 0x2E0006, Upper_Half_Slope (U_H_S)
 };

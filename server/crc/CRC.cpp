@@ -30,8 +30,8 @@ constexpr CrcTable MakeTable(bool variant)
 constexpr CrcTable kStandardTable = MakeTable(false);
 constexpr CrcTable kVariantTable = MakeTable(true);
 
-static_assert(kStandardTable[0] == 0x0000 && kStandardTable[1] == 0x1021 &&
-              kStandardTable[2] == 0x2042 && kStandardTable[255] == 0x1EF0);
+static_assert(kStandardTable[0] == 0x0000 && kStandardTable[1] == 0x1021 && kStandardTable[2] == 0x2042 &&
+              kStandardTable[255] == 0x1EF0);
 static_assert(kStandardTable[qvx::guard::kCrcVariantTableIndex] != qvx::guard::kCrcVariantTableValue,
               "the variant must change its entry");
 

@@ -144,8 +144,7 @@ void CFirmwareBurn::WorkerLoop()
         if (interval == 0) {
             // Parked: every wake reads the interval again, so a schedule
             // that comes while the worker is about to park is not lost.
-            clock_->WaitUntil(IBurnClock::TimePoint::max(),
-                              [this] { return !keepRunning_ || stepInterval_ != 0; });
+            clock_->WaitUntil(IBurnClock::TimePoint::max(), [this] { return !keepRunning_ || stepInterval_ != 0; });
             continue;
         }
         if (!SleepFor(interval))
@@ -400,8 +399,8 @@ BurnStatus CFirmwareBurn::GetNextStatus()
         } else {
             result = current_;
         }
-        rateEnds = noDowngradeName_ && !endingRateText_.empty() &&
-                   result.text.find(endingRateText_) != std::string::npos;
+        rateEnds =
+            noDowngradeName_ && !endingRateText_.empty() && result.text.find(endingRateText_) != std::string::npos;
     }
     const bool ended =
         result.code != ERRORS_NO_ERROR || result.text.find(kCompletionText) != std::string::npos || rateEnds;

@@ -50,8 +50,9 @@ void CFirmwareBurn::ReadNextSegment(int32_t pass)
 
     if (!ReadSegmentHeader()) {
         Stop();
-        PostFormatted(ERRORS_ALTERED_FILE_FORMAT, "Error: %s file can not be updated.\r\nThe header format is altered.  %s",
-                      downgradeName_, kPartialUpdateText);
+        PostFormatted(ERRORS_ALTERED_FILE_FORMAT,
+                      "Error: %s file can not be updated.\r\nThe header format is altered.  %s", downgradeName_,
+                      kPartialUpdateText);
         return;
     }
     const std::streamoff imageStart = firmwareFile_.tellg();
@@ -75,8 +76,8 @@ void CFirmwareBurn::ReadNextSegment(int32_t pass)
     if (imageKind_ != IMAGE_KIND_MAIN)
         skip = (imageType == "DOWNGRADE" && pass != 2) || !IsControlBoardListed();
     if (!skip) {
-        bool refused =
-            !IsSegmentForThisHardware(requiredLevel_, versionTexts_[BOOT_LOADER_LIST], versionTexts_[DRIVE_BOOT_LOADER]);
+        bool refused = !IsSegmentForThisHardware(requiredLevel_, versionTexts_[BOOT_LOADER_LIST],
+                                                 versionTexts_[DRIVE_BOOT_LOADER]);
         if (!refused && imageType != "DOWNGRADE")
             refused = MatchesDriveFirmware(imageVersion) && engineeringOption_ == 0 && !downgradeName_.empty();
         if (refused) {

@@ -167,7 +167,8 @@ void CFirmwareBurn::Step(int32_t state)
                 PostFormatted(ERRORS_UNABLE_TO_GET_FLASHKEY, "Error: Unable to get flash data from %s. Status = %u",
                               versionTexts_[DRIVE_BOOT_LOADER], static_cast<uint32_t>(status));
             else
-                PostFormatted(ERRORS_UNABLE_TO_GET_FLASHKEY, "Error: Unable to get flash data for firmware. Status = %u",
+                PostFormatted(ERRORS_UNABLE_TO_GET_FLASHKEY,
+                              "Error: Unable to get flash data for firmware. Status = %u",
                               static_cast<uint32_t>(status));
             return;
         }
@@ -208,8 +209,7 @@ void CFirmwareBurn::Step(int32_t state)
         } else {
             PostFormatted(ERRORS_UNABLE_ERASE_NON_VOLATILE_MEMORY,
                           "Error %d: Unable to start erasing non volatile memory for updating firmware. Status = %u",
-                          static_cast<int32_t>(ERRORS_UNABLE_ERASE_NON_VOLATILE_MEMORY),
-                          static_cast<uint32_t>(status));
+                          static_cast<int32_t>(ERRORS_UNABLE_ERASE_NON_VOLATILE_MEMORY), static_cast<uint32_t>(status));
         }
         tryCounter_ = 0;
         return;
@@ -248,8 +248,7 @@ void CFirmwareBurn::Step(int32_t state)
         } else {
             PostFormatted(ERRORS_UNABLE_ERASE_NON_VOLATILE_MEMORY,
                           "Error %d: Unable to erase non volatile memory for updating firmware. Status = %u",
-                          static_cast<int32_t>(ERRORS_UNABLE_ERASE_NON_VOLATILE_MEMORY),
-                          static_cast<uint32_t>(status));
+                          static_cast<int32_t>(ERRORS_UNABLE_ERASE_NON_VOLATILE_MEMORY), static_cast<uint32_t>(status));
             tryCounter_ = 0;
         }
         return;
@@ -501,8 +500,8 @@ void CFirmwareBurn::Step(int32_t state)
             ticket = link_->QueueVerifiedRead(kOperationalModeId);
         }
         const int32_t mode = GetInt(kOperationalModeId);
-        const bool serialType = linkType_ == 0 || linkType_ == 1 || linkType_ == 2 || linkType_ == 4 ||
-                                linkType_ == 6 || linkType_ == 7;
+        const bool serialType =
+            linkType_ == 0 || linkType_ == 1 || linkType_ == 2 || linkType_ == 4 || linkType_ == 6 || linkType_ == 7;
         if (serialType && mode > 3) {
             SetInt(kAccessControlId, static_cast<int32_t>(qvx::guard::kOpenAccessValue));
             link_->QueueWrite(kAccessControlId);

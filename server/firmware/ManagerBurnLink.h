@@ -10,7 +10,8 @@ class CInterfaceSelector;
 class CManagerBurnLink : public IFirmwareBurnLink {
 public:
     CManagerBurnLink(CCommunicationManager& manager, CInterfaceSelector* selector)
-        : manager_(manager), selector_(selector)
+        : manager_(manager),
+          selector_(selector)
     {
     }
 

@@ -397,8 +397,7 @@ std::int32_t CCanInterface::Download(std::int32_t L, const std::uint8_t* message
         // The initiation is confirmed for its object, each segment with the
         // toggle bit it was sent with.
         const bool initiation = k == 0;
-        const std::uint8_t confirms =
-            initiation ? 0x60 : static_cast<std::uint8_t>(0x20 | (((k - 1) & 1) << 4));
+        const std::uint8_t confirms = initiation ? 0x60 : static_cast<std::uint8_t>(0x20 | (((k - 1) & 1) << 4));
         if (!WriteRequest(node, request) ||
             !ReadAnswerTo(node, object, confirms, initiation ? 0xFF : 0xF0, initiation, answer, &dlc))
             return WRITE_MESSAGE_FAILED;

@@ -351,8 +351,7 @@ std::int32_t CCommunicationManager::ExtendTimeOut()
     return SetLinkRxTimeOut(link_, kExtendedTimeOut);
 }
 
-std::int32_t CCommunicationManager::ReplyTimeOut(std::int32_t expectedLength, std::int32_t baudRate,
-                                                 std::int32_t base)
+std::int32_t CCommunicationManager::ReplyTimeOut(std::int32_t expectedLength, std::int32_t baudRate, std::int32_t base)
 {
     const std::int64_t rate = baudRate <= 0 ? 1 : baudRate;
     const std::int64_t ms = std::int64_t{expectedLength} * 10000 / rate + base;

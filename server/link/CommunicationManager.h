@@ -421,7 +421,7 @@ private:
     std::mutex ticketCounterLock_;
     std::mutex verifiedWriteLock_;
     std::mutex verifiedReadLock_;
-    std::deque<QueuedRequest> queue_;                     // guarded by queueLock_
+    std::deque<QueuedRequest> queue_;                            // guarded by queueLock_
     std::multimap<std::uint32_t, std::int32_t> ticketStatuses_;  // guarded by ticketLock_
     // Tickets whose owner gave up on them: their status, when it comes, is
     // not recorded.

@@ -160,10 +160,10 @@ bool CCommunicationManager::PrepareNextMessage()
 
     ILinkServices* store = store_;
     const bool read = current_.operation == QueuedRequest::kRead;
-    const LinkRequestDescriptor descriptor = store ? store->GetRequestDescriptor(current_.operation, currentId_)
-                                                   : LinkRequestDescriptor{};
-    const bool allowed = (descriptor.access & (read ? 1u : 2u)) != 0 && descriptor.address != 0 &&
-                         descriptor.subIndex != 0;
+    const LinkRequestDescriptor descriptor =
+        store ? store->GetRequestDescriptor(current_.operation, currentId_) : LinkRequestDescriptor{};
+    const bool allowed =
+        (descriptor.access & (read ? 1u : 2u)) != 0 && descriptor.address != 0 && descriptor.subIndex != 0;
     if (!allowed) {
         AbandonCurrent(ticket_status::kNotSent);
         return false;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -480,8 +480,8 @@ bool CCommunicationManager::CheckBoardCompatibility(std::string projectControlBo
         }
         if (driveControlBase) {
             const std::string& drive = *driveControlBase;
-            controlAgrees = drive == base || Contains(drive, base) ||
-                            (variant && (drive == *variant || Contains(drive, *variant)));
+            controlAgrees =
+                drive == base || Contains(drive, base) || (variant && (drive == *variant || Contains(drive, *variant)));
         }
         controlAgrees = controlAgrees || (!model.empty() && Contains(driveControlBoard, model));
     }
@@ -499,4 +499,3 @@ bool CCommunicationManager::CheckBoardCompatibility(std::string projectControlBo
                           : FILE_IS_NOT_COMPATIBLE_CONTROL_BOARD_NAMES_DIFFER;
     return false;
 }
-

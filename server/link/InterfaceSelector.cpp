@@ -162,8 +162,8 @@ std::int32_t CInterfaceSelector::SendByteArray(std::int32_t ArraySize, const std
     return Current()->SendByteArray(ArraySize, ByteArray);
 }
 
-std::int32_t CInterfaceSelector::GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead,
-                                              std::uint8_t* ByteArray, std::int32_t Capacity)
+std::int32_t CInterfaceSelector::GetByteArray(std::int32_t BytesToRead, std::int32_t* BtyeRead, std::uint8_t* ByteArray,
+                                              std::int32_t Capacity)
 {
     return Current()->GetByteArray(BytesToRead, BtyeRead, ByteArray, Capacity);
 }

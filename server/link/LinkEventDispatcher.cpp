@@ -12,9 +12,9 @@ struct CLinkEventDispatcher::State {
     std::mutex lock;
     std::condition_variable changed;
     std::deque<std::pair<std::int32_t, std::int32_t>> events;  // guarded by lock
-    bool stopped = false;                                         // guarded by lock
-    bool delivering = false;                                      // guarded by lock
-    bool finished = false;                                        // guarded by lock
+    bool stopped = false;                                      // guarded by lock
+    bool delivering = false;                                   // guarded by lock
+    bool finished = false;                                     // guarded by lock
     bool threadless = false;  // the thread could not be started: deliver on the poster's thread
     std::thread::id threadId;
 
@@ -97,9 +97,8 @@ bool CLinkEventDispatcher::Flush(std::chrono::steady_clock::time_point deadline)
     if (state_->threadless || OnDeliveryThread())
         return true;
     std::unique_lock guard(state_->lock);
-    return state_->changed.wait_until(guard, deadline, [&] {
-        return state_->stopped || (state_->events.empty() && !state_->delivering);
-    });
+    return state_->changed.wait_until(
+        guard, deadline, [&] { return state_->stopped || (state_->events.empty() && !state_->delivering); });
 }
 
 bool CLinkEventDispatcher::Stop(std::chrono::milliseconds limit)

@@ -44,8 +44,7 @@ public:
     // Takes the data of a read's reply (without its header). Returns a
     // PARAMETER_ERRORS code: 0, or PARAMETER_DATA_CRC_FAILED (3) when a
     // protected block's checksum does not match.
-    virtual std::int32_t UnpackReply(std::uint32_t id, const std::vector<std::uint8_t>& data,
-                                     std::uint32_t option) = 0;
+    virtual std::int32_t UnpackReply(std::uint32_t id, const std::vector<std::uint8_t>& data, std::uint32_t option) = 0;
     // A write was refused while no drive is connected: the project now
     // differs from the drive (the two parameter-set change markers).
     virtual void MarkProjectChanged() = 0;
@@ -103,8 +102,8 @@ public:
     // `mark` was taken: a read answer never undoes a later set (the data
     // are dropped and the answer is kUnpackSkipped). The test and the
     // unpacking are one step against the callers' sets.
-    virtual std::int32_t UnpackReplySince(std::uint32_t id, const std::vector<std::uint8_t>& data,
-                                          std::uint32_t option, std::uint64_t /*mark*/)
+    virtual std::int32_t UnpackReplySince(std::uint32_t id, const std::vector<std::uint8_t>& data, std::uint32_t option,
+                                          std::uint64_t /*mark*/)
     {
         return UnpackReply(id, data, option);
     }

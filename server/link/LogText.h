@@ -22,8 +22,7 @@ public:
     CLogText& Time(double seconds);
     // `count` bytes, each followed by " "; those at `maskFrom` and after
     // are masked.
-    CLogText& Bytes(const std::uint8_t* bytes, std::size_t count,
-                    std::size_t maskFrom = static_cast<std::size_t>(-1));
+    CLogText& Bytes(const std::uint8_t* bytes, std::size_t count, std::size_t maskFrom = static_cast<std::size_t>(-1));
     CLogText& Bytes(const std::vector<std::uint8_t>& bytes, std::size_t maskFrom = static_cast<std::size_t>(-1));
     CLogText& EndLine();
 

@@ -14,5 +14,5 @@ struct QueuedRequest {
     bool unpackOption = false;  // handed with the received data to the store's unpacking
     std::uint32_t id = 0;       // parameter code without the request option bits 25 to 29
     std::uint8_t operation = kWrite;
-    std::uint32_t ticket = 0;   // 0 unless verified
+    std::uint32_t ticket = 0;  // 0 unless verified
 };

@@ -11,9 +11,7 @@ constexpr DWORD kValueCapacity = 32767;
 
 }  // namespace
 
-CRegistryLinkSettings::CRegistryLinkSettings(std::string programVersion) : programVersion_(std::move(programVersion))
-{
-}
+CRegistryLinkSettings::CRegistryLinkSettings(std::string programVersion) : programVersion_(std::move(programVersion)) {}
 
 std::string CRegistryLinkSettings::KeyName(const std::string& programVersion)
 {

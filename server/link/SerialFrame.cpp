@@ -11,8 +11,7 @@ bool CSerialFrame::CanFrame(const std::uint8_t* message, std::int32_t length)
 
 bool CSerialFrame::AnswerFits(std::int32_t expected, const std::uint8_t* buffer, std::int32_t capacity)
 {
-    return buffer != nullptr && expected >= kMinMessageLength && expected <= kMaxMessageLength &&
-           expected <= capacity;
+    return buffer != nullptr && expected >= kMinMessageLength && expected <= kMaxMessageLength && expected <= capacity;
 }
 
 std::int32_t CSerialFrame::FrameLength(std::int32_t messageLength)
@@ -52,7 +51,8 @@ std::int32_t CSerialFrame::CheckAnswer(const CCRC& crc, const std::uint8_t* fram
 {
     if (crc.Compute(frame, kHeaderFrameLength) != 0)
         return MESSAGE_CRC_FAILED;
-    if (frameLength > kHeaderFrameLength && crc.Compute(frame + kHeaderFrameLength, frameLength - kHeaderFrameLength) != 0)
+    if (frameLength > kHeaderFrameLength &&
+        crc.Compute(frame + kHeaderFrameLength, frameLength - kHeaderFrameLength) != 0)
         return MESSAGE_CRC_FAILED;
     std::memcpy(message, frame + 1, kMinMessageLength);
     if (frameLength > kHeaderFrameLength)

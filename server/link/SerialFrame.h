@@ -37,8 +37,8 @@ public:
 
     // Writes the frame of `message` into `frame` (room for FrameLength bytes)
     // and returns its length.
-    static std::int32_t Build(const CCRC& crc, const std::uint8_t* message, std::int32_t length,
-                              std::uint8_t sequence, std::uint8_t* frame);
+    static std::int32_t Build(const CCRC& crc, const std::uint8_t* message, std::int32_t length, std::uint8_t sequence,
+                              std::uint8_t* frame);
 
     // Checks an answer frame of `frameLength` bytes: MESSAGE_CRC_FAILED when
     // a checksum is wrong (nothing written); otherwise the answer message

@@ -10,9 +10,9 @@ namespace {
 // packet types 23 to 29 are cumulative: one CAN read of a packet returns the
 // trace word and every packet before it, the bytes a serial read of its
 // sub-index counts.
-constexpr uint32_t kSerialSizes[] = {2, 2, 4, 4, 0, 4, 8, 32, 2, 0, 6, 6, 2, 4, 2, 4,
+constexpr uint32_t kSerialSizes[] = {2, 2, 4, 4, 0, 4, 8,  32, 2,  0,  6,  6,  2,  4,   2,  4,
                                      0, 2, 2, 0, 8, 8, 64, 52, 56, 98, 98, 56, 42, 104, 256};
-constexpr uint32_t kCanSizes[] = {2, 2, 4, 4, 0, 4, 8, 32, 2, 0, 6, 6, 2, 4, 2, 4,
+constexpr uint32_t kCanSizes[] = {2, 2, 4, 4, 0, 4, 8,  32, 2,   0,   6,   6,   2,   4,   2,  4,
                                   0, 1, 1, 0, 8, 8, 64, 56, 112, 210, 308, 364, 406, 510, 256};
 static_assert(std::size(kSerialSizes) == wire::kLast + 1 && std::size(kCanSizes) == wire::kLast + 1);
 

@@ -113,13 +113,11 @@ public:
     virtual uint32_t GetPackedSize(uint32_t id, const UnitScalingTable& units);
     virtual ByteList PackBlockParts(uint32_t id, const UnitScalingTable& units);
     virtual int32_t UnpackValues(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units);
-    virtual int32_t UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag,
-                                     const UnitScalingTable& units);
+    virtual int32_t UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units);
     // Appends one field in its CAN form.
     virtual void PackField(ByteList& image, const ParameterBinding& field, const UnitScalingTable& units);
     // Consumes one field in its CAN form from the front of the image.
-    void UnpackField(ByteList& image, const ParameterBinding& field, uint32_t mergeFlag,
-                     const UnitScalingTable& units);
+    void UnpackField(ByteList& image, const ParameterBinding& field, uint32_t mergeFlag, const UnitScalingTable& units);
 
     // Layouts. `link` names the session's link kind; none means serial.
     virtual void ApplySectionLayout(uint32_t level, bool forceSerial, const ILinkTypeSource* link = nullptr);

@@ -53,7 +53,8 @@ void CParameterData::BuildObjectEntries(ObjectDictionaryGroup& optional, ObjectD
         const LayoutEntry& row = *found->second;
         const std::string k = ObjectDictionaryGroup::ObjectKey(row.canObject);
         const std::string k0 = ObjectDictionaryGroup::SubObjectKey(row.canObject, 0);
-        const std::string n = row.canSubIndex != 0 ? ObjectDictionaryGroup::SubObjectKey(row.canObject, row.canSubIndex) : k;
+        const std::string n =
+            row.canSubIndex != 0 ? ObjectDictionaryGroup::SubObjectKey(row.canObject, row.canSubIndex) : k;
 
         ObjectDictionaryGroup& group = GroupOf(row.canObject, optional, manufacturer, mandatory);
         const std::pair<const ParameterEntry*, const LayoutEntry*> ref{&entry, &row};

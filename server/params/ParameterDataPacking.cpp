@@ -52,8 +52,16 @@ uint64_t SignExtend(uint64_t value, std::size_t width)
 bool IsIntegerCode(uint32_t code)
 {
     switch (code) {
-    case wire::kS16: case wire::kU16: case wire::kS32: case wire::kU32: case wire::kS48: case wire::kU48:
-    case wire::kU8: case wire::kS8: case wire::kS64: case wire::kU64:
+    case wire::kS16:
+    case wire::kU16:
+    case wire::kS32:
+    case wire::kU32:
+    case wire::kS48:
+    case wire::kU48:
+    case wire::kU8:
+    case wire::kS8:
+    case wire::kS64:
+    case wire::kU64:
         return true;
     default:
         return false;
@@ -62,8 +70,7 @@ bool IsIntegerCode(uint32_t code)
 
 bool IsSignedCode(uint32_t code)
 {
-    return code == wire::kS16 || code == wire::kS32 || code == wire::kS48 || code == wire::kS8 ||
-           code == wire::kS64;
+    return code == wire::kS16 || code == wire::kS32 || code == wire::kS48 || code == wire::kS8 || code == wire::kS64;
 }
 
 // A scaled value within a few rounding steps of an integer is that integer.
@@ -160,10 +167,14 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
         uint64_t u = 0;
         double d = 0.0;
         if (integer) {
-            if (const int32_t* m = MemberOf<int32_t>(f)) s = *m, u = static_cast<uint64_t>(s);
-            else if (const uint32_t* m = MemberOf<uint32_t>(f)) u = *m, s = static_cast<int64_t>(u);
-            else if (const int64_t* m = MemberOf<int64_t>(f)) s = *m, u = static_cast<uint64_t>(s);
-            else if (const uint64_t* m = MemberOf<uint64_t>(f)) u = *m, s = static_cast<int64_t>(u);
+            if (const int32_t* m = MemberOf<int32_t>(f))
+                s = *m, u = static_cast<uint64_t>(s);
+            else if (const uint32_t* m = MemberOf<uint32_t>(f))
+                u = *m, s = static_cast<int64_t>(u);
+            else if (const int64_t* m = MemberOf<int64_t>(f))
+                s = *m, u = static_cast<uint64_t>(s);
+            else if (const uint64_t* m = MemberOf<uint64_t>(f))
+                u = *m, s = static_cast<int64_t>(u);
         } else if (const double* m = MemberOf<double>(f)) {
             d = scaled(*m);
         } else if (const float* m = MemberOf<float>(f)) {
@@ -184,26 +195,42 @@ bool CParameterData::EncodeField(ByteList& image, const ParameterBinding& f, con
             return ToUint64(d, hi);
         };
         switch (code) {
-        case wire::kS16: AppendLittleEndian(image, signedField(INT16_MIN, INT16_MAX), 2); break;
-        case wire::kU16: AppendLittleEndian(image, unsignedField(UINT16_MAX), 2); break;
+        case wire::kS16:
+            AppendLittleEndian(image, signedField(INT16_MIN, INT16_MAX), 2);
+            break;
+        case wire::kU16:
+            AppendLittleEndian(image, unsignedField(UINT16_MAX), 2);
+            break;
         case wire::kS32:
             AppendLittleEndian(image,
                                integer ? static_cast<uint64_t>(std::clamp<int64_t>(s, INT32_MIN, INT32_MAX))
                                        : static_cast<uint64_t>(TruncateToInt64(d, INT32_MIN, INT32_MAX)),
                                4);
             break;
-        case wire::kU32: AppendLittleEndian(image, unsignedField(UINT32_MAX), 4); break;
-        case wire::kU8: AppendLittleEndian(image, unsignedField(UINT8_MAX), can ? 1 : 2); break;
-        case wire::kS8: AppendLittleEndian(image, signedField(INT8_MIN, INT8_MAX), can ? 1 : 2); break;
+        case wire::kU32:
+            AppendLittleEndian(image, unsignedField(UINT32_MAX), 4);
+            break;
+        case wire::kU8:
+            AppendLittleEndian(image, unsignedField(UINT8_MAX), can ? 1 : 2);
+            break;
+        case wire::kS8:
+            AppendLittleEndian(image, signedField(INT8_MIN, INT8_MAX), can ? 1 : 2);
+            break;
         case wire::kS48:
             AppendLittleEndian(
                 image,
                 static_cast<uint64_t>(integer ? std::clamp(s, kS48Min, kS48Max) : TruncateToInt64(d, kS48Min, kS48Max)),
                 6);
             break;
-        case wire::kU48: AppendLittleEndian(image, integer ? std::min(u, kU48Max) : ToUint64(d, kU48Max), 6); break;
-        case wire::kS64: AppendLittleEndian(image, signedField(INT64_MIN, INT64_MAX), 8); break;
-        case wire::kU64: AppendLittleEndian(image, unsignedField(UINT64_MAX), 8); break;
+        case wire::kU48:
+            AppendLittleEndian(image, integer ? std::min(u, kU48Max) : ToUint64(d, kU48Max), 6);
+            break;
+        case wire::kS64:
+            AppendLittleEndian(image, signedField(INT64_MIN, INT64_MAX), 8);
+            break;
+        case wire::kU64:
+            AppendLittleEndian(image, unsignedField(UINT64_MAX), 8);
+            break;
         }
         return true;
     }
@@ -326,15 +353,21 @@ bool CParameterData::DecodeField(ByteReader& reader, const ParameterBinding& f, 
         if (IsSignedCode(code))
             raw = SignExtend(raw, width);
         if (f.memberType == code || f.memberType == wire::kBitField) {
-            if (int32_t* m = MemberOf<int32_t>(f)) *m = static_cast<int32_t>(raw);
-            else if (uint32_t* m = MemberOf<uint32_t>(f)) *m = static_cast<uint32_t>(raw);
-            else if (int64_t* m = MemberOf<int64_t>(f)) *m = static_cast<int64_t>(raw);
-            else if (uint64_t* m = MemberOf<uint64_t>(f)) *m = raw;
+            if (int32_t* m = MemberOf<int32_t>(f))
+                *m = static_cast<int32_t>(raw);
+            else if (uint32_t* m = MemberOf<uint32_t>(f))
+                *m = static_cast<uint32_t>(raw);
+            else if (int64_t* m = MemberOf<int64_t>(f))
+                *m = static_cast<int64_t>(raw);
+            else if (uint64_t* m = MemberOf<uint64_t>(f))
+                *m = raw;
         } else {
             const double value = unscaled(IsSignedCode(code) ? static_cast<double>(static_cast<int64_t>(raw))
                                                              : static_cast<double>(raw));
-            if (double* m = MemberOf<double>(f)) *m = value;
-            else if (float* m = MemberOf<float>(f)) *m = static_cast<float>(value);
+            if (double* m = MemberOf<double>(f))
+                *m = value;
+            else if (float* m = MemberOf<float>(f))
+                *m = static_cast<float>(value);
         }
         return true;
     }
@@ -382,7 +415,8 @@ bool CParameterData::DecodeField(ByteReader& reader, const ParameterBinding& f, 
     case wire::kIntQueue:
         if (!reader.Read(4, raw))
             return false;
-        if (ValueQueue<int32_t>* q = MemberOf<ValueQueue<int32_t>>(f); q != nullptr && !can && f.memberType == wire::kS32)
+        if (ValueQueue<int32_t>* q = MemberOf<ValueQueue<int32_t>>(f);
+            q != nullptr && !can && f.memberType == wire::kS32)
             q->lastReceived = static_cast<int32_t>(static_cast<uint32_t>(raw));
         return true;
     case wire::kWordQueueB:
@@ -390,7 +424,8 @@ bool CParameterData::DecodeField(ByteReader& reader, const ParameterBinding& f, 
     case wire::kDoubleQueue:
         if (!reader.Read(4, raw))
             return false;
-        if (ValueQueue<double>* q = MemberOf<ValueQueue<double>>(f); q != nullptr && (can || f.memberType == wire::kDoubleQueue))
+        if (ValueQueue<double>* q = MemberOf<ValueQueue<double>>(f);
+            q != nullptr && (can || f.memberType == wire::kDoubleQueue))
             q->lastReceived = unscaled(static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(raw))));
         return true;
     default:
@@ -479,8 +514,7 @@ int32_t CParameterData::UnpackValues(ByteList bytes, uint32_t id, uint32_t merge
             return kBlockChecksumFailed;
         const uint16_t stored = static_cast<uint16_t>((bytes[bytes.size() - 2] << 8) | bytes.back());
         // Erased (0x0000) and factory-default (0xCDCD) images carry no checksum.
-        if (stored != 0x0000 && stored != 0xCDCD &&
-            crc.Compute(bytes.data(), static_cast<int32_t>(bytes.size())) != 0)
+        if (stored != 0x0000 && stored != 0xCDCD && crc.Compute(bytes.data(), static_cast<int32_t>(bytes.size())) != 0)
             return kBlockChecksumFailed;
     }
     ByteReader reader(bytes);
@@ -540,8 +574,7 @@ void CParameterData::UnpackField(ByteList& image, const ParameterBinding& field,
     image.erase(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(reader.Consumed()));
 }
 
-int32_t CParameterData::UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag,
-                                         const UnitScalingTable& units)
+int32_t CParameterData::UnpackBlockParts(ByteList bytes, uint32_t id, uint32_t mergeFlag, const UnitScalingTable& units)
 {
     if (id == blockId)
         id = readEntryId;

@@ -257,8 +257,8 @@ double CorrectDouble(double v, const ParameterBinding& b, const UnitScalingTable
             // inwards when rounding leaves it just outside.
             const bool below = r.low > v * r.factor;
             const double bound = below ? r.low / r.factor : r.high / r.factor;
-            const double inwards = below ? std::numeric_limits<double>::infinity()
-                                         : -std::numeric_limits<double>::infinity();
+            const double inwards =
+                below ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
             v = bound;
             for (int step = 0; step < 4 && !DoubleInRange(v, r); ++step)
                 v = std::nextafter(v, inwards);
@@ -313,8 +313,7 @@ bool Fail(std::string& messages, const std::string& message)
 // Kinds 3 and 4: the value against the list, each cell read by `read`; a
 // rejected value is shown by `shown` (a cell) in `rejectFormat`.
 template <class T, class Read, class Shown>
-bool CheckList(const ParameterBinding& b, T v, Read read, const char* rejectFormat, Shown shown,
-               std::string& messages)
+bool CheckList(const ParameterBinding& b, T v, Read read, const char* rejectFormat, Shown shown, std::string& messages)
 {
     const ValueCell* match = nullptr;
     for (const ValueCell& cell : b.listValues)
@@ -401,8 +400,9 @@ bool ValidateUnsigned64(const ParameterBinding& b, uint64_t v, std::string& mess
     }
     if (b.validation == check::kMask)
         return CheckMask(v, b.maximum.AsUint64(), "Matched invalid bitfields, 0x%llx.\n", messages);
-    return CheckList(b, v, [](const ValueCell& c) { return c.AsUint64(); }, "Matched invalid value, %u.\n",
-                     [](const ValueCell& c) { return c.AsUint32(); }, messages);
+    return CheckList(
+        b, v, [](const ValueCell& c) { return c.AsUint64(); }, "Matched invalid value, %u.\n",
+        [](const ValueCell& c) { return c.AsUint32(); }, messages);
 }
 
 bool ValidateFloat(const ParameterBinding& b, float v, std::string& messages)
@@ -514,10 +514,21 @@ bool CParameterData::CheckValueCharacters(uint32_t memberType, const std::string
 {
     std::string_view alphabet;
     switch (memberType) {
-    case 0: case 2: alphabet = "-0123456789"; break;
-    case 1: case 3: case 9: alphabet = "0123456789"; break;
-    case wire::kFloat: case wire::kDouble: alphabet = "-0123456789."; break;
-    default: return true;
+    case 0:
+    case 2:
+        alphabet = "-0123456789";
+        break;
+    case 1:
+    case 3:
+    case 9:
+        alphabet = "0123456789";
+        break;
+    case wire::kFloat:
+    case wire::kDouble:
+        alphabet = "-0123456789.";
+        break;
+    default:
+        return true;
     }
     if (value.empty())
         return Fail(messages, "This parameter has no value.\n");
@@ -566,7 +577,9 @@ bool CParameterData::ValidateTextValue(const ParameterBinding& b, const std::str
 void CParameterData::StoreTextValue(const ParameterBinding& b, const std::string& value)
 {
     switch (b.memberType) {
-    case 0: case 2: case 18:
+    case 0:
+    case 2:
+    case 18:
         if (int32_t* m = MemberOf<int32_t>(b)) {
             const int32_t v = ParseSigned32(value);
             // A value beyond 16 bits that the range admits is kept whole (the
@@ -574,7 +587,8 @@ void CParameterData::StoreTextValue(const ParameterBinding& b, const std::string
             *m = b.memberType == 18 ? static_cast<int8_t>(v) : v;
         }
         break;
-    case 1: case 17:
+    case 1:
+    case 17:
         if (uint32_t* m = MemberOf<uint32_t>(b)) {
             const int32_t v = ParseSigned32(value);
             // A word beyond 16 bits that the range admits is kept whole (the
@@ -585,7 +599,8 @@ void CParameterData::StoreTextValue(const ParameterBinding& b, const std::string
                 *m = b.memberType == 1 ? static_cast<uint16_t>(v) : static_cast<uint8_t>(v);
         }
         break;
-    case 3: case 9:
+    case 3:
+    case 9:
         if (uint32_t* m = MemberOf<uint32_t>(b))
             *m = ParseUnsigned32(value);
         break;
@@ -638,28 +653,35 @@ CParameterData::TextEntry CParameterData::FindKeyValue(const std::vector<std::st
 bool CParameterData::CorrectAndFormat(const ParameterBinding& b, const UnitScalingTable& units, std::string& text)
 {
     switch (b.memberType) {
-    case 0: case 2: case 18:
+    case 0:
+    case 2:
+    case 18:
         if (int32_t* m = MemberOf<int32_t>(b)) {
             *m = CorrectInteger(*m, b, [](const ValueCell& c) { return c.AsInt32(); });
             text = IntegerText(*m);
             return true;
         }
         return false;
-    case 1: case 3: case 9: case 17:
+    case 1:
+    case 3:
+    case 9:
+    case 17:
         if (uint32_t* m = MemberOf<uint32_t>(b)) {
             *m = CorrectUnsigned32(*m, b);
             text = IntegerText(*m);
             return true;
         }
         return false;
-    case 10: case 20:
+    case 10:
+    case 20:
         if (int64_t* m = MemberOf<int64_t>(b)) {
             *m = CorrectInteger(*m, b, [](const ValueCell& c) { return c.AsInt64(); });
             text = IntegerText(*m);
             return true;
         }
         return false;
-    case 11: case 21:
+    case 11:
+    case 21:
         if (uint64_t* m = MemberOf<uint64_t>(b)) {
             *m = CorrectInteger(*m, b, [](const ValueCell& c) { return c.AsUint64(); });
             text = IntegerText(*m);
@@ -689,7 +711,8 @@ bool CParameterData::CorrectAndFormat(const ParameterBinding& b, const UnitScali
             return true;
         }
         return false;
-    case wire::kBytes: case wire::kBytes64:
+    case wire::kBytes:
+    case wire::kBytes64:
         if (const ByteList* m = MemberOf<ByteList>(b)) {
             text.clear();
             for (const uint8_t byte : *m) {
@@ -874,15 +897,32 @@ void CParameterData::CopyValuesFrom(const CParameterData& other)
             static_cast<T*>(m.locate(*this))[m.index] = static_cast<const T*>(m.locate(source))[m.index];
         };
         switch (m.kind) {
-        case MemberKind::Int32: copy(static_cast<int32_t*>(nullptr)); break;
-        case MemberKind::Uint32: copy(static_cast<uint32_t*>(nullptr)); break;
-        case MemberKind::Int64: copy(static_cast<int64_t*>(nullptr)); break;
-        case MemberKind::Uint64: copy(static_cast<uint64_t*>(nullptr)); break;
-        case MemberKind::Float: copy(static_cast<float*>(nullptr)); break;
-        case MemberKind::Double: copy(static_cast<double*>(nullptr)); break;
-        case MemberKind::Text: copy(static_cast<std::string*>(nullptr)); break;
-        case MemberKind::Bytes: copy(static_cast<ByteList*>(nullptr)); break;
-        default: break;  // queues belong to the live block
+        case MemberKind::Int32:
+            copy(static_cast<int32_t*>(nullptr));
+            break;
+        case MemberKind::Uint32:
+            copy(static_cast<uint32_t*>(nullptr));
+            break;
+        case MemberKind::Int64:
+            copy(static_cast<int64_t*>(nullptr));
+            break;
+        case MemberKind::Uint64:
+            copy(static_cast<uint64_t*>(nullptr));
+            break;
+        case MemberKind::Float:
+            copy(static_cast<float*>(nullptr));
+            break;
+        case MemberKind::Double:
+            copy(static_cast<double*>(nullptr));
+            break;
+        case MemberKind::Text:
+            copy(static_cast<std::string*>(nullptr));
+            break;
+        case MemberKind::Bytes:
+            copy(static_cast<ByteList*>(nullptr));
+            break;
+        default:
+            break;  // queues belong to the live block
         }
     }
 }

@@ -42,7 +42,12 @@ int32_t CParameterData::ReadRaw(uint32_t id, uint32_t& value, bool consumeQueue)
         return kBlockOk;
     }
     switch (b.wireType) {
-    case wire::kS16: case wire::kU16: case wire::kS32: case wire::kU32: case wire::kU8: case wire::kS8:
+    case wire::kS16:
+    case wire::kU16:
+    case wire::kS32:
+    case wire::kU32:
+    case wire::kU8:
+    case wire::kS8:
         // Only a 32-bit integer member has a raw word; a scaled double or
         // float member is reached through the typed operations.
         if (const uint32_t* u = MemberOf<uint32_t>(b)) {
@@ -115,7 +120,12 @@ int32_t CParameterData::SetRawValue(uint32_t id, uint32_t value, const UnitScali
         return kBlockOk;
     }
     switch (b.wireType) {
-    case wire::kS16: case wire::kU16: case wire::kS32: case wire::kU32: case wire::kU8: case wire::kS8:
+    case wire::kS16:
+    case wire::kU16:
+    case wire::kS32:
+    case wire::kU32:
+    case wire::kU8:
+    case wire::kS8:
         if (uint32_t* u = MemberOf<uint32_t>(b)) {
             *u = value;
             return kBlockOk;
@@ -212,7 +222,10 @@ int32_t CParameterData::GetInt64Value(uint32_t id, int64_t& value)
     if (e == nullptr)
         return kBlockUnsuitable;
     switch (e->binding.wireType) {
-    case wire::kS48: case wire::kU48: case wire::kS64: case wire::kU64:
+    case wire::kS48:
+    case wire::kU48:
+    case wire::kS64:
+    case wire::kU64:
         // Only a 64-bit integer member; a scaled double member answers
         // through GetDoubleValue.
         if (const int64_t* s = MemberOf<int64_t>(e->binding)) {

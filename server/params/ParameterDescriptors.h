@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
-#include <string>
 #include <vector>
 
 #include "server/params/PvtPointQueue.h"
@@ -29,34 +29,34 @@ using ByteList = std::vector<uint8_t>;
 // codes for the member's own type, plus kBitField. Tables may write the
 // numbers directly.
 namespace wire {
-inline constexpr uint32_t kS16 = 0;          // signed 16-bit
-inline constexpr uint32_t kU16 = 1;          // unsigned 16-bit
-inline constexpr uint32_t kS32 = 2;          // signed 32-bit
-inline constexpr uint32_t kU32 = 3;          // unsigned 32-bit
-inline constexpr uint32_t kImage = 4;        // byte list replacing the image so far
-inline constexpr uint32_t kFloat = 5;        // IEEE single
-inline constexpr uint32_t kDouble = 6;       // IEEE double
-inline constexpr uint32_t kText = 7;         // text, 32 bytes
-inline constexpr uint32_t kBytes = 8;        // byte list, ends the image
-inline constexpr uint32_t kNothing = 9;      // no bytes
-inline constexpr uint32_t kS48 = 10;         // signed 48-bit
-inline constexpr uint32_t kU48 = 11;         // unsigned 48-bit
-inline constexpr uint32_t kWordQueue = 12;   // unsigned 16-bit from a word queue
-inline constexpr uint32_t kIntQueue = 13;    // signed 32-bit from a queue
-inline constexpr uint32_t kWordQueueB = 14;  // as 12, received words only consumed
-inline constexpr uint32_t kDoubleQueue = 15; // signed 32-bit from a scaled double queue
-inline constexpr uint32_t kPvtCan = 16;      // PVT point, CAN form
-inline constexpr uint32_t kU8 = 17;          // unsigned byte (16 bits on serial)
-inline constexpr uint32_t kS8 = 18;          // signed byte (16 bits on serial)
-inline constexpr uint32_t kPvtSerial = 19;   // PVT point, serial form, ends the image
-inline constexpr uint32_t kS64 = 20;         // signed 64-bit
-inline constexpr uint32_t kU64 = 21;         // unsigned 64-bit
-inline constexpr uint32_t kBytes64 = 22;     // byte list, ends the image
-inline constexpr uint32_t kTraceFirst = 23;  // 23..29: byte blocks, unpack only
+inline constexpr uint32_t kS16 = 0;           // signed 16-bit
+inline constexpr uint32_t kU16 = 1;           // unsigned 16-bit
+inline constexpr uint32_t kS32 = 2;           // signed 32-bit
+inline constexpr uint32_t kU32 = 3;           // unsigned 32-bit
+inline constexpr uint32_t kImage = 4;         // byte list replacing the image so far
+inline constexpr uint32_t kFloat = 5;         // IEEE single
+inline constexpr uint32_t kDouble = 6;        // IEEE double
+inline constexpr uint32_t kText = 7;          // text, 32 bytes
+inline constexpr uint32_t kBytes = 8;         // byte list, ends the image
+inline constexpr uint32_t kNothing = 9;       // no bytes
+inline constexpr uint32_t kS48 = 10;          // signed 48-bit
+inline constexpr uint32_t kU48 = 11;          // unsigned 48-bit
+inline constexpr uint32_t kWordQueue = 12;    // unsigned 16-bit from a word queue
+inline constexpr uint32_t kIntQueue = 13;     // signed 32-bit from a queue
+inline constexpr uint32_t kWordQueueB = 14;   // as 12, received words only consumed
+inline constexpr uint32_t kDoubleQueue = 15;  // signed 32-bit from a scaled double queue
+inline constexpr uint32_t kPvtCan = 16;       // PVT point, CAN form
+inline constexpr uint32_t kU8 = 17;           // unsigned byte (16 bits on serial)
+inline constexpr uint32_t kS8 = 18;           // signed byte (16 bits on serial)
+inline constexpr uint32_t kPvtSerial = 19;    // PVT point, serial form, ends the image
+inline constexpr uint32_t kS64 = 20;          // signed 64-bit
+inline constexpr uint32_t kU64 = 21;          // unsigned 64-bit
+inline constexpr uint32_t kBytes64 = 22;      // byte list, ends the image
+inline constexpr uint32_t kTraceFirst = 23;   // 23..29: byte blocks, unpack only
 inline constexpr uint32_t kTraceLast = 29;
-inline constexpr uint32_t kBytes256 = 30;    // byte list, ends the image
+inline constexpr uint32_t kBytes256 = 30;  // byte list, ends the image
 inline constexpr uint32_t kLast = 30;
-inline constexpr uint32_t kBitField = 9;     // memberType: unsigned 32-bit shared by bit ranges
+inline constexpr uint32_t kBitField = 9;  // memberType: unsigned 32-bit shared by bit ranges
 }  // namespace wire
 
 // Counted sizes of one field of a wire type in a serial message and in a
@@ -90,11 +90,13 @@ public:
     constexpr ValueCell() = default;
     template <std::integral T>
     constexpr ValueCell(T v)
-        : kind_(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned), bits_(static_cast<uint64_t>(v))
+        : kind_(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned),
+          bits_(static_cast<uint64_t>(v))
     {
     }
     template <std::floating_point T>
-    constexpr ValueCell(T v) : kind_(Kind::Real), real_(static_cast<double>(v))
+    constexpr ValueCell(T v) : kind_(Kind::Real),
+                               real_(static_cast<double>(v))
     {
     }
 
@@ -109,9 +111,12 @@ public:
     constexpr double AsDouble() const
     {
         switch (kind_) {
-        case Kind::Real: return real_;
-        case Kind::Signed: return static_cast<double>(static_cast<int64_t>(bits_));
-        default: return static_cast<double>(bits_);
+        case Kind::Real:
+            return real_;
+        case Kind::Signed:
+            return static_cast<double>(static_cast<int64_t>(bits_));
+        default:
+            return static_cast<double>(bits_);
         }
     }
     constexpr float AsFloat() const { return static_cast<float>(AsDouble()); }
@@ -161,19 +166,32 @@ enum class MemberKind : uint8_t {
 template <class T>
 constexpr MemberKind MemberKindOf()
 {
-    if constexpr (std::is_same_v<T, int32_t>) return MemberKind::Int32;
-    else if constexpr (std::is_same_v<T, uint32_t>) return MemberKind::Uint32;
-    else if constexpr (std::is_same_v<T, int64_t>) return MemberKind::Int64;
-    else if constexpr (std::is_same_v<T, uint64_t>) return MemberKind::Uint64;
-    else if constexpr (std::is_same_v<T, float>) return MemberKind::Float;
-    else if constexpr (std::is_same_v<T, double>) return MemberKind::Double;
-    else if constexpr (std::is_same_v<T, std::string>) return MemberKind::Text;
-    else if constexpr (std::is_same_v<T, ByteList>) return MemberKind::Bytes;
-    else if constexpr (std::is_same_v<T, ValueQueue<uint32_t>>) return MemberKind::WordQueue;
-    else if constexpr (std::is_same_v<T, ValueQueue<int32_t>>) return MemberKind::IntQueue;
-    else if constexpr (std::is_same_v<T, ValueQueue<double>>) return MemberKind::DoubleQueue;
-    else if constexpr (std::is_same_v<T, PvtPointQueue>) return MemberKind::PvtQueue;
-    else return MemberKind::None;
+    if constexpr (std::is_same_v<T, int32_t>)
+        return MemberKind::Int32;
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        return MemberKind::Uint32;
+    else if constexpr (std::is_same_v<T, int64_t>)
+        return MemberKind::Int64;
+    else if constexpr (std::is_same_v<T, uint64_t>)
+        return MemberKind::Uint64;
+    else if constexpr (std::is_same_v<T, float>)
+        return MemberKind::Float;
+    else if constexpr (std::is_same_v<T, double>)
+        return MemberKind::Double;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return MemberKind::Text;
+    else if constexpr (std::is_same_v<T, ByteList>)
+        return MemberKind::Bytes;
+    else if constexpr (std::is_same_v<T, ValueQueue<uint32_t>>)
+        return MemberKind::WordQueue;
+    else if constexpr (std::is_same_v<T, ValueQueue<int32_t>>)
+        return MemberKind::IntQueue;
+    else if constexpr (std::is_same_v<T, ValueQueue<double>>)
+        return MemberKind::DoubleQueue;
+    else if constexpr (std::is_same_v<T, PvtPointQueue>)
+        return MemberKind::PvtQueue;
+    else
+        return MemberKind::None;
 }
 
 // Which member of the block holds a value. It names the member, not an
@@ -208,9 +226,9 @@ struct ParameterBinding {
 // One declared parameter id as the active layout addresses it; also the
 // request descriptor handed to the communication manager.
 struct ParameterEntry {
-    uint32_t address = 0;  // serial index or CANopen object; 0: not on this firmware
-    uint32_t access = 0;   // bit 0 readable, bit 1 writable
-    uint32_t subIndex = 0; // 1-based field position
+    uint32_t address = 0;   // serial index or CANopen object; 0: not on this firmware
+    uint32_t access = 0;    // bit 0 readable, bit 1 writable
+    uint32_t subIndex = 0;  // 1-based field position
     uint32_t firstBit = 0;
     uint32_t lastBit = 0;
     uint8_t blockTransfer = 0;

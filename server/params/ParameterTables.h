@@ -49,11 +49,23 @@ constexpr MemberRef MakeMemberRef(uint32_t index)
 constexpr MemberKind IntegerKind(uint32_t memberType)
 {
     switch (memberType) {
-    case 0: case 2: case 18: return MemberKind::Int32;
-    case 1: case 3: case 9: case 17: return MemberKind::Uint32;
-    case 10: case 20: return MemberKind::Int64;
-    case 11: case 21: return MemberKind::Uint64;
-    default: return MemberKind::None;
+    case 0:
+    case 2:
+    case 18:
+        return MemberKind::Int32;
+    case 1:
+    case 3:
+    case 9:
+    case 17:
+        return MemberKind::Uint32;
+    case 10:
+    case 20:
+        return MemberKind::Int64;
+    case 11:
+    case 21:
+        return MemberKind::Uint64;
+    default:
+        return MemberKind::None;
     }
 }
 
@@ -61,7 +73,16 @@ constexpr MemberKind IntegerKind(uint32_t memberType)
 constexpr bool MemberFits(uint32_t wireType, uint32_t memberType, MemberKind kind)
 {
     switch (wireType) {
-    case 0: case 1: case 2: case 3: case 10: case 11: case 17: case 18: case 20: case 21:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+    case 11:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
         if (memberType == wireType || (memberType == wire::kBitField && IntegerKind(wireType) == MemberKind::Uint32))
             return kind == IntegerKind(memberType);
         if (memberType == wire::kDouble)
@@ -69,16 +90,36 @@ constexpr bool MemberFits(uint32_t wireType, uint32_t memberType, MemberKind kin
         if (memberType == wire::kFloat)
             return kind == MemberKind::Float;
         return false;
-    case 5: return kind == MemberKind::Float;
-    case 6: return kind == MemberKind::Double;
-    case 7: return kind == MemberKind::Text;
-    case 4: case 8: case 22: case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30:
+    case 5:
+        return kind == MemberKind::Float;
+    case 6:
+        return kind == MemberKind::Double;
+    case 7:
+        return kind == MemberKind::Text;
+    case 4:
+    case 8:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
         return kind == MemberKind::Bytes;
-    case 12: case 14: return kind == MemberKind::WordQueue;
-    case 13: return kind == MemberKind::IntQueue;
-    case 15: return kind == MemberKind::DoubleQueue;
-    case 16: case 19: return kind == MemberKind::PvtQueue;
-    default: return true;  // 9 and codes above 30 carry nothing
+    case 12:
+    case 14:
+        return kind == MemberKind::WordQueue;
+    case 13:
+        return kind == MemberKind::IntQueue;
+    case 15:
+        return kind == MemberKind::DoubleQueue;
+    case 16:
+    case 19:
+        return kind == MemberKind::PvtQueue;
+    default:
+        return true;  // 9 and codes above 30 carry nothing
     }
 }
 
@@ -112,7 +153,10 @@ consteval MemberRef MemberAt(uint32_t index)
 // One declared parameter id: its wire type, member type and member.
 struct MemberDecl {
     consteval MemberDecl(uint32_t id_, uint32_t wireType_, uint32_t memberType_, MemberRef member_)
-        : id(id_), wireType(wireType_), memberType(memberType_), member(member_)
+        : id(id_),
+          wireType(wireType_),
+          memberType(memberType_),
+          member(member_)
     {
         if (!table_detail::MemberFits(wireType, memberType, member.kind))
             table_detail::TableError("the member's C++ type does not fit its wire and member type");
@@ -197,9 +241,18 @@ public:
     {
         return CanObject(canObject).SerialIndex(serialIndex);
     }
-    constexpr LayoutRow CanObject(uint32_t v) const { return With(kCanObject, [&](LayoutEntry& e) { e.canObject = v; }); }
-    constexpr LayoutRow SerialIndex(uint32_t v) const { return With(kSerialIndex, [&](LayoutEntry& e) { e.serialIndex = v; }); }
-    constexpr LayoutRow Access(uint32_t v) const { return With(kAccess, [&](LayoutEntry& e) { e.access = v; }); }
+    constexpr LayoutRow CanObject(uint32_t v) const
+    {
+        return With(kCanObject, [&](LayoutEntry& e) { e.canObject = v; });
+    }
+    constexpr LayoutRow SerialIndex(uint32_t v) const
+    {
+        return With(kSerialIndex, [&](LayoutEntry& e) { e.serialIndex = v; });
+    }
+    constexpr LayoutRow Access(uint32_t v) const
+    {
+        return With(kAccess, [&](LayoutEntry& e) { e.access = v; });
+    }
     constexpr LayoutRow Sub(uint32_t both) const { return Subs(both, both); }
     constexpr LayoutRow Subs(uint32_t can, uint32_t serial) const
     {
@@ -209,7 +262,10 @@ public:
         });
     }
     // The sub-indices of the previous row: one more bit range of its word.
-    constexpr LayoutRow SameField() const { return With(kSameField, [](LayoutEntry&) {}); }
+    constexpr LayoutRow SameField() const
+    {
+        return With(kSameField, [](LayoutEntry&) {});
+    }
     constexpr LayoutRow Bits(uint32_t first, uint32_t last) const
     {
         return With(kBits, [&](LayoutEntry& e) {
@@ -217,12 +273,30 @@ public:
             e.lastBit = last;
         });
     }
-    constexpr LayoutRow BlockTransfer() const { return With(0, [](LayoutEntry& e) { e.blockTransfer = 1; }); }
-    constexpr LayoutRow PdoMappable() const { return With(0, [](LayoutEntry& e) { e.pdoMappable = 1; }); }
-    constexpr LayoutRow ReservedOption() const { return With(0, [](LayoutEntry& e) { e.reservedOption = 1; }); }
-    constexpr LayoutRow WholeBlock() const { return With(0, [](LayoutEntry& e) { e.wholeBlock = 1; }); }
-    constexpr LayoutRow Describe(std::string_view v) const { return With(kDescription, [&](LayoutEntry& e) { e.description = v; }); }
-    constexpr LayoutRow Section(std::string_view v) const { return With(kSection, [&](LayoutEntry& e) { e.binding.section = v; }); }
+    constexpr LayoutRow BlockTransfer() const
+    {
+        return With(0, [](LayoutEntry& e) { e.blockTransfer = 1; });
+    }
+    constexpr LayoutRow PdoMappable() const
+    {
+        return With(0, [](LayoutEntry& e) { e.pdoMappable = 1; });
+    }
+    constexpr LayoutRow ReservedOption() const
+    {
+        return With(0, [](LayoutEntry& e) { e.reservedOption = 1; });
+    }
+    constexpr LayoutRow WholeBlock() const
+    {
+        return With(0, [](LayoutEntry& e) { e.wholeBlock = 1; });
+    }
+    constexpr LayoutRow Describe(std::string_view v) const
+    {
+        return With(kDescription, [&](LayoutEntry& e) { e.description = v; });
+    }
+    constexpr LayoutRow Section(std::string_view v) const
+    {
+        return With(kSection, [&](LayoutEntry& e) { e.binding.section = v; });
+    }
     template <class... Names>
     constexpr LayoutRow Keys(Names... names) const
     {
@@ -231,9 +305,18 @@ public:
             e.binding.keyNames = KeyNames{{std::string_view(names)...}, sizeof...(Names)};
         });
     }
-    constexpr LayoutRow Scale(double v) const { return With(kScale, [&](LayoutEntry& e) { e.binding.scale = v; }); }
-    constexpr LayoutRow Unit(uint32_t v) const { return With(kUnit, [&](LayoutEntry& e) { e.binding.unitClass = v; }); }
-    constexpr LayoutRow UnpackAction(uint32_t v) const { return With(kUnpackAction, [&](LayoutEntry& e) { e.binding.unpackAction = v; }); }
+    constexpr LayoutRow Scale(double v) const
+    {
+        return With(kScale, [&](LayoutEntry& e) { e.binding.scale = v; });
+    }
+    constexpr LayoutRow Unit(uint32_t v) const
+    {
+        return With(kUnit, [&](LayoutEntry& e) { e.binding.unitClass = v; });
+    }
+    constexpr LayoutRow UnpackAction(uint32_t v) const
+    {
+        return With(kUnpackAction, [&](LayoutEntry& e) { e.binding.unpackAction = v; });
+    }
     constexpr LayoutRow Range(ValueCell minimum, ValueCell maximum) const
     {
         return Check(check::kRange, minimum, maximum, {});
@@ -253,9 +336,12 @@ public:
         for (int i = 0; i < 2; ++i) {
             const LayoutEntry& s = *sources[i];
             const uint32_t m = masks[i];
-            if (m & kCanObject) e.canObject = s.canObject;
-            if (m & kSerialIndex) e.serialIndex = s.serialIndex;
-            if (m & kAccess) e.access = s.access;
+            if (m & kCanObject)
+                e.canObject = s.canObject;
+            if (m & kSerialIndex)
+                e.serialIndex = s.serialIndex;
+            if (m & kAccess)
+                e.access = s.access;
             if (m & kBits) {
                 e.firstBit = s.firstBit;
                 e.lastBit = s.lastBit;
@@ -264,12 +350,18 @@ public:
             e.pdoMappable |= s.pdoMappable;
             e.reservedOption |= s.reservedOption;
             e.wholeBlock |= s.wholeBlock;
-            if (m & kDescription) e.description = s.description;
-            if (m & kSection) e.binding.section = s.binding.section;
-            if (m & kKeys) e.binding.keyNames = s.binding.keyNames;
-            if (m & kScale) e.binding.scale = s.binding.scale;
-            if (m & kUnit) e.binding.unitClass = s.binding.unitClass;
-            if (m & kUnpackAction) e.binding.unpackAction = s.binding.unpackAction;
+            if (m & kDescription)
+                e.description = s.description;
+            if (m & kSection)
+                e.binding.section = s.binding.section;
+            if (m & kKeys)
+                e.binding.keyNames = s.binding.keyNames;
+            if (m & kScale)
+                e.binding.scale = s.binding.scale;
+            if (m & kUnit)
+                e.binding.unitClass = s.binding.unitClass;
+            if (m & kUnpackAction)
+                e.binding.unpackAction = s.binding.unpackAction;
             if (m & kValidation) {
                 e.binding.validation = s.binding.validation;
                 e.binding.minimum = s.binding.minimum;
@@ -286,15 +378,20 @@ public:
     constexpr bool SetsSubs() const { return (set_ & kSubs) != 0; }
     constexpr bool RepeatsField() const { return (set_ & kSameField) != 0; }
 
-
     LayoutEntry entry_{};
     uint32_t set_ = 0;
     bool hasId_ = false;
 };
 
 // A row for parameter `id`, or (without id) the attributes a layout shares.
-constexpr LayoutRow Row() { return LayoutRow(); }
-constexpr LayoutRow Row(uint32_t id) { return LayoutRow(id); }
+constexpr LayoutRow Row()
+{
+    return LayoutRow();
+}
+constexpr LayoutRow Row(uint32_t id)
+{
+    return LayoutRow(id);
+}
 
 template <std::size_t N>
 consteval std::array<LayoutEntry, N> MakeLayout(const LayoutRow& common, const std::array<LayoutRow, N>& rows)

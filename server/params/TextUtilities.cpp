@@ -115,16 +115,36 @@ private:
         int bits = 32;
         for (bool more = true; more && pos_ < format_.size();) {
             switch (format_[pos_]) {
-            case 'h': bits = bits == 16 ? 8 : 16; ++pos_; break;
-            case 'l': bits = (pos_ + 1 < format_.size() && format_[pos_ + 1] == 'l') ? (++pos_, 64) : 32; ++pos_; break;
-            case 'q': case 'j': bits = 64; ++pos_; break;
-            case 'L': case 'z': case 't': ++pos_; break;
-            case 'I':
-                if (format_.substr(pos_, 3) == "I64") { bits = 64; pos_ += 3; }
-                else if (format_.substr(pos_, 3) == "I32") { bits = 32; pos_ += 3; }
-                else ++pos_;
+            case 'h':
+                bits = bits == 16 ? 8 : 16;
+                ++pos_;
                 break;
-            default: more = false;
+            case 'l':
+                bits = (pos_ + 1 < format_.size() && format_[pos_ + 1] == 'l') ? (++pos_, 64) : 32;
+                ++pos_;
+                break;
+            case 'q':
+            case 'j':
+                bits = 64;
+                ++pos_;
+                break;
+            case 'L':
+            case 'z':
+            case 't':
+                ++pos_;
+                break;
+            case 'I':
+                if (format_.substr(pos_, 3) == "I64") {
+                    bits = 64;
+                    pos_ += 3;
+                } else if (format_.substr(pos_, 3) == "I32") {
+                    bits = 32;
+                    pos_ += 3;
+                } else
+                    ++pos_;
+                break;
+            default:
+                more = false;
             }
         }
         if (pos_ >= format_.size()) {
@@ -136,12 +156,16 @@ private:
         case '%':
             out_ += '%';
             break;
-        case 'd': case 'i': {
+        case 'd':
+        case 'i': {
             const int64_t v = Signed(Next(), bits);
             AppendFormatted(out_, directive + "lld", static_cast<long long>(v));
             break;
         }
-        case 'u': case 'o': case 'x': case 'X': {
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X': {
             const uint64_t v = Unsigned(Next(), bits);
             AppendFormatted(out_, directive + "ll" + conv, static_cast<unsigned long long>(v));
             break;
@@ -158,7 +182,14 @@ private:
             AppendFormatted(out_, textDirective + ".*s", static_cast<int>(text.size()), text.data());
             break;
         }
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
             AppendFormatted(out_, directive + conv, Real(Next()));
             break;
         case 'p':
@@ -180,10 +211,14 @@ private:
         const uint64_t raw =
             v->kind() == FormatArg::Kind::Real ? static_cast<uint64_t>(TruncateToInt64(v->real())) : v->bits();
         switch (bits) {
-        case 8: return static_cast<int8_t>(raw);
-        case 16: return static_cast<int16_t>(raw);
-        case 64: return static_cast<int64_t>(raw);
-        default: return static_cast<int32_t>(raw);
+        case 8:
+            return static_cast<int8_t>(raw);
+        case 16:
+            return static_cast<int16_t>(raw);
+        case 64:
+            return static_cast<int64_t>(raw);
+        default:
+            return static_cast<int32_t>(raw);
         }
     }
     static uint64_t Unsigned(const FormatArg* v, int bits)
@@ -196,10 +231,14 @@ private:
         if (v == nullptr)
             return 0.0;
         switch (v->kind()) {
-        case FormatArg::Kind::Real: return v->real();
-        case FormatArg::Kind::Signed: return static_cast<double>(static_cast<int64_t>(v->bits()));
-        case FormatArg::Kind::Unsigned: return static_cast<double>(v->bits());
-        default: return 0.0;
+        case FormatArg::Kind::Real:
+            return v->real();
+        case FormatArg::Kind::Signed:
+            return static_cast<double>(static_cast<int64_t>(v->bits()));
+        case FormatArg::Kind::Unsigned:
+            return static_cast<double>(v->bits());
+        default:
+            return 0.0;
         }
     }
     std::string_view format_;

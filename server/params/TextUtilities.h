@@ -18,15 +18,18 @@ public:
     enum class Kind : uint8_t { Signed, Unsigned, Real, Text };
 
     template <std::signed_integral T>
-    FormatArg(T v) : kind_(Kind::Signed), bits_(static_cast<uint64_t>(static_cast<int64_t>(v)))
+    FormatArg(T v) : kind_(Kind::Signed),
+                     bits_(static_cast<uint64_t>(static_cast<int64_t>(v)))
     {
     }
     template <std::unsigned_integral T>
-    FormatArg(T v) : kind_(Kind::Unsigned), bits_(v)
+    FormatArg(T v) : kind_(Kind::Unsigned),
+                     bits_(v)
     {
     }
     template <std::floating_point T>
-    FormatArg(T v) : kind_(Kind::Real), real_(static_cast<double>(v))
+    FormatArg(T v) : kind_(Kind::Real),
+                     real_(static_cast<double>(v))
     {
     }
     FormatArg(const char* v) : kind_(Kind::Text), text_(v != nullptr ? v : "(null)") {}

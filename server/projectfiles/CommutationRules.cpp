@@ -121,10 +121,10 @@ Feedback MotorFeedback(IKdfProjectStore& store)
 {
     Feedback f;
     if (const CStoredMotorData2* motor = rule_blocks::Motor2(store)) {
-        f.halls = motor->hallCounterClockwiseSynchronizationCount >= 0 &&
-                  motor->hallsClockwiseSynchronizationCount >= 0;
-        f.index = motor->encoderCounterClockwiseSynchronizationCount >= 0 &&
-                  motor->encoderClockwiseSynchronizationCount >= 0;
+        f.halls =
+            motor->hallCounterClockwiseSynchronizationCount >= 0 && motor->hallsClockwiseSynchronizationCount >= 0;
+        f.index =
+            motor->encoderCounterClockwiseSynchronizationCount >= 0 && motor->encoderClockwiseSynchronizationCount >= 0;
         f.encoder = (motor->motorFeedbackDevice & 1) != 0;
         if (motor->motorFeedbackDevice == 4)
             f.encoder = f.index = true;

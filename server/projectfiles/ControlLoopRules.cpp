@@ -84,21 +84,30 @@ bool IsBiquad(int stage)
 int FlowTarget(int32_t code)
 {
     switch (code) {
-    case 3: return kVelocityLoop;
-    case 5: return kProfiler;
-    case 6: return kPositionLoop;
-    case 33: return kDeadband;
-    default: return In(code, 8, 13) ? kBiquad1 + (code - 8) : -1;
+    case 3:
+        return kVelocityLoop;
+    case 5:
+        return kProfiler;
+    case 6:
+        return kPositionLoop;
+    case 33:
+        return kDeadband;
+    default:
+        return In(code, 8, 13) ? kBiquad1 + (code - 8) : -1;
     }
 }
 
 uint32_t CycleTestBits(int stage)
 {
     switch (stage) {
-    case kVelocityLoop: return 0x00E;
-    case kProfiler: return 0x004;
-    case kPositionLoop: return 0x00C;
-    default: return IsBiquad(stage) ? kStages[stage].visitedBit : 0;
+    case kVelocityLoop:
+        return 0x00E;
+    case kProfiler:
+        return 0x004;
+    case kPositionLoop:
+        return 0x00C;
+    default:
+        return IsBiquad(stage) ? kStages[stage].visitedBit : 0;
     }
 }
 
@@ -110,10 +119,7 @@ struct Sources {
     bool positioning = false;
     bool quickStop = false;
 
-    bool Unavailable(int32_t c) const
-    {
-        return In(c, 20, 23) && static_cast<uint32_t>(c - 20) >= analogInputs;
-    }
+    bool Unavailable(int32_t c) const { return In(c, 20, 23) && static_cast<uint32_t>(c - 20) >= analogInputs; }
 };
 
 int32_t Read(IKdfProjectStore& store, uint32_t code)
@@ -154,11 +160,24 @@ Sources RuleSources(IKdfProjectStore& store)
     // A mode beyond the four known ones feeds no loop: all three sources
     // stay 0, which every loop stage accepts.
     switch (mode) {
-    case 0: s.code[kCurrentLoop] = command; break;
-    case 1: s.code[kCurrentLoop] = 3; s.code[kVelocityLoop] = command; break;
-    case 2: s.code[kCurrentLoop] = 6; s.code[kPositionLoop] = command; break;
-    case 3: s.code[kCurrentLoop] = 3; s.code[kVelocityLoop] = 6; s.code[kPositionLoop] = command; break;
-    default: break;
+    case 0:
+        s.code[kCurrentLoop] = command;
+        break;
+    case 1:
+        s.code[kCurrentLoop] = 3;
+        s.code[kVelocityLoop] = command;
+        break;
+    case 2:
+        s.code[kCurrentLoop] = 6;
+        s.code[kPositionLoop] = command;
+        break;
+    case 3:
+        s.code[kCurrentLoop] = 3;
+        s.code[kVelocityLoop] = 6;
+        s.code[kPositionLoop] = command;
+        break;
+    default:
+        break;
     }
     return s;
 }
@@ -254,8 +273,7 @@ constexpr int kMaximumSteps = 2 * kStageCount + 2;
 void Write(IKdfProjectStore& store, int stage, int32_t value)
 {
     if (CDriveConfigurationData* block = rule_blocks::DriveConfiguration(store))
-        block->SetRawValue(kConfigurationBase + kStages[stage].code, static_cast<uint32_t>(value),
-                           store.UnitScaling());
+        block->SetRawValue(kConfigurationBase + kStages[stage].code, static_cast<uint32_t>(value), store.UnitScaling());
 }
 
 // The sources of the command flow put back to a flow that ends at once.
@@ -273,11 +291,21 @@ void WriteInvalidDefault(IKdfProjectStore& store, int stage)
     case kCurrentLoop:
     case kVelocityLoop:
     case kProfiler:
-    case kPositionLoop: Write(store, stage, 27); break;
-    case kCommutationAngle: Write(store, stage, 2); break;
-    case kVelocityFeedback: Write(store, stage, 4); break;
-    case kPositionFeedback: Write(store, stage, 7); break;
-    default: Write(store, stage, 0); break;  // temperature, current limit, bi-quads
+    case kPositionLoop:
+        Write(store, stage, 27);
+        break;
+    case kCommutationAngle:
+        Write(store, stage, 2);
+        break;
+    case kVelocityFeedback:
+        Write(store, stage, 4);
+        break;
+    case kPositionFeedback:
+        Write(store, stage, 7);
+        break;
+    default:
+        Write(store, stage, 0);
+        break;  // temperature, current limit, bi-quads
     }
 }
 
@@ -287,8 +315,12 @@ void WriteMissingInputDefault(IKdfProjectStore& store, const Sources& s, int sta
     case kCurrentLoop:
     case kVelocityLoop:
     case kProfiler:
-    case kPositionLoop: ResetCommandFlow(store, s.quickStop ? 0 : 27); break;
-    default: WriteInvalidDefault(store, stage); break;
+    case kPositionLoop:
+        ResetCommandFlow(store, s.quickStop ? 0 : 27);
+        break;
+    default:
+        WriteInvalidDefault(store, stage);
+        break;
     }
 }
 

@@ -42,10 +42,14 @@ struct TypeDefinitionSection {
     uint32_t size;
 };
 constexpr TypeDefinitionSection kTypeDefinitionSections[] = {
-    {0x40, "CONTROL LOOP PARAMETERS", 784},   {0x41, "SOFTWARE PARAMETERS 1", 2048},
-    {0x42, "SOFTWARE PARAMETERS 2", 2048},    {0x43, "MOTOR PARAMETERS 1", 4080},
-    {0x44, "MOTOR PARAMETERS 2", 4080},       {0x45, "ENCODER PARAMETERS", 2048},
-    {0x46, "USER UNITS", 4080},               {0x47, "CONTROL BOARD PARAMETERS", 3072},
+    {0x40, "CONTROL LOOP PARAMETERS", 784},
+    {0x41, "SOFTWARE PARAMETERS 1", 2048},
+    {0x42, "SOFTWARE PARAMETERS 2", 2048},
+    {0x43, "MOTOR PARAMETERS 1", 4080},
+    {0x44, "MOTOR PARAMETERS 2", 4080},
+    {0x45, "ENCODER PARAMETERS", 2048},
+    {0x46, "USER UNITS", 4080},
+    {0x47, "CONTROL BOARD PARAMETERS", 3072},
 };
 
 // Default COB-IDs of the PDO communication records, written for sub-index 1.
@@ -155,8 +159,8 @@ DcfMember ReadDcfMember(CParameterData& block, const ParameterBinding& binding, 
         else if (const float* member = block.MemberOf<float>(binding))
             value = *member;
         m.kind = DcfMember::Kind::Real;
-        m.d = SnapToInteger(value * units.FactorA(binding.unitClass) * units.FactorB(binding.unitClass) /
-                            binding.scale);
+        m.d =
+            SnapToInteger(value * units.FactorA(binding.unitClass) * units.FactorB(binding.unitClass) / binding.scale);
         return m;
     }
     // The 8- to 32-bit types read the member's 32 bits with the type's sign;
@@ -412,8 +416,7 @@ void WriteDcfObjectEntry(const DcfContext& context, std::string& out, const Obje
     Line(out, "PDOMapping=0");
 }
 
-void WriteDcfGroup(const DcfContext& context, std::string& out, const DcfObjectDictionary& group,
-                   const char* header)
+void WriteDcfGroup(const DcfContext& context, std::string& out, const DcfObjectDictionary& group, const char* header)
 {
     if (header != nullptr) {
         const std::vector<std::string> objects = ListedObjects(group);

@@ -68,8 +68,8 @@ void ReadVersion(std::string& messages, IKdfProjectStore& store, const CProjectI
     ParseConfigVersionNumbers(store, version);
     if (store.ApplyFirmwareVersion(version, false) < 0) {
         store.ApplyFirmwareVersion(currentVersionText, false);
-        messages += std::string(kdf::kHeaderSection) + ": parameter \"" + kdf::kConfigVersionKey +
-                    "\" unknown version.\n";
+        messages +=
+            std::string(kdf::kHeaderSection) + ": parameter \"" + kdf::kConfigVersionKey + "\" unknown version.\n";
         known = false;
         return;
     }
@@ -146,8 +146,8 @@ void ReadLibrarySettings(const CProjectIniFile& file, KdfHeaderReading& reading)
     std::string interface;
     if (!file.GetValue(kdf::kLibSection, "Interface", interface))
         return;
-    const char* const keys[] = {"Port", "BaudRate", "PVT_Step_Size", "Lib_Polling_Interval",
-                                "Spooler_Polling_Interval", "Network_File_Path"};
+    const char* const keys[] = {
+        "Port", "BaudRate", "PVT_Step_Size", "Lib_Polling_Interval", "Spooler_Polling_Interval", "Network_File_Path"};
     std::string values[std::size(keys)];
     for (std::size_t i = 0; i < std::size(keys); ++i) {
         if (!file.GetValue(kdf::kLibSection, keys[i], values[i])) {
@@ -156,8 +156,8 @@ void ReadLibrarySettings(const CProjectIniFile& file, KdfHeaderReading& reading)
         }
     }
     std::string settings;
-    FormatText(settings, "-%i -%s -%s -%s -%s -%s -%s", ReadLeadingInt32(interface), values[0], values[1],
-               values[2], values[3], values[4], values[5]);
+    FormatText(settings, "-%i -%s -%s -%s -%s -%s -%s", ReadLeadingInt32(interface), values[0], values[1], values[2],
+               values[3], values[4], values[5]);
     reading.librarySettings = settings;
     reading.spoolerPollingInterval = ReadLeadingInt32(values[4]);
 }

@@ -103,8 +103,8 @@ bool WriteKdfBlockSections(IKdfProjectStore& store, CProjectIniFile& file, std::
 {
     const std::string project = store.GetProjectVersionText();
     if (project.empty() || store.ApplyFirmwareVersion(project, true) < 0) {
-        messages += "The project version \"" + project +
-                    "\" names no known firmware: the project would not open again.\n";
+        messages +=
+            "The project version \"" + project + "\" names no known firmware: the project would not open again.\n";
         return false;
     }
     const UnitScalingTable units = store.UnitScaling();

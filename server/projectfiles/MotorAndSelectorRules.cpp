@@ -24,8 +24,7 @@ int32_t ValidateDriveParametersSection(IKdfProjectStore& store, std::string& mes
     const double inhibitLimit = static_cast<int32_t>(power->digitalTemperatureSensorInhibitValue);
     const double enableLimit = static_cast<int32_t>(power->digitalTemperatureSensorEnableValue);
     if (gain != 0 && HasDriveIndex(store, rule_blocks::kDriveTemperatureDisableLevelId)) {
-        const double disable =
-            TruncateTenThousandths(levels->driveAnalogTemperatureDisableLevel * 5 * gain + offset);
+        const double disable = TruncateTenThousandths(levels->driveAnalogTemperatureDisableLevel * 5 * gain + offset);
         const double enable = TruncateTenThousandths(levels->driveAnalogTemperatureEnableLevel * 5 * gain + offset);
         if (disable > inhibitLimit)
             group.Line("Drive's Over Temperature Disable value (%0.2lf), exceeds internal limit(%0.2lf)\n", disable,
@@ -51,8 +50,8 @@ int32_t ValidateDriveParametersSection(IKdfProjectStore& store, std::string& mes
                        motorMax);
         if (enable > std::min(disable, motorMax) - 5) {
             if (enable > disable - 5)
-                group.Line("External Enable level (%0.2lf), exceeds the disable value - 5.0 degrees (%0.2lf)\n",
-                           enable, disable - 5);
+                group.Line("External Enable level (%0.2lf), exceeds the disable value - 5.0 degrees (%0.2lf)\n", enable,
+                           disable - 5);
             else
                 group.Line("External Enable level (%0.2lf), exceeds the Max Motor Temperature level - 5.0 degrees "
                            "(%0.2lf)\n",
@@ -96,7 +95,8 @@ int32_t ValidateUnits(IKdfProjectStore& store, std::string& messages)
          "Motor/Load Acceleration Velocity Time parameter is out of range.\n"},
         {&CStoredUserUnits::userAccelerationTimeUnit, 0x500, 0x500, 5, 5,
          "Motor/Load Acceleration Time parameter is out of range.\n"},
-        {&CStoredUserUnits::userTorqueForce, 0x400, 0x400, 4, 4, "Motor/Load Torque Force parameter is out of range.\n"},
+        {&CStoredUserUnits::userTorqueForce, 0x400, 0x400, 4, 4,
+         "Motor/Load Torque Force parameter is out of range.\n"},
         {&CStoredUserUnits::userTorqueDistanceUnit, 0x900, 0x700, 9, 7,
          "Motor/Load Torque Distance parameter is out of range.\n"},
     };

@@ -16,29 +16,24 @@ namespace project_ini_file {
 // Banners around the sections a user must not edit. A line feed is written
 // as CR LF; the carriage return at the end of a begin banner and at the
 // start of an end banner stays a lone CR in the file.
-const std::string kReadOnlyBegin =
-    ";******************************************;\n"
-    ";* BEGIN READ-ONLY SECTIONS - DO NOT EDIT *;\n"
-    ";******************************************;\n\r";
-const std::string kReadOnlyEnd =
-    "\n\r;**************************;\n"
-    ";* END READ-ONLY SECTIONS *;\n"
-    ";**************************;\n\r";
-const std::string kInternalBegin =
-    ";**************************************************;\n"
-    ";* BEGIN INTERNAL USE ONLY SECTIONS - DO NOT EDIT *;\n"
-    ";**************************************************;\n\r";
-const std::string kInternalEnd =
-    "\n\r;**********************************;\n"
-    ";* END INTERNAL USE ONLY SECTIONS *;\n"
-    ";**********************************;\n\r";
+const std::string kReadOnlyBegin = ";******************************************;\n"
+                                   ";* BEGIN READ-ONLY SECTIONS - DO NOT EDIT *;\n"
+                                   ";******************************************;\n\r";
+const std::string kReadOnlyEnd = "\n\r;**************************;\n"
+                                 ";* END READ-ONLY SECTIONS *;\n"
+                                 ";**************************;\n\r";
+const std::string kInternalBegin = ";**************************************************;\n"
+                                   ";* BEGIN INTERNAL USE ONLY SECTIONS - DO NOT EDIT *;\n"
+                                   ";**************************************************;\n\r";
+const std::string kInternalEnd = "\n\r;**********************************;\n"
+                                 ";* END INTERNAL USE ONLY SECTIONS *;\n"
+                                 ";**********************************;\n\r";
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b)
 {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool HasAny(std::string_view text, std::string_view bytes)

@@ -56,8 +56,7 @@ int32_t ValidateDriveConfigurationSection(IKdfProjectStore& store, const KdfProj
     }
     if (CControlBoardValues* control = rule_blocks::ControlBoard(store))
         if (header.controlBoardName != control->GetName())
-            group.Line("%s",
-                       "Controlboard name does not match the ControlBoard Section's corresponding parameter.\n");
+            group.Line("%s", "Controlboard name does not match the ControlBoard Section's corresponding parameter.\n");
     return group.Result();
 }
 

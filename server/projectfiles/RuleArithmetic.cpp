@@ -54,7 +54,9 @@ bool HasDriveIndex(IKdfProjectStore& store, uint32_t id)
 }
 
 CRuleGroupText::CRuleGroupText(std::string& text_, const char* sectionName)
-    : text(text_), start(text_.size()), header(std::string("\n[") + sectionName + "]\n")
+    : text(text_),
+      start(text_.size()),
+      header(std::string("\n[") + sectionName + "]\n")
 {
 }
 

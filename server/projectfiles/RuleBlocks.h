@@ -34,23 +34,74 @@ inline constexpr uint32_t kConfigZeroNegativeChangeId = 0x37001C;
 inline constexpr uint32_t kMotorTempFeedbackId = 0x2F0001;
 inline constexpr uint32_t kVelocityLoopSourceId = 0x2F0002;
 
-inline CPowerBoardValues* Power(IKdfProjectStore& s) { return KdfBlockOf<CPowerBoardValues>(s, 0x19); }
-inline CControlBoardValues* ControlBoard(IKdfProjectStore& s) { return KdfBlockOf<CControlBoardValues>(s, 0x23); }
-inline CCurrentLoopControlData* CurrentLoop(IKdfProjectStore& s) { return KdfBlockOf<CCurrentLoopControlData>(s, 0x03); }
-inline CScopeData* Scope(IKdfProjectStore& s) { return KdfBlockOf<CScopeData>(s, 0x06); }
-inline CAnalogOutputData* AnalogOutput(IKdfProjectStore& s) { return KdfBlockOf<CAnalogOutputData>(s, 0x14); }
-inline CVoltageProtectionData* Voltage(IKdfProjectStore& s) { return KdfBlockOf<CVoltageProtectionData>(s, 0x1A); }
-inline CAmplifierTemperatureData* Temperature(IKdfProjectStore& s) { return KdfBlockOf<CAmplifierTemperatureData>(s, 0x1B); }
-inline CStoredUserUnits* UserUnits(IKdfProjectStore& s) { return KdfBlockOf<CStoredUserUnits>(s, 0x1D); }
-inline CStoredMotorData* Motor(IKdfProjectStore& s) { return KdfBlockOf<CStoredMotorData>(s, 0x1E); }
-inline CStoredMotorData2* Motor2(IKdfProjectStore& s) { return KdfBlockOf<CStoredMotorData2>(s, 0x2D); }
-inline CDriveConfigurationData* DriveConfiguration(IKdfProjectStore& s) { return KdfBlockOf<CDriveConfigurationData>(s, 0x2F); }
-inline CVelocityIndicationData* VelocityIndication(IKdfProjectStore& s) { return KdfBlockOf<CVelocityIndicationData>(s, 0x33); }
-inline CCommandProfilerParameters* Profiler(IKdfProjectStore& s) { return KdfBlockOf<CCommandProfilerParameters>(s, 0x37); }
-inline CPositionIndicationData* PositionIndication(IKdfProjectStore& s) { return KdfBlockOf<CPositionIndicationData>(s, 0x3C); }
-inline CHomingConfigurationParameters* Homing(IKdfProjectStore& s) { return KdfBlockOf<CHomingConfigurationParameters>(s, 0x3F); }
-inline CMotorFeedbackParameters* MotorFeedback(IKdfProjectStore& s) { return KdfBlockOf<CMotorFeedbackParameters>(s, 0x42); }
-inline CCommTwoParameters* CommTwo(IKdfProjectStore& s) { return KdfBlockOf<CCommTwoParameters>(s, 0x46); }
+inline CPowerBoardValues* Power(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CPowerBoardValues>(s, 0x19);
+}
+inline CControlBoardValues* ControlBoard(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CControlBoardValues>(s, 0x23);
+}
+inline CCurrentLoopControlData* CurrentLoop(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CCurrentLoopControlData>(s, 0x03);
+}
+inline CScopeData* Scope(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CScopeData>(s, 0x06);
+}
+inline CAnalogOutputData* AnalogOutput(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CAnalogOutputData>(s, 0x14);
+}
+inline CVoltageProtectionData* Voltage(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CVoltageProtectionData>(s, 0x1A);
+}
+inline CAmplifierTemperatureData* Temperature(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CAmplifierTemperatureData>(s, 0x1B);
+}
+inline CStoredUserUnits* UserUnits(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CStoredUserUnits>(s, 0x1D);
+}
+inline CStoredMotorData* Motor(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CStoredMotorData>(s, 0x1E);
+}
+inline CStoredMotorData2* Motor2(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CStoredMotorData2>(s, 0x2D);
+}
+inline CDriveConfigurationData* DriveConfiguration(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CDriveConfigurationData>(s, 0x2F);
+}
+inline CVelocityIndicationData* VelocityIndication(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CVelocityIndicationData>(s, 0x33);
+}
+inline CCommandProfilerParameters* Profiler(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CCommandProfilerParameters>(s, 0x37);
+}
+inline CPositionIndicationData* PositionIndication(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CPositionIndicationData>(s, 0x3C);
+}
+inline CHomingConfigurationParameters* Homing(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CHomingConfigurationParameters>(s, 0x3F);
+}
+inline CMotorFeedbackParameters* MotorFeedback(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CMotorFeedbackParameters>(s, 0x42);
+}
+inline CCommTwoParameters* CommTwo(IKdfProjectStore& s)
+{
+    return KdfBlockOf<CCommTwoParameters>(s, 0x46);
+}
 
 // A source code of the drive configuration block as a signed number; 0
 // when the block is missing.

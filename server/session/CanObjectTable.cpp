@@ -21,26 +21,16 @@ struct Fixed {
 
 // The rows before the analog inputs.
 constexpr Fixed kMotionRows[] = {
-    {1, "Actual Current", 0x47000F, 0x60770010, 25, 1},
-    {2, "Target Current", 0x470002, 0x60710010, 3, 1},
-    {3, "Iq - Demand", 0x020001, 0x20100210, 1, 1},
-    {4, "Current Offset", 0x4D001C, 0x60B20010, 3, 1},
-    {48, "Torque Source", 0x020011, 0x20101220, 1, 3},
-    {49, "Torque Offset", 0x020012, 0x20101320, 1, 3},
-    {45, "Velocity Offset", 0x4D001D, 0x60B10020, 3, 3},
-    {8, "Velocity Demand", 0x4D0022, 0x606B0020, 1, 3},
-    {6, "Target Velocity", 0x470001, 0x60FF0020, 3, 3},
-    {7, "Velocity Error", 0x320004, 0x20110520, 25, 3},
-    {5, "Actual Velocity", 0x4D0021, 0x606C0020, 25, 3},
-    {50, "Velocity Source", 0x320005, 0x20110620, 1, 3},
-    {51, "Velocity Offset", 0x320006, 0x20110720, 1, 3},
-    {10, "Target Position", 0x470000, 0x607A0020, 3, 3},
-    {11, "Position Error", 0x4D0020, 0x60F40020, 25, 3},
-    {9, "Actual Position", 0x4D001F, 0x60640020, 25, 3},
-    {47, "Position Demand", 0x3B0002, 0x20120320, 1, 3},
-    {52, "Position Source", 0x3B0004, 0x20120520, 1, 3},
-    {53, "Position Offset", 0x3B0005, 0x20120620, 1, 3},
-    {12, "DC Bus Voltage", 0x070000, 0x200F0110, 25, 2},
+    {1, "Actual Current", 0x47000F, 0x60770010, 25, 1},  {2, "Target Current", 0x470002, 0x60710010, 3, 1},
+    {3, "Iq - Demand", 0x020001, 0x20100210, 1, 1},      {4, "Current Offset", 0x4D001C, 0x60B20010, 3, 1},
+    {48, "Torque Source", 0x020011, 0x20101220, 1, 3},   {49, "Torque Offset", 0x020012, 0x20101320, 1, 3},
+    {45, "Velocity Offset", 0x4D001D, 0x60B10020, 3, 3}, {8, "Velocity Demand", 0x4D0022, 0x606B0020, 1, 3},
+    {6, "Target Velocity", 0x470001, 0x60FF0020, 3, 3},  {7, "Velocity Error", 0x320004, 0x20110520, 25, 3},
+    {5, "Actual Velocity", 0x4D0021, 0x606C0020, 25, 3}, {50, "Velocity Source", 0x320005, 0x20110620, 1, 3},
+    {51, "Velocity Offset", 0x320006, 0x20110720, 1, 3}, {10, "Target Position", 0x470000, 0x607A0020, 3, 3},
+    {11, "Position Error", 0x4D0020, 0x60F40020, 25, 3}, {9, "Actual Position", 0x4D001F, 0x60640020, 25, 3},
+    {47, "Position Demand", 0x3B0002, 0x20120320, 1, 3}, {52, "Position Source", 0x3B0004, 0x20120520, 1, 3},
+    {53, "Position Offset", 0x3B0005, 0x20120620, 1, 3}, {12, "DC Bus Voltage", 0x070000, 0x200F0110, 25, 2},
 };
 
 constexpr Fixed kThermalAndStatusRows[] = {
@@ -101,10 +91,9 @@ CanObjectTableInputs CCanObjectTable::ReadInputs(CDriveSession& session)
 
 CCanObjectTable::CCanObjectTable(const CanObjectTableInputs& in)
 {
-    auto add = [&](int32_t id, std::string name, uint32_t parameter, uint32_t word, uint32_t flags,
-                   int32_t dataType) {
-        entries_.push_back({static_cast<PdoMappingIDs>(id), parameter, word, flags,
-                            static_cast<DataTypes>(dataType), std::move(name)});
+    auto add = [&](int32_t id, std::string name, uint32_t parameter, uint32_t word, uint32_t flags, int32_t dataType) {
+        entries_.push_back({static_cast<PdoMappingIDs>(id), parameter, word, flags, static_cast<DataTypes>(dataType),
+                            std::move(name)});
     };
     auto addRows = [&](const auto& rows) {
         for (const Fixed& r : rows)

@@ -41,11 +41,16 @@ struct Entry {
 // The loop patterns that repeat over the bands of the middle generation,
 // by offset from the band's base.
 const std::vector<Entry> kLoopBits = {{1, V}, {2, T}, {3, V}, {4, P}, {5, PV}, {6, P}, {7, PV}};
-const std::vector<Entry> kProfiled = {{8, T, kProfileTorque},   {9, V, kProfileVelocity}, {10, T, kProfileTorque},
-                                      {11, V, kProfileVelocity}, {12, P},                  {13, PV, kProfilePosition},
-                                      {14, P},                   {15, PV, kProfilePosition}};
-const std::vector<Entry> kProfiledNoModes = {{8, T}, {9, V}, {10, T}, {11, V}, {12, P}, {13, PV, kProfilePosition},
-                                             {14, P}, {15, PV, kProfilePosition}};
+const std::vector<Entry> kProfiled = {{8, T, kProfileTorque},
+                                      {9, V, kProfileVelocity},
+                                      {10, T, kProfileTorque},
+                                      {11, V, kProfileVelocity},
+                                      {12, P},
+                                      {13, PV, kProfilePosition},
+                                      {14, P},
+                                      {15, PV, kProfilePosition}};
+const std::vector<Entry> kProfiledNoModes = {
+    {8, T}, {9, V}, {10, T}, {11, V}, {12, P}, {13, PV, kProfilePosition}, {14, P}, {15, PV, kProfilePosition}};
 const std::vector<Entry> kPositions = {{0, P}, {1, PV}, {2, P}, {3, PV}};
 // With the summation node the values ending in 5 are not accepted and those
 // ending in 7 select position around torque.
@@ -86,7 +91,8 @@ std::vector<MiddleRow> MakeMiddleRows()
         band(base, kSummation, code);
     rows.push_back({1025, V, 0, kInternalCommandedInput, kSuppliedIqOffset, kSuppliedVelocityOffset, kCyclicVelocity});
     rows.push_back({1026, T, 0, kInternalCommandedInput, kSuppliedIqOffset, 0, kCyclicTorque});
-    rows.push_back({1029, PV4, 0, kInternalCommandedInput, kSuppliedIqOffset, kSuppliedVelocityOffset, kCyclicPosition});
+    rows.push_back(
+        {1029, PV4, 0, kInternalCommandedInput, kSuppliedIqOffset, kSuppliedVelocityOffset, kCyclicPosition});
     return rows;
 }
 
@@ -211,11 +217,16 @@ std::optional<OldestRow> CDriveModeTables::FindOldestRow(uint32_t mode)
 uint32_t CDriveModeTables::LoopWord(uint32_t current, Loops loops)
 {
     switch (loops) {
-    case Loops::Torque: return current & 0xC02F;
-    case Loops::Velocity: return (current & 0xC02F) | 0x40;
-    case Loops::PositionAroundTorque: return (current & 0xC02F) | 0x80;
-    case Loops::PositionAndVelocity: return (current & 0xC03F) | 0xC0;
-    case Loops::PositionAndVelocityBit4Cleared: return (current & 0xC02F) | 0xC0;
+    case Loops::Torque:
+        return current & 0xC02F;
+    case Loops::Velocity:
+        return (current & 0xC02F) | 0x40;
+    case Loops::PositionAroundTorque:
+        return (current & 0xC02F) | 0x80;
+    case Loops::PositionAndVelocity:
+        return (current & 0xC03F) | 0xC0;
+    case Loops::PositionAndVelocityBit4Cleared:
+        return (current & 0xC02F) | 0xC0;
     }
     return current;
 }

@@ -32,8 +32,8 @@
 // before it shares the session.
 
 #include <atomic>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -407,8 +407,8 @@ private:
     int32_t RestoreActiveMode(int32_t readError, int32_t writeError);
     int32_t EnterHomingOnModeObjects(int32_t configuration, bool entering);
     int32_t EnterJoggingOnModeObjects(int32_t configuration, bool entering);
-    int32_t EnterThroughActiveMode(LoopConfigurations configuration, bool entering,
-                                   CommandSourceControls moduleSource, bool jogging);
+    int32_t EnterThroughActiveMode(LoopConfigurations configuration, bool entering, CommandSourceControls moduleSource,
+                                   bool jogging);
     int32_t EnterMotionEngineOnModeObjects(bool entering);
     int32_t EnterMotionEngineOnControlWord(bool entering);
     int32_t EnterPvt(LoopConfigurations configuration, bool entering);

@@ -51,7 +51,7 @@ constexpr uint32_t kPositiveOnly = 0x100F;
 constexpr uint32_t kNegativeOnly = 0x200F;
 
 // CiA 402 statusword states (masked).
-constexpr uint32_t kFaultState = 0x08;           // & 0x4F
+constexpr uint32_t kFaultState = 0x08;             // & 0x4F
 constexpr uint32_t kSwitchOnDisabledState = 0x40;  // & 0x4F
 constexpr uint32_t kReadyToSwitchOnState = 0x21;   // & 0x6F
 constexpr uint32_t kSwitchedOnState = 0x23;
@@ -61,12 +61,12 @@ constexpr uint32_t kFaultBit = 0x08;
 
 // Modes of operation (as the low byte of the cached value).
 constexpr int32_t kHomingMode = 6;
-constexpr int32_t kHomingConfiguration1 = 198;   // -58
-constexpr int32_t kHomingLeft1 = 193;            // -63
+constexpr int32_t kHomingConfiguration1 = 198;  // -58
+constexpr int32_t kHomingLeft1 = 193;           // -63
 constexpr int32_t kProfilePosition = 1;
-constexpr int32_t kJogConfiguration0 = 140;      // -116
-constexpr int32_t kJogConfiguration1 = 204;      // -52
-constexpr int32_t kMotionEngineMode = 236;       // -20
+constexpr int32_t kJogConfiguration0 = 140;  // -116
+constexpr int32_t kJogConfiguration1 = 204;  // -52
+constexpr int32_t kMotionEngineMode = 236;   // -20
 
 // P_H_A bits.
 constexpr uint32_t kCaptureBits[3] = {1u << 0, 1u << 1, 1u << 2};
@@ -422,8 +422,7 @@ int32_t CDriveSession::ActivateJogging(int32_t direction, uint16_t selection)
     {
         std::lock_guard guard(store_->StoreLock());
         uint32_t& word = store_->canOpenParameters.controlWord;
-        word = (word & ~(kCanJogPlusBit | kCanJogMinusBit)) | Flag(plus, kCanJogPlusBit) |
-               Flag(minus, kCanJogMinusBit);
+        word = (word & ~(kCanJogPlusBit | kCanJogMinusBit)) | Flag(plus, kCanJogPlusBit) | Flag(minus, kCanJogMinusBit);
     }
     ticket = 0;
     QueueVerifiedWrite(CCanOpenParameters::kControlWordId, &ticket);
@@ -609,8 +608,8 @@ int32_t CDriveSession::GetAuxiliaryEncoderIndexState(DriveUpdateOptions option, 
 {
     if (!RefreshInputSwitches(option))
         return 0;
-    *state = (CachedInputSwitches() & kAuxiliaryIndexBit) != 0 ? AuxiliaryEncoderIndexEnable
-                                                                : AuxiliaryEncoderIndexDisable;
+    *state =
+        (CachedInputSwitches() & kAuxiliaryIndexBit) != 0 ? AuxiliaryEncoderIndexEnable : AuxiliaryEncoderIndexDisable;
     return 1;
 }
 

@@ -27,19 +27,19 @@ constexpr uint32_t kActiveModeStatusBlock = 0x40710000;
 constexpr uint32_t kModeOfOperationId = 0x470006;
 
 // The control-loop configuration codes.
-constexpr uint32_t kCurrentLoopSource = 0x2F0000;      // C_L_S
-constexpr uint32_t kMotorTempFeedback = 0x2F0001;      // M_T_F
-constexpr uint32_t kVelocityLoopSource = 0x2F0002;     // V_L_S
-constexpr uint32_t kPositionLoopSource = 0x2F0005;     // P_L_S
-constexpr uint32_t kCurrentLimitSource = 0x2F000E;     // C_LMT_S
-constexpr uint32_t kInputSwitches = 0x2F0011;          // P_H_A
-constexpr uint32_t kDeadBandSource = 0x2F0012;         // D_B
-constexpr uint32_t kOlderCommandSource = 0x2F001B;     // C_S_C
+constexpr uint32_t kCurrentLoopSource = 0x2F0000;                      // C_L_S
+constexpr uint32_t kMotorTempFeedback = 0x2F0001;                      // M_T_F
+constexpr uint32_t kVelocityLoopSource = 0x2F0002;                     // V_L_S
+constexpr uint32_t kPositionLoopSource = 0x2F0005;                     // P_L_S
+constexpr uint32_t kCurrentLimitSource = 0x2F000E;                     // C_LMT_S
+constexpr uint32_t kInputSwitches = 0x2F0011;                          // P_H_A
+constexpr uint32_t kDeadBandSource = 0x2F0012;                         // D_B
+constexpr uint32_t kOlderCommandSource = 0x2F001B;                     // C_S_C
 constexpr uint32_t kProfilerCodes[] = {0x2F001F, 0x2F0023, 0x2F0041};  // P_S_C, P_S_C_E: one member
-constexpr uint32_t kOlderLoopWord = 0x2F0027;          // D_C_M
-constexpr uint32_t kOlderTorqueOffset = 0x2F0045;      // D_C_T_C_O_S
-constexpr uint32_t kOlderVelocityOffset = 0x2F0046;    // D_C_V_O_S
-constexpr uint32_t kConfigurationWord0 = 0x2F0047;     // D_C_M_C0
+constexpr uint32_t kOlderLoopWord = 0x2F0027;                          // D_C_M
+constexpr uint32_t kOlderTorqueOffset = 0x2F0045;                      // D_C_T_C_O_S
+constexpr uint32_t kOlderVelocityOffset = 0x2F0046;                    // D_C_V_O_S
+constexpr uint32_t kConfigurationWord0 = 0x2F0047;                     // D_C_M_C0
 
 // The members of each stored configuration: configuration 0, configuration 1.
 struct ConfigurationIds {
@@ -48,10 +48,24 @@ struct ConfigurationIds {
     uint32_t summationOffset, torqueOffset, velocityOffset, positionOffset;
 };
 constexpr ConfigurationIds kConfigurations[2] = {
-    {0x2F0047, 0x2F0049, 0x2F004B, 0x2F004D, {0x2F004F, 0x2F0051, 0x2F0053, 0x2F0055, 0x2F0057, 0x2F0059},
-     0x2F005B, 0x2F005D, 0x2F005F, 0x2F0061},
-    {0x2F0048, 0x2F004A, 0x2F004C, 0x2F004E, {0x2F0050, 0x2F0052, 0x2F0054, 0x2F0056, 0x2F0058, 0x2F005A},
-     0x2F005C, 0x2F005E, 0x2F0060, 0x2F0062},
+    {0x2F0047,
+     0x2F0049,
+     0x2F004B,
+     0x2F004D,
+     {0x2F004F, 0x2F0051, 0x2F0053, 0x2F0055, 0x2F0057, 0x2F0059},
+     0x2F005B,
+     0x2F005D,
+     0x2F005F,
+     0x2F0061},
+    {0x2F0048,
+     0x2F004A,
+     0x2F004C,
+     0x2F004E,
+     {0x2F0050, 0x2F0052, 0x2F0054, 0x2F0056, 0x2F0058, 0x2F005A},
+     0x2F005C,
+     0x2F005E,
+     0x2F0060,
+     0x2F0062},
 };
 
 // DRIVE_CONTROL_LOOP_MODES bits.
@@ -167,8 +181,8 @@ void ApplyModeToConfiguration(uint32_t mode, DriveModeConfiguration* configurati
                               : position           ? PositionAroundTorque
                               : velocity           ? VelocityAroundTorque
                                                    : TorqueOnly;
-    stored.CommandProfilerSelection = (mode & kProfileBit) != 0  ? CommandProfilerSelectFirstDiffRateLimiter
-                                      : (mode & kSCurveBit) != 0 ? CommandProfilerSelectAccelDecel
+    stored.CommandProfilerSelection = (mode & kProfileBit) != 0   ? CommandProfilerSelectFirstDiffRateLimiter
+                                      : (mode & kSCurveBit) != 0  ? CommandProfilerSelectAccelDecel
                                       : (mode & kCammingBit) != 0 ? CommandProfilerSelectCamming
                                                                   : CommandProfilerSelectNone;
     const bool deadBand = (mode & kDeadBandBit) != 0;
@@ -349,7 +363,9 @@ int32_t CDriveSession::SetDriveModeConfiguration(LoopConfigurations configuratio
         Set(block, kCurrentLimitSource, static_cast<uint32_t>(in.DQCurrentLimitScalingSource));
         if (configuration == Configuration0 || configuration == Configuration1) {
             const ConfigurationIds& ids = kConfigurations[configuration];
-            auto source = [&](uint32_t id, COMMAND_SOURCE_INPUT value) { Set(block, id, static_cast<uint32_t>(value)); };
+            auto source = [&](uint32_t id, COMMAND_SOURCE_INPUT value) {
+                Set(block, id, static_cast<uint32_t>(value));
+            };
             Set(block, ids.word, PackConfigurationWord(in.StoredDriveMode));
             source(ids.velocityFeedback, in.VelocityFeedbackSource);
             source(ids.positionFeedback, in.PositionFeedbackSource);
@@ -505,23 +521,32 @@ int32_t CDriveSession::GetDriveModeState()
         ActiveDriveMode active{};
         GetActiveDriveMode(&active, UseCurrentValuesAndRefresh);
         DriveModeConfiguration configuration{};
-        GetDriveModeConfiguration(UseCurrentValues, active.LoopConfiguration == Configuration1 ? Configuration1
-                                                                                              : Configuration0,
+        GetDriveModeConfiguration(UseCurrentValues,
+                                  active.LoopConfiguration == Configuration1 ? Configuration1 : Configuration0,
                                   &configuration);
         const Stored_Drive_Mode& stored = configuration.StoredDriveMode;
-        const uint32_t loops = active.ControlLoopConfiguration != 0 ? active.ControlLoopConfiguration
-                                                                     : stored.ActiveModeSelect;
-        const uint32_t profiler = active.CommandProfilerSelection != 0 ? active.CommandProfilerSelection
-                                                                        : stored.CommandProfilerSelection;
-        const uint32_t modifier = active.SourceModifierSelection != 0 ? active.SourceModifierSelection
-                                                                       : stored.SourceModifierSelection;
+        const uint32_t loops =
+            active.ControlLoopConfiguration != 0 ? active.ControlLoopConfiguration : stored.ActiveModeSelect;
+        const uint32_t profiler =
+            active.CommandProfilerSelection != 0 ? active.CommandProfilerSelection : stored.CommandProfilerSelection;
+        const uint32_t modifier =
+            active.SourceModifierSelection != 0 ? active.SourceModifierSelection : stored.SourceModifierSelection;
         uint32_t source = 0;
         switch (active.CommandSourceControl) {
-        case UseCommandSourceInConfiguration: source = static_cast<uint32_t>(configuration.CommandSource); break;
-        case UseDrivesWaveformGenerator: source = kWaveformGenerator; break;
-        case UseCommunicationChannelSuppliedCommand: source = kInternalCommandedInput; break;
-        case UseInterpolatedCommandGenerator: source = kPvtInput; break;
-        default: break;
+        case UseCommandSourceInConfiguration:
+            source = static_cast<uint32_t>(configuration.CommandSource);
+            break;
+        case UseDrivesWaveformGenerator:
+            source = kWaveformGenerator;
+            break;
+        case UseCommunicationChannelSuppliedCommand:
+            source = kInternalCommandedInput;
+            break;
+        case UseInterpolatedCommandGenerator:
+            source = kPvtInput;
+            break;
+        default:
+            break;
         }
         uint32_t state = loops == 4 ? 5 : loops == 3 ? 4 : loops == 2 ? 1 : 2;
         state += profiler == 2 ? kProfileBit : profiler == 4 ? kSCurveBit : profiler == 5 ? kCammingBit : 0;
@@ -562,16 +587,25 @@ int32_t CDriveSession::GetDriveModeState()
         // The CiA 402 modes this generation knows; any other mode (and none)
         // is told by the loop sources, as on the other links.
         switch (store_->canOpenParameters.modeOfOperation & 0xFF) {
-        case 1: return 13;
-        case 3: return 9;
-        case 4: return 10;
-        case 7: return 21;
-        case 8: return 1029;
-        case 9: return 1025;
-        case 10: return 1026;
-        default: break;
+        case 1:
+            return 13;
+        case 3:
+            return 9;
+        case 4:
+            return 10;
+        case 7:
+            return 21;
+        case 8:
+            return 1029;
+        case 9:
+            return 1025;
+        case 10:
+            return 1026;
+        default:
+            break;
         }
     }
     return static_cast<int32_t>(ModeOfSourceWords(Value(block, kCurrentLoopSource), Value(block, kVelocityLoopSource),
-                                                  Value(block, kPositionLoopSource), Value(block, kDeadBandSource) != 0));
+                                                  Value(block, kPositionLoopSource),
+                                                  Value(block, kDeadBandSource) != 0));
 }

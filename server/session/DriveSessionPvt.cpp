@@ -325,8 +325,7 @@ void CDriveSession::WriteNetworkCommand(int32_t command)
     uint32_t ticket = 0;
     int32_t status = 0;
     if (QueueVerifiedWrite(kNetworkCommandId, &ticket) &&
-        !manager_->WaitTicketStatusUntil(ticket, std::chrono::steady_clock::now() + ticket_waits::kMediumWait,
-                                         &status))
+        !manager_->WaitTicketStatusUntil(ticket, std::chrono::steady_clock::now() + ticket_waits::kMediumWait, &status))
         manager_->ForgetTickets({ticket});
 }
 

@@ -153,8 +153,7 @@ uint32_t CDriveSession::ReadUserMemoryStorage(uint32_t startWord, uint32_t words
         // The cache holds the drive's whole area.
         if (endByte > userStorage_.size())
             return 0;
-        std::copy_n(userStorage_.begin() + 2 * static_cast<std::ptrdiff_t>(startWord), 2 * std::size_t{words},
-                    buffer);
+        std::copy_n(userStorage_.begin() + 2 * static_cast<std::ptrdiff_t>(startWord), 2 * std::size_t{words}, buffer);
         return 1;
     }
     uint32_t size = 0;
@@ -356,9 +355,9 @@ uint32_t CDriveSession::PutStorage(StorageTypes type, uint32_t words, const uint
         if (motionEngineRead_ && motionEngineStorage_.size() >= image.size()) {
             // The cache keeps the drive's whole area: the new bytes go over
             // its start, with the zeros the last window carries.
-            const std::size_t padded = std::min<std::size_t>(
-                motionEngineStorage_.size(),
-                (image.size() + kSequenceWindowBytes - 1) / kSequenceWindowBytes * kSequenceWindowBytes);
+            const std::size_t padded =
+                std::min<std::size_t>(motionEngineStorage_.size(), (image.size() + kSequenceWindowBytes - 1) /
+                                                                       kSequenceWindowBytes * kSequenceWindowBytes);
             std::fill_n(motionEngineStorage_.begin(), padded, 0);
             std::copy(image.begin(), image.end(), motionEngineStorage_.begin());
         } else {

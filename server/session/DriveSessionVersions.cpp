@@ -38,8 +38,8 @@ constexpr uint32_t kAxisSignatureId = CDriveSignatureParameters::kAxisSignatureI
 // The stored sets in the order the comparison reads them, with their CRC
 // values.
 constexpr uint32_t kStoredSetBlocks[] = {0x40180000, 0x401D0000, 0x402D0000, 0x401E0000, 0x40240000, 0x40250000};
-constexpr uint32_t kComparedValues[] = {kNonAxisSignatureId, kAxisSignatureId, 0x180015, 0x1D0049,
-                                        0x1E0030,            0x240011,         0x250017, 0x2D0076};
+constexpr uint32_t kComparedValues[] = {
+    kNonAxisSignatureId, kAxisSignatureId, 0x180015, 0x1D0049, 0x1E0030, 0x240011, 0x250017, 0x2D0076};
 
 // The comparison's answer counts only when the drive confirms its last
 // read within 150 pauses of 25 ms.

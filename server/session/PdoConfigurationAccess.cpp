@@ -1,8 +1,8 @@
 #include "server/session/PdoConfigurationAccess.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +23,7 @@ struct PdoDescriptor {
     std::string_view name;
     std::array<int32_t, 2> fixedMappings;  // PdoMappingIDs of a fixed PDO, 0 ending the list
     uint32_t sizeOfMapping;
-    uint32_t cobIdParameter;        // 0: none
+    uint32_t cobIdParameter;  // 0: none
     uint32_t transmissionTypeParameter;
     uint32_t firstMappingParameter = 0;  // configurable PDOs: the first mapping word
     uint32_t mappingParameters = 0;      // and how many there are
@@ -34,34 +34,31 @@ struct PdoDescriptor {
 
 // CANopen firmware (variant 1).
 const PdoDescriptor kCanOpenReceive[] = {
-    {"Rpdo 1", {24}, 2, 0x490000, 0x4A0009},
-    {"Rpdo 2", {24, 25}, 4, 0x490001, 0x4A000A},
-    {"Rpdo 3", {24, 10}, 4, 0x490002, 0x4A000B},
-    {"Rpdo 4", {24, 6}, 4, 0x490003, 0x4A000C},
-    {"Rpdo 5", {24, 2}, 4, 0x490004, 0x4A000D},
-    {"Rpdo 21", {10}, 2, 0x490005, 0x4A000E},
-    {"Rpdo 22", {6}, 2, 0x490006, 0x4A000F},
-    {"Rpdo 23", {2}, 2, 0x490007, 0x4A0010},
+    {"Rpdo 1", {24}, 2, 0x490000, 0x4A0009},     {"Rpdo 2", {24, 25}, 4, 0x490001, 0x4A000A},
+    {"Rpdo 3", {24, 10}, 4, 0x490002, 0x4A000B}, {"Rpdo 4", {24, 6}, 4, 0x490003, 0x4A000C},
+    {"Rpdo 5", {24, 2}, 4, 0x490004, 0x4A000D},  {"Rpdo 21", {10}, 2, 0x490005, 0x4A000E},
+    {"Rpdo 22", {6}, 2, 0x490006, 0x4A000F},     {"Rpdo 23", {2}, 2, 0x490007, 0x4A0010},
     {"Rpdo 24", {44}, 4, 0x490008, 0x4A0011},
 };
 const PdoDescriptor kCanOpenTransmit[] = {
-    {"Tpdo 1", {23}, 2, 0x490009, 0x4A0012},
-    {"Tpdo 3", {23, 9}, 4, 0x49000A, 0x4A0014},
-    {"Tpdo 4", {23, 5}, 4, 0x49000B, 0x4A0015},
-    {"Tpdo 5", {23, 1}, 4, 0x49000C, 0x4A0016},
-    {"Tpdo 21", {9}, 2, 0x49000D, 0x4A0017},
-    {"Tpdo 22", {5}, 2, 0x49000E, 0x4A0018},
-    {"Tpdo 23", {1}, 2, 0x49000F, 0x4A001A},
-    {"Tpdo 24", {46}, 2, 0x490010, 0x4A0019},
-    {"Tpdo 25", {22}, 2, 0x490011, 0x4A001B},
-    {"Tpdo 26", {}, 4, 0x490012, 0x4A0040, 0x4A0000, 8, 0x4A0008},
+    {"Tpdo 1", {23}, 2, 0x490009, 0x4A0012},    {"Tpdo 3", {23, 9}, 4, 0x49000A, 0x4A0014},
+    {"Tpdo 4", {23, 5}, 4, 0x49000B, 0x4A0015}, {"Tpdo 5", {23, 1}, 4, 0x49000C, 0x4A0016},
+    {"Tpdo 21", {9}, 2, 0x49000D, 0x4A0017},    {"Tpdo 22", {5}, 2, 0x49000E, 0x4A0018},
+    {"Tpdo 23", {1}, 2, 0x49000F, 0x4A001A},    {"Tpdo 24", {46}, 2, 0x490010, 0x4A0019},
+    {"Tpdo 25", {22}, 2, 0x490011, 0x4A001B},   {"Tpdo 26", {}, 4, 0x490012, 0x4A0040, 0x4A0000, 8, 0x4A0008},
 };
 // The other network firmware (variants 3 to 6): one configurable PDO each way.
 const PdoDescriptor kNetworkReceive[] = {{"Rpdo 1", {}, 16, 0, 0, 0x4A0030, 16, 0x4A002F}};
 const PdoDescriptor kNetworkTransmit[] = {{"Tpdo 1", {}, 16, 0, 0, 0x4A001F, 16, 0x4A001E}};
 
-bool IsCanOpen(uint32_t variant) { return variant == 1; }
-bool IsOtherNetwork(uint32_t variant) { return variant >= 3 && variant <= 6; }
+bool IsCanOpen(uint32_t variant)
+{
+    return variant == 1;
+}
+bool IsOtherNetwork(uint32_t variant)
+{
+    return variant >= 3 && variant <= 6;
+}
 
 std::vector<const PdoDescriptor*> Descriptors(uint32_t variant, PdoTypes type)
 {
@@ -119,17 +116,28 @@ void DecodeTransmissionType(uint32_t value, PdoCommParameters& comm)
 bool EncodeTransmissionType(const PdoCommParameters& comm, uint32_t& value)
 {
     switch (comm.TransmissionType) {
-    case SyncAcyclic: value = 0; return true;
-    case SyncCyclic: value = comm.Period; return true;
-    case SyncRTR: value = 252; return true;
-    case Async: value = 255; return true;
-    default: return false;
+    case SyncAcyclic:
+        value = 0;
+        return true;
+    case SyncCyclic:
+        value = comm.Period;
+        return true;
+    case SyncRTR:
+        value = 252;
+        return true;
+    case Async:
+        value = 255;
+        return true;
+    default:
+        return false;
     }
 }
 
 uint32_t UserDefinedWord(const ObjectMappingData& m)
 {
-    const uint32_t length = m.DataType == U_S_INTEGER ? 8 : (m.DataType == D_INTEGER || m.DataType == U_LONG_INTEGER) ? 32 : 16;
+    const uint32_t length = m.DataType == U_S_INTEGER                                   ? 8
+                            : (m.DataType == D_INTEGER || m.DataType == U_LONG_INTEGER) ? 32
+                                                                                        : 16;
     return (m.Index * 0x100 + m.SubIndex) * 0x100 + length;
 }
 

@@ -218,7 +218,6 @@ public:
     CDriveSession& Session() { return *m_session; }
 
 private:
-
     // Declared before anything a session would own, so that they outlive it:
     // the session's threads may fire until the session has ended.
     qvx::com::ConnectionPoint m_errorEvents{*this, DIID__IPellixErrorEvents};

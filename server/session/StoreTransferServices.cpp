@@ -150,8 +150,7 @@ std::string CStoreTransferServices::TakeMessages()
     return std::exchange(messages_, {});
 }
 
-void CStoreTransferServices::MigrateProjectData(const std::string& projectVersionText,
-                                                const std::string& firmwareText)
+void CStoreTransferServices::MigrateProjectData(const std::string& projectVersionText, const std::string& firmwareText)
 {
     store_.MigrateProjectData(projectVersionText, firmwareText);
 }

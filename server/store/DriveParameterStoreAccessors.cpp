@@ -2,8 +2,8 @@
 // an id, change detection and the marking of the parameter-set signatures.
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <type_traits>
 
 #include "server/store/DriveParameterStore.h"

@@ -101,8 +101,7 @@ std::string CDriveParameterStore::NumericVersionText()
 {
     std::lock_guard guard(storeLock);
     std::string text;
-    FormatText(text, "%u %u %u %u", PeekValue(0x2C000A), PeekValue(0x2C0009), PeekValue(0x2C000B),
-               PeekValue(0x2C000C));
+    FormatText(text, "%u %u %u %u", PeekValue(0x2C000A), PeekValue(0x2C0009), PeekValue(0x2C000B), PeekValue(0x2C000C));
     return text;
 }
 

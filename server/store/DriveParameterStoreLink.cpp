@@ -28,9 +28,27 @@ static_assert(kRequestOptionBits == (Options::kFrontOfQueue | Options::kUnpackOp
 constexpr bool SkippedInProjectWrite(uint32_t index)
 {
     switch (index) {
-    case 0x19: case 0x23: case 0x2E: case 0x38: case 0x39: case 0x3A: case 0x41: case 0x45: case 0x4C:
-    case 0x4D: case 0x61: case 0x62: case 0x66: case 0x67: case 0x68: case 0x69: case 0x6A: case 0x6B:
-    case 0x6C: case 0x6E: case 0x73:
+    case 0x19:
+    case 0x23:
+    case 0x2E:
+    case 0x38:
+    case 0x39:
+    case 0x3A:
+    case 0x41:
+    case 0x45:
+    case 0x4C:
+    case 0x4D:
+    case 0x61:
+    case 0x62:
+    case 0x66:
+    case 0x67:
+    case 0x68:
+    case 0x69:
+    case 0x6A:
+    case 0x6B:
+    case 0x6C:
+    case 0x6E:
+    case 0x73:
         return true;
     default:
         return false;
@@ -41,8 +59,18 @@ constexpr bool SkippedInProjectWrite(uint32_t index)
 constexpr bool SkippedInProjectRead(uint32_t index)
 {
     switch (index) {
-    case 0x2E: case 0x3A: case 0x45: case 0x4D: case 0x60: case 0x61: case 0x67: case 0x68: case 0x69:
-    case 0x6A: case 0x6C: case 0x73:
+    case 0x2E:
+    case 0x3A:
+    case 0x45:
+    case 0x4D:
+    case 0x60:
+    case 0x61:
+    case 0x67:
+    case 0x68:
+    case 0x69:
+    case 0x6A:
+    case 0x6C:
+    case 0x73:
         return true;
     default:
         return false;

@@ -254,8 +254,8 @@ ProjectResult CDriveParameterStore::ReadLegacyProject(const std::string& path)
     }
     if (ApplyFirmwareVersion(*version, false) < 0) {
         ApplyFirmwareVersion(keptDriveVersion, false);
-        result.messages += "The version \"" + *version + "\" of the project file " + path +
-                           " names no known firmware.\n";
+        result.messages +=
+            "The version \"" + *version + "\" of the project file " + path + " names no known firmware.\n";
         return result;
     }
 

@@ -52,9 +52,8 @@ public:
     std::optional<std::span<const uint8_t>> Take(std::size_t n, const char* name)
     {
         if (Remaining() < n) {
-            report_ += "The file ends inside the field " + std::string(name) + " (offset " +
-                       std::to_string(position_) + ", " + std::to_string(n) + " bytes, " +
-                       std::to_string(Remaining()) + " left).\n";
+            report_ += "The file ends inside the field " + std::string(name) + " (offset " + std::to_string(position_) +
+                       ", " + std::to_string(n) + " bytes, " + std::to_string(Remaining()) + " left).\n";
             return std::nullopt;
         }
         const auto field = bytes_.subspan(position_, n);

@@ -54,7 +54,7 @@ public:
     // The ten ratings (in the order of kdf::kRatingKeys) and the two board
     // names; decoding also sets the external-shunt flag.
     KdfProjectHeader header;
-    uint32_t shuntConfiguration = 0;  // 0 to 3
+    uint32_t shuntConfiguration = 0;                       // 0 to 3
     std::optional<AutoCommutationRecord> autoCommutation;  // always written; older files lack it
     std::vector<uint8_t> blockImages;
     std::optional<FirmwareTexts> firmwareTexts;  // written as empty texts when missing

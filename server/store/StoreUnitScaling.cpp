@@ -4,30 +4,30 @@ namespace {
 namespace store_unit_scaling {
 
 constexpr double kInitialCells[] = {
-    0.00221,      // 0
-    0.0,          // 1
-    0.05,         // 2
-    0.005,        // 3
-    0.1,          // 4
-    2.83333,      // 5
-    182.04444,    // 6
-    0.0166666666, // 7
-    1.0,          // 8
-    0.0,          // 9
-    0.0005,       // 10
-    0.001,        // 11
-    0.046663555,  // 12
-    0.046663555,  // 13
-    1.0,          // 14
-    0.2,          // 15
-    0.0,          // 16
-    8.0,          // 17
-    5000.0,       // 18
-    3000.0,       // 19
-    1e-06,        // 20
-    1.0,          // 21
-    0.0,          // 22
-    1.0 / 65536.0 // 23
+    0.00221,       // 0
+    0.0,           // 1
+    0.05,          // 2
+    0.005,         // 3
+    0.1,           // 4
+    2.83333,       // 5
+    182.04444,     // 6
+    0.0166666666,  // 7
+    1.0,           // 8
+    0.0,           // 9
+    0.0005,        // 10
+    0.001,         // 11
+    0.046663555,   // 12
+    0.046663555,   // 13
+    1.0,           // 14
+    0.2,           // 15
+    0.0,           // 16
+    8.0,           // 17
+    5000.0,        // 18
+    3000.0,        // 19
+    1e-06,         // 20
+    1.0,           // 21
+    0.0,           // 22
+    1.0 / 65536.0  // 23
 };
 static_assert(std::size(kInitialCells) == StoreUnitScaling::kCellCount);
 
@@ -46,26 +46,26 @@ constexpr int kZero = 9;
 constexpr CellPair kIdentity{8, kZero};
 constexpr CellPair kNoCells{-1, -1};
 constexpr EntryCells kEntries[UnitScalingTable::kUnitCount] = {
-    {{{7, kZero}, kIdentity, kIdentity}},     // 0
-    {{kIdentity, kIdentity, kIdentity}},       // 1
-    {{{0, kZero}, kIdentity, kIdentity}},     // 2
-    {{{1, kZero}, kIdentity, kIdentity}},     // 3
-    {{{2, kZero}, kIdentity, kIdentity}},     // 4
-    {{{4, kZero}, kIdentity, kIdentity}},     // 5
-    {{{5, kZero}, kIdentity, kIdentity}},     // 6
-    {{kIdentity, {12, 16}, kIdentity}},       // 7
-    {{{14, kZero}, kIdentity, kIdentity}},    // 8
-    {{{10, kZero}, kIdentity, kIdentity}},    // 9
-    {{{6, kZero}, kIdentity, kIdentity}},     // 10
-    {{{13, kZero}, kIdentity, kIdentity}},    // 11
-    {{kNoCells, kNoCells, kNoCells}},        // 12: no cells, converts nothing
-    {{{11, kZero}, kIdentity, kIdentity}},    // 13
-    {{{23, kZero}, kIdentity, kIdentity}},    // 14
-    {{{11, kZero}, kIdentity, kIdentity}},    // 15
-    {{{20, kZero}, kIdentity, kIdentity}},    // 16
-    {{{3, kZero}, kIdentity, kIdentity}},     // 17
-    {{{21, 22}, kIdentity, kIdentity}},       // 18
-    {{{7, 22}, {11, kZero}, kIdentity}},     // 19
+    {{{7, kZero}, kIdentity, kIdentity}},   // 0
+    {{kIdentity, kIdentity, kIdentity}},    // 1
+    {{{0, kZero}, kIdentity, kIdentity}},   // 2
+    {{{1, kZero}, kIdentity, kIdentity}},   // 3
+    {{{2, kZero}, kIdentity, kIdentity}},   // 4
+    {{{4, kZero}, kIdentity, kIdentity}},   // 5
+    {{{5, kZero}, kIdentity, kIdentity}},   // 6
+    {{kIdentity, {12, 16}, kIdentity}},     // 7
+    {{{14, kZero}, kIdentity, kIdentity}},  // 8
+    {{{10, kZero}, kIdentity, kIdentity}},  // 9
+    {{{6, kZero}, kIdentity, kIdentity}},   // 10
+    {{{13, kZero}, kIdentity, kIdentity}},  // 11
+    {{kNoCells, kNoCells, kNoCells}},       // 12: no cells, converts nothing
+    {{{11, kZero}, kIdentity, kIdentity}},  // 13
+    {{{23, kZero}, kIdentity, kIdentity}},  // 14
+    {{{11, kZero}, kIdentity, kIdentity}},  // 15
+    {{{20, kZero}, kIdentity, kIdentity}},  // 16
+    {{{3, kZero}, kIdentity, kIdentity}},   // 17
+    {{{21, 22}, kIdentity, kIdentity}},     // 18
+    {{{7, 22}, {11, kZero}, kIdentity}},    // 19
 };
 
 }  // namespace store_unit_scaling

@@ -13,11 +13,16 @@ struct Identity {
     const char16_t* text;
 };
 
-#define IDENTITY(n, text) Identity{#n, n, text}
+#define IDENTITY(n, text)                                                                                              \
+    Identity                                                                                                           \
+    {                                                                                                                  \
+#n, n, text                                                                                                    \
+    }
 
 // Each identifier formats to, and parses back from, the text that registry
 // keys and other programs use.
-TEST(Identifiers, MatchTheirTextForms) {
+TEST(Identifiers, MatchTheirTextForms)
+{
     const Identity cases[] = {
         IDENTITY(CLSID_Pellix300, u"{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}"),
         IDENTITY(IID_IPellix, u"{C4816E0B-3A27-4E95-8D1F-60B2E7A9C543}"),
@@ -44,13 +49,18 @@ TEST(Identifiers, MatchTheirTextForms) {
 
 // Registration writes the narrow form, creation by name passes the UTF-16 one;
 // both must name the same key.
-TEST(Identifiers, ProgIds) {
+TEST(Identifiers, ProgIds)
+{
     struct ProgId {
         const char* narrow;
         const char16_t* wide;
         std::string_view text;
     };
-#define PROGID(n, text) ProgId{n.narrow, n.wide, text}
+#define PROGID(n, text)                                                                                                \
+    ProgId                                                                                                             \
+    {                                                                                                                  \
+        n.narrow, n.wide, text                                                                                         \
+    }
     const ProgId cases[] = {
         PROGID(PROGID_Pellix300, "QVX_Pellix300.Pellix.7_3_2"),
         PROGID(PROGID_Pellix300_VersionIndependent, "QVX_Pellix300.Pellix300"),

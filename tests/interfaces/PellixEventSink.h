@@ -24,7 +24,8 @@ public:
         bool operator==(const Event&) const = default;
     };
 
-    static const qvx::com::DispatchTable& DispatchMap() {
+    static const qvx::com::DispatchTable& DispatchMap()
+    {
         using D = qvx::com::DispatchBuilder<PellixEventSink>;
         static const qvx::com::DispatchTable table{
             D::Method<&PellixEventSink::ErrorEvent>("ErrorEvent", DISPID_ErrorEvent)};
@@ -34,36 +35,45 @@ public:
     // destroyedInCall, when given, learns at destruction whether the sink
     // was freed while one of its calls was running.
     explicit PellixEventSink(bool* destroyedInCall = nullptr) : m_destroyedInCall(destroyedInCall) {}
-    ~PellixEventSink() override {
-        if (m_destroyedInCall) *m_destroyedInCall = m_inCall;
+    ~PellixEventSink() override
+    {
+        if (m_destroyedInCall)
+            *m_destroyedInCall = m_inCall;
     }
 
-    IUnknown* GetInterface(REFIID riid) override {
-        if (riid == DIID__IPellixErrorEvents) return static_cast<IDispatch*>(this);
+    IUnknown* GetInterface(REFIID riid) override
+    {
+        if (riid == DIID__IPellixErrorEvents)
+            return static_cast<IDispatch*>(this);
         return ComClass::GetInterface(riid);
     }
 
-    HRESULT ErrorEvent(LONG code, LONG value) {
+    HRESULT ErrorEvent(LONG code, LONG value)
+    {
         m_inCall = true;
         {
             std::lock_guard guard(m_lock);
             m_events.push_back({code, value});
         }
         m_changed.notify_all();
-        if (leaveDuringCall) leaveDuringCall->Unadvise(cookie);
+        if (leaveDuringCall)
+            leaveDuringCall->Unadvise(cookie);
         m_inCall = false;  // touches the sink after it has left: it must still be alive
-        if (refuse) return qvx::com::ReportError(u"TestSink", DIID__IPellixErrorEvents, u"sink refused", E_FAIL);
+        if (refuse)
+            return qvx::com::ReportError(u"TestSink", DIID__IPellixErrorEvents, u"sink refused", E_FAIL);
         return S_OK;
     }
 
     // Waits (generously) until an event with `code` has arrived.
-    bool WaitFor(LONG code, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) {
+    bool WaitFor(LONG code, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000))
+    {
         std::unique_lock guard(m_lock);
         return m_changed.wait_for(guard, timeout, [&] {
             return std::any_of(m_events.begin(), m_events.end(), [&](const Event& e) { return e.code == code; });
         });
     }
-    std::vector<Event> Events() {
+    std::vector<Event> Events()
+    {
         std::lock_guard guard(m_lock);
         return m_events;
     }

@@ -19,12 +19,17 @@ struct NamedValue {
     int32_t expected;
 };
 
-#define VALUE(n, v) NamedValue{#n, n, v}
+#define VALUE(n, v)                                                                                                    \
+    NamedValue                                                                                                         \
+    {                                                                                                                  \
+#n, n, v                                                                                                       \
+    }
 
 // Values clients depend on: the ends and some middles of the long sequential
 // enumerations (a dropped or doubled name shifts every later value), the
 // irregular control-loop modes and the codes that leave the server as events.
-TEST(PellixTypes, SharedValues) {
+TEST(PellixTypes, SharedValues)
+{
     const NamedValue cases[] = {
         VALUE(GearingAndProfilerPositionMode, 268),
         VALUE(GearingAndProfilerPositionAndVelocityMode, 269),
@@ -74,7 +79,8 @@ TEST(PellixTypes, SharedValues) {
 
 // Flags that a control-loop mode name spells. Each word found is removed, and
 // "Profiler" is looked for before "Profile", so no flag is counted twice.
-int32_t flagsFromName(std::string name) {
+int32_t flagsFromName(std::string name)
+{
     struct Word {
         std::string_view text;
         int32_t flag;
@@ -98,88 +104,145 @@ int32_t flagsFromName(std::string name) {
 
 // Every control-loop mode is the sum of the flags its name spells, except the
 // irregular values the library has always carried.
-TEST(PellixTypes, ControlLoopModesFollowTheirNames) {
+TEST(PellixTypes, ControlLoopModesFollowTheirNames)
+{
     struct Mode {
         const char* name;
         int32_t value;
     };
-#define MODE(n) Mode{#n, n}
+#define MODE(n)                                                                                                        \
+    Mode                                                                                                               \
+    {                                                                                                                  \
+#n, n                                                                                                          \
+    }
     const Mode modes[] = {
-    MODE(VelocityMode), MODE(TorqueMode), MODE(PositionMode), MODE(PositionAndVelocityMode),
-    MODE(ProfileMode), MODE(PvtMode), MODE(SCurveMode), MODE(DeadBand), MODE(Camming),
-    MODE(Gearing), MODE(SummationNode), MODE(CyclicSync), MODE(PvtModePositionAndVelocity),
-    MODE(PvtModePosition), MODE(ProfileVelocityMode), MODE(ProfilePositionAndVelocityMode),
-    MODE(ProfilePositionAndTorqueMode), MODE(ProfileTorqueMode),
-    MODE(SCurvePositionAndVelocityMode), MODE(SCurvePositionAndTorqueMode),
-    MODE(DeadBandAndProfileVelocityMode), MODE(DeadBandAndProfilePositionAndVelocityMode),
-    MODE(DeadBandAndProfilePositionAndTorqueMode), MODE(DeadBandAndProfileTorqueMode),
-    MODE(DeadBandAndPositionMode), MODE(DeadBandAndVelocityMode),
-    MODE(DeadBandAndPositionAndVelocityMode), MODE(DeadBandAndPositionAndTorqueMode),
-    MODE(DeadBandAndTorqueMode), MODE(DeadBandAndSCurvePositionAndVelocityMode),
-    MODE(DeadBandAndSCurvePositionAndTorqueMode), MODE(CammingAndPositionMode),
-    MODE(CammingAndPositionAndVelocityMode), MODE(CammingAndPositionAndTorqueMode),
-    MODE(CammingDeadBandAndPositionMode), MODE(CammingDeadBandAndPositionAndVelocityMode),
-    MODE(CammingDeadBandAndPositionAndTorqueMode), MODE(GearingAndPositionMode),
-    MODE(GearingAndPositionAndVelocityMode), MODE(GearingAndPositionAndTorqueMode),
-    MODE(GearingDeadBandAndPositionMode), MODE(GearingDeadBandAndPositionAndVelocityMode),
-    MODE(GearingDeadBandAndPositionAndTorqueMode), MODE(GearingAndProfilerPositionMode),
-    MODE(GearingAndProfilerPositionAndVelocityMode), MODE(GearingAndProfilerPositionAndTorqueMode),
-    MODE(GearingDeadBandAndProfilerPositionMode),
-    MODE(GearingDeadBandAndProfilerPositionAndVelocityMode),
-    MODE(GearingDeadBandAndProfilerPositionAndTorqueMode), MODE(GearingAndSCurvePositionMode),
-    MODE(GearingAndSCurvePositionAndVelocityMode), MODE(GearingAndSCurvePositionAndTorqueMode),
-    MODE(GearingDeadBandAndSCurvePositionMode),
-    MODE(GearingDeadBandAndSCurvePositionAndVelocityMode),
-    MODE(GearingDeadBandAndSCurvePositionAndTorqueMode), MODE(GearingAndTorqueMode),
-    MODE(GearingAndVelocityMode), MODE(GearingDeadBandAndTorqueMode),
-    MODE(GearingDeadBandAndVelocityMode), MODE(GearingAndProfileTorqueMode),
-    MODE(GearingAndProfileVelocityMode), MODE(GearingDeadBandAndProfileTorqueMode),
-    MODE(GearingDeadBandAndProfileVelocityMode), MODE(SummationNodeAndTorqueMode),
-    MODE(DeadBandSummationNodeAndTorqueMode), MODE(SummationNodeRateLimiterAndTorqueMode),
-    MODE(SummationNodeS_CurveAndTorqueMode), MODE(DeadBandSummationNodeS_CurveTorqueMode),
-    MODE(SummationNodeCammingAndTorqueMode), MODE(DeadBandSummationNodeAndCammingAndTorqueMode),
-    MODE(SummationNodeGearingAndTorqueMode), MODE(DeadBandSummationNodeGearingAndTorqueMode),
-    MODE(SummationNodeGearingRateLimiterAndTorqueMode),
-    MODE(DeadBandSummationNodeGearingRateLimiterAndTorqueMode),
-    MODE(SummationNodeGearingCammingAndTorqueMode), MODE(SummationNodeAndVelocityMode),
-    MODE(DeadBandSummationNodeAndVelocityMode), MODE(SummationNodeRateLimiterAndVelocityMode),
-    MODE(SummationNodeS_CurveAndVelocityMode), MODE(DeadBandSummationNodeS_CurveVelocityMode),
-    MODE(SummationNodeCammingAndVelocityMode), MODE(DeadBandSummationNodeCammingAndVelocityMode),
-    MODE(SummationNodeGearingAndVelocityMode), MODE(DeadBandSummationNodeGearingAndVelocityMode),
-    MODE(SummationNodeGearingRateLimiterAndVelocityMode),
-    MODE(DeadBandSummationNodeGearingRateLimiterAndVelocityMode),
-    MODE(SummationNodeGearingCammingAndVelocityMode), MODE(SummationNodeAndPositionMode),
-    MODE(DeadBandSummationNodeAndPositionMode), MODE(SummationNodeRateLimiterAndPositionMode),
-    MODE(SummationNodeS_CurveAndPositionMode), MODE(DeadBandSummationNodeS_CurvePositionMode),
-    MODE(SummationNodeCammingAndPositionMode), MODE(DeadBandSummationNodeCammingAndPositionMode),
-    MODE(SummationNodeGearingAndPositionMode), MODE(DeadBandSummationNodeGearingAndPositionMode),
-    MODE(SummationNodeGearingRateLimiterAndPositionMode),
-    MODE(DeadBandSummationNodeGearingRateLimiterAndPositionMode),
-    MODE(SummationNodeGearingCammingAndPositionMode), MODE(SummationNodeAndPositionAndTorqueMode),
-    MODE(DeadBandSummationNodeAndPositionAndTorqueMode),
-    MODE(SummationNodeRateLimiterAndPositionAndTorqueMode),
-    MODE(SummationNodeS_CurveAndPositionAndTorqueMode),
-    MODE(DeadBandSummationNodeS_CurvePositionAndTorqueMode),
-    MODE(SummationNodeCammingAndPositionAndTorqueMode),
-    MODE(DeadBandSummationNodeCammingAndPositionAndTorqueMode),
-    MODE(SummationNodeGearingAndPositionAndTorqueMode),
-    MODE(DeadBandSummationNodeGearingAndPositionAndTorqueMode),
-    MODE(SummationNodeGearingRateLimiterAndPositionAndTorqueMode),
-    MODE(DeadBandSummationNodeGearingRateLimiterAndPositionAndTorqueMode),
-    MODE(SummationNodeGearingCammingAndPositionAndTorqueMode),
-    MODE(SummationNodeAndPositionAndVelocityMode),
-    MODE(DeadBandSummationNodeAndPositionAndVelocityMode),
-    MODE(SummationNodeRateLimiterAndPositionAndVelocityMode),
-    MODE(SummationNodeS_CurveAndPositionAndVelocityMode),
-    MODE(DeadBandSummationNodeS_CurvePositionAndVelocityMode),
-    MODE(SummationNodeCammingAndPositionAndVelocityMode),
-    MODE(DeadBandSummationNodeCammingAndPositionAndVelocityMode),
-    MODE(SummationNodeGearingAndPositionAndVelocityMode),
-    MODE(DeadBandSummationNodeGearingAndPositionAndVelocityMode),
-    MODE(SummationNodeGearingRateLimiterAndPositionAndVelocityMode),
-    MODE(DeadBandSummationNodeGearingRateLimiterAndPositionAndVelocityMode),
-    MODE(SummationNodeGearingCammingAndPositionAndVelocityMode), MODE(CyclicSyncPositionMode),
-    MODE(CyclicSyncVelocityMode), MODE(CyclicSyncTorqueMode), MODE(MAX_MODE),
+        MODE(VelocityMode),
+        MODE(TorqueMode),
+        MODE(PositionMode),
+        MODE(PositionAndVelocityMode),
+        MODE(ProfileMode),
+        MODE(PvtMode),
+        MODE(SCurveMode),
+        MODE(DeadBand),
+        MODE(Camming),
+        MODE(Gearing),
+        MODE(SummationNode),
+        MODE(CyclicSync),
+        MODE(PvtModePositionAndVelocity),
+        MODE(PvtModePosition),
+        MODE(ProfileVelocityMode),
+        MODE(ProfilePositionAndVelocityMode),
+        MODE(ProfilePositionAndTorqueMode),
+        MODE(ProfileTorqueMode),
+        MODE(SCurvePositionAndVelocityMode),
+        MODE(SCurvePositionAndTorqueMode),
+        MODE(DeadBandAndProfileVelocityMode),
+        MODE(DeadBandAndProfilePositionAndVelocityMode),
+        MODE(DeadBandAndProfilePositionAndTorqueMode),
+        MODE(DeadBandAndProfileTorqueMode),
+        MODE(DeadBandAndPositionMode),
+        MODE(DeadBandAndVelocityMode),
+        MODE(DeadBandAndPositionAndVelocityMode),
+        MODE(DeadBandAndPositionAndTorqueMode),
+        MODE(DeadBandAndTorqueMode),
+        MODE(DeadBandAndSCurvePositionAndVelocityMode),
+        MODE(DeadBandAndSCurvePositionAndTorqueMode),
+        MODE(CammingAndPositionMode),
+        MODE(CammingAndPositionAndVelocityMode),
+        MODE(CammingAndPositionAndTorqueMode),
+        MODE(CammingDeadBandAndPositionMode),
+        MODE(CammingDeadBandAndPositionAndVelocityMode),
+        MODE(CammingDeadBandAndPositionAndTorqueMode),
+        MODE(GearingAndPositionMode),
+        MODE(GearingAndPositionAndVelocityMode),
+        MODE(GearingAndPositionAndTorqueMode),
+        MODE(GearingDeadBandAndPositionMode),
+        MODE(GearingDeadBandAndPositionAndVelocityMode),
+        MODE(GearingDeadBandAndPositionAndTorqueMode),
+        MODE(GearingAndProfilerPositionMode),
+        MODE(GearingAndProfilerPositionAndVelocityMode),
+        MODE(GearingAndProfilerPositionAndTorqueMode),
+        MODE(GearingDeadBandAndProfilerPositionMode),
+        MODE(GearingDeadBandAndProfilerPositionAndVelocityMode),
+        MODE(GearingDeadBandAndProfilerPositionAndTorqueMode),
+        MODE(GearingAndSCurvePositionMode),
+        MODE(GearingAndSCurvePositionAndVelocityMode),
+        MODE(GearingAndSCurvePositionAndTorqueMode),
+        MODE(GearingDeadBandAndSCurvePositionMode),
+        MODE(GearingDeadBandAndSCurvePositionAndVelocityMode),
+        MODE(GearingDeadBandAndSCurvePositionAndTorqueMode),
+        MODE(GearingAndTorqueMode),
+        MODE(GearingAndVelocityMode),
+        MODE(GearingDeadBandAndTorqueMode),
+        MODE(GearingDeadBandAndVelocityMode),
+        MODE(GearingAndProfileTorqueMode),
+        MODE(GearingAndProfileVelocityMode),
+        MODE(GearingDeadBandAndProfileTorqueMode),
+        MODE(GearingDeadBandAndProfileVelocityMode),
+        MODE(SummationNodeAndTorqueMode),
+        MODE(DeadBandSummationNodeAndTorqueMode),
+        MODE(SummationNodeRateLimiterAndTorqueMode),
+        MODE(SummationNodeS_CurveAndTorqueMode),
+        MODE(DeadBandSummationNodeS_CurveTorqueMode),
+        MODE(SummationNodeCammingAndTorqueMode),
+        MODE(DeadBandSummationNodeAndCammingAndTorqueMode),
+        MODE(SummationNodeGearingAndTorqueMode),
+        MODE(DeadBandSummationNodeGearingAndTorqueMode),
+        MODE(SummationNodeGearingRateLimiterAndTorqueMode),
+        MODE(DeadBandSummationNodeGearingRateLimiterAndTorqueMode),
+        MODE(SummationNodeGearingCammingAndTorqueMode),
+        MODE(SummationNodeAndVelocityMode),
+        MODE(DeadBandSummationNodeAndVelocityMode),
+        MODE(SummationNodeRateLimiterAndVelocityMode),
+        MODE(SummationNodeS_CurveAndVelocityMode),
+        MODE(DeadBandSummationNodeS_CurveVelocityMode),
+        MODE(SummationNodeCammingAndVelocityMode),
+        MODE(DeadBandSummationNodeCammingAndVelocityMode),
+        MODE(SummationNodeGearingAndVelocityMode),
+        MODE(DeadBandSummationNodeGearingAndVelocityMode),
+        MODE(SummationNodeGearingRateLimiterAndVelocityMode),
+        MODE(DeadBandSummationNodeGearingRateLimiterAndVelocityMode),
+        MODE(SummationNodeGearingCammingAndVelocityMode),
+        MODE(SummationNodeAndPositionMode),
+        MODE(DeadBandSummationNodeAndPositionMode),
+        MODE(SummationNodeRateLimiterAndPositionMode),
+        MODE(SummationNodeS_CurveAndPositionMode),
+        MODE(DeadBandSummationNodeS_CurvePositionMode),
+        MODE(SummationNodeCammingAndPositionMode),
+        MODE(DeadBandSummationNodeCammingAndPositionMode),
+        MODE(SummationNodeGearingAndPositionMode),
+        MODE(DeadBandSummationNodeGearingAndPositionMode),
+        MODE(SummationNodeGearingRateLimiterAndPositionMode),
+        MODE(DeadBandSummationNodeGearingRateLimiterAndPositionMode),
+        MODE(SummationNodeGearingCammingAndPositionMode),
+        MODE(SummationNodeAndPositionAndTorqueMode),
+        MODE(DeadBandSummationNodeAndPositionAndTorqueMode),
+        MODE(SummationNodeRateLimiterAndPositionAndTorqueMode),
+        MODE(SummationNodeS_CurveAndPositionAndTorqueMode),
+        MODE(DeadBandSummationNodeS_CurvePositionAndTorqueMode),
+        MODE(SummationNodeCammingAndPositionAndTorqueMode),
+        MODE(DeadBandSummationNodeCammingAndPositionAndTorqueMode),
+        MODE(SummationNodeGearingAndPositionAndTorqueMode),
+        MODE(DeadBandSummationNodeGearingAndPositionAndTorqueMode),
+        MODE(SummationNodeGearingRateLimiterAndPositionAndTorqueMode),
+        MODE(DeadBandSummationNodeGearingRateLimiterAndPositionAndTorqueMode),
+        MODE(SummationNodeGearingCammingAndPositionAndTorqueMode),
+        MODE(SummationNodeAndPositionAndVelocityMode),
+        MODE(DeadBandSummationNodeAndPositionAndVelocityMode),
+        MODE(SummationNodeRateLimiterAndPositionAndVelocityMode),
+        MODE(SummationNodeS_CurveAndPositionAndVelocityMode),
+        MODE(DeadBandSummationNodeS_CurvePositionAndVelocityMode),
+        MODE(SummationNodeCammingAndPositionAndVelocityMode),
+        MODE(DeadBandSummationNodeCammingAndPositionAndVelocityMode),
+        MODE(SummationNodeGearingAndPositionAndVelocityMode),
+        MODE(DeadBandSummationNodeGearingAndPositionAndVelocityMode),
+        MODE(SummationNodeGearingRateLimiterAndPositionAndVelocityMode),
+        MODE(DeadBandSummationNodeGearingRateLimiterAndPositionAndVelocityMode),
+        MODE(SummationNodeGearingCammingAndPositionAndVelocityMode),
+        MODE(CyclicSyncPositionMode),
+        MODE(CyclicSyncVelocityMode),
+        MODE(CyclicSyncTorqueMode),
+        MODE(MAX_MODE),
     };
 #undef MODE
     const Mode irregular[] = {
@@ -193,7 +256,8 @@ TEST(PellixTypes, ControlLoopModesFollowTheirNames) {
     for (const auto& m : modes) {
         int32_t expected = flagsFromName(m.name);
         for (const auto& x : irregular) {
-            if (std::string_view(x.name) == m.name) expected = x.value;
+            if (std::string_view(x.name) == m.name)
+                expected = x.value;
         }
         EXPECT_EQ(m.value, expected) << m.name;
     }

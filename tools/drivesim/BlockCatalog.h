@@ -25,13 +25,16 @@ struct CatalogLayout {
     // A table row: {from, to, widths} with the flags after them when set.
     CatalogLayout(std::uint32_t from, std::uint32_t to, std::vector<std::uint8_t> widths, bool checksum = false,
                   PowerUpFields fieldsAtPowerUp = {})
-        : fromLevel(from), toLevel(to), fieldBytes(std::move(widths)), checksummed(checksum),
+        : fromLevel(from),
+          toLevel(to),
+          fieldBytes(std::move(widths)),
+          checksummed(checksum),
           powerUp(std::move(fieldsAtPowerUp))
     {
     }
 
-    std::uint32_t fromLevel = 1;  // first feature level of this layout
-    std::uint32_t toLevel = 54;   // last feature level of this layout
+    std::uint32_t fromLevel = 1;           // first feature level of this layout
+    std::uint32_t toLevel = 54;            // last feature level of this layout
     std::vector<std::uint8_t> fieldBytes;  // widths in sub-index order
     // The image ends in a CRC-16 of the bytes before it, high byte first:
     // the drive checks what it receives and seals what it sends.

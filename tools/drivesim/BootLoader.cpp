@@ -60,7 +60,8 @@ std::uint16_t WordSum(const std::vector<std::uint8_t>& image)
 }  // namespace
 
 BootLoader::BootLoader(DriveSimulator& sim, std::uint16_t applicationMode)
-    : sim_(sim), applicationMode_(applicationMode)
+    : sim_(sim),
+      applicationMode_(applicationMode)
 {
     const auto image = sim_.GetBlockImage(kOperationalModeIndex);
     mode_ = image && image->size() >= 2 ? static_cast<std::uint16_t>(boot_loader::Le(*image, 0, 2)) : applicationMode_;
@@ -209,8 +210,8 @@ int BootLoader::Reboots() const
 void BootLoader::SetMode(std::uint16_t mode)
 {
     mode_ = mode;
-    sim_.SetBlockImage(kOperationalModeIndex, {static_cast<std::uint8_t>(mode & 0xFF),
-                                               static_cast<std::uint8_t>(mode >> 8), 0, 0, 0, 0});
+    sim_.SetBlockImage(kOperationalModeIndex,
+                       {static_cast<std::uint8_t>(mode & 0xFF), static_cast<std::uint8_t>(mode >> 8), 0, 0, 0, 0});
 }
 
 void BootLoader::PublishChecksums()

@@ -61,19 +61,51 @@ public:
     void SetOperationalMode(std::uint16_t mode);
 
     // Faults and outcomes a test asks for.
-    void SetReturn(Return how) { std::lock_guard g(lock_); return_ = how; }
-    void RefuseModeChange(bool on) { std::lock_guard g(lock_); refuseModeChange_ = on; }
-    void RefuseFlashData(bool on) { std::lock_guard g(lock_); refuseFlashData_ = on; }
-    void RefuseErase(bool on) { std::lock_guard g(lock_); refuseErase_ = on; }
+    void SetReturn(Return how)
+    {
+        std::lock_guard g(lock_);
+        return_ = how;
+    }
+    void RefuseModeChange(bool on)
+    {
+        std::lock_guard g(lock_);
+        refuseModeChange_ = on;
+    }
+    void RefuseFlashData(bool on)
+    {
+        std::lock_guard g(lock_);
+        refuseFlashData_ = on;
+    }
+    void RefuseErase(bool on)
+    {
+        std::lock_guard g(lock_);
+        refuseErase_ = on;
+    }
     void SetEraseValues(std::uint16_t word0, std::uint16_t word1, std::uint16_t word2);
-    void SetChecksumOffset(std::uint16_t offset) { std::lock_guard g(lock_); checksumOffset_ = offset; }
+    void SetChecksumOffset(std::uint16_t offset)
+    {
+        std::lock_guard g(lock_);
+        checksumOffset_ = offset;
+    }
     // The first image chunk is refused.
-    void RefuseFirstChunk(bool on) { std::lock_guard g(lock_); refuseFirstChunk_ = on; }
+    void RefuseFirstChunk(bool on)
+    {
+        std::lock_guard g(lock_);
+        refuseFirstChunk_ = on;
+    }
     // The first image chunk after an erase, and every resend of it, goes
     // unanswered.
-    void IgnoreFirstChunk(bool on) { std::lock_guard g(lock_); ignoreFirstChunk_ = on; }
+    void IgnoreFirstChunk(bool on)
+    {
+        std::lock_guard g(lock_);
+        ignoreFirstChunk_ = on;
+    }
     // Reboot requests go unanswered and change nothing.
-    void IgnoreReboot(bool on) { std::lock_guard g(lock_); ignoreReboot_ = on; }
+    void IgnoreReboot(bool on)
+    {
+        std::lock_guard g(lock_);
+        ignoreReboot_ = on;
+    }
     // Writes of the drive control word (block 0x01) that inhibit the
     // bridge are refused; others are taken as usual.
     void RefuseDisable(bool on);
@@ -150,8 +182,8 @@ inline std::string ZeroSumImage(std::string image)
         return image;
     std::uint16_t sum = 0;
     for (std::size_t i = 0; i + 3 < size; i += 2)
-        sum = static_cast<std::uint16_t>(sum + (static_cast<std::uint8_t>(image[i]) |
-                                                static_cast<std::uint8_t>(image[i + 1]) << 8));
+        sum = static_cast<std::uint16_t>(
+            sum + (static_cast<std::uint8_t>(image[i]) | static_cast<std::uint8_t>(image[i + 1]) << 8));
     const auto last = static_cast<std::uint16_t>(0u - sum);
     image[size - 2] = static_cast<char>(last & 0xFF);
     image[size - 1] = static_cast<char>(last >> 8);

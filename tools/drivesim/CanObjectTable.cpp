@@ -68,8 +68,8 @@ void AddPdoObjects(std::vector<CanOwnObject>& objects)
     }
     for (const std::uint16_t timer : {0x2120, 0x2121, 0x2123, 0x2124})
         objects.push_back({timer, 0, 4});
-    for (const std::uint16_t change : {0x2130, 0x2131, 0x2132, 0x2140, 0x2141, 0x2142, 0x2144, 0x2145, 0x2146,
-                                       0x2150, 0x2151, 0x2152})
+    for (const std::uint16_t change :
+         {0x2130, 0x2131, 0x2132, 0x2140, 0x2141, 0x2142, 0x2144, 0x2145, 0x2146, 0x2150, 0x2151, 0x2152})
         objects.push_back({change, 0, 4});
     objects.push_back({0x2153, 0, 2});  // value reached: direction
     const CanOwnObject settings[] = {

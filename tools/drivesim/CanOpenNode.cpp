@@ -281,8 +281,7 @@ void CanOpenNode::Handle(std::uint32_t id, const std::uint8_t* data, std::uint32
     }
 }
 
-void CanOpenNode::SetObjectDevice(std::uint16_t index, std::uint8_t subIndex, ObjectReader reader,
-                                  ObjectWriter writer)
+void CanOpenNode::SetObjectDevice(std::uint16_t index, std::uint8_t subIndex, ObjectReader reader, ObjectWriter writer)
 {
     std::lock_guard guard(lock_);
     if (!reader && !writer)
@@ -687,7 +686,8 @@ std::uint32_t CanOpenNode::CheckWrite(std::uint16_t index, std::uint8_t subIndex
         std::vector<std::uint8_t> entry;
         if (ReadObject(index, s, &entry) != 0 || entry.size() < 4)
             return kAbortNotMappable;
-        const std::uint32_t word = entry[0] | entry[1] << 8 | entry[2] << 16 | static_cast<std::uint32_t>(entry[3]) << 24;
+        const std::uint32_t word =
+            entry[0] | entry[1] << 8 | entry[2] << 16 | static_cast<std::uint32_t>(entry[3]) << 24;
         std::vector<std::uint8_t> mapped;
         if (ReadObject(static_cast<std::uint16_t>(word >> 16), static_cast<std::uint8_t>(word >> 8), &mapped) != 0 ||
             mapped.size() * 8 != (word & 0xFF))

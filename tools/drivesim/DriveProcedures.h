@@ -197,7 +197,7 @@ private:
     std::uint16_t control_ = 0;
     std::uint16_t control1_ = 0;
     std::set<int> present_;
-    bool controlSeen_ = false;        // the factory control word shown
+    bool controlSeen_ = false;  // the factory control word shown
     std::map<int, bool> held_;
     std::set<int> raised_;   // shown beside the model's own
     std::set<int> lowered_;  // no longer raised: cleared at the next access

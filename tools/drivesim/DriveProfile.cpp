@@ -115,7 +115,7 @@ std::vector<std::uint8_t> DriveProfile::ControlBoardImage() const
         w.U32(motionEngineStorageAreaSize);
         w.U32(0xFFFFFFFF);  // no gain scheduling table area
         w.U32(0xFFFFFFFF);  // no camming table area
-        w.Zeros(2, 4);     // words 16 and 17
+        w.Zeros(2, 4);      // words 16 and 17
         w.U32(0);           // feature keys
         w.U32(0);
     }
@@ -139,11 +139,21 @@ std::vector<std::uint8_t> DriveProfile::FirmwareImage() const
     // word, 0B the variant word, 0C the configuration word.
     for (std::uint16_t code = 0x05; code <= 0x12; ++code) {
         switch (code) {
-        case 0x09: w.U16(releaseNumber); break;
-        case 0x0A: w.U16(versionWord); break;
-        case 0x0B: w.U16(variantWord); break;
-        case 0x0C: w.U16(configurationWord); break;
-        default: w.U16(0); break;
+        case 0x09:
+            w.U16(releaseNumber);
+            break;
+        case 0x0A:
+            w.U16(versionWord);
+            break;
+        case 0x0B:
+            w.U16(variantWord);
+            break;
+        case 0x0C:
+            w.U16(configurationWord);
+            break;
+        default:
+            w.U16(0);
+            break;
         }
     }
     if (featureLevel < 35)
@@ -176,19 +186,19 @@ std::vector<std::uint8_t> DriveProfile::PowerBoardImage() const
     w.U16(ratedContinuousCurrent);
     w.U16(kMaximumPeakCurrentTime);
     w.U16(kMaximumPeakToContinuousTime);
-    w.U16(220);   // over-current level
+    w.U16(220);  // over-current level
     w.U32(0x00010000);
     w.U32(0x00010000);
     w.U32(0x00010000);
     w.U16(0);  // current sense type
     w.U16(maximumSwitchingFrequency);
     w.Zeros(4, 2);  // dead times and low current ranges
-    w.U16(0);        // internal shunt regulator maximum frequency
-    w.U16(0);        // shunt regulator rated power
+    w.U16(0);       // internal shunt regulator maximum frequency
+    w.U16(0);       // shunt regulator rated power
     w.Zeros(5, 2);  // temperature sensor values
-    w.U16(0);        // internal shunt resistance
-    w.U16(0);        // internal shunt maximum continuous current
-    w.U16(0);        // shunt configuration
+    w.U16(0);       // internal shunt resistance
+    w.U16(0);       // internal shunt maximum continuous current
+    w.U16(0);       // shunt configuration
     w.U32(outputSwitchingFrequency);
     if (featureLevel >= 38)
         w.Zeros(7, 2);
@@ -252,16 +262,29 @@ std::vector<std::uint8_t> ProfileFieldWidths(const DriveProfile& profile, std::u
     std::vector<std::uint8_t> widths;
     drive_profile::fieldWidthSink = &widths;
     switch (serialIndex) {
-    case DriveProfile::kAmplifierEnableIndex: profile.AmplifierEnableImage(); break;
-    case DriveProfile::kOperationalModeIndex: profile.OperationalModeImage(); break;
-    case DriveProfile::kControlBoardIndex: profile.ControlBoardImage(); break;
-    case DriveProfile::kFirmwareIndex: profile.FirmwareImage(); break;
-    case DriveProfile::kPowerBoardIndex: profile.PowerBoardImage(); break;
-    case DriveProfile::kNextGearRatioIndex: profile.NextGearRatioImage(); break;
+    case DriveProfile::kAmplifierEnableIndex:
+        profile.AmplifierEnableImage();
+        break;
+    case DriveProfile::kOperationalModeIndex:
+        profile.OperationalModeImage();
+        break;
+    case DriveProfile::kControlBoardIndex:
+        profile.ControlBoardImage();
+        break;
+    case DriveProfile::kFirmwareIndex:
+        profile.FirmwareImage();
+        break;
+    case DriveProfile::kPowerBoardIndex:
+        profile.PowerBoardImage();
+        break;
+    case DriveProfile::kNextGearRatioIndex:
+        profile.NextGearRatioImage();
+        break;
     case DriveProfile::kFunctionalityIndex:
         profile.FunctionalityImage();
         break;
-    default: break;
+    default:
+        break;
     }
     drive_profile::fieldWidthSink = nullptr;
     return widths;

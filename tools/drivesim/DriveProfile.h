@@ -63,18 +63,18 @@ struct DriveProfile {
     // temperature fed from input 3, which a drive with fewer would not name.
     std::uint16_t analogInputs = 4;
     std::uint16_t analogOutputs = 1;
-    std::uint32_t fileStorageAreaSize = 64;           // from level 36
-    std::uint32_t motionEngineStorageAreaSize = 32;   // from level 47
-    std::string productName = "QVX Servo 300";      // from level 2
+    std::uint32_t fileStorageAreaSize = 64;          // from level 36
+    std::uint32_t motionEngineStorageAreaSize = 32;  // from level 47
+    std::string productName = "QVX Servo 300";       // from level 2
 
     // Firmware texts and numbers (the numbers from level 10).
     std::string firmwareText = "QVX300 2304.0 0";
     std::string bootLoaderText = "BootLoader 3.2.1";
     std::string fpgaText = "Config 5.1.0";
-    std::uint16_t releaseNumber = 2304;  // numeric version, second number
-    std::uint16_t versionWord = 2304;    // numeric version, first number
-    std::uint16_t variantWord = 0;       // numeric version, third number
-    std::uint16_t configurationWord = 0; // numeric version, fourth number
+    std::uint16_t releaseNumber = 2304;   // numeric version, second number
+    std::uint16_t versionWord = 2304;     // numeric version, first number
+    std::uint16_t variantWord = 0;        // numeric version, third number
+    std::uint16_t configurationWord = 0;  // numeric version, fourth number
     // From level 53: the motion engine's word 15 (high byte non-zero: the
     // firmware runs sequences) and word 18 (words of a sequence area; 0
     // leaves the program's own default).

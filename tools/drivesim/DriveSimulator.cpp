@@ -37,14 +37,19 @@ void SealImage(std::vector<std::uint8_t>& image, ReplyChecksum kind)
     const std::size_t body = image.size() - 2;
     std::uint16_t word = SimCrc()(image.data(), body);
     switch (kind) {
-    case ReplyChecksum::Sealed: break;
+    case ReplyChecksum::Sealed:
+        break;
     case ReplyChecksum::Wrong:
         word ^= 0x5A5A;
         if (word == 0x0000 || word == 0xCDCD)
             word ^= 0x0101;
         break;
-    case ReplyChecksum::Zero: word = 0x0000; break;
-    case ReplyChecksum::FactoryDefault: word = 0xCDCD; break;
+    case ReplyChecksum::Zero:
+        word = 0x0000;
+        break;
+    case ReplyChecksum::FactoryDefault:
+        word = 0xCDCD;
+        break;
     }
     image[body] = static_cast<std::uint8_t>(word >> 8);
     image[body + 1] = static_cast<std::uint8_t>(word & 0xFF);
@@ -61,7 +66,9 @@ struct DriveSimulator::Parse {
 };
 
 DriveSimulator::DriveSimulator(SimulatorOptions options)
-    : echo_(options.rs485Echo), paceBaud_(options.paceBaud), serviceVariant_(options.serviceVariant)
+    : echo_(options.rs485Echo),
+      paceBaud_(options.paceBaud),
+      serviceVariant_(options.serviceVariant)
 {
     handlers_[kOperationRead] = {[this](const Request& r) { return ReadBlock(r); }, false};
     handlers_[kOperationWrite] = {[this](const Request& r) { return WriteBlock(r); }, true};

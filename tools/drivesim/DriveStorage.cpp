@@ -174,8 +174,8 @@ struct DriveStorage::State {
     std::vector<std::uint8_t> LastCommand()
     {
         std::lock_guard guard(lock);
-        const std::vector<std::uint16_t> last = commands.empty() ? std::vector<std::uint16_t>{0, 0, 1, 0}
-                                                                 : commands.back();
+        const std::vector<std::uint16_t> last =
+            commands.empty() ? std::vector<std::uint16_t>{0, 0, 1, 0} : commands.back();
         std::vector<std::uint8_t> image;
         for (const std::uint16_t word : last)
             drive_storage::Put(image, word, 2);
@@ -224,7 +224,8 @@ struct DriveStorage::State {
 
 DriveStorage::DriveStorage(DriveSimulator& drive, std::uint32_t userMemoryBytes, std::uint32_t motionEngineBytes,
                            std::uint32_t level)
-    : drive_(drive), state_(std::make_shared<State>(userMemoryBytes, motionEngineBytes, level))
+    : drive_(drive),
+      state_(std::make_shared<State>(userMemoryBytes, motionEngineBytes, level))
 {
     const std::shared_ptr<State> s = state_;
     drive_.SetCommandHandler(drive_storage::kPointersIndex,

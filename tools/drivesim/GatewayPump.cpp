@@ -8,7 +8,9 @@
 namespace drivesim {
 
 GatewayPump::GatewayPump(DriveSimulator& simulator, Fetch fetch, Deliver deliver)
-    : simulator_(simulator), fetch_(std::move(fetch)), deliver_(std::move(deliver))
+    : simulator_(simulator),
+      fetch_(std::move(fetch)),
+      deliver_(std::move(deliver))
 {
 }
 

@@ -222,8 +222,8 @@ ServoModel::Gains LoopGains(const Images& images, ServoModel::Gains gains, bool 
         gains.currentIntegral = Word(*current, 2) / 512.0;
     }
     if (const auto* velocity = image(kVelocityLoopIndex)) {
-        const std::size_t at = setOne && velocity->size() >= kVelocitySetOneOffset + 16 ? kVelocitySetOneOffset
-                                                                                        : kVelocitySetZeroOffset;
+        const std::size_t at =
+            setOne && velocity->size() >= kVelocitySetOneOffset + 16 ? kVelocitySetOneOffset : kVelocitySetZeroOffset;
         gains.velocityProportional = SignedLong(*velocity, at) / 65536.0;
         gains.velocityIntegral = Long(*velocity, at + 4) / 4294967296.0;
         gains.velocityDerivative = SignedLong(*velocity, at + 8) / 65536.0;

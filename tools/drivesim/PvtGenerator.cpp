@@ -105,7 +105,8 @@ struct PvtGenerator::State {
 };
 
 PvtGenerator::PvtGenerator(DriveSimulator& drive, double stepsPerSecond)
-    : drive_(drive), s_(std::make_shared<State>(stepsPerSecond))
+    : drive_(drive),
+      s_(std::make_shared<State>(stepsPerSecond))
 {
     std::shared_ptr<State> s = s_;
     drive.SetCommandHandler(kStreamIndex, [s](const std::vector<std::uint8_t>& data) { return s->TakePoint(data); });
@@ -314,8 +315,8 @@ void PvtGenerator::State::AdvanceLocked()
         buffer.pop_front();
         consumed.push_back(p);
         changed = true;
-        segmentEnd += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(p.seconds));
+        segmentEnd +=
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(p.seconds));
         if (p.time == 0) {
             // The end point: the motion is over.
             running = false;

@@ -151,9 +151,10 @@ void ServoModel::Loops()
     velocitySum_ += error;
     const double commandedPerSample = commandedVelocity_ / rate;
     const double scale = 2.0 * plant_.peakAmps;
-    const double wanted = scale * (gains_.velocityProportional * error + gains_.velocityIntegral * velocitySum_ +
-                                   gains_.velocityDerivative * (error - lastVelocityError_) +
-                                   gains_.velocityAccelerationFeedForward * (commandedPerSample - lastCommandedPerSample_));
+    const double wanted =
+        scale * (gains_.velocityProportional * error + gains_.velocityIntegral * velocitySum_ +
+                 gains_.velocityDerivative * (error - lastVelocityError_) +
+                 gains_.velocityAccelerationFeedForward * (commandedPerSample - lastCommandedPerSample_));
     lastVelocityError_ = error;
     lastCommandedPerSample_ = commandedPerSample;
     const double limited = servo_model::Clamp(wanted, Limit());

@@ -4,8 +4,8 @@
 
 namespace drivesim {
 
-std::vector<std::uint8_t> FrameMessage(const std::array<std::uint8_t, 5>& header,
-                                       const std::vector<std::uint8_t>& data, bool serviceVariant)
+std::vector<std::uint8_t> FrameMessage(const std::array<std::uint8_t, 5>& header, const std::vector<std::uint8_t>& data,
+                                       bool serviceVariant)
 {
     const SimCrc crc(serviceVariant);
     std::vector<std::uint8_t> frame(8 + (data.empty() ? 0 : data.size() + 2));

@@ -10,7 +10,7 @@
 
 namespace drivesim {
 
-std::vector<std::uint8_t> FrameMessage(const std::array<std::uint8_t, 5>& header,
-                                       const std::vector<std::uint8_t>& data, bool serviceVariant = false);
+std::vector<std::uint8_t> FrameMessage(const std::array<std::uint8_t, 5>& header, const std::vector<std::uint8_t>& data,
+                                       bool serviceVariant = false);
 
 }  // namespace drivesim

@@ -8,7 +8,7 @@
 #include "platform/ui/StateMessages.h"
 
 BEGIN_MESSAGE_MAP(CBkColorBitmap, CStatic)
-    ON_WM_SYSCOLORCHANGE()
+ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 CBkColorBitmap::CBkColorBitmap() : m_background(ButtonFaceColor()) {}

@@ -26,7 +26,10 @@ void DriveDataUserList::DestroyInstance()
     g_list = nullptr;
 }
 
-bool DriveDataUserList::Exists() { return g_list != nullptr; }
+bool DriveDataUserList::Exists()
+{
+    return g_list != nullptr;
+}
 
 void DriveDataUserList::Add(CDriveDataUser* user)
 {

@@ -32,10 +32,9 @@ OrvaneConfigMonitor::OrvaneConfigMonitor(qvx_drive::TransferManager* manager, qv
 
 bool OrvaneConfigMonitor::IsIncompatible(const qvx_drive::EventActionEntry& entry)
 {
-    const bool handled = std::find(kCompatibleEvents.begin(), kCompatibleEvents.end(), entry.GetIndex()) !=
-                         kCompatibleEvents.end();
-    return !handled && entry.GetAllowedActions() != 0 && entry.GetOptionByte(kHostOptionByte) &&
-           entry.GetAction() != 0;
+    const bool handled =
+        std::find(kCompatibleEvents.begin(), kCompatibleEvents.end(), entry.GetIndex()) != kCompatibleEvents.end();
+    return !handled && entry.GetAllowedActions() != 0 && entry.GetOptionByte(kHostOptionByte) && entry.GetAction() != 0;
 }
 
 std::vector<int> OrvaneConfigMonitor::IncompatibleEvents(qvx_drive::DriveModel& model) const
@@ -103,4 +102,7 @@ bool OrvaneConfigMonitor::TransferWritten(int classNumber)
     return true;
 }
 
-bool OrvaneConfigMonitor::TransferRead(int) { return true; }
+bool OrvaneConfigMonitor::TransferRead(int)
+{
+    return true;
+}

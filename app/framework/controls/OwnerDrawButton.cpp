@@ -8,9 +8,9 @@
 #include "platform/ui/StateMessages.h"
 
 BEGIN_MESSAGE_MAP(COwnerDrawButton, CButton)
-    ON_WM_ENABLE()
-    ON_WM_SETCURSOR()
-    ON_WM_SETFOCUS()
+ON_WM_ENABLE()
+ON_WM_SETCURSOR()
+ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 BOOL COwnerDrawButton::SetHoverCursor(UINT cursorId)

@@ -11,7 +11,10 @@ constexpr int kGap = 4;
 
 }  // namespace
 
-CPaneToolBar::CPaneToolBar() { m_largeIcons = false; }
+CPaneToolBar::CPaneToolBar()
+{
+    m_largeIcons = false;
+}
 
 BOOL CPaneToolBar::CreateInPane(CWnd* pParent, UINT toolBarId, UINT coldId, UINT hotId, UINT disabledId,
                                 const UINT* commandIds, int count)

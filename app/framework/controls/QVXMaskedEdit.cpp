@@ -24,13 +24,19 @@ const char* FormatOf(int decimals)
 
 }  // namespace
 
-void SetMaskedEditDefaultDecimals(int decimals) { g_defaultDecimals = decimals; }
+void SetMaskedEditDefaultDecimals(int decimals)
+{
+    g_defaultDecimals = decimals;
+}
 
-int GetMaskedEditDefaultDecimals() { return g_defaultDecimals; }
+int GetMaskedEditDefaultDecimals()
+{
+    return g_defaultDecimals;
+}
 
 BEGIN_MESSAGE_MAP(CQVXMaskedEdit, CMFCMaskedEdit)
-    ON_CONTROL_REFLECT(EN_CHANGE, &CQVXMaskedEdit::OnChange)
-    ON_WM_KILLFOCUS()
+ON_CONTROL_REFLECT(EN_CHANGE, &CQVXMaskedEdit::OnChange)
+ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
 void CQVXMaskedEdit::BindFloat(CWnd* owner, float* variable, int minimum, int maximum, const std::string& fieldName,
@@ -47,8 +53,8 @@ void CQVXMaskedEdit::BindFloat(CWnd* owner, float* variable, int minimum, int ma
     FinishBinding();
 }
 
-void CQVXMaskedEdit::BindDouble(CWnd* owner, double* variable, int minimum, int maximum,
-                                const std::string& fieldName, bool disable)
+void CQVXMaskedEdit::BindDouble(CWnd* owner, double* variable, int minimum, int maximum, const std::string& fieldName,
+                                bool disable)
 {
     m_disable = disable;
     m_owner = owner;
@@ -135,7 +141,10 @@ void CQVXMaskedEdit::SetRangeCheck(CQVXMaskedEdit* linked, const std::string& me
     m_linkedCheck = true;
 }
 
-void CQVXMaskedEdit::RefreshText() { ShowValue(); }
+void CQVXMaskedEdit::RefreshText()
+{
+    ShowValue();
+}
 
 double CQVXMaskedEdit::VariableValue() const
 {
@@ -256,7 +265,10 @@ bool CQVXMaskedEdit::StoreAndCheck(bool onChange)
     return error;
 }
 
-void CQVXMaskedEdit::OnChange() { StoreAndCheck(true); }
+void CQVXMaskedEdit::OnChange()
+{
+    StoreAndCheck(true);
+}
 
 void CQVXMaskedEdit::OnKillFocus(CWnd* pNewWnd)
 {

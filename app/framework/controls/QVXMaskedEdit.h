@@ -24,8 +24,7 @@ class CQVXMaskedEdit : public CMFCMaskedEdit {
 public:
     enum Binding { kBindFloat = 0, kBindDouble = 1, kBindInt = 2 };
 
-    void BindFloat(CWnd* owner, float* variable, int minimum, int maximum, const std::string& fieldName,
-                   bool disable);
+    void BindFloat(CWnd* owner, float* variable, int minimum, int maximum, const std::string& fieldName, bool disable);
     void BindDouble(CWnd* owner, double* variable, int minimum, int maximum, const std::string& fieldName,
                     bool disable);
     void BindInt(CWnd* owner, int* variable, int minimum, int maximum, const std::string& fieldName, bool disable);

@@ -15,7 +15,10 @@ public:
     // Width of the arrow strip at the right of the button.
     static int ArrowStripWidth() { return ArrowImage().width() + 10; }
     // The face rectangle within the button's rectangle.
-    static CRect FaceRect(const CRect& button) { return {button.left, button.top, button.right - ArrowStripWidth(), button.bottom}; }
+    static CRect FaceRect(const CRect& button)
+    {
+        return {button.left, button.top, button.right - ArrowStripWidth(), button.bottom};
+    }
 
     // Draws the whole button into `painter` over `rect`; `pressed` shifts the
     // arrow and the separator by one pixel.

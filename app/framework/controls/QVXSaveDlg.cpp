@@ -8,12 +8,10 @@
 using namespace kv_resources;
 
 BEGIN_MESSAGE_MAP(CQVXSaveDlg, CDialogEx)
-    ON_BN_CLICKED(IDC_SAVE_KEEP, &CQVXSaveDlg::OnKeepClicked)
+ON_BN_CLICKED(IDC_SAVE_KEEP, &CQVXSaveDlg::OnKeepClicked)
 END_MESSAGE_MAP()
 
-CQVXSaveDlg::CQVXSaveDlg(IPellix* server, CWnd* pParent)
-    : CDialogEx(IDD_SAVE_CHANGES, pParent),
-      m_server(server)
+CQVXSaveDlg::CQVXSaveDlg(IPellix* server, CWnd* pParent) : CDialogEx(IDD_SAVE_CHANGES, pParent), m_server(server)
 {
     m_connected = QueryConnected(server);
 }
@@ -94,9 +92,8 @@ void CQVXSaveDlg::OnOK()
     m_keepChanges = m_keep.GetCheck() == 1;
     m_saveProject = m_saveProjectCheck.GetCheck() == 1;
     m_storeToNvm = m_store.GetCheck() == 1;
-    if (m_storeToNvm &&
-        AfxMessageBox("This will store the Project to NVM, are you sure you want to continue?",
-                      MB_ICONWARNING | MB_YESNO) == IDNO)
+    if (m_storeToNvm && AfxMessageBox("This will store the Project to NVM, are you sure you want to continue?",
+                                      MB_ICONWARNING | MB_YESNO) == IDNO)
         return;
     CDialogEx::OnOK();
 }

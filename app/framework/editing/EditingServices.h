@@ -20,7 +20,7 @@ class COMDriveAdapter;
 namespace qvx_drive {
 class IDriveClock;
 class TransferManager;
-}
+}  // namespace qvx_drive
 class IDrivePollTimer;
 class CView;
 

@@ -36,9 +36,9 @@ END_MESSAGE_MAP()
 
 CCustomLoadUnitPane::CCustomLoadUnitPane(CWnd* parent) : CQVXEditPane(IDD_CUSTOM_LOAD_UNIT, parent)
 {
-    static const int edits[] = {IDC_CU_POSITION_LOAD_AMOUNT, IDC_CU_VELOCITY_LOAD_AMOUNT,
+    static const int edits[] = {IDC_CU_POSITION_LOAD_AMOUNT,   IDC_CU_VELOCITY_LOAD_AMOUNT,
                                 IDC_CU_POSITION_CUSTOM_AMOUNT, IDC_CU_VELOCITY_CUSTOM_AMOUNT,
-                                IDC_CU_POSITION_NAME, IDC_CU_VELOCITY_NAME};
+                                IDC_CU_POSITION_NAME,          IDC_CU_VELOCITY_NAME};
     AddNumericEdits(edits, 6);
 }
 

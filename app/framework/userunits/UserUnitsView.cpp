@@ -61,9 +61,10 @@ CUserUnitsView::CUserUnitsView() : CQVXEditView(EnsureTemplates(), 0)
     static const int edits[] = {IDC_UU_POSITION_FEEDBACK_AMOUNT, IDC_UU_POSITION_LOAD_AMOUNT,
                                 IDC_UU_VELOCITY_FEEDBACK_AMOUNT, IDC_UU_VELOCITY_LOAD_AMOUNT};
     AddNumericEdits(edits, 4);
-    static const int enables[] = {IDC_UU_TORQUE_UNIT,          IDC_UU_TEMPERATURE_UNIT,   IDC_UU_LOAD_KIND,
-                                  IDC_UU_POSITION_FEEDBACK_UNIT, IDC_UU_POSITION_LOAD_UNIT, IDC_UU_VELOCITY_FEEDBACK_UNIT,
-                                  IDC_UU_VELOCITY_LOAD_UNIT,   IDC_UU_CUSTOM_UNITS};
+    static const int enables[] = {IDC_UU_TORQUE_UNIT,        IDC_UU_TEMPERATURE_UNIT,
+                                  IDC_UU_LOAD_KIND,          IDC_UU_POSITION_FEEDBACK_UNIT,
+                                  IDC_UU_POSITION_LOAD_UNIT, IDC_UU_VELOCITY_FEEDBACK_UNIT,
+                                  IDC_UU_VELOCITY_LOAD_UNIT, IDC_UU_CUSTOM_UNITS};
     AddEnableControls(enables, 8);
 }
 

@@ -18,8 +18,7 @@ bool IsDigit(char c)
 
 // Reads an optionally signed decimal number at text[pos]; false when there is
 // no digit or the value leaves [low, high].
-bool ReadNumber(const std::string& text, size_t& pos, bool allowMinus, int64_t low, int64_t high,
-                int64_t& value)
+bool ReadNumber(const std::string& text, size_t& pos, bool allowMinus, int64_t low, int64_t high, int64_t& value)
 {
     size_t at = pos;
     bool negative = false;
@@ -44,8 +43,7 @@ bool ReadNumber(const std::string& text, size_t& pos, bool allowMinus, int64_t l
 
 }  // namespace
 
-int ScanConnectionText(const std::string& text, const char* pattern,
-                       const ScanTarget* targets, int targetCount)
+int ScanConnectionText(const std::string& text, const char* pattern, const ScanTarget* targets, int targetCount)
 {
     size_t pos = 0;
     int assigned = 0;

@@ -25,7 +25,6 @@ struct ScanTarget {
 // character must match the text. The scan ends at the first mismatch or at a
 // number out of its field's range; fields not reached keep their values.
 // Returns the number of fields assigned.
-int ScanConnectionText(const std::string& text, const char* pattern,
-                       const ScanTarget* targets, int targetCount);
+int ScanConnectionText(const std::string& text, const char* pattern, const ScanTarget* targets, int targetCount);
 
 }  // namespace qvx_host

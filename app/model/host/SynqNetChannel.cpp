@@ -9,8 +9,8 @@ bool SynqNetChannel::Equals(const Channel& other) const
     if (!Channel::Equals(other))
         return false;
     const auto* net = dynamic_cast<const SynqNetChannel*>(&other);
-    return net != nullptr && controllerNumber_ == net->controllerNumber_ &&
-           remoteAddress_ == net->remoteAddress_ && remotePort_ == net->remotePort_;
+    return net != nullptr && controllerNumber_ == net->controllerNumber_ && remoteAddress_ == net->remoteAddress_ &&
+           remotePort_ == net->remotePort_;
 }
 
 Channel& SynqNetChannel::AssignFrom(const Channel& other)
@@ -29,8 +29,8 @@ std::string& SynqNetChannel::Format(std::string& out) const
     if (remoteAddress_ == -1) {
         out = "-N " + std::to_string(controllerNumber_) + " ";
     } else {
-        out = "-S " + std::to_string(remoteAddress_) + " -P " + std::to_string(remotePort_) +
-              " -N " + std::to_string(controllerNumber_) + " ";
+        out = "-S " + std::to_string(remoteAddress_) + " -P " + std::to_string(remotePort_) + " -N " +
+              std::to_string(controllerNumber_) + " ";
     }
     return out;
 }

@@ -2,7 +2,6 @@
 
 #include "app/model/motion/StepCodecSupport.h"
 
-#include "app/units/FixedPointFormat.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/BitSetCompare.h"

@@ -2,7 +2,6 @@
 
 // What the step codec's files share: its messages, constants and helpers.
 
-#include "app/units/FixedPointFormat.h"
 #include "app/model/motion/AbsoluteIndex.h"
 #include "app/model/motion/ActionStep.h"
 #include "app/model/motion/BitSetCompare.h"
@@ -31,6 +30,7 @@
 #include "app/model/motion/StorageRecordSet.h"
 #include "app/model/motion/TestNext.h"
 #include "app/model/motion/WaitTime.h"
+#include "app/units/FixedPointFormat.h"
 
 #include <algorithm>
 #include <cmath>

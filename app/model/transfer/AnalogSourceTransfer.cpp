@@ -300,7 +300,8 @@ bool AnalogSourceTransfer::WriteDevice(Device* device, int slot, int list)
 std::unique_ptr<Device> AnalogSourceTransfer::ReadCommandInput(int configuration, int input)
 {
     DriveModel& model = *GetSelectedModel();
-    const Calibration* command = IsCommandConfiguration(configuration) ? model.GetCommandCalibration(configuration) : nullptr;
+    const Calibration* command =
+        IsCommandConfiguration(configuration) ? model.GetCommandCalibration(configuration) : nullptr;
     const UnitRegistry& registry = UnitRegistry::Instance();
     if (command == nullptr || registry.GetUnit(analog_source_transfer::kUnitVolt) == nullptr)
         return nullptr;

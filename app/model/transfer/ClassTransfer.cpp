@@ -3,7 +3,9 @@
 namespace qvx_drive {
 
 ClassTransfer::ClassTransfer(IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
-    : paramTransfer(paramTransfer_), driveModel(driveModel_), editedModel(editedModel_)
+    : paramTransfer(paramTransfer_),
+      driveModel(driveModel_),
+      editedModel(editedModel_)
 {
 }
 
@@ -28,9 +30,21 @@ void ClassTransfer::GetRange(int code, double* resolution, double* minimum, doub
         *maximum = format ? format->maximum * scale : 0.0;
 }
 
-double ClassTransfer::GetValue(int, double) { return 0.0; }
-double ClassTransfer::GetScale(int) { return 1.0; }
-const FixedPointFormat* ClassTransfer::GetFormat(int) { return nullptr; }
-double ClassTransfer::GetScaleDivisor(int) { return 1.0; }
+double ClassTransfer::GetValue(int, double)
+{
+    return 0.0;
+}
+double ClassTransfer::GetScale(int)
+{
+    return 1.0;
+}
+const FixedPointFormat* ClassTransfer::GetFormat(int)
+{
+    return nullptr;
+}
+double ClassTransfer::GetScaleDivisor(int)
+{
+    return 1.0;
+}
 
 }  // namespace qvx_drive

@@ -138,7 +138,8 @@ std::unique_ptr<Device> PWMSourceTransfer::ReadPwmInput(int configuration)
 {
     DriveModel& model = *GetSelectedModel();
     const Unit* ratio = UnitRegistry::Instance().GetUnit(pwm_source_transfer::kUnitRatio);
-    if (!IsCommandConfiguration(configuration) || model.GetCommandCalibration(configuration) == nullptr || ratio == nullptr)
+    if (!IsCommandConfiguration(configuration) || model.GetCommandCalibration(configuration) == nullptr ||
+        ratio == nullptr)
         return nullptr;
     std::unique_ptr<Device> device = CreateDevice(kDevicePWMSensor, 0, 0, model);
     auto* pwm = dynamic_cast<PWMSensor*>(device.get());

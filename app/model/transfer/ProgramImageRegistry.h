@@ -3,7 +3,7 @@
 namespace qvx_drive {
 class IDataRequester;
 class ProgramImage;
-}
+}  // namespace qvx_drive
 
 namespace kv_drive {
 

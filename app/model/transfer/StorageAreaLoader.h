@@ -14,7 +14,8 @@ namespace kv_drive {
 class StorageAreaLoader {
 public:
     StorageAreaLoader(qvx_drive::IDataRequester* adapter, qvx_sam::StorageAreaImage* image)
-        : m_adapter(adapter), m_image(image)
+        : m_adapter(adapter),
+          m_image(image)
     {
     }
 

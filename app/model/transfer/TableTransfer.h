@@ -133,7 +133,9 @@ private:
     class Binding : public BindingBase {
     public:
         Binding(Record* drive, Record* edited, const TransferField<Record>* fields, std::size_t count)
-            : m_records{drive, edited}, m_fields(fields), m_count(static_cast<int>(count))
+            : m_records{drive, edited},
+              m_fields(fields),
+              m_count(static_cast<int>(count))
         {
         }
         int Count() const override { return m_count; }

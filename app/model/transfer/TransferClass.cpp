@@ -77,7 +77,7 @@ constexpr int kNone = kTransferClassCount;
 
 constexpr std::array<int, 13> kSourceKindClasses = {kNone, 1, 3, 18, kNone, kNone, 18, kNone, kNone, 36, kNone, 40, 0};
 constexpr std::array<int, 17> kDeviceFlagClasses = {6,  6,  6,  kNone, kNone, kNone, kNone, 22, 22,
-                                                    22, 22, 22, 22, 42,    0,     0,     14};
+                                                    22, 22, 22, 22,    42,    0,     0,     14};
 
 }  // namespace transfer_class
 }  // namespace
@@ -124,11 +124,26 @@ int PackSourceSelection(int source, int field, int kind, int subKind, int list)
     return source << 14 | list << 12 | subKind << 8 | kind << 4 | field;
 }
 
-int SourceSelectionSource(int word) { return (word >> 14) & 0xF; }
-int SourceSelectionField(int word) { return word & 0xF; }
-int SourceSelectionKind(int word) { return (word >> 4) & 0xF; }
-int SourceSelectionSubKind(int word) { return (word >> 8) & 0xF; }
-int SourceSelectionList(int word) { return (word >> 12) & 0x3; }
+int SourceSelectionSource(int word)
+{
+    return (word >> 14) & 0xF;
+}
+int SourceSelectionField(int word)
+{
+    return word & 0xF;
+}
+int SourceSelectionKind(int word)
+{
+    return (word >> 4) & 0xF;
+}
+int SourceSelectionSubKind(int word)
+{
+    return (word >> 8) & 0xF;
+}
+int SourceSelectionList(int word)
+{
+    return (word >> 12) & 0x3;
+}
 
 void UnpackSourceSelection(int word, int* source, int* field, int* kind, int* subKind, int* list)
 {

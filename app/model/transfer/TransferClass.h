@@ -35,6 +35,9 @@ int SourceSelectionList(int word);
 void UnpackSourceSelection(int word, int* source, int* field, int* kind, int* subKind, int* list);
 
 // Parameter code of a whole parameter class (bit 30 set).
-constexpr int WholeClassCode(int parameterClass) { return 0x40000000 | (parameterClass << 16); }
+constexpr int WholeClassCode(int parameterClass)
+{
+    return 0x40000000 | (parameterClass << 16);
+}
 
 }  // namespace qvx_drive

@@ -68,7 +68,7 @@ void Register(int cls)
     };
     // A transfer that needs the manager (or a transfer of it) takes it once
     // it has been read and reverted.
-    if constexpr (requires(Transfer& transfer, TransferManager& manager) { transfer.Attach(manager); }) {
+    if constexpr (requires(Transfer & transfer, TransferManager & manager) { transfer.Attach(manager); }) {
         factory.attach = [](ClassTransfer* transfer, TransferManager& manager) {
             static_cast<Transfer*>(transfer)->Attach(manager);
         };

@@ -24,24 +24,46 @@
 namespace {
 
 constexpr const char* kMethods[] = {
-    "GetParameterValueInt",      "GetParameterValueDouble",     "SetParameterValueInt",
-    "GetParameterString",        "SetParameterString",          "GetNumberOfDigitalInputs",
-    "GetNumberOfDigitalOutputs", "GetNumberOfAnalogInputs",     "GetNumberOfAnalogOutputs",
-    "GetConnectionStatus",       "GetDriveMode",                "GetDriveModeState",
-    "SetParameterValueDouble",   "SetAutoCommutationData",      "GetAutoCommutationData",
-    "SetParameterValueByteArray", "GetParameterValueByteArray", "GetParameterValueFloat",
-    "SetParameterValueFloat",    "GetComPort",                  "GetBaudRate",
-    "GetDriveCommunicationInterface", "GetDriveAddress",        "GetVersion",
-    "GetParameterValueLongLong", "SetParameterValueLongLong",   "GetOrvaneSettings",
-    "SetOrvaneSettings",         "IsProjectVersionEarlierThan", "ConvertProjectVersionTo",
-    "IsDriveProjectVersionEarlierThan", "GetStorageLength",     "GetExtendPosition",
+    "GetParameterValueInt",
+    "GetParameterValueDouble",
+    "SetParameterValueInt",
+    "GetParameterString",
+    "SetParameterString",
+    "GetNumberOfDigitalInputs",
+    "GetNumberOfDigitalOutputs",
+    "GetNumberOfAnalogInputs",
+    "GetNumberOfAnalogOutputs",
+    "GetConnectionStatus",
+    "GetDriveMode",
+    "GetDriveModeState",
+    "SetParameterValueDouble",
+    "SetAutoCommutationData",
+    "GetAutoCommutationData",
+    "SetParameterValueByteArray",
+    "GetParameterValueByteArray",
+    "GetParameterValueFloat",
+    "SetParameterValueFloat",
+    "GetComPort",
+    "GetBaudRate",
+    "GetDriveCommunicationInterface",
+    "GetDriveAddress",
+    "GetVersion",
+    "GetParameterValueLongLong",
+    "SetParameterValueLongLong",
+    "GetOrvaneSettings",
+    "SetOrvaneSettings",
+    "IsProjectVersionEarlierThan",
+    "ConvertProjectVersionTo",
+    "IsDriveProjectVersionEarlierThan",
+    "GetStorageLength",
+    "GetExtendPosition",
     "GetFaultActionsAvailable",
 };
 
-constexpr VARTYPE kScalarTypes[] = {VT_EMPTY, VT_NULL, VT_I2,  VT_I4,  VT_R4,  VT_R8,  VT_CY,  VT_DATE,
-                                    VT_ERROR, VT_BOOL, VT_I1,  VT_UI1, VT_UI2, VT_UI4, VT_I8,  VT_UI8,
-                                    VT_INT,   VT_UINT};
-constexpr VARTYPE kArrayTypes[] = {VT_UI1, VT_I1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_R4, VT_R8, VT_I8, VT_BSTR, VT_VARIANT};
+constexpr VARTYPE kScalarTypes[] = {VT_EMPTY, VT_NULL, VT_I2,  VT_I4,  VT_R4,  VT_R8, VT_CY,  VT_DATE, VT_ERROR,
+                                    VT_BOOL,  VT_I1,   VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8, VT_INT,  VT_UINT};
+constexpr VARTYPE kArrayTypes[] = {VT_UI1, VT_I1, VT_I2, VT_UI2,  VT_I4,     VT_UI4,
+                                   VT_R4,  VT_R8, VT_I8, VT_BSTR, VT_VARIANT};
 
 // Storage that by-reference arguments point into; lives for one call. A
 // member writes its out values over what the caller passed without
@@ -184,7 +206,8 @@ struct Server {
     Server()
     {
         // The server reads its settings from a registry of its own.
-        const auto folder = std::filesystem::temp_directory_path() / ("qvx-fuzz-dispatch-" + std::to_string(::getpid()));
+        const auto folder =
+            std::filesystem::temp_directory_path() / ("qvx-fuzz-dispatch-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         ::setenv("QVX_REGISTRY_DIR", folder.c_str(), 1);
         CoInitialize(nullptr);
@@ -251,8 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VariantInit(&result);
     EXCEPINFO exception{};
     UINT argErr = 0;
-    const HRESULT hr = server.pellix->Invoke(dispid, IID_NULL, 0, flags, &params, wantResult ? &result : nullptr,
-                                             &exception, &argErr);
+    const HRESULT hr =
+        server.pellix->Invoke(dispid, IID_NULL, 0, flags, &params, wantResult ? &result : nullptr, &exception, &argErr);
     if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_PARAMNOTFOUND)
         FUZZ_CHECK(argErr < count);
     SysFreeString(exception.bstrSource);

@@ -13,8 +13,7 @@ using qvx::registry::RegistryKeyNode;
 
 bool SameTree(const RegistryKeyNode& a, const RegistryKeyNode& b)
 {
-    if (a.name() != b.name() || a.values().size() != b.values().size() ||
-        a.subkeys().size() != b.subkeys().size())
+    if (a.name() != b.name() || a.values().size() != b.values().size() || a.subkeys().size() != b.subkeys().size())
         return false;
     for (std::size_t i = 0; i < a.values().size(); ++i) {
         const auto& x = a.values()[i];

@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input in(data, size);
-    const std::int32_t expected = CSerialFrame::kMinMessageLength +
-                                  in.Take<std::uint16_t>() % (CSerialFrame::kMaxMessageLength - 4);
+    const std::int32_t expected =
+        CSerialFrame::kMinMessageLength + in.Take<std::uint16_t>() % (CSerialFrame::kMaxMessageLength - 4);
     const std::uint8_t flags = in.Byte();
     const unsigned sends = flags & 0x0F;
     const bool variant = (flags & 0x10) != 0;
@@ -52,9 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(count == expected || statusAnswer);
         // Where the frame stood in the stream: at its start, or after our
         // own frame coming back.
-        const std::size_t start = stream.size() >= 2 && stream[1] == CSerialFrame::kAnswerAddress
-                                      ? 0
-                                      : static_cast<std::size_t>(echo);
+        const std::size_t start =
+            stream.size() >= 2 && stream[1] == CSerialFrame::kAnswerAddress ? 0 : static_cast<std::size_t>(echo);
         FUZZ_CHECK(sends > 0 || start == 0);
         FUZZ_CHECK(start + CSerialFrame::FrameLength(count) <= stream.size());
         CCRC crc;

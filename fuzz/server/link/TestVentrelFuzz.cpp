@@ -28,16 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sequence = CSerialFrame::NextSequence(sequence);
             std::vector<std::uint8_t> fetched(CSerialFrame::kMaxFrameLength);
             std::int32_t fetchedLength = -1;
-            FUZZ_CHECK(gateway.ReadMessage(static_cast<std::int32_t>(fetched.size()), &fetchedLength,
-                                           fetched.data()) == INTERFACE_OK);
+            FUZZ_CHECK(gateway.ReadMessage(static_cast<std::int32_t>(fetched.size()), &fetchedLength, fetched.data()) ==
+                       INTERFACE_OK);
             std::vector<std::uint8_t> frame(CSerialFrame::kMaxFrameLength);
             FUZZ_CHECK(fetchedLength ==
                        CSerialFrame::Build(crc, request.data(), requestLength, sequence, frame.data()));
             FUZZ_CHECK(std::equal(frame.begin(), frame.begin() + fetchedLength, fetched.begin()));
         }
 
-        const std::int32_t expected = CSerialFrame::kMinMessageLength +
-                                      in.Take<std::uint16_t>() % (CSerialFrame::kMaxMessageLength - 4);
+        const std::int32_t expected =
+            CSerialFrame::kMinMessageLength + in.Take<std::uint16_t>() % (CSerialFrame::kMaxMessageLength - 4);
         const std::string delivered = in.Text(CTestVentrel::kMaxAnswerLength + 2);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(delivered.data());
         const std::int32_t deliveredLength = static_cast<std::int32_t>(delivered.size());

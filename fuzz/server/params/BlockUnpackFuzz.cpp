@@ -65,14 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const UnitScalingTable& units = store->unitScaling.Table();
     ByteList bytes(image.begin(), image.end());
-    const int32_t code = parts ? block->UnpackBlockParts(bytes, id, mergeFlag, units)
-                               : block->UnpackValues(bytes, id, mergeFlag, units);
+    const int32_t code =
+        parts ? block->UnpackBlockParts(bytes, id, mergeFlag, units) : block->UnpackValues(bytes, id, mergeFlag, units);
     if (code != kBlockOk)
         return 0;
 
     const ByteList packed = PackTwice(*block, id, units, parts);
-    const int32_t again = parts ? block->UnpackBlockParts(packed, id, 0, units)
-                                : block->UnpackValues(packed, id, 0, units);
+    const int32_t again =
+        parts ? block->UnpackBlockParts(packed, id, 0, units) : block->UnpackValues(packed, id, 0, units);
     FUZZ_CHECK(again == kBlockOk);
     FUZZ_CHECK(PackTwice(*block, id, units, parts) == packed);
     return 0;

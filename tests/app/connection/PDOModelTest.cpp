@@ -75,8 +75,8 @@ TEST_F(PdoModelTest, ObjectsAreConfiguredByTheirDataType)
         uint32_t bytes;
         uint32_t words;
     } cases[] = {
-        {U_S_INTEGER, "16", "USINT", false, false, 2, 1}, {INTEGER, "16", "INT", false, false, 2, 1},
-        {U_INTEGER, "16", "UINT", false, false, 2, 1},    {D_INTEGER, "32", "DINT", true, false, 4, 2},
+        {U_S_INTEGER, "16", "USINT", false, false, 2, 1},   {INTEGER, "16", "INT", false, false, 2, 1},
+        {U_INTEGER, "16", "UINT", false, false, 2, 1},      {D_INTEGER, "32", "DINT", true, false, 4, 2},
         {U_LONG_INTEGER, "64", "ULINT", false, true, 8, 4}, {9, "", "INT", false, false, 2, 1},
     };
     for (const Case& c : cases) {
@@ -136,10 +136,10 @@ TEST_F(PdoModelTest, CapacityUsedSizeAndTheWrittenLengthInBytes)
     auto container = ReadTx();
     CPDO& pdo = *container->GetPdo(0);
     EXPECT_EQ(pdo.capacity, 8u);
-    CPDOMappableObject* statusWord = container->FindObject(StatusWordMappingID);      // UINT
-    CPDOMappableObject* userBits = container->FindObject(UserBitsMappingID);          // UINT
-    CPDOMappableObject* position = container->FindObject(ActualPositionMappingID);    // DINT
-    CPDOMappableObject* current = container->FindObject(ActualCurrentMappingID);      // INT
+    CPDOMappableObject* statusWord = container->FindObject(StatusWordMappingID);    // UINT
+    CPDOMappableObject* userBits = container->FindObject(UserBitsMappingID);        // UINT
+    CPDOMappableObject* position = container->FindObject(ActualPositionMappingID);  // DINT
+    CPDOMappableObject* current = container->FindObject(ActualCurrentMappingID);    // INT
     for (CPDOMappableObject* o : {statusWord, userBits, position}) {
         ASSERT_TRUE(container->CanObjectFit(0, o));
         container->AddObjectToPdo(0, o);
@@ -307,8 +307,7 @@ TEST_F(PdoModelTest, RecordsAreReadWithinTheirBounds)
     longName.NameLength = 40;
     drive->pdos[Transmit] = {twenty, longName};
     std::string name35(35, 'x');
-    drive->canObjects[TransmitMappable].push_back(
-        MakeCanObject(name35, 0x2100, 0, U_INTEGER, PositionDemandMappingID));
+    drive->canObjects[TransmitMappable].push_back(MakeCanObject(name35, 0x2100, 0, U_INTEGER, PositionDemandMappingID));
     auto container = ReadTx();
     ASSERT_EQ(container->PdoCount(), 2u);
     EXPECT_EQ(container->GetPdo(0)->ObjectCount(), 16u);
@@ -326,8 +325,7 @@ TEST_F(PdoModelTest, ASecondCountOtherThanTheFirstUsesNoMoreThanAllocatedOrRepor
     } cases[] = {{1, 1, 1}, {9, 3, 7}, {0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
-        drive->pdos[Receive] = {MakePdo("RPDO 1", 2, false), MakePdo("RPDO 2", 4, false),
-                                MakePdo("RPDO 3", 4, false)};
+        drive->pdos[Receive] = {MakePdo("RPDO 1", 2, false), MakePdo("RPDO 2", 4, false), MakePdo("RPDO 3", 4, false)};
         drive->secondPdoCount = c.second;
         drive->secondCanCount = c.second;
         auto container = ReadRx();
@@ -440,7 +438,9 @@ TEST_F(PdoModelTest, EventSettingsAreReadForATransmitConfigurationWithPdosAndWri
             const AsynchronousTransmissionParameters& w = drive->written[0].events;
             EXPECT_TRUE(drive->written[0].pdos.empty());
             EXPECT_EQ(w.ParametersValid, 1);
-            EXPECT_EQ(std::memcmp(&w.TpdoTimerOne, &e.TpdoTimerOne, sizeof w - offsetof(AsynchronousTransmissionParameters, TpdoTimerOne)), 0);
+            EXPECT_EQ(std::memcmp(&w.TpdoTimerOne, &e.TpdoTimerOne,
+                                  sizeof w - offsetof(AsynchronousTransmissionParameters, TpdoTimerOne)),
+                      0);
         }
     }
     drive->written.clear();
@@ -458,22 +458,37 @@ TEST_F(PdoModelTest, NodeIdByHardwareType)
         std::vector<std::string> calls;
         std::vector<int> pauses;
     } cases[] = {
-        {"type 0 connected", 0, 1, 5,
+        {"type 0 connected",
+         0,
+         1,
+         5,
          {"GetConnectionStatus()", "GetParameterValueInt(2883595)", "ReadParameterFromDrive(2)",
           "GetParameterValueInt(2)"},
          {200}},
-        {"type 0 not connected", 0, 0, 5,
+        {"type 0 not connected",
+         0,
+         0,
+         5,
          {"GetConnectionStatus()", "GetParameterValueInt(2883595)", "GetParameterValueInt(2)"},
          {}},
-        {"type 1 connected", 1, 1, 7,
+        {"type 1 connected",
+         1,
+         1,
+         7,
          {"GetConnectionStatus()", "GetParameterValueInt(2883595)", "ReadParameterFromDrive(4587520)",
           "GetParameterValueInt(4587520)"},
          {200}},
-        {"type 1 not connected", 1, 0, 7,
+        {"type 1 not connected",
+         1,
+         0,
+         7,
          {"GetConnectionStatus()", "GetParameterValueInt(2883595)", "GetParameterValueInt(4587520)"},
          {}},
         {"type 5", 5, 1, 12, {"GetConnectionStatus()", "GetParameterValueInt(2883595)", "GetDriveAddress()"}, {}},
-        {"type 5 not connected", 5, 0, 12,
+        {"type 5 not connected",
+         5,
+         0,
+         12,
          {"GetConnectionStatus()", "GetParameterValueInt(2883595)", "GetDriveAddress()"},
          {}},
     };

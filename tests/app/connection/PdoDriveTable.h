@@ -37,8 +37,8 @@ struct MappingSpec {
 
 inline PdoMappingParameters MakePdo(const std::string& name, uint32_t sizeInWords, bool configurable,
                                     std::vector<MappingSpec> mappings = {}, bool valid = true, bool enabled = true,
-                                    bool rtr = true, uint32_t cobId = 0x181,
-                                    PdoTransmissionTypes type = Async, uint32_t period = 1)
+                                    bool rtr = true, uint32_t cobId = 0x181, PdoTransmissionTypes type = Async,
+                                    uint32_t period = 1)
 {
     PdoMappingParameters p{};
     const std::size_t n = std::min(name.size(), sizeof p.Name);
@@ -49,8 +49,12 @@ inline PdoMappingParameters MakePdo(const std::string& name, uint32_t sizeInWord
     p.NumberOfObjectMappings = static_cast<uint32_t>(std::min<std::size_t>(mappings.size(), 16));
     for (std::size_t k = 0; k < p.NumberOfObjectMappings; ++k)
         p.ObjectMappings[k] = {mappings[k].id, mappings[k].index, mappings[k].subIndex, mappings[k].type};
-    p.PdoCommunicationParameters = {static_cast<unsigned char>(valid ? 1 : 0), static_cast<unsigned char>(rtr ? 1 : 0),
-                                    static_cast<unsigned char>(enabled ? 1 : 0), cobId, type, period};
+    p.PdoCommunicationParameters = {static_cast<unsigned char>(valid ? 1 : 0),
+                                    static_cast<unsigned char>(rtr ? 1 : 0),
+                                    static_cast<unsigned char>(enabled ? 1 : 0),
+                                    cobId,
+                                    type,
+                                    period};
     return p;
 }
 

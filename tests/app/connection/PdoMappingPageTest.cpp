@@ -47,8 +47,8 @@ protected:
         drive->pdos[Receive] = {
             MakePdo("RPDO 1", 2, false, {{ControlWordMappingID}}, true, true, false, 0x205, SyncAcyclic),
             MakePdo("RPDO 24", 8, true,
-                    {{ControlWordMappingID}, {TargetPositionMappingID}, {ModesOfOperationMappingID}}, true, true,
-                    false, 0x505, Async),
+                    {{ControlWordMappingID}, {TargetPositionMappingID}, {ModesOfOperationMappingID}}, true, true, false,
+                    0x505, Async),
         };
         CCANOpenPDOMappingPage::SetDriveClock(&clock);
         AddPage(kRxView, RUNTIME_CLASS(CCANOpenRxPDOMappingPage));
@@ -84,8 +84,8 @@ TEST_F(PdoPageTest, TheTransmitPageShowsItsPdosObjectsAndCategories)
     EXPECT_EQ(page->List().GetItemImage(0, 0), 1);
     EXPECT_EQ(page->List().GetItemImage(2, 0), 0);
     // Categories whose objects the drive offers; "Extended I/O" without any is gone.
-    EXPECT_EQ(TreeGroups(page->Tree()), (std::vector<std::string>{"Current", "Velocity", "Position", "Voltage", "Temperature",
-                                                    "Digital I/O", "Drive Status"}));
+    EXPECT_EQ(TreeGroups(page->Tree()), (std::vector<std::string>{"Current", "Velocity", "Position", "Voltage",
+                                                                  "Temperature", "Digital I/O", "Drive Status"}));
     EXPECT_NE(FindTreeItem(page->Tree(), "User Bits"), nullptr);
     EXPECT_FALSE(page->IsPageModified());
     EXPECT_TRUE(page->GetDlgItem(CPDOMappingPage::kExportId)->IsWindowEnabled());
@@ -139,7 +139,8 @@ TEST_F(PdoPageTest, AFifthSixteenBitObjectDoesNotFitAnEightBytePdo)
     auto* page = OpenPage<CCANOpenTxPDOMappingPage>(kTxView);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(editing_test::ActivateWindow(frame->GetMainWindow()));
-    for (const char* name : {"User Bits", "Status Word", "DC Bus Voltage", "Actual Current", "Modes of Operation Display"})
+    for (const char* name :
+         {"User Bits", "Status Word", "DC Bus Voltage", "Actual Current", "Modes of Operation Display"})
         Drag(*page, FindTreeItem(page->Tree(), name), RowPoint(page->List(), 0));
     EXPECT_EQ(page->GetContainer()->GetPdo(1)->ObjectCount(), 4u);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Invalid PDO Mapping: Mapping the Modes of Operation Display object "
@@ -263,10 +264,13 @@ TEST_F(PdoPageTest, CobIdAndPeriodAreKeptInTheirRanges)
         const char* shown;
         const char* message;
     } cases[] = {
-        {CCANOpenPDOMappingPage::kCobIdId, "180", "181", "Invalid COB-ID: Please enter a COB-ID in the range of 181 to 57F."},
+        {CCANOpenPDOMappingPage::kCobIdId, "180", "181",
+         "Invalid COB-ID: Please enter a COB-ID in the range of 181 to 57F."},
         {CCANOpenPDOMappingPage::kCobIdId, "57F", "57F", nullptr},
-        {CCANOpenPDOMappingPage::kCobIdId, "580", "57F", "Invalid COB-ID: Please enter a COB-ID in the range of 181 to 57F."},
-        {CCANOpenPDOMappingPage::kCobIdId, "xyz", "181", "Invalid COB-ID: Please enter a COB-ID in the range of 181 to 57F."},
+        {CCANOpenPDOMappingPage::kCobIdId, "580", "57F",
+         "Invalid COB-ID: Please enter a COB-ID in the range of 181 to 57F."},
+        {CCANOpenPDOMappingPage::kCobIdId, "xyz", "181",
+         "Invalid COB-ID: Please enter a COB-ID in the range of 181 to 57F."},
         {CCANOpenPDOMappingPage::kCobIdId, "FFFFFFFFFFFF", "57F",
          "Invalid COB-ID: Please enter a COB-ID in the range of 181 to 57F."},
         {CCANOpenPDOMappingPage::kPeriodId, "0", "1",
@@ -344,11 +348,10 @@ TEST_F(PdoPageTest, DriveDefaultsThenApplyWritesTheTwoEntriesFirst)
         EXPECT_EQ(page->List().GetItemCount(), 9 + 13);
         page->OnApply();
         EXPECT_EQ(fake->CallTexts(writes),
-                  (std::vector<std::string>{PellixCall("SetParameterValueInt", 0x490014, 0x185),
-                                            PellixCall("SetParameterValueInt", 0x4A001D, 254),
-                                            PellixCall("WriteParameterToDrive", 0x490014),
-                                            PellixCall("WriteParameterToDrive", 0x4A001D),
-                                            PellixCall("SetPdoConfiguration", 1, 9)}));
+                  (std::vector<std::string>{
+                      PellixCall("SetParameterValueInt", 0x490014, 0x185),
+                      PellixCall("SetParameterValueInt", 0x4A001D, 254), PellixCall("WriteParameterToDrive", 0x490014),
+                      PellixCall("WriteParameterToDrive", 0x4A001D), PellixCall("SetPdoConfiguration", 1, 9)}));
         EXPECT_FALSE(page->IsPageModified());
         EXPECT_EQ(services.projectMarks, 1);
 
@@ -356,8 +359,9 @@ TEST_F(PdoPageTest, DriveDefaultsThenApplyWritesTheTwoEntriesFirst)
         page->SendMessage(WM_COMMAND, CCANOpenPDOMappingPage::kDriveDefaults);
         Select(page->List(), 0);
         fake->ClearCalls();
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(CCANOpenPDOMappingPage::kPdoEnabledId, BN_CLICKED),
-                          reinterpret_cast<LPARAM>(page->GetDlgItem(CCANOpenPDOMappingPage::kPdoEnabledId)->GetSafeHwnd()));
+        page->SendMessage(
+            WM_COMMAND, MAKEWPARAM(CCANOpenPDOMappingPage::kPdoEnabledId, BN_CLICKED),
+            reinterpret_cast<LPARAM>(page->GetDlgItem(CCANOpenPDOMappingPage::kPdoEnabledId)->GetSafeHwnd()));
         EXPECT_FALSE(page->DriveDefaultsChosen());
         page->OnApply();
         EXPECT_EQ(fake->CallTexts(writes), (std::vector<std::string>{PellixCall("SetPdoConfiguration", 1, 9)}));
@@ -407,8 +411,10 @@ TEST_F(PdoPageTest, ARefusedApplyKeepsTheChangesPendingAndTheExportOff)
     EXPECT_FALSE(exportButton->IsWindowEnabled());
     fake->SetResult("SetPdoConfiguration", 0);
     page->OnApply();
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           "Frame Test: Could not write mapping to the drive.\n Ensure the node's communication state is stop."}));
+    EXPECT_EQ(
+        Boxes(),
+        (std::vector<std::string>{
+            "Frame Test: Could not write mapping to the drive.\n Ensure the node's communication state is stop."}));
     EXPECT_TRUE(page->IsPageModified());
     EXPECT_TRUE(page->IsModified());
     EXPECT_FALSE(exportButton->IsWindowEnabled());

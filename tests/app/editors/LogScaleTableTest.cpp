@@ -67,8 +67,7 @@ TEST(LogScaleTable, PositionOfIsTheNearestPosition)
     const int n = 500;
     for (int p = 0; p <= n; ++p) {
         const double value = table.ValueAt(p);
-        const bool distinct =
-            (p == 0 || table.ValueAt(p - 1) != value) && (p == n || table.ValueAt(p + 1) != value);
+        const bool distinct = (p == 0 || table.ValueAt(p - 1) != value) && (p == n || table.ValueAt(p + 1) != value);
         if (distinct) {
             EXPECT_EQ(table.PositionOf(value), p);
         }

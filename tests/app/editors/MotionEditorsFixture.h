@@ -62,8 +62,10 @@ protected:
         encoder->SetResolution(lines);
         model.GetPowerStage().SetMotorFeedback(encoder);
         auto& settings = model.GetControl().GetDriveConfiguration();
-        settings.SetSource(qvx_drive::kSlotPositionFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
-        settings.SetSource(qvx_drive::kSlotVelocityFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+        settings.SetSource(qvx_drive::kSlotPositionFeedback,
+                           qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+        settings.SetSource(qvx_drive::kSlotVelocityFeedback,
+                           qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
     }
     // The parameters written to the drive (codes), in order.
     std::vector<int> WrittenCodes() const

@@ -78,8 +78,7 @@ TEST_F(HomingTest, IndexAvailabilityDecidesTheHomeToIndexFlag)
     };
     const Case cases[] = {
         {"aux encoder with an index", [](HomingTest& t) { t.AddAuxEncoder(qvx_drive::kFeedbackEncoder, 1); }, true},
-        {"aux encoder without an index", [](HomingTest& t) { t.AddAuxEncoder(qvx_drive::kFeedbackEncoder, 0); },
-         false},
+        {"aux encoder without an index", [](HomingTest& t) { t.AddAuxEncoder(qvx_drive::kFeedbackEncoder, 0); }, false},
         {"aux interpolated encoder with an index",
          [](HomingTest& t) { t.AddAuxEncoder(qvx_drive::kFeedbackInterpolatedEncoder, 1); }, false},
         {"motor feedback, the last flag set", [](HomingTest& t) { t.MotorIndexFlags(0, 0, 1); }, true},
@@ -410,8 +409,8 @@ TEST_F(PositionLimitsTest, RevertWritesEveryValueOfTheSnapshot)
     EXPECT_TRUE(editor->Revert());
     std::vector<int> written = WrittenCodes();
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<int>{0x3C0002, 0x3C0003, 0x3C0004, 0x3C0005, 0x3C0006, 0x3C0007, 0x3C0008,
-                                         0x3C0009}));
+    EXPECT_EQ(written,
+              (std::vector<int>{0x3C0002, 0x3C0003, 0x3C0004, 0x3C0005, 0x3C0006, 0x3C0007, 0x3C0008, 0x3C0009}));
     EXPECT_TRUE(Edited().Equals(drive));
     int enabled = -1;
     ASSERT_TRUE(editor->GetEnum(PositionLimitsEditor::kLimitsEnabled, enabled));

@@ -66,8 +66,10 @@ TEST_F(PositionLoopTest, EverySetIsWrittenAtOnce)
          [](PositionLoopTest& t) { return t.Gains(0, 1).GetProportionalGain(); }},
         {"Ki, set 1", 1, PositionLoopEditor::kKi, 0.5, 0x10008,
          [](PositionLoopTest& t) { return t.Gains(0, 1).GetIntegralGain(); }},
-        {"preset, set 0", 0, PositionLoopEditor::kPreset, 100, 0x3C0000, [](PositionLoopTest& t) { return t.Preset(0); }},
-        {"preset, set 1", 1, PositionLoopEditor::kPreset, 200, 0x3C0000, [](PositionLoopTest& t) { return t.Preset(0); }},
+        {"preset, set 0", 0, PositionLoopEditor::kPreset, 100, 0x3C0000,
+         [](PositionLoopTest& t) { return t.Preset(0); }},
+        {"preset, set 1", 1, PositionLoopEditor::kPreset, 200, 0x3C0000,
+         [](PositionLoopTest& t) { return t.Preset(0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +181,8 @@ TEST_F(MotionEditorsTest, PositionStatusIsShownInTheUsersPositionUnit)
     RevAndRpm();
     auto publisher = Make<PositionStatusPublisher>();
     ASSERT_TRUE(publisher->Open());
-    const int fields[] = {PositionStatusPublisher::kMeasured, PositionStatusPublisher::kTarget,
-                          PositionStatusPublisher::kDemand,   PositionStatusPublisher::kError,
+    const int fields[] = {PositionStatusPublisher::kMeasured,       PositionStatusPublisher::kTarget,
+                          PositionStatusPublisher::kDemand,         PositionStatusPublisher::kError,
                           PositionStatusPublisher::kSummationInput, PositionStatusPublisher::kSummationOffset};
     const double scale = Model(0).GetSourceScale(3, 2);
     for (int i = 0; i < 6; ++i)

@@ -12,10 +12,10 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace qvx_drive;

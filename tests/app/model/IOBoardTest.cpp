@@ -71,7 +71,9 @@ TEST_F(IOBoardTest, CreateDeviceBindsTheBoardAndDigitalDevices)
         std::vector<SignalKey> available;
     };
     const std::vector<Case> cases = {
-        {kDeviceIOBoard, typeid(IOBoard), true,
+        {kDeviceIOBoard,
+         typeid(IOBoard),
+         true,
          {{kSignalExtenderBus, 1}, {kSignalExtenderBus, 2}, {kSignalExtenderBus, 3}}},
         {kDevicePDI, typeid(PDI), false, {{kSignalDigitalInput, 2}}},
         {kDevicePDO, typeid(PDO), false, {{kSignalDigitalOutput, 2}}},
@@ -83,8 +85,7 @@ TEST_F(IOBoardTest, CreateDeviceBindsTheBoardAndDigitalDevices)
         EXPECT_EQ(device->GetKind(), c.kind);
         if (c.hasOwn) {
             ASSERT_NE(device->GetOwnSignal(), nullptr);
-            EXPECT_EQ(device->GetOwnSignal(),
-                      model.GetControlBoard().GetBoard().FindSignal(kSignalExtenderBus, 0));
+            EXPECT_EQ(device->GetOwnSignal(), model.GetControlBoard().GetBoard().FindSignal(kSignalExtenderBus, 0));
         } else {
             EXPECT_EQ(device->GetOwnSignal(), nullptr);
         }
@@ -104,8 +105,7 @@ TEST_F(IOBoardTest, ModuleCountsBuildSignalsAndMarkBusLines)
         std::vector<SignalKey> expectedSignals;
     };
     const std::vector<Step> steps = {
-        {6, 2, 2, 2, SignalRun(kSignalDigitalInput, 32)},
-        {6, 1, 2, 1, SignalRun(kSignalDigitalInput, 16)},
+        {6, 2, 2, 2, SignalRun(kSignalDigitalInput, 32)},  {6, 1, 2, 1, SignalRun(kSignalDigitalInput, 16)},
         {6, 3, 2, 1, SignalRun(kSignalDigitalInput, 16)},   // above the maximum
         {6, -1, 2, 1, SignalRun(kSignalDigitalInput, 16)},  // negative, as unsigned, too
         {5, 1, 2, 0, SignalRun(kSignalDigitalInput, 16)},   // no such type
@@ -116,8 +116,7 @@ TEST_F(IOBoardTest, ModuleCountsBuildSignalsAndMarkBusLines)
     for (const Step& step : steps) {
         board->SetMaximumModules(step.type, step.maximum);
         board->SetModuleCount(step.type, step.count);
-        EXPECT_EQ(board->GetModuleCount(step.type), step.expectedModules)
-            << step.type << "," << step.count;
+        EXPECT_EQ(board->GetModuleCount(step.type), step.expectedModules) << step.type << "," << step.count;
         EXPECT_EQ(KeysOf(board->GetSignals()), step.expectedSignals) << step.type << "," << step.count;
     }
     EXPECT_EQ(board->GetSignalCount(6), 16);
@@ -270,8 +269,8 @@ TEST_F(IOBoardTest, DigitalDevicesFunctionsAndEquality)
              for (int32_t f : {1, 2, 3})
                  a.AddGroup1Function(f);
              a.RemoveGroup1Function(2);
-             return a.GetGroup1Functions() == std::vector<int32_t>{1, 3} &&
-                    a.HasGroup1Function(3) && !a.HasGroup1Function(2);
+             return a.GetGroup1Functions() == std::vector<int32_t>{1, 3} && a.HasGroup1Function(3) &&
+                    !a.HasGroup1Function(2);
          }},
         {"an output is not equal to an input with equal lists",
          [] {
@@ -307,8 +306,7 @@ TEST_F(IOBoardTest, DigitalDevicesFunctionsAndEquality)
              into.AssignFrom(from);
              PDO other;
              other.AssignFrom(from);
-             return into.Equals(from) && into.GetState() == 0 && !other.HasFunctions() &&
-                    other.GetActiveLevel() == 1;
+             return into.Equals(from) && into.GetState() == 0 && !other.HasFunctions() && other.GetActiveLevel() == 1;
          }},
         {"has functions in either group",
          [] {

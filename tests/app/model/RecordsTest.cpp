@@ -13,8 +13,8 @@
 
 #include <cstdint>
 #include <fcntl.h>
-#include <unistd.h>
 #include <numbers>
+#include <unistd.h>
 #include <vector>
 
 using namespace qvx_drive;
@@ -119,8 +119,7 @@ TEST(Records, EventActionSelectionAndBrakeActions)
         int32_t action;
         bool allowed;
     };
-    const Select selects[] = {{40, false}, {-1, false}, {32, false}, {31, false},
-                              {17, true},  {18, false}, {0, true}};
+    const Select selects[] = {{40, false}, {-1, false}, {32, false}, {31, false}, {17, true}, {18, false}, {0, true}};
     for (const Select& s : selects) {
         EventActionEntry entry;
         entry.SetAction(5);
@@ -138,8 +137,8 @@ TEST(Records, EventActionSelectionAndBrakeActions)
         bool flag;
         bool uses;
     };
-    const Response responses[] = {{2, true, false}, {2, false, false}, {9, true, true},
-                                  {9, false, false}, {1, true, true},  {0, true, false}};
+    const Response responses[] = {{2, true, false},  {2, false, false}, {9, true, true},
+                                  {9, false, false}, {1, true, true},   {0, true, false}};
     for (const Response& r : responses) {
         EventActionEntry entry;
         entry.SetAction(r.action);
@@ -190,8 +189,8 @@ TEST(Records, PhaseDetectAndVoltage)
         bool internal;
         bool external;
     };
-    const Case cases[] = {{3, 3, true, true}, {4, 0, false, false}, {1, 1, true, false},
-                          {2, 2, false, true}, {7, 3, true, true}};
+    const Case cases[] = {
+        {3, 3, true, true}, {4, 0, false, false}, {1, 1, true, false}, {2, 2, false, true}, {7, 3, true, true}};
     for (const Case& c : cases) {
         VoltageIndicationSettings voltage;
         voltage.SetShuntBits(c.bits);
@@ -209,8 +208,8 @@ TEST(Records, CollectActiveEvents)
         bool active;
     };
     const Case cases[] = {
-        {79, 3, true}, {2, 1, true}, {5, 0, true}, {6, 2, false}, {40, 17, true},
-        {80, 0, true}, {127, 0, true}, {0, 4, true},
+        {79, 3, true},  {2, 1, true},  {5, 0, true},   {6, 2, false},
+        {40, 17, true}, {80, 0, true}, {127, 0, true}, {0, 4, true},
     };
     MonitoringSection section;
     for (const Case& c : cases) {

@@ -20,15 +20,9 @@ protected:
     void SetUp() override { DefineUnits(); }
 
     static const Unit* Registered(int unitId) { return UnitRegistry::Instance().GetUnit(unitId); }
-    static const Unit* Current(int quantity)
-    {
-        return UnitRegistry::Instance().GetQuantityUnit(quantity);
-    }
+    static const Unit* Current(int quantity) { return UnitRegistry::Instance().GetQuantityUnit(quantity); }
     static const Unit* Count(int q) { return Registered(q == 0 ? 12 : 22); }
-    static bool Same(const Unit* a, const Unit* b)
-    {
-        return a != nullptr && b != nullptr && a->Equals(*b);
-    }
+    static bool Same(const Unit* a, const Unit* b) { return a != nullptr && b != nullptr && a->Equals(*b); }
     static bool Contains(const std::vector<const Unit*>& list, const Unit* unit)
     {
         for (const Unit* u : list)
@@ -103,11 +97,8 @@ TEST_F(WorkingUnits, ScaledCountsAndZeroScaleNumbers)
     };
     const double base4000 = Quantity(4000, *Count(0)).GetBaseValue();
     const Case cases[] = {
-        {4000, 1, 1, base4000},
-        {0, 1, 4000, 1},  // a zero scale number leaves values unscaled
-        {4000, 0, 4000, 1},
-        {0, 0, 4000, 1},
-        {2, 4, 8000, 0.5},
+        {4000, 1, 1, base4000}, {0, 1, 4000, 1},  // a zero scale number leaves values unscaled
+        {4000, 0, 4000, 1},     {0, 0, 4000, 1}, {2, 4, 8000, 0.5},
     };
     for (const Case& c : cases) {
         UnitConversionTable table(0);
@@ -130,9 +121,8 @@ TEST_F(WorkingUnits, UserScalingAndLabel)
         bool inForce;
     };
     const Case cases[] = {
-        {true, "turns", 2, 1, true},   {false, "turns", 2, 1, false},
-        {true, "", 2, 1, false},       {true, "turns", 0, 1, false},
-        {true, "turns", 2, 0, false},
+        {true, "turns", 2, 1, true},  {false, "turns", 2, 1, false}, {true, "", 2, 1, false},
+        {true, "turns", 0, 1, false}, {true, "turns", 2, 0, false},
     };
     std::string currentName =
         UnitRegistry::Instance().GetUnitName(UnitRegistry::Instance().GetQuantityUnitId(kDimensionAngle));
@@ -203,8 +193,7 @@ TEST_F(WorkingUnits, DisplayThroughCalibration)
     table.SetUnit(1, 0, Count(0));
     ASSERT_TRUE(Same(table.GetUnit(1, 0), Count(0)));
     EXPECT_DOUBLE_EQ(table.ToDisplayUnits(0, 10), 5);
-    EXPECT_DOUBLE_EQ(table.FromDisplayUnits(0, 5),
-                     Quantity(10, *Current(kDimensionAngle)).GetBaseValue());
+    EXPECT_DOUBLE_EQ(table.FromDisplayUnits(0, 5), Quantity(10, *Current(kDimensionAngle)).GetBaseValue());
     // With the calibration's output unit as second unit the value is converted only.
     table.SetUnit(1, 0, Current(kDimensionAngle));
     EXPECT_DOUBLE_EQ(table.ToDisplayUnits(0, 10), 10);

@@ -318,8 +318,11 @@ TEST_F(AutoCommViewTest, ThePresentCommutationNamesTypeAndSync)
         const char* sync;
     };
     const Case cases[] = {
-        {1, 3, 3, "Trapezoidal", "None"}, {2, 0, 3, "Sinusoidal", "None"},           {2, 2, 3, "Sinusoidal", "Halls"},
-        {2, 3, 3, "Sinusoidal", "Index"}, {2, 3, 4, "Sinusoidal", "Resolver Index"},
+        {1, 3, 3, "Trapezoidal", "None"},
+        {2, 0, 3, "Sinusoidal", "None"},
+        {2, 2, 3, "Sinusoidal", "Halls"},
+        {2, 3, 3, "Sinusoidal", "Index"},
+        {2, 3, 4, "Sinusoidal", "Resolver Index"},
         // No commutation mode in bits 0-1: trapezoidal, as the Motor page
         // shows it.
         {0, 3, 3, "Trapezoidal", "None"},

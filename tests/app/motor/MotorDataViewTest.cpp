@@ -319,8 +319,7 @@ TEST_F(MotorDataViewTest, AResolutionTheVelocityLimitsCannotHoldIsRefusedOnApply
     EXPECT_FALSE(view->IsModified());
     // 4 counts a line over 4 electrical cycles a turn.
     const std::vector<std::string> calls = fake->CallTexts();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), PellixCall("SetParameterValueInt", 0x30014, 1638399)),
-              calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), PellixCall("SetParameterValueInt", 0x30014, 1638399)), calls.end());
 }
 
 }  // namespace

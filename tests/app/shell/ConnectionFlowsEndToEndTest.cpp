@@ -149,8 +149,8 @@ protected:
     // The program on the named drive (motor type 2): its project uploaded,
     // the drive disconnected, the project's motor type changed to 4, and
     // (after `beforeConnect`) the drive connected again.
-    std::unique_ptr<ConnectingApp> ConnectWithAChangedProject(
-        const std::function<void(ConnectingApp&)>& beforeConnect = {})
+    std::unique_ptr<ConnectingApp>
+    ConnectWithAChangedProject(const std::function<void(ConnectingApp&)>& beforeConnect = {})
     {
         auto app = StartOnNamedDrive();
         EXPECT_TRUE(app->IsServerReady());
@@ -236,7 +236,8 @@ void ConnectionFlowsEndToEndTest::ConnectWithoutAProject(const std::string& rate
         ASSERT_NE(drive, nullptr);
         EXPECT_EQ(tree->GetItemText(drive), "Axis 7");
         // The reading window comes after 500 ms, at 9600 baud only.
-        const bool waited = std::find(driveClock.pauses.begin(), driveClock.pauses.end(), 500) != driveClock.pauses.end();
+        const bool waited =
+            std::find(driveClock.pauses.begin(), driveClock.pauses.end(), 500) != driveClock.pauses.end();
         EXPECT_EQ(waited, rate == "9600");
         EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
         EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
@@ -398,8 +399,8 @@ TEST_F(BootLoaderDriveEndToEndTest, ADriveInItsBootLoaderAllowsDriveControlForTh
     auto app = StartOnPty();
     ConnectingFrame* frame = nullptr;
     ASSERT_NO_FATAL_FAILURE(ConnectAt57600(*app, frame));
-    EXPECT_EQ(BoxTexts(),
-              std::vector<std::string>{"The drive is in bootloader mode.\nYou must burn main firmware to function properly."});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "The drive is in bootloader mode.\nYou must burn main firmware to function properly."});
     EXPECT_TRUE(frame->IsDriveControlAllowed());
     EXPECT_FALSE(frame->IsProjectReady());
     EXPECT_TRUE(faults.empty()) << (faults.empty() ? std::string() : faults.front());
@@ -428,7 +429,8 @@ TEST_F(ConnectionFlowsEndToEndTest, AProjectUploadedFromTheDriveIsStillItsAtTheN
     std::vector<std::uint16_t> written = WrittenIndexes();
     EXPECT_FALSE(written.empty()) << "the connection's own writes are missing";
     std::erase_if(written, [](std::uint16_t index) {
-        return std::find(std::begin(kConnectionWrites), std::end(kConnectionWrites), index) != std::end(kConnectionWrites);
+        return std::find(std::begin(kConnectionWrites), std::end(kConnectionWrites), index) !=
+               std::end(kConnectionWrites);
     });
     EXPECT_TRUE(written.empty()) << "project blocks written: " << ::testing::PrintToString(written);
     EXPECT_TRUE(frame->IsProjectReady());

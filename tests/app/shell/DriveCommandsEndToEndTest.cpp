@@ -59,131 +59,142 @@ constexpr std::uint16_t kInhibitBit = 0x0001;
 void SetImageField(drivesim::DriveSimulator& sim, std::uint16_t index, std::size_t offset, std::uint32_t value,
                    std::size_t width)
 {
-  std::vector<std::uint8_t> image = sim.GetBlockImage(index).value_or(std::vector<std::uint8_t>{});
-  ASSERT_GE(image.size(), offset + width) << "block " << index;
-  for (std::size_t i = 0; i < width; ++i) image[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  sim.SetBlockImage(index, image);
+    std::vector<std::uint8_t> image = sim.GetBlockImage(index).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(image.size(), offset + width) << "block " << index;
+    for (std::size_t i = 0; i < width; ++i)
+        image[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    sim.SetBlockImage(index, image);
 }
 
 // The little-endian 32-bit word at `offset` of a request's data, if it has one.
 std::optional<std::int32_t> DataWord(const drivesim::Request& request, std::size_t offset)
 {
-  if (request.data.size() < offset + 4) return std::nullopt;
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(request.data[offset + i]) << (8 * i);
-  return static_cast<std::int32_t>(value);
+    if (request.data.size() < offset + 4)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(request.data[offset + i]) << (8 * i);
+    return static_cast<std::int32_t>(value);
 }
 
 class DriveCommandsEndToEndTest : public ShellTest {
- protected:
-  void TearDown() override {
-    if (app) {
-      pellix.Release();
-      app->ExitInstance();
-      app.reset();
+protected:
+    void TearDown() override
+    {
+        if (app) {
+            pellix.Release();
+            app->ExitInstance();
+            app.reset();
+        }
+        if (drive)
+            drive->Sim().Stop();
+        ShellTest::TearDown();
     }
-    if (drive) drive->Sim().Stop();
-    ShellTest::TearDown();
-  }
-  // The program connected to the simulated drive with exclusive access: its
-  // application, main frame and server.
-  void StartConnected() {
-    // The profile's images and the drive's non-volatile memory: the
-    // commands here store, restore and switch the drive.
-    drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly(profile);
-    setup.behaviours.nonVolatileMemory = true;
-    drive.emplace(std::move(setup));
-    memory = drive->Memory();
-    app = StartConnectedOnPort(sim().StartPty());
-    ASSERT_TRUE(app->IsServerReady());
-    app->SetAccessLevel(0);
-    EXPECT_TRUE(app->HasExclusiveAccess());
-    frame = app->Frame();
-    ASSERT_NE(frame, nullptr);
-    app->GetPellix(pellix);
-    ASSERT_TRUE(pellix);
-  }
-  // The project read from the drive into the server.
-  void ReadProject() {
-    LONG read = 0;
-    ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
-    ASSERT_EQ(read, 1);
-  }
-  void SetMotorType(std::uint16_t type) { shell_test::SetMotorType(sim(), type); }
-  static LONG ServerInt(IPellix& pellix, LONG code) {
-    LONG value = -1;
-    PARAMETER_ERRORS error{};
-    EXPECT_EQ(pellix.GetParameterValueInt(code, &value, &error), S_OK);
-    return value;
-  }
-  std::vector<drivesim::JournalEntry> Journal() { return sim().Journal(); }
-  // The server's link thread works on its own: wait for what it does.
-  static bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The program connected to the simulated drive with exclusive access: its
+    // application, main frame and server.
+    void StartConnected()
+    {
+        // The profile's images and the drive's non-volatile memory: the
+        // commands here store, restore and switch the drive.
+        drivesim::DriveSetup setup = drivesim::DriveSetup::ProfileOnly(profile);
+        setup.behaviours.nonVolatileMemory = true;
+        drive.emplace(std::move(setup));
+        memory = drive->Memory();
+        app = StartConnectedOnPort(sim().StartPty());
+        ASSERT_TRUE(app->IsServerReady());
+        app->SetAccessLevel(0);
+        EXPECT_TRUE(app->HasExclusiveAccess());
+        frame = app->Frame();
+        ASSERT_NE(frame, nullptr);
+        app->GetPellix(pellix);
+        ASSERT_TRUE(pellix);
     }
-    return true;
-  }
+    // The project read from the drive into the server.
+    void ReadProject()
+    {
+        LONG read = 0;
+        ASSERT_EQ(pellix->ReadProjectFromDrive(&read), S_OK);
+        ASSERT_EQ(read, 1);
+    }
+    void SetMotorType(std::uint16_t type) { shell_test::SetMotorType(sim(), type); }
+    static LONG ServerInt(IPellix& pellix, LONG code)
+    {
+        LONG value = -1;
+        PARAMETER_ERRORS error{};
+        EXPECT_EQ(pellix.GetParameterValueInt(code, &value, &error), S_OK);
+        return value;
+    }
+    std::vector<drivesim::JournalEntry> Journal() { return sim().Journal(); }
+    // The server's link thread works on its own: wait for what it does.
+    static bool WaitUntil(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
 
-  drivesim::DriveProfile profile;
-  std::optional<drivesim::SimulatedDrive> drive;
-  drivesim::DriveSimulator& sim() { return drive->Sim(); }
-  drivesim::NonVolatileMemory* memory = nullptr;
-  std::unique_ptr<TestApp> app;
-  TestMainFrame* frame = nullptr;
-  CComPtr<IPellix> pellix;
+    drivesim::DriveProfile profile;
+    std::optional<drivesim::SimulatedDrive> drive;
+    drivesim::DriveSimulator& sim() { return drive->Sim(); }
+    drivesim::NonVolatileMemory* memory = nullptr;
+    std::unique_ptr<TestApp> app;
+    TestMainFrame* frame = nullptr;
+    CComPtr<IPellix> pellix;
 };
 
 TEST_F(DriveCommandsEndToEndTest, StoreOverRs232WritesTheLinkParametersAndTheDriveTakesTheStoreSeries)
 {
-  ASSERT_NO_FATAL_FAILURE(StartConnected());
-  ASSERT_NO_FATAL_FAILURE(ReadProject());
-  sim().ClearJournal();
-  boxes->Answer(IDOK);
-  frame->OnStore();
-  ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
-  EXPECT_EQ(boxes->ShownBoxes()[0].text, "Press OK to store drive parameters to non-volatile memory");
-  EXPECT_TRUE(frame->IsStoreDone());
-  ASSERT_TRUE(WaitUntil([&] { return memory->StoresAccepted() == 1; })) << "the store series did not reach the drive";
-  EXPECT_EQ(memory->BrokenSeries(), 0u);
-  // The link's address and baud rate (the drive connection block) are the
-  // only writes before the first word of the series.
-  const auto journal = Journal();
-  std::vector<std::uint16_t> writesBefore;
-  bool storeSeen = false;
-  for (const auto& entry : journal) {
-    if (entry.request.operation != drivesim::kOperationWrite) continue;
-    if (entry.request.index == kStoreIndex) {
-      storeSeen = true;
-      break;
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    ASSERT_NO_FATAL_FAILURE(ReadProject());
+    sim().ClearJournal();
+    boxes->Answer(IDOK);
+    frame->OnStore();
+    ASSERT_EQ(boxes->ShownBoxes().size(), 1u);
+    EXPECT_EQ(boxes->ShownBoxes()[0].text, "Press OK to store drive parameters to non-volatile memory");
+    EXPECT_TRUE(frame->IsStoreDone());
+    ASSERT_TRUE(WaitUntil([&] { return memory->StoresAccepted() == 1; })) << "the store series did not reach the drive";
+    EXPECT_EQ(memory->BrokenSeries(), 0u);
+    // The link's address and baud rate (the drive connection block) are the
+    // only writes before the first word of the series.
+    const auto journal = Journal();
+    std::vector<std::uint16_t> writesBefore;
+    bool storeSeen = false;
+    for (const auto& entry : journal) {
+        if (entry.request.operation != drivesim::kOperationWrite)
+            continue;
+        if (entry.request.index == kStoreIndex) {
+            storeSeen = true;
+            break;
+        }
+        writesBefore.push_back(entry.request.index);
     }
-    writesBefore.push_back(entry.request.index);
-  }
-  EXPECT_TRUE(storeSeen);
-  EXPECT_EQ(writesBefore, (std::vector<std::uint16_t>{kDriveConnectionIndex, kDriveConnectionIndex}));
-  EXPECT_TRUE(faults.empty());
+    EXPECT_TRUE(storeSeen);
+    EXPECT_EQ(writesBefore, (std::vector<std::uint16_t>{kDriveConnectionIndex, kDriveConnectionIndex}));
+    EXPECT_TRUE(faults.empty());
 }
 
 TEST_F(DriveCommandsEndToEndTest, RestoreBringsTheStoredValuesBackIntoTheProject)
 {
-  ASSERT_NO_FATAL_FAILURE(StartConnected());
-  SetMotorType(2);
-  memory->Snapshot();
-  SetMotorType(4);
-  ASSERT_NO_FATAL_FAILURE(ReadProject());
-  ASSERT_EQ(ServerInt(*pellix, kMotorType), 4);
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    SetMotorType(2);
+    memory->Snapshot();
+    SetMotorType(4);
+    ASSERT_NO_FATAL_FAILURE(ReadProject());
+    ASSERT_EQ(ServerInt(*pellix, kMotorType), 4);
 
-  boxes->Answer(IDOK);
-  frame->OnRestore();
-  ASSERT_FALSE(boxes->ShownBoxes().empty());
-  EXPECT_EQ(boxes->ShownBoxes()[0].text,
-            "Press OK to restore drive parameters to the parameters in non-volatile memory.\n The bridge will be "
-            "disabled with the commanded inhibit.");
-  EXPECT_TRUE(WaitUntil([&] { return memory->RestoresAccepted() == 1; }));
-  EXPECT_EQ(ServerInt(*pellix, kMotorType), 2) << "the project read after the restore has the stored value";
-  EXPECT_TRUE(faults.empty());
+    boxes->Answer(IDOK);
+    frame->OnRestore();
+    ASSERT_FALSE(boxes->ShownBoxes().empty());
+    EXPECT_EQ(boxes->ShownBoxes()[0].text,
+              "Press OK to restore drive parameters to the parameters in non-volatile memory.\n The bridge will be "
+              "disabled with the commanded inhibit.");
+    EXPECT_TRUE(WaitUntil([&] { return memory->RestoresAccepted() == 1; }));
+    EXPECT_EQ(ServerInt(*pellix, kMotorType), 2) << "the project read after the restore has the stored value";
+    EXPECT_TRUE(faults.empty());
 }
 
 // The drive lacks the enable latch, closes its position loop and takes its
@@ -194,66 +205,68 @@ TEST_F(DriveCommandsEndToEndTest, RestoreBringsTheStoredValuesBackIntoTheProject
 // interface-input modes, the second with a position below zero.
 TEST_F(DriveCommandsEndToEndTest, EnableInAnInterfaceInputModePreloadsThePresentPositionBeforeTheBridgeEnable)
 {
-  profile.featureLevel = kLevelWithoutEnableLatch;
-  profile.firmwareText = "QVX300 " + std::to_string(kVersionWithoutEnableLatch) + ".0 0";
-  profile.releaseNumber = kVersionWithoutEnableLatch;
-  profile.versionWord = kVersionWithoutEnableLatch;
-  ASSERT_NO_FATAL_FAILURE(StartConnected());
-  LONG latch = 1;
-  ASSERT_EQ(pellix->IsAvailable(kEnableLatch, &latch), S_OK);
-  ASSERT_EQ(latch, 0) << "the server offers the enable latch at this firmware";
+    profile.featureLevel = kLevelWithoutEnableLatch;
+    profile.firmwareText = "QVX300 " + std::to_string(kVersionWithoutEnableLatch) + ".0 0";
+    profile.releaseNumber = kVersionWithoutEnableLatch;
+    profile.versionWord = kVersionWithoutEnableLatch;
+    ASSERT_NO_FATAL_FAILURE(StartConnected());
+    LONG latch = 1;
+    ASSERT_EQ(pellix->IsAvailable(kEnableLatch, &latch), S_OK);
+    ASSERT_EQ(latch, 0) << "the server offers the enable latch at this firmware";
 
-  struct Case {
-    std::uint32_t mode;      // the command source, an interface input
-    std::size_t input;       // the commanded input it is preloaded into
-    std::int32_t position;   // what the drive reports, in counts
-    std::int32_t wireInput;  // position / 65535 in the input's 16.16 form
-  };
-  const Case cases[] = {
-      {24, 0, 3 * 65535, 3 << 16},
-      {10, 6, -2 * 65535, -(2 << 16)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("command source " + std::to_string(c.mode));
-    SetImageField(sim(), kLoopConfigurationIndex, kLoopWordOffset, kPositionLoopWord, 2);
-    SetImageField(sim(), kLoopConfigurationIndex, kCommandSourceOffset, c.mode, 2);
-    ASSERT_NO_FATAL_FAILURE(ReadProject());
-    // The bridge is off before the enable: the drive holds the inhibit bit.
-    const std::size_t wordsBefore = sim().ReceivedControlWords().size();
-    frame->OnDisableDrive();
-    ASSERT_TRUE(WaitUntil([&] {
-      const std::vector<std::uint16_t> words = sim().ReceivedControlWords();
-      return words.size() > wordsBefore && (words.back() & kInhibitBit) != 0;
-    })) << "the bridge disable did not reach the drive";
-    // The motor has moved since the project was read.
-    SetImageField(sim(), kPositionValuesIndex, 0, static_cast<std::uint32_t>(c.position), 4);
-    sim().ClearJournal();
-    const std::size_t boxesBefore = boxes->ShownBoxes().size();
-
-    frame->OnEnableDrive();
-
-    auto find = [](const std::vector<drivesim::JournalEntry>& journal, std::uint8_t operation, std::uint16_t index) {
-      for (std::size_t i = 0; i < journal.size(); ++i)
-        if (journal[i].request.operation == operation && journal[i].request.index == index) return i;
-      return journal.size();
+    struct Case {
+        std::uint32_t mode;      // the command source, an interface input
+        std::size_t input;       // the commanded input it is preloaded into
+        std::int32_t position;   // what the drive reports, in counts
+        std::int32_t wireInput;  // position / 65535 in the input's 16.16 form
     };
-    ASSERT_TRUE(WaitUntil([&] {
-      const auto journal = Journal();
-      return find(journal, drivesim::kOperationWrite, kAmplifierEnableIndex) < journal.size();
-    })) << "the bridge enable did not reach the drive";
-    const auto journal = Journal();
-    const std::size_t positionRead = find(journal, drivesim::kOperationRead, kPositionValuesIndex);
-    const std::size_t preload = find(journal, drivesim::kOperationWrite, kCommandedInputIndex);
-    const std::size_t enable = find(journal, drivesim::kOperationWrite, kAmplifierEnableIndex);
-    ASSERT_LT(positionRead, preload) << "the position was not read from the drive before the preload";
-    ASSERT_LT(preload, enable) << "the preload did not reach the drive before the bridge enable";
-    EXPECT_EQ(DataWord(journal[preload].request, 4 * c.input), c.wireInput);
-    ASSERT_GE(journal[enable].request.data.size(), 2u);
-    EXPECT_EQ(journal[enable].request.data[0] & kInhibitBit, 0)
-        << "the write after the preload is not the bridge enable";
-    EXPECT_EQ(boxes->ShownBoxes().size(), boxesBefore);
-  }
-  EXPECT_TRUE(faults.empty());
+    const Case cases[] = {
+        {24, 0, 3 * 65535, 3 << 16},
+        {10, 6, -2 * 65535, -(2 << 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command source " + std::to_string(c.mode));
+        SetImageField(sim(), kLoopConfigurationIndex, kLoopWordOffset, kPositionLoopWord, 2);
+        SetImageField(sim(), kLoopConfigurationIndex, kCommandSourceOffset, c.mode, 2);
+        ASSERT_NO_FATAL_FAILURE(ReadProject());
+        // The bridge is off before the enable: the drive holds the inhibit bit.
+        const std::size_t wordsBefore = sim().ReceivedControlWords().size();
+        frame->OnDisableDrive();
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<std::uint16_t> words = sim().ReceivedControlWords();
+            return words.size() > wordsBefore && (words.back() & kInhibitBit) != 0;
+        })) << "the bridge disable did not reach the drive";
+        // The motor has moved since the project was read.
+        SetImageField(sim(), kPositionValuesIndex, 0, static_cast<std::uint32_t>(c.position), 4);
+        sim().ClearJournal();
+        const std::size_t boxesBefore = boxes->ShownBoxes().size();
+
+        frame->OnEnableDrive();
+
+        auto find = [](const std::vector<drivesim::JournalEntry>& journal, std::uint8_t operation,
+                       std::uint16_t index) {
+            for (std::size_t i = 0; i < journal.size(); ++i)
+                if (journal[i].request.operation == operation && journal[i].request.index == index)
+                    return i;
+            return journal.size();
+        };
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto journal = Journal();
+            return find(journal, drivesim::kOperationWrite, kAmplifierEnableIndex) < journal.size();
+        })) << "the bridge enable did not reach the drive";
+        const auto journal = Journal();
+        const std::size_t positionRead = find(journal, drivesim::kOperationRead, kPositionValuesIndex);
+        const std::size_t preload = find(journal, drivesim::kOperationWrite, kCommandedInputIndex);
+        const std::size_t enable = find(journal, drivesim::kOperationWrite, kAmplifierEnableIndex);
+        ASSERT_LT(positionRead, preload) << "the position was not read from the drive before the preload";
+        ASSERT_LT(preload, enable) << "the preload did not reach the drive before the bridge enable";
+        EXPECT_EQ(DataWord(journal[preload].request, 4 * c.input), c.wireInput);
+        ASSERT_GE(journal[enable].request.data.size(), 2u);
+        EXPECT_EQ(journal[enable].request.data[0] & kInhibitBit, 0)
+            << "the write after the preload is not the bridge enable";
+        EXPECT_EQ(boxes->ShownBoxes().size(), boxesBefore);
+    }
+    EXPECT_TRUE(faults.empty());
 }
 
 }  // namespace

@@ -159,12 +159,8 @@ TEST_F(MainFrameEndToEndTest, TheDriveNodeNamesTheDriveAndAutoCommFollowsItsMoto
         std::string label;
         bool autoComm;
     } rows[] = {
-        {"Axis 7", 0, "Axis 7", true},
-        {"  Axis 7 ", 3, "Axis 7", false},
-        {"", 1, "Drive", true},
-        {"My Default drive", 5, "Drive", false},
-        {"Spindle", 2, "Spindle", true},
-        {"Spindle", 4, "Spindle", false},
+        {"Axis 7", 0, "Axis 7", true},           {"  Axis 7 ", 3, "Axis 7", false}, {"", 1, "Drive", true},
+        {"My Default drive", 5, "Drive", false}, {"Spindle", 2, "Spindle", true},   {"Spindle", 4, "Spindle", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.driveName + " / motor type " + std::to_string(row.motorType));

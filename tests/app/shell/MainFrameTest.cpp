@@ -53,7 +53,10 @@ size_t OpenDocuments(CKavelin300App& app)
     return count;
 }
 
-CMenu* DrivePopup(CMainFrame& frame) { return frame.GetMenu() ? frame.GetMenu()->GetSubMenu(1) : nullptr; }
+CMenu* DrivePopup(CMainFrame& frame)
+{
+    return frame.GetMenu() ? frame.GetMenu()->GetSubMenu(1) : nullptr;
+}
 
 TEST_F(MainFrameTest, CreationBuildsEveryPartAndTeardownKeepsThePlacement)
 {
@@ -86,11 +89,11 @@ TEST_F(MainFrameTest, CreationBuildsEveryPartAndTeardownKeepsThePlacement)
     EXPECT_EQ(status.GetDlgCtrlID(), 59393u);
     ASSERT_EQ(status.GetCount(), 9);
     const std::pair<UINT, const char*> panes[] = {{184, "Motion"},
-                                                 {269, ""},
-                                                 {61447, "                     "},
-                                                 {281, "                 "},
-                                                 {134, "  NOT CONNECTED  "},
-                                                 {282, ""}};
+                                                  {269, ""},
+                                                  {61447, "                     "},
+                                                  {281, "                 "},
+                                                  {134, "  NOT CONNECTED  "},
+                                                  {282, ""}};
     for (const auto& [id, text] : panes) {
         EXPECT_EQ(status.GetPaneText(status.CommandToIndex(id)), text) << id;
     }
@@ -448,7 +451,8 @@ TEST_F(MainFrameTest, HidingOneStatusPaneHidesTheGroupAndTheTabMenuFollowsTheAll
     EXPECT_EQ(Rule(*frame, 32887).checked, std::optional<bool>(false));
 
     struct Recorder : IPopupMenuService {
-        UINT Track(CMenu& menu, CPoint) override {
+        UINT Track(CMenu& menu, CPoint) override
+        {
             items.clear();
             for (int i = 0; i < menu.GetMenuItemCount(); ++i)
                 items.push_back(menu.GetMenuItemID(i));
@@ -480,25 +484,85 @@ TEST_F(MainFrameTest, UpdateRulesAsATable)
     const struct {
         Flags f;
         bool project, modified;
-        int connection;       // the server's connection status
-        int accessLevel;      // 0: exclusive access while connected
-        int commandSource;    // the active drive mode's command source control
+        int connection;     // the server's connection status
+        int accessLevel;    // 0: exclusive access while connected
+        int commandSource;  // the active drive mode's command source control
         std::vector<std::pair<UINT, bool>> enabled;
     } rows[] = {
-        {{false, false, false, false, false, false, false, false, false, false}, false, false, 0, 0, 0,
-         {{32783, false}, {57603, false}, {57604, false}, {32787, false}, {32815, false}, {32790, false},
-          {32802, false}, {32911, false}, {32915, false}, {32899, false}, {184, true}, {282, true}}},
-        {{true, true, true, false, true, false, false, false, true, true}, true, true, 1, 0, 0,
-         {{32783, true}, {57603, true}, {57604, true}, {32787, true}, {32800, true}, {32789, true}, {32815, true},
-          {32775, true}, {32818, true}, {32790, true}, {32802, true}, {32803, false}, {32860, false},
-          {32911, true}, {32915, true}}},
-        {{true, true, true, true, false, true, true, true, true, false}, true, false, 1, 1, 5,
-         {{57603, false}, {57604, true}, {32802, false}, {32803, true}, {32860, true}, {32859, true},
-          {32911, false}, {32912, false}, {32915, false}}},
-        {{false, true, true, true, true, true, true, true, true, true}, false, false, 1, 0, 0,
-         {{32787, false}, {32802, false}, {32803, false}, {32860, false}, {32911, false}, {32790, false},
-          {57604, false}, {32775, true}}},
-        {{true, false, false, true, false, false, true, false, false, false}, false, false, 0, 0, 0,
+        {{false, false, false, false, false, false, false, false, false, false},
+         false,
+         false,
+         0,
+         0,
+         0,
+         {{32783, false},
+          {57603, false},
+          {57604, false},
+          {32787, false},
+          {32815, false},
+          {32790, false},
+          {32802, false},
+          {32911, false},
+          {32915, false},
+          {32899, false},
+          {184, true},
+          {282, true}}},
+        {{true, true, true, false, true, false, false, false, true, true},
+         true,
+         true,
+         1,
+         0,
+         0,
+         {{32783, true},
+          {57603, true},
+          {57604, true},
+          {32787, true},
+          {32800, true},
+          {32789, true},
+          {32815, true},
+          {32775, true},
+          {32818, true},
+          {32790, true},
+          {32802, true},
+          {32803, false},
+          {32860, false},
+          {32911, true},
+          {32915, true}}},
+        {{true, true, true, true, false, true, true, true, true, false},
+         true,
+         false,
+         1,
+         1,
+         5,
+         {{57603, false},
+          {57604, true},
+          {32802, false},
+          {32803, true},
+          {32860, true},
+          {32859, true},
+          {32911, false},
+          {32912, false},
+          {32915, false}}},
+        {{false, true, true, true, true, true, true, true, true, true},
+         false,
+         false,
+         1,
+         0,
+         0,
+         {{32787, false},
+          {32802, false},
+          {32803, false},
+          {32860, false},
+          {32911, false},
+          {32790, false},
+          {57604, false},
+          {32775, true}}},
+        {{true, false, false, true, false, false, true, false, false, false},
+         false,
+         false,
+         0,
+         0,
+         0,
          {{32859, true}, {32860, false}, {32787, false}, {32783, false}, {32915, false}}},
     };
     int row = 0;
@@ -607,7 +671,9 @@ TEST_F(MainFrameTest, TheDriveMenuIsRelabelledAndTheHelpItemsNameTheProduct)
     FakePellix* fake = Fake();
     CMenu* drive = DrivePopup(*frame);
     ASSERT_NE(drive, nullptr);
-    auto initMenu = [&] { frame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(frame->GetMenu()->GetSafeHmenu())); };
+    auto initMenu = [&] {
+        frame->SendMessage(WM_INITMENU, reinterpret_cast<WPARAM>(frame->GetMenu()->GetSafeHmenu()));
+    };
 
     fake->SetResult("GetConnectionStatus", 1);
     initMenu();
@@ -744,18 +810,16 @@ TEST_F(MainFrameTest, ViewOpenersAsATable)
         bool lacks11;
         std::vector<UINT> opened;
     } rows[] = {
-        {32883, 0, 0, false, {}}, {32883, 1, 0, false, {641}}, {32883, 2, 0, false, {}},
+        {32883, 0, 0, false, {}},    {32883, 1, 0, false, {641}}, {32883, 2, 0, false, {}},
         {32883, 3, 0, false, {644}}, {32883, 4, 0, false, {644}}, {32883, 5, 0, false, {644}},
-        {32883, 6, 0, false, {644}}, {32883, 7, 0, false, {}},
-        {32884, 0, 0, false, {}}, {32884, 1, 0, false, {642}}, {32884, 2, 0, false, {}},
-        {32884, 3, 0, false, {645}}, {32884, 6, 0, false, {645}}, {32884, 7, 0, false, {}},
-        {32885, 1, 0, false, {643}}, {32885, 0, 0, false, {}}, {32885, 3, 0, false, {}},
-        {32885, 7, 0, false, {}},
-        {1019, 0, 0, false, {152}}, {1019, 0, 1, false, {628}}, {1019, 0, 2, false, {628}},
-        {1019, 0, 3, false, {}},
-        {1230, 0, 0, true, {633}}, {1230, 0, 0, false, {634}},
+        {32883, 6, 0, false, {644}}, {32883, 7, 0, false, {}},    {32884, 0, 0, false, {}},
+        {32884, 1, 0, false, {642}}, {32884, 2, 0, false, {}},    {32884, 3, 0, false, {645}},
+        {32884, 6, 0, false, {645}}, {32884, 7, 0, false, {}},    {32885, 1, 0, false, {643}},
+        {32885, 0, 0, false, {}},    {32885, 3, 0, false, {}},    {32885, 7, 0, false, {}},
+        {1019, 0, 0, false, {152}},  {1019, 0, 1, false, {628}},  {1019, 0, 2, false, {628}},
+        {1019, 0, 3, false, {}},     {1230, 0, 0, true, {633}},   {1230, 0, 0, false, {634}},
         {32807, 0, 0, false, {649}}, {32877, 0, 0, false, {356}}, {32790, 0, 0, false, {651}},
-        {1022, 0, 0, false, {612}}, {32818, 0, 0, false, {217}}, {1254, 0, 0, false, {304}},
+        {1022, 0, 0, false, {612}},  {32818, 0, 0, false, {217}}, {1254, 0, 0, false, {304}},
         {32973, 0, 0, false, {670}},
     };
     // 32790 and 32818 follow their rules: a project, a ready project.

@@ -30,10 +30,7 @@ protected:
         app->ReleaseDriveObjects();
         return app;
     }
-    void SetOrvaneOption(int value)
-    {
-        Fake()->SetAnswer("GetParameterValueInt", kOrvaneEnable, ValueAnswer(value));
-    }
+    void SetOrvaneOption(int value) { Fake()->SetAnswer("GetParameterValueInt", kOrvaneEnable, ValueAnswer(value)); }
     // The calls that turn the option off.
     std::vector<std::string> OptionWrites() const
     {
@@ -96,7 +93,7 @@ TEST_F(OrvaneMonitorAppTest, AWrittenIncompatibleChangeTurnsTheOptionOffThroughT
     Fake()->ClearCalls();
     EXPECT_TRUE(manager->NotifySubscribers(39, qvx_drive::TransferManager::kEventWritten));
     EXPECT_EQ(OptionWrites(), (std::vector<std::string>{PellixCall("SetParameterValueInt", kOrvaneEnable, 0),
-                                                         PellixCall("WriteParameterToDrive", kOrvaneClass)}));
+                                                        PellixCall("WriteParameterToDrive", kOrvaneClass)}));
 
     // An incompatible event action written: the same.
     qvx_drive::EventActionEntry& entry = *edited->GetMonitoring().GetEventActions().GetEntry(2);
@@ -106,7 +103,7 @@ TEST_F(OrvaneMonitorAppTest, AWrittenIncompatibleChangeTurnsTheOptionOffThroughT
     Fake()->ClearCalls();
     EXPECT_TRUE(manager->NotifySubscribers(16, qvx_drive::TransferManager::kEventWritten));
     EXPECT_EQ(OptionWrites(), (std::vector<std::string>{PellixCall("SetParameterValueInt", kOrvaneEnable, 0),
-                                                         PellixCall("WriteParameterToDrive", kOrvaneClass)}));
+                                                        PellixCall("WriteParameterToDrive", kOrvaneClass)}));
     app->ExitInstance();
 }
 

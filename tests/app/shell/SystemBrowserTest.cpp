@@ -214,14 +214,23 @@ TEST_F(SystemBrowserTest, NodeVisibilityAsATable)
         {"gain set 1 off", [](FakeSource& s) { s.gainSetOne = false; }, {{32909, false}, {32907, true}}},
         {"velocity source 6", [](FakeSource& s) { s.velocitySource = 6; }, {{32914, true}}},
         {"velocity source 2", [](FakeSource& s) { s.velocitySource = 2; }, {{32914, false}}},
-        {"no engine", [](FakeSource& s) { s.engine = false; },
+        {"no engine",
+         [](FakeSource& s) { s.engine = false; },
          {{1155, false}, {1156, false}, {32973, false}, {3380, false}, {3440, false}, {1237, false}}},
         {"no sequences", [](FakeSource& s) { s.sequences = false; }, {{3380, false}, {1240, false}, {3441, true}}},
         {"no analog inputs", [](FakeSource& s) { s.ioCounts[0] = 0; }, {{1233, false}, {1234, true}}},
         {"no digital outputs", [](FakeSource& s) { s.ioCounts[3] = 0; }, {{1236, false}}},
         {"feature 13 lacking", [](FakeSource& s) { s.missing.insert(13); }, {{1253, false}}},
-        {"no extended I/O", [](FakeSource& s) { s.signalSet.erase({10, 0}); }, {{1254, false}, {3370, true}}},
-        {"no encoder output", [](FakeSource& s) { s.signalSet.erase({9, 0}); }, {{3370, false}}},
+        {"no extended I/O",
+         [](FakeSource& s) {
+             s.signalSet.erase({10, 0});
+         },
+         {{1254, false}, {3370, true}}},
+        {"no encoder output",
+         [](FakeSource& s) {
+             s.signalSet.erase({9, 0});
+         },
+         {{3370, false}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -240,9 +249,8 @@ TEST_F(SystemBrowserTest, RefreshesKeepTheExpandedBranchesAndRebuildOnlyWhenShow
     HTREEITEM tuning = tree->ItemOf(tree->GetNodes()[33].get());
     ASSERT_NE(tuning, nullptr);
     ASSERT_EQ(tree->GetItemText(tuning), "Tuning");
-    HTREEITEM filters = tree->ItemOf(tree->FindNode(32914))
-                            ? tree->GetParentItem(tree->ItemOf(tree->FindNode(32914)))
-                            : nullptr;
+    HTREEITEM filters =
+        tree->ItemOf(tree->FindNode(32914)) ? tree->GetParentItem(tree->ItemOf(tree->FindNode(32914))) : nullptr;
     ASSERT_NE(filters, nullptr);
     tree->Expand(filters, TVE_COLLAPSE);
     tree->Expand(tuning, TVE_EXPAND);
@@ -361,9 +369,8 @@ TEST_F(SystemBrowserTest, AFailingReadingLeavesTheTreeCompleteAndDrawable)
     tree->UpdateNode(32981);
     EXPECT_EQ(Label(32981), "Axis 1") << "the label stays";
     EXPECT_EQ(reported.size(), 2u);
-    SetHandlerFaultReporter([this](const std::string& where, const std::string& what) {
-        faults.push_back(where + ": " + what);
-    });
+    SetHandlerFaultReporter(
+        [this](const std::string& where, const std::string& what) { faults.push_back(where + ": " + what); });
 }
 
 TEST_F(SystemBrowserTest, TheProjectSubscriberFollowsTransfersOfTheApplicationsManager)

@@ -22,46 +22,58 @@ std::atomic<FakePellix*> g_newest{nullptr};
 
 // A connection point that takes no sink.
 class RefusingPoint : public ComClass<RefusingPoint, IConnectionPoint> {
- public:
-  HRESULT GetConnectionInterface(IID* pIID) override {
-    if (!pIID) return E_POINTER;
-    *pIID = DIID__IPellixErrorEvents;
-    return S_OK;
-  }
-  HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override {
-    if (ppCPC) *ppCPC = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT Advise(IUnknown*, DWORD* pdwCookie) override {
-    if (pdwCookie) *pdwCookie = 0;
-    return CONNECT_E_CANNOTCONNECT;
-  }
-  HRESULT Unadvise(DWORD) override { return CONNECT_E_NOCONNECTION; }
-  HRESULT EnumConnections(IEnumConnections** ppEnum) override {
-    if (ppEnum) *ppEnum = nullptr;
-    return E_NOTIMPL;
-  }
+public:
+    HRESULT GetConnectionInterface(IID* pIID) override
+    {
+        if (!pIID)
+            return E_POINTER;
+        *pIID = DIID__IPellixErrorEvents;
+        return S_OK;
+    }
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer** ppCPC) override
+    {
+        if (ppCPC)
+            *ppCPC = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Advise(IUnknown*, DWORD* pdwCookie) override
+    {
+        if (pdwCookie)
+            *pdwCookie = 0;
+        return CONNECT_E_CANNOTCONNECT;
+    }
+    HRESULT Unadvise(DWORD) override { return CONNECT_E_NOCONNECTION; }
+    HRESULT EnumConnections(IEnumConnections** ppEnum) override
+    {
+        if (ppEnum)
+            *ppEnum = nullptr;
+        return E_NOTIMPL;
+    }
 };
 
 class TestPellix : public FakePellix {
- public:
-  TestPellix() : m_refuseAdvise(std::getenv("QVX_TEST_PELLIX_REFUSE_ADVISE") != nullptr) {
-    ++g_alive;
-    g_newest = this;
-  }
-  ~TestPellix() override {
-    FakePellix* self = this;
-    g_newest.compare_exchange_strong(self, nullptr);
-    --g_alive;
-  }
+public:
+    TestPellix() : m_refuseAdvise(std::getenv("QVX_TEST_PELLIX_REFUSE_ADVISE") != nullptr)
+    {
+        ++g_alive;
+        g_newest = this;
+    }
+    ~TestPellix() override
+    {
+        FakePellix* self = this;
+        g_newest.compare_exchange_strong(self, nullptr);
+        --g_alive;
+    }
 
-  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override {
-    if (!m_refuseAdvise || riid != DIID__IPellixErrorEvents) return FakePellix::FindConnectionPoint(riid, ppCP);
-    return CreateComObject<RefusingPoint>(ppCP);
-  }
+    HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override
+    {
+        if (!m_refuseAdvise || riid != DIID__IPellixErrorEvents)
+            return FakePellix::FindConnectionPoint(riid, ppCP);
+        return CreateComObject<RefusingPoint>(ppCP);
+    }
 
- private:
-  const bool m_refuseAdvise;
+private:
+    const bool m_refuseAdvise;
 };
 
 const ServerRecord kRecord{
@@ -79,6 +91,12 @@ ComModule g_module{{&kRecord, &CreateComObject<TestPellix>}};
 QVX_COM_EXPORT_SERVER(g_module)
 
 // The newest fake alive, or null.
-extern "C" __attribute__((visibility("default"))) FakePellix* QvxTestPellixNewest() { return g_newest.load(); }
+extern "C" __attribute__((visibility("default"))) FakePellix* QvxTestPellixNewest()
+{
+    return g_newest.load();
+}
 // The fakes alive in this module.
-extern "C" __attribute__((visibility("default"))) int QvxTestPellixAlive() { return g_alive.load(); }
+extern "C" __attribute__((visibility("default"))) int QvxTestPellixAlive()
+{
+    return g_alive.load();
+}

@@ -49,13 +49,15 @@ TEST(X11HotKey, AnotherClientsGrabRefusesTheKeyAndAPressReachesTheHolder)
 
     int presses = 0;
     CX11HotKey::Result result = CX11HotKey::Result::NotOffered;
-    auto grab = CX11HotKey::Grab(0, kF4, [&] { ++presses; }, &result);
+    auto grab = CX11HotKey::Grab(
+        0, kF4, [&] { ++presses; }, &result);
     EXPECT_EQ(grab, nullptr);
     EXPECT_EQ(result, CX11HotKey::Result::Refused);
 
     XUngrabKey(other, f4, 0, DefaultRootWindow(other));
     XSync(other, False);
-    grab = CX11HotKey::Grab(0, kF4, [&] { ++presses; }, &result);
+    grab = CX11HotKey::Grab(
+        0, kF4, [&] { ++presses; }, &result);
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(result, CX11HotKey::Result::Grabbed);
 

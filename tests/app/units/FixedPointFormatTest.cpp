@@ -25,11 +25,11 @@ TEST(FixedPointFormat, RangeAndResolution)
         {true, 8, 0, 1, 127, -128},
         {false, 16, 0, 1, 65535, 0},
         {true, 16, 15, 1.0 / 32768, 0.999969482421875, -1},
-        {false, 8, 10, 1.0 / 1024, 0.25 - 1.0 / 1024, 0}, // fewer total than fraction bits
+        {false, 8, 10, 1.0 / 1024, 0.25 - 1.0 / 1024, 0},  // fewer total than fraction bits
         {true, 32, 16, 1.0 / 65536, 32768 - 1.0 / 65536, -32768},
         {false, 63, 0, 1, 9223372036854775807.0, 0},
-        {true, 64, 0, 0, 0, 0}, // integer part beyond 63 bits
-        {false, 70, 64, 0, 0, 0}, // fraction part beyond 63 bits
+        {true, 64, 0, 0, 0, 0},    // integer part beyond 63 bits
+        {false, 70, 64, 0, 0, 0},  // fraction part beyond 63 bits
     };
     for (const Case& c : cases) {
         const FixedPointFormat f(c.isSigned, c.total, c.fraction);
@@ -96,7 +96,7 @@ TEST(FixedPointFormat, QuantizeScaledRoundsToTheVisibleDecimalStep)
         {true, 16, 0, 1.23456, 0.001, 1, 1.235},
         {true, 16, 0, -1.23456, 0.001, 1, -1.235},
         {true, 16, 0, 1.23456, 0.001, -1, -1.235},
-        {true, 16, 0, 100, 0.001, 1, 32.767},   // magnitude clamped to the range
+        {true, 16, 0, 100, 0.001, 1, 32.767},  // magnitude clamped to the range
         {true, 16, 0, kInf, 0.001, 1, 32.767},
         // One drive step is 10: tens.
         {false, 16, 0, 1234, 10, 1, 1230},
@@ -106,8 +106,7 @@ TEST(FixedPointFormat, QuantizeScaledRoundsToTheVisibleDecimalStep)
     };
     for (const Case& c : cases) {
         const FixedPointFormat f(c.isSigned, c.total, c.fraction);
-        EXPECT_NEAR(f.QuantizeScaled(c.value, c.scale, c.factor), c.expected,
-                    std::fabs(c.expected) * 1e-12)
+        EXPECT_NEAR(f.QuantizeScaled(c.value, c.scale, c.factor), c.expected, std::fabs(c.expected) * 1e-12)
             << c.value << " " << c.scale << " " << c.factor;
     }
 }
@@ -116,10 +115,8 @@ TEST(FixedPointFormat, QuantizeScaledGivesZeroForTheZeroStepAndUnusableInput)
 {
     const FixedPointFormat f(true, 16, 0);
     const double zeroes[][3] = {
-        {0.0004, 0.001, 1}, {-0.0004, 0.001, 1}, {0, 0.001, 1},
-        {kNaN, 0.001, 1},   {1, kNaN, 1},        {1, 0.001, kNaN},
-        {1, kInf, 1},       {1, 0.001, kInf},    {1, 0, 1},
-        {0, 0, 1},          {1, 0.001, 0},
+        {0.0004, 0.001, 1}, {-0.0004, 0.001, 1}, {0, 0.001, 1}, {kNaN, 0.001, 1}, {1, kNaN, 1},  {1, 0.001, kNaN},
+        {1, kInf, 1},       {1, 0.001, kInf},    {1, 0, 1},     {0, 0, 1},        {1, 0.001, 0},
     };
     for (const auto& z : zeroes) {
         const double r = f.QuantizeScaled(z[0], z[1], z[2]);
@@ -172,4 +169,4 @@ TEST(FixedPointFormat, SharedDescriptorsAreCreatedOncePerFormat)
     }
 }
 
-} // namespace
+}  // namespace

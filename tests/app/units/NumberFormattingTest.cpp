@@ -21,9 +21,9 @@ struct TextCase {
 TEST(NumberText, TrimTrailingZeros)
 {
     const TextCase cases[] = {
-        {"12.500", "12.5"},         {"3.000", "3"},   {"-0.000", "0"},
-        {"1.5e+003", "1.5e+003"},   {" 7.250\t", "7.25"}, {"100", "100"},
-        {"-0", "0"},                {"-2.50", "-2.5"}, {"  ", ""},
+        {"12.500", "12.5"},   {"3.000", "3"}, {"-0.000", "0"}, {"1.5e+003", "1.5e+003"},
+        {" 7.250\t", "7.25"}, {"100", "100"}, {"-0", "0"},     {"-2.50", "-2.5"},
+        {"  ", ""},
     };
     for (const TextCase& c : cases) {
         std::string text = c.in;
@@ -36,7 +36,7 @@ TEST(NumberText, TrimExponentZeros)
 {
     const TextCase cases[] = {
         {"1.23e+005", "1.23e+5"}, {"4.5e-007", "4.5e-7"}, {" 1.23e+06 ", "1.23e+6"},
-        {"1e+100", "1e+100"},     {"12.500", "12.500"},  {"2e-300", "2e-300"},
+        {"1e+100", "1e+100"},     {"12.500", "12.500"},   {"2e-300", "2e-300"},
     };
     for (const TextCase& c : cases) {
         std::string text = c.in;
@@ -92,11 +92,10 @@ TEST(NumberFormatter, FormatSignificant)
         const char* expected;
     };
     const Case cases[] = {
-        {0.012345, 4, "0.0123"},   {0.12345, 4, "0.123"},     {12.3456, 4, "12.35"},
-        {123456, 4, "123500"},     {-123456, 4, "-123500"},   {-12.3456, 4, "-12.35"},
-        {1.5e10, 4, "1.5e+10"},    {0, 4, "0.000"},           {-0.0, 4, "0.000"},
-        {123456, 0, "100000"},     {1.5e-7, 3, "0.00000015"}, {kNaN, 4, "nan"},
-        {kInf, 4, "inf"},          {-kInf, 4, "-inf"},
+        {0.012345, 4, "0.0123"}, {0.12345, 4, "0.123"},   {12.3456, 4, "12.35"},     {123456, 4, "123500"},
+        {-123456, 4, "-123500"}, {-12.3456, 4, "-12.35"}, {1.5e10, 4, "1.5e+10"},    {0, 4, "0.000"},
+        {-0.0, 4, "0.000"},      {123456, 0, "100000"},   {1.5e-7, 3, "0.00000015"}, {kNaN, 4, "nan"},
+        {kInf, 4, "inf"},        {-kInf, 4, "-inf"},
     };
     for (const Case& c : cases) {
         std::string out = "junk";
@@ -113,10 +112,10 @@ TEST(NumberFormatter, FormatByKind)
         const char* expected;
     };
     const Case cases[] = {
-        {2, 1234567, "1.23e+6"}, {0, 2.5, "2.5"},       {1, -0.0004, "0"},
-        {5, 12.5, "12.5"},       {0, 3, "3"},           {3, 0.000012345, "1.23e-5"},
-        {-1, 12.5, "12.5"},      {4, 1e300, "1e+300"},  {2, 100, "100"},
-        {0, 1e6, "1000000"},     {0, kNaN, "nan"},      {2, -kInf, "-inf"},
+        {2, 1234567, "1.23e+6"}, {0, 2.5, "2.5"},      {1, -0.0004, "0"},
+        {5, 12.5, "12.5"},       {0, 3, "3"},          {3, 0.000012345, "1.23e-5"},
+        {-1, 12.5, "12.5"},      {4, 1e300, "1e+300"}, {2, 100, "100"},
+        {0, 1e6, "1000000"},     {0, kNaN, "nan"},     {2, -kInf, "-inf"},
     };
     for (const Case& c : cases) {
         std::string out;
@@ -158,8 +157,26 @@ TEST(NumberFormatter, ParseNumberRoundsAsShownAndRewritesText)
 TEST(NumberFormatter, ParseNumberRefusesAllButFiniteDecimals)
 {
     const char* refused[] = {
-        "12abc", "nan", "NaN", "inf", "-inf", "+infinity", "0x1p3", "0x10", "1,5", "1e",
-        "e5",    "+-1", ".",   "--1", "1e400", "-1e400", "1 2",  "1.2.3", "+", "1e+",
+        "12abc",
+        "nan",
+        "NaN",
+        "inf",
+        "-inf",
+        "+infinity",
+        "0x1p3",
+        "0x10",
+        "1,5",
+        "1e",
+        "e5",
+        "+-1",
+        ".",
+        "--1",
+        "1e400",
+        "-1e400",
+        "1 2",
+        "1.2.3",
+        "+",
+        "1e+",
         // Rounding to three digits carries this beyond the double range.
         "1.7976e308",
     };
@@ -181,8 +198,7 @@ TEST(NumberFormatter, ParseNumberRefusesAllButFiniteDecimals)
 // Number text must read and write the same under a comma-decimal locale.
 TEST(NumberFormatter, IgnoresTheProcessLocale)
 {
-    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8",
-                                  "fr_FR.utf8", "nl_NL.UTF-8"};
+    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"};
     const char* chosen = nullptr;
     for (const char* name : commaLocales) {
         if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
@@ -221,4 +237,4 @@ TEST(NumberFormatter, IgnoresTheProcessLocale)
     EXPECT_EQ(commaValue, 7);
 }
 
-} // namespace
+}  // namespace

@@ -51,8 +51,10 @@ protected:
     }
 };
 
-const std::string kDegC = "\xB0" "C";
-const std::string kDegF = "\xB0" "F";
+const std::string kDegC = "\xB0"
+                          "C";
+const std::string kDegF = "\xB0"
+                          "F";
 
 TEST_F(UnitDefinitions, CatalogueOfNamesDimensionsAndFactors)
 {
@@ -70,8 +72,14 @@ TEST_F(UnitDefinitions, CatalogueOfNamesDimensionsAndFactors)
         {6, "kg", 5, 1},
         {7, "slug", 5, 14.593902937},
         {8, "K", 6, 1},
-        {9, "\xB0" "C", 6, 1},
-        {10, "\xB0" "F", 6, 0.5555555555555556},
+        {9,
+         "\xB0"
+         "C",
+         6, 1},
+        {10,
+         "\xB0"
+         "F",
+         6, 0.5555555555555556},
         {11, "ratio", 7, 1},
         {12, "ct", 8, 1},
         {13, "rev", 1, 6.283185307179586},
@@ -125,12 +133,24 @@ TEST_F(UnitDefinitions, CatalogueOfNamesDimensionsAndFactors)
     // The unregistered yard is still a named unit.
     EXPECT_NEAR(qvx_units::Yard.GetFactor(), 0.9144, 1e-12);
 
-    const std::pair<int, const char*> dimensions[] = {
-        {1, "Angle"},   {2, "Length"},  {3, "Time"},  {4, "Current"},     {5, "Mass"},
-        {6, "Temperature"}, {7, "Ratio"}, {8, "Count"}, {9, "Rate"},      {10, "d2Ct/dT2"},
-        {11, "Angular Velocity"}, {12, "Angular Acceleration"}, {14, "Torque"},
-        {15, "Velocity"}, {16, "Acceleration"}, {18, "Force"},
-        {19, "Electrical Potential"}, {20, "Resistance"}};
+    const std::pair<int, const char*> dimensions[] = {{1, "Angle"},
+                                                      {2, "Length"},
+                                                      {3, "Time"},
+                                                      {4, "Current"},
+                                                      {5, "Mass"},
+                                                      {6, "Temperature"},
+                                                      {7, "Ratio"},
+                                                      {8, "Count"},
+                                                      {9, "Rate"},
+                                                      {10, "d2Ct/dT2"},
+                                                      {11, "Angular Velocity"},
+                                                      {12, "Angular Acceleration"},
+                                                      {14, "Torque"},
+                                                      {15, "Velocity"},
+                                                      {16, "Acceleration"},
+                                                      {18, "Force"},
+                                                      {19, "Electrical Potential"},
+                                                      {20, "Resistance"}};
     for (const auto& [id, name] : dimensions) {
         ASSERT_NE(Registry().FindDimension(id), nullptr) << id;
         EXPECT_EQ(Registry().FindDimension(id)->name, name);
@@ -157,15 +177,15 @@ TEST_F(UnitDefinitions, DerivedUnitsKeepTheirHistory)
         const char* terms;
     };
     const Row rows[] = {
-        {48, "2{2:1} 3{4:-2} 5{6:1}"},            // Newton
-        {31, "2{17:1 18:1} 3{4:-2} 5{7:1}"},      // lb-in
-        {32, "2{17:1 18:1} 3{4:-2} 5{20:1}"},     // oz-in
-        {21, "2{2:2} 3{4:-3} 4{5:-1} 5{6:1}"},    // V
-        {51, "2{2:2} 3{4:-3} 4{5:-2} 5{6:1}"},    // Ohm
-        {33, "0{12:1} 3{4:-2}"},                  // ct/s/s
-        {28, "1{13:1} 3{4:-1 19:-1}"},            // rpm/s
-        {46, "2{18:1} 3{4:-2}"},                  // ft/s/s
-        {10, "6{10:1}"},                          // degF
+        {48, "2{2:1} 3{4:-2} 5{6:1}"},          // Newton
+        {31, "2{17:1 18:1} 3{4:-2} 5{7:1}"},    // lb-in
+        {32, "2{17:1 18:1} 3{4:-2} 5{20:1}"},   // oz-in
+        {21, "2{2:2} 3{4:-3} 4{5:-1} 5{6:1}"},  // V
+        {51, "2{2:2} 3{4:-3} 4{5:-2} 5{6:1}"},  // Ohm
+        {33, "0{12:1} 3{4:-2}"},                // ct/s/s
+        {28, "1{13:1} 3{4:-1 19:-1}"},          // rpm/s
+        {46, "2{18:1} 3{4:-2}"},                // ft/s/s
+        {10, "6{10:1}"},                        // degF
     };
     for (const Row& row : rows)
         EXPECT_EQ(Describe(Registered(row.id)), row.terms) << row.id;
@@ -206,15 +226,15 @@ TEST_F(UnitDefinitions, ProductsBuiltAtRunTimeAreFound)
 
 TEST_F(UnitDefinitions, ConversionsByFactor)
 {
-    EXPECT_DOUBLE_EQ(Convert(1, 13, 1), 6.283185307179586); // rev -> rad
-    EXPECT_DOUBLE_EQ(Convert(60, 25, 24), 1);               // rpm -> rps
-    EXPECT_EQ(Convert(5, 12, 1), 0);                        // ct -> rad
+    EXPECT_DOUBLE_EQ(Convert(1, 13, 1), 6.283185307179586);  // rev -> rad
+    EXPECT_DOUBLE_EQ(Convert(60, 25, 24), 1);                // rpm -> rps
+    EXPECT_EQ(Convert(5, 12, 1), 0);                         // ct -> rad
     EXPECT_EQ(Convert(5, 1, 12), 0);
-    EXPECT_DOUBLE_EQ(Convert(1, 31, 29), 0.112984829026019); // lb-in -> N-m
-    EXPECT_DOUBLE_EQ(Convert(1, 17, 14), 25.4);              // in -> mm
+    EXPECT_DOUBLE_EQ(Convert(1, 31, 29), 0.112984829026019);  // lb-in -> N-m
+    EXPECT_DOUBLE_EQ(Convert(1, 17, 14), 25.4);               // in -> mm
     // Temperatures by factor only: no offsets here.
-    EXPECT_DOUBLE_EQ(Convert(20, 9, 8), 20);  // degC -> K
-    EXPECT_DOUBLE_EQ(Convert(20, 9, 10), 36); // degC -> degF
+    EXPECT_DOUBLE_EQ(Convert(20, 9, 8), 20);   // degC -> K
+    EXPECT_DOUBLE_EQ(Convert(20, 9, 10), 36);  // degC -> degF
     EXPECT_DOUBLE_EQ(Convert(36, 10, 9), 20);
 }
 
@@ -227,12 +247,11 @@ TEST_F(UnitDefinitions, ChoicesAndPreferredUnits)
 
     std::vector<const Unit*> appended{nullptr};
     GetUnitChoices(7, appended);
-    EXPECT_EQ(appended.size(), 2u); // appends, does not empty
+    EXPECT_EQ(appended.size(), 2u);  // appends, does not empty
 
     const std::pair<int, int> preferred[] = {
-        {7, 11}, {8, 12}, {1, 1},  {2, 2},  {3, 4},  {5, 6},  {18, 48}, {14, 29}, {4, 5},
-        {19, 21}, {20, 51}, {6, 9}, {9, 22}, {10, 33}, {11, 23}, {12, 26}, {15, 34}, {16, 41},
-        {13, -1}, {17, -1}, {0, -1}, {21, -1}};
+        {7, 11}, {8, 12}, {1, 1},   {2, 2},   {3, 4},   {5, 6},   {18, 48}, {14, 29}, {4, 5},   {19, 21}, {20, 51},
+        {6, 9},  {9, 22}, {10, 33}, {11, 23}, {12, 26}, {15, 34}, {16, 41}, {13, -1}, {17, -1}, {0, -1},  {21, -1}};
     for (const auto& [dimension, unit] : preferred)
         EXPECT_EQ(Registry().GetQuantityUnitId(dimension), unit) << dimension;
 }
@@ -240,7 +259,7 @@ TEST_F(UnitDefinitions, ChoicesAndPreferredUnits)
 TEST_F(UnitDefinitions, DefinedOnceUntilReleased)
 {
     Registry().AddUnit(25, Unit(), "revs per minute", 11);
-    DefineUnits(); // flag set: nothing changes
+    DefineUnits();  // flag set: nothing changes
     EXPECT_EQ(Registry().GetUnitName(25), "revs per minute");
 
     ReleaseUnitRegistry();
@@ -263,11 +282,26 @@ TEST(LookupUnitId, NamesPerDimension)
         int id;
     };
     const Case cases[] = {
-        {" rpm ", 11, 25}, {"RPM", 11, -1},    {"rpm", 15, -1},   {"yd", 2, 3},
-        {"yd/s", 15, 40},  {"inches", 2, 17},  {"inch", 2, 17},   {"\trev\r\n", 1, 13},
-        {"msec", 3, 52},   {"sec", 3, 4},      {"ct", 8, 12},     {"ct/s", 9, 22},
-        {"rps", 11, 24},   {"rev/s", 11, 24},  {"inch/s", 15, 38}, {"m", 2, 2},
-        {"rad", 4, -1},    {"x", 99, -1},      {"", 2, -1},       {"r pm", 11, -1},
+        {" rpm ", 11, 25},
+        {"RPM", 11, -1},
+        {"rpm", 15, -1},
+        {"yd", 2, 3},
+        {"yd/s", 15, 40},
+        {"inches", 2, 17},
+        {"inch", 2, 17},
+        {"\trev\r\n", 1, 13},
+        {"msec", 3, 52},
+        {"sec", 3, 4},
+        {"ct", 8, 12},
+        {"ct/s", 9, 22},
+        {"rps", 11, 24},
+        {"rev/s", 11, 24},
+        {"inch/s", 15, 38},
+        {"m", 2, 2},
+        {"rad", 4, -1},
+        {"x", 99, -1},
+        {"", 2, -1},
+        {"r pm", 11, -1},
         // 0xA0 (no-break space in Windows-1252) is not C-locale white space.
         {"\xA0rpm", 11, -1},
     };
@@ -275,9 +309,9 @@ TEST(LookupUnitId, NamesPerDimension)
         EXPECT_EQ(LookupUnitId(c.name, c.dimension), c.id) << '"' << c.name << "\" " << c.dimension;
 
     const UnitNameEntry table[] = {{"a", 1}, {"b", 2}, {"a", 3}};
-    EXPECT_EQ(FindUnitNameInTable("a", table, 3), 1); // first match wins
+    EXPECT_EQ(FindUnitNameInTable("a", table, 3), 1);  // first match wins
     EXPECT_EQ(FindUnitNameInTable("b", table, 1), -1);
     EXPECT_EQ(FindUnitNameInTable("c", table, 3), -1);
 }
 
-} // namespace
+}  // namespace

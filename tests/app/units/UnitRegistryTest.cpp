@@ -22,7 +22,7 @@ TEST(UnitRegistry, AddUnitRegistersOnceAndThenOnlyRenames)
     UnitRegistry r;
     r.AddDimension(2, "Length");
     r.AddUnit(17, kInch, "in", 2);
-    r.AddUnit(17, kFoot, "inch", 3); // id exists: only the name changes
+    r.AddUnit(17, kFoot, "inch", 3);  // id exists: only the name changes
 
     EXPECT_EQ(r.GetUnitName(17), "inch");
     ASSERT_NE(r.GetUnit(17), nullptr);
@@ -53,7 +53,7 @@ TEST(UnitRegistry, UnknownIdsGiveEmptyAnswers)
     EXPECT_EQ(r.GetUnitName(17), "");
     EXPECT_EQ(r.GetUnit(42), nullptr);
     EXPECT_EQ(r.GetUnitDimension(42), -1);
-    EXPECT_TRUE(UnitsOf(r, 5).empty()); // out is emptied
+    EXPECT_TRUE(UnitsOf(r, 5).empty());  // out is emptied
     EXPECT_EQ(r.GetQuantityUnitId(2), -1);
     EXPECT_EQ(r.GetQuantityUnitId(-1), -1);
     EXPECT_EQ(r.GetQuantityUnit(2), nullptr);
@@ -66,11 +66,11 @@ TEST(UnitRegistry, BaseUnitsOnePerBaseDimension)
 {
     UnitRegistry r;
     EXPECT_TRUE(r.AddBaseUnit(8, "K"));
-    EXPECT_FALSE(r.AddBaseUnit(9, "C")); // temperature has base unit 8
+    EXPECT_FALSE(r.AddBaseUnit(9, "C"));  // temperature has base unit 8
     EXPECT_FALSE(r.AddBaseUnit(10, "F"));
     EXPECT_FALSE(r.AddBaseUnit(11, "x"));
     EXPECT_FALSE(r.AddBaseUnit(-1, "x"));
-    EXPECT_TRUE(r.AddBaseUnit(8, "Kelvin")); // the same id renames
+    EXPECT_TRUE(r.AddBaseUnit(8, "Kelvin"));  // the same id renames
     EXPECT_EQ(r.GetUnitName(8), "Kelvin");
     EXPECT_EQ(r.GetUnitName(9), "");
 
@@ -103,8 +103,8 @@ TEST(UnitRegistry, PreferredUnits)
     r.AddUnit(17, kInch, "in", 2);
     r.AddUnit(19, kMinute, "min", 3);
 
-    EXPECT_FALSE(r.SetQuantityUnit(2, 19)); // registered in another dimension
-    EXPECT_FALSE(r.SetQuantityUnit(2, 18)); // not registered
+    EXPECT_FALSE(r.SetQuantityUnit(2, 19));  // registered in another dimension
+    EXPECT_FALSE(r.SetQuantityUnit(2, 18));  // not registered
     for (int d = 0; d < 8; ++d)
         EXPECT_EQ(r.GetQuantityUnitId(d), -1) << d;
 
@@ -148,4 +148,4 @@ TEST(UnitRegistry, InstanceLivesUntilDestroyed)
     UnitRegistry::DestroyInstance();
 }
 
-} // namespace
+}  // namespace

@@ -120,7 +120,7 @@ TEST(Unit, CancelledExponentsDisappearWithinTolerance)
 
 TEST(Unit, Equality)
 {
-    EXPECT_FALSE(rev.Equals(rad)); // different entries and factors
+    EXPECT_FALSE(rev.Equals(rad));  // different entries and factors
     EXPECT_FALSE(Unit(kBaseAngle, 13, 1).Equals(rad));
     EXPECT_FALSE(Unit(kBaseAngle, 1, 2).Equals(rad));
     // Same dimension built differently: m x m is not in x ft.
@@ -141,7 +141,7 @@ TEST(Unit, Compatibility)
     const Unit lbIn = Product(lb, in);
     const Unit nm = Product(newton, m);
     const Unit ctPerS = Quotient(ct, s);
-    const Unit inPerFt = Quotient(in, ft); // a length term whose exponents sum to 0
+    const Unit inPerFt = Quotient(in, ft);  // a length term whose exponents sum to 0
 
     struct Case {
         const Unit& a;
@@ -149,10 +149,9 @@ TEST(Unit, Compatibility)
         bool compatible;
     };
     const Case cases[] = {
-        {radPerS, rpm, true},  {lbIn, nm, true},     {ct, ratio, false}, {ct, rad, false},
-        {m, s, false},         {ct, ctPerS, false},  {in, m, true},      {ctPerS, ctPerS, true},
-        {inPerFt, Unit(), true}, {inPerFt, ratio, false}, {rad, Unit(), false},
-        {nm, newton, false},
+        {radPerS, rpm, true},    {lbIn, nm, true},        {ct, ratio, false},   {ct, rad, false},
+        {m, s, false},           {ct, ctPerS, false},     {in, m, true},        {ctPerS, ctPerS, true},
+        {inPerFt, Unit(), true}, {inPerFt, ratio, false}, {rad, Unit(), false}, {nm, newton, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.IsCompatible(c.b), c.compatible);
@@ -170,7 +169,7 @@ TEST(Quantity, ConvertFrom)
     Quantity rps(Quotient(rev, s));
     rps.ConvertFrom(Quantity(60, Quotient(rev, minute)));
     EXPECT_DOUBLE_EQ(rps.value, 1);
-    EXPECT_TRUE(rps.unit.Equals(Quotient(rev, s))); // the unit stays
+    EXPECT_TRUE(rps.unit.Equals(Quotient(rev, s)));  // the unit stays
 
     Quantity counts(5, ct);
     counts.ConvertFrom(Quantity(3, rad));
@@ -195,4 +194,4 @@ TEST(Quantity, ConvertFrom)
     EXPECT_TRUE(copy.unit.Equals(ft));
 }
 
-} // namespace
+}  // namespace

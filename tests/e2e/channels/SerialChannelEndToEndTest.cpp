@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ChannelFixture.h"
 #include "AdapterRig.h"
+#include "ChannelFixture.h"
 #include "app/connection/RS232ChannelEditor.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/texts/ConnectionTexts.h"
@@ -85,8 +85,7 @@ TEST_F(SerialChannelEndToEnd, ANewAddressReachesTheDriveAndTheLinkGoesOnAtIt)
         editor.GetError(error);
         for (const auto& entry : rig.Sim().Journal())
             error += "\n" + std::to_string(entry.request.address) + " op " + std::to_string(entry.request.operation) +
-                     " index " + std::to_string(entry.request.index) + " words " +
-                     std::to_string(entry.request.words);
+                     " index " + std::to_string(entry.request.index) + " words " + std::to_string(entry.request.words);
         return error;
     }();
 

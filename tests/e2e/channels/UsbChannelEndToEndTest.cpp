@@ -19,8 +19,8 @@
 #include "app/model/DriveModelRegistry.h"
 #include "app/model/host/USBChannel.h"
 #include "platform/com/ComPtr.h"
-#include "platform/usb/VirtualAdapterLibrary.h"
 #include "platform/ui/WinApp.h"
+#include "platform/usb/VirtualAdapterLibrary.h"
 #include "server/session/Pellix.h"
 #include "tests/e2e/session/SessionRig.h"
 

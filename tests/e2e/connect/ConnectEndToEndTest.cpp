@@ -18,16 +18,16 @@
 #include "ConnectDialogDriver.h"
 #include "app/connection/ChannelPane.h"
 #include "app/resources/ChannelResources.h"
+#include "platform/can/CanLib.h"
+#include "platform/com/ComBSTR.h"
+#include "platform/com/TextConversion.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/IPAddressCtrl.h"
 #include "platform/ui/WinApp.h"
-#include "platform/can/CanLib.h"
 #include "platform/usb/VirtualAdapterLibrary.h"
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/SimulatedDrive.h"
 #include "tools/drivesim/UdpDrivePort.h"
-#include "platform/com/ComBSTR.h"
-#include "platform/com/TextConversion.h"
 
 namespace {
 

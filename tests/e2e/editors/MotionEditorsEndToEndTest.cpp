@@ -39,10 +39,10 @@ TEST_F(MotionEditorsEndToEnd, APositionLoopGainReachesTheDriveOnTheSet)
         double resolution = 0, minimum = 0, maximum = 0;
         Manager().GetRange(31, code, &resolution, &minimum, &maximum);
         ASSERT_GT(maximum, 0.0);
-        const double gain = Model(0).GetControl().GetGainSet(gainSet)->GetPositionLoop().GetProportionalGain() ==
-                                    maximum / 4
-                                ? maximum / 8
-                                : maximum / 4;
+        const double gain =
+            Model(0).GetControl().GetGainSet(gainSet)->GetPositionLoop().GetProportionalGain() == maximum / 4
+                ? maximum / 8
+                : maximum / 4;
         const Bytes before = Image(code);
         // No Apply: the set itself writes.
         ASSERT_TRUE(editor->SetDouble(PositionLoopEditor::kKp, gain));

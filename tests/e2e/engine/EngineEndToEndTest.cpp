@@ -161,10 +161,10 @@ TEST_F(Engine, MergesEqualWaitingRequestsOnlyAndServesTheFrontFirst)
     M& m = rig.Manager();
 
     EXPECT_TRUE(m.QueueRead(Id(kDataBlock)));
-    EXPECT_TRUE(m.QueueRead(Id(kDataBlock)));                 // merged
-    EXPECT_TRUE(m.QueueRead(Id(kDataBlock) | M::kNoMerge));   // kept
+    EXPECT_TRUE(m.QueueRead(Id(kDataBlock)));                // merged
+    EXPECT_TRUE(m.QueueRead(Id(kDataBlock) | M::kNoMerge));  // kept
     EXPECT_TRUE(m.QueueRead(Id(kQueueBlock)));
-    EXPECT_TRUE(m.QueueRead(Id(kQueueBlock)));                // queues never merge
+    EXPECT_TRUE(m.QueueRead(Id(kQueueBlock)));  // queues never merge
     EXPECT_TRUE(m.QueueWrite(Id(kLargeBlock) | M::kNoReadBack));
     EXPECT_TRUE(m.QueueWrite(Id(kLargeBlock) | M::kNoReadBack));  // merged
     // A write is never absorbed by a waiting read: it goes ahead of it, and
@@ -185,12 +185,12 @@ TEST_F(Engine, MergesEqualWaitingRequestsOnlyAndServesTheFrontFirst)
     EXPECT_EQ(rig.Status(verifiedAgain), ts::kSuccess);
 
     const std::vector<Seen> expected = {
-        {kRead, kReadOnlyBlock},                          // answered before the rest was queued
-        {kRead, kModeBlock},   {kRead, kOddBlock},        // front of the queue, last queued first
-        {kWrite, kDataBlock},  {kRead, kDataBlock},       // the write and its read-back
-        {kRead, kDataBlock},   {kRead, kDataBlock},       // the waiting read and the unmerged one
-        {kRead, kQueueBlock},  {kRead, kQueueBlock},  {kWrite, kLargeBlock},
-        {kRead, kDataBlock},   {kRead, kDataBlock},       // the two verified reads
+        {kRead, kReadOnlyBlock},                       // answered before the rest was queued
+        {kRead, kModeBlock},     {kRead, kOddBlock},   // front of the queue, last queued first
+        {kWrite, kDataBlock},    {kRead, kDataBlock},  // the write and its read-back
+        {kRead, kDataBlock},     {kRead, kDataBlock},  // the waiting read and the unmerged one
+        {kRead, kQueueBlock},    {kRead, kQueueBlock}, {kWrite, kLargeBlock},
+        {kRead, kDataBlock},     {kRead, kDataBlock},  // the two verified reads
     };
     EXPECT_EQ(SeenSince(rig, start), expected);
     EXPECT_EQ(rig.Sim().GetBlockImage(kDataBlock), fresh);
@@ -258,31 +258,108 @@ const Fault kStatus5{FaultKind::Status, 5};
 const FaultCase kFaultCases[] = {
     {"VerifiedReadSucceeds", {}, kDataBlock, QueuedRequest::kRead, true, ts::kSuccess, {}, 1, true},
     {"NoReplyTwiceThenGood", {kNoReply, kNoReply}, kDataBlock, QueuedRequest::kRead, true, ts::kSuccess, {}, 3, true},
-    {"VerifiedNoReply", {kNoReply, kNoReply, kNoReply}, kDataBlock, QueuedRequest::kRead, true, ts::kNoReply, {}, 3,
+    {"VerifiedNoReply",
+     {kNoReply, kNoReply, kNoReply},
+     kDataBlock,
+     QueuedRequest::kRead,
+     true,
+     ts::kNoReply,
+     {},
+     3,
      true},
-    {"VerifiedShortReply", {{FaultKind::ShortReply, 3}, {FaultKind::ShortReply, 3}, {FaultKind::ShortReply, 3}},
-     kDataBlock, QueuedRequest::kRead, true, ts::kNoReply, {}, 3, true},
-    {"VerifiedFrameChecksum", {kBadCrc, kBadCrc, kBadCrc}, kDataBlock, QueuedRequest::kRead, true,
-     ts::kFrameChecksum, {{RX_MESSAGE_CRC_ERROR_EVENT, 0}}, 3, false},
+    {"VerifiedShortReply",
+     {{FaultKind::ShortReply, 3}, {FaultKind::ShortReply, 3}, {FaultKind::ShortReply, 3}},
+     kDataBlock,
+     QueuedRequest::kRead,
+     true,
+     ts::kNoReply,
+     {},
+     3,
+     true},
+    {"VerifiedFrameChecksum",
+     {kBadCrc, kBadCrc, kBadCrc},
+     kDataBlock,
+     QueuedRequest::kRead,
+     true,
+     ts::kFrameChecksum,
+     {{RX_MESSAGE_CRC_ERROR_EVENT, 0}},
+     3,
+     false},
     {"VerifiedDriveStatus", {kStatus5, kStatus5, kStatus5}, kDataBlock, QueuedRequest::kWrite, true, 5, {}, 3, true},
     {"VerifiedAbsentParameter", {}, kAbsentBlock, QueuedRequest::kRead, true, ts::kNotSent, {}, 0, true},
     {"VerifiedReadOfWriteOnly", {}, kWriteOnlyBlock, QueuedRequest::kRead, true, ts::kNotSent, {}, 0, true},
-    {"VerifiedBlockChecksum", {}, kProtectedBlock, QueuedRequest::kRead, true, ts::kBlockChecksum,
-     {{PARAMETER_DATA_CRC_FAILED_EVENT, 0}}, 1, true},
-    {"StaleTenTimesThenGood", {{FaultKind::StaleFirst, 10}}, kDataBlock, QueuedRequest::kRead, true, ts::kSuccess, {},
-     1, true},
-    {"StaleElevenTimes", {{FaultKind::StaleFirst, 11}}, kDataBlock, QueuedRequest::kRead, true, ts::kSuccess, {}, 2,
+    {"VerifiedBlockChecksum",
+     {},
+     kProtectedBlock,
+     QueuedRequest::kRead,
+     true,
+     ts::kBlockChecksum,
+     {{PARAMETER_DATA_CRC_FAILED_EVENT, 0}},
+     1,
      true},
-    {"PlainNoReply", {kNoReply, kNoReply, kNoReply}, kDataBlock, QueuedRequest::kRead, false, 0,
-     {{MESSAGE_WRONG_SIZE_EVENT, 0}}, 3, false},
-    {"PlainFrameChecksum", {kBadCrc, kBadCrc, kBadCrc}, kDataBlock, QueuedRequest::kRead, false, 0,
-     {{RX_MESSAGE_CRC_ERROR_EVENT, 0}}, 3, false},
-    {"PlainDriveStatus", {kStatus5, kStatus5, kStatus5}, kDataBlock, QueuedRequest::kRead, false, 0,
-     {{STATUS_ERROR_EVENT, 5}}, 3, true},
-    {"PlainReadBackDiffers", {{FaultKind::IgnoreWrite}}, kDataBlock, QueuedRequest::kWrite, false, 0,
-     {{COMM_ERROR_DATA_MISMATCH_EVENT, 0}}, 2, true},
-    {"PlainBlockChecksum", {}, kProtectedBlock, QueuedRequest::kRead, false, 0, {{PARAMETER_DATA_CRC_FAILED_EVENT, 0}},
-     1, true},
+    {"StaleTenTimesThenGood",
+     {{FaultKind::StaleFirst, 10}},
+     kDataBlock,
+     QueuedRequest::kRead,
+     true,
+     ts::kSuccess,
+     {},
+     1,
+     true},
+    {"StaleElevenTimes",
+     {{FaultKind::StaleFirst, 11}},
+     kDataBlock,
+     QueuedRequest::kRead,
+     true,
+     ts::kSuccess,
+     {},
+     2,
+     true},
+    {"PlainNoReply",
+     {kNoReply, kNoReply, kNoReply},
+     kDataBlock,
+     QueuedRequest::kRead,
+     false,
+     0,
+     {{MESSAGE_WRONG_SIZE_EVENT, 0}},
+     3,
+     false},
+    {"PlainFrameChecksum",
+     {kBadCrc, kBadCrc, kBadCrc},
+     kDataBlock,
+     QueuedRequest::kRead,
+     false,
+     0,
+     {{RX_MESSAGE_CRC_ERROR_EVENT, 0}},
+     3,
+     false},
+    {"PlainDriveStatus",
+     {kStatus5, kStatus5, kStatus5},
+     kDataBlock,
+     QueuedRequest::kRead,
+     false,
+     0,
+     {{STATUS_ERROR_EVENT, 5}},
+     3,
+     true},
+    {"PlainReadBackDiffers",
+     {{FaultKind::IgnoreWrite}},
+     kDataBlock,
+     QueuedRequest::kWrite,
+     false,
+     0,
+     {{COMM_ERROR_DATA_MISMATCH_EVENT, 0}},
+     2,
+     true},
+    {"PlainBlockChecksum",
+     {},
+     kProtectedBlock,
+     QueuedRequest::kRead,
+     false,
+     0,
+     {{PARAMETER_DATA_CRC_FAILED_EVENT, 0}},
+     1,
+     true},
 };
 
 TEST_P(EngineFaults, EndsEveryRequestAsTheDriveAnswered)
@@ -301,8 +378,8 @@ TEST_P(EngineFaults, EndsEveryRequestAsTheDriveAnswered)
         rig.Sim().QueueFault(f);
     std::uint32_t ticket = 0;
     if (c.verified)
-        ticket = c.operation == QueuedRequest::kRead ? m.QueueVerifiedRead(Id(c.block))
-                                                     : m.QueueVerifiedWrite(Id(c.block));
+        ticket =
+            c.operation == QueuedRequest::kRead ? m.QueueVerifiedRead(Id(c.block)) : m.QueueVerifiedWrite(Id(c.block));
     else
         EXPECT_TRUE(c.operation == QueuedRequest::kRead ? m.QueueRead(Id(c.block)) : m.QueueWrite(Id(c.block)));
     const std::uint32_t fence = m.QueueVerifiedRead(Id(kReadOnlyBlock));
@@ -385,12 +462,10 @@ struct TimeOutCase {
 TEST(EngineTimeOut, GrowsWithTheReplyAndShrinksWithTheBaudRate)
 {
     const TimeOutCase cases[] = {
-        {5, 9600, 220, 225},      // a five-byte reply
-        {105, 9600, 220, 329},    // a 100-byte read
-        {105, 115200, 220, 229},
-        {105, 1200, 220, 1095},
-        {5, 9600, 30000, 30005},  // the extended time-out
-        {5, 1, 220, 50220},       // the baud rate "0" is kept as 1
+        {5, 9600, 220, 225},                                                       // a five-byte reply
+        {105, 9600, 220, 329},                                                     // a 100-byte read
+        {105, 115200, 220, 229}, {105, 1200, 220, 1095}, {5, 9600, 30000, 30005},  // the extended time-out
+        {5, 1, 220, 50220},                                                        // the baud rate "0" is kept as 1
     };
     for (const TimeOutCase& c : cases)
         EXPECT_EQ(CCommunicationManager::ReplyTimeOut(c.expected, c.baud, c.base), c.timeOut)

@@ -43,14 +43,10 @@ inline std::string Join(const std::vector<std::string>& texts)
 inline void ExpectSingleSegmentBurn(const std::vector<std::string>& texts, const std::string& kind,
                                     const std::string& rateText)
 {
-    const std::vector<std::string> opening{"Validating firmware file",
-                                           "Processing " + kind + " segment",
-                                           "Reading the project from the drive.",
-                                           "Switching to Bootloader mode.",
-                                           "Retrieving burn information . . .",
-                                           "Erasing non-volatile program memory.",
-                                           "Validating the erase.",
-                                           "Transferring " + kind + " data."};
+    const std::vector<std::string> opening{
+        "Validating firmware file",      "Processing " + kind + " segment",   "Reading the project from the drive.",
+        "Switching to Bootloader mode.", "Retrieving burn information . . .", "Erasing non-volatile program memory.",
+        "Validating the erase.",         "Transferring " + kind + " data."};
     std::size_t at = opening.size();
     ASSERT_GT(texts.size(), at + 2);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + at), opening);

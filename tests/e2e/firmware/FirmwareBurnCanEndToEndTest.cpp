@@ -213,9 +213,8 @@ TEST(FirmwareBurnCanEndToEndTest, ReconfigureAfterTheBurn)
     ASSERT_EQ(Burn(station.Session(), station.Clock(), "", "", 3), 0);
     const std::vector<std::string> texts = Poll(station.Session(), &code, &progress);
     EXPECT_EQ(texts, (std::vector<std::string>{"Reconfiguring drive:", "  Rebooting the drive.",
-                                               "  Writing the project to the drive.",
-                                               "  Storing the drive parameters.", "  Rebooting the drive.",
-                                               RateText(station.Session())}));
+                                               "  Writing the project to the drive.", "  Storing the drive parameters.",
+                                               "  Rebooting the drive.", RateText(station.Session())}));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(progress, 100);
     EXPECT_EQ(station.Boot().Reboots(), 2);

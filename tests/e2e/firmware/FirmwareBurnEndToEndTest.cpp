@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -209,9 +209,9 @@ std::vector<std::uint16_t> IndicesOf(const std::vector<drivesim::BootLoader::Rec
 // - 0x33, the voltage protection: the project preparation that precedes
 //   the write of a project after an update sets the external shunt
 //   resistance (word 4) to the square of a tenth of the bus over-voltage.
-std::map<std::uint16_t, std::vector<std::uint8_t>> ExpectedAfterWriteBack(
-    std::map<std::uint16_t, std::vector<std::uint8_t>> images,
-    const std::map<std::uint16_t, std::vector<std::uint8_t>>& after, std::uint32_t busOverVoltage)
+std::map<std::uint16_t, std::vector<std::uint8_t>>
+ExpectedAfterWriteBack(std::map<std::uint16_t, std::vector<std::uint8_t>> images,
+                       const std::map<std::uint16_t, std::vector<std::uint8_t>>& after, std::uint32_t busOverVoltage)
 {
     if (auto it = images.find(0x01); it != images.end() && !it->second.empty())
         it->second[0] = static_cast<std::uint8_t>(it->second[0] & ~0x63);
@@ -271,10 +271,9 @@ TEST(FirmwareBurnEndToEndTest, MainFileThenReconfigureOnly)
     ASSERT_EQ(station.Burn("", "", 3), 0);
     const std::vector<std::string> reconfigure = station.Poll(&code, &progress);
     // Without a file name the rate text ends the update for the caller.
-    EXPECT_EQ(reconfigure, (std::vector<std::string>{"Reconfiguring drive:", "  Rebooting the drive.",
-                                                     "  Writing the project to the drive.",
-                                                     "  Storing the drive parameters.", "  Rebooting the drive.",
-                                                     rate}));
+    EXPECT_EQ(reconfigure, (std::vector<std::string>{
+                               "Reconfiguring drive:", "  Rebooting the drive.", "  Writing the project to the drive.",
+                               "  Storing the drive parameters.", "  Rebooting the drive.", rate}));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(progress, 100);
     EXPECT_EQ(boot.Reboots(), 2);
@@ -347,7 +346,8 @@ struct WireFaultRow {
     std::function<void(SessionRig&)> before = {};
 };
 
-constexpr const char* kPartialUpdate = "Due to error in the update firmware file, partial update of firmware was possible.";
+constexpr const char* kPartialUpdate =
+    "Due to error in the update firmware file, partial update of firmware was possible.";
 
 TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
 {
@@ -384,8 +384,8 @@ TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
          5, 72 * 2, [](SessionRig& rig) { rig.Session().Disconnect(); }},
         {"mode 64 at the start", [](drivesim::BootLoader&) {}, 0, 28, "Error: Invalid operational mode 64 returned.",
          64},
-        {"mode 64 when preparing", [](drivesim::BootLoader&) {}, 0, 28,
-         "Error: Invalid operational mode 64 returned.", 5, 72 * 2,
+        {"mode 64 when preparing", [](drivesim::BootLoader&) {}, 0, 28, "Error: Invalid operational mode 64 returned.",
+         5, 72 * 2,
          [](SessionRig& rig) {
              // The drive reports mode 64 from the second read of its mode
              // on: the update's first read passes, the one that prepares
@@ -402,8 +402,7 @@ TEST(FirmwareBurnEndToEndTest, FaultsOverTheWire)
              });
          }},
         {"byte count not a multiple of the chunk", [](drivesim::BootLoader&) {}, 0, 13,
-         std::string("Error: Problem reading in data.  The operation can not continue.\r\n") + kPartialUpdate, 5,
-         100},
+         std::string("Error: Problem reading in data.  The operation can not continue.\r\n") + kPartialUpdate, 5, 100},
     };
     for (const WireFaultRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -494,7 +493,8 @@ TEST(FirmwareBurnEndToEndTest, SynqNetReconnectsAfterEachReboot)
         if (otherDrive) {
             drivesim::DriveProfile other = ProfileInMode(5);
             other.serialNumber = "48213-00999";
-            station.Boot().SetImagesAfterReboot({{drivesim::DriveProfile::kControlBoardIndex, other.ControlBoardImage()}});
+            station.Boot().SetImagesAfterReboot(
+                {{drivesim::DriveProfile::kControlBoardIndex, other.ControlBoardImage()}});
         }
         ASSERT_EQ(station.Burn("", "", 3), 0);
         const std::vector<std::string> texts = station.Poll(&code, &progress);

@@ -25,10 +25,14 @@ enum class Path { Rs232, Rs485Echo, Gateway, Usb };
 inline std::string Name(Path path)
 {
     switch (path) {
-    case Path::Rs232: return "Rs232";
-    case Path::Rs485Echo: return "Rs485Echo";
-    case Path::Gateway: return "Gateway";
-    case Path::Usb: return "Usb";
+    case Path::Rs232:
+        return "Rs232";
+    case Path::Rs485Echo:
+        return "Rs485Echo";
+    case Path::Gateway:
+        return "Gateway";
+    case Path::Usb:
+        return "Usb";
     }
     return "";
 }
@@ -47,8 +51,7 @@ struct Reply {
 
 class Rig {
 public:
-    Rig(Path path, std::int32_t rxTimeOut, drivesim::SimulatorOptions options = {})
-        : sim_(WithEcho(path, options))
+    Rig(Path path, std::int32_t rxTimeOut, drivesim::SimulatorOptions options = {}) : sim_(WithEcho(path, options))
     {
         if (path == Path::Gateway) {
             setupCode_ = SetLinkInterfaceType(&link_, COMM_GATEWAY);
@@ -107,8 +110,7 @@ public:
 
     Reply Exchange(const Bytes& message, std::int32_t expected, std::int32_t capacity = 512)
     {
-        const std::int32_t sent =
-            SendLinkMessage(&link_, static_cast<std::int32_t>(message.size()), message.data());
+        const std::int32_t sent = SendLinkMessage(&link_, static_cast<std::int32_t>(message.size()), message.data());
         Reply r = Receive(expected, capacity);
         r.sendCode = sent;
         return r;

@@ -98,8 +98,7 @@ TEST_F(PdoPagesOnCan, Tpdo26MappedAndSetOnTheTransmitPageReachesTheNodeAndReadsB
 
     MapTpdo26(*page);
     const int pdoRow = RowOf(list, "Tpdo 26");
-    EXPECT_EQ(RowsFrom(list, pdoRow),
-              (std::vector<std::string>{"Tpdo 26", "   User Bits", "   Actual Position"}));
+    EXPECT_EQ(RowsFrom(list, pdoRow), (std::vector<std::string>{"Tpdo 26", "   User Bits", "   Actual Position"}));
     Select(list, pdoRow);
     ASSERT_EQ(page->GetShownPdo(), page->GetContainer()->GetPdo(9));
     page->SetDlgItemText(CCANOpenPDOMappingPage::kCobIdId, "285");

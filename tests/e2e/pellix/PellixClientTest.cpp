@@ -41,21 +41,26 @@ namespace {
 constexpr const char* kClassKey = "CLSID\\{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}";
 constexpr std::size_t kAutoCommutationSize = 216;
 
-int runRegistrationTool(const std::string& args) {
+int runRegistrationTool(const std::string& args)
+{
     const std::string command = std::string(QVX_REGSVR) + " " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string regValue(const std::string& key, const char* name = nullptr) {
+std::string regValue(const std::string& key, const char* name = nullptr)
+{
     CRegKey k;
     std::string value;
-    if (k.Open(HKEY_CLASSES_ROOT, key.c_str()) != ERROR_SUCCESS) return "<no key>";
-    if (k.QueryStringValue(name, value) != ERROR_SUCCESS) return "<no value>";
+    if (k.Open(HKEY_CLASSES_ROOT, key.c_str()) != ERROR_SUCCESS)
+        return "<no key>";
+    if (k.QueryStringValue(name, value) != ERROR_SUCCESS)
+        return "<no value>";
     return value;
 }
 
-bool keyExists(const std::string& key) {
+bool keyExists(const std::string& key)
+{
     CRegKey k;
     return k.Open(HKEY_CLASSES_ROOT, key.c_str()) == ERROR_SUCCESS;
 }
@@ -69,22 +74,27 @@ struct Variant {
 };
 
 // A VT_ARRAY|VT_UI1 variant of the given bytes.
-void setByteArray(VARIANT& v, const std::vector<BYTE>& bytes) {
+void setByteArray(VARIANT& v, const std::vector<BYTE>& bytes)
+{
     VariantClear(&v);
     SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
     ASSERT_NE(array, nullptr);
     void* data = nullptr;
     ASSERT_EQ(SafeArrayAccessData(array, &data), S_OK);
-    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
     SafeArrayUnaccessData(array);
     v.vt = VT_ARRAY | VT_UI1;
     v.parray = array;
 }
 
-std::vector<BYTE> byteArrayOf(const VARIANT& v) {
-    if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray) return {};
+std::vector<BYTE> byteArrayOf(const VARIANT& v)
+{
+    if (v.vt != (VT_ARRAY | VT_UI1) || !v.parray)
+        return {};
     void* data = nullptr;
-    if (SafeArrayAccessData(v.parray, &data) != S_OK) return {};
+    if (SafeArrayAccessData(v.parray, &data) != S_OK)
+        return {};
     std::vector<BYTE> bytes(static_cast<const BYTE*>(data),
                             static_cast<const BYTE*>(data) + v.parray->rgsabound[0].cElements);
     SafeArrayUnaccessData(v.parray);
@@ -93,7 +103,8 @@ std::vector<BYTE> byteArrayOf(const VARIANT& v) {
 
 class PellixClient : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char dir[] = "/tmp/qvxpellixXXXXXX";
         ASSERT_NE(::mkdtemp(dir), nullptr);
         m_dir = dir;
@@ -105,14 +116,16 @@ protected:
         ASSERT_EQ(settings.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quivex\\Kavelin\\7.3"), ERROR_SUCCESS);
         ASSERT_EQ(settings.SetStringValue("App Path", m_dir + "/"), ERROR_SUCCESS);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         CoFreeUnusedLibraries();
         CoUninitialize();
         ::unsetenv("QVX_REGISTRY_DIR");
         fs::remove_all(m_dir);
     }
 
-    CComPtr<IPellix> create() {
+    CComPtr<IPellix> create()
+    {
         CComPtr<IPellix> pellix;
         EXPECT_EQ(pellix.CoCreateInstance(u"QVX_Pellix300.Pellix.7_3_2"), S_OK);
         return pellix;
@@ -121,7 +134,8 @@ protected:
     std::string m_dir;
 };
 
-TEST_F(PellixClient, RegistrationWritesEveryEntryAndUnregistrationRemovesThem) {
+TEST_F(PellixClient, RegistrationWritesEveryEntryAndUnregistrationRemovesThem)
+{
     const std::string cls = kClassKey;
     const std::string guid = "{7B2E9F40-16C3-4D8A-B5E2-93F0A4C6D718}";  // application and type library
     const std::string lib = "TypeLib\\" + guid;
@@ -162,16 +176,17 @@ TEST_F(PellixClient, RegistrationWritesEveryEntryAndUnregistrationRemovesThem) {
     EXPECT_TRUE(keyExists(cls + "\\Programmable"));
 
     ASSERT_EQ(runRegistrationTool("-u " QVX_PELLIX_SERVER), 0);
-    for (const std::string& gone : {cls, std::string("QVX_Pellix300.Pellix300"),
-                                    std::string("QVX_Pellix300.Pellix.7_3_2"), app,
-                                    std::string("AppID\\QVX_Pellix.DLL"), lib, itf, events})
+    for (const std::string& gone :
+         {cls, std::string("QVX_Pellix300.Pellix300"), std::string("QVX_Pellix300.Pellix.7_3_2"), app,
+          std::string("AppID\\QVX_Pellix.DLL"), lib, itf, events})
         EXPECT_FALSE(keyExists(gone)) << gone;
     CComPtr<IPellix> none;
     EXPECT_EQ(none.CoCreateInstance(u"QVX_Pellix300.Pellix.7_3_2"), CO_E_CLASSSTRING);
     EXPECT_EQ(none.CoCreateInstance(CLSID_Pellix300), REGDB_E_CLASSNOTREG);
 }
 
-TEST_F(PellixClient, CreationByEitherProgIdAndTheInterfacesAnObjectAnswers) {
+TEST_F(PellixClient, CreationByEitherProgIdAndTheInterfacesAnObjectAnswers)
+{
     CLSID versioned{}, independent{};
     ASSERT_EQ(CLSIDFromProgID(u"QVX_Pellix300.Pellix.7_3_2", &versioned), S_OK);
     ASSERT_EQ(CLSIDFromProgID(u"QVX_Pellix300.Pellix300", &independent), S_OK);
@@ -217,7 +232,8 @@ TEST_F(PellixClient, CreationByEitherProgIdAndTheInterfacesAnObjectAnswers) {
     EXPECT_EQ(events->Advise(identity, &cookie), CONNECT_E_CANNOTCONNECT);
 }
 
-TEST_F(PellixClient, AggregatedCreation) {
+TEST_F(PellixClient, AggregatedCreation)
+{
     AggregatingOuter outer(CLSID_Pellix300, {IID_IPellix});
     ASSERT_EQ(outer.init(), S_OK);
     ASSERT_NE(outer.m_inner, nullptr);
@@ -235,22 +251,24 @@ TEST_F(PellixClient, AggregatedCreation) {
     EXPECT_EQ(outer.m_refs, 1u);
 
     void* p = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_Pellix300, &outer, CLSCTX_INPROC_SERVER, IID_IPellix, &p),
-              CLASS_E_NOAGGREGATION)
+    EXPECT_EQ(CoCreateInstance(CLSID_Pellix300, &outer, CLSCTX_INPROC_SERVER, IID_IPellix, &p), CLASS_E_NOAGGREGATION)
         << "an aggregated object is asked for IUnknown";
 }
 
 // The vtable slot of a virtual member function (Itanium C++ ABI).
 template <class M>
-std::ptrdiff_t vtableSlot(M member) {
+std::ptrdiff_t vtableSlot(M member)
+{
     static_assert(sizeof(M) == 2 * sizeof(std::ptrdiff_t));
     std::ptrdiff_t raw[2];
     std::memcpy(raw, &member, sizeof raw);
 #if defined(__aarch64__) || defined(__arm__)
-    if (!(raw[1] & 1)) return -1;
+    if (!(raw[1] & 1))
+        return -1;
     return raw[0] / static_cast<std::ptrdiff_t>(sizeof(void*));
 #else
-    if (!(raw[0] & 1)) return -1;
+    if (!(raw[0] & 1))
+        return -1;
     return (raw[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
 #endif
 }
@@ -261,73 +279,156 @@ struct Method {
     std::ptrdiff_t slot;
 };
 
-#define METHOD(name, dispid) Method{#name, dispid, vtableSlot(&IPellix::name)}
+#define METHOD(name, dispid)                                                                                           \
+    Method                                                                                                             \
+    {                                                                                                                  \
+#name, dispid, vtableSlot(&IPellix::name)                                                                      \
+    }
 
-const std::vector<Method>& methods() {
+const std::vector<Method>& methods()
+{
     static const std::vector<Method> table = {
-        METHOD(GetParameterValueInt, 1), METHOD(GetParameterValueDouble, 2), METHOD(SetParameterValueInt, 3),
-        METHOD(GetParameterString, 4), METHOD(SetParameterString, 5), METHOD(WriteParameterToDrive, 6),
-        METHOD(InitComPort, 7), METHOD(AttemptToConnect, 8), METHOD(GetNumberOfDigitalInputs, 10),
-        METHOD(GetNumberOfDigitalOutputs, 11), METHOD(GetNumberOfAnalogInputs, 12),
-        METHOD(GetNumberOfAnalogOutputs, 13), METHOD(OpenProject, 14), METHOD(Disconnect, 15),
-        METHOD(SaveProject, 16), METHOD(GetConnectionStatus, 17), METHOD(GetDriveMode, 18),
-        METHOD(GetDriveModeState, 19), METHOD(SetParameterValueDouble, 20), METHOD(SetAutoCommutationData, 21),
-        METHOD(GetAutoCommutationData, 22), METHOD(ClearTraceData, 23), METHOD(SetRollModeBlockSize, 24),
-        METHOD(GetTraceData, 26), METHOD(GetTraceDataSize, 27), METHOD(SetParameterValueByteArray, 29),
-        METHOD(ExtendTimeOut, 30), METHOD(GetFirmwareBurnProgress, 31), METHOD(SetNormalTimeOut, 32),
-        METHOD(WriteProjectToDrive, 33), METHOD(StoreDriveParameter, 34), METHOD(RestoreDriveParameter, 35),
-        METHOD(ReadProjectFromDrive, 36), METHOD(ClearFirmwareBurnData, 37), METHOD(IsAvailable, 38),
-        METHOD(GetParameterValueFloat, 39), METHOD(SetParameterValueFloat, 40), METHOD(GetComPort, 41),
-        METHOD(SetComPort, 42), METHOD(GetBaudRate, 43), METHOD(SetBaudRate, 44), METHOD(SetDriveAddress, 45),
-        METHOD(SetDriveDatabasePath, 46), METHOD(SetDefaultProjectPath, 47), METHOD(GetDriveValues, 48),
-        METHOD(SetDisableBridgeOption, 49), METHOD(CommandDisableBridge, 50), METHOD(CommandEnableBridge, 51),
-        METHOD(PurgeRxQueue, 52), METHOD(SetDriveCommunicationInterface, 53), METHOD(ReadByteArray, 54),
-        METHOD(WriteByteArray, 55), METHOD(BurnFirmwareFile, 56), METHOD(AbortFirmwareBurn, 57),
-        METHOD(GetDriveCommunicationInterface, 58), METHOD(GetDriveAddress, 59), METHOD(GetVersion, 60),
-        METHOD(ReadParameterFromDrive, 61), METHOD(GetFaultActionsAvailable, 62),
-        METHOD(SetDriveControlLoopMode, 63), METHOD(GetStatusOfPvtPointsSent, 64),
-        METHOD(SendPvtPointsToDrive, 65), METHOD(ClearPvtBuffer, 66), METHOD(InitializePvt, 67),
-        METHOD(GetNumberOfPvtPointsInDrive, 68), METHOD(StartPvtMotion, 69), METHOD(EnableQuickStop, 70),
-        METHOD(ActivateHomingMethod, 71), METHOD(LoadEpromParametersDefaults, 72),
-        METHOD(GetParameterValueLongLong, 73), METHOD(SetParameterValueLongLong, 74), METHOD(SetBridgeState, 75),
-        METHOD(GetNumberOfPointsInPvtSpooler, 76), METHOD(GetLastPvtPointSentToDrive, 77),
-        METHOD(GetPvtQuickStatus, 78), METHOD(EnablePvtSpooler, 79), METHOD(GetOrvaneSettings, 80),
-        METHOD(SetOrvaneSettings, 81), METHOD(Connect, 82), METHOD(ArmPvtGenerator, 83),
-        METHOD(SendWriteMessage, 84), METHOD(SendReadMessage, 85), METHOD(MessageVerifiedSentStatus, 86),
-        METHOD(WriteParameterVerifiedToDrive, 87), METHOD(ReadParameterVerifiedFromDrive, 88),
-        METHOD(CompareCurrentProjectAndDriveProjectSignature, 89), METHOD(GetExtendPosition, 90),
-        METHOD(CompareTheProjectVersionAndTheDriveVersion, 91), METHOD(GetLastPvtPointConsumedByTheDrive, 92),
-        METHOD(GetNetworkDevices, 93), METHOD(InitComPortByID, 94), METHOD(ReadUserMemoryStorage, 95),
-        METHOD(WriteUserMemoryStorage, 96), METHOD(SendMessageToDrive, 97), METHOD(SerialEncoderAccess, 98),
-        METHOD(GetPdoConfiguration, 99), METHOD(SetPdoConfiguration, 100), METHOD(GetCanObjects, 101),
-        METHOD(GetParameterValueByteArray, 102), METHOD(GetCaptureStates, 103), METHOD(SetCaptureStates, 104),
-        METHOD(GetAuxiliaryEncoderIndexState, 105), METHOD(SetAuxiliaryEncoderIndexState, 106),
-        METHOD(GetPwmInputState, 107), METHOD(SetPwmInputState, 108), METHOD(GetPwmDirectionState, 109),
-        METHOD(SetPwmDirectionState, 110), METHOD(GetDriveModeConfiguration, 111),
-        METHOD(SetDriveModeConfiguration, 112), METHOD(GetActiveDriveMode, 113), METHOD(SetActiveDriveMode, 114),
-        METHOD(IsProjectVersionEarlierThan, 115), METHOD(ConvertProjectVersionTo, 116), METHOD(PutStorage, 117),
-        METHOD(GetStorage, 118), METHOD(GetStorageLength, 119), METHOD(ActivateJogging, 120),
-        METHOD(EnterMode, 121), METHOD(IsDriveProjectVersionEarlierThan, 122),
+        METHOD(GetParameterValueInt, 1),
+        METHOD(GetParameterValueDouble, 2),
+        METHOD(SetParameterValueInt, 3),
+        METHOD(GetParameterString, 4),
+        METHOD(SetParameterString, 5),
+        METHOD(WriteParameterToDrive, 6),
+        METHOD(InitComPort, 7),
+        METHOD(AttemptToConnect, 8),
+        METHOD(GetNumberOfDigitalInputs, 10),
+        METHOD(GetNumberOfDigitalOutputs, 11),
+        METHOD(GetNumberOfAnalogInputs, 12),
+        METHOD(GetNumberOfAnalogOutputs, 13),
+        METHOD(OpenProject, 14),
+        METHOD(Disconnect, 15),
+        METHOD(SaveProject, 16),
+        METHOD(GetConnectionStatus, 17),
+        METHOD(GetDriveMode, 18),
+        METHOD(GetDriveModeState, 19),
+        METHOD(SetParameterValueDouble, 20),
+        METHOD(SetAutoCommutationData, 21),
+        METHOD(GetAutoCommutationData, 22),
+        METHOD(ClearTraceData, 23),
+        METHOD(SetRollModeBlockSize, 24),
+        METHOD(GetTraceData, 26),
+        METHOD(GetTraceDataSize, 27),
+        METHOD(SetParameterValueByteArray, 29),
+        METHOD(ExtendTimeOut, 30),
+        METHOD(GetFirmwareBurnProgress, 31),
+        METHOD(SetNormalTimeOut, 32),
+        METHOD(WriteProjectToDrive, 33),
+        METHOD(StoreDriveParameter, 34),
+        METHOD(RestoreDriveParameter, 35),
+        METHOD(ReadProjectFromDrive, 36),
+        METHOD(ClearFirmwareBurnData, 37),
+        METHOD(IsAvailable, 38),
+        METHOD(GetParameterValueFloat, 39),
+        METHOD(SetParameterValueFloat, 40),
+        METHOD(GetComPort, 41),
+        METHOD(SetComPort, 42),
+        METHOD(GetBaudRate, 43),
+        METHOD(SetBaudRate, 44),
+        METHOD(SetDriveAddress, 45),
+        METHOD(SetDriveDatabasePath, 46),
+        METHOD(SetDefaultProjectPath, 47),
+        METHOD(GetDriveValues, 48),
+        METHOD(SetDisableBridgeOption, 49),
+        METHOD(CommandDisableBridge, 50),
+        METHOD(CommandEnableBridge, 51),
+        METHOD(PurgeRxQueue, 52),
+        METHOD(SetDriveCommunicationInterface, 53),
+        METHOD(ReadByteArray, 54),
+        METHOD(WriteByteArray, 55),
+        METHOD(BurnFirmwareFile, 56),
+        METHOD(AbortFirmwareBurn, 57),
+        METHOD(GetDriveCommunicationInterface, 58),
+        METHOD(GetDriveAddress, 59),
+        METHOD(GetVersion, 60),
+        METHOD(ReadParameterFromDrive, 61),
+        METHOD(GetFaultActionsAvailable, 62),
+        METHOD(SetDriveControlLoopMode, 63),
+        METHOD(GetStatusOfPvtPointsSent, 64),
+        METHOD(SendPvtPointsToDrive, 65),
+        METHOD(ClearPvtBuffer, 66),
+        METHOD(InitializePvt, 67),
+        METHOD(GetNumberOfPvtPointsInDrive, 68),
+        METHOD(StartPvtMotion, 69),
+        METHOD(EnableQuickStop, 70),
+        METHOD(ActivateHomingMethod, 71),
+        METHOD(LoadEpromParametersDefaults, 72),
+        METHOD(GetParameterValueLongLong, 73),
+        METHOD(SetParameterValueLongLong, 74),
+        METHOD(SetBridgeState, 75),
+        METHOD(GetNumberOfPointsInPvtSpooler, 76),
+        METHOD(GetLastPvtPointSentToDrive, 77),
+        METHOD(GetPvtQuickStatus, 78),
+        METHOD(EnablePvtSpooler, 79),
+        METHOD(GetOrvaneSettings, 80),
+        METHOD(SetOrvaneSettings, 81),
+        METHOD(Connect, 82),
+        METHOD(ArmPvtGenerator, 83),
+        METHOD(SendWriteMessage, 84),
+        METHOD(SendReadMessage, 85),
+        METHOD(MessageVerifiedSentStatus, 86),
+        METHOD(WriteParameterVerifiedToDrive, 87),
+        METHOD(ReadParameterVerifiedFromDrive, 88),
+        METHOD(CompareCurrentProjectAndDriveProjectSignature, 89),
+        METHOD(GetExtendPosition, 90),
+        METHOD(CompareTheProjectVersionAndTheDriveVersion, 91),
+        METHOD(GetLastPvtPointConsumedByTheDrive, 92),
+        METHOD(GetNetworkDevices, 93),
+        METHOD(InitComPortByID, 94),
+        METHOD(ReadUserMemoryStorage, 95),
+        METHOD(WriteUserMemoryStorage, 96),
+        METHOD(SendMessageToDrive, 97),
+        METHOD(SerialEncoderAccess, 98),
+        METHOD(GetPdoConfiguration, 99),
+        METHOD(SetPdoConfiguration, 100),
+        METHOD(GetCanObjects, 101),
+        METHOD(GetParameterValueByteArray, 102),
+        METHOD(GetCaptureStates, 103),
+        METHOD(SetCaptureStates, 104),
+        METHOD(GetAuxiliaryEncoderIndexState, 105),
+        METHOD(SetAuxiliaryEncoderIndexState, 106),
+        METHOD(GetPwmInputState, 107),
+        METHOD(SetPwmInputState, 108),
+        METHOD(GetPwmDirectionState, 109),
+        METHOD(SetPwmDirectionState, 110),
+        METHOD(GetDriveModeConfiguration, 111),
+        METHOD(SetDriveModeConfiguration, 112),
+        METHOD(GetActiveDriveMode, 113),
+        METHOD(SetActiveDriveMode, 114),
+        METHOD(IsProjectVersionEarlierThan, 115),
+        METHOD(ConvertProjectVersionTo, 116),
+        METHOD(PutStorage, 117),
+        METHOD(GetStorage, 118),
+        METHOD(GetStorageLength, 119),
+        METHOD(ActivateJogging, 120),
+        METHOD(EnterMode, 121),
+        METHOD(IsDriveProjectVersionEarlierThan, 122),
     };
     return table;
 }
 
-HRESULT invoke(IDispatch* dispatch, DISPID dispid, std::vector<VARIANT> argsLastFirst, VARIANT* result) {
+HRESULT invoke(IDispatch* dispatch, DISPID dispid, std::vector<VARIANT> argsLastFirst, VARIANT* result)
+{
     DISPPARAMS params{argsLastFirst.data(), nullptr, static_cast<UINT>(argsLastFirst.size()), 0};
-    return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr,
-                            nullptr);
+    return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr, nullptr);
 }
 
 // Invokes with more arguments than any method takes: an existing member
 // answers DISP_E_BADPARAMCOUNT without running, a missing one
 // DISP_E_MEMBERNOTFOUND.
-HRESULT probe(IDispatch* dispatch, DISPID dispid) {
+HRESULT probe(IDispatch* dispatch, DISPID dispid)
+{
     VARIANT empty;
     VariantInit(&empty);
     return invoke(dispatch, dispid, std::vector<VARIANT>(12, empty), nullptr);
 }
 
-VARIANT i4(LONG value) {
+VARIANT i4(LONG value)
+{
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_I4;
@@ -335,7 +436,8 @@ VARIANT i4(LONG value) {
     return v;
 }
 
-TEST_F(PellixClient, TheDualInterfaceInDispidOrderByVtableByNameAndById) {
+TEST_F(PellixClient, TheDualInterfaceInDispidOrderByVtableByNameAndById)
+{
     CComPtr<IPellix> pellix = create();
     CComQIPtr<IDispatch> dispatch(pellix.p);
     ASSERT_TRUE(dispatch);
@@ -352,7 +454,8 @@ TEST_F(PellixClient, TheDualInterfaceInDispidOrderByVtableByNameAndById) {
         EXPECT_EQ(dispid, m.dispid);
         EXPECT_EQ(probe(dispatch, m.dispid), DISP_E_BADPARAMCOUNT);
     }
-    for (DISPID unused : {0, 9, 25, 28, 123}) EXPECT_EQ(probe(dispatch, unused), DISP_E_MEMBERNOTFOUND) << unused;
+    for (DISPID unused : {0, 9, 25, 28, 123})
+        EXPECT_EQ(probe(dispatch, unused), DISP_E_MEMBERNOTFOUND) << unused;
     std::u16string lower = u"abortfirmwareburn", unknown = u"AbortEverything";
     LPOLESTR names[] = {lower.data()};
     DISPID dispid = 0;
@@ -374,7 +477,8 @@ TEST_F(PellixClient, TheDualInterfaceInDispidOrderByVtableByNameAndById) {
     EXPECT_EQ(result.v.lVal, -1);
 
     std::vector<BYTE> record(kAutoCommutationSize);
-    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>(0xFF - i);
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<BYTE>(0xFF - i);
     Variant in;
     setByteArray(in.v, record);
     EXPECT_EQ(invoke(dispatch, 21, {in.v}, nullptr), S_OK);
@@ -389,7 +493,8 @@ TEST_F(PellixClient, TheDualInterfaceInDispidOrderByVtableByNameAndById) {
 // Every argument check of the method table: with the named pointer null (or
 // the named length 0) the call is refused with the given result; with it
 // valid the call is not refused that way. No drive is attached.
-TEST_F(PellixClient, NullPointersAndEmptyLengthsAreRefused) {
+TEST_F(PellixClient, NullPointersAndEmptyLengthsAreRefused)
+{
     CComPtr<IPellix> pellix = create();
     ASSERT_TRUE(pellix);
     struct Scratch {
@@ -568,7 +673,8 @@ TEST_F(PellixClient, NullPointersAndEmptyLengthsAreRefused) {
     }
 }
 
-TEST_F(PellixClient, OptionalAndSettledResults) {
+TEST_F(PellixClient, OptionalAndSettledResults)
+{
     CComPtr<IPellix> pellix = create();
     ASSERT_TRUE(pellix);
 
@@ -593,7 +699,8 @@ TEST_F(PellixClient, OptionalAndSettledResults) {
 }
 
 // A VT_ARRAY of n zeroed elements of type vt (bytes, words, longs, doubles).
-VARIANT arrayOf(VARTYPE vt, ULONG n) {
+VARIANT arrayOf(VARTYPE vt, ULONG n)
+{
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_ARRAY | vt;
@@ -601,14 +708,16 @@ VARIANT arrayOf(VARTYPE vt, ULONG n) {
     return v;
 }
 
-VARIANT empty() {
+VARIANT empty()
+{
     VARIANT v;
     VariantInit(&v);
     return v;
 }
 
 template <class T>
-VARIANT byRef(VARTYPE vt, T* p) {
+VARIANT byRef(VARTYPE vt, T* p)
+{
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_BYREF | vt;
@@ -620,7 +729,8 @@ VARIANT byRef(VARTYPE vt, T* p) {
 // the boundary checks each array's element type and length against the
 // count the method is given, and takes a record only as a byte array of
 // exactly its size. Refused calls never reach the method.
-TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary) {
+TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary)
+{
     CComPtr<IPellix> pellix = create();
     CComQIPtr<IDispatch> dispatch(pellix.p);
     ASSERT_TRUE(dispatch);
@@ -637,98 +747,324 @@ TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary) {
     const HRESULT Short = E_INVALIDARG, Type = DISP_E_TYPEMISMATCH, Pass = S_OK;
     const std::vector<Case> cases = {
         // SetParameterValueByteArray (Parameter, Size, ByteArray)
-        {"29 short", 29, [&] { return std::vector{arrayOf(VT_UI1, 4), i4(4096), i4(0x100000)}; }, Short},
-        {"29 exact", 29, [&] { return std::vector{arrayOf(VT_UI1, 4), i4(4), i4(0x100000)}; }, Pass},
-        {"29 long", 29, [&] { return std::vector{arrayOf(VT_UI1, 64), i4(4), i4(0x100000)}; }, Pass},
-        {"29 wrong type", 29, [&] { return std::vector{arrayOf(VT_R8, 4096), i4(4096), i4(0x100000)}; }, Type},
-        {"29 one byte by reference", 29, [&] { return std::vector{byRef(VT_UI1, &oneByte), i4(4), i4(0x100000)}; }, Type},
-        {"29 empty array", 29, [&] { return std::vector{arrayOf(VT_UI1, 0), i4(1), i4(0x100000)}; }, Short},
-        {"29 empty array, no bytes", 29, [&] { return std::vector{arrayOf(VT_UI1, 0), i4(0), i4(0x100000)}; }, Pass},
-        {"29 no array", 29, [&] { return std::vector{empty(), i4(16), i4(0x100000)}; }, Pass},
+        {"29 short", 29,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 4), i4(4096), i4(0x100000)};
+         },
+         Short},
+        {"29 exact", 29,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 4), i4(4), i4(0x100000)};
+         },
+         Pass},
+        {"29 long", 29,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 64), i4(4), i4(0x100000)};
+         },
+         Pass},
+        {"29 wrong type", 29,
+         [&] {
+             return std::vector{arrayOf(VT_R8, 4096), i4(4096), i4(0x100000)};
+         },
+         Type},
+        {"29 one byte by reference", 29,
+         [&] {
+             return std::vector{byRef(VT_UI1, &oneByte), i4(4), i4(0x100000)};
+         },
+         Type},
+        {"29 empty array", 29,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 0), i4(1), i4(0x100000)};
+         },
+         Short},
+        {"29 empty array, no bytes", 29,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 0), i4(0), i4(0x100000)};
+         },
+         Pass},
+        {"29 no array", 29,
+         [&] {
+             return std::vector{empty(), i4(16), i4(0x100000)};
+         },
+         Pass},
         // GetParameterValueByteArray (Parameter, Size, ByteArray)
-        {"102 short", 102, [&] { return std::vector{arrayOf(VT_UI1, 4), i4(4096), i4(0x40083)}; }, Short},
-        {"102 long", 102, [&] { return std::vector{arrayOf(VT_UI1, 128), i4(64), i4(0x40083)}; }, Pass},
-        {"102 wrong type", 102, [&] { return std::vector{arrayOf(VT_I4, 64), i4(64), i4(0x40083)}; }, Type},
-        {"102 empty", 102, [&] { return std::vector{arrayOf(VT_UI1, 0), i4(8), i4(0x40083)}; }, Short},
+        {"102 short", 102,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 4), i4(4096), i4(0x40083)};
+         },
+         Short},
+        {"102 long", 102,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 128), i4(64), i4(0x40083)};
+         },
+         Pass},
+        {"102 wrong type", 102,
+         [&] {
+             return std::vector{arrayOf(VT_I4, 64), i4(64), i4(0x40083)};
+         },
+         Type},
+        {"102 empty", 102,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 0), i4(8), i4(0x40083)};
+         },
+         Short},
         // GetTraceData (TraceDepth, TraceData)
         // GetTraceData writes up to eight channels a row: a caller's array holds them.
-        {"26 short", 26, [&] { return std::vector{arrayOf(VT_R8, 2), i4(3)}; }, Short},
-        {"26 one channel a row", 26, [&] { return std::vector{arrayOf(VT_R8, 3), i4(3)}; }, Short},
-        {"26 exact", 26, [&] { return std::vector{arrayOf(VT_R8, 24), i4(3)}; }, Pass},
-        {"26 bytes for doubles", 26, [&] { return std::vector{arrayOf(VT_UI1, 24), i4(3)}; }, Type},
+        {"26 short", 26,
+         [&] {
+             return std::vector{arrayOf(VT_R8, 2), i4(3)};
+         },
+         Short},
+        {"26 one channel a row", 26,
+         [&] {
+             return std::vector{arrayOf(VT_R8, 3), i4(3)};
+         },
+         Short},
+        {"26 exact", 26,
+         [&] {
+             return std::vector{arrayOf(VT_R8, 24), i4(3)};
+         },
+         Pass},
+        {"26 bytes for doubles", 26,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 24), i4(3)};
+         },
+         Type},
         // ReadByteArray (BytesToRead, BytesRead, Array) and WriteByteArray (BytesToWrite, Array)
-        {"54 short", 54, [&] { return std::vector{arrayOf(VT_UI1, 8), byRef(VT_I4, &longOut), i4(9)}; }, Short},
-        {"54 exact", 54, [&] { return std::vector{arrayOf(VT_UI1, 9), byRef(VT_I4, &longOut), i4(9)}; }, Pass},
-        {"54 count by value", 54, [&] { return std::vector{arrayOf(VT_UI1, 9), i4(0), i4(9)}; }, Type},
-        {"55 short", 55, [&] { return std::vector{arrayOf(VT_UI1, 2), i4(3)}; }, Short},
-        {"55 exact", 55, [&] { return std::vector{arrayOf(VT_UI1, 3), i4(3)}; }, Pass},
+        {"54 short", 54,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 8), byRef(VT_I4, &longOut), i4(9)};
+         },
+         Short},
+        {"54 exact", 54,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 9), byRef(VT_I4, &longOut), i4(9)};
+         },
+         Pass},
+        {"54 count by value", 54,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 9), i4(0), i4(9)};
+         },
+         Type},
+        {"55 short", 55,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 2), i4(3)};
+         },
+         Short},
+        {"55 exact", 55,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 3), i4(3)};
+         },
+         Pass},
         // SendPvtPointsToDrive (PvtDataArray, NumberOfPvtPoints): whole records
-        {"65 short", 65, [&] { return std::vector{i4(3), arrayOf(VT_UI1, 2 * kPvt)}; }, Short},
-        {"65 exact", 65, [&] { return std::vector{i4(2), arrayOf(VT_UI1, 2 * kPvt)}; }, Pass},
-        {"65 part of a record", 65, [&] { return std::vector{i4(1), arrayOf(VT_UI1, kPvt + 1)}; }, Short},
+        {"65 short", 65,
+         [&] {
+             return std::vector{i4(3), arrayOf(VT_UI1, 2 * kPvt)};
+         },
+         Short},
+        {"65 exact", 65,
+         [&] {
+             return std::vector{i4(2), arrayOf(VT_UI1, 2 * kPvt)};
+         },
+         Pass},
+        {"65 part of a record", 65,
+         [&] {
+             return std::vector{i4(1), arrayOf(VT_UI1, kPvt + 1)};
+         },
+         Short},
         // One record out: GetLastPvtPointSentToDrive, GetLastPvtPointConsumedByTheDrive
         {"77 short", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt - 1)}; }, Short},
         {"77 long", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt + 1)}; }, Short},
         {"77 exact", 77, [&] { return std::vector{arrayOf(VT_UI1, kPvt)}; }, Pass},
         {"92 one byte by reference", 92, [&] { return std::vector{byRef(VT_UI1, &oneByte)}; }, Type},
         // SendWriteMessage / SendReadMessage: the frame takes LengthOfData data bytes
-        {"84 three bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 3), i4(0x601)}; }, Short},
-        {"84 four bytes", 84, [&] { return std::vector{i4(4), arrayOf(VT_UI1, 4), i4(0x601)}; }, Pass},
-        {"85 three bytes", 85, [&] { return std::vector{byRef(VT_I4, &longOut), i4(4), arrayOf(VT_UI1, 3), i4(0x601)}; }, Short},
+        {"84 three bytes", 84,
+         [&] {
+             return std::vector{i4(4), arrayOf(VT_UI1, 3), i4(0x601)};
+         },
+         Short},
+        {"84 four bytes", 84,
+         [&] {
+             return std::vector{i4(4), arrayOf(VT_UI1, 4), i4(0x601)};
+         },
+         Pass},
+        {"85 three bytes", 85,
+         [&] {
+             return std::vector{byRef(VT_I4, &longOut), i4(4), arrayOf(VT_UI1, 3), i4(0x601)};
+         },
+         Short},
         // GetNetworkDevices (MaxNumDevices, NumDevices, DeviceList)
-        {"93 short", 93, [&] { return std::vector{arrayOf(VT_UI4, 2), byRef(VT_I4, &longOut), i4(8)}; }, Short},
-        {"93 exact", 93, [&] { return std::vector{arrayOf(VT_UI4, 8), byRef(VT_I4, &longOut), i4(8)}; }, Pass},
-        {"93 words for longs", 93, [&] { return std::vector{arrayOf(VT_UI2, 16), byRef(VT_I4, &longOut), i4(8)}; }, Type},
+        {"93 short", 93,
+         [&] {
+             return std::vector{arrayOf(VT_UI4, 2), byRef(VT_I4, &longOut), i4(8)};
+         },
+         Short},
+        {"93 exact", 93,
+         [&] {
+             return std::vector{arrayOf(VT_UI4, 8), byRef(VT_I4, &longOut), i4(8)};
+         },
+         Pass},
+        {"93 words for longs", 93,
+         [&] {
+             return std::vector{arrayOf(VT_UI2, 16), byRef(VT_I4, &longOut), i4(8)};
+         },
+         Type},
         // User memory: two bytes per word
-        {"95 short", 95, [&] { return std::vector{arrayOf(VT_UI1, 7), i4(4), i4(0)}; }, Short},
-        {"95 exact", 95, [&] { return std::vector{arrayOf(VT_UI1, 8), i4(4), i4(0)}; }, Pass},
-        {"96 short", 96, [&] { return std::vector{arrayOf(VT_UI1, 3), i4(2), i4(0)}; }, Short},
+        {"95 short", 95,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 7), i4(4), i4(0)};
+         },
+         Short},
+        {"95 exact", 95,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 8), i4(4), i4(0)};
+         },
+         Pass},
+        {"96 short", 96,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 3), i4(2), i4(0)};
+         },
+         Short},
         // SendMessageToDrive (Read, DataBuffer, DataLength, ResponseLength): both lengths fit
-        {"97 reply longer", 97, [&] { return std::vector{i4(16), i4(4), arrayOf(VT_UI1, 8), i4(1)}; }, Short},
-        {"97 fits", 97, [&] { return std::vector{i4(8), i4(4), arrayOf(VT_UI1, 8), i4(1)}; }, Pass},
+        {"97 reply longer", 97,
+         [&] {
+             return std::vector{i4(16), i4(4), arrayOf(VT_UI1, 8), i4(1)};
+         },
+         Short},
+        {"97 fits", 97,
+         [&] {
+             return std::vector{i4(8), i4(4), arrayOf(VT_UI1, 8), i4(1)};
+         },
+         Pass},
         // SerialEncoderAccess (CommandEnum, MemoryAddress, Buffer, BufferSize)
-        {"98 short", 98, [&] {
+        {"98 short", 98,
+         [&] {
              uintCount = 9;
              return std::vector{byRef(VT_UI4, &uintCount), arrayOf(VT_UI2, 4), i4(0), i4(1)};
-         }, Short},
-        {"98 exact", 98, [&] {
+         },
+         Short},
+        {"98 exact", 98,
+         [&] {
              uintCount = 4;
              return std::vector{byRef(VT_UI4, &uintCount), arrayOf(VT_UI2, 4), i4(0), i4(1)};
-         }, Pass},
-        {"98 empty", 98, [&] {
+         },
+         Pass},
+        {"98 empty", 98,
+         [&] {
              uintCount = 0;
              return std::vector{byRef(VT_UI4, &uintCount), arrayOf(VT_UI2, 0), i4(0), i4(1)};
-         }, Short},
+         },
+         Short},
         // GetCanObjects (ObjectType, NumberOfCanObjects, CanObjects)
-        {"101 short", 101, [&] {
+        {"101 short", 101,
+         [&] {
              uintCount = 2;
              return std::vector{arrayOf(VT_UI1, kCan), byRef(VT_UI4, &uintCount), i4(TransmitMappable)};
-         }, Short},
-        {"101 exact", 101, [&] {
+         },
+         Short},
+        {"101 exact", 101,
+         [&] {
              uintCount = 2;
              return std::vector{arrayOf(VT_UI1, 2 * kCan), byRef(VT_UI4, &uintCount), i4(TransmitMappable)};
-         }, Pass},
+         },
+         Pass},
         // Storage areas: two bytes per word
-        {"117 short", 117, [&] { return std::vector{arrayOf(VT_UI1, 6), i4(4), i4(UserStorage)}; }, Short},
-        {"117 exact", 117, [&] { return std::vector{arrayOf(VT_UI1, 8), i4(4), i4(UserStorage)}; }, Pass},
-        {"118 short", 118, [&] { return std::vector{arrayOf(VT_UI1, 6), i4(4), i4(UserStorage)}; }, Short},
-        {"118 wrong type", 118, [&] { return std::vector{arrayOf(VT_R8, 8), i4(4), i4(UserStorage)}; }, Type},
+        {"117 short", 117,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 6), i4(4), i4(UserStorage)};
+         },
+         Short},
+        {"117 exact", 117,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 8), i4(4), i4(UserStorage)};
+         },
+         Pass},
+        {"118 short", 118,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, 6), i4(4), i4(UserStorage)};
+         },
+         Short},
+        {"118 wrong type", 118,
+         [&] {
+             return std::vector{arrayOf(VT_R8, 8), i4(4), i4(UserStorage)};
+         },
+         Type},
         // Records by reference: exactly their size, as bytes
-        {"103 short", 103, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 11)}; }, Short},
-        {"103 exact", 103, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 12)}; }, Pass},
-        {"104 long", 104, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 13)}; }, Short},
-        {"104 exact", 104, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 12)}; }, Pass},
-        {"111 short", 111, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 200), i4(Configuration0)}; }, Short},
-        {"112 exact", 112, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 204), i4(Configuration0)}; }, Pass},
-        {"112 by reference", 112, [&] { return std::vector{i4(UseCurrentValues), byRef(VT_UI1, &oneByte), i4(Configuration0)}; }, Type},
-        {"113 short", 113, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 39)}; }, Short},
-        {"114 one byte by reference", 114, [&] { return std::vector{i4(UseCurrentValues), byRef(VT_UI1, &oneByte)}; }, Type},
-        {"114 short", 114, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 39)}; }, Short},
-        {"114 words", 114, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI2, 20)}; }, Type},
-        {"114 exact", 114, [&] { return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 40)}; }, Pass},
-        {"99 short", 99, [&] { return std::vector{arrayOf(VT_UI1, sizeof(PdoConfiguration) - 1), i4(Transmit)}; }, Short},
-        {"100 no record", 100, [&] { return std::vector{empty(), i4(Receive)}; }, Pass},
-        {"100 a number", 100, [&] { return std::vector{i4(0), i4(Receive)}; }, Type},
+        {"103 short", 103,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 11)};
+         },
+         Short},
+        {"103 exact", 103,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 12)};
+         },
+         Pass},
+        {"104 long", 104,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 13)};
+         },
+         Short},
+        {"104 exact", 104,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 12)};
+         },
+         Pass},
+        {"111 short", 111,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 200), i4(Configuration0)};
+         },
+         Short},
+        {"112 exact", 112,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 204), i4(Configuration0)};
+         },
+         Pass},
+        {"112 by reference", 112,
+         [&] {
+             return std::vector{i4(UseCurrentValues), byRef(VT_UI1, &oneByte), i4(Configuration0)};
+         },
+         Type},
+        {"113 short", 113,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 39)};
+         },
+         Short},
+        {"114 one byte by reference", 114,
+         [&] {
+             return std::vector{i4(UseCurrentValues), byRef(VT_UI1, &oneByte)};
+         },
+         Type},
+        {"114 short", 114,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 39)};
+         },
+         Short},
+        {"114 words", 114,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI2, 20)};
+         },
+         Type},
+        {"114 exact", 114,
+         [&] {
+             return std::vector{i4(UseCurrentValues), arrayOf(VT_UI1, 40)};
+         },
+         Pass},
+        {"99 short", 99,
+         [&] {
+             return std::vector{arrayOf(VT_UI1, sizeof(PdoConfiguration) - 1), i4(Transmit)};
+         },
+         Short},
+        {"100 no record", 100,
+         [&] {
+             return std::vector{empty(), i4(Receive)};
+         },
+         Pass},
+        {"100 a number", 100,
+         [&] {
+             return std::vector{i4(0), i4(Receive)};
+         },
+         Type},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -743,7 +1079,8 @@ TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary) {
             EXPECT_EQ(hr, c.expected);
         }
         for (VARIANT& a : args)
-            if (a.vt & VT_ARRAY) VariantClear(&a);
+            if (a.vt & VT_ARRAY)
+                VariantClear(&a);
     }
 
     // What passes is handled as the method says: the byte-array get writes no
@@ -769,9 +1106,11 @@ TEST_F(PellixClient, BuffersCountsAndRecordsAreCheckedAtTheDispatchBoundary) {
 }
 
 // The description of the thread's error information ("" when there is none).
-std::u16string errorDescription() {
+std::u16string errorDescription()
+{
     CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK) return {};
+    if (GetErrorInfo(0, &info) != S_OK)
+        return {};
     CComBSTR text;
     info->GetDescription(&text);
     return text ? std::u16string(text.m_str, text.Length()) : std::u16string();
@@ -780,7 +1119,8 @@ std::u16string errorDescription() {
 // File names cross as UTF-16 outside and UTF-8 inside; drive texts as
 // Windows-1252. What the inside form cannot hold is refused, never turned
 // into '?'.
-TEST_F(PellixClient, FileNamesTravelAsUtf8AndUnrepresentableTextsAreRefused) {
+TEST_F(PellixClient, FileNamesTravelAsUtf8AndUnrepresentableTextsAreRefused)
+{
     CComPtr<IPellix> pellix = create();
     ASSERT_TRUE(pellix);
     const std::u16string folder(m_dir.begin(), m_dir.end());
@@ -788,7 +1128,7 @@ TEST_F(PellixClient, FileNamesTravelAsUtf8AndUnrepresentableTextsAreRefused) {
 
     // Two Cyrillic names are two files, each under its own UTF-8 name.
     const std::u16string first = folder + u"/\u041F\u0440\u043E\u0435\u043A\u0442.kdf";  // Проект
-    const std::u16string second = folder + u"/\u0422\u0435\u0441\u0442.kdf";            // Тест
+    const std::u16string second = folder + u"/\u0422\u0435\u0441\u0442.kdf";             // Тест
     ASSERT_EQ(pellix->SaveProject(bstr(first), 0), S_OK);
     ASSERT_EQ(pellix->SaveProject(bstr(second), 0), S_OK);
     EXPECT_TRUE(fs::exists(fs::path(m_dir) / "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82.kdf"));
@@ -796,14 +1136,16 @@ TEST_F(PellixClient, FileNamesTravelAsUtf8AndUnrepresentableTextsAreRefused) {
     EXPECT_FALSE(fs::exists(fs::path(m_dir) / "??????.kdf"));
 
     // A project whose name is UTF-8 on disk opens by that name.
-    const std::string onDisk = m_dir + "/\xC3\x9C" "bung \xE2\x82\xAC.kdf";  // Übung €.kdf
+    const std::string onDisk = m_dir + "/\xC3\x9C"
+                                       "bung \xE2\x82\xAC.kdf";  // Übung €.kdf
     fs::copy_file(fs::path(m_dir) / "\xD0\xA2\xD0\xB5\xD1\x81\xD1\x82.kdf", onDisk);
     LONG status = 0;
     ASSERT_EQ(pellix->OpenProject(bstr(folder + u"/\u00DCbung \u20AC.kdf"), &status), S_OK);
     EXPECT_EQ(status, 1);
 
     // A lone surrogate is no file name: refused, nothing written, status 0.
-    const std::u16string broken = folder + u"/a\xD800" u"b.kdf";
+    const std::u16string broken = folder + u"/a\xD800"
+                                           u"b.kdf";
     EXPECT_EQ(pellix->SaveProject(bstr(broken), 0), E_INVALIDARG);
     EXPECT_NE(errorDescription(), u"");
     status = 7;
@@ -837,7 +1179,8 @@ TEST_F(PellixClient, FileNamesTravelAsUtf8AndUnrepresentableTextsAreRefused) {
 
 // A failed getter leaves the caller's variable as it was; a failed call
 // leaves its [out] values empty, never as they happened to be.
-TEST_F(PellixClient, FailedCallsLeaveWhatTheCallerExpects) {
+TEST_F(PellixClient, FailedCallsLeaveWhatTheCallerExpects)
+{
     CComPtr<IPellix> pellix = create();
     ASSERT_TRUE(pellix);
     constexpr LONG kUnknown = 0x7FFF0000, kText = 0x250000;
@@ -908,16 +1251,19 @@ TEST_F(PellixClient, FailedCallsLeaveWhatTheCallerExpects) {
     EXPECT_EQ(std::vector<BYTE>(back, back + 8), (std::vector<BYTE>{1, 2, 3, 4, 5, 6, 0, 0}));
 }
 
-std::string narrow(const CComBSTR& text) {
+std::string narrow(const CComBSTR& text)
+{
     std::string out;
-    for (UINT i = 0; i < text.Length(); ++i) out += static_cast<char>(text.m_str[i]);
+    for (UINT i = 0; i < text.Length(); ++i)
+        out += static_cast<char>(text.m_str[i]);
     return out;
 }
 
 // A client lists IPellix's methods, their dispids, parameters and help texts
 // at run time through GetTypeInfo, and the class's interfaces through
 // GetClassInfo.
-TEST_F(PellixClient, TypeInformationListsTheMethodsAndTheClass) {
+TEST_F(PellixClient, TypeInformationListsTheMethodsAndTheClass)
+{
     CComPtr<IPellix> pellix = create();
     CComQIPtr<IDispatch> dispatch(pellix.p);
     ASSERT_TRUE(dispatch);
@@ -954,11 +1300,14 @@ TEST_F(PellixClient, TypeInformationListsTheMethodsAndTheClass) {
         CComBSTR name;
         name.Attach(names[0]);
         EXPECT_EQ(narrow(name), m.name);
-        for (UINT k = 1; k < named; ++k) SysFreeString(names[k]);
+        for (UINT k = 1; k < named; ++k)
+            SysFreeString(names[k]);
         CComBSTR help;
         ASSERT_EQ(info->GetDocumentation(memid, nullptr, &help, nullptr, nullptr), S_OK);
-        if (m.dispid <= 102) EXPECT_EQ(narrow(help), std::string("method ") + m.name);
-        else EXPECT_FALSE(help);
+        if (m.dispid <= 102)
+            EXPECT_EQ(narrow(help), std::string("method ") + m.name);
+        else
+            EXPECT_FALSE(help);
     }
 
     // One method in detail: SetParameterValueByteArray (Parameter, Size, ByteArray).
@@ -1043,7 +1392,8 @@ TEST_F(PellixClient, TypeInformationListsTheMethodsAndTheClass) {
 }
 
 // The container offers both of its connection points, in a fixed order.
-TEST_F(PellixClient, ConnectionPointsAreEnumerated) {
+TEST_F(PellixClient, ConnectionPointsAreEnumerated)
+{
     CComPtr<IPellix> pellix = create();
     CComQIPtr<IConnectionPointContainer> container(pellix.p);
     ASSERT_TRUE(container);
@@ -1074,7 +1424,8 @@ TEST_F(PellixClient, ConnectionPointsAreEnumerated) {
     last->Release();
 }
 
-TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
+TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy)
+{
     CComPtr<IPellix> pellix = create();
     ASSERT_TRUE(pellix);
 
@@ -1093,7 +1444,8 @@ TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
         std::memcpy(&i, b.data() + offset, sizeof i);
         return i;
     };
-    for (std::size_t offset : {136, 144, 152, 160}) EXPECT_EQ(doubleAt(defaults, offset), 10.0) << offset;
+    for (std::size_t offset : {136, 144, 152, 160})
+        EXPECT_EQ(doubleAt(defaults, offset), 10.0) << offset;
     EXPECT_EQ(doubleAt(defaults, 184), 5.0);
     EXPECT_EQ(intAt(defaults, 200), 1);
     EXPECT_EQ(doubleAt(defaults, 0), 0.0);
@@ -1108,7 +1460,8 @@ TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
     EXPECT_EQ(byteArrayOf(again.v), defaults);
 
     std::vector<BYTE> record(kAutoCommutationSize);
-    for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>(i * 7 + 1);
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<BYTE>(i * 7 + 1);
     Variant in;
     setByteArray(in.v, record);
     ASSERT_EQ(pellix->SetAutoCommutationData(&in.v), S_OK);
@@ -1142,10 +1495,10 @@ TEST_F(PellixClient, AutoCommutationRecordTravelsAsACheckedByteArrayCopy) {
     EXPECT_EQ(byteArrayOf(otherRecord.v), defaults);
 }
 
-
 // Every typed accessor stores in the object's own store and reads back what
 // it stored; texts cross as Windows-1252 bytes; no drive is needed.
-TEST_F(PellixClient, TypedAccessorsKeepValuesPerObject) {
+TEST_F(PellixClient, TypedAccessorsKeepValuesPerObject)
+{
     CComPtr<IPellix> pellix = create(), other = create();
     ASSERT_TRUE(pellix && other);
     PARAMETER_ERRORS error = OUT_OF_RANGE;
@@ -1203,7 +1556,7 @@ constexpr LONG kSerialNumberId = 0x230003;   // control board serial number (tex
 constexpr LONG kDigitalInputsId = 0x230006;  // control board digital input count
 constexpr LONG kGearRatioId = 0x5F0000;      // a writable 16-bit count (input count of the next gear ratio)
 constexpr ULONG kTicketSuccess = 1;
-constexpr ULONG kWait = 5000;                // ms; generous for a loaded machine
+constexpr ULONG kWait = 5000;  // ms; generous for a loaded machine
 
 using EventSink = PellixEventSink;
 
@@ -1238,13 +1591,16 @@ struct DriveAndServer {
     {
         port = sim.StartPty();
     }
-    ~DriveAndServer() {
-        if (point && cookie) point->Unadvise(cookie);
+    ~DriveAndServer()
+    {
+        if (point && cookie)
+            point->Unadvise(cookie);
         pellix.Release();  // the object's thread ends before the simulator goes
     }
 
     // Creates the object, advises the sink, selects RS-232 on the pty and connects.
-    void Connect() {
+    void Connect()
+    {
         ASSERT_EQ(pellix.CoCreateInstance(u"QVX_Pellix300.Pellix.7_3_2"), S_OK);
         CComQIPtr<IConnectionPointContainer> container(pellix.p);
         ASSERT_TRUE(container);
@@ -1264,13 +1620,15 @@ struct DriveAndServer {
         ASSERT_EQ(pellix->AttemptToConnect(), S_OK);
         ASSERT_EQ(Status(), 1);
     }
-    LONG Status() {
+    LONG Status()
+    {
         LONG status = -1;
         EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
         return status;
     }
     // A verified read or write, waited for: its final ticket status.
-    ULONG Verified(bool write, LONG code) {
+    ULONG Verified(bool write, LONG code)
+    {
         ULONG handle = 0, status = 0, sent = 0;
         LONG queued = 0;
         const HRESULT hr = write ? pellix->WriteParameterVerifiedToDrive(code, &handle, &queued)
@@ -1281,15 +1639,18 @@ struct DriveAndServer {
         EXPECT_EQ(sent, 1u) << "no final status within the wait";
         return status;
     }
-    std::string Text(LONG code) {
+    std::string Text(LONG code)
+    {
         CComBSTR text;
         PARAMETER_ERRORS error{};
         EXPECT_EQ(pellix->GetParameterString(code, &text, &error), S_OK);
         std::string narrow;
-        for (UINT i = 0; i < text.Length(); ++i) narrow += static_cast<char>(text.m_str[i]);
+        for (UINT i = 0; i < text.Length(); ++i)
+            narrow += static_cast<char>(text.m_str[i]);
         return narrow;
     }
-    LONG Int(LONG code) {
+    LONG Int(LONG code)
+    {
         LONG value = 0;
         PARAMETER_ERRORS error{};
         EXPECT_EQ(pellix->GetParameterValueInt(code, &value, &error), S_OK);
@@ -1297,7 +1658,8 @@ struct DriveAndServer {
     }
     // Sets a 16-bit value, writes it to the drive and answers whether a block
     // of the simulator now holds its bytes where it did not before.
-    bool WriteAndFind(LONG code, uint16_t value) {
+    bool WriteAndFind(LONG code, uint16_t value)
+    {
         const auto before = sim.BlockImages();
         PARAMETER_ERRORS error{};
         EXPECT_EQ(pellix->SetParameterValueInt(code, value, &error), S_OK);
@@ -1308,13 +1670,15 @@ struct DriveAndServer {
         };
         for (const auto& [index, image] : sim.BlockImages()) {
             auto old = before.find(index);
-            if (holds(image) && (old == before.end() || !holds(old->second))) return true;
+            if (holds(image) && (old == before.end() || !holds(old->second)))
+                return true;
         }
         return false;
     }
 };
 
-TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
+TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents)
+{
     DriveAndServer drive("48213-00771");
     ASSERT_NO_FATAL_FAILURE(drive.Connect());
 
@@ -1378,7 +1742,8 @@ TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
 
     // Answers with bad checksums: "ErrorEvent" with the reply checksum code,
     // and the link is down.
-    for (int i = 0; i < 3; ++i) drive.sim.QueueFault(drivesim::Fault{drivesim::FaultKind::BadDataCrc});
+    for (int i = 0; i < 3; ++i)
+        drive.sim.QueueFault(drivesim::Fault{drivesim::FaultKind::BadDataCrc});
     LONG queued = 0;
     ASSERT_EQ(drive.pellix->ReadParameterFromDrive(kSerialNumberId, &queued), S_OK);
     EXPECT_EQ(queued, 1);
@@ -1401,7 +1766,8 @@ TEST_F(PellixClient, ConnectsOverRs232ReadsWritesAndRaisesErrorEvents) {
 
 // A drive that names an absurd storage area size: the server allocates
 // nothing for it, and no exception reaches the caller.
-TEST_F(PellixClient, AbsurdStorageAreaSizesFromTheDriveAreBounded) {
+TEST_F(PellixClient, AbsurdStorageAreaSizesFromTheDriveAreBounded)
+{
     DriveAndServer drive("33333-00003", [](drivesim::DriveProfile& profile) {
         profile.fileStorageAreaSize = 0xFFFFFFFE;
         profile.motionEngineStorageAreaSize = 0xFFFFFFFE;
@@ -1416,7 +1782,8 @@ TEST_F(PellixClient, AbsurdStorageAreaSizesFromTheDriveAreBounded) {
     EXPECT_TRUE(fs::exists(project));
 }
 
-TEST_F(PellixClient, TwoServerObjectsOnTwoDrivesKeepTheirValuesAndEvents) {
+TEST_F(PellixClient, TwoServerObjectsOnTwoDrivesKeepTheirValuesAndEvents)
+{
     DriveAndServer first("11111-00001"), second("22222-00002");
     ASSERT_NO_FATAL_FAILURE(first.Connect());
     ASSERT_NO_FATAL_FAILURE(second.Connect());
@@ -1431,7 +1798,8 @@ TEST_F(PellixClient, TwoServerObjectsOnTwoDrivesKeepTheirValuesAndEvents) {
     EXPECT_EQ(second.Int(kGearRatioId), 0x2468);
 
     // A fault on the first drive reaches the first object's sink only.
-    for (int i = 0; i < 3; ++i) first.sim.QueueFault(drivesim::Fault{drivesim::FaultKind::BadDataCrc});
+    for (int i = 0; i < 3; ++i)
+        first.sim.QueueFault(drivesim::Fault{drivesim::FaultKind::BadDataCrc});
     LONG queued = 0;
     ASSERT_EQ(first.pellix->ReadParameterFromDrive(kSerialNumberId, &queued), S_OK);
     EXPECT_TRUE(first.sink->WaitFor(RX_MESSAGE_CRC_ERROR_EVENT));

@@ -31,8 +31,7 @@ std::string InprocServer()
 {
     CRegKey key;
     std::string value;
-    if (key.Open(HKEY_CLASSES_ROOT, "CLSID\\{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}\\InprocServer32") !=
-            ERROR_SUCCESS ||
+    if (key.Open(HKEY_CLASSES_ROOT, "CLSID\\{5D3A7C21-48E6-4F0B-9A4D-2E61C8B07F35}\\InprocServer32") != ERROR_SUCCESS ||
         key.QueryStringValue(nullptr, value) != ERROR_SUCCESS)
         return "<none>";
     return std::filesystem::path(value).filename().string();

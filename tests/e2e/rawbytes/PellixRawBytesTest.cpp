@@ -94,10 +94,9 @@ TEST_F(PellixRawBytesTest, AFrameWrittenRawIsAnsweredAndTheAnswerComesBackWithin
     ASSERT_FALSE(image.empty());
     const auto words = static_cast<std::uint8_t>(image.size() / 2);
     const std::uint8_t sequence = 0x04;
-    const Bytes request = drivesim::FrameMessage(
-        {0x3F, static_cast<std::uint8_t>(drivesim::kOperationRead | sequence), drivesim::DriveProfile::kFirmwareIndex,
-         0x00, words},
-        {});
+    const Bytes request = drivesim::FrameMessage({0x3F, static_cast<std::uint8_t>(drivesim::kOperationRead | sequence),
+                                                  drivesim::DriveProfile::kFirmwareIndex, 0x00, words},
+                                                 {});
     ASSERT_EQ(Write(request), INTERFACE_OK);
     ASSERT_TRUE(sim_.WaitForRequests(1, 10s));
     const auto journal = sim_.Journal();
@@ -125,9 +124,9 @@ TEST_F(PellixRawBytesTest, AFrameWrittenRawIsAnsweredAndTheAnswerComesBackWithin
     // The server's own check takes it for the answer to the frame written.
     CCRC crc;
     std::vector<std::uint8_t> message(CSerialFrame::kMaxMessageLength);
-    EXPECT_EQ(CSerialFrame::CheckAnswer(crc, frame.data(), static_cast<std::int32_t>(frame.size()), sequence,
-                                        message.data()),
-              INTERFACE_OK);
+    EXPECT_EQ(
+        CSerialFrame::CheckAnswer(crc, frame.data(), static_cast<std::int32_t>(frame.size()), sequence, message.data()),
+        INTERFACE_OK);
     EXPECT_EQ(Bytes(message.begin() + 5, message.begin() + 5 + static_cast<std::ptrdiff_t>(image.size())), image);
 
     // Nothing more on the line: a read finds nothing and writes nothing.
@@ -155,10 +154,9 @@ TEST_F(PellixRawBytesTest, RefusedSizesMoveNothingAndAHungUpLineClosesThePort)
         EXPECT_EQ(error, c.expected) << c.bytesToWrite;
     }
     // None of them reached the drive: a frame written next is its first.
-    const Bytes request = drivesim::FrameMessage(
-        {0x3F, static_cast<std::uint8_t>(drivesim::kOperationRead | 0x04), drivesim::DriveProfile::kFirmwareIndex,
-         0x00, 1},
-        {});
+    const Bytes request = drivesim::FrameMessage({0x3F, static_cast<std::uint8_t>(drivesim::kOperationRead | 0x04),
+                                                  drivesim::DriveProfile::kFirmwareIndex, 0x00, 1},
+                                                 {});
     ASSERT_EQ(Write(request), INTERFACE_OK);
     ASSERT_TRUE(sim_.WaitForRequests(1, 10s));
     EXPECT_EQ(sim_.Stats().requests, 1u);

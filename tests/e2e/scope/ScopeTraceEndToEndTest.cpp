@@ -204,7 +204,7 @@ TEST_P(ScopeTrace, ARecordingArmedPolledFetchedAndConvertedWhole)
     ASSERT_EQ(setUp.size(), 34u);
     EXPECT_EQ(setUp[18], kSignal16);  // selector 1 at byte 18
     EXPECT_EQ(setUp[20], kSignal32);
-    EXPECT_EQ(setUp[22], 2);          // the 32-bit signal's second selector
+    EXPECT_EQ(setUp[22], 2);                                                  // the 32-bit signal's second selector
     EXPECT_EQ(setUp[16] | setUp[17] << 8, static_cast<int>(kRows * kWidth));  // buffer size
 
     // Poll the state until the recording is complete.
@@ -338,8 +338,8 @@ TEST(ScopeTraceThreads, PacketsAppendedWhileAnotherThreadConverts)
         std::size_t k = 0;
         for (; k < n && out[k] != 0.0; ++k)
             seen.push_back(static_cast<std::uint16_t>(std::lround(out[k] / perCount)));
-        const bool gap = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(k), out.end(),
-                                     [](double v) { return v != 0.0; });
+        const bool gap =
+            std::any_of(out.begin() + static_cast<std::ptrdiff_t>(k), out.end(), [](double v) { return v != 0.0; });
         if (n != out.size() || gap) {
             ADD_FAILURE() << n << " values, or a row missing in the middle";
             break;

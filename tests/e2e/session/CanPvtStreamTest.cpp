@@ -363,8 +363,8 @@ TEST_F(CanPvtStreamLevel36, ArmingWritesTheArmCommandAndMakesTheStartPdoEventDri
     EXPECT_EQ(generator_.Arms(), 1u);
     EXPECT_EQ(ObjectWord(rig_.Node(), kStartPdo, 2), 0xFFu);
     const std::uint32_t transmissionType = kStartPdo << 8 | 2;
-    const std::vector<Step> arming = {{Step::Download, 0x2048u << 8 | 2},  {Step::Download, 0x2047u << 8 | 5},
-                                      {Step::Upload, transmissionType},    {Step::Nmt, 0x80},
+    const std::vector<Step> arming = {{Step::Download, 0x2048u << 8 | 2}, {Step::Download, 0x2047u << 8 | 5},
+                                      {Step::Upload, transmissionType},   {Step::Nmt, 0x80},
                                       {Step::Download, transmissionType}, {Step::Nmt, 0x01}};
     // Nothing answers the last command: the node may still be taking it.
     WaitFor([&] { return static_cast<bool>(InOrder(Steps(rig_.Node()), arming)); }, 5s);

@@ -50,8 +50,7 @@ std::vector<drivesim::FaultLog::Record> Records()
 // compared with the drive's. Seven records and then one more read up to
 // level 2; 24 reads of one record from level 3.
 template <class Verified>
-void ExpectPagesRead(CDriveParameterStore& store, const drivesim::FaultLog& log, std::uint32_t level,
-                     Verified verified)
+void ExpectPagesRead(CDriveParameterStore& store, const drivesim::FaultLog& log, std::uint32_t level, Verified verified)
 {
     const bool seven = level < 3;
     const std::size_t perRead = seven ? 7 : 1;

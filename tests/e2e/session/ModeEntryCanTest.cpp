@@ -127,15 +127,23 @@ TEST(ModeEntryCanSteps, FailuresOfEachStep)
         {"jog leave, active mode read refused", 3, {}, Fail::ReadAbort, {EnterJoggingMode, 0}, -17, 0},
         {"jog leave, active mode write refused", 3, {}, Fail::WriteAbort, {EnterJoggingMode, 0}, -18, 0},
         {"motion engine left without a saved mode", 0, {}, Fail::None, {EnterMotionEngineMode, 0}, 1, 0},
-        {"motion engine leave, active mode write refused", 0, {}, Fail::WriteAbort, {EnterMotionEngineMode, 0},
-         -30, 0},
-        {"motion engine leave, no active mode on the link", 0, {}, Fail::None, {EnterMotionEngineMode, 0}, -29, 0,
-         36},
+        {"motion engine leave, active mode write refused", 0, {}, Fail::WriteAbort, {EnterMotionEngineMode, 0}, -30, 0},
+        {"motion engine leave, no active mode on the link", 0, {}, Fail::None, {EnterMotionEngineMode, 0}, -29, 0, 36},
         {"PVT entered", 3, {}, Fail::None, {EnterPVTMode, 1}, 1, 0},
-        {"PVT enter, cached mode unknown and the configuration read refused", 0, {}, Fail::ReadAbort,
-         {EnterPVTMode, 1}, -32, 0},
-        {"PVT leave, cached mode unknown and the configuration read refused", 0, {}, Fail::ReadAbort,
-         {EnterPVTMode, 0}, -36, 0},
+        {"PVT enter, cached mode unknown and the configuration read refused",
+         0,
+         {},
+         Fail::ReadAbort,
+         {EnterPVTMode, 1},
+         -32,
+         0},
+        {"PVT leave, cached mode unknown and the configuration read refused",
+         0,
+         {},
+         Fail::ReadAbort,
+         {EnterPVTMode, 0},
+         -36,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,14 +154,19 @@ TEST(ModeEntryCanSteps, FailuresOfEachStep)
             ASSERT_EQ(rig.Session().EnterMode(s.mode, Configuration0, s.enter), 1);
         ASSERT_TRUE(rig.Session().Manager().WaitForIdle(20s));
         switch (c.fail) {
-        case Fail::None: break;
+        case Fail::None:
+            break;
         case Fail::ReadAbort:
             // Every try of the read is refused.
             for (int i = 0; i < 3; ++i)
                 rig.Node().QueueFault({drivesim::CanFaultKind::Abort, kAbortGeneral});
             break;
-        case Fail::WriteAbort: rig.Node().AbortWrites(0x6060, kAbortGeneral); break;
-        case Fail::Disconnected: rig.Session().Disconnect(); break;
+        case Fail::WriteAbort:
+            rig.Node().AbortWrites(0x6060, kAbortGeneral);
+            break;
+        case Fail::Disconnected:
+            rig.Session().Disconnect();
+            break;
         }
         EXPECT_EQ(rig.Session().EnterMode(c.step.mode, Configuration0, c.step.enter), c.result);
         EXPECT_EQ(rig.Session().GetSavedModes().mode, c.savedMode);
@@ -171,8 +184,8 @@ TEST_F(ModeEntryCan, JogDirectionsInTheControlword)
         std::uint16_t bits;
     };
     const Case cases[] = {
-        {JogPlus, 0, 0x20}, {JogMinus, 0, 0x40}, {JogStop, 1, 0x00}, {JogPlus, 3, 0x20},
-        {JogStop, 2, 0x00}, {JogMinus, 1, 0x40},
+        {JogPlus, 0, 0x20}, {JogMinus, 0, 0x40}, {JogStop, 1, 0x00},
+        {JogPlus, 3, 0x20}, {JogStop, 2, 0x00},  {JogMinus, 1, 0x40},
     };
     rig_.Node().SetObject(0x6040, 0, {0x0F, 0x00});
     for (const Case& c : cases) {
@@ -250,7 +263,13 @@ TEST_F(ModeEntryCan, BridgeStateSequences)
         State end;
     };
     const Case cases[] = {
-        {"plus only from switch-on disabled", State::SwitchOnDisabled, false, 1, 1, 0, {6, 7, 0x100F},
+        {"plus only from switch-on disabled",
+         State::SwitchOnDisabled,
+         false,
+         1,
+         1,
+         0,
+         {6, 7, 0x100F},
          State::OperationEnabled},
         {"minus only from switched on", State::SwitchedOn, false, 1, 0, 1, {0x200F}, State::OperationEnabled},
         {"both from ready to switch on", State::ReadyToSwitchOn, false, 1, 1, 1, {7, 0xF}, State::OperationEnabled},

@@ -61,27 +61,52 @@ TEST(ModeEntrySerial, EnterModeResultsAndSavedState)
         {"homing enter, read", {}, Fail::Read, kActiveModeStatus, {EnterHomingMode, 1}, -1, false},
         {"homing enter, write", {}, Fail::Write, kSelectionRequest, {EnterHomingMode, 1}, -2, true},
         {"homing left", {{EnterHomingMode, 1}}, Fail::None, 0, {EnterHomingMode, 0}, 1, false},
-        {"homing leave with record, write", {{EnterHomingMode, 1}}, Fail::Write, kSelectionRequest,
-         {EnterHomingMode, 0}, -3, false},
+        {"homing leave with record, write",
+         {{EnterHomingMode, 1}},
+         Fail::Write,
+         kSelectionRequest,
+         {EnterHomingMode, 0},
+         -3,
+         false},
         {"homing leave, read", {}, Fail::Read, kActiveModeStatus, {EnterHomingMode, 0}, -4, false},
         {"homing leave, write", {}, Fail::Write, kSelectionRequest, {EnterHomingMode, 0}, -5, false},
         {"jog enter, read", {}, Fail::Read, kActiveModeStatus, {EnterJoggingMode, 1}, -8, false},
         {"jog enter, write", {}, Fail::Write, kSelectionRequest, {EnterJoggingMode, 1}, -9, true},
-        {"jog leave with record, write", {{EnterJoggingMode, 1}}, Fail::Write, kSelectionRequest,
-         {EnterJoggingMode, 0}, -10, true},
+        {"jog leave with record, write",
+         {{EnterJoggingMode, 1}},
+         Fail::Write,
+         kSelectionRequest,
+         {EnterJoggingMode, 0},
+         -10,
+         true},
         {"jog leave, read", {}, Fail::Read, kActiveModeStatus, {EnterJoggingMode, 0}, -11, false},
         {"jog leave, write", {}, Fail::Write, kSelectionRequest, {EnterJoggingMode, 0}, -12, false},
         {"motion engine enter, read not queued", {}, Fail::Disconnected, 0, {EnterMotionEngineMode, 1}, -19, false},
         {"motion engine enter, read", {}, Fail::Read, kAmplifierEnable, {EnterMotionEngineMode, 1}, -20, false},
-        {"motion engine enter again, clearing write", {{EnterMotionEngineMode, 1}}, Fail::Write, kAmplifierEnable,
-         {EnterMotionEngineMode, 1}, -22, false},
-        {"motion engine enter, setting write", {}, Fail::Write, kAmplifierEnable, {EnterMotionEngineMode, 1}, -24,
+        {"motion engine enter again, clearing write",
+         {{EnterMotionEngineMode, 1}},
+         Fail::Write,
+         kAmplifierEnable,
+         {EnterMotionEngineMode, 1},
+         -22,
+         false},
+        {"motion engine enter, setting write",
+         {},
+         Fail::Write,
+         kAmplifierEnable,
+         {EnterMotionEngineMode, 1},
+         -24,
          false},
         {"motion engine leave, not queued", {}, Fail::Disconnected, 0, {EnterMotionEngineMode, 0}, -25, false},
         {"motion engine leave, write", {}, Fail::Write, kAmplifierEnable, {EnterMotionEngineMode, 0}, -26, false},
         {"PVT enter, write", {}, Fail::Write, kSelectionRequest, {EnterPVTMode, 1}, -33, false},
-        {"PVT leave with record, write", {{EnterPVTMode, 1}}, Fail::Write, kSelectionRequest, {EnterPVTMode, 0},
-         -34, false},
+        {"PVT leave with record, write",
+         {{EnterPVTMode, 1}},
+         Fail::Write,
+         kSelectionRequest,
+         {EnterPVTMode, 0},
+         -34,
+         false},
         {"PVT leave, write", {}, Fail::Write, kSelectionRequest, {EnterPVTMode, 0}, -35, false},
         {"another mode", {}, Fail::None, 0, {7, 1}, 1, false},
     };
@@ -93,10 +118,17 @@ TEST(ModeEntrySerial, EnterModeResultsAndSavedState)
             ASSERT_EQ(rig.Session().EnterMode(s.mode, Configuration0, s.enter), 1);
         ASSERT_TRUE(rig.Session().Manager().WaitForIdle(20s));
         switch (c.fail) {
-        case Fail::None: break;
-        case Fail::Read: RefuseReads(rig.Sim(), c.index); break;
-        case Fail::Write: RefuseWrites(rig.Sim(), c.index); break;
-        case Fail::Disconnected: rig.Session().Disconnect(); break;
+        case Fail::None:
+            break;
+        case Fail::Read:
+            RefuseReads(rig.Sim(), c.index);
+            break;
+        case Fail::Write:
+            RefuseWrites(rig.Sim(), c.index);
+            break;
+        case Fail::Disconnected:
+            rig.Session().Disconnect();
+            break;
         }
         EXPECT_EQ(rig.Session().EnterMode(c.step.mode, Configuration0, c.step.enter), c.result);
         EXPECT_EQ(rig.Session().GetSavedModes().recordHeld, c.recordHeld);
@@ -178,7 +210,7 @@ TEST(ModeEntrySerial, JoggingInTheSecondControlWord)
         std::uint16_t bits;  // bits 3 to 6
     };
     const Case cases[] = {
-        {JogPlus, 1, 0x08 | 0x20}, {JogStop, 1, 0x20}, {JogMinus, 2, 0x10 | 0x40},
+        {JogPlus, 1, 0x08 | 0x20}, {JogStop, 1, 0x20},        {JogMinus, 2, 0x10 | 0x40},
         {JogStop, 0, 0x00},        {JogPlus, 7, 0x08 | 0x60}, {5, 0, 0x00},
     };
     for (const Case& c : cases) {
@@ -248,12 +280,16 @@ TEST(ModeEntrySerial, InputSwitches)
     };
     struct Bit {
         std::uint32_t bit;
-        std::function<int32_t()> get;  // the state value read from the cache
+        std::function<int32_t()> get;   // the state value read from the cache
         std::function<void(bool)> set;  // enable or disable through the option 0
     };
     const Bit bits[] = {
         {0x01,
-         [&] { CaptureStates s{}; session.GetCaptureStates(UseCurrentValues, &s); return static_cast<int32_t>(s.CaptureOne); },
+         [&] {
+             CaptureStates s{};
+             session.GetCaptureStates(UseCurrentValues, &s);
+             return static_cast<int32_t>(s.CaptureOne);
+         },
          [&](bool on) {
              CaptureStates s{};
              session.GetCaptureStates(UseCurrentValues, &s);
@@ -261,7 +297,11 @@ TEST(ModeEntrySerial, InputSwitches)
              session.SetCaptureStates(s, UseCurrentValues);
          }},
         {0x02,
-         [&] { CaptureStates s{}; session.GetCaptureStates(UseCurrentValues, &s); return static_cast<int32_t>(s.CaptureTwo); },
+         [&] {
+             CaptureStates s{};
+             session.GetCaptureStates(UseCurrentValues, &s);
+             return static_cast<int32_t>(s.CaptureTwo);
+         },
          [&](bool on) {
              CaptureStates s{};
              session.GetCaptureStates(UseCurrentValues, &s);
@@ -269,7 +309,11 @@ TEST(ModeEntrySerial, InputSwitches)
              session.SetCaptureStates(s, UseCurrentValues);
          }},
         {0x04,
-         [&] { CaptureStates s{}; session.GetCaptureStates(UseCurrentValues, &s); return static_cast<int32_t>(s.CaptureThree); },
+         [&] {
+             CaptureStates s{};
+             session.GetCaptureStates(UseCurrentValues, &s);
+             return static_cast<int32_t>(s.CaptureThree);
+         },
          [&](bool on) {
              CaptureStates s{};
              session.GetCaptureStates(UseCurrentValues, &s);
@@ -287,11 +331,21 @@ TEST(ModeEntrySerial, InputSwitches)
                                                    UseCurrentValues);
          }},
         {0x10,
-         [&] { PwmInputStates s{}; session.GetPwmInputState(UseCurrentValues, &s); return static_cast<int32_t>(s); },
+         [&] {
+             PwmInputStates s{};
+             session.GetPwmInputState(UseCurrentValues, &s);
+             return static_cast<int32_t>(s);
+         },
          [&](bool on) { session.SetPwmInputState(on ? PwmInputEnable : PwmInputDisable, UseCurrentValues); }},
         {0x20,
-         [&] { PwmDirectionStates s{}; session.GetPwmDirectionState(UseCurrentValues, &s); return static_cast<int32_t>(s); },
-         [&](bool on) { session.SetPwmDirectionState(on ? PwmDirectionEnable : PwmDirectionDisable, UseCurrentValues); }},
+         [&] {
+             PwmDirectionStates s{};
+             session.GetPwmDirectionState(UseCurrentValues, &s);
+             return static_cast<int32_t>(s);
+         },
+         [&](bool on) {
+             session.SetPwmDirectionState(on ? PwmDirectionEnable : PwmDirectionDisable, UseCurrentValues);
+         }},
     };
     // Enabled values: the captures and the index are enabled at 0, the PWM
     // switches at 1.
@@ -333,13 +387,26 @@ TEST(ModeEntrySerial, InputSwitches)
         int32_t disconnectedQueue;
     };
     const Answers answers[] = {
-        {"captures", [&](DriveUpdateOptions o) { return session.SetCaptureStates(captures, o); }, {1, 1, 1, 1, 1}, 0, 0},
-        {"index", [&](DriveUpdateOptions o) { return session.SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexEnable, o); },
-         {1, 1, 1, 1, 1}, 0, 0},
-        {"PWM input", [&](DriveUpdateOptions o) { return session.SetPwmInputState(PwmInputEnable, o); }, {0, 0, 1, 0, 1},
-         0, 0},
-        {"PWM direction", [&](DriveUpdateOptions o) { return session.SetPwmDirectionState(PwmDirectionEnable, o); },
-         {1, 1, 1, 1, 1}, 0, 1},
+        {"captures",
+         [&](DriveUpdateOptions o) { return session.SetCaptureStates(captures, o); },
+         {1, 1, 1, 1, 1},
+         0,
+         0},
+        {"index",
+         [&](DriveUpdateOptions o) { return session.SetAuxiliaryEncoderIndexState(AuxiliaryEncoderIndexEnable, o); },
+         {1, 1, 1, 1, 1},
+         0,
+         0},
+        {"PWM input",
+         [&](DriveUpdateOptions o) { return session.SetPwmInputState(PwmInputEnable, o); },
+         {0, 0, 1, 0, 1},
+         0,
+         0},
+        {"PWM direction",
+         [&](DriveUpdateOptions o) { return session.SetPwmDirectionState(PwmDirectionEnable, o); },
+         {1, 1, 1, 1, 1},
+         0,
+         1},
     };
     for (const Answers& a : answers) {
         SCOPED_TRACE(a.name);

@@ -90,8 +90,8 @@ TEST(PellixSession, ClientConnectsReadsTheProjectAndReceivesProjectEvents)
     ASSERT_EQ(pellix->SaveProject(Narrow(rig.Folder().File("none/axis.kdf").string(), text), 0), S_OK);
     ASSERT_EQ(pellix->OpenProject(Narrow(rig.Folder().File("axis.txt").string(), text), &status), S_OK);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(sink->Events(), (std::vector<Sink::Event>{{UNABLE_TO_OPEN_FILE_EVENT, 0},
-                                                        {FILE_IS_NOT_A_PROJECT_FILE_EVENT, 0}}));
+    EXPECT_EQ(sink->Events(),
+              (std::vector<Sink::Event>{{UNABLE_TO_OPEN_FILE_EVENT, 0}, {FILE_IS_NOT_A_PROJECT_FILE_EVENT, 0}}));
     const std::string project = rig.Folder().File("axis.kdf").string();
     ASSERT_EQ(pellix->SaveProject(Narrow(project, text), 0), S_OK);
     ASSERT_EQ(pellix->OpenProject(Narrow(project, text), &status), S_OK);

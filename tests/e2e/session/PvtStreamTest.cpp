@@ -293,8 +293,8 @@ TEST_F(PvtStream, AStopShownInTheDrivesStatusWordEmptiesBothQueues)
     // The drive stops the motion: its status word shows the stop bit.
     drivesim::DriveProfile profile = rig_.Profile();
     const std::uint16_t statusWords = sessionrig::SerialIndex(rig_.Store(), 0x400D0000);
-    const sessionrig::Images images =
-        sessionrig::DriveImages(profile, [](CDriveParameterStore& store) { store.SetParameterValueInt(0xD0005, 0x08); });
+    const sessionrig::Images images = sessionrig::DriveImages(
+        profile, [](CDriveParameterStore& store) { store.SetParameterValueInt(0xD0005, 0x08); });
     ASSERT_TRUE(images.count(statusWords));
     rig_.Sim().SetBlockImage(statusWords, images.at(statusWords));
 
@@ -511,8 +511,8 @@ TEST(PvtQuickStatus, ADriveWithoutTheQuickStatusWordHasItComposedFromItsReadings
     const std::uint16_t statusWords = sessionrig::SerialIndex(rig.Store(), 0x400D0000);
     ASSERT_NE(statusWords, 0);
     std::vector<std::uint8_t> words(12, 0);
-    words[0] = 5;       // 0xD0000
-    words[8] = 0x01;    // 0xD0004 = 0x5001
+    words[0] = 5;     // 0xD0000
+    words[8] = 0x01;  // 0xD0004 = 0x5001
     words[9] = 0x50;
     rig.Sim().SetBlockImage(statusWords, words);
     rig.Sim().SetBlockImage(drivesim::PvtGenerator::kStatusIndex, {0x40, 0, 7, 0, 0, 0});

@@ -22,7 +22,7 @@ namespace {
 
 using namespace sessionrig;
 
-constexpr std::uint32_t kInputCountId = 0x5F0000;     // next gear ratio
+constexpr std::uint32_t kInputCountId = 0x5F0000;  // next gear ratio
 constexpr std::uint32_t kOutputCountId = 0x5F0002;
 constexpr std::uint32_t kControlBoardNameId = 0x230001;
 constexpr std::uint32_t kPowerBoardNameId = 0x190001;

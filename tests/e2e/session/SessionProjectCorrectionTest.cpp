@@ -25,8 +25,7 @@ constexpr std::uint32_t kCommandSource = 0x2F001B;
 // The values of `keys` (the first key the section holds of each list) as
 // Python's configparser reads them, one line each; empty when python3 is
 // absent.
-std::string IndependentValues(const std::string& path, const std::string& section, const std::string& keys,
-                              bool& ran)
+std::string IndependentValues(const std::string& path, const std::string& section, const std::string& keys, bool& ran)
 {
     ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
     if (!ran)
@@ -40,8 +39,7 @@ std::string IndependentValues(const std::string& path, const std::string& sectio
         "s = p[sys.argv[2]]\n"
         "for k in sys.argv[3].split(';'):\n"
         "    print(next((s.get(n) for n in k.split('|') if n in s), None))\n";
-    const std::string command =
-        "python3 -c \"" + script + "\" '" + path + "' '" + section + "' '" + keys + "'";
+    const std::string command = "python3 -c \"" + script + "\" '" + path + "' '" + section + "' '" + keys + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[256];

@@ -81,11 +81,10 @@ std::string CleanProject(SessionRig& rig)
 constexpr const char* kHeader = "Drive Configuration Parameters";
 constexpr const char* kPowerBoard = "Powerboard Section";
 
-const std::string kRuleLines =
-    "\n[Current Section]\n"
-    "Peak Current (1.000)is greater than Absolute Peak Current (0.500).\n"
-    "\n[Voltage Section]\n"
-    "Over Voltage Limit(85) can not exceed 80.\n";
+const std::string kRuleLines = "\n[Current Section]\n"
+                               "Peak Current (1.000)is greater than Absolute Peak Current (0.500).\n"
+                               "\n[Voltage Section]\n"
+                               "Over Voltage Limit(85) can not exceed 80.\n";
 
 }  // namespace
 

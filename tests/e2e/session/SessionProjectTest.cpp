@@ -466,8 +466,7 @@ TEST(SessionProject, FixedWidthNoticesGoToTheLogBesideTheProject)
     rig.Folder().Write("cut.kdf", ReadFile(wide).substr(0, 100));
     EXPECT_EQ(session.OpenProject(rig.Folder().File("cut.kdf").string()), 0);
     EXPECT_EQ(rig.Events().Events().back(), (Event{UNABLE_TO_OPEN_FILE_EVENT, 0}));
-    EXPECT_NE(ReadFile(rig.Folder().File("cut.log")).find("is damaged; nothing was read from it."),
-              std::string::npos);
+    EXPECT_NE(ReadFile(rig.Folder().File("cut.log")).find("is damaged; nothing was read from it."), std::string::npos);
 }
 
 TEST(SessionProject, ConnectWithAProjectThatDoesNotOpenAnswers0WithoutTouchingTheDrive)
@@ -499,9 +498,9 @@ TEST(SessionProject, ProjectNamesAreToldByTheExtensionOfTheLastComponent)
         const char* path;
         bool project;
     } cases[] = {
-        {"axis.kdf", true},        {"AXIS.KDF", true},         {"/p/axis.Kdf", true},   {"C:\\p\\axis.kdf", true},
-        {"axis.kdf.bak", false},   {"axis.kdf/", false},      {"x.kdf/axis.txt", false}, {"axis", false},
-        {"a.kdfx", false},         {".kdf", false},            {"/p/.hidden.kdf", true}, {"/p/..", false},
+        {"axis.kdf", true},      {"AXIS.KDF", true},   {"/p/axis.Kdf", true},     {"C:\\p\\axis.kdf", true},
+        {"axis.kdf.bak", false}, {"axis.kdf/", false}, {"x.kdf/axis.txt", false}, {"axis", false},
+        {"a.kdfx", false},       {".kdf", false},      {"/p/.hidden.kdf", true},  {"/p/..", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CDriveSession::IsProjectFileName(c.path), c.project) << c.path;
@@ -593,7 +592,6 @@ TEST(SessionProject, OpeningWhileDisconnectedTakesTheProjectsBaudRate)
     ASSERT_EQ(session.OpenProject(project), 1);
     EXPECT_EQ(session.GetBaudRate(), "115200");
 }
-
 
 TEST(SessionProject, AProjectSavedOfflineOpensAgain)
 {

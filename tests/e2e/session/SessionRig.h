@@ -57,10 +57,8 @@ inline Images DriveImages(drivesim::DriveProfile& profile,
         std::int32_t input = profile.gearInputCount;
         std::int32_t output = profile.gearOutputCount;
         reference.GetParameterValueInt(0x5F0000, input);
-        reference.GetParameterValueInt(profile.featureLevel >= drivesim::DriveProfile::kSignedOutputCountLevel
-                                           ? 0x5F0002
-                                           : 0x5F0001,
-                                       output);
+        reference.GetParameterValueInt(
+            profile.featureLevel >= drivesim::DriveProfile::kSignedOutputCountLevel ? 0x5F0002 : 0x5F0001, output);
         profile.gearInputCount = static_cast<std::uint16_t>(input);
         profile.gearOutputCount = output;
     }
@@ -125,9 +123,8 @@ public:
           session_(settings_)
     {
         port_ = sim_.StartPty();
-        session_.SetErrorCallback([this](std::int32_t code, std::int32_t value) {
-            events_.ErrorEventCallback(code, value);
-        });
+        session_.SetErrorCallback(
+            [this](std::int32_t code, std::int32_t value) { events_.ErrorEventCallback(code, value); });
         setupCode_ = session_.SetComPort(port_);
         // The voltage limits do not travel between a drive and the session
         // yet: the session starts with limits that fit the simulated board,

@@ -67,9 +67,7 @@ ProjectState StateOf(StorageRig& rig)
 // A drive of one level with its non-volatile memory, which holds the
 // project once it has been written and stored.
 struct SignedDrive {
-    explicit SignedDrive(std::uint32_t level) : rig(1000, 512, level), memory(rig.Sim(), level)
-    {
-    }
+    explicit SignedDrive(std::uint32_t level) : rig(1000, 512, level), memory(rig.Sim(), level) {}
 
     bool WriteAndStore()
     {

@@ -51,8 +51,8 @@ TEST(DynamicProgram, LoadProgramWordsTakesLowBytesFirstAndLeavesTheRest)
     program.LoadProgramWords(sixty);
     EXPECT_EQ(sixty, (ByteList{static_cast<std::uint8_t>(56 * 5 + 1), static_cast<std::uint8_t>(57 * 5 + 1),
                                static_cast<std::uint8_t>(58 * 5 + 1), static_cast<std::uint8_t>(59 * 5 + 1)}));
-    EXPECT_EQ(program.programWords[27], static_cast<std::uint32_t>((54 * 5 + 1) & 0xFF) |
-                                            static_cast<std::uint32_t>((55 * 5 + 1) & 0xFF) << 8);
+    EXPECT_EQ(program.programWords[27],
+              static_cast<std::uint32_t>((54 * 5 + 1) & 0xFF) | static_cast<std::uint32_t>((55 * 5 + 1) & 0xFF) << 8);
 
     ByteList odd{0x11, 0x22, 0x33};
     program.LoadProgramWords(odd);

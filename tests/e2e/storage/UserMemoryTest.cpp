@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/storage/StorageRig.h"
@@ -32,10 +32,10 @@ Bytes Pattern(std::size_t size, std::uint8_t seed)
 struct RangeCase {
     const char* name;
     bool write;
-    std::uint32_t start;   // words
+    std::uint32_t start;  // words
     std::uint32_t words;
     std::uint32_t result;
-    std::size_t windowReads;   // reads of the window the transfer makes
+    std::size_t windowReads;  // reads of the window the transfer makes
     std::size_t windowWrites;
     std::int64_t firstPointer;  // the first pointer written (bytes); -1 none
 };
@@ -71,9 +71,8 @@ TEST(UserMemory, EveryRangeMovesExactlyItsWords)
         Bytes buffer = c.write ? Pattern(count, 0x41) : Bytes(count, 0);
         buffer.insert(buffer.end(), 16, kGuard);
         const Bytes handed = buffer;
-        const std::uint32_t result =
-            c.write ? rig.Session().WriteUserMemoryStorage(c.start, c.words, buffer.data())
-                    : rig.Session().ReadUserMemoryStorage(c.start, c.words, buffer.data());
+        const std::uint32_t result = c.write ? rig.Session().WriteUserMemoryStorage(c.start, c.words, buffer.data())
+                                             : rig.Session().ReadUserMemoryStorage(c.start, c.words, buffer.data());
         ASSERT_EQ(result, c.result);
 
         const Bytes after = rig.Storage().UserMemory();

@@ -112,9 +112,8 @@ public:
           session_(settings_)
     {
         port_ = sim_.StartPty();
-        session_.SetErrorCallback([this](std::int32_t code, std::int32_t value) {
-            events_.ErrorEventCallback(code, value);
-        });
+        session_.SetErrorCallback(
+            [this](std::int32_t code, std::int32_t value) { events_.ErrorEventCallback(code, value); });
         setupCode_ = session_.SetComPort(port_);
     }
 
@@ -190,34 +189,51 @@ TEST(StoredCommands, EveryCommandWriteCarriesItsWordsInOrder)
 {
     const auto& seq = qvx::guard::kStoreRestoreSequence;
     const CommandCase cases[] = {
-        {"level 1: the countdown runs 4, 3, 2, 1, a fifth write carries 0; the block id is the countdown", 1,
-         kStoreIndex, [](CDriveParameterStore& s) { s.storeDriveParametersData.StartCountdown(); },
+        {"level 1: the countdown runs 4, 3, 2, 1, a fifth write carries 0; the block id is the countdown",
+         1,
+         kStoreIndex,
+         [](CDriveParameterStore& s) { s.storeDriveParametersData.StartCountdown(); },
          {0x0E0001, 0x0E0001, 0x400E0000, 0x0E0001, 0x0E0001},
-         {GuardAnd(4), GuardAnd(3), GuardAnd(2), GuardAnd(1), GuardAnd(0)}, 0},
-        {"level 1: countdown 0 with two queued words sends them, then 0", 1, kStoreIndex,
+         {GuardAnd(4), GuardAnd(3), GuardAnd(2), GuardAnd(1), GuardAnd(0)},
+         0},
+        {"level 1: countdown 0 with two queued words sends them, then 0",
+         1,
+         kStoreIndex,
          [](CDriveParameterStore& s) {
              s.storeDriveParametersData.AppendCommand(0x1234);
              s.storeDriveParametersData.AppendCommand(0x5678);
          },
-         {0x0E0001, 0x0E0001, 0x0E0001}, {GuardAnd(0x1234), GuardAnd(0x5678), GuardAnd(0)}, 0},
-        {"level 1: the restore countdown through the block id", 1, kRestoreIndex,
+         {0x0E0001, 0x0E0001, 0x0E0001},
+         {GuardAnd(0x1234), GuardAnd(0x5678), GuardAnd(0)},
+         0},
+        {"level 1: the restore countdown through the block id",
+         1,
+         kRestoreIndex,
          [](CDriveParameterStore& s) { s.restoreDriveParametersData.StartCountdown(); },
          {0x400F0000, 0x400F0000, 0x0F0001, 0x0F0001, 0x0F0001},
-         {GuardAnd(4), GuardAnd(3), GuardAnd(2), GuardAnd(1), GuardAnd(0)}, 0},
-        {"level 3: one guard word per 2-byte write, then an empty queue sends 0", 3, kStoreIndex,
+         {GuardAnd(4), GuardAnd(3), GuardAnd(2), GuardAnd(1), GuardAnd(0)},
+         0},
+        {"level 3: one guard word per 2-byte write, then an empty queue sends 0",
+         3,
+         kStoreIndex,
          [&](CDriveParameterStore& s) {
              for (std::uint16_t w : seq)
                  s.storeDriveParametersData.AppendCommand(w);
          },
          {0x0E0002, 0x0E0002, 0x400E0000, 0x0E0002, 0x400E0000},
-         {Word(seq[0]), Word(seq[1]), Word(seq[2]), Word(seq[3]), Word(0)}, 0},
-        {"level 3: the restore series; its countdown counts down unsent", 3, kRestoreIndex,
+         {Word(seq[0]), Word(seq[1]), Word(seq[2]), Word(seq[3]), Word(0)},
+         0},
+        {"level 3: the restore series; its countdown counts down unsent",
+         3,
+         kRestoreIndex,
          [&](CDriveParameterStore& s) {
              s.restoreDriveParametersData.StartCountdown();
              for (std::uint16_t w : seq)
                  s.restoreDriveParametersData.AppendCommand(w);
          },
-         {0x0F0002, 0x400F0000, 0x0F0002, 0x0F0002}, {Word(seq[0]), Word(seq[1]), Word(seq[2]), Word(seq[3])}, 3},
+         {0x0F0002, 0x400F0000, 0x0F0002, 0x0F0002},
+         {Word(seq[0]), Word(seq[1]), Word(seq[2]), Word(seq[3])},
+         3},
     };
     std::unique_ptr<Connected> rig;
     std::uint32_t rigLevel = 0;

@@ -118,7 +118,7 @@ void Scramble(CDriveParameterStore& store)
 TEST(StoredMotorSets, ReadWriteChecksumAndDefaultsAgainstTheDrive)
 {
     const Level levels[] = {
-        {1, 8, 232, 248, false},  {7, 256, 452, 496, true},  {30, 256, 452, 482, true}, {36, 256, 510, 510, true},
+        {1, 8, 232, 248, false},   {7, 256, 452, 496, true},  {30, 256, 452, 482, true}, {36, 256, 510, 510, true},
         {51, 254, 510, 510, true}, {52, 254, 510, 510, true}, {53, 254, 510, 510, true},
     };
     for (const Level& level : levels) {

@@ -72,7 +72,7 @@ struct Level {
 TEST(StoredUnitsAndSetup, ReadWriteChecksumAndDefaultsAgainstTheDrive)
 {
     const Level levels[] = {
-        {1, 282, 14, false}, {7, 510, 212, true}, {24, 466, 232, true},
+        {1, 282, 14, false},  {7, 510, 212, true},  {24, 466, 232, true},
         {30, 466, 232, true}, {53, 510, 256, true}, {54, 510, 256, true},
     };
     for (const Level& level : levels) {
@@ -158,9 +158,8 @@ TEST(StoredUnitsAndSetup, ReadWriteChecksumAndDefaultsAgainstTheDrive)
                 unitsBefore = CarriedValues(store.storedUserUnits, CStoredUserUnits::kCrcId);
                 setupBefore = CarriedValues(store.storedSetupSoftwareData, CStoredSetupSoftwareData::kCrcId);
             }
-            for (const auto& [index, blockId] :
-                 {std::pair{kUnitsIndex, CStoredUserUnits::kBlockId},
-                  std::pair{kSetupIndex, CStoredSetupSoftwareData::kBlockId}}) {
+            for (const auto& [index, blockId] : {std::pair{kUnitsIndex, CStoredUserUnits::kBlockId},
+                                                 std::pair{kSetupIndex, CStoredSetupSoftwareData::kBlockId}}) {
                 rig.Sim().SetReplyChecksum(index, drivesim::ReplyChecksum::Wrong);
                 std::uint32_t ticket = 0;
                 std::int32_t status = 0;

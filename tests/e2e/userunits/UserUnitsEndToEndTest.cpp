@@ -182,7 +182,8 @@ TEST_F(UserUnitsEndToEnd, ApplyWritesTheUserUnitsBlockThatTheDriveThenHolds)
     ASSERT_NE(manager, nullptr);
     // The drive's factory unit is degrees Fahrenheit.
     ASSERT_EQ(Units(0).GetTemperatureUnit(), UnitRegistry::Instance().GetUnit(kFahrenheit));
-    EXPECT_EQ(translation.GetTemperatureUnitLabel(), "\xB0" "F");
+    EXPECT_EQ(translation.GetTemperatureUnitLabel(), "\xB0"
+                                                     "F");
     EXPECT_DOUBLE_EQ(translation.ToDisplayTemperature(100), 212);
     const int driveCodeBefore = DriveValue(CStoredUserUnits::kBlockId, kUserTemperatureUnit);
 
@@ -328,7 +329,8 @@ TEST_F(UserUnitsViewsEndToEnd, ApplyingOnePageShowsTheDrivesNewUnitInAnotherOpen
     ASSERT_NE(page, nullptr);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(page, other);
-    ASSERT_EQ(Selected(other, kTemperatureCombo), "\xB0" "F");
+    ASSERT_EQ(Selected(other, kTemperatureCombo), "\xB0"
+                                                  "F");
     const std::uint16_t unitsIndex = rig.SerialIndexOf(CStoredUserUnits::kBlockId);
     const Bytes before = rig.Sim().GetBlockImage(unitsIndex).value_or(Bytes{});
 

@@ -46,8 +46,7 @@ bool KeyExists(const std::string& key)
 // A BSTR the test owns for the length of one call.
 class OwnedText {
 public:
-    explicit OwnedText(std::u16string_view text)
-        : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
+    explicit OwnedText(std::u16string_view text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
     {
     }
     ~OwnedText() { SysFreeString(text_); }
@@ -134,13 +133,13 @@ TEST_F(VentrelClient, CreationByEitherProgIdAndTheInterfacesAnObjectAnswers)
     EXPECT_EQ(Text(help), u"IVentrel Interface");
     SysFreeString(name);
     SysFreeString(help);
-    const char16_t* methods[] = {u"PurgeRxQueue", u"PurgeTxQueue", u"SendByteArray", u"GetByteArray",
-                                 u"SetTxTimeOut", u"GetTxTimeout", u"SetRxTimeOut", u"GetRxTimeOut",
-                                 u"SetComPort", u"InitializeComPort", u"SetBaudRate", u"GetComPort",
-                                 u"GetBaudRate", u"GetSupportedBaudRates", u"CloseComPort",
-                                 u"GetSupportedInterfaces", u"SetInterface", u"GetCurrentInterface",
-                                 u"SetDriveAddress", u"GetDriveAddress", u"ReadMessage", u"WriteMessage",
-                                 u"GetNetworkDevices", u"InitializeComPortByID"};
+    const char16_t* methods[] = {
+        u"PurgeRxQueue", u"PurgeTxQueue",          u"SendByteArray",     u"GetByteArray",
+        u"SetTxTimeOut", u"GetTxTimeout",          u"SetRxTimeOut",      u"GetRxTimeOut",
+        u"SetComPort",   u"InitializeComPort",     u"SetBaudRate",       u"GetComPort",
+        u"GetBaudRate",  u"GetSupportedBaudRates", u"CloseComPort",      u"GetSupportedInterfaces",
+        u"SetInterface", u"GetCurrentInterface",   u"SetDriveAddress",   u"GetDriveAddress",
+        u"ReadMessage",  u"WriteMessage",          u"GetNetworkDevices", u"InitializeComPortByID"};
     for (DISPID dispid = 1; dispid <= 24; ++dispid) {
         ASSERT_EQ(info->GetDocumentation(dispid, &name, &help, nullptr, nullptr), S_OK) << dispid;
         EXPECT_EQ(Text(name), methods[dispid - 1]);
@@ -166,14 +165,16 @@ struct EdgeCase {
 TEST_F(VentrelClient, EdgeCasesOfAFreshObject)
 {
     const EdgeCase cases[] = {
-        {"a new object is RS-232", [](IVentrel* v) {
+        {"a new object is RS-232",
+         [](IVentrel* v) {
              Tag_DRIVE_COMMUNICATION_INTERFACES type = USB_INTERFACE;
              Tag_VENTREL_ERRORS status = FAILED_CREATING_INTERFACE;
              ASSERT_EQ(v->GetCurrentInterface(&type, &status), S_OK);
              EXPECT_EQ(type, RS_232_INTERFACE);
              EXPECT_EQ(status, STATUS_OK);
          }},
-        {"the supported types with room for seven", [](IVentrel* v) {
+        {"the supported types with room for seven",
+         [](IVentrel* v) {
              Tag_DRIVE_COMMUNICATION_INTERFACES types[9];
              std::fill(std::begin(types), std::end(types), static_cast<Tag_DRIVE_COMMUNICATION_INTERFACES>(99));
              INT count = 7;
@@ -183,7 +184,8 @@ TEST_F(VentrelClient, EdgeCasesOfAFreshObject)
              EXPECT_EQ(count, 7);
              EXPECT_EQ(std::vector<int>(types, types + 9), (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 99, 99}));
          }},
-        {"the supported types into a smaller array", [](IVentrel* v) {
+        {"the supported types into a smaller array",
+         [](IVentrel* v) {
              Tag_DRIVE_COMMUNICATION_INTERFACES types[5];
              std::fill(std::begin(types), std::end(types), static_cast<Tag_DRIVE_COMMUNICATION_INTERFACES>(99));
              Tag_VENTREL_ERRORS status = FAILED_CREATING_INTERFACE;
@@ -196,7 +198,8 @@ TEST_F(VentrelClient, EdgeCasesOfAFreshObject)
              EXPECT_EQ(count, 0);
              EXPECT_EQ(types[3], 99);
          }},
-        {"RS-485 makes an RS-232 transport current as type 6", [](IVentrel* v) {
+        {"RS-485 makes an RS-232 transport current as type 6",
+         [](IVentrel* v) {
              Tag_VENTREL_ERRORS status = FAILED_CREATING_INTERFACE;
              ASSERT_EQ(v->SetInterface(RS_485_INTERFACE, &status), S_OK);
              EXPECT_EQ(status, STATUS_OK);
@@ -210,7 +213,8 @@ TEST_F(VentrelClient, EdgeCasesOfAFreshObject)
              EXPECT_EQ(status, STATUS_OK);
              EXPECT_GT(count, 0);
          }},
-        {"an unknown type answers 15 and keeps the transport", [](IVentrel* v) {
+        {"an unknown type answers 15 and keeps the transport",
+         [](IVentrel* v) {
              Tag_VENTREL_ERRORS status = STATUS_OK;
              ASSERT_EQ(v->SetInterface(ETHERNET_INTERFACE, &status), S_OK);
              for (const int type : {8, -1, 1000}) {
@@ -231,7 +235,8 @@ TEST_F(VentrelClient, EdgeCasesOfAFreshObject)
              EXPECT_EQ(status, STATUS_NA);
              EXPECT_EQ(size, 77);
          }},
-        {"SynqNet has no port text", [](IVentrel* v) {
+        {"SynqNet has no port text",
+         [](IVentrel* v) {
              Tag_VENTREL_ERRORS status = FAILED_CREATING_INTERFACE;
              ASSERT_EQ(v->SetInterface(SYNQ_NET_INTERFACE, &status), S_OK);
              ASSERT_EQ(status, STATUS_OK);
@@ -250,12 +255,14 @@ TEST_F(VentrelClient, EdgeCasesOfAFreshObject)
              EXPECT_EQ(v->GetDriveAddress(&address, &status), S_OK);
              EXPECT_EQ(address, 63);
          }},
-        {"a fresh object's purge reaches the closed serial port", [](IVentrel* v) {
+        {"a fresh object's purge reaches the closed serial port",
+         [](IVentrel* v) {
              Tag_VENTREL_ERRORS status = STATUS_OK;
              ASSERT_EQ(v->PurgeRxQueue(&status), S_OK);
              EXPECT_EQ(status, COULD_NOT_PURGE_QUEUE);
          }},
-        {"a port text passes as Windows-1252 and comes back", [](IVentrel* v) {
+        {"a port text passes as Windows-1252 and comes back",
+         [](IVentrel* v) {
              // The serial transport keeps the text it could not open.
              Tag_VENTREL_ERRORS status = STATUS_OK;
              ASSERT_EQ(v->SetComPort(OwnedText(u"COM3 \u20AC\u00E9"), &status), S_OK);
@@ -279,7 +286,8 @@ TEST_F(VentrelClient, EdgeCasesOfAFreshObject)
              EXPECT_EQ(Text(port), u"");
              SysFreeString(port);
          }},
-        {"a long port text comes back cut to the 200-byte buffer", [](IVentrel* v) {
+        {"a long port text comes back cut to the 200-byte buffer",
+         [](IVentrel* v) {
              Tag_VENTREL_ERRORS status = FAILED_CREATING_INTERFACE;
              std::u16string longText(300, u'x');
              for (std::size_t i = 0; i < longText.size(); ++i)
@@ -422,8 +430,7 @@ VARIANT I4(LONG value)
 HRESULT Invoke(IDispatch* dispatch, DISPID dispid, std::vector<VARIANT> argsLastFirst, VARIANT* result)
 {
     DISPPARAMS params{argsLastFirst.data(), nullptr, static_cast<UINT>(argsLastFirst.size()), 0};
-    return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr,
-                            nullptr);
+    return dispatch->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, result, nullptr, nullptr);
 }
 
 DISPID IdOf(IDispatch* dispatch, const char16_t* name)
@@ -442,8 +449,13 @@ TEST_F(VentrelClient, DispatchByIdAndByName)
     const struct {
         const char16_t* name;
         DISPID id;
-    } names[] = {{u"PurgeRxQueue", 1}, {u"GetByteArray", 4}, {u"SetComPort", 9}, {u"getcomport", 12},
-                 {u"GetSupportedInterfaces", 16}, {u"SetInterface", 17}, {u"GetCurrentInterface", 18},
+    } names[] = {{u"PurgeRxQueue", 1},
+                 {u"GetByteArray", 4},
+                 {u"SetComPort", 9},
+                 {u"getcomport", 12},
+                 {u"GetSupportedInterfaces", 16},
+                 {u"SetInterface", 17},
+                 {u"GetCurrentInterface", 18},
                  {u"InitializeComPortByID", 24}};
     for (const auto& n : names)
         EXPECT_EQ(IdOf(dispatch, n.name), n.id);

@@ -47,8 +47,7 @@ public:
         ASSERT_FALSE(folder_.empty());
         ::setenv("QVX_VIRTUAL_CAN_DIR", folder_.c_str(), 1);
         ::setenv("QVX_COM_DIR", folder_.c_str(), 1);
-        const std::string adapter =
-            "QX Servo Drive|SIM|" + std::to_string(kUsbLocation) + "|" + UsbStream();
+        const std::string adapter = "QX Servo Drive|SIM|" + std::to_string(kUsbLocation) + "|" + UsbStream();
         ::setenv("QVX_VIRTUAL_USB_ADAPTERS", adapter.c_str(), 1);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -66,10 +65,14 @@ enum class Medium { Rs232, Usb, Udp, SynqNet };
 const char* Name(Medium medium)
 {
     switch (medium) {
-    case Medium::Rs232: return "RS-232";
-    case Medium::Usb: return "USB";
-    case Medium::Udp: return "UDP";
-    case Medium::SynqNet: return "SynqNet";
+    case Medium::Rs232:
+        return "RS-232";
+    case Medium::Usb:
+        return "USB";
+    case Medium::Udp:
+        return "UDP";
+    case Medium::SynqNet:
+        return "SynqNet";
     }
     return "";
 }
@@ -79,9 +82,12 @@ LONG MaxMessage(Medium medium)
 {
     switch (medium) {
     case Medium::Rs232:
-    case Medium::Usb: return 515;
-    case Medium::Udp: return 650;
-    case Medium::SynqNet: return 516;
+    case Medium::Usb:
+        return 515;
+    case Medium::Udp:
+        return 650;
+    case Medium::SynqNet:
+        return 516;
     }
     return 0;
 }
@@ -414,8 +420,13 @@ TEST_F(VentrelTransport, TwoThreadsOnOneObjectNeverInterleaveAFrame)
     for (int t = 0; t < 2; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 1; i <= kWrites; ++i) {
-                Bytes write = {0x3F, 0x02, static_cast<std::uint8_t>(0x21 + t), 0x00, 0x01,
-                               static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(t)};
+                Bytes write = {0x3F,
+                               0x02,
+                               static_cast<std::uint8_t>(0x21 + t),
+                               0x00,
+                               0x01,
+                               static_cast<std::uint8_t>(i),
+                               static_cast<std::uint8_t>(t)};
                 Tag_VENTREL_ERRORS status = FAILED_CREATING_INTERFACE;
                 v->SendByteArray(static_cast<LONG>(write.size()), write.data(), &status);
                 statuses[t].push_back(status);

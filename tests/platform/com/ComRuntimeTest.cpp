@@ -116,7 +116,7 @@ TEST_F(ComRuntimeTest, AnUnreadableRegistryIsNotReportedAsNotRegistered)
     struct Case {
         const char* what;
         std::function<void()> damage;
-        std::string cause;  // what the error information must say besides the file name
+        std::string cause;       // what the error information must say besides the file name
         std::string where = {};  // the name it must hold, when not the file's
     };
     const std::vector<Case> cases = {

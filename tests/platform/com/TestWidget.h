@@ -14,16 +14,16 @@ constexpr DISPID kPingDispid = 1;
 
 // A dual interface.
 struct ITestWidget : IDispatch {
-  static constexpr const IID& iid = IID_ITestWidget;
-  using BaseInterface = IDispatch;
-  virtual HRESULT Subtract(LONG a, LONG b, LONG* difference) = 0;         // 1, retval
-  virtual HRESULT Greet(BSTR name, BSTR* greeting) = 0;                   // 2, retval
-  virtual HRESULT get_Scale(double* value) = 0;                           // 3, property
-  virtual HRESULT put_Scale(double value) = 0;                            // 3
-  virtual HRESULT Fill(BYTE* buffer, LONG size, LONG* written) = 0;       // 4, caller's buffer
-  virtual HRESULT Raise(LONG code, LONG value) = 0;                       // 5, fires Ping
-  virtual HRESULT Fail() = 0;                                             // 6, error information
+    static constexpr const IID& iid = IID_ITestWidget;
+    using BaseInterface = IDispatch;
+    virtual HRESULT Subtract(LONG a, LONG b, LONG* difference) = 0;    // 1, retval
+    virtual HRESULT Greet(BSTR name, BSTR* greeting) = 0;              // 2, retval
+    virtual HRESULT get_Scale(double* value) = 0;                      // 3, property
+    virtual HRESULT put_Scale(double value) = 0;                       // 3
+    virtual HRESULT Fill(BYTE* buffer, LONG size, LONG* written) = 0;  // 4, caller's buffer
+    virtual HRESULT Raise(LONG code, LONG value) = 0;                  // 5, fires Ping
+    virtual HRESULT Fail() = 0;                                        // 6, error information
 
- protected:
-  ~ITestWidget() = default;
+protected:
+    ~ITestWidget() = default;
 };

@@ -17,7 +17,8 @@ TEST(SerialPortList, ListsDevicesInNaturalOrderWithByIdNames)
     const fs::path dev = root / "dev";
     const fs::path sys = root / "sys";
     fs::create_directories(dev / "serial" / "by-id");
-    for (const char* name : {"ttyS0", "ttyS1", "ttyS10", "ttyUSB0", "ttyACM10", "ttyACM2", "tty0", "ttySfoo", "console"})
+    for (const char* name :
+         {"ttyS0", "ttyS1", "ttyS10", "ttyUSB0", "ttyACM10", "ttyACM2", "tty0", "ttySfoo", "console"})
         std::ofstream(dev / name);
     // ttyS1 has no UART behind it; ttyS10 has no sysfs entry at all.
     for (const auto& [name, type] : {std::pair{"ttyS0", "4"}, std::pair{"ttyS1", "0"}}) {

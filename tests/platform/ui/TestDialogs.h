@@ -33,46 +33,46 @@ inline constexpr DlgControl kMainControls[] = {
     dlg::PUSHBUTTON("Cancel", IDCANCEL, 145, 200, 50, 14),
 };
 
-inline constexpr DlgTemplate kMainTemplate{500, "Test Dialog", 0, 0, 200, 220,
-                                           DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg", 8,
-                                           kMainControls};
+inline constexpr DlgTemplate kMainTemplate{
+    500, "Test Dialog", 0, 0, 200, 220, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "MS Shell Dlg",
+    8,   kMainControls};
 
 // A pane: a child dialog that shares control ids with the main dialog.
 inline constexpr DlgControl kPaneControls[] = {
     dlg::EDITTEXT(1001, 2, 2, 60, 14),
     dlg::COMBOBOX(1002, 2, 20, 60, 60),
 };
-inline constexpr DlgTemplate kPaneTemplate{501, "", 0, 0, 80, 50, WS_CHILD | DS_CONTROL, "MS Shell Dlg", 8,
-                                           kPaneControls};
+inline constexpr DlgTemplate kPaneTemplate{501, "",           0, 0, 80, 50, WS_CHILD | DS_CONTROL, "MS Shell Dlg",
+                                           8,   kPaneControls};
 
 // A second dialog with the same ids as the first.
 inline constexpr DlgControl kOtherControls[] = {
     dlg::EDITTEXT(1001, 5, 5, 40, 14),
     dlg::DEFPUSHBUTTON("OK", IDOK, 5, 25, 40, 14),
 };
-inline constexpr DlgTemplate kOtherTemplate{502, "Other", 0, 0, 60, 50, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8,
-                                            kOtherControls};
+inline constexpr DlgTemplate kOtherTemplate{502, "Other",       0, 0, 60, 50, WS_POPUP | WS_CAPTION, "MS Shell Dlg",
+                                            8,   kOtherControls};
 
 void RegisterTestTemplates();
 
 // Records the notifications of its controls as "<code name> <id>".
 class CRecorderDialog : public CDialog {
-  DECLARE_MESSAGE_MAP()
+    DECLARE_MESSAGE_MAP()
 
- public:
-  explicit CRecorderDialog(UINT id = 500, CWnd* parent = nullptr) : CDialog(id, parent) {}
-  std::vector<std::string> log;
-  // Entries of the log that start with prefix.
-  std::vector<std::string> Matching(const std::string& prefix) const;
+public:
+    explicit CRecorderDialog(UINT id = 500, CWnd* parent = nullptr) : CDialog(id, parent) {}
+    std::vector<std::string> log;
+    // Entries of the log that start with prefix.
+    std::vector<std::string> Matching(const std::string& prefix) const;
 
- protected:
-  void OnEnChange(UINT id) { log.push_back("EN_CHANGE " + std::to_string(id)); }
-  void OnEnSetFocus(UINT id) { log.push_back("EN_SETFOCUS " + std::to_string(id)); }
-  void OnEnKillFocus(UINT id) { log.push_back("EN_KILLFOCUS " + std::to_string(id)); }
-  // CBN_SELCHANGE and LBN_SELCHANGE share their code.
-  void OnSelChange(UINT id) { log.push_back("SELCHANGE " + std::to_string(id)); }
-  void OnClbnChkChange(UINT id) { log.push_back("CLBN_CHKCHANGE " + std::to_string(id)); }
-  void OnBnClicked(UINT id) { log.push_back("BN_CLICKED " + std::to_string(id)); }
-  void OnIpnFieldChanged(UINT id, NMHDR*, LRESULT*) { log.push_back("IPN_FIELDCHANGED " + std::to_string(id)); }
-  void OnHScroll(UINT code, UINT pos, CWnd* bar);
+protected:
+    void OnEnChange(UINT id) { log.push_back("EN_CHANGE " + std::to_string(id)); }
+    void OnEnSetFocus(UINT id) { log.push_back("EN_SETFOCUS " + std::to_string(id)); }
+    void OnEnKillFocus(UINT id) { log.push_back("EN_KILLFOCUS " + std::to_string(id)); }
+    // CBN_SELCHANGE and LBN_SELCHANGE share their code.
+    void OnSelChange(UINT id) { log.push_back("SELCHANGE " + std::to_string(id)); }
+    void OnClbnChkChange(UINT id) { log.push_back("CLBN_CHKCHANGE " + std::to_string(id)); }
+    void OnBnClicked(UINT id) { log.push_back("BN_CLICKED " + std::to_string(id)); }
+    void OnIpnFieldChanged(UINT id, NMHDR*, LRESULT*) { log.push_back("IPN_FIELDCHANGED " + std::to_string(id)); }
+    void OnHScroll(UINT code, UINT pos, CWnd* bar);
 };

@@ -29,12 +29,12 @@ int PixelsOf(const QImage& image, const QColor& c);
 bool ActivateWindow(QWidget* window);
 
 class UiTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
-  std::shared_ptr<ScriptedMessageBox> boxes;
-  std::shared_ptr<ManualTimerService> clock;
-  std::shared_ptr<ScriptedFileDialog> files;
-  std::vector<std::string> faults;
+    std::shared_ptr<ScriptedMessageBox> boxes;
+    std::shared_ptr<ManualTimerService> clock;
+    std::shared_ptr<ScriptedFileDialog> files;
+    std::vector<std::string> faults;
 };

@@ -11,12 +11,12 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DockablePane.h"
 #include "platform/ui/ListBox.h"
-#include "platform/ui/MFCTasksPane.h"
-#include "platform/ui/PlotCtrl.h"
-#include "platform/ui/SevenSegmentDisplay.h"
 #include "platform/ui/MDIFrameWndEx.h"
+#include "platform/ui/MFCTasksPane.h"
 #include "platform/ui/MenuBar.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PlotCtrl.h"
+#include "platform/ui/SevenSegmentDisplay.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/WinApp.h"
@@ -26,60 +26,60 @@ namespace frame_example {
 // A fault log: its own toolbar at the top, the list below; the toolbar's
 // "Clear" is the pane's command.
 class FaultLogPane : public CDockablePane {
-  DECLARE_MESSAGE_MAP()
- public:
-  CToolBar m_wndToolBar;
-  CListBox m_wndList;
-  int m_clears = 0;
+    DECLARE_MESSAGE_MAP()
+public:
+    CToolBar m_wndToolBar;
+    CListBox m_wndList;
+    int m_clears = 0;
 
- protected:
-  int OnCreate(LPCREATESTRUCT lpcs);
-  void OnSize(UINT nType, int cx, int cy);
-  void OnClear();
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnClear();
 };
 
 // A scope pane: a plot filling the pane.
 class ScopePane : public CDockablePane {
-  DECLARE_MESSAGE_MAP()
- public:
-  CPlotCtrl m_wndPlot;
+    DECLARE_MESSAGE_MAP()
+public:
+    CPlotCtrl m_wndPlot;
 
- protected:
-  int OnCreate(LPCREATESTRUCT lpcs);
-  void OnSize(UINT nType, int cx, int cy);
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnSize(UINT nType, int cx, int cy);
 };
 
 class ExampleMainFrame : public CMDIFrameWndEx {
-  DECLARE_MESSAGE_MAP()
- public:
-  CMenuBar m_wndMenuBar;
-  CToolBar m_wndToolBar;
-  CStatusBar m_wndStatusBar;
-  CCaptionBarEx m_wndCaptionBar;
-  CNavigationBar m_wndNavigation;
-  CDockablePane m_wndStatusPane;
-  CDockablePane m_wndEventsPane;
-  FaultLogPane m_wndLogPane;
-  ScopePane m_wndScopePane;
-  CMFCTasksPane m_wndTasksPane;
-  CDialog m_wndJogTask;
-  CSevenSegmentDisplay m_wndMeter;
-  bool m_bConnected = false;
+    DECLARE_MESSAGE_MAP()
+public:
+    CMenuBar m_wndMenuBar;
+    CToolBar m_wndToolBar;
+    CStatusBar m_wndStatusBar;
+    CCaptionBarEx m_wndCaptionBar;
+    CNavigationBar m_wndNavigation;
+    CDockablePane m_wndStatusPane;
+    CDockablePane m_wndEventsPane;
+    FaultLogPane m_wndLogPane;
+    ScopePane m_wndScopePane;
+    CMFCTasksPane m_wndTasksPane;
+    CDialog m_wndJogTask;
+    CSevenSegmentDisplay m_wndMeter;
+    bool m_bConnected = false;
 
-  int OnCreate(LPCREATESTRUCT lpcs);
-  void OnConnect() { m_bConnected = !m_bConnected; }
-  void OnNothing() {}
-  void OnUpdateConnect(CCmdUI* p) { p->SetCheck(m_bConnected); }
-  void OnUpdatePane(CCmdUI* p) { p->Enable(); }
-  void OnUpdateConnection(CCmdUI* p);
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnConnect() { m_bConnected = !m_bConnected; }
+    void OnNothing() {}
+    void OnUpdateConnect(CCmdUI* p) { p->SetCheck(m_bConnected); }
+    void OnUpdatePane(CCmdUI* p) { p->Enable(); }
+    void OnUpdateConnection(CCmdUI* p);
 };
 
 class ExampleApp : public CWinApp {
- public:
-  ExampleApp() : CWinApp("Frame Example") {}
-  // Registers the resources, makes and shows the main frame and opens the view.
-  BOOL InitInstance() override;
-  ExampleMainFrame* Frame() const { return static_cast<ExampleMainFrame*>(m_pMainWnd); }
+public:
+    ExampleApp() : CWinApp("Frame Example") {}
+    // Registers the resources, makes and shows the main frame and opens the view.
+    BOOL InitInstance() override;
+    ExampleMainFrame* Frame() const { return static_cast<ExampleMainFrame*>(m_pMainWnd); }
 };
 
 }  // namespace frame_example

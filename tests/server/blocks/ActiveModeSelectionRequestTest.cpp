@@ -36,8 +36,7 @@ TEST(ActiveModeSelectionRequest, FieldsOfTheRequestWords)
 
     EXPECT_EQ(block.SetRawValue(0x700007, 0x111, units), kBlockOk);  // command source: bits 0-7
     EXPECT_EQ(block.requestWord2, 0x11u);
-    EXPECT_EQ(block.PackValues(CActiveModeSelectionRequest::kBlockId, units),
-              (ByteList{0xFF, 0xFF, 0x11, 0x00}));
+    EXPECT_EQ(block.PackValues(CActiveModeSelectionRequest::kBlockId, units), (ByteList{0xFF, 0xFF, 0x11, 0x00}));
 }
 
 TEST(ActiveModeSelectionRequest, AddressedFromLevel48)

@@ -73,8 +73,7 @@ public:
 
     void SendAll()
     {
-        while (SendOne())
-        {
+        while (SendOne()) {
         }
     }
 
@@ -125,10 +124,10 @@ using Op = std::function<void(CAmplifierEnableData&)>;
 struct WireCase {
     const char* name;
     uint32_t level;
-    Op before;               // runs first; its messages are sent
-    Op operation;            // the operation under test
-    uint32_t expectedCode;   // the request it queues
-    uint32_t expectedWord;   // what its message carries
+    Op before;              // runs first; its messages are sent
+    Op operation;           // the operation under test
+    uint32_t expectedCode;  // the request it queues
+    uint32_t expectedWord;  // what its message carries
 };
 
 const WireCase kWireCases[] = {
@@ -136,24 +135,36 @@ const WireCase kWireCases[] = {
     {"disable with dynamic braking", 13, [](auto& b) { b.SetDisableBridgeOption(2); },
      [](auto& b) { b.QueueBridgeDisable(); }, 0x12130000, 0x0002},
     {"enable under the user inhibit keeps the option", 13,
-     [](auto& b) { b.QueueBridgeDisable(); b.SetUserInhibit(true); }, [](auto& b) { b.QueueBridgeEnable(); },
-     0x10130000, 0x0001},
+     [](auto& b) {
+         b.QueueBridgeDisable();
+         b.SetUserInhibit(true);
+     },
+     [](auto& b) { b.QueueBridgeEnable(); }, 0x10130000, 0x0001},
     {"user inhibit off clears bits 0, 1 and 6", 13,
-     [](auto& b) { b.SetDisableBridgeOption(0x43); b.SetUserInhibit(true); },
+     [](auto& b) {
+         b.SetDisableBridgeOption(0x43);
+         b.SetUserInhibit(true);
+     },
      [](auto& b) { b.SetUserInhibit(false); }, 0x10130000, 0x0000},
-    {"bridge state all off on word 0", 13, nullptr, [](auto& b) { b.QueueBridgeState(false, false, false); },
-     0x130017, 0x0C01},
+    {"bridge state all off on word 0", 13, nullptr, [](auto& b) { b.QueueBridgeState(false, false, false); }, 0x130017,
+     0x0C01},
     {"bridge state power on, negative direction only", 13, nullptr,
      [](auto& b) { b.QueueBridgeState(true, false, true); }, 0x130017, 0x0400},
     {"bridge state power on keeps the user inhibit", 13,
-     [](auto& b) { b.QueueBridgeState(false, false, false); b.SetUserInhibit(true); },
+     [](auto& b) {
+         b.QueueBridgeState(false, false, false);
+         b.SetUserInhibit(true);
+     },
      [](auto& b) { b.QueueBridgeState(true, true, true); }, 0x130017, 0x0001},
     {"quick stop", 13, nullptr, [](auto& b) { b.QueueQuickStop(true); }, 0x130006, 0x0040},
     {"homing request", 13, [](auto& b) { b.QueueQuickStop(true); }, [](auto& b) { b.QueueHomingRequest(true); },
      0x10130005, 0x0060},
     {"disable clears homing and quick stop", 13,
-     [](auto& b) { b.QueueQuickStop(true); b.QueueHomingRequest(true); }, [](auto& b) { b.QueueBridgeDisable(); },
-     0x12130000, 0x0001},
+     [](auto& b) {
+         b.QueueQuickStop(true);
+         b.QueueHomingRequest(true);
+     },
+     [](auto& b) { b.QueueBridgeDisable(); }, 0x12130000, 0x0001},
     {"enable clears bits 8 and 9 from level 11", 13,
      [](auto& b) { b.SetRawValue(0x130017, 0x0301, UnitScalingTable{}); }, [](auto& b) { b.QueueBridgeEnable(); },
      0x10130000, 0x0000},
@@ -166,7 +177,8 @@ void RunWireCase(const WireCase& c, FakeRequestQueue::Form form)
 {
     SCOPED_TRACE(c.name);
     CAmplifierEnableData block;
-    form == FakeRequestQueue::Form::Can ? ApplyFirmwareLevelOverCan(block, c.level) : ApplyFirmwareLevel(block, c.level);
+    form == FakeRequestQueue::Form::Can ? ApplyFirmwareLevelOverCan(block, c.level)
+                                        : ApplyFirmwareLevel(block, c.level);
     FakeRequestQueue queue(block, form);
     block.SetControlWordRequests(&queue);
     if (c.before) {
@@ -178,7 +190,8 @@ void RunWireCase(const WireCase& c, FakeRequestQueue::Form form)
     ASSERT_EQ(queue.queuedCodes.size(), 1u);
     EXPECT_EQ(queue.queuedCodes[0], c.expectedCode);
     ASSERT_EQ(queue.SendOne(), c.expectedWord);
-    EXPECT_EQ(queue.lastMessage, (ByteList{static_cast<uint8_t>(c.expectedWord), static_cast<uint8_t>(c.expectedWord >> 8)}));
+    EXPECT_EQ(queue.lastMessage,
+              (ByteList{static_cast<uint8_t>(c.expectedWord), static_cast<uint8_t>(c.expectedWord >> 8)}));
     EXPECT_EQ(block.GetControlWord(), c.expectedWord);
     EXPECT_EQ(block.GetPendingWordCount(), 0u);
 }
@@ -380,10 +393,18 @@ TEST(AmplifierEnableData, DisablesFromManyThreadsLeaveTheCurrentWordOnTheDrive)
         producers.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
                 switch ((i + t) % 4) {
-                case 0: block.QueueBridgeDisable(); break;
-                case 1: block.QueueBridgeEnable(); break;
-                case 2: block.QueueBridgeState(i % 3 != 0, i % 5 != 0, true); break;
-                default: block.SetUserInhibit(i % 7 == 0); break;
+                case 0:
+                    block.QueueBridgeDisable();
+                    break;
+                case 1:
+                    block.QueueBridgeEnable();
+                    break;
+                case 2:
+                    block.QueueBridgeState(i % 3 != 0, i % 5 != 0, true);
+                    break;
+                default:
+                    block.SetUserInhibit(i % 7 == 0);
+                    break;
                 }
             }
         });
@@ -419,10 +440,10 @@ TEST(AmplifierEnableData, SecondWordChangesLeaveInOrderWithTheirOwnWrites)
             return m.size() >= at + 2 ? static_cast<uint32_t>(m[at] | m[at + 1] << 8) : 0xFFFFFFFF;
         };
 
-        EXPECT_EQ(block.QueueSecondControlWordBits(0x08, 0x08), 1u);          // jog plus
-        EXPECT_EQ(block.QueueSecondControlWordBits(0x78, 0x30, true), 2u);    // minus, selection 1; verified
-        EXPECT_EQ(block.QueueSecondControlWordBits(0x01, 0xFF), 1u);          // gain set: only its bit
-        EXPECT_EQ(block.QueueControlWordBits(0x10, 0x10, 0x130017), 1u);      // motion engine, first word
+        EXPECT_EQ(block.QueueSecondControlWordBits(0x08, 0x08), 1u);        // jog plus
+        EXPECT_EQ(block.QueueSecondControlWordBits(0x78, 0x30, true), 2u);  // minus, selection 1; verified
+        EXPECT_EQ(block.QueueSecondControlWordBits(0x01, 0xFF), 1u);        // gain set: only its bit
+        EXPECT_EQ(block.QueueControlWordBits(0x10, 0x10, 0x130017), 1u);    // motion engine, first word
         EXPECT_EQ(queue.queuedCodes, (std::vector<uint32_t>{0x130028, 0x130028, 0x130028, 0x130017}));
         EXPECT_EQ(block.GetPendingSecondWordCount(), 3u);
         EXPECT_EQ(block.GetSecondControlWord(), 0x31u);

@@ -228,16 +228,26 @@ TEST(CamFilterAndAuxiliaryBlocks, ValuesSetByCodeOnTheWire)
     };
     const Case cases[] = {
         {"output count 40000 saturates", Make<CNextGearRatio>(), 49, 0x5F0002, 40000, 0, 2, {0xFF, 0x7F}},
-        {"output count -40000 saturates", Make<CNextGearRatio>(), 49, 0x5F0002, static_cast<uint32_t>(-40000), 0, 2,
+        {"output count -40000 saturates",
+         Make<CNextGearRatio>(),
+         49,
+         0x5F0002,
+         static_cast<uint32_t>(-40000),
+         0,
+         2,
          {0x00, 0x80}},
         {"bi-quad 1.0", Make<CBiquadFilterParameters>(), 25, 0x5E0008, 0, 1.0, 32, {0x00, 0x00, 0x00, 0x40}},
         {"bi-quad 0.5", Make<CBiquadFilterParameters>(), 25, 0x5E0023, 0, 0.5, 140, {0x00, 0x00, 0x00, 0x20}},
-        {"bi-quad range limit", Make<CBiquadFilterParameters>(), 25, 0x5E0004, 0, 1.9999999990686774, 16,
+        {"bi-quad range limit",
+         Make<CBiquadFilterParameters>(),
+         25,
+         0x5E0004,
+         0,
+         1.9999999990686774,
+         16,
          {0xFF, 0xFF, 0xFF, 0x7F}},
-        {"bi-quad -3 saturates", Make<CBiquadFilterParameters>(), 25, 0x5E0004, 0, -3.0, 16,
-         {0x00, 0x00, 0x00, 0x80}},
-        {"cam scale term", Make<CCamTableEntryCommandOne>(), 25, 0x5B0012, 0x01020304, 0, 72,
-         {0x04, 0x03, 0x02, 0x01}},
+        {"bi-quad -3 saturates", Make<CBiquadFilterParameters>(), 25, 0x5E0004, 0, -3.0, 16, {0x00, 0x00, 0x00, 0x80}},
+        {"cam scale term", Make<CCamTableEntryCommandOne>(), 25, 0x5B0012, 0x01020304, 0, 72, {0x04, 0x03, 0x02, 0x01}},
         {"cam modulo length", Make<CCamConfiguration>(), 37, 0x5A0003, 0x7FFFFFFF, 0, 8, {0xFF, 0xFF, 0xFF, 0x7F}},
         {"time-stamp count", Make<CCanTimeStampParameters>(), 9, 0x620001, 0x12345, 0, 4, {0xFF, 0xFF}},
         {"voltage constant 0.5", Make<CVoltageModeParameters>(), 31, 0x650001, 0, 0.5, 4, {0x00, 0x80}},
@@ -270,8 +280,8 @@ TEST(CamFilterAndAuxiliaryBlocks, FreshBiquadStagesPassThrough)
 TEST(CamFilterAndAuxiliaryBlocks, BiquadCountsComeBackAtTheDecimalScale)
 {
     struct Case {
-        double sent;      // set, packed and received back; or
-        ByteList raw;     // received when sent is 0
+        double sent;   // set, packed and received back; or
+        ByteList raw;  // received when sent is 0
         double received;
     };
     const Case cases[] = {
@@ -305,8 +315,8 @@ TEST(CamFilterAndAuxiliaryBlocks, CamTablesStartAndKeepValues)
         Factory make;
         uint32_t firstId;
         uint32_t count;
-        uint32_t firstScaleTerm;      // offset of the first id holding 1
-        uint32_t firstUnaddressed;    // offset of the first id without address
+        uint32_t firstScaleTerm;    // offset of the first id holding 1
+        uint32_t firstUnaddressed;  // offset of the first id without address
     };
     const Case cases[] = {
         {"command one", Make<CCamTableEntryCommandOne>(), 0x5B0000, 119, 0, 0x17},
@@ -355,8 +365,7 @@ TEST(CamFilterAndAuxiliaryBlocks, LiveValuesFromTheDrive)
 {
     CAuxiliaryEncoderValue aux;
     ASSERT_EQ(ApplyFirmwareLevel(aux, 50), 50u);
-    ASSERT_EQ(aux.UnpackValues({0xFE, 0xFF, 0xFF, 0xFF, 0x10, 0x00, 0x00, 0x80}, aux.BlockId(), 0, kNoUnits),
-              kBlockOk);
+    ASSERT_EQ(aux.UnpackValues({0xFE, 0xFF, 0xFF, 0xFF, 0x10, 0x00, 0x00, 0x80}, aux.BlockId(), 0, kNoUnits), kBlockOk);
     EXPECT_EQ(aux.position, -2);
     EXPECT_EQ(aux.capture, static_cast<int32_t>(0x80000010u));
 
@@ -367,8 +376,7 @@ TEST(CamFilterAndAuxiliaryBlocks, LiveValuesFromTheDrive)
 
     CCamModuleInputValues cam;
     ASSERT_EQ(ApplyFirmwareLevel(cam, 25), 25u);
-    ASSERT_EQ(cam.UnpackValues({0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00}, cam.BlockId(), 0, kNoUnits),
-              kBlockOk);
+    ASSERT_EQ(cam.UnpackValues({0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00}, cam.BlockId(), 0, kNoUnits), kBlockOk);
     EXPECT_EQ(cam.values[0], -1);
     EXPECT_EQ(cam.values[1], 1);
     EXPECT_EQ(cam.values[2], 0x10000);

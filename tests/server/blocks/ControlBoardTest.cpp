@@ -46,7 +46,7 @@ TEST(ControlBoard, FillBytesEndTheThreeVersionTexts)
     EXPECT_EQ(version.size(), filled.size());
     EXPECT_EQ(version, std::string("Torque Mode 2.0.0") + std::string(15, '\0'));
     EXPECT_EQ(UpToNul(version), "Torque Mode 2.0.0");
-    EXPECT_EQ(firmware.firmwareVersion, version); // the stored text changed too
+    EXPECT_EQ(firmware.firmwareVersion, version);  // the stored text changed too
     EXPECT_EQ(UpToNul(firmware.GetBootLoaderVersion()), "BootLoader 2.1");
     EXPECT_EQ(UpToNul(firmware.GetFpgaVersion()), "");
     EXPECT_EQ(firmware.GetMicroBlazeVersion(), "MB 1.0\xFF\xFF");
@@ -62,7 +62,7 @@ TEST(ControlBoard, SharedWordReadsWholeAndAsItsBytesFromLevel53)
     EXPECT_EQ(firmware.Entries().at(0x2C0013).address, 0u);
 
     ByteList image(firmware.GetDataSize(firmware.BlockId()), 0x20);
-    image[124] = 0x34; // sub-index 18 follows three texts and fourteen words
+    image[124] = 0x34;  // sub-index 18 follows three texts and fourteen words
     image[125] = 0x12;
     ASSERT_EQ(firmware.UnpackValues(image, firmware.BlockId(), 0, kNoUnits), kBlockOk);
     uint32_t whole = 0, low = 0, high = 0;
@@ -72,7 +72,6 @@ TEST(ControlBoard, SharedWordReadsWholeAndAsItsBytesFromLevel53)
     EXPECT_EQ(whole, 0x1234u);
     EXPECT_EQ(low, 0x34u);
     EXPECT_EQ(high, 0x12u);
-
 }
 
 TEST(ControlBoard, SavedFirmwareValuesRestoreTheBlockCompletely)
@@ -88,7 +87,7 @@ TEST(ControlBoard, SavedFirmwareValuesRestoreTheBlockCompletely)
     firmware.SetFirmwareVersion("TK 2.0");
     firmware.releaseNumber = 3;
     firmware.word13 = 0;
-    EXPECT_EQ(saved.releaseNumber, 2304u); // the copy holds its own values
+    EXPECT_EQ(saved.releaseNumber, 2304u);  // the copy holds its own values
 
     firmware = saved;
     EXPECT_EQ(firmware.GetFirmwareVersion(), "A 2304 0 0");

@@ -22,13 +22,13 @@ std::vector<uint32_t> Expand(std::initializer_list<std::pair<uint32_t, uint32_t>
 }
 
 struct CheckCase {
-    uint32_t level; // registered level
+    uint32_t level;  // registered level
     uint32_t code;
     std::vector<std::string> keys;
-    uint32_t kind; // 1 range, 3 accepted list
+    uint32_t kind;  // 1 range, 3 accepted list
     uint32_t minimum;
     uint32_t maximum;
-    std::vector<uint32_t> accepted; // kind 3, in stored order
+    std::vector<uint32_t> accepted;  // kind 3, in stored order
 };
 
 // The keys and the validation of one code in one layout, as the drive's
@@ -55,8 +55,7 @@ const std::vector<CheckCase>& CheckCases()
         {32, 0x16, {"V_L_F_P"}, 3, 0, 0, list({{4, 4}, {8, 11}, {20, 30}, {34, 34}})},
         {40, 0x1A, {"P_L_F_P"}, 3, 0, 0, list({{7, 11}, {18, 18}, {20, 28}, {30, 30}})},
         {26, 0x1B, {"C_S_C"}, 3, 0, 0, list({{0, 1}, {8, 11}, {20, 28}, {30, 30}, {19, 19}, {18, 18}})},
-        {27, 0x1E, {"C_S_P"}, 3, 0, 0,
-         list({{0, 1}, {8, 11}, {20, 28}, {30, 30}, {19, 19}, {18, 18}, {16, 17}})},
+        {27, 0x1E, {"C_S_P"}, 3, 0, 0, list({{0, 1}, {8, 11}, {20, 28}, {30, 30}, {19, 19}, {18, 18}, {16, 17}})},
         {21, 0x1F, {"P_S_C"}, 3, 0, 0, list({{0, 5}})},
         {21, 0x21, {"P_S_V"}, 3, 0, 0, list({{0, 3}})},
         {26, 0x26, {"P_S_P_E"}, 3, 0, 0, list({{0, 13}})},
@@ -73,11 +72,20 @@ const std::vector<CheckCase>& CheckCases()
         {52, 0x63, {"D_C_D_I_C_A"}, 1, 0, 65535, {}},
         {48, 0x4E, {"C_S_C1"}, 1, 0, 65535, {}},
         {52, 0x5C, {"S_N_O_S_C1"}, 1, 0, 63, {}},
-        {48, 0x5D, {"D_C_T_C_O_S_C0"}, 3, 0, 0,
-         list({{0, 1}, {8, 11}, {20, 27}, {30, 30}, {18, 18}, {35, 36}})},
-        {52, 0x60, {"D_C_V_O_S_C1"}, 3, 0, 0,
+        {48, 0x5D, {"D_C_T_C_O_S_C0"}, 3, 0, 0, list({{0, 1}, {8, 11}, {20, 27}, {30, 30}, {18, 18}, {35, 36}})},
+        {52,
+         0x60,
+         {"D_C_V_O_S_C1"},
+         3,
+         0,
+         0,
          list({{0, 1}, {8, 11}, {20, 27}, {30, 30}, {18, 18}, {37, 37}, {16, 17}})},
-        {48, 0x61, {"D_C_P_O_S_C0"}, 3, 0, 0,
+        {48,
+         0x61,
+         {"D_C_P_O_S_C0"},
+         3,
+         0,
+         0,
          list({{0, 1}, {8, 11}, {20, 27}, {30, 30}, {18, 18}, {16, 16}, {19, 19}, {17, 17}})},
     };
     return cases;
@@ -120,7 +128,8 @@ TEST(DriveConfigurationData, EveryActiveCodeHasKeysAndAValidation)
             if (entry.address == 0)
                 continue;
             EXPECT_FALSE(entry.binding.keyNames.empty()) << level << ' ' << std::hex << id;
-            EXPECT_TRUE(entry.binding.validation == 1 || entry.binding.validation == 3) << level << ' ' << std::hex << id;
+            EXPECT_TRUE(entry.binding.validation == 1 || entry.binding.validation == 3)
+                << level << ' ' << std::hex << id;
         }
     }
 }
@@ -129,16 +138,16 @@ TEST(DriveConfigurationData, SharedSlotsFollowTheFirmwareLevel)
 {
     CDriveConfigurationData block;
     block.ApplySectionLayout(21, true);
-    EXPECT_EQ(block.SetRawValue(kBase + 0x1F, 5, kNoUnits), kBlockOk); // "P_S_C"
-    EXPECT_EQ(block.SetRawValue(kBase + 0x1B, 9, kNoUnits), kBlockOk); // "C_S_C"
+    EXPECT_EQ(block.SetRawValue(kBase + 0x1F, 5, kNoUnits), kBlockOk);  // "P_S_C"
+    EXPECT_EQ(block.SetRawValue(kBase + 0x1B, 9, kNoUnits), kBlockOk);  // "C_S_C"
     block.ApplySectionLayout(27, true);
     uint32_t value = 0;
-    EXPECT_EQ(block.GetRawValue(kBase + 0x41, value), kBlockOk);      // "P_S_C_E"
+    EXPECT_EQ(block.GetRawValue(kBase + 0x41, value), kBlockOk);  // "P_S_C_E"
     EXPECT_EQ(value, 5u);
-    EXPECT_EQ(block.GetRawValue(kBase + 0x23, value), kBlockOk);      // level 26's "P_S_C_E"
+    EXPECT_EQ(block.GetRawValue(kBase + 0x23, value), kBlockOk);  // level 26's "P_S_C_E"
     EXPECT_EQ(value, 5u);
     block.ApplySectionLayout(48, true);
-    EXPECT_EQ(block.GetRawValue(kBase + 0x4D, value), kBlockOk);      // "C_S_C0"
+    EXPECT_EQ(block.GetRawValue(kBase + 0x4D, value), kBlockOk);  // "C_S_C0"
     EXPECT_EQ(value, 9u);
 }
 
@@ -149,7 +158,7 @@ TEST(DriveConfigurationData, InitialValuesAndResetForProjectVersionSevenZero)
     // Image at level 52: 11, 63, 47, 48, 01, 0E, 49 ... 62.
     const ByteList initial = block.PackValues(block.BlockId(), kNoUnits);
     const uint16_t expected[] = {0, 0, 274, 274, 22, 0, 4, 4, 7, 7, 0, 0, 0, 0, 0, 0,
-                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                 0, 0, 0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ByteList expectedImage;
     for (uint16_t v : expected) {
         expectedImage.push_back(static_cast<uint8_t>(v));

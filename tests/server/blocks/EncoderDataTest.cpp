@@ -20,7 +20,7 @@ struct EncoderLevel {
 TEST(EncoderData, EachLevelHasItsFieldsSizeAndResolution)
 {
     const EncoderLevel cases[] = {
-        {1, 2, 8, false, 0x180001},    {3, 21, 256, false, 0x180014}, {7, 21, 256, false, 0x180015},
+        {1, 2, 8, false, 0x180001},     {3, 21, 256, false, 0x180014}, {7, 21, 256, false, 0x180015},
         {30, 21, 256, false, 0x180015}, {51, 20, 254, true, 0x180015}, {52, 33, 254, true, 0x180015},
         {53, 33, 254, true, 0x180015},
     };

@@ -38,7 +38,7 @@ public:
 TEST(EventUserHistoryReset, DefaultsLevelAndProjectSection)
 {
     const std::vector<std::string> defaults = {
-        "Reset Action Status=0",      "Reset Drive Protection=119", "Reset System Protection=1020",
+        "Reset Action Status=0",       "Reset Drive Protection=119", "Reset System Protection=1020",
         "Reset System Status 1=65533", "Reset System Status 2=8191", "Reset System Status 3=2047",
     };
     const struct {

@@ -28,9 +28,14 @@ TEST(FeedbackDefaults, CurrentLoopByFeedbackType)
     const std::vector<uint32_t> zeros(8, 0);
     const std::vector<uint32_t> hall = {0, 10920, 54600, 0, 32760, 21840, 43680, 0};
     const Case cases[] = {
-        {0, 2000, 5, 126, hall},    {1, 8192, 3, 255, zeros},    {2, 0x20000, 8, 255, zeros},
-        {3, 0x20000, 5, 126, hall}, {4, 8192, 3, 255, zeros},    {5, 8192, 3, 255, zeros},
-        {6, 0x8000, 8, 255, zeros}, {7, 0x8000, 8, 255, zeros},
+        {0, 2000, 5, 126, hall},
+        {1, 8192, 3, 255, zeros},
+        {2, 0x20000, 8, 255, zeros},
+        {3, 0x20000, 5, 126, hall},
+        {4, 8192, 3, 255, zeros},
+        {5, 8192, 3, 255, zeros},
+        {6, 0x8000, 8, 255, zeros},
+        {7, 0x8000, 8, 255, zeros},
         // Above 7 only the hall values are cleared.
         {8, 1250, 6, 255, zeros},
     };
@@ -71,14 +76,13 @@ TEST(FeedbackDefaults, StoredSetsAndSerialEncoderByFeedbackType)
 {
     struct Case {
         uint32_t type;
-        uint32_t device;     // from a device of 7 before
-        float resolution;    // from 5000 before
+        uint32_t device;   // from a device of 7 before
+        float resolution;  // from 5000 before
         uint32_t encoderType, interpolation, format;
     };
     const Case cases[] = {
-        {0, 3, 4000.0f, 1, 0, 16},  {1, 4, 5000.0f, 1, 0, 16},  {2, 5, 4096.0f, 1, 0, 16},
-        {3, 3, 4096.0f, 1, 0, 16},  {5, 4, 5000.0f, 1, 0, 16},  {6, 1, 65536.0f, 3, 8, 16},
-        {7, 5, 65536.0f, 4, 8, 254}, {9, 5, 5000.0f, 1, 0, 16},
+        {0, 3, 4000.0f, 1, 0, 16}, {1, 4, 5000.0f, 1, 0, 16},  {2, 5, 4096.0f, 1, 0, 16},   {3, 3, 4096.0f, 1, 0, 16},
+        {5, 4, 5000.0f, 1, 0, 16}, {6, 1, 65536.0f, 3, 8, 16}, {7, 5, 65536.0f, 4, 8, 254}, {9, 5, 5000.0f, 1, 0, 16},
     };
     for (const Case& c : cases) {
         CStoredMotorData2 motor;
@@ -137,16 +141,16 @@ TEST(FeedbackDefaults, UserUnitsNormalisation)
         int32_t positionUnit;
     };
     const Case cases[] = {
-        {7, 0, "", 1, 0x202},                 // 0x201: distance index 2
-        {7, 1, "mm", 1, 0x202},               // source 7: flag and label do not count
+        {7, 0, "", 1, 0x202},    // 0x201: distance index 2
+        {7, 1, "mm", 1, 0x202},  // source 7: flag and label do not count
         {18, 1, "Lines / Rev", 1, 0x202},
         {18, 1, "um mm", 1, 0x303},
         {18, 1, "cm", 1, 0x202},
         {18, 1, "mils", 1, 0x707},
-        {18, 1, "Lines ft", 1, 0x606},         // the "in" of "Lines" comes first
+        {18, 1, "Lines ft", 1, 0x606},  // the "in" of "Lines" comes first
         {18, 1, "ft", 1, 0x505},
-        {18, 1, "counts", 1, 0x202},           // no token: the page's distance
-        {18, 0, "mm", 0, 0x101},               // flag differs: reset
+        {18, 1, "counts", 1, 0x202},  // no token: the page's distance
+        {18, 0, "mm", 0, 0x101},      // flag differs: reset
         {4, 1, "mm", 0, 0x101},
         {0, 0, "Rev", 0, 0x101},
         {19, 1, "Rev", 0, 0x101},

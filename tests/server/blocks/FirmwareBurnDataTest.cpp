@@ -31,7 +31,7 @@ protected:
 
 TEST_P(FirmwareBurnData, SendsQueuedBlocksInOrderThenRepeatsTheLast)
 {
-    EXPECT_EQ(Pack(), ByteList{}); // nothing before the first block
+    EXPECT_EQ(Pack(), ByteList{});  // nothing before the first block
     block.QueueDataBlock({1, 2, 3});
     block.QueueDataBlock({4});
     block.QueueDataBlock({5, 6});
@@ -40,7 +40,7 @@ TEST_P(FirmwareBurnData, SendsQueuedBlocksInOrderThenRepeatsTheLast)
     EXPECT_EQ(Pack(), (ByteList{4}));
     EXPECT_EQ(Pack(), (ByteList{5, 6}));
     EXPECT_EQ(Pack(), (ByteList{5, 6}));
-    EXPECT_TRUE(block.IsDataQueued()); // an empty queue does not clear the mark
+    EXPECT_TRUE(block.IsDataQueued());  // an empty queue does not clear the mark
 
     block.QueueDataBlock({});
     EXPECT_EQ(Pack(), ByteList{});
@@ -97,7 +97,7 @@ TEST(FirmwareBurnDataBlock, QueueingWhilePackingKeepsEveryBlock)
     while (last < kBlocks) {
         const ByteList image = block.PackValues(kCode, kNoUnits);
         if (image.size() != 2)
-            continue; // nothing queued yet
+            continue;  // nothing queued yet
         const uint32_t n = image[0] | (image[1] << 8);
         if (n != last)
             received.push_back(n);

@@ -38,7 +38,7 @@ TEST(FirmwareFeatureTable, RebuildOverwritesEqualKeysOnly)
 {
     FirmwareFeatureTable table;
     table[{0x600, 0, 0}] = {99, 99, 99, 99, 99};
-    table[{0x601, 1, 1}] = {98, 98, 98, 98, 98}; // same version number: equivalent key
+    table[{0x601, 1, 1}] = {98, 98, 98, 98, 98};  // same version number: equivalent key
     table[{0, 7, 7}] = {97, 0, 0, 0, 0};
     BuildFirmwareFeatureTable(table);
     EXPECT_EQ(table.size(), 55u);
@@ -47,8 +47,7 @@ TEST(FirmwareFeatureTable, RebuildOverwritesEqualKeysOnly)
     EXPECT_EQ(table.at({0, 7, 7}).level, 97u);
 }
 
-struct LevelCase
-{
+struct LevelCase {
     const char* text;
     int32_t mode;
     std::vector<uint32_t> levels;
@@ -61,12 +60,12 @@ TEST(FirmwareFeatureTable, LevelChoicePerBlock)
     const LevelCase cases[] = {
         {"2304 2304 0 0", 0, {1, 20, 45}, 45},
         {"2304 2304 0 0", 0, {1, 20, 60}, 20},
-        {"2304 2304 1 0", 1, {2, 5, 14, 17}, 5},        // familyLevelA 13
-        {"X 49 5 0", 1, familyLevels, 16},              // familyLevelB
-        {"X 49 3 0", 1, familyLevels, 22},              // familyLevelD
+        {"2304 2304 1 0", 1, {2, 5, 14, 17}, 5},  // familyLevelA 13
+        {"X 49 5 0", 1, familyLevels, 16},        // familyLevelB
+        {"X 49 3 0", 1, familyLevels, 22},        // familyLevelD
         {"X 49 4 0", 1, familyLevels, 22},
         {"X 49 6 0", 1, familyLevels, 22},
-        {"X 49 9 0", 1, familyLevels, 17},              // familyLevelC
+        {"X 49 9 0", 1, familyLevels, 17},  // familyLevelC
         {"X 49 -1 0", 1, familyLevels, 17},
         {"X 1536.5 1 0", 0, {1}, 0},
         {"X ABC 1 0", 0, {1}, 0},
@@ -75,21 +74,21 @@ TEST(FirmwareFeatureTable, LevelChoicePerBlock)
         {"X 18 0 0", 0, {22, 23, 24, 25}, 24},
         {"X 19 0 0", 0, {22, 23, 24, 25}, 22},
         {"1536", 0, {1, 49, 50, 51}, 50},
-        {"1536", 1, {13, 16, 17, 23}, 17},              // selector 1536 -> familyLevelC
+        {"1536", 1, {13, 16, 17, 23}, 17},  // selector 1536 -> familyLevelC
         {"TKSL 2.6", 1, {1, 2, 3, 6, 17}, 2},
         {"TKSL 2.6", 0, {1, 2, 3, 6, 17}, 6},
-        {"tksl 2.6", 1, {1, 2, 3, 6, 17}, 2},           // upper-cased before the tests
+        {"tksl 2.6", 1, {1, 2, 3, 6, 17}, 2},  // upper-cased before the tests
         {"SM 2.6", 1, {2, 17, 20}, 17},
         {"SW 2.6", 1, {2, 17, 20}, 17},
         {"SM 2.0", 1, {1, 2, 17}, 0},
         {"TK 2.8", 0, {6, 7, 8}, 7},
-        {"TK 2.66", 0, {1, 6, 7, 8}, 0},                // (0, 2, 7) is no row
-        {"TK 2.95", 0, {1, 6, 7, 8}, 0},                // (0, 2, 10) is no row
+        {"TK 2.66", 0, {1, 6, 7, 8}, 0},  // (0, 2, 7) is no row
+        {"TK 2.95", 0, {1, 6, 7, 8}, 0},  // (0, 2, 10) is no row
         {"TK 2.2", 0, {1}, 0},
         {"SV MODE 2.6", 0, {1}, 0},
-        {"Torque Mode 2.0.0", 0, {1}, 0},               // no family code: version-number text
+        {"Torque Mode 2.0.0", 0, {1}, 0},  // no family code: version-number text
         {"A 2304 0 0", 2, {1, 20, 45}, 0},
-        {"A 2304 0 0", 0, {45, 20}, 20},                // last qualifying element wins
+        {"A 2304 0 0", 0, {45, 20}, 20},  // last qualifying element wins
         {"A 2304 0 0", 0, {}, 0},
         {"", 0, {1}, 0},
     };
@@ -101,11 +100,10 @@ TEST(FirmwareFeatureTable, LevelChoicePerBlock)
 
 // The parsed key and family selector, seen through a table that holds one
 // probe row whose family columns are told apart by the level they give.
-struct ParseCase
-{
+struct ParseCase {
     const char* text;
     FirmwareVersionKey key;
-    char family; // 'A' selector 1, 'B' 5, 'C' others, 'D' 3/4/6
+    char family;  // 'A' selector 1, 'B' 5, 'C' others, 'D' 3/4/6
 };
 
 TEST(FirmwareFeatureTable, ParsesKeysAndFamilySelectors)
@@ -123,7 +121,7 @@ TEST(FirmwareFeatureTable, ParsesKeysAndFamilySelectors)
         {"ST 2.6", {0, 2, 6}, 'A'},
         {"SN 2.6", {0, 2, 6}, 'A'},
         {"SV MODE 2.6", {0, 0, 0}, 'A'},
-        {"Torque Mode 2.0.0", {0, 0, 0}, 'C'},          // selector atoi("2.0.0") = 2
+        {"Torque Mode 2.0.0", {0, 0, 0}, 'C'},  // selector atoi("2.0.0") = 2
         {"X 1536.5 1 0", {0, 0, 0}, 'A'},
         {"X 1E3 1 0", {0, 0, 0}, 'A'},
         {"X ABC 1 0", {0, 0, 0}, 'A'},
@@ -131,7 +129,7 @@ TEST(FirmwareFeatureTable, ParsesKeysAndFamilySelectors)
         {"X 1536.0 5 0", {1536, 0, 0}, 'B'},
         {"X +49 4 0", {49, 0, 0}, 'D'},
         {"X 49 2", {49, 0, 0}, 'C'},
-        {"X 49", {49, 0, 0}, 'C'},                      // third read wraps to "X"
+        {"X 49", {49, 0, 0}, 'C'},  // third read wraps to "X"
         {"1536", {1536, 0, 0}, 'C'},
         {"a 2304 1 0", {2304, 0, 0}, 'A'},
     };
@@ -141,7 +139,7 @@ TEST(FirmwareFeatureTable, ParsesKeysAndFamilySelectors)
         probe[c.key] = {77, 1, 5, 2, 3};
         const uint32_t plain = GetFirmwareFeatureLevel(probe, {77}, 0, c.text);
         const uint32_t family = GetFirmwareFeatureLevel(probe, probeLevels, 1, c.text);
-        const char* const letters = "?ACD?B"; // level -> column letter
+        const char* const letters = "?ACD?B";  // level -> column letter
         EXPECT_EQ(plain, 77u) << c.text;
         EXPECT_EQ(family < 6 ? letters[family] : '?', c.family) << c.text;
     }
@@ -157,11 +155,11 @@ TEST(FirmwareFeatureTable, KnownVersionsAndMajorVersionOfLevel)
     EXPECT_FALSE(IsKnownFirmwareVersion(table, "A 2303 0 0"));
     EXPECT_FALSE(IsKnownFirmwareVersion(table, "Torque Mode 2.0.0"));
 
-    const std::pair<uint32_t, int32_t> majors[] = {
-        {50, 1536}, {52, 1792}, {53, 2048}, {54, 2304}, {24, 18}, {10, 2}, {5, 0}, {55, 0}, {0, 0}};
+    const std::pair<uint32_t, int32_t> majors[] = {{50, 1536}, {52, 1792}, {53, 2048}, {54, 2304}, {24, 18},
+                                                   {10, 2},    {5, 0},     {55, 0},    {0, 0}};
     for (const auto& [level, version] : majors)
         EXPECT_EQ(GetMajorVersionOfLevel(table, level), version) << level;
 }
 
 }  // namespace firmware_feature_table_test
-} // namespace
+}  // namespace

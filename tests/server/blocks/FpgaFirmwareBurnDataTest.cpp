@@ -31,7 +31,7 @@ TEST(FpgaFirmwareBurnData, EachWriteSendsTheNextQueuedBlock)
     EXPECT_EQ(block.PackValues(kImageId, units), b);
     EXPECT_EQ(block.PackValues(kImageId, units), c);
     EXPECT_EQ(block.PackValues(kImageId, units), c);  // the last one again
-    EXPECT_TRUE(block.IsDataQueued());                 // the mark outlives the queue
+    EXPECT_TRUE(block.IsDataQueued());                // the mark outlives the queue
 
     // Clearing drops the waiting blocks and the mark, not the block sent last.
     block.QueueDataBlock(a);

@@ -23,12 +23,11 @@ TEST(FunctionalityIdValues, SubIndicesByLevel)
         uint32_t subIndex;  // 0: no address
     };
     const Case cases[] = {
-        {9, 0x000, 0},   {11, 0x000, 0},   {11, 0x001, 0},   {12, 0x000, 1},   {12, 0x029, 42},
-        {12, 0x02D, 46}, {12, 0x02E, 0},   {13, 0x06A, 0},   {14, 0x032, 51},  {18, 0x055, 86},
-        {18, 0x056, 0},  {30, 0x056, 42},  {30, 0x029, 52},  {30, 0x055, 96},  {30, 0x060, 0},
-        {34, 0x060, 52}, {34, 0x029, 57},  {48, 0x055, 101}, {48, 0x065, 0},   {49, 0x069, 106},
-        {51, 0x06A, 0},  {52, 0x000, 0},   {52, 0x069, 0},   {52, 0x06A, 1},   {52, 0x086, 2},
-        {52, 0x4D0, 0},  {52, 0x08C, 3},   {52, 0x0A2, 5},   {52, 0x4CF, 86},  {53, 0x4D0, 2},
+        {9, 0x000, 0},   {11, 0x000, 0},   {11, 0x001, 0},  {12, 0x000, 1},  {12, 0x029, 42}, {12, 0x02D, 46},
+        {12, 0x02E, 0},  {13, 0x06A, 0},   {14, 0x032, 51}, {18, 0x055, 86}, {18, 0x056, 0},  {30, 0x056, 42},
+        {30, 0x029, 52}, {30, 0x055, 96},  {30, 0x060, 0},  {34, 0x060, 52}, {34, 0x029, 57}, {48, 0x055, 101},
+        {48, 0x065, 0},  {49, 0x069, 106}, {51, 0x06A, 0},  {52, 0x000, 0},  {52, 0x069, 0},  {52, 0x06A, 1},
+        {52, 0x086, 2},  {52, 0x4D0, 0},   {52, 0x08C, 3},  {52, 0x0A2, 5},  {52, 0x4CF, 86}, {53, 0x4D0, 2},
         {53, 0x086, 0},  {54, 0x4D0, 2},   {54, 0x08E, 3},
     };
     for (const Case& c : cases) {
@@ -52,7 +51,7 @@ TEST(FunctionalityIdValues, KeysAndRanges)
     EXPECT_EQ(key(0x001), "Step_Supported");
     EXPECT_EQ(key(0x012), "Aux_Encoder_B_Resouce_Consumed");
     EXPECT_EQ(key(0x069), "Motion_Engine_Resource_Shared");
-    EXPECT_EQ(block.GetEntryInfo(Id(0x056)).maximum.AsUint32(), 1u);      // Pwm_Input_Supported
+    EXPECT_EQ(block.GetEntryInfo(Id(0x056)).maximum.AsUint32(), 1u);  // Pwm_Input_Supported
     EXPECT_EQ(block.GetEntryInfo(Id(0x057)).maximum.AsUint32(), 65535u);
 
     ApplyFirmwareLevel(block, 52);
@@ -120,8 +119,8 @@ TEST(FunctionalityIdValues, PackSupportWordsMasksEveryField)
     for (uint32_t s = 1; s <= F::kWordCount; ++s)
         block.Word(s) = 0xBEEF;
     block.PackSupportWords();
-    for (uint32_t s : {1u, 2u, 3u, 4u, 6u, 7u, 9u, 10u, 12u, 15u, 16u, 18u, 19u, 21u, 22u, 24u, 25u, 27u, 28u, 30u,
-                       31u, 33u, 34u})
+    for (uint32_t s :
+         {1u, 2u, 3u, 4u, 6u, 7u, 9u, 10u, 12u, 15u, 16u, 18u, 19u, 21u, 22u, 24u, 25u, 27u, 28u, 30u, 31u, 33u, 34u})
         EXPECT_EQ(block.Word(s), 0u) << "W" << s;
     for (uint32_t s : {5u, 8u, 11u, 13u, 14u, 17u, 20u, 23u, 26u, 35u, 36u, 60u, 86u})
         EXPECT_EQ(block.Word(s), 0xBEEFu) << "W" << s;

@@ -68,13 +68,13 @@ struct LevelCase {
     uint32_t readEntryId;
     uint32_t writeEntryId;
     std::vector<uint32_t> idsBySubIndex;  // ties (codes of one word) by ascending id
-    bool exactDoubles = true;  // every raw count of the image survives a double member
+    bool exactDoubles = true;             // every raw count of the image survives a double member
 };
 
 // Current loop values.
 const std::vector<uint32_t> kLoop1 = Range(0x20000, 0x00, 0x0B);
-const std::vector<uint32_t> kLoop3 = Join(Join(Range(0x20000, 0x00, 0x07), Range(0x20000, 0x0C, 0x0F)),
-                                          Join(Range(0x20000, 0x08, 0x0B), {0x20010}));
+const std::vector<uint32_t> kLoop3 =
+    Join(Join(Range(0x20000, 0x00, 0x07), Range(0x20000, 0x0C, 0x0F)), Join(Range(0x20000, 0x08, 0x0B), {0x20010}));
 const std::vector<uint32_t> kLoop42 = Join(kLoop3, {0x20011, 0x20012});
 
 // Digital input masks.
@@ -85,13 +85,13 @@ const std::vector<uint32_t> kMasks22 =
     Codes(0x120000, {0x00, 0x12, 0x02, 0x03, 0x04, 0x05, 0x13, 0x07, 0x08, 0x09, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11});
 const std::vector<uint32_t> kMasks29 = Join(kMasks22, Codes(0x120000, {0x14, 0x15, 0x16, 0x17, 0x18}));
 const std::vector<uint32_t> kMasks45 =
-    Codes(0x120000, {0x00, 0x12, 0x02, 0x03, 0x04, 0x05, 0x13, 0x07, 0x09, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x14,
-                     0x15, 0x16, 0x17, 0x18, 0x19});
+    Codes(0x120000, {0x00, 0x12, 0x02, 0x03, 0x04, 0x05, 0x13, 0x07, 0x09, 0x0C, 0x0D,
+                     0x0E, 0x0F, 0x10, 0x11, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19});
 const std::vector<uint32_t> kMasks47 = Join(kMasks45, Range(0x120000, 0x1A, 0x20));
-const std::vector<uint32_t> kMasks48 = Join(
-    Codes(0x120000, {0x00, 0x12, 0x02, 0x03, 0x04, 0x05, 0x13, 0x07, 0x09, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x14,
-                     0x17, 0x18, 0x19, 0x21, 0x22}),
-    Range(0x120000, 0x1A, 0x20));
+const std::vector<uint32_t> kMasks48 =
+    Join(Codes(0x120000, {0x00, 0x12, 0x02, 0x03, 0x04, 0x05, 0x13, 0x07, 0x09, 0x0C, 0x0D,
+                          0x0E, 0x0F, 0x10, 0x11, 0x14, 0x17, 0x18, 0x19, 0x21, 0x22}),
+         Range(0x120000, 0x1A, 0x20));
 const std::vector<uint32_t> kMasks49 = Join(kMasks48, Range(0x120000, 0x23, 0x27));
 const std::vector<uint32_t> kMasks52 = Join(kMasks49, {0x120028});
 const std::vector<uint32_t> kMasks54 = Join(kMasks48, Codes(0x120000, {0x29, 0x25, 0x26, 0x27, 0x28}));
@@ -102,8 +102,7 @@ const std::vector<uint32_t> kProfiler21 = Range(0x370000, 0x04, 0x19);
 const std::vector<uint32_t> kProfiler48 = Range(0x370000, 0x1A, 0x27);
 
 // Analog outputs.
-const std::vector<uint32_t> kOutputs7 =
-    Codes(0x140000, {0x09, 0x08, 0x01, 0x02, 0x03, 0x0B, 0x0A, 0x05, 0x06, 0x07});
+const std::vector<uint32_t> kOutputs7 = Codes(0x140000, {0x09, 0x08, 0x01, 0x02, 0x03, 0x0B, 0x0A, 0x05, 0x06, 0x07});
 
 const std::vector<LevelCase>& Cases()
 {
@@ -137,7 +136,7 @@ const std::vector<LevelCase>& Cases()
         {"masks", Make<Masks>(), 1, 1, 0x58, 3, 13, 26, 0x12000C, 0x12000C, kMasks1},
         {"masks", Make<Masks>(), 4, 4, 0x58, 3, 11, 22, 0x12000C, 0x12000C, kMasks4},
         {"masks", Make<Masks>(), 6, 6, 0x58, 3, 12, 24, 0x12000D, 0x12000D, Join(kMasks4, {0x12000D})},
-        {"masks", Make<Masks>(), 10, 10, 0x58, 3, 15, 30, 0x120010, 0x120010, 
+        {"masks", Make<Masks>(), 10, 10, 0x58, 3, 15, 30, 0x120010, 0x120010,
          Join(kMasks4, Range(0x120000, 0x0D, 0x10))},
         {"masks", Make<Masks>(), 13, 13, 0x58, 3, 16, 32, 0x120011, 0x120011, kMasks13},
         {"masks", Make<Masks>(), 21, 13, 0x58, 3, 16, 32, 0x120011, 0x120011, kMasks13},
@@ -179,10 +178,8 @@ const std::vector<LevelCase>& Cases()
         {"power-up", Make<CDrivePowerUpData>(), 48, 48, 0x08, 3, 2, 4, 0x2A0001, 0x2A0001,
          Codes(0x2A0000, {0, 2, 3, 4, 5, 6, 1})},
 
-        {"analog output", Make<CAnalogOutputData>(), 1, 1, 0x5C, 3, 8, 24, 0x140007, 0x140007,
-         Range(0x140000, 0, 7)},
-        {"analog output", Make<CAnalogOutputData>(), 6, 1, 0x5C, 3, 8, 24, 0x140007, 0x140007,
-         Range(0x140000, 0, 7)},
+        {"analog output", Make<CAnalogOutputData>(), 1, 1, 0x5C, 3, 8, 24, 0x140007, 0x140007, Range(0x140000, 0, 7)},
+        {"analog output", Make<CAnalogOutputData>(), 6, 1, 0x5C, 3, 8, 24, 0x140007, 0x140007, Range(0x140000, 0, 7)},
         {"analog output", Make<CAnalogOutputData>(), 7, 7, 0x5C, 3, 10, 24, 0x140007, 0x140007, kOutputs7},
         {"analog output", Make<CAnalogOutputData>(), 54, 7, 0x5C, 3, 10, 24, 0x140007, 0x140007, kOutputs7},
     };
@@ -246,8 +243,8 @@ TEST(InputBlockLayouts, SubIndex29OfTheMasks)
         CDigitalInputData masks;
         ApplyFirmwareLevel(masks, level);
         EXPECT_EQ(masks.Entries().at(id).subIndex, 29u);
-        EXPECT_EQ(masks.GetEntryInfo(id).keyNames.names[0], id == 0x120023u ? "Motion Engine Abort Mask"
-                                                                        : "Interrupt Active Motion Mask");
+        EXPECT_EQ(masks.GetEntryInfo(id).keyNames.names[0],
+                  id == 0x120023u ? "Motion Engine Abort Mask" : "Interrupt Active Motion Mask");
         EXPECT_EQ(masks.Entries().at(level == 54 ? 0x120023u : 0x120029u).address, 0u);
     }
 }

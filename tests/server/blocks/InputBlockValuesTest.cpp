@@ -67,34 +67,90 @@ TEST(InputBlockValues, ValuesSetByCodeOnTheWire)
         return [=](CParameterData& b, const UnitScalingTable& u) { return b.SetRawValue(id, v, u); };
     };
     const Case cases[] = {
-        {"commanded input -1", [] { return std::make_unique<CCommandedInputData>(); }, 6,
-         setDouble(0x340000, -1.0), 0, {0x00, 0x00, 0xFF, 0xFF}},
-        {"commanded input 32768 saturates", [] { return std::make_unique<CCommandedInputData>(); }, 6,
-         setDouble(0x340007, 32768.0), 28, {0xFF, 0xFF, 0xFF, 0x7F}},
-        {"commanded input 1.5 at level 48", [] { return std::make_unique<CCommandedInputData>(); }, 48,
-         setDouble(0x340003, 1.5), 12, {0x00, 0x80, 0x01, 0x00}},
-        {"mask of 65536", [] { return std::make_unique<CDigitalInputData>(); }, 54, setRaw(0x120012, 65536), 2,
+        {"commanded input -1",
+         [] { return std::make_unique<CCommandedInputData>(); },
+         6,
+         setDouble(0x340000, -1.0),
+         0,
+         {0x00, 0x00, 0xFF, 0xFF}},
+        {"commanded input 32768 saturates",
+         [] { return std::make_unique<CCommandedInputData>(); },
+         6,
+         setDouble(0x340007, 32768.0),
+         28,
+         {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"commanded input 1.5 at level 48",
+         [] { return std::make_unique<CCommandedInputData>(); },
+         48,
+         setDouble(0x340003, 1.5),
+         12,
+         {0x00, 0x80, 0x01, 0x00}},
+        {"mask of 65536",
+         [] { return std::make_unique<CDigitalInputData>(); },
+         54,
+         setRaw(0x120012, 65536),
+         2,
          {0xFF, 0xFF}},
-        {"deadband T of 70000", [] { return std::make_unique<CDeadBandParameters>(); }, 20,
-         setRaw(0x530000, 70000), 0, {0xFF, 0x7F}},
-        {"deadband W of set 4", [] { return std::make_unique<CDeadBandParameters>(); }, 20,
-         setRaw(0x53000A, 0x01020304), 32, {0x04, 0x03, 0x02, 0x01}},
-        {"change limit 1.0", [] { return std::make_unique<CCommandProfilerParameters>(); }, 1,
-         setDouble(0x370001, 1.0), 6, {0x00, 0x00, 0x00, 0x00, 0x01, 0x00}},
-        {"change limit of configuration 1", [] { return std::make_unique<CCommandProfilerParameters>(); }, 48,
-         setDouble(0x37001E, 1.0), 24, {0x00, 0x00, 0x00, 0x00, 0x01, 0x00}},
-        {"S-curve acceleration 1.0", [] { return std::make_unique<CCommandProfilerParameters>(); }, 21,
-         setDouble(0x370018, 1.0), 96 + 8 + 4 + 4 + 8, {0x00, 0x00, 0x00, 0x08}},
-        {"S-curve velocity 2.0", [] { return std::make_unique<CCommandProfilerParameters>(); }, 48,
-         setDouble(0x370022, 2.0), 48, {0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}},
-        {"analog offset 10", [] { return std::make_unique<CAnalogOutputData>(); }, 1, setDouble(0x140001, 10.0), 4,
+        {"deadband T of 70000",
+         [] { return std::make_unique<CDeadBandParameters>(); },
+         20,
+         setRaw(0x530000, 70000),
+         0,
+         {0xFF, 0x7F}},
+        {"deadband W of set 4",
+         [] { return std::make_unique<CDeadBandParameters>(); },
+         20,
+         setRaw(0x53000A, 0x01020304),
+         32,
+         {0x04, 0x03, 0x02, 0x01}},
+        {"change limit 1.0",
+         [] { return std::make_unique<CCommandProfilerParameters>(); },
+         1,
+         setDouble(0x370001, 1.0),
+         6,
+         {0x00, 0x00, 0x00, 0x00, 0x01, 0x00}},
+        {"change limit of configuration 1",
+         [] { return std::make_unique<CCommandProfilerParameters>(); },
+         48,
+         setDouble(0x37001E, 1.0),
+         24,
+         {0x00, 0x00, 0x00, 0x00, 0x01, 0x00}},
+        {"S-curve acceleration 1.0",
+         [] { return std::make_unique<CCommandProfilerParameters>(); },
+         21,
+         setDouble(0x370018, 1.0),
+         96 + 8 + 4 + 4 + 8,
+         {0x00, 0x00, 0x00, 0x08}},
+        {"S-curve velocity 2.0",
+         [] { return std::make_unique<CCommandProfilerParameters>(); },
+         48,
+         setDouble(0x370022, 2.0),
+         48,
+         {0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}},
+        {"analog offset 10",
+         [] { return std::make_unique<CAnalogOutputData>(); },
+         1,
+         setDouble(0x140001, 10.0),
+         4,
          {0x00, 0x40}},
-        {"analog gain 2", [] { return std::make_unique<CAnalogOutputData>(); }, 1, setDouble(0x140002, 2.0), 6,
+        {"analog gain 2",
+         [] { return std::make_unique<CAnalogOutputData>(); },
+         1,
+         setDouble(0x140002, 2.0),
+         6,
          {0x00, 0x80, 0x00, 0x00}},
-        {"analog source halves, upper first", [] { return std::make_unique<CAnalogOutputData>(); }, 7,
-         setRaw(0x140009, 0x1234), 0, {0x34, 0x12, 0x01, 0x00}},
-        {"power-up bit 2 at level 48", [] { return std::make_unique<CDrivePowerUpData>(); }, 48,
-         setRaw(0x2A0004, 1), 0, {0x05, 0x00, 0x00, 0x00}},
+        {"analog source halves, upper first",
+         [] { return std::make_unique<CAnalogOutputData>(); },
+         7,
+         setRaw(0x140009, 0x1234),
+         0,
+         {0x34, 0x12, 0x01, 0x00}},
+        {"power-up bit 2 at level 48",
+         [] { return std::make_unique<CDrivePowerUpData>(); },
+         48,
+         setRaw(0x2A0004, 1),
+         0,
+         {0x05, 0x00, 0x00, 0x00}},
     };
     const VoltUnits units;
     for (const Case& c : cases) {
@@ -132,9 +188,9 @@ TEST(InputBlockValues, LiveValuesFromTheDrive)
     const ByteList target = {0x00, 0x00, 0x01, 0x00};
     std::copy(target.begin(), target.end(), image.begin());
     image[4] = 0x00;
-    image[5] = 0xE0;  // -8192
-    image[38] = 5;    // hall state, sub-index 16
-    image[40] = 0xFF; // stator angle, sub-index 17
+    image[5] = 0xE0;   // -8192
+    image[38] = 5;     // hall state, sub-index 16
+    image[40] = 0xFF;  // stator angle, sub-index 17
     image[41] = 0xFF;
     ASSERT_EQ(loop.UnpackValues(image, loop.BlockId(), 0, units), kBlockOk);
     EXPECT_EQ(loop.values[0x00], 1.0);
@@ -157,8 +213,8 @@ TEST(InputBlockValues, ValuesAfterConstruction)
         double value = 0;
         ASSERT_EQ(profiler.GetDoubleValue(id, value), kBlockOk) << std::hex << id;
         const uint32_t low = id & 0xFF;
-        const bool rate = low == 0x15 || low == 0x16 || low == 0x18 || low == 0x19 || low == 0x23 ||
-                          low == 0x24 || low == 0x26 || low == 0x27;
+        const bool rate = low == 0x15 || low == 0x16 || low == 0x18 || low == 0x19 || low == 0x23 || low == 0x24 ||
+                          low == 0x26 || low == 0x27;
         EXPECT_NEAR(value, rate ? 1.0 : kLimit, 1e-9) << std::hex << id;
         EXPECT_EQ(value, rate ? 1.0 : CCommandProfilerParameters::kLargestLimit) << std::hex << id;
     }
@@ -205,8 +261,8 @@ TEST(InputBlockValues, CodesThatShareAMember)
     const UnitScalingTable units;
     CDeadBandParameters deadBand;
     ApplyFirmwareLevel(deadBand, 20);
-    ASSERT_EQ(deadBand.SetRawValue(0x530000, 1, units), kBlockOk);  // T1
-    ASSERT_EQ(deadBand.SetRawValue(0x530002, 77, units), kBlockOk); // S1
+    ASSERT_EQ(deadBand.SetRawValue(0x530000, 1, units), kBlockOk);   // T1
+    ASSERT_EQ(deadBand.SetRawValue(0x530002, 77, units), kBlockOk);  // S1
     ApplyFirmwareLevel(deadBand, 48);
     uint32_t value = 0;
     ASSERT_EQ(deadBand.GetRawValue(0x53000C, value), kBlockOk);  // T_config0
@@ -216,8 +272,8 @@ TEST(InputBlockValues, CodesThatShareAMember)
 
     CCommandProfilerParameters profiler;
     ApplyFirmwareLevel(profiler, 21);
-    ASSERT_EQ(profiler.SetDoubleValue(0x370004, 5.0, units), kBlockOk);  // ..._Custom
-    ASSERT_EQ(profiler.SetDoubleValue(0x370016, 0.25, units), kBlockOk); // deceleration, custom mode
+    ASSERT_EQ(profiler.SetDoubleValue(0x370004, 5.0, units), kBlockOk);   // ..._Custom
+    ASSERT_EQ(profiler.SetDoubleValue(0x370016, 0.25, units), kBlockOk);  // deceleration, custom mode
     ApplyFirmwareLevel(profiler, 48);
     double d = 0;
     ASSERT_EQ(profiler.GetDoubleValue(0x37001A, d), kBlockOk);  // ..._Config0
@@ -263,35 +319,47 @@ TEST(InputBlockValues, PowerUpBitCodes)
         {"bit 0 cleared at 48", 48, 0x1F, {{0x2A0000, 0, kBlockOk}}, 0x1E, 0x2A0002},
         {"whole word at 48", 48, 0x1F, {{0x2A0002, 0x0A, kBlockOk}}, 0x0A, 0x2A0002},
         {"whole word cleared at 14", 14, 0x1F, {{0x2A0000, 0, kBlockOk}}, 0, 0x2A0000},
-        {"bit codes below 48", 47, 0x1E,
+        {"bit codes below 48",
+         47,
+         0x1E,
          {{0x2A0002, 0x1F, kBlockUnsuitable},
           {0x2A0003, 1, kBlockUnsuitable},
           {0x2A0004, 1, kBlockUnsuitable},
           {0x2A0005, 1, kBlockUnsuitable},
           {0x2A0006, 1, kBlockUnsuitable}},
-         0x1E, 0x2A0000},
+         0x1E,
+         0x2A0000},
         // The start-up options sequence: the word, then its bits by code.
-        {"start-up options at 14", 14, 0x1F,
+        {"start-up options at 14",
+         14,
+         0x1F,
          {{0x2A0000, 0, kBlockOk},
           {0x2A0003, 1, kBlockUnsuitable},
           {0x2A0004, 1, kBlockUnsuitable},
           {0x2A0005, 1, kBlockUnsuitable},
           {0x2A0006, 1, kBlockUnsuitable}},
-         0, 0x2A0000},
-        {"start-up options at 1", 1, 0,
+         0,
+         0x2A0000},
+        {"start-up options at 1",
+         1,
+         0,
          {{0x2A0000, 1, kBlockOk},
           {0x2A0003, 0, kBlockUnsuitable},
           {0x2A0004, 0, kBlockUnsuitable},
           {0x2A0005, 0, kBlockUnsuitable},
           {0x2A0006, 0, kBlockUnsuitable}},
-         1, 0x2A0000},
-        {"start-up options at 48", 48, 0x1F,
+         1,
+         0x2A0000},
+        {"start-up options at 48",
+         48,
+         0x1F,
          {{0x2A0000, 0, kBlockOk},
           {0x2A0003, 0, kBlockOk},
           {0x2A0004, 1, kBlockOk},
           {0x2A0005, 0, kBlockOk},
           {0x2A0006, 1, kBlockOk}},
-         0x14, 0x2A0002},
+         0x14,
+         0x2A0002},
     };
     const UnitScalingTable units;
     for (const Case& c : cases) {

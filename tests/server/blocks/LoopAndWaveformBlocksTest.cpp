@@ -141,7 +141,9 @@ TEST(LoopAndWaveformBlocks, EachFieldSitsAtItsOffset)
     const double slope = 9.31322574615e-10;
     const double amplitude = 3.814697266e-06;
     const Case cases[] = {
-        {"position 29", Make<CPositionLoopData>(), 29,
+        {"position 29",
+         Make<CPositionLoopData>(),
+         29,
          {{0x10000, g32, 0x01000001, 0, 4},
           {0x10001, g41, 0x02000002, 4, 4},
           {0x10002, g28, 0x03000003, 8, 4},
@@ -154,7 +156,9 @@ TEST(LoopAndWaveformBlocks, EachFieldSitsAtItsOffset)
           {0x10009, g28, 0x09000009, 34, 4},
           {0x1000A, g28, 0x0A00000A, 38, 4},
           {0x1000B, g28, 0x0B00000B, 42, 4}}},
-        {"velocity loop 29", Make<CVelocityLoopControlData>(), 29,
+        {"velocity loop 29",
+         Make<CVelocityLoopControlData>(),
+         29,
          {{0x1F0000, 0, 2, 0, 2},
           {0x1F0001, slope, 0x01000001, 2, 4},
           {0x1F0002, g16, 0x02000002, 6, 4},
@@ -166,7 +170,9 @@ TEST(LoopAndWaveformBlocks, EachFieldSitsAtItsOffset)
           {0x1F0008, g32, 0x08000008, 30, 4},
           {0x1F0009, g16, 0x09000009, 34, 4},
           {0x1F000A, g16, 0x0A00000A, 38, 4}}},
-        {"velocity indication 31", Make<CVelocityIndicationData>(), 31,
+        {"velocity indication 31",
+         Make<CVelocityIndicationData>(),
+         31,
          {{0x330000, g16, 0x01000001, 0, 4},
           {0x330001, g16, 0x02000002, 4, 4},
           {0x330002, g16, 0x03000003, 8, 4},
@@ -174,7 +180,9 @@ TEST(LoopAndWaveformBlocks, EachFieldSitsAtItsOffset)
           {0x330004, g16, 0x05000005, 16, 4},
           {0x330005, g16, 0xFA000006, 20, 4},
           {0x330006, g16, 0x07000007, 24, 4}}},
-        {"waveform", Make<CWaveFormGeneratorData>(), 1,
+        {"waveform",
+         Make<CWaveFormGeneratorData>(),
+         1,
          {{0x2E0000, 0, 3, 0, 2},
           {0x2E0001, 0, 0x00012345, 2, 4},
           {0x2E0002, 0, 0x00023456, 6, 4},
@@ -261,8 +269,7 @@ TEST(LoopAndWaveformBlocks, ScaledValuesPackTruncatedAndSaturated)
         {"position gain 0.25", Make<CPositionLoopData>(), 29, 0x10000, false, 0.25, 0, 4, 1073741824u},
         {"position set-1 gain 0.25", Make<CPositionLoopData>(), 29, 0x10007, false, 0.25, 26, 4, 1073741824u},
         {"position decay rate 0.2", Make<CPositionLoopData>(), 15, 0x10006, false, 0.2, 22, 4, 13107u},
-        {"velocity integral gain 0.25", Make<CVelocityLoopControlData>(), 1, 0x1F0003, false, 0.25, 10, 4,
-         0x40000000u},
+        {"velocity integral gain 0.25", Make<CVelocityLoopControlData>(), 1, 0x1F0003, false, 0.25, 10, 4, 0x40000000u},
         {"velocity decay rate 0.2", Make<CVelocityLoopControlData>(), 15, 0x1F0006, false, 0.2, 22, 4, 13107u},
         {"amplitude -1 saturates at 0", Make<CWaveFormGeneratorData>(), 1, 0x2E0003, false, -1.0, 10, 4, 0u},
         {"amplitude 1.0", Make<CWaveFormGeneratorData>(), 1, 0x2E0003, false, 1.0, 10, 4, 262143u},
@@ -396,8 +403,7 @@ TEST(LoopAndWaveformBlocks, TextChecksOfTheEntries)
         {"velocity decay rate 150", Make<CVelocityLoopControlData>(), 15, 0x1F0006, "150", false},
         {"velocity decay rate 100", Make<CVelocityLoopControlData>(), 15, 0x1F0006, "100", true},
         {"velocity integral gain 0.5", Make<CVelocityLoopControlData>(), 15, 0x1F0003, "0.5", false},
-        {"velocity integral gain 0.4999999999", Make<CVelocityLoopControlData>(), 15, 0x1F0003, "0.4999999999",
-         true},
+        {"velocity integral gain 0.4999999999", Make<CVelocityLoopControlData>(), 15, 0x1F0003, "0.4999999999", true},
         {"velocity set-1 integral gain 0.5", Make<CVelocityLoopControlData>(), 29, 0x1F0008, "0.5", false},
         {"velocity filter coefficient 0", Make<CVelocityLoopControlData>(), 15, 0x1F0001, "0", false},
         {"velocity filter coefficient 1", Make<CVelocityLoopControlData>(), 15, 0x1F0001, "1", true},
@@ -448,25 +454,23 @@ TEST(LoopAndWaveformBlocks, WritingCorrectsToTheNearerBound)
     };
     const Case cases[] = {
         {"velocity decay rate 150", Make<CVelocityLoopControlData>(), 15,
-         [&](CParameterData& b) { velocity(b).integratorDecayRate = 150; }, "Velocity Section",
-         "Integrator_Decay_Rate", "100", [&](CParameterData& b) { return velocity(b).integratorDecayRate == 100; }},
+         [&](CParameterData& b) { velocity(b).integratorDecayRate = 150; }, "Velocity Section", "Integrator_Decay_Rate",
+         "100", [&](CParameterData& b) { return velocity(b).integratorDecayRate == 100; }},
         {"velocity direction 2 at 15", Make<CVelocityLoopControlData>(), 15,
-         [&](CParameterData& b) { velocity(b).feedbackDirection = 2; }, "Velocity Section", "Feedback_Direction",
-         "1", [&](CParameterData& b) { return velocity(b).feedbackDirection == 1; }},
+         [&](CParameterData& b) { velocity(b).feedbackDirection = 2; }, "Velocity Section", "Feedback_Direction", "1",
+         [&](CParameterData& b) { return velocity(b).feedbackDirection == 1; }},
         {"position direction 2 at 15", Make<CPositionLoopData>(), 15,
-         [&](CParameterData& b) { position(b).feedbackDirection = 2; }, "Position Section", "Feedback_Direction",
-         "1", [&](CParameterData& b) { return position(b).feedbackDirection == 1; }},
+         [&](CParameterData& b) { position(b).feedbackDirection = 2; }, "Position Section", "Feedback_Direction", "1",
+         [&](CParameterData& b) { return position(b).feedbackDirection == 1; }},
         {"position direction 3 at 29", Make<CPositionLoopData>(), 29,
-         [&](CParameterData& b) { position(b).feedbackDirection = 3; }, "Position Section", "Feedback_Direction",
-         "3", [&](CParameterData& b) { return position(b).feedbackDirection == 3; }},
+         [&](CParameterData& b) { position(b).feedbackDirection = 3; }, "Position Section", "Feedback_Direction", "3",
+         [&](CParameterData& b) { return position(b).feedbackDirection == 3; }},
         {"signal type 5", Make<CWaveFormGeneratorData>(), 1, [&](CParameterData& b) { waveform(b).signalType = 5; },
          "Waveform Generator Section", "Signal_Type", "4",
          [&](CParameterData& b) { return waveform(b).signalType == 4; }},
         {"lower half slope 5.0", Make<CWaveFormGeneratorData>(), 1,
-         [&](CParameterData& b) { waveform(b).lowerHalfSlope = 5.0; }, "Waveform Generator Section",
-         "Lower_Half_Slope", "3.9999999999068669432", [&](CParameterData& b) {
-             return waveform(b).lowerHalfSlope == 3.999999999906867;
-         }},
+         [&](CParameterData& b) { waveform(b).lowerHalfSlope = 5.0; }, "Waveform Generator Section", "Lower_Half_Slope",
+         "3.9999999999068669432", [&](CParameterData& b) { return waveform(b).lowerHalfSlope == 3.999999999906867; }},
     };
     const UnitScalingTable units;
     for (const Case& c : cases) {
@@ -505,7 +509,7 @@ TEST(LoopAndWaveformBlocks, WaveformEntriesUnderTheirKeysAndAliases)
     ASSERT_EQ(file.sections.size(), 1u);
     std::vector<std::string>& lines = file.sections["Waveform Generator Section"];
     ASSERT_EQ(lines.size(), 7u);
-    const char* keys[] = {"Signal_Type", "Period_Count", "Duty_Cycle_Compare_Count", "Amplitude",
+    const char* keys[] = {"Signal_Type", "Period_Count",     "Duty_Cycle_Compare_Count", "Amplitude",
                           "Offset",      "Lower_Half_Slope", "Upper_Half_Slope"};
     for (std::size_t i = 0; i < 7; ++i)
         EXPECT_EQ(lines[i].substr(0, lines[i].find('=')), keys[i]);

@@ -46,7 +46,7 @@ TEST(NetworkIoBlocks, NothingAt51AndEveryValueAt52)
         uint32_t access;
         uint32_t keyLines;
     } blocks[] = {
-        {&analogInputs, 8, 0xA4, 1, 0}, {&digitalOutputs, 4, 0xA7, 3, 0}, {&configuration, 4, 0xA0, 3, 4},
+        {&analogInputs, 8, 0xA4, 1, 0},  {&digitalOutputs, 4, 0xA7, 3, 0}, {&configuration, 4, 0xA0, 3, 4},
         {&digitalInputs, 4, 0xA3, 1, 0}, {&analogOutputs, 4, 0xA8, 3, 0},
     };
     uint32_t addressable = 0;

@@ -305,18 +305,26 @@ TEST(OutputBlockLayouts, SingleIdRequestsCarryTheFieldsUpToTheirOwn)
         uint32_t bytes;
     };
     const Case cases[] = {
-        {54, 0x11006B, 204}, {54, 0x110000, 2},  {54, 0x11006A, 170}, {24, 0x11001D, 60},
-        {22, 0x11001D, 58},  {1, 0x110019, 28},  {48, 0x15002F, 48},  {48, 0x150028, 26},
-        {29, 0x150010, 50},  {1, 0x150001, 6},   {1, 0x160000, 2},    {1, 0x170000, 2},
+        {54, 0x11006B, 204}, {54, 0x110000, 2}, {54, 0x11006A, 170}, {24, 0x11001D, 60},
+        {22, 0x11001D, 58},  {1, 0x110019, 28}, {48, 0x15002F, 48},  {48, 0x150028, 26},
+        {29, 0x150010, 50},  {1, 0x150001, 6},  {1, 0x160000, 2},    {1, 0x170000, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.id << std::dec << " at " << c.level);
         std::unique_ptr<CParameterData> block;
         switch (c.id >> 16) {
-        case 0x11: block = std::make_unique<CDigitalOutputData>(); break;
-        case 0x15: block = std::make_unique<CAnalogInputData>(); break;
-        case 0x16: block = std::make_unique<CDigitalInputValue>(); break;
-        default: block = std::make_unique<CDigitalOutputValue>(); break;
+        case 0x11:
+            block = std::make_unique<CDigitalOutputData>();
+            break;
+        case 0x15:
+            block = std::make_unique<CAnalogInputData>();
+            break;
+        case 0x16:
+            block = std::make_unique<CDigitalInputValue>();
+            break;
+        default:
+            block = std::make_unique<CDigitalOutputValue>();
+            break;
         }
         ApplyFirmwareLevel(*block, c.level);
         EXPECT_EQ(block->GetDataSize(c.id), c.bytes);

@@ -73,7 +73,11 @@ TEST(OutputBlockValues, ValuesSetByIdOnTheWire)
         {"offset 50 saturates", inputs, 29, setDouble(0x150018, 50.0), 72, {0xFF, 0x7F}},
         {"offset -50 saturates", inputs, 48, setDouble(0x15002E, -50.0), 42, {0x00, 0x80}},
         {"scale factor -2", inputs, 29, setRaw(0x150011, 0xFFFFFFFE), 50, {0xFE, 0xFF, 0xFF, 0xFF}},
-        {"scale factor of set 1 under its level-48 id", inputs, 48, setRaw(0x15002B, 0x01020304), 32,
+        {"scale factor of set 1 under its level-48 id",
+         inputs,
+         48,
+         setRaw(0x15002B, 0x01020304),
+         32,
          {0x04, 0x03, 0x02, 0x01}},
     };
     const AnalogUnits units;
@@ -149,8 +153,7 @@ TEST(OutputBlockValues, CodesThatShareAMember)
 TEST(OutputBlockValues, ValuesAfterConstruction)
 {
     CDigitalOutputData outputs;
-    const std::vector<uint32_t> lastOutput = {0x01, 0x02, 0x03, 0x05, 0x06, 0x07,
-                                              0x08, 0x09, 0x0A, 0x0E, 0x12, 0x56};
+    const std::vector<uint32_t> lastOutput = {0x01, 0x02, 0x03, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0E, 0x12, 0x56};
     for (uint32_t n = 0; n < CDigitalOutputData::kMaskCount; ++n) {
         uint32_t value = 1;
         ASSERT_EQ(outputs.GetRawValue(0x110000 + n, value), kBlockOk) << n;

@@ -154,7 +154,15 @@ const std::vector<LevelCase>& Cases()
         {"limit switches", Make<LC>(), 52, 0, 0, 0, 0, {}},
         {"limit switches", Make<LC>(), 53, 53, 0x40, 3, 38, switchWords, 1, switchFields},
         {"limit switch values", Make<LV>(), 52, 0, 0, 0, 0, {}},
-        {"limit switch values", Make<LV>(), 53, 53, 0x18, 1, 8, {0x7B0000, 0x7B0001, 0x7B0007}, 1,
+        {"limit switch values",
+         Make<LV>(),
+         53,
+         53,
+         0x18,
+         1,
+         8,
+         {0x7B0000, 0x7B0001, 0x7B0007},
+         1,
          Join(Ids(0x7B0002, 0x7B0006), Ids(0x7B0008, 0x7B000C))},
     };
     return cases;
@@ -278,32 +286,87 @@ TEST(PositionCaptureAndSwitchBlocks, ValuesSetByIdOnTheWire)
         ByteList bytes;
     };
     const Case cases[] = {
-        {"sine-cosine window 0.5", Make<CMotorFeedbackParameters>(), 23, 0x42000C, true, 0.5, 0x42000C, 32,
+        {"sine-cosine window 0.5",
+         Make<CMotorFeedbackParameters>(),
+         23,
+         0x42000C,
+         true,
+         0.5,
+         0x42000C,
+         32,
          {0x00, 0x20}},
-        {"sine-cosine window 1.0", Make<CMotorFeedbackParameters>(), 23, 0x42000C, true, 1.0, 0x42000C, 32,
+        {"sine-cosine window 1.0",
+         Make<CMotorFeedbackParameters>(),
+         23,
+         0x42000C,
+         true,
+         1.0,
+         0x42000C,
+         32,
          {0x00, 0x40}},
-        {"signed output count -65535", Make<CAuxiliaryInputs>(), 49, 0x3D0011, false, -65535, 0x3D0012, 2,
+        {"signed output count -65535",
+         Make<CAuxiliaryInputs>(),
+         49,
+         0x3D0011,
+         false,
+         -65535,
+         0x3D0012,
+         2,
          {0x00, 0x80}},
-        {"signed mode-1 output count 65535", Make<CAuxiliaryInputs>(), 49, 0x3D0012, false, 65535, 0x3D0012, 6,
+        {"signed mode-1 output count 65535",
+         Make<CAuxiliaryInputs>(),
+         49,
+         0x3D0012,
+         false,
+         65535,
+         0x3D0012,
+         6,
          {0xFF, 0x7F}},
-        {"configuration 0 offset through the custom-mode id", Make<CPwmAndDirectionInputParameters>(), 31, 0x570009,
-         true, 1.5, 0x570001, 2, {0x00, 0x60}},
-        {"PWM offset 1.0", Make<CPwmAndDirectionInputParameters>(), 48, 0x57000B, true, 1.0, 0x57000B, 8,
-         {0x00, 0x40}},
-        {"torque-mode factor 1.0", Make<CPwmAndDirectionInputParameters>(), 31, 0x570004, true, 1.0, 0x570004, 10,
+        {"configuration 0 offset through the custom-mode id",
+         Make<CPwmAndDirectionInputParameters>(),
+         31,
+         0x570009,
+         true,
+         1.5,
+         0x570001,
+         2,
+         {0x00, 0x60}},
+        {"PWM offset 1.0", Make<CPwmAndDirectionInputParameters>(), 48, 0x57000B, true, 1.0, 0x57000B, 8, {0x00, 0x40}},
+        {"torque-mode factor 1.0",
+         Make<CPwmAndDirectionInputParameters>(),
+         31,
+         0x570004,
+         true,
+         1.0,
+         0x570004,
+         10,
          {0xFF, 0xFF, 0x03, 0x00}},
-        {"homing speed", Make<CHomingConfigurationParameters>(), 1, 0x3F0001, true, 2.5, 0x3F0003, 4,
+        {"homing speed",
+         Make<CHomingConfigurationParameters>(),
+         1,
+         0x3F0001,
+         true,
+         2.5,
+         0x3F0003,
+         4,
          {0x00, 0x80, 0x02, 0x00}},
-        {"limit switch rollover", Make<CProgrammableLimitSwitchConfig>(), 53, 0x7A0004, false, -3, 0x7A001C, 2,
+        {"limit switch rollover",
+         Make<CProgrammableLimitSwitchConfig>(),
+         53,
+         0x7A0004,
+         false,
+         -3,
+         0x7A001C,
+         2,
          {0xFD, 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto block = c.make();
         ASSERT_NE(ApplyFirmwareLevel(*block, c.level), 0u);
-        const int32_t result = c.asDouble ? block->SetDoubleValue(c.id, c.value, kNoUnits)
-                                          : block->SetRawValue(c.id, static_cast<uint32_t>(static_cast<int32_t>(c.value)),
-                                                               kNoUnits);
+        const int32_t result =
+            c.asDouble ? block->SetDoubleValue(c.id, c.value, kNoUnits)
+                       : block->SetRawValue(c.id, static_cast<uint32_t>(static_cast<int32_t>(c.value)), kNoUnits);
         ASSERT_EQ(result, kBlockOk);
         const ByteList image = block->PackValues(c.packedId, kNoUnits);
         EXPECT_EQ(Slice(image, c.offset, c.bytes.size()), c.bytes);
@@ -338,9 +401,9 @@ TEST(PositionCaptureAndSwitchBlocks, LiveValuesFromTheDrive)
 {
     CCaptureValues capture;
     ASSERT_EQ(ApplyFirmwareLevel(capture, 10), 10u);
-    ASSERT_EQ(capture.UnpackValues({0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0x80, 0, 0, 0, 0}, capture.BlockId(), 0,
-                                   kNoUnits),
-              kBlockOk);
+    ASSERT_EQ(
+        capture.UnpackValues({0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0, 0, 0x80, 0, 0, 0, 0}, capture.BlockId(), 0, kNoUnits),
+        kBlockOk);
     uint32_t raw = 0;
     ASSERT_EQ(capture.GetRawValue(0x500000, raw), kBlockOk);
     EXPECT_EQ(static_cast<int32_t>(raw), -1);
@@ -420,14 +483,12 @@ TEST(PositionCaptureAndSwitchBlocks, BitFieldsOfSharedWords)
     const Case cases[] = {
         {"pulse one trigger", Make<CProgrammableLimitSwitchConfig>(), 53, pulseOne, 0x7A0008, 0xFF03, 2, 0xFF23},
         {"pulse two repeats", Make<CProgrammableLimitSwitchConfig>(), 53, pulseTwo, 0x7A0018, 0x0035, 0x1FF, 0xFF35},
-        {"configuration mode", Make<CProgrammableLimitSwitchConfig>(), 53, configuration, 0x7A0003, 0x0002, 1,
-         0x8002},
+        {"configuration mode", Make<CProgrammableLimitSwitchConfig>(), 53, configuration, 0x7A0003, 0x0002, 1, 0x8002},
         {"pulse one trigger below 53", Make<CProgrammableLimitSwitchConfig>(), 52, pulseOne, 0x7A0008, 0xFF03, 2,
          0xFF03},
         {"resolution bits 8 to 14", Make<CMotorFeedbackParameters>(), 52, resolution, 0x420011, 0x8010, 0x55, 0xD510},
         {"format bit 7", Make<CMotorFeedbackParameters>(), 54, format, 0x420019, 0x00FE, 0, 0x007E},
-        {"resolution field below 52", Make<CMotorFeedbackParameters>(), 51, resolution, 0x420014, 0x0010, 0x7F,
-         0x0010},
+        {"resolution field below 52", Make<CMotorFeedbackParameters>(), 51, resolution, 0x420014, 0x0010, 0x7F, 0x0010},
         {"format field below 52", Make<CMotorFeedbackParameters>(), 29, format, 0x420016, 0x00FE, 0, 0x00FE},
     };
     for (const Case& c : cases) {
@@ -452,8 +513,8 @@ TEST(PositionCaptureAndSwitchBlocks, InitialValuesAndReset)
     CProgrammableLimitSwitchConfig switches;
     ASSERT_EQ(ApplyFirmwareLevel(switches, 53), 53u);
     const std::map<uint32_t, uint32_t> expected = {
-        {0x7A0000, 0},    {0x7A0004, 20000}, {0x7A0005, 0},    {0x7A000D, 1000}, {0x7A000E, 1750}, {0x7A000F, 3000},
-        {0x7A0010, 10},   {0x7A0011, 0},     {0x7A0019, 2000}, {0x7A001A, 2500}, {0x7A001B, 2000}, {0x7A001C, 10},
+        {0x7A0000, 0},  {0x7A0004, 20000}, {0x7A0005, 0},    {0x7A000D, 1000}, {0x7A000E, 1750}, {0x7A000F, 3000},
+        {0x7A0010, 10}, {0x7A0011, 0},     {0x7A0019, 2000}, {0x7A001A, 2500}, {0x7A001B, 2000}, {0x7A001C, 10},
     };
     for (const auto& [id, value] : expected) {
         uint32_t raw = 99;

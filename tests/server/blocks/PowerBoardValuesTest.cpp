@@ -13,8 +13,8 @@ namespace power_board_values_test {
 // The store's initial scale factors.
 std::array<double, 23> InitialFactors()
 {
-    return {0.00221, 0.0, 0.05, 0.005, 0.1, 2.83333, 182.04444, 0.0166666666, 1.0, 0.0, 0.0005, 0.001,
-            0.046663555, 0.046663555, 1.0, 0.2, 0.0, 8.0, 5000.0, 3000.0, 0.000001, 1.0, 0.0};
+    return {0.00221,     0.0,         0.05, 0.005, 0.1, 2.83333, 182.04444, 0.0166666666, 1.0,      0.0, 0.0005, 0.001,
+            0.046663555, 0.046663555, 1.0,  0.2,   0.0, 8.0,     5000.0,    3000.0,       0.000001, 1.0, 0.0};
 }
 
 TEST(PowerBoardValues, FactorsFromTheDefaults)
@@ -114,7 +114,7 @@ TEST(PowerBoardValues, ShuntConfigurationRule)
         uint32_t frequency, resistance, external, before, expected;
     };
     const Case cases[] = {
-        {0, 5, 1, 3, 0}, {0, 0, 0, 3, 0}, {10, 5, 0, 0, 1}, {10, 0, 1, 0, 2},
+        {0, 5, 1, 3, 0},  {0, 0, 0, 3, 0},  {10, 5, 0, 0, 1}, {10, 0, 1, 0, 2},
         {10, 5, 7, 0, 3}, {10, 0, 0, 3, 3}, {10, 0, 0, 1, 1},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockLevels.h"
 #include "server/blocks/CanOpenCommands.h"
 #include "server/blocks/PVTData.h"
 #include "server/blocks/PVTParameters.h"
@@ -13,7 +14,6 @@
 #include "server/blocks/PvtStatus.h"
 #include "server/params/ProjectTextFile.h"
 #include "server/params/UnitScalingTable.h"
-#include "BlockLevels.h"
 
 namespace {
 namespace pvt_blocks_test {
@@ -67,8 +67,11 @@ TEST(PvtBlocks, LayoutsByLevel)
         Map quick;
         int inputModeMaximum;  // 0: no Input_Mode
     };
-    const Map data1 = {{0x410000, {0x47, 1}}, {0x410001, {0x47, 2}}, {0x410002, {0x47, 3}},
-                       {0x410003, {0x47, 4}}, {0x410004, {0x47, 5}}};
+    const Map data1 = {{0x410000, {0x47, 1}},
+                       {0x410001, {0x47, 2}},
+                       {0x410002, {0x47, 3}},
+                       {0x410003, {0x47, 4}},
+                       {0x410004, {0x47, 5}}};
     const Map data4 = {{0x410000, {0x47, 1}}, {0x410001, {0x47, 2}}, {0x410002, {0x47, 3}},
                        {0x410005, {0x47, 4}}, {0x410003, {0x47, 5}}, {0x410004, {0x47, 6}}};
     const Map status1 = {{0x430000, {0x1D, 1}}, {0x430001, {0x1D, 2}}};
@@ -77,9 +80,9 @@ TEST(PvtBlocks, LayoutsByLevel)
     const Map three = {{0x400000, {0x48, 1}}, {0x400001, {0x48, 2}}, {0x400002, {0x48, 3}}};
     const Map quick = {{0x510000, {0x0C, 1}}};
     const Case cases[] = {
-        {1, two, data1, status1, {}, 1},     {3, two, data1, status1, {}, 1},
-        {4, two, data4, status4, {}, 1},     {11, two, data4, status4, quick, 1},
-        {16, two, data4, status4, quick, 3}, {34, three, data4, status4, quick, 3},
+        {1, two, data1, status1, {}, 1},       {3, two, data1, status1, {}, 1},
+        {4, two, data4, status4, {}, 1},       {11, two, data4, status4, quick, 1},
+        {16, two, data4, status4, quick, 3},   {34, three, data4, status4, quick, 3},
         {35, three, data4, status4, quick, 3}, {36, two, data4, status4, quick, 3},
         {54, two, data4, status4, quick, 3},
     };
@@ -365,8 +368,7 @@ TEST(PvtPointQueues, StreamWritesPackOnePointEachAndNothingWhenEmpty)
     ASSERT_EQ(start.size(), 16u);
     EXPECT_EQ(start, ByteList(16, 0));
     const ByteList first = data.PackValues(CPVTData::kPointId, kNoUnits);
-    const ByteList expected = {0x90, 0xEE, 0xFE, 0xFF, 0x00, 0x00, 0x01, 0x00,
-                               0x2C, 0x01, 17,   0,    3,    0,    0,    0};
+    const ByteList expected = {0x90, 0xEE, 0xFE, 0xFF, 0x00, 0x00, 0x01, 0x00, 0x2C, 0x01, 17, 0, 3, 0, 0, 0};
     EXPECT_EQ(first, expected);
     EXPECT_EQ(data.PackValues(CPVTData::kPointId, kNoUnits).size(), 16u);
     EXPECT_TRUE(data.PackValues(CPVTData::kPointId, kNoUnits).empty());

@@ -27,9 +27,9 @@ TEST(ActiveModeStatus, DecodesTheFourWordsAtLevel50)
     ASSERT_EQ(block.UnpackValues(Words({0x1234, 0x00FF, 0x0003, 0x002A}), block.BlockId(), 0, kNoUnits), kBlockOk);
 
     const std::pair<uint32_t, uint32_t> expected[] = {
-        {0x710000, 0x1234}, {0x710001, 0}, {0x710002, 2},   {0x710003, 3}, {0x710004, 18}, {0x710005, 0},
-        {0x710006, 0x00FF}, {0x710007, 255}, {0x710008, 3}, {0x710009, 42}, {0x71000A, 0}, {0x71000B, 1},
-        {0x71000C, 0},      {0x71000D, 1},  {0x71000E, 0},  {0x71000F, 1},
+        {0x710000, 0x1234}, {0x710001, 0},   {0x710002, 2}, {0x710003, 3},  {0x710004, 18}, {0x710005, 0},
+        {0x710006, 0x00FF}, {0x710007, 255}, {0x710008, 3}, {0x710009, 42}, {0x71000A, 0},  {0x71000B, 1},
+        {0x71000C, 0},      {0x71000D, 1},   {0x71000E, 0}, {0x71000F, 1},
     };
     for (const auto& [id, value] : expected) {
         uint32_t read = 0xDEAD;

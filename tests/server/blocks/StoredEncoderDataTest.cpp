@@ -26,8 +26,8 @@ struct EncoderLayout {
     uint32_t level;
     std::vector<uint32_t> wireOrder;  // by low byte
     uint32_t bytes;
-    bool blockTransfer;  // option byte 0
-    bool checked;        // option byte 3, the CRC flag
+    bool blockTransfer;             // option byte 0
+    bool checked;                   // option byte 3, the CRC flag
     std::vector<std::string> keys;  // as a project holds them, in wire order
 };
 
@@ -56,9 +56,17 @@ TEST(StoredEncoderData, EachLayoutHasItsFieldsInWireOrderAndItsKeys)
         {1, {0x00, 0x01}, 8, false, false, {"Encoder_Resolution", "Encoder_Index_Offset"}},
         {3, Join({{0x00, 0x01}, Span(0x02, 0x08), words, {0x13, 0x14}}), 256, true, false, {"E_Res", "E_Index_Offset"}},
         {7, Join({{0x00, 0x01}, Span(0x02, 0x08), words, {0x13, 0x15}}), 256, true, true, {"E_Res", "E_Index_Offset"}},
-        {30, Join({{0x00, 0x01}, Span(0x02, 0x08), words, {0x13, 0x15}}), 256, true, true,
+        {30,
+         Join({{0x00, 0x01}, Span(0x02, 0x08), words, {0x13, 0x15}}),
+         256,
+         true,
+         true,
          {"E_Res", "E_Index_Offset", "Encoder_Data_Crc_Value"}},
-        {51, Join({{0x16, 0x01}, Span(0x02, 0x08), words, {0x15}}), 254, true, true,
+        {51,
+         Join({{0x16, 0x01}, Span(0x02, 0x08), words, {0x15}}),
+         254,
+         true,
+         true,
          {"Encoder_Res_F", "E_Index_Offset", "Encoder_Data_Crc_Value"}},
         {52, Join({analog, words, {0x13, 0x14, 0x1F, 0x20, 0x21}, Span(0x02, 0x07), {0x15}}), 254, true, true,
          with(analogKeys, {"Encoder_Data_Crc_Value"})},

@@ -52,12 +52,9 @@ TEST(StoredMotorData2, EachLayoutHasItsFieldsBytesAndEntry)
         {1, Span(0x00, 0x4A), 74, 248, 0x2D004A, false, false, 74},
         {2, Join({Span(0x00, 0x4A), Span(0x63, 0x75)}), 93, 496, 0x2D0075, true, false, 74},
         {7, Join({Span(0x00, 0x4A), Span(0x63, 0x74), {0x76}}), 93, 496, 0x2D0076, true, true, 74},
-        {21, Join({Span(0x00, 0x62), Span(0x63, 0x67), Span(0x6A, 0x74), {0x76}}), 116, 482, 0x2D0076, true, true,
-         99},
-        {30, Join({Span(0x00, 0x62), Span(0x63, 0x67), Span(0x6A, 0x74), {0x76}}), 116, 482, 0x2D0076, true, true,
-         100},
-        {36, Join({Span(0x00, 0x62), Span(0x63, 0x68), Span(0x6A, 0x72), {0x76}}), 115, 510, 0x2D0076, true, true,
-         100},
+        {21, Join({Span(0x00, 0x62), Span(0x63, 0x67), Span(0x6A, 0x74), {0x76}}), 116, 482, 0x2D0076, true, true, 99},
+        {30, Join({Span(0x00, 0x62), Span(0x63, 0x67), Span(0x6A, 0x74), {0x76}}), 116, 482, 0x2D0076, true, true, 100},
+        {36, Join({Span(0x00, 0x62), Span(0x63, 0x68), Span(0x6A, 0x72), {0x76}}), 115, 510, 0x2D0076, true, true, 100},
         {53, Join({Span(0x00, 0x62), {0x77, 0x78}, Span(0x63, 0x68), Span(0x6A, 0x6F), {0x79, 0x76}}), 115, 510,
          0x2D0076, true, true, 103},
     };
@@ -107,9 +104,8 @@ TEST(StoredMotorData2, EachLayoutHasItsFieldsBytesAndEntry)
 
 TEST(StoredMotorData2, FeatureTableChoosesTheRegisteredLevel)
 {
-    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},   {2, 2},   {6, 2},   {7, 7},   {20, 7},  {21, 21},
-                                                   {29, 21}, {30, 30}, {35, 30}, {36, 36}, {52, 36}, {53, 53},
-                                                   {54, 53}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},   {2, 2},   {6, 2},   {7, 7},   {20, 7},  {21, 21}, {29, 21},
+                                                   {30, 30}, {35, 30}, {36, 36}, {52, 36}, {53, 53}, {54, 53}};
     for (const auto& [firmware, chosen] : cases) {
         SCOPED_TRACE(firmware);
         CStoredMotorData2 block;
@@ -243,7 +239,7 @@ TEST(StoredMotorData2, LevelFiftyThreeImageCarriesTheChecksumBothWays)
     sent.texts[5] = "drive text";
     sent.words[5] = 0xBEEF;
     sent.versionId = 2;
-    sent.motorNumberOfIndices = 70000;  // beyond the wire: the largest uint16 goes
+    sent.motorNumberOfIndices = 70000;                           // beyond the wire: the largest uint16 goes
     const ByteList image = sent.PackValues(0x2D0003, kNoUnits);  // any id sends the whole set
     ASSERT_EQ(image.size(), 510u);
     EXPECT_EQ(std::string(image.begin() + 32, image.begin() + 34), "mm");
@@ -387,8 +383,8 @@ TEST(StoredMotorData2, FeedbackDeviceFromTheBoardsFeedbackType)
         uint32_t after;
     };
     const Case cases[] = {
-        {2, 3, 1}, {2, 4, 4}, {2, 2, 0}, {2, 5, 5}, {6, 0, 1}, {6, 3, 1}, {6, 4, 1},
-        {0, 4, 3}, {3, 0, 3}, {1, 0, 4}, {4, 3, 4}, {5, 1, 4}, {7, 6, 4}, {8, 1, 1}, {0xFFFFFFFF, 3, 1},
+        {2, 3, 1}, {2, 4, 4}, {2, 2, 0}, {2, 5, 5}, {6, 0, 1}, {6, 3, 1}, {6, 4, 1},          {0, 4, 3},
+        {3, 0, 3}, {1, 0, 4}, {4, 3, 4}, {5, 1, 4}, {7, 6, 4}, {8, 1, 1}, {0xFFFFFFFF, 3, 1},
     };
     for (const Case& c : cases) {
         CStoredMotorData2 block;

@@ -113,9 +113,8 @@ TEST(CommutationBlock, HallMaskInAProjectOfLevel2)
         file.SetValue("Commutation Section", "Valid_Hall_State_Mask", c.text);
         std::string messages;
         block.ReadTextEntries(file, messages, kUnits);
-        const bool refused =
-            messages.find("\"Valid_Hall_State_Mask=" + std::string(c.text) + "\",Not an accepted value.") !=
-            std::string::npos;
+        const bool refused = messages.find("\"Valid_Hall_State_Mask=" + std::string(c.text) +
+                                           "\",Not an accepted value.") != std::string::npos;
         EXPECT_EQ(refused, !c.accepted) << messages;
         EXPECT_EQ(block.validHallStateMask == std::stoul(c.text), c.accepted);
     }
@@ -181,7 +180,7 @@ TEST(CommutationViews, ConfigurationAndFlagByLevel)
         uint32_t code;
         int32_t value;
         int32_t readBack;
-        uint32_t commutationMode;      // after the set (and the derived-value step)
+        uint32_t commutationMode;  // after the set (and the derived-value step)
         uint32_t synchronizationMode;
         uint32_t flag;
         uint32_t packedMode;
@@ -199,8 +198,7 @@ TEST(CommutationViews, ConfigurationAndFlagByLevel)
         {0, 0x80020001, 0x7FF, 0x7FF, 0, 0, 1, 0, 0x7FF},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " code " << std::hex << c.code << " = "
-                                        << c.value);
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " code " << std::hex << c.code << " = " << c.value);
         auto store = c.level != 0 ? StoreOfLevel(c.level) : std::make_unique<CDriveParameterStore>();
         CCommutationParameters& block = store->commutationParameters;
         ASSERT_EQ(store->SetParameterValueInt(c.code, c.value), PARAMETER_OK);

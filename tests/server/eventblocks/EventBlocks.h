@@ -28,8 +28,8 @@ struct KindInfo {
 inline const KindInfo& Info(Kind kind)
 {
     static const KindInfo kInfo[] = {
-        {"response time", 0x350000, 0x2064, 44},   {"time-out window", 0x310000, 0x2067, 41},
-        {"recovery time", 0x300000, 0x2066, 47},   {"maximum recoveries", 0x2B0000, 0x2068, 52},
+        {"response time", 0x350000, 0x2064, 44}, {"time-out window", 0x310000, 0x2067, 41},
+        {"recovery time", 0x300000, 0x2066, 47}, {"maximum recoveries", 0x2B0000, 0x2068, 52},
         {"event action", 0x280000, 0x2065, 57},
     };
     return kInfo[kind];
@@ -38,15 +38,23 @@ inline const KindInfo& Info(Kind kind)
 inline std::unique_ptr<CParameterData> Make(Kind kind)
 {
     switch (kind) {
-    case kResponseTime: return std::make_unique<CFaultHandlerDelayParamData>();
-    case kTimeoutWindow: return std::make_unique<CFaultElapsedTimeData>();
-    case kRecoveryTime: return std::make_unique<CFaultRecoveryTimeData>();
-    case kMaximumRecoveries: return std::make_unique<CFaultRetryParamData>();
-    default: return std::make_unique<CFaultHandlerParamData>();
+    case kResponseTime:
+        return std::make_unique<CFaultHandlerDelayParamData>();
+    case kTimeoutWindow:
+        return std::make_unique<CFaultElapsedTimeData>();
+    case kRecoveryTime:
+        return std::make_unique<CFaultRecoveryTimeData>();
+    case kMaximumRecoveries:
+        return std::make_unique<CFaultRetryParamData>();
+    default:
+        return std::make_unique<CFaultHandlerParamData>();
     }
 }
 
 // The parameter code of member index `index` of the block.
-inline uint32_t Id(Kind kind, uint32_t index) { return Info(kind).firstId + index; }
+inline uint32_t Id(Kind kind, uint32_t index)
+{
+    return Info(kind).firstId + index;
+}
 
 }  // namespace eventblocks

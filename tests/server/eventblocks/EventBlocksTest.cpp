@@ -23,36 +23,68 @@ const UnitScalingTable kUnits;
 
 struct LevelCase {
     Kind kind;
-    uint32_t level;        // the drive's feature level
-    uint32_t chosen;       // the registered level the feature table picks
-    std::size_t fields;    // 16-bit fields of the block's message
-    uint32_t entryIndex;   // member at the last sub-index: read and write entry
+    uint32_t level;       // the drive's feature level
+    uint32_t chosen;      // the registered level the feature table picks
+    std::size_t fields;   // 16-bit fields of the block's message
+    uint32_t entryIndex;  // member at the last sub-index: read and write entry
 };
 
 const LevelCase kLevelCases[] = {
-    {kResponseTime, 1, 1, 35, 0x22},     {kResponseTime, 2, 2, 32, 0x22},     {kResponseTime, 4, 4, 34, 0x24},
-    {kResponseTime, 6, 6, 35, 0x25},     {kResponseTime, 12, 12, 34, 0x25},   {kResponseTime, 22, 22, 34, 0x25},
-    {kResponseTime, 23, 22, 34, 0x25},   {kResponseTime, 24, 24, 34, 0x25},   {kResponseTime, 25, 25, 35, 0x2B},
-    {kResponseTime, 50, 50, 35, 0x2B},   {kResponseTime, 54, 50, 35, 0x2B},
-    {kTimeoutWindow, 1, 1, 35, 0x22},    {kTimeoutWindow, 4, 4, 37, 0x24},    {kTimeoutWindow, 6, 6, 38, 0x25},
-    {kTimeoutWindow, 12, 12, 33, 0x25},  {kTimeoutWindow, 22, 22, 33, 0x25},  {kTimeoutWindow, 23, 22, 33, 0x25},
-    {kTimeoutWindow, 24, 24, 33, 0x25},  {kTimeoutWindow, 25, 25, 34, 0x28},  {kTimeoutWindow, 50, 50, 34, 0x28},
-    {kRecoveryTime, 1, 1, 38, 0x27},     {kRecoveryTime, 4, 4, 40, 0x29},     {kRecoveryTime, 6, 6, 42, 0x2B},
-    {kRecoveryTime, 12, 12, 34, 0x2B},   {kRecoveryTime, 22, 22, 34, 0x2B},   {kRecoveryTime, 24, 24, 34, 0x2B},
-    {kRecoveryTime, 25, 25, 35, 0x2E},   {kRecoveryTime, 50, 50, 35, 0x2E},   {kRecoveryTime, 54, 50, 35, 0x2E},
-    {kMaximumRecoveries, 1, 1, 43, 0x2B},   {kMaximumRecoveries, 4, 4, 46, 0x2E},
-    {kMaximumRecoveries, 6, 6, 47, 0x2F},   {kMaximumRecoveries, 12, 12, 41, 0x2F},
-    {kMaximumRecoveries, 22, 22, 41, 0x2F}, {kMaximumRecoveries, 24, 24, 41, 0x2F},
-    {kMaximumRecoveries, 25, 25, 42, 0x32}, {kMaximumRecoveries, 53, 25, 42, 0x32},
+    {kResponseTime, 1, 1, 35, 0x22},
+    {kResponseTime, 2, 2, 32, 0x22},
+    {kResponseTime, 4, 4, 34, 0x24},
+    {kResponseTime, 6, 6, 35, 0x25},
+    {kResponseTime, 12, 12, 34, 0x25},
+    {kResponseTime, 22, 22, 34, 0x25},
+    {kResponseTime, 23, 22, 34, 0x25},
+    {kResponseTime, 24, 24, 34, 0x25},
+    {kResponseTime, 25, 25, 35, 0x2B},
+    {kResponseTime, 50, 50, 35, 0x2B},
+    {kResponseTime, 54, 50, 35, 0x2B},
+    {kTimeoutWindow, 1, 1, 35, 0x22},
+    {kTimeoutWindow, 4, 4, 37, 0x24},
+    {kTimeoutWindow, 6, 6, 38, 0x25},
+    {kTimeoutWindow, 12, 12, 33, 0x25},
+    {kTimeoutWindow, 22, 22, 33, 0x25},
+    {kTimeoutWindow, 23, 22, 33, 0x25},
+    {kTimeoutWindow, 24, 24, 33, 0x25},
+    {kTimeoutWindow, 25, 25, 34, 0x28},
+    {kTimeoutWindow, 50, 50, 34, 0x28},
+    {kRecoveryTime, 1, 1, 38, 0x27},
+    {kRecoveryTime, 4, 4, 40, 0x29},
+    {kRecoveryTime, 6, 6, 42, 0x2B},
+    {kRecoveryTime, 12, 12, 34, 0x2B},
+    {kRecoveryTime, 22, 22, 34, 0x2B},
+    {kRecoveryTime, 24, 24, 34, 0x2B},
+    {kRecoveryTime, 25, 25, 35, 0x2E},
+    {kRecoveryTime, 50, 50, 35, 0x2E},
+    {kRecoveryTime, 54, 50, 35, 0x2E},
+    {kMaximumRecoveries, 1, 1, 43, 0x2B},
+    {kMaximumRecoveries, 4, 4, 46, 0x2E},
+    {kMaximumRecoveries, 6, 6, 47, 0x2F},
+    {kMaximumRecoveries, 12, 12, 41, 0x2F},
+    {kMaximumRecoveries, 22, 22, 41, 0x2F},
+    {kMaximumRecoveries, 24, 24, 41, 0x2F},
+    {kMaximumRecoveries, 25, 25, 42, 0x32},
+    {kMaximumRecoveries, 53, 25, 42, 0x32},
     {kMaximumRecoveries, 54, 54, 43, 0x33},
-    {kAction, 1, 1, 31, 0x27},   {kAction, 4, 4, 35, 0x05},   {kAction, 6, 6, 47, 0x33},   {kAction, 11, 11, 49, 0x35},
-    {kAction, 12, 12, 49, 0x35}, {kAction, 22, 22, 48, 0x35}, {kAction, 23, 22, 48, 0x35}, {kAction, 24, 24, 49, 0x35},
-    {kAction, 25, 25, 49, 0x39}, {kAction, 54, 25, 49, 0x39},
+    {kAction, 1, 1, 31, 0x27},
+    {kAction, 4, 4, 35, 0x05},
+    {kAction, 6, 6, 47, 0x33},
+    {kAction, 11, 11, 49, 0x35},
+    {kAction, 12, 12, 49, 0x35},
+    {kAction, 22, 22, 48, 0x35},
+    {kAction, 23, 22, 48, 0x35},
+    {kAction, 24, 24, 49, 0x35},
+    {kAction, 25, 25, 49, 0x39},
+    {kAction, 54, 25, 49, 0x39},
 };
 
 // Members that no layout holds.
 const std::map<Kind, std::vector<uint32_t>> kNeverAddressed = {
-    {kAction, {0x0B, 0x0D, 0x0E, 0x0F}}, {kRecoveryTime, {0x1E, 0x1F}}, {kMaximumRecoveries, {0x24}},
+    {kAction, {0x0B, 0x0D, 0x0E, 0x0F}},
+    {kRecoveryTime, {0x1E, 0x1F}},
+    {kMaximumRecoveries, {0x24}},
 };
 
 std::string Trace(const LevelCase& c)
@@ -124,9 +156,9 @@ TEST(EventBlocks, RangeMaximumFollowsTheLevel)
         uint32_t maximum;
     };
     const Case cases[] = {
-        {kResponseTime, 1, 65535},      {kResponseTime, 54, 65535},     {kTimeoutWindow, 22, 65535},
-        {kTimeoutWindow, 24, 65535},    {kTimeoutWindow, 25, 32767},    {kTimeoutWindow, 50, 32767},
-        {kRecoveryTime, 25, 65535},     {kRecoveryTime, 50, 32767},     {kMaximumRecoveries, 54, 65535},
+        {kResponseTime, 1, 65535},   {kResponseTime, 54, 65535},  {kTimeoutWindow, 22, 65535},
+        {kTimeoutWindow, 24, 65535}, {kTimeoutWindow, 25, 32767}, {kTimeoutWindow, 50, 32767},
+        {kRecoveryTime, 25, 65535},  {kRecoveryTime, 50, 32767},  {kMaximumRecoveries, 54, 65535},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(Info(c.kind).name) + " at level " + std::to_string(c.level));
@@ -276,29 +308,28 @@ TEST(EventBlocks, MembersInNoLayoutAreReachedByCodeOnly)
 
 // Members whose start value is not 0, by member index.
 const std::map<Kind, std::map<uint32_t, uint32_t>> kStartValues = {
-    {kResponseTime,
-     {{0x00, 100}, {0x01, 50}, {0x04, 10}, {0x05, 10}, {0x06, 10}, {0x07, 100}, {0x08, 1000}, {0x09, 50},
-      {0x0A, 50}, {0x0B, 50}, {0x0C, 50}, {0x0D, 1}, {0x10, 10}, {0x11, 32768}, {0x12, 32768}, {0x13, 32768},
-      {0x14, 32768}, {0x15, 32768}, {0x16, 32768}, {0x17, 32768}, {0x18, 32768}, {0x19, 32768}, {0x1A, 32768},
-      {0x1B, 32768}, {0x1C, 32768}, {0x26, 32768}, {0x27, 32768}, {0x28, 32768}, {0x29, 10}}},
+    {kResponseTime, {{0x00, 100},   {0x01, 50},    {0x04, 10},    {0x05, 10},    {0x06, 10},    {0x07, 100},
+                     {0x08, 1000},  {0x09, 50},    {0x0A, 50},    {0x0B, 50},    {0x0C, 50},    {0x0D, 1},
+                     {0x10, 10},    {0x11, 32768}, {0x12, 32768}, {0x13, 32768}, {0x14, 32768}, {0x15, 32768},
+                     {0x16, 32768}, {0x17, 32768}, {0x18, 32768}, {0x19, 32768}, {0x1A, 32768}, {0x1B, 32768},
+                     {0x1C, 32768}, {0x26, 32768}, {0x27, 32768}, {0x28, 32768}, {0x29, 10}}},
     {kTimeoutWindow,
-     {{0x00, 25}, {0x01, 1}, {0x02, 10}, {0x03, 10}, {0x04, 10}, {0x05, 100}, {0x06, 10000}, {0x07, 50},
-      {0x08, 50}, {0x09, 50}, {0x0A, 50}, {0x0B, 50}, {0x0D, 100}, {0x0E, 10}, {0x0F, 10}, {0x10, 10},
-      {0x11, 10}, {0x12, 10}, {0x13, 10}, {0x1B, 10}, {0x1C, 10}, {0x1D, 10}, {0x1E, 10}, {0x1F, 10},
-      {0x20, 10}, {0x21, 10}, {0x22, 10}, {0x23, 10}, {0x26, 10}, {0x27, 50}}},
+     {{0x00, 25}, {0x01, 1},  {0x02, 10}, {0x03, 10}, {0x04, 10},  {0x05, 100}, {0x06, 10000}, {0x07, 50},
+      {0x08, 50}, {0x09, 50}, {0x0A, 50}, {0x0B, 50}, {0x0D, 100}, {0x0E, 10},  {0x0F, 10},    {0x10, 10},
+      {0x11, 10}, {0x12, 10}, {0x13, 10}, {0x1B, 10}, {0x1C, 10},  {0x1D, 10},  {0x1E, 10},    {0x1F, 10},
+      {0x20, 10}, {0x21, 10}, {0x22, 10}, {0x23, 10}, {0x26, 10},  {0x27, 50}}},
     {kRecoveryTime, {{0x00, 100}, {0x07, 5}, {0x08, 5}, {0x10, 10}}},
     {kMaximumRecoveries,
-     {{0x00, 1}, {0x01, 1}, {0x02, 1}, {0x03, 1}, {0x04, 65535}, {0x05, 1}, {0x06, 1}, {0x08, 1},
-      {0x11, 32768}, {0x13, 10}, {0x14, 65535}, {0x15, 10}, {0x16, 10}, {0x17, 10}, {0x18, 10}, {0x19, 10},
-      {0x1A, 10}, {0x1B, 10}, {0x1C, 65535}, {0x1E, 65535}, {0x1F, 65535}, {0x20, 65535}, {0x21, 65535},
-      {0x22, 65535}, {0x23, 65535}, {0x24, 65535}, {0x25, 65535}, {0x26, 65535}, {0x27, 65535}, {0x28, 65535},
-      {0x29, 65535}, {0x2A, 65535}, {0x2B, 65535}, {0x2C, 65535}, {0x2D, 65535}, {0x2E, 65535}, {0x30, 1},
-      {0x32, 65535}}},
+     {{0x00, 1},     {0x01, 1},     {0x02, 1},     {0x03, 1},     {0x04, 65535}, {0x05, 1},     {0x06, 1},
+      {0x08, 1},     {0x11, 32768}, {0x13, 10},    {0x14, 65535}, {0x15, 10},    {0x16, 10},    {0x17, 10},
+      {0x18, 10},    {0x19, 10},    {0x1A, 10},    {0x1B, 10},    {0x1C, 65535}, {0x1E, 65535}, {0x1F, 65535},
+      {0x20, 65535}, {0x21, 65535}, {0x22, 65535}, {0x23, 65535}, {0x24, 65535}, {0x25, 65535}, {0x26, 65535},
+      {0x27, 65535}, {0x28, 65535}, {0x29, 65535}, {0x2A, 65535}, {0x2B, 65535}, {0x2C, 65535}, {0x2D, 65535},
+      {0x2E, 65535}, {0x30, 1},     {0x32, 65535}}},
     {kAction,
-     {{0x00, 1}, {0x02, 1}, {0x03, 1}, {0x04, 2}, {0x05, 3}, {0x0D, 5}, {0x0E, 4}, {0x0F, 4}, {0x10, 1},
-      {0x11, 1}, {0x18, 1}, {0x19, 1}, {0x1A, 1}, {0x1B, 1}, {0x2A, 1}, {0x2B, 1}, {0x2C, 1}, {0x2D, 1},
-      {0x2E, 1}, {0x2F, 1}, {0x30, 1}, {0x31, 4}, {0x32, 4}, {0x33, 15}, {0x34, 2}, {0x35, 3}, {0x36, 1},
-      {0x37, 1}, {0x38, 4}, {0x39, 1}}},
+     {{0x00, 1}, {0x02, 1}, {0x03, 1}, {0x04, 2},  {0x05, 3}, {0x0D, 5}, {0x0E, 4}, {0x0F, 4}, {0x10, 1}, {0x11, 1},
+      {0x18, 1}, {0x19, 1}, {0x1A, 1}, {0x1B, 1},  {0x2A, 1}, {0x2B, 1}, {0x2C, 1}, {0x2D, 1}, {0x2E, 1}, {0x2F, 1},
+      {0x30, 1}, {0x31, 4}, {0x32, 4}, {0x33, 15}, {0x34, 2}, {0x35, 3}, {0x36, 1}, {0x37, 1}, {0x38, 4}, {0x39, 1}}},
 };
 
 TEST(EventBlocks, StartValues)

@@ -91,8 +91,8 @@ TEST(EventBlocksText, TheSectionHoldsTheFirstKeyOfEveryActiveRowAndReadsBack)
                 // A value the row accepts and no start value: the last
                 // accepted code, or a time of its own.
                 const ParameterBinding& b = entry.binding;
-                const uint32_t value = b.validation == check::kAccept ? b.listValues.back().AsUint32()
-                                                                      : 20000 + (id & 0xFFFF);
+                const uint32_t value =
+                    b.validation == check::kAccept ? b.listValues.back().AsUint32() : 20000 + (id & 0xFFFF);
                 ASSERT_EQ(block->SetRawValue(id, value, kUnits), kBlockOk);
             }
         }
@@ -171,14 +171,14 @@ public:
 struct ReadCase {
     const char* name;
     Kind kind;
-    uint32_t fileLevel;  // the level the project was written at
-    uint32_t readLevel;  // the level it is read at
-    const char* removed; // a key taken out of the file, or null
-    const char* key;     // a key put into the file with `value`
+    uint32_t fileLevel;   // the level the project was written at
+    uint32_t readLevel;   // the level it is read at
+    const char* removed;  // a key taken out of the file, or null
+    const char* key;      // a key put into the file with `value`
     const char* value;
-    uint32_t index;      // the member looked at
-    uint32_t preset;     // its value before the read
-    uint32_t after;      // its value after the read
+    uint32_t index;   // the member looked at
+    uint32_t preset;  // its value before the read
+    uint32_t after;   // its value after the read
     const char* messages;
     const char* writtenKey;    // in the next project written at readLevel
     const char* writtenValue;  // "(absent)": no such key
@@ -211,15 +211,15 @@ TEST(EventBlocksText, ProjectValuesAgainstNamesLevelsAndRules)
          "32768", 0x00, 25, 25,
          "Event Handling Section: \"Time-out_Window_Motor_Over_Temperature=32768\",Out of range(0 - 32767).\n",
          "Time-out_Window_Motor_Over_Temperature", "25"},
-        {"32768 as a recovery time at 25", kRecoveryTime, 25, 25, nullptr, "Recovery_Time_Zero_Speed", "32768", 0x12,
-         0, 32768, "", "Recovery_Time_Zero_Speed", "32768"},
-        {"32767 as a recovery time at 50", kRecoveryTime, 50, 50, nullptr, "Recovery_Time_Zero_Speed", "32767", 0x12,
-         0, 32767, "", "Recovery_Time_Zero_Speed", "32767"},
-        {"32768 as a recovery time at 50", kRecoveryTime, 50, 50, nullptr, "Recovery_Time_Zero_Speed", "32768", 0x12,
-         0, 0, "Event Handling Section: \"Recovery_Time_Zero_Speed=32768\",Out of range(0 - 32767).\n",
+        {"32768 as a recovery time at 25", kRecoveryTime, 25, 25, nullptr, "Recovery_Time_Zero_Speed", "32768", 0x12, 0,
+         32768, "", "Recovery_Time_Zero_Speed", "32768"},
+        {"32767 as a recovery time at 50", kRecoveryTime, 50, 50, nullptr, "Recovery_Time_Zero_Speed", "32767", 0x12, 0,
+         32767, "", "Recovery_Time_Zero_Speed", "32767"},
+        {"32768 as a recovery time at 50", kRecoveryTime, 50, 50, nullptr, "Recovery_Time_Zero_Speed", "32768", 0x12, 0,
+         0, "Event Handling Section: \"Recovery_Time_Zero_Speed=32768\",Out of range(0 - 32767).\n",
          "Recovery_Time_Zero_Speed", "0"},
-        {"65536 as a response time", kResponseTime, 25, 25, nullptr, "Response_Time_Log_Entry_Missed", "65536", 0x02,
-         0, 0, "Event Handling Section: \"Response_Time_Log_Entry_Missed=65536\",Out of range(0 - 65535).\n",
+        {"65536 as a response time", kResponseTime, 25, 25, nullptr, "Response_Time_Log_Entry_Missed", "65536", 0x02, 0,
+         0, "Event Handling Section: \"Response_Time_Log_Entry_Missed=65536\",Out of range(0 - 65535).\n",
          "Response_Time_Log_Entry_Missed", "0"},
         {"action 2 on a feedback sensor error at 4", kAction, 4, 4, nullptr, "Event_Action_Feedback_Sensor_Error", "2",
          0x10, 1, 2, "", "Event_Action_Feedback_Sensor_Error", "2"},
@@ -269,9 +269,9 @@ struct WriteCase {
     uint32_t level;
     const char* key;
     uint32_t index;
-    uint32_t value;     // the member before the project is written
+    uint32_t value;  // the member before the project is written
     const char* written;
-    uint32_t after;     // the member after
+    uint32_t after;  // the member after
 };
 
 TEST(EventBlocksText, WritingCorrectsValuesTheLevelRefuses)

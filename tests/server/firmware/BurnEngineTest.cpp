@@ -533,8 +533,8 @@ TEST_F(BurnEngineTest, ReleaseWithBootLoaderMainAndDriver)
         };
         KffSegment bootLoader = segment("BOOTLOADER", "BL 2.0", driveBootLoader, 0x01);
         bootLoader.thirdValue = "YES";
-        bootLoader.identifierLines = {"IDENTIFIER 1 = 0001", restart ? "IDENTIFIER 2 = FFFF80010028"
-                                                                     : "IDENTIFIER 2 = FFFF80010001"};
+        bootLoader.identifierLines = {"IDENTIFIER 1 = 0001",
+                                      restart ? "IDENTIFIER 2 = FFFF80010028" : "IDENTIFIER 2 = FFFF80010001"};
         CKffWriter release;
         release.segments = {bootLoader, segment("MAIN", "MAIN 7.3.2", "BL 2.0", 0x02),
                             segment("DRIVER", "DRIVER 7.3.2", "BL 2.0", 0x03)};

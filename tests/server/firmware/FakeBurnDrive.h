@@ -37,11 +37,11 @@ public:
 
     // The drive.
     bool connected = true;
-    int32_t mode = 5;                 // 0x200000: 4..63 application, 0..3 boot loader
-    int32_t modeAfterReboot = 5;      // the mode the drive comes back in
+    int32_t mode = 5;             // 0x200000: 4..63 application, 0..3 boot loader
+    int32_t modeAfterReboot = 5;  // the mode the drive comes back in
     bool answerReboot = true;
     int32_t linkType = 0;
-    int32_t bootLoaderWord = 1;       // 0x2C0007
+    int32_t bootLoaderWord = 1;  // 0x2C0007
     std::string baudRate = "115200";
     bool projectWriteAccepted = true;
     // Erase-check values per checksum word (0x210000..0x210002) after an
@@ -182,7 +182,8 @@ public:
     {
         uint16_t sum = 0;
         for (std::size_t i = 0; i + 1 < image.size(); i += 2)
-            sum = static_cast<uint16_t>(sum + (static_cast<uint8_t>(image[i]) | static_cast<uint8_t>(image[i + 1]) << 8));
+            sum =
+                static_cast<uint16_t>(sum + (static_cast<uint8_t>(image[i]) | static_cast<uint8_t>(image[i + 1]) << 8));
         return sum;
     }
     // An image of `size` bytes whose words sum to 0.

@@ -76,7 +76,7 @@ struct Blocks {
         for (uint32_t n = 0; n < CDigitalInputData::kMaskCount; ++n)
             masks.masks[n] = 3 * n + 1;
         int32_t* numbers[] = {&deadBand.w1, &deadBand.s1, &deadBand.wConfig1, &deadBand.sConfig1, &deadBand.w2,
-                              &deadBand.s2, &deadBand.w3, &deadBand.s3, &deadBand.w4, &deadBand.s4};
+                              &deadBand.s2, &deadBand.w3, &deadBand.s3,       &deadBand.w4,       &deadBand.s4};
         int32_t v = 1000;
         for (int32_t* n : numbers)
             *n = v += 7919;
@@ -178,7 +178,7 @@ TEST(InputBlocksProjectText, KeysPerLevelAndValuesReadBackBitForBit)
 {
     struct Case {
         uint32_t level;
-        std::vector<std::string> mustHave;   // "section<TAB>key"
+        std::vector<std::string> mustHave;  // "section<TAB>key"
         std::vector<std::string> mustLack;
     };
     const std::string in = "Commanded Input Section\t";
@@ -294,56 +294,100 @@ TEST(InputBlocksProjectText, ValuesTheReaderRefusesOrIgnores)
         const char* name;
         uint32_t level;
         std::vector<std::array<std::string, 3>> lines;
-        std::function<bool(Blocks&)> check;   // the members after the read
-        std::string message;                  // a part of the reader's messages; empty: none expected
+        std::function<bool(Blocks&)> check;  // the members after the read
+        std::string message;                 // a part of the reader's messages; empty: none expected
     };
     const Case cases[] = {
-        {"a negative commanded input", 6, {{"Commanded Input Section", "Commanded_Input_One", "-1"}},
-         [](Blocks& b) { return b.inputs.inputs[0] == 0.0; }, "Out of range("},
-        {"a mask above 16 bits", 1, {{"I/O Section", "Home_Switch_Mask", "65536"}},
-         [](Blocks& b) { return b.masks.masks[0x0C] == 0; }, "Out of range("},
-        {"masks of level 13 read at 22", 22,
+        {"a negative commanded input",
+         6,
+         {{"Commanded Input Section", "Commanded_Input_One", "-1"}},
+         [](Blocks& b) { return b.inputs.inputs[0] == 0.0; },
+         "Out of range("},
+        {"a mask above 16 bits",
+         1,
+         {{"I/O Section", "Home_Switch_Mask", "65536"}},
+         [](Blocks& b) { return b.masks.masks[0x0C] == 0; },
+         "Out of range("},
+        {"masks of level 13 read at 22",
+         22,
          {{"I/O Section", "Inhibit_Bridge_Mask", "5"}, {"I/O Section", "Dynamic_Brake_Mask", "6"}},
          [](Blocks& b) { return b.masks.masks[1] == 0 && b.masks.masks[6] == 0 && b.masks.masks[0x12] == 0x8000; },
          "I/O Section: DI_User_Disable_Mask parameter was not found."},
-        {"the older name of the positive limit", 22, {{"I/O Section", "Positive_Torque_Inhibit_Mask", "7"}},
-         [](Blocks& b) { return b.masks.masks[2] == 7; }, ""},
-        {"the older name of the user disable", 22, {{"I/O Section", "User_Disable_Mask", "9"}},
-         [](Blocks& b) { return b.masks.masks[0x12] == 9; }, ""},
-        {"a deadband file of level 20 read at 48", 48,
+        {"the older name of the positive limit",
+         22,
+         {{"I/O Section", "Positive_Torque_Inhibit_Mask", "7"}},
+         [](Blocks& b) { return b.masks.masks[2] == 7; },
+         ""},
+        {"the older name of the user disable",
+         22,
+         {{"I/O Section", "User_Disable_Mask", "9"}},
+         [](Blocks& b) { return b.masks.masks[0x12] == 9; },
+         ""},
+        {"a deadband file of level 20 read at 48",
+         48,
          {{"DeadBand Section", "T1", "1"}, {"DeadBand Section", "W1", "5"}, {"DeadBand Section", "S1", "6"}},
          [](Blocks& b) { return b.deadBand.t1 == 0 && b.deadBand.w1 == 0 && b.deadBand.s1 == 0; },
          "DeadBand Section: T_config0 parameter was not found."},
-        {"deadband T of 2", 20, {{"DeadBand Section", "T2", "2"}}, [](Blocks& b) { return b.deadBand.t2 == 0; },
+        {"deadband T of 2",
+         20,
+         {{"DeadBand Section", "T2", "2"}},
+         [](Blocks& b) { return b.deadBand.t2 == 0; },
          "Not an accepted value."},
-        {"deadband T_config0 of 1", 48, {{"DeadBand Section", "T_config0", "1"}},
-         [](Blocks& b) { return b.deadBand.t1 == 1; }, ""},
-        {"the largest change limit at 48", 48,
+        {"deadband T_config0 of 1",
+         48,
+         {{"DeadBand Section", "T_config0", "1"}},
+         [](Blocks& b) { return b.deadBand.t1 == 1; },
+         ""},
+        {"the largest change limit at 48",
+         48,
          {{"Command Profiler Section", "Positive_Target_Positve_Change_Config1", "32767.999999999"}},
-         [](Blocks& b) { return b.profiler.configOneChangeLimits[0] == 32767.999999999; }, ""},
-        {"the largest change limit at 18", 18,
+         [](Blocks& b) { return b.profiler.configOneChangeLimits[0] == 32767.999999999; },
+         ""},
+        {"the largest change limit at 18",
+         18,
          {{"Command Profiler Section", "Positive_Target_Positve_Change_Torque", "32767.999999999"}},
          [](Blocks& b) { return b.profiler.changeLimits[8] == CCommandProfilerParameters::kLargestLimit; },
          "Out of range("},
-        {"the largest change limit at 47", 47,
+        {"the largest change limit at 47",
+         47,
          {{"Command Profiler Section", "Negative_Target_Positive_Change_Position", "32767.999999999"}},
          [](Blocks& b) { return b.profiler.changeLimits[0x13] == CCommandProfilerParameters::kLargestLimit; },
          "Out of range("},
-        {"a start-up word of 32", 14, {{"Drive Parameters Section", "Start_Up_Sequence_Control", "32"}},
-         [](Blocks& b) { return b.powerUp.startUpSequenceControl == 1; }, "Out of range("},
-        {"a phase-detection configuration of 2", 14,
+        {"a start-up word of 32",
+         14,
+         {{"Drive Parameters Section", "Start_Up_Sequence_Control", "32"}},
+         [](Blocks& b) { return b.powerUp.startUpSequenceControl == 1; },
+         "Out of range("},
+        {"a phase-detection configuration of 2",
+         14,
          {{"Drive Parameters Section", "Start_Up_PhaseDetect_Config", "2"}},
-         [](Blocks& b) { return b.powerUp.startUpPhaseDetectConfig == 0; }, "Out of range("},
-        {"a start-up word of 31 at 48", 48, {{"Drive Parameters Section", "Start_Up_Sequence_Control", "31"}},
-         [](Blocks& b) { return b.powerUp.startUpSequenceControl == 31; }, ""},
-        {"a right shift of 16", 7, {{"I/O Section", "Output_Two_Right_Shift", "16"}},
-         [](Blocks& b) { return b.outputs.outputTwoRightShift == 15; }, "Out of range("},
-        {"an offset of 10.5", 7, {{"I/O Section", "Output_One_Offset", "10.5"}},
-         [](Blocks& b) { return b.outputs.outputOneOffset == 0.0; }, "Out of range("},
-        {"a whole source at level 7", 7, {{"I/O Section", "Output_One_Source_Enum", "9"}},
-         [](Blocks& b) { return b.outputs.outputOneSource == 131073; }, "Output_One_Source_Enum_Upper"},
-        {"a source half at level 6", 6, {{"I/O Section", "Output_One_Source_Enum_Lower", "9"}},
-         [](Blocks& b) { return b.outputs.outputOneSourceLower == 1; }, "Output_One_Source_Enum parameter"},
+         [](Blocks& b) { return b.powerUp.startUpPhaseDetectConfig == 0; },
+         "Out of range("},
+        {"a start-up word of 31 at 48",
+         48,
+         {{"Drive Parameters Section", "Start_Up_Sequence_Control", "31"}},
+         [](Blocks& b) { return b.powerUp.startUpSequenceControl == 31; },
+         ""},
+        {"a right shift of 16",
+         7,
+         {{"I/O Section", "Output_Two_Right_Shift", "16"}},
+         [](Blocks& b) { return b.outputs.outputTwoRightShift == 15; },
+         "Out of range("},
+        {"an offset of 10.5",
+         7,
+         {{"I/O Section", "Output_One_Offset", "10.5"}},
+         [](Blocks& b) { return b.outputs.outputOneOffset == 0.0; },
+         "Out of range("},
+        {"a whole source at level 7",
+         7,
+         {{"I/O Section", "Output_One_Source_Enum", "9"}},
+         [](Blocks& b) { return b.outputs.outputOneSource == 131073; },
+         "Output_One_Source_Enum_Upper"},
+        {"a source half at level 6",
+         6,
+         {{"I/O Section", "Output_One_Source_Enum_Lower", "9"}},
+         [](Blocks& b) { return b.outputs.outputOneSourceLower == 1; },
+         "Output_One_Source_Enum parameter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

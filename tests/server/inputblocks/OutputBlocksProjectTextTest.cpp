@@ -158,26 +158,38 @@ TEST(OutputBlocksProjectText, KeysPerLevelAndValuesReadBackIntoAFreshStore)
         bool sharedKey;  // both blocks have a user auxiliary disable mask
     };
     const Case cases[] = {
-        {10, {"Capture One", "Virual_Output_16", "Input_four_Offset", "Input_Four_ScaleFactor"},
-         {"Capture_One", "Commanded_Positive_Limit", "User_Aux_Disable_Mask", "Input_One_Offset_Mode_1"}, false},
-        {11, {"Capture_One", "Commanded_Negative_Limit", "Commanded_Inhibit_Mask", "External_Dynamic_Brake_Mask"},
-         {"Capture One", "Commanded_Disable_Mask", "User_Disable_Mask"}, false},
-        {22, {"Commanded_Disable_Mask", "User_Disable_Mask", "User_Aux_Disable_Mask", "DI_User_Disable_Mask"},
+        {10,
+         {"Capture One", "Virual_Output_16", "Input_four_Offset", "Input_Four_ScaleFactor"},
+         {"Capture_One", "Commanded_Positive_Limit", "User_Aux_Disable_Mask", "Input_One_Offset_Mode_1"},
+         false},
+        {11,
+         {"Capture_One", "Commanded_Negative_Limit", "Commanded_Inhibit_Mask", "External_Dynamic_Brake_Mask"},
+         {"Capture One", "Commanded_Disable_Mask", "User_Disable_Mask"},
+         false},
+        {22,
+         {"Commanded_Disable_Mask", "User_Disable_Mask", "User_Aux_Disable_Mask", "DI_User_Disable_Mask"},
          {"Commanded_Inhibit_Mask", "External_Inhibit_Mask", "Commanded_Dynamic_Brake_Mask", "Enable_Gain_Set1"},
          true},
-        {24, {"Commanded_Inhibit_Mask", "External_Dynamic_Brake_Mask", "Capture_Three"},
-         {"Commanded_Disable_Mask", "User_Disable_Mask", "User_Aux_Disable_Mask"}, false},
+        {24,
+         {"Commanded_Inhibit_Mask", "External_Dynamic_Brake_Mask", "Capture_Three"},
+         {"Commanded_Disable_Mask", "User_Disable_Mask", "User_Aux_Disable_Mask"},
+         false},
         {25, {"Commanded_Disable_Mask", "User_Aux_Disable_Mask"}, {"Commanded_Inhibit_Mask"}, true},
-        {29, {"Enable_Gain_Set1", "DO_Load_Preset_Auxiliary_Command_Mask", "Input_two_ScaleFactor_Mode_2",
-              "Input_Four_ScaleFactor_Mode_3", "Input_One_Offset"},
-         {"Zero_Position_Error", "Input_One_Offset_Config0"}, true},
-        {48, {"Zero_Position_Error", "Enable_Gain_Set1", "Input_four_Offset_Config1", "Input_One_Offset_Config0"},
+        {29,
+         {"Enable_Gain_Set1", "DO_Load_Preset_Auxiliary_Command_Mask", "Input_two_ScaleFactor_Mode_2",
+          "Input_Four_ScaleFactor_Mode_3", "Input_One_Offset"},
+         {"Zero_Position_Error", "Input_One_Offset_Config0"},
+         true},
+        {48,
+         {"Zero_Position_Error", "Enable_Gain_Set1", "Input_four_Offset_Config1", "Input_One_Offset_Config0"},
          {"DO_Load_Preset_Auxiliary_Command_Mask", "Input_One_Offset", "Input_One_Offset_Mode_2",
           "Motion_Engine_Fault"},
          true},
-        {54, {"Active_Motion_Interrrupt_Mask", "Safe_Torque_Off", "PLS_Pulse_Two_Post_Active_Level",
-              "Input_two_ScaleFactor_Config1"},
-         {"Enable_Gain_Set1", "Input_One_Offset"}, true},
+        {54,
+         {"Active_Motion_Interrrupt_Mask", "Safe_Torque_Off", "PLS_Pulse_Two_Post_Active_Level",
+          "Input_two_ScaleFactor_Config1"},
+         {"Enable_Gain_Set1", "Input_One_Offset"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
@@ -239,10 +251,10 @@ TEST(OutputBlocksProjectText, KeysPerLevelAndValuesReadBackIntoAFreshStore)
                 const bool isWritten = entry.address != 0 && !entry.binding.section.empty();
                 bool sharesAWrittenMember = false;
                 for (const auto& [other, otherEntry] : after.Entries())
-                    sharesAWrittenMember = sharesAWrittenMember ||
-                                           (other != id && otherEntry.address != 0 &&
-                                            otherEntry.binding.member.locate == entry.binding.member.locate &&
-                                            otherEntry.binding.member.index == entry.binding.member.index);
+                    sharesAWrittenMember =
+                        sharesAWrittenMember || (other != id && otherEntry.address != 0 &&
+                                                 otherEntry.binding.member.locate == entry.binding.member.locate &&
+                                                 otherEntry.binding.member.index == entry.binding.member.index);
                 if (isWritten || sharesAWrittenMember)
                     EXPECT_EQ(a.at(id), b.at(id)) << std::hex << id;
                 else
@@ -299,9 +311,9 @@ TEST(OutputBlocksProjectText, CaptureKeysOfLevel10ReadAtLevel11)
     auto read = StoreAt(11);
     ReadKdfBlockSections(messages, *read, file);
     for (const char* key : {"Capture_One", "Capture_Two", "Capture_Three"})
-        EXPECT_NE(messages.find("I/O Section: " + std::string(key) + " parameter was not found.\n"),
-                  std::string::npos)
-            << key << "\n" << messages;
+        EXPECT_NE(messages.find("I/O Section: " + std::string(key) + " parameter was not found.\n"), std::string::npos)
+            << key << "\n"
+            << messages;
     EXPECT_EQ(Raw(*read->BlockAt(kOutputs), 0x110053), 0u);
 }
 

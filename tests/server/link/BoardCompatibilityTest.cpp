@@ -102,8 +102,8 @@ TEST(BoardCompatibility, Table)
         SCOPED_TRACE(c.what);
         std::int32_t code = -1;
         const bool compatible = CCommunicationManager::CheckBoardCompatibility(
-            c.projectControl, c.projectPower, c.projectVersion, c.projectWord, c.driveControl, c.drivePower,
-            c.firmware, c.driveWord, &code);
+            c.projectControl, c.projectPower, c.projectVersion, c.projectWord, c.driveControl, c.drivePower, c.firmware,
+            c.driveWord, &code);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(compatible, c.code == 0);
     }

@@ -40,14 +40,10 @@ TEST_F(CrcTest, KnownValuesWithTheStandardTable)
     };
     // A single byte i yields table entry i, so those rows check the table.
     const std::vector<Case> cases = {
-        {{}, 0x0000},
-        {{0x00}, 0x0000},
-        {{0x01}, 0x1021},
-        {{0x02}, 0x2042},
-        {{0xFF}, 0x1EF0},
-        {Bytes("123456789"), 0x31C3},
-        {Bytes("abc"), 0x9DD6},
-        {{0xA5, 0x3F, 0x05, 0x10, 0x00, 0x02}, 0x145A},
+        {{}, 0x0000},           {{0x00}, 0x0000},
+        {{0x01}, 0x1021},       {{0x02}, 0x2042},
+        {{0xFF}, 0x1EF0},       {Bytes("123456789"), 0x31C3},
+        {Bytes("abc"), 0x9DD6}, {{0xA5, 0x3F, 0x05, 0x10, 0x00, 0x02}, 0x145A},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Crc(c.bytes), c.expected) << "size " << c.bytes.size();

@@ -23,11 +23,7 @@ TEST(MessageRing, KeepsTheNewestEntriesOldestFirst)
         std::vector<std::uint8_t> kept;
     };
     const Case cases[] = {
-        {4, 6, {3, 4, 5, 6}},
-        {4, 8, {5, 6, 7, 8}},
-        {4, 3, {1, 2, 3}},
-        {1, 3, {3}},
-        {0, 5, {}},
+        {4, 6, {3, 4, 5, 6}}, {4, 8, {5, 6, 7, 8}}, {4, 3, {1, 2, 3}}, {1, 3, {3}}, {0, 5, {}},
     };
     for (const Case& c : cases) {
         MessageRing ring;

@@ -154,9 +154,9 @@ TEST(ParameterLayout, EachPassLeavesItsOwnLayout)
         std::size_t fields;
     };
     const Case cases[] = {
-        {kCan, 0u, 5u},          {kCan, 0u, 5u},  {kForcedSerial, 0x51u, 6u}, {kCan, 0u, 5u},
-        {kSerial, 0x51u, 6u},    {kClear, 0u, 0u}, {kSerial, 0x51u, 6u},       {kUnregistered, 0u, 0u},
-        {kSerial, 0x51u, 6u},    {kClear, 0u, 0u}, {kCan, 0u, 5u},
+        {kCan, 0u, 5u},   {kCan, 0u, 5u},       {kForcedSerial, 0x51u, 6u}, {kCan, 0u, 5u},       {kSerial, 0x51u, 6u},
+        {kClear, 0u, 0u}, {kSerial, 0x51u, 6u}, {kUnregistered, 0u, 0u},    {kSerial, 0x51u, 6u}, {kClear, 0u, 0u},
+        {kCan, 0u, 5u},
     };
     C block;
     const FixedLink can(CAN_KVASER);

@@ -25,10 +25,7 @@ ByteList Repeat(uint8_t byte, std::size_t n)
 
 // The probe with only `id` in its layout.
 struct Probe {
-    explicit Probe(uint32_t id)
-    {
-        block.ApplySectionLayout(P::LevelOf(id), false);
-    }
+    explicit Probe(uint32_t id) { block.ApplySectionLayout(P::LevelOf(id), false); }
     P block;
 };
 
@@ -56,15 +53,24 @@ TEST(ParameterPacking, EachWireTypeInItsSerialAndCanForm)
         // The CAN byte is the plain two's complement (-16 is F0, not F8).
         {"s8 negative", P::kS8, [](P& b) { b.s32 = -16; }, {0xF0, 0xFF}, {0xF0}},
         {"s8 -1", P::kS8, [](P& b) { b.s32 = -1; }, {0xFF, 0xFF}, {0xFF}},
-        {"s48 above range", P::kS48, [](P& b) { b.s64 = int64_t{1} << 47; },
-         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
-        {"s48 below range", P::kS48, [](P& b) { b.s64 = -(int64_t{1} << 48); },
-         {0x00, 0x00, 0x00, 0x00, 0x00, 0x80}, {0x00, 0x00, 0x00, 0x00, 0x00, 0x80}},
+        {"s48 above range",
+         P::kS48,
+         [](P& b) { b.s64 = int64_t{1} << 47; },
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"s48 below range",
+         P::kS48,
+         [](P& b) { b.s64 = -(int64_t{1} << 48); },
+         {0x00, 0x00, 0x00, 0x00, 0x00, 0x80},
+         {0x00, 0x00, 0x00, 0x00, 0x00, 0x80}},
         {"s48 -1", P::kS48, [](P& b) { b.s64 = -1; }, Repeat(0xFF, 6), Repeat(0xFF, 6)},
         // 2^48 does not fit: the largest value goes out, not six zero bytes.
         {"u48 at 2^48", P::kU48, [](P& b) { b.u64 = uint64_t{1} << 48; }, Repeat(0xFF, 6), Repeat(0xFF, 6)},
-        {"s64", P::kS64, [](P& b) { b.s64 = -2; },
-         {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"s64",
+         P::kS64,
+         [](P& b) { b.s64 = -2; },
+         {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"u64", P::kU64, [](P& b) { b.u64 = ~uint64_t{0}; }, Repeat(0xFF, 8), Repeat(0xFF, 8)},
 
         {"scaled s16 below range", P::kS16D, [](P& b) { b.d = -40000.7; }, {0x00, 0x80}, {0xC0, 0x63}},
@@ -72,18 +78,31 @@ TEST(ParameterPacking, EachWireTypeInItsSerialAndCanForm)
         {"scaled u16 above range", P::kU16D, [](P& b) { b.d = 70000.2; }, {0xFF, 0xFF}, {0x70, 0x11}},
         {"scaled u16 truncates", P::kU16D, [](P& b) { b.d = 12.9; }, {0x0C, 0x00}, {0x0C, 0x00}},
         {"scaled s32 at 2^-14", P::kS32D, [](P& b) { b.d = 1.5; }, {0x00, 0x60, 0x00, 0x00}, {0x00, 0x60, 0x00, 0x00}},
-        {"scaled s32 saturates in both forms", P::kS32D, [](P& b) { b.d = 1e12; },
-         {0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"scaled s32 saturates in both forms",
+         P::kS32D,
+         [](P& b) { b.d = 1e12; },
+         {0xFF, 0xFF, 0xFF, 0x7F},
+         {0xFF, 0xFF, 0xFF, 0x7F}},
         {"scaled u32 negative", P::kU32D, [](P& b) { b.d = -1.0; }, {0x00, 0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"scaled u32 above range", P::kU32D, [](P& b) { b.d = 5e9; }, {0xFF, 0xFF, 0xFF, 0xFF}, {0x00, 0xF2, 0x05, 0x2A}},
+        {"scaled u32 above range",
+         P::kU32D,
+         [](P& b) { b.d = 5e9; },
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         {0x00, 0xF2, 0x05, 0x2A}},
         {"scaled u8 above range", P::kU8D, [](P& b) { b.d = 255.9; }, {0xFF, 0x00}, {0xFF}},
         {"scaled s8 below range", P::kS8D, [](P& b) { b.d = -128.5; }, {0x80, 0xFF}, {0x80}},
-        {"scaled s48 above range", P::kS48D, [](P& b) { b.d = 1e20; },
-         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"scaled s48 above range",
+         P::kS48D,
+         [](P& b) { b.d = 1e20; },
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"scaled u48 at 2^48", P::kU48D, [](P& b) { b.d = 281474976710656.0; }, Repeat(0xFF, 6), Repeat(0xFF, 6)},
         {"scaled u48 negative", P::kU48D, [](P& b) { b.d = -5.0; }, Repeat(0x00, 6), Repeat(0x00, 6)},
-        {"scaled s64 above range", P::kS64D, [](P& b) { b.d = 1e30; },
-         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+        {"scaled s64 above range",
+         P::kS64D,
+         [](P& b) { b.d = 1e30; },
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"scaled u64 above range", P::kU64D, [](P& b) { b.d = 1e30; }, Repeat(0xFF, 8), Repeat(0xFF, 8)},
         {"scaled u64 negative", P::kU64D, [](P& b) { b.d = -1.0; }, Repeat(0x00, 8), Repeat(0xFF, 8)},
         {"float scaled to u16", P::kU16F, [](P& b) { b.f = 12.9f; }, {0x0C, 0x00}, {0x0C, 0x00}},
@@ -100,12 +119,19 @@ TEST(ParameterPacking, EachWireTypeInItsSerialAndCanForm)
         {"NaN in a float member", P::kU16F, [](P& b) { b.f = std::nanf(""); }, {0x00, 0x00}, {0x00, 0x00}},
 
         {"float", P::kFloat, [](P& b) { b.f = 1.5f; }, {0x00, 0x00, 0xC0, 0x3F}, {0x00, 0x00, 0xC0, 0x3F}},
-        {"double", P::kDouble, [](P& b) { b.d = 1.5; },
-         {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+        {"double", P::kDouble, [](P& b) { b.d = 1.5; }, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
         {"byte list", P::kBytes, [](P& b) { b.bytes = {1, 2, 3}; }, {1, 2, 3}, {1, 2, 3}},
-        {"int queue", P::kInts, [](P& b) { b.ints.items = {-2, 5}; }, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"int queue",
+         P::kInts,
+         [](P& b) { b.ints.items = {-2, 5}; },
+         {0xFE, 0xFF, 0xFF, 0xFF},
+         {0xFE, 0xFF, 0xFF, 0xFF}},
         {"empty int queue", P::kInts, [](P&) {}, Repeat(0, 4), Repeat(0, 4)},
-        {"double queue", P::kDoubles, [](P& b) { b.doubles.items = {-2.5}; }, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"double queue",
+         P::kDoubles,
+         [](P& b) { b.doubles.items = {-2.5}; },
+         {0xFE, 0xFF, 0xFF, 0xFF},
+         {0xFE, 0xFF, 0xFF, 0xFF}},
         {"trace blocks pack nothing", P::kTrace, [](P& b) { b.bytes = {1, 2}; }, {}, {}},
     };
     for (const PackCase& c : cases) {
@@ -140,31 +166,60 @@ TEST(ParameterPacking, EachWireTypeUnpacksFromItsSerialAndCanForm)
         {"s16", P::kS16, {0x00, 0x80}, {0x00, 0x80}, [](const P& b) { EXPECT_EQ(b.s32, -32768); }},
         {"u16", P::kU16, {0xFF, 0xFF}, {0xFF, 0xFF}, [](const P& b) { EXPECT_EQ(b.u32, 65535u); }},
         {"s32", P::kS32, {0xFE, 0xFF, 0xFF, 0xFF}, {0xFE, 0xFF, 0xFF, 0xFF}, [](const P& b) { EXPECT_EQ(b.s32, -2); }},
-        {"u32", P::kU32, {0xEF, 0xBE, 0xAD, 0xDE}, {0xEF, 0xBE, 0xAD, 0xDE}, [](const P& b) { EXPECT_EQ(b.u32, 0xDEADBEEFu); }},
+        {"u32",
+         P::kU32,
+         {0xEF, 0xBE, 0xAD, 0xDE},
+         {0xEF, 0xBE, 0xAD, 0xDE},
+         [](const P& b) { EXPECT_EQ(b.u32, 0xDEADBEEFu); }},
         // Serial keeps the 16-bit value as it came; CAN reads one byte.
         {"u8", P::kU8, {0x34, 0x12}, {0x34}, [](const P& b) { EXPECT_EQ(b.u32 & 0xFF, 0x34u); }},
         {"s8", P::kS8, {0xF0, 0xFF}, {0xF0}, [](const P& b) { EXPECT_EQ(b.s32, -16); }},
         // The signed 48-bit code sign-extends; the unsigned one does not.
         {"s48", P::kS48, Repeat(0xFF, 6), Repeat(0xFF, 6), [](const P& b) { EXPECT_EQ(b.s64, -1); }},
-        {"u48", P::kU48, Repeat(0xFF, 6), Repeat(0xFF, 6), [](const P& b) { EXPECT_EQ(b.u64, (uint64_t{1} << 48) - 1); }},
+        {"u48", P::kU48, Repeat(0xFF, 6), Repeat(0xFF, 6),
+         [](const P& b) { EXPECT_EQ(b.u64, (uint64_t{1} << 48) - 1); }},
         {"s64", P::kS64, Repeat(0xFF, 8), Repeat(0xFF, 8), [](const P& b) { EXPECT_EQ(b.s64, -1); }},
-        {"scaled s32 at 2^-14", P::kS32D, {0x00, 0x60, 0x00, 0x00}, {0x00, 0x60, 0x00, 0x00},
+        {"scaled s32 at 2^-14",
+         P::kS32D,
+         {0x00, 0x60, 0x00, 0x00},
+         {0x00, 0x60, 0x00, 0x00},
          [](const P& b) { EXPECT_EQ(b.d, 1.5); }},
-        {"scaled u32 full range", P::kU32D, Repeat(0xFF, 4), Repeat(0xFF, 4), [](const P& b) { EXPECT_EQ(b.d, 4294967295.0); }},
+        {"scaled u32 full range", P::kU32D, Repeat(0xFF, 4), Repeat(0xFF, 4),
+         [](const P& b) { EXPECT_EQ(b.d, 4294967295.0); }},
         {"scaled s16", P::kS16D, {0xFE, 0xFF}, {0xFE, 0xFF}, [](const P& b) { EXPECT_EQ(b.d, -2.0); }},
         {"float member of u16", P::kU16F, {0x0C, 0x00}, {0x0C, 0x00}, [](const P& b) { EXPECT_EQ(b.f, 12.0f); }},
-        {"float", P::kFloat, {0x00, 0x00, 0xC0, 0x3F}, {0x00, 0x00, 0xC0, 0x3F}, [](const P& b) { EXPECT_EQ(b.f, 1.5f); }},
-        {"double", P::kDouble, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F},
+        {"float",
+         P::kFloat,
+         {0x00, 0x00, 0xC0, 0x3F},
+         {0x00, 0x00, 0xC0, 0x3F},
+         [](const P& b) { EXPECT_EQ(b.f, 1.5f); }},
+        {"double",
+         P::kDouble,
+         {0, 0, 0, 0, 0, 0, 0xF8, 0x3F},
+         {0, 0, 0, 0, 0, 0, 0xF8, 0x3F},
          [](const P& b) { EXPECT_EQ(b.d, 1.5); }},
-        {"word queue", P::kWords, {0x34, 0x12}, {0x34, 0x12}, [](const P& b) {
+        {"word queue",
+         P::kWords,
+         {0x34, 0x12},
+         {0x34, 0x12},
+         [](const P& b) {
              ASSERT_EQ(b.words.items.size(), 1u);
              EXPECT_EQ(b.words.items.front(), 0x1234u);
          }},
-        {"double queue", P::kDoubles, {0xFD, 0xFF, 0xFF, 0xFF}, {0xFD, 0xFF, 0xFF, 0xFF},
+        {"double queue",
+         P::kDoubles,
+         {0xFD, 0xFF, 0xFF, 0xFF},
+         {0xFD, 0xFF, 0xFF, 0xFF},
          [](const P& b) { EXPECT_EQ(b.doubles.lastReceived, -3.0); }},
         // Serial: every remaining byte; CAN: four bytes dropped first.
-        {"trace block", P::kTrace, {1, 2, 3, 4, 5}, {9, 9, 9, 9, 1, 2, 3, 4, 5},
-         [](const P& b) { EXPECT_EQ(b.bytes, (ByteList{1, 2, 3, 4, 5})); }, false},
+        {"trace block",
+         P::kTrace,
+         {1, 2, 3, 4, 5},
+         {9, 9, 9, 9, 1, 2, 3, 4, 5},
+         [](const P& b) {
+             EXPECT_EQ(b.bytes, (ByteList{1, 2, 3, 4, 5}));
+         },
+         false},
         // A field cut short by the end of the image delivers nothing.
         {"partial s32", P::kS32, {0x01, 0x02}, {0x01, 0x02}, [](const P& b) { EXPECT_EQ(b.s32, 7); }, false},
     };
@@ -322,13 +377,19 @@ TEST(ParameterPacking, QueuesAreReadAtTheFrontAndEmptyQueuesGiveZeros)
 
 TEST(ParameterPacking, PvtPointsInSerialAndCanForm)
 {
-    const PvtPointRecord point{.relativePosition = 1.0, .absolutePosition = 100000.9, .velocity = -5.5,
-                               .acceleration = 0.0, .time = 0x12345, .clearCount = 2, .sequenceNumber = 7,
+    const PvtPointRecord point{.relativePosition = 1.0,
+                               .absolutePosition = 100000.9,
+                               .velocity = -5.5,
+                               .acceleration = 0.0,
+                               .time = 0x12345,
+                               .clearCount = 2,
+                               .sequenceNumber = 7,
                                .kind = 3};
     Probe serial(P::kPvtSerial);
     serial.block.points.points = {point};
-    EXPECT_EQ(serial.block.PackValues(P::kPvtSerial, kNoUnits),
-              (ByteList{0xA0, 0x86, 0x01, 0x00, 0xFB, 0xFF, 0xFF, 0xFF, 0x45, 0x23, 0x07, 0x00, 0x03, 0x00, 0x02, 0x00}));
+    EXPECT_EQ(
+        serial.block.PackValues(P::kPvtSerial, kNoUnits),
+        (ByteList{0xA0, 0x86, 0x01, 0x00, 0xFB, 0xFF, 0xFF, 0xFF, 0x45, 0x23, 0x07, 0x00, 0x03, 0x00, 0x02, 0x00}));
     EXPECT_TRUE(serial.block.points.points.empty());
     EXPECT_TRUE(serial.block.PackValues(P::kPvtSerial, kNoUnits).empty());
 

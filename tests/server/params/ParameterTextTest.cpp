@@ -172,7 +172,11 @@ TEST(ParameterText, WritingCorrectsValuesThatBreakTheirRule)
         {"s16 negative", T::kS16, [](T& b) { b.s32[15] = -2; }, "-2", -2},
         {"u64", T::kU64, [](T& b) { b.u64 = 18446744073709551615u; }, "18446744073709551615", 0},
         {"s64 written only", T::kS64, [](T& b) { b.s64 = -5; }, "-5", 0},
-        {"bytes written only", T::kBytes, [](T& b) { b.bytes = {0x41, 0x42}; }, "A:B:", 0},
+        {"bytes written only", T::kBytes,
+         [](T& b) {
+             b.bytes = {0x41, 0x42};
+         },
+         "A:B:", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,11 +185,21 @@ TEST(ParameterText, WritingCorrectsValuesThatBreakTheirRule)
         EXPECT_EQ(WrittenText(block, c.id), c.text);
         const std::size_t i = at(c.id);
         switch (block.GetEntryInfo(c.id).memberType) {
-        case 2: case 0: EXPECT_EQ(block.s32[i], c.memberAfter); break;
-        case 3: EXPECT_EQ(block.u32[i], c.memberAfter); break;
-        case 5: EXPECT_EQ(block.f[i], static_cast<float>(c.memberAfter)); break;
-        case 6: EXPECT_EQ(block.d[i], c.memberAfter); break;
-        default: break;
+        case 2:
+        case 0:
+            EXPECT_EQ(block.s32[i], c.memberAfter);
+            break;
+        case 3:
+            EXPECT_EQ(block.u32[i], c.memberAfter);
+            break;
+        case 5:
+            EXPECT_EQ(block.f[i], static_cast<float>(c.memberAfter));
+            break;
+        case 6:
+            EXPECT_EQ(block.d[i], c.memberAfter);
+            break;
+        default:
+            break;
         }
     }
 
@@ -219,7 +233,7 @@ TEST(ParameterText, KeyLookup)
 {
     struct Case {
         std::vector<std::string> lines;
-        const char* key;      // matched key, "" for none
+        const char* key;  // matched key, "" for none
         const char* value;
     };
     const Case cases[] = {
@@ -230,9 +244,9 @@ TEST(ParameterText, KeyLookup)
         {{"K=5  "}, "K", "5  "},
         {{"=5", "K"}, "", ""},
         {{"Other=1", "K=2", "K=3"}, "K", "2"},
-        {{"A=7"}, "A", "7"},                 // the alias
-        {{"A=7", "K=8"}, "K", "8"},          // the long name wins
-        {{"K=\"a\\nb\""}, "K", "a\nb"},      // quoting undone
+        {{"A=7"}, "A", "7"},                        // the alias
+        {{"A=7", "K=8"}, "K", "8"},                 // the long name wins
+        {{"K=\"a\\nb\""}, "K", "a\nb"},             // quoting undone
         {{"K=\"C:\\Data\""}, "K", "\"C:\\Data\""},  // not a quoting: as it stands
     };
     KeyNames keys{{"K", "A"}, 2};
@@ -253,10 +267,9 @@ TEST(ParameterText, ReadingReportsEachMissingKeyAndRefusedValue)
     block.u32[28] = 99;
     std::string messages = "Earlier: line.\n";
     EXPECT_FALSE(block.ReadTextEntries(file, messages, TheUnits().table));
-    EXPECT_EQ(messages,
-              "Earlier: line.\n"
-              "Text Probe was not found.\n"
-              "Other Probe: Other_Missing parameter was not found.\n");
+    EXPECT_EQ(messages, "Earlier: line.\n"
+                        "Text Probe was not found.\n"
+                        "Other Probe: Other_Missing parameter was not found.\n");
     EXPECT_EQ(block.u32[27], 12u);
     EXPECT_EQ(block.u32[28], 99u) << "a missing value keeps what the block held";
 

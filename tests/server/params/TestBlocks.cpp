@@ -66,14 +66,41 @@ constexpr LayoutLevel Alone()
 }
 
 constexpr LayoutLevel kProbeLevels[] = {
-    Alone<P::kS16>(), Alone<P::kU16>(), Alone<P::kS32>(), Alone<P::kU32>(), Alone<P::kU8>(),
-    Alone<P::kS8>(), Alone<P::kS48>(), Alone<P::kU48>(), Alone<P::kS64>(), Alone<P::kU64>(),
-    Alone<P::kS16D>(), Alone<P::kU16D>(), {P::LevelOf(P::kS32D), kScaled}, Alone<P::kU32D>(),
-    Alone<P::kU8D>(), Alone<P::kS8D>(), Alone<P::kS48D>(), Alone<P::kU48D>(), Alone<P::kS64D>(),
-    Alone<P::kU64D>(), Alone<P::kU16F>(), Alone<P::kFloat>(), Alone<P::kDouble>(), Alone<P::kText>(),
-    Alone<P::kBytes>(), Alone<P::kWords>(), Alone<P::kInts>(), Alone<P::kDoubles>(),
-    Alone<P::kPvtSerial>(), Alone<P::kPvtCan>(), Alone<P::kTrace>(), {P::LevelOf(P::kUnitD), kWithUnit},
-    {P::LevelOf(P::kNotify), kNotifying}, {100, kBytesThenWord}, {101, kCanPair},
+    Alone<P::kS16>(),
+    Alone<P::kU16>(),
+    Alone<P::kS32>(),
+    Alone<P::kU32>(),
+    Alone<P::kU8>(),
+    Alone<P::kS8>(),
+    Alone<P::kS48>(),
+    Alone<P::kU48>(),
+    Alone<P::kS64>(),
+    Alone<P::kU64>(),
+    Alone<P::kS16D>(),
+    Alone<P::kU16D>(),
+    {P::LevelOf(P::kS32D), kScaled},
+    Alone<P::kU32D>(),
+    Alone<P::kU8D>(),
+    Alone<P::kS8D>(),
+    Alone<P::kS48D>(),
+    Alone<P::kU48D>(),
+    Alone<P::kS64D>(),
+    Alone<P::kU64D>(),
+    Alone<P::kU16F>(),
+    Alone<P::kFloat>(),
+    Alone<P::kDouble>(),
+    Alone<P::kText>(),
+    Alone<P::kBytes>(),
+    Alone<P::kWords>(),
+    Alone<P::kInts>(),
+    Alone<P::kDoubles>(),
+    Alone<P::kPvtSerial>(),
+    Alone<P::kPvtCan>(),
+    Alone<P::kTrace>(),
+    {P::LevelOf(P::kUnitD), kWithUnit},
+    {P::LevelOf(P::kNotify), kNotifying},
+    {100, kBytesThenWord},
+    {101, kCanPair},
 };
 
 constexpr BlockTables kProbeTables = DeclareBlock({
@@ -87,33 +114,29 @@ constexpr BlockTables kProbeTables = DeclareBlock({
 using F = CBitFieldBlock;
 
 constexpr MemberDecl kBitMembers[] = {
-    {F::kBefore, 1, 1, Member<&F::before>},
-    {F::kWord, 1, 9, Member<&F::flags>},
-    {F::kHigh, 1, 9, Member<&F::flags>},
-    {F::kLow, 1, 9, Member<&F::flags>},
-    {F::kBit3, 1, 9, Member<&F::flags>},
-    {F::kTop, 1, 9, Member<&F::flags>},
+    {F::kBefore, 1, 1, Member<&F::before>}, {F::kWord, 1, 9, Member<&F::flags>}, {F::kHigh, 1, 9, Member<&F::flags>},
+    {F::kLow, 1, 9, Member<&F::flags>},     {F::kBit3, 1, 9, Member<&F::flags>}, {F::kTop, 1, 9, Member<&F::flags>},
     {F::kAfter, 1, 1, Member<&F::after>},
 };
 
 constexpr LayoutRow kBitCommon = Row().Object(0x2070, 0x70).Access(3).Section("Bits");
 
 constexpr auto kOneWord = MakeLayout(kBitCommon, {
-    Row(F::kBefore).Keys("Before"),
-    Row(F::kWord).Keys("Word"),
-    Row(F::kHigh).SameField().Bits(8, 15),
-    Row(F::kLow).SameField().Bits(0, 7),
-    Row(F::kBit3).SameField().Bits(3, 3),
-    Row(F::kTop).SameField().Bits(9, 15),
-    Row(F::kAfter).Keys("After"),
-});
+                                                     Row(F::kBefore).Keys("Before"),
+                                                     Row(F::kWord).Keys("Word"),
+                                                     Row(F::kHigh).SameField().Bits(8, 15),
+                                                     Row(F::kLow).SameField().Bits(0, 7),
+                                                     Row(F::kBit3).SameField().Bits(3, 3),
+                                                     Row(F::kTop).SameField().Bits(9, 15),
+                                                     Row(F::kAfter).Keys("After"),
+                                                 });
 
 constexpr auto kSpreadWord = MakeLayout(kBitCommon, {
-    Row(F::kBefore),
-    Row(F::kHigh).Bits(8, 15),
-    Row(F::kLow).Bits(0, 7),
-    Row(F::kAfter),
-});
+                                                        Row(F::kBefore),
+                                                        Row(F::kHigh).Bits(8, 15),
+                                                        Row(F::kLow).Bits(0, 7),
+                                                        Row(F::kAfter),
+                                                    });
 
 constexpr LayoutLevel kBitLevels[] = {{1, kOneWord}, {2, kSpreadWord}};
 
@@ -133,13 +156,13 @@ constexpr MemberDecl kStoredMembers[] = {
     {S::kChecksum, 1, 1, Member<&S::checksum>},
 };
 
-constexpr auto kStoredLayout = MakeLayout(
-    Row().Object(0x20E6, 0xE6).Access(3).BlockTransfer().WholeBlock().Section("Stored"),
-    {
-        Row(S::kSpeed).Keys("Speed"),
-        Row(S::kOffset).Keys("Offset"),
-        Row(S::kChecksum),
-    });
+constexpr auto kStoredLayout =
+    MakeLayout(Row().Object(0x20E6, 0xE6).Access(3).BlockTransfer().WholeBlock().Section("Stored"),
+               {
+                   Row(S::kSpeed).Keys("Speed"),
+                   Row(S::kOffset).Keys("Offset"),
+                   Row(S::kChecksum),
+               });
 
 constexpr LayoutLevel kStoredLevels[] = {{1, kStoredLayout}};
 
@@ -155,12 +178,9 @@ constexpr BlockTables kStoredTables = DeclareBlock({
 using C = CColumnBlock;
 
 constexpr MemberDecl kColumnMembers[] = {
-    {C::kBoth, 1, 1, MemberAt<&C::slots>(0)},
-    {C::kSerialOnly, 1, 1, MemberAt<&C::slots>(1)},
-    {C::kReadOnly, 1, 1, MemberAt<&C::slots>(2)},
-    {C::kTwinLow, 1, 1, MemberAt<&C::slots>(3)},
-    {C::kTwinHigh, 1, 1, MemberAt<&C::slots>(4)},
-    {C::kWriteOnly, 1, 1, MemberAt<&C::slots>(5)},
+    {C::kBoth, 1, 1, MemberAt<&C::slots>(0)},         {C::kSerialOnly, 1, 1, MemberAt<&C::slots>(1)},
+    {C::kReadOnly, 1, 1, MemberAt<&C::slots>(2)},     {C::kTwinLow, 1, 1, MemberAt<&C::slots>(3)},
+    {C::kTwinHigh, 1, 1, MemberAt<&C::slots>(4)},     {C::kWriteOnly, 1, 1, MemberAt<&C::slots>(5)},
     {C::kOnlyInLevel1, 1, 1, MemberAt<&C::slots>(6)},
 };
 

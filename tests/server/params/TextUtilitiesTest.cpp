@@ -34,14 +34,15 @@ TEST(TextUtilities, FormatTextConversions)
          f("The Current Loop Source is assigned an invalid value(%d).\n", -3)},
         {"(12.35) (0.50)", f("(%0.2lf) (%0.2lf)", 12.345678, 0.5f)},
         {"x: parameter \"y\" was not found.\n", f("%s: parameter \"%s\" was not found.\n", "x", std::string("y"))},
-        {"-1", f("%d", 4294967295u)},                      // the 32-bit pattern as int
+        {"-1", f("%d", 4294967295u)},  // the 32-bit pattern as int
         {"00ff|  7|7  |+5", f("%04x|%3d|%-3d|%+d", 255, 7, 7, 5)},
-        {"2024-01-09 08:05", f("%04u-%02u-%02u %02u:%02u", uint16_t{2024}, uint8_t{1}, uint16_t{9}, uint16_t{8}, uint8_t{5})},
+        {"2024-01-09 08:05",
+         f("%04u-%02u-%02u %02u:%02u", uint16_t{2024}, uint8_t{1}, uint16_t{9}, uint16_t{8}, uint8_t{5})},
         {"A|abc|ab", f("%c|%s|%.2s", 'A', "abc", "abc")},
         {"1.5 1e+20 100%", f("%g %g 100%%", 1.5, 1e20)},
         {"18446744073709551615 -1", f("%llu %I64d", ~uint64_t{0}, int64_t{-1})},
-        {"4294967295", f("%lu", 4294967295u)},             // l is 32-bit
-        {"0  ", f("%d %s %s")},                            // missing values
+        {"4294967295", f("%lu", 4294967295u)},  // l is 32-bit
+        {"0  ", f("%d %s %s")},                 // missing values
         {"[   ab]", f("[%*s]", 5, "ab")},
         {"%y", f("%y")},
     };
@@ -65,8 +66,7 @@ bool UseCommaLocale(const std::filesystem::path& dir)
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr)
         return true;
     std::filesystem::create_directories(dir);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return false;
     ::setenv("LOCPATH", dir.c_str(), 1);

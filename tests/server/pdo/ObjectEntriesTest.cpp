@@ -31,13 +31,14 @@ constexpr MemberDecl kMembers[] = {
     {0x7F0003, wire::kU32, wire::kU32, MemberAt<&P::words>(3)},
     {0x7F0004, wire::kU32, wire::kU32, MemberAt<&P::words>(4)},
 };
-constexpr auto kLayout = MakeLayout(Row().Access(3).Section("Probe"), {
-    Row(0x7F0000).Object(0x6041, 0x7F).Subs(0, 1).Keys("Status"),
-    Row(0x7F0001).Object(0x1018, 0x7F).Subs(1, 2).Keys("Vendor"),
-    Row(0x7F0002).Object(0x1000, 0x7F).Subs(0, 3).Keys("Device_Type"),
-    Row(0x7F0003).Object(0x1001, 0x7F).Subs(0, 4).Keys("Error_Register"),
-    Row(0x7F0004).Object(0x2041, 0x7F).Subs(1, 5).Keys("Input"),
-});
+constexpr auto kLayout = MakeLayout(Row().Access(3).Section("Probe"),
+                                    {
+                                        Row(0x7F0000).Object(0x6041, 0x7F).Subs(0, 1).Keys("Status"),
+                                        Row(0x7F0001).Object(0x1018, 0x7F).Subs(1, 2).Keys("Vendor"),
+                                        Row(0x7F0002).Object(0x1000, 0x7F).Subs(0, 3).Keys("Device_Type"),
+                                        Row(0x7F0003).Object(0x1001, 0x7F).Subs(0, 4).Keys("Error_Register"),
+                                        Row(0x7F0004).Object(0x2041, 0x7F).Subs(1, 5).Keys("Input"),
+                                    });
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 constexpr BlockTables kTables = DeclareBlock({.blockId = 0x407F0000, .members = kMembers, .levels = kLevels});
 

@@ -57,8 +57,14 @@ std::vector<std::string> WrittenKeys(CParameterData& block)
     return keys;
 }
 
-uint32_t AddressOf(const CParameterData& block, uint32_t id) { return block.Entries().at(id).address; }
-uint32_t SubIndexOf(const CParameterData& block, uint32_t id) { return block.Entries().at(id).subIndex; }
+uint32_t AddressOf(const CParameterData& block, uint32_t id)
+{
+    return block.Entries().at(id).address;
+}
+uint32_t SubIndexOf(const CParameterData& block, uint32_t id)
+{
+    return block.Entries().at(id).subIndex;
+}
 
 bool Accepts(const CParameterData& block, uint32_t id, const std::string& text)
 {
@@ -238,12 +244,8 @@ TEST(CobIdControlParameters, AcceptedCobIdsByLayout)
         uint32_t value;
         bool b, c, d;
     } cases[] = {
-        {0x181, true, true, true},
-        {0x80000181, true, true, true},
-        {0x40000181, false, false, true},
-        {0xC000057F, false, false, true},
-        {0x180, false, false, false},
-        {0x580, false, false, false},
+        {0x181, true, true, true},         {0x80000181, true, true, true}, {0x40000181, false, false, true},
+        {0xC000057F, false, false, true},  {0x180, false, false, false},   {0x580, false, false, false},
         {0x80000580, false, false, false},
     };
     const uint32_t levels[] = {2, 7, 10};
@@ -294,11 +296,10 @@ TEST(CanOpenAndCobIdBlocks, LayoutAWritesNoKey)
     cobIds.ApplySectionLayout(10, true);
     EXPECT_EQ(WrittenKeys(cobIds).size(), 21u);
     canOpen.ApplySectionLayout(12, true);
-    EXPECT_EQ(WrittenKeys(canOpen),
-              (std::vector<std::string>{"CanOpen Mode Of Operation/Mode_Of_Operation",
-                                        "CanOpen Mode Of Operation/Can_Options",
-                                        "CanOpen Mode Of Operation/Cyclic_Period_Mantissa",
-                                        "CanOpen Mode Of Operation/Cyclic_Period_Exponent"}));
+    EXPECT_EQ(WrittenKeys(canOpen), (std::vector<std::string>{"CanOpen Mode Of Operation/Mode_Of_Operation",
+                                                              "CanOpen Mode Of Operation/Can_Options",
+                                                              "CanOpen Mode Of Operation/Cyclic_Period_Mantissa",
+                                                              "CanOpen Mode Of Operation/Cyclic_Period_Exponent"}));
 }
 
 TEST(TpdoBlocks, TimerAndChangeBlocksByFamilyLevel)
@@ -343,27 +344,16 @@ TEST(TpdoBlocks, MappingBlockAddressesByFamilyLevel)
         uint32_t object;
         uint32_t canSub;
     } cases[] = {
-        {3, 0x4A0013, 20, 0, 0},        // TPDO 2: serial only
-        {7, 0x4A0013, 21, 0, 0},
-        {10, 0x4A0013, 0, 0, 0},
-        {13, 0x4A0013, 0, 0, 0},
-        {10, 0x4A0040, 30, 0x1819, 2},  // TPDO 26
-        {13, 0x4A001B, 29, 0x1818, 2},  // TPDO 25
-        {7, 0x4A001A, 28, 0x1816, 2},   // TPDO 23
-        {10, 0x4A001A, 28, 0x1816, 2},
-        {13, 0x4A001A, 27, 0x1816, 2},
-        {7, 0x4A0019, 27, 0x1817, 2},   // TPDO 24
-        {13, 0x4A0019, 28, 0x1817, 2},
-        {3, 0x4A001C, 0, 0, 0},         // RPDO 25 from level 7
-        {7, 0x4A001C, 19, 0x1418, 2},
-        {13, 0x4A0008, 9, 0x1A19, 0},
-        {13, 0x4A0003, 4, 0x1A19, 4},
-        {14, 0x4A002F, 1, 0x1600, 0},
-        {14, 0x4A0030, 2, 0x1600, 1},
-        {20, 0x4A002E, 34, 0x1A00, 16},
-        {19, 0x4A0030, 1, 0x1600, 1},
-        {19, 0x4A002F, 0, 0, 0},
-        {19, 0x4A001E, 0, 0, 0},
+        {3, 0x4A0013, 20, 0, 0},  // TPDO 2: serial only
+        {7, 0x4A0013, 21, 0, 0},       {10, 0x4A0013, 0, 0, 0},       {13, 0x4A0013, 0, 0, 0},
+        {10, 0x4A0040, 30, 0x1819, 2},                                                               // TPDO 26
+        {13, 0x4A001B, 29, 0x1818, 2},                                                               // TPDO 25
+        {7, 0x4A001A, 28, 0x1816, 2},                                                                // TPDO 23
+        {10, 0x4A001A, 28, 0x1816, 2}, {13, 0x4A001A, 27, 0x1816, 2}, {7, 0x4A0019, 27, 0x1817, 2},  // TPDO 24
+        {13, 0x4A0019, 28, 0x1817, 2}, {3, 0x4A001C, 0, 0, 0},  // RPDO 25 from level 7
+        {7, 0x4A001C, 19, 0x1418, 2},  {13, 0x4A0008, 9, 0x1A19, 0},  {13, 0x4A0003, 4, 0x1A19, 4},
+        {14, 0x4A002F, 1, 0x1600, 0},  {14, 0x4A0030, 2, 0x1600, 1},  {20, 0x4A002E, 34, 0x1A00, 16},
+        {19, 0x4A0030, 1, 0x1600, 1},  {19, 0x4A002F, 0, 0, 0},       {19, 0x4A001E, 0, 0, 0},
         {17, 0x4A0000, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -461,9 +451,8 @@ TEST(TpdoBlocks, MappingBlockFollowsCia301)
 
     // Lengths in bits of the objects the default mappings name.
     const std::map<uint32_t, uint32_t> lengths = {
-        {0x604000, 16}, {0x604100, 16}, {0x607100, 16}, {0x607700, 16}, {0x60B200, 16},
-        {0x606400, 32}, {0x606C00, 32}, {0x607A00, 32}, {0x60FF00, 32},
-        {0x202301, 16}, {0x201002, 16}, {0x200102, 16},
+        {0x604000, 16}, {0x604100, 16}, {0x607100, 16}, {0x607700, 16}, {0x60B200, 16}, {0x606400, 32},
+        {0x606C00, 32}, {0x607A00, 32}, {0x60FF00, 32}, {0x202301, 16}, {0x201002, 16}, {0x200102, 16},
     };
     const CPdoConfigurationParameters defaults;
     for (const uint32_t* words : {defaults.tpdo1Objects, defaults.rpdo1Objects}) {
@@ -514,11 +503,11 @@ TEST(TpdoBlocks, FamilyLevelsBetweenTheRegisteredOnesTakeTheLayoutBelow)
         std::size_t change;
         std::size_t mapping;  // on CAN: TPDO 2's transmission type has no object
     } cases[] = {
-        {1, "SSL300 2.3", 0, 0, 0},       {2, "SSL300 2.6", 4, 3, 27},       {3, "SSL300 3.1", 4, 3, 27},
-        {6, "QVX300 22.0 1", 4, 3, 27},   {7, "QVX300 25.0 1", 4, 3, 28},    {9, "QVX300 41.0 1", 4, 3, 28},
-        {10, "QVX300 43.0 1", 4, 3, 30},  {12, "QVX300 49.0 1", 4, 3, 30},   {13, "QVX300 512.0 1", 4, 13, 30},
-        {14, "QVX300 45.0 5", 0, 0, 34},  {16, "QVX300 49.0 5", 0, 0, 34},   {17, "QVX300 43.0 0", 0, 0, 0},
-        {19, "QVX300 43.0 3", 0, 0, 32},  {20, "QVX300 45.0 3", 0, 0, 34},   {23, "QVX300 1537.0 3", 0, 0, 34},
+        {1, "SSL300 2.3", 0, 0, 0},      {2, "SSL300 2.6", 4, 3, 27},     {3, "SSL300 3.1", 4, 3, 27},
+        {6, "QVX300 22.0 1", 4, 3, 27},  {7, "QVX300 25.0 1", 4, 3, 28},  {9, "QVX300 41.0 1", 4, 3, 28},
+        {10, "QVX300 43.0 1", 4, 3, 30}, {12, "QVX300 49.0 1", 4, 3, 30}, {13, "QVX300 512.0 1", 4, 13, 30},
+        {14, "QVX300 45.0 5", 0, 0, 34}, {16, "QVX300 49.0 5", 0, 0, 34}, {17, "QVX300 43.0 0", 0, 0, 0},
+        {19, "QVX300 43.0 3", 0, 0, 32}, {20, "QVX300 45.0 3", 0, 0, 34}, {23, "QVX300 1537.0 3", 0, 0, 34},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "family level " << c.family << ": " << c.firmware);

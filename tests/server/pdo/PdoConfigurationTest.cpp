@@ -39,9 +39,8 @@ CanObjectTableInputs CanOpenInputs()
 
 TEST(CanObjectTable, ReceiveMappableObjectsInTableOrder)
 {
-    const std::vector<std::string> base = {"Target Current", "Current Offset", "Velocity Offset",
-                                           "Target Velocity", "Target Position", "Controlword",
-                                           "Modes Of Operation", "User Bits"};
+    const std::vector<std::string> base = {"Target Current",  "Current Offset", "Velocity Offset",    "Target Velocity",
+                                           "Target Position", "Controlword",    "Modes Of Operation", "User Bits"};
     CanObjectTableInputs in = CanOpenInputs();
     std::vector<std::string> canOpen = base;
     canOpen.push_back("PVT Buffer");
@@ -92,8 +91,9 @@ TEST(CanObjectTable, AnalogInputsAndModeLengths)
         {3, {"Analog Input 3 Value", "Analog Input 2 Value", "Analog Input 1 Value"}},
         {0, {}},
         {6, {}},
-        {5, {"Analog Input 5 Value", "Analog Input 4 Value", "Analog Input 3 Value", "Analog Input 2 Value",
-             "Analog Input 1 Value"}},
+        {5,
+         {"Analog Input 5 Value", "Analog Input 4 Value", "Analog Input 3 Value", "Analog Input 2 Value",
+          "Analog Input 1 Value"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs);
@@ -130,7 +130,7 @@ TEST(CanObjectTable, UserBitsMapTheAmplifierEnableObject)
 TEST(CanObjectTable, EventObjectAddresses)
 {
     const CCanObjectTable table(CanOpenInputs());
-    EXPECT_EQ(table.FindMappingIdByObjectAddress(0x606400), 9);     // Actual Position
+    EXPECT_EQ(table.FindMappingIdByObjectAddress(0x606400), 9);  // Actual Position
     EXPECT_EQ(table.FindMappingIdByObjectAddress(0x123456), 57);
     EXPECT_EQ(table.FindMappingIdByObjectAddress(0), 0);
     EXPECT_EQ(table.FindMappingIdByObjectAddress(0x01000000), 57);  // beyond 24 bits: no entry
@@ -279,9 +279,8 @@ TEST_F(PdoWithoutDrive, CobIdAndTransmissionTypesBothWays)
         uint32_t period;
         uint32_t written;
     } cases[] = {
-        {0, SyncAcyclic, 1, 0},     {1, SyncCyclic, 1, 1},   {200, SyncCyclic, 200, 200},
-        {240, SyncCyclic, 240, 240}, {252, SyncRTR, 1, 252}, {254, Async, 1, 255},
-        {245, SyncRTR, 77, 252},  // the caller's record kept
+        {0, SyncAcyclic, 1, 0}, {1, SyncCyclic, 1, 1}, {200, SyncCyclic, 200, 200}, {240, SyncCyclic, 240, 240},
+        {252, SyncRTR, 1, 252}, {254, Async, 1, 255},  {245, SyncRTR, 77, 252},  // the caller's record kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -397,16 +396,16 @@ TEST_F(PdoWithoutDrive, RefusedInputs)
     const struct {
         int which;
         LONG result;
-        uint32_t setCode;    // set before the refusal
-        uint32_t keptCode;   // not reached
+        uint32_t setCode;   // set before the refusal
+        uint32_t keptCode;  // not reached
     } events[] = {
-        {0, -2, 0, 0x480000}, {1, -3, 0x480000, 0x480002}, {2, -4, 0x4B0001, 0x4B0002},
+        {0, -2, 0, 0x480000},        {1, -3, 0x480000, 0x480002}, {2, -4, 0x4B0001, 0x4B0002},
         {3, -5, 0x4B0004, 0x4B0005}, {4, -6, 0x4B0007, 0x4B0008}, {5, -7, 0x4B0009, 0x4B000A},
     };
     for (const auto& e : events) {
         SCOPED_TRACE(e.result);
-        for (uint32_t code : {0x480000u, 0x480002u, 0x4B0001u, 0x4B0002u, 0x4B0004u, 0x4B0005u, 0x4B0007u,
-                              0x4B0008u, 0x4B0009u, 0x4B000Au})
+        for (uint32_t code : {0x480000u, 0x480002u, 0x4B0001u, 0x4B0002u, 0x4B0004u, 0x4B0005u, 0x4B0007u, 0x4B0008u,
+                              0x4B0009u, 0x4B000Au})
             Set(code, 7);
         AsynchronousTransmissionParameters a{};
         a.ParametersValid = 1;
@@ -416,8 +415,8 @@ TEST_F(PdoWithoutDrive, RefusedInputs)
         a.TpdoBitChangedOne = {StatusWordMappingID, 14, 8, 0};
         a.TpdoBitChangedTwo = {StatusWordMappingID, 15, 16, 0};
         a.TpdoValueReached = {ActualVelocityMappingID, 32, 16, 0, 0};
-        uint32_t* assigned[] = {&a.TpdoTimerOne.AssignedTpdos, &a.TpdoTimerTwo.AssignedTpdos,
-                                &a.TpdoValueChanged.AssignedTpdos, &a.TpdoBitChangedOne.AssignedTpdos,
+        uint32_t* assigned[] = {&a.TpdoTimerOne.AssignedTpdos,      &a.TpdoTimerTwo.AssignedTpdos,
+                                &a.TpdoValueChanged.AssignedTpdos,  &a.TpdoBitChangedOne.AssignedTpdos,
                                 &a.TpdoBitChangedTwo.AssignedTpdos, &a.TpdoValueReached.AssignedTpdos};
         *assigned[e.which] = 1024;
         EXPECT_EQ(Write(Transmit, records, &a), e.result);

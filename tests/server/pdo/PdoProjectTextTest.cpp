@@ -79,11 +79,11 @@ TEST(PdoProjectText, SectionsRoundTripByteForByteAndReadIndependently)
     source.cobIds.tpdo26 = 0xC00001A5;
     source.cobIds.rpdo25 = 0x80000541;
     source.cobIds.rpdo26 = 0x40000305;
-    for (uint32_t* w : {&source.cobIds.rpdo2, &source.cobIds.rpdo3, &source.cobIds.rpdo4, &source.cobIds.rpdo5,
-                        &source.cobIds.rpdo21, &source.cobIds.rpdo22, &source.cobIds.rpdo23, &source.cobIds.rpdo24,
-                        &source.cobIds.tpdo1, &source.cobIds.tpdo3, &source.cobIds.tpdo4, &source.cobIds.tpdo5,
-                        &source.cobIds.tpdo21, &source.cobIds.tpdo22, &source.cobIds.tpdo23, &source.cobIds.tpdo24,
-                        &source.cobIds.tpdo25})
+    for (uint32_t* w :
+         {&source.cobIds.rpdo2, &source.cobIds.rpdo3, &source.cobIds.rpdo4, &source.cobIds.rpdo5, &source.cobIds.rpdo21,
+          &source.cobIds.rpdo22, &source.cobIds.rpdo23, &source.cobIds.rpdo24, &source.cobIds.tpdo1,
+          &source.cobIds.tpdo3, &source.cobIds.tpdo4, &source.cobIds.tpdo5, &source.cobIds.tpdo21,
+          &source.cobIds.tpdo22, &source.cobIds.tpdo23, &source.cobIds.tpdo24, &source.cobIds.tpdo25})
         *w = 0x80000181;
     source.timers.tpdo1CycleTime = 250;
     source.change.valueReachedThreshold = 5000;
@@ -139,8 +139,8 @@ TEST(PdoProjectText, RefusedValuesKeepTheBlock)
     CCobIdControlParameters cobIds;
     cobIds.ApplySectionLayout(7, true);  // layout C: no bit 30
     EXPECT_FALSE(cobIds.ReadTextEntries(file, messages, kNoUnits));
-    EXPECT_EQ(cobIds.rpdo1, 0u);   // 0x180
-    EXPECT_EQ(cobIds.tpdo1, 0u);   // 0x40000181
+    EXPECT_EQ(cobIds.rpdo1, 0u);  // 0x180
+    EXPECT_EQ(cobIds.tpdo1, 0u);  // 0x40000181
 }
 
 }  // namespace

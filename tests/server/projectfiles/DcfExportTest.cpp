@@ -497,8 +497,9 @@ TEST_F(DcfExport, ValuesOfEveryWireTypeStayInsideTheirTypes)
     const std::string raw = folder.Read("axis.dcf");
     EXPECT_NE(raw.find("ParameterValue=" + bytes + " \r\nPDOMapping=0\r\n"), std::string::npos);
     // The type and value lines of a value without a CANopen type are empty.
-    EXPECT_NE(raw.find("[2101]\r\nParameterName=Raw_Float\r\nObjectType=0x7\r\n\r\nAccessType=rw\r\n\r\nPDOMapping=0\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        raw.find("[2101]\r\nParameterName=Raw_Float\r\nObjectType=0x7\r\n\r\nAccessType=rw\r\n\r\nPDOMapping=0\r\n"),
+        std::string::npos);
 
     // Nothing of the blocks was read without the lock.
     EXPECT_GT(source.reads.load(), 0);

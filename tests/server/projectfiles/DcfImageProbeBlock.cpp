@@ -12,12 +12,12 @@ constexpr MemberDecl kMembers[] = {
     {T::kThird, 7, 7, Member<&T::third>},
 };
 
-constexpr auto kLayout =
-    MakeLayout(Row().Object(0x208C, 0x79).Access(3).BlockTransfer().Section("Image Probe"), {
-        Row(T::kFirst).Keys("First"),
-        Row(T::kSecond).Keys("Second"),
-        Row(T::kThird).Keys("Third"),
-    });
+constexpr auto kLayout = MakeLayout(Row().Object(0x208C, 0x79).Access(3).BlockTransfer().Section("Image Probe"),
+                                    {
+                                        Row(T::kFirst).Keys("First"),
+                                        Row(T::kSecond).Keys("Second"),
+                                        Row(T::kThird).Keys("Third"),
+                                    });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -34,32 +34,34 @@ constexpr MemberDecl kMembers[] = {
 };
 
 // The serial sub-indexes count up row by row; the CANopen ones are set.
-constexpr auto kLayout = MakeLayout(Row().SerialIndex(0x7A).Access(3).Section("Dcf Probe"), {
-    Row(T::kS16).CanObject(0x2100).Subs(1, 1).Keys("S16_Value"),
-    Row(T::kScaled).CanObject(0x2100).Subs(2, 2).Keys("Scaled_Value").Scale(0.5),
-    Row(T::kS48).CanObject(0x2100).Subs(3, 3).Keys("S48_Value"),
-    Row(T::kS64High).CanObject(0x2100).Subs(4, 4).Keys("S64_High"),
-    Row(T::kS64Low).CanObject(0x2100).Subs(5, 5).Keys("S64_Low"),
-    Row(T::kU64High).CanObject(0x2100).Subs(6, 6).Keys("U64_High"),
-    Row(T::kU64Top).CanObject(0x2100).Subs(7, 7).Keys("U64_Top"),
-    Row(T::kNotANumber).CanObject(0x2100).Subs(8, 8).Keys("Not_A_Number"),
-    Row(T::kText).CanObject(0x2100).Subs(9, 9).Keys("Text_Value"),
-    Row(T::kTenth).CanObject(0x2100).Subs(10, 10).Keys("Tenth_Value"),
-    Row(T::kRawFloat).CanObject(0x2101).Subs(0, 11).Keys("Raw_Float"),
-    Row(T::kCobId).CanObject(0x1800).Subs(1, 12).Keys("Cob_Id"),
-    Row(T::kTransmissionType).CanObject(0x1800).Subs(2, 13).Keys("Transmission_Type"),
-    Row(T::kOtherCobId).CanObject(0x1801).Subs(1, 14).Keys("Other_Cob_Id"),
-    Row(T::kMapping).CanObject(0x1A19).Subs(1, 15).Keys("Mapping_Entry"),
-    Row(T::kReadOnly).CanObject(0x20D8).Subs(0, 16).Keys("Read_Only_Value"),
-    Row(T::kS8).CanObject(0x2102).Subs(0, 17).Keys("S8_Value"),
-    Row(T::kU48).CanObject(0x2103).Subs(0, 18).Keys("U48_Value"),
-    Row(T::kLowObject).CanObject(0x0FF0).Subs(0, 19).Keys("Low_Object"),
-    Row(T::kDeviceType).CanObject(0x1000).Subs(0, 20).Keys("Device_Type_Copy"),
-    Row(T::kUntypedOne).CanObject(0x2300).Subs(1, 21).Keys("Untyped_One").BlockTransfer(),
-    Row(T::kUntypedTwo).CanObject(0x2300).Subs(2, 22).Keys("Untyped_Two").BlockTransfer(),
-    Row(T::kS32).CanObject(0x2104).Subs(0, 23).Keys("S32_Value"),
-    Row(T::kTypeObject).CanObject(0x0041).Subs(0, 24).Keys("Type_Object"),
-});
+constexpr auto kLayout =
+    MakeLayout(Row().SerialIndex(0x7A).Access(3).Section("Dcf Probe"),
+               {
+                   Row(T::kS16).CanObject(0x2100).Subs(1, 1).Keys("S16_Value"),
+                   Row(T::kScaled).CanObject(0x2100).Subs(2, 2).Keys("Scaled_Value").Scale(0.5),
+                   Row(T::kS48).CanObject(0x2100).Subs(3, 3).Keys("S48_Value"),
+                   Row(T::kS64High).CanObject(0x2100).Subs(4, 4).Keys("S64_High"),
+                   Row(T::kS64Low).CanObject(0x2100).Subs(5, 5).Keys("S64_Low"),
+                   Row(T::kU64High).CanObject(0x2100).Subs(6, 6).Keys("U64_High"),
+                   Row(T::kU64Top).CanObject(0x2100).Subs(7, 7).Keys("U64_Top"),
+                   Row(T::kNotANumber).CanObject(0x2100).Subs(8, 8).Keys("Not_A_Number"),
+                   Row(T::kText).CanObject(0x2100).Subs(9, 9).Keys("Text_Value"),
+                   Row(T::kTenth).CanObject(0x2100).Subs(10, 10).Keys("Tenth_Value"),
+                   Row(T::kRawFloat).CanObject(0x2101).Subs(0, 11).Keys("Raw_Float"),
+                   Row(T::kCobId).CanObject(0x1800).Subs(1, 12).Keys("Cob_Id"),
+                   Row(T::kTransmissionType).CanObject(0x1800).Subs(2, 13).Keys("Transmission_Type"),
+                   Row(T::kOtherCobId).CanObject(0x1801).Subs(1, 14).Keys("Other_Cob_Id"),
+                   Row(T::kMapping).CanObject(0x1A19).Subs(1, 15).Keys("Mapping_Entry"),
+                   Row(T::kReadOnly).CanObject(0x20D8).Subs(0, 16).Keys("Read_Only_Value"),
+                   Row(T::kS8).CanObject(0x2102).Subs(0, 17).Keys("S8_Value"),
+                   Row(T::kU48).CanObject(0x2103).Subs(0, 18).Keys("U48_Value"),
+                   Row(T::kLowObject).CanObject(0x0FF0).Subs(0, 19).Keys("Low_Object"),
+                   Row(T::kDeviceType).CanObject(0x1000).Subs(0, 20).Keys("Device_Type_Copy"),
+                   Row(T::kUntypedOne).CanObject(0x2300).Subs(1, 21).Keys("Untyped_One").BlockTransfer(),
+                   Row(T::kUntypedTwo).CanObject(0x2300).Subs(2, 22).Keys("Untyped_Two").BlockTransfer(),
+                   Row(T::kS32).CanObject(0x2104).Subs(0, 23).Keys("S32_Value"),
+                   Row(T::kTypeObject).CanObject(0x0041).Subs(0, 24).Keys("Type_Object"),
+               });
 
 constexpr LayoutLevel kLevels[] = {{1, kLayout}};
 

@@ -59,9 +59,9 @@ std::unique_ptr<CTestProjectStore> FilledStore()
     // Sources that the control-loop rules accept (in either layout), and a
     // commutation mode that suits its synchronization mode.
     const std::pair<uint32_t, uint32_t> sources[] = {
-        {0x00, 27}, {0x01, 0}, {0x02, 27}, {0x03, 4}, {0x04, 0}, {0x05, 0}, {0x06, 7}, {0x07, 0},
-        {0x08, 0}, {0x09, 0}, {0x0A, 0}, {0x0B, 0}, {0x0C, 0}, {0x0D, 2}, {0x0E, 0}, {0x0F, 31},
-        {0x12, 0}, {0x13, 4}, {0x17, 7}, {0x1B, 27}, {0x27, 0}};
+        {0x00, 27}, {0x01, 0},  {0x02, 27}, {0x03, 4}, {0x04, 0}, {0x05, 0},  {0x06, 7},
+        {0x07, 0},  {0x08, 0},  {0x09, 0},  {0x0A, 0}, {0x0B, 0}, {0x0C, 0},  {0x0D, 2},
+        {0x0E, 0},  {0x0F, 31}, {0x12, 0},  {0x13, 4}, {0x17, 7}, {0x1B, 27}, {0x27, 0}};
     for (const auto& [code, value] : sources)
         s->DriveConfiguration().SetRawValue(0x2F0000 + code, value, s->UnitScaling());
     s->At<CCommutationParameters>(0x0B).commutationMode = 1;
@@ -227,7 +227,10 @@ TEST(KdfProject, ABoardValueItsFieldCannotHoldIsLoggedAndWrittenBackAsRead)
         std::string value;
         bool logged;
     } cases[] = {
-        {std::string(10000, '9'), true}, {"4294967296", true}, {"70000", false}, {"0040", false},
+        {std::string(10000, '9'), true},
+        {"4294967296", true},
+        {"70000", false},
+        {"0040", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.substr(0, 20));
@@ -270,10 +273,10 @@ TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
     };
     const std::string header = "Drive Configuration Parameters: parameter ";
     std::string headerMissing;
-    for (const char* key : {"Config_Version", "Rated_Peak_Current", "Rated_Continuous_Current", "Bus_Over_Voltage",
-                            "Bus_Under_Voltage", "Max_Switching_Freq", "Rated_Shunt_Power",
-                            "Internal_Shunt_Resistance", "Internal_Shunt_Inductance", "Max_Shunt_Freq",
-                            "Internal_Shunt_Max_Cont_Current", "Shunt_Configuration", "Controlboard", "Powerboard"})
+    for (const char* key :
+         {"Config_Version", "Rated_Peak_Current", "Rated_Continuous_Current", "Bus_Over_Voltage", "Bus_Under_Voltage",
+          "Max_Switching_Freq", "Rated_Shunt_Power", "Internal_Shunt_Resistance", "Internal_Shunt_Inductance",
+          "Max_Shunt_Freq", "Internal_Shunt_Max_Cont_Current", "Shunt_Configuration", "Controlboard", "Powerboard"})
         headerMissing += header + "\"" + key + "\" was not found.\n";
     const std::size_t cut = good.find("Bootloader=") + 5;
     const std::string overlong(CProjectIniFile::kMaxLineLength + 10, 'x');
@@ -288,8 +291,8 @@ TEST(KdfProject, BrokenProjectsFailWithTheirLogLinesAndLeaveTheStore)
         bool prefixOnly;
     };
     const Case cases[] = {
-        {"bad header", replaced("[Drive Configuration Parameters]", "Drive Configuration Parameters]"),
-         headerMissing, true},
+        {"bad header", replaced("[Drive Configuration Parameters]", "Drive Configuration Parameters]"), headerMissing,
+         true},
         {"wrong version", replaced("Config_Version=" + Version(), "Config_Version=NOT A DRIVE 9.9"),
          header + "\"Config_Version\" unknown version.\n", false},
         {"garbage", garbage, header + "\"Config_Version\" was not found.\n", true},
@@ -420,8 +423,7 @@ TEST(KdfProject, LibrarySettingsAndShortRecordsOnASuccessfulOpen)
     ASSERT_TRUE(Save(*source, folder.Path("good.kdf")).ok);
     const std::string good = folder.Read("good.kdf");
     const std::size_t ctn = good.find("Ctn_Data=");
-    const std::string shortRecord =
-        good.substr(0, ctn) + "Ctn_Data=0102" + good.substr(good.find("\r\n", ctn));
+    const std::string shortRecord = good.substr(0, ctn) + "Ctn_Data=0102" + good.substr(good.find("\r\n", ctn));
     struct Case {
         const char* name;
         std::string content;
@@ -480,7 +482,8 @@ TEST(KdfProject, VersionNumbersAndLogNames)
     for (const Numbers& n : numbers) {
         SCOPED_TRACE(n.text);
         CTestProjectStore store;
-        store.Firmware().word0A = store.Firmware().releaseNumber = store.Firmware().variant = store.Firmware().word0C = 9;
+        store.Firmware().word0A = store.Firmware().releaseNumber = store.Firmware().variant = store.Firmware().word0C =
+            9;
         ParseConfigVersionNumbers(store, n.text);
         EXPECT_EQ((std::array<uint32_t, 4>{store.Firmware().word0A, store.Firmware().releaseNumber,
                                            store.Firmware().variant, store.Firmware().word0C}),

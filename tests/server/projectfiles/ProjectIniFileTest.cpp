@@ -40,25 +40,24 @@ TEST(ProjectIniFile, SavesKnownSectionsInOrderWithBannersAndCrLf)
     file.AddSection("Firmware");  // no lines: not written
     ASSERT_TRUE(file.Save().ok);
 
-    const std::string expected =
-        "[Drive Configuration Parameters]\r\nConfig_Version=X\r\n\r\n"
-        ";******************************************;\r\n"
-        ";* BEGIN READ-ONLY SECTIONS - DO NOT EDIT *;\r\n"
-        ";******************************************;\r\n"
-        "\r[Powerboard Section]\r\nName=P\r\n\r\n"
-        "[Controlboard Section]\r\nName=C\r\n\r\n"
-        "\r;**************************;\r\n"
-        ";* END READ-ONLY SECTIONS *;\r\n"
-        ";**************************;\r\n\r\n"
-        ";**************************************************;\r\n"
-        ";* BEGIN INTERNAL USE ONLY SECTIONS - DO NOT EDIT *;\r\n"
-        ";**************************************************;\r\n"
-        "\r[Functionality ID Values]\r\nF0=1\r\n\r\n"
-        "\r;**********************************;\r\n"
-        ";* END INTERNAL USE ONLY SECTIONS *;\r\n"
-        ";**********************************;\r\n\r\n"
-        "[Access Control]\r\nA=1\r\n\r\n"
-        "[zeta]\r\nz=1\r\n\r\n";
+    const std::string expected = "[Drive Configuration Parameters]\r\nConfig_Version=X\r\n\r\n"
+                                 ";******************************************;\r\n"
+                                 ";* BEGIN READ-ONLY SECTIONS - DO NOT EDIT *;\r\n"
+                                 ";******************************************;\r\n"
+                                 "\r[Powerboard Section]\r\nName=P\r\n\r\n"
+                                 "[Controlboard Section]\r\nName=C\r\n\r\n"
+                                 "\r;**************************;\r\n"
+                                 ";* END READ-ONLY SECTIONS *;\r\n"
+                                 ";**************************;\r\n\r\n"
+                                 ";**************************************************;\r\n"
+                                 ";* BEGIN INTERNAL USE ONLY SECTIONS - DO NOT EDIT *;\r\n"
+                                 ";**************************************************;\r\n"
+                                 "\r[Functionality ID Values]\r\nF0=1\r\n\r\n"
+                                 "\r;**********************************;\r\n"
+                                 ";* END INTERNAL USE ONLY SECTIONS *;\r\n"
+                                 ";**********************************;\r\n\r\n"
+                                 "[Access Control]\r\nA=1\r\n\r\n"
+                                 "[zeta]\r\nz=1\r\n\r\n";
     EXPECT_EQ(folder.Read("layout.kdf"), expected);
 
     // Saving is repeatable and reads back to the same sections.
@@ -76,24 +75,23 @@ TEST(ProjectIniFile, SavesKnownSectionsInOrderWithBannersAndCrLf)
 TEST(ProjectIniFile, LoadsSectionLinesOnly)
 {
     TempFolder folder;
-    folder.Write("in.kdf",
-                 "text before any section\r\n"
-                 "Key=dropped\r\n"
-                 "[Motor Parameters Section]\r\n"
-                 "A=1\r\n"
-                 "\r\n"
-                 "B=2\r\n"
-                 "; a comment\r\n"
-                 "C=[Firmware];y\r\n"
-                 "\r;a comment after a lone CR\r\n"
-                 "\r[Firmware]\r\n"
-                 "Main=1\r\n"
-                 "[Firmware]\n"
-                 "Main=2\n"
-                 "[Name with ] inside]\r\n"
-                 " X = 1 \r\n"
-                 "[Unclosed\r\n"
-                 "Y=2");
+    folder.Write("in.kdf", "text before any section\r\n"
+                           "Key=dropped\r\n"
+                           "[Motor Parameters Section]\r\n"
+                           "A=1\r\n"
+                           "\r\n"
+                           "B=2\r\n"
+                           "; a comment\r\n"
+                           "C=[Firmware];y\r\n"
+                           "\r;a comment after a lone CR\r\n"
+                           "\r[Firmware]\r\n"
+                           "Main=1\r\n"
+                           "[Firmware]\n"
+                           "Main=2\n"
+                           "[Name with ] inside]\r\n"
+                           " X = 1 \r\n"
+                           "[Unclosed\r\n"
+                           "Y=2");
     CProjectIniFile file;
     file.Open(folder.Path("in.kdf"));
     ASSERT_TRUE(file.Load());
@@ -122,8 +120,7 @@ TEST(ProjectIniFile, SkipsAnOverlongLineAndReadsOn)
     CProjectIniFile file;
     file.Open(folder.Path("long.kdf"));
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.LoadMessages(),
-              "Line 3 of the project file is longer than 1048576 characters and was skipped.\n");
+    EXPECT_EQ(file.LoadMessages(), "Line 3 of the project file is longer than 1048576 characters and was skipped.\n");
     EXPECT_EQ(SectionLines(file, "S"), (Lines{"K=1", longest, "L=2"}));
     EXPECT_EQ(SectionLines(file, "T"), Lines{"M=3"});
 
@@ -157,12 +154,8 @@ TEST(ProjectIniFile, LookupsAndByteArrays)
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {"0a1b", 8, {0x0A, 0x1B}},
-        {"0a1b", 1, {0x0A}},
-        {"0a1", 4, {0x0A}},
-        {"zz1z", 4, {0x00, 0x01}},
-        {"FF", 4, {0xFF}},
-        {"", 4, {}},
+        {"0a1b", 8, {0x0A, 0x1B}}, {"0a1b", 1, {0x0A}}, {"0a1", 4, {0x0A}},
+        {"zz1z", 4, {0x00, 0x01}}, {"FF", 4, {0xFF}},   {"", 4, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -184,8 +177,8 @@ TEST(ProjectIniFile, RefusesNamesThatWouldNotReadBackAndQuotesOddValues)
         std::string key;
     };
     const Refused refused[] = {
-        {"", "K"}, {"A]B", "K"}, {"A\nB", "K"}, {std::string("A\0B", 3), "K"},
-        {"S", ""}, {"S", "A=B"}, {"S", "[K"}, {"S", ";K"}, {"S", "K "}, {"S", "K\r"},
+        {"", "K"},   {"A]B", "K"}, {"A\nB", "K"}, {std::string("A\0B", 3), "K"}, {"S", ""}, {"S", "A=B"}, {"S", "[K"},
+        {"S", ";K"}, {"S", "K "},  {"S", "K\r"},
     };
     CProjectIniFile file;
     for (const Refused& r : refused) {
@@ -194,8 +187,8 @@ TEST(ProjectIniFile, RefusesNamesThatWouldNotReadBackAndQuotesOddValues)
     }
 
     const std::string values[] = {
-        "plain", " leading blank", "\"quoted\"", "line\nfeed", "carriage\rreturn", std::string("nul\0byte", 8),
-        "back\\slash", "\"C:\\Data\\\"", "[Firmware]", ";comment", "trailing ", "",
+        "plain",       " leading blank", "\"quoted\"", "line\nfeed", "carriage\rreturn", std::string("nul\0byte", 8),
+        "back\\slash", "\"C:\\Data\\\"", "[Firmware]", ";comment",   "trailing ",        "",
     };
     TempFolder folder;
     CProjectIniFile writer;
@@ -217,10 +210,9 @@ TEST(ProjectIniFile, RefusesNamesThatWouldNotReadBackAndQuotesOddValues)
     // A quoted value of an older file that this quoting would never write
     // (its unquoted form needs no quotes) keeps its bytes; one it writes is
     // unquoted.
-    folder.Write("older.kdf",
-                 "[S]\r\n"
-                 "Path=\"C:\\\\Data\"\r\n"
-                 "Own=\"a\\\\b\\nc\\\\\"\r\n");
+    folder.Write("older.kdf", "[S]\r\n"
+                              "Path=\"C:\\\\Data\"\r\n"
+                              "Own=\"a\\\\b\\nc\\\\\"\r\n");
     CProjectIniFile older;
     older.Open(folder.Path("older.kdf"));
     ASSERT_TRUE(older.Load());

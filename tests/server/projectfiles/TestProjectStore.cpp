@@ -60,6 +60,7 @@
 #include "server/blocks/FaultRetryParamData.h"
 #include "server/blocks/FeedbackSensors.h"
 #include "server/blocks/FirmwareBurnData.h"
+#include "server/blocks/FirmwareFeatureTable.h"
 #include "server/blocks/FirmwareProgrammingModeData.h"
 #include "server/blocks/FpgaFirmwareBurnData.h"
 #include "server/blocks/FunctionalityIdValues.h"
@@ -125,22 +126,21 @@
 #include "server/blocks/VoltageModeValues.h"
 #include "server/blocks/VoltageProtectionData.h"
 #include "server/blocks/WaveFormGeneratorData.h"
-#include "server/blocks/FirmwareFeatureTable.h"
 #include "server/params/TextUtilities.h"
 
 namespace {
 
 constexpr std::array<double, 24> kInitialCells = {
-    0.00221, 0.0, 0.05, 0.005, 0.1, 2.83333, 182.04444, 0.0166666666, 1.0, 0.0, 0.0005, 0.001,
-    0.046663555, 0.046663555, 1.0, 0.2, 0.0, 8.0, 5000.0, 3000.0, 1e-06, 1.0, 0.0, 1.0 / 65536.0,
+    0.00221,     0.0,         0.05, 0.005, 0.1, 2.83333, 182.04444, 0.0166666666, 1.0,   0.0, 0.0005, 0.001,
+    0.046663555, 0.046663555, 1.0,  0.2,   0.0, 8.0,     5000.0,    3000.0,       1e-06, 1.0, 0.0,    1.0 / 65536.0,
 };
 
 // The first two cell pairs of each unit entry (cell numbers; -1: identity).
 constexpr int kUnitPairs[20][4] = {
-    {7, 9, -1, -1}, {-1, -1, -1, -1}, {0, 9, -1, -1}, {1, 9, -1, -1}, {2, 9, -1, -1},
-    {4, 9, -1, -1}, {5, 9, -1, -1}, {-1, -1, 12, 16}, {14, 9, -1, -1}, {10, 9, -1, -1},
-    {6, 9, -1, -1}, {13, 9, -1, -1}, {-1, -1, -1, -1}, {11, 9, -1, -1}, {23, 9, -1, -1},
-    {11, 9, -1, -1}, {20, 9, -1, -1}, {3, 9, -1, -1}, {21, 22, -1, -1}, {7, 22, 11, 9},
+    {7, 9, -1, -1},  {-1, -1, -1, -1}, {0, 9, -1, -1},   {1, 9, -1, -1},   {2, 9, -1, -1},
+    {4, 9, -1, -1},  {5, 9, -1, -1},   {-1, -1, 12, 16}, {14, 9, -1, -1},  {10, 9, -1, -1},
+    {6, 9, -1, -1},  {13, 9, -1, -1},  {-1, -1, -1, -1}, {11, 9, -1, -1},  {23, 9, -1, -1},
+    {11, 9, -1, -1}, {20, 9, -1, -1},  {3, 9, -1, -1},   {21, 22, -1, -1}, {7, 22, 11, 9},
 };
 
 template <class Block>
@@ -359,8 +359,7 @@ int32_t CTestProjectStore::ApplyFirmwareVersion(const std::string& text, bool fo
             continue;
         std::vector<uint32_t> registered;
         const uint32_t mode = block->ListSectionTables(registered);
-        const uint32_t level =
-            GetFirmwareFeatureLevel(features, registered, static_cast<int32_t>(mode), version);
+        const uint32_t level = GetFirmwareFeatureLevel(features, registered, static_cast<int32_t>(mode), version);
         if (level == 0)
             block->ClearLayout();
         else

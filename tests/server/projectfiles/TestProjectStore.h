@@ -77,7 +77,7 @@ public:
     std::string librarySettings = "-0 -COM1 -9600 -50 -20 -20 -c:\\";
     // Server-wide in the real store; -1 until a project sets it.
     int32_t spoolerPollingInterval = -1;
-    uint32_t projectFormat = 7;  // neither format until a project is opened
+    uint32_t projectFormat = 7;   // neither format until a project is opened
     uint32_t driveModeFlags = 1;  // velocity mode, as a store starts
     int migrations = 0;
 

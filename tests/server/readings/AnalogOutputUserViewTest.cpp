@@ -77,14 +77,14 @@ struct ViewRig {
             descriptors.ids[0x140004] = {1.0, 1};
         }
         // Distinct scales, so that each reference shows in the result.
-        descriptors.ids[0x20000] = {PowerOfTwo(-8), 1};     // q-axis current target
-        descriptors.ids[0x320002] = {PowerOfTwo(-10), 1};   // velocity target
-        descriptors.ids[0x3B0001] = {PowerOfTwo(-12), 1};   // position target
-        descriptors.ids[0x340000] = {PowerOfTwo(-16), 1};   // commanded input 1
-        descriptors.ids[0x260001] = {PowerOfTwo(-16), 1};   // motor temperature
-        descriptors.ids[0xC0000] = {PowerOfTwo(-14), 4};    // analog input 1
-        descriptors.ids[0x70001] = {PowerOfTwo(-14), 3};    // phase A voltage
-        descriptors.ids[0x5D0002] = {PowerOfTwo(-6), 1};    // bi-quad filter 3 output
+        descriptors.ids[0x20000] = {PowerOfTwo(-8), 1};    // q-axis current target
+        descriptors.ids[0x320002] = {PowerOfTwo(-10), 1};  // velocity target
+        descriptors.ids[0x3B0001] = {PowerOfTwo(-12), 1};  // position target
+        descriptors.ids[0x340000] = {PowerOfTwo(-16), 1};  // commanded input 1
+        descriptors.ids[0x260001] = {PowerOfTwo(-16), 1};  // motor temperature
+        descriptors.ids[0xC0000] = {PowerOfTwo(-14), 4};   // analog input 1
+        descriptors.ids[0x70001] = {PowerOfTwo(-14), 3};   // phase A voltage
+        descriptors.ids[0x5D0002] = {PowerOfTwo(-6), 1};   // bi-quad filter 3 output
     }
 
     // Output 1 follows `code`, its gain is (mantissa, shift).
@@ -104,12 +104,15 @@ struct ViewRig {
 
 // 10 x mantissa x 2^(n - shift - 16) for a reference of scale 2^-n and a
 // unit that converts nothing.
-double Expected(double mantissa, int n, int shift) { return std::ldexp(10.0 * mantissa, n - shift - 16); }
+double Expected(double mantissa, int n, int shift)
+{
+    return std::ldexp(10.0 * mantissa, n - shift - 16);
+}
 
 TEST(AnalogOutputUserView, SourceCodesInTheWholeAndTheSplitForm)
 {
-    ViewRig before(true);   // levels before 7: one 32-bit code
-    ViewRig after(false);   // level 7 on: two 16-bit halves
+    ViewRig before(true);  // levels before 7: one 32-bit code
+    ViewRig after(false);  // level 7 on: two 16-bit halves
     uint32_t code = 0;
 
     before.outputs.outputOneSource = 0x00150014;
@@ -162,10 +165,10 @@ TEST(AnalogOutputUserView, GainConversionBothWays)
         {PowerOfTwo(-14), 7.5, 3.0, 0, 0, 7.5},
         {PowerOfTwo(-16), 0.001, 0.8192, 13, 0, 0.001},
         {PowerOfTwo(-16), 1e-9, 1e-10 * std::ldexp(1.0, 33), 0, 1, none},
-        {PowerOfTwo(-16), 0.0, 0.8192, 13, 0, 0.001},       // 0 is taken as 0.001
+        {PowerOfTwo(-16), 0.0, 0.8192, 13, 0, 0.001},  // 0 is taken as 0.001
         {PowerOfTwo(-16), -7.5, -0.75, 0, 0, -7.5},
         {PowerOfTwo(-16), -0.001, -0.8192, 13, 0, -0.001},
-        {1.0, 7.5, 0.75, 0, 1, none},                       // n = 0: k = 16, outside -15..15
+        {1.0, 7.5, 0.75, 0, 1, none},  // n = 0: k = 16, outside -15..15
     };
     UnitScalingTable units;  // entry 1 converts nothing
     const UnitScalingTable::UnitEntry& unit = units.Unit(1);
@@ -226,8 +229,7 @@ TEST(AnalogOutputUserView, GainsThroughTheView)
     const double amplify = 0.05;  // analog input unit: h = 0.05
     const Case cases[] = {
         {"motor temperature, 2^-16", 0x003E003D, nullptr, 0.75, 0, 7.5},
-        {"analog input 1, 2^-14 with unit factor 0.05", 0x004F0037, nullptr, 60.0, 0,
-         10 * amplify * 60.0 / 4},
+        {"analog input 1, 2^-14 with unit factor 0.05", 0x004F0037, nullptr, 60.0, 0, 10 * amplify * 60.0 / 4},
         {"commanded input converts with scale 1", 0x00590058, nullptr, 0.75, 0, Expected(0.75, 0, 0)},
         {"limiter, level-1 mode, bit 6: velocity target", 0x003B003A,
          [](ViewRig& r) { r.configuration.SetRawValue(0x2F0027, 0x40, r.units.table); }, 0.75, 0,
@@ -236,8 +238,7 @@ TEST(AnalogOutputUserView, GainsThroughTheView)
          [](ViewRig& r) { r.configuration.SetRawValue(0x2F0027, 0xC0, r.units.table); }, 0.75, 0,
          Expected(0.75, 12, 0)},
         {"limiter, level-1 mode, neither bit: current target", 0x003B003A,
-         [](ViewRig& r) { r.configuration.SetRawValue(0x2F0027, 0x3F, r.units.table); }, 0.75, 0,
-         Expected(0.75, 8, 0)},
+         [](ViewRig& r) { r.configuration.SetRawValue(0x2F0027, 0x3F, r.units.table); }, 0.75, 0, Expected(0.75, 8, 0)},
         {"limiter, later mode, (M >> 1) & 7 = 3: position target", 0x003B003A,
          [](ViewRig& r) {
              r.descriptors.ids[0x2F0047] = {1.0, 1};
@@ -267,8 +268,7 @@ TEST(AnalogOutputUserView, GainsThroughTheView)
          [](ViewRig& r) { r.configuration.SetRawValue(0x2F0034, 4 | 1, r.units.table); }, 0.75, 0,
          Expected(0.75, 8, 0)},
         {"bi-quad 3 in no mask: its own output", 0x007C007B,
-         [](ViewRig& r) { r.configuration.SetRawValue(0x2F0034, 3, r.units.table); }, 0.75, 0,
-         Expected(0.75, 6, 0)},
+         [](ViewRig& r) { r.configuration.SetRawValue(0x2F0034, 3, r.units.table); }, 0.75, 0, Expected(0.75, 6, 0)},
         {"a code of no listed reference: id 0, which this drive lacks", 0x00000000, nullptr, 0.75, 2,
          Expected(0.75, 0, 2)},
     };
@@ -311,14 +311,15 @@ TEST(AnalogOutputUserView, IdsOutsideEachAccessAnswerAsTheirFailureSays)
     uint32_t raw = 77;
     double value = 77.0;
     const UnitScalingTable& units = rig.units.table;
-    for (uint32_t id : {CAnalogOutputUserData::kOutputOneOffset, CAnalogOutputUserData::kOutputTwoGain, 0x80010006u,
-                        0x8001FFFFu}) {
+    for (uint32_t id :
+         {CAnalogOutputUserData::kOutputOneOffset, CAnalogOutputUserData::kOutputTwoGain, 0x80010006u, 0x8001FFFFu}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(rig.view.GetRawValue(id, raw, units), 1);
         EXPECT_EQ(rig.view.SetRawValue(id, 0, units), 1);
         EXPECT_EQ(raw, 77u);
     }
-    for (uint32_t id : {CAnalogOutputUserData::kOutputOneSource, CAnalogOutputUserData::kOutputTwoSource, 0x80010006u}) {
+    for (uint32_t id :
+         {CAnalogOutputUserData::kOutputOneSource, CAnalogOutputUserData::kOutputTwoSource, 0x80010006u}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(rig.view.SetDoubleValue(id, 1.0, units), 1);
         EXPECT_EQ(rig.view.GetDoubleValue(id, value, units), 0);

@@ -24,7 +24,7 @@ TEST(ScopeTraceThreads, UnpackingAndConvertingRaceLosesNoWord)
 {
     CDriveParameterStore store;
     ASSERT_EQ(store.ApplyFirmwareVersion("X 2304.0", true), 1);  // level 54: packets
-    ASSERT_EQ(store.SetParameterValueInt(0x60008, 3), 0);          // one 16-bit channel
+    ASSERT_EQ(store.SetParameterValueInt(0x60008, 3), 0);        // one 16-bit channel
     for (int32_t k = 1; k < 8; ++k)
         ASSERT_EQ(store.SetParameterValueInt(0x60008 + k, 0), 0);
     auto* trace = dynamic_cast<CScopeTraceData*>(store.BlockAt(0x04));
@@ -71,8 +71,8 @@ TEST(ScopeTraceThreads, UnpackingAndConvertingRaceLosesNoWord)
             std::size_t k = 0;
             for (; k < n && out[k] != 0.0; ++k)
                 seen.push_back(static_cast<uint16_t>(std::lround(out[k] / perCount)));
-            const bool gap = std::any_of(out.begin() + static_cast<std::ptrdiff_t>(k), out.end(),
-                                         [](double v) { return v != 0.0; });
+            const bool gap =
+                std::any_of(out.begin() + static_cast<std::ptrdiff_t>(k), out.end(), [](double v) { return v != 0.0; });
             if (n != out.size() || gap) {
                 ADD_FAILURE() << n << " values, or a row missing in the middle";
                 break;

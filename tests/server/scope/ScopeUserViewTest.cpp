@@ -93,13 +93,21 @@ TEST(ScopeUserView, LogicalChannels)
         Selectors logical;  // as the view reads them
         uint32_t channel;   // then written with
         uint32_t signal;
-        Selectors after;    // the selectors then
+        Selectors after;  // the selectors then
     };
     const Case cases[] = {
         {"a 32-bit first signal", {1, 2, 3}, {1, 3, 0, 0, 0, 0, 0, 0}, 1, 4, {1, 2, 4, 0, 0, 0, 0, 0}},
-        {"eight 16-bit signals, the first made 32-bit", {3, 4, 8, 9, 13, 14, 15, 49}, {3, 4, 8, 9, 13, 14, 15, 49},
-         0, 1, {1, 2, 4, 8, 9, 13, 14, 15}},
-        {"a 32-bit signal in the eighth selector", {3, 4, 8, 9, 13, 14, 15, 1}, {3, 4, 8, 9, 13, 14, 15, 1, 0}, 7, 3,
+        {"eight 16-bit signals, the first made 32-bit",
+         {3, 4, 8, 9, 13, 14, 15, 49},
+         {3, 4, 8, 9, 13, 14, 15, 49},
+         0,
+         1,
+         {1, 2, 4, 8, 9, 13, 14, 15}},
+        {"a 32-bit signal in the eighth selector",
+         {3, 4, 8, 9, 13, 14, 15, 1},
+         {3, 4, 8, 9, 13, 14, 15, 1, 0},
+         7,
+         3,
          {3, 4, 8, 9, 13, 14, 15, 3}},
         // The rebuilt selectors stop at the first empty channel.
         {"numbers outside the table read as 0", {2, 3, 999}, {0, 3, 0, 0, 0, 0, 0, 0}, 2, 6, {0, 0, 0, 0, 0, 0, 0, 0}},
@@ -112,8 +120,8 @@ TEST(ScopeUserView, LogicalChannels)
         EXPECT_EQ(s.view->GetLogicalChannelSignals(), c.logical);
         for (uint32_t k = 0; k < 8; ++k)
             EXPECT_EQ(s.Int(CScopeUserData::kFirstChannel + k), static_cast<int32_t>(c.logical[k])) << k;
-        EXPECT_EQ(s.store.SetParameterValueInt(CScopeUserData::kFirstChannel + c.channel, static_cast<int32_t>(c.signal)),
-                  0);
+        EXPECT_EQ(
+            s.store.SetParameterValueInt(CScopeUserData::kFirstChannel + c.channel, static_cast<int32_t>(c.signal)), 0);
         EXPECT_EQ(s.GetSelectors(), c.after);
     }
 }
@@ -129,12 +137,10 @@ TEST(ScopeUserView, IntegerViews)
         uint32_t stored;
     };
     const Case cases[] = {
-        {1, 5, 0, 11},  // signed 32-bit
-        {1, 4, 0, 10},
-        {1, 3, 0, 3},
-        {3, 5, 0, 7},   // signed 16-bit
-        {999, 5, 0, 5}, // no such signal: no width to raise by
-        {1, -1, 1, 3},  // refused, the mode stays
+        {1, 5, 0, 11},                               // signed 32-bit
+        {1, 4, 0, 10},  {1, 3, 0, 3}, {3, 5, 0, 7},  // signed 16-bit
+        {999, 5, 0, 5},                              // no such signal: no width to raise by
+        {1, -1, 1, 3},                               // refused, the mode stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "trigger " << c.trigger << " mode " << c.written);
@@ -190,7 +196,7 @@ TEST(ScopeUserView, TriggerLevelInUserUnits)
 {
     Store s;
     ASSERT_EQ(s.store.SetParameterValueInt(CScopeUserData::kTriggerParameter, 3), 0);  // 16-bit current
-    const double count = kScale14 / kCurrentFactor;                                     // one raw count
+    const double count = kScale14 / kCurrentFactor;                                    // one raw count
     for (const double level : {0.0, 1.234, -1.234, 3.3333, 59.99, -60.0}) {
         SCOPED_TRACE(level);
         ASSERT_EQ(s.store.SetParameterValueDouble(CScopeUserData::kTriggerLevel, level), 0);
@@ -242,10 +248,18 @@ TEST(ScopeUserView, ScaledTraceData)
         std::size_t left;            // sample bytes left
     };
     const std::vector<Case> cases = {
-        {"a 16-bit and a 32-bit channel, three rows of four", {3, 1, 2}, rows, 3,
-         {current16(100), current32(70000), current16(-200), current32(-1), current16(300), current32(123456)}, 6},
-        {"ten bytes for three rows: the rest from zeros", {3, 1, 2}, ByteList(rows.begin(), rows.begin() + 10), 3,
-         {current16(100), current32(70000), current16(-200), current32(0xFFFF), 0.0, 0.0}, 0},
+        {"a 16-bit and a 32-bit channel, three rows of four",
+         {3, 1, 2},
+         rows,
+         3,
+         {current16(100), current32(70000), current16(-200), current32(-1), current16(300), current32(123456)},
+         6},
+        {"ten bytes for three rows: the rest from zeros",
+         {3, 1, 2},
+         ByteList(rows.begin(), rows.begin() + 10),
+         3,
+         {current16(100), current32(70000), current16(-200), current32(0xFFFF), 0.0, 0.0},
+         0},
         {"no first channel: nothing converted, all removed", {0, 3}, rows, 3, {}, 0},
         {"depth 0: all removed", {3, 1, 2}, rows, 0, {}, 0},
         {"negative depth: nothing converted or removed", {3, 1, 2}, rows, -1, {}, rows.size()},
@@ -287,11 +301,10 @@ bool LaidOut(CDriveParameterStore& store, uint32_t id)
 TEST(ScopeUserView, PositionSignalUnit)
 {
     const uint32_t sourceLevel = LevelWhere([](CDriveParameterStore& s) { return LaidOut(s, 0x2F0005); });
-    const uint32_t modeLevel = LevelWhere(
-        [](CDriveParameterStore& s) { return !LaidOut(s, 0x2F0005) && LaidOut(s, 0x2F0047); });
-    const uint32_t wordLevel = LevelWhere([](CDriveParameterStore& s) {
-        return !LaidOut(s, 0x2F0005) && !LaidOut(s, 0x2F0047) && LaidOut(s, 0x2F0027);
-    });
+    const uint32_t modeLevel =
+        LevelWhere([](CDriveParameterStore& s) { return !LaidOut(s, 0x2F0005) && LaidOut(s, 0x2F0047); });
+    const uint32_t wordLevel = LevelWhere(
+        [](CDriveParameterStore& s) { return !LaidOut(s, 0x2F0005) && !LaidOut(s, 0x2F0047) && LaidOut(s, 0x2F0027); });
     ASSERT_NE(sourceLevel, 0u);
     ASSERT_NE(modeLevel, 0u);
     ASSERT_NE(wordLevel, 0u);
@@ -321,8 +334,7 @@ TEST(ScopeUserView, PositionSignalUnit)
         for (const auto& [id, value] : c.values)
             ASSERT_EQ(s.store.SetParameterValueInt(id, static_cast<int32_t>(value)), 0);
         s.activeMode->activeModeWord = c.active;
-        const uint32_t expected =
-            c.velocity ? s.store.GetRequestDescriptor(1, 0x320002).binding.unitClass : c.unit;
+        const uint32_t expected = c.velocity ? s.store.GetRequestDescriptor(1, 0x320002).binding.unitClass : c.unit;
         EXPECT_EQ(s.view->ResolvePositionSignalUnit(), expected);
     }
 }
@@ -385,9 +397,12 @@ TEST(ScopeUserView, TheLoopSignalsDiffer)
     const ParameterEntry p = s.store.GetRequestDescriptor(1, 0x3B0001);
     const ParameterEntry v = s.store.GetRequestDescriptor(1, 0x320002);
     const ParameterEntry c = s.store.GetRequestDescriptor(1, 0x20000);
-    EXPECT_NE(std::make_pair(p.binding.scale, p.binding.unitClass), std::make_pair(v.binding.scale, v.binding.unitClass));
-    EXPECT_NE(std::make_pair(v.binding.scale, v.binding.unitClass), std::make_pair(c.binding.scale, c.binding.unitClass));
-    EXPECT_NE(std::make_pair(p.binding.scale, p.binding.unitClass), std::make_pair(c.binding.scale, c.binding.unitClass));
+    EXPECT_NE(std::make_pair(p.binding.scale, p.binding.unitClass),
+              std::make_pair(v.binding.scale, v.binding.unitClass));
+    EXPECT_NE(std::make_pair(v.binding.scale, v.binding.unitClass),
+              std::make_pair(c.binding.scale, c.binding.unitClass));
+    EXPECT_NE(std::make_pair(p.binding.scale, p.binding.unitClass),
+              std::make_pair(c.binding.scale, c.binding.unitClass));
     EXPECT_NE(v.binding.unitClass, 0u);
     EXPECT_NE(v.binding.unitClass, 14u);
 }

@@ -40,7 +40,8 @@ int CiaModeOfActiveWord(uint32_t word, uint32_t commandSourceControl)
     const uint32_t offsets = (word >> 13) & 0x3;
     if (profiler == CommandProfilerSelectLinearInterpolation && offsets == LoopOffsetSuppliedByCommuncationChannel &&
         commandSourceControl == UseCommunicationChannelSuppliedCommand)
-        return loops == PositionAroundVelocityAroundTorque ? 8 : loops == VelocityAroundTorque ? 9
+        return loops == PositionAroundVelocityAroundTorque ? 8
+               : loops == VelocityAroundTorque             ? 9
                : loops == TorqueOnly                       ? 10
                                                            : 0;
     if (profiler == CommandProfilerSelectNone && commandSourceControl == UseInterpolatedCommandGenerator)
@@ -142,10 +143,9 @@ TEST(DriveModeTables, TheModesOfOperationTableReadsTheSameInBothDirections)
         bool known;
         uint32_t word;
     };
-    for (const Reverse& r : {Reverse{158, true, 0}, Reverse{221, true, 0}, Reverse{223, true, 0},
-                             Reverse{222, true, 1}, Reverse{163, true, 0x2124}, Reverse{6, false, 0},
-                             Reverse{0, false, 0}, Reverse{245, false, 0}, Reverse{255, false, 0},
-                             Reverse{238, false, 0}}) {
+    for (const Reverse& r : {Reverse{158, true, 0}, Reverse{221, true, 0}, Reverse{223, true, 0}, Reverse{222, true, 1},
+                             Reverse{163, true, 0x2124}, Reverse{6, false, 0}, Reverse{0, false, 0},
+                             Reverse{245, false, 0}, Reverse{255, false, 0}, Reverse{238, false, 0}}) {
         SCOPED_TRACE(int(r.code));
         uint32_t word = 0xFFFF;
         EXPECT_EQ(CDriveModeTables::LookupActiveModeWord(r.code, &word), r.known);
@@ -243,10 +243,14 @@ TEST(DriveModeTables, MiddleAndOldestRowsByBand)
         int8_t modeOfOperation;
     };
     const Oldest oldest[] = {
-        {2, true, {0, 0, 0, 0, 0, 0}, 0},       {13, true, {3, 6, 5, 0, 0, 0}, 1},
-        {21, true, {3, 6, 19, 0, 0, 0}, 7},     {37, true, {3, 6, 32, K, 0, 0}, 0},
-        {66, true, {33, 0, 0, 0, 0, 0}, 0},     {102, true, {6, 0, 5, K, 33, 0}, 0},
-        {16, false, {}, 0},                     {104, false, {}, 0},
+        {2, true, {0, 0, 0, 0, 0, 0}, 0},
+        {13, true, {3, 6, 5, 0, 0, 0}, 1},
+        {21, true, {3, 6, 19, 0, 0, 0}, 7},
+        {37, true, {3, 6, 32, K, 0, 0}, 0},
+        {66, true, {33, 0, 0, 0, 0, 0}, 0},
+        {102, true, {6, 0, 5, K, 33, 0}, 0},
+        {16, false, {}, 0},
+        {104, false, {}, 0},
     };
     for (const Oldest& o : oldest) {
         SCOPED_TRACE(o.mode);

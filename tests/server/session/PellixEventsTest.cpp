@@ -23,27 +23,31 @@ struct Server {
     CComPtr<IPellix> itf;
     CComPtr<IConnectionPoint> events;
 
-    Server() {
+    Server()
+    {
         EXPECT_EQ(CreateComObject<CPellix>(&itf), S_OK);
         CComQIPtr<IConnectionPointContainer> container(itf.p);
         EXPECT_EQ(container->FindConnectionPoint(DIID__IPellixErrorEvents, &events), S_OK);
     }
     CPellix* object() const { return static_cast<CPellix*>(itf.p); }
-    DWORD connect(Sink* sink) {
+    DWORD connect(Sink* sink)
+    {
         DWORD cookie = 0;
         EXPECT_EQ(events->Advise(static_cast<IDispatch*>(sink), &cookie), S_OK);
         return cookie;
     }
 };
 
-CComPtr<IDispatch> makeSink(Sink** sink, bool* destroyedInCall = nullptr) {
+CComPtr<IDispatch> makeSink(Sink** sink, bool* destroyedInCall = nullptr)
+{
     CComPtr<IDispatch> holder;
     EXPECT_EQ(CreateComObject<Sink>(&holder, destroyedInCall), S_OK);
     *sink = static_cast<Sink*>(holder.p);
     return holder;
 }
 
-TEST(PellixEvents, EachObjectsSessionReachesOnlyItsOwnSinks) {
+TEST(PellixEvents, EachObjectsSessionReachesOnlyItsOwnSinks)
+{
     auto first = std::make_unique<Server>();
     auto second = std::make_unique<Server>();  // the newest object must not become everyone's target
     Sink *a = nullptr, *b = nullptr;
@@ -66,7 +70,8 @@ TEST(PellixEvents, EachObjectsSessionReachesOnlyItsOwnSinks) {
     EXPECT_EQ(b->Events().size(), 1u);
 }
 
-TEST(PellixEvents, AFailingSinkDoesNotStopTheOthersAndItsErrorIsKept) {
+TEST(PellixEvents, AFailingSinkDoesNotStopTheOthersAndItsErrorIsKept)
+{
     Server server;
     EXPECT_EQ(server.object()->Fire_ErrorEvent(COMM_ERROR_DATA_MISMATCH_EVENT, 1), S_OK) << "no sinks";
 
@@ -86,7 +91,8 @@ TEST(PellixEvents, AFailingSinkDoesNotStopTheOthersAndItsErrorIsKept) {
     EXPECT_EQ(text.View(), u"sink refused");
 }
 
-TEST(PellixEvents, ASinkThatDisconnectsItselfLivesThroughItsCall) {
+TEST(PellixEvents, ASinkThatDisconnectsItselfLivesThroughItsCall)
+{
     Server server;
     bool destroyedInCall = true;
     Sink* sink = nullptr;

@@ -10,9 +10,11 @@
 
 namespace {
 
-TEST(PellixText, EveryByteRoundTripsAndMapsToItsCodePageCharacter) {
+TEST(PellixText, EveryByteRoundTripsAndMapsToItsCodePageCharacter)
+{
     std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);  // NUL ends a text, so it cannot be inside one
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);  // NUL ends a text, so it cannot be inside one
 
     CComBSTR wide;
     wide.Attach(NarrowToWide(all));
@@ -24,10 +26,10 @@ TEST(PellixText, EveryByteRoundTripsAndMapsToItsCodePageCharacter) {
         char16_t character;
     };
     const Case cases[] = {
-        {0x41, u'A'},     {0x7F, 0x007F},   {0x80, 0x20AC},  // euro sign
-        {0x81, 0x0081},   {0x8D, 0x008D},   {0x8F, 0x008F},  // the five undefined bytes: C1 controls
-        {0x90, 0x0090},   {0x9D, 0x009D},   {0x9F, 0x0178},  {0xA0, 0x00A0},
-        {0xE9, 0x00E9},  // not U+FFE9, as sign extension would give
+        {0x41, u'A'},   {0x7F, 0x007F}, {0x80, 0x20AC},  // euro sign
+        {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F},  // the five undefined bytes: C1 controls
+        {0x90, 0x0090}, {0x9D, 0x009D}, {0x9F, 0x0178},
+        {0xA0, 0x00A0}, {0xE9, 0x00E9},  // not U+FFE9, as sign extension would give
         {0xFF, 0x00FF},
     };
     for (const Case& c : cases)
@@ -35,7 +37,8 @@ TEST(PellixText, EveryByteRoundTripsAndMapsToItsCodePageCharacter) {
             << "byte 0x" << std::hex << unsigned(c.byte);
 }
 
-TEST(PellixText, TextsEndAtTheirFirstNulAndForeignCharactersBecomeQuestionMarks) {
+TEST(PellixText, TextsEndAtTheirFirstNulAndForeignCharactersBecomeQuestionMarks)
+{
     CComBSTR in(std::u16string_view(u"ab\0cd", 5));
     EXPECT_EQ(WideToNarrow(in), "ab");
     EXPECT_EQ(WideToNarrow(nullptr), "");

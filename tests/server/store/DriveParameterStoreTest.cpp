@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,13 +71,10 @@ TEST(DriveParameterStore, IdsRouteToTheirBlockOrViewByTheTwelveBitIndex)
         {0x00820000, false},  // past the table
         {0x00790000, true},   // CNetworkAnalogOutputValues
         {0x80000002, true},   // the five views (the scope view's double is its trigger level)
-        {0x80010000, true},
-        {0x80020000, true},
-        {0x80030000, true},
-        {0x80040000, true},
-        {0x80050000, false},  // no view has this key
-        {0x807B0000, false},  // view bit on a block index: no view
-        {0x8FFF0000, false},  // view bit with twelve index bits set
+        {0x80010000, true},  {0x80020000, true},  {0x80030000, true},
+        {0x80040000, true},  {0x80050000, false},  // no view has this key
+        {0x807B0000, false},                       // view bit on a block index: no view
+        {0x8FFF0000, false},                       // view bit with twelve index bits set
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
@@ -179,11 +176,11 @@ TEST(DriveParameterStore, UnitScalingEntriesReadTheStoreCells)
         double b;
     };
     const Factors cases[] = {
-        {0, 0.0166666666, 1.0}, {1, 1.0, 1.0},        {2, 0.00221, 1.0},      {3, 0.0, 1.0},
-        {4, 0.05, 1.0},         {5, 0.1, 1.0},        {6, 2.83333, 1.0},      {7, 1.0, 0.046663555},
-        {8, 1.0, 1.0},          {9, 0.0005, 1.0},     {10, 182.04444, 1.0},   {11, 0.046663555, 1.0},
-        {12, 1.0, 1.0},         {13, 0.001, 1.0},     {14, 1.0 / 65536, 1.0}, {15, 0.001, 1.0},
-        {16, 1e-06, 1.0},       {17, 0.005, 1.0},     {18, 1.0, 1.0},         {19, 0.0166666666, 0.001},
+        {0, 0.0166666666, 1.0}, {1, 1.0, 1.0},    {2, 0.00221, 1.0},      {3, 0.0, 1.0},
+        {4, 0.05, 1.0},         {5, 0.1, 1.0},    {6, 2.83333, 1.0},      {7, 1.0, 0.046663555},
+        {8, 1.0, 1.0},          {9, 0.0005, 1.0}, {10, 182.04444, 1.0},   {11, 0.046663555, 1.0},
+        {12, 1.0, 1.0},         {13, 0.001, 1.0}, {14, 1.0 / 65536, 1.0}, {15, 0.001, 1.0},
+        {16, 1e-06, 1.0},       {17, 0.005, 1.0}, {18, 1.0, 1.0},         {19, 0.0166666666, 0.001},
         {20, 1.0, 1.0},         {25, 1.0, 1.0},
     };
     for (const Factors& c : cases) {
@@ -234,7 +231,7 @@ TEST(DriveParameterStore, LibrarySettingsTextAndItsPollingInterval)
     EXPECT_EQ(store->GetOrvaneSettings(), "");
     store->SetOrvaneSettings("-3 -/dev/ttyUSB0 -115200 -50 -20 -35 -c:\\My Projects");
     EXPECT_EQ(store->GetOrvaneSettings(), "-3 -/dev/ttyUSB0 -115200 -50 -20 -35 -c:\\My Projects");
-    store->SetOrvaneSettings("-0 -COM1 -9600 -50 -20");        // no sixth field
+    store->SetOrvaneSettings("-0 -COM1 -9600 -50 -20");            // no sixth field
     store->SetOrvaneSettings("-0 -COM1 -9600 -50 -20 -2x -c:\\");  // not a number
     store->SetOrvaneSettings("-0 -COM1 -9600 -50 -20 -0 -c:\\");   // not positive
     EXPECT_EQ(link.pollingIntervals, std::vector<int32_t>{35});
@@ -247,7 +244,7 @@ TEST(DriveParameterStore, CurrentStoreDescriptorsComeFromTheNewestLiveStore)
     auto first = std::make_unique<CDriveParameterStore>();
     ASSERT_EQ(first->ApplyFirmwareVersion("X 1536.0", false), 1);  // has the signature block
     EXPECT_EQ(GetCurrentStoreRequestDescriptor(1, 0x660004).address, 0x0Du);
-    auto second = std::make_unique<CDriveParameterStore>();       // no firmware applied
+    auto second = std::make_unique<CDriveParameterStore>();  // no firmware applied
     EXPECT_EQ(GetCurrentStoreRequestDescriptor(1, 0x660004).address, 0u);
     second.reset();
     EXPECT_EQ(GetCurrentStoreRequestDescriptor(1, 0x660004).address, 0x0Du);

@@ -19,7 +19,8 @@
 class FakeStoreLink : public IStoreLink {
 public:
     explicit FakeStoreLink(CDriveParameterStore& store, PELLIX_COMMUNICATION_INTERFACES type = RS_232)
-        : store_(store), type_(type)
+        : store_(store),
+          type_(type)
     {
     }
 

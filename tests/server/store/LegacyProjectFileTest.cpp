@@ -32,7 +32,8 @@ CLegacyProjectFile SampleFile()
     file.autoCommutation.emplace();
     std::iota(file.autoCommutation->begin(), file.autoCommutation->end(), uint8_t{1});
     file.blockImages = {0xDE, 0xAD, 0x00, 0x0A, 0xBE, 0xEF};
-    file.firmwareTexts = CLegacyProjectFile::FirmwareTexts{"BootLoader 1.11.11", "Config 4.44.44", "TORQUE MODE 5.21.0"};
+    file.firmwareTexts =
+        CLegacyProjectFile::FirmwareTexts{"BootLoader 1.11.11", "Config 4.44.44", "TORQUE MODE 5.21.0"};
     return file;
 }
 
@@ -148,12 +149,12 @@ TEST(LegacyProjectFile, OversizedValuesAreCutAndReported)
     const Case cases[] = {
         {"peak current", [](CLegacyProjectFile& f) { f.header.ratedPeakCurrent = 123456; }, 32, "12345",
          "Rated_Peak_Current: 123456 does not fit in 5 digits; 12345 is saved.\n"},
-        {"largest rating", [](CLegacyProjectFile& f) { f.header.internalShuntMaxContinuousCurrent = 4294967295u; }, 77, "42949",
-         "Internal_Shunt_Max_Cont_Current: 4294967295 does not fit in 5 digits; 42949 is saved.\n"},
+        {"largest rating", [](CLegacyProjectFile& f) { f.header.internalShuntMaxContinuousCurrent = 4294967295u; }, 77,
+         "42949", "Internal_Shunt_Max_Cont_Current: 4294967295 does not fit in 5 digits; 42949 is saved.\n"},
         {"shunt configuration", [](CLegacyProjectFile& f) { f.shuntConfiguration = 12; }, 82, "1",
          "Shunt_Configuration: 12 does not fit in 1 digit; 1 is saved.\n"},
-        {"version text", [](CLegacyProjectFile& f) { f.versionText = std::string(33, 'V'); }, 0,
-         std::string(32, 'V'), "version text: 33 bytes do not fit in 32; the first 32 are saved.\n"},
+        {"version text", [](CLegacyProjectFile& f) { f.versionText = std::string(33, 'V'); }, 0, std::string(32, 'V'),
+         "version text: 33 bytes do not fit in 32; the first 32 are saved.\n"},
         {"power-board name", [](CLegacyProjectFile& f) { f.header.powerBoardName = std::string(40, 'P'); }, 115,
          std::string(32, 'P'), "power-board name: 40 bytes do not fit in 32; the first 32 are saved.\n"},
         {"firmware text", [](CLegacyProjectFile& f) { f.firmwareTexts->main = std::string(50, 'M'); }, 438,

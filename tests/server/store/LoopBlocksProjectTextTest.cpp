@@ -62,9 +62,12 @@ bool HasSection(const std::string& listing, const std::string& section)
 
 std::set<std::string> PositionKeys(uint32_t level)
 {
-    std::set<std::string> keys = {"Proportional_Gain",          "Integral_Gain",
-                                  "Derivative_Gain",            "Velocity_Feed_Forward_Gain",
-                                  "Acceleration_Feed_Forward_Gain", "Feedback_Direction"};
+    std::set<std::string> keys = {"Proportional_Gain",
+                                  "Integral_Gain",
+                                  "Derivative_Gain",
+                                  "Velocity_Feed_Forward_Gain",
+                                  "Acceleration_Feed_Forward_Gain",
+                                  "Feedback_Direction"};
     if (level >= 15)
         keys.insert("Integrator_Decay_Rate");
     if (level >= 29)
@@ -83,11 +86,12 @@ std::set<std::string> PositionKeys(uint32_t level)
 
 std::set<std::string> VelocityKeys(uint32_t level)
 {
-    std::set<std::string> keys = {"Feedback_Direction", "Feedback_Filter_Coefficient", "Proportional_Gain",
-                                  "Integral_Gain",      "Derivative_Gain",             "Acceleration_Feed_Forward_Gain",
-                                  "Motor_Over_Speed_Limit", "Zero_Speed_Limit",        "Velocity_At_Speed_Limit",
-                                  "Velocity_Loop_Following_Error_Limit", "Positive_Velocity_Limit",
-                                  "Negative_Velocity_Limit"};
+    std::set<std::string> keys = {"Feedback_Direction",      "Feedback_Filter_Coefficient",
+                                  "Proportional_Gain",       "Integral_Gain",
+                                  "Derivative_Gain",         "Acceleration_Feed_Forward_Gain",
+                                  "Motor_Over_Speed_Limit",  "Zero_Speed_Limit",
+                                  "Velocity_At_Speed_Limit", "Velocity_Loop_Following_Error_Limit",
+                                  "Positive_Velocity_Limit", "Negative_Velocity_Limit"};
     if (level >= 15)
         keys.insert("Integrator_Decay_Rate");
     if (level >= 29)

@@ -32,8 +32,7 @@ TEST(ProjectFormatChoice, SaveFormatByNameAndOpenFormat)
         {1, "/p/drive", ProjectSaveFormat::FixedWidth},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChooseProjectSaveFormat(c.projectFormat, c.path), c.expected)
-            << c.projectFormat << " " << c.path;
+        EXPECT_EQ(ChooseProjectSaveFormat(c.projectFormat, c.path), c.expected) << c.projectFormat << " " << c.path;
 }
 
 TEST(ProjectFormatChoice, OpenFormatByFirstLine)

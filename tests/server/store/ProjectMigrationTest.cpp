@@ -29,25 +29,25 @@ void SetWord(CParameterData& block, uint32_t id, uint32_t value)
 // step ran.
 void PlaceMarkers(CDriveParameterStore& s)
 {
-    s.commutationParameters.currentLoopMotorType = 9;                 // 2.3
-    s.analogOutputData.outputOneSource = 0x50001;                     // 2.8
-    s.commandProfilerParameters.changeLimits[0] = 7.0;                // 4.2
-    SetWord(s.driveConfigurationData, 0x2F0027, 999);                 // 3.6
-    SetWord(s.faultHandlerParamData, 0x280003, 6);                    // 4.6
-    SetWord(s.faultHandlerParamData, 0x280033, 0);                    // 3.4
-    s.currentLoopControlData.ratedLineFrequency = 1;                  // 5.0
-    SetWord(s.faultHandlerDelayParamData, 0x350011, 0x8000);          // 5.2
-    s.canOpenParameters.canOptions = 0;                               // 5.4
-    s.applyBrakeParameters.quickStopDecelerationLimit = 0.3;          // 5.6
-    s.storedSetupSoftwareData.orvaneOption = 5;                       // 5.7
-    s.amplifierTemperatureData.thermistorConfigurationOption = 3;     // 5.1
-    s.canOpenParameters.nodeId = 1;                                   // 2.6
-    SetWord(s.driveConfigurationData, 0x2F0047, 999);                 // 5.21
-    s.storedSetupSoftwareData.gainConfigSwitchStateWord = 4;          // 5.23
-    s.encoderData.encoderResolution = 1234;                           // 7.0
+    s.commutationParameters.currentLoopMotorType = 9;              // 2.3
+    s.analogOutputData.outputOneSource = 0x50001;                  // 2.8
+    s.commandProfilerParameters.changeLimits[0] = 7.0;             // 4.2
+    SetWord(s.driveConfigurationData, 0x2F0027, 999);              // 3.6
+    SetWord(s.faultHandlerParamData, 0x280003, 6);                 // 4.6
+    SetWord(s.faultHandlerParamData, 0x280033, 0);                 // 3.4
+    s.currentLoopControlData.ratedLineFrequency = 1;               // 5.0
+    SetWord(s.faultHandlerDelayParamData, 0x350011, 0x8000);       // 5.2
+    s.canOpenParameters.canOptions = 0;                            // 5.4
+    s.applyBrakeParameters.quickStopDecelerationLimit = 0.3;       // 5.6
+    s.storedSetupSoftwareData.orvaneOption = 5;                    // 5.7
+    s.amplifierTemperatureData.thermistorConfigurationOption = 3;  // 5.1
+    s.canOpenParameters.nodeId = 1;                                // 2.6
+    SetWord(s.driveConfigurationData, 0x2F0047, 999);              // 5.21
+    s.storedSetupSoftwareData.gainConfigSwitchStateWord = 4;       // 5.23
+    s.encoderData.encoderResolution = 1234;                        // 7.0
     s.encoderData.encoderResF = 0.0f;
-    s.encoderData.analogFeedbackPositionScaling = 1.5f;               // 7.1
-    s.storedSetupSoftwareData.auxEncoderPresent = 1;                  // feedback change
+    s.encoderData.analogFeedbackPositionScaling = 1.5f;  // 7.1
+    s.storedSetupSoftwareData.auxEncoderPresent = 1;     // feedback change
 }
 
 std::set<std::string> StepsThatRan(CDriveParameterStore& s)
@@ -111,16 +111,28 @@ TEST(ProjectMigration, StepsByVersion)
         {"X 3.7.0", "X 4.6.0", 0, nothing, 1, {"4.2"}},
         // Numeric texts name a release; a numeric target has version number 0.
         {"0 20 1 0", "0 40 1 0", 40, nothing, 1, {"5.0", "5.2", "5.4", "5.6", "5.7", "5.1"}},
-        {"0 10 1 0", "0 1600 1 0", 1600, nothing, 1,
+        {"0 10 1 0",
+         "0 1600 1 0",
+         1600,
+         nothing,
+         1,
          {"4.6", "5.0", "5.2", "5.4", "5.6", "5.7", "5.1", "5.21", "5.23", "7.0", "7.1"}},
         {"0 1536 1 0", "0 1600 1 0", 1600, nothing, 1, {"7.0", "7.1"}},
         {"0 1792 1 0", "0 1800 1 0", 1800, nothing, 1, {}},
         // A project version 0 takes the release path; its release number is
         // the word after the first blank ("MODE": 0).
-        {"TORQUE MODE 0.0.1", "TORQUE MODE 7.0.3", 0, nothing, 1,
+        {"TORQUE MODE 0.0.1",
+         "TORQUE MODE 7.0.3",
+         0,
+         nothing,
+         1,
          {"2.8", "4.2", "3.6", "4.6", "5.0", "5.2", "5.4", "5.6", "5.7", "5.1", "5.21", "5.23", "7.0"}},
         // 7.1 is for targets below 7.1 only.
-        {"TORQUE MODE 0.0.1", "TORQUE MODE 7.1.0", 1600, nothing, 1,
+        {"TORQUE MODE 0.0.1",
+         "TORQUE MODE 7.1.0",
+         1600,
+         nothing,
+         1,
          {"2.8", "4.2", "3.6", "4.6", "5.0", "5.2", "5.4", "5.6", "5.7", "5.1", "5.21", "5.23", "7.0"}},
         // A target that names no version: every lower bound on it fails.
         {"X 2.2.0", "", 0, nothing, 1, {}},
@@ -129,13 +141,16 @@ TEST(ProjectMigration, StepsByVersion)
         // The feedback sensor changed with a firmware update.
         {"X 2.3.0", "X 2.3.0", 0, feedbackUpdate, 1, {"2.6 marks", "feedback"}},
         // User units that cannot be carried over end the migration after 7.1.
-        {"0 10 1 0", "0 1600 1 0", 1600,
+        {"0 10 1 0",
+         "0 1600 1 0",
+         1600,
          [&](CDriveParameterStore& s) {
              feedbackUpdate(s);
              SetWord(s.driveConfigurationData, 0x2F0006, 4);  // Position_Loop_Feedback, copied by 3.6
              SetWord(s.driveConfigurationData, 0x2F0017, 4);
          },
-         0, {"4.6", "5.0", "5.2", "5.4", "5.6", "5.7", "5.1", "2.6 marks", "5.21", "5.23", "7.0", "7.1"}},
+         0,
+         {"4.6", "5.0", "5.2", "5.4", "5.6", "5.7", "5.1", "2.6 marks", "5.21", "5.23", "7.0", "7.1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.project) + " -> " + c.target + ", release " + std::to_string(c.release));
@@ -211,12 +226,8 @@ TEST(ProjectMigration, ControlStructureFromLoopSources)
         uint32_t psc, dcm, csc;
     };
     const Case cases[] = {
-        {3, 6, 2, 0, 0, 0, 192, 2},
-        {3, 6, 5, 9, 0, 2, 192, 9},  // source 5: the trajectory generator's
-        {3, 4, 2, 0, 0, 0, 64, 4},
-        {6, 1, 8, 0, 1, 1, 128, 8},
-        {1, 5, 2, 0, 1, 3, 0, 1},
-        {5, 1, 2, 11, 0, 2, 0, 11},
+        {3, 6, 2, 0, 0, 0, 192, 2}, {3, 6, 5, 9, 0, 2, 192, 9},  // source 5: the trajectory generator's
+        {3, 4, 2, 0, 0, 0, 64, 4},  {6, 1, 8, 0, 1, 1, 128, 8}, {1, 5, 2, 0, 1, 3, 0, 1}, {5, 1, 2, 11, 0, 2, 0, 11},
     };
     for (const Case& c : cases) {
         const auto s = std::make_unique<CDriveParameterStore>();
@@ -306,7 +317,7 @@ TEST(ProjectMigration, FeedbackChangeByType)
     };
     // Start-up word 0x1FFFF before; resolution 5000 before.
     const Case cases[] = {
-        {5, 1, 0x1FFFF, 5000.0f}, {2, 2, 0x1FFFF, 4096.0f}, {3, 3, 0xFFFB, 4096.0f},
+        {5, 1, 0x1FFFF, 5000.0f}, {2, 2, 0x1FFFF, 4096.0f},  {3, 3, 0xFFFB, 4096.0f},
         {0, 1, 0xFFFB, 4000.0f},  {7, 2, 0x1FFFF, 65536.0f},
     };
     for (const Case& c : cases) {

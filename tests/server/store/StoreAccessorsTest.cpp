@@ -31,10 +31,10 @@ TEST(StoreAccessors, SettersMarkTheParameterSetsWhenAValueChanges)
     const Case cases[] = {
         {"int, same value", nullptr, [](auto& s) { return s.SetParameterValueInt(0x120000, 0); }, 0, false},
         {"int, new value", nullptr, [](auto& s) { return s.SetParameterValueInt(0x120000, 6); }, 0, true},
-        {"int on the store command block", nullptr,
-         [](auto& s) { return s.SetParameterValueInt(0x0E0001, 9); }, 0, false},
-        {"int on a block that does not mark", nullptr,
-         [](auto& s) { return s.SetParameterValueInt(0x450000, 5); }, 0, false},
+        {"int on the store command block", nullptr, [](auto& s) { return s.SetParameterValueInt(0x0E0001, 9); }, 0,
+         false},
+        {"int on a block that does not mark", nullptr, [](auto& s) { return s.SetParameterValueInt(0x450000, 5); }, 0,
+         false},
         {"int refused by a block that does not mark", nullptr,
          [](auto& s) { return s.SetParameterValueInt(0x6F00FF, 5); }, 1, false},
         {"int on the motion engine status, which does not mark", nullptr,
@@ -149,9 +149,15 @@ TEST(StoreAccessors, ByteArraysQueueImageBlocksAndReadTraceBytes)
 TEST(StoreAccessors, ModeNamesAreCheckedAgainstTheirMinimumVersion)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"Torque Mode 5.21.0", true},    {"Torque Mode 4.9.1", false},   {"Velocity Mode 1.5.3", false},
-        {"Velocity Mode 2.0.1", true},   {"Velocity Mode 1.99.0", false}, {"Position Mode 1.0.0", true},
-        {"", true},                      {"Torque Mode x.1", false},      {"Torque Mode 6", true},
+        {"Torque Mode 5.21.0", true},
+        {"Torque Mode 4.9.1", false},
+        {"Velocity Mode 1.5.3", false},
+        {"Velocity Mode 2.0.1", true},
+        {"Velocity Mode 1.99.0", false},
+        {"Position Mode 1.0.0", true},
+        {"", true},
+        {"Torque Mode x.1", false},
+        {"Torque Mode 6", true},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(CDriveParameterStore::IsModeName(text), expected) << text;

@@ -36,17 +36,17 @@ TEST(StoreFirmware, TextsChooseTheLayoutOfEveryBlock)
         uint32_t gearOutputSubIndex;  // 0x5F0001 (level 26) or 0x5F0002 (level 49)
         uint32_t gearOutputId;
         bool signatures;
-        uint32_t secondPortAddress;   // of 0x460000 (family layout A) or 0x460002 (layout D)
+        uint32_t secondPortAddress;  // of 0x460000 (family layout A) or 0x460002 (layout D)
         uint32_t secondPortId;
         uint8_t floatResolution;
     };
     const Case cases[] = {
-        {"SL 2.6.3", 21, 0, 0x5F0001, false, 0, 0x460000, 0},        // level 6, family level 17: layout C
-        {"sn 2.6.1", 21, 0, 0x5F0001, false, 6, 0x460000, 0},        // family selector 1: level 2, layout A
-        {"X 43.0", 21, 2, 0x5F0001, true, 0, 0x460000, 0},           // level 36
-        {"X 1536.0", 21, 2, 0x5F0002, true, 0, 0x460002, 0},         // level 50
-        {"X 1536.0 3", 21, 2, 0x5F0002, true, 6, 0x460002, 0},       // family selector 3: layout D
-        {"X 2304.0\xFF\xFF", 33, 2, 0x5F0002, true, 0, 0x460000, 1}, // level 54; 0xFF ends the text
+        {"SL 2.6.3", 21, 0, 0x5F0001, false, 0, 0x460000, 0},         // level 6, family level 17: layout C
+        {"sn 2.6.1", 21, 0, 0x5F0001, false, 6, 0x460000, 0},         // family selector 1: level 2, layout A
+        {"X 43.0", 21, 2, 0x5F0001, true, 0, 0x460000, 0},            // level 36
+        {"X 1536.0", 21, 2, 0x5F0002, true, 0, 0x460002, 0},          // level 50
+        {"X 1536.0 3", 21, 2, 0x5F0002, true, 6, 0x460002, 0},        // family selector 3: layout D
+        {"X 2304.0\xFF\xFF", 33, 2, 0x5F0002, true, 0, 0x460000, 1},  // level 54; 0xFF ends the text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

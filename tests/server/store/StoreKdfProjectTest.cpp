@@ -189,7 +189,8 @@ TEST(StoreKdfProject, HeaderRatingsKeepTheirWholeUnsignedRange)
               "Internal Shunt Resistance does not match the PowerBoard Section's corresponding parameter.\n"
               "Powerboard Section: \"R_C_C=2147483648\",Out of range(0 - 2147483647), kept as written.\n"
               "Powerboard Section: \"I_S_R=4294967295\",Out of range(0 - 2147483647), kept as written.\n");
-    EXPECT_EQ(opened.powerBoardValues.ratedContinuousCurrent, CDriveParameterStore().powerBoardValues.ratedContinuousCurrent);
+    EXPECT_EQ(opened.powerBoardValues.ratedContinuousCurrent,
+              CDriveParameterStore().powerBoardValues.ratedContinuousCurrent);
 }
 
 // Taking over an opened project calls nothing on the link under the store

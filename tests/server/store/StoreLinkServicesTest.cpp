@@ -19,7 +19,8 @@ constexpr uint32_t kNoReadBack = 1u << 27;
 // A store at the newest feature level on the given link.
 struct LinkedStore {
     explicit LinkedStore(PELLIX_COMMUNICATION_INTERFACES type)
-        : store(std::make_unique<CDriveParameterStore>()), link(*store, type)
+        : store(std::make_unique<CDriveParameterStore>()),
+          link(*store, type)
     {
         store->AttachLink(&link);
         EXPECT_EQ(store->ApplyFirmwareVersion("X 2304.0", false), 1);

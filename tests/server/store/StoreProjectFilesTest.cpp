@@ -195,7 +195,7 @@ TEST(StoreProjectFiles, FixedWidthErrors)
         const char* what;
         std::function<std::string()> file;  // the bytes to open
         bool opens;
-        const char* reported;               // part of the messages
+        const char* reported;  // part of the messages
     };
     const auto changed = [&](std::size_t offset, const std::string& bytes) {
         std::string file = good;
@@ -216,8 +216,8 @@ TEST(StoreProjectFiles, FixedWidthErrors)
         {"blank rating", [&] { return changed(42, "     "); }, false, "Bus_Over_Voltage holds no number"},
         {"sign in a rating", [&] { return changed(47, "  -65"); }, false, "Bus_Under_Voltage holds no number"},
         {"shunt not a digit", [&] { return changed(82, "x"); }, false, "Shunt_Configuration holds no number"},
-        {"unknown version", [&] { return changed(0, std::string("UNKNOWN 1.1") + std::string(21, '\0')); },
-         false, "names no known firmware"},
+        {"unknown version", [&] { return changed(0, std::string("UNKNOWN 1.1") + std::string(21, '\0')); }, false,
+         "names no known firmware"},
         {"without trailing texts", [&] { return good.substr(0, good.size() - 96); }, true, ""},
     };
     for (const Case& c : cases) {
@@ -275,9 +275,8 @@ TEST(StoreProjectFiles, FixedWidthErrors)
     source->powerBoardValues.name = std::string(40, 'P');
     const ProjectSaveResult wide = Save(*source, folder.Path("wide.kdf"));
     ASSERT_TRUE(wide.result.ok);
-    EXPECT_EQ(wide.result.messages,
-              "Rated_Peak_Current: 123456 does not fit in 5 digits; 12345 is saved.\n"
-              "power-board name: 40 bytes do not fit in 32; the first 32 are saved.\n");
+    EXPECT_EQ(wide.result.messages, "Rated_Peak_Current: 123456 does not fit in 5 digits; 12345 is saved.\n"
+                                    "power-board name: 40 bytes do not fit in 32; the first 32 are saved.\n");
     const auto cut = std::make_unique<CDriveParameterStore>();
     ASSERT_TRUE(Open(*cut, folder.Path("wide.kdf")).ok);
     EXPECT_EQ(cut->projectConfiguration.ratedPeakCurrent, 12345u);
@@ -311,7 +310,8 @@ TEST(StoreProjectFiles, OlderFixedWidthFilesAndTheDefaultProject)
     ASSERT_TRUE(Open(*store, folder.Path("older.kdf")).ok);
     EXPECT_EQ(store->projectAutoCommutation.word200, 42);
     EXPECT_EQ(store->nextGearRatio.signedOutputCount, -12);
-    EXPECT_EQ(store->controlBoardFirmwareValues.GetFirmwareVersion(), source->controlBoardFirmwareValues.GetFirmwareVersion());
+    EXPECT_EQ(store->controlBoardFirmwareValues.GetFirmwareVersion(),
+              source->controlBoardFirmwareValues.GetFirmwareVersion());
 
     // The default project of a drive that chooses its firmware at the first
     // connection forgets the main firmware text.

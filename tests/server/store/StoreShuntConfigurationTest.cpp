@@ -58,14 +58,13 @@ TEST(StoreShuntConfiguration, FixedWidthImagesOutOfRangeAreDerivedAgain)
         bool said;
     };
     const Case cases[] = {
-        {0, 7, 50, 0, true},    // no shunt regulator: 0
-        {12, 7, 50, 1, true},   // the digit "5" has no external shunt; internal regulator
-        {12, 0, 23, 2, true},   // the digit "2": external shunt
-        {12, 0, 2, 2, false},   // in range and as the ratings give it: kept
-        {12, 7, 1, 1, false},
-        {12, 7, 0, 1, false},   // the image disagrees with the ratings: derived
-        {12, 0, 3, 2, false},   // no internal resistance: the external shunt only
-        {0, 7, 2, 0, false},    // no shunt regulator
+        {0, 7, 50, 0, true},                         // no shunt regulator: 0
+        {12, 7, 50, 1, true},                        // the digit "5" has no external shunt; internal regulator
+        {12, 0, 23, 2, true},                        // the digit "2": external shunt
+        {12, 0, 2, 2, false},                        // in range and as the ratings give it: kept
+        {12, 7, 1, 1, false}, {12, 7, 0, 1, false},  // the image disagrees with the ratings: derived
+        {12, 0, 3, 2, false},                        // no internal resistance: the external shunt only
+        {0, 7, 2, 0, false},                         // no shunt regulator
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);

@@ -203,10 +203,12 @@ TEST(StoreRestoreCommands, EveryEntryPeeksAtEveryLevel)
         uint32_t ids[3];
     };
     const Case cases[] = {
-        {"store", [] { return std::make_unique<CStoreDriveParametersData>(); },
+        {"store",
+         [] { return std::make_unique<CStoreDriveParametersData>(); },
          {CStoreDriveParametersData::kGuardId, CStoreDriveParametersData::kCountdownId,
           CStoreDriveParametersData::kQueueId}},
-        {"restore", [] { return std::make_unique<CRestoreDriveParametersData>(); },
+        {"restore",
+         [] { return std::make_unique<CRestoreDriveParametersData>(); },
          {CRestoreDriveParametersData::kGuardId, CRestoreDriveParametersData::kCountdownId,
           CRestoreDriveParametersData::kQueueId}},
     };

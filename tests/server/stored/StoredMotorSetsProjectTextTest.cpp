@@ -58,18 +58,30 @@ double MemberValue(CEncoderData& block, uint32_t id)
 double MemberValue(CStoredMotorData2& block, uint32_t id)
 {
     switch (id) {
-    case 0x2D0003: return block.motorFeedbackDevice;
-    case 0x2D0004: return block.motorCommutationType;
-    case 0x2D0005: return block.hallsClockwiseSynchronizationCount;
-    case 0x2D0006: return block.hallCounterClockwiseSynchronizationCount;
-    case 0x2D0007: return block.encoderClockwiseSynchronizationCount;
-    case 0x2D0008: return block.encoderCounterClockwiseSynchronizationCount;
-    case 0x2D0049: return block.motorNumberOfIndices;
-    case 0x2D004A: return block.motorMaximumTemperature;
-    case 0x2D005A: return block.auxEncoderSelections[0x5A - 0x4B];
-    case 0x2D0077: return block.resolverCyclesPerRev;
-    case 0x2D0078: return block.resolverMultiSpeed;
-    default: return -1e9;
+    case 0x2D0003:
+        return block.motorFeedbackDevice;
+    case 0x2D0004:
+        return block.motorCommutationType;
+    case 0x2D0005:
+        return block.hallsClockwiseSynchronizationCount;
+    case 0x2D0006:
+        return block.hallCounterClockwiseSynchronizationCount;
+    case 0x2D0007:
+        return block.encoderClockwiseSynchronizationCount;
+    case 0x2D0008:
+        return block.encoderCounterClockwiseSynchronizationCount;
+    case 0x2D0049:
+        return block.motorNumberOfIndices;
+    case 0x2D004A:
+        return block.motorMaximumTemperature;
+    case 0x2D005A:
+        return block.auxEncoderSelections[0x5A - 0x4B];
+    case 0x2D0077:
+        return block.resolverCyclesPerRev;
+    case 0x2D0078:
+        return block.resolverMultiSpeed;
+    default:
+        return -1e9;
     }
 }
 
@@ -90,8 +102,8 @@ TEST(StoredMotorSetsProjectText, ProjectValuesAreCheckedByTheLevelsRules)
         {"halls clockwise -1", 53, false, "H_CW_S_Count", "-1", true, 0x2D0005, -1},
         {"halls counter-clockwise -1", 30, false, "H_CCW_S_Count", "-1", true, 0x2D0006, -1},
         {"encoder clockwise -1", 7, false, "E_C_S_Count", "-1", true, 0x2D0007, -1},
-        {"encoder counter-clockwise -1, long name", 1, false, "Encoder_Counter-Clockwise_Synchronization_Count",
-         "-1", true, 0x2D0008, -1},
+        {"encoder counter-clockwise -1, long name", 1, false, "Encoder_Counter-Clockwise_Synchronization_Count", "-1",
+         true, 0x2D0008, -1},
         {"synchronization -2", 53, false, "H_CW_S_Count", "-2", false, 0x2D0005, 0},
         {"index count 70000", 53, false, "Motor_number_of_Indices", "70000", true, 0x2D0049, 70000},
         {"index count 0", 53, false, "Motor_number_of_Indices", "0", false, 0x2D0049, 1},

@@ -85,7 +85,8 @@ void SetProjectValues(CDriveParameterStore& store)
     units.customTorquePreScaleFactor = 0.1;
     units.customTorqueUnit = "lbf\xB7in";
     units.customTimeUnit = "Hour";
-    units.userTemperatureLabel = "\xB0" "F";
+    units.userTemperatureLabel = "\xB0"
+                                 "F";
     units.loadPositionAndVelocityLabels = "Spindle turns   Spindle rpm     ";
     units.motorPageDistance = 5;
     units.versionId = 3;

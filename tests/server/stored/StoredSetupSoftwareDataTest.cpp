@@ -55,19 +55,15 @@ TEST(StoredSetupSoftwareData, EachLevelHasItsFieldsBytesAndEntry)
          true, true},
         {15, Join({head, capture, {0x21}, Span(0x07, 0x0B), Span(0x0D, 0x10), Span(0x14, 0x19), {0x11}}), 29, 214,
          0x240011, true, true},
-        {21, Join({aux, Span(0x07, 0x0A), Span(0x0D, 0x10), Span(0x14, 0x19), {0x11}}), 35, 232, 0x240011, true,
+        {21, Join({aux, Span(0x07, 0x0A), Span(0x0D, 0x10), Span(0x14, 0x19), {0x11}}), 35, 232, 0x240011, true, true},
+        {30, Join({aux, {0x29}, Span(0x07, 0x0A), Span(0x0D, 0x10), Span(0x14, 0x18), {0x11}}), 35, 232, 0x240011, true,
          true},
-        {30, Join({aux, {0x29}, Span(0x07, 0x0A), Span(0x0D, 0x10), Span(0x14, 0x18), {0x11}}), 35, 232, 0x240011,
+        {31, Join({aux, {0x29, 0x2A}, Span(0x07, 0x0A), Span(0x0D, 0x10), Span(0x14, 0x17), {0x11}}), 35, 232, 0x240011,
          true, true},
-        {31, Join({aux, {0x29, 0x2A}, Span(0x07, 0x0A), Span(0x0D, 0x10), Span(0x14, 0x17), {0x11}}), 35, 232,
-         0x240011, true, true},
         {36, Join({aux, {0x29, 0x2A}, Span(0x07, 0x0B), Span(0x0D, 0x10), {0x11}}), 32, 256, 0x240011, true, true},
-        {50, Join({aux, Span(0x29, 0x2E), Span(0x07, 0x0B), Span(0x0D, 0x0F), {0x11}}), 32, 256, 0x240011, true,
-         true},
-        {52, Join({aux, Span(0x29, 0x2F), Span(0x07, 0x0A), Span(0x0D, 0x0F), {0x11}}), 32, 256, 0x240011, true,
-         true},
-        {54, Join({aux, Span(0x29, 0x30), Span(0x07, 0x0A), Span(0x0D, 0x0E), {0x11}}), 32, 256, 0x240011, true,
-         true},
+        {50, Join({aux, Span(0x29, 0x2E), Span(0x07, 0x0B), Span(0x0D, 0x0F), {0x11}}), 32, 256, 0x240011, true, true},
+        {52, Join({aux, Span(0x29, 0x2F), Span(0x07, 0x0A), Span(0x0D, 0x0F), {0x11}}), 32, 256, 0x240011, true, true},
+        {54, Join({aux, Span(0x29, 0x30), Span(0x07, 0x0A), Span(0x0D, 0x0E), {0x11}}), 32, 256, 0x240011, true, true},
     };
     for (const SetupLevel& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
@@ -111,9 +107,8 @@ TEST(StoredSetupSoftwareData, EachLevelHasItsFieldsBytesAndEntry)
 
 TEST(StoredSetupSoftwareData, FeatureTableChoosesTheRegisteredLevel)
 {
-    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},   {2, 1},   {3, 3},   {5, 4},   {9, 7},   {11, 10},
-                                                   {14, 12}, {29, 21}, {35, 31}, {49, 36}, {51, 50}, {53, 52},
-                                                   {54, 54}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{1, 1},   {2, 1},   {3, 3},   {5, 4},   {9, 7},   {11, 10}, {14, 12},
+                                                   {29, 21}, {35, 31}, {49, 36}, {51, 50}, {53, 52}, {54, 54}};
     for (const auto& [firmware, chosen] : cases) {
         CStoredSetupSoftwareData block;
         EXPECT_EQ(ApplyFirmwareLevel(block, firmware), chosen) << firmware;
@@ -295,8 +290,7 @@ TEST(StoredSetupSoftwareData, ChecksummedImageGoesOutWholeAndComesBackChecked)
     corrupted[2] ^= 0x01;
     CStoredSetupSoftwareData refused;
     ApplyFirmwareLevel(refused, 54);
-    EXPECT_EQ(refused.UnpackValues(corrupted, CStoredSetupSoftwareData::kBlockId, 0, kNoUnits),
-              kBlockChecksumFailed);
+    EXPECT_EQ(refused.UnpackValues(corrupted, CStoredSetupSoftwareData::kBlockId, 0, kNoUnits), kBlockChecksumFailed);
     EXPECT_EQ(refused.nominalBusVoltage, 350.5f);
     EXPECT_EQ(refused.selectedNetworkProtocol, 0u);
 

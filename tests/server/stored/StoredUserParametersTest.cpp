@@ -56,10 +56,10 @@ uint16_t Crc16(const ByteList& bytes, std::size_t count)
 }
 
 struct UserLevel {
-    uint32_t driveLevel;    // the firmware's feature level
-    uint32_t layoutLevel;   // the layout it gets
+    uint32_t driveLevel;   // the firmware's feature level
+    uint32_t layoutLevel;  // the layout it gets
     uint32_t imageBytes;
-    uint32_t entry;         // read and write entry
+    uint32_t entry;  // read and write entry
     std::vector<uint32_t> present;
     std::vector<uint32_t> absent;
     std::vector<std::string> keys;

@@ -27,13 +27,19 @@ const std::string kSection = "Software Parameters Section";
 
 // Field order of the Motor/Load and Custom scheme (levels 1 to 7) and of the
 // User/Aux scheme (from level 24), by low byte.
-const std::vector<uint32_t> kOldHead =
-    Join({Span(0x00, 0x05), Span(0x07, 0x09), {0x06}, Span(0x0B, 0x1B)});
+const std::vector<uint32_t> kOldHead = Join({Span(0x00, 0x05), Span(0x07, 0x09), {0x06}, Span(0x0B, 0x1B)});
 const std::vector<uint32_t> kOldCustomTail = {0x1E, 0x1F, 0x21, 0x20, 0x22, 0x23, 0x24,
                                               0x25, 0x26, 0x1C, 0x1D, 0x27, 0x28};
-const std::vector<uint32_t> kNewHead =
-    Join({Span(0x03, 0x05), Span(0x07, 0x09), {0x06, 0x0B, 0x10}, Span(0x23, 0x26), Span(0x0C, 0x0F), {0x1A, 0x1B},
-          Span(0x2C, 0x2F), {0x22}, Span(0x30, 0x33), {0x17, 0x2A, 0x2B, 0x16, 0x29, 0x02}});
+const std::vector<uint32_t> kNewHead = Join({Span(0x03, 0x05),
+                                             Span(0x07, 0x09),
+                                             {0x06, 0x0B, 0x10},
+                                             Span(0x23, 0x26),
+                                             Span(0x0C, 0x0F),
+                                             {0x1A, 0x1B},
+                                             Span(0x2C, 0x2F),
+                                             {0x22},
+                                             Span(0x30, 0x33),
+                                             {0x17, 0x2A, 0x2B, 0x16, 0x29, 0x02}});
 
 struct UnitsLevel {
     uint32_t level;
@@ -54,14 +60,12 @@ TEST(StoredUserUnits, EachLevelHasItsFieldsBytesAndEntry)
         {7, Join({kOldHead, kOldCustomTail, Span(0x34, 0x36), Span(0x3B, 0x41), {0x49}}), 51, 510, 0x1D0049, true,
          true},
         {24, Join({kNewHead, Span(0x34, 0x37), Span(0x3B, 0x3F), {0x49}}), 44, 466, 0x1D0049, true, true},
-        {29, Join({kNewHead, Span(0x4A, 0x4C), Span(0x34, 0x37), {0x3D, 0x3E, 0x49}}), 44, 466, 0x1D0049, true,
-         true},
-        {30, Join({kNewHead, Span(0x4A, 0x4C), Span(0x34, 0x37), {0x3D, 0x3E, 0x49}}), 44, 466, 0x1D0049, true,
-         true},
+        {29, Join({kNewHead, Span(0x4A, 0x4C), Span(0x34, 0x37), {0x3D, 0x3E, 0x49}}), 44, 466, 0x1D0049, true, true},
+        {30, Join({kNewHead, Span(0x4A, 0x4C), Span(0x34, 0x37), {0x3D, 0x3E, 0x49}}), 44, 466, 0x1D0049, true, true},
         {36, Join({kNewHead, Span(0x4A, 0x4C), Span(0x34, 0x38), Span(0x3B, 0x42), {0x49}}), 51, 510, 0x1D0049, true,
          true},
-        {53, Join({kNewHead, Span(0x4A, 0x4C), Span(0x34, 0x38), Span(0x3B, 0x41), {0x4D, 0x49}}), 51, 510,
-         0x1D0049, true, true},
+        {53, Join({kNewHead, Span(0x4A, 0x4C), Span(0x34, 0x38), Span(0x3B, 0x41), {0x4D, 0x49}}), 51, 510, 0x1D0049,
+         true, true},
     };
     for (const UnitsLevel& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));

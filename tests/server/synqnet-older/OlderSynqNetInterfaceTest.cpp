@@ -220,7 +220,7 @@ TEST_F(OlderSynqNetTest, MessagesCrossTheTunnelInWordsWithARunningSequence)
             transport.GetByteArray(5, &count, answer, sizeof answer);
         }
     }
-    const std::vector<int> expected = {4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 0, 4, 8};
+    const std::vector<int> expected = {4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60, 0, 4, 8};
     EXPECT_EQ(sequences, expected);
 }
 
@@ -237,14 +237,17 @@ TEST_F(OlderSynqNetTest, AnswersAndTheirFaults)
         bool filled;  // the buffer holds the answer afterwards
     } cases[] = {
         {"intact", [] {}, INTERFACE_OK, true},
-        {"another sequence", [this] { drive_.QueueFault({drivesim::FaultKind::StaleSequence}); },
-         MAX_INTERFACE_ERROR, true},
+        {"another sequence", [this] { drive_.QueueFault({drivesim::FaultKind::StaleSequence}); }, MAX_INTERFACE_ERROR,
+         true},
         {"bad data checksum", [this] { drive_.QueueFault({drivesim::FaultKind::BadDataCrc}); }, MESSAGE_CRC_FAILED,
          false},
-        {"bad header checksum", [this] { drive_.QueueFault({drivesim::FaultKind::BadHeaderCrc}); },
-         MESSAGE_CRC_FAILED, true},
-        {"short answer", [this] { drive_.QueueFault({drivesim::FaultKind::ShortReply, 2}); }, RX_MESSAGE_WRONG_SIZE,
-         false},
+        {"bad header checksum", [this] { drive_.QueueFault({drivesim::FaultKind::BadHeaderCrc}); }, MESSAGE_CRC_FAILED,
+         true},
+        {"short answer",
+         [this] {
+             drive_.QueueFault({drivesim::FaultKind::ShortReply, 2});
+         },
+         RX_MESSAGE_WRONG_SIZE, false},
     };
     for (const Case& c : cases) {
         c.arrange();
@@ -309,8 +312,8 @@ TEST_F(OlderSynqNetTest, OpenFailuresAndTheErrorLog)
         std::int32_t status;
         int resets;
     } cases[] = {
-        {"no library", [] { qvx::motionnet::InstallVirtualController(0, nullptr); },
-         "Exception in mpiControlCreate.\n", 0, UNABLE_TO_OPEN_COMM_PORT, 0},
+        {"no library", [] { qvx::motionnet::InstallVirtualController(0, nullptr); }, "Exception in mpiControlCreate.\n",
+         0, UNABLE_TO_OPEN_COMM_PORT, 0},
         {"version refused", [this] { controller_->SetVersionResult(0x1234); }, "0 %\n", 0x1234,
          UNABLE_TO_OPEN_COMM_PORT, 0},
         {"version 1537", [this] { controller_->SetVersionResult(1537); }, "", 0, INTERFACE_OK, 0},

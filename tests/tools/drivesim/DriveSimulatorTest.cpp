@@ -43,7 +43,8 @@ TEST(SimCrc, PublishedCheckValuesAndAgreementWithTheServer)
     for (const bool variant : {false, true}) {
         SelectCrcTableVariant(variant);
         for (std::size_t n = 1; n <= all.size(); n += 37)
-            EXPECT_EQ(drivesim::SimCrc(variant)(all.data(), n), CCRC().Compute(all.data(), static_cast<std::int32_t>(n)))
+            EXPECT_EQ(drivesim::SimCrc(variant)(all.data(), n),
+                      CCRC().Compute(all.data(), static_cast<std::int32_t>(n)))
                 << "variant " << variant << " length " << n;
     }
     SelectCrcTableVariant(false);
@@ -97,7 +98,11 @@ TEST(DriveSimulator, FaultsApplyOneRequestEachAndHandlersExtendIt)
     DriveSimulator sim;
     sim.SetBlockImage(0x10, {1, 2, 3, 4});
     sim.SetOperationHandler(
-        0x41, [](const drivesim::Request& r) { return drivesim::Answer{true, 1, {r.words, r.data.at(0)}}; }, true);
+        0x41,
+        [](const drivesim::Request& r) {
+            return drivesim::Answer{true, 1, {r.words, r.data.at(0)}};
+        },
+        true);
     sim.QueueFault({drivesim::FaultKind::Status, 9});
     sim.QueueFault({drivesim::FaultKind::NoReply});
     EXPECT_EQ(sim.PendingFaults(), 2u);

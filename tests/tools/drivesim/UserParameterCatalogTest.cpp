@@ -42,7 +42,8 @@ std::uint16_t Crc(const Bytes& bytes, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         crc ^= static_cast<std::uint16_t>(bytes[i] << 8);
         for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
+            crc =
+                (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
     }
     return crc;
 }
@@ -58,10 +59,8 @@ TEST(UserParameterCatalog, BlockSizesByFeatureLevel)
         std::size_t bytes;  // 0: the level lacks the block
     };
     const Case cases[] = {
-        {0x0B, 1, 32}, {0x0B, 2, 32}, {0x0B, 3, 256}, {0x0B, 7, 256}, {0x0B, 54, 256},
-        {0x0D, 29, 0}, {0x0D, 30, 16}, {0x0D, 54, 16},
-        {0x0A, 1, 6}, {0x0A, 2, 6}, {0x0A, 3, 2}, {0x0A, 54, 2},
-        {0x09, 1, 6}, {0x09, 3, 2},
+        {0x0B, 1, 32},  {0x0B, 2, 32}, {0x0B, 3, 256}, {0x0B, 7, 256}, {0x0B, 54, 256}, {0x0D, 29, 0}, {0x0D, 30, 16},
+        {0x0D, 54, 16}, {0x0A, 1, 6},  {0x0A, 2, 6},   {0x0A, 3, 2},   {0x0A, 54, 2},   {0x09, 1, 6},  {0x09, 3, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index << " level " << c.level);
@@ -112,8 +111,9 @@ TEST(UserParameterCatalog, ChecksummedImagesAreCheckedWhenWrittenAndSealedWhenRe
         drivesim::ReplyChecksum kind;
         std::uint16_t word;  // 0xFFFF: anything but the right CRC, 0 and 0xCDCD
     };
-    for (const Kind& k : {Kind{drivesim::ReplyChecksum::Zero, 0x0000}, Kind{drivesim::ReplyChecksum::FactoryDefault, 0xCDCD},
-                          Kind{drivesim::ReplyChecksum::Wrong, 0xFFFF}}) {
+    for (const Kind& k :
+         {Kind{drivesim::ReplyChecksum::Zero, 0x0000}, Kind{drivesim::ReplyChecksum::FactoryDefault, 0xCDCD},
+          Kind{drivesim::ReplyChecksum::Wrong, 0xFFFF}}) {
         sim.SetReplyChecksum(0x0B, k.kind);
         read = user_parameter_catalog_test::Send(sim, 1, 0x0B, {}, 128);
         ASSERT_EQ(read.data.size(), 256u);

@@ -46,9 +46,10 @@ std::vector<CatalogBlock> MakeTable()
     // starts at 65534 counts of 2^-16, just below 1, and the gain at 1:
     // neither is ever 0.
     table.push_back({0x20, 0x2020, false, {{30, 54, {2}}}});
-    table.push_back({0x31, 0x2031, true,
-                     {{31, 31, {4, 2}, false, {{2, 65534}}},
-                      {32, 54, {4, 2, 4, 4}, false, {{2, 65534}, {4, 1}}}}});
+    table.push_back({0x31,
+                     0x2031,
+                     true,
+                     {{31, 31, {4, 2}, false, {{2, 65534}}}, {32, 54, {4, 2, 4, 4}, false, {{2, 65534}, {4, 1}}}}});
 
     // Summation node: two 32-bit inputs, live, on every firmware.
     table.push_back({0x16, 0x2016, false, {{1, 54, {4, 4}}}});

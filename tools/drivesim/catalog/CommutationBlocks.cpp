@@ -47,7 +47,9 @@ std::vector<CatalogBlock> MakeCommutationBlocks()
     const CatalogLayout::PowerUpFields start3 = {{10, 1}, {11, 1}, {14, 2900}, {15, 1000}, {30, 255}};
     const CatalogLayout::PowerUpFields start25 = {{10, 1}, {11, 1}, {13, 60}, {14, 2900}, {15, 1000}, {30, 255}};
     const CatalogLayout::PowerUpFields start28 = {{10, 1}, {12, 60}, {13, 2900}, {14, 1000}, {29, 255}};
-    CatalogBlock currentLoop{0x34, 0x2034, true,
+    CatalogBlock currentLoop{0x34,
+                             0x2034,
+                             true,
                              {{1, 2, std::vector<std::uint8_t>(8, 2)},
                               {3, 13, level3, false, start3},
                               {14, 24, level14, false, start3},

@@ -20,14 +20,35 @@ using Codes = std::vector<std::uint8_t>;
 std::uint32_t FactoryValue(std::uint8_t code)
 {
     switch (code) {
-    case 0x00: return 20;  // current loop from the analog input 1 path
-    case 0x01: return 22;  // motor temperature feedback
-    case 0x0D: return 2;   // commutation angle source
-    case 0x0F: return 31;  // flux reference
-    case 0x03: case 0x13: case 0x49: case 0x4A: case 0x14: case 0x15: case 0x16: return 4;
-    case 0x06: case 0x17: case 0x4B: case 0x4C: case 0x18: case 0x19: case 0x1A: return 7;
-    case 0x47: case 0x48: return 274;
-    default: return 0;
+    case 0x00:
+        return 20;  // current loop from the analog input 1 path
+    case 0x01:
+        return 22;  // motor temperature feedback
+    case 0x0D:
+        return 2;  // commutation angle source
+    case 0x0F:
+        return 31;  // flux reference
+    case 0x03:
+    case 0x13:
+    case 0x49:
+    case 0x4A:
+    case 0x14:
+    case 0x15:
+    case 0x16:
+        return 4;
+    case 0x06:
+    case 0x17:
+    case 0x4B:
+    case 0x4C:
+    case 0x18:
+    case 0x19:
+    case 0x1A:
+        return 7;
+    case 0x47:
+    case 0x48:
+        return 274;
+    default:
+        return 0;
     }
 }
 

@@ -40,15 +40,19 @@ std::vector<CatalogBlock> MakeTable()
     const Widths first = Join(Repeat(group, 2), limitAndPhases);
     const Widths withFlux = Join(Join(Repeat(group, 3), limitAndPhases), {2});
     const Widths withReference = Join(withFlux, {4, 4});
-    table.push_back({0x10, 0x2010, false,
-                     {{1, 2, first}, {3, 41, withFlux}, {42, 44, withReference}, {45, 49, withFlux},
-                      {50, 54, withReference}}});
+    table.push_back(
+        {0x10,
+         0x2010,
+         false,
+         {{1, 2, first}, {3, 41, withFlux}, {42, 44, withReference}, {45, 49, withFlux}, {50, 54, withReference}}});
 
     // Commanded inputs: 32-bit values, four or eight of them.
     table.push_back({0x45, 0x2045, true, {{1, 5, Widths(4, 4)}, {6, 47, Widths(8, 4)}, {48, 54, Widths(4, 4)}}});
 
     // Digital input function masks: 16-bit masks; how many changes often.
-    table.push_back({0x58, 0x2058, true,
+    table.push_back({0x58,
+                     0x2058,
+                     true,
                      {{1, 3, Widths(13, 2)},
                       {4, 5, Widths(11, 2)},
                       {6, 9, Widths(12, 2)},
@@ -71,7 +75,9 @@ std::vector<CatalogBlock> MakeTable()
     // 64-bit, acceleration and deceleration 32-bit.
     const Widths limits = Widths(4, 6);
     const Widths sCurve = {8, 4, 4};
-    table.push_back({0x3C, 0x203C, true,
+    table.push_back({0x3C,
+                     0x203C,
+                     true,
                      {{1, 17, limits},
                       {18, 20, Repeat(limits, 4)},
                       {21, 47, Join(Repeat(limits, 4), Repeat(sCurve, 2))},
@@ -85,8 +91,7 @@ std::vector<CatalogBlock> MakeTable()
 
     // Analog outputs, per output: a 32-bit source, offset (16), gain (32),
     // right shift (16); from level 7 the source as two 16-bit halves.
-    table.push_back({0x5C, 0x205C, true,
-                     {{1, 6, Repeat({4, 2, 4, 2}, 2)}, {7, 54, Repeat({2, 2, 2, 4, 2}, 2)}}});
+    table.push_back({0x5C, 0x205C, true, {{1, 6, Repeat({4, 2, 4, 2}, 2)}, {7, 54, Repeat({2, 2, 2, 4, 2}, 2)}}});
     return table;
 }
 

@@ -20,10 +20,8 @@ std::vector<CatalogBlock> MakeLoopBlocks()
     // the integrator decay rate from level 15; the five gains of the
     // second gain set from level 29.
     const std::vector<std::uint8_t> position = {4, 4, 4, 4, 4, 2};
-    CatalogBlock positionLoop{0x38, 0x2038, true,
-                              {{1, 14, position},
-                               {15, 28, Repeat(position, 1, 4)},
-                               {29, 54, Repeat(position, 6, 4)}}};
+    CatalogBlock positionLoop{
+        0x38, 0x2038, true, {{1, 14, position}, {15, 28, Repeat(position, 1, 4)}, {29, 54, Repeat(position, 6, 4)}}};
 
     // Velocity loop: the 16-bit feedback direction, the filter coefficient
     // and four gains; the integrator decay rate from level 15; four gains
@@ -32,7 +30,9 @@ std::vector<CatalogBlock> MakeLoopBlocks()
     // (in counts of 9.31322574615e-10).
     const std::vector<std::uint8_t> velocity = Repeat({2}, 5, 4);
     const std::vector<std::pair<std::uint8_t, std::uint32_t>> filterAtPowerUp = {{2, 1073741716}};
-    CatalogBlock velocityLoop{0x36, 0x2036, true,
+    CatalogBlock velocityLoop{0x36,
+                              0x2036,
+                              true,
                               {{1, 14, velocity, false, filterAtPowerUp},
                                {15, 28, Repeat(velocity, 1, 4), false, filterAtPowerUp},
                                {29, 54, Repeat(velocity, 5, 4), false, filterAtPowerUp}}};

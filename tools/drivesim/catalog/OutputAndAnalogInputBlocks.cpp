@@ -28,7 +28,9 @@ std::vector<CatalogBlock> MakeTable()
     // state. Firmware of level 24 predates that of level 22 and keeps the
     // 86 masks of level 11 (inhibit and dynamic brake masks instead of the
     // three disable masks); level 25 brings back the 85 of level 22.
-    table.push_back({0x5A, 0x205A, true,
+    table.push_back({0x5A,
+                     0x205A,
+                     true,
                      {{1, 3, Widths(48, 2)},
                       {4, 5, Widths(56, 2)},
                       {6, 9, Widths(81, 2)},

@@ -40,13 +40,15 @@ std::vector<CatalogBlock> MakeTable()
     // counts, preload and preset; from 45 only the counts of the four modes
     // with the polarity; at 48 those of two modes; from 49 the input counts
     // and signed output counts of two modes. An input count is never 0.
-    table.push_back({0x46, 0x2046, true,
-                     {{1, 28, {2, 2, 2, 2, 4}, false, {{1, 1}}},
-                      {29, 44, {2, 2, 2, 2, 4, 2, 2, 2, 4, 2, 2, 2, 4, 2, 2, 2, 4}, false,
-                       {{1, 1}, {6, 1}, {10, 1}, {14, 1}}},
-                      {45, 47, Widths(9, 2), false, {{1, 1}, {4, 1}, {6, 1}, {8, 1}}},
-                      {48, 48, Widths(5, 2), false, {{1, 1}, {4, 1}}},
-                      {49, 54, Widths(4, 2), false, {{1, 1}, {3, 1}}}}});
+    table.push_back(
+        {0x46,
+         0x2046,
+         true,
+         {{1, 28, {2, 2, 2, 2, 4}, false, {{1, 1}}},
+          {29, 44, {2, 2, 2, 2, 4, 2, 2, 2, 4, 2, 2, 2, 4, 2, 2, 2, 4}, false, {{1, 1}, {6, 1}, {10, 1}, {14, 1}}},
+          {45, 47, Widths(9, 2), false, {{1, 1}, {4, 1}, {6, 1}, {8, 1}}},
+          {48, 48, Widths(5, 2), false, {{1, 1}, {4, 1}}},
+          {49, 54, Widths(4, 2), false, {{1, 1}, {3, 1}}}}});
     // Auxiliary input value, live: 32 bits; from level 48 two 16-bit
     // values at sub-indices 2 and 3, sub-index 1 gone.
     CatalogLayout twoWords(48, 54, {2, 2});
@@ -73,7 +75,9 @@ std::vector<CatalogBlock> MakeTable()
     feedback29.insert(feedback29.end(), {2, 4, 4});
     Widths feedback52 = feedback29;
     feedback52.insert(feedback52.end(), {2, 2});
-    table.push_back({0x32, 0x2032, true,
+    table.push_back({0x32,
+                     0x2032,
+                     true,
                      {{1, 13, feedback},
                       {14, 22, feedback14},
                       {23, 23, feedback23},
@@ -83,11 +87,16 @@ std::vector<CatalogBlock> MakeTable()
 
     // Brake: two delays (16 each); level 4 adds the quick stop limit, 29
     // its velocity-mode copy, 50 the stop jerk limit (32 each).
-    table.push_back({0x62, 0x2062, true,
+    table.push_back({0x62,
+                     0x2062,
+                     true,
                      {{1, 3, {2, 2}},
                       {4, 28, {2, 2, 4}, false, {{3, kQuickStopAtPowerUp}}},
                       {29, 49, {2, 2, 4, 4}, false, {{3, kQuickStopAtPowerUp}, {4, kQuickStopAtPowerUp}}},
-                      {50, 54, {2, 2, 4, 4, 4}, false,
+                      {50,
+                       54,
+                       {2, 2, 4, 4, 4},
+                       false,
                        {{3, kQuickStopAtPowerUp}, {4, kQuickStopAtPowerUp}, {5, kStopJerkAtPowerUp}}}}});
 
     // Access words (16 bits), serial only: from level 3 the access word,

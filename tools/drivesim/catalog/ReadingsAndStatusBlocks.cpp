@@ -45,7 +45,9 @@ std::vector<CatalogBlock> MakeTable()
     table.push_back({0x25, 0x2025, false, {{1, 54, Widths(2, 2)}}});
     // Analog input voltages: four 16-bit words, a fifth input at levels 43
     // to 45 and 51. Read only.
-    table.push_back({0x1A, 0x201A, false,
+    table.push_back({0x1A,
+                     0x201A,
+                     false,
                      {{1, 42, Widths(4, 2)},
                       {43, 45, Widths(5, 2)},
                       {46, 50, Widths(4, 2)},
@@ -59,17 +61,28 @@ std::vector<CatalogBlock> MakeTable()
     // Voltage protection: over- and under-voltage limit, shunt enable
     // threshold, shunt configuration, external shunt resistance, power and
     // inductance, 16 bits each.
-    table.push_back({0x33, 0x2033, true,
-                     {{1, 54, Widths(7, 2), false, {{1, kOverVoltageCounts}, {2, kUnderVoltageCounts},
-                                                    {3, kOverVoltageCounts}}}}});
+    table.push_back(
+        {0x33,
+         0x2033,
+         true,
+         {{1, 54, Widths(7, 2), false, {{1, kOverVoltageCounts}, {2, kUnderVoltageCounts}, {3, kOverVoltageCounts}}}}});
     // Temperature protection: the drive sensor's disable and enable levels
     // (16 bits, up to level 16), the external sensor's (32 bits), from
     // level 34 the thermistor's disable and enable resistance and option.
-    table.push_back(
-        {0x54, 0x2054, true,
-         {{1, 16, {2, 2, 4, 4}, false, {{1, kDriveDisableCounts}, {2, kDriveEnableCounts}, {3, kExternalDisableCounts}}},
-          {17, 33, {4, 4}, false, {{1, kExternalDisableCounts}}},
-          {34, 54, {4, 4, 2, 2, 2}, false, {{1, kExternalDisableCounts}, {3, kThermistorOhms}, {4, kThermistorOhms}}}}});
+    table.push_back({0x54,
+                     0x2054,
+                     true,
+                     {{1,
+                       16,
+                       {2, 2, 4, 4},
+                       false,
+                       {{1, kDriveDisableCounts}, {2, kDriveEnableCounts}, {3, kExternalDisableCounts}}},
+                      {17, 33, {4, 4}, false, {{1, kExternalDisableCounts}}},
+                      {34,
+                       54,
+                       {4, 4, 2, 2, 2},
+                       false,
+                       {{1, kExternalDisableCounts}, {3, kThermistorOhms}, {4, kThermistorOhms}}}}});
 
     // Status history: six 16-bit words, one bit per drive event. A write
     // of reset words to the history's object, or to the reset object

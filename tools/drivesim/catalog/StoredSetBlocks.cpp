@@ -39,8 +39,8 @@ std::vector<CatalogLayout> EncoderDataLayouts()
     const auto level52 = Concat({{4, 4, 4, 4}, Repeat(7, 2), Repeat(15, 2), Repeat(6, kText), {2}});
     const auto level53 = Concat({{4, 4, 4, 4}, Repeat(7, 2), Repeat(14, 2), Repeat(6, kText), {2, 2}});
     return {
-        CatalogLayout(1, 2, {4, 4}),       CatalogLayout(3, 6, level3),
-        CatalogLayout(7, 50, level7, true), CatalogLayout(51, 51, level51, true),
+        CatalogLayout(1, 2, {4, 4}),          CatalogLayout(3, 6, level3),
+        CatalogLayout(7, 50, level7, true),   CatalogLayout(51, 51, level51, true),
         CatalogLayout(52, 52, level52, true), CatalogLayout(53, 54, level53, true),
     };
 }
@@ -116,7 +116,6 @@ std::vector<CatalogLayout> MotorData2Layouts()
     };
 }
 
-
 std::vector<std::uint8_t> DoubleBytes(double value)
 {
     std::vector<std::uint8_t> bytes(8);
@@ -150,8 +149,8 @@ std::vector<CatalogLayout> UserUnitsLayouts()
     // words the drive keeps for itself; from level 6 nine pre-scale factors
     // and a custom torque unit with its factor and two codes; from level 7
     // the CRC word last.
-    const auto level1 = Concat({Repeat(11, 2), Repeat(4, 8), {2, 2, kText, 8, kText, 8, kText, 8, kText, 8},
-                                {kText, kText}});
+    const auto level1 =
+        Concat({Repeat(11, 2), Repeat(4, 8), {2, 2, kText, 8, kText, 8, kText, 8, kText, 8}, {kText, kText}});
     const auto level3 = Concat({level1, Repeat(7, kText), {2, 2}});
     const auto level6 = Concat({level1, Repeat(9, 8), {kText, 8, 2, 2}, Repeat(3, kText), Repeat(8, 2)});
     const auto level7 = Concat({level1, Repeat(9, 8), {kText, 8, 2, 2}, Repeat(3, kText), Repeat(7, 2), {2}});
@@ -159,8 +158,7 @@ std::vector<CatalogLayout> UserUnitsLayouts()
     // factors, the load labels, ten user factors, three user labels, the
     // custom switch and the coordinate system; from level 29 the three motor
     // page selections.
-    const auto head24 =
-        Concat({Repeat(9, 2), Repeat(8, 8), {kText, kText}, Repeat(10, 8), Repeat(3, kText), {2, 2}});
+    const auto head24 = Concat({Repeat(9, 2), Repeat(8, 8), {kText, kText}, Repeat(10, 8), Repeat(3, kText), {2, 2}});
     const auto level24 = Concat({head24, Repeat(4, kText), Repeat(5, 2), {2}});
     const auto level29 = Concat({head24, {2, 2, 2}, Repeat(4, kText), {2, 2}, {2}});
     const auto level36 = Concat({head24, {2, 2, 2}, Repeat(5, kText), Repeat(8, 2), {2}});
@@ -169,11 +167,11 @@ std::vector<CatalogLayout> UserUnitsLayouts()
     const std::string loadLabels = "Load Distance   Load Velocity   ";
     const std::string loadLabels2 = "Ld Acceleration Load Torque     ";
     // Unit codes name the same unit-table index in both bytes.
-    const CatalogLayout::PowerUpFields oldCodes = {{1, 0x101}, {2, 0x101}, {4, 0x101}, {5, 0x101}, {6, 0x202},
-                                                   {7, 0x101}, {8, 0x202}, {9, 0x202}, {10, 0x101}, {11, 0x101},
-                                                   {16, 0x101}, {17, 0x101}};
-    Fields oldTexts = {{18, TextBytes("Minute")},  {20, TextBytes("Gram")},     {22, TextBytes("Celsius")},
-                       {24, TextBytes("Count")},   {26, TextBytes(loadLabels)}, {27, TextBytes(loadLabels2)}};
+    const CatalogLayout::PowerUpFields oldCodes = {{1, 0x101},  {2, 0x101},  {4, 0x101},  {5, 0x101},
+                                                   {6, 0x202},  {7, 0x101},  {8, 0x202},  {9, 0x202},
+                                                   {10, 0x101}, {11, 0x101}, {16, 0x101}, {17, 0x101}};
+    Fields oldTexts = {{18, TextBytes("Minute")}, {20, TextBytes("Gram")},     {22, TextBytes("Celsius")},
+                       {24, TextBytes("Count")},  {26, TextBytes(loadLabels)}, {27, TextBytes(loadLabels2)}};
     AddDoubles(oldTexts, 12, 4, 1.0);
     for (const std::uint8_t sub : {19, 21, 23, 25})
         AddDoubles(oldTexts, sub, 1, 1.0);
@@ -227,8 +225,7 @@ std::vector<CatalogLayout> SetupDataLayouts()
     const auto level7 = level6;
     const auto level10 = Concat({head, {2, 2}, {2, 2}, Repeat(5, kText), Repeat(4, 2), Repeat(10, 2), {2}});
     const auto level12 = Concat({head, {2, 2}, Repeat(5, 2), Repeat(5, kText), Repeat(4, 2), Repeat(7, 2), {2}});
-    const auto level15 =
-        Concat({head, {2, 2}, Repeat(5, 2), {4}, Repeat(5, kText), Repeat(4, 2), Repeat(6, 2), {2}});
+    const auto level15 = Concat({head, {2, 2}, Repeat(5, 2), {4}, Repeat(5, kText), Repeat(4, 2), Repeat(6, 2), {2}});
     const auto aux = Concat({head, {2, 2}, Repeat(5, 2), {4}, {2, 2, 8, kText, 2, 2, 2}});
     const auto level21 = Concat({aux, Repeat(4, kText), Repeat(4, 2), Repeat(6, 2), {2}});
     const auto level30 = Concat({aux, {2}, Repeat(4, kText), Repeat(4, 2), Repeat(5, 2), {2}});

@@ -29,9 +29,13 @@ constexpr int kSynqNet = qvx_host::kChannelSynqNet;
 constexpr int kEthernet = qvx_host::kChannelEthernet;
 
 // The calls that reach the drive or the link.
-const std::vector<std::string> kLinkCalls{"SetParameterValueInt", "WriteParameterVerifiedToDrive",
-                                          "ReadParameterVerifiedFromDrive", "SetDriveAddress", "SetBaudRate",
-                                          "SetComPort", "InitComPort"};
+const std::vector<std::string> kLinkCalls{"SetParameterValueInt",
+                                          "WriteParameterVerifiedToDrive",
+                                          "ReadParameterVerifiedFromDrive",
+                                          "SetDriveAddress",
+                                          "SetBaudRate",
+                                          "SetComPort",
+                                          "InitComPort"};
 
 class ChannelEditorTest : public ChannelFixture {
 protected:
@@ -40,12 +44,30 @@ protected:
         std::unique_ptr<ChannelEditor> editor;
         qvx_host::Channel* channel = nullptr;
         switch (kind) {
-        case kRs232: editor = std::make_unique<RS232ChannelEditor>(); channel = &rs232; break;
-        case kRs485: editor = std::make_unique<RS485ChannelEditor>(); channel = &rs485; break;
-        case kUsb: editor = std::make_unique<USBChannelEditor>(); channel = &usb; break;
-        case kCan: editor = std::make_unique<CANChannelEditor>(); channel = &can; break;
-        case kSynqNet: editor = std::make_unique<SynqNetChannelEditor>(); channel = &synqNet; break;
-        default: editor = std::make_unique<EthernetChannelEditor>(); channel = &ethernet; break;
+        case kRs232:
+            editor = std::make_unique<RS232ChannelEditor>();
+            channel = &rs232;
+            break;
+        case kRs485:
+            editor = std::make_unique<RS485ChannelEditor>();
+            channel = &rs485;
+            break;
+        case kUsb:
+            editor = std::make_unique<USBChannelEditor>();
+            channel = &usb;
+            break;
+        case kCan:
+            editor = std::make_unique<CANChannelEditor>();
+            channel = &can;
+            break;
+        case kSynqNet:
+            editor = std::make_unique<SynqNetChannelEditor>();
+            channel = &synqNet;
+            break;
+        default:
+            editor = std::make_unique<EthernetChannelEditor>();
+            channel = &ethernet;
+            break;
         }
         editor->SetChannel(channel);
         return editor;
@@ -123,24 +145,56 @@ TEST_F(OpenProbe, EachKindOpensFromTheProfileTheServersValuesOrTheDefaults)
     };
     const std::vector<OpenCase> cases{
         // The server's held values, connected or not.
-        {"RS-232 held, code 7", kRs232, [](OpenProbe& t) { t.Hold(0, 5); t.Hold(1, 7); },
+        {"RS-232 held, code 7", kRs232,
+         [](OpenProbe& t) {
+             t.Hold(0, 5);
+             t.Hold(1, 7);
+         },
          "address 5, rate 115200, port /dev/ttyS0"},
         {"RS-232 held, not connected", kRs232,
-         [](OpenProbe& t) { t.SetConnected(false); t.Hold(0, 9); t.Hold(1, 2); },
+         [](OpenProbe& t) {
+             t.SetConnected(false);
+             t.Hold(0, 9);
+             t.Hold(1, 2);
+         },
          "address 9, rate 38400, port /dev/ttyS0"},
-        {"RS-485 held, code 9", kRs485, [](OpenProbe& t) { t.Hold(2, 7); t.Hold(3, 9); },
+        {"RS-485 held, code 9", kRs485,
+         [](OpenProbe& t) {
+             t.Hold(2, 7);
+             t.Hold(3, 9);
+         },
          "address 7, rate 230400, port /dev/ttyS0"},
-        {"RS-485 held, code -1", kRs485, [](OpenProbe& t) { t.Hold(2, 7); t.Hold(3, -1); },
+        {"RS-485 held, code -1", kRs485,
+         [](OpenProbe& t) {
+             t.Hold(2, 7);
+             t.Hold(3, -1);
+         },
          "address 7, rate 230400, port /dev/ttyS0"},
-        {"RS-485 held, code 6", kRs485, [](OpenProbe& t) { t.Hold(2, 7); t.Hold(3, 6); },
+        {"RS-485 held, code 6", kRs485,
+         [](OpenProbe& t) {
+             t.Hold(2, 7);
+             t.Hold(3, 6);
+         },
          "address 7, rate 460800, port /dev/ttyS0"},
         {"USB held, engineering, code 9", kUsb,
-         [](OpenProbe& t) { t.engineering = true; t.Hold(0, 4); t.Hold(1, 9); },
+         [](OpenProbe& t) {
+             t.engineering = true;
+             t.Hold(0, 4);
+             t.Hold(1, 9);
+         },
          "address 4, rate 230400, device 0"},
         {"USB held, engineering, code 7", kUsb,
-         [](OpenProbe& t) { t.engineering = true; t.Hold(0, 4); t.Hold(1, 7); },
+         [](OpenProbe& t) {
+             t.engineering = true;
+             t.Hold(0, 4);
+             t.Hold(1, 7);
+         },
          "address 4, rate 921600, device 0"},
-        {"CAN held", kCan, [](OpenProbe& t) { t.Hold(0x460000, 3); t.Hold(0x460001, 500); },
+        {"CAN held", kCan,
+         [](OpenProbe& t) {
+             t.Hold(0x460000, 3);
+             t.Hold(0x460001, 500);
+         },
          "address 3, rate 500000, channel 0"},
         {"Ethernet held", kEthernet, [](OpenProbe& t) { t.Hold(0, 2); }, "address 2, ip " + ip},
         // The defaults.
@@ -161,16 +215,29 @@ TEST_F(OpenProbe, EachKindOpensFromTheProfileTheServersValuesOrTheDefaults)
         {"RS-485 foo", kRs485, stored("foo"), "address 12, rate 230400, port /dev/ttyS0"},
         {"RS-485 no rate", kRs485, stored(nullptr), "address 12, rate 921600, port /dev/ttyS0"},
         {"RS-232 listed port", kRs232,
-         [](OpenProbe& t) { t.Remember(ProfileKeyDriveAddress, 3); t.Remember(ProfileKeySerialPort, "/dev/pts/7"); },
+         [](OpenProbe& t) {
+             t.Remember(ProfileKeyDriveAddress, 3);
+             t.Remember(ProfileKeySerialPort, "/dev/pts/7");
+         },
          "address 3, rate 115200, port /dev/pts/7"},
         {"RS-232 port not listed", kRs232,
-         [](OpenProbe& t) { t.Remember(ProfileKeyDriveAddress, 3); t.Remember(ProfileKeySerialPort, "/dev/ttyS9"); },
+         [](OpenProbe& t) {
+             t.Remember(ProfileKeyDriveAddress, 3);
+             t.Remember(ProfileKeySerialPort, "/dev/ttyS9");
+         },
          "address 3, rate 115200, port /dev/ttyS0"},
         {"RS-485 port differing in case", kRs485,
-         [](OpenProbe& t) { t.Remember(ProfileKeyDriveAddress, 3); t.Remember(ProfileKeySerialPort, "/dev/TTYUSB0"); },
+         [](OpenProbe& t) {
+             t.Remember(ProfileKeyDriveAddress, 3);
+             t.Remember(ProfileKeySerialPort, "/dev/TTYUSB0");
+         },
          "address 3, rate 921600, port /dev/ttyS0"},
         {"USB 921600 outside engineering", kUsb, stored("921600"), "address 12, rate 230400, device -1"},
-        {"USB engineering, no rate", kUsb, [stored](OpenProbe& t) { t.engineering = true; stored(nullptr)(t); },
+        {"USB engineering, no rate", kUsb,
+         [stored](OpenProbe& t) {
+             t.engineering = true;
+             stored(nullptr)(t);
+         },
          "address 12, rate 921600, device -1"},
         {"USB remembered device present", kUsb,
          [](OpenProbe& t) {
@@ -190,10 +257,16 @@ TEST_F(OpenProbe, EachKindOpensFromTheProfileTheServersValuesOrTheDefaults)
         {"CAN 83", kCan, stored("83"), "address 12, rate 83000, channel 0"},
         {"CAN 999", kCan, stored("999"), "address 12, rate 1000000, channel 0"},
         {"CAN channel 1", kCan,
-         [](OpenProbe& t) { t.Remember(ProfileKeyDriveAddress, 2); t.Remember(ProfileKeySerialPort, "1"); },
+         [](OpenProbe& t) {
+             t.Remember(ProfileKeyDriveAddress, 2);
+             t.Remember(ProfileKeySerialPort, "1");
+         },
          "address 2, rate 1000000, channel 1"},
         {"Ethernet network", kEthernet,
-         [](OpenProbe& t) { t.Remember(ProfileKeyNetwork, 0x0A000002); t.Remember(ProfileKeyDriveAddress, 9); },
+         [](OpenProbe& t) {
+             t.Remember(ProfileKeyNetwork, 0x0A000002);
+             t.Remember(ProfileKeyDriveAddress, 9);
+         },
          "address 9, ip " + std::to_string(0x0A000002u)},
         {"Ethernet network, no address", kEthernet, [](OpenProbe& t) { t.Remember(ProfileKeyNetwork, 0x0A000003); },
          "address 1, ip " + std::to_string(0x0A000003u)},
@@ -240,7 +313,7 @@ TEST_F(ChannelEditorTest, ThePortsAreListedOncePerProgramRunAndNothingIsOpened)
 
 TEST_F(ChannelEditorTest, FieldsEnabledAndChoicesByKind)
 {
-    const std::map<int, std::string> enabled{{kRs232, "0 1 2"}, {kRs485, "0 1 2"}, {kUsb, "0 1 2 3 4 5 6 7"},
+    const std::map<int, std::string> enabled{{kRs232, "0 1 2"}, {kRs485, "0 1 2"},       {kUsb, "0 1 2 3 4 5 6 7"},
                                              {kCan, "0 1"},     {kSynqNet, "0 3 4 5 6"}, {kEthernet, "0 2"}};
     const std::map<int, std::string> rates{{kRs232, "9600 19200 38400 57600 115200"},
                                            {kRs485, "9600 19200 38400 57600 115200 230400 460800 921600"},
@@ -330,8 +403,7 @@ public:
         for (const auto& [entry, value] : c.profile) {
             const bool asInt = entry == ProfileKeyDriveAddress || entry == ProfileKeyNetwork ||
                                entry == ProfileKeyNumber || entry == ProfileKeyPort || entry == ProfileKeyAddress;
-            EXPECT_EQ(asInt ? std::to_string(RememberedInt(entry.c_str())) : Remembered(entry.c_str()), value)
-                << entry;
+            EXPECT_EQ(asInt ? std::to_string(RememberedInt(entry.c_str())) : Remembered(entry.c_str()), value) << entry;
         }
     }
 };
@@ -360,67 +432,136 @@ TEST_F(ApplyProbe, ACommitWritesChangedLinkSettingsToTheDriveAndThenTheProfile)
     const std::string none = "<none>";
     const std::string classBlock = PellixCall("ReadParameterVerifiedFromDrive", 0x40000000);
     const std::vector<ApplyCase> cases{
-        {"RS-232 unchanged", kRs232, true, [](ChannelEditorTest&, ChannelEditor&) {}, true, "", {classBlock},
+        {"RS-232 unchanged",
+         kRs232,
+         true,
+         [](ChannelEditorTest&, ChannelEditor&) {},
+         true,
+         "",
+         {classBlock},
          {{ProfileKeyDriveAddress, "63"}, {ProfileKeySerialPort, "/dev/ttyS0"}, {ProfileKeyBaudRate, "115200"}}},
-        {"RS-232 new rate, connected", kRs232, true, SetRate(57600), true, "",
+        {"RS-232 new rate, connected",
+         kRs232,
+         true,
+         SetRate(57600),
+         true,
+         "",
          {classBlock, PellixCall("SetParameterValueInt", 1, 3), PellixCall("WriteParameterVerifiedToDrive", 0x08000001),
           PellixCall("SetBaudRate", "57600"), PellixCall("SetComPort", "/dev/ttyS0"), PellixCall("InitComPort")},
          {{ProfileKeyBaudRate, "57600"}}},
-        {"RS-232 new address, connected", kRs232, true, SetAddress(5), true, "",
+        {"RS-232 new address, connected",
+         kRs232,
+         true,
+         SetAddress(5),
+         true,
+         "",
          {classBlock, PellixCall("SetParameterValueInt", 0, 5), PellixCall("WriteParameterVerifiedToDrive", 0x08000000),
-          PellixCall("SetDriveAddress", 5), PellixCall("SetParameterValueInt", 0, 5), PellixCall("SetBaudRate", "115200"),
-          PellixCall("SetComPort", "/dev/ttyS0"), PellixCall("InitComPort")},
+          PellixCall("SetDriveAddress", 5), PellixCall("SetParameterValueInt", 0, 5),
+          PellixCall("SetBaudRate", "115200"), PellixCall("SetComPort", "/dev/ttyS0"), PellixCall("InitComPort")},
          {{ProfileKeyDriveAddress, "5"}}},
-        {"RS-232 new rate, not connected", kRs232, false, SetRate(19200), true, "",
-         {PellixCall("SetParameterValueInt", 1, 1)}, {{ProfileKeyBaudRate, "19200"}}},
-        {"RS-232 rate refused", kRs232, true, Both(SetRate(57600), Refuse(0x08000001)), false,
+        {"RS-232 new rate, not connected",
+         kRs232,
+         false,
+         SetRate(19200),
+         true,
+         "",
+         {PellixCall("SetParameterValueInt", 1, 1)},
+         {{ProfileKeyBaudRate, "19200"}}},
+        {"RS-232 rate refused",
+         kRs232,
+         true,
+         Both(SetRate(57600), Refuse(0x08000001)),
+         false,
          "Could not change baud rate.",
          {classBlock, PellixCall("SetParameterValueInt", 1, 3), PellixCall("WriteParameterVerifiedToDrive", 0x08000001),
           PellixCall("SetParameterValueInt", 1, 4)},
          {{ProfileKeyBaudRate, none}, {ProfileKeyDriveAddress, "-99"}}},
-        {"RS-232 address refused", kRs232, true, Both(SetAddress(5), Refuse(0x08000000)), false,
+        {"RS-232 address refused",
+         kRs232,
+         true,
+         Both(SetAddress(5), Refuse(0x08000000)),
+         false,
          "Could not change address.",
          {classBlock, PellixCall("SetParameterValueInt", 0, 5), PellixCall("WriteParameterVerifiedToDrive", 0x08000000),
           PellixCall("SetParameterValueInt", 0, 63)},
          {{ProfileKeyDriveAddress, "-99"}}},
-        {"RS-232 rate of no baud code", kRs232, true, SetRate(12345), false, "Could not change baud rate.", {},
+        {"RS-232 rate of no baud code",
+         kRs232,
+         true,
+         SetRate(12345),
+         false,
+         "Could not change baud rate.",
+         {},
          {{ProfileKeyBaudRate, none}, {ProfileKeyDriveAddress, "-99"}}},
-        {"RS-485 new address, connected", kRs485, true, SetAddress(9), true, "",
+        {"RS-485 new address, connected",
+         kRs485,
+         true,
+         SetAddress(9),
+         true,
+         "",
          {classBlock, PellixCall("SetParameterValueInt", 2, 9), PellixCall("WriteParameterVerifiedToDrive", 0x08000002),
           PellixCall("SetDriveAddress", 9), PellixCall("SetParameterValueInt", 2, 9), PellixCall("SetBaudRate", "9600"),
           PellixCall("SetComPort", "/dev/ttyS0"), PellixCall("InitComPort")},
          {{ProfileKeyDriveAddress, "9"}, {ProfileKeyBaudRate, "9600"}}},
-        {"USB rate of no baud code", kUsb, true, SetRate(1), false, "Could not change baud rate.", {},
+        {"USB rate of no baud code",
+         kUsb,
+         true,
+         SetRate(1),
+         false,
+         "Could not change baud rate.",
+         {},
          {{ProfileKeyBaudRate, none}}},
-        {"CAN new node and rate, connected", kCan, true,
+        {"CAN new node and rate, connected",
+         kCan,
+         true,
          [](ChannelEditorTest&, ChannelEditor& editor) {
              editor.SetInt(0, 5);
              editor.SetEnum(1, 500000);
          },
-         true, "",
+         true,
+         "",
          {PellixCall("SetParameterValueInt", 0x460001, 500), PellixCall("WriteParameterVerifiedToDrive", 0x08460001),
           PellixCall("SetParameterValueInt", 0x460000, 5), PellixCall("WriteParameterVerifiedToDrive", 0x08460000),
           PellixCall("WriteParameterVerifiedToDrive", 0x4D000D), PellixCall("SetDriveAddress", 5),
           PellixCall("SetParameterValueInt", 0x460000, 5), PellixCall("SetBaudRate", "500000"),
           PellixCall("SetComPort", "0"), PellixCall("InitComPort")},
          {{ProfileKeyDriveAddress, "5"}, {ProfileKeySerialPort, "0"}, {ProfileKeyBaudRate, "500"}}},
-        {"CAN unchanged", kCan, true, [](ChannelEditorTest&, ChannelEditor&) {}, true, "", {},
+        {"CAN unchanged",
+         kCan,
+         true,
+         [](ChannelEditorTest&, ChannelEditor&) {},
+         true,
+         "",
+         {},
          {{ProfileKeyDriveAddress, "1"}, {ProfileKeyBaudRate, "1000"}}},
-        {"CAN rate refused", kCan, true, Both(SetRate(250000), Refuse(0x08460001)), false,
+        {"CAN rate refused",
+         kCan,
+         true,
+         Both(SetRate(250000), Refuse(0x08460001)),
+         false,
          "Could not change baud rate.",
          {PellixCall("SetParameterValueInt", 0x460001, 250), PellixCall("WriteParameterVerifiedToDrive", 0x08460001),
           PellixCall("SetParameterValueInt", 0x460001, 1000)},
          {{ProfileKeyBaudRate, none}}},
-        {"Ethernet new address, connected", kEthernet, true, SetAddress(7), true, "",
+        {"Ethernet new address, connected",
+         kEthernet,
+         true,
+         SetAddress(7),
+         true,
+         "",
          {PellixCall("SetParameterValueInt", 0, 7), PellixCall("WriteParameterVerifiedToDrive", 0x08000000),
           PellixCall("SetDriveAddress", 7), PellixCall("SetParameterValueInt", 0, 7)},
          {{ProfileKeyDriveAddress, "7"}, {ProfileKeyNetwork, std::to_string(static_cast<int>(0xC0A86401u))}}},
-        {"SynqNet", kSynqNet, true,
+        {"SynqNet",
+         kSynqNet,
+         true,
          [](ChannelEditorTest&, ChannelEditor& editor) {
              editor.SetInt(0, 4);
              editor.SetInt(4, 2);
          },
-         true, "", {PellixCall("SetParameterValueInt", 0, 4)},
+         true,
+         "",
+         {PellixCall("SetParameterValueInt", 0, 4)},
          {{ProfileKeyDriveAddress, "4"}, {ProfileKeyNumber, "2"}, {ProfileKeyPort, "-1"}, {ProfileKeyAddress, "-1"}}},
     };
     for (const ApplyCase& c : cases) {
@@ -464,10 +605,10 @@ TEST_F(ChannelEditorTest, TheUsbAddressProbeRefusesAnAddressAtWhichADriveAnswers
         std::string error;
         editor.GetError(error);
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(fake->CallTexts({"SetDriveAddress", "ReadParameterVerifiedFromDrive"}),
-                  (std::vector<std::string>{PellixCall("SetDriveAddress", 5),
-                                            PellixCall("ReadParameterVerifiedFromDrive", 0),
-                                            PellixCall("SetDriveAddress", 63)}));
+        EXPECT_EQ(
+            fake->CallTexts({"SetDriveAddress", "ReadParameterVerifiedFromDrive"}),
+            (std::vector<std::string>{PellixCall("SetDriveAddress", 5), PellixCall("ReadParameterVerifiedFromDrive", 0),
+                                      PellixCall("SetDriveAddress", 63)}));
     }
 }
 

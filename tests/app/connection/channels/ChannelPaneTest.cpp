@@ -14,7 +14,6 @@
 #include "app/connection/EthernetChannelPane.h"
 #include "app/connection/RS232ChannelEditor.h"
 #include "app/connection/ScanForAmpDialog.h"
-#include "tests/app/connection/scan/ScanDriveTable.h"
 #include "app/connection/SerialChannelPane.h"
 #include "app/connection/SynqNetChannelEditor.h"
 #include "app/connection/SynqNetChannelPane.h"
@@ -30,6 +29,7 @@
 #include "platform/ui/MessageBoxService.h"
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/VirtualKeys.h"
+#include "tests/app/connection/scan/ScanDriveTable.h"
 
 namespace {
 
@@ -182,19 +182,48 @@ TEST_F(ChannelPaneTest, EachTemplateIsAChildDialogOfItsSizeWithItsControls)
     };
     const std::vector<Case> cases{
         {IDD_SERIAL_CHANNEL_PANE,
-         {{3013, "Drive Address:"}, {1182, ""}, {3012, "Serial Port:"}, {3014, ""}, {3011, "Baud Rate:"}, {3015, ""},
-          {3020, "kbit/s"}, {3545, "Restore Defaults"}, {1195, "Auto Detect..."}}},
+         {{3013, "Drive Address:"},
+          {1182, ""},
+          {3012, "Serial Port:"},
+          {3014, ""},
+          {3011, "Baud Rate:"},
+          {3015, ""},
+          {3020, "kbit/s"},
+          {3545, "Restore Defaults"},
+          {1195, "Auto Detect..."}}},
         {IDD_CAN_CHANNEL_PANE,
-         {{3013, "Node-ID:"}, {1182, ""}, {3012, "Channel:"}, {3014, ""}, {3011, "Bus Speed:"}, {3015, ""},
-          {3020, "kbit/s"}, {3545, "Restore Defaults"}}},
+         {{3013, "Node-ID:"},
+          {1182, ""},
+          {3012, "Channel:"},
+          {3014, ""},
+          {3011, "Bus Speed:"},
+          {3015, ""},
+          {3020, "kbit/s"},
+          {3545, "Restore Defaults"}}},
         {IDD_USB_CHANNEL_PANE,
-         {{3013, "Drive Address:"}, {1182, ""}, {3902, ""}, {3012, "USB Device:"}, {3014, ""}, {3011, "Baud Rate:"},
-          {3015, ""}, {3545, "Restore Defaults"}}},
+         {{3013, "Drive Address:"},
+          {1182, ""},
+          {3902, ""},
+          {3012, "USB Device:"},
+          {3014, ""},
+          {3011, "Baud Rate:"},
+          {3015, ""},
+          {3545, "Restore Defaults"}}},
         {IDD_ETHERNET_CHANNEL_PANE,
          {{3013, "Drive Address:"}, {1182, ""}, {3021, "Ip Address:"}, {3123, ""}, {3545, "Restore Defaults"}}},
         {IDD_SYNQNET_CHANNEL_PANE,
-         {{3013, "Node:"}, {1182, ""}, {3010, "Controller:"}, {3016, "Local"}, {3017, "Remote"}, {3009, "Number"},
-          {3019, ""}, {3008, "Port"}, {1035, ""}, {3007, "Address"}, {2599, ""}, {3545, "Restore Defaults"}}},
+         {{3013, "Node:"},
+          {1182, ""},
+          {3010, "Controller:"},
+          {3016, "Local"},
+          {3017, "Remote"},
+          {3009, "Number"},
+          {3019, ""},
+          {3008, "Port"},
+          {1035, ""},
+          {3007, "Address"},
+          {2599, ""},
+          {3545, "Restore Defaults"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -446,8 +475,7 @@ TEST_F(ChannelPaneTest, AutoDetectAppliesAddressPortAndRateInThatOrderAndCancelC
         dialog.GetDlgItemAs<CButton>(IDC_SCAN_APPLY)->Click();
     });
     Click(IDC_CHANNEL_AUTO_DETECT);
-    EXPECT_EQ(editor.sets,
-              (std::vector<std::string>{"SetInt(0,17)", "SetString(2,/dev/ttyUSB0)", "SetEnum(1,38400)"}));
+    EXPECT_EQ(editor.sets, (std::vector<std::string>{"SetInt(0,17)", "SetString(2,/dev/ttyUSB0)", "SetEnum(1,38400)"}));
     EXPECT_EQ(pane->GetDlgItemText(IDC_CHANNEL_ADDRESS), "17");
     auto* rates = pane->GetDlgItemAs<CComboBox>(IDC_CHANNEL_RATE);
     EXPECT_EQ(rates->GetLBText(rates->GetCurSel()), "38400");

@@ -36,8 +36,12 @@ public:
 };
 
 // The methods of a connection, in the order the server received them.
-const std::vector<std::string> kConnectMethods{"GetDriveCommunicationInterface", "SetDriveCommunicationInterface",
-                                               "SetBaudRate", "SetComPort", "InitComPort", "SetDriveAddress",
+const std::vector<std::string> kConnectMethods{"GetDriveCommunicationInterface",
+                                               "SetDriveCommunicationInterface",
+                                               "SetBaudRate",
+                                               "SetComPort",
+                                               "InitComPort",
+                                               "SetDriveAddress",
                                                "AttemptToConnect"};
 
 class ConnectDialogTest : public channel_test::ChannelFixture, protected connect_test::ConnectDialogDriver {
@@ -58,7 +62,10 @@ protected:
     }
 
     // A drive that answers the connection attempt.
-    void AnswerAttempt() { fake->OnCall("AttemptToConnect", [this](const FakePellix::Call&) { SetConnected(true); }); }
+    void AnswerAttempt()
+    {
+        fake->OnCall("AttemptToConnect", [this](const FakePellix::Call&) { SetConnected(true); });
+    }
     void HoldStatus(int status)
     {
         FakePellix::Answer answer;
@@ -135,9 +142,16 @@ TEST_F(ConnectDialogTest, TheRememberedInterfaceSelectsItsItemAndPane)
         bool canItem;
     };
     const std::vector<Case> cases{
-        {std::nullopt, "RS232", false}, {2, "RS232", false}, {8, "RS232", false},    {0, "RS232", false},
-        {6, "RS485", false},            {7, "USB", false},   {3, "CAN", true},       {4, "Ethernet", false},
-        {5, "Ethernet", false},         {1, "", false},
+        {std::nullopt, "RS232", false},
+        {2, "RS232", false},
+        {8, "RS232", false},
+        {0, "RS232", false},
+        {6, "RS485", false},
+        {7, "USB", false},
+        {3, "CAN", true},
+        {4, "Ethernet", false},
+        {5, "Ethernet", false},
+        {1, "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remembered ? *c.remembered : -1);
@@ -197,23 +211,39 @@ TEST_F(ConnectDialogTest, ConnectingSendsTheServerCallsInOrder)
     const std::vector<std::string> all = kConnectMethods;
     const std::vector<Case> cases{
         {"rs232 from ethernet", ETHERNET, "RS232", {}, all, {RS_232}, 0},
-        {"ethernet again", ETHERNET, "Ethernet", {},
+        {"ethernet again",
+         ETHERNET,
+         "Ethernet",
+         {},
          {"GetDriveCommunicationInterface", "SetDriveCommunicationInterface", "SetDriveCommunicationInterface",
           "SetBaudRate", "SetComPort", "InitComPort", "SetDriveAddress", "AttemptToConnect"},
-         {RS_232, ETHERNET}, 4},
-        {"rs485 already", RS_485, "RS485", {},
+         {RS_232, ETHERNET},
+         4},
+        {"rs485 already",
+         RS_485,
+         "RS485",
+         {},
          {"GetDriveCommunicationInterface", "SetBaudRate", "SetComPort", "InitComPort", "SetDriveAddress",
           "AttemptToConnect"},
-         {}, 6},
+         {},
+         6},
         {"usb", RS_232, "USB", {}, all, {USB}, 7},
-        {"refused rate", ETHERNET, "RS232", [](FakePellix& f) { f.SetResult("SetBaudRate", 8); },
+        {"refused rate",
+         ETHERNET,
+         "RS232",
+         [](FakePellix& f) { f.SetResult("SetBaudRate", 8); },
          {"GetDriveCommunicationInterface", "SetDriveCommunicationInterface", "SetBaudRate", "SetComPort",
           "SetDriveAddress"},
-         {RS_232}, -99},
-        {"port that does not open", ETHERNET, "RS232", [](FakePellix& f) { f.SetResult("InitComPort", 7); },
+         {RS_232},
+         -99},
+        {"port that does not open",
+         ETHERNET,
+         "RS232",
+         [](FakePellix& f) { f.SetResult("InitComPort", 7); },
          {"GetDriveCommunicationInterface", "SetDriveCommunicationInterface", "SetBaudRate", "SetComPort",
           "InitComPort", "SetDriveAddress"},
-         {RS_232}, -99},
+         {RS_232},
+         -99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,8 +288,8 @@ TEST_F(ConnectDialogTest, ConnectingSendsTheServerCallsInOrder)
         EXPECT_EQ(boxes.ShownBoxes().size(), boxesBefore);
         // The status is asked 500 ms after the attempt.
         const auto calls = fake->Calls();
-        const auto attempt = std::find_if(calls.begin(), calls.end(),
-                                          [](const FakePellix::Call& call) { return call.method == "AttemptToConnect"; });
+        const auto attempt = std::find_if(
+            calls.begin(), calls.end(), [](const FakePellix::Call& call) { return call.method == "AttemptToConnect"; });
         ASSERT_NE(attempt, calls.end());
         ASSERT_NE(attempt + 1, calls.end());
         EXPECT_EQ((attempt + 1)->method, "GetConnectionStatus");

@@ -76,9 +76,9 @@ TEST_F(EtherCatPageTest, SynchronousCyclicPositionShowsOneRowPerWordAndIsWritten
 
     page->SendMessage(WM_COMMAND, kSynchronousCyclicPosition);
     EXPECT_EQ(Rows(page->List()),
-              (Strings{"RPDO 1", "   Word 0 - Control Word", "   Word 1 - Target Position", "   Word 2 - Target Position",
-                       "   Word 3 - Current Offset", "   Word 4 - Velocity Offset", "   Word 5 - Velocity Offset",
-                       "   Word 6 - User Bits"}));
+              (Strings{"RPDO 1", "   Word 0 - Control Word", "   Word 1 - Target Position",
+                       "   Word 2 - Target Position", "   Word 3 - Current Offset", "   Word 4 - Velocity Offset",
+                       "   Word 5 - Velocity Offset", "   Word 6 - User Bits"}));
     EXPECT_EQ(Rows(page->List(), CEtherCatPDOMappingPage::kColumnIndex, 1),
               (Strings{"6040:00", "607A:00", "-", "60B2:00", "60B1:00", "-", "2191:01"}));
     EXPECT_EQ(Rows(page->List(), CEtherCatPDOMappingPage::kColumnSize, 1),
@@ -129,24 +129,23 @@ TEST_F(EtherCatPageTest, TheGroupsShowWhatTheDriveOffersAndExtendIoOnlyWithNetwo
     // The transmit container reads no event catalogues.
     EXPECT_EQ(tx->GetContainer()->BitObservedCount(), 0u);
     tx->SendMessage(WM_COMMAND, kProfilePosition);
-    EXPECT_EQ(Rows(tx->List()), (Strings{"TPDO 1", "   Word 0 - Status Word", "   Word 1 - Actual Position",
-                                         "   Word 2 - Actual Position", "   Word 3 - Digital Inputs",
-                                         "   Word 4 - Digital Inputs"}));
+    EXPECT_EQ(Rows(tx->List()),
+              (Strings{"TPDO 1", "   Word 0 - Status Word", "   Word 1 - Actual Position",
+                       "   Word 2 - Actual Position", "   Word 3 - Digital Inputs", "   Word 4 - Digital Inputs"}));
     tx->OnApply();
     ASSERT_EQ(drive->written.size(), 1u);
     EXPECT_EQ(drive->written[0].type, Transmit);
 
     auto* rx = OpenPage<CEtherCatRxPDOMappingPage>(kRxView);
     ASSERT_NE(rx, nullptr);
-    EXPECT_EQ(TreeGroups(rx->Tree()),
-              (Strings{"Current", "Velocity", "Position", "Digital I/O", "Drive Operation"}));
+    EXPECT_EQ(TreeGroups(rx->Tree()), (Strings{"Current", "Velocity", "Position", "Digital I/O", "Drive Operation"}));
     EXPECT_FALSE(rx->GetDlgItem(CPDOMappingPage::kExportId)->IsWindowVisible());
 }
 
 TEST_F(EtherCatPageTest, MoveButtonsFollowTheRowOfTheSelectedObject)
 {
     const MappingSpec cw{ControlWordMappingID};
-    const MappingSpec pvt{PvtBufferMappingID};  // 64 bits
+    const MappingSpec pvt{PvtBufferMappingID};      // 64 bits
     const MappingSpec tp{TargetPositionMappingID};  // 32 bits
     struct Case {
         std::vector<MappingSpec> mapped;
@@ -155,22 +154,35 @@ TEST_F(EtherCatPageTest, MoveButtonsFollowTheRowOfTheSelectedObject)
         bool down;
     } cases[] = {
         // 16, 64, 32 and 16 bits: rows 1, 2-5, 6-7, 8.
-        {{cw, pvt, tp, cw}, 1, false, true}, {{cw, pvt, tp, cw}, 2, true, true}, {{cw, pvt, tp, cw}, 3, true, true},
-        {{cw, pvt, tp, cw}, 4, true, true},  {{cw, pvt, tp, cw}, 5, true, true}, {{cw, pvt, tp, cw}, 6, true, true},
-        {{cw, pvt, tp, cw}, 7, true, true},  {{cw, pvt, tp, cw}, 8, true, false},
+        {{cw, pvt, tp, cw}, 1, false, true},
+        {{cw, pvt, tp, cw}, 2, true, true},
+        {{cw, pvt, tp, cw}, 3, true, true},
+        {{cw, pvt, tp, cw}, 4, true, true},
+        {{cw, pvt, tp, cw}, 5, true, true},
+        {{cw, pvt, tp, cw}, 6, true, true},
+        {{cw, pvt, tp, cw}, 7, true, true},
+        {{cw, pvt, tp, cw}, 8, true, false},
         // The 64-bit object first: up on none of its rows.
-        {{pvt, cw}, 1, false, true}, {{pvt, cw}, 2, false, true}, {{pvt, cw}, 3, false, true}, {{pvt, cw}, 4, false, true},
+        {{pvt, cw}, 1, false, true},
+        {{pvt, cw}, 2, false, true},
+        {{pvt, cw}, 3, false, true},
+        {{pvt, cw}, 4, false, true},
         {{pvt, cw}, 5, true, false},
         // The 64-bit object last: its third row has one row after it.
-        {{cw, pvt}, 2, true, false}, {{cw, pvt}, 3, true, false}, {{cw, pvt}, 4, true, false},
+        {{cw, pvt}, 2, true, false},
+        {{cw, pvt}, 3, true, false},
+        {{cw, pvt}, 4, true, false},
         {{cw, pvt}, 5, true, false},
         // A 32-bit object alone.
-        {{tp}, 1, false, false}, {{tp}, 2, false, false},
+        {{tp}, 1, false, false},
+        {{tp}, 2, false, false},
         // A lone 16-bit object; a 16-bit object after a 32-bit one.
-        {{cw}, 1, false, false}, {{tp, cw}, 3, true, false},
+        {{cw}, 1, false, false},
+        {{tp, cw}, 3, true, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "first id " << c.mapped[0].id << " of " << c.mapped.size() << ", row " << c.row);
+        SCOPED_TRACE(testing::Message() << "first id " << c.mapped[0].id << " of " << c.mapped.size() << ", row "
+                                        << c.row);
         drive->pdos[Receive] = {MakePdo("Rpdo 1", 16, true, c.mapped, false)};
         auto* page = OpenPage<CEtherCatRxPDOMappingPage>(kRxView);
         ASSERT_NE(page, nullptr);
@@ -223,8 +235,8 @@ TEST_F(EtherCatPageTest, WithoutACatalogueTheGroupsStayEmptyAndAFailedWriteIsRep
     drive->pdos[Transmit] = {MakePdo("Tpdo 1", 16, true, {{StatusWordMappingID}}, false)};
     auto* page = OpenPage<CEtherCatTxPDOMappingPage>(kTxView);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(TreeGroups(page->Tree()), (Strings{"Current", "Velocity", "Position", "Voltage", "Temperature",
-                                                 "Digital I/O", "Drive Status"}));
+    EXPECT_EQ(TreeGroups(page->Tree()),
+              (Strings{"Current", "Velocity", "Position", "Voltage", "Temperature", "Digital I/O", "Drive Status"}));
     for (HTREEITEM group = page->Tree().GetRootItem(); group; group = page->Tree().GetNextSiblingItem(group))
         EXPECT_EQ(page->Tree().GetChildItem(group), nullptr) << page->Tree().GetItemText(group);
     // The status word the catalogue does not name is left out: the PDO row alone.

@@ -48,9 +48,8 @@ protected:
             MakeCanObject("Actual Current", 0x6078, 0, INTEGER, ActualCurrentMappingID),
             MakeCanObject("Actual Velocity", 0x606C, 0, D_INTEGER, ActualVelocityMappingID),
         };
-        drive->pdos[Transmit] = {MakePdo("TPDO 1", 2, false), MakePdo("TPDO 2", 2, false),
-                                 MakePdo("TPDO 3", 4, false), MakePdo("TPDO 21", 2, false),
-                                 MakePdo("TPDO 26", 4, true)};
+        drive->pdos[Transmit] = {MakePdo("TPDO 1", 2, false), MakePdo("TPDO 2", 2, false), MakePdo("TPDO 3", 4, false),
+                                 MakePdo("TPDO 21", 2, false), MakePdo("TPDO 26", 4, true)};
         AsynchronousTransmissionParameters& e = drive->events;
         e.ParametersValid = 1;
         e.TpdoTimerOne = {100, TPDO1 | TPDO3 | TPDO26};
@@ -84,7 +83,8 @@ TEST_F(PdoEventsPageTest, TheDrivesEventsFillTheListsAndTheSettingsStartDisabled
     EXPECT_EQ(page->GetArticleId(), 788u);
     EXPECT_EQ(page->GetGroupId(), 726u);
     EXPECT_FALSE(page->IsModified());
-    EXPECT_EQ(pdo_test::TreeGroups(page->Tree()), (std::vector<std::string>{"TPDO 1", "TPDO 2", "TPDO 3", "TPDO 21", "TPDO 26"}));
+    EXPECT_EQ(pdo_test::TreeGroups(page->Tree()),
+              (std::vector<std::string>{"TPDO 1", "TPDO 2", "TPDO 3", "TPDO 21", "TPDO 26"}));
 
     EXPECT_EQ(Rows(page->TimerList()), (std::vector<std::string>{"Timer 1", "Timer 2"}));
     EXPECT_EQ(Rows(page->TimerList(), 1), (std::vector<std::string>{"1,3,26", ""}));
@@ -143,7 +143,8 @@ TEST_F(PdoEventsPageTest, DroppingAssignsTheTpdoToTheRowsEventOnce)
     EXPECT_TRUE(Enabled(*page, Page::kRemoveId));
 
     Drag(*page, "TPDO 21", page->TimerList(), BelowTheRows(page->TimerList()));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Invalid PDO Assignment: TPDO 21 is already assigned to this event."}));
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Invalid PDO Assignment: TPDO 21 is already assigned to this event."}));
     EXPECT_EQ(Rows(page->TimerList(), 1), (std::vector<std::string>{"1,3,26", "21"}));
 
     // Refused on another list: the value field still addresses Timer 2.
@@ -244,7 +245,8 @@ TEST_F(PdoEventsPageTest, TypedValuesAreCheckedCorrectedAndStored)
     ASSERT_NE(page, nullptr);
     CAsynchronousTransmission* e = page->GetContainer()->GetAsynchronousTransmission();
     ASSERT_NE(e, nullptr);
-    const std::string cycle = "Invalid Cycle Time Value: Please enter a cycle time value in the range of 0 to 4294967295 ms.";
+    const std::string cycle =
+        "Invalid Cycle Time Value: Please enter a cycle time value in the range of 0 to 4294967295 ms.";
     const std::string mask16 = "Invalid Bit Mask Value: Please enter a bit mask value in the range of 0 to FFFF.";
     const std::string value16 = "Invalid Event Value: Please enter a value in the range of 0 to FFFF.";
     const std::string value32 = "Invalid Event Value: Please enter a value in the range of 0 to FFFFFFFF.";
@@ -376,8 +378,10 @@ TEST_F(PdoEventsPageTest, ARefusedApplyWarnsAndKeepsTheChangesPending)
 
     fake->SetResult("SetPdoConfiguration", -8);
     page->OnApply();
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{
-                           "Frame Test: Could not write mapping to the drive.\n Ensure the node's communication state is stop."}));
+    EXPECT_EQ(
+        Boxes(),
+        (std::vector<std::string>{
+            "Frame Test: Could not write mapping to the drive.\n Ensure the node's communication state is stop."}));
     EXPECT_TRUE(page->IsModified());
     EXPECT_EQ(services.projectMarks, 0);
 

@@ -143,8 +143,7 @@ TEST_F(ConnectionTimeDialogsTest, TheDownloadOrUploadChoiceWithItsImagesAndTips)
                 const char* text;
                 const char* tip;
             } buttons[] = {
-                {IDC_SYNCHRONIZE_DOWNLOAD, 663, "Download",
-                 "Click button to download the active project to the drive"},
+                {IDC_SYNCHRONIZE_DOWNLOAD, 663, "Download", "Click button to download the active project to the drive"},
                 {IDC_SYNCHRONIZE_UPLOAD, 662, "Upload", "Click button to upload the project data from the drive"},
             };
             for (const auto& b : buttons) {

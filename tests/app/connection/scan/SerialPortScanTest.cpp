@@ -110,8 +110,9 @@ TEST_F(SerialPortScanTest, ADriveIsFoundAfterEveryEarlierPortRateAndAddressWasTr
     for (const auto& event : events)
         if (event.kind == Kind::Status)
             statuses.push_back(event.text);
-    EXPECT_EQ(statuses, (std::vector<std::string>{"Searching for drive on /dev/ttyS0.", "Searching for drive on /dev/ttyS1.",
-                                                  "Searching for drive on /dev/ttyUSB10.", "Found drive"}));
+    EXPECT_EQ(statuses,
+              (std::vector<std::string>{"Searching for drive on /dev/ttyS0.", "Searching for drive on /dev/ttyS1.",
+                                        "Searching for drive on /dev/ttyUSB10.", "Found drive"}));
     EXPECT_EQ(Positions(events).back(), CSerialPortScan::kProgressRange);
 
     const auto calls = fake->CallTexts();
@@ -214,8 +215,7 @@ TEST_F(SerialPortScanTest, CancelReturnsAfterTheAttemptUnderWayAndTheScanEndsSil
     scan.Wait();
     const auto waited = std::chrono::steady_clock::now() - before;
     release.join();
-    std::cout << "[ measure  ] Cancel waited "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
+    std::cout << "[ measure  ] Cancel waited " << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()
               << " ms for an attempt held 50 ms\n";
 
     // The attempt under way was finished (its status asked) and nothing followed.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fakes/FakeParamTransfer.h"
 #include "app/framework/controls/DriveDataUserList.h"
+#include "fakes/FakeParamTransfer.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ TEST_F(DriveDataUserListTest, RemovingTheLastUserDeletesTheListAndALaterAddStart
 
 TEST_F(DriveDataUserListTest, SuspendingGoesThroughTheUsersInListOrder)
 {
-    for (CDriveDataUser* user : {static_cast<CDriveDataUser*>(&b), static_cast<CDriveDataUser*>(&a),
-                                 static_cast<CDriveDataUser*>(&c)})
+    for (CDriveDataUser* user :
+         {static_cast<CDriveDataUser*>(&b), static_cast<CDriveDataUser*>(&a), static_cast<CDriveDataUser*>(&c)})
         DriveDataUserList::Instance()->Add(user);
     SuspendDriveDataUsers(DriveDataUserList::Instance());
     EXPECT_EQ(log, (std::vector<std::string>{"b suspend", "a suspend", "c suspend"}));
@@ -75,11 +75,8 @@ struct NotifyCase {
 TEST_F(DriveDataUserListTest, NotifyAllResumesInListOrderWithTheVerifiedStatus)
 {
     const NotifyCase cases[] = {
-        {"status 3", true, 3, false, false},
-        {"status 4", true, 4, false, true},
-        {"status 7", true, 7, false, true},
-        {"read fails", true, 7, true, false},
-        {"no value", false, 0, false, false},
+        {"status 3", true, 3, false, false},  {"status 4", true, 4, false, true},   {"status 7", true, 7, false, true},
+        {"read fails", true, 7, true, false}, {"no value", false, 0, false, false},
     };
     DriveDataUserList::Instance()->Add(&c);
     DriveDataUserList::Instance()->Add(&a);

@@ -35,19 +35,26 @@ struct MonitorCase {
     const char* name;
     bool optionOn;
     int cls;
-    std::vector<EntryEdit> entries;  // class 16
+    std::vector<EntryEdit> entries;           // class 16
     bool softwareEnable, motionEngineEnable;  // class 39
-    int answer;        // IDOK (Yes), IDCANCEL (No) or 0 (no dialog expected)
+    int answer;                               // IDOK (Yes), IDCANCEL (No) or 0 (no dialog expected)
     bool approved;
-    bool restored;     // the edits were put back
+    bool restored;  // the edits were put back
 };
 
 const MonitorCase kCases[] = {
     {"option off: incompatible actions pass unasked", false, 16, {{2, 0xFF, true, 3}}, false, false, 0, true, false},
     {"option off: start-up options pass unasked", false, 39, {}, true, true, 0, true, false},
     {"event 2 is incompatible, Yes approves", true, 16, {{2, 0xFF, true, 3}}, false, false, IDOK, true, false},
-    {"event 2 is incompatible, No restores and vetoes", true, 16, {{2, 0xFF, true, 3}, {5, 0x0F, true, 2}}, false,
-     false, IDCANCEL, false, true},
+    {"event 2 is incompatible, No restores and vetoes",
+     true,
+     16,
+     {{2, 0xFF, true, 3}, {5, 0x0F, true, 2}},
+     false,
+     false,
+     IDCANCEL,
+     false,
+     true},
     {"event 38 with the same values is compatible", true, 16, {{38, 0xFF, true, 3}}, false, false, 0, true, false},
     {"a zero mask is compatible", true, 16, {{2, 0, true, 3}}, false, false, 0, true, false},
     {"without the sixth byte it is compatible", true, 16, {{2, 0xFF, false, 3}}, false, false, 0, true, false},
@@ -71,8 +78,7 @@ protected:
         // The application's option: on while the cached value is not 0;
         // turning it off writes the value and its class to the drive.
         new OrvaneConfigMonitor(
-            manager.get(), drive, edited,
-            [this] { return optionOn; },
+            manager.get(), drive, edited, [this] { return optionOn; },
             [this](bool on) {
                 optionOn = on;
                 params.SetParameterValueInt(kOrvaneEnable, on ? 1 : 0);

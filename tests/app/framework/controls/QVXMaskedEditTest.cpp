@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/framework/controls/QVXMaskedEdit.h"
-#include "platform/ui/ResourceTable.h"
 #include "app/framework/editing/PrivateMessages.h"
+#include "platform/ui/ResourceTable.h"
 
 namespace {
 
@@ -32,8 +32,14 @@ constexpr DlgTemplate kOwner{7002, "", 0, 0, 180, 80, WS_CHILD | WS_VISIBLE, "MS
 
 using Message = std::pair<UINT, std::pair<WPARAM, LPARAM>>;
 
-Message Changed(WPARAM w) { return {WM_DATA_CHANGED, {w, 0}}; }
-Message ErrorState(WPARAM id, LPARAM cleared) { return {WM_INPUT_ERROR_STATE, {id, cleared}}; }
+Message Changed(WPARAM w)
+{
+    return {WM_DATA_CHANGED, {w, 0}};
+}
+Message ErrorState(WPARAM id, LPARAM cleared)
+{
+    return {WM_INPUT_ERROR_STATE, {id, cleared}};
+}
 
 // The owner's parent: records the edit's notifications.
 class Recorder : public CDialog {
@@ -100,14 +106,58 @@ struct TypingCase {
 TEST_F(MaskedEditTest, TypingAsATableOfBindingsAndKeystrokes)
 {
     const TypingCase cases[] = {
-        {"no range never shows an error", 2, -1, -1, 5, -1, false, "99999", "599999", 599999,
-         {Changed(1), Changed(1), Changed(1), Changed(1), Changed(1)}, false, ""},
-        {"above the maximum twice: one balloon, (0, 0) each keystroke", 2, 0, 50, 6, -1, false, "00", "600", 600,
-         {Changed(0), ErrorState(kEditId, 0), Changed(0), Changed(0)}, true, "Gain Cannot Exceed 50!"},
-        {"below the minimum", 1, 10, 100, 20, 0, true, "5", "5", 5, {Changed(0), ErrorState(kEditId, 0), Changed(0)},
-         true, "Gain Value is Below the Minimum Range of 10"},
-        {"back in range clears the error", 2, 10, 100, 1, -1, false, "5", "15", 15,
-         {ErrorState(kEditId, 1), Changed(1)}, false, ""},
+        {"no range never shows an error",
+         2,
+         -1,
+         -1,
+         5,
+         -1,
+         false,
+         "99999",
+         "599999",
+         599999,
+         {Changed(1), Changed(1), Changed(1), Changed(1), Changed(1)},
+         false,
+         ""},
+        {"above the maximum twice: one balloon, (0, 0) each keystroke",
+         2,
+         0,
+         50,
+         6,
+         -1,
+         false,
+         "00",
+         "600",
+         600,
+         {Changed(0), ErrorState(kEditId, 0), Changed(0), Changed(0)},
+         true,
+         "Gain Cannot Exceed 50!"},
+        {"below the minimum",
+         1,
+         10,
+         100,
+         20,
+         0,
+         true,
+         "5",
+         "5",
+         5,
+         {Changed(0), ErrorState(kEditId, 0), Changed(0)},
+         true,
+         "Gain Value is Below the Minimum Range of 10"},
+        {"back in range clears the error",
+         2,
+         10,
+         100,
+         1,
+         -1,
+         false,
+         "5",
+         "15",
+         15,
+         {ErrorState(kEditId, 1), Changed(1)},
+         false,
+         ""},
         {"a minus sign cannot be typed (int)", 2, -1, -1, 7, -1, false, "-3", "73", 73, {Changed(1)}, false, ""},
         {"a minus sign cannot be typed (double)", 1, -1, -1, 7, 1, false, "-", "7.0", 7, {}, false, ""},
         {"a minus sign cannot be typed (float)", 0, -1, -1, 7, 1, false, "-", "7.0", 7, {}, false, ""},
@@ -289,7 +339,7 @@ TEST_F(MaskedEditTest, TheErrorBalloonRelaysOnlyKeyAndMouseMessages)
     EXPECT_EQ(tip.GetToolCount(), 1);
     EXPECT_EQ(tip.GetToolText(&edit), "Kavelin Error");
     tip.SetText("Gain Cannot Exceed 50!");
-    const UINT relayed[] = {WM_KEYDOWN,    WM_SYSKEYDOWN, WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP,
+    const UINT relayed[] = {WM_KEYDOWN,     WM_SYSKEYDOWN, WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP,
                             WM_RBUTTONDOWN, WM_RBUTTONUP,  WM_MBUTTONDOWN, WM_MBUTTONUP};
     const UINT ignored[] = {WM_KEYUP, WM_CHAR, WM_TIMER, WM_KILLFOCUS};
     MSG msg{};
@@ -361,8 +411,8 @@ TEST_F(MaskedEditTest, TheErrorBalloonSetsTheProgramsTooltipLookAndDrawsItsOwn)
     // On the edit: the style of its tips and the icon in the tip.
     const QString sheet = edit.GetWidget()->styleSheet();
     EXPECT_EQ(sheet.toStdString(), tip.GetToolStyleSheet());
-    for (const char* part : {"stop:0 #68a5e1", "stop:1 #255cde", "color: #ffffff", "border: 1px solid #71a6f6",
-                             "border-radius"}) {
+    for (const char* part :
+         {"stop:0 #68a5e1", "stop:1 #255cde", "color: #ffffff", "border: 1px solid #71a6f6", "border-radius"}) {
         EXPECT_TRUE(sheet.contains(part)) << part << " in " << sheet.toStdString();
     }
     const QString shown = edit.GetWidget()->toolTip();

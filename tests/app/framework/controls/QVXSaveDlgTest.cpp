@@ -22,7 +22,10 @@ struct CheckState {
     bool operator==(const CheckState&) const = default;
 };
 
-void PrintTo(const CheckState& s, std::ostream* os) { *os << "{check " << s.check << ", enabled " << s.enabled << "}"; }
+void PrintTo(const CheckState& s, std::ostream* os)
+{
+    *os << "{check " << s.check << ", enabled " << s.enabled << "}";
+}
 
 struct InitCase {
     const char* name;
@@ -97,8 +100,8 @@ const InitCase kInitCases[] = {
      "Save Changes.....", "Keep changes"},
     {"store requested and connected", false, false, false, true, true, false, kOnOn, kOffOn, kOnOff, true,
      "Save Changes.....", "Keep changes"},
-    {"project and connected", true, false, false, false, true, false, kOnOn, kOnOn, kOffOn, true,
-     "Save Changes.....", "Keep changes"},
+    {"project and connected", true, false, false, false, true, false, kOnOn, kOnOn, kOffOn, true, "Save Changes.....",
+     "Keep changes"},
     {"project while not connected", true, false, false, false, false, false, kOnOn, kOnOn, kOffOff, true,
      "Save Changes.....", "Keep changes"},
     {"project with the list hidden", true, true, false, false, true, false, kOffOn, kOnOn, kOffOn, false,

@@ -17,13 +17,13 @@
 #include "app/framework/controls/QVXMenuButton.h"
 #include "app/framework/controls/QVXNumSlider.h"
 #include "app/framework/controls/SelectableCheckListBox.h"
+#include "app/framework/controls/TreeCtrlEx.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FrameResources.h"
-#include "app/framework/controls/TreeCtrlEx.h"
 
-#include <memory>
 #include "platform/ui/ResourceTable.h"
 #include "platform/ui/StateMessages.h"
+#include <memory>
 
 namespace {
 
@@ -264,7 +264,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(RulePane, CDialog)
-    ON_UPDATE_COMMAND_UI(32801, &RulePane::OnUpdateFirst)
+ON_UPDATE_COMMAND_UI(32801, &RulePane::OnUpdateFirst)
 END_MESSAGE_MAP()
 
 TEST_F(ControlsTest, TheIdlePassUpdatesThePaneToolBarThroughItsOwnerOrElseItsParent)
@@ -379,8 +379,8 @@ namespace {
 constexpr DlgControl kButtonControls[] = {
     {CtlKind::PushButton, 1401, "", 5, 5, 20, 20, BS_OWNERDRAW | WS_TABSTOP},
 };
-constexpr DlgTemplate kButtonHost{7008, "Button", 0, 0, 60, 40, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8,
-                                  kButtonControls};
+constexpr DlgTemplate kButtonHost{7008, "Button",       0, 0, 60, 40, WS_POPUP | WS_CAPTION, "MS Shell Dlg",
+                                  8,    kButtonControls};
 
 TEST_F(ControlsTest, TheOwnerDrawButtonBlendsAndShowsItsDisabledBitmapWhileDisabled)
 {
@@ -429,8 +429,7 @@ constexpr DlgControl kFocusControls[] = {
     {CtlKind::PushButton, 1401, "", 5, 5, 20, 20, BS_OWNERDRAW | WS_TABSTOP},
     {CtlKind::PushButton, 1402, "Other", 30, 5, 25, 14, WS_TABSTOP},
 };
-constexpr DlgTemplate kFocusHost{7009, "Focus", 0, 0, 70, 40, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8,
-                                 kFocusControls};
+constexpr DlgTemplate kFocusHost{7009, "Focus", 0, 0, 70, 40, WS_POPUP | WS_CAPTION, "MS Shell Dlg", 8, kFocusControls};
 
 TEST_F(ControlsTest, TheOwnerDrawButtonTakesTheFocusOnWmSetFocus)
 {
@@ -497,7 +496,7 @@ TEST_F(ControlsTest, TheColourListDrawsSelectionAndFocusAndMeasuresByItsText)
     const QPalette palette = QApplication::palette();
     struct DrawCase {
         UINT state;
-        QRgb fill;   // at the centre of the left edge area
+        QRgb fill;  // at the centre of the left edge area
         bool redFrame;
     };
     const DrawCase cases[] = {

@@ -132,7 +132,11 @@ TEST_F(EditorTest, TheTorqueFieldFollowsTheMotorKind)
     EXPECT_EQ(EntryTexts(Field::kTorqueUnit), (std::vector<std::string>{"Newton", "lb", "oz"}));
     Model(0).GetPowerStage().GetMotor().SetLinear(0);
     EXPECT_EQ(EntryTexts(Field::kTorqueUnit), (std::vector<std::string>{"N-m", "lb-ft", "lb-in", "oz-in"}));
-    EXPECT_EQ(EntryTexts(Field::kTemperatureUnit), (std::vector<std::string>{"\xB0" "C", "\xB0" "F", "K"}));
+    EXPECT_EQ(EntryTexts(Field::kTemperatureUnit), (std::vector<std::string>{"\xB0"
+                                                                             "C",
+                                                                             "\xB0"
+                                                                             "F",
+                                                                             "K"}));
     EXPECT_EQ(EntryTexts(Field::kLoadKind), (std::vector<std::string>{"Rotary", "Linear"}));
     QVXDataEditor::EnumEntries none;
     EXPECT_FALSE(editor->GetEnumEntries(Field::kPositionFeedbackAmount, none));

@@ -105,8 +105,10 @@ public:
         encoder->SetResolution(1000);
         model.GetPowerStage().GetDevices().AddDevice(std::move(device), 2);
         auto& settings = model.GetControl().GetDriveConfiguration();
-        settings.SetSource(qvx_drive::kSlotPositionFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
-        settings.SetSource(qvx_drive::kSlotVelocityFeedback, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+        settings.SetSource(qvx_drive::kSlotPositionFeedback,
+                           qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+        settings.SetSource(qvx_drive::kSlotVelocityFeedback,
+                           qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
     }
 
     // A table of the kind on the model's feedback calibrations, with the

@@ -320,13 +320,15 @@ TEST_F(TranslationTest, Labels)
     const std::vector<LabelCase> cases = {
         {"position", [&] { RevAndRpm(); }, [](auto& t) { return t.GetPositionUnitLabel(); }, "rev"},
         {"velocity", [&] { RevAndRpm(); }, [](auto& t) { return t.GetVelocityUnitLabel(); }, "rpm"},
-        {"custom position unit", [&] {
+        {"custom position unit",
+         [&] {
              RevAndRpm();
              Table().SetUserUnit(0, "turn", 1, 10);
              Table().SetUserScaling(true);
          },
          [](auto& t) { return t.GetPositionUnitLabel(); }, "turn"},
-        {"acceleration of in/s", [&] {
+        {"acceleration of in/s",
+         [&] {
              Units().ResetConversionTable(1);
              Table().SetUnit(0, 1, U(kInchPerSecond));
          },
@@ -334,16 +336,17 @@ TEST_F(TranslationTest, Labels)
         {"acceleration of rpm", [&] { RevAndRpm(); }, [](auto& t) { return t.GetAccelerationUnitLabel(); }, "rpm/s"},
         {"time", nullptr, [](auto& t) { return t.GetTimeUnitLabel(); }, "s"},
         {"temperature", [&] { Units().SetTemperatureUnit(U(kFahrenheit)); },
-         [](auto& t) { return t.GetTemperatureUnitLabel(); }, "\xB0" "F"},
+         [](auto& t) { return t.GetTemperatureUnitLabel(); },
+         "\xB0"
+         "F"},
         {"torque", [&] { Units().SetTorqueUnit(U(kOunceInch)); }, [](auto& t) { return t.GetTorqueUnitLabel(); },
          "oz-in"},
         {"force, as the scope labels it", [&] { Units().SetTorqueUnit(U(kNewton)); },
          [](auto& t) { return t.GetMotorVelocityUnitLabel(); }, "Newton"},
-        {"no torque unit", [&] { Units().SetTorqueUnit(nullptr); }, [](auto& t) { return t.GetTorqueUnitLabel(); },
-         ""},
-        {"no table", [&] { Units().ReleaseConversionTable(); }, [](auto& t) { return t.GetPositionUnitLabel(); },
-         ""},
-        {"no drive-values model", [&] {
+        {"no torque unit", [&] { Units().SetTorqueUnit(nullptr); }, [](auto& t) { return t.GetTorqueUnitLabel(); }, ""},
+        {"no table", [&] { Units().ReleaseConversionTable(); }, [](auto& t) { return t.GetPositionUnitLabel(); }, ""},
+        {"no drive-values model",
+         [&] {
              RevAndRpm();
              services.adapter = nullptr;
          },

@@ -54,8 +54,7 @@ protected:
         m_previousServices = SetEditingServices(&services);
         m_previousTranslation = SetUserUnitsTranslation(&translation);
         CResourceTable::Instance().AddStrings(kStrings);
-        app->AddDocTemplate(new CMultiDocTemplate(kViewId, RUNTIME_CLASS(TestDoc),
-                                                  RUNTIME_CLASS(TestChildFrame),
+        app->AddDocTemplate(new CMultiDocTemplate(kViewId, RUNTIME_CLASS(TestDoc), RUNTIME_CLASS(TestChildFrame),
                                                   RUNTIME_CLASS(CUserUnitsView)));
     }
     void TearDown() override
@@ -146,11 +145,16 @@ TEST_F(ViewTest, CombosAndAmounts)
     CUserUnitsView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Items(view, 3789), (std::vector<std::string>{"N-m", "lb-ft", "lb-in", "oz-in"}));
-    EXPECT_EQ(Items(view, 3791), (std::vector<std::string>{"\xB0" "C", "\xB0" "F", "K"}));
+    EXPECT_EQ(Items(view, 3791), (std::vector<std::string>{"\xB0"
+                                                           "C",
+                                                           "\xB0"
+                                                           "F",
+                                                           "K"}));
     auto* temperature = qobject_cast<QComboBox*>(view->GetDlgItem(3791)->GetWidget());
     ASSERT_NE(temperature, nullptr);
     EXPECT_EQ(temperature->itemText(0), QString::fromUtf8("\u00B0C"));
-    EXPECT_EQ(Selected(view, 3791), "\xB0" "C");
+    EXPECT_EQ(Selected(view, 3791), "\xB0"
+                                    "C");
     EXPECT_EQ(Items(view, 3774), (std::vector<std::string>{"Rotary", "Linear"}));
     EXPECT_EQ(Selected(view, 3774), "Rotary");
     EXPECT_EQ(Selected(view, 3772), "rev");

@@ -14,11 +14,11 @@ class FakeStorageTransfer : public qvx_drive::IStorageTransfer {
 public:
     static constexpr int kAreas = 3;
     struct Area {
-        int size = 0;               // capacity answered by GetStorageSize
-        std::vector<uint8_t> bytes; // what the drive holds; its size is the length
+        int size = 0;                // capacity answered by GetStorageSize
+        std::vector<uint8_t> bytes;  // what the drive holds; its size is the length
         bool failGet = false;
         bool failPut = false;
-        int length = -1;            // when not -1, the length answered instead
+        int length = -1;  // when not -1, the length answered instead
     };
     struct Call {
         char operation;  // 'S' size, 'L' length, 'G' get, 'P' put

@@ -7,9 +7,11 @@ namespace qvx_test {
 using namespace qvx_drive;
 
 RecordingTransfer::RecordingTransfer(int cls, std::vector<TransferEvent>* events, const Answers* answers,
-                                     IParamTransfer* paramTransfer_, DriveModel* driveModel_,
-                                     DriveModel* editedModel_)
-    : ClassTransfer(paramTransfer_, driveModel_, editedModel_), m_cls(cls), m_events(events), m_answers(answers)
+                                     IParamTransfer* paramTransfer_, DriveModel* driveModel_, DriveModel* editedModel_)
+    : ClassTransfer(paramTransfer_, driveModel_, editedModel_),
+      m_cls(cls),
+      m_events(events),
+      m_answers(answers)
 {
     m_events->push_back({'C', cls, 0});
 }

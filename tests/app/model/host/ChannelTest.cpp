@@ -21,12 +21,18 @@ namespace {
 std::unique_ptr<Channel> Make(int32_t kind)
 {
     switch (kind) {
-    case kChannelRS232: return std::make_unique<RS232Channel>();
-    case kChannelRS485: return std::make_unique<RS485Channel>();
-    case kChannelUSB: return std::make_unique<USBChannel>();
-    case kChannelCAN: return std::make_unique<CANChannel>();
-    case kChannelSynqNet: return std::make_unique<SynqNetChannel>();
-    default: return std::make_unique<EthernetChannel>();
+    case kChannelRS232:
+        return std::make_unique<RS232Channel>();
+    case kChannelRS485:
+        return std::make_unique<RS485Channel>();
+    case kChannelUSB:
+        return std::make_unique<USBChannel>();
+    case kChannelCAN:
+        return std::make_unique<CANChannel>();
+    case kChannelSynqNet:
+        return std::make_unique<SynqNetChannel>();
+    default:
+        return std::make_unique<EthernetChannel>();
     }
 }
 
@@ -70,8 +76,7 @@ TEST(Channel, DefaultsAndProcessTable)
     EXPECT_EQ(net.GetControllerNumber(), 0);
     EXPECT_EQ(net.GetRemoteAddress(), -1);
     EXPECT_EQ(net.GetRemotePort(), -1);
-    EXPECT_EQ(static_cast<EthernetChannel&>(*table.Get(kChannelEthernet)).GetAddress(),
-              AddressOf("192.168.100.1"));
+    EXPECT_EQ(static_cast<EthernetChannel&>(*table.Get(kChannelEthernet)).GetAddress(), AddressOf("192.168.100.1"));
 }
 
 TEST(Channel, FillingTheTableRenewsOnlyDeletedKinds)
@@ -128,8 +133,7 @@ TEST(Channel, EqualsAssignFormatParse)
              from.SetPortName("/dev/ttyS1");
              into.SetPortName("/dev/ttyS0");
              Channel& result = into.AssignFrom(from);
-             return &result == &into && into.GetBaudRate() == 115200 &&
-                    into.GetPortName() == "/dev/ttyS0";
+             return &result == &into && into.GetBaudRate() == 115200 && into.GetPortName() == "/dev/ttyS0";
          }},
         {"RS-232 with equal rate copies the port name",
          [] {
@@ -163,8 +167,7 @@ TEST(Channel, EqualsAssignFormatParse)
              from.SetBitRate(500000);
              from.SetChannelIndex(2);
              into.AssignFrom(from);
-             return into.GetBitRate() == 500000 && into.GetChannelIndex() == 2 &&
-                    into.Equals(from);
+             return into.GetBitRate() == 500000 && into.GetChannelIndex() == 2 && into.Equals(from);
          }},
         {"descriptors of other kinds assign nothing and are unequal",
          [] {
@@ -182,8 +185,7 @@ TEST(Channel, EqualsAssignFormatParse)
              }
              return true;
          }},
-        {"SynqNet default formats as -N 0 with a blank",
-         [] { return Text(SynqNetChannel()) == "-N 0 "; }},
+        {"SynqNet default formats as -N 0 with a blank", [] { return Text(SynqNetChannel()) == "-N 0 "; }},
         {"SynqNet remote formats all three fields",
          [] {
              SynqNetChannel net;
@@ -198,8 +200,7 @@ TEST(Channel, EqualsAssignFormatParse)
              net.SetRemoteAddress(9);
              net.SetRemotePort(9);
              net.Parse("-N 3");
-             return net.GetRemoteAddress() == -1 && net.GetRemotePort() == -1 &&
-                    net.GetControllerNumber() == 3;
+             return net.GetRemoteAddress() == -1 && net.GetRemotePort() == -1 && net.GetControllerNumber() == 3;
          }},
         {"SynqNet parse of nothing is local controller 0",
          [] {
@@ -207,22 +208,19 @@ TEST(Channel, EqualsAssignFormatParse)
              net.SetControllerNumber(6);
              net.SetRemoteAddress(1);
              net.Parse("");
-             return net.GetRemoteAddress() == -1 && net.GetRemotePort() == -1 &&
-                    net.GetControllerNumber() == 0;
+             return net.GetRemoteAddress() == -1 && net.GetRemotePort() == -1 && net.GetControllerNumber() == 0;
          }},
         {"SynqNet parse -S 4 stops after the address",
          [] {
              SynqNetChannel net;
              net.Parse("-S 4");
-             return net.GetRemoteAddress() == 4 && net.GetRemotePort() == -1 &&
-                    net.GetControllerNumber() == 0;
+             return net.GetRemoteAddress() == 4 && net.GetRemotePort() == -1 && net.GetControllerNumber() == 0;
          }},
         {"SynqNet parse ends at a mismatching literal",
          [] {
              SynqNetChannel net;
              net.Parse("-S 4 -Q 5 -N 6");
-             return net.GetRemoteAddress() == 4 && net.GetRemotePort() == -1 &&
-                    net.GetControllerNumber() == 0;
+             return net.GetRemoteAddress() == 4 && net.GetRemotePort() == -1 && net.GetControllerNumber() == 0;
          }},
         {"SynqNet leading blanks before a number are skipped",
          [] {
@@ -288,8 +286,7 @@ TEST(Channel, EqualsAssignFormatParse)
          [] {
              SynqNetChannel net;
              net.Parse("-S 4 -P 99999999999 -N 2");
-             return net.GetRemoteAddress() == 4 && net.GetRemotePort() == -1 &&
-                    net.GetControllerNumber() == 0;
+             return net.GetRemoteAddress() == 4 && net.GetRemotePort() == -1 && net.GetControllerNumber() == 0;
          }},
         {"RS port name kept byte for byte",
          [] {

@@ -30,7 +30,9 @@ const std::vector<uint8_t> kOneRecord = {0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x0
 class FillingImage : public ProgramImage {
 public:
     FillingImage(IDataRequester* adapter, const int* steps, const bool* readOk)
-        : ProgramImage(adapter), m_steps(steps), m_readOk(readOk)
+        : ProgramImage(adapter),
+          m_steps(steps),
+          m_readOk(readOk)
     {
     }
     bool ReadFromDrive() override

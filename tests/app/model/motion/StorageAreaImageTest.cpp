@@ -1,6 +1,6 @@
+#include "app/model/motion/StorageAreaImage.h"
 #include "app/model/motion/Crc16.h"
 #include "app/model/motion/StorageAreaConsumer.h"
-#include "app/model/motion/StorageAreaImage.h"
 
 #include <gtest/gtest.h>
 

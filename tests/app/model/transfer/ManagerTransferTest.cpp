@@ -117,17 +117,17 @@ TEST_F(ManagerTransferTest, DriveConfigurationBringsTheBoardsAndFirmware)
     std::vector<Event> first(factories.events.begin(),
                              factories.events.begin() + std::min<std::size_t>(factories.events.size(), 12));
     EXPECT_EQ(first, (std::vector<Event>{{'C', 13, 0},
-                                                    {'C', 8, 0},
-                                                    {'C', 9, 0},
-                                                    {'R', 9, 0},
-                                                    {'V', 9, 0},
-                                                    {'C', 33, 0},
-                                                    {'R', 33, 0},
-                                                    {'V', 33, 0},
-                                                    {'R', 8, 0},
-                                                    {'V', 8, 0},
-                                                    {'R', 13, 0},
-                                                    {'V', 13, 0}}));
+                                         {'C', 8, 0},
+                                         {'C', 9, 0},
+                                         {'R', 9, 0},
+                                         {'V', 9, 0},
+                                         {'C', 33, 0},
+                                         {'R', 33, 0},
+                                         {'V', 33, 0},
+                                         {'R', 8, 0},
+                                         {'V', 8, 0},
+                                         {'R', 13, 0},
+                                         {'V', 13, 0}}));
 }
 
 TEST_F(ManagerTransferTest, AnExceptionInAWritePassesThroughWithTheModelsAsFarAsUpdated)

@@ -147,10 +147,9 @@ TEST_F(TableTransferTest, AFailedVerifiedWriteStillWritesEveryLaterField)
     params.Fail(kGain, Op::kWrite);
     EXPECT_FALSE(transfer.WriteToDrive(true, true));
     const std::vector<std::pair<Op, int>> expected = {
-        {Op::kSetInt, kMode},      {Op::kWrite, kMode},    {Op::kGetInt, kMode},
-        {Op::kSetDouble, kGain},   {Op::kWrite, kGain},    {Op::kGetDouble, kGain},
-        {Op::kSetDouble, kFilter}, {Op::kWrite, kFilter},  {Op::kGetDouble, kFilter},
-        {Op::kSetDouble, kLimit},  {Op::kWrite, kLimit},   {Op::kGetDouble, kLimit},
+        {Op::kSetInt, kMode},      {Op::kWrite, kMode},      {Op::kGetInt, kMode},      {Op::kSetDouble, kGain},
+        {Op::kWrite, kGain},       {Op::kGetDouble, kGain},  {Op::kSetDouble, kFilter}, {Op::kWrite, kFilter},
+        {Op::kGetDouble, kFilter}, {Op::kSetDouble, kLimit}, {Op::kWrite, kLimit},      {Op::kGetDouble, kLimit},
     };
     EXPECT_EQ(Trace(), expected);
     // The models hold what the server holds, even for the field whose write failed.
@@ -216,7 +215,9 @@ TEST_F(TableTransferTest, ScalingBothWays)
         ASSERT_EQ(sets.size(), 1u);
         EXPECT_EQ(sets[0].code, c.code);
         EXPECT_DOUBLE_EQ(sets[0].value, c.sent);
-        const double after = c.code == kGain ? drive.GetGain() : c.code == kFilter ? drive.GetFilter() : drive.GetLimit();
+        const double after = c.code == kGain     ? drive.GetGain()
+                             : c.code == kFilter ? drive.GetFilter()
+                                                 : drive.GetLimit();
         EXPECT_DOUBLE_EQ(after, c.after);
         EXPECT_TRUE(edited.Equals(drive));
     }
@@ -385,8 +386,16 @@ TEST_F(TableTransferTest, ThroughTheManager)
     TransferFactory saved = SetTransferFactory(47, std::move(factory));
     struct Reads : ITransferSubscriber {
         bool ApproveChange(int) override { return true; }
-        bool TransferWritten(int) override { ++written; return true; }
-        bool TransferRead(int) override { ++read; return true; }
+        bool TransferWritten(int) override
+        {
+            ++written;
+            return true;
+        }
+        bool TransferRead(int) override
+        {
+            ++read;
+            return true;
+        }
         int written = 0;
         int read = 0;
     } reads;

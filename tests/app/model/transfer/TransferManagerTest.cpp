@@ -28,7 +28,9 @@ namespace {
 class RecordingSubscriber : public ITransferSubscriber {
 public:
     RecordingSubscriber(std::string name, std::vector<std::string>* log, std::vector<std::string>* deleted)
-        : m_name(std::move(name)), m_log(log), m_deleted(deleted)
+        : m_name(std::move(name)),
+          m_log(log),
+          m_deleted(deleted)
     {
     }
     ~RecordingSubscriber() override
@@ -261,8 +263,7 @@ TEST_F(TransferManagerTest, WriteSourceTransfers)
     const std::vector<Case> cases = {
         {"every transfer there and written", [](TransferManager&) {}, true},
         {"configuration 1's source without a transfer",
-         [&](TransferManager&) { stepAndDirection = SetTransferFactory(40, {}); },
-         false},
+         [&](TransferManager&) { stepAndDirection = SetTransferFactory(40, {}); }, false},
         {"a failed write in the middle", [this](TransferManager&) { transfers.answers[46].write = false; }, false},
     };
     for (const Case& c : cases) {
@@ -384,14 +385,8 @@ TEST_F(TransferManagerTest, Subscribers)
          },
          true,
          {"first written 33"}},
-        {"an unknown event",
-         [](TransferManager& m, auto&) { return m.NotifySubscribers(33, 3); },
-         false,
-         {}},
-        {"a class nobody watches",
-         [](TransferManager& m, auto&) { return m.NotifySubscribers(26, 0); },
-         true,
-         {}},
+        {"an unknown event", [](TransferManager& m, auto&) { return m.NotifySubscribers(33, 3); }, false, {}},
+        {"a class nobody watches", [](TransferManager& m, auto&) { return m.NotifySubscribers(26, 0); }, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,7 +494,8 @@ TEST_F(TransferManagerTest, ASubscriberThatUnsubscribesInItsDestructorIsSafe)
     // The view's usual form: it leaves the manager when it ends.
     struct SelfRemoving : RecordingSubscriber {
         SelfRemoving(TransferManager* m, std::vector<std::string>* log, std::vector<std::string>* deleted)
-            : RecordingSubscriber("self", log, deleted), manager(m)
+            : RecordingSubscriber("self", log, deleted),
+              manager(m)
         {
         }
         ~SelfRemoving() override { manager->Unsubscribe(this, nullptr); }
