@@ -4,10 +4,14 @@
 #include <QWidget>
 
 #include "ServicesFixture.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/shell/CaptionBar.h"
 
 namespace shell_test {
 namespace {
+
+// The drive configuration's transfer class.
+constexpr int kDriveConfigurationClass = 13;
 
 ActiveDriveMode ModeWithControl(int control)
 {
@@ -177,6 +181,10 @@ TEST_F(CaptionBarTest, TheApplicationRebuildsTheSummaryFromTheServer)
     // project's configuration 0 selects (bit 13 of its word), whatever the
     // cached record says.
     fake->SetAnswer("GetParameterValueInt", 0x2F0047, ValueAnswer(1 << 13));
+    // The configuration is read again, as opening the project reads it: the
+    // application's timers may have read it before the answer was set.
+    ASSERT_NE(app->GetTransferManager(), nullptr);
+    app->GetTransferManager()->ReadTransfer(kDriveConfigurationClass, 0);
     app->UpdateCaptionBar();
     EXPECT_EQ(bar->GetGainsText(), "Gain 1");
     EXPECT_NE(bar->GetText().find("Gains : \bGain 1\b"), std::string::npos);
