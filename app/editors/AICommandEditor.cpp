@@ -18,6 +18,7 @@
 #include "app/model/SourceSlotInfo.h"
 #include "app/model/UnitConversionTable.h"
 #include "app/model/WorkingUnitSettings.h"
+#include "app/model/transfer/AnalogSourceTransfer.h"
 #include "app/model/transfer/SelectionTravel.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/model/transfer/TransferManager.h"
@@ -27,6 +28,7 @@
 namespace {
 
 constexpr int kWorkingUnitsClass = 50;
+constexpr int kSourceClass = 1;
 
 }  // namespace
 
@@ -68,6 +70,11 @@ bool AICommandEditor::GetDouble(int field, double& value)
     case kOffset:
     case kScale:
     case kDeadband:
+        // The calibration shown is the one an apply writes: the device of
+        // this role, made from what the drive holds when the model has none.
+        GetDevice();
+        value = TransferValue(field);
+        return true;
     case kInput:
         value = TransferValue(field);
         return true;
@@ -113,6 +120,14 @@ std::unique_ptr<qvx_drive::Device> AICommandEditor::CreateRoleDevice()
         editedModel->ApplyCommandCalibration(m_list, *sensor, std::make_unique<qvx_drive::LinearDeadbandCalibration>(),
                                              *volt);
     return device;
+}
+
+std::unique_ptr<qvx_drive::Device> AICommandEditor::CreateHeldDevice()
+{
+    if (transferManager == nullptr || (m_list != 0 && m_list != 1))
+        return nullptr;
+    auto* analog = dynamic_cast<qvx_drive::AnalogSourceTransfer*>(transferManager->GetTransfer(kSourceClass));
+    return analog != nullptr ? analog->ReadHeldCommandInput(m_list, m_input) : nullptr;
 }
 
 std::string AICommandEditor::GetScaledUnitsLabel()

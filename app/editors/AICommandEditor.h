@@ -19,6 +19,8 @@ public:
     double ToDisplay(int field, double value) override;
     double FromDisplay(int field, double value) override;
     std::unique_ptr<qvx_drive::Device> CreateRoleDevice() override;
+    // The configuration's command input as the drive holds it for the input.
+    std::unique_ptr<qvx_drive::Device> CreateHeldDevice() override;
     std::string GetScaledUnitsLabel() override;
 
 private:

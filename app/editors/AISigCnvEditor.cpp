@@ -185,6 +185,11 @@ int AISigCnvEditor::MapFieldToCode(int field)
     }
 }
 
+std::unique_ptr<qvx_drive::Device> AISigCnvEditor::CreateHeldDevice()
+{
+    return nullptr;
+}
+
 qvx_drive::Device* AISigCnvEditor::GetDevice()
 {
     if (editedModel == nullptr)
@@ -200,6 +205,15 @@ qvx_drive::Device* AISigCnvEditor::GetDevice()
     if (found != nullptr && found->GetKind() == fresh->GetKind() && foundSensor != nullptr && freshSensor != nullptr &&
         foundSensor->GetOutputQuantity() == freshSensor->GetOutputQuantity())
         return found;
+    // What the drive holds for the input in this role, when it is of the
+    // role's kind and quantity, rather than the role's defaults.
+    if (std::unique_ptr<qvx_drive::Device> held = CreateHeldDevice()) {
+        qvx_drive::Sensor* heldSensor = held->GetSensor(0);
+        if (held->GetKind() == fresh->GetKind() && heldSensor != nullptr && freshSensor != nullptr &&
+            heldSensor->GetOutputQuantity() == freshSensor->GetOutputQuantity() &&
+            heldSensor->GetCalibration() != nullptr)
+            fresh = std::move(held);
+    }
     if (found != nullptr)
         lists.RemoveDeviceUsingSignalOf(found, m_list);
     return lists.AddDevice(std::move(fresh), m_list);

@@ -67,6 +67,11 @@ public:
 
     // A new device of this role for the input, with its first sensor set up.
     virtual std::unique_ptr<qvx_drive::Device> CreateRoleDevice() = 0;
+    // The device GetDevice puts in place: this role's device with what the
+    // drive holds for the input in it where the drive keeps it, so that no
+    // default the user never saw is shown or written; by default the role
+    // device. Null: the role device.
+    virtual std::unique_ptr<qvx_drive::Device> CreateHeldDevice();
     // The unit of the scaled value.
     virtual std::string GetScaledUnitsLabel() = 0;
 

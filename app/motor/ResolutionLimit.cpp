@@ -1,10 +1,17 @@
 #include "app/motor/ResolutionLimit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <numbers>
 
+#include "app/framework/editing/EditingServices.h"
+#include "app/model/Calibration.h"
+#include "app/model/DriveModel.h"
+#include "app/model/SourceSlotInfo.h"
+#include "app/model/VelocityIndicationSettings.h"
+#include "app/model/transfer/TransferManager.h"
 #include "app/model/transfer/VelocityIndicationTransfer.h"
 #include "app/motor/MotorDataObject.h"
 #include "app/motor/MotorFeedbackObject.h"
@@ -39,6 +46,9 @@ constexpr SpeedUnit kLinearSpeeds[] = {
 };
 
 constexpr double kMillimetresPerInch = 25.4;
+// The velocity limits' transfer class.
+constexpr int kVelocityLimitsTransfer = 46;
+constexpr double kMillimetresPerMetre = 1000.0;
 
 // The motor's maximum speed in revolutions, or pole-pitch length units, a
 // second; 0 when it is not known or given in counts.
@@ -64,6 +74,42 @@ double MaximumSpeedPerSecond(CMotorDataObject& motor)
     return 0.0;
 }
 
+// The largest of the drive's six velocity limits (over-speed, the two
+// limits, zero speed, at speed, following error) in revolutions, or
+// pole-pitch length units, a second; 0 when none is known. The model keeps
+// them in base units (rad/s, m/s): their meaning stays at a new
+// resolution, their counts do not, so a limit the user set above the
+// motor's maximum speed must fit as well.
+double LargestVelocityLimitPerSecond(CMotorDataObject& motor)
+{
+    IEditingServices* services = GetEditingServices();
+    qvx_drive::TransferManager* transfers = services != nullptr ? services->GetTransferManager() : nullptr;
+    if (transfers == nullptr)
+        return 0.0;
+    transfers->EnsureTransfer(kVelocityLimitsTransfer);
+    // The limits as the server holds them now.
+    transfers->ReadTransfer(kVelocityLimitsTransfer, 0);
+    qvx_drive::DriveModel* model = transfers->GetDriveModel();
+    // Without the velocity feedback's calibration the model holds no base
+    // units to go by.
+    const qvx_drive::Calibration* velocity =
+        model != nullptr ? model->FindSourceCalibration(qvx_drive::kSlotVelocityFeedback, 2) : nullptr;
+    if (velocity == nullptr || velocity->GetUnit(1) == nullptr)
+        return 0.0;
+    const qvx_drive::VelocityIndicationSettings& limits = model->GetMonitoring().GetVelocityIndication();
+    double largest = 0.0;
+    for (const double limit : {limits.GetMotorOverSpeedLimit(), limits.GetNegativeVelocityLimit(),
+                               limits.GetPositiveVelocityLimit(), limits.GetZeroSpeedLimit(), limits.GetAtSpeedLimit(),
+                               limits.GetVelocityFollowingErrorLimit()}) {
+        if (std::isfinite(limit))
+            largest = std::max(largest, std::fabs(limit));
+    }
+    if (!motor.IsLinear())
+        return largest / (2.0 * std::numbers::pi);
+    const double millimetres = largest * kMillimetresPerMetre;
+    return motor.PolePitchUnits.find("mm") != std::string::npos ? millimetres : millimetres / kMillimetresPerInch;
+}
+
 }  // namespace
 
 double LargestResolutionForMaximumSpeed(CMotorFeedbackObject& feedback)
@@ -71,7 +117,7 @@ double LargestResolutionForMaximumSpeed(CMotorFeedbackObject& feedback)
     CMotorDataObject* motor = feedback.GetMotor();
     if (motor == nullptr)
         return kInfinity;
-    const double perSecond = MaximumSpeedPerSecond(*motor);
+    const double perSecond = std::max(MaximumSpeedPerSecond(*motor), LargestVelocityLimitPerSecond(*motor));
     if (perSecond <= 0.0)
         return kInfinity;
     const double largestRate =

@@ -1,8 +1,8 @@
 #pragma once
 
 // The one rule for every resolution the motor pages take: the motor's
-// maximum speed, in counts of its encoder a second, must fit what the
-// drive's velocity limits can hold. The limits are kept in the motor's own
+// maximum speed, and every velocity limit the drive holds, in counts of its
+// encoder a second, must fit what the drive's velocity limits can hold. The limits are kept in the motor's own
 // units and written again in counts after a new resolution; a resolution
 // at which the motor's maximum speed would not fit would leave the drive
 // limits other than the ones the user set, so it is refused with the
@@ -29,8 +29,9 @@ constexpr int kEndatLinearLinesMax = 1073741824;
 // single-turn bits of a rotary motor's serial encoder, lines a length unit
 // of a linear one's), at which the feedback's motor turns at its maximum
 // speed within what the velocity limits hold; a whole number. Infinity when
-// nothing is known to limit it: no motor, no maximum speed, a maximum speed
-// given in counts, or a drive whose switching frequency is not known.
+// nothing is known to limit it: no motor, neither a maximum speed (or one
+// given in counts) nor a velocity limit, or a drive whose switching
+// frequency is not known.
 double LargestResolutionForMaximumSpeed(CMotorFeedbackObject& feedback);
 
 // Whether the feedback's resolution, as its motor page pane holds it

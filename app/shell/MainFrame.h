@@ -256,10 +256,16 @@ public:
     bool TurnOffGenerator(CGraphDisplay& graph);
     // Leaving (exit or disconnect) halts what the program started on the
     // drive before it asks anything: the Motion Panel's operations and, with
-    // exclusive access (without it the program started nothing), the scope's
-    // waveform generator. A halt the drive refuses is told by its pane or
-    // page.
+    // exclusive access (without it the program started nothing), a program
+    // the motion engine runs and the scope's waveform generator. A halt the
+    // drive refuses is told by its pane or page, the engine's by the frame.
     void HaltStartedOperations();
+    // The engine's state read from the drive; a program or move it runs or
+    // holds paused is stopped as the sequence editor's Stop does. False
+    // when a stop was needed and the drive refused it (told).
+    bool HaltRunningSequence();
+    static constexpr const char* kSequenceNotHalted =
+        "The motion engine's sequence could not be halted. The drive may still be moving.";
     // ---- the disable hot key ----
     // Modifiers are the registration's bits (1 Alt, 2 Ctrl, 4 Shift).
     static std::string FormatHotKeyName(WORD key, BYTE modifiers);

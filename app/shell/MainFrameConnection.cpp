@@ -748,6 +748,7 @@ void CMainFrame::HaltStartedOperations()
 {
     if (m_pMotionPanel)
         m_pMotionPanel->HaltAll();
+    HaltRunningSequence();
     CKavelin300App* app = GetApp();
     CView* scope = app ? app->FindOpenView("Scope") : nullptr;
     auto* graph = dynamic_cast<CGraphDisplay*>(scope);
@@ -755,6 +756,27 @@ void CMainFrame::HaltStartedOperations()
     // and the user may still keep the drive.
     if (graph != nullptr && app->HasExclusiveAccess())
         TurnOffGenerator(*graph);
+}
+
+bool CMainFrame::HaltRunningSequence()
+{
+    CKavelin300App* app = GetApp();
+    qvx_drive::MotionEngineCommander* engine = app ? app->GetMotionEngineCommander() : nullptr;
+    // Without exclusive access the program started nothing on the engine.
+    if (engine == nullptr || !engine->IsConnected() || !app->HasExclusiveAccess())
+        return true;
+    try {
+        // The last tick's state may be old: a run started since would go on.
+        if (!engine->ReadState() || !engine->IsRunning())
+            return true;
+        if (engine->StopSequence())
+            return true;
+    } catch (const std::exception& e) {
+        ReportHandlerFault("Halt", e.what());
+        return false;
+    }
+    Warn(kSequenceNotHalted);
+    return false;
 }
 
 bool CMainFrame::TurnOffOpenScope()

@@ -113,6 +113,17 @@ bool MotionEngineCommander::StopSequence()
     return SendCommand(halts ? kCommandHalt : kCommandStop, 0);
 }
 
+bool MotionEngineCommander::ReadState()
+{
+    return Refresh(kMotionEngineClass);
+}
+
+bool MotionEngineCommander::IsRunning()
+{
+    const MotionEngineSettings& settings = GetMotionEngineSettings();
+    return settings.IsExecuting() || settings.IsPaused();
+}
+
 bool MotionEngineCommander::StartIndexMotion()
 {
     const bool started = SendCommand(kCommandStartDynamic, 0);

@@ -46,6 +46,12 @@ public:
     // Halt (2) when event 60 has its maximum-recoveries parameter, else
     // stop (3).
     bool StopSequence();
+    // The engine's state read from the drive now (a verified read) into the
+    // model; false when the read failed.
+    bool ReadState();
+    // After ReadState: the engine runs a program or a move (executing) or
+    // holds one paused (single step, break point).
+    bool IsRunning();
     bool StartIndexMotion();
     // Loads the program of the area and polls while the engine loads; false
     // when the load command fails or the engine still loads after

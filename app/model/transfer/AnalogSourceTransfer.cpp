@@ -297,6 +297,17 @@ bool AnalogSourceTransfer::WriteDevice(Device* device, int slot, int list)
     }
 }
 
+std::unique_ptr<Device> AnalogSourceTransfer::ReadHeldCommandInput(int configuration, int input)
+{
+    if (!IsCommandConfiguration(configuration) || !analog_source_transfer::IsInput(input))
+        return nullptr;
+    const int select = selectEdited;
+    selectEdited = 1;
+    std::unique_ptr<Device> device = ReadCommandInput(configuration, input);
+    selectEdited = select;
+    return device;
+}
+
 std::unique_ptr<Device> AnalogSourceTransfer::ReadCommandInput(int configuration, int input)
 {
     DriveModel& model = *GetSelectedModel();

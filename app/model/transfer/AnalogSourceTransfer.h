@@ -29,6 +29,13 @@ public:
     const FixedPointFormat* GetFormat(int word) override;
     double GetScaleDivisor(int word) override;
 
+    // The command input of a configuration (0 or 1) as the drive holds it
+    // for the input (0 to 3), in the edited model's terms (the units and
+    // quantity its configuration's loop gives, as a write of it would use):
+    // the drive keeps a scale, offset and dead band for every input, used as
+    // the command or not. Null when the configuration or input is not one.
+    std::unique_ptr<Device> ReadHeldCommandInput(int configuration, int input);
+
 protected:
     bool NextSource(ControlSource& cursor) override;
     std::unique_ptr<Device> CloneDevice(const Device& from) override;

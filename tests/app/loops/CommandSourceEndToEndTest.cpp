@@ -476,5 +476,116 @@ TEST_F(CommandSourceEndToEndTest, AnAnalogCommandWithARampAppliedOnAnEnabledDriv
     app->ExitInstance();
 }
 
+
+// Analog input 3's scale in configuration 0 as the drive holds it, read and
+// written directly: the drive keeps a scale for every input, whether it is
+// the configuration's command or not.
+constexpr LONG kInput3ScaleCode = 0x150021 + 2 * 2;
+
+// The user ticks analog input 3 in the analog pane of the view.
+void TickInput3(CCommandSourceView& view)
+{
+    auto* analog = dynamic_cast<CCSAnalogInputDialog*>(view.GetSetupPane());
+    ASSERT_NE(analog, nullptr);
+    CSelectableCheckListBox& inputs = analog->InputList();
+    ASSERT_GE(inputs.GetCount(), 3);
+    inputs.SetCurSel(2);
+    inputs.SetCheck(2, 1);
+    analog->SendMessage(WM_COMMAND, MAKEWPARAM(inputs.GetDlgCtrlID(), CLBN_CHKCHANGE),
+                        reinterpret_cast<LPARAM>(inputs.m_hWnd));
+    PumpEvents();
+    ASSERT_EQ(analog->GetSourceCode(), 22);
+    ASSERT_NE(dynamic_cast<AICommandConfigPane*>(analog->GetInputPane()), nullptr);
+}
+
+// Another command source chosen for configuration 0, then analog input 3,
+// whose scale the drive holds though it serves no command: the pane shows
+// the drive's scale (not a default scale the drive never held); a scale of
+// 0 typed over it is refused with the editor's reason and the field shows
+// the drive's scale again; the apply (as "Keep changes" makes it) leaves
+// the drive's scale as it was. The same after the source is changed away
+// from the input and back again.
+TEST_F(CommandSourceEndToEndTest, AChosenAnalogCommandShowsAndKeepsTheScaleTheDriveHolds)
+{
+    // The factory drive reads its motor temperature on analog input 3: this
+    // drive has none, so that the input is free.
+    std::vector<std::uint8_t> factory = sim.GetBlockImage(kConfigurationIndex).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(factory.size(), kTemperatureSourceOffset + 2);
+    factory[kTemperatureSourceOffset] = 0;
+    factory[kTemperatureSourceOffset + 1] = 0;
+    sim.SetBlockImage(kConfigurationIndex, factory);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // The drive's scale: three times the drive's 1.0 (18 fraction bits).
+    constexpr LONG kHeld = 3 * 0x40000;
+    PARAMETER_ERRORS error = PARAMETER_OK;
+    ASSERT_EQ(pellix->SetParameterValueInt(kInput3ScaleCode, kHeld, &error), S_OK);
+    ULONG handle = 0, status = 0, sent = 0;
+    LONG queued = 0;
+    ASSERT_EQ(pellix->WriteParameterVerifiedToDrive(kInput3ScaleCode, &handle, &queued), S_OK);
+    ASSERT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent), S_OK);
+    ASSERT_EQ(sent, 1u);
+    ASSERT_TRUE(app->GetTransferManager()->ReadFromDrive(1, true));
+    const auto driveScale = [&] {
+        LONG value = -1;
+        EXPECT_TRUE(ReadFromDrive(kInput3ScaleCode));
+        EXPECT_EQ(pellix->GetParameterValueInt(kInput3ScaleCode, &value, &error), S_OK);
+        return value;
+    };
+    ASSERT_EQ(driveScale(), kHeld);
+
+    QWidget* window = app->Frame()->GetMainWindow();
+    window->show();
+    window->activateWindow();
+    auto* view = dynamic_cast<CCommandSourceView*>(app->OpenView(345));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Choose(*view, kv_resources::IDC_CSV_LOOP_CONFIGURATION, qvx_drive::kLoopVelocity));
+    for (const bool throughAnotherSource : {false, true}) {
+        SCOPED_TRACE(throughAnotherSource ? "away and back" : "chosen");
+        if (throughAnotherSource) {
+            ASSERT_NO_FATAL_FAILURE(
+                Choose(*view, kv_resources::IDC_CSV_COMMAND_SOURCE, qvx_drive::kSourceCommunicationChannel));
+        }
+        ASSERT_NO_FATAL_FAILURE(Choose(*view, kv_resources::IDC_CSV_COMMAND_SOURCE, qvx_drive::kSourceAnalogInput));
+        ASSERT_NO_FATAL_FAILURE(TickInput3(*view));
+        auto* analog = dynamic_cast<CCSAnalogInputDialog*>(view->GetSetupPane());
+        AIConfigPane* input = analog->GetInputPane();
+        AISigCnvEditor* editor = analog->GetChosenEditor();
+        ASSERT_NE(editor, nullptr);
+
+        // What the pane shows is the drive's scale, in the pane's units.
+        double shownScale = 0.0;
+        ASSERT_TRUE(editor->GetDouble(AISigCnvEditor::kScale, shownScale));
+        const std::string shown = input->GetDlgItemText(kv_resources::IDC_AI_SCALE_EDIT);
+        EXPECT_NE(shown, "0");
+        EXPECT_NEAR(std::atof(shown.c_str()), shownScale, std::fabs(shownScale) * 1e-5);
+        // The drive's 3.0 against the 1.0 of a device the editor makes.
+        const std::unique_ptr<qvx_drive::Device> made = editor->CreateRoleDevice();
+        ASSERT_NE(made, nullptr);
+        const auto* linear = dynamic_cast<const qvx_drive::LinearCalibration*>(made->GetSensor(0)->GetCalibration());
+        ASSERT_NE(linear, nullptr);
+        const auto* held = dynamic_cast<const qvx_drive::LinearCalibration*>(
+            editor->GetDevice()->GetSensor(0)->GetCalibration());
+        ASSERT_NE(held, nullptr);
+        EXPECT_NE(held->GetGain(), linear->GetGain()) << "not the default";
+
+        // 0 typed over it: refused with the reason, the drive's scale shown.
+        ASSERT_NO_FATAL_FAILURE(
+            TypeInto(*input, kv_resources::IDC_AI_SCALE_EDIT, "0", kv_resources::IDC_AI_OFFSET_EDIT));
+        EXPECT_EQ(input->GetDlgItem(kv_resources::IDC_AI_SCALE_EDIT)->GetBalloonTip().text,
+                  "Scaling cannot be zero.");
+        EXPECT_EQ(input->GetDlgItemText(kv_resources::IDC_AI_SCALE_EDIT), shown);
+
+        ASSERT_TRUE(view->IsModified());
+        view->ValidateAndApply();
+        PumpEvents();
+        ASSERT_TRUE(Settle());
+        EXPECT_FALSE(view->IsModified());
+        EXPECT_EQ(driveScale(), kHeld) << "the apply kept the drive's scale";
+    }
+    for (const auto& box : boxes->ShownBoxes())
+        ADD_FAILURE() << "box: " << box.text;
+    app->ExitInstance();
+}
+
 }  // namespace
 }  // namespace shell_test

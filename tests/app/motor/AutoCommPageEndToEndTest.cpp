@@ -489,6 +489,82 @@ TEST_F(AutoCommPageEndToEndTest, AResolutionTheVelocityLimitsCannotHoldIsRefused
     app->ExitInstance();
 }
 
+// A velocity limit the user set above the motor's maximum speed takes the
+// same rule: the drive's over-speed limit at 6000 rpm (160 counts a loop
+// sample at 4000 lines, 10000 samples a second) beside the motor's 3000
+// rpm fits up to 819199 lines, not the 1638399 the maximum speed alone
+// allows. Above it the resolution is refused before anything reaches the
+// drive, every limit as the drive holds it; at it the limits are written
+// again in counts and keep their meaning.
+TEST_F(AutoCommPageEndToEndTest, AResolutionAVelocityLimitAboveTheMaximumSpeedCannotHoldIsRefused)
+{
+    auto app = StartWithProjectOnPort(sim.StartPty());
+    ASSERT_TRUE(app->IsServerReady());
+    CComPtr<IPellix> pellix;
+    app->GetPellix(pellix);
+    PARAMETER_ERRORS error{};
+    EXPECT_EQ(pellix->SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
+    EXPECT_EQ(pellix->SetParameterValueFloat(0x1E0008, 3000.0f, &error), S_OK);
+    EXPECT_EQ(pellix->SetParameterValueInt(0x1D004B, 0x0201, &error), S_OK);
+    qvx_drive::TransferManager* transfers = app->GetTransferManager();
+    ASSERT_NE(transfers, nullptr);
+    transfers->EnsureTransfer(13);
+    for (qvx_drive::DriveModel* model : {transfers->GetDriveModel(), transfers->GetEditedModel()})
+        model->GetControl().GetDriveConfiguration().SetSource(
+            4, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+    transfers->EnsureTransfer(46);
+    // The over-speed limit, the block's first word: 160 counts a sample.
+    std::vector<std::uint8_t> limits = sim.GetBlockImage(kVelocityLimitsIndex).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(limits.size(), 4u);
+    const auto overSpeed = [](const std::vector<std::uint8_t>& image) {
+        return static_cast<std::int32_t>(image[0] | image[1] << 8 | image[2] << 16 |
+                                         static_cast<std::uint32_t>(image[3]) << 24) /
+               65536.0;
+    };
+    const std::uint32_t raw = 160u << 16;
+    for (int i = 0; i < 4; ++i)
+        limits[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(raw >> (8 * i));
+    sim.SetBlockImage(kVelocityLimitsIndex, limits);
+    // The program's models take the drive's limits, as after a read.
+    ReadBlock(pellix, 0x40330000);
+    transfers->ReadTransfer(46, 0);
+    transfers->RevertTransfer(46);
+
+    struct Row {
+        const char* resolution;
+        const char* refusal;  // null: saved
+        double overSpeed;     // the drive's over-speed limit after it, counts a sample
+    };
+    const Row rows[] = {
+        {"1e9", "Resolution Cannot Exceed 819199!", 160.0},
+        {"1638399", "Resolution Cannot Exceed 819199!", 160.0},
+        {"819200", "Resolution Cannot Exceed 819199!", 160.0},
+        // 6000 rpm at 819199 lines: 100 * 4 * 819199 / 10000.
+        {"819199", nullptr, 32767.96},
+        {"4000", nullptr, 160.0},
+    };
+    qvx_motor::AutoCommSaveInputs inputs = Results();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.resolution);
+        inputs.resolutionText = row.resolution;
+        const std::size_t shown = boxes->ShownBoxes().size();
+        sim.ClearJournal();
+        EXPECT_EQ(qvx_motor::SaveAutoCommResults(inputs), row.refusal == nullptr);
+        ReadBlock(pellix, 0x400D0000);
+        if (row.refusal != nullptr) {
+            EXPECT_EQ(ShownSince(shown), std::vector<std::string>{row.refusal});
+            EXPECT_EQ(WrittenBlocks(sim), std::vector<std::uint16_t>{});
+        } else {
+            EXPECT_EQ(ShownSince(shown), std::vector<std::string>{kStoreQuestion});
+        }
+        const std::vector<std::uint8_t> after =
+            sim.GetBlockImage(kVelocityLimitsIndex).value_or(std::vector<std::uint8_t>(4, 0));
+        EXPECT_NEAR(overSpeed(after), row.overSpeed, 0.01);
+    }
+    pellix.Release();
+    app->ExitInstance();
+}
+
 TEST_F(AutoCommPageEndToEndTest, ApplyAfterARunPutsItsValuesIntoTheDriveAndStoresThem)
 {
     auto app = StartOnMotor();

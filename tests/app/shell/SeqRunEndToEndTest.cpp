@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WinApp.h"
 #include "tools/drivesim/DriveProcedures.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/DriveStorage.h"
@@ -496,6 +499,90 @@ TEST_F(SeqRunEndToEndTest, ABreakpointSetWhileTheProgramRunsIsSentToTheEngine)
 
     ASSERT_NO_FATAL_FAILURE(StopFromTheView());
     EXPECT_TRUE(boxes->ShownBoxes().empty()) << boxes->ShownBoxes().front().text;
+    EXPECT_TRUE(faults.empty());
+}
+
+
+// Exit and Disconnect while the engine runs a sequence the view started and
+// the project holds changes: the drive has the engine's halt by the time
+// the first question is asked; a halt the drive refuses is told before it,
+// and the sequence runs on until the user stops it. The user cancels the
+// question each time, and keeps the drive.
+TEST_F(SeqRunEndToEndTest, LeavingHaltsARunningSequenceBeforeTheFirstQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TestMainFrame* frame = app->Frame();
+    ASSERT_NE(frame, nullptr);
+    // The fixture connected the server behind the frame's back: the frame
+    // takes the connection as its status tick does, so that Disconnect is
+    // enabled.
+    frame->SetConnectionState();
+    struct Row {
+        const char* name;
+        UINT command;
+        bool refused;
+    };
+    constexpr UINT kDisconnect = 32783;
+    const Row rows[] = {
+        {"exit", ID_APP_EXIT, false},
+        {"disconnect", kDisconnect, false},
+        {"exit, the halt refused", ID_APP_EXIT, true},
+    };
+    // The engine's command block, written verified: each try refused.
+    constexpr std::uint16_t kEngineCommandIndex = 0xC9;
+    constexpr int kVerifiedTries = 3;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        static_cast<ISequenceSelectingView*>(view)->SelectSequence(0);
+        procedures.SetProgramPosition(0, 0);
+        view->OnRun();
+        ASSERT_TRUE(TickUntil(kExecuting));
+        ASSERT_TRUE(engine->GetMotionEngineSettings().IsExecuting());
+        app->SetProjectModified(1);
+        if (row.refused) {
+            drivesim::Fault refuse{drivesim::FaultKind::Status, drivesim::kStatusRefused};
+            refuse.index = kEngineCommandIndex;
+            refuse.operation = drivesim::kOperationWrite;
+            for (int i = 0; i < kVerifiedTries; ++i)
+                sim.QueueFault(refuse);
+        }
+        const std::size_t mark = Mark();
+        const std::size_t boxesBefore = boxes->ShownBoxes().size();
+        const std::size_t asked = dialogsShown.size();
+        std::optional<Commands> atQuestion;
+        std::optional<std::size_t> boxesAtQuestion;
+        onDialog = [&](CDialog& dialog) {
+            if (!atQuestion) {
+                atQuestion = CommandsSince(mark);
+                boxesAtQuestion = boxes->ShownBoxes().size();
+            }
+            dialog.HandleDialogKey(VK_ESCAPE);
+        };
+        frame->SendMessage(WM_COMMAND, row.command, 0);
+        onDialog = nullptr;
+        ASSERT_GT(dialogsShown.size(), asked) << "the save question was asked";
+        ASSERT_TRUE(atQuestion.has_value());
+        ASSERT_EQ(AfxGetApp()->m_pMainWnd, frame) << "cancelled: the program stays";
+        LONG status = 0;
+        EXPECT_EQ(pellix->GetConnectionStatus(&status), S_OK);
+        EXPECT_NE(status, 0) << "cancelled: the drive stays connected";
+        app->SetProjectModified(0);
+        if (!row.refused) {
+            // The halt the view's Stop sends (event 60 has its recoveries).
+            EXPECT_EQ(*atQuestion, (Commands{{2, 0}})) << "the drive had the halt when the question came";
+            EXPECT_EQ(*boxesAtQuestion, boxesBefore);
+            ASSERT_TRUE(TickUntil(kIdle));
+            EXPECT_TRUE(engine->GetMotionEngineSettings().IsIdle());
+        } else {
+            EXPECT_EQ(sim.PendingFaults(), 0u) << "every try of the halt was refused";
+            ASSERT_EQ(*boxesAtQuestion, boxesBefore + 1) << "told before the question";
+            EXPECT_EQ(boxes->ShownBoxes()[boxesBefore].text, CMainFrame::kSequenceNotHalted);
+            Tick();
+            EXPECT_EQ(view->GetRunState(), kExecuting) << "the sequence runs on";
+            ASSERT_NO_FATAL_FAILURE(StopFromTheView());
+        }
+        EXPECT_EQ(boxes->ShownBoxes().size(), boxesBefore + (row.refused ? 1 : 0));
+    }
     EXPECT_TRUE(faults.empty());
 }
 
