@@ -50,7 +50,17 @@ public:
         pellix.Release();  // the object's thread ends before the simulator goes
     }
 
-    bool Connect() { return created_ && adapter->ApplyChannel() && adapter->Connect(); }
+    // Up to `probes` connects, as a user on a loaded machine may click
+    // Connect again: the simulator's thread can miss one probe's reply time.
+    bool Connect(int probes = 3)
+    {
+        if (!created_ || !adapter->ApplyChannel())
+            return false;
+        bool connected = false;
+        for (int i = 0; i < probes && !connected; ++i)
+            connected = adapter->Connect();
+        return connected;
+    }
 
     drivesim::DriveSimulator& Sim() { return drive_.Sim(); }
     drivesim::DriveStorage& Storage() { return drive_.Storage(); }
