@@ -20,6 +20,10 @@ void CCheckListBox::OnAttached()
     QObject::connect(l, &QListWidget::itemChanged, l, [l](QListWidgetItem* item) {
         if (CSilentScope::IsSilent(l) || !(item->flags() & Qt::ItemIsUserCheckable))
             return;
+        // A click on an item's box selects the item too, before its check
+        // is told: the owner finds the item that changed at the selection.
+        if (l->currentItem() != item)
+            l->setCurrentItem(item);
         RouteToWnd(l, "check list change", [](CWnd& w) { w.NotifyParent(CLBN_CHKCHANGE); });
     });
 }

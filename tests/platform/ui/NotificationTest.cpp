@@ -196,10 +196,15 @@ TEST_F(NotificationTest, ListAndCheckListNotifyUserChangesOnly)
     checks.SetCheck(1, 1);
     EXPECT_EQ(checks.GetCheck(1), 1);
     EXPECT_TRUE(dlg.Matching("CLBN_CHKCHANGE").empty());
+    checks.SetCurSel(1);
+    dlg.log.clear();
     QListWidgetItem* alpha = checks.List()->item(0);
     alpha->setCheckState(Qt::Checked);  // what a click on the box does
     EXPECT_EQ(checks.GetCheck(0), 1);
-    EXPECT_EQ(dlg.Matching("CLBN_CHKCHANGE"), Log{"CLBN_CHKCHANGE 1016"});
+    // The item whose box was clicked becomes the selection, told first, so
+    // that the owner reads the changed item at the selection.
+    EXPECT_EQ(checks.GetCurSel(), 0);
+    EXPECT_EQ(dlg.log, (Log{"SELCHANGE 1016", "CLBN_CHKCHANGE 1016"}));
     checks.UnsubclassWindow();
 }
 
