@@ -29,7 +29,7 @@ public:
     static constexpr int kGuardTimeCode = 0x470008;
     static constexpr int kLifetimeFactorCode = 0x470009;
 
-    CANProtocolEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    CANProtocolEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 
     // Makes sure transfer 5 exists and binds the edited model's record.
     bool Open() override;

@@ -68,8 +68,8 @@ std::string AISigCnvEditor::UnitName(const Unit* unit)
     return unit != nullptr && registry.FindUnitId(*unit, id) ? registry.GetUnitName(id) : std::string();
 }
 
-AISigCnvEditor::AISigCnvEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input,
-                               int list, int kind)
+AISigCnvEditor::AISigCnvEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int list,
+                               int kind)
     : SettingEditor(adapter, manager),
       m_input(input),
       m_list(list),
@@ -244,9 +244,8 @@ bool AISigCnvEditor::StoreCalibrationField(int field, double value)
     }
 }
 
-std::unique_ptr<AISigCnvEditor> CreateAnalogInputEditor(kv_drive::COMDriveAdapter* adapter,
-                                                        qvx_drive::TransferManager* manager, int input, int kind,
-                                                        int list)
+std::unique_ptr<AISigCnvEditor> CreateAnalogInputEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager,
+                                                        int input, int kind, int list)
 {
     if (IsFeedbackKind(kind))
         return std::make_unique<AIFeedbackEditor>(adapter, manager, input, kind);

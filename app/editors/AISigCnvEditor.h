@@ -48,8 +48,7 @@ public:
 
     // Input 0 to 3; list 0 or 1 (the command of that configuration) or 2
     // (the shared devices).
-    AISigCnvEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int list,
-                   int kind);
+    AISigCnvEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int list, int kind);
 
     bool Open() override;
     bool IsFieldEnabled(int field) override;
@@ -104,6 +103,5 @@ protected:
 // list 2 (the list argument is ignored), 1, 3 and 4 a command editor and 5 to
 // 7 a sensor editor on the given list; none for any other kind. The caller
 // owns it and calls its Open.
-std::unique_ptr<AISigCnvEditor> CreateAnalogInputEditor(kv_drive::COMDriveAdapter* adapter,
-                                                        qvx_drive::TransferManager* manager, int input, int kind,
-                                                        int list);
+std::unique_ptr<AISigCnvEditor> CreateAnalogInputEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager,
+                                                        int input, int kind, int list);

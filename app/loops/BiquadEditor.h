@@ -20,7 +20,7 @@ public:
     static constexpr int kBiquadClass = 4;
     static constexpr int kFirstCode = 0x5E0000;
 
-    BiquadEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    BiquadEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 
     bool Open() override;
     bool GetFieldLabel(int field, std::string& text) override;

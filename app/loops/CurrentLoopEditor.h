@@ -43,7 +43,7 @@ public:
     // The drive's nominal bus voltage, read for the gain calculation.
     static constexpr int kNominalBusVoltageCode = 0x240000;
 
-    CurrentLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
+    CurrentLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
     ~CurrentLoopEditor() override;
 
     // ---- the editor's own operations ----
