@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/editors/AISigCnvEditor.h"
+#include "app/editors/CreateAnalogInputEditor.h"
 #include "app/editors/ResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/FieldGlue.h"

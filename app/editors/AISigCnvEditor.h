@@ -73,6 +73,11 @@ public:
     // place of the input's other device) when needed.
     qvx_drive::Device* GetDevice();
 
+    // Kinds 0 and 2, the feedback roles.
+    static bool IsFeedbackKind(int kind);
+    // Kinds 1, 3 and 4, the command roles.
+    static bool IsCommandKind(int kind);
+
     int GetInput() const { return m_input; }
     int GetList() const { return m_list; }
     int GetKind() const { return m_kind; }
@@ -98,10 +103,3 @@ protected:
     int m_list;
     int m_kind;
 };
-
-// The editor of the input in the role: kinds 0 and 2 a feedback editor on
-// list 2 (the list argument is ignored), 1, 3 and 4 a command editor and 5 to
-// 7 a sensor editor on the given list; none for any other kind. The caller
-// owns it and calls its Open.
-std::unique_ptr<AISigCnvEditor> CreateAnalogInputEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager,
-                                                        int input, int kind, int list);

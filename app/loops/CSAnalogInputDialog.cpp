@@ -2,6 +2,7 @@
 
 #include "app/editors/AISigCnvEditor.h"
 #include "app/editors/AnalogInputPanes.h"
+#include "app/editors/CreateAnalogInputEditor.h"
 #include "app/editors/ResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/QVXSetupView.h"

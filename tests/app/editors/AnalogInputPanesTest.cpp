@@ -10,6 +10,7 @@
 
 #include "app/editors/AISigCnvEditor.h"
 #include "app/editors/AnalogInputPanes.h"
+#include "app/editors/CreateAnalogInputEditor.h"
 #include "app/model/LinearCalibration.h"
 #include "app/model/LinearDeadbandCalibration.h"
 #include "app/model/Sensor.h"
