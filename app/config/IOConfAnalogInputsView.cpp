@@ -8,7 +8,7 @@
 
 #include "app/editors/AISigCnvEditor.h"
 #include "app/editors/CreateAnalogInputEditor.h"
-#include "app/editors/ResourceInputs.h"
+#include "app/editors/QVXResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/FieldGlue.h"
 #include "app/model/CommandConfiguration.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "app/editors/ResourceInputs.h"
+#include "app/editors/QVXResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/LoopPaneSupport.h"
