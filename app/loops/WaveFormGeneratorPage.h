@@ -206,3 +206,14 @@ private:
     // A failing timer is reported once until a tick succeeds again.
     bool m_timerFaultShown = false;
 };
+
+template <class F>
+void CWaveFormGeneratorPage::Guarded(F&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ReportFault(error);
+    }
+    ReleasePellix();
+}
