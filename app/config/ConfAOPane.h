@@ -3,7 +3,7 @@
 // One analog output's pane of the "Analog Outputs" view: the source signal,
 // offset and scale and the live output voltage.
 
-#include "app/editors/AnalogOutputEditor.h"
+#include "app/editors/AOSigCnvEditor.h"
 #include "app/framework/editing/QVXEditPane.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"

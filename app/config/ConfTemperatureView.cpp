@@ -2,7 +2,8 @@
 
 #include <exception>
 
-#include "app/editors/TemperatureEditors.h"
+#include "app/editors/TemperatureLimitsEditor.h"
+#include "app/editors/ThermistorEditor.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/FieldGlue.h"
 #include "app/framework/editing/PrivateMessages.h"

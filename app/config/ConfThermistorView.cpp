@@ -1,6 +1,7 @@
 #include "app/config/ConfThermistorView.h"
 
-#include "app/editors/TemperatureEditors.h"
+#include "app/editors/TemperatureLimitsEditor.h"
+#include "app/editors/ThermistorEditor.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/resources/LimitResources.h"

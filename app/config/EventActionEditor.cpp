@@ -29,7 +29,7 @@ int ToMilliseconds(double seconds)
 
 }  // namespace
 
-EventActionEditor::EventActionEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int event)
+EventActionEditor::EventActionEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int event)
     : TransferEditor(adapter, manager),
       m_event(event)
 {

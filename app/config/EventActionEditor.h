@@ -27,7 +27,7 @@ public:
     // Actions above this one are never chosen ("Deprecated" is only shown).
     static constexpr int kLastChoosableAction = 11;
 
-    EventActionEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int event);
+    EventActionEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int event);
 
     int GetEvent() const { return m_event; }
 

@@ -38,7 +38,7 @@ CEventGridView::CEventGridView(UINT templateId, UINT helpTopic, const char* fram
 
 CEventGridView::~CEventGridView() = default;
 
-kv_drive::COMDriveAdapter* CEventGridView::GetAdapter() const
+IDriveAdapter* CEventGridView::GetAdapter() const
 {
     IEditingServices* services = GetEditingServices();
     return services != nullptr ? services->GetDriveAdapter() : nullptr;

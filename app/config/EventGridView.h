@@ -14,9 +14,6 @@
 #include "app/framework/editing/QVXSetupView.h"
 #include "platform/ui/GridCtrl.h"
 
-namespace kv_drive {
-class COMDriveAdapter;
-}
 namespace qvx_drive {
 class TransferManager;
 }
@@ -62,7 +59,7 @@ protected:
     // The column whose item data holds the row's editor.
     virtual int EditorColumn() const = 0;
 
-    kv_drive::COMDriveAdapter* GetAdapter() const;
+    IDriveAdapter* GetAdapter() const;
     qvx_drive::TransferManager* GetManager() const;
     bool HasExclusiveAccess() const;
 

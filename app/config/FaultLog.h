@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/ParameterCodes.h"
+
 namespace qvx_config {
 
 constexpr int kLogSlots = 5;
@@ -20,7 +22,7 @@ constexpr int kLogPageSelect = 0x390000;
 constexpr int kLogFirstCode = 0x3A0000;
 constexpr int kLogLastCode = 0x3A006F;
 constexpr int kLogFirstGroupLastCode = 0x3A000F;
-constexpr int kRunTimeCode = 0x38003C;
+constexpr int kRunTimeCode = qvx_drive::codes::kRunTime;
 
 struct LogSlot {
     uint64_t time = 0;  // milliseconds

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/connection/COMDriveAdapter.h"
 #include "app/editors/AISigCnvEditor.h"
-#include "app/editors/ResourceInputs.h"
+#include "app/editors/CreateAnalogInputEditor.h"
+#include "app/editors/QVXResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/FieldGlue.h"
 #include "app/model/CommandConfiguration.h"
@@ -210,9 +210,8 @@ void CIOConfAnalogInputsView::Refresh()
     if (services != nullptr)
         services->GetPellix(pellix);
     qvx_drive::TransferManager* manager = services ? services->GetTransferManager() : nullptr;
-    kv_drive::COMDriveAdapter* adapter = services ? services->GetDriveAdapter() : nullptr;
-    qvx_drive::DriveModel* edited =
-        adapter ? qvx_drive::GetDriveModel(static_cast<qvx_drive::IDataRequester*>(adapter), 1) : nullptr;
+    IDriveAdapter* adapter = services ? services->GetDriveAdapter() : nullptr;
+    qvx_drive::DriveModel* edited = adapter ? qvx_drive::GetDriveModel(adapter, 1) : nullptr;
     if (pellix && manager != nullptr && edited != nullptr) {
         CQVXResourceInputs inputs(CQVXResourceInputs::kAnalogInputs, pellix, manager, edited);
         for (int input = 0; input < inputs.GetCount(); ++input) {

@@ -7,6 +7,7 @@
 // put-back of the holding current and the generator, and the ramp of the
 // holding current to the program's rotation step.
 
+#include "app/model/ParameterCodes.h"
 #include "app/model/commander/AutoCommStopToken.h"
 #include "app/model/commander/IDriveClock.h"
 #include "interfaces/IPellix.h"
@@ -30,17 +31,17 @@ namespace kv_drive::drive_calls {
 
 // The current command that holds the rotor at the forced angle
 // (Commanded_Input_Four) and its block.
-inline constexpr LONG kCommandedInputFour = 0x340003;
-inline constexpr LONG kCommandedInputBlock = 0x40340000;
+using qvx_drive::codes::kCommandedInputBlock;
+using qvx_drive::codes::kCommandedInputFour;
 // The waveform generator's fields and block.
-inline constexpr LONG kSignalType = 0x2E0000;
-inline constexpr LONG kPeriodCount = 0x2E0001;
-inline constexpr LONG kDutyCycleCompareCount = 0x2E0002;
-inline constexpr LONG kAmplitude = 0x2E0003;
-inline constexpr LONG kOffset = 0x2E0004;
-inline constexpr LONG kLowerHalfSlope = 0x2E0005;
-inline constexpr LONG kUpperHalfSlope = 0x2E0006;
-inline constexpr LONG kGeneratorBlock = 0x402E0000;
+inline constexpr LONG kSignalType = qvx_drive::codes::kGeneratorSignalType;
+inline constexpr LONG kPeriodCount = qvx_drive::codes::kGeneratorPeriodCount;
+inline constexpr LONG kDutyCycleCompareCount = qvx_drive::codes::kGeneratorDutyCycleCompareCount;
+inline constexpr LONG kAmplitude = qvx_drive::codes::kGeneratorAmplitude;
+inline constexpr LONG kOffset = qvx_drive::codes::kGeneratorOffset;
+inline constexpr LONG kLowerHalfSlope = qvx_drive::codes::kGeneratorLowerHalfSlope;
+inline constexpr LONG kUpperHalfSlope = qvx_drive::codes::kGeneratorUpperHalfSlope;
+using qvx_drive::codes::kGeneratorBlock;
 
 void Check(HRESULT hr);
 void SetInt(IPellix* p, LONG code, LONG value);

@@ -51,7 +51,7 @@ int MillisecondsOf(double seconds)
 
 }  // namespace
 
-CANProtocolEditor::CANProtocolEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager)
+CANProtocolEditor::CANProtocolEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager)
     : TransferEditor(adapter, manager)
 {
 }

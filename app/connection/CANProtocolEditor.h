@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/framework/editing/TransferEditor.h"
+#include "app/model/ParameterCodes.h"
 
 namespace qvx_drive {
 class CANOpenSettings;
@@ -26,10 +27,10 @@ public:
 
     static constexpr int kTransferClass = 5;
     static constexpr int kDriveConfigurationClass = 13;
-    static constexpr int kGuardTimeCode = 0x470008;
-    static constexpr int kLifetimeFactorCode = 0x470009;
+    static constexpr int kGuardTimeCode = qvx_drive::codes::kGuardTime;
+    static constexpr int kLifetimeFactorCode = qvx_drive::codes::kLifetimeFactor;
 
-    CANProtocolEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    CANProtocolEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 
     // Makes sure transfer 5 exists and binds the edited model's record.
     bool Open() override;

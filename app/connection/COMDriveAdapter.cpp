@@ -7,6 +7,7 @@
 #include "app/model/ControlBoardSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/host/CANChannel.h"
 #include "app/model/host/Channel.h"
 #include "app/model/host/SerialChannel.h"
@@ -51,7 +52,7 @@ constexpr int kPvtSourceCode = 19;
 // On CAN that is the node id, 0x460000; its neighbour 0x460001 is the bit
 // rate, which must keep its value when the node changes.
 constexpr int kRs485AddressCode = 2;
-constexpr int kCanNodeCode = 0x460000;
+constexpr int kCanNodeCode = qvx_drive::codes::kCanAddress;
 constexpr int kDynamicStepBytes = 56;
 // Classes written even when the drive does not list them: the scope data
 // block and the status-reset block (which carries the quick stop).

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/framework/editing/IDriveAdapter.h"
 #include "app/model/commander/IDriveClock.h"
-#include "app/model/transfer/IDataRequester.h"
 #include "app/model/transfer/IDriveConnector.h"
 #include "app/model/transfer/IMotionController.h"
 #include "app/model/transfer/IParamTransfer.h"
@@ -23,13 +23,15 @@ class Channel;
 namespace kv_drive {
 
 // The one bridge between the drive model and the drive-access server: the
-// model's five drive interfaces, each operation a call of IPellix. A failed
+// model's five drive interfaces (the requester as the editing framework's
+// IDriveAdapter, first, so that every pointer to the requester is the
+// adapter's own address), each operation a call of IPellix. A failed
 // HRESULT is thrown as qvx::com::_com_error with IPellix's id (E_POINTER
 // without a server); the server's own result codes become false. Holds no
 // lock: the server serialises its state. The pauses (after a connect
 // attempt, after a bridge command) are taken from the drive clock, and a
 // verified message is waited for by the server, about 300 ms at most.
-class COMDriveAdapter : public qvx_drive::IDataRequester,
+class COMDriveAdapter : public IDriveAdapter,
                         public qvx_drive::IDriveConnector,
                         public qvx_drive::IMotionController,
                         public qvx_drive::IParamTransfer,

@@ -57,7 +57,7 @@ bool ChannelEditor::Open()
     m_params = nullptr;
     m_connected = 0;
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     if (adapter != nullptr) {
         m_connector = adapter->GetDriveConnector();
         m_connector->SetChannel(m_channel);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/framework/editing/QVXDataEditor.h"
+#include "app/model/ParameterCodes.h"
 
 namespace qvx_host {
 class Channel;
@@ -33,8 +34,8 @@ public:
     static constexpr int kRs485AddressCode = 2;
     static constexpr int kRs485BaudCode = 3;
     static constexpr int kSerialLinkBlock = 0x40000000;
-    static constexpr int kCanNodeCode = 0x460000;
-    static constexpr int kCanBitRateCode = 0x460001;
+    static constexpr int kCanNodeCode = qvx_drive::codes::kCanAddress;
+    static constexpr int kCanBitRateCode = qvx_drive::codes::kCanBaud;
     static constexpr int kCanResetCommandCode = 0x4D000D;
     static constexpr int kSerialNumberTextCode = 0x230011;
     // Marks a write that changes the link the message travels on.

@@ -140,7 +140,7 @@ BOOL CConnectDialog::OnInitDialog()
 {
     m_modifiedAtOpening = g_services != nullptr && g_services->IsProjectModified() ? 1 : 0;
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     m_connector = adapter != nullptr ? adapter->GetDriveConnector() : nullptr;
 
     CDialog::OnInitDialog();
@@ -421,7 +421,7 @@ void CConnectDialog::ApplyConnectedSettings()
             m_editor->GetError(error);
             AfxMessageBox(error, MB_OK | MB_ICONERROR);
             IEditingServices* services = GetEditingServices();
-            kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+            IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
             DriveDataUserList::Instance()->NotifyAll(adapter != nullptr ? adapter->GetParamTransfer() : nullptr);
             return;
         }

@@ -44,7 +44,7 @@ constexpr int kModbusKind = 7;
 
 }  // namespace
 
-ConnectionEditor::ConnectionEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager)
+ConnectionEditor::ConnectionEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager)
     : TransferEditor(adapter, manager)
 {
 }

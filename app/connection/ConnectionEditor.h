@@ -22,7 +22,7 @@ public:
     // 192.168.100.0: the subnet of Ethernet Powerlink, the node id its last byte.
     static constexpr unsigned kPowerlinkSubnet = 0xC0A86400u;
 
-    ConnectionEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    ConnectionEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 
     // Makes sure transfer 27 exists and binds the edited model's record.
     bool Open() override;

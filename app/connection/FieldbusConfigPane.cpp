@@ -77,7 +77,7 @@ void CFieldbusConfigPane::Refresh()
 bool CFieldbusConfigPane::IsControlEnabled(int)
 {
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     if (adapter == nullptr) {
         return true;
     }

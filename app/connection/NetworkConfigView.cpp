@@ -71,7 +71,7 @@ bool CNetworkConfigView::PlacePane(CQVXEditPane* pane, int placeholderId, CWnd* 
 void CNetworkConfigView::CreatePanes()
 {
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
     if (adapter == nullptr || manager == nullptr) {
         // Without a server there is no drive model to edit.

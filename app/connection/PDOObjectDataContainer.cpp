@@ -5,13 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "app/model/ParameterCodes.h"
 #include "platform/com/ComError.h"
 
 namespace {
 
 constexpr LONG kHardwareType = 0x2C000B;
 constexpr LONG kSerialNodeId = 0x000002;
-constexpr LONG kCommTwoNodeId = 0x460000;
+constexpr LONG kCommTwoNodeId = qvx_drive::codes::kCanAddress;
 constexpr int kNodeIdWaitMs = 200;
 
 void Check(HRESULT hr)

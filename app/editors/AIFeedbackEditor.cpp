@@ -35,8 +35,7 @@ constexpr int kFeedbackDimension[2][2] = {{kDimensionAngle, kDimensionAngularVel
 
 }  // namespace
 
-AIFeedbackEditor::AIFeedbackEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input,
-                                   int kind)
+AIFeedbackEditor::AIFeedbackEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int kind)
     : AISigCnvEditor(adapter, manager, input, kSharedList, kind)
 {
 }

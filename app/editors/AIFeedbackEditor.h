@@ -12,7 +12,7 @@ class AIFeedbackEditor : public AISigCnvEditor {
 public:
     enum FeedbackType : int { kRotary = 0, kLinear = 1, kUndecided = 2 };
 
-    AIFeedbackEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int kind);
+    AIFeedbackEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int kind);
 
     bool Open() override;
     bool IsFieldEnabled(int field) override;

@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/editors/AICommandEditor.h"
-#include "app/editors/AIFeedbackEditor.h"
-#include "app/editors/AISensorEditor.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/ControlSource.h"
@@ -42,18 +39,17 @@ constexpr int kSelectDeadband = 0;
 constexpr std::array<int, 8> kSourceTypeA = {2, 2, 4, 4, 1, 1, 3, 0};
 constexpr std::array<int, 8> kSourceTypeB = {1, 0, 1, 0, 0, 2, 2, 2};
 
-bool IsFeedbackKind(int kind)
-{
-    return kind == AISigCnvEditor::kPositionFeedback || kind == AISigCnvEditor::kVelocityFeedback;
-}
-
-bool IsCommandKind(int kind)
-{
-    return kind == AISigCnvEditor::kPositionCommand || kind == AISigCnvEditor::kVelocityCommand ||
-           kind == AISigCnvEditor::kCurrentCommand;
-}
-
 }  // namespace
+
+bool AISigCnvEditor::IsFeedbackKind(int kind)
+{
+    return kind == kPositionFeedback || kind == kVelocityFeedback;
+}
+
+bool AISigCnvEditor::IsCommandKind(int kind)
+{
+    return kind == kPositionCommand || kind == kVelocityCommand || kind == kCurrentCommand;
+}
 
 qvx_drive::LinearCalibration* AISigCnvEditor::LinearOf(qvx_drive::Device* device)
 {
@@ -68,8 +64,8 @@ std::string AISigCnvEditor::UnitName(const Unit* unit)
     return unit != nullptr && registry.FindUnitId(*unit, id) ? registry.GetUnitName(id) : std::string();
 }
 
-AISigCnvEditor::AISigCnvEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input,
-                               int list, int kind)
+AISigCnvEditor::AISigCnvEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int list,
+                               int kind)
     : SettingEditor(adapter, manager),
       m_input(input),
       m_list(list),
@@ -256,17 +252,4 @@ bool AISigCnvEditor::StoreCalibrationField(int field, double value)
     default:
         return false;
     }
-}
-
-std::unique_ptr<AISigCnvEditor> CreateAnalogInputEditor(kv_drive::COMDriveAdapter* adapter,
-                                                        qvx_drive::TransferManager* manager, int input, int kind,
-                                                        int list)
-{
-    if (IsFeedbackKind(kind))
-        return std::make_unique<AIFeedbackEditor>(adapter, manager, input, kind);
-    if (IsCommandKind(kind))
-        return std::make_unique<AICommandEditor>(adapter, manager, input, list, kind);
-    if (kind >= AISigCnvEditor::kCurrentLimit && kind <= AISigCnvEditor::kVoltage)
-        return std::make_unique<AISensorEditor>(adapter, manager, input, list, kind);
-    return nullptr;
 }

@@ -48,8 +48,7 @@ public:
 
     // Input 0 to 3; list 0 or 1 (the command of that configuration) or 2
     // (the shared devices).
-    AISigCnvEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int list,
-                   int kind);
+    AISigCnvEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int input, int list, int kind);
 
     bool Open() override;
     bool IsFieldEnabled(int field) override;
@@ -79,6 +78,11 @@ public:
     // place of the input's other device) when needed.
     qvx_drive::Device* GetDevice();
 
+    // Kinds 0 and 2, the feedback roles.
+    static bool IsFeedbackKind(int kind);
+    // Kinds 1, 3 and 4, the command roles.
+    static bool IsCommandKind(int kind);
+
     int GetInput() const { return m_input; }
     int GetList() const { return m_list; }
     int GetKind() const { return m_kind; }
@@ -104,11 +108,3 @@ protected:
     int m_list;
     int m_kind;
 };
-
-// The editor of the input in the role: kinds 0 and 2 a feedback editor on
-// list 2 (the list argument is ignored), 1, 3 and 4 a command editor and 5 to
-// 7 a sensor editor on the given list; none for any other kind. The caller
-// owns it and calls its Open.
-std::unique_ptr<AISigCnvEditor> CreateAnalogInputEditor(kv_drive::COMDriveAdapter* adapter,
-                                                        qvx_drive::TransferManager* manager, int input, int kind,
-                                                        int list);

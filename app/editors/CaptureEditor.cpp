@@ -32,7 +32,7 @@ constexpr std::array<SettingEditor::FieldText, 4> kTexts = {{
 
 }  // namespace
 
-CaptureEditor::CaptureEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int function)
+CaptureEditor::CaptureEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int function)
     : SettingEditor(adapter, manager),
       m_function(function)
 {

@@ -22,7 +22,7 @@ public:
     };
 
     // `function`: the capture input's device function (0 to 2).
-    CaptureEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int function);
+    CaptureEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int function);
 
     // Classes 8 and 6; reads class 6 into the edited model when it has no
     // capture device for the input yet.

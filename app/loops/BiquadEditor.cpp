@@ -31,7 +31,7 @@ constexpr LocationEntry kLocations[] = {
 
 }  // namespace
 
-BiquadEditor::BiquadEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager)
+BiquadEditor::BiquadEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager)
     : TransferEditor(adapter, manager)
 {
 }

@@ -7,6 +7,7 @@
 // Apply, which writes the configuration block and then the filter block.
 
 #include "app/framework/editing/TransferEditor.h"
+#include "app/model/ParameterCodes.h"
 
 namespace qvx_drive {
 class BiquadFilter;
@@ -18,9 +19,9 @@ public:
     enum Field { kLocation = 0, kGain = 1, kB0 = 2, kB1 = 3, kB2 = 4, kA1 = 5, kA2 = 6 };
     static constexpr int kConfigurationClass = 13;
     static constexpr int kBiquadClass = 4;
-    static constexpr int kFirstCode = 0x5E0000;
+    static constexpr int kFirstCode = qvx_drive::codes::kBiquadFirstCode;
 
-    BiquadEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    BiquadEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 
     bool Open() override;
     bool GetFieldLabel(int field, std::string& text) override;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/editors/ResourceInputs.h"
+#include "app/editors/QVXResourceInputs.h"
 #include "app/framework/controls/SelectableCheckListBox.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"

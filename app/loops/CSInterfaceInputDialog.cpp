@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "app/editors/ResourceInputs.h"
+#include "app/editors/QVXResourceInputs.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/LoopPaneSupport.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveConfigurationSettings.h"
+#include "app/model/ParameterCodes.h"
 #include "app/resources/CommandSourceResources.h"
 #include "platform/ui/DataExchange.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 // The commanded-input block and its first value; the power board's rated
 // peak current.
-constexpr LONG kCommandedInputBlock = 0x40340000;
 constexpr LONG kFirstCommandedInput = 0x340000;
 constexpr int kMaxInterfaceInputs = 8;
 constexpr LONG kRatedPeakCurrent = 0x19000B;
@@ -355,7 +355,8 @@ void CCSInterfaceInputDialog::ShowLiveValue()
     if (!pellix)
         qvx::com::_com_issue_error(E_POINTER);
     LONG queued = 0;
-    qvx::com::ThrowIfFailed(pellix->ReadParameterFromDrive(kCommandedInputBlock, &queued), IID_IPellix);
+    qvx::com::ThrowIfFailed(pellix->ReadParameterFromDrive(qvx_drive::codes::kCommandedInputBlock, &queued),
+                            IID_IPellix);
     double value = 0.0;
     PARAMETER_ERRORS error = PARAMETER_OK;
     qvx::com::ThrowIfFailed(pellix->GetParameterValueDouble(kFirstCommandedInput + m_shownInput, &value, &error),

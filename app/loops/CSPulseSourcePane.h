@@ -8,7 +8,9 @@
 
 #include <memory>
 
-#include "app/editors/CommandSourceEditors.h"
+#include "app/editors/FollowingEditor.h"
+#include "app/editors/PWMDeviceEditor.h"
+#include "app/editors/StepAndDirDeviceEditor.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/loops/CSConfigPane.h"
 

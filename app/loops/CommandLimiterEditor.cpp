@@ -17,7 +17,7 @@
 
 using namespace command_limiter_editor_support;
 
-CommandLimiterEditor::CommandLimiterEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager,
+CommandLimiterEditor::CommandLimiterEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager,
                                            int configuration)
     : TransferEditor(adapter, manager),
       m_configuration(configuration == 1 ? 1 : 0),

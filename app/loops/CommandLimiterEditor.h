@@ -18,7 +18,7 @@ class CommandLimiter;
 
 class CommandLimiterEditor : public TransferEditor {
 public:
-    CommandLimiterEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
+    CommandLimiterEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
 
     int GetConfiguration() const { return m_configuration; }
     // The limiter of the edited model's configuration; null when it has none.

@@ -148,7 +148,7 @@ void CCommandProfilerPropPage::CreateLimiterEditor()
     if (m_configuration == nullptr)
         return;
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
     const int index = m_configuration->GetIndex();
     const int limiter = m_configuration->GetLimiterMode();

@@ -99,7 +99,7 @@ void CCommandSourceView::OnInitialUpdate()
     }
     try {
         IEditingServices* services = GetEditingServices();
-        kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+        IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
         m_manager = services != nullptr ? services->GetTransferManager() : nullptr;
         if (m_manager != nullptr) {
             m_manager->EnsureTransfer(command_source_view::kConfigurationClass);

@@ -8,6 +8,7 @@
 #include "app/model/ControlSection.h"
 #include "app/model/ControlSource.h"
 #include "app/model/DriveModel.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/StartupOptionsSettings.h"
 #include "app/model/transfer/TransferManager.h"
 #include "app/resources/CommandSourceResources.h"
@@ -25,7 +26,7 @@ constexpr LONG kPhaseDetectConfiguration = 0x2A0001;
 // only.
 constexpr LONG kWholeStartupWord = 0x2A0002;
 constexpr LONG kFeedbackDevice = 0x2D0003;
-constexpr LONG kDriveAddress = 0x460000;
+constexpr LONG kDriveAddress = qvx_drive::codes::kCanAddress;
 constexpr LONG kReceivePdo24CobId = 0x490008;
 constexpr LONG kReceivePdo26CobId = 0x490014;
 constexpr LONG kCobIdBlock = 0x40490000;

@@ -19,7 +19,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 }  // namespace
 
-CurrentLoopEditor::CurrentLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager, int loop)
+CurrentLoopEditor::CurrentLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager, int loop)
     : TransferEditor(adapter_, manager),
       m_loop(loop)
 {

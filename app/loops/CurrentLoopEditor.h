@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/framework/editing/TransferEditor.h"
+#include "app/model/ParameterCodes.h"
 
 class CUserUnitsTranslation;
 class LogScaleTable;
@@ -35,15 +36,15 @@ public:
     enum Field { kGainField = 0, kLagField = 1, kFieldWeakeningField = 2 };
 
     // Parameter codes of the current-loop block.
-    static constexpr int kTorqueKpCode = 0x30000;
-    static constexpr int kTorqueKiCode = 0x30001;
-    static constexpr int kFluxKpCode = 0x30027;
-    static constexpr int kFluxKiCode = 0x30028;
-    static constexpr int kFieldWeakeningCode = 0x3000F;
+    static constexpr int kTorqueKpCode = qvx_drive::codes::kTorqueProportional;
+    static constexpr int kTorqueKiCode = qvx_drive::codes::kTorqueIntegral;
+    static constexpr int kFluxKpCode = qvx_drive::codes::kFluxProportional;
+    static constexpr int kFluxKiCode = qvx_drive::codes::kFluxIntegral;
+    static constexpr int kFieldWeakeningCode = qvx_drive::codes::kFieldWeakeningSpeed;
     // The drive's nominal bus voltage, read for the gain calculation.
     static constexpr int kNominalBusVoltageCode = 0x240000;
 
-    CurrentLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
+    CurrentLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
     ~CurrentLoopEditor() override;
 
     // ---- the editor's own operations ----

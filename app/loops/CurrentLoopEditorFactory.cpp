@@ -10,7 +10,7 @@
 std::unique_ptr<CurrentLoopEditor> CreateCurrentLoopEditor(int loop, int method)
 {
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
     const bool torque = loop == CurrentLoopEditor::kTorqueLoop;
     const bool flux = loop == CurrentLoopEditor::kFluxLoop;

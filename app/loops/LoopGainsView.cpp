@@ -56,7 +56,7 @@ void CLoopGainsView::OnInitialUpdate()
 void CLoopGainsView::CreatePanes()
 {
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     qvx_drive::TransferManager* manager = services != nullptr ? services->GetTransferManager() : nullptr;
 
     auto velocityEditor = std::make_unique<VelocityLoopEditor>(adapter, manager);

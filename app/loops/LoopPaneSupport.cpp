@@ -18,7 +18,7 @@ constexpr int kPageSize = 20;
 qvx_drive::DriveModel* Model(int index)
 {
     IEditingServices* services = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
     return adapter != nullptr ? qvx_drive::GetDriveModel(adapter, index) : nullptr;
 }
 

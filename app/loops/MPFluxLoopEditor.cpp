@@ -8,7 +8,7 @@
 
 using namespace motor_pole_loop_editor;
 
-MPFluxLoopEditor::MPFluxLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
+MPFluxLoopEditor::MPFluxLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
     : MotorPoleLoopEditor(adapter_, manager, kFluxLoop)
 {
 }

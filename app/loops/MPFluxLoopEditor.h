@@ -5,5 +5,5 @@
 
 class MPFluxLoopEditor : public MotorPoleLoopEditor {
 public:
-    MPFluxLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    MPFluxLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 };

@@ -8,7 +8,7 @@
 
 using namespace motor_pole_loop_editor;
 
-MPTorqueLoopEditor::MPTorqueLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
+MPTorqueLoopEditor::MPTorqueLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
     : MotorPoleLoopEditor(adapter_, manager, kTorqueLoop)
 {
 }

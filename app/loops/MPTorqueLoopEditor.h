@@ -5,5 +5,5 @@
 
 class MPTorqueLoopEditor : public MotorPoleLoopEditor {
 public:
-    MPTorqueLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    MPTorqueLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 };

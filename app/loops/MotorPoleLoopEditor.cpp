@@ -8,8 +8,7 @@
 
 using namespace motor_pole_loop_editor;
 
-MotorPoleLoopEditor::MotorPoleLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager,
-                                         int loop)
+MotorPoleLoopEditor::MotorPoleLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager, int loop)
     : CurrentLoopEditor(adapter_, manager, loop)
 {
     EnsureTransfers({motor_pole_loop_editor::kPowerBoardClass});

@@ -12,7 +12,7 @@
 class MotorPoleLoopEditor : public CurrentLoopEditor {
 public:
     // Makes sure the power board transfer (33) exists.
-    MotorPoleLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
+    MotorPoleLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
 
     std::string GetFieldLabel(int field) override;
     void GetRange(int field, double& resolution, double& minimum, double& maximum) override;

@@ -16,8 +16,7 @@ constexpr int kMotorClass = 26;
 
 }  // namespace
 
-PICurrentLoopEditor::PICurrentLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager,
-                                         int loop)
+PICurrentLoopEditor::PICurrentLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager, int loop)
     : CurrentLoopEditor(adapter_, manager, loop)
 {
     EnsureTransfers({kPowerBoardClass, kMotorClass});

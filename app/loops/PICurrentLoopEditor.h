@@ -10,7 +10,7 @@
 class PICurrentLoopEditor : public CurrentLoopEditor {
 public:
     // Makes sure the power board (33) and motor (26) transfers exist.
-    PICurrentLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
+    PICurrentLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int loop);
 
     std::string GetFieldLabel(int field) override;
     void GetRange(int field, double& resolution, double& minimum, double& maximum) override;

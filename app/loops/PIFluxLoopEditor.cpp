@@ -18,7 +18,7 @@ const qvx_drive::Motor::MotorInductionDynamics* InductionOf(qvx_drive::DriveMode
 
 }  // namespace
 
-PIFluxLoopEditor::PIFluxLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
+PIFluxLoopEditor::PIFluxLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
     : PICurrentLoopEditor(adapter_, manager, kFluxLoop)
 {
 }

@@ -7,7 +7,7 @@
 // calculation is refused without a write.
 class PIFluxLoopEditor : public PICurrentLoopEditor {
 public:
-    PIFluxLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    PIFluxLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
     double GetLoopResistance() override;
     double GetLoopInductance() override;
 };

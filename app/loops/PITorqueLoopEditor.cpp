@@ -2,7 +2,7 @@
 
 #include "app/model/DriveModel.h"
 
-PITorqueLoopEditor::PITorqueLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
+PITorqueLoopEditor::PITorqueLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
     : PICurrentLoopEditor(adapter_, manager, kTorqueLoop)
 {
 }

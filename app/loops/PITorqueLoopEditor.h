@@ -5,7 +5,7 @@
 // The torque loop: the motor's resistance and inductance.
 class PITorqueLoopEditor : public PICurrentLoopEditor {
 public:
-    PITorqueLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    PITorqueLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
     double GetLoopResistance() override;
     double GetLoopInductance() override;
 };

@@ -17,8 +17,7 @@
 
 using namespace command_limiter_editor_support;
 
-PositionSCLEditor::PositionSCLEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager,
-                                     int configuration)
+PositionSCLEditor::PositionSCLEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration)
     : CommandLimiterEditor(adapter, manager, configuration),
       m_velocityLabel(m_translation != nullptr ? m_translation->GetVelocityUnitLabel() : std::string()),
       m_accelerationLabel(m_translation != nullptr ? m_translation->GetAccelerationUnitLabel() : std::string())

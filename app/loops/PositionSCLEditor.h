@@ -14,7 +14,7 @@ class CommandLimiter;
 // user's units.
 class PositionSCLEditor : public CommandLimiterEditor {
 public:
-    PositionSCLEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
+    PositionSCLEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
 
     bool GetFieldLabel(int field, std::string& text) override;
     bool GetFieldUnits(int field, std::string& text) override;

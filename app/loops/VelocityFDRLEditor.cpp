@@ -17,8 +17,7 @@
 
 using namespace command_limiter_editor_support;
 
-VelocityFDRLEditor::VelocityFDRLEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager,
-                                       int configuration)
+VelocityFDRLEditor::VelocityFDRLEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration)
     : CommandLimiterEditor(adapter, manager, configuration),
       m_accelerationLabel(m_translation != nullptr ? m_translation->GetAccelerationUnitLabel() : std::string())
 {

@@ -14,7 +14,7 @@ class CommandLimiter;
 // working units' velocity quantity.
 class VelocityFDRLEditor : public CommandLimiterEditor {
 public:
-    VelocityFDRLEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
+    VelocityFDRLEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager, int configuration);
 
     bool GetFieldLabel(int field, std::string& text) override;
     bool GetFieldUnits(int field, std::string& text) override;

@@ -39,7 +39,7 @@ const GainRow* FindGain(int field)
 
 }  // namespace
 
-VelocityLoopEditor::VelocityLoopEditor(kv_drive::COMDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
+VelocityLoopEditor::VelocityLoopEditor(IDriveAdapter* adapter_, qvx_drive::TransferManager* manager)
     : TransferEditor(adapter_, manager)
 {
 }

@@ -27,7 +27,7 @@ public:
     static constexpr int kTransferClass = 47;
     static constexpr int kSecondSetOffset = 5;
 
-    VelocityLoopEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    VelocityLoopEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
     ~VelocityLoopEditor() override;
 
     // 0 or 1; set by the creating view before Open.

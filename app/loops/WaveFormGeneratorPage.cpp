@@ -25,70 +25,44 @@
 using namespace kv_resources;
 
 namespace {
+namespace wave_form_generator_page {
 
 constexpr int kNumberKind = 6;
-constexpr double kMinimumFrequency = 0.061;
-constexpr double kMaximumFrequency = 999.3935;
-constexpr int kPauseAfterStatusReadMs = 100;
 constexpr int kPauseBeforeStartMs = 100;
-constexpr int kMeasuredPositionPauseMs = 200;
+
 // The generator counts of a page that is not driving a loop: 1 Hz and 50 %
 // at 10 kHz.
 constexpr LONG kIdlePeriodCount = 10000;
+
 constexpr LONG kIdleCompareCount = 5001;
+
 // The position kind's scales and limits, in counts.
 constexpr double kPositionAmplitudeScale = 32767.0;
+
 constexpr double kPositionOffsetScale = 65536.0;
 constexpr double kPositionAmplitudeLimit = 268427263.0;
 constexpr double kPositionOffsetLimit = 2147483647.0;
 
 constexpr std::array<int, 4> kTypeDependentControls = {IDC_WAVEFORM_AMPLITUDE, IDC_WAVEFORM_ZERO_AMPLITUDE,
                                                        IDC_WAVEFORM_FREQUENCY, IDC_WAVEFORM_SYMMETRY};
+
 constexpr std::array<int, 8> kGeneratorControls = {
     IDC_WAVEFORM_TYPE,           IDC_WAVEFORM_TARGET, IDC_WAVEFORM_FREQUENCY,     IDC_WAVEFORM_AMPLITUDE,
     IDC_WAVEFORM_ZERO_AMPLITUDE, IDC_WAVEFORM_OFFSET, IDC_WAVEFORM_OFFSET_BUTTON, IDC_WAVEFORM_SYMMETRY};
+
 constexpr std::array<int, 9> kNoAccessControls = {
     IDC_WAVEFORM_ENABLED,   IDC_WAVEFORM_TYPE,          IDC_WAVEFORM_TARGET,
     IDC_WAVEFORM_FREQUENCY, IDC_WAVEFORM_AMPLITUDE,     IDC_WAVEFORM_ZERO_AMPLITUDE,
     IDC_WAVEFORM_OFFSET,    IDC_WAVEFORM_OFFSET_BUTTON, IDC_WAVEFORM_SYMMETRY};
 
 constexpr const char* kNotConnectedText = "Not Connected";
-constexpr const char* kCurrentLoopText = "Current Loop";
-constexpr const char* kFluxLoopText = "Flux Reference Current Loop";
-constexpr const char* kVelocityLoopText = "Velocity Loop";
-constexpr const char* kPositionLoopText = "Position Loop";
-constexpr const char* kCommandLimiterText = "Command Limiter";
-constexpr const char* kAmps = "Amps";
 
 void Check(HRESULT hr)
 {
     qvx::com::ThrowIfFailed(hr, IID_IPellix);
 }
 
-// A count the server takes as a 32-bit value, from a quotient that may lie
-// beyond it.
-LONG ToCount(double value)
-{
-    if (!(value > 0.0))
-        return 0;
-    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<LONG>(value);
-}
-
-bool IsInductionMotor(LONG type)
-{
-    switch (type) {
-    case 4:
-    case 5:
-    case 6:
-    case 12:
-    case 13:
-    case 14:
-        return true;
-    default:
-        return false;
-    }
-}
-
+}  // namespace wave_form_generator_page
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CWaveFormGeneratorPage, CDialog)
@@ -138,7 +112,7 @@ void CWaveFormGeneratorPage::ReleasePellix()
 bool CWaveFormGeneratorPage::IsConnected()
 {
     LONG status = 0;
-    Check(Pellix().GetConnectionStatus(&status));
+    wave_form_generator_page::Check(Pellix().GetConnectionStatus(&status));
     return status != 0;
 }
 
@@ -152,17 +126,6 @@ void CWaveFormGeneratorPage::SetProjectModified()
 {
     if (IWaveformPageServices* services = Services())
         services->SetProjectModified();
-}
-
-template <class F>
-void CWaveFormGeneratorPage::Guarded(F&& body)
-{
-    try {
-        body();
-    } catch (const std::exception& error) {
-        ReportFault(error);
-    }
-    ReleasePellix();
 }
 
 void CWaveFormGeneratorPage::ReportFault(const std::exception& error)
@@ -259,7 +222,7 @@ double CWaveFormGeneratorPage::ToDriveUnits(double value, bool roundCounts)
 void CWaveFormGeneratorPage::ReadDriveModeState()
 {
     DRIVE_CONTROL_LOOP_MODES state{};
-    Check(Pellix().GetDriveModeState(&state));
+    wave_form_generator_page::Check(Pellix().GetDriveModeState(&state));
     m_driveModeState = static_cast<int>(state);
 }
 
@@ -280,661 +243,11 @@ bool CWaveFormGeneratorPage::CheckNumberText(int controlId)
 {
     std::string text = GetDlgItemText(controlId);
     double value = 0.0;
-    if (NumberFormatter::Instance().ParseNumber(kNumberKind, text, value))
+    if (NumberFormatter::Instance().ParseNumber(wave_form_generator_page::kNumberKind, text, value))
         return true;
     AfxMessageBox("Please enter a valid number.", MB_OK);
     UpdateData(FALSE);
     return false;
-}
-
-// ---------------------------------------------------------------- writes
-
-void CWaveFormGeneratorPage::WriteAmplitude(double driveValue)
-{
-    PARAMETER_ERRORS error{};
-    const double normalised = m_amplitudeScale != 0.0 ? driveValue / m_amplitudeScale : 0.0;
-    Check(Pellix().SetParameterValueDouble(kAmplitude, std::isfinite(normalised) ? normalised : 0.0, &error));
-    LONG result = 0;
-    Check(Pellix().WriteParameterToDrive(kGeneratorBlock, &result));
-    SetProjectModified();
-}
-
-void CWaveFormGeneratorPage::WriteOffset(double driveValue)
-{
-    PARAMETER_ERRORS error{};
-    const double normalised = m_offsetScale != 0.0 ? driveValue / m_offsetScale : 0.0;
-    Check(Pellix().SetParameterValueDouble(kOffset, std::isfinite(normalised) ? normalised : 0.0, &error));
-    LONG result = 0;
-    Check(Pellix().WriteParameterToDrive(kGeneratorBlock, &result));
-    SetProjectModified();
-}
-
-void CWaveFormGeneratorPage::WriteFrequency()
-{
-    IPellix& pellix = Pellix();
-    PARAMETER_ERRORS error{};
-    const LONG a = m_frequency != 0.0 ? ToCount(std::trunc(m_updateRate / m_frequency)) : 0;
-    Check(pellix.SetParameterValueInt(kPeriodCount, a, &error));
-    LONG c = ToCount(std::trunc(a - a * m_symmetry * 0.01 + 1.0));
-    if (m_symmetry == 100.0)
-        c = 0;
-    Check(pellix.SetParameterValueInt(kDutyCycleCompareCount, c, &error));
-
-    double lower = 0.0;
-    double upper = 0.0;
-    const double span = static_cast<double>(a) - static_cast<double>(c);
-    if (m_type == kTriangle) {
-        lower = a > c ? 1.0 / span : 0.0;
-        upper = c != 0 ? 1.0 / c : 0.0;
-    } else if (m_type == kSinusoidal) {
-        lower = a > c ? 512.0 / span / 16384.0 : 0.0;
-        upper = c != 0 ? 512.0 / c / 16384.0 : 0.0;
-    }
-    Check(pellix.SetParameterValueDouble(kLowerHalfSlope, lower, &error));
-    Check(pellix.SetParameterValueDouble(kUpperHalfSlope, upper, &error));
-    LONG result = 0;
-    Check(pellix.WriteParameterToDrive(kGeneratorBlock, &result));
-    SetProjectModified();
-}
-
-void CWaveFormGeneratorPage::ReadFrequencyBack()
-{
-    IPellix& pellix = Pellix();
-    PARAMETER_ERRORS error{};
-    LONG period = 0;
-    Check(pellix.GetParameterValueInt(kPeriodCount, &period, &error));
-    const double p = period == 0 ? 1.0 : static_cast<double>(period);
-    m_frequency = std::trunc(1.0 / (p * 0.0001) * 100.0) / 100.0;
-    LONG compare = 0;
-    Check(pellix.GetParameterValueInt(kDutyCycleCompareCount, &compare, &error));
-    const double d = static_cast<double>(compare);
-    m_symmetry = std::trunc(10.0 * (0.0005 - ((d - 1.0) / p - 1.0) / 0.01)) / 10.0;
-}
-
-// ---------------------------------------------------------------- edits
-
-void CWaveFormGeneratorPage::OnKillFocusFrequency()
-{
-    Guarded([&] {
-        if (!CheckNumberText(IDC_WAVEFORM_FREQUENCY))
-            return;
-        const double old = m_frequency;
-        if (!UpdateData(TRUE))
-            return;
-        if (m_frequency != old) {
-            if (m_frequency < kMinimumFrequency || m_frequency > kMaximumFrequency)
-                m_frequency = old;
-            else if (HasExclusiveAccess())
-                WriteFrequency();
-        }
-        UpdateData(FALSE);
-    });
-}
-
-void CWaveFormGeneratorPage::OnKillFocusSymmetry()
-{
-    Guarded([&] {
-        if (!CheckNumberText(IDC_WAVEFORM_SYMMETRY))
-            return;
-        const double old = m_symmetry;
-        if (!UpdateData(TRUE))
-            return;
-        if (m_symmetry != old) {
-            if (m_symmetry < 0.0 || m_symmetry > 100.0)
-                m_symmetry = old;
-            else if (HasExclusiveAccess())
-                WriteFrequency();
-        }
-        UpdateData(FALSE);
-    });
-}
-
-void CWaveFormGeneratorPage::OnKillFocusAmplitude()
-{
-    Guarded([&] {
-        if (!CheckNumberText(IDC_WAVEFORM_AMPLITUDE))
-            return;
-        const double old = m_amplitude;
-        if (!UpdateData(TRUE))
-            return;
-        if (m_amplitude != old) {
-            const Kind kind = KindOf(m_target);
-            const double driveValue = ToDriveUnits(m_amplitude, true);
-            if (driveValue < 0.0 || driveValue > m_amplitudeLimit) {
-                m_amplitude = old;
-            } else {
-                WriteAmplitude(driveValue);
-                IWaveformPageServices* services = Services();
-                if (services != nullptr && m_target != kNotConnected && kind == Kind::kPosition)
-                    m_amplitude = ShownValue(services->ToDisplayPosition(driveValue));
-                else if (m_target != kNotConnected && kind == Kind::kVelocity)
-                    m_amplitude = ShownValue(m_amplitude);
-            }
-        }
-        UpdateData(FALSE);
-    });
-}
-
-void CWaveFormGeneratorPage::OnKillFocusOffset()
-{
-    Guarded([&] {
-        if (!CheckNumberText(IDC_WAVEFORM_OFFSET))
-            return;
-        const double old = m_offset;
-        if (!UpdateData(TRUE))
-            return;
-        if (m_offset != old) {
-            const Kind kind = KindOf(m_target);
-            const double driveValue = ToDriveUnits(m_offset, true);
-            if (std::fabs(driveValue) > m_offsetLimit) {
-                m_offset = old;
-            } else {
-                WriteOffset(driveValue);
-                IWaveformPageServices* services = Services();
-                if (services != nullptr && m_target != kNotConnected && kind == Kind::kPosition)
-                    m_offset = ShownValue(services->ToDisplayPosition(driveValue));
-                else if (m_target != kNotConnected && kind == Kind::kVelocity)
-                    m_offset = ShownValue(m_offset);
-            }
-        }
-        UpdateData(FALSE);
-    });
-}
-
-// ---------------------------------------------------------------- buttons
-
-void CWaveFormGeneratorPage::OnZeroAmplitude()
-{
-    Guarded([&] {
-        m_amplitude = 0.0;
-        WriteAmplitude(0.0);
-        UpdateData(FALSE);
-    });
-}
-
-void CWaveFormGeneratorPage::OnOffsetButton()
-{
-    Guarded([&] {
-        if (IsPositionTarget()) {
-            SetOffsetToMeasuredPosition();
-            return;
-        }
-        m_offset = 0.0;
-        WriteOffset(0.0);
-        UpdateData(FALSE);
-    });
-}
-
-void CWaveFormGeneratorPage::SetOffsetToMeasuredPosition()
-{
-    IPellix& pellix = Pellix();
-    LONG result = 0;
-    Check(pellix.ReadParameterFromDrive(static_cast<ULONG>(kMeasuredPosition), &result));
-    if (IWaveformPageServices* services = Services())
-        services->GetDriveClock().SleepMilliseconds(kMeasuredPositionPauseMs);
-    LONG counts = 0;
-    PARAMETER_ERRORS error{};
-    Check(pellix.GetParameterValueInt(kMeasuredPosition, &counts, &error));
-    m_offset = counts;
-    WriteOffset(m_offset);
-    if (IWaveformPageServices* services = Services())
-        m_offset = ShownValue(services->ToDisplayPosition(m_offset));
-    UpdateData(FALSE);
-}
-
-// ---------------------------------------------------------------- lists
-
-void CWaveFormGeneratorPage::FillTargetList()
-{
-    CComboBox* list = Combo(IDC_WAVEFORM_TARGET);
-    if (list == nullptr)
-        return;
-    list->ResetContent();
-    list->AddString(kNotConnectedText);
-    list->AddString(kCurrentLoopText);
-    if (m_driveModeState & kVelocityBit)
-        list->AddString(kVelocityLoopText);
-    if (m_driveModeState & kPositionBit)
-        list->AddString(kPositionLoopText);
-    if (m_driveModeState & (kProfileBit | kSCurveBit))
-        list->AddString(kCommandLimiterText);
-    LONG available = 0;
-    Check(Pellix().IsAvailable(kMotorType, &available));
-    if (available != 0) {
-        LONG type = 0;
-        PARAMETER_ERRORS error{};
-        Check(Pellix().GetParameterValueInt(kMotorType, &type, &error));
-        if (IsInductionMotor(type))
-            list->AddString(kFluxLoopText);
-    }
-}
-
-void CWaveFormGeneratorPage::SelectTargetText()
-{
-    CComboBox* list = Combo(IDC_WAVEFORM_TARGET);
-    if (list == nullptr)
-        return;
-    const char* text = kNotConnectedText;
-    switch (m_target) {
-    case kCurrentLoop:
-        text = kCurrentLoopText;
-        break;
-    case kFluxCurrentLoop:
-        text = kFluxLoopText;
-        break;
-    case kVelocityLoop:
-        text = kVelocityLoopText;
-        break;
-    case kPositionLoop:
-        text = kPositionLoopText;
-        break;
-    case kCommandLimiter:
-        text = kCommandLimiterText;
-        break;
-    default:
-        break;
-    }
-    const int index = list->FindStringExact(-1, text);
-    list->SetCurSel(index == CB_ERR ? 0 : index);
-}
-
-// ---------------------------------------------------------------- type and target
-
-void CWaveFormGeneratorPage::OnTypeChanged()
-{
-    Guarded([&] { TypeChangedBody(); });
-}
-
-void CWaveFormGeneratorPage::TypeChangedBody()
-{
-    const int old = m_type;
-    UpdateData(TRUE);
-    CComboBox* list = Combo(IDC_WAVEFORM_TYPE);
-    m_type = list != nullptr ? std::max(0, list->GetCurSel()) : kDC;
-    if (m_type == old)
-        return;
-    PARAMETER_ERRORS error{};
-    const LONG written = (m_type == kDC && m_target > kNotConnected) ? 1 : m_type;
-    Check(Pellix().SetParameterValueInt(kSignalType, written, &error));
-    if (m_type != kDC) {
-        for (int id : kTypeDependentControls)
-            EnableControl(id, true);
-        WriteAmplitude(ToDriveUnits(m_amplitude, false));
-    } else {
-        m_amplitude = 0.0;
-        WriteAmplitude(0.0);
-        UpdateData(FALSE);
-        for (int id : kTypeDependentControls)
-            EnableControl(id, false);
-    }
-    WriteFrequency();
-}
-
-void CWaveFormGeneratorPage::OnTargetChanged()
-{
-    Guarded([&] { TargetChangedBody(); });
-}
-
-void CWaveFormGeneratorPage::TargetChangedBody()
-{
-    const int old = m_target;
-    UpdateData(TRUE);
-    std::string text;
-    if (CComboBox* list = Combo(IDC_WAVEFORM_TARGET); list != nullptr && list->GetCurSel() != CB_ERR)
-        text = list->GetLBText(list->GetCurSel());
-    if (text == kCurrentLoopText)
-        m_target = kCurrentLoop;
-    else if (text == kVelocityLoopText)
-        m_target = kVelocityLoop;
-    else if (text == kPositionLoopText)
-        m_target = kPositionLoop;
-    else if (text == kCommandLimiterText)
-        m_target = kCommandLimiter;
-    else if (text == kFluxLoopText)
-        m_target = kFluxCurrentLoop;
-    else
-        m_target = kNotConnected;
-    const bool positionLimiter = m_target == kCommandLimiter && (m_driveModeState & kPositionBit);
-
-    if (m_target == old &&
-        (m_amplitudeUnit == m_positionLabel || m_amplitudeUnit == m_velocityLabel || m_amplitudeUnit == kAmps))
-        return;
-
-    IWaveformPageServices* services = Services();
-    if (services != nullptr && services->IsHomingActive()) {
-        AfxMessageBox(IDS_HOMING_ASSERTED, MB_OK);
-        return;
-    }
-    if (services != nullptr && services->IsPhaseDetectActive()) {
-        AfxMessageBox(IDS_PHASE_DETECT_ASSERTED, MB_OK);
-        return;
-    }
-
-    std::string caption;
-    if (m_target >= kCurrentLoop && m_target <= kVelocityLoop)
-        caption = "0";
-    else if (m_target == kPositionLoop || positionLimiter)
-        caption = "=";
-    SetOffsetButton(caption, (m_target >= kCurrentLoop && m_target <= kPositionLoop) || positionLimiter);
-
-    IPellix& pellix = Pellix();
-    PARAMETER_ERRORS error{};
-    Check(pellix.SetParameterValueInt(kSignalType, (m_type == kDC && m_target > kNotConnected) ? 1 : m_type, &error));
-
-    ActiveDriveMode mode{};
-    LONG result = 0;
-    Check(pellix.GetActiveDriveMode(&mode, UseCurrentValues, &result));
-    DriveModeConfiguration configuration{};
-    Check(pellix.GetDriveModeConfiguration(mode.LoopConfiguration, &configuration, UseCurrentValues, &result));
-
-    auto useKind = [&](Kind kind) {
-        const KindScales* scales = &m_current;
-        std::string unit = kAmps;
-        if (kind == Kind::kVelocity) {
-            scales = &m_velocity;
-            unit = m_velocityLabel;
-        } else if (kind == Kind::kPosition) {
-            scales = &m_position;
-            unit = m_positionLabel;
-        }
-        m_amplitudeScale = scales->amplitudeScale;
-        m_offsetScale = scales->offsetScale;
-        m_amplitudeLimit = scales->amplitudeLimit;
-        m_offsetLimit = scales->offsetLimit;
-        m_amplitudeUnit = unit;
-        m_offsetUnit = unit;
-        m_amplitude = 0.0;
-        m_offset = 0.0;
-    };
-
-    const Stored_Drive_Mode& stored = configuration.StoredDriveMode;
-    switch (m_target) {
-    case kNotConnected:
-        mode.ControlLoopConfiguration = stored.ActiveModeSelect;
-        mode.CommandProfilerSelection = CommandProfilerSelect(0);
-        mode.SourceModifierSelection = SourceModifierSelect(0);
-        mode.LoopOffsetSourceSelection = LoopOffsetSourceSelect(0);
-        mode.CommandSourceControl = CommandSourceControls(0);
-        m_amplitudeUnit.clear();
-        m_offsetUnit.clear();
-        m_offset = 0.0;
-        break;
-    case kCurrentLoop:
-    case kFluxCurrentLoop:
-    case kVelocityLoop:
-    case kPositionLoop: {
-        if (m_target == kVelocityLoop)
-            mode.ControlLoopConfiguration = ControlLoopConfigurations(2);
-        else if (m_target == kPositionLoop)
-            mode.ControlLoopConfiguration = stored.ActiveModeSelect;
-        else
-            mode.ControlLoopConfiguration = ControlLoopConfigurations(1);
-        mode.CommandProfilerSelection = CommandProfilerSelect(1);
-        mode.SourceModifierSelection = SourceModifierSelect(1);
-        mode.LoopOffsetSourceSelection = LoopOffsetSourceSelect(1);
-        mode.CommandSourceControl = CommandSourceControls(m_target == kFluxCurrentLoop ? 14 : 1);
-        useKind(KindOf(m_target));
-        break;
-    }
-    case kCommandLimiter: {
-        int loops = 1;
-        if (m_driveModeState & kPositionBit)
-            loops = (m_driveModeState & kVelocityBit) ? 4 : 3;
-        else if (m_driveModeState & kVelocityBit)
-            loops = 2;
-        mode.ControlLoopConfiguration = ControlLoopConfigurations(loops);
-        const int profiler = static_cast<int>(stored.CommandProfilerSelection);
-        mode.CommandProfilerSelection = CommandProfilerSelect(profiler == 2 || profiler == 4 ? profiler : 1);
-        mode.SourceModifierSelection = SourceModifierSelect(1);
-        mode.LoopOffsetSourceSelection = LoopOffsetSourceSelect(1);
-        mode.CommandSourceControl = CommandSourceControls(1);
-        useKind(KindOf(m_target));
-        break;
-    }
-    default:
-        break;
-    }
-
-    UpdateData(FALSE);
-
-    if (!m_initialised)
-        return;
-    if (IsPositionTarget())
-        SetOffsetToMeasuredPosition();
-    else
-        WriteOffset(ToDriveUnits(m_offset, true));
-    kv_drive::SetActiveDriveMode(pellix, mode, WriteValuesToTheDrive);
-    WriteAmplitude(ToDriveUnits(m_amplitude, true));
-    if (m_target > kNotConnected)
-        SetTimer(kTimerId, kTimerPeriodMs);
-    else
-        KillTimer(kTimerId);
-    SetProjectModified();
-}
-
-// ---------------------------------------------------------------- start and stop
-
-void CWaveFormGeneratorPage::OnEnabled()
-{
-    Guarded([&] {
-        const int target = m_target;
-        const int type = m_type;
-        m_target = kNotConnected;
-        m_type = kDC;
-        if (IsEnabledChecked())
-            StartSequence();
-        else
-            StopSequence(target, type);
-    });
-}
-
-void CWaveFormGeneratorPage::StartSequence()
-{
-    IWaveformPageServices* services = Services();
-    if (services != nullptr && services->GetMotionEngineStatus() != 0) {
-        AfxMessageBox("Motion Engine is active.\nPlease de-active the Motion Engine before enabling the Waveform "
-                      "generator.",
-                      MB_OK | MB_ICONERROR);
-        if (auto* box = GetDlgItemAs<CButton>(IDC_WAVEFORM_ENABLED))
-            box->SetCheck(BST_UNCHECKED);
-        return;
-    }
-    const bool connected = IsConnected();
-    bool bridgeDisabled = false;
-    if (connected && services != nullptr && services->IsDriveEnabled()) {
-        Check(Pellix().CommandDisableBridge());
-        bridgeDisabled = true;
-    }
-    EnableControl(IDC_WAVEFORM_TYPE, true);
-    EnableControl(IDC_WAVEFORM_TARGET, true);
-    EnableControl(IDC_WAVEFORM_OFFSET, true);
-    for (int id : {IDC_WAVEFORM_AMPLITUDE, IDC_WAVEFORM_ZERO_AMPLITUDE, IDC_WAVEFORM_FREQUENCY, IDC_WAVEFORM_SYMMETRY,
-                   IDC_WAVEFORM_OFFSET_BUTTON})
-        EnableControl(id, false);
-
-    IPellix& pellix = Pellix();
-    ActiveDriveMode mode{};
-    LONG result = 0;
-    Check(pellix.GetActiveDriveMode(&mode, UseCurrentValues, &result));
-    // The stop writes the drive's mode back from this one when it cannot
-    // read the drive's own.
-    m_startMode = mode;
-    m_startModeRead = true;
-    Check(pellix.GetDriveModeConfiguration(mode.LoopConfiguration, &m_configuration, UseCurrentValues, &result));
-    ReadDriveModeState();
-    LoadFromDriveBody();
-    PARAMETER_ERRORS error{};
-    Check(pellix.SetParameterValueInt(kGainSelect, static_cast<LONG>(mode.GainSet), &error));
-    Check(pellix.WriteParameterToDrive(kGainSelect, &result));
-    if (connected && bridgeDisabled)
-        Check(pellix.CommandEnableBridge());
-}
-
-bool CWaveFormGeneratorPage::StopSequence(int target, int type)
-{
-    // Each step on its own: a refused call is reported (the first one) and
-    // the later steps still run, so the generator is not left on a loop.
-    std::exception_ptr firstFault;
-    auto step = [&](auto&& action) {
-        try {
-            action();
-        } catch (const std::exception&) {
-            if (!firstFault)
-                firstFault = std::current_exception();
-        }
-    };
-    IWaveformPageServices* services = Services();
-
-    step([&] {
-        if (IsConnected() && services != nullptr && services->IsDriveEnabled()) {
-            Check(Pellix().CommandDisableBridge());
-            AfxMessageBox("The bridge is disabled to prevent unexpected motion.", MB_OK);
-        }
-    });
-    for (int id : kGeneratorControls)
-        EnableControl(id, false);
-    step([&] {
-        LONG result = 0;
-        Check(Pellix().ReadParameterFromDrive(kDriveStatusBlock, &result));
-    });
-    if (services != nullptr)
-        services->GetDriveClock().SleepMilliseconds(kPauseAfterStatusReadMs);
-
-    ActiveDriveMode mode{};
-    bool modeRead = false;
-    step([&] {
-        LONG result = 0;
-        Check(Pellix().GetActiveDriveMode(&mode, UseCurrentValues, &result));
-        modeRead = true;
-    });
-    // Without the drive's record the mode read at the start is written back;
-    // without either nothing is: a record of zeros would switch the loop
-    // configuration and the gain set.
-    if (!modeRead && m_startModeRead) {
-        mode = m_startMode;
-        modeRead = true;
-    }
-    // Whether the drive has left waveform mode: it took its mode without the
-    // generator. `why` says why the mode was not written or not taken (a
-    // failed call is told on its own).
-    bool left = false;
-    std::string why;
-    if (modeRead) {
-        mode.CommandProfilerSelection = CommandProfilerSelect(0);
-        mode.CommandSourceControl = CommandSourceControls(0);
-        mode.ControlLoopConfiguration = ControlLoopConfigurations(0);
-        mode.LoopOffsetSourceSelection = LoopOffsetSourceSelect(0);
-        mode.SourceModifierSelection = SourceModifierSelect(0);
-        step([&] {
-            PARAMETER_ERRORS error{};
-            Check(Pellix().SetParameterValueInt(kGainSelect, static_cast<LONG>(mode.GainSet), &error));
-        });
-        bool mayWrite = false;
-        step([&] {
-            if (!HasExclusiveAccess())
-                why = kNoWriteAccess;
-            else if (services != nullptr && services->IsHomingActive())
-                why = AfxLoadString(IDS_HOMING_ASSERTED);
-            else if (services != nullptr && services->IsPhaseDetectActive())
-                why = AfxLoadString(IDS_PHASE_DETECT_ASSERTED);
-            else
-                mayWrite = true;
-        });
-        if (mayWrite) {
-            step([&] {
-                left = kv_drive::SetActiveDriveMode(Pellix(), mode, WriteValuesToTheDrive) == 1;
-                if (!left)
-                    why = kModeRefused;
-            });
-            step([&] {
-                LONG result = 0;
-                Check(Pellix().WriteParameterToDrive(kGainSelect, &result));
-            });
-            SetProjectModified();
-        }
-    }
-    bool signalOff = false;
-    step([&] {
-        PARAMETER_ERRORS error{};
-        Check(Pellix().SetParameterValueInt(kSignalType, 0, &error));
-        signalOff = true;
-    });
-    if (HasExclusiveAccess()) {
-        step([&] {
-            LONG result = 0;
-            Check(Pellix().WriteParameterToDrive(kSignalType, &result));
-        });
-        SetProjectModified();
-    }
-    // A mode not written back: the drive, asked now, may still have left
-    // (it left by itself, or took the mode after all).
-    if (!left)
-        step([&] { left = DriveLeftGenerator(); });
-    step([&] { ReadDriveModeState(); });
-    if (left) {
-        KillTimer(kTimerId);
-        // The lists show what the page now holds: no target, DC.
-        if (CComboBox* list = Combo(IDC_WAVEFORM_TYPE))
-            list->SetCurSel(kDC);
-        SelectTargetText();
-    } else {
-        // The drive still takes its command from the generator: the page
-        // shows it on, on its target, and keeps watching the drive's mode.
-        m_target = target;
-        m_type = signalOff ? kDC : type;
-        if (auto* box = GetDlgItemAs<CButton>(IDC_WAVEFORM_ENABLED))
-            box->SetCheck(BST_CHECKED);
-        SelectTargetText();
-        step([&] { UpdateControlStates(); });
-        if (m_target > kNotConnected)
-            SetTimer(kTimerId, kTimerPeriodMs);
-    }
-    if (firstFault) {
-        try {
-            std::rethrow_exception(firstFault);
-        } catch (const std::exception& error) {
-            ReportFault(error);
-        }
-    }
-    if (!left)
-        AfxMessageBox(why.empty() ? std::string(kGeneratorStillConnected)
-                                  : std::string(kGeneratorStillConnected) + "\n\n" + why,
-                      MB_OK | MB_ICONERROR);
-    return left;
-}
-
-bool CWaveFormGeneratorPage::DriveLeftGenerator()
-{
-    ActiveDriveMode mode{};
-    LONG result = 0;
-    Check(Pellix().GetActiveDriveMode(&mode, ReadValuesFromTheDrive, &result));
-    // The command sources that take the generator's output.
-    const int control = static_cast<int>(mode.CommandSourceControl);
-    return result == 1 && control != qvx_drive::DriveCommander::kSourceWaveformGenerator &&
-           control != qvx_drive::DriveCommander::kSourceFluxTuning;
-}
-
-bool CWaveFormGeneratorPage::TurnOff()
-{
-    bool left = true;
-    Guarded([&] {
-        if (!IsEnabledChecked())
-            return;
-        if (auto* box = GetDlgItemAs<CButton>(IDC_WAVEFORM_ENABLED))
-            box->SetCheck(BST_UNCHECKED);
-        const int target = m_target;
-        const int type = m_type;
-        m_target = kNotConnected;
-        m_type = kDC;
-        left = StopSequence(target, type);
-    });
-    return left;
-}
-
-void CWaveFormGeneratorPage::TurnOffIfConnected()
-{
-    if (HasExclusiveAccess())
-        TurnOff();
 }
 
 // ---------------------------------------------------------------- load
@@ -955,7 +268,7 @@ void CWaveFormGeneratorPage::LoadFromDriveBody()
     }
     PARAMETER_ERRORS error{};
     FLOAT maximumSpeed = 0.0f;
-    Check(pellix.GetParameterValueFloat(kMotorMaximumSpeed, &maximumSpeed, &error));
+    wave_form_generator_page::Check(pellix.GetParameterValueFloat(kMotorMaximumSpeed, &maximumSpeed, &error));
     // The limit is compared with the entered value in drive units, so it is
     // held in drive units too. A maximum speed that has no count rate (0)
     // gives no limit: nothing is known to compare with, and refusing every
@@ -966,9 +279,10 @@ void CWaveFormGeneratorPage::LoadFromDriveBody()
         speedLimit = std::numeric_limits<double>::infinity();
     m_velocity = {m_updateRate / 2.0, m_updateRate, speedLimit, speedLimit};
     LONG peak = 0;
-    Check(pellix.GetParameterValueInt(kRatedPeakCurrent, &peak, &error));
+    wave_form_generator_page::Check(pellix.GetParameterValueInt(kRatedPeakCurrent, &peak, &error));
     m_current = {0.1 * peak, 0.2 * peak, 0.1 * peak, 0.2 * peak};
-    m_position = {kPositionAmplitudeScale, kPositionOffsetScale, kPositionAmplitudeLimit, kPositionOffsetLimit};
+    m_position = {wave_form_generator_page::kPositionAmplitudeScale, wave_form_generator_page::kPositionOffsetScale,
+                  wave_form_generator_page::kPositionAmplitudeLimit, wave_form_generator_page::kPositionOffsetLimit};
 
     const int active = services != nullptr ? services->GetActiveDriveMode() : 0;
     if (active == 1 && !IsEnabledChecked()) {
@@ -976,7 +290,7 @@ void CWaveFormGeneratorPage::LoadFromDriveBody()
             box->SetCheck(BST_CHECKED);
         UpdateData(FALSE);
         if (services != nullptr)
-            services->GetDriveClock().SleepMilliseconds(kPauseBeforeStartMs);
+            services->GetDriveClock().SleepMilliseconds(wave_form_generator_page::kPauseBeforeStartMs);
         if (HasExclusiveAccess())
             StartSequence();
     }
@@ -989,10 +303,12 @@ void CWaveFormGeneratorPage::LoadFromDriveBody()
     }
     m_amplitude = 0.0;
     m_offset = 0.0;
-    Check(pellix.SetParameterValueInt(kDutyCycleCompareCount, kIdleCompareCount, &error));
-    Check(pellix.SetParameterValueInt(kPeriodCount, kIdlePeriodCount, &error));
-    Check(pellix.SetParameterValueInt(kOffset, 0, &error));
-    Check(pellix.SetParameterValueInt(kAmplitude, 0, &error));
+    wave_form_generator_page::Check(
+        pellix.SetParameterValueInt(kDutyCycleCompareCount, wave_form_generator_page::kIdleCompareCount, &error));
+    wave_form_generator_page::Check(
+        pellix.SetParameterValueInt(kPeriodCount, wave_form_generator_page::kIdlePeriodCount, &error));
+    wave_form_generator_page::Check(pellix.SetParameterValueInt(kOffset, 0, &error));
+    wave_form_generator_page::Check(pellix.SetParameterValueInt(kAmplitude, 0, &error));
     if (HasExclusiveAccess())
         WriteFrequency();
     ReadFrequencyBack();
@@ -1002,7 +318,7 @@ void CWaveFormGeneratorPage::LoadFromDriveBody()
     UpdateData(FALSE);
     FillTargetList();
     if (CComboBox* list = Combo(IDC_WAVEFORM_TARGET))
-        list->SetCurSel(std::max(0, list->FindStringExact(-1, kNotConnectedText)));
+        list->SetCurSel(std::max(0, list->FindStringExact(-1, wave_form_generator_page::kNotConnectedText)));
     TargetChangedBody();
     ReadDriveModeState();
     UpdateData(FALSE);
@@ -1015,48 +331,24 @@ void CWaveFormGeneratorPage::UpdateControlStates()
     if (CComboBox* list = Combo(IDC_WAVEFORM_TYPE))
         list->SetCurSel(m_type);
     if (!HasExclusiveAccess()) {
-        for (int id : kNoAccessControls)
+        for (int id : wave_form_generator_page::kNoAccessControls)
             EnableControl(id, false);
     } else if (!IsConnected()) {
-        for (int id : kNoAccessControls)
+        for (int id : wave_form_generator_page::kNoAccessControls)
             EnableControl(id, false);
     } else {
         EnableControl(IDC_WAVEFORM_ENABLED, true);
         if (IsEnabledChecked()) {
             EnableControl(IDC_WAVEFORM_TYPE, true);
             EnableControl(IDC_WAVEFORM_TARGET, true);
-            for (int id : kTypeDependentControls)
+            for (int id : wave_form_generator_page::kTypeDependentControls)
                 EnableControl(id, m_type != kDC);
         } else {
-            for (int id : kGeneratorControls)
+            for (int id : wave_form_generator_page::kGeneratorControls)
                 EnableControl(id, false);
         }
     }
     SetOffsetButton(m_target == kPositionLoop ? "=" : "", m_target == kPositionLoop);
-}
-
-// ---------------------------------------------------------------- timer
-
-void CWaveFormGeneratorPage::OnTimer(UINT_PTR)
-{
-    bool failed = false;
-    try {
-        // The mode as the drive has it now: nothing else refreshes the
-        // server's copy while the generator runs. A read that failed tells
-        // nothing about the mode. A stop the drive refused keeps the page on
-        // and the timer running.
-        if (DriveLeftGenerator() && TurnOff())
-            KillTimer(kTimerId);
-    } catch (const std::exception& error) {
-        failed = true;
-        if (!m_timerFaultShown) {
-            m_timerFaultShown = true;
-            ReportFault(error);
-        }
-    }
-    if (!failed)
-        m_timerFaultShown = false;
-    ReleasePellix();
 }
 
 // ---------------------------------------------------------------- window

@@ -17,6 +17,7 @@
 #include <exception>
 #include <string>
 
+#include "app/model/ParameterCodes.h"
 #include "interfaces/IPellix.h"
 #include "platform/com/ComPtr.h"
 #include "platform/ui/Dialog.h"
@@ -38,19 +39,19 @@ public:
     enum Type { kDC = 0, kSquare, kTriangle, kSinusoidal };
 
     // Generator parameters (block 0x2E) and the others the page uses.
-    static constexpr LONG kSignalType = 0x2E0000;
-    static constexpr LONG kPeriodCount = 0x2E0001;
-    static constexpr LONG kDutyCycleCompareCount = 0x2E0002;
-    static constexpr LONG kAmplitude = 0x2E0003;
-    static constexpr LONG kOffset = 0x2E0004;
-    static constexpr LONG kLowerHalfSlope = 0x2E0005;
-    static constexpr LONG kUpperHalfSlope = 0x2E0006;
-    static constexpr LONG kGeneratorBlock = 0x402E0000;
+    static constexpr LONG kSignalType = qvx_drive::codes::kGeneratorSignalType;
+    static constexpr LONG kPeriodCount = qvx_drive::codes::kGeneratorPeriodCount;
+    static constexpr LONG kDutyCycleCompareCount = qvx_drive::codes::kGeneratorDutyCycleCompareCount;
+    static constexpr LONG kAmplitude = qvx_drive::codes::kGeneratorAmplitude;
+    static constexpr LONG kOffset = qvx_drive::codes::kGeneratorOffset;
+    static constexpr LONG kLowerHalfSlope = qvx_drive::codes::kGeneratorLowerHalfSlope;
+    static constexpr LONG kUpperHalfSlope = qvx_drive::codes::kGeneratorUpperHalfSlope;
+    static constexpr LONG kGeneratorBlock = qvx_drive::codes::kGeneratorBlock;
     static constexpr LONG kGainSelect = 0x130027;
     static constexpr LONG kMeasuredPosition = 0x3B0000;
-    static constexpr LONG kMotorType = 0x30010;
+    static constexpr LONG kMotorType = qvx_drive::codes::kMotorType;
     static constexpr LONG kRatedPeakCurrent = 0x19000B;
-    static constexpr LONG kMotorMaximumSpeed = 0x1E0008;
+    static constexpr LONG kMotorMaximumSpeed = qvx_drive::codes::kMotorMaximumSpeed;
     static constexpr ULONG kDriveStatusBlock = 0x500D0000;
 
     // The bits of the drive mode state.
@@ -205,3 +206,14 @@ private:
     // A failing timer is reported once until a tick succeeds again.
     bool m_timerFaultShown = false;
 };
+
+template <class F>
+void CWaveFormGeneratorPage::Guarded(F&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& error) {
+        ReportFault(error);
+    }
+    ReleasePellix();
+}

@@ -1,6 +1,5 @@
 #include "app/motion/EditingDrive.h"
 
-#include "app/connection/COMDriveAdapter.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/DriveModel.h"
 #include "app/model/DriveModelRegistry.h"

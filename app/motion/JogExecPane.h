@@ -10,6 +10,7 @@
 
 #include "app/model/transfer/ITransferSubscriber.h"
 #include "app/motion/ExecutionPane.h"
+#include "app/motion/IJogControl.h"
 
 class CComboBox;
 class CDynMoveEditPane;
@@ -25,7 +26,7 @@ class IMoveEditorContext;
 class JogEditor;
 }  // namespace kv_ii
 
-class CJogExecPane : public CExecutionPane {
+class CJogExecPane : public CExecutionPane, public IJogControl {
     DECLARE_MESSAGE_MAP()
 
 public:
@@ -49,8 +50,8 @@ public:
     void Reload();
 
     // Started and ended by the jog toolbar's press.
-    void StartJog(bool forward);
-    void StopJog();
+    void StartJog(bool forward) override;
+    void StopJog() override;
 
     CJogToolBar& GetJogToolBar();
     CDynMoveEditPane* GetDisplayPane() const { return m_display.get(); }

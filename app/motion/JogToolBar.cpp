@@ -1,6 +1,5 @@
 #include "app/motion/JogToolBar.h"
 
-#include "app/motion/JogExecPane.h"
 #include "app/resources/MotionPanelResources.h"
 
 using namespace kv_resources;

@@ -7,8 +7,7 @@
 // window deactivated) or the application becomes inactive.
 
 #include "app/framework/controls/PaneToolBar.h"
-
-class CJogExecPane;
+#include "app/motion/IJogControl.h"
 
 class CJogToolBar : public CPaneToolBar {
     DECLARE_MESSAGE_MAP()
@@ -16,7 +15,8 @@ class CJogToolBar : public CPaneToolBar {
 public:
     CJogToolBar() = default;
 
-    void SetPane(CJogExecPane* pane) { m_pane = pane; }
+    // The page that jogs while a button is held (null: none).
+    void SetPane(IJogControl* pane) { m_pane = pane; }
     // The index of the button being held, 0 for none (Reverse and Forward
     // sit at 3 and 4).
     int GetHeldButton() const { return m_held; }
@@ -31,6 +31,6 @@ public:
     void OnActivateApp(BOOL bActive, DWORD dwThreadID);
 
 private:
-    CJogExecPane* m_pane = nullptr;
+    IJogControl* m_pane = nullptr;
     int m_held = 0;
 };

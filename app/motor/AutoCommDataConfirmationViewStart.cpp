@@ -46,7 +46,7 @@ void CAutoCommDataConfirmationView::StartAutoCommutation()
     // From here on the drive is in the auto-commutation configuration until
     // it is restored, on every path.
     IEditingServices* editing = GetEditingServices();
-    kv_drive::COMDriveAdapter* adapter = editing != nullptr ? editing->GetDriveAdapter() : nullptr;
+    IDriveAdapter* adapter = editing != nullptr ? editing->GetDriveAdapter() : nullptr;
     m_autoComm = std::make_unique<qvx_drive::AutoCommCommander>(adapter, &Clock());
     int result = qvx_motor::CAutoCommutation::kCancel;
     try {

@@ -1,6 +1,5 @@
 #include "app/motor/MotorBrakingPane.h"
 
-#include "app/connection/COMDriveAdapter.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/model/DriveModel.h"
@@ -134,11 +133,10 @@ void CMotorBrakingPane::Apply()
     if (m_brakeControl != old) {
         IEditingServices* services = GetEditingServices();
         qvx_drive::TransferManager* transfers = services != nullptr ? services->GetTransferManager() : nullptr;
-        kv_drive::COMDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
+        IDriveAdapter* adapter = services != nullptr ? services->GetDriveAdapter() : nullptr;
         if (transfers != nullptr && adapter != nullptr) {
             transfers->EnsureTransfer(motor_braking_pane::kEventActionsTransfer);
-            if (qvx_drive::DriveModel* edited =
-                    qvx_drive::GetDriveModel(static_cast<qvx_drive::IDataRequester*>(adapter), 1))
+            if (qvx_drive::DriveModel* edited = qvx_drive::GetDriveModel(adapter, 1))
                 edited->GetMonitoring().GetEventActions().SetBrakeActionsEnabled(m_brakeControl == 1);
             transfers->WriteTransfer(motor_braking_pane::kEventActionsTransfer, true, false);
         }

@@ -1,6 +1,5 @@
 #include "app/motor/MotorDataDocument.h"
 
-#include "app/connection/COMDriveAdapter.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/model/ControlSection.h"
@@ -39,7 +38,7 @@ qvx_drive::DriveModel* EditedModel()
     if (services == nullptr || services->GetDriveAdapter() == nullptr)
         return nullptr;
     // The models are kept by the adapter's requester interface.
-    return qvx_drive::GetDriveModel(static_cast<qvx_drive::IDataRequester*>(services->GetDriveAdapter()), kEditedModel);
+    return qvx_drive::GetDriveModel(services->GetDriveAdapter(), kEditedModel);
 }
 
 }  // namespace

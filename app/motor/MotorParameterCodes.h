@@ -3,7 +3,10 @@
 // The drive parameters of the motor, feedback and commutation objects: the
 // 32-bit codes of the server's cache (block class in bits 16 to 23, index in
 // bits 0 to 15; bit 30 the whole block, bit 28 no merging with an equal
-// queued request).
+// queued request). The codes other parts of the program use as well are
+// defined in app/model/ParameterCodes.h and named here.
+
+#include "app/model/ParameterCodes.h"
 
 namespace qvx_motor {
 
@@ -23,18 +26,18 @@ inline constexpr int kMotorFeedbackBlock = 0x40420000;
 // Current-loop control (class 3).
 inline constexpr int kPeakCurrentLimit = 0x30006;
 inline constexpr int kContinuousCurrentLimit = 0x30008;
-inline constexpr int kRatedLineCurrent = 0x3000B;
-inline constexpr int kNoLoadMagnetizationCurrent = 0x3000C;
-inline constexpr int kRatedRotorBaseSpeed = 0x3000E;
-inline constexpr int kFieldWeakeningThresholdSpeed = 0x3000F;
-inline constexpr int kMotorType = 0x30010;
+using qvx_drive::codes::kNoLoadMagnetizationCurrent;
+using qvx_drive::codes::kRatedLineCurrent;
+using qvx_drive::codes::kRatedRotorBaseSpeed;
+inline constexpr int kFieldWeakeningThresholdSpeed = qvx_drive::codes::kFieldWeakeningSpeed;
+using qvx_drive::codes::kMotorType;
 inline constexpr int kEncoderDirection = 0x30012;
 inline constexpr int kEncoderCountsPerElectricalCycle = 0x30014;
 inline constexpr int kElectricalCycleAdjustCount = 0x3001C;
 inline constexpr int kEncoderCountsAdjustAmount = 0x3001D;
 inline constexpr int kValidHallStateMask = 0x3001E;
 inline constexpr int kHallAngle1 = 0x3001F;
-inline constexpr int kRatedLineFrequency = 0x3002A;
+using qvx_drive::codes::kRatedLineFrequency;
 
 // Encoder data (class 0x18).
 inline constexpr int kEncoderResolution = 0x180000;
@@ -42,39 +45,39 @@ inline constexpr int kEncoderResolutionFloat = 0x180016;
 
 // Stored user units (class 0x1D).
 inline constexpr int kMotorPageTemperature = 0x1D004A;
-inline constexpr int kMotorPageVelocity = 0x1D004B;
+using qvx_drive::codes::kMotorPageVelocity;
 inline constexpr int kMotorPageDistance = 0x1D004C;
 
 // Stored motor data (class 0x1E).
-inline constexpr int kMotorManufacturer = 0x1E0000;
-inline constexpr int kMotorModel = 0x1E0001;
-inline constexpr int kMotorBackEmfConstant = 0x1E0002;
-inline constexpr int kMotorTorqueConstant = 0x1E0003;
-inline constexpr int kMotorResistance = 0x1E0004;
-inline constexpr int kMotorInductance = 0x1E0005;
+using qvx_drive::codes::kMotorBackEmfConstant;
+using qvx_drive::codes::kMotorInductance;
+using qvx_drive::codes::kMotorManufacturer;
+using qvx_drive::codes::kMotorModel;
+using qvx_drive::codes::kMotorResistance;
+using qvx_drive::codes::kMotorTorqueConstant;
 inline constexpr int kMotorMaximumCurrent = 0x1E0007;
-inline constexpr int kMotorMaximumSpeed = 0x1E0008;
+using qvx_drive::codes::kMotorMaximumSpeed;
 inline constexpr int kMotorContinuousCurrent = 0x1E000A;
 inline constexpr int kMotorHallPhasing = 0x1E000D;
-inline constexpr int kMotorNumberOfPoles = 0x1E000F;
+using qvx_drive::codes::kMotorNumberOfPoles;
 inline constexpr int kMotorBackEmfUnits = 0x1E0010;
-inline constexpr int kMotorPower = 0x1E0011;
-inline constexpr int kModelR2 = 0x1E0012;
-inline constexpr int kModelX1 = 0x1E0013;
-inline constexpr int kModelX2 = 0x1E0014;
-inline constexpr int kModelXm = 0x1E0015;
-inline constexpr int kMotorPowerFactor = 0x1E0016;
-inline constexpr int kMotorEfficiency = 0x1E0017;
-inline constexpr int kInductionMotorModel = 0x1E0018;
+using qvx_drive::codes::kInductionMotorModel;
+using qvx_drive::codes::kModelR2;
+using qvx_drive::codes::kModelX1;
+using qvx_drive::codes::kModelX2;
+using qvx_drive::codes::kModelXm;
+using qvx_drive::codes::kMotorEfficiency;
+using qvx_drive::codes::kMotorPower;
+using qvx_drive::codes::kMotorPowerFactor;
 inline constexpr int kMotorPowerUnits = 0x1E0019;
-inline constexpr int kRatedBusVoltage = 0x1E001B;
+using qvx_drive::codes::kRatedBusVoltage;
 
 // Stored set-up software (class 0x24).
 inline constexpr int kEncoderManufacturer = 0x24002F;
 
 // Second stored motor block (class 0x2D).
 inline constexpr int kMotorTorqueUnits = 0x2D0000;
-inline constexpr int kMotorPolePitchUnits = 0x2D0001;
+using qvx_drive::codes::kMotorPolePitchUnits;
 inline constexpr int kMotorFeedbackDevice = 0x2D0003;
 inline constexpr int kMotorCommutationType = 0x2D0004;
 inline constexpr int kEncoderClockwiseSyncCount = 0x2D0007;

@@ -42,7 +42,7 @@ kv_scope::ScopeDrive CGraphDisplay::Drive()
         drive.optionCode2Or3 = services->HasOptionCode2Or3();
         drive.engineeringMode = services->IsEngineeringMode();
         drive.transfers = services->GetTransferManager();
-        if (kv_drive::COMDriveAdapter* adapter = services->GetDriveAdapter())
+        if (IDriveAdapter* adapter = services->GetDriveAdapter())
             drive.driveValues = qvx_drive::GetDriveModel(adapter, 0);
     }
     return drive;

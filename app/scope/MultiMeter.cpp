@@ -194,7 +194,7 @@ void CMultiMeter::BuildCatalogAndMenu()
             manager->EnsureTransfer(kBoardTransfer);
             manager->EnsureTransfer(kFirmwareTransfer);
         }
-        if (kv_drive::COMDriveAdapter* adapter = services->GetDriveAdapter())
+        if (IDriveAdapter* adapter = services->GetDriveAdapter())
             driveValues = qvx_drive::GetDriveModel(adapter, 0);
     }
 

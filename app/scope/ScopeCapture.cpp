@@ -9,10 +9,9 @@
 namespace kv_scope {
 
 namespace {
+namespace scope_capture {
 
-constexpr uint32_t kStateCode = 0x40000;
 constexpr uint32_t kCountCode = 0x40001;
-constexpr uint32_t kStatusCode = 0x40082;
 constexpr uint32_t kFirstFixedRead = 0x40083;
 constexpr uint32_t kTriggerType = 0x80000000;
 constexpr uint32_t kTriggerLevel = 0x80000002;
@@ -20,22 +19,21 @@ constexpr uint32_t kTriggerDelay = 0x80000004;
 constexpr uint32_t kTraceLength = 0x80000007;
 constexpr uint32_t kFirstSelector = 0x80000008;
 constexpr uint32_t kArm = 0x60000;
-// A streamed backlog the drive's count can tell: past it the combined
-// layout's count reads negative and the split layout's above 0x7FFF.
-constexpr int32_t kMaxBacklogWords = 0x7FFF;
 constexpr uint32_t kDepthValue = 0x60004;
 constexpr uint32_t kTimeBase = 0x60006;
 constexpr uint32_t kLevelValue = 0x60002;
 constexpr uint32_t kResend = 0x40060000;
+
 // The server's unpack option and no merging with an equal queued request.
 constexpr uint32_t kSplitReadFlags = 0x14000000;
+
 // Front of the queue and no merging.
 constexpr uint32_t kCombinedReadFlags = 0x12000000;
+
 constexpr int32_t kSplitChunk = 122;
 constexpr int32_t kCombinedChunk = 252;
-constexpr int32_t kStaleTicketPolls = 11;
-constexpr int32_t kStaleTicketWait = 10;
 
+}  // namespace scope_capture
 }  // namespace
 
 LastScopeSettings& TheLastScopeSettings()
@@ -91,7 +89,7 @@ bool ScopeCapture::QueueSampleReads(IPellix& pellix, bool splitLayout, int32_t w
             tickets.push_back(ticket);
     };
     if (splitLayout) {
-        const int32_t chunk = (kSplitChunk / width) * width;
+        const int32_t chunk = (scope_capture::kSplitChunk / width) * width;
         if (chunk <= 0)
             return false;
         for (int32_t rest = words; rest > 0;) {
@@ -100,12 +98,12 @@ bool ScopeCapture::QueueSampleReads(IPellix& pellix, bool splitLayout, int32_t w
                 k = (k / width) * width;
             if (k <= 0)
                 break;
-            read(TraceReadCode(k) | kSplitReadFlags);
+            read(TraceReadCode(k) | scope_capture::kSplitReadFlags);
             rest -= k;
         }
         return true;
     }
-    const int32_t chunk = (kCombinedChunk / width) * width;
+    const int32_t chunk = (scope_capture::kCombinedChunk / width) * width;
     if (chunk <= 0)
         return false;
     const int32_t requests = (words + chunk - 1) / chunk;
@@ -133,10 +131,10 @@ bool ScopeCapture::QueueSampleReads(IPellix& pellix, bool splitLayout, int32_t w
             code = 0x40084;
             rows = 53 / width;
         } else {
-            code = kFirstFixedRead;
+            code = scope_capture::kFirstFixedRead;
             rows = 25 / width;
         }
-        read(code | kCombinedReadFlags);
+        read(code | scope_capture::kCombinedReadFlags);
         wanted = std::max(0, wanted - rows * width);
     }
     return true;
@@ -186,7 +184,7 @@ bool ScopeCapture::Available(uint32_t code)
 
 bool ScopeCapture::SplitLayout()
 {
-    return Available(kCountCode);
+    return Available(scope_capture::kCountCode);
 }
 
 int32_t ScopeCapture::Int(uint32_t code)
@@ -207,7 +205,7 @@ void ScopeCapture::SetInt(uint32_t code, int32_t value)
 
 void ScopeCapture::QueueCommand(uint32_t code)
 {
-    if (code == kTimeBase && CaptureFileOpen())
+    if (code == scope_capture::kTimeBase && CaptureFileOpen())
         CloseCaptureFileWithNotice();
     boost::lock_guard<boost::mutex> guard(m_commandLock);
     m_commands.push_back(code);
@@ -268,7 +266,7 @@ void ScopeCapture::StopCapture()
     last.triggerSource = page.triggerSource;
     last.timeBase = page.timeBase;
     last.triggerLevel = page.triggerLevel;
-    last.traceDepthValue = Int(kDepthValue);
+    last.traceDepthValue = Int(scope_capture::kDepthValue);
     last.triggerMode = m_host.TriggerMode();
     last.slope = m_host.Slope();
     last.acquisitionRange = m_host.AcquisitionRange();
@@ -280,7 +278,7 @@ void ScopeCapture::StopCapture()
         if (count > 0)
             m_channels.RemoveChannel(0);
     }
-    last.rollValue = Int(kArm);
+    last.rollValue = Int(scope_capture::kArm);
     ClearSignalAvailability(m_signals);
 }
 
@@ -377,7 +375,7 @@ void ScopeCapture::ApplyChannelsToDrive()
         const auto found = m_signals.find(id);
         if (found == m_signals.end())
             continue;
-        SetInt(kFirstSelector + position, found->second.traceSelector);
+        SetInt(scope_capture::kFirstSelector + position, found->second.traceSelector);
         words += found->second.singleWord ? 1 : 2;
         colours.push_back(TraceColours()[static_cast<std::size_t>(position)]);
         ++position;
@@ -387,8 +385,8 @@ void ScopeCapture::ApplyChannelsToDrive()
     m_channelCount = position;
     m_host.SetPlotChannels(colours);
     for (int32_t n = 0, p = position; n < before && p < kMaxChannels; ++n, ++p)
-        SetInt(kFirstSelector + p, 0);
-    SetInt(kTraceLength, words * m_state.traceDepth);
+        SetInt(scope_capture::kFirstSelector + p, 0);
+    SetInt(scope_capture::kTraceLength, words * m_state.traceDepth);
 }
 
 void ScopeCapture::ApplyTriggerMode()
@@ -396,19 +394,19 @@ void ScopeCapture::ApplyTriggerMode()
     const int32_t depth = m_state.traceDepth;
     switch (m_host.TriggerMode()) {
     case kTriggerAuto:
-        SetInt(kTriggerDelay, depth);
-        SetInt(kTriggerType, 3);
+        SetInt(scope_capture::kTriggerDelay, depth);
+        SetInt(scope_capture::kTriggerType, 3);
         if (m_initialised)
-            QueueCommand(kDepthValue);
+            QueueCommand(scope_capture::kDepthValue);
         m_state.singleShot.Set();
         break;
     case kTriggerRoll:
-        SetInt(kTriggerDelay, 0);
-        SetInt(kTriggerType, 2);
+        SetInt(scope_capture::kTriggerDelay, 0);
+        SetInt(scope_capture::kTriggerType, 2);
         m_rollPosition = 0.0;
         if (m_initialised) {
-            QueueCommand(kDepthValue);
-            QueueCommand(kArm);
+            QueueCommand(scope_capture::kDepthValue);
+            QueueCommand(scope_capture::kArm);
         }
         m_state.singleShot.Set();
         break;
@@ -417,11 +415,11 @@ void ScopeCapture::ApplyTriggerMode()
             m_state.singleShot.Reset();
         else
             m_state.singleShot.Set();
-        SetInt(kTriggerType, 4 + m_host.Slope());
+        SetInt(scope_capture::kTriggerType, 4 + m_host.Slope());
         const double factor = PretriggerFactor(100 - m_host.TriggerPosition());
-        SetInt(kTriggerDelay, static_cast<int32_t>(std::floor(depth * factor / 100.0)));
+        SetInt(scope_capture::kTriggerDelay, static_cast<int32_t>(std::floor(depth * factor / 100.0)));
         if (m_initialised)
-            QueueCommand(kDepthValue);
+            QueueCommand(scope_capture::kDepthValue);
         break;
     }
     }
@@ -432,8 +430,8 @@ void ScopeCapture::ResendScopeSettings()
 {
     if (!m_initialised)
         return;
-    QueueCommand(kResend);
-    QueueCommand(kArm);
+    QueueCommand(scope_capture::kResend);
+    QueueCommand(scope_capture::kArm);
 }
 
 void ScopeCapture::RemoveAllChannels(const std::function<void(int32_t)>& removing)
@@ -452,559 +450,23 @@ void ScopeCapture::RemoveAllChannels(const std::function<void(int32_t)>& removin
     m_channels.GetChannelCount(count);
     if (count == 0 && !Paused()) {
         Pause();
-        SetInt(kTriggerType, 1);
-        SetInt(kTraceLength, 12);
+        SetInt(scope_capture::kTriggerType, 1);
+        SetInt(scope_capture::kTraceLength, 12);
     }
 }
 
 void ScopeCapture::SetTriggerLevel(double driveLevel)
 {
     PARAMETER_ERRORS error{};
-    qvx::com::ThrowIfFailed(Server().SetParameterValueDouble(static_cast<LONG>(kTriggerLevel), driveLevel, &error),
-                            IID_IPellix);
-    QueueCommand(kLevelValue);
+    qvx::com::ThrowIfFailed(
+        Server().SetParameterValueDouble(static_cast<LONG>(scope_capture::kTriggerLevel), driveLevel, &error),
+        IID_IPellix);
+    QueueCommand(scope_capture::kLevelValue);
 }
 
 double ScopeCapture::TriggerMarkerPercent(double gain, double channelOffset, double level)
 {
     return 50.0 + gain * ((channelOffset + level) * 10.0);
-}
-
-// ---- capture file ----
-
-bool ScopeCapture::CaptureFileOpen()
-{
-    boost::lock_guard<boost::mutex> guard(m_loggerLock);
-    return m_logger != nullptr;
-}
-
-void ScopeCapture::CloseCaptureFile()
-{
-    std::unique_ptr<TraceLogger> logger;
-    {
-        boost::lock_guard<boost::mutex> guard(m_loggerLock);
-        logger = std::move(m_logger);
-    }
-    if (!logger)
-        return;
-    logger.reset();  // writes every queued row, then closes the file
-    m_host.SetCaptureButtonText("Data Capture");
-}
-
-void ScopeCapture::CloseCaptureFileWithNotice()
-{
-    if (!CaptureFileOpen())
-        return;
-    m_host.ShowMessage("Capture file will be closed.");
-    CloseCaptureFileAndReport();
-}
-
-void ScopeCapture::CloseCaptureFileAndReport()
-{
-    bool failed = false;
-    {
-        boost::lock_guard<boost::mutex> guard(m_loggerLock);
-        failed = m_logger && m_logger->WriteFailed();
-    }
-    CloseCaptureFile();
-    if (failed)
-        m_host.ShowMessage("The capture file could not be written completely.");
-}
-
-void ScopeCapture::ToggleDataCapture()
-{
-    if (CaptureFileOpen()) {
-        CloseCaptureFileAndReport();
-        return;
-    }
-    LONG status = 0;
-    qvx::com::ThrowIfFailed(Server().GetConnectionStatus(&status), IID_IPellix);
-    if (!status)
-        return;
-    const std::string filter = m_host.CompanyName() + " Plots (*.csv)|*.csv|All Files (*.*)|*.*||";
-    const std::optional<std::string> path = m_host.AskCaptureFile(filter, ".csv");
-    if (!path)
-        return;
-    auto logger = std::make_unique<TraceLogger>();
-    logger->SetColumnCount(static_cast<unsigned>(std::max(0, m_cachedChannels.load())));
-    if (std::string why; !logger->Open(*path, &why)) {
-        m_host.ShowMessage("The capture file " + *path + " could not be opened: " + why + ".");
-        return;
-    }
-    logger->Start();
-    {
-        boost::lock_guard<boost::mutex> guard(m_loggerLock);
-        m_logger = std::move(logger);
-    }
-    m_host.SetCaptureButtonText("End Capture");
-}
-
-std::size_t ScopeCapture::LoggerQueuedRows()
-{
-    boost::lock_guard<boost::mutex> guard(m_loggerLock);
-    return m_logger ? m_logger->QueuedRows() : 0;
-}
-
-// ---- plot blocks ----
-
-void ScopeCapture::SetCachedLayout(int32_t rows, int32_t channels)
-{
-    m_cachedRows = rows;
-    m_cachedChannels = channels;
-}
-
-std::optional<ScopePlotBlock> ScopeCapture::TakePlotBlock()
-{
-    boost::lock_guard<boost::mutex> guard(m_blockLock);
-    std::optional<ScopePlotBlock> block = std::move(m_block);
-    m_block.reset();
-    return block;
-}
-
-std::size_t ScopeCapture::UndrawnBlocks()
-{
-    boost::lock_guard<boost::mutex> guard(m_blockLock);
-    return m_block ? 1 : 0;
-}
-
-void ScopeCapture::Post(ScopePlotBlock block)
-{
-    {
-        boost::lock_guard<boost::mutex> guard(m_blockLock);
-        if (m_block && m_block->roll && block.roll && !block.clearFirst && m_block->channels == block.channels &&
-            m_block->step == block.step) {
-            // Roll blocks not drawn yet are joined, channel by channel.
-            ScopePlotBlock& old = *m_block;
-            const int32_t rows = old.rows + block.rows;
-            std::vector<double> values(static_cast<std::size_t>(rows) * static_cast<std::size_t>(old.channels));
-            for (int32_t i = 0; i < old.channels; ++i) {
-                std::copy_n(old.values.begin() + static_cast<std::ptrdiff_t>(i) * old.rows, old.rows,
-                            values.begin() + static_cast<std::ptrdiff_t>(i) * rows);
-                std::copy_n(block.values.begin() + static_cast<std::ptrdiff_t>(i) * block.rows, block.rows,
-                            values.begin() + static_cast<std::ptrdiff_t>(i) * rows + old.rows);
-            }
-            old.values = std::move(values);
-            old.rows = rows;
-        } else {
-            // A newer block replaces one not drawn yet; a clear it carried
-            // still applies.
-            if (m_block && m_block->clearFirst)
-                block.clearFirst = true;
-            m_block = std::move(block);
-        }
-    }
-    m_host.PlotBlockPosted();
-}
-
-void ScopeCapture::PostClear()
-{
-    ScopePlotBlock block;
-    block.clearFirst = true;
-    Post(std::move(block));
-}
-
-std::array<double, 4> ScopeCapture::AnalogInputOffsets()
-{
-    boost::lock_guard<boost::mutex> guard(m_offsetsLock);
-    return m_analogOffsets;
-}
-
-std::vector<double> ScopeCapture::GetAnalogInputOffsets()
-{
-    std::vector<int32_t> ids;
-    m_channels.CollectSignalIds(ids);
-    const std::array<double, 4> inputs = AnalogInputOffsets();
-    std::vector<double> offsets;
-    offsets.reserve(ids.size());
-    for (int32_t id : ids)
-        offsets.push_back(id >= 23 && id <= 26 ? inputs[static_cast<std::size_t>(id - 23)] : 0.0);
-    return offsets;
-}
-
-void ScopeCapture::PressRun()
-{
-    m_runButton = RunButton::ShowsStop;
-    m_state.singleShot.Pulse();
-}
-
-// ---- decoding ----
-
-bool ScopeCapture::FetchTraceRows(std::vector<double>& store, int32_t rows, int32_t channels)
-{
-    // Room for every row of eight channels, whatever the server writes.
-    m_fetch.assign(static_cast<std::size_t>(rows) * kMaxChannels, 0.0);
-    if (rows > 0)
-        qvx::com::ThrowIfFailed(Server().GetTraceData(rows, m_fetch.data()), IID_IPellix);
-    const auto pairs = m_channels.GetGainsOffsetsVector();
-    const auto conversions = m_channels.GetConversionFunctions();
-    const std::vector<double> inputs = GetAnalogInputOffsets();
-    const auto n = static_cast<std::size_t>(channels);
-    if (pairs.empty() || conversions.empty() || pairs.size() != n || conversions.size() != n || inputs.size() != n ||
-        m_channelCount != channels || channels > kMaxChannels) {
-        PostClear();
-        m_rollPosition = 0.0;
-        return false;
-    }
-    CUserUnitsTranslation* units = m_host.UserUnits();
-    const auto count = static_cast<std::size_t>(rows);
-    {
-        boost::lock_guard<boost::mutex> guard(m_loggerLock);
-        if (m_logger) {
-            for (std::size_t r = 0; r < count; ++r)
-                for (std::size_t i = 0; i < n; ++i)
-                    m_logger->AddValue(m_fetch[r * n + i], static_cast<unsigned>(i));
-        }
-    }
-    // Channel after channel: each column is converted as a whole, one lock
-    // of the translation per column and not per sample.
-    store.assign(count * n, 0.0);
-    m_column.resize(count);
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t r = 0; r < count; ++r)
-            m_column[r] = m_fetch[r * n + i];
-        const std::span<double> shown(store.data() + i * count, count);
-        if (conversions[i] && units)
-            conversions[i](*units, m_column, shown);
-        else
-            std::copy(m_column.begin(), m_column.end(), shown.begin());
-        const double add = pairs[i].second + inputs[i];
-        const double gain = 2.0 * pairs[i].first;
-        for (double& v : shown)
-            v = (v + add) * gain;
-    }
-    return true;
-}
-
-void ScopeCapture::SamplesLost()
-{
-    // The drive's backlog grew past what its count can tell (the count reads
-    // negative): the words in between are gone and the count no longer says
-    // where the stream stands. The trace starts again from a re-arm (the
-    // next pass takes it first) and the user hears of the gap once.
-    QueueCommand(kArm);
-    if (!m_lossReported.exchange(true))
-        m_host.CaptureFailed(kSamplesLost);
-}
-
-void ScopeCapture::FailedPass()
-{
-    qvx::com::ThrowIfFailed(Server().ClearTraceData(), IID_IPellix);
-    if (++m_state.failureCount >= 2) {
-        ResendScopeSettings();
-        m_state.failureCount = 0;
-    }
-}
-
-void ScopeCapture::PlotCapture(bool captureOk)
-{
-    if (!captureOk) {
-        FailedPass();
-        return;
-    }
-    const int32_t rows = m_state.rowsPerFetch;
-    const int32_t channels = m_channelCount;
-    if (channels != m_cachedChannels || rows != m_cachedRows) {
-        const bool channelsChanged = channels != m_cachedChannels;
-        m_cachedChannels = channels;
-        m_cachedRows = rows;
-        if (channelsChanged) {
-            // The queued samples belong to the former channel layout.
-            qvx::com::ThrowIfFailed(Server().ClearTraceData(), IID_IPellix);
-            return;
-        }
-    }
-    std::vector<double> store;
-    if (!FetchTraceRows(store, rows, channels)) {
-        FailedPass();
-        return;
-    }
-    m_state.failureCount = 0;
-    const bool roll = m_host.AcquisitionRange() == kRollRange;
-    const int32_t depth = std::max(1, m_state.traceDepth.load());
-    ScopePlotBlock block;
-    block.channels = channels;
-    block.rows = rows;
-    block.step = 100.0 / depth;
-    block.roll = roll;
-    block.start = roll ? m_rollPosition.load() : 0.0;
-    block.values = std::move(store);
-    if (roll)
-        m_rollPosition = m_rollPosition.load() + rows * block.step;
-    Post(std::move(block));
-}
-
-// ---- trace status ----
-
-bool ScopeCapture::CollectTicket(uint32_t ticket)
-{
-    const auto wait = static_cast<ULONG>(std::max(0, m_state.pollInterval.load()));
-    while (!Stopping()) {
-        ULONG status = 0;
-        ULONG sent = 0;
-        qvx::com::ThrowIfFailed(Server().MessageVerifiedSentStatus(ticket, &status, wait, &sent), IID_IPellix);
-        if (sent)
-            return status == 1;
-    }
-    return false;
-}
-
-bool ScopeCapture::VerifiedRead(uint32_t code)
-{
-    ULONG ticket = 0;
-    LONG result = 0;
-    qvx::com::ThrowIfFailed(Server().ReadParameterVerifiedFromDrive(code | kFrontOfQueue, &ticket, &result),
-                            IID_IPellix);
-    if (!result)
-        return false;
-    return CollectTicket(ticket);
-}
-
-std::optional<int32_t> ScopeCapture::ReadTraceState()
-{
-    if (Available(kStateCode)) {
-        if (!VerifiedRead(kStateCode))
-            return std::nullopt;
-        return Int(kStateCode);
-    }
-    if (!VerifiedRead(kStatusCode))
-        return std::nullopt;
-    return Int(kStatusCode) & 0xFFFF;
-}
-
-int32_t ScopeCapture::GetTraceState()
-{
-    if (Available(kStateCode))
-        return Int(kStateCode);
-    return Int(kStatusCode) & 0xFFFF;
-}
-
-std::optional<int32_t> ScopeCapture::ReadTraceCount()
-{
-    if (Available(kCountCode)) {
-        if (!VerifiedRead(kCountCode))
-            return std::nullopt;
-        return Int(kCountCode);
-    }
-    if (!VerifiedRead(kStatusCode))
-        return std::nullopt;
-    return Int(kStatusCode) >> 16;
-}
-
-int32_t ScopeCapture::GetTraceCount()
-{
-    if (Available(kCountCode))
-        return Int(kCountCode);
-    return ReadTraceCount().value_or(0);
-}
-
-int32_t ScopeCapture::GetTraceDepthWords()
-{
-    return Int(kTraceLength);
-}
-
-void ScopeCapture::ReadPartialRowCount(int32_t& rows)
-{
-    if (!Available(kStatusCode))
-        return;
-    BYTE bytes[2] = {0, 0};
-    qvx::com::ThrowIfFailed(Server().GetParameterValueByteArray(kFirstFixedRead, 2, bytes), IID_IPellix);
-    const int32_t word = bytes[0] | (bytes[1] << 8);
-    const int32_t width = m_state.wordsPerRow;
-    rows = width > 0 ? word / width : 0;
-}
-
-// ---- the capture thread ----
-
-void ScopeCapture::DrainStaleTickets()
-{
-    auto& tickets = m_state.pendingTickets;
-    while (!tickets.empty() && !Stopping()) {
-        LONG connected = 0;
-        qvx::com::ThrowIfFailed(Server().GetConnectionStatus(&connected), IID_IPellix);
-        if (!connected)
-            return;
-        for (int32_t n = 0; n < kStaleTicketPolls; ++n) {
-            ULONG status = 0;
-            ULONG sent = 0;
-            qvx::com::ThrowIfFailed(
-                Server().MessageVerifiedSentStatus(tickets.front(), &status, kStaleTicketWait, &sent), IID_IPellix);
-            if (sent)
-                break;
-        }
-        tickets.pop_front();
-    }
-}
-
-int ScopeCapture::CaptureThreadProc()
-{
-    try {
-        DrainStaleTickets();
-    } catch (const std::exception&) {
-        // The tickets stay for the next start.
-    }
-    Pass pass;
-    while (!Stopping()) {
-        try {
-            RunPass(pass);
-        } catch (const std::exception& error) {
-            if (!m_failureReported.exchange(true))
-                m_host.CaptureFailed(error.what());
-            try {
-                if (!Stopping())
-                    FailedPass();
-            } catch (const std::exception&) {
-            }
-            pass.step = pass.streaming ? Step::AwaitWords : Step::AwaitTrace;
-            pass.lastCount = 0;
-            // Not a busy loop while the server keeps failing.
-            boost::unique_lock<boost::mutex> guard(m_state.pauseLock);
-            if (!Stopping())
-                m_state.pauseChanged.timed_wait(
-                    guard, boost::posix_time::milliseconds(std::max(1, m_state.pollInterval.load())));
-        }
-    }
-    return 0;
-}
-
-void ScopeCapture::RunPass(Pass& pass)
-{
-    WaitWhilePaused();
-    if (Stopping())
-        return;
-    const uint32_t code = TakeCommand();
-    if (code) {
-        if (Paused())
-            return;
-        // Sample reads still queued would land after the clear below (the
-        // write goes to the front of the queue) and take words of the new
-        // recording: they are waited out first.
-        auto& tickets = m_state.pendingTickets;
-        while (!tickets.empty() && !Stopping()) {
-            CollectTicket(tickets.front());
-            tickets.pop_front();
-        }
-        if (Stopping())
-            return;
-        // Verified and waited for: a status read queued next, also at the
-        // front, would otherwise overtake the write and report the former
-        // recording as complete.
-        ULONG ticket = 0;
-        LONG result = 0;
-        qvx::com::ThrowIfFailed(Server().WriteParameterVerifiedToDrive(code | kFrontOfQueue, &ticket, &result),
-                                IID_IPellix);
-        if (result)
-            CollectTicket(ticket);
-        {
-            boost::lock_guard<boost::mutex> sync(m_commandLock);
-        }
-        pass.streaming = m_host.AcquisitionRange() != 0;
-        m_state.pendingTickets.clear();
-        qvx::com::ThrowIfFailed(Server().ClearTraceData(), IID_IPellix);
-        PostClear();
-        m_state.rowsPerFetch = m_state.rowsAfterRearm.load();
-        pass.lastCount = 0;
-        pass.step = pass.streaming ? Step::AwaitWords : Step::AwaitTrace;
-    }
-    const int32_t width = m_state.wordsPerRow;
-    switch (pass.step) {
-    case Step::AwaitTrace: {
-        const std::optional<int32_t> state = ReadTraceState();
-        if (state && *state == 0)
-            pass.step = Step::RequestSamples;
-        break;
-    }
-    case Step::AwaitWords: {
-        const std::optional<int32_t> count = ReadTraceCount();
-        if (count && (*count < 0 || *count > kMaxBacklogWords)) {
-            SamplesLost();
-            break;
-        }
-        if (count && width > 0 && *count - pass.lastCount >= width) {
-            pass.step = Step::RequestSamples;
-        } else {
-            pass.lastCount = 0;
-            if (!Stopping() && GetTraceState() != 2)
-                PlotCapture(false);
-        }
-        break;
-    }
-    case Step::RequestSamples: {
-        const bool split = SplitLayout();
-        if (!pass.streaming) {
-            const int32_t words = GetTraceDepthWords();
-            if (words == 0) {
-                pass.step = Step::AwaitTrace;
-                break;
-            }
-            pass.good =
-                QueueSampleReads(Server(), split, words, m_state.rowsPerFetch, m_state.pendingTickets, pass.lastCount);
-            pass.step = Step::CollectSamples;
-            break;
-        }
-        const int32_t total = GetTraceCount();
-        if (total < 0 || total > kMaxBacklogWords) {
-            SamplesLost();
-            pass.step = Step::AwaitWords;
-            break;
-        }
-        int32_t d = total - pass.lastCount;
-        pass.lastCount = d;
-        if (width <= 0 || d < width) {
-            pass.step = Step::AwaitWords;
-            break;
-        }
-        d = std::min(d, (kSplitChunk / width) * width);
-        m_state.rowsPerFetch = d / width;
-        pass.good = QueueSampleReads(Server(), split, d, m_state.rowsPerFetch, m_state.pendingTickets, pass.lastCount);
-        pass.step = Step::CollectSamples;
-        break;
-    }
-    case Step::CollectSamples: {
-        auto& tickets = m_state.pendingTickets;
-        while (!tickets.empty() && !Stopping()) {
-            if (!CollectTicket(tickets.front()))
-                pass.good = false;
-            if (Stopping())
-                break;
-            tickets.pop_front();
-        }
-        if (Stopping())
-            return;
-        if (GetTraceState() == 2) {
-            int32_t rows = m_state.rowsPerFetch;
-            ReadPartialRowCount(rows);
-            m_state.rowsPerFetch = rows;
-        }
-        if (m_host.TriggerMode() == kTriggerSingle) {
-            if (m_runButton == RunButton::ShowsRun)
-                pass.good = false;
-            if (!Stopping() && pass.good)
-                PlotCapture(true);
-            else if (!Stopping())
-                PlotCapture(false);
-            m_runButton = RunButton::ShowsRun;
-            m_host.RunStateChanged();
-            m_state.singleShot.Wait();
-        } else if (!Stopping()) {
-            PlotCapture(pass.good);
-        }
-        pass.good = true;
-        if (pass.streaming) {
-            pass.step = Step::RequestSamples;
-            break;
-        }
-        pass.step = Step::AwaitTrace;
-        if (!Paused() && !Stopping()) {
-            ULONG ticket = 0;
-            LONG result = 0;
-            qvx::com::ThrowIfFailed(Server().WriteParameterVerifiedToDrive(kArm | kFrontOfQueue, &ticket, &result),
-                                    IID_IPellix);
-            if (result)
-                CollectTicket(ticket);
-        }
-        break;
-    }
-    }
 }
 
 }  // namespace kv_scope

@@ -1,5 +1,6 @@
 #include "app/shell/AppEditingServices.h"
 
+#include "app/connection/COMDriveAdapter.h"
 #include "app/framework/editing/QVXFormView.h"
 #include "app/model/commander/IDriveClock.h"
 #include "app/model/commander/PhaseDetectCommander.h"
@@ -62,7 +63,7 @@ void CAppEditingServices::UpdateApplyState()
         frame->UpdateApplyState(pending);
 }
 
-kv_drive::COMDriveAdapter* CAppEditingServices::GetDriveAdapter()
+IDriveAdapter* CAppEditingServices::GetDriveAdapter()
 {
     return app_.GetDriveAdapter();
 }

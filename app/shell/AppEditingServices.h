@@ -20,7 +20,7 @@ public:
     // Apply (the menu item and the Configuration toolbar's button) follows
     // whether some open form view holds changes.
     void UpdateApplyState() override;
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override;
+    IDriveAdapter* GetDriveAdapter() override;
     qvx_drive::TransferManager* GetTransferManager() override;
     // On the application's drive clock; the main frame starts and stops it.
     IDrivePollTimer* GetDrivePollTimer() override { return &pollTimer_; }

@@ -11,12 +11,10 @@
 
 #include <string>
 
+#include "app/framework/editing/IDriveAdapter.h"
 #include "interfaces/IPellix.h"
 #include "platform/com/ComPtr.h"
 
-namespace kv_drive {
-class COMDriveAdapter;
-}
 namespace qvx_drive {
 class IDriveClock;
 class TransferManager;
@@ -39,7 +37,7 @@ public:
     // Tells the main frame that a view's apply state changed.
     virtual void UpdateApplyState() = 0;
     // The application's adapter and transfer manager (null without a server).
-    virtual kv_drive::COMDriveAdapter* GetDriveAdapter() = 0;
+    virtual IDriveAdapter* GetDriveAdapter() = 0;
     virtual qvx_drive::TransferManager* GetTransferManager() = 0;
     // The one poll timer of the views that read the drive periodically
     // (DrivePollTimer.h); null where the application has none.

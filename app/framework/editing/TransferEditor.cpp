@@ -29,7 +29,7 @@ double ReadBack(const std::string& text, double fallback)
 
 }  // namespace
 
-TransferEditor::TransferEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager)
+TransferEditor::TransferEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager)
     : adapter(adapter),
       transferManager(manager),
       driveModel(qvx_drive::GetDriveModel(adapter, 0)),

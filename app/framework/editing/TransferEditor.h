@@ -19,11 +19,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/framework/editing/IDriveAdapter.h"
 #include "app/framework/editing/QVXDataEditor.h"
 
-namespace kv_drive {
-class COMDriveAdapter;
-}
 namespace qvx_drive {
 class DriveModel;
 class TransferManager;
@@ -35,7 +33,7 @@ class TransferEditor : public QVXDataEditor {
 public:
     // Fetches the adapter's drive-values model (0) and edited model (1),
     // which are made on first use.
-    TransferEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    TransferEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 
     // ---- appended to the data editor's operations ----
     // Discards the edits of this editor.
@@ -80,7 +78,7 @@ protected:
     // true when all of them succeeded.
     bool ReloadTransfer(int cls);
 
-    kv_drive::COMDriveAdapter* adapter;
+    IDriveAdapter* adapter;
     qvx_drive::TransferManager* transferManager;
     qvx_drive::DriveModel* driveModel;
     qvx_drive::DriveModel* editedModel;

@@ -98,7 +98,7 @@ bool AmountFieldSlot(int field, int& q, qvx_drive::UnitConversionTable::Amount& 
 
 }  // namespace
 
-UserUnitsEditor::UserUnitsEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager)
+UserUnitsEditor::UserUnitsEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager)
     : TransferEditor(adapter, manager)
 {
 }

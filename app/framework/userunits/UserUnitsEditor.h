@@ -45,7 +45,7 @@ public:
         kVelocityCustomName = 17,
     };
 
-    UserUnitsEditor(kv_drive::COMDriveAdapter* adapter, qvx_drive::TransferManager* manager);
+    UserUnitsEditor(IDriveAdapter* adapter, qvx_drive::TransferManager* manager);
 
     // The translation Apply locks and re-initialises (default: the
     // application's) and what refreshes every open view (default: every

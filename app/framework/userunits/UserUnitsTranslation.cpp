@@ -147,7 +147,7 @@ std::shared_ptr<qvx_drive::DriveModel> CUserUnitsTranslation::DriveValues() cons
     IEditingServices* services = Services();
     if (services == nullptr)
         return nullptr;
-    kv_drive::COMDriveAdapter* adapter = services->GetDriveAdapter();
+    IDriveAdapter* adapter = services->GetDriveAdapter();
     // Kept alive for the call: the user-interface thread may release the
     // adapter's models while another thread converts.
     return adapter != nullptr ? qvx_drive::KeepDriveModel(adapter, 0) : nullptr;

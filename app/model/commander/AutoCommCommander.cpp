@@ -1,5 +1,6 @@
 #include "app/model/commander/AutoCommCommander.h"
 
+#include "app/model/ParameterCodes.h"
 #include "app/model/transfer/IMotionController.h"
 #include "app/model/transfer/IParamTransfer.h"
 
@@ -8,14 +9,12 @@ namespace qvx_drive {
 namespace {
 
 constexpr int kCommutationMode = 0x30012;
-constexpr int kMotorType = 0x30010;
 constexpr int kSynchronizationMode = 0x3002C;
 constexpr int kValidHallStates = 0x3001E;
 constexpr int kCommutationBlock = 0x40030000;
 constexpr int kWiringPolarity = 0x420000;
 constexpr int kPositionInterpolation = 0x420007;
 constexpr int kPhaseDetectBlock = 0x40420000;
-constexpr int kCurrentCommand = 0x340003;
 constexpr int kOptionWriteToDrive = 2;
 
 }  // namespace
@@ -25,7 +24,7 @@ AutoCommCommander::AutoCommCommander(IDataRequester* adapter_, IDriveClock* cloc
     SaveValues();
     // A Restore without a Start writes the motor type back too, so it is
     // kept here with the others.
-    parameters->GetParameterValueInt(kMotorType, m_motorType);
+    parameters->GetParameterValueInt(codes::kMotorType, m_motorType);
 }
 
 void AutoCommCommander::SaveValues()
@@ -61,8 +60,8 @@ bool AutoCommCommander::Start()
     motionController->SetBridgeState(false);
 
     parameters->SetParameterValueInt(kCommutationMode, 3);
-    parameters->GetParameterValueInt(kMotorType, m_motorType);
-    parameters->SetParameterValueInt(kMotorType, m_motorType & ~3);
+    parameters->GetParameterValueInt(codes::kMotorType, m_motorType);
+    parameters->SetParameterValueInt(codes::kMotorType, m_motorType & ~3);
     parameters->SetParameterValueInt(kSynchronizationMode, 65);
     parameters->SetParameterValueInt(kValidHallStates, 255);
     parameters->WriteParameterToDrive(kCommutationBlock, false);
@@ -90,15 +89,15 @@ bool AutoCommCommander::Restore()
     if (!motionController)
         return false;
     motionController->SetBridgeState(false);
-    parameters->SetParameterValueDouble(kCurrentCommand, 0.0);
-    parameters->WriteParameterToDrive(kCurrentCommand, false);
+    parameters->SetParameterValueDouble(codes::kCommandedInputFour, 0.0);
+    parameters->WriteParameterToDrive(codes::kCommandedInputFour, false);
 
     parameters->SetParameterValueInt(kWiringPolarity, m_wiringPolarity);
     parameters->SetParameterValueInt(kPositionInterpolation, m_positionInterpolation);
     parameters->WriteParameterToDrive(kPhaseDetectBlock, false);
 
     parameters->SetParameterValueInt(kCommutationMode, m_commutationMode);
-    parameters->SetParameterValueInt(kMotorType, m_motorType);
+    parameters->SetParameterValueInt(codes::kMotorType, m_motorType);
     parameters->SetParameterValueInt(kSynchronizationMode, m_synchronizationMode);
     parameters->SetParameterValueInt(kValidHallStates, m_validHallStates);
     parameters->WriteParameterToDrive(kCommutationBlock, false);

@@ -2,6 +2,7 @@
 
 #include "app/model/BiquadFilterSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/transfer/FieldTravel.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
@@ -14,7 +15,7 @@ namespace {
 namespace biquad_filter_transfer {
 
 constexpr int kFilterClass = 0x5E;
-constexpr int kFirstCode = 0x5E0000;
+constexpr int kFirstCode = codes::kBiquadFirstCode;
 constexpr int kCoefficients = 6;
 constexpr int kLastCode = kFirstCode + BiquadFilterSettings::kSectionCount * kCoefficients - 1;
 constexpr int kA2Offset = 5;

@@ -2,6 +2,7 @@
 
 #include "app/model/CANOpenSettings.h"
 #include "app/model/DriveModel.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/ParameterConversion.h"
 #include "app/model/transfer/TransferClass.h"
@@ -17,8 +18,10 @@ namespace can_open_transfer {
 // The settings are read from class 0x47 and written with class 0x46.
 constexpr int kBlockClass = 0x46;
 constexpr int kInitialMode = 0x470006;
-constexpr int kGuardTime = 0x470008;       // milliseconds, unsigned 16 bits
-constexpr int kLifetimeFactor = 0x470009;  // unsigned 16-bit format, offered up to 255
+// The guard time in milliseconds, unsigned 16 bits; the lifetime factor in
+// the unsigned 16-bit format, offered up to 255.
+using codes::kGuardTime;
+using codes::kLifetimeFactor;
 constexpr int kCanOptions = 0x47000C;      // bit 0 automatic recovery, bit 1 COB-ID filtering
 constexpr int kPeriodMantissa = 0x47000D;
 constexpr int kPeriodExponent = 0x47000E;

@@ -3,6 +3,7 @@
 #include "app/model/CurrentLoopSettings.h"
 #include "app/model/DriveModel.h"
 #include "app/model/MotorInductionDynamics.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/transfer/FieldTravel.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
@@ -16,18 +17,17 @@ namespace current_loop_transfer {
 
 constexpr int kTransferClass = 11;
 constexpr int kCurrentLoopClass = 0x03;
-constexpr int kMotorType = 0x30010;
-constexpr int kTorqueProportional = 0x30000;
-constexpr int kTorqueIntegral = 0x30001;
-constexpr int kFluxProportional = 0x30027;
-constexpr int kFluxIntegral = 0x30028;
-constexpr int kFieldWeakeningSpeed = 0x3000F;
+using codes::kFieldWeakeningSpeed;
+using codes::kFluxIntegral;
+using codes::kFluxProportional;
+using codes::kTorqueIntegral;
+using codes::kTorqueProportional;
 // The drive holds the field-weakening speed times 60.
 constexpr double kSpeedFactor = 60.0;
 
 // In the order they are written; the field-weakening speed follows them.
 constexpr std::array<FieldRow<CurrentLoopSettings>, 5> kRows = {
-    Row<&CurrentLoopSettings::GetMotorType, &CurrentLoopSettings::SetMotorType>(kMotorType, Travel::kInt),
+    Row<&CurrentLoopSettings::GetMotorType, &CurrentLoopSettings::SetMotorType>(codes::kMotorType, Travel::kInt),
     Row<&CurrentLoopSettings::GetTorqueProportionalGain, &CurrentLoopSettings::SetTorqueProportionalGain>(
         kTorqueProportional, Travel::kDouble),
     Row<&CurrentLoopSettings::GetTorqueIntegralGain, &CurrentLoopSettings::SetTorqueIntegralGain>(kTorqueIntegral,

@@ -2,6 +2,7 @@
 
 #include "app/model/DriveModel.h"
 #include "app/model/EventSettings.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/transfer/EventParameterTable.h"
 #include "app/model/transfer/IParamTransfer.h"
 
@@ -11,7 +12,7 @@ namespace {
 namespace event_counters_transfer {
 
 constexpr int kCounterBlock = 0x40380000;
-constexpr int kRunTime = 0x38003C;
+using codes::kRunTime;
 // Events from 112 on have no counter.
 constexpr int kCountedEvents = 112;
 

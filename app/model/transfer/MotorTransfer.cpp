@@ -5,6 +5,7 @@
 #include "app/model/MotorIndPowerDynamics.h"
 #include "app/model/MotorMagnetDynamics.h"
 #include "app/model/MotorSettings.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/TransferClass.h"
 #include "app/units/UnitDefinitions.h"
@@ -23,31 +24,6 @@ namespace motor_transfer {
 
 constexpr int kMotorClass = 0x1E;
 constexpr int kMotorPageClass = 0x2D;
-
-constexpr int kManufacturer = 0x1E0000;
-constexpr int kModel = 0x1E0001;
-constexpr int kMotorType = 0x30010;
-constexpr int kPoles = 0x1E000F;
-constexpr int kPitchUnits = 0x2D0001;
-constexpr int kInductionModel = 0x1E0018;
-constexpr int kVelocityUnits = 0x1D004B;
-
-constexpr int kResistance = 0x1E0004;
-constexpr int kInductance = 0x1E0005;
-constexpr int kBackEmf = 0x1E0002;
-constexpr int kTorqueConstant = 0x1E0003;
-constexpr int kPower = 0x1E0011;
-constexpr int kRatedBusVoltage = 0x1E001B;
-constexpr int kLineFrequency = 0x3002A;
-constexpr int kLineCurrent = 0x3000B;
-constexpr int kBaseSpeed = 0x3000E;
-constexpr int kMagnetizingCurrent = 0x3000C;
-constexpr int kR2 = 0x1E0012;
-constexpr int kX1 = 0x1E0013;
-constexpr int kX2 = 0x1E0014;
-constexpr int kXm = 0x1E0015;
-constexpr int kPowerFactor = 0x1E0016;
-constexpr int kEfficiency = 0x1E0017;
 
 constexpr double kInductanceScale = 0.001;      // mH
 constexpr double kBaseSpeedScale = 1.0 / 60.0;  // rev/min
@@ -135,8 +111,8 @@ bool MotorTransfer::WriteToDrive(bool immediate, bool verified)
         void (MotorSettings::*set)(const std::string&);
     };
     const TextRow texts[] = {
-        {motor_transfer::kManufacturer, &MotorSettings::GetManufacturer, &MotorSettings::SetManufacturer},
-        {motor_transfer::kModel, &MotorSettings::GetModel, &MotorSettings::SetModel}};
+        {codes::kMotorManufacturer, &MotorSettings::GetManufacturer, &MotorSettings::SetManufacturer},
+        {codes::kMotorModel, &MotorSettings::GetModel, &MotorSettings::SetModel}};
     for (const TextRow& row : texts) {
         if ((m_drive->*row.get)() == (m_edited->*row.get)())
             continue;
@@ -182,37 +158,37 @@ bool MotorTransfer::WriteToDrive(bool immediate, bool verified)
 void MotorTransfer::ReadDynamics(MotorSettings& record)
 {
     Motor::Dynamics& dynamics = record.GetDynamics();
-    ReadFloat(motor_transfer::kPoles, dynamics, &Motor::Dynamics::SetPoles);
+    ReadFloat(codes::kMotorNumberOfPoles, dynamics, &Motor::Dynamics::SetPoles);
     if (auto* magnet = dynamic_cast<Motor::MotorMagnetDynamics*>(&dynamics)) {
-        ReadFloat(motor_transfer::kResistance, *magnet, &Motor::MotorMagnetDynamics::SetResistance);
-        ReadFloat(motor_transfer::kInductance, *magnet, &Motor::MotorMagnetDynamics::SetInductance,
+        ReadFloat(codes::kMotorResistance, *magnet, &Motor::MotorMagnetDynamics::SetResistance);
+        ReadFloat(codes::kMotorInductance, *magnet, &Motor::MotorMagnetDynamics::SetInductance,
                   motor_transfer::kInductanceScale);
-        ReadFloat(motor_transfer::kBackEmf, *magnet, &Motor::MotorMagnetDynamics::SetBackEmfConstant);
-        ReadFloat(motor_transfer::kTorqueConstant, *magnet, &Motor::MotorMagnetDynamics::SetTorqueConstant);
+        ReadFloat(codes::kMotorBackEmfConstant, *magnet, &Motor::MotorMagnetDynamics::SetBackEmfConstant);
+        ReadFloat(codes::kMotorTorqueConstant, *magnet, &Motor::MotorMagnetDynamics::SetTorqueConstant);
         return;
     }
     auto* induction = dynamic_cast<Motor::MotorInductionDynamics*>(&dynamics);
     if (!induction)
         return;
-    ReadFloat(motor_transfer::kPower, *induction, &Motor::MotorInductionDynamics::SetRatedPower);
-    ReadFloat(motor_transfer::kRatedBusVoltage, *induction, &Motor::MotorInductionDynamics::SetRatedBusVoltage);
-    ReadInt(motor_transfer::kLineFrequency, *induction, &Motor::MotorInductionDynamics::SetRatedLineFrequency);
-    ReadDouble(motor_transfer::kLineCurrent, *induction, &Motor::MotorInductionDynamics::SetRatedLineCurrent);
-    ReadInt(motor_transfer::kBaseSpeed, *induction, &Motor::MotorInductionDynamics::SetRatedBaseSpeed,
+    ReadFloat(codes::kMotorPower, *induction, &Motor::MotorInductionDynamics::SetRatedPower);
+    ReadFloat(codes::kRatedBusVoltage, *induction, &Motor::MotorInductionDynamics::SetRatedBusVoltage);
+    ReadInt(codes::kRatedLineFrequency, *induction, &Motor::MotorInductionDynamics::SetRatedLineFrequency);
+    ReadDouble(codes::kRatedLineCurrent, *induction, &Motor::MotorInductionDynamics::SetRatedLineCurrent);
+    ReadInt(codes::kRatedRotorBaseSpeed, *induction, &Motor::MotorInductionDynamics::SetRatedBaseSpeed,
             motor_transfer::kBaseSpeedScale);
-    ReadDouble(motor_transfer::kMagnetizingCurrent, *induction, &Motor::MotorInductionDynamics::SetMagnetizingCurrent);
+    ReadDouble(codes::kNoLoadMagnetizationCurrent, *induction, &Motor::MotorInductionDynamics::SetMagnetizingCurrent);
     if (auto* circuit = dynamic_cast<Motor::MotorIndECircDynamics*>(induction)) {
-        ReadFloat(motor_transfer::kResistance, *circuit, &Motor::MotorIndECircDynamics::SetR1);
-        ReadFloat(motor_transfer::kR2, *circuit, &Motor::MotorIndECircDynamics::SetR2);
-        ReadFloat(motor_transfer::kX1, *circuit, &Motor::MotorIndECircDynamics::SetX1);
-        ReadFloat(motor_transfer::kX2, *circuit, &Motor::MotorIndECircDynamics::SetX2);
-        ReadFloat(motor_transfer::kXm, *circuit, &Motor::MotorIndECircDynamics::SetXm);
+        ReadFloat(codes::kMotorResistance, *circuit, &Motor::MotorIndECircDynamics::SetR1);
+        ReadFloat(codes::kModelR2, *circuit, &Motor::MotorIndECircDynamics::SetR2);
+        ReadFloat(codes::kModelX1, *circuit, &Motor::MotorIndECircDynamics::SetX1);
+        ReadFloat(codes::kModelX2, *circuit, &Motor::MotorIndECircDynamics::SetX2);
+        ReadFloat(codes::kModelXm, *circuit, &Motor::MotorIndECircDynamics::SetXm);
     } else if (auto* power = dynamic_cast<Motor::MotorIndPowerDynamics*>(induction)) {
-        ReadFloat(motor_transfer::kResistance, *power, &Motor::MotorIndPowerDynamics::SetResistance);
-        ReadFloat(motor_transfer::kInductance, *power, &Motor::MotorIndPowerDynamics::SetInductance,
+        ReadFloat(codes::kMotorResistance, *power, &Motor::MotorIndPowerDynamics::SetResistance);
+        ReadFloat(codes::kMotorInductance, *power, &Motor::MotorIndPowerDynamics::SetInductance,
                   motor_transfer::kInductanceScale);
-        ReadFloat(motor_transfer::kPowerFactor, *power, &Motor::MotorIndPowerDynamics::SetPowerFactor);
-        ReadFloat(motor_transfer::kEfficiency, *power, &Motor::MotorIndPowerDynamics::SetEfficiency,
+        ReadFloat(codes::kMotorPowerFactor, *power, &Motor::MotorIndPowerDynamics::SetPowerFactor);
+        ReadFloat(codes::kMotorEfficiency, *power, &Motor::MotorIndPowerDynamics::SetEfficiency,
                   motor_transfer::kEfficiencyScale);
     }
 }
@@ -244,20 +220,20 @@ bool MotorTransfer::ReadIntoModel(int select)
     MotorSettings& record = GetSelectedModel()->GetPowerStage().GetMotor();
 
     std::string text;
-    if (paramTransfer->GetParameterString(motor_transfer::kManufacturer, text))
+    if (paramTransfer->GetParameterString(codes::kMotorManufacturer, text))
         record.SetManufacturer(text);
-    if (paramTransfer->GetParameterString(motor_transfer::kModel, text))
+    if (paramTransfer->GetParameterString(codes::kMotorModel, text))
         record.SetModel(text);
 
     int type = 0;
-    if (paramTransfer->GetParameterValueInt(motor_transfer::kMotorType, type)) {
+    if (paramTransfer->GetParameterValueInt(codes::kMotorType, type)) {
         record.SetLinear((type >> 3) & 1);
         float poles = 2.0f;
-        if (!paramTransfer->GetParameterValueFloat(motor_transfer::kPoles, poles))
+        if (!paramTransfer->GetParameterValueFloat(codes::kMotorNumberOfPoles, poles))
             poles = 2.0f;
         if (record.GetLinear() != 0) {
             int32_t pitchUnit = motor_transfer::kDefaultLinearPitchUnit;
-            if (paramTransfer->GetParameterString(motor_transfer::kPitchUnits, text)) {
+            if (paramTransfer->GetParameterString(codes::kMotorPolePitchUnits, text)) {
                 std::string name = text.substr(0, text.find('/'));
                 for (char& c : name)
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -276,7 +252,7 @@ bool MotorTransfer::ReadIntoModel(int select)
         record.SetCommutated((type & 3) == 3 ? 0 : 1);
         if ((type & 4) != 0) {
             int model = 0;
-            if (!paramTransfer->GetParameterValueInt(motor_transfer::kInductionModel, model))
+            if (!paramTransfer->GetParameterValueInt(codes::kInductionMotorModel, model))
                 model = 0;
             record.SetDynamicsKind(model != 0 ? Motor::kDynamicsInductionPower : Motor::kDynamicsInductionCircuit);
         } else {
@@ -288,7 +264,7 @@ bool MotorTransfer::ReadIntoModel(int select)
     for (std::size_t i = 0; i < 3; ++i)
         ReadFloat(motor_transfer::kRatings[i].code, record, motor_transfer::kRatings[i].set);
     int word = 0;
-    if (paramTransfer->GetParameterValueInt(motor_transfer::kVelocityUnits, word))
+    if (paramTransfer->GetParameterValueInt(codes::kMotorPageVelocity, word))
         ReadVelocityUnit(record, word);
     ReadFloat(motor_transfer::kRatings[3].code, record, motor_transfer::kRatings[3].set);
     return !m_drive->Equals(*m_edited);
@@ -310,11 +286,11 @@ void MotorTransfer::RevertEdits()
 double MotorTransfer::GetScale(int code)
 {
     switch (code) {
-    case motor_transfer::kBaseSpeed:
+    case codes::kRatedRotorBaseSpeed:
         return motor_transfer::kBaseSpeedScale;
-    case motor_transfer::kInductance:
+    case codes::kMotorInductance:
         return motor_transfer::kInductanceScale;
-    case motor_transfer::kEfficiency:
+    case codes::kMotorEfficiency:
         return motor_transfer::kEfficiencyScale;
     default:
         return 1.0;
@@ -327,18 +303,18 @@ void MotorTransfer::GetRange(int code, double* resolution, double* minimum, doub
     double lo = 0.0;
     double hi = 0.0;
     switch (code) {
-    case motor_transfer::kBaseSpeed:
+    case codes::kRatedRotorBaseSpeed:
         r = 1.0;
         if (m_drive->GetDynamicsKind() != Motor::kDynamicsMagnet) {
             if (const auto* induction = dynamic_cast<const Motor::MotorInductionDynamics*>(&m_edited->GetDynamics()))
                 hi = induction->GetMagnetizingCurrent();
         }
         break;
-    case motor_transfer::kResistance:
+    case codes::kMotorResistance:
         r = 0.001;
         hi = 9999.0;
         break;
-    case motor_transfer::kInductance:
+    case codes::kMotorInductance:
         r = 0.001;
         hi = 99999.0;
         break;

@@ -2,6 +2,7 @@
 
 #include "app/model/DriveModel.h"
 #include "app/model/NetworkSettings.h"
+#include "app/model/ParameterCodes.h"
 #include "app/model/transfer/IParamTransfer.h"
 #include "app/model/transfer/ParameterConversion.h"
 #include "app/model/transfer/TransferClass.h"
@@ -23,8 +24,8 @@ constexpr int kIpAddress = 0x460002;
 // (kind 0) and the others.
 constexpr int kSerialAddress = 2;
 constexpr int kSerialBaud = 3;
-constexpr int kCanAddress = 0x460000;
-constexpr int kCanBaud = 0x460001;
+using codes::kCanAddress;
+using codes::kCanBaud;
 
 constexpr std::array<int32_t, 8> kSerialRates = {9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 

@@ -13,7 +13,7 @@
 #include "ShellFixture.h"
 #include "app/config/IOConfAnalogInputsView.h"
 #include "app/config/IOConfAnalogOuputsView.h"
-#include "app/editors/AnalogOutputEditor.h"
+#include "app/editors/AOSigCnvEditor.h"
 #include "app/framework/editing/DrivePollTimer.h"
 #include "app/framework/editing/EditingServices.h"
 #include "app/model/CommandConfiguration.h"

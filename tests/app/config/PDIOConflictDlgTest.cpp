@@ -60,7 +60,7 @@ public:
     int GetAccessLevel() override { return 0; }
     void ShowHelpContext(unsigned int, unsigned int, int) override {}
     void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return nullptr; }
+    IDriveAdapter* GetDriveAdapter() override { return nullptr; }
     TransferManager* GetTransferManager() override { return manager; }
 
     TransferManager* manager = nullptr;

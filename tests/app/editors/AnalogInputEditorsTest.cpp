@@ -8,7 +8,8 @@
 
 #include "app/editors/AIFeedbackEditor.h"
 #include "app/editors/AISigCnvEditor.h"
-#include "app/editors/ResourceInputs.h"
+#include "app/editors/CreateAnalogInputEditor.h"
+#include "app/editors/QVXResourceInputs.h"
 #include "app/model/AnalogFeedback.h"
 #include "app/model/CommandConfiguration.h"
 #include "app/model/ControlSection.h"

@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "app/editors/AICommandConfigPane.h"
+#include "app/editors/AIConfigPane.h"
+#include "app/editors/AIFeedbackConfigPane.h"
+#include "app/editors/AISensorConfigPane.h"
 #include "app/editors/AISigCnvEditor.h"
-#include "app/editors/AnalogInputPanes.h"
+#include "app/editors/CreateAnalogInputEditor.h"
 #include "app/model/LinearCalibration.h"
 #include "app/model/LinearDeadbandCalibration.h"
 #include "app/model/Sensor.h"

@@ -4,7 +4,7 @@
 
 #include "EditorsFixture.h"
 
-#include "app/editors/AnalogOutputEditor.h"
+#include "app/editors/AOSigCnvEditor.h"
 #include "app/framework/texts/SignalCategories.h"
 
 namespace editors_test {

@@ -7,7 +7,8 @@
 
 #include "app/editors/IOBoardEditor.h"
 #include "app/editors/ShuntEditor.h"
-#include "app/editors/TemperatureEditors.h"
+#include "app/editors/TemperatureLimitsEditor.h"
+#include "app/editors/ThermistorEditor.h"
 #include "app/model/IOBoard.h"
 #include "app/model/PowerBoard.h"
 #include "app/model/ShuntRecord.h"

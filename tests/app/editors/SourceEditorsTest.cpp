@@ -8,11 +8,14 @@
 #include <functional>
 #include <numbers>
 
-#include "app/editors/CommandSourceEditors.h"
 #include "app/editors/EmulatedEncoderEditor.h"
 #include "app/editors/FeedbackInterpolationMonitor.h"
+#include "app/editors/FollowingEditor.h"
+#include "app/editors/PWMDeviceEditor.h"
 #include "app/editors/ShuntEditor.h"
-#include "app/editors/TemperatureEditors.h"
+#include "app/editors/StepAndDirDeviceEditor.h"
+#include "app/editors/TemperatureLimitsEditor.h"
+#include "app/editors/ThermistorEditor.h"
 #include "app/framework/controls/DriveDataUser.h"
 #include "app/framework/controls/DriveDataUserList.h"
 #include "app/model/CommandConfiguration.h"

@@ -15,8 +15,11 @@
 
 #include "ShellFixture.h"
 #include "SourceHostView.h"
+#include "app/editors/AICommandConfigPane.h"
+#include "app/editors/AIConfigPane.h"
+#include "app/editors/AIFeedbackConfigPane.h"
+#include "app/editors/AISensorConfigPane.h"
 #include "app/editors/AISigCnvEditor.h"
-#include "app/editors/AnalogInputPanes.h"
 #include "app/framework/controls/SelectableCheckListBox.h"
 #include "app/framework/userunits/UserUnitsTranslation.h"
 #include "app/loops/CSAnalogInputDialog.h"

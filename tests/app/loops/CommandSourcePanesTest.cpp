@@ -8,8 +8,11 @@
 
 #include "LoopViewFixture.h"
 #include "SourceHostView.h"
+#include "app/editors/AICommandConfigPane.h"
+#include "app/editors/AIConfigPane.h"
+#include "app/editors/AIFeedbackConfigPane.h"
+#include "app/editors/AISensorConfigPane.h"
 #include "app/editors/AISigCnvEditor.h"
-#include "app/editors/AnalogInputPanes.h"
 #include "app/framework/editing/PrivateMessages.h"
 #include "app/framework/editing/QVXSetupView.h"
 #include "app/loops/CSAnalogInputDialog.h"

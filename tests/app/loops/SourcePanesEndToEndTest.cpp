@@ -10,7 +10,9 @@
 
 #include "ShellFixture.h"
 #include "SourceHostView.h"
-#include "app/editors/CommandSourceEditors.h"
+#include "app/editors/FollowingEditor.h"
+#include "app/editors/PWMDeviceEditor.h"
+#include "app/editors/StepAndDirDeviceEditor.h"
 #include "app/loops/CSPWMAndDirectionDialog.h"
 #include "app/loops/ConfigForOrvane.h"
 #include "app/model/CommandConfiguration.h"

@@ -114,7 +114,7 @@ public:
         help.push_back({select, page, show});
     }
     void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return nullptr; }
+    IDriveAdapter* GetDriveAdapter() override { return nullptr; }
     qvx_drive::TransferManager* GetTransferManager() override { return kv_drive::GetTransferManager(&m_adapter); }
 
     struct Help {

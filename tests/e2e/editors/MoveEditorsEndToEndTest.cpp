@@ -37,7 +37,7 @@ public:
     int GetAccessLevel() override { return 0; }
     void ShowHelpContext(unsigned int, unsigned int, int) override {}
     void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return m_adapter; }
+    IDriveAdapter* GetDriveAdapter() override { return m_adapter; }
     qvx_drive::TransferManager* GetTransferManager() override { return kv_drive::GetTransferManager(m_adapter); }
 
 private:

@@ -4,7 +4,8 @@
 
 #include "EditorsEndToEnd.h"
 
-#include "app/editors/TemperatureEditors.h"
+#include "app/editors/TemperatureLimitsEditor.h"
+#include "app/editors/ThermistorEditor.h"
 #include "app/model/TemperatureIndicationSettings.h"
 #include "app/model/WorkingUnitSettings.h"
 

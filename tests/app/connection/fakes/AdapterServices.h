@@ -18,7 +18,7 @@ public:
     int GetAccessLevel() override { return 0; }
     void ShowHelpContext(unsigned int, unsigned int, int) override {}
     void UpdateApplyState() override {}
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return adapter; }
+    IDriveAdapter* GetDriveAdapter() override { return adapter; }
     qvx_drive::TransferManager* GetTransferManager() override
     {
         return adapter != nullptr ? kv_drive::GetTransferManager(adapter) : nullptr;

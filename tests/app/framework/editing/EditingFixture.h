@@ -45,7 +45,7 @@ public:
         help.push_back({selectTopic, pageTopic, show});
     }
     void UpdateApplyState() override { ++applyStateUpdates; }
-    kv_drive::COMDriveAdapter* GetDriveAdapter() override { return nullptr; }
+    IDriveAdapter* GetDriveAdapter() override { return nullptr; }
     qvx_drive::TransferManager* GetTransferManager() override { return nullptr; }
 
     struct Help {

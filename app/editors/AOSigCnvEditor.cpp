@@ -1,4 +1,4 @@
-#include "app/editors/AnalogOutputEditor.h"
+#include "app/editors/AOSigCnvEditor.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/editors/ResourceInputs.h"
+#include "app/editors/QVXResourceInputs.h"
 
 #include <algorithm>
 #include <cstdio>
