@@ -75,7 +75,7 @@ set(QVX_UNITY_APART
     app/connection/CANOpenTxPDOMappingPage.cpp app/connection/FieldbusConfigPane.cpp
     app/connection/IPConfigPane.cpp app/connection/NetworkConfigView.cpp app/editors/CaptureEditor.cpp
     app/editors/EmulatedEncoderEditor.cpp app/editors/IOBoardEditor.cpp app/editors/ShuntEditor.cpp
-    app/editors/TemperatureEditors.cpp app/framework/userunits/CustomLoadUnitPane.cpp
+    app/framework/userunits/CustomLoadUnitPane.cpp
     app/model/UserUnitSettings.cpp app/model/motion/ProgramImage.cpp app/motion/ActionEditor.cpp
     app/motor/ConnectionFailureDialog.cpp app/motor/FeedbackView.cpp app/motor/MotorEncodeOutView.cpp
     app/loops/PDIOConflictDlg.cpp app/resources/DigitalIODialogs.cpp
