@@ -16,6 +16,18 @@
 # helpers never meet, not even as one overload set.
 option(QVX_UNITY "Compile the listed targets' sources in batches (unity build)" ON)
 set(QVX_UNITY_BATCH 8 CACHE STRING "Sources in one unity batch")
+# The view and model libraries with the most sources compile sixteen to a
+# batch: a batch of theirs spends most of its time instantiating the same Qt
+# and standard templates and generating the same inline code, once per batch,
+# and two batches of eight as one took a quarter to a third less processor
+# time (app_model, app_motion). The server's block tables gained nothing so.
+# app_model, app_loops and app_shell could join once their sources'
+# file-scope names are in namespaces named after their files (Feedback.cpp,
+# AnalogFeedback.cpp and DriveModel.cpp share kUnitCount; VelocityLoop.cpp
+# and CurrentLoopGroup.cpp kSignificantDigits, the loop views kHelpArticle;
+# OpeningScreen.cpp and ProjectFiles.cpp their neighbours' names).
+set(QVX_UNITY_WIDE_BATCH 16 CACHE STRING "Sources in one unity batch of the targets in QVX_UNITY_WIDE_TARGETS")
+set(QVX_UNITY_WIDE_TARGETS app_motion platform_ui)
 set(QVX_UNITY_TARGETS
     app_config_dio app_config_homing app_config_limit_switches app_config_settings app_config_wiringcheck_ui
     app_connection app_connection_channels app_connection_connect app_connection_ethercat_pages
@@ -157,6 +169,10 @@ function(qvx_unity_target name)
   if(count LESS 2)
     return()
   endif()
+  set(size ${QVX_UNITY_BATCH})
+  if(name IN_LIST QVX_UNITY_WIDE_TARGETS)
+    set(size ${QVX_UNITY_WIDE_BATCH})
+  endif()
   set(dir "${bindir}/CMakeFiles/${name}.unity")
   set(batches "")
   set(index 0)
@@ -166,7 +182,7 @@ function(qvx_unity_target name)
     file(RELATIVE_PATH rel "${dir}" "${path}")
     string(APPEND content "#include \"${rel}\"\n")
     math(EXPR n "${n} + 1")
-    if(n EQUAL QVX_UNITY_BATCH)
+    if(n EQUAL size)
       file(CONFIGURE OUTPUT "${dir}/qvx_unity_${index}.cpp" CONTENT "${content}" @ONLY)
       list(APPEND batches "${dir}/qvx_unity_${index}.cpp")
       math(EXPR index "${index} + 1")
