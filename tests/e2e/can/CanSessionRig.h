@@ -23,20 +23,24 @@ inline void UseCanOpenFirmware(drivesim::DriveProfile& profile)
 }
 
 // Opens `session` on virtual channel 0 at 1 Mbit/s and connects it to node
-// `node`, idle afterwards (call it within ASSERT_NO_FATAL_FAILURE).
+// `node` with up to `probes` probes, as a user's connect may take a few: a
+// loaded machine may keep one answer past the probe's wait.
+inline bool OpenAndConnect(CDriveSession& session, std::uint8_t node, int probes = 3)
+{
+    if (session.SetDriveCommunicationInterface(CAN_KVASER) != INTERFACE_OK || session.SetComPort("0") != INTERFACE_OK ||
+        session.SetBaudRate("1000000") != INTERFACE_OK || session.InitComPort() != INTERFACE_OK)
+        return false;
+    session.Manager().SetDriveAddress(node);
+    for (int i = 0; i < probes && (i == 0 || !session.IsConnected()); ++i)
+        session.AttemptToConnect();
+    return session.IsConnected();
+}
+
+// OpenAndConnect, idle afterwards (call it within ASSERT_NO_FATAL_FAILURE).
 inline void Connect(CDriveSession& session, std::uint8_t node)
 {
     using namespace std::chrono_literals;
-    ASSERT_EQ(session.SetDriveCommunicationInterface(CAN_KVASER), INTERFACE_OK);
-    ASSERT_EQ(session.SetComPort("0"), INTERFACE_OK);
-    ASSERT_EQ(session.SetBaudRate("1000000"), INTERFACE_OK);
-    ASSERT_EQ(session.InitComPort(), INTERFACE_OK);
-    session.Manager().SetDriveAddress(node);
-    // A few probes, as a user's connect makes: a loaded machine may keep one
-    // answer past the probe's wait.
-    for (int i = 0; i < 3 && (i == 0 || !session.IsConnected()); ++i)
-        session.AttemptToConnect();
-    ASSERT_TRUE(session.IsConnected());
+    ASSERT_TRUE(OpenAndConnect(session, node));
     ASSERT_TRUE(session.Manager().WaitForIdle(20s));
 }
 

@@ -18,6 +18,7 @@
 #include "server/params/ParameterData.h"
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
+#include "tests/e2e/can/CanSessionRig.h"
 #include "tests/e2e/engine/EngineRig.h"
 #include "tests/e2e/session/OnlyBehaviours.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -46,22 +47,14 @@ public:
     {
     }
 
-    // Starts the node at 1 Mbit/s, selects CAN in a new session with channel
-    // "0" and that rate, and connects: up to `probes` probes, as a loaded
-    // machine may keep one answer past the probe's wait.
+    // Starts the node at 1 Mbit/s and connects a new session to it over
+    // channel "0" at that rate (up to `probes` probes).
     bool Connect(int probes = 3)
     {
         if (!node_.Start(0, canBITRATE_1M))
             return false;
         session_ = std::make_unique<CDriveSession>(settings_);
-        if (session_->SetDriveCommunicationInterface(CAN_KVASER) != INTERFACE_OK ||
-            session_->SetComPort("0") != INTERFACE_OK || session_->SetBaudRate("1000000") != INTERFACE_OK ||
-            session_->InitComPort() != INTERFACE_OK)
-            return false;
-        session_->Manager().SetDriveAddress(nodeId_);
-        for (int i = 0; i < probes && (i == 0 || !session_->IsConnected()); ++i)
-            session_->AttemptToConnect();
-        return session_->IsConnected();
+        return cansessionrig::OpenAndConnect(*session_, nodeId_, probes);
     }
 
     // The request's ticket ended with success and the manager is idle again.
