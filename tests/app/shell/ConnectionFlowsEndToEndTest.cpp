@@ -547,18 +547,25 @@ TEST_F(ConnectionFlowsEndToEndTest, EachDisableOptionDisablesTheDriveAndTheToolb
     const std::string disabled = "       DISABLED      ";
     // The drive's bridge status: bit 0 "Bridge Active", bit 1 "Dynamic Brake Active".
     constexpr LONG kBridgeStatus = 0xD0000;
-    auto bridgeStatus = [&] {
+    // A parameter read from the drive itself, not from the server's image.
+    auto readFromDrive = [&](LONG parameter) {
         CComPtr<IPellix> pellix;
         app->GetPellix(pellix);
         ULONG handle = 0, status = 0, sent = 0;
         LONG queued = 0;
-        EXPECT_EQ(pellix->ReadParameterVerifiedFromDrive(kBridgeStatus, &handle, &queued), S_OK);
+        EXPECT_EQ(pellix->ReadParameterVerifiedFromDrive(parameter, &handle, &queued), S_OK);
         EXPECT_EQ(pellix->MessageVerifiedSentStatus(handle, &status, 20000, &sent), S_OK);
-        return ServerInt(*app, kBridgeStatus);
+        return ServerInt(*app, parameter);
     };
+    auto bridgeStatus = [&] { return readFromDrive(kBridgeStatus); };
     // The frame's drive polls start afresh, as after any suspension, and
-    // the toolbar is updated from what they read.
+    // the toolbar is updated from what they read. The status words the
+    // polls judge by are read from the drive first: the image's own reads
+    // run on the link's thread and a loaded machine can leave them behind
+    // the test's clock.
     auto pollAfresh = [&] {
+        readFromDrive(0xD0003);
+        readFromDrive(0xD0005);
         frame->SuspendDriveData();
         frame->ResumeDriveData(true);
         for (int i = 0; i < 4; ++i) {
