@@ -488,8 +488,10 @@ CView* CKavelin300App::OpenView(UINT viewId, const std::string&)
     // A form view locks its drawing in its initial update; it draws again
     // once it is in place. A view that stayed locked would open blank.
     view->UnlockWindowUpdate();
-    if (!pinned)
+    if (!pinned) {
         frame.CloseOtherViews(document);
+        frame.PlacePinnedGroup();
+    }
     return view;
 }
 

@@ -178,7 +178,7 @@ public:
     void ArrangeTabGroups(bool onlyNewGroup) override;
     // Gives the pinned view's new group the width it needs beside the other
     // group, or takes it back into the one group where there is no room.
-    void PlacePinnedGroup();
+    void PlacePinnedGroup() override;
     void CloseOtherViews(CDocument* keep) override;
     bool IsDriveEnabled() override { return m_driveEnabled; }
 

@@ -20,6 +20,9 @@ public:
     // Activates the tab group of the view's kind (pinned: help or scope).
     virtual void ActivateTabGroup(bool) {}
     virtual void ArrangeTabGroups(bool) {}
+    // Once an ordinary view has opened beside the pinned one: the pinned
+    // group's width for the views now open.
+    virtual void PlacePinnedGroup() {}
     // Closes the open documents other than `keep` and the pinned ones.
     virtual void CloseOtherViews(CDocument* keep);
     // Re-queries and shows the connection indicator. Without a frame: nothing

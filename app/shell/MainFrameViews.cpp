@@ -122,8 +122,13 @@ void CMainFrame::PlacePinnedGroup()
     const int smallest = pinned.back()->GetMinimumFormSize().cx + chrome;
     const int full = pinned.back()->GetTemplateFormSize().cx + chrome;
     if (extent - othersWidth < smallest) {
+        // The view that was active stays active: it may be the one whose
+        // width left no room.
+        CMDIChildWnd* active = MDIGetActive();
         MDIActivate(pinnedTabs.back());
         MDITabMoveToNextGroup(FALSE);
+        if (active && active != pinnedTabs.back())
+            MDIActivate(active);
         return;
     }
     const int width = std::min(full, std::max(smallest, extent - othersWidth));

@@ -36,6 +36,7 @@
 #include "app/shell/MainFrame.h"
 #include "platform/ui/FormView.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/MDIChildWnd.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/DriveStorage.h"
@@ -342,7 +343,7 @@ TEST_F(MotionViewsEndToEndTest, JogSpeedsAndAPlotTimeAppliedFromTheJogViewAreThe
 // views, and the Scope opened beside Sequence 0. Every control of each is
 // whole in the room its area gives, and no view needs scrolling sideways
 // (the views lay out for their room, and the Scope opens beside another
-// view only where both fit).
+// view only where both fit, whichever of the two opens first).
 TEST_F(MotionViewsEndToEndTest, TheScopeBesideAViewAndTheJogAndIndexesViewsShowEveryControlWhole)
 {
     Connect();
@@ -405,6 +406,22 @@ TEST_F(MotionViewsEndToEndTest, TheScopeBesideAViewAndTheJogAndIndexesViewsShowE
             everyControlWhole(sequence, "Sequence 0 beside the Scope" + at);
         close(scope);
         close(app->FindOpenView("Sequencing"));
+
+        // The Scope first, then the Jog view: the Scope's group gives the
+        // wider view its room, or the Scope becomes one of its tabs.
+        ASSERT_NE(app->OpenView(kScopeView), nullptr) << at;
+        PumpEvents();
+        jog = OpenJog();
+        ASSERT_NE(jog, nullptr) << at;
+        EXPECT_EQ(static_cast<CFrameWnd*>(frame->MDIGetActive()), jog->GetParentFrame())
+            << "the view just opened is the active one" << at;
+        everyControlWhole(jog, "the Jog view opened after the Scope" + at);
+        scope = app->FindOpenView("Scope");
+        ASSERT_NE(scope, nullptr) << at;
+        if (frame->GetMDITabGroupCount() == 2)
+            everyControlWhole(scope, "the Scope beside the Jog view" + at);
+        close(jog);
+        close(scope);
     }
 }
 
