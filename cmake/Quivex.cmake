@@ -80,15 +80,30 @@ if(QVX_TEST_PCH)
                             <string_view> <thread> <utility> <vector> <gtest/gtest.h>)
 endif()
 
-# qvx_test(<name> SOURCES ... LIBS ... [QT] [SERIAL])
-# One GoogleTest executable registered with CTest; every test carries the
-# program's name as its label (ctest -L test_server_link). QT sets the
-# offscreen platform so widget tests never need a display. SERIAL runs each
-# of its tests alone: tests that keep pace with the drive in real time.
+# The main of every test program: a run whose every test skipped itself
+# ends with the code CTest reports as skipped.
+add_library(qvx_test_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp)
+target_link_libraries(qvx_test_main PRIVATE GTest::gtest GTest::gmock)
+set(QVX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# How many tests of one suite run in one process (cmake/QvxTestGroups.cmake);
+# 1 gives every test a process of its own.
+set(QVX_TEST_GROUP_SIZE 8 CACHE STRING "Tests of one suite run in one process, at most this many")
+
+# qvx_test(<name> SOURCES ... LIBS ... [QT] [SERIAL] [APART <Suite.Test>...])
+# One GoogleTest executable registered with CTest, its tests in groups of a
+# suite's tests (cmake/QvxTestGroups.cmake: "Suite.*", or "Suite.*#2" where
+# a suite has more tests than a group holds, and "Suite.Test" for a test
+# alone); every group carries the program's name as its label (ctest -L
+# test_server_link). QT sets the offscreen platform so widget tests never
+# need a display. SERIAL runs each of its groups alone: tests that keep pace
+# with the drive in real time. APART names tests that run alone in their
+# process under their own names (for properties set on them by name).
 function(qvx_test name)
-  cmake_parse_arguments(T "QT;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "" "SOURCES;LIBS;APART" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:qvx_test_main>)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
   if(TARGET qvx_sanitizer_defaults)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:qvx_sanitizer_defaults>)
   endif()
@@ -105,14 +120,27 @@ function(qvx_test name)
   endif()
   # Tests with a simulated drive: terminals of their own, or one at a time
   # (see QVX_PTY_ISOLATION above).
+  set(emulator "")
   if("tools_drivesim" IN_LIST T_LIBS)
     if(QVX_PTY_ISOLATED)
-      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${QVX_PTY_ISOLATED})
+      set(emulator ${QVX_PTY_ISOLATED})
     else()
       list(APPEND props RESOURCE_LOCK pty)
     endif()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props} LABELS ${name} TIMEOUT 300)
+  # The program's tests are listed once it is linked; CTest reads the list.
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS ${tests_file}
+    COMMAND ${CMAKE_COMMAND} "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>" "-DTEST_EMULATOR=${emulator}"
+            "-DTEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" "-DTEST_LABEL=${name}" "-DTEST_PROPERTIES=${props}"
+            "-DGROUP_SIZE=${QVX_TEST_GROUP_SIZE}" "-DAPART=${T_APART}" "-DCTEST_FILE=${tests_file}"
+            -P ${QVX_CMAKE_DIR}/QvxTestGroups.cmake
+    VERBATIM)
+  file(WRITE ${include_file}
+       "if(EXISTS \"${tests_file}\")\n  include(\"${tests_file}\")\nelse()\n  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # qvx_bench(<name> SOURCES ... LIBS ...)

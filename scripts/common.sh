@@ -55,15 +55,15 @@ qvx_slowest_tests() {
 
 # qvx_failure_lines <ctest output log>: the assertion lines of each failed
 # test, a few apiece, so that the end of a log says why a test failed and not
-# only which.
+# only which; a group of a suite's tests also names its tests that failed.
 qvx_failure_lines() {
   [ -s "$1" ] || return 0
   grep -q '^The following tests FAILED' "$1" || return 0
   echo "== Why the failed tests failed (first lines of each):"
   awk '
     /^ *[0-9]+\/[0-9]+ Test *#[0-9]+: / { name = $4; shown = 0; next }
-    /: Failure$|^Expected|^  Actual|^Value of|^    Which is|^[A-Za-z].*\(Failed\)$|ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:/ {
-      if (name != "" && shown < 6) { if (shown == 0) print "   " name ":"; print "     " substr($0, 1, 160); shown++ }
+    /: Failure$|^Expected|^  Actual|^Value of|^    Which is|^[A-Za-z].*\(Failed\)$|ERROR: AddressSanitizer|WARNING: ThreadSanitizer|runtime error:|^\[  FAILED  \] [^ ]+ \(/ {
+      if (name != "" && (shown < 6 || $0 ~ /^\[  FAILED  \]/)) { if (shown == 0) print "   " name ":"; print "     " substr($0, 1, 160); shown++ }
     }' "$1" | head -n 60
 }
 
