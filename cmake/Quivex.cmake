@@ -86,6 +86,15 @@ add_library(qvx_test_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp)
 target_link_libraries(qvx_test_main PRIVATE GTest::gtest GTest::gmock)
 set(QVX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The Python interpreter the tests run their independent readers and
+# checkers with, by its own path: a version manager's launcher in front of
+# "python3" (a shell script) costs some two hundred processes a call.
+execute_process(COMMAND python3 -c "import sys; print(sys.executable)"
+                OUTPUT_VARIABLE QVX_PYTHON3 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE qvx_python_rc ERROR_QUIET)
+if(NOT qvx_python_rc EQUAL 0 OR QVX_PYTHON3 STREQUAL "")
+  set(QVX_PYTHON3 python3)
+endif()
+
 # How many tests of one suite run in one process (cmake/QvxTestGroups.cmake);
 # 1 gives every test a process of its own.
 set(QVX_TEST_GROUP_SIZE 8 CACHE STRING "Tests of one suite run in one process, at most this many")
@@ -108,6 +117,7 @@ function(qvx_test name)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:qvx_sanitizer_defaults>)
   endif()
   qvx_test_flags(${name})
+  target_compile_definitions(${name} PRIVATE QVX_PYTHON3="${QVX_PYTHON3}")
   if(QVX_TEST_PCH)
     set_property(TARGET ${name} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM qvx_test_pch)
   endif()

@@ -606,7 +606,7 @@ TEST_F(CaptureFileTest, RowsDroppedBehindAHeldWriterCountAsAFailedWrite)
 
 TEST_F(CaptureFileTest, ACsvReaderReadsBackEveryValueToSixSignificantDigits)
 {
-    if (std::system("python3 -c pass > /dev/null 2>&1") != 0)
+    if (std::system("'" QVX_PYTHON3 "' -c pass > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no python3";
     const std::vector<double> values = {1234.5678, -0.000123456789, 1.0 / 3.0, 98765432.1, -7, 0, 2.5e-12, 1e300};
     {
@@ -620,7 +620,7 @@ TEST_F(CaptureFileTest, ACsvReaderReadsBackEveryValueToSixSignificantDigits)
     const std::string script = "import csv,sys\n"
                                "for row in csv.reader(open(sys.argv[1], newline=''), skipinitialspace=True):\n"
                                "    print(' '.join(repr(float(v)) for v in row))\n";
-    const std::string command = "python3 -c \"" + script + "\" '" + path + "'";
+    const std::string command = "'" QVX_PYTHON3 "' -c \"" + script + "\" '" + path + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::vector<double> read;

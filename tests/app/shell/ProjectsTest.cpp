@@ -1089,9 +1089,9 @@ TEST_F(ProjectsEndToEndTest, SaveAsWritesAFileThatConfigparserReads)
     EXPECT_EQ(CaptionNow(), Caption("drive.kdf"));
     ASSERT_TRUE(QFile::exists(QString::fromStdString(target)));
 
-    if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+    if (std::system("command -v '" QVX_PYTHON3 "' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 is absent";
-    const std::string command = "python3 -c 'import configparser,sys\n"
+    const std::string command = "'" QVX_PYTHON3 "' -c 'import configparser,sys\n"
                                 "p=configparser.ConfigParser(strict=False,interpolation=None,delimiters=(\"=\",),"
                                 "allow_no_value=True)\n"
                                 "p.read_file(open(sys.argv[1],encoding=\"latin-1\"))\n"

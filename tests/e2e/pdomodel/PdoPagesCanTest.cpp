@@ -32,7 +32,7 @@ using pdorig::Le;
 // What the CiA 306 checker of the export tests says of a file.
 std::string CheckDcf(const std::string& path)
 {
-    const std::string command = std::string("python3 ") + QVX_DCF_CHECK_SCRIPT + " '" + path + "' 2>&1";
+    const std::string command = std::string("'" QVX_PYTHON3 "' ") + QVX_DCF_CHECK_SCRIPT + " '" + path + "' 2>&1";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[512];

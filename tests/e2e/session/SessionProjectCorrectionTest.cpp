@@ -27,7 +27,7 @@ constexpr std::uint32_t kCommandSource = 0x2F001B;
 // absent.
 std::string IndependentValues(const std::string& path, const std::string& section, const std::string& keys, bool& ran)
 {
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
+    ran = std::system("command -v '" QVX_PYTHON3 "' >/dev/null 2>&1") == 0;
     if (!ran)
         return {};
     const std::string script =
@@ -39,7 +39,7 @@ std::string IndependentValues(const std::string& path, const std::string& sectio
         "s = p[sys.argv[2]]\n"
         "for k in sys.argv[3].split(';'):\n"
         "    print(next((s.get(n) for n in k.split('|') if n in s), None))\n";
-    const std::string command = "python3 -c \"" + script + "\" '" + path + "' '" + section + "' '" + keys + "'";
+    const std::string command = "'" QVX_PYTHON3 "' -c \"" + script + "\" '" + path + "' '" + section + "' '" + keys + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[256];

@@ -109,11 +109,11 @@ std::set<std::string> ActiveKeys(CParameterData& block)
 // file; `ran` false when python3 is absent.
 std::set<std::string> IndependentKeys(const std::string& path, const std::string& section, bool& ran)
 {
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
+    ran = std::system("command -v '" QVX_PYTHON3 "' >/dev/null 2>&1") == 0;
     std::set<std::string> keys;
     if (!ran)
         return keys;
-    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
+    const std::string command = "'" QVX_PYTHON3 "' '" QVX_READ_INI_SCRIPT "' '" + path + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];

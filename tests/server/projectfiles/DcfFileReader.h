@@ -32,7 +32,7 @@ inline std::string Run(const std::string& command, int& status)
 inline bool PythonAvailable()
 {
     int status = 0;
-    Run("python3 -c 'import configparser' 2>/dev/null", status);
+    Run("'" QVX_PYTHON3 "' -c 'import configparser' 2>/dev/null", status);
     return status == 0;
 }
 
@@ -40,14 +40,14 @@ inline bool PythonAvailable()
 inline std::string Check(const std::string& path)
 {
     int status = 0;
-    return Run("python3 '" QVX_DCF_CHECK_SCRIPT "' '" + path + "' 2>&1", status);
+    return Run("'" QVX_PYTHON3 "' '" QVX_DCF_CHECK_SCRIPT "' '" + path + "' 2>&1", status);
 }
 
 // Every key as the strict reader sees it.
 inline std::vector<Entry> Read(const std::string& path)
 {
     int status = 0;
-    const std::string out = Run("python3 '" QVX_DCF_CHECK_SCRIPT "' --dump '" + path + "' 2>/dev/null", status);
+    const std::string out = Run("'" QVX_PYTHON3 "' '" QVX_DCF_CHECK_SCRIPT "' --dump '" + path + "' 2>/dev/null", status);
     std::vector<Entry> entries;
     if (status != 0)
         return entries;

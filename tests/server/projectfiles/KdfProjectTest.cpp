@@ -116,10 +116,10 @@ std::string OurKeys(const std::string& path)
 // The same as Python's configparser sees it; empty when python3 is absent.
 std::string IndependentKeys(const std::string& path, bool& ran)
 {
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
+    ran = std::system("command -v '" QVX_PYTHON3 "' >/dev/null 2>&1") == 0;
     if (!ran)
         return {};
-    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
+    const std::string command = "'" QVX_PYTHON3 "' '" QVX_READ_INI_SCRIPT "' '" + path + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];

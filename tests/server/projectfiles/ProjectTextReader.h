@@ -42,11 +42,11 @@ inline std::map<uint32_t, uint64_t> Values(CParameterData& block)
 // file; `ran` false when python3 is absent.
 inline std::vector<std::string> IndependentKeys(const std::string& path, bool& ran)
 {
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
+    ran = std::system("command -v '" QVX_PYTHON3 "' >/dev/null 2>&1") == 0;
     std::vector<std::string> keys;
     if (!ran)
         return keys;
-    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
+    const std::string command = "'" QVX_PYTHON3 "' '" QVX_READ_INI_SCRIPT "' '" + path + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];

@@ -26,10 +26,10 @@ namespace comm_settings_project_text_test {
 // when python3 is absent.
 std::string IndependentListing(const std::string& path, bool& ran)
 {
-    ran = std::system("command -v python3 >/dev/null 2>&1") == 0;
+    ran = std::system("command -v '" QVX_PYTHON3 "' >/dev/null 2>&1") == 0;
     if (!ran)
         return {};
-    const std::string command = "python3 '" QVX_READ_INI_SCRIPT "' '" + path + "'";
+    const std::string command = "'" QVX_PYTHON3 "' '" QVX_READ_INI_SCRIPT "' '" + path + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
