@@ -98,23 +98,37 @@ void CMainFrame::PlacePinnedGroup()
     // The pinned view (the scope) stands beside the others where the area
     // holds both: the others at their forms' full width, the pinned one at
     // least at its smallest (it lays out for the room it gets), at most at
-    // its full width. Where the area cannot, it opens as a tab of the one
-    // group, which has the whole area.
+    // its full width. Where the area cannot, it becomes a tab of the others'
+    // group, which has the whole area. The pinned group is the one whose
+    // tabs are all pinned views: it is the second when the scope opened
+    // last, the first when an ordinary view opened after it.
     if (GetMDITabGroupCount() != 2)
         return;
     CMDIClientArea& area = GetMDIClientArea();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    const std::vector<CMDIChildWnd*> pinnedTabs = GetMDITabGroup(1);
+    const auto allPinned = [&area](const std::vector<CMDIChildWnd*>& tabs) {
+        return !tabs.empty() && std::all_of(tabs.begin(), tabs.end(), [&area](CMDIChildWnd* child) {
+            return IsPinnedViewName(area.GetTabTitle(child->GetWidget()));
+        });
+    };
+    int pinnedGroup = -1;
+    for (int group = 1; group >= 0 && pinnedGroup < 0; --group) {
+        if (allPinned(GetMDITabGroup(group)))
+            pinnedGroup = group;
+    }
+    if (pinnedGroup < 0)
+        return;
+    const std::vector<CMDIChildWnd*> pinnedTabs = GetMDITabGroup(pinnedGroup);
     const std::vector<CFormView*> pinned = FormViewsOf(pinnedTabs);
-    const std::vector<CFormView*> others = FormViewsOf(GetMDITabGroup(0));
-    if (pinned.empty() || pinnedTabs.empty() || !pinnedTabs.back()->GetWidget())
+    const std::vector<CFormView*> others = FormViewsOf(GetMDITabGroup(1 - pinnedGroup));
+    if (pinned.empty() || !pinnedTabs.back()->GetWidget())
         return;
-    QWidget* pinnedGroup = pinnedTabs.back()->GetWidget()->parentWidget();
-    while (pinnedGroup && !qobject_cast<QTabWidget*>(pinnedGroup))
-        pinnedGroup = pinnedGroup->parentWidget();
-    if (!pinnedGroup)
+    QWidget* pinnedArea = pinnedTabs.back()->GetWidget()->parentWidget();
+    while (pinnedArea && !qobject_cast<QTabWidget*>(pinnedArea))
+        pinnedArea = pinnedArea->parentWidget();
+    if (!pinnedArea)
         return;
-    const int chrome = ChromeOf(*pinned.back(), *pinnedGroup);
+    const int chrome = ChromeOf(*pinned.back(), *pinnedArea);
     int othersWidth = 0;
     for (CFormView* view : others)
         othersWidth = std::max(othersWidth, view->GetTemplateFormSize().cx + chrome);
@@ -126,13 +140,16 @@ void CMainFrame::PlacePinnedGroup()
         // width left no room.
         CMDIChildWnd* active = MDIGetActive();
         MDIActivate(pinnedTabs.back());
-        MDITabMoveToNextGroup(FALSE);
+        MDITabMoveToNextGroup(pinnedGroup == 0 ? TRUE : FALSE);
         if (active && active != pinnedTabs.back())
             MDIActivate(active);
         return;
     }
     const int width = std::min(full, std::max(smallest, extent - othersWidth));
-    area.SetGroupSizes({extent - width, width});
+    if (pinnedGroup == 1)
+        area.SetGroupSizes({extent - width, width});
+    else
+        area.SetGroupSizes({width, extent - width});
 }
 
 void CMainFrame::CloseOtherViews(CDocument* keep)

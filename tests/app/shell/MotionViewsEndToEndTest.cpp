@@ -420,7 +420,19 @@ TEST_F(MotionViewsEndToEndTest, TheScopeBesideAViewAndTheJogAndIndexesViewsShowE
         ASSERT_NE(scope, nullptr) << at;
         if (frame->GetMDITabGroupCount() == 2)
             everyControlWhole(scope, "the Scope beside the Jog view" + at);
-        close(jog);
+
+        // Another view after that, in place of the Jog view: the Scope's
+        // group is placed again, wherever the groups left it.
+        indexes = OpenIndexes();
+        ASSERT_NE(indexes, nullptr) << at;
+        EXPECT_EQ(static_cast<CFrameWnd*>(frame->MDIGetActive()), indexes->GetParentFrame())
+            << "the view just opened is the active one" << at;
+        everyControlWhole(indexes, "the Indexes view opened after the Jog view and the Scope" + at);
+        scope = app->FindOpenView("Scope");
+        ASSERT_NE(scope, nullptr) << at;
+        if (frame->GetMDITabGroupCount() == 2)
+            everyControlWhole(scope, "the Scope beside the Indexes view" + at);
+        close(indexes);
         close(scope);
     }
 }
