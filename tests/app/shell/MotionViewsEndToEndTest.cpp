@@ -407,31 +407,29 @@ TEST_F(MotionViewsEndToEndTest, TheScopeBesideAViewAndTheJogAndIndexesViewsShowE
         close(scope);
         close(app->FindOpenView("Sequencing"));
 
+        // A view opened while the Scope is open is the active one and is
+        // whole, and so is the Scope where the two stand side by side.
+        const auto openedWithTheScope = [&](CView* view, const std::string& what) {
+            ASSERT_NE(view, nullptr) << what;
+            EXPECT_EQ(static_cast<CFrameWnd*>(frame->MDIGetActive()), view->GetParentFrame())
+                << what << ": the view just opened is the active one";
+            everyControlWhole(view, what);
+            CView* pinned = app->FindOpenView("Scope");
+            ASSERT_NE(pinned, nullptr) << what;
+            if (frame->GetMDITabGroupCount() == 2)
+                everyControlWhole(pinned, "the Scope beside " + what);
+        };
         // The Scope first, then the Jog view: the Scope's group gives the
         // wider view its room, or the Scope becomes one of its tabs.
         ASSERT_NE(app->OpenView(kScopeView), nullptr) << at;
         PumpEvents();
         jog = OpenJog();
-        ASSERT_NE(jog, nullptr) << at;
-        EXPECT_EQ(static_cast<CFrameWnd*>(frame->MDIGetActive()), jog->GetParentFrame())
-            << "the view just opened is the active one" << at;
-        everyControlWhole(jog, "the Jog view opened after the Scope" + at);
-        scope = app->FindOpenView("Scope");
-        ASSERT_NE(scope, nullptr) << at;
-        if (frame->GetMDITabGroupCount() == 2)
-            everyControlWhole(scope, "the Scope beside the Jog view" + at);
-
+        openedWithTheScope(jog, "the Jog view opened after the Scope" + at);
         // Another view after that, in place of the Jog view: the Scope's
         // group is placed again, wherever the groups left it.
         indexes = OpenIndexes();
-        ASSERT_NE(indexes, nullptr) << at;
-        EXPECT_EQ(static_cast<CFrameWnd*>(frame->MDIGetActive()), indexes->GetParentFrame())
-            << "the view just opened is the active one" << at;
-        everyControlWhole(indexes, "the Indexes view opened after the Jog view and the Scope" + at);
+        openedWithTheScope(indexes, "the Indexes view opened after the Jog view and the Scope" + at);
         scope = app->FindOpenView("Scope");
-        ASSERT_NE(scope, nullptr) << at;
-        if (frame->GetMDITabGroupCount() == 2)
-            everyControlWhole(scope, "the Scope beside the Indexes view" + at);
         close(indexes);
         close(scope);
     }
