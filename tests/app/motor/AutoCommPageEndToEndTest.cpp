@@ -440,6 +440,27 @@ TEST_F(AutoCommPageEndToEndTest, ALoopOnTheMotorEncoderRefusesResultsWithoutItAn
 // limit, in counts a loop sample with 16 fraction bits.
 constexpr std::uint16_t kVelocityLimitsIndex = 0x37;
 
+// The factory motor, 3000 rpm, on a board switching at 20 kHz; its velocity
+// loop on the motor encoder, and the velocity limits read by the program (it
+// writes them again after a new resolution). Null when the program has no
+// transfers.
+qvx_drive::TransferManager* FactoryMotorOnTheMotorEncoder(TestApp& app, IPellix& pellix)
+{
+    PARAMETER_ERRORS error{};
+    EXPECT_EQ(pellix.SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
+    EXPECT_EQ(pellix.SetParameterValueFloat(0x1E0008, 3000.0f, &error), S_OK);
+    EXPECT_EQ(pellix.SetParameterValueInt(0x1D004B, 0x0201, &error), S_OK);
+    qvx_drive::TransferManager* transfers = app.GetTransferManager();
+    if (transfers == nullptr)
+        return nullptr;
+    transfers->EnsureTransfer(13);
+    for (qvx_drive::DriveModel* model : {transfers->GetDriveModel(), transfers->GetEditedModel()})
+        model->GetControl().GetDriveConfiguration().SetSource(
+            4, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
+    transfers->EnsureTransfer(46);
+    return transfers;
+}
+
 // A resolution at which the motor's maximum speed would no longer fit the
 // velocity limits is refused with the field's range message before
 // anything reaches the drive: the limits, which the program writes again
@@ -451,20 +472,8 @@ TEST_F(AutoCommPageEndToEndTest, AResolutionTheVelocityLimitsCannotHoldIsRefused
     ASSERT_TRUE(app->IsServerReady());
     CComPtr<IPellix> pellix;
     app->GetPellix(pellix);
-    // The factory motor: 3000 rpm, on a board switching at 20 kHz; its
-    // velocity loop on the motor encoder, the velocity limits read by the
-    // program (it writes them again after a new resolution).
-    PARAMETER_ERRORS error{};
-    EXPECT_EQ(pellix->SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
-    EXPECT_EQ(pellix->SetParameterValueFloat(0x1E0008, 3000.0f, &error), S_OK);
-    EXPECT_EQ(pellix->SetParameterValueInt(0x1D004B, 0x0201, &error), S_OK);
-    qvx_drive::TransferManager* transfers = app->GetTransferManager();
+    qvx_drive::TransferManager* transfers = FactoryMotorOnTheMotorEncoder(*app, *pellix);
     ASSERT_NE(transfers, nullptr);
-    transfers->EnsureTransfer(13);
-    for (qvx_drive::DriveModel* model : {transfers->GetDriveModel(), transfers->GetEditedModel()})
-        model->GetControl().GetDriveConfiguration().SetSource(
-            4, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
-    transfers->EnsureTransfer(46);
     const std::optional<std::vector<std::uint8_t>> limits = sim.GetBlockImage(kVelocityLimitsIndex);
     ASSERT_TRUE(limits.has_value());
 
@@ -502,17 +511,8 @@ TEST_F(AutoCommPageEndToEndTest, AResolutionAVelocityLimitAboveTheMaximumSpeedCa
     ASSERT_TRUE(app->IsServerReady());
     CComPtr<IPellix> pellix;
     app->GetPellix(pellix);
-    PARAMETER_ERRORS error{};
-    EXPECT_EQ(pellix->SetParameterValueDouble(0x190023, 20.0, &error), S_OK);
-    EXPECT_EQ(pellix->SetParameterValueFloat(0x1E0008, 3000.0f, &error), S_OK);
-    EXPECT_EQ(pellix->SetParameterValueInt(0x1D004B, 0x0201, &error), S_OK);
-    qvx_drive::TransferManager* transfers = app->GetTransferManager();
+    qvx_drive::TransferManager* transfers = FactoryMotorOnTheMotorEncoder(*app, *pellix);
     ASSERT_NE(transfers, nullptr);
-    transfers->EnsureTransfer(13);
-    for (qvx_drive::DriveModel* model : {transfers->GetDriveModel(), transfers->GetEditedModel()})
-        model->GetControl().GetDriveConfiguration().SetSource(
-            4, qvx_drive::ControlSource(qvx_drive::kSourceMotorFeedback, 0));
-    transfers->EnsureTransfer(46);
     // The over-speed limit, the block's first word: 160 counts a sample.
     std::vector<std::uint8_t> limits = sim.GetBlockImage(kVelocityLimitsIndex).value_or(std::vector<std::uint8_t>{});
     ASSERT_GE(limits.size(), 4u);
