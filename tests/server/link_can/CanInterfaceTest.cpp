@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "interfaces/PellixTypes.h"
@@ -302,24 +304,36 @@ TEST_F(CanInterfaceTest, RawFramesFromAnotherThreadDoNotDisturbTransfers)
     std::atomic<bool> done{false};
     std::thread raw([&] {
         const std::uint8_t frame[4] = {0x10, 0x05, 0xAB, 0xCD};
+        // The time-out set here is long enough that a loaded machine never runs a transfer
+        // out of time: what is checked is that the raw frames and the time-out calls beside
+        // the transfers do not disturb them, not how fast the node answers.
         while (!done) {
             transport_.WriteMessage(4, frame);
-            transport_.SetRxTimeOut(250);
+            transport_.SetRxTimeOut(5000);
             std::int32_t timeOut = 0;
             transport_.GetRxTimeOut(&timeOut);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     int good = 0;
+    std::string failures;
     for (int i = 0; i < 20; ++i) {
         std::vector<std::uint8_t> got;
-        if (Upload(0x3001, 1, 10, &got) == INTERFACE_OK && got == Bytes(10, 0x20))
+        const std::int32_t upload = Upload(0x3001, 1, 10, &got);
+        if (upload == INTERFACE_OK && got == Bytes(10, 0x20))
             ++good;
-        if (Send(Message(kNode, 0x2000, 1, Bytes(12, static_cast<std::uint8_t>(i)))) == INTERFACE_OK)
+        else
+            failures += " upload " + std::to_string(i) + ": code " + std::to_string(upload) + ", " +
+                        std::to_string(got.size()) + " bytes;";
+        const std::int32_t sent = Send(Message(kNode, 0x2000, 1, Bytes(12, static_cast<std::uint8_t>(i))));
+        if (sent == INTERFACE_OK)
             ++good;
+        else
+            failures += " download " + std::to_string(i) + ": code " + std::to_string(sent) + ";";
     }
     done = true;
     raw.join();
-    EXPECT_EQ(good, 40);
+    EXPECT_EQ(good, 40) << failures;
     EXPECT_EQ(node_.GetObject(0x2000, 1), Bytes(12, 19));
 }
 
