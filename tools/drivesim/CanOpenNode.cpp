@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "platform/can/CanLib.h"
 #include "tools/drivesim/BlockCatalog.h"
@@ -65,6 +67,53 @@ std::optional<std::uint16_t> ImageBlockOf(std::uint16_t object)
 }
 
 using image_bytes::LittleEndian;
+
+// The oscilloscope's trace block (serial index 0xB0) is a device, not an
+// image: each of its objects is a read of as many words as a serial frame
+// asks for. From level 47 sub-index 1 is the 32-bit status (2 words) and 2
+// to 8 the packets of 25, 53, 102, 151, 179, 200 and 252 recorded words
+// (each read also carries the status and a count word). Below level 47, 1
+// to 3 are the state, the word count and the third word (a read of that
+// many words, the last of them), and 4 on the chunks of 1 to 127 recorded
+// words (a read of the three header words and the chunk, the header left
+// off).
+constexpr std::uint16_t kTraceIndex = 0xB0;
+constexpr std::uint16_t kTraceObject = 0x2000 + kTraceIndex;
+constexpr std::uint32_t kTracePacketLevel = 47;
+constexpr std::uint8_t kTracePacketWords[] = {28, 56, 105, 154, 182, 203, 255};
+constexpr std::uint8_t kTraceHeaderWords = 3;
+constexpr std::uint8_t kLargestTraceChunk = 127;
+
+// A read of trace object sub-index `subIndex` from the drive's recorder:
+// the abort code (0: `value` holds the object), or none when the drive has
+// no recorder or the sub-index names no read.
+std::optional<std::uint32_t> ReadTrace(DriveSimulator& drive, std::uint32_t level, std::uint8_t subIndex,
+                                       std::vector<std::uint8_t>* value)
+{
+    std::uint8_t words = 0;
+    std::size_t skip = 0;
+    if (level >= kTracePacketLevel) {
+        if (subIndex == 1)
+            words = 2;
+        else if (subIndex >= 2 && subIndex - 2 < static_cast<int>(std::size(kTracePacketWords)))
+            words = kTracePacketWords[subIndex - 2];
+    } else if (subIndex >= 1 && subIndex <= kTraceHeaderWords) {
+        words = subIndex;
+        skip = 2u * (subIndex - 1u);
+    } else if (subIndex > kTraceHeaderWords && subIndex - kTraceHeaderWords <= kLargestTraceChunk) {
+        words = subIndex;
+        skip = 2u * kTraceHeaderWords;
+    }
+    if (words == 0)
+        return std::nullopt;
+    const std::optional<Answer> answer = drive.ReadDevice(kTraceIndex, words);
+    if (!answer)
+        return std::nullopt;
+    if (answer->status != kStatusSuccess || answer->data.size() < skip)
+        return CanOpenNode::kAbortNotStored;
+    value->assign(answer->data.begin() + static_cast<std::ptrdiff_t>(skip), answer->data.end());
+    return 0u;
+}
 
 // Field `field` (from 1) of an identity block's image as `level` lays the
 // block out; empty when the image or the level has no such field.
@@ -581,6 +630,9 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
     }
     if (const std::optional<std::uint32_t> image = ReadImageObject(index, subIndex))
         return *image;
+    if (drive_ != nullptr && index == can_open_node::kTraceObject)
+        if (const std::optional<std::uint32_t> trace = can_open_node::ReadTrace(*drive_, featureLevel_, subIndex, value))
+            return *trace;
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
     if (layout == nullptr) {

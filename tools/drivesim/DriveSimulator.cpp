@@ -380,6 +380,22 @@ void DriveSimulator::SetReadHandler(std::uint16_t index, ReadHandler handler)
         readHandlers_.erase(index);
 }
 
+std::optional<Answer> DriveSimulator::ReadDevice(std::uint16_t index, std::uint8_t words)
+{
+    ReadHandler device;
+    {
+        std::lock_guard guard(lock_);
+        if (auto found = readHandlers_.find(index); found != readHandlers_.end())
+            device = found->second;
+    }
+    if (!device)
+        return std::nullopt;
+    Request request;
+    request.index = index;
+    request.words = words;
+    return device(request);
+}
+
 std::optional<std::uint8_t> DriveSimulator::WriteCommand(std::uint16_t index, const std::vector<std::uint8_t>& data)
 {
     CommandHandler handler;

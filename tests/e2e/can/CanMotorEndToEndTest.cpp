@@ -21,6 +21,7 @@
 #include "tests/e2e/engine/EngineRig.h"
 #include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/MovingMotor.h"
+#include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/SimulatedDrive.h"
 #include "tools/drivesim/catalog/CatalogAreas.h"
 
@@ -170,6 +171,40 @@ TEST_F(CanMotorEndToEnd, AnAnalogCommandTurnsTheMotorAndThePositionActualValueSh
     ASSERT_TRUE(actual.has_value());
     // The read itself is one more request of drive time.
     EXPECT_NEAR(*actual, at + 0.01 * velocity, 0.01 * velocity);
+}
+
+// The oscilloscope over CAN as the program runs it: a write of the trace
+// set-up arms the drive's recorder with the whole set-up, and a sample read
+// of 53 recorded words answers the status, the count and the words, 56
+// words in all, from the recorder (before, the node answered the trace
+// object from a stored image, half the size the server waits for, and the
+// server counted the drive as gone after three such answers).
+TEST_F(CanMotorEndToEnd, TheScopeIsArmedWithTheWholeSetUpAndItsSamplesAreReadFromTheRecorder)
+{
+    drivesim::ScopeTraceRecorder* scope = drive_->Scope();
+    ASSERT_NE(scope, nullptr);
+    const std::size_t setUpBytes = drive_->Sim().GetBlockImage(drivesim::ScopeTraceRecorder::kSetUpIndex)->size();
+    // Trace mode 1 (the set-up's first field).
+    ASSERT_EQ(session_->Store().SetParameterValueInt(0x60000, 1), 0);
+    std::uint32_t ticket = 0;
+    std::int32_t status = 0;
+    ASSERT_TRUE(session_->QueueVerifiedWrite(0x60000, &ticket));
+    ASSERT_TRUE(session_->WaitTicket(ticket, 20s, &status));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(scope->Armings(), 1u);
+    const std::vector<std::uint8_t> setUp = scope->SetUpImage();
+    ASSERT_EQ(setUp.size(), setUpBytes);
+    EXPECT_EQ(setUp[0], 1);
+
+    // The 53-word read: a packet from level 47, a chunk of 53 words below.
+    const std::uint32_t level = drive_->Profile().featureLevel;
+    const std::uint32_t read = level >= drivesim::ScopeTraceRecorder::kPacketLevel ? 0x40084 : 0x40003 + 52;
+    ASSERT_TRUE(session_->QueueVerifiedRead(read, &ticket));
+    ASSERT_TRUE(session_->WaitTicket(ticket, 20s, &status));
+    EXPECT_EQ(status, 1) << "level " << level;
+    EXPECT_EQ(scope->SampleReads(), 1u);
+    EXPECT_EQ(scope->RefusedReads(), 0u);
+    EXPECT_EQ(scope->LargestRead(), 56u);
 }
 
 }  // namespace can_motor_test

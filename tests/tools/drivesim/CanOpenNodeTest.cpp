@@ -19,6 +19,7 @@
 #include "tools/drivesim/Cia402StateMachine.h"
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/MovingMotor.h"
+#include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/SimulatedDrive.h"
 
 namespace {
@@ -291,6 +292,39 @@ TEST_F(CanOpenNodeTest, AMasterMovesTheMotorInProfileVelocityAndProfilePosition)
         }
         EXPECT_NE(ReadValue(0x6041, 0) & kTargetReached, 0u);
         EXPECT_NEAR(position(), move.end, 20.0);
+    }
+}
+
+// The oscilloscope's trace object reads what the drive's recorder holds, by
+// the layout of the drive's level: below level 47 the state (1) and the word
+// count (2) on sub-indexes of their own, from 47 the 32-bit status (state in
+// the low half, count in the high) at sub-index 1. Here a recording of 40
+// words is armed and complete.
+TEST_F(CanOpenNodeTest, TheTraceObjectAnswersTheRecordersStateAndCountAtEachLevel)
+{
+    struct Case {
+        std::uint32_t level;
+        std::uint8_t sub;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {{46, 1, 0}, {46, 2, 40}, {47, 1, 40u << 16}, {54, 1, 40u << 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", sub-index " + std::to_string(c.sub));
+        if (master_ >= 0)
+            canClose(master_);
+        master_ = -1;
+        drive_.reset();
+        drivesim::DriveProfile profile = CanOpenProfile();
+        profile.featureLevel = c.level;
+        ASSERT_NO_FATAL_FAILURE(Start(profile));
+        drivesim::ScopeTraceRecorder* scope = drive_->Scope();
+        ASSERT_NE(scope, nullptr);
+        scope->SetRecording(std::vector<std::uint16_t>(40, 0x1234));
+        scope->SetBusyPolls(0);
+        ASSERT_EQ(drive_->Sim().WriteCommand(drivesim::ScopeTraceRecorder::kSetUpIndex,
+                                             Bytes(drivesim::ScopeTraceRecorder::kSetUpBytes, 0)),
+                  std::optional<std::uint8_t>(drivesim::kStatusSuccess));
+        EXPECT_EQ(ReadValue(0x20B0, c.sub), c.expected);
     }
 }
 
