@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <optional>
 
 #include "platform/can/CanLib.h"
@@ -11,6 +10,7 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/ImageBytes.h"
+#include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/SimTypes.h"
 
@@ -68,21 +68,9 @@ std::optional<std::uint16_t> ImageBlockOf(std::uint16_t object)
 
 using image_bytes::LittleEndian;
 
-// The oscilloscope's trace block (serial index 0xB0) is a device, not an
-// image: each of its objects is a read of as many words as a serial frame
-// asks for. From level 47 sub-index 1 is the 32-bit status (2 words) and 2
-// to 8 the packets of 25, 53, 102, 151, 179, 200 and 252 recorded words
-// (each read also carries the status and a count word). Below level 47, 1
-// to 3 are the state, the word count and the third word (a read of that
-// many words, the last of them), and 4 on the chunks of 1 to 127 recorded
-// words (a read of the three header words and the chunk, the header left
-// off).
-constexpr std::uint16_t kTraceIndex = 0xB0;
-constexpr std::uint16_t kTraceObject = 0x2000 + kTraceIndex;
-constexpr std::uint32_t kTracePacketLevel = 47;
-constexpr std::uint8_t kTracePacketWords[] = {28, 56, 105, 154, 182, 203, 255};
-constexpr std::uint8_t kTraceHeaderWords = 3;
-constexpr std::uint8_t kLargestTraceChunk = 127;
+// The oscilloscope's trace block is a device, not an image: each of its
+// objects is a serial read of its recorder (ScopeTraceRecorder::CanObject).
+constexpr std::uint16_t kTraceObject = 0x2000 + ScopeTraceRecorder::kTraceIndex;
 
 // A read of trace object sub-index `subIndex` from the drive's recorder:
 // the abort code (0: `value` holds the object), or none when the drive has
@@ -90,28 +78,18 @@ constexpr std::uint8_t kLargestTraceChunk = 127;
 std::optional<std::uint32_t> ReadTrace(DriveSimulator& drive, std::uint32_t level, std::uint8_t subIndex,
                                        std::vector<std::uint8_t>* value)
 {
-    std::uint8_t words = 0;
-    std::size_t skip = 0;
-    if (level >= kTracePacketLevel) {
-        if (subIndex == 1)
-            words = 2;
-        else if (subIndex >= 2 && subIndex - 2 < static_cast<int>(std::size(kTracePacketWords)))
-            words = kTracePacketWords[subIndex - 2];
-    } else if (subIndex >= 1 && subIndex <= kTraceHeaderWords) {
-        words = subIndex;
-        skip = 2u * (subIndex - 1u);
-    } else if (subIndex > kTraceHeaderWords && subIndex - kTraceHeaderWords <= kLargestTraceChunk) {
-        words = subIndex;
-        skip = 2u * kTraceHeaderWords;
-    }
-    if (words == 0)
+    const std::optional<ScopeTraceRecorder::CanObjectRead> read = ScopeTraceRecorder::CanObject(level, subIndex);
+    if (!read)
         return std::nullopt;
-    const std::optional<Answer> answer = drive.ReadDevice(kTraceIndex, words);
+    Request request;
+    request.index = ScopeTraceRecorder::kTraceIndex;
+    request.words = read->words;
+    const std::optional<Answer> answer = drive.ReadDevice(request);
     if (!answer)
         return std::nullopt;
-    if (answer->status != kStatusSuccess || answer->data.size() < skip)
+    if (answer->status != kStatusSuccess || answer->data.size() < read->skip)
         return CanOpenNode::kAbortNotStored;
-    value->assign(answer->data.begin() + static_cast<std::ptrdiff_t>(skip), answer->data.end());
+    value->assign(answer->data.begin() + static_cast<std::ptrdiff_t>(read->skip), answer->data.end());
     return 0u;
 }
 

@@ -81,14 +81,8 @@ DriveSimulator::~DriveSimulator()
 
 Answer DriveSimulator::ReadBlock(const Request& request)
 {
-    ReadHandler device;
-    {
-        std::lock_guard guard(lock_);
-        if (auto found = readHandlers_.find(request.index); found != readHandlers_.end())
-            device = found->second;
-    }
-    if (device)
-        return device(request);
+    if (std::optional<Answer> device = ReadDevice(request))
+        return *device;
     Answer answer;
     std::optional<std::vector<std::uint8_t>> image;
     std::optional<CatalogLimit> limit;
@@ -380,19 +374,16 @@ void DriveSimulator::SetReadHandler(std::uint16_t index, ReadHandler handler)
         readHandlers_.erase(index);
 }
 
-std::optional<Answer> DriveSimulator::ReadDevice(std::uint16_t index, std::uint8_t words)
+std::optional<Answer> DriveSimulator::ReadDevice(const Request& request)
 {
     ReadHandler device;
     {
         std::lock_guard guard(lock_);
-        if (auto found = readHandlers_.find(index); found != readHandlers_.end())
+        if (auto found = readHandlers_.find(request.index); found != readHandlers_.end())
             device = found->second;
     }
     if (!device)
         return std::nullopt;
-    Request request;
-    request.index = index;
-    request.words = words;
     return device(request);
 }
 

@@ -1,6 +1,7 @@
 #include "tools/drivesim/ScopeTraceRecorder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "tools/drivesim/DriveSimulator.h"
@@ -225,6 +226,24 @@ Answer ScopeTraceRecorder::State::Read(const Request& request)
     ++sampleReads;
     largest = std::max(largest, words);
     return answer;
+}
+
+std::optional<ScopeTraceRecorder::CanObjectRead> ScopeTraceRecorder::CanObject(std::uint32_t level,
+                                                                                std::uint8_t subIndex)
+{
+    using namespace scope_trace_recorder;
+    if (level >= kPacketLevel) {
+        if (subIndex == 1)
+            return CanObjectRead{static_cast<std::uint8_t>(kStatusWords), 0};
+        if (subIndex >= 2 && subIndex - 2u < std::size(kPacketReads))
+            return CanObjectRead{static_cast<std::uint8_t>(kPacketReads[subIndex - 2].words), 0};
+        return std::nullopt;
+    }
+    if (subIndex >= 1 && subIndex <= kChunkHeaderWords)
+        return CanObjectRead{subIndex, 2u * (subIndex - 1u)};
+    if (subIndex > kChunkHeaderWords && subIndex <= kLargestChunkRead)
+        return CanObjectRead{subIndex, 2u * kChunkHeaderWords};
+    return std::nullopt;
 }
 
 ScopeTraceRecorder::ScopeTraceRecorder(DriveSimulator& drive, std::uint32_t level)

@@ -50,6 +50,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace drivesim {
@@ -62,6 +63,20 @@ public:
     static constexpr std::uint16_t kSetUpIndex = 0xB1;
     static constexpr std::size_t kSetUpBytes = 34;
     static constexpr std::uint32_t kPacketLevel = 47;
+
+    // The trace block's CANopen object at `subIndex` on a drive of `level`:
+    // the serial read of `words` words that carries it, and the bytes at the
+    // front of that read's answer the object leaves off. From level 47
+    // sub-index 1 is the 32-bit status and 2 to 8 the packet reads in order
+    // of size; below, 1 to 3 are the state, the word count and the third
+    // word (the last word of a read of that many), and 4 on the chunks of 1
+    // to 127 recorded words (the chunk without the three header words).
+    // None: no such sub-index.
+    struct CanObjectRead {
+        std::uint8_t words = 0;
+        std::size_t skip = 0;
+    };
+    static std::optional<CanObjectRead> CanObject(std::uint32_t level, std::uint8_t subIndex);
 
     // Takes over the trace and set-up blocks of `drive`, a drive of
     // firmware feature level `level`.
