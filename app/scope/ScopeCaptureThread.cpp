@@ -275,13 +275,17 @@ void ScopeCapture::RunPass(Pass& pass)
             m_state.rowsPerFetch = rows;
         }
         if (m_host.TriggerMode() == kTriggerSingle) {
-            if (m_runButton == RunButton::ShowsRun)
+            RunButton shown = m_runButton.load();
+            if (shown == RunButton::ShowsRun)
                 pass.good = false;
             if (!Stopping() && pass.good)
                 PlotCapture(true);
             else if (!Stopping())
                 PlotCapture(false);
-            m_runButton = RunButton::ShowsRun;
+            // The capture ends at "Run" unless the user pressed Run while it
+            // was plotted or discarded: that press (the button at "Stop"
+            // again, the gate pulsed) stands, and its capture comes next.
+            m_runButton.compare_exchange_strong(shown, RunButton::ShowsRun);
             m_host.RunStateChanged();
             m_state.singleShot.Wait();
         } else if (!Stopping()) {

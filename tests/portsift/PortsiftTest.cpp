@@ -159,7 +159,9 @@ protected:
     void TearDown() override
     {
         ::unsetenv("QVX_COM_DIR");
-        // A server still running ends by itself; its folder goes with the next boot.
+        // A server still running ends by itself; its socket goes with the folder.
+        std::error_code ignored;
+        std::filesystem::remove_all(comFolder_, ignored);
     }
 
     static inline std::string registryFolder_;
@@ -774,6 +776,8 @@ TEST_F(PortsiftTest, ItsRefusalsAreLoggedInTheStateFolder)
         else
             ::unsetenv(s.name);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(base, ignored);
 }
 
 TEST_F(PortsiftTest, AFolderOthersMayWriteIsRefused)

@@ -13,11 +13,11 @@ namespace can_object_table {
 // board, the store and restore commands, the stored user parameters (their
 // names and words, sealed by one checksum), the encoder and motor data, the
 // user units and the set-up software's data (sealed too), the control-loop
-// configuration, the waveform generator, a fault record, and the
-// motion-engine script area's 256-byte window (one field the catalog tells
-// as two halves).
+// configuration, the waveform generator, a fault record, the serial
+// encoder's command, and the motion-engine script area's 256-byte window
+// (one field the catalog tells as two halves).
 constexpr std::uint16_t kWholeObjects[] = {0x2081, 0x208C, 0x2009, 0x200A, 0x200B, 0x20E5, 0x20E3, 0x20E4,
-                                           0x20E2, 0x20E1, 0x20D0, 0x20C0, 0x209C, 0x20C9, 0x20DE};
+                                           0x20E2, 0x20E1, 0x20D0, 0x20C0, 0x209C, 0x20C9, 0x20D9, 0x20DE};
 
 }  // namespace can_object_table
 }  // namespace

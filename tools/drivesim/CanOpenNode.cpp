@@ -10,7 +10,6 @@
 #include "tools/drivesim/DriveProfile.h"
 #include "tools/drivesim/DriveSimulator.h"
 #include "tools/drivesim/ImageBytes.h"
-#include "tools/drivesim/ScopeTraceRecorder.h"
 #include "tools/drivesim/SimCrc.h"
 #include "tools/drivesim/SimTypes.h"
 
@@ -67,31 +66,6 @@ std::optional<std::uint16_t> ImageBlockOf(std::uint16_t object)
 }
 
 using image_bytes::LittleEndian;
-
-// The oscilloscope's trace block is a device, not an image: each of its
-// objects is a serial read of its recorder (ScopeTraceRecorder::CanObject).
-constexpr std::uint16_t kTraceObject = 0x2000 + ScopeTraceRecorder::kTraceIndex;
-
-// A read of trace object sub-index `subIndex` from the drive's recorder:
-// the abort code (0: `value` holds the object), or none when the drive has
-// no recorder or the sub-index names no read.
-std::optional<std::uint32_t> ReadTrace(DriveSimulator& drive, std::uint32_t level, std::uint8_t subIndex,
-                                       std::vector<std::uint8_t>* value)
-{
-    const std::optional<ScopeTraceRecorder::CanObjectRead> read = ScopeTraceRecorder::CanObject(level, subIndex);
-    if (!read)
-        return std::nullopt;
-    Request request;
-    request.index = ScopeTraceRecorder::kTraceIndex;
-    request.words = read->words;
-    const std::optional<Answer> answer = drive.ReadDevice(request);
-    if (!answer)
-        return std::nullopt;
-    if (answer->status != kStatusSuccess || answer->data.size() < read->skip)
-        return CanOpenNode::kAbortNotStored;
-    value->assign(answer->data.begin() + static_cast<std::ptrdiff_t>(read->skip), answer->data.end());
-    return 0u;
-}
 
 // Field `field` (from 1) of an identity block's image as `level` lays the
 // block out; empty when the image or the level has no such field.
@@ -453,7 +427,7 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
     switch (specifier) {
     case 1: {  // download initiate
         std::vector<std::uint8_t> current;
-        const std::uint32_t found = ReadObject(index, subIndex, &current);
+        const std::uint32_t found = ReadObject(index, subIndex, &current, ReadPurpose::DownloadCheck);
         if (found != 0 && found != kAbortWriteOnly) {
             Abort(index, subIndex, found);
             return;
@@ -568,8 +542,8 @@ void CanOpenNode::HandleSdo(const std::uint8_t* request, std::uint32_t dlc)
     }
 }
 
-std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex,
-                                      std::vector<std::uint8_t>* value) const
+std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value,
+                                      ReadPurpose purpose) const
 {
     ObjectReader device;
     {
@@ -577,8 +551,24 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
         if (const auto found = devices_.find({index, subIndex}); found != devices_.end())
             device = found->second.first;
     }
-    if (device)
+    if (device) {
+        // A device's read may act (the user memory's window moves its read
+        // pointer on), and a download is no read: its check of the object
+        // takes the dictionary or the drive's image behind the device, and
+        // asks the device only when there is nothing behind it.
+        if (purpose == ReadPurpose::DownloadCheck) {
+            const std::uint32_t behind = ReadDictionary(index, subIndex, value);
+            if (behind != kAbortNoObject)
+                return behind;
+        }
         return device(value);
+    }
+    return ReadDictionary(index, subIndex, value);
+}
+
+std::uint32_t CanOpenNode::ReadDictionary(std::uint16_t index, std::uint8_t subIndex,
+                                          std::vector<std::uint8_t>* value) const
+{
     if (index == can_open_node::kStatusWord && subIndex == 0) {
         const std::uint16_t word = power_.StatusWord();
         *value = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
@@ -608,9 +598,6 @@ std::uint32_t CanOpenNode::ReadObject(std::uint16_t index, std::uint8_t subIndex
     }
     if (const std::optional<std::uint32_t> image = ReadImageObject(index, subIndex))
         return *image;
-    if (drive_ != nullptr && index == can_open_node::kTraceObject)
-        if (const std::optional<std::uint32_t> trace = can_open_node::ReadTrace(*drive_, featureLevel_, subIndex, value))
-            return *trace;
     const std::optional<CatalogBlock> block = drive_ != nullptr ? FindCatalogObject(index) : std::nullopt;
     const CatalogLayout* layout = block ? block->LayoutAt(featureLevel_) : nullptr;
     if (layout == nullptr) {
@@ -811,7 +798,13 @@ std::uint32_t CanOpenNode::WriteObject(std::uint16_t index, std::uint8_t subInde
     if (!block->writable)
         return kAbortReadOnly;
     // A command object acts on what it receives and keeps no image of it.
-    if (const std::optional<std::uint8_t> status = drive_->WriteCommand(block->serialIndex, value))
+    // A block that travels whole takes its own size: the bytes a segmented
+    // download carries past its end (the last segment whole when it names
+    // no unused bytes) are no part of it, as a serial frame holds none.
+    const std::size_t taken = TravelsWhole(index) ? std::min(value.size(), ImageSize(*layout)) : value.size();
+    if (const std::optional<std::uint8_t> status = drive_->WriteCommand(
+            block->serialIndex,
+            std::vector<std::uint8_t>(value.begin(), value.begin() + static_cast<std::ptrdiff_t>(taken))))
         return CommandResult(*status);
     std::optional<std::vector<std::uint8_t>> image = drive_->GetBlockImage(block->serialIndex);
     if (!image)
@@ -897,6 +890,21 @@ std::optional<std::uint32_t> CanOpenNode::WriteImageObject(std::uint16_t index, 
     // Only a boot loader takes image chunks.
     const std::optional<std::uint8_t> status = drive_->WriteCommand(*block, value);
     return status ? CommandResult(*status) : kAbortNotStored;
+}
+
+CanObjectDevices::~CanObjectDevices()
+{
+    if (node_ != nullptr)
+        for (const auto& [index, subIndex] : served_)
+            node_->SetObjectDevice(index, subIndex, {}, {});
+}
+
+void CanObjectDevices::Serve(CanOpenNode& node, std::uint16_t index, std::uint8_t subIndex,
+                             CanOpenNode::ObjectReader reader, CanOpenNode::ObjectWriter writer)
+{
+    node_ = &node;
+    node.SetObjectDevice(index, subIndex, std::move(reader), std::move(writer));
+    served_.emplace_back(index, subIndex);
 }
 
 }  // namespace drivesim

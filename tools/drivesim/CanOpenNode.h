@@ -136,6 +136,9 @@ public:
     using ObjectReader = std::function<std::uint32_t(std::vector<std::uint8_t>* value)>;
     using ObjectWriter = std::function<std::uint32_t(const std::vector<std::uint8_t>& value)>;
     void SetObjectDevice(std::uint16_t index, std::uint8_t subIndex, ObjectReader reader, ObjectWriter writer);
+    // What a device writer answers for a write a command handler of the
+    // drive took with `status`: 0, an abort code, or no answer at all.
+    static std::uint32_t CommandResult(std::uint8_t status);
     // Every frame heard that is neither an SDO request to the node nor
     // network management (PDOs, raw frames) goes to `handler` once it is
     // recorded, on the node's thread without the node's lock. An empty
@@ -197,8 +200,17 @@ private:
     void TakeLinkSettings();
     void Answer(std::vector<std::uint8_t> frame, std::uint32_t id);
     void Abort(std::uint16_t index, std::uint8_t subIndex, std::uint32_t code);
-    // Reads or writes an object; 0 or an abort code.
-    std::uint32_t ReadObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value) const;
+    // Reads or writes an object; 0 or an abort code. A read is a master's
+    // upload (or the node's own look at an object it maps), or the check a
+    // download makes of the object it writes (that it is there, its size),
+    // which leaves a device behind the object unread when the dictionary or
+    // the drive's image has the object.
+    enum class ReadPurpose { Upload, DownloadCheck };
+    std::uint32_t ReadObject(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value,
+                             ReadPurpose purpose = ReadPurpose::Upload) const;
+    // The object as the dictionary and the drive's images hold it, past
+    // any device.
+    std::uint32_t ReadDictionary(std::uint16_t index, std::uint8_t subIndex, std::vector<std::uint8_t>* value) const;
     std::uint32_t ResetBits(std::uint16_t index, std::uint8_t subIndex, const CatalogLayout& layout,
                             std::uint16_t history, const std::vector<std::uint8_t>& value);
     std::uint32_t WriteObject(std::uint16_t index, std::uint8_t subIndex, const std::vector<std::uint8_t>& value);
@@ -234,9 +246,6 @@ private:
     // Sends the heartbeat when one is due (object 0x1017 non-zero); the
     // milliseconds the serving thread may wait for a frame before the next.
     std::uint32_t Beat();
-    // A write a command handler of the drive took: 0, an abort code, or
-    // kLeaveUnanswered.
-    static std::uint32_t CommandResult(std::uint8_t status);
 
     DriveSimulator* drive_;
     std::atomic<std::uint8_t> nodeId_;
@@ -267,6 +276,28 @@ private:
 
     std::atomic<bool> stopping_{false};
     std::thread thread_;
+};
+
+// The objects one part of the drive serves on a node through devices
+// (SetObjectDevice), each handed back to the node's dictionary when this
+// goes. Not for use from several threads at once.
+class CanObjectDevices {
+public:
+    CanObjectDevices() = default;
+    CanObjectDevices(const CanObjectDevices&) = delete;
+    CanObjectDevices& operator=(const CanObjectDevices&) = delete;
+    ~CanObjectDevices();
+
+    // Puts a device behind object `index`, sub-index `subIndex` of `node`,
+    // which must outlive this object (every call names the same node).
+    void Serve(CanOpenNode& node, std::uint16_t index, std::uint8_t subIndex, CanOpenNode::ObjectReader reader,
+               CanOpenNode::ObjectWriter writer);
+    // The node served, or none yet.
+    CanOpenNode* Node() const { return node_; }
+
+private:
+    CanOpenNode* node_ = nullptr;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> served_;
 };
 
 }  // namespace drivesim

@@ -81,8 +81,14 @@ DriveSimulator::~DriveSimulator()
 
 Answer DriveSimulator::ReadBlock(const Request& request)
 {
-    if (std::optional<Answer> device = ReadDevice(request))
-        return *device;
+    ReadHandler device;
+    {
+        std::lock_guard guard(lock_);
+        if (auto found = readHandlers_.find(request.index); found != readHandlers_.end())
+            device = found->second;
+    }
+    if (device)
+        return device(request);
     Answer answer;
     std::optional<std::vector<std::uint8_t>> image;
     std::optional<CatalogLimit> limit;
@@ -372,19 +378,6 @@ void DriveSimulator::SetReadHandler(std::uint16_t index, ReadHandler handler)
         readHandlers_[index] = std::move(handler);
     else
         readHandlers_.erase(index);
-}
-
-std::optional<Answer> DriveSimulator::ReadDevice(const Request& request)
-{
-    ReadHandler device;
-    {
-        std::lock_guard guard(lock_);
-        if (auto found = readHandlers_.find(request.index); found != readHandlers_.end())
-            device = found->second;
-    }
-    if (!device)
-        return std::nullopt;
-    return device(request);
 }
 
 std::optional<std::uint8_t> DriveSimulator::WriteCommand(std::uint16_t index, const std::vector<std::uint8_t>& data)

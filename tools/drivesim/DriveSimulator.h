@@ -146,10 +146,6 @@ public:
     // handler removes it.
     using ReadHandler = std::function<Answer(const Request& request)>;
     void SetReadHandler(std::uint16_t index, ReadHandler handler);
-    // Hands a read to the device behind its block, as a serial frame's read
-    // is handed (a CANopen node reads such a block's objects through it):
-    // the answer, or none when the block has no device.
-    std::optional<Answer> ReadDevice(const Request& request);
 
     // Behaviour that keeps other images in step with a block: after every
     // write of block `index` (in a serial frame, on a CANopen node of this

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
+#include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveSimulator.h"
 
 namespace drivesim {
@@ -17,6 +20,21 @@ constexpr std::uint16_t kMotionAddressIndex = 0xDD;
 constexpr std::uint16_t kMotionWindowIndex = 0xDE;
 constexpr std::uint16_t kEncoderCommandIndex = 0xD9;
 constexpr std::uint16_t kEncoderAnswerIndex = 0xDA;
+// The script area's objects on a CANopen node, each one field at sub-index
+// 1 (the window travels whole).
+constexpr std::uint16_t kMotionAddressObject = 0x2000 + kMotionAddressIndex;
+constexpr std::uint16_t kMotionWindowObject = 0x2000 + kMotionWindowIndex;
+// The user memory's: the read pointer at sub-index 1 and the write pointer
+// at 2, the window one field at 1.
+constexpr std::uint16_t kPointersObject = 0x2000 + kPointersIndex;
+constexpr std::uint16_t kUserWindowObject = 0x2000 + kUserWindowIndex;
+constexpr std::uint8_t kReadPointerSub = 1;
+constexpr std::uint8_t kWritePointerSub = 2;
+// The serial encoder's: the command block travels whole at sub-index 1;
+// the answer is read a field (one word) at a time, the status at 1.
+constexpr std::uint16_t kEncoderCommandObject = 0x2000 + kEncoderCommandIndex;
+constexpr std::uint16_t kEncoderAnswerObject = 0x2000 + kEncoderAnswerIndex;
+constexpr std::uint8_t kEncoderStatusSub = 1;
 
 constexpr std::size_t kUserWindow = 64;
 constexpr std::size_t kMotionWindow = 256;
@@ -83,6 +101,21 @@ struct DriveStorage::State {
         std::vector<std::uint8_t> image;
         drive_storage::Put(image, readPointer, 4);
         drive_storage::Put(image, writePointer, 4);
+        return image;
+    }
+
+    // One pointer alone, as a CANopen node writes it.
+    void SetPointer(std::uint8_t subIndex, const std::vector<std::uint8_t>& data)
+    {
+        std::lock_guard guard(lock);
+        (subIndex == drive_storage::kWritePointerSub ? writePointer : readPointer) = drive_storage::Le32(data, 0);
+    }
+
+    std::vector<std::uint8_t> Pointer(std::uint8_t subIndex)
+    {
+        std::lock_guard guard(lock);
+        std::vector<std::uint8_t> image;
+        drive_storage::Put(image, subIndex == drive_storage::kWritePointerSub ? writePointer : readPointer, 4);
         return image;
     }
 
@@ -183,14 +216,20 @@ struct DriveStorage::State {
     }
 
     // Every read of the answer block is a poll: status 0 while the encoder
-    // is busy.
-    std::vector<std::uint8_t> EncoderAnswer()
+    // is busy. A read of the answer's other fields alone (over CAN, after
+    // the status) is none.
+    enum class Poll { Yes, No };
+    std::vector<std::uint8_t> EncoderAnswer(Poll poll = Poll::Yes)
     {
         std::lock_guard guard(lock);
-        ++statusPolls;
         std::uint16_t shown = status;
-        if (busyLeft > 0) {
-            --busyLeft;
+        if (poll == Poll::Yes) {
+            ++statusPolls;
+            if (busyLeft > 0) {
+                --busyLeft;
+                shown = 0;
+            }
+        } else if (busyLeft > 0) {
             shown = 0;
         }
         std::vector<std::uint8_t> image;
@@ -225,6 +264,7 @@ struct DriveStorage::State {
 DriveStorage::DriveStorage(DriveSimulator& drive, std::uint32_t userMemoryBytes, std::uint32_t motionEngineBytes,
                            std::uint32_t level)
     : drive_(drive),
+      level_(level),
       state_(std::make_shared<State>(userMemoryBytes, motionEngineBytes, level))
 {
     const std::shared_ptr<State> s = state_;
@@ -266,6 +306,86 @@ DriveStorage::~DriveStorage()
         drive_.SetCommandHandler(index, {});
         drive_.SetReadHandler(index, {});
     }
+}
+
+void DriveStorage::ServeCan(CanOpenNode& node)
+{
+    const auto has = [this](std::uint16_t object) {
+        const std::optional<CatalogBlock> block = FindCatalogObject(object);
+        return block && block->LayoutAt(level_) != nullptr;
+    };
+    const auto serve = [this, &node](std::uint16_t object, std::uint8_t subIndex, CanOpenNode::ObjectReader reader,
+                                     CanOpenNode::ObjectWriter writer) {
+        served_.Serve(node, object, subIndex, std::move(reader), std::move(writer));
+    };
+    const std::shared_ptr<State> s = state_;
+    // The user memory's pointers are the drive's: each is read and written
+    // alone (a serial write carries the read pointer first, so the node's
+    // way to the command handler would take a write pointer as the read
+    // pointer). A read of the window hands out the bytes at the read
+    // pointer and moves it on, as a serial read does; its write takes the
+    // node's way to the command handler, which writes at the write pointer.
+    if (has(drive_storage::kPointersObject))
+        for (const std::uint8_t sub : {drive_storage::kReadPointerSub, drive_storage::kWritePointerSub})
+            serve(
+                drive_storage::kPointersObject, sub,
+                [s, sub](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                    *value = s->Pointer(sub);
+                    return 0;
+                },
+                [s, sub](const std::vector<std::uint8_t>& value) -> std::uint32_t {
+                    s->SetPointer(sub, value);
+                    return 0;
+                });
+    if (has(drive_storage::kUserWindowObject))
+        serve(drive_storage::kUserWindowObject, 1,
+              [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                  *value = s->ReadUserWindow();
+                  return 0;
+              },
+              {});
+    if (has(drive_storage::kEncoderCommandObject) && has(drive_storage::kEncoderAnswerObject)) {
+        // The command block reads back as the encoder last took it; its write
+        // (the whole block) takes the node's way to the command handler.
+        serve(drive_storage::kEncoderCommandObject, 1,
+              [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                  *value = s->LastCommand();
+                  return 0;
+              },
+              {});
+        // The answer's fields, each one word: a read of the status polls, the
+        // others read the answer the poll found.
+        for (std::uint8_t sub = 1; sub <= s->answerFields; ++sub) {
+            serve(drive_storage::kEncoderAnswerObject, sub,
+                  [s, sub](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                      const std::vector<std::uint8_t> answer = s->EncoderAnswer(
+                          sub == drive_storage::kEncoderStatusSub ? State::Poll::Yes : State::Poll::No);
+                      const std::size_t at = 2 * static_cast<std::size_t>(sub - 1);
+                      value->assign(answer.begin() + static_cast<std::ptrdiff_t>(at),
+                                    answer.begin() + static_cast<std::ptrdiff_t>(at + 2));
+                      return 0;
+                  },
+                  {});
+        }
+    }
+    if (!has(drive_storage::kMotionAddressObject))
+        return;
+    // The address and the window are the drive's, not a stored image: a
+    // write of the address moves the window and reads back as written.
+    // Only the reads go to the memories here; the writes take the node's
+    // way to the command handlers above, as a serial write does.
+    serve(drive_storage::kMotionAddressObject, 1,
+          [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+              *value = s->MotionAddress();
+              return 0;
+          },
+          {});
+    serve(drive_storage::kMotionWindowObject, 1,
+          [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+              *value = s->ReadMotionWindow();
+              return 0;
+          },
+          {});
 }
 
 std::vector<std::uint8_t> DriveStorage::UserMemory() const

@@ -10,11 +10,24 @@
 //
 // Attach one to a simulator whose profile has been applied; it takes over
 // those blocks' reads and writes on the serial frame until it is destroyed.
+// On a CANopen node (ServeCan) the user memory's pointers (object 0x20DF,
+// the read pointer at sub-index 1, the write pointer at 2) are read and
+// written one at a time, and a read of its window (0x20E0 sub-index 1)
+// answers the bytes at the read pointer and moves it on; a read of the
+// download address (0x20DD sub-index 1) answers the address last taken and
+// a read of the script window (0x20DE sub-index 1) the area's bytes there,
+// as the serial reads do. The windows' and the address's writes reach the
+// same handlers through the node. The encoder's command (0x20D9) travels
+// whole at sub-index 1 to the same handler and reads back as last taken;
+// its answer (0x20DA) is read a word a field, and only a read of the status
+// (sub-index 1) is a poll.
 // Every member function may be called from any thread.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "tools/drivesim/CanOpenNode.h"
 
 namespace drivesim {
 
@@ -28,7 +41,13 @@ public:
                  std::uint32_t level);
     DriveStorage(const DriveStorage&) = delete;
     DriveStorage& operator=(const DriveStorage&) = delete;
+    // Hands the blocks back to the drive's images (and the node's objects).
     ~DriveStorage();
+
+    // Serves the user memory, the serial encoder and the motion-engine
+    // script area on `node` too, each when the drive's level has it; `node` must outlive this
+    // object.
+    void ServeCan(CanOpenNode& node);
 
     std::vector<std::uint8_t> UserMemory() const;
     void SetUserMemory(std::vector<std::uint8_t> bytes);
@@ -58,7 +77,9 @@ private:
     // while this object goes still finds its memories.
     struct State;
     DriveSimulator& drive_;
+    const std::uint32_t level_;
     std::shared_ptr<State> state_;
+    CanObjectDevices served_;
 };
 
 }  // namespace drivesim

@@ -71,8 +71,6 @@ FaultLog::FaultLog(DriveSimulator& drive, std::uint32_t featureLevel)
 FaultLog::~FaultLog()
 {
     drive_.SetReadHandler(kRecordIndex, {});
-    if (node_ != nullptr)
-        node_->SetObjectDevice(fault_log::kRecordObject, 1, {}, {});
 }
 
 void FaultLog::SetRecords(std::vector<Record> records)
@@ -83,20 +81,18 @@ void FaultLog::SetRecords(std::vector<Record> records)
 
 void FaultLog::ServeCan(CanOpenNode& node)
 {
-    node_ = &node;
     std::shared_ptr<State> s = s_;
     DriveSimulator* d = &drive_;
-    node.SetObjectDevice(fault_log::kRecordObject, 1,
-                         [s, d](std::vector<std::uint8_t>* value) -> std::uint32_t {
-                             const std::vector<std::uint8_t> page =
-                                 d->GetBlockImage(kPageIndex).value_or(std::vector<std::uint8_t>{});
-                             const std::size_t first =
-                                 page.size() >= 2 ? static_cast<std::size_t>(page[0] | page[1] << 8) : 0;
-                             std::lock_guard guard(s->lock);
-                             *value = s->Page(first);
-                             return 0;
-                         },
-                         {});
+    served_.Serve(node, fault_log::kRecordObject, 1,
+                  [s, d](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                      const std::vector<std::uint8_t> page =
+                          d->GetBlockImage(kPageIndex).value_or(std::vector<std::uint8_t>{});
+                      const std::size_t first = page.size() >= 2 ? static_cast<std::size_t>(page[0] | page[1] << 8) : 0;
+                      std::lock_guard guard(s->lock);
+                      *value = s->Page(first);
+                      return 0;
+                  },
+                  {});
 }
 
 std::size_t FaultLog::RecordsPerRead() const

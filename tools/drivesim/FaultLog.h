@@ -14,9 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "tools/drivesim/CanOpenNode.h"
+
 namespace drivesim {
 
-class CanOpenNode;
 class DriveSimulator;
 
 class FaultLog {
@@ -45,8 +46,8 @@ private:
     struct State;
 
     DriveSimulator& drive_;
-    CanOpenNode* node_ = nullptr;
     std::shared_ptr<State> s_;
+    CanObjectDevices served_;
 };
 
 }  // namespace drivesim

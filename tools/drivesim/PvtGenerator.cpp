@@ -139,19 +139,12 @@ PvtGenerator::~PvtGenerator()
     drive_.SetCommandHandler(kStreamIndex, {});
     drive_.SetReadHandler(kStatusIndex, {});
     drive_.SetReadHandler(kQuickStatusIndex, {});
-    if (node_ != nullptr) {
-        node_->SetFrameHandler({});
-        node_->SetObjectDevice(pvt_generator::kBuffer, pvt_generator::kBufferPosition, {}, {});
-        node_->SetObjectDevice(pvt_generator::kBuffer, pvt_generator::kBufferClear, {}, {});
-        for (std::uint8_t sub = 1; sub <= 3; ++sub)
-            node_->SetObjectDevice(pvt_generator::kStatusObject, sub, {}, {});
-        node_->SetObjectDevice(pvt_generator::kQuickStatusObject, 1, {}, {});
-    }
+    if (CanOpenNode* node = served_.Node())
+        node->SetFrameHandler({});
 }
 
 void PvtGenerator::ServeCan(CanOpenNode& node)
 {
-    node_ = &node;
     std::shared_ptr<State> s = s_;
     CanOpenNode* n = &node;
     node.SetFrameHandler([s, n](std::uint32_t id, const std::vector<std::uint8_t>& data) {
@@ -181,38 +174,38 @@ void PvtGenerator::ServeCan(CanOpenNode& node)
             value->push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
         return 0;
     };
-    node.SetObjectDevice(
-        pvt_generator::kBuffer, pvt_generator::kBufferPosition,
+    served_.Serve(
+        node, pvt_generator::kBuffer, pvt_generator::kBufferPosition,
         [field](std::vector<std::uint8_t>* v) { return field(v, 4, [](const State& st) { return st.buffer.size(); }); },
         {});
-    node.SetObjectDevice(pvt_generator::kBuffer, pvt_generator::kBufferClear, {},
-                         [s](const std::vector<std::uint8_t>& value) -> std::uint32_t {
-                             std::lock_guard guard(s->lock);
-                             if (!value.empty() && value[0] == 0) {
-                                 s->buffer.clear();
-                                 s->running = false;
-                             }
-                             return 0;
-                         });
-    node.SetObjectDevice(pvt_generator::kStatusObject, 1,
-                         [field](std::vector<std::uint8_t>* v) {
-                             return field(v, 2, [](const State& st) -> std::size_t { return st.running ? 1 : 0; });
-                         },
-                         {});
-    node.SetObjectDevice(
-        pvt_generator::kStatusObject, 2,
+    served_.Serve(node, pvt_generator::kBuffer, pvt_generator::kBufferClear, {},
+                  [s](const std::vector<std::uint8_t>& value) -> std::uint32_t {
+                      std::lock_guard guard(s->lock);
+                      if (!value.empty() && value[0] == 0) {
+                          s->buffer.clear();
+                          s->running = false;
+                      }
+                      return 0;
+                  });
+    served_.Serve(node, pvt_generator::kStatusObject, 1,
+                  [field](std::vector<std::uint8_t>* v) {
+                      return field(v, 2, [](const State& st) -> std::size_t { return st.running ? 1 : 0; });
+                  },
+                  {});
+    served_.Serve(
+        node, pvt_generator::kStatusObject, 2,
         [field](std::vector<std::uint8_t>* v) { return field(v, 2, [](const State& st) { return st.buffer.size(); }); },
         {});
-    node.SetObjectDevice(pvt_generator::kStatusObject, 3,
-                         [field](std::vector<std::uint8_t>* v) {
-                             return field(v, 2, [](const State& st) -> std::size_t { return st.nextSequence; });
-                         },
-                         {});
-    node.SetObjectDevice(pvt_generator::kQuickStatusObject, 1,
-                         [field](std::vector<std::uint8_t>* v) {
-                             return field(v, 2, [](const State& st) -> std::size_t { return st.QuickStatus(); });
-                         },
-                         {});
+    served_.Serve(node, pvt_generator::kStatusObject, 3,
+                  [field](std::vector<std::uint8_t>* v) {
+                      return field(v, 2, [](const State& st) -> std::size_t { return st.nextSequence; });
+                  },
+                  {});
+    served_.Serve(node, pvt_generator::kQuickStatusObject, 1,
+                  [field](std::vector<std::uint8_t>* v) {
+                      return field(v, 2, [](const State& st) -> std::size_t { return st.QuickStatus(); });
+                  },
+                  {});
 }
 
 std::vector<std::uint8_t> PvtGenerator::State::StatusImage() const

@@ -36,9 +36,10 @@
 #include <mutex>
 #include <vector>
 
+#include "tools/drivesim/CanOpenNode.h"
+
 namespace drivesim {
 
-class CanOpenNode;
 class DriveSimulator;
 
 struct PvtPoint {
@@ -103,10 +104,10 @@ private:
     struct State;
 
     DriveSimulator& drive_;
-    CanOpenNode* node_ = nullptr;
     // Shared with the drive's handlers, which may still run while the
     // generator goes.
     std::shared_ptr<State> s_;
+    CanObjectDevices served_;
 };
 
 }  // namespace drivesim

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <utility>
 
+#include "tools/drivesim/BlockCatalog.h"
+#include "tools/drivesim/CanOpenNode.h"
 #include "tools/drivesim/DriveSimulator.h"
 
 namespace drivesim {
@@ -229,7 +231,7 @@ Answer ScopeTraceRecorder::State::Read(const Request& request)
 }
 
 std::optional<ScopeTraceRecorder::CanObjectRead> ScopeTraceRecorder::CanObject(std::uint32_t level,
-                                                                                std::uint8_t subIndex)
+                                                                               std::uint8_t subIndex)
 {
     using namespace scope_trace_recorder;
     if (level >= kPacketLevel) {
@@ -272,6 +274,53 @@ ScopeTraceRecorder::~ScopeTraceRecorder()
 {
     drive_.SetCommandHandler(kSetUpIndex, {});
     drive_.SetReadHandler(kTraceIndex, {});
+}
+
+void ScopeTraceRecorder::ServeCan(CanOpenNode& node)
+{
+    const std::shared_ptr<State> s = s_;
+    for (unsigned sub = 1; sub <= 0xFF; ++sub) {
+        const auto subIndex = static_cast<std::uint8_t>(sub);
+        const std::optional<CanObjectRead> read = CanObject(s->level, subIndex);
+        if (!read)
+            continue;
+        served_.Serve(node, kTraceObject, subIndex,
+                      [s, read = *read](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                          Request request;
+                          request.index = kTraceIndex;
+                          request.words = read.words;
+                          const Answer answer = s->Read(request);
+                          if (answer.status != kStatusSuccess || answer.data.size() < read.skip)
+                              return CanOpenNode::kAbortNotStored;
+                          value->assign(answer.data.begin() + static_cast<std::ptrdiff_t>(read.skip),
+                                        answer.data.end());
+                          return 0;
+                      },
+                      {});
+    }
+    const std::optional<CatalogBlock> setUp = FindCatalogObject(kSetUpObject);
+    const CatalogLayout* layout = setUp ? setUp->LayoutAt(s->level) : nullptr;
+    if (layout == nullptr)
+        return;
+    DriveSimulator* d = &drive_;
+    for (unsigned sub = 1; sub <= 0xFF; ++sub) {
+        const auto subIndex = static_cast<std::uint8_t>(sub);
+        const std::optional<CatalogField> field = FieldAt(*layout, subIndex);
+        if (!field)
+            continue;
+        served_.Serve(node, kSetUpObject, subIndex, {},
+                      [s, d, offset = field->offset](const std::vector<std::uint8_t>& value) -> std::uint32_t {
+                          std::vector<std::uint8_t> leading;
+                          {
+                              std::lock_guard guard(s->lock);
+                              leading.assign(s->setUp.begin(), s->setUp.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                                      offset, s->setUp.size())));
+                          }
+                          leading.insert(leading.end(), value.begin(), value.end());
+                          const std::optional<std::uint8_t> status = d->WriteCommand(kSetUpIndex, leading);
+                          return status ? CanOpenNode::CommandResult(*status) : CanOpenNode::kAbortNotStored;
+                      });
+    }
 }
 
 void ScopeTraceRecorder::SetRecording(std::vector<std::uint16_t> words)

@@ -53,6 +53,8 @@
 #include <optional>
 #include <vector>
 
+#include "tools/drivesim/CanOpenNode.h"
+
 namespace drivesim {
 
 class DriveSimulator;
@@ -61,6 +63,9 @@ class ScopeTraceRecorder {
 public:
     static constexpr std::uint16_t kTraceIndex = 0xB0;
     static constexpr std::uint16_t kSetUpIndex = 0xB1;
+    // The trace and set-up blocks' CANopen objects.
+    static constexpr std::uint16_t kTraceObject = 0x2000 + kTraceIndex;
+    static constexpr std::uint16_t kSetUpObject = 0x2000 + kSetUpIndex;
     static constexpr std::size_t kSetUpBytes = 34;
     static constexpr std::uint32_t kPacketLevel = 47;
 
@@ -83,8 +88,17 @@ public:
     ScopeTraceRecorder(DriveSimulator& drive, std::uint32_t level);
     ScopeTraceRecorder(const ScopeTraceRecorder&) = delete;
     ScopeTraceRecorder& operator=(const ScopeTraceRecorder&) = delete;
-    // Hands the blocks back to the drive's images.
+    // Hands the blocks back to the drive's images (and the node's objects).
     ~ScopeTraceRecorder();
+
+    // Serves the trace block's objects on `node` too: each sub-index that
+    // CanObject names at the drive's level reads the recorder as that
+    // serial read does. The set-up travels there one field a write, and
+    // each write arms the trace as a serial write of the block's leading
+    // fields does: so a field reaches the recorder behind the fields before
+    // it as the set-up last taken holds them. `node` must outlive this
+    // object.
+    void ServeCan(CanOpenNode& node);
 
     // The words the drive holds from the next arming on.
     void SetRecording(std::vector<std::uint16_t> words);
@@ -139,6 +153,7 @@ private:
     // Shared with the drive's handlers, which may still run while the
     // recorder goes.
     std::shared_ptr<State> s_;
+    CanObjectDevices served_;
 };
 
 }  // namespace drivesim

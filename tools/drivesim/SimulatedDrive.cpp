@@ -477,7 +477,8 @@ SimulatedDrive::~SimulatedDrive()
     scope_.reset();
     procedures_.reset();
     storage_.reset();
-    // The fault log and the generator hand the node's objects back as they go.
+    // The fault log, the storage, the scope and the generator hand the
+    // node's objects back as they go.
     node_.reset();
 }
 
@@ -507,6 +508,10 @@ void SimulatedDrive::Serve(CanOpenNode& node)
     node.PowerStateMachine().SetEnablesAtOnce(setup_.profile.cia402EnablesAtOnce);
     if (faultLog_)
         faultLog_->ServeCan(node);
+    if (storage_)
+        storage_->ServeCan(node);
+    if (scope_)
+        scope_->ServeCan(node);
     if (pvt_)
         pvt_->ServeCan(node);
     // The CiA 402 machine and the drive's own control word drive one power

@@ -404,6 +404,33 @@ TEST_F(CaptureThreadTest, SingleWaitsOnTheGateAndACancelledCaptureIsNotPlotted)
     EXPECT_GT(pellix->CountCalls("ClearTraceData"), cleared) << "the cancelled capture is discarded";
 }
 
+// A press of Run that comes while a Single capture the button had
+// cancelled is being discarded stands: the capture it asks for follows and
+// is plotted, and the button reads Stop until it is.
+TEST_F(CaptureThreadTest, APressOfRunWhileACancelledCaptureIsDiscardedStands)
+{
+    Arrange();
+    host.mode = kv_scope::kTriggerSingle;
+    capture->ApplyTriggerMode();
+    Commands();
+    capture->SetRunButton(RunButton::ShowsRun);
+    pellix->ClearCalls();
+    // The press lands as the cancelled capture's samples are discarded:
+    // the first clear of the trace data after they were collected.
+    std::atomic<bool> pressed{false};
+    pellix->OnCall("ClearTraceData", [&](const FakePellix::Call&) {
+        if (!pressed.exchange(true))
+            capture->PressRun();
+    });
+    capture->StartCapture();
+    ASSERT_TRUE(host.WaitFor([&] { return host.runChanges >= 2; }));
+    capture->StopCapture();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(pellix->CountCalls("GetTraceData"), 1u) << "the capture the press asked for is fetched";
+    EXPECT_EQ(Posted(), 1);
+    EXPECT_EQ(capture->GetRunButton(), RunButton::ShowsRun);
+}
+
 TEST_F(CaptureThreadTest, AChannelAddedBetweenACaptureAndItsDecodeDiscardsTheQueue)
 {
     Arrange();

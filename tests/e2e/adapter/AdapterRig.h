@@ -96,12 +96,28 @@ public:
         return SUCCEEDED(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1;
     }
 
+    // A verified read or write that prepares a test, straight through the
+    // server with a generous wait: the adapter's 300 ms budget is the
+    // program's, and a loaded machine can outlast it where the test is not
+    // about it. True when the drive answered it and it succeeded.
+    bool ReadFromDrive(LONG code) { return Verified(code, &IPellix::ReadParameterVerifiedFromDrive); }
+    bool WriteToDrive(LONG code) { return Verified(code, &IPellix::WriteParameterVerifiedToDrive); }
+
     CComPtr<IPellix> pellix;
     VirtualDriveClock clock;
     qvx_host::RS232Channel channel;
     std::unique_ptr<kv_drive::COMDriveAdapter> adapter;
 
 private:
+    bool Verified(LONG code, HRESULT (IPellix::*queue)(ULONG, ULONG*, LONG*))
+    {
+        ULONG handle = 0, status = 0, sent = 0;
+        LONG queued = 0;
+        if (FAILED((pellix.p->*queue)(static_cast<ULONG>(code), &handle, &queued)) || queued != 1)
+            return false;
+        return SUCCEEDED(pellix->MessageVerifiedSentStatus(handle, &status, 10000, &sent)) && sent == 1 && status == 1;
+    }
+
     storagerig::StorageRig drive_;
     bool created_ = false;
 };

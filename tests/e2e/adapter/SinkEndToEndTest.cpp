@@ -134,7 +134,7 @@ TEST_F(SinkEndToEnd, ADriveFaultWhileConnectedShowsItsTextAndDisconnectsAndTheLi
     drivesim::DriveProfile profile = rig.Profile();
     profile.operationalMode = 4;
     profile.Apply(rig.Sim());
-    ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(kDriveStatus, true));
+    ASSERT_TRUE(rig.ReadFromDrive(kDriveStatus));
     int status = 0;
     ASSERT_TRUE(rig.adapter->GetParameterValueInt(kDriveStatus, status));
     ASSERT_EQ(status, 4);

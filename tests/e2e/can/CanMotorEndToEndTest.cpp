@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/PellixTypes.h"
 #include "platform/can/CanLib.h"
+#include "server/blocks/ScopeTraceData.h"
 #include "server/session/DriveSession.h"
 #include "server/store/DriveParameterStore.h"
 #include "tests/e2e/can/CanSessionRig.h"
@@ -205,6 +208,86 @@ TEST_F(CanMotorEndToEnd, TheScopeIsArmedWithTheWholeSetUpAndItsSamplesAreReadFro
     EXPECT_EQ(scope->SampleReads(), 1u);
     EXPECT_EQ(scope->RefusedReads(), 0u);
     EXPECT_EQ(scope->LargestRead(), 56u);
+}
+
+// The oscilloscope's Roll over CAN as the program runs it, while the motor
+// jogs: the view's set-up goes to the drive field by field (the block
+// written whole, then the trace mode again to arm it), and the streamed
+// samples the status and the packet reads then fetch are the motor's
+// velocity and position (before, each field written reached the recorder as
+// the set-up's first bytes: the arming named no signal and the count stayed
+// 0, so the scope showed nothing).
+TEST_F(CanMotorEndToEnd, TheScopesRollStreamsSamplesThatFollowTheMotor)
+{
+    ASSERT_GE(drive_->Profile().featureLevel, drivesim::ScopeTraceRecorder::kPacketLevel);
+    session_->CommandEnableBridge();
+    ASSERT_EQ(session_->EnterMode(EnterJoggingMode, Configuration0, 1), 1);
+    ASSERT_EQ(session_->ActivateJogging(JogPlus, 0), 1);
+    ASSERT_NO_FATAL_FAILURE(Run(1.0));
+    const double jogSpeed = 0x2000 / 65536.0 * Motor().Servo().LoopRate();
+    ASSERT_NEAR(Motor().Servo().Velocity(), jogSpeed, 0.05 * jogSpeed);
+
+    // Trace mode 2 (streamed), a sample every 200 switching periods (about
+    // one a request), the velocity measured (18) and the position measured
+    // (26), each a 32-bit signal of two selectors.
+    constexpr int kSkip = 199;
+    const std::pair<std::uint32_t, std::int32_t> setUp[] = {
+        {0x60000, 2},  {0x60004, 0},  {0x60006, kSkip}, {0x60007, 0},
+        {0x60008, 18}, {0x60009, 19}, {0x6000A, 26},    {0x6000B, 27},
+    };
+    for (const auto& [code, value] : setUp)
+        ASSERT_EQ(session_->Store().SetParameterValueInt(code, value), 0) << std::hex << code;
+    std::uint32_t ticket = 0;
+    std::int32_t status = 0;
+    const auto exchange = [&](bool write, std::uint32_t code) {
+        ASSERT_TRUE(write ? session_->QueueVerifiedWrite(code, &ticket) : session_->QueueVerifiedRead(code, &ticket));
+        ASSERT_TRUE(session_->WaitTicket(ticket, 20s, &status));
+        ASSERT_EQ(status, 1) << std::hex << code;
+    };
+    ASSERT_NO_FATAL_FAILURE(exchange(true, 0x40060000));
+    const double armedAt = Motor().Servo().Position();
+    ASSERT_NO_FATAL_FAILURE(exchange(true, 0x60000));
+
+    // Status reads until a packet's worth of rows waits, then a packet of
+    // up to 53 words; the samples gather in the trace block.
+    constexpr std::int32_t kRowWords = 4;
+    constexpr std::size_t kRows = 60;
+    auto* trace = dynamic_cast<CScopeTraceData*>(session_->Store().BlockAt(0x04));
+    ASSERT_NE(trace, nullptr);
+    trace->ClearSamples(0);
+    std::vector<std::uint8_t> bytes;
+    for (int poll = 0; poll < 400 && bytes.size() < kRows * kRowWords * 2; ++poll) {
+        ASSERT_NO_FATAL_FAILURE(exchange(false, 0x40082));
+        const std::uint32_t word = static_cast<std::uint32_t>(session_->GetStoreInt(0x40082));
+        EXPECT_EQ(word & 0xFFFF, 2u) << "streaming";
+        if (static_cast<std::int32_t>(word >> 16) < 13 * kRowWords)
+            continue;
+        ASSERT_NO_FATAL_FAILURE(exchange(false, 0x40084));
+        const std::vector<std::uint8_t> taken = trace->TakeLeadingSamples(trace->SampleByteCount());
+        bytes.insert(bytes.end(), taken.begin(), taken.end());
+    }
+    ASSERT_GE(bytes.size(), kRows * kRowWords * 2) << "the roll fetched no samples";
+    const auto longAt = [&](std::size_t at) {
+        return static_cast<std::int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                         static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+    };
+    // Each row: the velocity (counts a loop sample, 16 fraction bits) at the
+    // jog speed, and the position one row's travel on from the last.
+    const double perRow = jogSpeed * (kSkip + 1) / (2.0 * Motor().Servo().LoopRate());
+    // (A packet may end inside a row: the next one goes on with it.)
+    const std::size_t rows = bytes.size() / (kRowWords * 2);
+    double last = longAt(4);
+    EXPECT_GT(last, armedAt);
+    EXPECT_LT(last, armedAt + 5.0 * perRow);
+    for (std::size_t r = 0; r < rows; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_NEAR(longAt(r * 8), 0x2000, 0.05 * 0x2000);
+        const double position = longAt(r * 8 + 4);
+        if (r != 0)
+            EXPECT_NEAR(position - last, perRow, 0.05 * perRow + 1.0);
+        last = position;
+    }
+    EXPECT_LE(last, Motor().Servo().Position());
 }
 
 }  // namespace can_motor_test

@@ -41,16 +41,16 @@ protected:
         // The drive's own values before the procedure, different from
         // every value it sets.
         kv_drive::COMDriveAdapter& a = *rig.adapter;
-        ASSERT_TRUE(a.ReadParameterFromDrive(kCommutationBlock, true));
-        ASSERT_TRUE(a.ReadParameterFromDrive(kPhaseDetectBlock, true));
+        ASSERT_TRUE(rig.ReadFromDrive(kCommutationBlock));
+        ASSERT_TRUE(rig.ReadFromDrive(kPhaseDetectBlock));
         ASSERT_TRUE(a.SetParameterValueInt(0x30012, 1));
         ASSERT_TRUE(a.SetParameterValueInt(0x30010, 7));
         ASSERT_TRUE(a.SetParameterValueInt(0x3002C, 2));
         ASSERT_TRUE(a.SetParameterValueInt(0x3001E, 0x3F));
-        ASSERT_TRUE(a.WriteParameterToDrive(kCommutationBlock, true));
+        ASSERT_TRUE(rig.WriteToDrive(kCommutationBlock));
         ASSERT_TRUE(a.SetParameterValueInt(0x420000, 0));
         ASSERT_TRUE(a.SetParameterValueInt(0x420007, 2));
-        ASSERT_TRUE(a.WriteParameterToDrive(kPhaseDetectBlock, true));
+        ASSERT_TRUE(rig.WriteToDrive(kPhaseDetectBlock));
         // Position around velocity around torque, configuration 1, fed by
         // command source 0.
         SetDriveMode(1 | 3 << 1, 0, 0);
@@ -150,9 +150,9 @@ protected:
         CommanderRig::SetUp();
         // A serial encoder (type 2), the bridge on.
         kv_drive::COMDriveAdapter& a = *rig.adapter;
-        ASSERT_TRUE(a.ReadParameterFromDrive(kPhaseDetectBlock, true));
+        ASSERT_TRUE(rig.ReadFromDrive(kPhaseDetectBlock));
         ASSERT_TRUE(a.SetParameterValueInt(0x420006, 2));
-        ASSERT_TRUE(a.WriteParameterToDrive(kPhaseDetectBlock, true));
+        ASSERT_TRUE(rig.WriteToDrive(kPhaseDetectBlock));
         ASSERT_TRUE(a.SetBridgeState(true));
         SetDriveMode(3 << 1, 0, 0);
         procedures.SetPhaseDetectReads(3);

@@ -52,7 +52,7 @@ protected:
         EditorsEndToEnd::SetUp();
         kv_drive::CreateStorageAreaMaps();
         // The control board's values bring the user storage size.
-        ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(kControlBoardBlock, true));
+        ASSERT_TRUE(rig.ReadFromDrive(kControlBoardBlock));
         Manager().EnsureTransfer(kJogClass);
     }
     void TearDown() override
@@ -95,7 +95,7 @@ TEST_F(MoveEditorsEndToEnd, StoredSpeedsAndPlotTimeComeBackAfterReconnecting)
     rig.adapter->Disconnect();
     kv_drive::ReleaseStorageAreaImage(Requester());
     ASSERT_TRUE(rig.Connect());
-    ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(kControlBoardBlock, true));
+    ASSERT_TRUE(rig.ReadFromDrive(kControlBoardBlock));
     Jogging(0).SetJogSpeed0(0.0);
     Jogging(0).SetJogSpeed1(0.0);
     ASSERT_TRUE(Manager().ReadFromDrive(kJogClass, true));

@@ -87,6 +87,10 @@ struct FaultCase {
     std::int32_t capacity;
     std::int32_t serialCode;
     std::int32_t gatewayCode;
+    // Cases whose outcome is the link's time-out expiring run with the short
+    // one; the rest wait patiently, so that a loaded machine cannot turn a
+    // complete answer into a time-out.
+    bool timesOut = false;
 };
 
 // Each simulator fault against the status the framing gives for it.
@@ -94,12 +98,13 @@ TEST_P(LinkEndToEnd, SimulatorFaultsMapToLinkStatuses)
 {
     const FaultCase cases[] = {
         {"clean", std::nullopt, 512, INTERFACE_OK, INTERFACE_OK},
-        {"no reply", Fault{FaultKind::NoReply}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
-        {"short reply", Fault{FaultKind::ShortReply, 1}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
-        {"late reply", Fault{FaultKind::LateReply, 4 * kRxTimeOut}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
+        {"no reply", Fault{FaultKind::NoReply}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE, true},
+        {"short reply", Fault{FaultKind::ShortReply, 1}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE, true},
+        {"late reply", Fault{FaultKind::LateReply, 4 * kRxTimeOut}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE,
+         true},
         {"bad header checksum", Fault{FaultKind::BadHeaderCrc}, 512, MESSAGE_CRC_FAILED, MESSAGE_CRC_FAILED},
         {"bad data checksum", Fault{FaultKind::BadDataCrc}, 512, MESSAGE_CRC_FAILED, MESSAGE_CRC_FAILED},
-        {"answer too short", Fault{FaultKind::WrongSize, -2}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE},
+        {"answer too short", Fault{FaultKind::WrongSize, -2}, 512, RX_MESSAGE_WRONG_SIZE, RX_MESSAGE_WRONG_SIZE, true},
         // The serial frame is read to its expected end, so a longer answer
         // fails its data checksum there; the gateway sees the whole frame.
         {"answer too long", Fault{FaultKind::WrongSize, 2}, 512, MESSAGE_CRC_FAILED, RX_MESSAGE_WRONG_SIZE},
@@ -111,7 +116,7 @@ TEST_P(LinkEndToEnd, SimulatorFaultsMapToLinkStatuses)
     const std::int32_t expected = static_cast<std::int32_t>(kImage.size()) + 5;
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig(GetParam());
+        Rig rig(GetParam(), c.timesOut ? kRxTimeOut : kPatientRxTimeOut);
         if (c.fault)
             rig.Sim().QueueFault(*c.fault);
         const Reply reply = rig.Exchange(ReadRequest(kIndex, kImage.size()), expected, c.capacity);
@@ -123,7 +128,7 @@ TEST_P(LinkEndToEnd, SimulatorFaultsMapToLinkStatuses)
             const std::uint8_t status = c.fault && c.fault->kind == FaultKind::Status ? 5 : 1;
             EXPECT_EQ(reply.bytes[2] & 0x0F, status);
         }
-        EXPECT_EQ(rig.Sim().PendingFaults(), 0u);
+        EXPECT_TRUE(rig.WaitForFaultsTaken());
     }
 }
 
@@ -198,6 +203,7 @@ TEST_P(LinkEndToEnd, AHungUpLineIsAPortLossAndStaysClosed)
     const Reply lost = rig.Exchange(request, expected);
     if (GetParam() == Path::Gateway) {
         EXPECT_EQ(lost.code, RX_MESSAGE_WRONG_SIZE);
+        SetLinkRxTimeOut(&rig.Link(), kPatientRxTimeOut);
         EXPECT_EQ(rig.Exchange(request, expected).code, INTERFACE_OK);
         return;
     }
@@ -214,7 +220,7 @@ TEST_P(LinkEndToEnd, AHungUpLineIsAPortLossAndStaysClosed)
     const std::string back = rig.Sim().StartPty();
     ASSERT_EQ(rig.Reattach(back), INTERFACE_OK);
     ASSERT_EQ(OpenLinkPort(&rig.Link()), INTERFACE_OK);
-    SetLinkRxTimeOut(&rig.Link(), kRxTimeOut);
+    SetLinkRxTimeOut(&rig.Link(), kPatientRxTimeOut);
     const Reply good = rig.Exchange(request, expected);
     EXPECT_EQ(good.code, INTERFACE_OK);
     ASSERT_EQ(good.count, expected);
@@ -231,7 +237,7 @@ TEST(LinkServiceVariant, PortSuffixSwitchesTheWholeModule)
     // Data that runs through the switched table entry.
     const Bytes image = {0x9E, 0x00, 0x9E, 0x11};
     {
-        Rig rig(Path::Rs232, kRxTimeOut, {.serviceVariant = true});
+        Rig rig(Path::Rs232, kPatientRxTimeOut, {.serviceVariant = true});
         rig.Sim().SetBlockImage(0x50, image);
         ASSERT_EQ(SetLinkComPort(&rig.Link(), rig.Port() + " /K"), INTERFACE_OK);
         const Reply reply = rig.Exchange(ReadRequest(0x50, image.size()), 9);

@@ -137,6 +137,19 @@ public:
         return true;
     }
 
+    // Waits until the simulator has taken every queued fault: a request the
+    // link gave up on may reach the simulator after the link's time-out.
+    bool WaitForFaultsTaken()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sim_.PendingFaults() != 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
     drivesim::DriveSimulator& Sim() { return sim_; }
     CInterfaceSelector& Link() { return link_; }
     const std::string& Port() const { return port_; }

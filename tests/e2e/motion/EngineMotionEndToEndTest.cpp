@@ -60,8 +60,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(rig.Connect());
-        ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(0x40230000, true));
-        ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(0x402C0000, true));
+        ASSERT_TRUE(rig.ReadFromDrive(0x40230000));
+        ASSERT_TRUE(rig.ReadFromDrive(0x402C0000));
         kv_drive::CreateStorageAreaMaps();
         kv_drive::CreateProgramImageMap();
         // The rig's drive holds the session's reference loops: it takes the

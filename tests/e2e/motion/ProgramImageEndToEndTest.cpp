@@ -44,8 +44,8 @@ protected:
     // motion-engine storage) come from the drive.
     void Open()
     {
-        ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(0x40230000, true));
-        ASSERT_TRUE(rig.adapter->ReadParameterFromDrive(0x402C0000, true));
+        ASSERT_TRUE(rig.ReadFromDrive(0x40230000));
+        ASSERT_TRUE(rig.ReadFromDrive(0x402C0000));
         kv_drive::CreateStorageAreaMaps();
         kv_drive::CreateProgramImageMap();
     }

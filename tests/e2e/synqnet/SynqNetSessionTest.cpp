@@ -68,7 +68,12 @@ public:
         const std::string command = std::string(QVX_PORTSIFT) + " /RegServer";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    void TearDown() override { std::filesystem::remove_all(registry_); }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(registry_, ignored);
+        std::filesystem::remove_all(com_, ignored);
+    }
 
 private:
     std::string registry_, com_;
