@@ -271,7 +271,7 @@ TEST_P(PositionBlocksEndToEnd, AnRs232ConnectOpensTheAccessAndProjectsLeaveItAlo
     EXPECT_FALSE(drivesim::HoldsOpenAccess(sim));
 
     sim.ClearJournal();
-    ASSERT_EQ(rig.Session().Connect(project), 1);
+    ASSERT_EQ(ConnectWithProject(rig.Session(), project), 1);
     ASSERT_TRUE(rig.Session().Manager().WaitForIdle(20s));
     // The write may be read back; nothing else reaches the access words.
     std::vector<Bytes> accessWrites;

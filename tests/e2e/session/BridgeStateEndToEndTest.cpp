@@ -73,7 +73,7 @@ TEST(BridgeState, TheBridgeAndTheSoftwareDisableAgreeAndAProjectWriteKeepsADisab
     // Written into the drive again, as on a reconnect: the drive stays
     // disabled.
     ASSERT_EQ(session.Disconnect(), 1);
-    ASSERT_EQ(session.Connect(project), 1);
+    ASSERT_EQ(ConnectWithProject(session, project), 1);
     ASSERT_TRUE(session.Manager().WaitForIdle(10s));
     EXPECT_EQ(BridgeState(rig), "disabled") << "after the project was written";
     // The program clears the phase-detect request (a bit of the same control

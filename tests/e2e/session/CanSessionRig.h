@@ -57,16 +57,26 @@ public:
         return cansessionrig::OpenAndConnect(*session_, nodeId_, probes);
     }
 
-    // The request's ticket ended with success and the manager is idle again.
-    bool Verified(bool write, std::uint32_t code)
+    // The request's ticket ended with success and the manager is idle again;
+    // otherwise what went wrong, with the link's log.
+    testing::AssertionResult Verified(bool write, std::uint32_t code)
     {
         using namespace std::chrono_literals;
         std::uint32_t ticket = 0;
         std::int32_t status = 0;
         const bool queued =
             write ? session_->QueueVerifiedWrite(code, &ticket) : session_->QueueVerifiedRead(code, &ticket);
-        return queued && session_->WaitTicket(ticket, 20s, &status) && session_->Manager().WaitForIdle(20s) &&
-               status == 1;
+        const bool ended = queued && session_->WaitTicket(ticket, 20s, &status);
+        const bool idle = ended && session_->Manager().WaitForIdle(20s);
+        if (idle && status == 1)
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << (!queued  ? "not queued"
+                   : !ended ? "no status"
+                   : !idle  ? "not idle"
+                            : "")
+               << " status " << status << ", connected " << session_->IsConnected() << "; the link's log:\n"
+               << folder_.Read("CommErr.txt");
     }
 
     std::uint32_t Level() const { return level_; }

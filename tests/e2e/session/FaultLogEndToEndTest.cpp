@@ -104,7 +104,8 @@ TEST(FaultLogOverCan, TheRecordIsOneTransferFromSubIndexOne)
     log.SetRecords(Records());
     ASSERT_TRUE(rig.Connect());
     rig.Node().ClearHeard();
-    ExpectPagesRead(rig.Store(), log, 7, [&](bool write, std::uint32_t code) { return rig.Verified(write, code); });
+    ExpectPagesRead(rig.Store(), log, 7,
+                    [&](bool write, std::uint32_t code) { return static_cast<bool>(rig.Verified(write, code)); });
     // Every record read is one upload of 0x209C sub-index 1.
     std::size_t uploads = 0;
     for (const drivesim::CanFrameRecord& f : rig.Node().HeardFrames())

@@ -124,7 +124,7 @@ TEST(SessionProject, ReadSaveOpenConnectAndDisconnect)
 
     // Connecting with the project opens it, probes the drive and writes the
     // project into it block by block.
-    ASSERT_EQ(session.Connect(project), 1);
+    ASSERT_EQ(ConnectWithProject(session, project), 1);
     EXPECT_EQ(Int(store, kInputCountId), 1234);
     EXPECT_EQ(Int(store, kOutputCountId), -4321);
     ASSERT_TRUE(session.Manager().WaitForIdle(10s));

@@ -8,6 +8,7 @@
 // read and written. Values a test changes in the reference store reach the
 // profile's blocks as values, never as bytes.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -91,6 +92,21 @@ inline void FitVoltageLimits(CDriveParameterStore& store)
 // images, none of the drive's name and link values nor its factory motor
 // (the reference images hold the motor sets and loops), and only the
 // behaviours a rig asks for (none unless told).
+// CDriveSession::Connect with a project. Its probe has one try, which a
+// busy machine can miss as the rigs' own Connect can (see EngineRig::Connect):
+// a connect that ended with the link down is made again, up to `tries`
+// times; one that reached the drive answers as it ended.
+inline std::int32_t ConnectWithProject(CDriveSession& session, const std::string& project, int tries = 3)
+{
+    std::int32_t result = 0;
+    for (int i = 0; i < tries; ++i) {
+        result = session.Connect(project);
+        if (result == 1 || session.IsConnected())
+            break;
+    }
+    return result;
+}
+
 inline drivesim::DriveSetup RigSetup(drivesim::DriveProfile& profile,
                                      const std::function<void(CDriveParameterStore&)>& change,
                                      drivesim::DriveBehaviours behaviours,

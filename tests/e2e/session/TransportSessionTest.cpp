@@ -185,7 +185,7 @@ TEST_P(SessionOverTransports, AConnectWithAProjectWritesItWithoutTheAccessContro
     const Bytes gearing = *rig.Sim().GetBlockImage(gearIndex);
     rig.Sim().SetBlockImage(gearIndex, Bytes(gearing.size(), 0));
     rig.Sim().ClearJournal();
-    ASSERT_EQ(rig.Session().Connect(project), 1);
+    ASSERT_EQ(ConnectWithProject(rig.Session(), project), 1);
     ASSERT_TRUE(rig.Session().Manager().WaitForIdle(10s));
     EXPECT_EQ(rig.Sim().GetBlockImage(gearIndex), gearing);
     const std::uint16_t accessIndex =
