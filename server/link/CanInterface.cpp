@@ -473,12 +473,19 @@ std::int32_t CCanInterface::GetByteArray(std::int32_t BytesToRead, std::int32_t*
     }
 
     const std::int32_t exchanges = (expected + 6) / 7 + 1;
+    // The initiate is answered for its object and each segment with the
+    // toggle it was asked with; an answer that comes late to an earlier
+    // request is passed over, so that it is never taken for this one's data.
+    const std::uint8_t object[kFrameBytes] = {0, request[1], request[2], request[3]};
     bool failed = false;
     std::int32_t count = 0;
     for (std::int32_t k = 0; k < exchanges; ++k) {
         if (!WriteRequest(node, request))
             failed = true;
-        if (!ReadAnswer(node, answer, &dlc) || answer[0] == 0x80) {
+        const bool initiation = k == 0;
+        const std::uint8_t answers = initiation ? 0x40 : static_cast<std::uint8_t>(request[0] & 0x10);
+        if (!ReadAnswerTo(node, object, answers, initiation ? 0xE0 : 0xF0, initiation, answer, &dlc) ||
+            answer[0] == 0x80) {
             failed = true;
             break;
         }

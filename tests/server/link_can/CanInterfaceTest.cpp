@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -163,6 +163,28 @@ TEST_F(CanInterfaceTest, UploadsTakeWhatTheirAnswersCarry)
     node_.QueueFault({CanFaultKind::Abort, 0x06020000});
     EXPECT_EQ(Upload(0x3001, 1, 10, &got), READ_MESSAGE_FAILED);
     EXPECT_EQ(Upload(0x3002, 1, 4, &got), READ_MESSAGE_FAILED);
+}
+
+// A drive that answers a request after its time-out has passed: the late
+// answer reaches the next upload, which passes it over instead of taking it
+// for its own initiate answer (every segment's data would then be the one
+// before it).
+TEST_F(CanInterfaceTest, ALateAnswerToAnEarlierRequestIsNotTakenForASegmentedUploadsData)
+{
+    Open();
+    std::vector<std::uint8_t> got;
+    ASSERT_EQ(transport_.SetRxTimeOut(100), INTERFACE_OK);
+    node_.QueueFault({CanFaultKind::LateAnswer, 400});
+    EXPECT_EQ(Upload(0x3000, 1, 4, &got), READ_MESSAGE_FAILED);
+    ASSERT_EQ(transport_.SetRxTimeOut(2000), INTERFACE_OK);
+    EXPECT_EQ(Upload(0x3001, 1, 10, &got), INTERFACE_OK);
+    EXPECT_EQ(got, Bytes(10, 0x20));
+
+    // A segment answered with the wrong toggle is not taken either.
+    node_.QueueFault({CanFaultKind::LateAnswer, 0});
+    node_.QueueFault({CanFaultKind::OtherCommand, 0x10});
+    ASSERT_EQ(transport_.SetRxTimeOut(100), INTERFACE_OK);
+    EXPECT_EQ(Upload(0x3001, 1, 10, &got), READ_MESSAGE_FAILED);
 }
 
 TEST_F(CanInterfaceTest, ResetCommunicationWaitsForTheBootUpFrame)
