@@ -314,10 +314,6 @@ void DriveStorage::ServeCan(CanOpenNode& node)
         const std::optional<CatalogBlock> block = FindCatalogObject(object);
         return block && block->LayoutAt(level_) != nullptr;
     };
-    const auto serve = [this, &node](std::uint16_t object, std::uint8_t subIndex, CanOpenNode::ObjectReader reader,
-                                     CanOpenNode::ObjectWriter writer) {
-        served_.Serve(node, object, subIndex, std::move(reader), std::move(writer));
-    };
     const std::shared_ptr<State> s = state_;
     // The user memory's pointers are the drive's: each is read and written
     // alone (a serial write carries the read pointer first, so the node's
@@ -327,8 +323,8 @@ void DriveStorage::ServeCan(CanOpenNode& node)
     // node's way to the command handler, which writes at the write pointer.
     if (has(drive_storage::kPointersObject))
         for (const std::uint8_t sub : {drive_storage::kReadPointerSub, drive_storage::kWritePointerSub})
-            serve(
-                drive_storage::kPointersObject, sub,
+            served_.Serve(
+                node, drive_storage::kPointersObject, sub,
                 [s, sub](std::vector<std::uint8_t>* value) -> std::uint32_t {
                     *value = s->Pointer(sub);
                     return 0;
@@ -338,34 +334,34 @@ void DriveStorage::ServeCan(CanOpenNode& node)
                     return 0;
                 });
     if (has(drive_storage::kUserWindowObject))
-        serve(drive_storage::kUserWindowObject, 1,
-              [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
-                  *value = s->ReadUserWindow();
-                  return 0;
-              },
-              {});
+        served_.Serve(node, drive_storage::kUserWindowObject, 1,
+                      [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                          *value = s->ReadUserWindow();
+                          return 0;
+                      },
+                      {});
     if (has(drive_storage::kEncoderCommandObject) && has(drive_storage::kEncoderAnswerObject)) {
         // The command block reads back as the encoder last took it; its write
         // (the whole block) takes the node's way to the command handler.
-        serve(drive_storage::kEncoderCommandObject, 1,
-              [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
-                  *value = s->LastCommand();
-                  return 0;
-              },
-              {});
+        served_.Serve(node, drive_storage::kEncoderCommandObject, 1,
+                      [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                          *value = s->LastCommand();
+                          return 0;
+                      },
+                      {});
         // The answer's fields, each one word: a read of the status polls, the
         // others read the answer the poll found.
         for (std::uint8_t sub = 1; sub <= s->answerFields; ++sub) {
-            serve(drive_storage::kEncoderAnswerObject, sub,
-                  [s, sub](std::vector<std::uint8_t>* value) -> std::uint32_t {
-                      const std::vector<std::uint8_t> answer = s->EncoderAnswer(
-                          sub == drive_storage::kEncoderStatusSub ? State::Poll::Yes : State::Poll::No);
-                      const std::size_t at = 2 * static_cast<std::size_t>(sub - 1);
-                      value->assign(answer.begin() + static_cast<std::ptrdiff_t>(at),
-                                    answer.begin() + static_cast<std::ptrdiff_t>(at + 2));
-                      return 0;
-                  },
-                  {});
+            served_.Serve(node, drive_storage::kEncoderAnswerObject, sub,
+                          [s, sub](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                              const std::vector<std::uint8_t> answer = s->EncoderAnswer(
+                                  sub == drive_storage::kEncoderStatusSub ? State::Poll::Yes : State::Poll::No);
+                              const std::size_t at = 2 * static_cast<std::size_t>(sub - 1);
+                              value->assign(answer.begin() + static_cast<std::ptrdiff_t>(at),
+                                            answer.begin() + static_cast<std::ptrdiff_t>(at + 2));
+                              return 0;
+                          },
+                          {});
         }
     }
     if (!has(drive_storage::kMotionAddressObject))
@@ -374,18 +370,18 @@ void DriveStorage::ServeCan(CanOpenNode& node)
     // write of the address moves the window and reads back as written.
     // Only the reads go to the memories here; the writes take the node's
     // way to the command handlers above, as a serial write does.
-    serve(drive_storage::kMotionAddressObject, 1,
-          [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
-              *value = s->MotionAddress();
-              return 0;
-          },
-          {});
-    serve(drive_storage::kMotionWindowObject, 1,
-          [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
-              *value = s->ReadMotionWindow();
-              return 0;
-          },
-          {});
+    served_.Serve(node, drive_storage::kMotionAddressObject, 1,
+                  [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                      *value = s->MotionAddress();
+                      return 0;
+                  },
+                  {});
+    served_.Serve(node, drive_storage::kMotionWindowObject, 1,
+                  [s](std::vector<std::uint8_t>* value) -> std::uint32_t {
+                      *value = s->ReadMotionWindow();
+                      return 0;
+                  },
+                  {});
 }
 
 std::vector<std::uint8_t> DriveStorage::UserMemory() const
